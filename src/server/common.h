@@ -1,0 +1,8 @@
+// What every file of the local server starts from. Precompiled: add to it only what most of them use.
+#pragma once
+
+#include "project/common.h"
+
+namespace server {
+using namespace project;
+}  // namespace server
