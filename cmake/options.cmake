@@ -21,6 +21,7 @@ endif()
 # Client and server must compute the same numbers: integers wrap, and no multiply-add is fused.
 add_compile_options(-fwrapv -ffp-contract=off)
 add_compile_options(-Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+add_compile_options(-Wno-deprecated-declarations)  # this standard library's own stable_sort trips it
 add_compile_options(-ftls-model=initial-exec "SHELL:-Xclang -fno-pch-timestamp")
 
 # Classes register themselves, so a library is needed even when no symbol of it is named.
