@@ -11,7 +11,9 @@ constexpr double kClipperScale = 1e6;
 constexpr float kClipperLimit = 1e9f;
 
 ClipperLib::Paths ToClipper(const Paths& paths) {
-  const auto scaled = [](float value) { return RoundToInt64(Clamp(value, -kClipperLimit, kClipperLimit) * kClipperScale); };
+  const auto scaled = [](float value) {
+    return RoundToInt64(Clamp(value, -kClipperLimit, kClipperLimit) * kClipperScale);
+  };
   ClipperLib::Paths result;
   for (const Path& path : paths) {
     ClipperLib::Path& points = result.emplace_back();
@@ -116,8 +118,8 @@ Path WithoutClosePoints(const Path& path, float distance) {
   return kept.size() >= 3 ? kept : Path();
 }
 
-// A line sweeps upwards, stopping at every corner. Between two stops the edges that it crosses pair up as left and right
-// sides, and a piece grows for as long as the same two edges stay a pair.
+// A line sweeps upwards, stopping at every corner. Between two stops the edges that it crosses pair up as left and
+// right sides, and a piece grows for as long as the same two edges stay a pair.
 Paths ConvexPieces(const Paths& outlines) {
   using Sides = std::pair<const SlopedEdge*, const SlopedEdge*>;
   const std::vector<SlopedEdge> edges = SlopedEdges(outlines);

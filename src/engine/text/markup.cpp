@@ -6,8 +6,7 @@ namespace engine {
 namespace {
 
 enum class TagKind { Bold, Italic, Underline, Strikethrough, Size, LineHeight, Color, Link };
-constexpr std::array<std::string_view, 8> kTagNames = {
-    "b", "i", "u", "s", "size", "line-height", "color", "link"};
+constexpr std::array<std::string_view, 8> kTagNames = {"b", "i", "u", "s", "size", "line-height", "color", "link"};
 
 /// `<name=value>`, `<name attribute=value>` or `</name>`.
 struct TagParts {
@@ -200,6 +199,8 @@ class MarkupReader {
 
 Markup Markup::Parse(std::string_view source, const TextStyle& style) { return MarkupReader(source, style).Read(true); }
 
-Markup Markup::Plain(std::string_view source, const TextStyle& style) { return MarkupReader(source, style).Read(false); }
+Markup Markup::Plain(std::string_view source, const TextStyle& style) {
+  return MarkupReader(source, style).Read(false);
+}
 
 }  // namespace engine
