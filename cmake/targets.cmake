@@ -39,6 +39,17 @@ function(island_library name)
   target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_LINKS})
 endfunction()
 
+# A test, benchmark or fuzz program over a library and its fixtures. It is compiled like the support code, so that all
+# of them share one precompiled header.
+function(island_checking_program target library)
+  add_executable(${target})
+  island_batched_sources(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF ENABLE_EXPORTS OFF)
+  target_compile_options(${target} PRIVATE -fPIC)
+  target_precompile_headers(${target} REUSE_FROM support_main)
+  target_link_libraries(${target} PRIVATE support_${library})
+endfunction()
+
 # Sets `out` to the folders below the current one that hold a file matching `pattern`, as relative paths.
 function(island_folders_with out pattern)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${pattern})

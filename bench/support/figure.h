@@ -1,0 +1,46 @@
+// Speed limits. A figure is a ratio of two times taken in the same run, or a count, so that it means the same on any
+// machine. Lower is better.
+//
+//     FIGURE("text.join", 13) {
+//       const std::vector<int> few(1'000), many(10'000);
+//       return Ratio([&] { Keep(Join(many, ",")); }, [&] { Keep(Join(few, ",")); });
+//     }
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace bench {
+
+/// The median time of `work` over that of `baseline`. The two take turns, so that a busy machine slows both alike.
+/// Quick ones are repeated until the clock can time them; a call costs about 2 ns, so loop inside where that would
+/// show.
+double Ratio(const std::function<void()>& work, const std::function<void()>& baseline);
+
+/// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.
+double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline);
+double Seconds(const std::function<void()>& work);
+
+/// How often `work` calls `operator new`, on any thread.
+double Allocations(const std::function<void()>& work);
+/// How many bytes it asks for in all.
+double AllocatedBytes(const std::function<void()>& work);
+
+/// Keeps the optimiser from dropping the computation of `value`.
+template <class T>
+void Keep(const T& value) {
+  asm volatile("" : : "r"(&value) : "memory");
+}
+
+bool RegisterFigure(const char* name, double limit, double (*measure)());
+
+}  // namespace bench
+
+/// Each figure is measured in a process of its own.
+#define FIGURE(name, limit) FIGURE_NUMBERED(name, limit, __COUNTER__)
+#define FIGURE_NUMBERED(name, limit, number) FIGURE_DEFINED(name, limit, number)
+#define FIGURE_DEFINED(name, limit, number)                                                                 \
+  using namespace ::bench;                                                                                  \
+  static double MeasureFigure##number();                                                                    \
+  [[maybe_unused]] static const bool kFigure##number = RegisterFigure(name, limit, &MeasureFigure##number); \
+  static double MeasureFigure##number()

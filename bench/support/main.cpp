@@ -1,0 +1,63 @@
+// Usage: bench_<library> [PREFIX]. Fails when a figure misses its limit or cannot be measured.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base/system/log.h"
+#include "support/base/sandbox.h"
+#include "support/figure.h"
+
+namespace bench {
+namespace {
+
+struct Figure {
+  double limit;
+  double (*measure)();
+};
+
+constexpr int kMissed = 3;
+
+std::map<std::string, Figure>& Figures() {
+  static std::map<std::string, Figure> figures;
+  return figures;
+}
+
+int Measure(const std::string& name, const Figure& figure) {
+  base::EnterSandbox();
+  base::Log::SetEcho(false);
+  const double value = figure.measure();
+  const bool ok = value <= figure.limit;
+  std::puts(base::Format("{0} {1:0.###} {2} {3}", name, value, figure.limit, ok ? "ok" : "MISS").c_str());
+  return ok ? 0 : kMissed;
+}
+
+bool MeasureInChild(const std::string& name, const Figure& figure) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) std::exit(Measure(name, figure));
+  int status = 0;
+  const bool exited = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+  if (exited && WEXITSTATUS(status) == 0) return true;
+  if (!exited || WEXITSTATUS(status) != kMissed)
+    std::puts(base::Format("{0} crashed {1} MISS", name, figure.limit).c_str());
+  return false;
+}
+
+}  // namespace
+
+bool RegisterFigure(const char* name, double limit, double (*measure)()) {
+  if (!Figures().try_emplace(name, Figure{limit, measure}).second)
+    throw base::Error(base::Format("Two figures are named {0}", name));
+  return true;
+}
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  bool allOk = true;
+  for (const auto& [name, figure] : bench::Figures()) {
+    if (name.starts_with(argc > 1 ? argv[1] : "")) allOk &= bench::MeasureInChild(name, figure);
+  }
+  return allOk ? 0 : 1;
+}
