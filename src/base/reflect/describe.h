@@ -158,6 +158,7 @@ struct TypeBuilder {
       traits.assign = [](void* to, const void* from) { *static_cast<T*>(to) = *static_cast<const T*>(from); };
       traits.box = [](const void* value) { return Any(*static_cast<const T*>(value)); };
       traits.unbox = [](const Any& boxed) -> const void* { return boxed.TryGet<T>(); };
+      if constexpr (std::is_default_constructible_v<T>) traits.boxDefault = [] { return Any(T()); };
     }
     if constexpr (std::is_same_v<T, bool>) {
       traits.kind = TypeKind::Bool;

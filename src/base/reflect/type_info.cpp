@@ -79,6 +79,11 @@ Any TypeInfo::Box(const void* value) const {
   return m_Traits.box(value);
 }
 
+Any TypeInfo::DefaultValue() const {
+  Require(m_Traits.boxDefault, "give a default value");
+  return m_Traits.boxDefault();
+}
+
 void TypeInfo::Unbox(void* value, const Any& boxed) const {
   if (Kind() == TypeKind::Pointer) return SetPointer(value, boxed.Get<Ref<RefCounted>>().Get());
   Require(m_Traits.unbox, "be unboxed");

@@ -98,6 +98,7 @@ struct TypeTraits {
   void (*assign)(void* to, const void* from) = nullptr;
   Any (*box)(const void*) = nullptr;
   const void* (*unbox)(const Any&) = nullptr;
+  Any (*boxDefault)() = nullptr;
   size_t (*count)(const void*) = nullptr;
   void (*resize)(void*, size_t) = nullptr;
   void* (*at)(void*, size_t) = nullptr;
@@ -169,6 +170,8 @@ class TypeInfo {
 
   void Assign(void* to, const void* from) const;
   Any Box(const void* value) const;
+  /// A value-initialised one, boxed. Throws for a class.
+  Any DefaultValue() const;
   /// Throws unless `boxed` has exactly this type or, for a pointer, fits it.
   void Unbox(void* value, const Any& boxed) const;
 
