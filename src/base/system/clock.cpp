@@ -41,11 +41,15 @@ struct ClockState {
   std::optional<int64_t> localOffset;
 };
 
+ClockState& TheClock() {
+  static auto* state = new ClockState;
+  return *state;
+}
+
 template <class Action>
 auto WithClock(Action action) {
-  static auto* state = new ClockState;
-  const std::lock_guard lock(state->mutex);
-  return action(*state);
+  const std::lock_guard lock(TheClock().mutex);
+  return action(TheClock());
 }
 
 void AdvanceClock(int64_t nanoseconds) {

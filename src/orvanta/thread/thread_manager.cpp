@@ -205,7 +205,9 @@ bool ThreadManager::MainDoOver() const {
 
 std::vector<std::string> ThreadManager::Waiting() const {
   std::vector<std::string> waiting;
-  const auto add = [&](std::string_view kind, ProfilerTag tag) { waiting.push_back(Format("{0} {1}", kind, tag.Text())); };
+  const auto add = [&](std::string_view kind, ProfilerTag tag) {
+    waiting.push_back(Format("{0} {1}", kind, tag.Text()));
+  };
   std::scoped_lock lock(m_Mutex);
   if (m_RunningTask) add("running task", *m_RunningTask);
   for (const RingQueue<Work>& queue : m_WorkQueues) {

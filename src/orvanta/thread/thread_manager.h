@@ -13,7 +13,8 @@ namespace orvanta {
 
 /// The worker thread, on which all game logic runs, and the way back to the main thread.
 ///
-///     ThreadManager::Instance()->Do(this, [this] { return Count(); }, [this](int count) { Show(count); }, "Bag.Count");
+///     ThreadManager::Instance()->Do(this, [this] { return Count(); }, [this](int count) { Show(count); },
+///     "Bag.Count");
 ///
 /// The owner (see deferred_call.h) stays in memory until its item is over. Its task always runs; what is meant for the
 /// main thread is dropped if the owner has been destroyed by then, so give nullptr for a completion that must run
@@ -29,7 +30,9 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   ~ThreadManager() override;
 
   /// Posts to the normal lane.
-  void Do(const auto& owner, auto task, ProfilerTag tag) { Post(kNormal, Work::Of(owner, std::move(task), nullptr, tag)); }
+  void Do(const auto& owner, auto task, ProfilerTag tag) {
+    Post(kNormal, Work::Of(owner, std::move(task), nullptr, tag));
+  }
   template <class Complete>
     requires(!std::integral<Complete>)
   void Do(const auto& owner, auto task, Complete complete, ProfilerTag tag) {

@@ -1,4 +1,5 @@
 #include "orvanta/base/singleton_manager.h"
+#include "support/common.h"
 
 namespace orvanta {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "support/common.h"
+
 namespace orvanta {
 namespace {
 

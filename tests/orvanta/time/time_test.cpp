@@ -1,6 +1,7 @@
 #include "orvanta/time/time.h"
 
 #include "base/system/clock.h"
+#include "support/common.h"
 
 namespace orvanta {
 namespace {

@@ -1,0 +1,146 @@
+#include <future>
+
+#include "base/system/clock.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct Poster : RefCounted {
+  ~Poster() override { *endedOn = CurrentThreadId(); }
+  using RefCounted::MarkDestroyed;
+  int Count() { return ++calls; }
+  void Add(int count) { calls += count; }
+
+  int calls = 0;
+  std::shared_ptr<std::atomic<int32_t>> endedOn = std::make_shared<std::atomic<int32_t>>();
+};
+
+class ThreadManagerTest : public RuntimeTest {
+ protected:
+  ThreadManagerTest() {
+    Start();
+    threads = ThreadManager::Instance().Get();
+  }
+
+  /// Keeps the worker busy until the result goes, so that posts pile up.
+  auto HoldWorker() {
+    auto held = std::make_shared<std::promise<void>>();
+    auto released = std::make_shared<std::promise<void>>();
+    threads->Do(nullptr, [held, wait = released->get_future().share()] { held->set_value(), wait.wait(); }, "hold");
+    held->get_future().wait();
+    return ScopeExit([released] { released->set_value(); });
+  }
+
+  auto Ran(const char* name) {
+    return [this, name] { ran.push_back(name); };
+  }
+  auto Completed(const char* name) {
+    return [this, name] { completed.push_back(name); };
+  }
+
+  Ptr<ThreadManager> threads;
+  std::vector<std::string> ran;
+  std::vector<std::string> completed;
+};
+
+TEST_F(ThreadManagerTest, ServesTheLanesInOrderAndCallbacksFirst) {
+  threads->CheckIdle([](int32_t tag) { return tag; });
+  {
+    const auto hold = HoldWorker();
+    threads->DoIdle(nullptr, Ran("idle"), Completed("idle"), "");
+    threads->Do(nullptr, Ran("routed idle"), -1, "");
+    threads->Do(nullptr, nullptr, Completed("bare"), "");
+    threads->Do(nullptr, Ran("normal"), Completed("normal"), "");
+    threads->Do(nullptr, [this] { threads->DoInMainThread(nullptr, Completed("callback"), ""); }, "");
+    threads->Do(nullptr, Ran("routed emergency"), 1, Completed("routed emergency"), "");
+    threads->DoEmergency(nullptr, Ran("emergency"), Completed("emergency"), "");
+    EXPECT_THAT(completed, IsEmpty());
+  }
+  ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+  Step();
+  EXPECT_THAT(ran, ElementsAre("routed emergency", "emergency", "normal", "idle", "routed idle"));
+  EXPECT_THAT(completed, ElementsAre("callback", "routed emergency", "emergency", "bare", "normal", "idle"));
+}
+
+TEST_F(ThreadManagerTest, ANewRoutingCallbackMovesWhatWaits) {
+  {
+    const auto hold = HoldWorker();
+    threads->Do(nullptr, Ran("left"), 7, "");
+    threads->Do(nullptr, Ran("untagged"), "");
+    threads->Do(nullptr, Ran("entered"), 8, "");
+    threads->Do(nullptr, nullptr, 7, Completed("left"), "");
+    threads->Do(nullptr, nullptr, 8, Completed("entered"), "");
+    threads->CheckIdle([](int32_t scene) { return scene == 8 ? 1 : -1; });
+    EXPECT_TRUE(threads->CompleteDoOver());
+    EXPECT_FALSE(threads->WorkerDoOver());
+  }
+  Settle();
+  EXPECT_THAT(ran, ElementsAre("entered", "untagged", "left"));
+  EXPECT_THAT(completed, ElementsAre("entered", "left"));
+}
+
+TEST_F(ThreadManagerTest, ErrorsAreLoggedAndTheLoopsGoOn) {
+  threads->WorkDoOverEvent.Add([this](std::string_view tag) {
+    ran.emplace_back(tag);
+    if (tag == "vetoed") throw Error("handler");
+  });
+  std::optional<int> result;
+  threads->Do(nullptr, []() -> int { throw Error("task"); }, [&](int value) { result = value; }, "failing");
+  threads->Do(nullptr, [] {}, Completed("vetoed"), "vetoed");
+  threads->Do(nullptr, [] {}, [] { throw Error("completion"); }, "third");
+  threads->Do(nullptr, [] {}, Completed("last"), "last");
+  Settle();
+
+  EXPECT_EQ(result, 0);
+  EXPECT_THAT(ran, ElementsAre("failing", "vetoed", "third", "last"));
+  EXPECT_THAT(completed, ElementsAre("last"));
+  EXPECT_EQ(TakeErrors().size(), 3);
+  EXPECT_THROW(threads->DoInMainThread(nullptr, [] { throw Error("at once"); }, ""), Error);
+}
+
+TEST_F(ThreadManagerTest, KnowsItsThreads) {
+  EXPECT_TRUE(threads->IsMainThread() && !threads->IsWorkerThread());
+  EXPECT_TRUE(OnWorker([&] { return threads->IsWorkerThread() && !threads->IsMainThread(); }));
+  EXPECT_TRUE(std::async([] { return Make<ThreadManager>()->IsMainThread(); }).get());
+}
+
+TEST_F(ThreadManagerTest, ADestroyedOwnerGetsItsTaskButNoCompletion) {
+  const auto live = Make<Poster>();
+  const auto destroyed = Make<Poster>();
+  {
+    const auto hold = HoldWorker();
+    threads->Do(live, &Poster::Count, &Poster::Add, "");
+    threads->Do(destroyed, &Poster::Count, &Poster::Add, "");
+    destroyed->MarkDestroyed();
+  }
+  Settle();
+  EXPECT_EQ(live->calls, 2);
+  EXPECT_EQ(destroyed->calls, 1);
+}
+
+TEST_F(ThreadManagerTest, AnOwnerOutlivesItsTaskAndEndsOnTheMainThread) {
+  auto poster = Make<Poster>();
+  const auto endedOn = poster->endedOn;
+  {
+    const auto hold = HoldWorker();
+    threads->Do(poster, &Poster::Count, "");
+    poster.Reset();
+  }
+  StepUntil([&] { return *endedOn != 0; });
+  EXPECT_EQ(*endedOn, CurrentThreadId());
+}
+
+TEST_F(ThreadManagerTest, ShutdownLeavesQueuedWorkAlone) {
+  const Ref<ThreadManager> kept = threads;
+  std::function<void()> again = [&] { kept->Do(nullptr, again, "again"); };
+  again();
+  Stop();
+  EXPECT_THAT(kept->Waiting(), ElementsAre("task again"));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <source_location>
+
+#include "orvanta/base/singleton_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "support/base/log_capture.h"
+#include "support/common.h"
+
+namespace orvanta {
+
+/// The running framework, stepped by hand on a frozen clock:
+///
+///     TEST_F(RuntimeTest, Example) {
+///       Start<TransactionManager>();
+///       OnWorker([&] { count->SetValue(3); });
+///       Settle();
+///     }
+///
+/// The test's thread is the main thread. An error that is logged and not taken with TakeErrors fails the test.
+class RuntimeTest : public testing::Test {
+ public:
+  static constexpr double kFrameSeconds = 0.02;
+  using Condition = std::function<bool()>;
+
+  /// Creates ThreadManager, TimerManager and the given singletons, and initialises them.
+  template <class... Singletons>
+  void Start() {
+    Start({&TypeOf<Singletons>()...});
+  }
+  void Start(const std::vector<const TypeInfo*>& singletons);
+  /// Shuts every singleton down and joins its threads. The end of the test does it too.
+  void Stop();
+
+  /// Runs `function` as a worker item, behind those already posted, and waits for it. Its result or error comes back.
+  /// No frame is stepped.
+  template <class Function>
+  auto OnWorker(Function function) {
+    using Result = std::remove_cvref_t<std::invoke_result_t<Function&>>;
+    if constexpr (std::is_void_v<Result>) {
+      RunOnWorker(std::ref(function));
+    } else {
+      std::optional<Result> result;
+      RunOnWorker([&] { result.emplace(function()); });
+      return std::move(*result);
+    }
+  }
+
+  /// Before each frame the worker gets a moment to finish what it has.
+  void Step(int frames = 1);
+  void StepSeconds(double seconds);
+
+  // These fail the test, listing what is still waiting, and throw when they give up.
+
+  /// Steps until nothing is left for the worker, for the main thread or for a next frame. Timers may be left.
+  void Settle(std::source_location where = std::source_location::current());
+  void StepUntil(const Condition& condition, std::source_location where = std::source_location::current());
+  /// StepUntil with the clock standing still, so that no time-out of the game fires while a socket or a thread is slow.
+  void WaitUntil(const Condition& condition, std::source_location where = std::source_location::current());
+
+  /// The errors and exceptions logged since the last call. It empties `log`.
+  std::vector<std::string> TakeErrors();
+
+  LogCapture log;
+
+ protected:
+  RuntimeTest();
+  ~RuntimeTest() override;
+  /// Stops before the fields of a derived fixture go, which the worker may be using. An override must call it.
+  void TearDown() override;
+
+ private:
+  void RunOnWorker(const std::function<void()>& function);
+  void StepFrame(double seconds);
+  void RunUntil(const Condition& condition, double frameSeconds, std::source_location where);
+  std::vector<std::string> Waiting() const;
+};
+
+}  // namespace orvanta
