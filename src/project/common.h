@@ -5,4 +5,7 @@
 
 namespace project {
 using namespace core;
+// The classes of project::logic share their names with those of tarnwick::table, and so stay qualified.
+namespace table {}
+using namespace table;
 }  // namespace project

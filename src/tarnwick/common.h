@@ -5,4 +5,6 @@
 
 namespace tarnwick {
 using namespace orvanta;
+namespace table {}
+using namespace table;
 }  // namespace tarnwick

@@ -1,0 +1,32 @@
+#include "project/table/table_load.h"
+
+#include "project/table/counters.schema.h"
+#include "project/table/islands.schema.h"
+#include "project/table/story.schema.h"
+#include "project/table/tasks.schema.h"
+
+namespace project {
+namespace {
+
+std::vector<ConfigTable*> PreloadedTablesOf(std::string_view prefix) {
+  std::vector<ConfigTable*> tables;
+  for (ConfigTable* table : ConfigTable::All()) {
+    if (table->IsPreloaded() && table->DottedName().starts_with(prefix)) tables.push_back(table);
+  }
+  return tables;
+}
+
+}  // namespace
+
+std::vector<ConfigTable*> TableLoad::Load() { return PreloadedTablesOf("Project.Table."); }
+
+void TableLoad::RequestAll() {
+  auto request = [](const std::vector<ConfigTable*>& tables) { std::ranges::for_each(tables, &ConfigTable::Request); };
+  request({&StoryTable::s_Table, &TaskInfoTable::s_Table, &IslandTable::s_Table});
+  request(Load());
+  request({&CounterIndexTable::s_Table});
+  request(PreloadedTablesOf("Tarnwick.Table."));
+  request(PreloadedTablesOf("Project.Tarnwick.Table."));
+}
+
+}  // namespace project

@@ -1,0 +1,54 @@
+// Rows are plain structs. These descriptions of them, generated from the schemas, are all that the decoders, the
+// packer and the lookup by name know.
+#pragma once
+
+#include "tarnwick/common.h"
+
+namespace tarnwick {
+
+struct ColumnType;
+
+struct TableColumn {
+  std::string_view name;
+  const ColumnType* type;
+  size_t offset;
+
+  void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
+  const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }
+};
+
+/// A member of an enumeration, or a constant of a code class.
+struct NamedNumber {
+  std::string_view name;
+  int64_t value;
+  /// For the slots and errors of a compute unit: its tid.
+  int64_t unit = 0;
+};
+
+/// The entry of that name, or null.
+const NamedNumber* FindNamed(std::span<const NamedNumber> numbers, std::string_view name);
+
+struct ColumnType {
+  /// Colours and vectors have their components as columns, as a record has.
+  enum class Kind { Bool, Int32, Int64, Float, Double, String, Enum, Color, Vec2, Vec2i, Record, Array, Map };
+
+  Kind kind;
+  /// As a schema spells it.
+  std::string_view name;
+  size_t size;
+  std::span<const TableColumn> columns;
+  std::span<const NamedNumber> members;
+  /// Of an array's elements, or a map's values.
+  const ColumnType* element = nullptr;
+  const ColumnType* key = nullptr;
+
+  const TableColumn* FindColumn(std::string_view columnName) const;
+  /// The size of one entry of a map: its key, then its value, padded as in TableMap::Entry.
+  size_t EntrySize() const { return (key->size + element->size + 7) / 8 * 8; }
+};
+
+namespace column_types {
+extern const ColumnType kBool, kInt32, kInt64, kDouble, kString, kColor, kVec2, kVec2i;
+}
+
+}  // namespace tarnwick

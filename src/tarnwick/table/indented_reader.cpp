@@ -1,0 +1,253 @@
+#include "tarnwick/table/indented_reader.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "base/system/log.h"
+#include "base/text/text.h"
+#include "tarnwick/table/json_reader.h"
+#include "tarnwick/table/rows.h"
+
+namespace tarnwick {
+namespace {
+
+/// A cursor over a text's lines. Only a line feed ends a line.
+class IndentedLines {
+ public:
+  struct Line {
+    /// Without the line feed.
+    std::string_view text;
+    size_t indentation;
+    /// False for what follows the final line feed: that is always a simple value.
+    bool terminated;
+
+    std::string_view Trimmed() const {
+      std::string_view content = text.substr(indentation);
+      auto isPlain = [](char c) { return c > ' ' && c <= '~'; };
+      return content.empty() || (isPlain(content.front()) && isPlain(content.back())) ? content : Trim(content);
+    }
+    bool HasComma() const { return text.find(',') != text.npos; }
+  };
+
+  explicit IndentedLines(std::string_view text) : m_Rest(text) {}
+
+  bool AtEnd() const { return m_Rest.empty(); }
+  std::string_view Rest() const { return m_Rest; }
+  size_t NextIndentation() const {
+    size_t spaces = 0;
+    while (spaces < m_Rest.size() && m_Rest[spaces] == ' ') ++spaces;
+    return spaces;
+  }
+
+  Line Take() {
+    size_t end = m_Rest.find('\n');
+    Line line{m_Rest.substr(0, end), NextIndentation(), end != m_Rest.npos};
+    m_Rest.remove_prefix(line.text.size() + line.terminated);
+    return line;
+  }
+
+  /// Takes the rest of the block that `opening` began, and its closing line: the next of the same indentation without
+  /// a comma. Returns the block from its opening line up to the line feed before the closing one.
+  std::string_view TakeBlock(const Line& opening) {
+    const char* end = opening.text.end();
+    while (!AtEnd()) {
+      Line line = Take();
+      if (!line.terminated || (line.indentation == opening.indentation && !line.HasComma())) break;
+      end = line.text.end();
+    }
+    return {opening.text.begin(), end};
+  }
+
+ private:
+  std::string_view m_Rest;
+};
+
+/// Cuts a block before each line of the given indentation; what precedes the first is dropped. The search passes over
+/// one shallower line, the one that opens the block, and gives up at a second.
+std::vector<std::string_view> CutIntoElements(std::string_view block, size_t indentation) {
+  std::vector<std::string_view> elements;
+  int shallowerLines = 0;
+  for (IndentedLines lines(block); !lines.AtEnd();) {
+    IndentedLines::Line line = lines.Take();
+    if (!line.terminated || (line.indentation < indentation && ++shallowerLines == 2)) break;
+    if (line.indentation != indentation) continue;
+    if (!elements.empty()) elements.back() = {elements.back().begin(), line.text.begin()};
+    elements.emplace_back(line.text.begin(), block.end());
+  }
+  return elements;
+}
+
+/// Arrays are shared, not copied: nothing changes them.
+void CopyColumnValue(const ColumnType& type, const void* from, void* to) {
+  if (type.kind == ColumnType::Kind::String) {
+    *static_cast<std::string*>(to) = *static_cast<const std::string*>(from);
+  } else if (type.kind == ColumnType::Kind::Record) {
+    for (const TableColumn& column : type.columns) CopyColumnValue(*column.type, column.In(from), column.In(to));
+  } else {
+    std::memmove(to, from, type.size);
+  }
+}
+
+class IndentedReader {
+ public:
+  using Kind = ColumnType::Kind;
+
+  IndentedReader(std::string_view text, DecodedTable& table) : m_Text(text), m_Table(table), m_Json(table) {}
+
+  void Read(const ColumnType& rowType) {
+    try {
+      std::string_view body = ReadHeader();
+      ReadRecords(body, rowType, /*indentation=*/0, /*depth=*/0,
+                  [&](std::string_view key) { return m_Table.AddRow(key, rowType); });
+    } catch (const TableError& error) {
+      throw TableError(Format("line {0}: {1}", std::count(m_Text.begin(), m_Position, '\n') + 1, error.what()));
+    }
+  }
+
+ private:
+  static constexpr size_t kMaxDepth = 200;
+
+  /// A name of a header line, looked up in a record type.
+  struct Field {
+    /// Null when the type has no such column.
+    const TableColumn* column;
+    /// What a ditto mark repeats: where this column was last read, at any depth.
+    const void** lastValue;
+  };
+
+  /// The first line, and every further one that has a comma, names the columns of one depth. Returns the body.
+  std::string_view ReadHeader() {
+    for (IndentedLines lines(m_Text);;) {
+      std::string_view body = lines.Rest();
+      IndentedLines::Line line = lines.Take();
+      if (!m_Header.empty() && !(line.terminated && line.HasComma())) return body;
+      m_Header.push_back(Split(line.text, ','));
+    }
+  }
+
+  /// Depths beyond the header use its last line.
+  const std::vector<Field>& FieldsAt(size_t depth, const ColumnType& type) {
+    size_t headerLine = std::min(depth, m_Header.size() - 1);
+    auto [fields, isNew] = m_Fields.try_emplace({headerLine, &type});
+    if (!isNew) return fields->second;
+    for (const std::string& name : m_Header[headerLine]) {
+      const TableColumn* column = type.FindColumn(Trim(name));
+      fields->second.push_back({column, &m_LastValues[column]});
+    }
+    return fields->second;
+  }
+
+  /// A line of the given indentation is a key, for which `recordAt` gives the record that the lines below it fill.
+  void ReadRecords(std::string_view text, const ColumnType& type, size_t indentation, size_t depth,
+                   const std::function<void*(std::string_view)>& recordAt) {
+    if (depth > kMaxDepth) throw TableError("blocks are nested too deeply");
+    const std::vector<Field>& fields = FieldsAt(depth, type);
+    void* record = nullptr;
+    size_t fieldIndex = 0;
+    for (IndentedLines lines(text); !lines.AtEnd();) {
+      IndentedLines::Line line = lines.Take();
+      if (line.text.empty()) continue;
+      m_Position = line.text.begin();
+      std::string_view value = line.Trimmed();
+      if (line.terminated && line.indentation == indentation) {
+        record = recordAt(value);
+        fieldIndex = 0;
+        continue;
+      }
+      if (!record) throw TableError("a value comes before any key");
+      if (fieldIndex == fields.size()) throw TableError("there are more values than columns");
+      const Field& field = fields[fieldIndex++];
+      if (!field.column) continue;
+
+      size_t innerIndentation = lines.NextIndentation();
+      if (value.empty() || innerIndentation <= line.indentation) {
+        ReadSimpleValue(value, field, record);
+      } else {
+        ReadBlock(lines.TakeBlock(line), innerIndentation, depth + 1, field, record);
+      }
+    }
+  }
+
+  void ReadSimpleValue(std::string_view text, const Field& field, void* record) {
+    const ColumnType& type = *field.column->type;
+    void* value = field.column->In(record);
+    if (text == "~") {
+      if (!*field.lastValue) throw TableError("a ditto mark has nothing to repeat");
+      CopyColumnValue(type, *field.lastValue, value);
+    } else if (text.empty() || text == "null") {
+      if (type.kind == Kind::String || type.kind == Kind::Array) throw TableError(Format("{0} is missing", type.name));
+      if (type.kind == Kind::Map) m_Json.ReadValue("{}", type, value);
+    } else if (type.kind != Kind::Int64 || !ReadPlainInteger(text, *static_cast<int64_t*>(value))) {
+      m_Json.ReadValue(text, type, value);
+    }
+    *field.lastValue = value;
+  }
+
+  /// Most values are of this sort, and need no JSON parser.
+  static bool ReadPlainInteger(std::string_view text, int64_t& value) {
+    auto [end, error] = std::from_chars(text.begin(), text.end(), value);
+    return error == std::errc() && end == text.end();
+  }
+
+  void ReadBlock(std::string_view block, size_t innerIndentation, size_t depth, const Field& field, void* record) {
+    auto brackets = std::ranges::count(block.substr(0, block.find_first_not_of(" [")), '[');
+    if (brackets == 0) return Log::Error("表格导出数据非数组类型用了复杂嵌套！[{0}]", block);
+    if (brackets > 2) return Log::Error("表格导出数据最多只支持两层数组[{0}]！[{1}]", brackets, block);
+
+    const ColumnType& type = *field.column->type;
+    auto* value = static_cast<RawArray*>(field.column->In(record));
+    RawArray array = brackets == 1 ? ReadArray(block, type, innerIndentation, depth)
+                                   : ReadArrayOfArrays(block, type, innerIndentation, depth);
+    *value = array;
+    *field.lastValue = value;
+  }
+
+  static const ColumnType& ElementOf(const ColumnType& type, Kind elementKind) {
+    if (type.kind == Kind::Array && type.element->kind == elementKind) return *type.element;
+    throw TableError(Format("the block is no {0}", type.name));
+  }
+
+  RawArray ReadArray(std::string_view block, const ColumnType& type, size_t indentation, size_t depth) {
+    const ColumnType& elementType = ElementOf(type, Kind::Record);
+    std::vector<std::string_view> texts = CutIntoElements(block, indentation);
+    auto* elements = static_cast<std::byte*>(m_Table.NewValues(elementType, texts.size()));
+    std::vector<bool> filled(texts.size());
+    auto elementAt = [&](std::string_view key) {
+      int index = ParseInt32(key).value_or(-1);
+      if (index < 0 || index >= std::ssize(filled) || filled[index]) throw TableError("bad element index");
+      filled[index] = true;
+      return elements + index * elementType.size;
+    };
+    for (std::string_view text : texts) ReadRecords(text, elementType, indentation, depth, std::ref(elementAt));
+    return {elements, texts.size()};
+  }
+
+  /// The opening line and each separator line ("],[") begin an inner array.
+  RawArray ReadArrayOfArrays(std::string_view block, const ColumnType& type, size_t indentation, size_t depth) {
+    const ColumnType& innerType = ElementOf(type, Kind::Array);
+    std::vector<std::string_view> texts = CutIntoElements(block, IndentedLines(block).NextIndentation());
+    auto* arrays = static_cast<RawArray*>(m_Table.NewValues(innerType, texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      arrays[i] = ReadArray(texts[i], innerType, indentation, depth);
+      if (arrays[i].size == 0) throw TableError("an inner array has no elements");
+    }
+    return {arrays, texts.size()};
+  }
+
+  std::string_view m_Text;
+  /// The start of the line being read, for messages.
+  const char* m_Position = m_Text.begin();
+  DecodedTable& m_Table;
+  JsonReader m_Json;
+  std::vector<std::vector<std::string>> m_Header;
+  std::map<std::pair<size_t, const ColumnType*>, std::vector<Field>> m_Fields;
+  std::map<const TableColumn*, const void*> m_LastValues;
+};
+
+}  // namespace
+
+void ReadIndentedRows(std::string_view text, const ColumnType& rowType, DecodedTable& table) {
+  IndentedReader(text, table).Read(rowType);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,158 @@
+"""Reads table schemas. docs/tables.md has the grammar."""
+
+import re
+from dataclasses import dataclass, field
+from pathlib import Path
+
+SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "OutputMemoryCode", "error": "ErrorCode"}
+OPTIONS = {"table": {"file", "nopreload", "values"}, "record": set(), "enum": set(), "codes": {"map"}, "units": set()}
+
+
+class SchemaError(Exception):
+    def __init__(self, place, message):
+        super().__init__(f"{place}: {message}")
+
+
+@dataclass
+class Member:
+    """A column, which has a type, or a constant, which has a value."""
+
+    name: str
+    place: str
+    doc: list = field(default_factory=list)
+    type: str = ""
+    value: int = 0
+    code_name: str = ""
+    unit: int = 0
+
+
+@dataclass
+class Declaration:
+    kind: str
+    name: str  # dotted when nested
+    subject: str
+    place: str
+    doc: list = field(default_factory=list)
+    options: dict = field(default_factory=dict)
+    members: dict = field(default_factory=dict)
+
+    @property
+    def owner(self):
+        return self.name.rpartition(".")[0]
+
+    @property
+    def bare_name(self):
+        return self.name.rpartition(".")[2]
+
+    def add(self, member):
+        if member.name in self.members:
+            raise SchemaError(member.place, f"{self.name} already has {member.name}")
+        self.members[member.name] = member
+
+
+def subject_of(path):
+    """Files whose names agree up to the first dot share a header."""
+    return path.name.split(".")[0]
+
+
+class Schema:
+    """All declarations in the files below one folder, by name."""
+
+    def __init__(self, folder):
+        paths = sorted(Path(folder).rglob("*.schema"))
+        self.subjects = sorted({subject_of(path) for path in paths})
+        self.declarations = {}
+        for path in paths:
+            self._read(path)
+        for declaration in self.declarations.values():
+            self._check(declaration)
+
+    def nested_in(self, owner):
+        return [declaration for declaration in self.declarations.values() if declaration.owner == owner]
+
+    def resolve(self, name, user, place):
+        """The record or enumeration that `name` means inside the declaration `user`."""
+        found = self.declarations.get(f"{user.owner or user.name}.{name}") or self.declarations.get(name)
+        if not found or found.kind not in ("record", "enum"):
+            raise SchemaError(place, f"unknown type {name}")
+        return found
+
+    def _read(self, path):
+        declaration, doc = None, []
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            place = f"{path}:{number}"
+            code, _, comment = (part.strip() for part in line.partition("#"))
+            doc = doc + [comment] if comment else doc if code else []
+            if not code:
+                continue
+            if not line[0].isspace():
+                declaration = self._declare(code.split(), subject_of(path), place, doc)
+            elif not declaration:
+                raise SchemaError(place, "a member comes before any declaration")
+            elif declaration.kind in ("table", "record"):
+                name, type_ = self._match(r"(\w+)\s+(\S+)", code, place, "a column and its type")
+                declaration.add(Member(name, place, doc, type=type_))
+            elif declaration.kind == "units":
+                self._add_unit_line(declaration, code, place, doc)
+            else:
+                name, value, code_name = self._match(r'(\w+)\s*=\s*(-?\d+)(?:\s+"(\w*)")?', code, place, "NAME = number")
+                declaration.add(Member(name, place, doc, value=int(value), code_name=code_name or name.lower()))
+            doc = []
+
+    @staticmethod
+    def _match(pattern, text, place, expected):
+        match = re.fullmatch(pattern, text)
+        if not match:
+            raise SchemaError(place, f"expected {expected}")
+        return match.groups()
+
+    def _declare(self, words, subject, place, doc):
+        if len(words) < 2 or words[0] not in OPTIONS:
+            raise SchemaError(place, f"expected one of {', '.join(OPTIONS)}, and a name")
+        kind, name = words[:2]
+        options = dict(word.partition("=")[::2] for word in words[2:])
+        if unknown := options.keys() - OPTIONS[kind]:
+            raise SchemaError(place, f"unknown option {min(unknown)}")
+        if earlier := self.declarations.get(name):
+            if not (kind == earlier.kind == "units" and subject == earlier.subject):
+                raise SchemaError(place, f"{name} is already declared at {earlier.place}")
+            earlier.doc = []  # it spoke of one block only
+            return earlier
+        self.declarations[name] = Declaration(kind, name, subject, place, doc, options)
+        if kind == "units":
+            for nested in SLOT_CLASSES.values():
+                self.declarations[f"{name}.{nested}"] = Declaration("codes", f"{name}.{nested}", subject, place)
+        return self.declarations[name]
+
+    def _add_unit_line(self, units, code, place, doc):
+        """A line is a new unit, slots of the latest one, or both."""
+        if code.split()[0] not in SLOT_CLASSES:
+            name, tid, code = self._match(r"(\w+)\s*=\s*(\d+)(.*)", code, place, "UNIT = tid")
+            if int(tid) % 64:
+                raise SchemaError(place, "a unit's tid is a multiple of 64")
+            units.add(Member(name, place, doc, value=int(tid)))
+        unit, role = next(reversed(units.members.values()), None), None
+        for word in code.split():
+            if word in SLOT_CLASSES:
+                role = word
+                continue
+            name, number = self._match(r"(\w+)=(\d+)", word, place, "SLOT=number")
+            if not (unit and role and 0 < int(number) < 64):
+                raise SchemaError(place, "a slot follows a unit and a role, and has a number from 1 to 63")
+            value = int(number) + (unit.value if role == "error" else 0)
+            slots = self.declarations[f"{units.name}.{SLOT_CLASSES[role]}"]
+            slots.add(Member(f"{unit.name}_{name}", place, value=value, unit=unit.value))
+
+    def _check(self, declaration):
+        if declaration.owner and declaration.owner not in self.declarations:
+            raise SchemaError(declaration.place, f"unknown owner {declaration.owner}")
+        if "values" in declaration.options:
+            if declaration.options["values"] != "int64" or declaration.members:
+                raise SchemaError(declaration.place, "an index has values=int64 and no columns")
+        elif declaration.kind == "table" and next(iter(declaration.members), "") != "tid":
+            raise SchemaError(declaration.place, "a table's first column is tid")
+        if declaration.kind == "units" or "map" in declaration.options:
+            names = {}
+            for member in declaration.members.values():
+                if names.setdefault(member.value, member.name) != member.name:
+                    raise SchemaError(member.place, f"{member.name} has the value of {names[member.value]}")
