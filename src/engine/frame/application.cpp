@@ -1,0 +1,80 @@
+#include "engine/frame/application.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/frame/frame.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+namespace {
+
+constinit std::array<Event<>, static_cast<size_t>(StartupStage::AfterSceneLoad) + 1> s_StartupHooks;
+const std::thread::id s_MainThread = std::this_thread::get_id();
+std::atomic<bool> s_Quitting = false;
+std::atomic<int> s_ExitCode = 0;
+bool s_Focused = true;
+int s_TargetFrameRate = 60;
+
+}  // namespace
+
+constinit Event<> Application::OnShutdown;
+constinit Event<bool> Application::OnFocusChanged;
+
+void Application::OnStartup(StartupStage stage, Action hook) {
+  s_StartupHooks[static_cast<size_t>(stage)].Add([hook = std::move(hook)] { Guarded(hook); });
+}
+
+void Application::Start(const Action& loadBootScene) {
+  for (const Event<>& hooks : s_StartupHooks) {
+    if (&hooks == &s_StartupHooks.back() && !Guarded(loadBootScene)) Quit(1);
+    hooks.Raise();
+  }
+}
+
+int Application::Run() {
+  using Pace = std::chrono::steady_clock;  // not Clock: a steered clock must not stall the loop
+  Frame::ResetClock();
+  for (Pace::time_point due = Pace::now(); !s_Quitting;) {
+    Frame::Step();
+    if (s_TargetFrameRate <= 0) continue;
+    due = std::max(due + Pace::duration(std::chrono::seconds(1)) / s_TargetFrameRate, Pace::now());
+    std::this_thread::sleep_until(due);
+  }
+  return s_ExitCode;
+}
+
+void Application::Shutdown() {
+  s_Quitting = true;
+  for (Ptr<SceneObject> root : Scene::AllRoots()) root->Broadcast([](Component& each) { each.OnQuit(); });
+  Scene::UnloadAll();
+  Guarded([] { OnShutdown.Raise(); });
+  DestructionPasses::FreeDestroyedItems();
+}
+
+void Application::Quit(int exitCode) {
+  int none = 0;
+  s_ExitCode.compare_exchange_strong(none, exitCode);
+  s_Quitting = true;
+}
+
+bool Application::IsQuitting() { return s_Quitting; }
+
+int Application::ExitCode() { return s_ExitCode; }
+
+bool Application::HasFocus() { return s_Focused; }
+
+void Application::SetFocus(bool focused) {
+  if (std::exchange(s_Focused, focused) == focused) return;
+  for (Ptr<SceneObject> root : Scene::AllRoots())
+    root->Broadcast([=](Component& each) { each.OnFocusChanged(focused); });
+  Guarded([=] { OnFocusChanged.Raise(focused); });
+}
+
+int Application::TargetFrameRate() { return s_TargetFrameRate; }
+
+void Application::SetTargetFrameRate(int rate) { s_TargetFrameRate = rate; }
+
+bool Application::IsMainThread() { return std::this_thread::get_id() == s_MainThread; }
+
+}  // namespace engine

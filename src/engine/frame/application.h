@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/common.h"
+
+namespace engine {
+
+/// The start-up hooks, in order. The boot scene's components are created between the last two.
+enum class StartupStage {
+  SubsystemRegistration,
+  AfterAssembliesLoaded,
+  BeforeSplashScreen,
+  BeforeSceneLoad,
+  AfterSceneLoad,
+};
+
+/// The life of the process: Start, Run, Shutdown. Main thread only, except where noted.
+class Application {
+ public:
+  /// Register from ON_LOAD. What a hook throws is logged.
+  static void OnStartup(StartupStage stage, Action hook);
+  static void Start(const Action& loadBootScene);
+  /// Steps frames at the target rate until Quit, and returns the exit code.
+  static int Run();
+  /// Tells the components (OnQuit), destroys every object, and raises OnShutdown.
+  static void Shutdown();
+
+  /// Ends Run after the current frame. The first code other than 0 stands. For any thread.
+  static void Quit(int exitCode = 0);
+  static bool IsQuitting();
+  static int ExitCode();
+  /// Every object is gone: the time to join threads and flush files.
+  static Event<> OnShutdown;
+
+  static bool HasFocus();
+  /// For the window. Tells the components, then raises OnFocusChanged.
+  static void SetFocus(bool focused);
+  static Event<bool> OnFocusChanged;
+
+  /// Frames a second; 0 or less for as many as can be had.
+  static int TargetFrameRate();
+  static void SetTargetFrameRate(int rate);
+
+  /// For any thread.
+  static bool IsMainThread();
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "support/engine/engine_test.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/system/clock.h"
+#include "engine/frame/waiting.h"
+
+namespace engine {
+
+void StepFrames(int count, double seconds) {
+  for (; count > 0; --count) {
+    Clock::Advance(seconds);
+    Frame::Step();
+  }
+}
+
+void StepSeconds(double seconds) { StepFrames(RoundToInt32(seconds / kTestFrameSeconds)); }
+
+testing::AssertionResult StepUntil(const std::function<bool()>& condition, double realSecondsAllowed) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSecondsAllowed);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return testing::AssertionFailure() << "Timed out. " << Waiting::Report();
+    StepFrames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return testing::AssertionSuccess();
+}
+
+EngineTest::EngineTest() {
+  Clock::Freeze();
+  Frame::ResetClock();
+}
+
+EngineTest::~EngineTest() {
+  Scene::UnloadAll();
+  DestructionPasses::FreeDestroyedItems();
+}
+
+}  // namespace engine
