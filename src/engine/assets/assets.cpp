@@ -1,0 +1,37 @@
+#include "engine/assets/assets.h"
+
+#include "engine/assets/asset_cache.h"
+#include "engine/assets/package_index.h"
+
+namespace engine {
+
+Ref<Asset> Assets::Load(const TypeInfo& type, std::string_view name) {
+  Ref<Asset> asset;
+  Guarded([&] { asset = AssetCache::Instance().Load(type, name); });
+  return asset;
+}
+
+Ref<Asset> Assets::Require(const TypeInfo& type, std::string_view name) {
+  Ref<Asset> asset = AssetCache::Instance().Load(type, name);
+  if (!asset) ThrowNoAsset(type, name);
+  return asset;
+}
+
+std::optional<std::string> Assets::Locate(const TypeInfo& type, std::string_view name) {
+  const std::optional<Manifest::File> file = AssetCache::Instance().Locate(type, name);
+  return file ? std::optional(file->path) : std::nullopt;
+}
+
+std::string Assets::PathOfId(std::string_view id) {
+  const Manifest::File* file = PackageIndex::Current()->FindId(id);
+  return file ? file->path : std::string(id);
+}
+
+std::string Assets::IdOfPath(std::string_view path) {
+  const Manifest::File* file = PackageIndex::Current()->FindPath(path);
+  return file ? file->id : std::string(path);
+}
+
+void Assets::UnloadAll() { AssetCache::Instance().Clear(); }
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/device/device.h"
+
+#include <random>
+
+#include "base/text/text.h"
+#include "engine/device/preferences.h"
+#include "engine/device/version.h"
+
+namespace engine {
+namespace {
+
+std::string_view EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+Path DefaultDataFolder() {
+  const Path shared = EnvironmentValue("XDG_DATA_HOME");
+  return (shared.is_absolute() ? shared : Path(EnvironmentValue("HOME")) / ".local/share") / "island";
+}
+
+Path DefaultContentFolder() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "content";
+}
+
+struct DeviceFolders {
+  std::mutex mutex;
+  Path data = DefaultDataFolder();
+  Path content = DefaultContentFolder();
+};
+
+DeviceFolders& TheFolders() {
+  static auto* folders = new DeviceFolders;
+  return *folders;
+}
+
+}  // namespace
+
+Path Device::DataFolder() {
+  const std::scoped_lock lock(TheFolders().mutex);
+  return TheFolders().data;
+}
+
+void Device::SetDataFolder(const Path& folder) {
+  {
+    const std::scoped_lock lock(TheFolders().mutex);
+    TheFolders().data = std::filesystem::absolute(folder);
+  }
+  Preferences::Close();
+}
+
+Path Device::ContentFolder() {
+  const std::scoped_lock lock(TheFolders().mutex);
+  return TheFolders().content;
+}
+
+void Device::SetContentFolder(const Path& folder) {
+  const std::scoped_lock lock(TheFolders().mutex);
+  TheFolders().content = std::filesystem::absolute(folder);
+}
+
+std::string_view Device::ApplicationVersion() { return kApplicationVersion; }
+
+std::string Device::Id() {
+  const std::scoped_lock lock(TheFolders().mutex);
+  const Path file = TheFolders().data / "device-id";
+  std::string id(Trim(ReadFileIfExists(file).value_or("")));
+  if (!id.empty()) return id;
+  std::random_device entropy;
+  id = Format("{0:x8}{1:x8}{2:x8}{3:x8}", entropy(), entropy(), entropy(), entropy());
+  WriteFile(file, id, /*secret=*/true);
+  return id;
+}
+
+std::string Device::Language() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const std::string_view locale = EnvironmentValue(variable);
+    if (locale.empty()) continue;
+    const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX") break;
+    return Replace(name, "_", "-");
+  }
+  return "en";
+}
+
+}  // namespace engine

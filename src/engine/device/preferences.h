@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/common.h"
+
+namespace engine {
+
+/// Small settings that outlive the process, kept in `preferences.json` in the data folder. For any thread.
+/// A key holds an integer or a text; asked for the other kind, it gives the fallback.
+class Preferences {
+ public:
+  static bool Has(std::string_view key);
+  static int32_t GetInt(std::string_view key, int32_t fallback = 0);
+  static std::string GetString(std::string_view key, std::string_view fallback = {});
+  static void SetInt(std::string_view key, int32_t value);
+  static void SetString(std::string_view key, std::string_view value);
+  static void Delete(std::string_view key);
+  static void DeleteAll();
+
+  /// Has the changes written soon, in the background, all or none. Cheap enough for every frame. The end of the
+  /// process saves too.
+  static void Save();
+  /// Saves, and waits until the file is written.
+  static void Flush();
+  /// Flushes and forgets, as the end of the process does; the next use reads the file again.
+  static void Close();
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "base/math/decimal.h"
+
+namespace base {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+TEST(Numbers, HalvesRoundToEven) {
+  for (auto [value, rounded] : {std::pair{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-3.5, -4}, {2.5000001, 3}}) {
+    EXPECT_EQ(RoundToInt64(value), rounded) << value;
+  }
+  EXPECT_EQ(RoundHalfEven(0.125, 2), 0.12);
+  EXPECT_EQ(RoundHalfEven(1e300, 15), 1e300);
+}
+
+TEST(Numbers, CastsAreDefinedForEveryValue) {
+  EXPECT_EQ(ToInt64(kNaN), 0);
+  EXPECT_EQ(ToInt64(0x1p63), INT64_MAX);
+  EXPECT_EQ(ToInt64(-kInfinity), INT64_MIN);
+  EXPECT_EQ(ToInt32(-1.9), -1);
+  EXPECT_EQ(CeilToInt32(2147483647.5), INT32_MAX);
+  EXPECT_EQ(Truncate<uint8_t>(-3), 0);
+}
+
+TEST(Numbers, ArithmeticSaturatesOrThrowsWhereItWouldTrap) {
+  EXPECT_EQ(SaturatingAdd(INT64_MAX, 1), INT64_MAX);
+  EXPECT_EQ(SaturatingAdd(INT32_MIN, -1), INT32_MIN);
+  EXPECT_EQ(SaturatingMultiply(INT64_MAX, -2), INT64_MIN);
+  EXPECT_EQ(Divide(-7, 2), -3);
+  EXPECT_EQ(Remainder(INT64_MIN, -1), 0);
+  EXPECT_THROW(Divide(1, 0), ArithmeticError);
+  EXPECT_THROW(Divide(INT64_MIN, -1), ArithmeticError);
+  EXPECT_THROW(Remainder(1, 0), ArithmeticError);
+}
+
+TEST(Decimal, RoundsEachStepToWhatFits) {
+  EXPECT_EQ((Decimal(2) / 3 * 3).Ceiling(), 3);   // 0.66...67 times 3
+  EXPECT_EQ((Decimal(1) / 3 * 3).Floor(), 0);     // 0.33...33 times 3
+  EXPECT_EQ((Decimal(2) / 3 * 12).Ceiling(), 8);  // the excess no longer fits into 96 bits
+  EXPECT_EQ((Decimal(7) / 100 * 100).Ceiling(), 7);
+  EXPECT_EQ((Decimal(-7) / 2).Floor(), -4);
+  EXPECT_EQ((Decimal(7) / -2).Ceiling(), -3);
+  EXPECT_THROW(Decimal(1) / 0, ArithmeticError);
+  EXPECT_THROW(Decimal(INT64_MAX) * INT64_MAX, ArithmeticError);
+  EXPECT_THROW((Decimal(INT64_MAX) * 2).Floor(), ArithmeticError);
+}
+
+TEST(Vec, EqualityAndDirectionHaveATolerance) {
+  EXPECT_TRUE((Vec2{0.9e-5f, 0} == Vec2{}));
+  EXPECT_FALSE((Vec2{1e-5f, 0} == Vec2{}));
+  EXPECT_FALSE((Vec3{kInfinity, 0, 0} == Vec3{kInfinity, 0, 0}));
+  EXPECT_FALSE((Rgba{0, 0, 0, 1e-5f} == Rgba{}));
+  EXPECT_TRUE(Identical(Vec2{1e-5f, 0}.Normalized(), Vec2{}));
+  EXPECT_EQ((Vec2{0, -2e-5f}.Normalized()), (Vec2{0, -1}));
+  EXPECT_EQ(std::hash<Vec2>()({0.f, 1}), std::hash<Vec2>()({-0.f, 1}));
+}
+
+TEST(Vec, AnglesRunCounterClockwise) {
+  EXPECT_EQ((Vec2{2, 0}.Rotated(90)), (Vec2{0, 2}));
+  EXPECT_FLOAT_EQ(SignedAngle({1, 0}, {1, -1}), -45);
+  EXPECT_FLOAT_EQ(SignedAngle({1, 0}, {-1, 0}), 180);
+  EXPECT_EQ(SignedAngle({1, 0}, {}), 0);
+  EXPECT_EQ(AngleBetween(350, 10), 20);
+  EXPECT_EQ(StepTowards(Vec2{}, {3, 4}, 2.5f), (Vec2{1.5f, 2}));
+}
+
+TEST(Rgba, ParsesHtmlColours) {
+  for (auto [text, hex] : {std::pair{"#f80", "FF8800FF"}, {"#f808", "FF880088"}, {"#12AbCd", "12ABCDFF"},
+                           {"#01020304", "01020304"}, {"Orange", "FFA500FF"}}) {
+    EXPECT_EQ(Rgba::Parse(text).value().ToHex(), hex);
+  }
+  for (const char* text : {"", "#", "#12", "#12345", "#ggg", "ff8800", "#0102030405"}) {
+    EXPECT_FALSE(Rgba::Parse(text)) << text;
+  }
+  EXPECT_EQ((Rgba{2, -1, 0.5f, 1}.ToHexRgb()), "FF0080");
+}
+
+TEST(Rect, TouchingCountsForBoundsOnly) {
+  const Rect left{0, 0, 2, 2}, right{2, 0, 2, 2};
+  EXPECT_FALSE(left.Overlaps(right));
+  EXPECT_FALSE(left.Contains({2, 1}));
+  EXPECT_TRUE(left.Intersection({5, 5, 1, 1}).IsEmpty());
+  EXPECT_EQ(left.Intersection({1, -1, 5, 2}), (Rect{1, 0, 1, 1}));
+
+  Bounds box;
+  box.Include(Vec3{2, 2, 0});
+  EXPECT_TRUE(box.Contains({2, 1, 0}));
+  EXPECT_TRUE(box.Intersects(Bounds::FromMinMax({2, 0, 0}, {4, 2, 0})));
+  EXPECT_FALSE(box.Intersects(Bounds::FromMinMax({0, 0, 1}, {2, 2, 2})));
+}
+
+TEST(Curve, FollowsItsKeysAndTangents) {
+  const Curve line = Curve::Linear(1, 10, 5, 30);
+  for (auto [time, value] : {std::pair{0.f, 10.f}, {2.f, 15.f}, {4.f, 25.f}, {9.f, 30.f}}) {
+    EXPECT_FLOAT_EQ(line.Evaluate(time), value);
+  }
+  EXPECT_FLOAT_EQ(Curve::Smooth(0, 0, 1, 1).Evaluate(0.25f), 0.15625f);
+  const Curve step{{{0, 1, 0, kInfinity}, {1, 2}}};
+  EXPECT_EQ(step.Evaluate(0.99f), 1);
+  EXPECT_EQ(step.Evaluate(1), 2);
+  EXPECT_EQ(Curve().Evaluate(1), 0);
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,106 @@
+#include <set>
+#include <thread>
+
+#include "base/system/calendar.h"
+#include "base/system/clock.h"
+#include "base/system/random.h"
+#include "support/base/log_capture.h"
+#include "support/base/temp_folder.h"
+
+namespace base {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Log, FormatsOnlyWithArguments) {
+  LogCapture log;
+  Log::Info("{\"raw\": {0}}");
+  Log::Warning("[{0}]", 3);
+  EXPECT_TRUE(Guarded([] {}));
+  EXPECT_FALSE(Guarded([] { throw Error("{broken"); }));
+  EXPECT_FALSE(Guarded([] { throw 5; }));
+  EXPECT_THAT(log.Infos(), ElementsAre("{\"raw\": {0}}"));
+  EXPECT_THAT(log.Warnings(), ElementsAre("[3]"));
+  EXPECT_THAT(log.Errors(), ElementsAre("{broken", testing::_));
+}
+
+TEST(Log, ListenersMayLogThrowAndComeAndGoWhileOthersLog) {
+  LogCapture log;
+  LogListener unruly([](const LogEntry&) {
+    Log::Info("again");
+    throw Error("and again");
+  });
+  std::thread other([] {
+    for (int i = 0; i < 200; ++i) Log::Info("other");
+  });
+  for (int i = 0; i < 200; ++i) LogListener([](const LogEntry&) {});
+  other.join();
+  EXPECT_EQ(log.Entries().size(), 200);
+}
+
+TEST(Clock, MovesOnlyAsToldWhileFrozen) {
+  Clock::Freeze();
+  const int64_t start = Clock::Nanoseconds();
+  Clock::SetWallMilliseconds(1'000'000);
+  std::thread([] { Clock::Advance(3600.25); }).join();
+  EXPECT_EQ(Clock::WallMilliseconds(), 4'600'250);
+  EXPECT_EQ(Clock::Nanoseconds() - start, 3'600'250'000'000);
+
+  Clock::Unfreeze();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_GT(Clock::WallMilliseconds(), 4'600'250);
+  EXPECT_LT(Clock::WallMilliseconds(), 4'700'000);
+}
+
+TEST(Calendar, ConvertsBothWays) {
+  const CalendarTime leapDay{2024, 2, 29, 23, 59, 58, 7};
+  EXPECT_EQ(leapDay.ToMilliseconds(), 1'709'251'198'007);
+  EXPECT_EQ(CalendarTime::FromMilliseconds(1'709'251'198'007), leapDay);
+  EXPECT_EQ(leapDay.WeekDay(), 4);
+  EXPECT_EQ(CalendarTime::FromMilliseconds(-1), (CalendarTime{1969, 12, 31, 23, 59, 59, 999}));
+  EXPECT_THROW((CalendarTime{2023, 2, 29}.ToMilliseconds()), Error);
+  EXPECT_THROW(CalendarTime::FromMilliseconds(INT64_MAX), Error);
+}
+
+TEST(Random, IsTheSameEverywhereAndKeepsToItsRange) {
+  EXPECT_EQ(Random(0).Bits(), 0xE220A8397B1DCDAF);
+  Random random(7);
+  std::set<int> drawn;
+  for (int i = 0; i < 200; ++i) drawn.insert(random.Int32(-2, 2));
+  EXPECT_THAT(drawn, ElementsAre(-2, -1, 0, 1));
+  EXPECT_EQ(random.Int64(5, 5), 5);
+  EXPECT_THROW(random.Int64(5, 4), Error);
+}
+
+TEST(Random, FollowsAScript) {
+  Random::Script({0, 0.999, 0.25, 0.5});
+  EXPECT_EQ(Random::Shared().Int32(10, 20), 10);
+  EXPECT_EQ(Random::Shared().Int32(10, 20), 19);
+  EXPECT_EQ(Random::Shared().Fraction(), 0.25);
+  EXPECT_EQ(Random::Shared().Int64(INT64_MIN, INT64_MAX), -1);
+}
+
+TEST(Files, WritesWholeFilesAndTellsAbsentFromUnreadable) {
+  TempFolder folder;
+  const std::string bytes("a\0b", 3);
+  WriteFile(folder / "new/file", "to be replaced");
+  WriteFile(folder / "new/file", bytes);
+  folder.Write(".hidden/file", "");
+  EXPECT_EQ(ReadFile(folder / "new/file"), bytes);
+  EXPECT_THAT(ListFiles(folder.Root()), ElementsAre("new/file"));
+  EXPECT_EQ(ReadFileIfExists(folder / "none"), std::nullopt);
+  EXPECT_THROW(ReadFileIfExists(folder / "new"), FileError);
+  EXPECT_THROW(WriteFile(folder / "new", "over a folder"), FileError);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 2);
+}
+
+TEST(Files, OutsideNamesStayInside) {
+  EXPECT_EQ(PathUnder("/data", "a/b..c"), "/data/a/b..c");
+  using namespace std::string_view_literals;
+  for (std::string_view name : {""sv, "/etc/passwd"sv, ".."sv, "a/../../b"sv, "a//b"sv, "..\\b"sv, "a\0b"sv}) {
+    EXPECT_THROW(PathUnder("/data", name), FileError) << name;
+  }
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,50 @@
+#include "base/text/text.h"
+
+namespace base {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Text, SplitsTrimsAndReplaces) {
+  EXPECT_THAT(Split(",a,,b", ','), ElementsAre("", "a", "", "b"));
+  EXPECT_THAT(SplitLines("a\r\n\nb\rc\n"), ElementsAre("a", "", "b", "c"));
+  EXPECT_EQ(Trim("\u3000 a b\t\u00a0"), "a b");
+  EXPECT_EQ(Replace("aaa", "aa", "a"), "aa");
+  EXPECT_EQ(Replace("abc", "", "-"), "abc");
+  EXPECT_EQ(Join(std::vector{1.5, 2.0}, ", "), "1.5, 2");
+}
+
+TEST(Text, ParsesWholeNumbersOnly) {
+  EXPECT_EQ(ParseInt64(" +12 "), 12);
+  EXPECT_EQ(ParseInt64("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(ParseDouble("-1.5e3"), -1500);
+  for (const char* text : {"", "+", "+-1", "1.0", "1 2", "0x10", "2147483648"}) EXPECT_FALSE(ParseInt32(text)) << text;
+  EXPECT_FALSE(ParseUInt64("-1"));
+  EXPECT_EQ(ParseBool("FALSE "), false);
+  EXPECT_FALSE(ParseBool("1").has_value());
+}
+
+TEST(Text, MeasuresUnicode) {
+  const std::string text = "e\u0301岛👨‍👩‍👧";
+  EXPECT_EQ(Utf16Length(text), 11);
+  EXPECT_THAT(Graphemes(text), ElementsAre("e\u0301", "岛", "👨‍👩‍👧"));
+  EXPECT_THAT(Graphemes({}), ElementsAre());
+  EXPECT_EQ(FromUtf16(ToUtf16(text)), text);
+  EXPECT_FALSE(IsValidUtf8("\xE5\xB2"));
+  EXPECT_EQ(ToUtf32("a\xFF\xE5\xB2"), U"a\uFFFD\uFFFD");
+  EXPECT_EQ(FromUtf16(std::u16string(1, 0xD83D)), "\uFFFD");
+}
+
+TEST(Text, EncodesBytes) {
+  for (auto [bytes, text] : {std::pair{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo\xFF\xFE\xFD", "Zm9v//79"}}) {
+    EXPECT_EQ(ToBase64(bytes), text);
+    EXPECT_EQ(FromBase64(text), bytes);
+  }
+  for (const char* text : {"Zg", "Z===", "Zg==Zg==", "Zm9*"}) EXPECT_FALSE(FromBase64(text)) << text;
+  EXPECT_EQ(ToHex("\x01\xAB"), "01ab");
+  EXPECT_EQ(FromHex("01Ab"), "\x01\xAB");
+  EXPECT_FALSE(FromHex("abc"));
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,96 @@
+#include "engine/device/device.h"
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <thread>
+
+#include "engine/device/preferences.h"
+#include "support/base/log_capture.h"
+
+namespace engine {
+namespace {
+
+Path PreferencesFile() { return Device::DataFolder() / "preferences.json"; }
+
+TEST(Device, KeepsItsIdAndPreferencesInTheDataFolder) {
+  const Path first = Device::DataFolder();
+  const std::string id = Device::Id();
+  Preferences::SetInt("volume", 3);
+  EXPECT_EQ(id.size(), 32);
+
+  Device::SetDataFolder(first / "other");
+  EXPECT_NE(Device::Id(), id);
+  EXPECT_FALSE(Preferences::Has("volume"));
+
+  Device::SetDataFolder(first);
+  EXPECT_EQ(Preferences::GetInt("volume"), 3);
+  Preferences::DeleteAll();
+  EXPECT_EQ(Device::Id(), id);
+}
+
+TEST(Device, TakesTheLanguageFromTheLocale) {
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  for (auto [locale, language] : {std::pair{"zh_CN.UTF-8", "zh-CN"}, {"de@euro", "de"}, {"C.UTF-8", "en"}, {"", "ja-JP"}}) {
+    setenv("LC_ALL", locale, 1);
+    EXPECT_EQ(Device::Language(), language);
+  }
+}
+
+TEST(Preferences, SurviveARestart) {
+  Preferences::SetInt("least", INT32_MIN);
+  Preferences::SetString("岛 \"key\"", "[1,\n2]");
+  Preferences::SetString("gone", "soon");
+  Preferences::Delete("gone");
+  Preferences::Close();
+
+  EXPECT_EQ(Preferences::GetInt("least"), INT32_MIN);
+  EXPECT_EQ(Preferences::GetString("岛 \"key\""), "[1,\n2]");
+  EXPECT_EQ(Preferences::GetString("least", "fallback"), "fallback");
+  EXPECT_FALSE(Preferences::Has("gone"));
+}
+
+TEST(Preferences, SaveWritesTheLatestInTheBackground) {
+  for (int i = 1; i <= 1000; ++i) {
+    Preferences::SetInt("count", i);
+    Preferences::Save();
+  }
+  while (ReadFileIfExists(PreferencesFile()).value_or("").find("1000") == std::string::npos) std::this_thread::yield();
+}
+
+TEST(Preferences, ACorruptFileIsSetAsideAndReported) {
+  LogCapture log;
+  for (const char* corrupt : {"{\"cut\": \"of", "{\"list\": []}"}) {
+    WriteFile(PreferencesFile(), corrupt);
+    Preferences::SetInt("new", 1);
+    Preferences::Close();
+  }
+  EXPECT_EQ(log.Errors().size(), 2);
+  EXPECT_EQ(ReadFile(PreferencesFile() += ".corrupt-1"), "{\"cut\": \"of");
+  EXPECT_EQ(ReadFile(PreferencesFile() += ".corrupt-2"), "{\"list\": []}");
+  EXPECT_EQ(Preferences::GetInt("new"), 1);
+}
+
+TEST(Preferences, AKillInMidSaveLeavesTheOldOrTheNew) {
+  const auto store = [](char letter) {
+    Preferences::SetString("first", std::string(20'000, letter));
+    Preferences::SetString("second", std::string(20'000, letter));
+    Preferences::Close();
+  };
+  store('a');
+  for (int round = 0; round < 10; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    for (int i = 0; child == 0; ++i) store('a' + i % 26);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + 3 * round));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(Preferences::GetString("first").size(), 20'000);
+    ASSERT_EQ(Preferences::GetString("first"), Preferences::GetString("second"));
+    Preferences::Close();
+  }
+}
+
+}  // namespace
+}  // namespace engine
