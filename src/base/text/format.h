@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "base/object/error.h"
+#include "base/reflect/describe.h"
 
 namespace base {
 
@@ -22,7 +23,7 @@ class FormatError : public Error {
 };
 
 /// One argument of Format: a number, which a format can shape, or a text. Absent values give the empty text, and
-/// booleans "True" and "False". An enumerator gives what a `ToString(Enum)` beside its type returns, else its number.
+/// booleans "True" and "False". An enumerator gives what a `ToString(Enum)` beside its type returns, else its EnumName.
 class FormatArg {
  public:
   template <class T>
@@ -61,7 +62,7 @@ class FormatArg {
       if constexpr (requires { ToString(value); }) {
         Take(ToString(value));
       } else {
-        Take(+static_cast<std::underlying_type_t<T>>(value));
+        SetText(EnumName(value));
       }
     } else if constexpr (requires { value.ToFormatArg(); }) {
       *this = value.ToFormatArg();

@@ -9,7 +9,9 @@ namespace {
 /// Keeps a long chain of files that each name the next from overflowing the stack.
 constexpr int kDeepestLoad = 64;
 
-AssetFile ReadAssetFile(const Manifest::File& file) { return {file.path, ReadFile(PackageIndex::Current()->Locate(file))}; }
+AssetFile ReadAssetFile(const Manifest::File& file) {
+  return {file.path, ReadFile(PackageIndex::Current()->Locate(file))};
+}
 
 }  // namespace
 

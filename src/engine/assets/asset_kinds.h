@@ -55,14 +55,16 @@ void RegisterAssetKind(std::string ending, AssetLoader loader) {
   RegisterAssetKind(TypeOf<T>(), std::move(ending), std::move(loader));
 }
 
-/// Such files hold the fields of a T, or of the subclass that their "$type" names. They may refer to each other in cycles.
+/// Such files hold the fields of a T, or of the subclass that their "$type" names. They may refer to each other in
+/// cycles.
 void RegisterJsonAssetKind(const TypeInfo& type, std::string ending);
 template <class T>
 void RegisterJsonAssetKind(std::string ending) {
   RegisterJsonAssetKind(TypeOf<T>(), std::move(ending));
 }
 
-/// Lets files write a name, such as "ItemCode.COIN", for an integer. The resolver gives nothing for a name that is not its.
+/// Lets files write a name, such as "ItemCode.COIN", for an integer. The resolver gives nothing for a name that is not
+/// its.
 void RegisterConstants(std::function<std::optional<int64_t>(std::string_view name)> resolver);
 
 }  // namespace engine

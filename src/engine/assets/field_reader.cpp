@@ -110,7 +110,8 @@ void FieldReader::Read(const Json& value, const TypeInfo& type, void* target) co
       return;
     case TypeKind::Integer:
     case TypeKind::Enum:
-      if (!type.SetInteger(target, WrittenInteger(value, type))) value.Reject(Format("what fits into {0}", type.Name()));
+      if (!type.SetInteger(target, WrittenInteger(value, type)))
+        value.Reject(Format("what fits into {0}", type.Name()));
       return;
     case TypeKind::Float:
       *static_cast<float*>(target) = static_cast<float>(WrittenReal(value));

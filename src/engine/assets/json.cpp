@@ -137,7 +137,10 @@ std::string Json::ToString() const {
 }
 
 void Json::Reject(std::string_view wanted) const {
-  throw ContentError(Format("expected {0}, found {1}", wanted, IsArray() ? "a list" : IsObject() ? "an object" : ToString()));
+  throw ContentError(Format("expected {0}, found {1}", wanted,
+                            IsArray()    ? "a list"
+                            : IsObject() ? "an object"
+                                         : ToString()));
 }
 
 void Json::Print(std::string& text, int depth) const {

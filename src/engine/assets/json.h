@@ -22,7 +22,8 @@ class Json {
 
   Json() = default;
   template <class T>
-    requires(!std::is_same_v<T, Json> && std::is_constructible_v<std::variant<bool, int64_t, uint64_t, double, std::string, Array, Object>, T>)
+    requires(!std::is_same_v<T, Json> &&
+             std::is_constructible_v<std::variant<bool, int64_t, uint64_t, double, std::string, Array, Object>, T>)
   Json(T value) : m_Value(std::move(value)) {}
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(m_Value); }

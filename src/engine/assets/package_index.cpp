@@ -37,12 +37,14 @@ PackageIndex::PackageIndex(Path content, Path downloads)
   auto builtIn = ReadManifests(m_Content);
   m_Files = builtIn ? std::move(*builtIn) : Manifest::Scan(m_Content).files;
   for (const Manifest::File& file : m_Files) m_BuiltInPathByHash.emplace(file.hash, file.path);
-  if (auto downloaded = ReadManifests(m_Downloads); downloaded && !downloaded->empty()) m_Files = std::move(*downloaded);
+  if (auto downloaded = ReadManifests(m_Downloads); downloaded && !downloaded->empty())
+    m_Files = std::move(*downloaded);
   for (size_t position = 0; position < m_Files.size(); ++position) Index(position);
 }
 
 std::shared_ptr<const PackageIndex> PackageIndex::Current() {
-  if (!s_CurrentIndex) s_CurrentIndex = std::make_shared<PackageIndex>(Device::ContentFolder(), Device::DownloadFolder());
+  if (!s_CurrentIndex)
+    s_CurrentIndex = std::make_shared<PackageIndex>(Device::ContentFolder(), Device::DownloadFolder());
   return s_CurrentIndex;
 }
 
@@ -81,7 +83,8 @@ void PackageIndex::Index(size_t position) {
   m_ByPath.emplace(file.path, position);
   m_ById.emplace(file.id, position);
   const Path path = file.path;
-  for (const std::string& name : std::set<std::string>{path.filename(), path.stem(), path.parent_path() / path.stem()}) {
+  for (const std::string& name :
+       std::set<std::string>{path.filename(), path.stem(), path.parent_path() / path.stem()}) {
     m_ByLooseName.emplace(name, position);
   }
 }

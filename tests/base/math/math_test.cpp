@@ -66,8 +66,11 @@ TEST(Vec, AnglesRunCounterClockwise) {
 }
 
 TEST(Rgba, ParsesHtmlColours) {
-  for (auto [text, hex] : {std::pair{"#f80", "FF8800FF"}, {"#f808", "FF880088"}, {"#12AbCd", "12ABCDFF"},
-                           {"#01020304", "01020304"}, {"Orange", "FFA500FF"}}) {
+  for (auto [text, hex] : {std::pair{"#f80", "FF8800FF"},
+                           {"#f808", "FF880088"},
+                           {"#12AbCd", "12ABCDFF"},
+                           {"#01020304", "01020304"},
+                           {"Orange", "FFA500FF"}}) {
     EXPECT_EQ(Rgba::Parse(text).value().ToHex(), hex);
   }
   for (const char* text : {"", "#", "#12", "#12345", "#ggg", "ff8800", "#0102030405"}) {

@@ -32,7 +32,8 @@ TEST(Device, KeepsItsIdAndPreferencesInTheDataFolder) {
 TEST(Device, TakesTheLanguageFromTheLocale) {
   unsetenv("LC_MESSAGES");
   setenv("LANG", "ja_JP.UTF-8", 1);
-  for (auto [locale, language] : {std::pair{"zh_CN.UTF-8", "zh-CN"}, {"de@euro", "de"}, {"C.UTF-8", "en"}, {"", "ja-JP"}}) {
+  for (auto [locale, language] :
+       {std::pair{"zh_CN.UTF-8", "zh-CN"}, {"de@euro", "de"}, {"C.UTF-8", "en"}, {"", "ja-JP"}}) {
     setenv("LC_ALL", locale, 1);
     EXPECT_EQ(Device::Language(), language);
   }
@@ -82,7 +83,9 @@ TEST(Preferences, AKillInMidSaveLeavesTheOldOrTheNew) {
   for (int round = 0; round < 10; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    for (int i = 0; child == 0; ++i) store('a' + i % 26);
+    if (child == 0) {
+      for (int i = 0;; ++i) store('a' + i % 26);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10 + 3 * round));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
