@@ -1,0 +1,110 @@
+#include "engine/scene/instantiate.h"
+#include "support/engine/engine_test.h"
+
+namespace engine {
+namespace {
+
+struct IMarker {
+  virtual ~IMarker() = default;
+};
+
+class Rule : public PolymorphicRecord {
+  REFLECTED(Rule);
+
+ public:
+  Weak<SceneObject> subject;
+};
+DESCRIBE(Rule, "Test").Field(FIELD(subject));
+
+class Linker : public Component, public IMarker {
+  REFLECTED(Linker);
+  void OnCreated() override { targetWhenCreated = targets.empty() ? nullptr : targets[0]; }
+
+ public:
+  std::vector<Weak<SceneObject>> targets;
+  Ref<Rule> rule;
+  int notAuthored = 0;
+  Weak<SceneObject> targetWhenCreated;
+};
+DESCRIBE(Linker, "Test").Field(FIELD(targets)).Field(FIELD(rule));
+
+std::string ChildNames(Ptr<SceneObject> parent) {
+  std::string names;
+  for (Ptr<SceneObject> child : parent->Children()) names += child->Name() + std::to_string(child->SiblingIndex());
+  return names;
+}
+
+using SceneTree = EngineTest;
+
+TEST_F(SceneTree, ChildrenKeepTheirOrder) {
+  Ptr<SceneObject> parent = SceneObject::Create("parent");
+  for (const char* name : {"a", "b", "c", "d", "e"}) SceneObject::Create(name, parent);
+  DestroyNow(parent->FindChild("a"));
+  DestroyNow(parent->FindChild("c"));
+  EXPECT_EQ(ChildNames(parent), "b0d1e2");
+  parent->FindChild("e")->SetSiblingIndex(0);
+  EXPECT_EQ(ChildNames(parent), "e0b1d2");
+  parent->FindChild("b/../e")->SetSiblingIndex(99);
+  EXPECT_EQ(ChildNames(parent), "b0d1e2");
+  EXPECT_THROW(parent->Child(3), KeyError);
+  EXPECT_THROW(parent->SetParent(parent->Child(0)), Error);
+}
+
+TEST_F(SceneTree, LookupsHeedTheActiveState) {
+  Ptr<SceneObject> root = SceneObject::Create("root");
+  Ptr<SceneObject> hidden = SceneObject::Create("hidden", root);
+  Ptr<Linker> deep = SceneObject::Create("deep", hidden)->AddComponent<Linker>();
+  Ptr<Linker> shallow = SceneObject::Create("shallow", root)->AddComponent<Linker>();
+  hidden->SetActive(false);
+  hidden->SetTag("Mark");
+  EXPECT_TRUE(Same(root->FindInChildren<IMarker>(), shallow));
+  EXPECT_TRUE(Same(root->FindInChildren<IMarker>(Inactive::Include), deep));
+  EXPECT_EQ(deep->FindAllInParents<Transform>().size(), 2u);
+  EXPECT_EQ(Scene::FindAll<Linker>().size(), 1u);
+  EXPECT_FALSE(Scene::FindWithTag("Mark"));
+}
+
+TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
+  Ptr<Transform> parent = SceneObject::Create("parent")->GetTransform();
+  parent->SetLocalPosition({10, 0, 1});
+  parent->SetLocalAngles({0, 0, 90});
+  parent->SetLocalScale({-2, 2, 0});
+  Ptr<Transform> child = SceneObject::Create("child", parent->Owner())->GetTransform();
+  child->SetLocalPosition({1, 3, 5});
+  EXPECT_EQ(child->Position(), (Vec3{4, -2, 1}));
+
+  int moves = 0;
+  child->OnMoved.Add([&] { ++moves; });
+  parent->SetLocalPosition({11, 0, 1});
+  parent->SetLocalPosition({12, 0, 1});
+  EXPECT_EQ(moves, 1);
+
+  child->Owner()->SetParent(nullptr);
+  EXPECT_EQ(child->LocalPosition(), (Vec3{6, -2, 1}));
+  child->Owner()->SetParent(parent->Owner());
+  EXPECT_EQ(child->LocalPosition(), (Vec3{1, 3, 0}));
+  EXPECT_EQ(child->LocalScale().XY(), Vec2::One());
+}
+
+TEST_F(SceneTree, CopiesLeadToCopiesAndKeepOutsideReferences) {
+  Ptr<SceneObject> outside = SceneObject::Create("outside");
+  Ref<SceneObject> original = SceneObject::CreateDormant("crate");
+  Ptr<SceneObject> lid = SceneObject::Create("lid", original);
+  lid->GetTransform()->SetLocalPosition({0, 2, 0});
+  Ptr<Linker> linker = original->AddComponent<Linker>();
+  linker->targets = {lid, outside};
+  linker->rule = Make<Rule>();
+  linker->rule->subject = lid;
+  linker->notAuthored = 5;
+
+  Ptr<Linker> copy = Cast<Linker>(InstantiateWith(linker));
+  Ptr<SceneObject> copiedLid = copy->Owner()->FindChild("lid");
+  EXPECT_TRUE(copy->IsRunning() && !linker->IsAwake());
+  EXPECT_TRUE(Same(copy->targetWhenCreated, copiedLid) && Same(copy->targets[1], outside));
+  EXPECT_TRUE(Same(copy->rule->subject, copiedLid) && Same(linker->rule->subject, lid));
+  EXPECT_EQ(copiedLid->GetTransform()->Position().y, 2);
+  EXPECT_EQ(copy->notAuthored, 0);
+}
+
+}  // namespace
+}  // namespace engine
