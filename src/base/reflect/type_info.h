@@ -146,6 +146,10 @@ class TypeInfo {
   const TypeInfo* FindGeneric() const {
     return FindGeneric(typeid(detail::GenericKind<Template>));
   }
+  /// Whether both classes are made from one template.
+  bool SharesTemplateWith(const TypeInfo& other) const {
+    return m_Traits.generic && other.m_Traits.generic && *m_Traits.generic == *other.m_Traits.generic;
+  }
   size_t ArgumentCount() const { return m_Traits.arguments.size(); }
   const TypeInfo& Argument(int index) const { return At(m_Traits.arguments, index)(); }
 

@@ -4,7 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/math/numbers.h"
 #include "base/system/clock.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
+#include "orvanta/utility/routine_utility.h"
 
 namespace orvanta {
 namespace {
@@ -14,22 +18,30 @@ constexpr int kWorkerNiceness = 3;
 /// No budget is that generous; but a frozen clock spends none, and a completion may post itself again for ever.
 constexpr int kMaxCallsPerFrame = 20'000;
 
+constexpr float kTicksPerSecond = 10'000'000;
+
 int64_t NowTicks() { return Clock::Nanoseconds() / 100; }
 
 }  // namespace
 
 DESCRIBE(ThreadManager, "Orvanta.Thread");
 
-ThreadManager::~ThreadManager() { StopWorker(); }
+ThreadManager::~ThreadManager() { ThreadManager::Shutdown(); }
 
 void ThreadManager::Initialize() {
   m_MainThreadId = CurrentThreadId();
   m_Stopping = false;
   if (!m_WorkerThread.joinable()) m_WorkerThread = std::thread(&Self::RunWorker, this);
-  // TODO(thread): start the end-of-frame routine
+  m_EndOfFrameRoutine = RoutineUtility::StartRoutine(nullptr, WaitForEndOfFrame());
+  m_WaitingListing = Waiting::OnList.Subscribe(
+      this, [this](std::vector<std::string>& tags) { std::ranges::move(Waiting(), std::back_inserter(tags)); });
 }
 
-void ThreadManager::Shutdown() { StopWorker(); }
+void ThreadManager::Shutdown() {
+  StopWorker();
+  RoutineUtility::StopRoutine(m_EndOfFrameRoutine);
+  m_WaitingListing.End();
+}
 
 // Posting.
 
@@ -167,8 +179,16 @@ void ThreadManager::Update(float, float) {
   m_UpdateTime = NowTicks();
 }
 
+Routine ThreadManager::WaitForEndOfFrame() {
+  while (true) {
+    co_await RoutineUtility::EndOfFrameWait();
+    m_LastFrameEndTime = NowTicks();
+    m_EndDuration = m_LastFrameEndTime - m_UpdateTime;
+  }
+}
+
 float ThreadManager::Budget(int64_t start) const {
-  const int32_t frame = 0;  // TODO(thread): the smoothed frame duration
+  const int32_t frame = ToInt32(Frame::SmoothDelta() * kTicksPerSecond);
   const auto left = static_cast<float>(m_LastFrameEndTime + frame - start - m_EndDuration);
   return std::min<float>(std::max<float>(left, m_MinTime), m_MaxTime);
 }

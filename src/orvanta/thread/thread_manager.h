@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "engine/frame/routine.h"
 #include "orvanta/base/singleton.h"
 #include "orvanta/common.h"
 #include "orvanta/thread/ring_queue.h"
@@ -119,6 +120,7 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   void StopWorker();
   void RunTask(Work& work);
 
+  Routine WaitForEndOfFrame();
   float Budget(int64_t start) const;
   std::optional<DeferredCall> TakeCallback();
   std::optional<DeferredCall> TakeCompletion();
@@ -148,6 +150,8 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   int64_t m_UpdateTime = 0;
   /// What the last frame took from the end of Update to its own end.
   int64_t m_EndDuration = 0;
+  RoutineHandle m_EndOfFrameRoutine;
+  Subscription m_WaitingListing;
 };
 
 }  // namespace orvanta

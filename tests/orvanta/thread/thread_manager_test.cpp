@@ -102,6 +102,29 @@ TEST_F(ThreadManagerTest, ErrorsAreLoggedAndTheLoopsGoOn) {
   EXPECT_THROW(threads->DoInMainThread(nullptr, [] { throw Error("at once"); }, ""), Error);
 }
 
+TEST_F(ThreadManagerTest, TheBudgetIsWhatTheFrameHasLeftWithinItsBounds) {
+  // Frames take 20 ms and drawing 4 ms of them; a call takes 0.1 ms.
+  Frame::On(Phase::Draw, [] { Clock::Advance(0.004); });
+  const struct {
+    double drainStartsAt;
+    int32_t minTime;
+    int calls;
+  } cases[] = {{0.012, 3000, 16}, {0.015, 3000, 10}, {0.019, 3000, 3}, {0.015, 50000, 16}};
+
+  for (const auto& each : cases) {
+    Frame::ResetClock();
+    StepFrames(1, 0.020);
+    StepFrames(3, 0.016);
+    threads->SetMainThreadExecuteMinTime(each.minTime);
+    int calls = 0;
+    for (int i = 0; i < 20; ++i) threads->Do(nullptr, nullptr, [&] { Clock::Advance(0.0001), ++calls; }, "");
+    Clock::Advance(each.drainStartsAt);
+    threads->Update(0, 0);
+    EXPECT_EQ(calls, each.calls) << each.drainStartsAt;
+    while (!threads->CompleteDoOver()) threads->Update(0, 0);
+  }
+}
+
 TEST_F(ThreadManagerTest, KnowsItsThreads) {
   EXPECT_TRUE(threads->IsMainThread() && !threads->IsWorkerThread());
   EXPECT_TRUE(OnWorker([&] { return threads->IsWorkerThread() && !threads->IsMainThread(); }));

@@ -2,8 +2,9 @@
 
 #include <future>
 
-#include "base/system/clock.h"
-#include "base/text/text.h"
+#include "engine/frame/waiting.h"
+#include "orvanta/timer/timer_manager.h"
+#include "orvanta/utility/routine_utility.h"
 
 namespace orvanta {
 namespace {
@@ -16,9 +17,16 @@ constexpr auto kWorkerTurn = 250ms;
 /// A wait that takes more frames than this is probably for another thread: leave the processor to it.
 constexpr int kUnpacedFrames = 200;
 
-}  // namespace
+/// Stands in for the game's entry component.
+class FrameDriver : public Component {
+  REFLECTED(FrameDriver);
 
-RuntimeTest::RuntimeTest() { Clock::Freeze(); }
+  void OnCreated() override { RoutineUtility::Init(this); }
+  void OnUpdate() override { SingletonManager::Update(Frame::Delta(), Frame::UnscaledDelta()); }
+  void OnLateUpdate() override { SingletonManager::LateUpdate(Frame::Delta(), Frame::UnscaledDelta()); }
+};
+
+}  // namespace
 
 RuntimeTest::~RuntimeTest() {
   Stop();
@@ -28,12 +36,19 @@ RuntimeTest::~RuntimeTest() {
 void RuntimeTest::TearDown() { Stop(); }
 
 void RuntimeTest::Start(const std::vector<const TypeInfo*>& singletons) {
+  const Ptr<SceneObject> host = SceneObject::Create("Main");
+  host->MoveToScene(Scene::Persistent());
+  host->AddComponent<FrameDriver>();
   SingletonManager::CreateModule<ThreadManager>();
+  SingletonManager::CreateModule<TimerManager>();
   for (const TypeInfo* type : singletons) SingletonManager::CreateModule(*type);
   SingletonManager::Initialize();
 }
 
-void RuntimeTest::Stop() { SingletonManager::ReleaseAll(); }
+void RuntimeTest::Stop() {
+  Scene::UnloadAll();
+  SingletonManager::ReleaseAll();
+}
 
 void RuntimeTest::RunOnWorker(const std::function<void()>& function) {
   std::exception_ptr error;
@@ -54,9 +69,7 @@ void RuntimeTest::RunOnWorker(const std::function<void()>& function) {
 
 void RuntimeTest::StepFrame(double seconds) {
   if (Ptr<ThreadManager> threads = ThreadManager::Instance()) threads->WaitForWorker(kWorkerTurn);
-  Clock::Advance(seconds);
-  Guarded([&] { SingletonManager::Update(seconds, seconds); });
-  Guarded([&] { SingletonManager::LateUpdate(seconds, seconds); });
+  StepFrames(1, seconds);
 }
 
 void RuntimeTest::Step(int frames) {
@@ -66,31 +79,31 @@ void RuntimeTest::Step(int frames) {
 void RuntimeTest::StepSeconds(double seconds) { Step(static_cast<int>(std::ceil(seconds / kFrameSeconds - 1e-6))); }
 
 void RuntimeTest::Settle(std::source_location where) {
-  Step();
-  StepUntil([this] { return Waiting().empty(); }, where);
+  // Before and after a frame: what is posted to the next frame, or waits for its first one, is on no list.
+  int idleLooks = 0;
+  StepUntil([&] { return (idleLooks = Waiting::List().empty() ? idleLooks + 1 : 0) == 2; }, where);
 }
 
-void RuntimeTest::StepUntil(const Condition& condition, std::source_location where) {
+bool RuntimeTest::StepUntil(const Condition& condition, std::source_location where) {
   RunUntil(condition, kFrameSeconds, where);
+  return true;
 }
 
-void RuntimeTest::WaitUntil(const Condition& condition, std::source_location where) { RunUntil(condition, 0, where); }
+bool RuntimeTest::WaitUntil(const Condition& condition, std::source_location where) {
+  RunUntil(condition, 0, where);
+  return true;
+}
 
 void RuntimeTest::RunUntil(const Condition& condition, double frameSeconds, std::source_location where) {
   const auto deadline = std::chrono::steady_clock::now() + kGiveUpAfter;
   for (int frame = 0; !condition(); ++frame) {
     if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE_AT(where.file_name(), where.line()) << "Still waiting:\n  " << Join(Waiting(), "\n  ");
+      ADD_FAILURE_AT(where.file_name(), where.line()) << Waiting::Report();
       throw Error("The test gave up waiting");
     }
     if (frame > kUnpacedFrames) std::this_thread::sleep_for(1ms);
     StepFrame(frameSeconds);
   }
-}
-
-std::vector<std::string> RuntimeTest::Waiting() const {
-  const Ptr<ThreadManager> threads = ThreadManager::Instance();
-  return threads ? threads->Waiting() : std::vector<std::string>();
 }
 
 std::vector<std::string> RuntimeTest::TakeErrors() {

@@ -4,8 +4,7 @@
 
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "support/base/log_capture.h"
-#include "support/common.h"
+#include "support/engine/engine_test.h"
 
 namespace orvanta {
 
@@ -18,9 +17,9 @@ namespace orvanta {
 ///     }
 ///
 /// The test's thread is the main thread. An error that is logged and not taken with TakeErrors fails the test.
-class RuntimeTest : public testing::Test {
+class RuntimeTest : public EngineTest {
  public:
-  static constexpr double kFrameSeconds = 0.02;
+  static constexpr double kFrameSeconds = kTestFrameSeconds;
   using Condition = std::function<bool()>;
 
   /// Creates ThreadManager, TimerManager and the given singletons, and initialises them.
@@ -29,7 +28,7 @@ class RuntimeTest : public testing::Test {
     Start({&TypeOf<Singletons>()...});
   }
   void Start(const std::vector<const TypeInfo*>& singletons);
-  /// Shuts every singleton down and joins its threads. The end of the test does it too.
+  /// Destroys every object, shuts every singleton down and joins its threads. The end of the test does it too.
   void Stop();
 
   /// Runs `function` as a worker item, behind those already posted, and waits for it. Its result or error comes back.
@@ -50,21 +49,20 @@ class RuntimeTest : public testing::Test {
   void Step(int frames = 1);
   void StepSeconds(double seconds);
 
-  // These fail the test, listing what is still waiting, and throw when they give up.
+  // These fail the test, listing what is still waiting, and throw when they give up; so the result is always true.
 
-  /// Steps until nothing is left for the worker, for the main thread or for a next frame. Timers may be left.
+  /// Steps until nothing is Waiting: no worker item, completion, deferred call or load. Timers may be left.
   void Settle(std::source_location where = std::source_location::current());
-  void StepUntil(const Condition& condition, std::source_location where = std::source_location::current());
+  bool StepUntil(const Condition& condition, std::source_location where = std::source_location::current());
   /// StepUntil with the clock standing still, so that no time-out of the game fires while a socket or a thread is slow.
-  void WaitUntil(const Condition& condition, std::source_location where = std::source_location::current());
+  bool WaitUntil(const Condition& condition, std::source_location where = std::source_location::current());
 
   /// The errors and exceptions logged since the last call. It empties `log`.
   std::vector<std::string> TakeErrors();
 
-  LogCapture log;
+  using EngineTest::log;
 
  protected:
-  RuntimeTest();
   ~RuntimeTest() override;
   /// Stops before the fields of a derived fixture go, which the worker may be using. An override must call it.
   void TearDown() override;
@@ -73,7 +71,6 @@ class RuntimeTest : public testing::Test {
   void RunOnWorker(const std::function<void()>& function);
   void StepFrame(double seconds);
   void RunUntil(const Condition& condition, double frameSeconds, std::source_location where);
-  std::vector<std::string> Waiting() const;
 };
 
 }  // namespace orvanta

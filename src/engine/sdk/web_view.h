@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/common.h"
+#include "engine/scene/component.h"
+#include "engine/sdk/web_request.h"
+
+namespace engine {
+
+/// Fetches a web page and keeps what it says as plain text. It runs no script and follows no link.
+class WebView : public Component {
+  REFLECTED(WebView);
+
+ public:
+  /// Replaces a load that is under way. From the next frame on: OnPageStarted, then OnPageFinished or OnPageError.
+  void Load(std::string url);
+  /// The address last given to Load.
+  const std::string& Url() const { return m_Url; }
+  /// Of the last page that finished.
+  const std::string& PageText() const { return m_PageText; }
+
+  Event<const std::string& /*url*/> OnPageStarted;
+  Event<int32_t /*status*/, const std::string& /*url*/> OnPageFinished;
+  /// The code is the HTTP status, or 0 when there was no answer.
+  Event<int32_t /*code*/, const std::string& /*message*/> OnPageError;
+
+  // TODO(ui): draw PageText in the object's rectangle, on this background and with these scroll bars.
+  bool horizontalScrollBar = true;
+  bool verticalScrollBar = true;
+  Rgba backgroundColor{1, 1, 1, 1};
+
+ private:
+  void OnDestroyed() override { CancelLoad(); }
+  void CancelLoad();
+  void BeginLoad();
+  void EndLoad(const HttpResponse& response);
+
+  std::string m_Url;
+  std::string m_PageText;
+  /// Tells the current load's steps from those of replaced ones.
+  int m_LoadNumber = 0;
+  Ref<WebRequest> m_Request;
+};
+
+}  // namespace engine
