@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/common.h"
+#include "engine/input/key.h"
+
+namespace engine {
+
+/// What a step looks for or points at.
+struct PlayTarget {
+  enum class Kind {
+    Object,  ///< An active object. To be pointed at, it must be what the pointer would hit.
+    Over,    ///< Where an active object is, whatever the pointer would hit there.
+    Text,    ///< A text that is shown.
+    Point,   ///< A place on the screen.
+  };
+
+  Kind kind = Kind::Point;
+  /// The end of an object's path. For a text, the object that it must be in; empty for any.
+  std::string path;
+  /// A part of the text.
+  std::string text;
+  Vec2 point;
+};
+
+/// One line of a play script. Each verb uses only some of the fields.
+struct PlayStep {
+  enum class Verb {
+    Timeout,
+    Wait,
+    WaitFrames,
+    WaitSeconds,
+    Expect,
+    ExpectError,
+    Click,
+    Hold,
+    DragTo,
+    DragBy,
+    Wheel,
+    Type,
+    Key,
+    Resize,
+    Screenshot,
+    Quit,
+  };
+
+  int line = 0;
+  std::string source;
+  Verb verb = Verb::Quit;
+  PlayTarget target;
+  /// Wait and Expect: for the target not to be there.
+  bool gone = false;
+  PlayTarget destination;
+  Vec2 vector;
+  float number = 0;
+  std::string text;
+  Key key = Key::None;
+};
+
+/// The steps that drive a run of the program; docs/play_scripts.md has the language.
+struct PlayScript {
+  /// Throws an error that names the first bad line.
+  static PlayScript Parse(std::string name, std::string_view text);
+
+  std::string name;
+  std::vector<PlayStep> steps;
+};
+
+}  // namespace engine
