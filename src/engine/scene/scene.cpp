@@ -104,6 +104,7 @@ void Scene::Unload() {
   // Off the list first, so that what the dying objects create goes elsewhere.
   if (std::erase_if(s_LoadedScenes, [this](const Ref<Scene>& each) { return Same(each, this); }) == 0) return;
   if (Same(s_ChosenScene, this)) s_ChosenScene.Reset();
+  m_Unloading = true;
   DestroyRoots();
   MarkDestroyed();
   Frame::Post([held] {});  // a Ptr to it stays safe for the rest of the frame

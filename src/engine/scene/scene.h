@@ -53,6 +53,10 @@ class Scene final : public RefCounted {
   void AddRoots(std::span<const Ref<SceneObject>> roots);
   /// Destroys its objects inside the call.
   void Unload();
+  /// Its objects are being taken down, so they need not keep each other up to date. Whoever begins that ahead of Unload
+  /// says so.
+  bool IsUnloading() const { return m_Unloading; }
+  void SetUnloading(bool unloading) { m_Unloading = unloading; }
 
  private:
   friend class SceneObject;
@@ -64,6 +68,7 @@ class Scene final : public RefCounted {
   int32_t m_Handle;
   std::string m_Path;
   SiblingList m_Roots;
+  bool m_Unloading = false;
 };
 
 }  // namespace engine
