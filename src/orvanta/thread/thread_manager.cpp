@@ -71,6 +71,7 @@ void ThreadManager::HandOff(DeferredCall call) {
   if (IsMainThread()) return call.function();
   std::scoped_lock lock(m_Mutex);
   m_DoInMainThreadQueue.Push(std::move(call));
+  ++m_HandOffCount;
 }
 
 void ThreadManager::CheckIdle(CheckIdleCallback callback) {

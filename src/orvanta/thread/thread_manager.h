@@ -64,6 +64,9 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
     HandOff(DeferredCall::Of(owner, std::move(callback), tag));
   }
 
+  /// How many callbacks have been queued for the main thread so far.
+  uint64_t HandOffCount() const { return m_HandOffCount; }
+
   /// Routes the waiting normal and idle items again, then installs `callback` for later posts. Main thread.
   void CheckIdle(CheckIdleCallback callback);
 
@@ -141,6 +144,7 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   std::thread m_WorkerThread;
   std::atomic<int32_t> m_MainThreadId = 0;
   std::atomic<int32_t> m_WorkerThreadId = 0;
+  std::atomic<uint64_t> m_HandOffCount = 0;
 
   // Main thread; times in ticks.
   int32_t m_MinTime = 3000;

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <tuple>
+
+#include "orvanta/data_structure/detail/record_layout.h"
+
+namespace orvanta {
+
+/// Last in a record's struct: lists its fields, once. Each is a *member*, a Ref to an observable; or a *key*, an
+/// int64_t that says which thing the record stands for and that no transaction restores. A Ref<Object> is an *open*
+/// member: it starts empty, and a copy takes the other record's object itself.
+#define RECORD_FIELDS(...)                                      \
+  static constexpr std::string_view kFieldNames = #__VA_ARGS__; \
+  auto Fields() { return std::tie(__VA_ARGS__); }
+
+/// The base of a record: an observable whose struct holds observables. From the list of fields it knows how to make the
+/// members, take them into transactions, pass their versions up, compare, copy, reset and find them by name.
+///
+///     struct BuffData {
+///       Ref<Int64> Tid, StartTime, Life;
+///       RECORD_FIELDS(Tid, StartTime, Life)
+///     };
+///     class Buff final : public RecordOf<Buff, BuffData> {
+///       REFLECTED(Buff);
+///     };
+///
+///     buff->Members().Life->SetValue(1000);
+///
+/// The members are made with the record and stay the same objects; a copy of the struct shares them. The record's own
+/// change event is raised only when its whole value is assigned.
+template <class TRecord, class T>
+class RecordOf : public ObjectOf<T> {
+ public:
+  static Ref<TRecord> New() {
+    return Object::TakeOrMake<TRecord>(s_Pool, [] { return new TRecord; });
+  }
+
+  /// The struct, without a copy. Keys and open members can change: read those through Get or Value.
+  const T& Members() const { return m_Value; }
+  template <class F>
+  F Get(F T::* field) const {
+    std::lock_guard lock(m_Lock);
+    return m_Value.*field;
+  }
+
+  T Value() const override {
+    std::lock_guard lock(m_Lock);
+    return m_Value;
+  }
+  /// Copies the values of the members, unless the two structs are equal. An absent member stands for the default.
+  void SetValue(const T& value) override {
+    if (Holds(value)) return;
+    CopyFrom(value);
+    this->DoEvent(Reference::New(Value()));
+  }
+
+  /// Field by field: keys and scalars by value, collections by identity.
+  bool Equals(const Any& other) const override {
+    if (const auto record = As<TRecord>(other.Object())) return Holds(record->Value());
+    const T* data = other.TryGet<T>();
+    return data && Holds(*data);
+  }
+
+  Ref<Object> GetMember(std::string_view name) const override {
+    std::lock_guard lock(m_Lock);
+    return Layout().Find(&m_Value, name);
+  }
+  bool IsRecord() const override { return true; }
+
+ protected:
+  using ObjectOf<T>::m_Lock;
+  using ObjectOf<T>::m_Value;
+
+  RecordOf() : m_Slots(Layout().NewSlots()) {}
+
+  /// Changes a key or swaps a member, without event or history.
+  template <class F>
+  void Set(F T::* field, std::type_identity_t<F> value) {
+    Rewrite([&] { m_Value.*field = std::move(value); });
+  }
+
+  /// A blank record (all keys 0) takes the keys of `source`, and a blank source blanks it. Between different keys
+  /// nothing is copied.
+  virtual void CopyFrom(const T& source) {
+    bool sameKeys = false;
+    const T own = Rewrite([&] { sameKeys = Layout().TakeIdentity(&m_Value, &source); });
+    sameKeys ? Layout().CopyMembers(&own, &source) : OnKeyMismatch(own, source);
+  }
+  /// For a record with keys to log its message.
+  virtual void OnKeyMismatch(const T& own, const T& source) {}
+
+  /// Blanks the keys and gives the members their defaults; nothing they hold is recycled. A record that owns more
+  /// overrides it with RecycleMembers, after `RecycleElements()` of the collections whose elements are its own.
+  void ResetForRecycle() override {
+    const T own = Rewrite([&] { Layout().ClearIdentity(&m_Value); });
+    Layout().ResetMembers(&own);
+  }
+  void RecycleMembers() {
+    for (const Ref<Object>& member : HeldObjects()) member->Recycle();
+    Rewrite([&] { Layout().ClearIdentity(&m_Value); });
+  }
+
+  std::vector<Ref<Object>> HeldObjects() const override {
+    std::lock_guard lock(m_Lock);
+    return Layout().Members(&m_Value);
+  }
+  void Prepare() override {
+    Layout().CreateMembers(&m_Value);
+    Layout().Link(*this, &m_Value, m_Slots);
+  }
+  void Scrub() override {
+    m_Value = T();
+    Layout().Link(*this, &m_Value, m_Slots);
+  }
+
+ private:
+  static const RecordLayout& Layout() {
+    [[clang::no_destroy]] static const RecordLayout layout = RecordLayout::Of<T>();
+    return layout;
+  }
+
+  bool Holds(const T& value) const {
+    const T own = Value();
+    return Layout().AreEqual(&own, &value);
+  }
+
+  /// Changes the struct itself; returns it as it then is.
+  template <class Change>
+  T Rewrite(Change change) {
+    const T before = Value();  // what the change lets go of must not be destroyed under the lock
+    std::lock_guard lock(m_Lock);
+    change();
+    Layout().Link(*this, &m_Value, m_Slots);
+    return m_Value;
+  }
+
+  SparePool& Pool() const override { return s_Pool; }
+
+  [[clang::no_destroy]] static constinit inline SparePool s_Pool;
+
+  RecordLayout::Slots m_Slots;
+};
+
+}  // namespace orvanta

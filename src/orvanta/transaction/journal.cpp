@@ -1,0 +1,234 @@
+#include "orvanta/transaction/journal.h"
+
+#include "orvanta/data_structure/detail/slot.h"
+#include "orvanta/thread/thread_id.h"
+
+namespace orvanta {
+
+constinit std::atomic<int> Journal::s_HistoryThread = 0;
+constinit Journal* Journal::s_Open = nullptr;
+constinit thread_local Journal* Journal::s_Committed = nullptr;
+
+/// The objects that a climb has passed, so that it ends even where collections hold each other.
+struct Journal::Path {
+  static bool Contains(const Path* path, const Object& object) {
+    return path && (path->object == &object || Contains(path->below, object));
+  }
+
+  const Object* object;
+  const Path* below;
+};
+
+Journal::~Journal() {
+  Close();
+  ClearNotes();
+}
+
+// Who is enlisted.
+
+bool Journal::IsOutsider() {
+  const int thread = HistoryThread();
+  return thread != 0 && thread != CurrentThreadId();
+}
+
+Journal* Journal::OfCaller() { return HistoryThread() == CurrentThreadId() ? s_Open : nullptr; }
+
+bool Journal::IsEnlisted(const Object& object) {
+  if (HistoryThread() == 0) return false;
+  // In this order: an element that leaves its last holder is known by the time it is unlinked.
+  if (!object.m_Slots.load(std::memory_order_acquire)) return IsKnown(object) || object.m_IsRoot;
+  std::lock_guard lock(Slot::s_LinkLock);
+  return LeadsToEnlisted(object, nullptr);
+}
+
+bool Journal::LeadsToEnlisted(const Object& object, const Path* below) {
+  if (IsKnown(object) || object.m_IsRoot) return true;
+  if (Path::Contains(below, object)) return false;
+  const Path path{&object, below};
+  for (const Slot* slot = object.m_Slots; slot; slot = slot->m_Next) {
+    if (LeadsToEnlisted(*slot->m_Holder, &path)) return true;
+  }
+  return false;
+}
+
+Journal* Journal::ForChange(Object& object) {
+  const int thread = HistoryThread();
+  if (thread == 0) return nullptr;
+  if (thread == CurrentThreadId()) return s_Open->TryEnlist(object) ? s_Open : nullptr;
+  if (!IsEnlisted(object)) return nullptr;
+  throw Error(Format("线程[{0}]中已经开始了事务，不允许在线程[{1}]中修改值！", thread, CurrentThreadId()));
+}
+
+bool Journal::Holds(const Object& holder, const Object& element) {
+  std::lock_guard lock(Slot::s_LinkLock);
+  for (const Slot* slot = element.m_Slots; slot; slot = slot->m_Next) {
+    if (slot->m_Holder == &holder) return true;
+  }
+  return false;
+}
+
+bool Journal::EnlistThroughHolders(Object& object) {
+  if (!object.m_Slots.load(std::memory_order_acquire) && !object.m_IsRoot) return false;
+  std::lock_guard lock(Slot::s_LinkLock);
+  return Discover(object, nullptr);
+}
+
+bool Journal::Discover(Object& object, const Path* below) {
+  if (IsKnown(object)) return true;
+  if (Path::Contains(below, object)) return false;
+  // Only what is enlisted gets a reference here. Any other holder may be in its destructor on another thread.
+  const std::optional<Stamp> joined = object.m_IsRoot ? Stamp() : JoinedThroughHolders(object, below);
+  if (joined) Enlist(object, *joined);
+  return joined.has_value();
+}
+
+std::optional<Journal::Stamp> Journal::JoinedThroughHolders(const Object& object, const Path* below) {
+  const Path path{&object, below};
+  std::optional<Stamp> earliest;
+  for (const Slot* slot = object.m_Slots; slot; slot = slot->m_Next) {
+    if (!Discover(*slot->m_Holder, &path)) continue;
+    const Stamp joined = m_Enlistments[PlaceOf(*slot->m_Holder)].joined;
+    earliest = std::min(earliest.value_or(joined), joined);
+  }
+  return earliest;
+}
+
+void Journal::Enlist(Object& object, Stamp joined) {
+  m_Enlistments.push_back({.object = &object, .joined = joined});
+  object.m_Enlistment.store(static_cast<uint32_t>(m_Enlistments.size()), std::memory_order_release);
+}
+
+void Journal::Keep(Ptr<Object> object) {
+  if (object && !TryEnlist(*object)) Enlist(*object, m_Layers.back().stamp);
+}
+
+void Journal::Release(Object& object) {
+  if (!IsKnown(object) || object.m_IsRoot) return;
+  if (std::lock_guard lock(Slot::s_LinkLock); JoinedThroughHolders(object, nullptr)) return;
+  const std::vector<Ref<Object>> held = object.HeldObjects();
+  Forget(m_Enlistments[PlaceOf(object)]);
+  for (const Ref<Object>& each : held) Release(*each);
+}
+
+void Journal::Forget(Enlistment& enlistment) {
+  const Ref<Object> object = std::move(enlistment.object);
+  if (!object) return;
+  if (enlistment.changed) object->CloseHistoryInternal();
+  object->m_Enlistment.store(0, std::memory_order_release);
+}
+
+// Layers.
+
+void Journal::PushLayer() { m_Layers.push_back({++m_LastStamp, m_States.size()}); }
+
+void Journal::Open() {
+  s_Open = this;
+  s_HistoryThread.store(CurrentThreadId(), std::memory_order_release);
+}
+
+void Journal::SaveState(const Object& object, const Reference& state) {
+  Enlistment& enlistment = m_Enlistments[PlaceOf(object)];
+  const Stamp layer = m_Layers.back().stamp;
+  if (enlistment.saved >= layer) return;
+  enlistment.changed = true;
+  m_States.push_back({PlaceOf(object), std::exchange(enlistment.saved, layer), state});
+}
+
+int Journal::SavedDepth(const Object& object) const {
+  if (!IsKnown(object)) return 0;
+  const Stamp saved = m_Enlistments[PlaceOf(object)].saved;
+  return static_cast<int>(std::ranges::count_if(m_Layers, [&](const Layer& layer) { return layer.stamp <= saved; }));
+}
+
+void Journal::CommitLayer() {
+  const size_t first = m_Layers.back().firstState;
+  m_Layers.pop_back();
+  if (m_Layers.empty()) {
+    CommitVersions();
+    return Close();
+  }
+  const auto savedInOuterLayer = [&](const SavedState& state) { return state.savedBefore >= m_Layers.back().stamp; };
+  m_States.erase(std::remove_if(m_States.begin() + first, m_States.end(), savedInOuterLayer), m_States.end());
+}
+
+void Journal::RollBackLayer() {
+  // Handlers that hear a restore may change more, which is then restored in turn. Should they never settle, the last
+  // round is silent.
+  constexpr int kAnnouncedRounds = 8;
+  for (int round = 0; m_States.size() > m_Layers.back().firstState; ++round) RestoreStates(round < kAnnouncedRounds);
+  m_Layers.pop_back();
+  if (m_Layers.empty()) Close();
+}
+
+void Journal::RestoreStates(bool announce) {
+  const Layer layer = m_Layers.back();
+  const auto first = m_States.begin() + layer.firstState;
+  const std::vector<SavedState> states(std::move_iterator(first), std::move_iterator(m_States.end()));
+  m_States.erase(first, m_States.end());
+
+  for (const SavedState& state : states) {
+    Enlistment& enlistment = m_Enlistments[state.enlistment];
+    enlistment.saved = state.savedBefore;
+    // What came in with this layer leaves with it, as it is.
+    if (!enlistment.object || enlistment.joined >= layer.stamp) continue;
+    Ref<Object>(enlistment.object)->ApplyHistory(state.state, announce);
+  }
+}
+
+void Journal::Close() {
+  // This one store shows the outcome to all other threads at once.
+  if (s_Open == this) s_HistoryThread.store(0, std::memory_order_release);
+  for (Enlistment& enlistment : m_Enlistments) Forget(enlistment);
+  m_Enlistments.clear();
+  m_States.clear();
+  m_LastStamp = m_LastClimb = 0;
+}
+
+// Versions.
+
+void Journal::CommitVersions() {
+  for (const SavedState& state : m_States) {
+    Object* object = m_Enlistments[state.enlistment].object.Get();
+    if (object && object->PopHistory(state.state)) AddVersion(*object);
+  }
+  s_Committed = this;
+}
+
+void Journal::AddVersion(Object& object) {
+  ++m_LastClimb;
+  std::lock_guard lock(Slot::s_LinkLock);
+  Climb(object);
+}
+
+void Journal::Climb(Object& object) {
+  const uint32_t lastClimb = std::exchange(m_Enlistments[PlaceOf(object)].lastClimb, m_LastClimb);
+  if (lastClimb == m_LastClimb) return;
+  object.m_Version.store(object.Version() + 1, std::memory_order_relaxed);
+  for (const Slot* slot = object.m_Slots; slot; slot = slot->m_Next) {
+    Object& holder = *slot->m_Holder;
+    if (!Discover(holder, nullptr)) continue;
+    if (lastClimb == 0) {
+      AddNote({holder.GetHashCode(), Note::Kind::Updated, slot->m_Key ? *slot->m_Key : Reference(), &object});
+    }
+    Climb(holder);
+  }
+}
+
+void Journal::AddNote(Note note) {
+  m_Notes.push_back(std::move(note));
+  m_NotesSorted = false;
+}
+
+std::span<const Journal::Note> Journal::NotesOf(const Object& holder) {
+  if (!s_Committed) return {};
+  std::vector<Note>& notes = s_Committed->m_Notes;
+  if (!std::exchange(s_Committed->m_NotesSorted, true)) std::ranges::stable_sort(notes, {}, &Note::holder);
+  return std::ranges::equal_range(notes, holder.GetHashCode(), {}, &Note::holder);
+}
+
+void Journal::ClearNotes() {
+  s_Committed = nullptr;
+  m_Notes.clear();
+}
+
+}  // namespace orvanta
