@@ -1,0 +1,150 @@
+#include "tarnwick/authoring/record_text.h"
+
+#include "base/math/rgba.h"
+#include "base/text/text.h"
+
+namespace tarnwick::authoring {
+namespace {
+
+JsonText JsonMember(std::string_view name, std::string_view json) { return JsonString(name).append(":").append(json); }
+JsonText JsonObject(const std::vector<JsonText>& members, std::string_view separator = ",") {
+  return '{' + Join(members, separator) + '}';
+}
+
+}  // namespace
+
+JsonText JsonString(std::string_view text) {
+  JsonText json = "\"";
+  for (char c : text) {
+    bool plain = static_cast<unsigned char>(c) >= ' ' && c != '"' && c != '\\';
+    json += plain ? std::string(1, c) : Format("\\u{0:X4}", static_cast<int>(c));
+  }
+  return json + '"';
+}
+
+JsonText JsonArray(const std::vector<JsonText>& elements) { return '[' + Join(elements, ",") + ']'; }
+JsonText JsonArray(const std::vector<int64_t>& numbers) { return '[' + Join(numbers, ",") + ']'; }
+
+JsonText JsonMap(const std::map<int64_t, JsonText>& entries) {
+  std::vector<JsonText> members;
+  for (const auto& [key, json] : entries) members.push_back(JsonMember(ToText(key), json));
+  return JsonObject(members);
+}
+
+void RecordText::Take(const Item& item, std::string_view likelyClass) {
+  const TableColumn* column = m_Type->FindColumn(item.key.text);
+  if (!column) item.key.place.Fail("{0} has no column {1}", m_Type->name, item.key.text);
+  if (m_Values.contains(column)) item.key.place.Fail("{0} is given twice", column->name);
+  m_Values[column] = Convert(item.ValueOrTrue(), *column->type, likelyClass);
+}
+
+void RecordText::Fill(std::string_view column, JsonText json) {
+  const TableColumn* found = m_Type->FindColumn(column);
+  if (!found) ThrowAbsent(column);
+  m_Values.try_emplace(found, std::move(json));
+}
+
+std::string_view RecordText::Find(std::string_view column) const {
+  auto found = m_Values.find(m_Type->FindColumn(column));
+  return found == m_Values.end() ? std::string_view() : found->second;
+}
+
+JsonText RecordText::ToJson() const {
+  std::vector<JsonText> members;
+  for (const auto& [column, json] : m_Values) members.push_back(JsonMember(column->name, json));
+  return JsonObject(members);
+}
+
+JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::string_view likelyClass) const {
+  using Kind = ColumnType::Kind;
+  bool isReal = type.kind == Kind::Float || type.kind == Kind::Double;
+  switch (value.kind) {
+    case Value::Kind::Word:
+    case Value::Kind::Integer: {
+      if (const NamedNumber* member = FindNamed(type.members, value.text)) return ToText(member->value);
+      if (type.kind == Kind::Enum && value.kind == Value::Kind::Word) break;
+      int64_t number = m_Names->Number(value, m_Scope, likelyClass);
+      bool fits = (type.kind == Kind::Int32 || type.kind == Kind::Enum) && std::in_range<int32_t>(number);
+      if (fits || isReal || type.kind == Kind::Int64) return ToText(number);
+      // Some tables keep tids as texts.
+      if (type.kind == Kind::String && value.kind == Value::Kind::Word) return JsonString(ToText(number));
+      break;
+    }
+    case Value::Kind::Bool:
+      if (type.kind == Kind::Bool) return value.text;
+      break;
+    case Value::Kind::Real:
+      if (isReal) return value.text;
+      break;
+    case Value::Kind::Text:
+      if (type.kind == Kind::String) return JsonString(value.text);
+      if (auto color = type.kind == Kind::Color ? Rgba::Parse(value.text) : std::nullopt) {
+        return Format(R"({{"r":{0},"g":{1},"b":{2},"a":{3}}})", color->r, color->g, color->b, color->a);
+      }
+      break;
+    case Value::Kind::List:
+      if (type.kind == Kind::Array) return ConvertList(value, type, likelyClass);
+      if (type.kind == Kind::Record || type.columns.empty() || type.columns.size() != value.items.size()) break;
+      return ConvertList(value, type, likelyClass);
+    case Value::Kind::Map:
+      if (type.kind == Kind::Map || type.kind == Kind::Record) return ConvertMap(value, type);
+      break;
+  }
+  value.place.Fail("expected a value of type {0}", type.name);
+}
+
+/// A list also gives the components of a colour or a vector.
+JsonText RecordText::ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass) const {
+  std::vector<JsonText> parts;
+  for (const Value& item : list.items) {
+    const TableColumn* component = type.element ? nullptr : &type.columns[parts.size()];
+    JsonText json = Convert(item, component ? *component->type : *type.element, likelyClass);
+    parts.push_back(component ? JsonMember(component->name, json) : json);
+  }
+  return type.element ? JsonArray(parts) : JsonObject(parts);
+}
+
+JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type) const {
+  if (type.kind == ColumnType::Kind::Record) {
+    RecordText record(type, *m_Names, m_Scope);
+    for (size_t i = 0; i < map.items.size(); i += 2) record.Take({map.items[i], map.items[i + 1]});
+    return record.ToJson();
+  }
+  std::vector<JsonText> members;
+  std::unordered_set<std::string> keys;
+  for (size_t i = 0; i < map.items.size(); i += 2) {
+    const Value& key = map.items[i];
+    std::string text = type.key->kind == ColumnType::Kind::String ? key.text : Convert(key, *type.key, {});
+    if (!keys.insert(text).second) key.place.Fail("{0} is given twice", key.text);
+    members.push_back(JsonMember(text, Convert(map.items[i + 1], *type.element, {})));
+  }
+  return JsonObject(members);
+}
+
+void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place) {
+  if (!row.Find("tid").empty()) place.Fail("a row's tid stands at its head, not among its columns");
+  row.Fill("tid", ToText(tid));
+  Rows& rows = m_Tables[table.EntryName()];
+  auto [added, isNew] = rows.byTid.try_emplace(tid, std::move(row), place);
+  if (!isNew) place.Fail("{0} already has the tid {1}, from {2}", table.Name(), tid, added->second.second);
+  rows.order.push_back(tid);
+}
+
+const RecordText* TableTexts::Find(const ConfigTable& table, int64_t tid) const {
+  auto rows = m_Tables.find(table.EntryName());
+  if (rows == m_Tables.end()) return nullptr;
+  auto row = rows->second.byTid.find(tid);
+  return row == rows->second.byTid.end() ? nullptr : &row->second.first;
+}
+
+std::map<std::string, JsonText> TableTexts::Entries() const {
+  std::map<std::string, JsonText> entries;
+  for (const auto& [name, rows] : m_Tables) {
+    std::vector<JsonText> members;
+    for (int64_t tid : rows.order) members.push_back(JsonMember(ToText(tid), rows.byTid.at(tid).first.ToJson()));
+    entries[name] = JsonObject(members, ",\n");
+  }
+  return entries;
+}
+
+}  // namespace tarnwick::authoring

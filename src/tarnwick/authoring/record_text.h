@@ -1,0 +1,67 @@
+// Writing rows in the JSON form of a table.
+#pragma once
+
+#include "tarnwick/authoring/names.h"
+#include "tarnwick/common.h"
+#include "tarnwick/table/config_table.h"
+
+namespace tarnwick::authoring {
+
+/// A JSON text.
+using JsonText = std::string;
+
+JsonText JsonString(std::string_view text);
+JsonText JsonArray(const std::vector<JsonText>& elements);
+JsonText JsonArray(const std::vector<int64_t>& numbers);
+JsonText JsonMap(const std::map<int64_t, JsonText>& entries);
+inline JsonText JsonBool(bool value) { return value ? "true" : "false"; }
+
+/// A row or a nested record, column by column. A column that is never set is left out, and so has its default.
+class RecordText {
+ public:
+  /// `scope` is the entity whose own names need no prefix here.
+  RecordText(const ColumnType& type, const Names& names, std::string_view scope = {})
+      : m_Type(&type), m_Names(&names), m_Scope(scope) {}
+
+  bool IsColumn(const Item& item) const { return m_Type->FindColumn(item.key.text) != nullptr; }
+  /// Sets a column as content gives it, checking its name and type.
+  void Take(const Item& item, std::string_view likelyClass = {});
+  /// Sets a column that the compiler works out, unless content has given it.
+  void Fill(std::string_view column, JsonText json);
+  void FillFrom(const RecordText& other) { m_Values.insert(other.m_Values.begin(), other.m_Values.end()); }
+  /// Empty when the column is not set.
+  std::string_view Find(std::string_view column) const;
+
+  const ColumnType& Type() const { return *m_Type; }
+  JsonText ToJson() const;
+
+ private:
+  JsonText Convert(const Value& value, const ColumnType& type, std::string_view likelyClass) const;
+  JsonText ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass) const;
+  JsonText ConvertMap(const Value& map, const ColumnType& type) const;
+
+  const ColumnType* m_Type;
+  const Names* m_Names;
+  std::string_view m_Scope;
+  /// In the order of the columns.
+  std::map<const TableColumn*, JsonText> m_Values;
+};
+
+/// The rows of all tables, in the order in which they are added.
+class TableTexts {
+ public:
+  /// Fills in the row's `tid`, and refuses one that the table already has.
+  void Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place);
+  const RecordText* Find(const ConfigTable& table, int64_t tid) const;
+  /// The text of each table that has rows, by its name in the archive.
+  std::map<std::string, JsonText> Entries() const;
+
+ private:
+  struct Rows {
+    std::vector<int64_t> order;
+    std::map<int64_t, std::pair<RecordText, Place>> byTid;
+  };
+  std::map<std::string, Rows> m_Tables;
+};
+
+}  // namespace tarnwick::authoring

@@ -1,0 +1,129 @@
+#include "base/text/text.h"
+#include "support/base/log_capture.h"
+#include "support/tarnwick/tables.h"
+#include "tarnwick/table/logic.schema.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing::ThrowsMessage;
+
+TEST(TableDecode, JsonFillsColumnsByName) {
+  InstallTable<EntityTable>(R"({
+    "9": {"flowIds": [], "tid": 9.0, "name": "a\n岛", "unknown": [{}], "infinitely": true, "parent": null,
+          "entities": [[], [{"staticPropertyMap": {"-4": ["x", "y"]},
+                             "staticPropertyStructureMap": {"1": 2, "2": "String"}}]]},
+    "3": {"tid": 3}})");
+  auto row = EntityTable::Get(9);
+  EXPECT_EQ(row->tid, 9);
+  EXPECT_EQ(row->name, "a\n岛");
+  EXPECT_TRUE(row->infinitely);
+  EXPECT_TRUE(row->flowIds && row->flowIds.empty());
+  EXPECT_FALSE(row->mainDynamicPropertyIds);
+  const EntityTable::Entity& variant = row->entities[1][0];
+  EXPECT_THAT(variant.staticPropertyMap[-4], ElementsAre("x", "y"));
+  EXPECT_EQ(variant.staticPropertyStructureMap[1], EntityTable::StructureType::Float);
+  EXPECT_EQ(variant.staticPropertyStructureMap[2], EntityTable::StructureType::String);
+  EXPECT_EQ(EntityTable::Get()[1].tid, 3);
+
+  EXPECT_THROW(row->entities[2], KeyError);
+  EXPECT_THROW(row->mainDynamicPropertyIds.front(), KeyError);
+  EXPECT_THROW(variant.staticPropertyMap[4], KeyError);
+  EXPECT_THROW(static_cast<void>(EntityTable::Get(4)->tid), AbsentError);
+}
+
+TEST(TableDecode, IndentedRowsLineUpWhateverTheLineEnds) {
+  const std::string text = "tid, gone ,name,flowIds\n1\n 1\n 5\n \"a long enough name to be on the heap\"\n [3,4]\n"
+                           "2\n 7\n3\n 3\n 0\n ~\n []\n2\n 2\n 0\n \"b\"\n ~";
+  for (const std::string& variant : {text, text + "\n\n", Replace(text, "\n", "\r\n")}) {
+    InstallTable<EntityTable>(variant);
+    EXPECT_THAT(EntityTable::Get(1)->flowIds, ElementsAre(3, 4));
+    EXPECT_EQ(EntityTable::Get(3)->name, EntityTable::Get(1)->name);
+    // The later row 2 has taken the place of the earlier.
+    ASSERT_EQ(EntityTable::Get().size(), 3u);
+    EXPECT_EQ(EntityTable::Get()[1].tid, 2);
+    EXPECT_TRUE(EntityTable::Get(2)->flowIds && EntityTable::Get(2)->flowIds.empty());
+  }
+}
+
+TEST(TableDecode, BlocksNestAndReuseTheLastHeaderLine) {
+  const std::string text = R"(tid,flows,autoFlush
+tid,computeUnits
+computeUnitTid,successComputeUnits
+5001
+  5001
+  [[
+    0
+      7
+      [
+        0
+          11
+          []
+        1
+          ~
+          [
+            0
+              13
+          ]
+      ]
+  ],[
+    0
+      8
+      []
+    1
+      ~
+)";
+  // The block may also run to the end of the text.
+  for (std::string_view ending : {"  ]]\n  true\n", "  ]]", ""}) {
+    InstallTable<EntityFlowTable>(text + std::string(ending));
+    auto flows = EntityFlowTable::Get(5001)->flows;
+    ASSERT_EQ(flows.size(), 2u);
+    ASSERT_EQ(flows[0][0].computeUnits.size(), 2u);
+    EXPECT_EQ(flows[0][0].computeUnits[1].computeUnitTid, 11);
+    EXPECT_EQ(flows[0][0].computeUnits[1].successComputeUnits[0].computeUnitTid, 13);
+    EXPECT_EQ(flows[1][1].tid, 8);
+    EXPECT_EQ(EntityFlowTable::Get(5001)->autoFlush, ending.ends_with("true\n"));
+  }
+}
+
+TEST(TableDecode, BlocksOfUnsupportedDepthAreLoggedAndSkipped) {
+  LogCapture log;
+  InstallTable<EntityFlowTable>("flows,tid\n1\n [ [[\n  0\n ]]]\n 1\n2\n {\n  0\n }\n 2\n");
+  EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("表格导出数据最多只支持两层数组[3]！"),
+                                        "表格导出数据非数组类型用了复杂嵌套！[ {\n  0]"));
+  EXPECT_FALSE(EntityFlowTable::Get(1)->flows);
+  EXPECT_EQ(EntityFlowTable::Get(2)->tid, 2);
+}
+
+TEST(TableDecode, MalformedTextsThrowAndSayWhere) {
+  const std::string header = "flows,tid\ntid,computeUnits\nsuccessComputeUnits,condition\n1\n";
+  std::string deep = header + " [[\n  0\n   1\n";
+  for (size_t indentation = 3; indentation < 1000; indentation += 2) {
+    deep += std::string(indentation, ' ') + "[\n" + std::string(indentation + 1, ' ') + "0\n";
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"tid\n 1\n", "line 2: a value comes before any key"},
+      {"tid\n1\n 1\n 2\n", "line 4: there are more values than columns"},
+      {"tid\n1\n ~\n", "line 3: a ditto mark"},
+      {"tid\n1\n 1.5\n", "line 3: the value is no int64"},
+      {"flows\n1\n null\n", "line 3: Flow[][] is missing"},
+      {"tid\n1\n [\n  0\n   1\n ]\n", "line 3: the block is no int64"},
+      {header + " [[\n  1\n   1\n ]]\n", "line 6: bad element index"},
+      {header + " [[\n  0\n   1\n  0\n   1\n ]]\n", "line 8: bad element index"},
+      {header + " [[\n  0\n   1\n ],[\n ],[\n ]]\n", "an inner array has no elements"},
+      {deep, "nested too deeply"},
+      {R"({"1": {"autoFlush": 1}})", "row 1, column autoFlush: the value is no bool"},
+      {R"({"1": {"flows": [[{"dynamicPropertyMap": {"x": 1}}]]}})", "column dynamicPropertyMap"},
+      {R"({"1": {)", ""},
+      {"{\"1\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}", ""},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_THAT([&] { InstallTable<EntityFlowTable>(text); }, ThrowsMessage<TableError>(HasSubstr(message)));
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
