@@ -211,7 +211,8 @@ void EntityDrafts::Compile() {
   for (const auto& draft : m_Drafts) {
     for (const Item& item : draft->m_Header.ItemsFrom(2)) {
       if (!item.key.IsWord("parent")) continue;
-      auto parent = std::ranges::find(m_Drafts, m_Names.Number(item.ValueOrTrue(), {}, "EntityCode"), &EntityDraft::Tid);
+      auto parent =
+          std::ranges::find(m_Drafts, m_Names.Number(item.ValueOrTrue(), {}, "EntityCode"), &EntityDraft::Tid);
       if (parent == m_Drafts.end()) item.key.place.Fail("the parent is no entity");
       draft->m_Parent = parent->get();
     }

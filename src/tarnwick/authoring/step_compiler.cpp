@@ -125,7 +125,8 @@ void StepCompiler::Wire(const Unit& unit, const Item& argument, const Memory& me
 std::optional<int64_t> StepCompiler::OwnProperty(const Unit& unit, const Value& key) const {
   const std::vector<int64_t>& properties = unit.needs->dynamicProperties;
   if (key.IsWord("on")) {
-    if (properties.size() != 1) key.place.Fail("{0} uses {1} dynamic properties, not one", unit.name, properties.size());
+    if (properties.size() != 1)
+      key.place.Fail("{0} uses {1} dynamic properties, not one", unit.name, properties.size());
     return properties.front();
   }
   for (const CodeConstant& found : FindCodeConstants(key.text)) {
@@ -153,7 +154,8 @@ int64_t StepCompiler::MemoryKeyOf(const Value& name, const Memory& memory) {
   const std::vector<NamedNumber>& outputs = unit.slots->outputs;
   if (slotName.empty() && outputs.size() == 1) return SlotMemoryKey(unit.tid, outputs.front().value);
   std::optional<int64_t> slot = FindSlot(outputs, slotName, "");
-  if (!slot) name.place.Fail("write {0}.OUTPUT; the outputs of {1} are {2}", resultName, unit.name, SlotNames({outputs}));
+  if (!slot)
+    name.place.Fail("write {0}.OUTPUT; the outputs of {1} are {2}", resultName, unit.name, SlotNames({outputs}));
   return SlotMemoryKey(unit.tid, *slot);
 }
 
