@@ -1,6 +1,7 @@
 #include "engine/assets/assets.h"
 
 #include "engine/assets/asset_cache.h"
+#include "engine/assets/load_queue.h"
 #include "engine/assets/package_index.h"
 
 namespace engine {
@@ -16,6 +17,12 @@ Ref<Asset> Assets::Require(const TypeInfo& type, std::string_view name) {
   if (!asset) ThrowNoAsset(type, name);
   return asset;
 }
+
+void Assets::LoadAsync(const TypeInfo& type, std::string_view name, Callback<void(Ref<Asset>)> done) {
+  LoadQueue::Add(Format("the asset {0}", name), [&type, name = std::string(name), done] { done(Load(type, name)); });
+}
+
+void Assets::SetLoadBudget(double seconds) { LoadQueue::SetBudget(seconds); }
 
 std::optional<std::string> Assets::Locate(const TypeInfo& type, std::string_view name) {
   const std::optional<Manifest::File> file = AssetCache::Instance().Locate(type, name);

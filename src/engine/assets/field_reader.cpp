@@ -2,6 +2,8 @@
 
 #include "base/text/text.h"
 #include "engine/assets/asset_kinds.h"
+#include "engine/assets/object_reader.h"
+#include "engine/assets/template.h"
 
 namespace engine {
 namespace {
@@ -199,6 +201,10 @@ void FieldReader::ReadPointer(const Json& value, const TypeInfo& type, void* poi
 Ref<RefCounted> FieldReader::Follow(const TypeInfo& type, std::string_view reference) const {
   const AssetFile file{m_File};
   if (type.IsA(TypeOf<Asset>())) return file.Require(type, reference);
+  if (reference.starts_with('@')) {
+    const auto [name, selector] = SplitOnce(reference.substr(1), ':');
+    return file.Require<Template>(name)->m_Reader->Resolve(type, Format(":{0}", selector));
+  }
   if (!m_Objects) throw ContentError("outside a scene, only a template can be referred to: write \"@name\"");
   return m_Objects(type, reference);
 }

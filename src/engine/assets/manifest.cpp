@@ -12,8 +12,6 @@ namespace {
 constexpr std::string_view kPinnedIdsName = "asset_ids.json";
 constexpr std::string_view kManifestPrefix = "manifest_v";
 
-bool IsManifestName(std::string_view path) { return path.starts_with(kManifestPrefix) && path.ends_with(".json"); }
-
 std::string ReadContainedName(const Json& value) {
   if (!IsContainedName(value.String())) value.Reject("a path inside the package");
   return value.String();
@@ -86,6 +84,8 @@ std::string Manifest::ToString() const {
   }
   return Json(Json::Object{{"files", std::move(entries)}}).ToString();
 }
+
+bool IsManifestName(std::string_view path) { return path.starts_with(kManifestPrefix) && path.ends_with(".json"); }
 
 std::string ContentHash(std::string_view bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];

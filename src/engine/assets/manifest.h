@@ -43,6 +43,7 @@ struct Manifest {
   std::string ToString() const;
 };
 
+bool IsManifestName(std::string_view path);
 std::string ContentHash(std::string_view bytes);
 
 /// Makes a folder of assets a package: writes its manifest and version file into it.

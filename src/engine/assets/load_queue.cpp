@@ -1,0 +1,46 @@
+#include "engine/assets/load_queue.h"
+
+#include "base/system/clock.h"
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
+
+namespace engine {
+namespace {
+
+struct QueuedLoad {
+  int64_t frame;
+  Action load;
+  WaitMark mark;
+};
+
+std::deque<QueuedLoad> s_QueuedLoads;
+double s_LoadBudget = 0.01;
+
+void RunQueuedLoads() {
+  if (s_QueuedLoads.empty()) return;
+  const double start = Clock::Seconds();
+  while (!s_QueuedLoads.empty() && s_QueuedLoads.front().frame < Frame::Count()) {
+    const Action load = s_QueuedLoads.front().load;
+    s_QueuedLoads.pop_front();
+    Guarded(load);
+    if (Clock::Seconds() - start > s_LoadBudget) return;
+  }
+}
+
+ON_LOAD(LoadQueue) {
+  Frame::On(Phase::Loading, &RunQueuedLoads);
+  Application::OnShutdown.Add(&LoadQueue::Clear);
+}
+
+}  // namespace
+
+void LoadQueue::Add(std::string tag, Action load) {
+  s_QueuedLoads.push_back({Frame::Count(), std::move(load), WaitMark(std::move(tag))});
+}
+
+void LoadQueue::SetBudget(double seconds) { s_LoadBudget = seconds; }
+
+void LoadQueue::Clear() { s_QueuedLoads.clear(); }
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#include "engine/assets/object_reader.h"
+
+#include "base/text/text.h"
+#include "engine/assets/asset_cache.h"
+#include "engine/assets/field_reader.h"
+#include "engine/assets/template.h"
+
+namespace engine {
+namespace {
+
+// A few small templates that each hold the next several times make a tree of any size.
+constexpr size_t kMostObjects = 100'000;
+constexpr int kDeepestObject = 100;
+constexpr size_t kDeepestTemplate = 32;
+
+/// Already says where.
+class PlacedError : public ContentError {
+ public:
+  using ContentError::ContentError;
+};
+
+int WrittenLayer(const Json& value) {
+  if (!value.IsString()) return value.Int32();
+  const int layer = Layers::Find(value.String());
+  if (layer < 0) value.Reject("the name of a layer");
+  return layer;
+}
+
+/// "Layer.UI" is a layer's number, "LayerMask.UI" its bit.
+ON_LOAD(LayerConstants) {
+  RegisterConstants([](std::string_view name) -> std::optional<int64_t> {
+    const auto [group, layerName] = SplitOnce(name, '.');
+    const int layer = group == "Layer" || group == "LayerMask" ? Layers::Find(layerName) : -1;
+    if (layer < 0) return std::nullopt;
+    return group == "Layer" ? layer : int64_t{1} << layer;
+  });
+}
+
+template <class Action>
+void WithinKey(std::string_view key, Action action) {
+  try {
+    action();
+  } catch (const PlacedError&) {
+    throw;
+  } catch (const Error& error) {
+    throw ContentError(Format("{0}: {1}", key, error.what()));
+  }
+}
+
+}  // namespace
+
+void ObjectReader::ReadScene(const AssetFile& file) {
+  m_Nesting = {file.path};
+  Node& top = m_Nodes.emplace_back();
+  for (const auto& [key, value] : Parsed(file).Members()) {
+    if (key != "objects") throw ContentError(Format("a scene has \"objects\", and no \"{0}\"", key));
+    WithinKey(key, [&] { ReadChildren(top, value, {file.path, &top}); });
+  }
+  Finish();
+}
+
+void ObjectReader::ReadTemplate(const AssetFile& file, const std::string& name) {
+  m_Nesting = {file.path};
+  Node& top = AddNode(nullptr, name);
+  ReadObject(top, Parsed(file), {file.path, &top});
+  Finish();
+}
+
+Ref<RefCounted> ObjectReader::Resolve(const TypeInfo& type, std::string_view reference) const {
+  return Follow(m_Nodes.front(), type, reference, {.top = &m_Nodes.front()});
+}
+
+const Json& ObjectReader::Parsed(const AssetFile& file) {
+  return m_Documents.emplace(file.path, Json::Parse(file.bytes)).first->second;
+}
+
+ObjectReader::Node& ObjectReader::AddNode(Node* parent, std::string_view key) {
+  if (m_Nodes.size() >= kMostObjects) throw ContentError(Format("there are more than {0:N0} objects", kMostObjects));
+  Node& node = m_Nodes.emplace_back(Node{.parent = parent, .depth = parent ? parent->depth + 1 : 0});
+  if (node.depth > kDeepestObject) throw ContentError("the objects are nested too deeply");
+  node.object = SceneObject::CreateDormant(std::string(SplitOnce(key, '#').first));
+  if (parent) parent->children.Add(std::string(key), &node);
+  if (parent && parent->object) {
+    node.object->SetParent(parent->object, Keep::LocalPose);
+  } else {
+    m_Roots.push_back(node.object);
+  }
+  return node;
+}
+
+void ObjectReader::ReadObject(Node& node, const Json& members, const Origin& origin) {
+  Placed(node, nullptr, origin, [&] {
+    if (const Json* name = members.Find("template"))
+      WithinKey("template", [&] { Expand(node, name->String(), origin); });
+    for (const auto& member : members.Members()) WithinKey(member.first, [&] { ReadMember(node, member, origin); });
+  });
+}
+
+void ObjectReader::ReadMember(Node& node, const Json::Object::value_type& member, const Origin& origin) {
+  const auto& [key, value] = member;
+  if (key == "name") return node.object->SetName(value.String());
+  if (key == "tag") return node.object->SetTag(value.String());
+  if (key == "layer") return node.object->SetLayer(WrittenLayer(value));
+  if (key == "active") return node.object->SetActive(value.Bool());
+  if (key == "children") return ReadChildren(node, value, origin);
+  if (key == "components") {
+    for (const auto& [name, fields] : value.Members())
+      WithinKey(name, [&] { ReadComponent(node, name, fields, origin); });
+  } else if (key == "overrides") {
+    for (const auto& [part, changes] : value.Members())
+      WithinKey(part, [&] { ReadOverride(node, part, changes, origin); });
+  } else if (key != "template") {
+    m_Assignments.push_back({&node, nullptr, &member, origin});
+  }
+}
+
+void ObjectReader::Expand(Node& node, std::string_view name, const Origin& origin) {
+  const AssetCache& cache = AssetCache::Instance();
+  const TypeInfo& type = TypeOf<Template>();
+  const std::optional<Manifest::File> file = cache.Locate(type, cache.NameFrom(origin.file, type, name));
+  if (!file) ThrowNoAsset(type, name);
+  if (std::ranges::count(m_Nesting, file->path) > 0) {
+    throw ContentError(Format("a cycle of templates: {0} > {1}", Join(m_Nesting, " > "), file->path));
+  }
+  if (m_Nesting.size() > kDeepestTemplate) throw ContentError("the templates are nested too deeply");
+  if (!m_Documents.contains(file->path)) WithinKey(file->path, [&] { Parsed(cache.Read(type, file->path)); });
+
+  const auto& [path, members] = *m_Documents.find(file->path);
+  std::string instanceName = node.object->Name();
+  m_Nesting.push_back(path);
+  ReadObject(node, members, {path, &node});
+  m_Nesting.pop_back();
+  node.object->SetName(std::move(instanceName));
+}
+
+void ObjectReader::ReadChildren(Node& node, const Json& children, const Origin& origin) {
+  for (const auto& [key, members] : children.Members()) {
+    Node* const* inherited = node.children.Find(key);
+    ReadObject(inherited ? **inherited : AddNode(&node, key), members, origin);
+  }
+}
+
+void ObjectReader::ReadComponent(Node& node, const std::string& key, const Json& fields, const Origin& origin) {
+  const auto inherited = std::ranges::find(node.components, key, [](const auto& each) { return each.first; });
+  if (inherited != node.components.end()) return Postpone(node, inherited->second, fields, origin);
+  const Ptr<Component> component =
+      node.object->AttachComponent(FindClass(SplitOnce(key, '#').first, TypeOf<Component>()));
+  if (!Is<Transform>(component)) node.components.emplace_back(key, component);
+  Postpone(node, component, fields, origin);
+}
+
+void ObjectReader::ReadOverride(Node& node, std::string_view reference, const Json& members, const Origin& origin) {
+  const auto [path, selector] = SplitOnce(reference, ':');
+  Node& target = const_cast<Node&>(Walk(node, path, {origin.file, &node}));
+  if (selector.empty()) return ReadObject(target, members, origin);
+  Postpone(target, Select(target, selector), members, origin);
+}
+
+void ObjectReader::Postpone(const Node& node, Ptr<Component> component, const Json& fields, const Origin& origin) {
+  for (const auto& field : fields.Members()) {
+    m_Assignments.push_back({&node, Is<Transform>(component) ? nullptr : component, &field, origin});
+  }
+}
+
+void ObjectReader::Finish() {
+  for (const Node& node : m_Nodes) {
+    if (node.object) Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
+  }
+  for (const auto& [node, given, field, origin] : std::exchange(m_Assignments, {})) {
+    const Ptr<Component> component = given ? Ptr<Component>(given) : node->object->GetTransform();
+    const FieldReader reader(std::string(origin.file), [&](const TypeInfo& type, std::string_view reference) {
+      return Follow(*node, type, reference, origin);
+    });
+    Placed(*node, component, origin, [&] { reader.ReadField(field->first, field->second, *component); });
+  }
+  for (const Node& node : m_Nodes) {
+    if (!node.object) continue;
+    for (const Ref<Component>& component : node.object->ComponentsView()) component->NotifyFieldsChanged();
+  }
+  m_Documents.clear();
+}
+
+const ObjectReader::Node& ObjectReader::Walk(const Node& from, std::string_view path, const Origin& origin) {
+  const Node* node = path.starts_with('/') ? origin.top : &from;
+  for (const std::string& step : Split(path, '/')) {
+    if (step == "..") {
+      if (node == origin.top) throw ContentError(Format("\"{0}\" leads too far up", path));
+      node = node->parent;
+    } else if (!step.empty() && step != ".") {
+      Node* const* child = node->children.Find(step);
+      if (!child) throw ContentError(Format("\"{0}\" leads nowhere: there is no object \"{1}\"", path, step));
+      node = *child;
+    }
+  }
+  if (!node->object) throw ContentError(Format("\"{0}\" is the scene, not an object", path));
+  return *node;
+}
+
+Ptr<Component> ObjectReader::Select(const Node& node, std::string_view selector) {
+  for (const auto& [key, component] : node.components) {
+    if (key == selector || SplitOnce(key, '#').second == selector) return component;
+  }
+  const bool namesClass = !TypeRegistry::FindBySuffix(selector).empty();
+  const Ptr<Component> found =
+      namesClass ? node.object->FindComponent(FindClass(selector, TypeOf<Component>())) : nullptr;
+  if (!found) throw ContentError(Format("{0} has no component \"{1}\"", node.object, selector));
+  return found;
+}
+
+Ref<RefCounted> ObjectReader::Follow(const Node& from, const TypeInfo& type, std::string_view reference,
+                                     const Origin& origin) {
+  const auto [path, selector] = SplitOnce(reference, ':');
+  const Node& node = Walk(from, path, origin);
+  if (selector.empty() && type.IsInstance(node.object.Get())) return node.object;
+  const Ptr<Component> component = selector.empty() ? node.object->FindComponent(type) : Select(node, selector);
+  if (!component) throw ContentError(Format("{0} has no {1}", node.object, type.Name()));
+  if (!type.IsInstance(component.Get())) throw ContentError(Format("{0} is no {1}", component, type.Name()));
+  return component;
+}
+
+void ObjectReader::Placed(const Node& node, Ptr<Component> component, const Origin& origin,
+                          const std::function<void()>& action) const {
+  try {
+    action();
+  } catch (const PlacedError&) {
+    throw;
+  } catch (const Error& error) {
+    std::string place = node.object->Path();
+    if (component) place += Format(" ({0})", component->GetTypeInfo().Name());
+    if (origin.file != m_Nesting.front()) place += Format(", written in {0}", origin.file);
+    throw PlacedError(Format("{0}: {1}", place, error.what()));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/assets/asset_kinds.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+/// Builds the dormant objects of one scene or template file, by the rules of docs/scenes.md: first every object and
+/// component, then their fields, so that a reference may lead anywhere. Throws ContentError, naming object and field.
+class ObjectReader {
+ public:
+  void ReadScene(const AssetFile& file);
+  void ReadTemplate(const AssetFile& file, const std::string& name);
+
+  const std::vector<Ref<SceneObject>>& Roots() const { return m_Roots; }
+  /// What a reference leads to from the top of the file.
+  Ref<RefCounted> Resolve(const TypeInfo& type, std::string_view reference) const;
+
+ private:
+  /// An object with the keys under which its parts were written. A scene's top has no object.
+  struct Node {
+    Node* parent = nullptr;
+    int depth = 0;
+    Ref<SceneObject> object;
+    OrderedMap<std::string, Node*> children;
+    /// Without the transform, which may yet be replaced.
+    std::vector<std::pair<std::string, Ref<Component>>> components;
+  };
+  /// The file in which something is written, and the node that stands for its top.
+  struct Origin {
+    std::string_view file;
+    const Node* top;
+  };
+  /// One field, waiting until all objects exist.
+  struct Assignment {
+    const Node* node;
+    /// None for the transform.
+    Ref<Component> component;
+    const Json::Object::value_type* field;
+    Origin origin;
+  };
+
+  const Json& Parsed(const AssetFile& file);
+  Node& AddNode(Node* parent, std::string_view key);
+  void ReadObject(Node& node, const Json& members, const Origin& origin);
+  void ReadMember(Node& node, const Json::Object::value_type& member, const Origin& origin);
+  void Expand(Node& node, std::string_view name, const Origin& origin);
+  void ReadChildren(Node& node, const Json& children, const Origin& origin);
+  void ReadComponent(Node& node, const std::string& key, const Json& fields, const Origin& origin);
+  void ReadOverride(Node& node, std::string_view reference, const Json& members, const Origin& origin);
+  void Postpone(const Node& node, Ptr<Component> component, const Json& fields, const Origin& origin);
+  void Finish();
+
+  static const Node& Walk(const Node& from, std::string_view path, const Origin& origin);
+  static Ptr<Component> Select(const Node& node, std::string_view selector);
+  static Ref<RefCounted> Follow(const Node& from, const TypeInfo& type, std::string_view reference,
+                                const Origin& origin);
+  /// Runs `action`, and puts the place before the message of what it throws.
+  void Placed(const Node& node, Ptr<Component> component, const Origin& origin,
+              const std::function<void()>& action) const;
+
+  std::deque<Node> m_Nodes;
+  std::vector<Ref<SceneObject>> m_Roots;
+  /// By path. Origins and assignments point into it.
+  std::map<std::string, Json> m_Documents;
+  /// The files that are being read, outermost first.
+  std::vector<std::string> m_Nesting;
+  std::vector<Assignment> m_Assignments;
+};
+
+}  // namespace engine

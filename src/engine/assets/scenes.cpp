@@ -1,0 +1,59 @@
+#include "engine/assets/scenes.h"
+
+#include "engine/assets/assets.h"
+#include "engine/assets/load_queue.h"
+#include "engine/assets/object_reader.h"
+
+namespace engine {
+
+DESCRIBE(SceneAsset, "Engine");
+
+ON_LOAD(SceneKind) {
+  RegisterAssetKind<SceneAsset>(".scene", [](const AssetFile& file) { return Make<SceneAsset>(file); });
+}
+
+std::vector<Ref<SceneObject>> SceneAsset::Build() const try {
+  ObjectReader reader;
+  reader.ReadScene(m_File);
+  return reader.Roots();
+} catch (const Error& error) {
+  throw ContentError(Format("{0}: {1}", m_File.path, error.what()));
+}
+
+Ptr<Scene> Scenes::Load(std::string_view name) {
+  const Ref<SceneAsset> asset = Assets::Require<SceneAsset>(name);
+  const std::vector<Ref<SceneObject>> roots = asset->Build();
+  const Ptr<Scene> scene = Scene::Create(asset->AssetPath());
+  scene->AddRoots(roots);
+  return scene;
+}
+
+Ref<SceneLoad> Scenes::LoadAsync(std::string_view name) {
+  Ref<SceneLoad> load = Make<SceneLoad>();
+  LoadQueue::Add(Format("the scene {0}", name), [load, name = std::string(name)] {
+    try {
+      load->m_Scene = Load(name);
+      load->Complete();
+    } catch (const Error& error) {
+      Log::Exception(error);
+      load->Fail(error.what());
+    }
+  });
+  return load;
+}
+
+Ref<Operation> Scenes::UnloadAsync(Ptr<Scene> scene) {
+  if (!scene) return nullptr;
+  Ref<Operation> unload = Make<Operation>();
+  LoadQueue::Add(Format("the unloading of {0}", scene->Path()), [unload, scene = Weak<Scene>(scene)] {
+    if (scene) scene->Unload();
+    unload->Complete();
+  });
+  return unload;
+}
+
+Ptr<Scene> Scenes::Find(std::string_view name) {
+  return Scene::FindByPath(Assets::Locate(TypeOf<SceneAsset>(), name).value_or(std::string(name)));
+}
+
+}  // namespace engine

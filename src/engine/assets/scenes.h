@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/assets/asset_kinds.h"
+#include "engine/frame/operation.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+/// A `.scene` file.
+class SceneAsset : public Asset {
+  REFLECTED(SceneAsset);
+
+ public:
+  explicit SceneAsset(AssetFile file) : m_File(std::move(file)) {}
+
+  /// Its roots, new and dormant. Throws ContentError.
+  std::vector<Ref<SceneObject>> Build() const;
+
+ private:
+  AssetFile m_File;
+};
+
+class SceneLoad : public Operation {
+ public:
+  /// None before the end, and after a failure.
+  Ptr<Scene> GetScene() const { return m_Scene; }
+
+ private:
+  friend class Scenes;
+  Weak<Scene> m_Scene;
+};
+
+/// Loads scenes beside those that are there. Names are those of Assets; a scene's own path is that of its file.
+class Scenes {
+ public:
+  /// The objects are awake on return. Throws ContentError, and then nothing has changed.
+  static Ptr<Scene> Load(std::string_view name);
+  /// The same in a later frame. What Load throws is logged, and fails the operation.
+  static Ref<SceneLoad> LoadAsync(std::string_view name);
+  /// Destroys the scene's objects in a later frame. None when the scene is not loaded.
+  static Ref<Operation> UnloadAsync(Ptr<Scene> scene);
+  /// The first loaded scene that came from that file.
+  static Ptr<Scene> Find(std::string_view name);
+};
+
+}  // namespace engine
