@@ -1,0 +1,115 @@
+#include <future>
+
+#include "engine/sdk/html_text.h"
+#include "engine/sdk/web_view.h"
+#include "engine/sdk/zip_reader.h"
+#include "support/base/temp_folder.h"
+#include "support/engine/engine_test.h"
+#include "support/engine/http_server.h"
+#include "support/engine/zip_writer.h"
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class WebTest : public EngineTest {
+ protected:
+  std::string Answer(const HttpServer::Request& request) {
+    if (request.path == "/echo") return HttpServer::Reply(400, request.head + "|" + request.body);
+    if (request.path == "/page") return HttpServer::Reply(200, "<p>Notice</p>");
+    if (request.path == "/moved") return HttpServer::Reply(302, "", "Location: /page\r\n");
+    if (request.path == "/to-file") return HttpServer::Reply(302, "", "Location: " + FileUrl(secret) + "\r\n");
+    if (request.path == "/cut") return HttpServer::Reply(200, "half of it").substr(0, 58);
+    if (request.path == "/stalled") released.get_future().wait();
+    return HttpServer::Reply(404, "missing");
+  }
+
+  TempFolder folder;
+  const Path secret = folder.Write("a secret", "kept");
+  std::promise<void> released;
+  HttpServer server{[this](const HttpServer::Request& request) { return Answer(request); }};
+};
+
+TEST_F(WebTest, APostIsAnsweredInALaterFrameWithTheBodyOfARefusal) {
+  const Ref<WebRequest> request = WebRequest::Post(server.Url("/echo"), "{\"a\":1}", "application/json");
+  EXPECT_THROW(request->Response(), AbsentError);
+  ASSERT_TRUE(StepUntil([&] { return request->IsDone(); }));
+
+  EXPECT_TRUE(request->Failed());
+  EXPECT_EQ(request->Response().status, 400);
+  EXPECT_THAT(request->Response().body, AllOf(testing::StartsWith("POST"), HasSubstr("Content-Type: application/json"),
+                                              testing::EndsWith("|{\"a\":1}")));
+}
+
+TEST_F(WebTest, OnlyTheCallerCanNameAFile) {
+  EXPECT_EQ(Fetch({FileUrl(secret)}).body, "kept");
+  EXPECT_EQ(Fetch({server.Url("/moved")}).body, "<p>Notice</p>");
+  for (const std::string& url : {server.Url("/to-file"), std::string("ftp://127.0.0.1/"), FileUrl(folder / "none")}) {
+    const HttpResponse response = Fetch({url});
+    EXPECT_EQ(response.status, 0);
+    EXPECT_THAT(response.error, HasSubstr(url));
+  }
+}
+
+TEST_F(WebTest, ADownloadReplacesItsFileOnlyWhenItIsWhole) {
+  for (const char* path : {"/cut", "/missing"}) {
+    EXPECT_FALSE(Fetch({.url = server.Url(path), .saveTo = secret}).Succeeded());
+    EXPECT_EQ(ReadFile(secret), "kept");
+  }
+  EXPECT_TRUE(Fetch({.url = server.Url("/page"), .saveTo = secret}).Succeeded());
+  EXPECT_EQ(ReadFile(secret), "<p>Notice</p>");
+  EXPECT_THAT(ListFiles(folder.Root()), ElementsAre("a secret"));
+}
+
+TEST_F(WebTest, ASilentServerTimesOut) {
+  EXPECT_EQ(Fetch({.url = server.Url("/stalled"), .timeout = std::chrono::seconds(1)}).status, 0);
+  released.set_value();
+}
+
+TEST_F(WebTest, AWebViewReportsOnlyItsLatestLoad) {
+  const Ptr<WebView> view = SceneObject::Create("Notice")->AddComponent<WebView>();
+  std::vector<std::string> events;
+  view->OnPageStarted.Add([&] { events.push_back("started"); });
+  view->OnPageFinished.Add([&] { events.push_back("finished " + view->PageText()); });
+  view->OnPageError.Add([&](int32_t code, const std::string&) { events.push_back(Format("error {0}", code)); });
+
+  view->Load(server.Url("/missing"));
+  ASSERT_TRUE(StepUntil([&] { return events.size() == 2; }));
+  view->Load(server.Url("/missing"));
+  StepFrames();
+  view->Load(server.Url("/page"));
+  ASSERT_TRUE(StepUntil([&] { return events.size() >= 5; }));
+  EXPECT_THAT(events, ElementsAre("started", "error 404", "started", "started", "finished Notice"));
+}
+
+TEST(HtmlToText, KeepsWhatAReaderSees) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<!DOCTYPE html><title>x</title><H1>News</H1>\n <p>a  <b>b</b>\nc<br>d</p>", "News\na b c\nd"},
+      {"a<script>if (1<b) x()</script><!-- <p> -->b<style>p{}</STYLE>", "ab"},
+      {"1 < 2 &amp; &#23707;&#x5C7F; &bad; &#0; &", "1 < 2 & 岛屿 &bad; &#0; &"},
+      {"a<b unclosed", "a"},
+      {"a<script>unclosed", "a"},
+  };
+  for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text);
+}
+
+TEST(ZipReader, RefusesDamage) {
+  const TempFolder folder;
+  WriteZip(folder / "a.zip", {{"dir/b.txt", "payload"}, {"empty", ""}});
+  const ZipReader whole(folder / "a.zip");
+  EXPECT_EQ(whole.Entries()[0].name, "dir/b.txt");
+  EXPECT_EQ(whole.Read(whole.Entries()[0]), "payload");
+  EXPECT_EQ(whole.Read(whole.Entries()[1]), "");
+
+  std::string bytes = ReadFile(folder / "a.zip");
+  bytes[bytes.find("payload")] = 'P';
+  const ZipReader flipped(folder.Write("flipped.zip", bytes));
+  EXPECT_THAT([&] { flipped.Read(flipped.Entries()[0]); }, testing::ThrowsMessage<Error>(HasSubstr("dir/b.txt")));
+  EXPECT_THAT([&] { ZipReader(folder.Write("cut.zip", bytes.substr(0, 50))); },
+              testing::ThrowsMessage<Error>(HasSubstr("cut.zip")));
+}
+
+}  // namespace
+}  // namespace engine
