@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/events/pointer_event.h"
 #include "engine/render/drawable.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 class Camera;
-struct HitRank;
 
 enum class CanvasMode {
   /// Fills the screen, over all cameras.
@@ -29,6 +29,8 @@ class Canvas final : public UIComponent, public Drawable {
  public:
   /// The nearest one on that object or above, enabled or not.
   static Ptr<Canvas> Of(Ptr<const SceneItem> item) { return item->FindInParents<Canvas>(Inactive::Include); }
+  /// All on active objects, enabled or not.
+  static std::vector<Ptr<Canvas>> Active();
   const Canvas& Root() const;
   bool IsRoot() const { return &Root() == this; }
 
@@ -46,10 +48,10 @@ class Canvas final : public UIComponent, public Drawable {
 
   /// Whether it is drawn in its own place in the sorting order, and not in its parent's turn.
   bool SortsItself() const { return overrideSorting || IsRoot(); }
-  HitRank Rank() const;
+  /// None while no camera shows it to the pointer.
+  std::optional<HitRank> Rank() const;
 
-  /// Brings every root that fills the screen in line with the screen and its scaler.
-  static void FitAllToScreen();
+  /// Brings a root that fills the screen in line with the screen and its scaler. It happens every frame anyway.
   void FitToScreen();
 
   bool ShowsIn(const View& view) const override;

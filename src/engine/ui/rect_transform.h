@@ -64,11 +64,12 @@ class RectTransform final : public Transform {
   /// The upright box around a rectangle of its local space; around its own by default.
   Rect WorldRect() const { return WorldRect(m_Rect); }
   Rect WorldRect(const Rect& local) const;
+  /// The point of its plane that is seen at a point of the world. None while it is scaled or turned to nothing.
+  std::optional<Vec2> WorldToLocal(Vec2 worldPoint) const;
 
   // Screen points are pixels from the lower left. These go through the canvas that it is on, or else the main camera.
   Vec2 ScreenToLocal(Vec2 screenPoint) const;
   Vec2 LocalToScreen(Vec2 localPoint) const;
-  bool ContainsScreenPoint(Vec2 screenPoint) const;
 
   /// The UI's own components on this object, which enter themselves here when they wake, to spare the walks for drawing
   /// and layout any searching. They may be disabled.
@@ -87,21 +88,20 @@ class RectTransform final : public Transform {
 
  protected:
   void OnEnabled() override;
-  void OnDisabled() override;
-  void OnParentChanged() override { AnnounceChange(); }
+  void OnDisabled() override { OnMembershipChanged(); }
+  void OnParentChanged() override { AnnounceChanges(); }
   void OnFieldsChanged() override;
   void OnPlaced() override;
 
  private:
-  using ChangeList = std::vector<Ref<RectTransform>>;
-
   Rect ParentBox() const;
   Vec2 AnchorSpan() const { return ParentBox().Size() * (m_AnchorMax - m_AnchorMin); }
   Vec2 AnchorPoint() const;
   /// Brings this subtree in line with the stored values, and only then tells the components.
   void Apply();
-  void Resolve(ChangeList& changed);
-  void AnnounceChange();
+  void Resolve();
+  static void AnnounceChanges();
+  void OnMembershipChanged();
 
   Vec2 m_AnchorMin{0.5f, 0.5f};
   Vec2 m_AnchorMax{0.5f, 0.5f};
@@ -111,7 +111,6 @@ class RectTransform final : public Transform {
 
   Rect m_Rect{-50, -50, 100, 100};
   bool m_Placed = false;
-  bool m_ChangeUntold = false;
   std::array<LayoutNote, 2> m_Notes;
 };
 

@@ -30,8 +30,9 @@ struct ILayoutElement {
 /// What Layout remembers of one rectangle on one axis.
 struct LayoutNote {
   std::optional<LayoutSizes> measured;
-  /// What the parent's group last reckoned with.
-  std::optional<LayoutSizes> demand;
+  /// What the parent's group last reckoned with, and the size that it then gave.
+  LayoutSizes demand;
+  float given = 0;
   bool awaitsMeasuring = false;
   bool awaitsArranging = false;
 };
@@ -40,7 +41,7 @@ struct LayoutNote {
 /// alters what a rectangle asks of its parent, and downwards only into rectangles that it resizes.
 class Layout {
  public:
-  /// What the rectangle's running elements ask for. No size is negative, and `preferred` is at least `min`.
+  /// What the rectangle's enabled elements ask for. No size is negative, and `preferred` is at least `min`.
   static LayoutSizes Measure(RectTransform& rect, Axis axis);
 
   /// What the rectangle asks for, or how it arranges its children, may have changed. It is laid out before drawing.

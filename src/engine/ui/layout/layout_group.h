@@ -33,10 +33,14 @@ class LayoutGroup : public UIComponent, public ILayoutElement {
   /// Children have come, gone or moved, or a setting has changed.
   void MarkStale();
 
+  /// Whether a group on its parent would place that rectangle.
+  static bool IsMember(const RectTransform& child);
+  /// That answer may have changed.
+  static void NoteMembershipChange(const RectTransform& child);
+
  protected:
   LayoutGroup() = default;
 
-  static bool IsMember(const RectTransform& child);
   std::vector<Ref<RectTransform>> Members() const;
   void MarkStale(Axis axis) { m_Stale[static_cast<size_t>(axis)] = true; }
   bool IsStale(Axis axis) const { return m_Stale[static_cast<size_t>(axis)]; }
@@ -44,9 +48,10 @@ class LayoutGroup : public UIComponent, public ILayoutElement {
   float PaddingAlong(Axis axis) const;
   /// The rectangle's size within the padding.
   float Room(Axis axis) const { return Along(GetRectTransform()->Size(), axis) - PaddingAlong(axis); }
+  /// The share of spare room that the alignment puts before the content: 0, a half or 1.
+  float Leaning(Axis axis) const;
   /// Where content of that size begins, from the left or top edge.
   float AlignedStart(Axis axis, float size) const;
-  static bool FitsItself(const RectTransform& child, Axis axis);
   static void Place(RectTransform& child, Axis axis, float start, float size);
 
   void OnCreated() override { GetRectTransform()->parts.layoutGroup = this; }

@@ -26,7 +26,7 @@ class LinearGroup : public LayoutGroup {
   explicit LinearGroup(Axis direction) : m_Direction(direction) {}
 
  private:
-  bool Sizes(const RectTransform& child, Axis axis) const { return Controls(axis) && !FitsItself(child, axis); }
+  bool Sizes(const RectTransform& child, Axis axis) const;
   LayoutSizes DemandOf(RectTransform& child, Axis axis) const;
   /// Without the padding.
   LayoutSizes Total(std::span<const Ref<RectTransform>> members, Axis axis) const;

@@ -12,6 +12,9 @@ class SizeFitter final : public UIComponent {
   REFLECTED(SizeFitter);
 
  public:
+  /// Whether an enabled fitter sizes that rectangle along the axis.
+  static bool Fits(const RectTransform& rect, Axis axis);
+
   Fit GetFit(Axis axis) const { return axis == Axis::Horizontal ? m_Horizontal : m_Vertical; }
   void SetFit(Axis axis, Fit fit);
 

@@ -74,6 +74,7 @@ class ScrollRect : public UIComponent,
   /// How far the content would have to move back to cover the view, were it shifted by `shift`.
   Vec2 Overshoot(Vec2 shift = {}) const;
   void MoveContent(Vec2 position);
+  void TrackVelocity(float seconds);
   void Glide(float seconds);
   void ReportChange();
 

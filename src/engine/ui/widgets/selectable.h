@@ -21,6 +21,7 @@ class Selectable : public UIComponent,
   void SetInteractable(bool interactable);
   bool IsSelected() const { return m_Selected; }
   void Select();
+  void Deselect();
 
   void OnPointerDown(PointerEvent& event) override;
   void OnPointerUp(PointerEvent& event) override;

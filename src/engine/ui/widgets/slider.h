@@ -38,6 +38,7 @@ class Slider : public Selectable, public IInitializePotentialDrag, public IDrag 
   void OnFieldsChanged() override;
 
  private:
+  float Allowed(float value) const;
   Axis GetAxis() const;
   bool IsReversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
   /// The rectangle that the handle, or else the fill, runs along.

@@ -1,0 +1,55 @@
+#include "engine/ui/ui_update.h"
+
+#include "engine/frame/frame.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+namespace {
+
+std::vector<Weak<Graphic>> s_DirtyGraphics;
+bool s_Updating = false;
+
+std::vector<Weak<RectTransform>> LayOut() {
+  for (Ptr<Canvas> canvas : Canvas::Active()) {
+    if (canvas) canvas->FitToScreen();
+  }
+  return Layout::Settle();
+}
+
+}  // namespace
+
+constinit Event<> UIUpdate::OnBeforeRender;
+constinit Event<std::span<const Weak<RectTransform>>> UIUpdate::OnLayoutComplete;
+
+ON_LOAD(UIUpdate) { Frame::On(Phase::Layout, &UIUpdate::RunFrame); }
+
+void UIUpdate::Flush() {
+  if (s_Updating) return;
+  const ScopedValue updating(s_Updating, true);
+  LayOut();
+  RebuildMeshes();
+}
+
+void UIUpdate::RunFrame() {
+  Guarded([] { OnBeforeRender.Raise(); });
+  const ScopedValue updating(s_Updating, true);
+  const std::vector<Weak<RectTransform>> rebuilt = LayOut();
+  Guarded([&] { OnLayoutComplete.Raise(rebuilt); });
+  RebuildMeshes();
+}
+
+void UIUpdate::Queue(Graphic& graphic) {
+  if (!std::exchange(graphic.m_Queued, true)) s_DirtyGraphics.emplace_back(&graphic);
+}
+
+void UIUpdate::RebuildMeshes() {
+  // What a build marks dirty again waits for the next frame.
+  for (const Weak<Graphic>& graphic : std::exchange(s_DirtyGraphics, {})) {
+    if (!graphic) continue;
+    graphic->m_Queued = false;
+    if (graphic->IsRunning()) Guarded([&] { graphic->GetMesh(); });
+  }
+}
+
+}  // namespace engine
