@@ -17,6 +17,8 @@ struct GlyphRequest {
   int phase = 0;
   bool bold = false;
   bool italic = false;
+
+  friend auto operator<=>(const GlyphRequest&, const GlyphRequest&) = default;
 };
 
 struct GlyphBitmap {
