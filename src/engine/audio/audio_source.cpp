@@ -5,11 +5,7 @@
 
 namespace engine {
 
-DESCRIBE(AudioSource, "Engine")
-    .Field(FIELD(clip))
-    .Field(FIELD(loop))
-    .Field(FIELD(level))
-    .Field(FIELD(playWhenEnabled));
+DESCRIBE(AudioSource, "Engine").Field(FIELD(clip)).Field(FIELD(loop)).Field(FIELD(level)).Field(FIELD(playWhenEnabled));
 
 void AudioSource::Play() { PlayAt(Clock::Seconds()); }
 

@@ -49,7 +49,9 @@ class PostedEvent {
     Update();
   }
 
-  bool Is(Ptr<SoundEvent> event, Ptr<SceneObject> object) const { return Same(m_Event, event) && Same(m_Object, object); }
+  bool Is(Ptr<SoundEvent> event, Ptr<SceneObject> object) const {
+    return Same(m_Event, event) && Same(m_Object, object);
+  }
   bool IsLooping() const { return m_Event->loop && !m_Stopped; }
   bool IsOver() const { return m_Parts.empty() && !IsLooping(); }
 

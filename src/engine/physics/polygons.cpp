@@ -10,23 +10,23 @@ constexpr double kClipperScale = 1e6;
 /// Keeps every coordinate inside Clipper's range.
 constexpr float kClipperLimit = 1e9f;
 
-ClipperLib::Paths ToClipper(const Paths& paths) {
+ClipperLib::Paths ToClipper(const Contours& paths) {
   const auto scaled = [](float value) {
     return RoundToInt64(Clamp(value, -kClipperLimit, kClipperLimit) * kClipperScale);
   };
   ClipperLib::Paths result;
-  for (const Path& path : paths) {
+  for (const Contour& path : paths) {
     ClipperLib::Path& points = result.emplace_back();
     for (Vec2 point : path) points.emplace_back(scaled(point.x), scaled(point.y));
   }
   return result;
 }
 
-Paths FromClipper(const ClipperLib::Paths& paths) {
-  Paths result;
+Contours FromClipper(const ClipperLib::Paths& paths) {
+  Contours result;
   for (const ClipperLib::Path& points : paths) {
     if (points.size() < 3) continue;
-    Path& path = result.emplace_back();
+    Contour& path = result.emplace_back();
     for (const ClipperLib::IntPoint& point : points) {
       path.push_back({static_cast<float>(point.X / kClipperScale), static_cast<float>(point.Y / kClipperScale)});
     }
@@ -34,7 +34,7 @@ Paths FromClipper(const ClipperLib::Paths& paths) {
   return result;
 }
 
-ClipperLib::Paths ClipperUnion(const Paths& paths, ClipperLib::PolyFillType fill) {
+ClipperLib::Paths ClipperUnion(const Contours& paths, ClipperLib::PolyFillType fill) {
   ClipperLib::Clipper clipper;
   clipper.AddPaths(ToClipper(paths), ClipperLib::ptSubject, true);
   ClipperLib::Paths result;
@@ -50,9 +50,9 @@ struct SlopedEdge {
   Vec2 AtHeight(float y) const { return {Extrapolate(low.x, high.x, (y - low.y) / (high.y - low.y)), y}; }
 };
 
-std::vector<SlopedEdge> SlopedEdges(const Paths& outlines) {
+std::vector<SlopedEdge> SlopedEdges(const Contours& outlines) {
   std::vector<SlopedEdge> edges;
-  for (const Path& path : outlines) {
+  for (const Contour& path : outlines) {
     for (size_t i = 0; i < path.size(); ++i) {
       const Vec2 a = path[i];
       const Vec2 b = path[(i + 1) % path.size()];
@@ -63,9 +63,9 @@ std::vector<SlopedEdge> SlopedEdges(const Paths& outlines) {
   return edges;
 }
 
-std::vector<float> CornerHeights(const Paths& outlines) {
+std::vector<float> CornerHeights(const Contours& outlines) {
   std::vector<float> heights;
-  for (const Path& path : outlines) {
+  for (const Contour& path : outlines) {
     for (Vec2 point : path) heights.push_back(point.y);
   }
   std::ranges::sort(heights);
@@ -75,13 +75,13 @@ std::vector<float> CornerHeights(const Paths& outlines) {
 
 }  // namespace
 
-float SignedArea(const Path& path) {
+float SignedArea(const Contour& path) {
   float doubled = 0;
   for (size_t i = 2; i < path.size(); ++i) doubled += Cross(path[i - 1] - path[0], path[i] - path[0]);
   return doubled / 2;
 }
 
-bool IsConvex(const Path& path) {
+bool IsConvex(const Contour& path) {
   const float area = SignedArea(path);
   for (size_t i = 0; i < path.size(); ++i) {
     const Vec2 corner = path[(i + 1) % path.size()];
@@ -90,9 +90,33 @@ bool IsConvex(const Path& path) {
   return true;
 }
 
-Paths Outlines(const Paths& paths) { return FromClipper(ClipperUnion(paths, ClipperLib::pftEvenOdd)); }
+Contours Mapped(Contours paths, const Affine& map) {
+  for (Contour& path : paths) {
+    for (Vec2& point : path) point = map.Point(point);
+  }
+  return paths;
+}
 
-Paths MergeOutlines(const Paths& outlines, float offset, float vertexDistance) {
+Contours OrientedByNesting(Contours paths) {
+  std::ranges::stable_sort(paths, std::greater(), [](const Contour& path) { return std::abs(SignedArea(path)); });
+  const ClipperLib::Paths given = ToClipper(paths);
+  std::vector<bool> isHole(paths.size());
+  for (size_t inner = 0; inner < paths.size(); ++inner) {
+    const bool counterClockwise = ClipperLib::Orientation(given[inner]);
+    for (size_t outer = inner; outer-- > 0;) {
+      const auto isInside = [&](const auto& point) { return ClipperLib::PointInPolygon(point, given[outer]) != 0; };
+      if (!std::ranges::all_of(given[inner], isInside)) continue;
+      isHole[inner] = !isHole[outer] && ClipperLib::Orientation(given[outer]) != counterClockwise;
+      break;
+    }
+    if (counterClockwise == isHole[inner]) std::ranges::reverse(paths[inner]);
+  }
+  return paths;
+}
+
+Contours Outlines(const Contours& paths) { return FromClipper(ClipperUnion(paths, ClipperLib::pftEvenOdd)); }
+
+Contours MergeOutlines(const Contours& outlines, float offset, float vertexDistance) {
   ClipperLib::Paths merged = ClipperUnion(outlines, ClipperLib::pftNonZero);
   if (offset > 0) {
     ClipperLib::ClipperOffset grower;
@@ -102,30 +126,30 @@ Paths MergeOutlines(const Paths& outlines, float offset, float vertexDistance) {
   // Growing leaves steps of its own size where neighbours met along a straight edge.
   ClipperLib::CleanPolygons(merged, 2 * (offset * kClipperScale + 1));
 
-  Paths result;
-  for (const Path& outline : FromClipper(merged)) {
-    if (Path path = WithoutClosePoints(outline, vertexDistance); !path.empty()) result.push_back(std::move(path));
+  Contours result;
+  for (const Contour& outline : FromClipper(merged)) {
+    if (Contour path = WithoutClosePoints(outline, vertexDistance); !path.empty()) result.push_back(std::move(path));
   }
   return result;
 }
 
-Path WithoutClosePoints(const Path& path, float distance) {
-  Path kept;
+Contour WithoutClosePoints(const Contour& path, float distance) {
+  Contour kept;
   for (Vec2 point : path) {
     if (kept.empty() || Distance(kept.back(), point) > distance) kept.push_back(point);
   }
   while (kept.size() > 1 && Distance(kept.back(), kept.front()) <= distance) kept.pop_back();
-  return kept.size() >= 3 ? kept : Path();
+  return kept.size() >= 3 ? kept : Contour();
 }
 
 // A line sweeps upwards, stopping at every corner. Between two stops the edges that it crosses pair up as left and
 // right sides, and a piece grows for as long as the same two edges stay a pair.
-Paths ConvexPieces(const Paths& outlines) {
+Contours ConvexPieces(const Contours& outlines) {
   using Sides = std::pair<const SlopedEdge*, const SlopedEdge*>;
   const std::vector<SlopedEdge> edges = SlopedEdges(outlines);
   const std::vector<float> heights = CornerHeights(outlines);
 
-  Paths pieces;
+  Contours pieces;
   std::map<Sides, size_t> growing;
   std::vector<const SlopedEdge*> crossed;
   auto nextEdge = edges.begin();
@@ -149,8 +173,8 @@ Paths ConvexPieces(const Paths& outlines) {
     growing = std::move(grown);
   }
 
-  for (Path& piece : pieces) piece = WithoutClosePoints(piece, kDirectionlessLength);
-  std::erase_if(pieces, [](const Path& piece) { return !(SignedArea(piece) > 0); });
+  for (Contour& piece : pieces) piece = WithoutClosePoints(piece, kDirectionlessLength);
+  std::erase_if(pieces, [](const Contour& piece) { return !(SignedArea(piece) > 0); });
   return pieces;
 }
 

@@ -30,7 +30,8 @@ void TextBlock::SetSprites(Ref<TextSprites> sprites) {
 }
 
 TextBlock::Settings TextBlock::CurrentSettings() const {
-  return {m_Text, m_RichText, m_Font.Get(), m_Sprites.Get(), m_FontSize, m_Bold, m_Italic, m_Alignment, m_Wrap, m_LineSpacing};
+  return {m_Text, m_RichText, m_Font.Get(), m_Sprites.Get(), m_FontSize,
+          m_Bold, m_Italic,   m_Alignment,  m_Wrap,          m_LineSpacing};
 }
 
 void TextBlock::CheckTextFields() {

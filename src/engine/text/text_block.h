@@ -33,7 +33,8 @@ class TextBlock {
   bool Wraps() const { return m_Wrap; }
   void SetWraps(bool on) { Change(m_Wrap, on); }
 
-  /// Up to date at once, also on an inactive object; valid until the next change. Positions are in the text's own space.
+  /// Up to date at once, also on an inactive object; valid until the next change. Positions are in the text's own
+  /// space.
   const TextLayout& GetLayout() const;
   /// Code points and sprites; tags do not count.
   int CharacterCount() const { return static_cast<int>(Measured().Characters().size()); }

@@ -15,7 +15,8 @@ Ref<TextSprites> TextSprites::Default() {
 std::span<const Ref<Sprite>> TextSprites::Frames(const SpriteTag& tag) const {
   const auto isUsable = [](const Ref<Sprite>& sprite) { return static_cast<bool>(sprite); };
   if (!tag.name.empty()) {
-    const auto named = std::ranges::find_if(sprites, [&](const auto& each) { return each && each->Name() == tag.name; });
+    const auto named =
+        std::ranges::find_if(sprites, [&](const auto& each) { return each && each->Name() == tag.name; });
     if (named != sprites.end()) return {named, 1};
   } else if (tag.first >= 0 && tag.last < std::ssize(sprites)) {
     const auto frames = std::span(sprites).subspan(tag.first, tag.last - tag.first + 1);

@@ -38,7 +38,8 @@ void WorldText::Draw(DrawList& list, const View& view) {
     m_Mesh.Clear();
     m_Atlas = BuildTextMesh(m_Mesh, m_Color, m_Resolution.Value());
   }
-  for (int slot = 0; slot < SlotCount(); ++slot) list.Add(m_Mesh, grid.Snapped(ToWorld()), PaintOf(slot, m_Atlas.Get()));
+  for (int slot = 0; slot < SlotCount(); ++slot)
+    list.Add(m_Mesh, grid.Snapped(ToWorld()), PaintOf(slot, m_Atlas.Get()));
 }
 
 }  // namespace engine
