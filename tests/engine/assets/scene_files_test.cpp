@@ -1,0 +1,275 @@
+#include "engine/assets/scenes.h"
+#include "engine/assets/template.h"
+#include "engine/frame/waiting.h"
+#include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+enum class Glow { Dim = 1, Warm = 2, Flicker = 4 };
+DESCRIBE_ENUM(Glow, "Test", Dim, Warm, Flicker);
+
+struct Wick {
+  RECORD(Wick);
+  int32_t length = 3;
+  std::optional<std::string> maker;
+};
+DESCRIBE(Wick, "Test").Field(FIELD(length)).Field(FIELD(maker));
+
+class Fuel : public PolymorphicRecord {
+  REFLECTED(Fuel);
+};
+DESCRIBE(Fuel, "Test");
+
+class Oil : public Fuel {
+  REFLECTED(Oil);
+
+ public:
+  double litres = 0;
+};
+DESCRIBE(Oil, "Test").Field(FIELD(litres));
+
+class Lantern : public Component {
+  REFLECTED(Lantern);
+
+ public:
+  float radius = 1;
+  int64_t type = 0;
+  uint64_t serial = 0;
+  uint8_t small = 0;
+  Glow glow = Glow::Dim;
+  Rgba colour;
+  Curve fade;
+  std::vector<Wick> wicks;
+  Ref<Fuel> fuel;
+  Weak<Lantern> next;
+  Weak<SceneObject> post;
+  Ref<Template> spark;
+  Ref<TextAsset> label;
+  float nextRadiusWhenCreated = 0;
+
+ private:
+  void OnCreated() override { nextRadiusWhenCreated = next ? next->radius : 0; }
+};
+DESCRIBE(Lantern, "Test")
+    .Field(FIELD(radius)).Field(FIELD(type)).Field(FIELD(serial)).Field(FIELD(small)).Field(FIELD(glow))
+    .Field(FIELD(colour)).Field(FIELD(fade)).Field(FIELD(wicks)).Field(FIELD(fuel)).Field(FIELD(next))
+    .Field(FIELD(post)).Field(FIELD(spark)).Field(FIELD(label));
+
+class Shade : public Component {
+  REFLECTED(Shade);
+};
+DESCRIBE(Shade, "Test").With(Requires<Lantern>());
+
+class WideTransform : public Transform {
+  REFLECTED(WideTransform);
+
+ public:
+  float width = 0;
+};
+DESCRIBE(WideTransform, "Test").Field(FIELD(width));
+
+class SceneFiles : public EngineTest {
+ protected:
+  Ptr<SceneObject> LoadRoot(std::string_view object) {
+    content.Write("main.scene", Format(R"({{"objects": {{"Root": {0}}}}})", object));
+    Assets::UnloadAll();
+    return Scenes::Load("main")->Roots().at(0);
+  }
+
+  std::string ErrorOf(std::string_view object) {
+    try {
+      LoadRoot(object);
+    } catch (const ContentError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  static Ptr<Lantern> LanternAt(Ptr<SceneObject> root, std::string_view path) {
+    return root->FindChild(path)->FindComponent<Lantern>();
+  }
+
+  TempContent content;
+};
+
+TEST_F(SceneFiles, SetFieldsOfEveryKind) {
+  RegisterConstants([](std::string_view name) { return name == "ItemCode.OIL" ? std::optional<int64_t>(77) : std::nullopt; });
+  content.Write("texts/sign.txt", "Open");
+  const Ptr<SceneObject> root = LoadRoot(R"({
+    // A comment.
+    "tag": "Light", "layer": "UI", "position": [1, 2], "scale": [2, 2], "width": 5,
+    "components": {
+      "Lantern": {
+        "type": -9007199254740993, "serial": 18446744073709551615, "glow": ["Warm", "Flicker"], "colour": "#ff8000",
+        "fade": [[0, 1], {"time": 2, "inTangent": "Infinity"}], "wicks": [{}, {"length": "ItemCode.OIL", "maker": "Li"}],
+        "fuel": {"$type": "Oil", "litres": 0.1}, "label": "sign.txt", "enabled": false
+      },
+      "Test.Lantern#plain": {"colour": [0, 0, 1], "small": "LayerMask.UI"},
+      "WideTransform": {}
+    }
+  })");
+
+  EXPECT_EQ(root->Tag(), "Light");
+  EXPECT_EQ(root->Layer(), Layers::kUi);
+  EXPECT_EQ(root->GetTransform()->ToWorld({1, 1, 1}), (Vec3{3, 4, 1}));
+  EXPECT_EQ(root->FindComponent<WideTransform>()->width, 5);
+  const Ptr<Lantern> full = root->FindComponents<Lantern>().at(0), plain = root->FindComponents<Lantern>().at(1);
+  EXPECT_EQ(full->radius, 1);
+  EXPECT_EQ(full->type, -9007199254740993);
+  EXPECT_EQ(full->serial, UINT64_MAX);
+  EXPECT_EQ(full->glow, Glow{6});
+  EXPECT_EQ(full->colour.ToHex(), "FF8000FF");
+  EXPECT_EQ(full->fade.Evaluate(1.9f), 1);
+  EXPECT_EQ(full->wicks.at(0).length, 3);
+  EXPECT_EQ(full->wicks.at(1).length, 77);
+  EXPECT_EQ(full->wicks.at(1).maker, "Li");
+  EXPECT_EQ(Cast<Oil>(full->fuel)->litres, 0.1);
+  EXPECT_EQ(full->label->Text(), "Open");
+  EXPECT_TRUE(full->IsAwake() && !full->IsRunning());
+  EXPECT_EQ(plain->colour.ToHex(), "0000FFFF");
+  EXPECT_EQ(plain->small, 32);
+}
+
+TEST_F(SceneFiles, ResolveReferencesBeforeAnythingWakes) {
+  content.Write("main.scene", R"({"objects": {
+    "Street": {"children": {
+      "Lamp": {"components": {"Lantern": {"next": "../Lamp#2:spare", "post": "/Square"}}},
+      "Lamp#2": {"active": false, "components": {"Lantern": {"next": "/Square"}, "Lantern#spare": {"radius": 7, "next": ":Lantern"}}}
+    }},
+    "Square": {"components": {"Shade": {}}}
+  }})");
+  const auto roots = Scenes::Load("main.scene")->Roots();
+  const Ptr<Lantern> first = roots.at(0)->Child(0)->FindComponent<Lantern>();
+  const Ptr<SceneObject> second = roots[0]->Child(1);
+
+  EXPECT_EQ(second->Name(), "Lamp");
+  EXPECT_EQ(first->nextRadiusWhenCreated, 7);
+  EXPECT_TRUE(Same(first->post, roots.at(1)));
+  EXPECT_TRUE(Same(first->next->next, second->FindComponent<Lantern>()));
+  EXPECT_TRUE(Same(first->next->next->next->Owner(), roots[1]));  // a required component
+  EXPECT_FALSE(first->next->IsAwake());
+}
+
+TEST_F(SceneFiles, NestTemplatesWithOverrides) {
+  content.Write("props/note.txt", "near");
+  content.Write("note.txt", "far");
+  content.Write("props/bulb.template", R"({"components": {"Lantern": {"radius": 2, "type": 5, "post": "/", "label": "note.txt"}}})");
+  content.Write("props/pole.template", R"({"tag": "Pole", "children": {
+    "Left": {"template": "bulb", "components": {"Lantern": {"next": "../Right"}}},
+    "Right": {"template": "bulb", "components": {"Lantern": {"radius": 3}}}
+  }})");
+  const Ptr<SceneObject> root = LoadRoot(R"({"children": {
+    "A": {"template": "pole"},
+    "B": {"template": "pole", "children": {"Sign": {}},
+          "overrides": {"Right:Lantern": {"radius": 4, "next": "/Root/A/Left"}, "Left": {"active": false}}}
+  }})");
+
+  EXPECT_EQ(root->FindChild("B")->Tag(), "Pole");
+  EXPECT_EQ(root->FindChild("B")->Child(2)->Name(), "Sign");
+  EXPECT_EQ(LanternAt(root, "A/Left")->next->radius, 3);
+  EXPECT_EQ(LanternAt(root, "B/Left")->next->radius, 4);
+  EXPECT_FALSE(root->FindChild("B/Left")->ActiveSelf());
+  const Ptr<Lantern> overridden = LanternAt(root, "B/Right");
+  EXPECT_EQ(overridden->type, 5);
+  EXPECT_EQ(overridden->label->Text(), "near");
+  EXPECT_TRUE(Same(overridden->post, overridden->Owner()));
+  EXPECT_TRUE(Same(overridden->next, LanternAt(root, "A/Left")));
+}
+
+TEST_F(SceneFiles, TemplatesStayDormantAndMayReferToEachOther) {
+  content.Write("spark.template", R"({"components": {"Lantern": {"spark": "spark", "next": "@ember:hot", "post": "@ember"}}})");
+  content.Write("ember.template", R"({"components": {"Lantern": {}, "Lantern#hot": {"radius": 9, "next": "@spark"}}})");
+  const Ref<Template> spark = Assets::Require<Template>("spark");
+  const Ptr<Lantern> original = spark->Root()->FindComponent<Lantern>();
+  original->radius = 6;
+  const Ptr<Lantern> copy = spark->Instantiate()->FindComponent<Lantern>();
+
+  EXPECT_FALSE(original->IsAwake());
+  EXPECT_EQ(copy->Owner()->Name(), "spark");
+  EXPECT_EQ(copy->radius, 6);
+  EXPECT_EQ(copy->nextRadiusWhenCreated, 9);
+  EXPECT_TRUE(Same(copy->spark, spark));
+  EXPECT_TRUE(Same(copy->next->next, original));
+  EXPECT_TRUE(Same(copy->post, Assets::Require<Template>("ember")->Root()));
+  original->spark = nullptr;  // or the template would keep itself alive
+}
+
+TEST_F(SceneFiles, NameFileObjectAndFieldOfAMistake) {
+  content.Write("bad.template", R"({"children": {"Inner": {"components": {"Lantern": {"next": "../.."}}}}})");
+  content.Write("hen.template", R"({"children": {"Egg": {"template": "egg"}}})");
+  content.Write("egg.template", R"({"template": "hen"})");
+  const std::pair<const char*, const char*> ofFields[] = {
+      {R"("radios": 1)", "field radios: Lantern has no such field"},
+      {R"("radius": "1")", "field radius: expected a number, found \"1\""},
+      {R"("type": 1.0)", "field type: expected an integer"},
+      {R"("type": 9223372036854775808)", "field type: expected an integer"},
+      {R"("type": "ItemCode.NONE")", "field type: there is no constant \"ItemCode.NONE\""},
+      {R"("small": 256)", "field small: expected what fits"},
+      {R"("serial": -1)", "field serial: expected an integer without a sign"},
+      {R"("glow": "Hot")", "field glow: Glow has no value \"Hot\""},
+      {R"("colour": [1, 1, 1, 1, 1])", "field colour: expected a Rgba"},
+      {R"("wicks": [{}, {"length": true}])", "field wicks[1].length: expected an integer, found true"},
+      {R"("fuel": {"$type": "Lantern"})", "field fuel: Lantern is no Fuel"},
+      {R"("next": "Gone")", "field next: \"Gone\" leads nowhere"},
+      {R"("next": ":spare")", "field next: Root has no component \"spare\""},
+      {R"("next": ":Transform")", "field next: Root (Engine.Transform) is no Lantern"},
+      {R"("label": "../secret.txt")", "field label: there is no TextAsset named \"../secret.txt\""},
+  };
+  for (const auto& [field, message] : ofFields) {
+    EXPECT_THAT(ErrorOf(Format(R"({{"components": {{"Lantern": {{{0}}}}}}})", field)),
+                HasSubstr(Format("main.scene: Root (Lantern): {0}", message)));
+  }
+  const std::pair<const char*, const char*> ofObjects[] = {
+      {R"({"children": {"A": {"components": {"Lantren": {}}}}})", "Root/A: components: Lantren: there is no type"},
+      {R"({"childern": {}})", "Root (Transform): field childern:"},
+      {R"({"layer": 32})", "Root: layer:"},
+      {R"({"overrides": {"Gone": {}}})", "Root: overrides: Gone: \"Gone\" leads nowhere"},
+      {R"({"template": "none"})", "Root: template: there is no Template named \"none\""},
+      {R"({"template": "bad"})", "Root/Inner (Lantern), written in bad.template: field next: \"../..\" leads too far up"},
+      {R"({"template": "hen"})", "Root/Egg, written in egg.template: template: a cycle of templates: main.scene > hen.template > egg.template > hen.template"},
+      {R"({"tag": "a", "tag": "b"})", "the key \"tag\" appears twice"},
+      {"{\n\"tag\" }", "parse error at line 2"},
+  };
+  for (const auto& [object, message] : ofObjects) EXPECT_THAT(ErrorOf(object), HasSubstr(Format("main.scene: {0}", message)));
+  EXPECT_TRUE(Scene::Loaded().empty());
+}
+
+TEST_F(SceneFiles, RefuseWhatWouldExhaustMemoryOrStack) {
+  for (int level = 0; level < 20; ++level) {
+    content.Write(Format("t{0}.template", level),
+                  Format(R"({{"children": {{"A": {{"template": "t{0}"}}, "B": {{"template": "t{0}"}}}}}})", level + 1));
+  }
+  content.Write("t20.template", "{}");
+  EXPECT_THAT(ErrorOf(R"({"template": "t0"})"), HasSubstr("more than 100,000 objects"));
+  EXPECT_THAT(ErrorOf(std::string(100'000, '[')), HasSubstr("nested too deeply"));
+}
+
+TEST_F(SceneFiles, LoadAndUnloadInLaterFrames) {
+  content.Write("maps/farm.scene", R"({"objects": {"Lamp": {"components": {"Lantern": {}}}}})");
+  const Ref<SceneLoad> load = Scenes::LoadAsync(Assets::IdOfPath("maps/farm.scene")), missing = Scenes::LoadAsync("sea");
+  Weak<Lantern> awakeAtCompletion;
+  load->Then([&] { awakeAtCompletion = Scene::Find<Lantern>(); });
+  EXPECT_FALSE(load->IsDone());
+  EXPECT_THAT(Waiting::List(), testing::Contains("the scene sea"));
+
+  StepFrames();
+  EXPECT_TRUE(awakeAtCompletion->IsRunning());
+  EXPECT_EQ(load->GetScene()->Path(), "maps/farm.scene");
+  EXPECT_TRUE(missing->Failed());
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("\"sea\"")));
+
+  const Ref<Operation> unload = Scenes::UnloadAsync(Scenes::Find("farm"));
+  EXPECT_TRUE(awakeAtCompletion);
+  StepFrames();
+  EXPECT_TRUE(unload->IsDone());
+  EXPECT_FALSE(awakeAtCompletion);
+  EXPECT_FALSE(Scenes::UnloadAsync(Scenes::Find("farm")));
+}
+
+}  // namespace
+}  // namespace engine
