@@ -25,8 +25,13 @@ class FuzzedThing : public Component {
   Ref<Asset> asset;
 };
 DESCRIBE_AS(FuzzedThing, "Fuzz.Thing")
-    .Field(FIELD(number)).Field(FIELD(colour)).Field(FIELD(curve)).Field(FIELD(records)).Field(FIELD(others))
-    .Field(FIELD(object)).Field(FIELD(asset));
+    .Field(FIELD(number))
+    .Field(FIELD(colour))
+    .Field(FIELD(curve))
+    .Field(FIELD(records))
+    .Field(FIELD(others))
+    .Field(FIELD(object))
+    .Field(FIELD(asset));
 
 void WriteFuzzNeighbours() {
   static const TempContent content;

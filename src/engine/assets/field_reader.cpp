@@ -189,10 +189,10 @@ void FieldReader::ReadArray(const Json& value, const TypeInfo& type, void* array
 void FieldReader::ReadPointer(const Json& value, const TypeInfo& type, void* pointer) const {
   const TypeInfo& wanted = type.Element();
   if (value.IsNull()) return type.SetPointer(pointer, nullptr);
-  const bool inPlace = wanted.IsA(TypeOf<PolymorphicRecord>()) || (wanted.IsA(TypeOf<Asset>()) && value.IsObject());
-  if (!inPlace) return type.SetPointer(pointer, Follow(wanted, value.String()).Get());
+  if (!value.IsObject()) return type.SetPointer(pointer, Follow(wanted, value.String()).Get());
 
   const Ref<Reflected> object = CreateAsWritten(value, wanted);
+  if (type.IsWeak() || !(Is<PolymorphicRecord>(object) || Is<Asset>(object))) value.Reject("a reference");
   ReadFields(value, *object);
   if (const Ref<Asset> asset = As<Asset>(object)) asset->OnLoaded();
   type.SetPointer(pointer, object.Get());

@@ -78,8 +78,9 @@ TEST_F(AssetLoading, KeepsNothingThatRefersToARefusedFile) {
 
   EXPECT_FALSE(Assets::Load<Recipe>("soup"));
   EXPECT_FALSE(Assets::Load<Recipe>("bread"));
-  EXPECT_THAT(log.Errors(), testing::ElementsAre("soup.asset: no dish takes less than no time",
-                                                 "bread.asset: field related[0]: soup.asset: no dish takes less than no time"));
+  EXPECT_THAT(log.Errors(),
+              testing::ElementsAre("soup.asset: no dish takes less than no time",
+                                   "bread.asset: field related[0]: soup.asset: no dish takes less than no time"));
 }
 
 TEST_F(AssetLoading, ChoosesAmongTheKindsOfOneEndingByType) {

@@ -65,7 +65,8 @@ TEST_F(Package, DownloadsOnlyWhatChangedAndKeepsItOverARestart) {
   EXPECT_EQ(download->Progress(), 1);
   EXPECT_EQ(TextOf("news"), "fresh");
   EXPECT_EQ(ReadFile(Device::DownloadFolder() / "Binary_1/Table.bytes"), "tables");
-  EXPECT_THAT(VersionFile::Read(Device::DownloadFolder() / "versions.json").data.at(0).file, testing::HasSubstr("_v1_"));
+  EXPECT_THAT(VersionFile::Read(Device::DownloadFolder() / "versions.json").data.at(0).file,
+              testing::HasSubstr("_v1_"));
 
   Restart();
   EXPECT_EQ(TextOf("same") + TextOf("copy"), "samefresh");
@@ -125,7 +126,8 @@ TEST_F(Package, RefusesABadPublication) {
 TEST_F(Package, FallsBackOnItsOwnContentWhenTheDownloadedIsDamaged) {
   Publish({{"news.txt", "fresh"}});
   EXPECT_TRUE(Succeeds(Check()->Download()));
-  WriteFile(Device::DownloadFolder() / VersionFile::Read(Device::DownloadFolder() / "versions.json").data.at(0).file, "{");
+  WriteFile(Device::DownloadFolder() / VersionFile::Read(Device::DownloadFolder() / "versions.json").data.at(0).file,
+            "{");
 
   Restart();
   EXPECT_EQ(TextOf("news"), "old");

@@ -56,9 +56,19 @@ class Lantern : public Component {
   void OnCreated() override { nextRadiusWhenCreated = next ? next->radius : 0; }
 };
 DESCRIBE(Lantern, "Test")
-    .Field(FIELD(radius)).Field(FIELD(type)).Field(FIELD(serial)).Field(FIELD(small)).Field(FIELD(glow))
-    .Field(FIELD(colour)).Field(FIELD(fade)).Field(FIELD(wicks)).Field(FIELD(fuel)).Field(FIELD(next))
-    .Field(FIELD(post)).Field(FIELD(spark)).Field(FIELD(label));
+    .Field(FIELD(radius))
+    .Field(FIELD(type))
+    .Field(FIELD(serial))
+    .Field(FIELD(small))
+    .Field(FIELD(glow))
+    .Field(FIELD(colour))
+    .Field(FIELD(fade))
+    .Field(FIELD(wicks))
+    .Field(FIELD(fuel))
+    .Field(FIELD(next))
+    .Field(FIELD(post))
+    .Field(FIELD(spark))
+    .Field(FIELD(label));
 
 class Shade : public Component {
   REFLECTED(Shade);
@@ -98,7 +108,8 @@ class SceneFiles : public EngineTest {
 };
 
 TEST_F(SceneFiles, SetFieldsOfEveryKind) {
-  RegisterConstants([](std::string_view name) { return name == "ItemCode.OIL" ? std::optional<int64_t>(77) : std::nullopt; });
+  RegisterConstants(
+      [](std::string_view name) { return name == "ItemCode.OIL" ? std::optional<int64_t>(77) : std::nullopt; });
   content.Write("texts/sign.txt", "Open");
   const Ptr<SceneObject> root = LoadRoot(R"({
     // A comment.
@@ -158,7 +169,8 @@ TEST_F(SceneFiles, ResolveReferencesBeforeAnythingWakes) {
 TEST_F(SceneFiles, NestTemplatesWithOverrides) {
   content.Write("props/note.txt", "near");
   content.Write("note.txt", "far");
-  content.Write("props/bulb.template", R"({"components": {"Lantern": {"radius": 2, "type": 5, "post": "/", "label": "note.txt"}}})");
+  content.Write("props/bulb.template",
+                R"({"components": {"Lantern": {"radius": 2, "type": 5, "post": "/", "label": "note.txt"}}})");
   content.Write("props/pole.template", R"({"tag": "Pole", "children": {
     "Left": {"template": "bulb", "components": {"Lantern": {"next": "../Right"}}},
     "Right": {"template": "bulb", "components": {"Lantern": {"radius": 3}}}
@@ -182,7 +194,8 @@ TEST_F(SceneFiles, NestTemplatesWithOverrides) {
 }
 
 TEST_F(SceneFiles, TemplatesStayDormantAndMayReferToEachOther) {
-  content.Write("spark.template", R"({"components": {"Lantern": {"spark": "spark", "next": "@ember:hot", "post": "@ember"}}})");
+  content.Write("spark.template",
+                R"({"components": {"Lantern": {"spark": "spark", "next": "@ember:hot", "post": "@ember"}}})");
   content.Write("ember.template", R"({"components": {"Lantern": {}, "Lantern#hot": {"radius": 9, "next": "@spark"}}})");
   const Ref<Template> spark = Assets::Require<Template>("spark");
   const Ptr<Lantern> original = spark->Root()->FindComponent<Lantern>();
@@ -215,6 +228,7 @@ TEST_F(SceneFiles, NameFileObjectAndFieldOfAMistake) {
       {R"("colour": [1, 1, 1, 1, 1])", "field colour: expected a Rgba"},
       {R"("wicks": [{}, {"length": true}])", "field wicks[1].length: expected an integer, found true"},
       {R"("fuel": {"$type": "Lantern"})", "field fuel: Lantern is no Fuel"},
+      {R"("next": {})", "field next: expected a reference, found an object"},
       {R"("next": "Gone")", "field next: \"Gone\" leads nowhere"},
       {R"("next": ":spare")", "field next: Root has no component \"spare\""},
       {R"("next": ":Transform")", "field next: Root (Engine.Transform) is no Lantern"},
@@ -230,12 +244,16 @@ TEST_F(SceneFiles, NameFileObjectAndFieldOfAMistake) {
       {R"({"layer": 32})", "Root: layer:"},
       {R"({"overrides": {"Gone": {}}})", "Root: overrides: Gone: \"Gone\" leads nowhere"},
       {R"({"template": "none"})", "Root: template: there is no Template named \"none\""},
-      {R"({"template": "bad"})", "Root/Inner (Lantern), written in bad.template: field next: \"../..\" leads too far up"},
-      {R"({"template": "hen"})", "Root/Egg, written in egg.template: template: a cycle of templates: main.scene > hen.template > egg.template > hen.template"},
+      {R"({"template": "bad"})",
+       "Root/Inner (Lantern), written in bad.template: field next: \"../..\" leads too far up"},
+      {R"({"template": "hen"})",
+       "Root/Egg, written in egg.template: template: a cycle of templates: main.scene > hen.template > egg.template > "
+       "hen.template"},
       {R"({"tag": "a", "tag": "b"})", "the key \"tag\" appears twice"},
       {"{\n\"tag\" }", "parse error at line 2"},
   };
-  for (const auto& [object, message] : ofObjects) EXPECT_THAT(ErrorOf(object), HasSubstr(Format("main.scene: {0}", message)));
+  for (const auto& [object, message] : ofObjects)
+    EXPECT_THAT(ErrorOf(object), HasSubstr(Format("main.scene: {0}", message)));
   EXPECT_TRUE(Scene::Loaded().empty());
 }
 
@@ -251,7 +269,8 @@ TEST_F(SceneFiles, RefuseWhatWouldExhaustMemoryOrStack) {
 
 TEST_F(SceneFiles, LoadAndUnloadInLaterFrames) {
   content.Write("maps/farm.scene", R"({"objects": {"Lamp": {"components": {"Lantern": {}}}}})");
-  const Ref<SceneLoad> load = Scenes::LoadAsync(Assets::IdOfPath("maps/farm.scene")), missing = Scenes::LoadAsync("sea");
+  const Ref<SceneLoad> load = Scenes::LoadAsync(Assets::IdOfPath("maps/farm.scene")),
+                       missing = Scenes::LoadAsync("sea");
   Weak<Lantern> awakeAtCompletion;
   load->Then([&] { awakeAtCompletion = Scene::Find<Lantern>(); });
   EXPECT_FALSE(load->IsDone());
