@@ -1,9 +1,11 @@
 #include "project/table/table_load.h"
 
+#include "engine/sdk/zip_reader.h"
 #include "project/table/counters.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
+#include "tarnwick/table/decoded_table.h"
 
 namespace project {
 namespace {
@@ -27,6 +29,20 @@ void TableLoad::RequestAll() {
   request({&CounterIndexTable::s_Table});
   request(PreloadedTablesOf("Tarnwick.Table."));
   request(PreloadedTablesOf("Project.Tarnwick.Table."));
+}
+
+void TableLoad::InstallAll(const Path& archive) {
+  const ZipReader zip(archive);
+  const std::vector<ZipReader::Entry> entries = zip.Entries();
+  for (ConfigTable* table : ConfigTable::All()) {
+    try {
+      auto entry = std::ranges::find(entries, table->EntryName(), &ZipReader::Entry::name);
+      if (entry == entries.end()) throw TableError("the table is missing");
+      table->Replace(DecodedTable::Decode(zip.Read(*entry), table->RowType()));
+    } catch (const Error& error) {
+      throw TableError(Format("{0}, {1}: {2}", archive, table->EntryName(), error.what()));
+    }
+  }
 }
 
 }  // namespace project

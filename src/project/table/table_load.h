@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/system/files.h"
 #include "project/common.h"
 #include "tarnwick/table/config_table.h"
 
@@ -13,6 +14,9 @@ class TableLoad {
   /// What the preload thread does: asks for the tables that the story waits for, for those of Load, and for the
   /// counter index and the logic tables. Waits for none of them.
   static void RequestAll();
+  /// For a program without the start-up sequence, such as the local server: loads every table from an archive, on this
+  /// thread. Throws, naming the table, for one that is missing or malformed.
+  static void InstallAll(const Path& archive);
 };
 
 }  // namespace project

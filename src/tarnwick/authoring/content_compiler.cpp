@@ -71,7 +71,7 @@ class ContentCompiler {
     auto found = std::ranges::find(ConfigTable::All(), name, &ConfigTable::Name);
     if (found == ConfigTable::All().end()) statement.Where().Fail("unknown table {0}", name);
     const ConfigTable& table = **found;
-    if (!table.HasTids()) statement.Where().Fail("{0} is derived, not written", name);
+    if (!table.HasTids() || name == "DataStructureTable") statement.Where().Fail("{0} is derived, not written", name);
 
     std::string codeClass = name.substr(0, name.rfind("Table")) + "Code";
     RecordText shared = ReadRow(table, statement.ItemsFrom(2));

@@ -1,12 +1,10 @@
 // Turns tables, entities and flows as people write them (docs/content.md) into the texts of the table archive.
 #pragma once
 
-#include "tarnwick/authoring/syntax.h"
+#include "engine/assets/json.h"
 #include "tarnwick/common.h"
 
 namespace tarnwick {
-
-using authoring::ContentError;
 
 struct ContentFile {
   /// For messages.

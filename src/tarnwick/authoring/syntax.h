@@ -2,15 +2,10 @@
 #pragma once
 
 #include "base/text/format.h"
+#include "engine/assets/json.h"
 #include "tarnwick/common.h"
 
 namespace tarnwick::authoring {
-
-/// Content is wrong. The message starts with the file and the line.
-class ContentError : public Error {
- public:
-  using Error::Error;
-};
 
 struct Place {
   std::string_view file;

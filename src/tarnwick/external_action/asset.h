@@ -9,10 +9,10 @@ namespace tarnwick {
 /// Where tables come from.
 class IAsset : public virtual IExternalAction {
  public:
-  using Callback = std::function<void(DecodedTable)>;
+  using OnDecoded = std::function<void(DecodedTable)>;
 
   /// Decodes the table file into rows of `rowType`. `callback` may run later, and on another thread.
-  virtual void LoadTableData(std::string_view assetName, const ColumnType& rowType, Callback callback) = 0;
+  virtual void LoadTableData(std::string_view assetName, const ColumnType& rowType, OnDecoded callback) = 0;
 };
 
 }  // namespace tarnwick

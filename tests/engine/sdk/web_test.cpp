@@ -3,10 +3,10 @@
 #include "engine/sdk/html_text.h"
 #include "engine/sdk/web_view.h"
 #include "engine/sdk/zip_reader.h"
+#include "engine/sdk/zip_writer.h"
 #include "support/base/temp_folder.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/http_server.h"
-#include "support/engine/zip_writer.h"
 
 namespace engine {
 namespace {

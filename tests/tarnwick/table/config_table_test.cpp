@@ -10,7 +10,7 @@ class IOther : public virtual IExternalAction {};
 /// Answers only when the test says so.
 class HeldAssets : public IAsset, public IOther {
  public:
-  void LoadTableData(std::string_view assetName, const ColumnType& rowType, Callback callback) override {
+  void LoadTableData(std::string_view assetName, const ColumnType& rowType, OnDecoded callback) override {
     requests.emplace_back(assetName);
     deliver = [&rowType, callback](std::string_view text) { callback(DecodedTable::Decode(text, rowType)); };
   }

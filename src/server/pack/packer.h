@@ -1,0 +1,21 @@
+// Turns a folder of content into what the client loads. See docs/content.md.
+#pragma once
+
+#include "base/system/files.h"
+#include "server/common.h"
+
+namespace server {
+
+struct PackSummary {
+  int writtenTables = 0;
+  int emptyTables = 0;
+  int assets = 0;
+};
+
+/// Makes `package` hold the table archive, compiled from the `*.table` files below `content`, every other file but
+/// the `*.md` ones, a manifest and the version file. `package` must be new, empty, or an earlier result.
+///
+/// A mistake in the content throws ContentError before anything is written.
+PackSummary PackContent(const Path& content, const Path& package, int build = 1);
+
+}  // namespace server
