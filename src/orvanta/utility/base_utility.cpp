@@ -1,6 +1,7 @@
 #include "orvanta/utility/base_utility.h"
 
 #include "engine/scene/instantiate.h"
+#include "orvanta/data_structure/object.h"
 
 namespace orvanta {
 namespace {
@@ -16,12 +17,16 @@ bool CarriesForm(Ptr<SceneObject> object) {
 bool BaseUtility::Is(const TypeInfo* type, const TypeInfo* targetType) {
   if (type == targetType) return true;
   if (!type || !targetType) return false;
-  if (type->IsA(*targetType)) return true;
+  if (type->IsA(*targetType) || *targetType == TypeOf<Any>()) return true;
   if (!type->SharesTemplateWith(*targetType) || type->ArgumentCount() != targetType->ArgumentCount()) return false;
   for (size_t i = 0; i < type->ArgumentCount(); ++i) {
     if (!Is(&type->Argument(i), &targetType->Argument(i))) return false;
   }
   return true;
+}
+
+void BaseUtility::SetValue(Ptr<Object> obj, Ptr<const Object> value) {
+  if (obj) obj->Assign(value);
 }
 
 std::string BaseUtility::GetPath(Ptr<const SceneItem> item, bool sibling, bool ignoreForm) {

@@ -5,6 +5,8 @@
 
 namespace orvanta {
 
+class Object;
+
 /// A walk over `Source` that converts each element when it is asked for. It borrows the source.
 template <class Source, class Convert>
 class ConvertedRange {
@@ -12,14 +14,14 @@ class ConvertedRange {
   struct Iterator {
     auto operator*() const { return Convert()(*position); }
     void operator++() { ++position; }
-    bool operator==(const Iterator&) const = default;
+    bool operator==(const decltype(std::declval<const Source&>().end())& end) const { return position == end; }
 
     decltype(std::declval<const Source&>().begin()) position;
   };
 
   explicit ConvertedRange(const Source& source) : m_Source(source) {}
   Iterator begin() const { return {m_Source.begin()}; }
-  Iterator end() const { return {m_Source.end()}; }
+  auto end() const { return m_Source.end(); }
 
  private:
   const Source& m_Source;
@@ -27,7 +29,7 @@ class ConvertedRange {
 
 struct BaseUtility {
   /// Whether `type` is `targetType`, derives from it, or is made from the same template with arguments that satisfy
-  /// this test: a list of Int64 is a list of Object.
+  /// this test: a list of Int64 is a list of Object, and every type is an Any.
   static bool Is(const TypeInfo* type, const TypeInfo* targetType);
   /// Whether `type` itself, not a base of it, is made from the template.
   template <template <class...> class Template>
@@ -67,6 +69,9 @@ struct BaseUtility {
   static auto Cast(Source& source) {
     return ConvertedRange<Source, decltype([](const auto& element) { return element->Value(); })>(source);
   }
+
+  /// Copies the value of one observable into another of its class, or the default for none. No `obj` is no error.
+  static void SetValue(Ptr<Object> obj, Ptr<const Object> value);
 
   /// "Main/Canvas[3]/List[1]", for messages: the scene and the objects down to this one, with their places among their
   /// siblings if `sibling`. With `ignoreForm`, the nearest form and all above it are left out. Empty for no object.
