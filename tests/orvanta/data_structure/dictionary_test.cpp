@@ -39,9 +39,12 @@ TEST_F(DictionaryTest, ItemEventsComeInOrderAndAFailingHandlerSilencesTheRest) {
     if (key == 5) throw Error("handler");
     heard.push_back("now");
   });
-  counts->OnGenericItemAdd.Add([&](Ptr<Object>, int64_t, const Ref<Int64>& each) { heard.push_back(each->ToString()); });
-  const Subscription global = Object::OnGlobalItemAdd.Subscribe(
-      [&](Ptr<Object>, int32_t number, const Reference&, const Reference&) { heard.push_back(ToText(number - version)); });
+  counts->OnGenericItemAdd.Add(
+      [&](Ptr<Object>, int64_t, const Ref<Int64>& each) { heard.push_back(each->ToString()); });
+  const Subscription global =
+      Object::OnGlobalItemAdd.Subscribe([&](Ptr<Object>, int32_t number, const Reference&, const Reference&) {
+        heard.push_back(ToText(number - version));
+      });
 
   counts->SetItem(4, 40);
   EXPECT_EQ(Heard(), "now 40 +4=40 0 changed");
@@ -66,7 +69,8 @@ TEST_F(DictionaryTest, AssignmentUpdatesThenRemovesThenAdds) {
 TEST_F(DictionaryTest, ARollbackRestoresTheOrderAndTellsOnlyTheChangingThread) {
   std::string realTime;
   counts->OnGenericItemAddRealTime.Add([&](Ptr<Object>, int64_t key, const auto&) { realTime += Format("+{0}", key); });
-  counts->OnGenericItemDeletedRealTime.Add([&](Ptr<Object>, int64_t key, const auto&) { realTime += Format("-{0}", key); });
+  counts->OnGenericItemDeletedRealTime.Add(
+      [&](Ptr<Object>, int64_t key, const auto&) { realTime += Format("-{0}", key); });
   manager->Start();
   counts->DelItem(1);
   counts->SetItem(1, 99);
@@ -79,7 +83,8 @@ TEST_F(DictionaryTest, ARollbackRestoresTheOrderAndTellsOnlyTheChangingThread) {
 
 TEST_F(DictionaryTest, TheUntypedFaceMindsTheTypes) {
   const Ref<ICollectionDictionary> untyped = counts;
-  EXPECT_FALSE(untyped->SetItem(1, Int64::New(0)) || untyped->SetItem(int64_t{1}, Double::New()) || untyped->DelItem("1"));
+  EXPECT_FALSE(untyped->SetItem(1, Int64::New(0)) || untyped->SetItem(int64_t{1}, Double::New()) ||
+               untyped->DelItem("1"));
   EXPECT_THROW(untyped->DelItem(nullptr), AbsentError);
   EXPECT_EQ(Heard(), "");
   EXPECT_TRUE(untyped->DelItem(int64_t{1}));

@@ -86,8 +86,9 @@ TEST_F(RecordTest, ItsMembersShareItsTransactionAndRaiseItsVersion) {
 
   manager->Start();
   change();
-  EXPECT_THAT([&] { crate->Recycle(); },
-              testing::ThrowsMessage<Error>("参与事务回退的数据不允许被回收[事务回退后数据会被重复使用]！[Test.Crate]"));
+  EXPECT_THAT(
+      [&] { crate->Recycle(); },
+      testing::ThrowsMessage<Error>("参与事务回退的数据不允许被回收[事务回退后数据会被重复使用]！[Test.Crate]"));
   manager->Break();
   EXPECT_EQ(crate->ToString(), "#7x3'3',1");
 

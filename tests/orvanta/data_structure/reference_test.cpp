@@ -34,7 +34,8 @@ TEST(Reference, CarriesObjectsOrNone) {
   const Reference none = Reference::New(Ref<Object>());
   EXPECT_FALSE(none.IsDefault());
   EXPECT_FALSE(none.ObjectValue());
-  EXPECT_THAT([] { Reference().ObjectValue(); }, ThrowsMessage<Error>("defaultValue不是类型Orvanta.DataStructure.Object"));
+  EXPECT_THAT([] { Reference().ObjectValue(); },
+              ThrowsMessage<Error>("defaultValue不是类型Orvanta.DataStructure.Object"));
 }
 
 TEST(Reference, Equality) {

@@ -17,8 +17,10 @@ TEST_F(ScalarTest, AChangeIsToldAtOnceThenTypedUntypedAndGlobally) {
   value->OnValueChangedRealTime.Add([&] { heard.push_back("now"); });
   value->OnValueChanged.Add([&](Ptr<Object>, int64_t a, int64_t b) { heard.push_back(Format("typed{0}{1}", a, b)); });
   Listen(value);
-  const Subscription global = Object::OnGlobalValueChanged.Subscribe(
-      [&](Ptr<Object>, int32_t number, const Reference&, const Reference&) { heard.push_back(ToText(number - version)); });
+  const Subscription global =
+      Object::OnGlobalValueChanged.Subscribe([&](Ptr<Object>, int32_t number, const Reference&, const Reference&) {
+        heard.push_back(ToText(number - version));
+      });
   const Subscription set = Int64::OnSetEvent.Subscribe([&] { heard.push_back("set"); });
 
   value->SetValue(2);

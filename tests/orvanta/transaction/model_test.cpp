@@ -9,7 +9,8 @@ namespace {
 
 using Map = Dictionary<int64_t, Object>;
 
-/// Objects are known by their numbers. One holds only higher ones; the collections come first, and the roots first of all.
+/// Objects are known by their numbers. One holds only higher ones; the collections come first, and the roots first of
+/// all.
 constexpr int kRoots = 2;
 constexpr int kCollections = 12;
 constexpr int kObjects = 30;
@@ -36,7 +37,9 @@ class ModelTest : public TransactionTest, public testing::WithParamInterface<int
  protected:
   ModelTest() {
     for (int id = 0; id < kObjects; ++id) {
-      objects[id] = id >= kCollections ? Ref<Object>(Int64::New()) : IsMap(id) ? Ref<Object>(Map::New()) : List<Object>::New();
+      objects[id] = id >= kCollections ? Ref<Object>(Int64::New())
+                    : IsMap(id)        ? Ref<Object>(Map::New())
+                                       : List<Object>::New();
       ids[objects[id]] = id;
       if (id < kRoots) Registered(objects[id]);
       Hear(id);

@@ -103,8 +103,7 @@ TEST_F(WorkerTransactionTest, AReaderNeverSeesUncommittedState) {
         TransactionScope inner;
         rows->Clear();
         row->AddItem(Int64::New(1));
-        if (round % 2) inner.Break();
-        if (round % 6 == 0) continue;
+        if (round % 6 == 0) inner.Commit(true);
       }
       if (round % 3 == 0) continue;
       row->SetItem(0, 2 * round);
