@@ -1,13 +1,16 @@
 #include "engine/input/gestures.h"
 
+#include "engine/events/raycaster.h"
 #include "engine/frame/frame.h"
 #include "engine/window/screen.h"
 
 namespace engine {
 namespace {
 
-// TODO(input): ask the event system.
-Ptr<SceneObject> ObjectUnder(Vec2 position) { return nullptr; }
+Ptr<SceneObject> ObjectUnder(Vec2 position) {
+  const std::vector<RaycastHit> hits = Raycaster::CastAll(position);
+  return hits.empty() ? nullptr : hits.front().object.Get();
+}
 
 }  // namespace
 

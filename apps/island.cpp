@@ -1,0 +1,59 @@
+// The game.
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "base/system/files.h"
+#include "engine/assets/scene_loader.h"
+#include "engine/device/device.h"
+#include "engine/frame/application.h"
+#include "engine/play/script_player.h"
+#include "engine/window/window.h"
+
+namespace {
+
+using namespace engine;
+
+struct Options {
+  WindowOptions window;
+  std::string scene = "boot.scene";
+  std::string script;
+};
+
+void DeclareOptions(CLI::App& line, Options& options) {
+  line.set_version_flag("--version", std::string(Device::ApplicationVersion()));
+  line.add_flag("--headless", options.window.headless, "Draw off screen; needs no display");
+  line.add_option("--script", options.script, "Play this script, then quit")->check(CLI::ExistingFile);
+  line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
+  line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
+      ->check(CLI::ExistingDirectory);
+  line.add_option("--scene", options.scene, "Start with this scene")->capture_default_str();
+}
+
+int Run(const Options& options) {
+  std::optional<ScriptPlayer> player;
+  if (!options.script.empty()) player.emplace(PlayScript::Parse(options.script, ReadFile(options.script)));
+  const Window window(options.window);
+
+  Application::Start([&] { SceneLoader::Load(options.scene); });
+  const int exitCode = Application::Run();
+  Application::Shutdown();
+
+  if (const auto failure = player ? player->Failure() : std::nullopt) throw Error(*failure);
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App line("The island game.");
+  Options options;
+  DeclareOptions(line, options);
+  CLI11_PARSE(line, argc, argv);
+  try {
+    return Run(options);
+  } catch (const std::exception& error) {
+    std::cerr << "island: " << error.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,212 @@
+#include "engine/play/script_player.h"
+
+#include "base/text/text.h"
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
+#include "engine/input/input.h"
+#include "engine/play/target_finder.h"
+#include "engine/render/frame_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/window/screen.h"
+
+namespace engine {
+namespace {
+
+constexpr int kDragFrames = 10;
+
+/// Routines need a component to own them.
+class ScriptHost : public Component {
+  REFLECTED(ScriptHost);
+};
+
+/// What keeps a Wait or Expect step from being met.
+std::optional<std::string> Unmet(const PlayStep& step) {
+  if (IsShown(step.target) != step.gone) return std::nullopt;
+  return step.gone ? "it is still shown" : "it is not shown";
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(PlayScript script)
+    : m_Script(std::move(script)), m_Listener([this](const LogEntry& entry) {
+        const std::lock_guard lock(m_ErrorsMutex);
+        if (entry.level >= LogLevel::Error) m_Errors.push_back(entry.text);
+      }) {
+  const Ptr<SceneObject> host = SceneObject::Create("PlayScript");
+  host->MoveToScene(Scene::Persistent());
+  m_Routine = host->AddComponent<ScriptHost>()->StartRoutine(Play());
+}
+
+ScriptPlayer::~ScriptPlayer() { m_Routine.Stop(); }
+
+std::optional<std::string> ScriptPlayer::Failure() const {
+  if (m_Failure) return m_Failure;
+  if (const auto error = UnexpectedError()) return AtCurrentStep(*error);
+  if (!m_Ended) return AtCurrentStep("the program ended before the script");
+  return std::nullopt;
+}
+
+Routine ScriptPlayer::Play() {
+  try {
+    co_await Frames(1);
+    for (const PlayStep& step : m_Script.steps) {
+      m_Step = &step;
+      if (step.verb == PlayStep::Verb::Quit) break;
+      co_await Perform(step);
+    }
+    m_Ended = true;
+  } catch (const std::exception& error) {
+    m_Failure = Format("{0}\n{1}", AtCurrentStep(error.what()), Waiting::Report());
+  }
+  Application::Quit(m_Failure ? 1 : 0);
+}
+
+Routine ScriptPlayer::Perform(const PlayStep& step) {
+  using enum PlayStep::Verb;
+  switch (step.verb) {
+    case Timeout:
+      m_TimeoutSeconds = step.number;
+      break;
+    case Wait:
+      co_await Until([&] { return Unmet(step); });
+      break;
+    case WaitFrames:
+      co_await Frames(ToInt32(step.number));
+      break;
+    case WaitSeconds:
+      co_await Seconds(step.number);
+      break;
+    case Expect:
+      if (const auto obstacle = Unmet(step)) throw Error(*obstacle);
+      break;
+    case ExpectError:
+      co_await Until([&] { return MissingError(step.text); });
+      break;
+    case Click:
+    case Hold:
+      co_await Press(step.target, step.number);
+      break;
+    case DragTo:
+    case DragBy:
+      co_await Drag(step);
+      break;
+    case Wheel:
+      co_await TurnWheel(step);
+      break;
+    case Type:
+      InputFeed::Type(step.text);
+      co_await UntilInputIsTaken();
+      break;
+    case Key:
+      co_await HoldKey(step.key, step.number);
+      break;
+    case Resize:
+      Screen::SetSize(ToInt32(step.vector.x), ToInt32(step.vector.y));
+      co_await Frames(2);
+      break;
+    case Screenshot:
+      FrameRenderer::Screenshot().SavePng(step.text);
+      break;
+    case Quit:
+      break;
+  }
+}
+
+Routine ScriptPlayer::Press(const PlayTarget& target, float seconds) {
+  Vec2 point;
+  co_await UntilAimed(target, point);
+  InputFeed::Press(point);
+  co_await UntilInputIsTaken();
+  co_await Seconds(seconds);
+  InputFeed::Release(point);
+  co_await UntilInputIsTaken();
+}
+
+Routine ScriptPlayer::Drag(const PlayStep& step) {
+  Vec2 from;
+  co_await UntilAimed(step.target, from);
+  Vec2 to = from + step.vector;
+  if (step.verb == PlayStep::Verb::DragTo) co_await UntilAimed(step.destination, to);
+
+  InputFeed::Press(from);
+  for (int frame = 1; frame <= kDragFrames; ++frame) {
+    co_await UntilInputIsTaken();
+    InputFeed::Move(Lerp(from, to, static_cast<float>(frame) / kDragFrames));
+  }
+  co_await UntilInputIsTaken();
+  InputFeed::Release(to);
+  co_await UntilInputIsTaken();
+}
+
+Routine ScriptPlayer::TurnWheel(const PlayStep& step) {
+  Vec2 point;
+  co_await UntilAimed(step.target, point);
+  InputFeed::Move(point);
+  InputFeed::TurnWheel(step.number);
+  co_await UntilInputIsTaken();
+}
+
+Routine ScriptPlayer::HoldKey(Key key, float seconds) {
+  InputFeed::KeyDown(key);
+  co_await UntilInputIsTaken();
+  co_await Seconds(seconds);
+  InputFeed::KeyUp(key);
+  co_await UntilInputIsTaken();
+}
+
+Routine ScriptPlayer::Frames(int count) {
+  for (; count > 0; --count) {
+    co_await Wait::EndOfFrame();
+    if (const auto error = UnexpectedError()) throw Error(*error);
+  }
+}
+
+Routine ScriptPlayer::Seconds(float seconds) {
+  for (const double end = Frame::UnscaledTime() + seconds; Frame::UnscaledTime() < end;) co_await Frames(1);
+}
+
+Routine ScriptPlayer::Until(Obstacle obstacle) {
+  const double deadline = Frame::UnscaledTime() + m_TimeoutSeconds;
+  while (const auto reason = obstacle()) {
+    if (Frame::UnscaledTime() >= deadline) throw Error(Format("after {0} seconds {1}", m_TimeoutSeconds, *reason));
+    co_await Frames(1);
+  }
+}
+
+Routine ScriptPlayer::UntilAimed(const PlayTarget& target, Vec2& point) {
+  return Until([&]() -> std::optional<std::string> {
+    const Aim aim = AimAt(target);
+    if (!aim.point) return aim.obstacle;
+    point = *aim.point;
+    return std::nullopt;
+  });
+}
+
+Routine ScriptPlayer::UntilInputIsTaken() {
+  while (!InputFeed::IsDrained()) co_await Frames(1);
+}
+
+std::optional<std::string> ScriptPlayer::MissingError(std::string_view part) const {
+  const std::lock_guard lock(m_ErrorsMutex);
+  if (std::ranges::any_of(m_Errors, [&](const std::string& error) { return Contains(error, part); })) return std::nullopt;
+  return "no such error has been logged";
+}
+
+std::optional<std::string> ScriptPlayer::UnexpectedError() const {
+  const std::lock_guard lock(m_ErrorsMutex);
+  for (const std::string& error : m_Errors) {
+    const auto expects = [&](const PlayStep& step) {
+      return step.verb == PlayStep::Verb::ExpectError && Contains(error, step.text);
+    };
+    if (std::ranges::none_of(m_Script.steps, expects)) return Format("an error was logged: {0}", error);
+  }
+  return std::nullopt;
+}
+
+std::string ScriptPlayer::AtCurrentStep(std::string_view problem) const {
+  if (!m_Step) return Format("{0}: before the first step: {1}", m_Script.name, problem);
+  return Format("{0}:{1}: {2}: {3}", m_Script.name, m_Step->line, m_Step->source, problem);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/frame/routine.h"
+#include "engine/play/play_script.h"
+
+namespace engine {
+
+/// Plays a script against the running program, through its real input, and then quits the application. Steps run at the
+/// ends of frames, when layout and picture are up to date. From the moment it is made, an error in the log that no step
+/// expects fails the script.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(PlayScript script);
+  ~ScriptPlayer();
+
+  /// Why the script has failed, naming the line; nothing when it has been played to its end without a fault. Ask after
+  /// the application's shutdown, so that errors in that count too.
+  std::optional<std::string> Failure() const;
+
+ private:
+  /// Answers what still stands in the way, or nothing.
+  using Obstacle = std::function<std::optional<std::string>()>;
+
+  Routine Play();
+  Routine Perform(const PlayStep& step);
+  Routine Press(const PlayTarget& target, float seconds);
+  Routine Drag(const PlayStep& step);
+  Routine TurnWheel(const PlayStep& step);
+  Routine HoldKey(Key key, float seconds);
+
+  Routine Frames(int count);
+  Routine Seconds(float seconds);
+  Routine Until(Obstacle obstacle);
+  Routine UntilAimed(const PlayTarget& target, Vec2& point);
+  Routine UntilInputIsTaken();
+
+  std::optional<std::string> MissingError(std::string_view part) const;
+  std::optional<std::string> UnexpectedError() const;
+  std::string AtCurrentStep(std::string_view problem) const;
+
+  const PlayScript m_Script;
+  const PlayStep* m_Step = nullptr;
+  float m_TimeoutSeconds = 30;
+  bool m_Ended = false;
+  std::optional<std::string> m_Failure;
+  RoutineHandle m_Routine;
+
+  mutable std::mutex m_ErrorsMutex;
+  std::vector<std::string> m_Errors;
+  LogListener m_Listener;
+};
+
+}  // namespace engine
