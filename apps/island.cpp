@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "base/system/files.h"
-#include "engine/assets/scene_loader.h"
+#include "engine/assets/scenes.h"
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
 #include "engine/play/script_player.h"
@@ -35,7 +35,7 @@ int Run(const Options& options) {
   if (!options.script.empty()) player.emplace(PlayScript::Parse(options.script, ReadFile(options.script)));
   const Window window(options.window);
 
-  Application::Start([&] { SceneLoader::Load(options.scene); });
+  Application::Start([&] { Scenes::Load(options.scene); });
   const int exitCode = Application::Run();
   Application::Shutdown();
 

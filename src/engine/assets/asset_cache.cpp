@@ -35,6 +35,13 @@ Ref<Asset> AssetCache::Load(const TypeInfo& type, std::string_view name) {
   return type.IsInstance(asset.Get()) ? asset : nullptr;
 }
 
+Ref<Asset> AssetCache::Follow(std::string_view from, const TypeInfo& type, std::string_view name) {
+  Ref<Asset> asset = Load(type, NameFrom(from, type, name));
+  if (!asset) asset = StandIn(type, name, Format("{0}: there is no {1} named \"{2}\"", from, type.Name(), name));
+  if (!asset) ThrowNoAsset(type, name);
+  return asset;
+}
+
 std::optional<Manifest::File> AssetCache::Locate(const TypeInfo& type, std::string_view name) const {
   const auto index = PackageIndex::Current();
   const Manifest::File* exact = index->FindPath(name);
@@ -92,8 +99,18 @@ Ref<Asset> AssetCache::LoadFile(const AssetKind& kind, const Manifest::File& fil
   } catch (const std::exception& error) {
     // Whatever was loaded for this file may refer back to it.
     ForgetSince(countBefore);
-    throw ContentError(Format("{0}: {1}", file.path, error.what()));
+    const std::string problem = Format("{0}: {1}", file.path, error.what());
+    const Ref<Asset> placeholder = StandIn(*kind.type, file.path, problem);
+    if (!placeholder) throw ContentError(problem);
+    return m_Loaded[m_LoadOrder.emplace_back(&kind, file.path, file.hash)] = placeholder;
   }
+}
+
+Ref<Asset> AssetCache::StandIn(const TypeInfo& type, std::string_view name, std::string_view problem) {
+  const auto make = m_Placeholders.find(&type);
+  if (make == m_Placeholders.end()) return nullptr;
+  if (m_Reported.emplace(name).second) Log::Error(problem);
+  return make->second();
 }
 
 void AssetCache::ForgetSince(size_t count) {

@@ -20,9 +20,12 @@ class AssetCache {
   static AssetCache& Instance();
 
   void AddKind(AssetKind kind) { m_Kinds.push_back(std::move(kind)); }
+  void AddPlaceholder(const TypeInfo& type, std::function<Ref<Asset>()> make) { m_Placeholders[&type] = std::move(make); }
 
   /// None when there is no such asset of that type. Throws for a wrong file and for a name that fits several.
   Ref<Asset> Load(const TypeInfo& type, std::string_view name);
+  /// What the file at `from` calls `name`, or its placeholder. Throws when there is neither.
+  Ref<Asset> Follow(std::string_view from, const TypeInfo& type, std::string_view name);
   std::optional<Manifest::File> Locate(const TypeInfo& type, std::string_view name) const;
   /// The name by which everybody knows what the file at `from` calls `name`: its neighbours come first.
   std::string NameFrom(std::string_view from, const TypeInfo& type, std::string_view name) const;
@@ -36,12 +39,17 @@ class AssetCache {
 
   const AssetKind* FindKind(const TypeInfo& type, std::string_view path) const;
   Ref<Asset> LoadFile(const AssetKind& kind, const Manifest::File& file);
+  /// None for a type that has no placeholder.
+  Ref<Asset> StandIn(const TypeInfo& type, std::string_view name, std::string_view problem);
   void ForgetSince(size_t count);
 
   std::deque<AssetKind> m_Kinds;
   /// An empty entry is being created.
   std::map<Key, Ref<Asset>> m_Loaded;
   std::vector<Key> m_LoadOrder;
+  std::map<const TypeInfo*, std::function<Ref<Asset>()>> m_Placeholders;
+  /// The names that a placeholder has been reported for.
+  std::unordered_set<std::string> m_Reported;
   int m_Depth = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "base/text/text.h"
 #include "engine/assets/asset_cache.h"
-#include "engine/assets/assets.h"
 #include "engine/assets/field_reader.h"
 
 namespace engine {
@@ -20,7 +19,7 @@ ON_LOAD(PlainAssetKinds) {
 std::string_view TextAsset::Text() const { return WithoutBom(m_Bytes); }
 
 Ref<Asset> AssetFile::Require(const TypeInfo& type, std::string_view name) const {
-  return Assets::Require(type, AssetCache::Instance().NameFrom(path, type, name));
+  return AssetCache::Instance().Follow(path, type, name);
 }
 
 void AssetFile::ReadObject(const Json& value, Reflected& target) const { FieldReader(path).ReadFields(value, target); }
@@ -31,6 +30,10 @@ void AssetFile::ReadValue(const Json& value, const TypeInfo& type, void* target)
 
 void RegisterAssetKind(const TypeInfo& type, std::string ending, AssetLoader loader) {
   AssetCache::Instance().AddKind({&type, std::move(ending), std::move(loader)});
+}
+
+void RegisterPlaceholder(const TypeInfo& type, std::function<Ref<Asset>()> make) {
+  AssetCache::Instance().AddPlaceholder(type, std::move(make));
 }
 
 void RegisterJsonAssetKind(const TypeInfo& type, std::string ending) {

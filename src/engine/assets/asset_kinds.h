@@ -63,6 +63,10 @@ void RegisterJsonAssetKind(std::string ending) {
   RegisterJsonAssetKind(TypeOf<T>(), std::move(ending));
 }
 
+/// Keeps one bad picture from costing a whole scene: a file of this type that is wrong, or that another file names in
+/// vain, is reported once, and a new object from `make` stands in its place.
+void RegisterPlaceholder(const TypeInfo& type, std::function<Ref<Asset>()> make);
+
 /// Lets files write a name, such as "ItemCode.COIN", for an integer. The resolver gives nothing for a name that is not
 /// its.
 void RegisterConstants(std::function<std::optional<int64_t>(std::string_view name)> resolver);

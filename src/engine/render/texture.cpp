@@ -16,18 +16,6 @@ struct PooledTarget {
 
 std::vector<PooledTarget> s_PooledTargets;
 
-Ref<Texture> MakeChequer() {
-  constexpr int kSide = 32;
-  constexpr int kCell = 8;
-  Bitmap pixels(kSide, kSide);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      pixels.SetPixel(x, y, (x / kCell + y / kCell) % 2 ? Rgba32{0, 0, 0, 255} : Rgba32{255, 0, 255, 255});
-    }
-  }
-  return Make<Texture>(std::move(pixels));
-}
-
 }  // namespace
 
 DESCRIBE(Texture, "Engine");
@@ -48,9 +36,16 @@ const Ref<Texture>& Texture::Black() {
   return texture;
 }
 
-const Ref<Texture>& Texture::Placeholder() {
-  static const Ref<Texture> texture = MakeChequer();
-  return texture;
+Ref<Texture> Texture::NewPlaceholder() {
+  constexpr int kSide = 32;
+  constexpr int kCell = 8;
+  Bitmap pixels(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      pixels.SetPixel(x, y, (x / kCell + y / kCell) % 2 ? Rgba32{0, 0, 0, 255} : Rgba32{255, 0, 255, 255});
+    }
+  }
+  return Make<Texture>(std::move(pixels));
 }
 
 void Texture::Paste(const Bitmap& pixels, int x, int y) {

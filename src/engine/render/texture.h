@@ -20,7 +20,7 @@ class Texture : public Asset {
   static const Ref<Texture>& White();
   static const Ref<Texture>& Black();
   /// The chequer that stands for what could not be loaded.
-  static const Ref<Texture>& Placeholder();
+  static Ref<Texture> NewPlaceholder();
 
   int Width() const { return m_Width; }
   int Height() const { return m_Height; }

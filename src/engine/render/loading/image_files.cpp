@@ -101,6 +101,8 @@ ON_LOAD(ImageFiles) {
     RegisterAssetKind<Sprite>(ending, LoadSpriteFile);
     RegisterAssetKind<Texture>(ending, LoadTextureFile);
   }
+  RegisterPlaceholder(TypeOf<Sprite>(), [] { return Make<Sprite>(Texture::NewPlaceholder()); });
+  RegisterPlaceholder(TypeOf<Texture>(), Texture::NewPlaceholder);
 }
 
 }  // namespace engine

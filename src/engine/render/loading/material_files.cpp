@@ -33,6 +33,12 @@ Ref<Asset> LoadMaterialFile(const AssetFile& file) {
   return material;
 }
 
+Ref<Asset> MakeMagentaMaterial() {
+  const Ref<Material> material = Make<Material>(Shader::Named("vertex_color"));
+  material->SetMainColor({1, 0, 1, 1});
+  return material;
+}
+
 /// Files may write "SortingLayer.Sprite" for a layer's id.
 std::optional<int64_t> FindSortingLayerConstant(std::string_view name) {
   for (const SortingLayer& layer : kSortingLayers) {
@@ -45,6 +51,7 @@ std::optional<int64_t> FindSortingLayerConstant(std::string_view name) {
 
 ON_LOAD(MaterialFiles) {
   RegisterAssetKind<Material>(".material", LoadMaterialFile);
+  RegisterPlaceholder(TypeOf<Material>(), MakeMagentaMaterial);
   RegisterConstants(FindSortingLayerConstant);
 }
 
