@@ -20,7 +20,9 @@ class AssetCache {
   static AssetCache& Instance();
 
   void AddKind(AssetKind kind) { m_Kinds.push_back(std::move(kind)); }
-  void AddPlaceholder(const TypeInfo& type, std::function<Ref<Asset>()> make) { m_Placeholders[&type] = std::move(make); }
+  void AddPlaceholder(const TypeInfo& type, std::function<Ref<Asset>()> make) {
+    m_Placeholders[&type] = std::move(make);
+  }
 
   /// None when there is no such asset of that type. Throws for a wrong file and for a name that fits several.
   Ref<Asset> Load(const TypeInfo& type, std::string_view name);

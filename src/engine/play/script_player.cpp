@@ -189,7 +189,8 @@ Routine ScriptPlayer::UntilInputIsTaken() {
 
 std::optional<std::string> ScriptPlayer::MissingError(std::string_view part) const {
   const std::lock_guard lock(m_ErrorsMutex);
-  if (std::ranges::any_of(m_Errors, [&](const std::string& error) { return Contains(error, part); })) return std::nullopt;
+  if (std::ranges::any_of(m_Errors, [&](const std::string& error) { return Contains(error, part); }))
+    return std::nullopt;
   return "no such error has been logged";
 }
 

@@ -43,7 +43,8 @@ std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target) {
 }
 
 std::optional<Vec2> MiddleOnScreen(const SceneObject& object) {
-  if (const Ptr<RectTransform> rect = RectTransform::Of(&object)) return rect->LocalToScreen(rect->LocalRect().Center());
+  if (const Ptr<RectTransform> rect = RectTransform::Of(&object))
+    return rect->LocalToScreen(rect->LocalRect().Center());
   const Ptr<Camera> camera = Camera::Main();
   if (!camera) return std::nullopt;
   const Ptr<Renderer> renderer = object.FindComponent<Renderer>();
@@ -68,7 +69,9 @@ Aim AimAtObject(const SceneObject& object, PlayTarget::Kind kind) {
 
 }  // namespace
 
-bool IsShown(const PlayTarget& target) { return target.kind == PlayTarget::Kind::Point || !FindTargets(target).empty(); }
+bool IsShown(const PlayTarget& target) {
+  return target.kind == PlayTarget::Kind::Point || !FindTargets(target).empty();
+}
 
 Aim AimAt(const PlayTarget& target) {
   if (target.kind == PlayTarget::Kind::Point) return {target.point};

@@ -227,7 +227,8 @@ TEST_F(Drawing, GreyAndOutline) {
   pixels.Paste(Bitmap::Filled(10, 10, kRed), 10, 10);
   const Ref<Material> outline = MaterialOf("outline");
   outline->SetColor("_OutlineColor", kBlue.ToRgba());
-  AddSprite(Make<Sprite>(Make<Texture>(pixels), Sprite::Shape{.pixelsPerUnit = 1}), {100, 50})->SetSharedMaterial(outline);
+  AddSprite(Make<Sprite>(Make<Texture>(pixels), Sprite::Shape{.pixelsPerUnit = 1}), {100, 50})
+      ->SetSharedMaterial(outline);
 
   const Bitmap screen = DrawFrame();
   EXPECT_THAT(screen.Pixel(50, 50), IsAbout({150, 150, 150, 255}));
@@ -310,7 +311,7 @@ TEST_F(WithoutDevice, BoundsAndVisibilityStillWork) {
   EXPECT_FALSE(renderer->IsVisible());
   EXPECT_FALSE(Camera::Main());
 
-  const Ptr<Camera> camera = SceneObject::Create("Camera")->AddComponent<Camera>();
+  SceneObject::Create("Camera")->AddComponent<Camera>();
   StepFrames();
   renderer->GetTransform()->SetPosition({0, 6.9f});
   EXPECT_TRUE(renderer->IsVisible());

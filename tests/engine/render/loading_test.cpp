@@ -92,7 +92,8 @@ TEST_F(Loading, AnAtlasIsRequestedOnceWhenItsSpritesComeFirst) {
   StepFrames(4);
   EXPECT_EQ(requests, 1);
   ASSERT_TRUE(a->GetTexture()->PackedAt().page);
-  EXPECT_TRUE(Same(a->GetTexture()->PackedAt().page, Assets::Require<Sprite>("flags#b")->GetTexture()->PackedAt().page));
+  EXPECT_TRUE(
+      Same(a->GetTexture()->PackedAt().page, Assets::Require<Sprite>("flags#b")->GetTexture()->PackedAt().page));
 }
 
 TEST(TexturePacker, FillsSeveralPagesWithoutOverlap) {

@@ -1,0 +1,100 @@
+#include "engine/play/script_player.h"
+
+#include "engine/assets/scenes.h"
+#include "engine/frame/application.h"
+#include "engine/frame/waiting.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/widgets/button.h"
+#include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
+
+namespace engine {
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using testing::ThrowsMessage;
+
+TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
+  const PlayScript script = PlayScript::Parse("a.play", R"(# first
+      drag text "say \"hi\" #1" in "My Form" to at 3 -4.5  # why
+
+      wait gone "text")");
+  ASSERT_EQ(script.steps.size(), 2u);
+  EXPECT_EQ(script.steps[0].target.text, "say \"hi\" #1");
+  EXPECT_EQ(script.steps[0].target.path, "My Form");
+  EXPECT_EQ(script.steps[0].destination.point, (Vec2{3, -4.5f}));
+  EXPECT_EQ(script.steps[1].line, 4);
+  EXPECT_EQ(script.steps[1].target.kind, PlayTarget::Kind::Object);
+}
+
+TEST(PlayScriptText, NamesTheLineThatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"clik Buy", "there is no step \"clik\""},         {"click", "the object is missing"},
+      {"click Buy now", "\"now\" is one word too many"}, {"type \"open", "a quote is not closed"},
+      {"wait seconds NaN", "the time must be a number"}, {"drag Seed Field", "\"to\" or \"by\" is missing"},
+      {"key hyper", "there is no key \"hyper\""},
+  };
+  for (const auto& [line, problem] : cases) {
+    EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
+                ThrowsMessage<Error>(HasSubstr(Format("a.play:2: {0}", problem))));
+  }
+}
+
+struct PlayCase {
+  const char* name;
+  const char* script;
+  /// Null for a script that succeeds.
+  const char* failure;
+};
+
+/// "Buy" opens a dialog that covers everything. "Fail" logs an error.
+constexpr char kShopScene[] = R"({"objects": {"Shop": {
+  "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
+  "children": {
+    "Buy": {"components": {"RectTransform": {}, "Image": {}, "Button": {}},
+            "children": {"Label": {"components": {"UIText": {"text": "<b>Buy</b> it", "raycastTarget": false}}}}},
+    "Fail": {"components": {"RectTransform": {"anchoredPosition": [200, 0]}, "Image": {}, "Button": {}}},
+    "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
+                              "CanvasRaycaster": {}, "Image": {}}}}}}})";
+
+class PlayingScripts : public EngineTest, public testing::WithParamInterface<PlayCase> {};
+
+TEST_P(PlayingScripts, EndsAsItShould) {
+  const TempContent content;
+  content.Write("shop.scene", kShopScene);
+  const Ptr<SceneObject> shop = Scenes::Load("shop")->Roots().front();
+  const Weak<Canvas> dialog = shop->FindChild("Dialog")->FindComponent<Canvas>();
+  shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=] { dialog->SetEnabled(true); });
+  shop->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
+  const WaitMark mark("Shop.Restock");
+
+  const ScriptPlayer player(PlayScript::Parse("shop.play", GetParam().script));
+  EXPECT_THAT(player.Failure(), Optional(HasSubstr("the program ended before the script")));
+  ASSERT_TRUE(StepUntil(Application::IsQuitting));
+
+  if (!GetParam().failure) {
+    EXPECT_EQ(player.Failure(), std::nullopt);
+    Log::Error("at shutdown");
+    EXPECT_THAT(player.Failure(), Optional(HasSubstr("at shutdown")));
+    return;
+  }
+  EXPECT_EQ(Application::ExitCode(), 1);
+  EXPECT_THAT(player.Failure(), Optional(testing::AllOf(HasSubstr(GetParam().failure), HasSubstr("Shop.Restock"))));
+}
+
+constexpr PlayCase kPlayCases[] = {
+    {"Clicks", "expect gone Dialog\nclick text \"Buy it\" in Shop\nexpect Shop/Dialog\nquit\nexpect Nothing", nullptr},
+    {"ExpectedError", "click Fail\nwait frames 2\nexpect error coins", nullptr},
+    {"UnexpectedError", "click Fail\nwait seconds 1", "shop.play:1: click Fail: an error was logged: out of coins"},
+    {"ErrorThatNeverComes", "timeout 0.1\nexpect error coins", "shop.play:2: expect error coins: after 0.1 seconds no"},
+    {"Covered", "timeout 0.1\nclick Buy\nclick Fail", "Shop/Dialog takes the pointer in place of Shop/Fail"},
+    {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    {"NeverGone", "timeout 0.1\nwait gone Label", "it is still shown"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shop, PlayingScripts, testing::ValuesIn(kPlayCases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace engine
