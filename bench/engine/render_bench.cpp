@@ -4,8 +4,8 @@
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/render/gpu/graphics_device.h"
 #include "engine/render/loading/sprite_atlas.h"
-#include "figure.h"
 #include "support/engine/drawing_test.h"
+#include "support/figure.h"
 
 namespace engine {
 namespace {
