@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/scene/component.h"
+#include "tarnwick/common.h"
+
+namespace tarnwick {
+
+/// The binding layer, as the logic runtime drives it.
+class DataBinding {
+ public:
+  /// Once, before any binding component exists.
+  static void InitializeOnLoad();
+  /// Once a frame, in the late pass: providers, controls, renderers, triggers, and then the recycling of old values.
+  static void LateUpdate();
+};
+
+/// Marks the object that holds a screen's providers.
+class DataLogic : public Component {
+  REFLECTED(DataLogic);
+
+ public:
+  /// For messages.
+  static std::string GetPath(Ptr<const Component> component, bool sibling = true, bool ignoreForm = false);
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,116 @@
+// The typed bases of providers and decorators. See docs/binding.md.
+#pragma once
+
+#include "tarnwick/data_rendering/base/data_provider.h"
+
+namespace tarnwick {
+
+/// Makes the list hold exactly these objects, by identity. Those that stay in order raise no events, and no element is
+/// written to: unlike List::SetValue, it is safe for elements that belong to somebody else.
+void ShareElements(ICollectionList& list, const std::vector<Ref<Object>>& elements);
+
+/// The same for a dictionary.
+template <class TKey, class TValue>
+void ShareElements(Dictionary<TKey, TValue>& map, const OrderedMap<TKey, Ref<TValue>>& entries) {
+  for (const auto& [key, element] : map) {
+    if (!Same(entries.GetOr(key), element)) map.DelItem(key);
+  }
+  for (const auto& [key, element] : entries) {
+    if (!map.ContainsKey(key)) map.SetItem(key, element);
+  }
+}
+
+/// The plain form in which a provider states a value of class T: the number for an Int64, a std::vector for a List, an
+/// OrderedMap for a Dictionary. Their elements are plain too if they are scalars, and otherwise Refs that are shared.
+template <class T>
+struct Plain {
+  using Type = Ref<T>;
+};
+template <class T>
+using PlainOf = Plain<T>::Type;
+template <class T>
+struct Plain<Scalar<T>> {
+  using Type = T;
+};
+template <class T>
+struct Plain<List<T>> {
+  using Type = std::vector<std::conditional_t<std::derived_from<T, ICollection>, Ref<T>, PlainOf<T>>>;
+};
+template <class TKey, class T>
+struct Plain<Dictionary<TKey, T>> {
+  using Type = OrderedMap<TKey, std::conditional_t<std::derived_from<T, ICollection>, Ref<T>, PlainOf<T>>>;
+};
+
+/// Brings a scalar or a collection up to date in place, so that only what differs raises events.
+template <class T>
+void UpdateInPlace(T& target, const PlainOf<T>& value) {
+  if constexpr (!std::derived_from<T, ICollection>) {
+    target.SetValue(value);
+  } else if constexpr (requires { typename T::Element::ValueType(PlainOf<typename T::Element>()); }) {
+    target.SetValue(value);
+  } else if constexpr (std::derived_from<T, ICollectionList>) {
+    ShareElements(target, {value.begin(), value.end()});
+  } else {
+    ShareElements(target, value);
+  }
+}
+
+/// A provider of a T.
+template <class T, class Base = DataProvider>
+class DataProviderOf : public Base {
+  REFLECTED(DataProviderOf);
+
+ public:
+  const TypeInfo& Type() const override { return TypeOf<T>(); }
+
+ protected:
+  /// Its own value; none outside the time from Initialize to Dispose.
+  Ptr<T> Result() const { return Cast<T>(this->CurrentValue()); }
+
+  /// Writes into its own value, if it has one.
+  void Publish(const PlainOf<T>& value) {
+    if (Ptr<T> result = Result()) UpdateInPlace(*result, value);
+  }
+};
+
+/// A provider whose value is a function of its inputs: it says Compute, and the rest follows. The value object stays
+/// the same, and is brought up to date when a relied input changes and whenever Refresh is called.
+template <class T, class Base = DataProvider>
+class ComputedProvider : public DataProviderOf<T, Base> {
+  REFLECTED(ComputedProvider);
+
+ protected:
+  virtual PlainOf<T> Compute() = 0;
+  /// Before the first Compute: the place for Listen, WatchItems, Follow and timers.
+  virtual void Subscribe() {}
+
+  void Refresh() { this->Publish(Compute()); }
+
+  Ref<Object> Initialize() override {
+    this->WatchInputs();
+    Subscribe();
+    const PlainOf<T> value = Compute();
+    Ref<T> result = T::New();
+    UpdateInPlace(*result, value);
+    return result;
+  }
+  void OnValueChange() override { Refresh(); }
+  void OnItemAdd() override { Refresh(); }
+  void OnItemDeleted() override { Refresh(); }
+};
+
+/// A decorator that accepts values of the Sources' classes.
+template <class... Sources>
+class DecoratorFrom : public DataDecorator {
+  REFLECTED(DecoratorFrom);
+
+ public:
+  Types SourceType() const override { return TypesOf<Sources...>(); }
+};
+
+template <class T, class... Sources>
+using DataDecoratorOf = DataProviderOf<T, DecoratorFrom<Sources...>>;
+template <class T, class... Sources>
+using ComputedDecorator = ComputedProvider<T, DecoratorFrom<Sources...>>;
+
+}  // namespace tarnwick

@@ -1,0 +1,297 @@
+#include "tarnwick/data_rendering/base/data_rendering.h"
+
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/timer/timer_manager.h"
+#include "tarnwick/data_rendering/base/data_provider.h"
+
+namespace tarnwick {
+namespace {
+
+bool HoldsProviders(const TypeInfo& field) {
+  const TypeInfo& single = field.Kind() == TypeKind::Array ? field.Element() : field;
+  return single.Kind() == TypeKind::Pointer && single.Element().IsA(TypeOf<DataProvider>());
+}
+
+/// Calls `visit(field, provider)` for every slot of every relied field, the empty ones too.
+template <class Visit>
+void ForEachReliedSlot(const DataRendering& component, Visit visit) {
+  for (const FieldInfo* field : component.GetTypeInfo().Fields()) {
+    if (!field->relied || !HoldsProviders(field->Type())) continue;
+    auto visitSlot = [&](const TypeInfo& type, const void* slot) {
+      visit(*field, static_cast<DataProvider*>(type.GetPointer(slot)));
+    };
+    const TypeInfo& type = field->Type();
+    const void* address = field->In(component);
+    if (type.Kind() == TypeKind::Pointer) {
+      visitSlot(type, address);
+    } else {
+      for (size_t i = 0; i < type.Count(address); ++i) visitSlot(type.Element(), type.ElementAt(address, i));
+    }
+  }
+}
+
+/// A wait of DataRendering::When, which posts itself from frame to frame.
+struct ConditionWait : RefCounted {
+  void Check() {
+    if (!owner) return;
+    if (condition()) return action();
+    Frame::Post([self = Ref<ConditionWait>(this)] { self->Check(); });
+  }
+
+  Weak<RefCounted> owner;
+  std::function<bool()> condition;
+  Action action;
+  WaitMark mark;
+};
+
+}  // namespace
+
+DESCRIBE(DataRendering, "Package.Tarnwick").Implements<IDataRendering>();
+DESCRIBE_ENUM(DataEventType, "Package.Tarnwick", OnValueChange, OnItemAdd, OnItemDeleted);
+
+constinit Event<Ptr<DataRendering>> DataRendering::OnInitialize;
+constinit Event<Ptr<DataRendering>> DataRendering::OnDispose;
+
+Ptr<Object> ProvidedValue(Ptr<DataProvider> provider) { return provider ? provider->Value() : nullptr; }
+
+DataRendering::DataRendering() : m_ChangeWatches(ChangeRoutes()), m_ItemWatches(ItemRoutes()) {}
+
+DataRendering::~DataRendering() {
+  DataRendering::UnRegisterEvent();
+  EndLifetime();
+}
+
+// Routing.
+
+// Never destroyed: components that outlive main still leave them.
+DataRendering::Routes& DataRendering::ChangeRoutes() {
+  static Routes& routes = *new Routes;
+  return routes;
+}
+
+DataRendering::Routes& DataRendering::ItemRoutes() {
+  static Routes& routes = *new Routes;
+  return routes;
+}
+
+void DataRendering::InitializeOnLoad() {
+  Object::OnGlobalItemAdd.AddUnique(&Route<EventType::OnItemAdd>);
+  Object::OnGlobalItemDeleted.AddUnique(&Route<EventType::OnItemDeleted>);
+  Object::OnGlobalValueChanged.AddUnique(&Route<EventType::OnValueChange>);
+}
+
+template <DataEventType type>
+void DataRendering::Route(Ptr<Object> obj, int32_t eventVersion, const Reference& value1, const Reference& value2) {
+  const Routes& routes = type == EventType::OnValueChange ? ChangeRoutes() : ItemRoutes();
+  auto route = routes.find(obj.Get());
+  if (route == routes.end()) return;
+  for (DataWatch* watch : route->second) {
+    // A change from before the subscription can arrive after it, when its transaction commits.
+    if (eventVersion >= watch->version && watch->IsLive()) watch->component->GetFamily().Queue(*watch, type, value1, value2);
+  }
+}
+
+DataWatch* DataRendering::Watches::Find(const Object* obj) const {
+  const Ref<DataWatch>* watch = m_ByObject.Find(obj);
+  return watch && (*watch)->IsLive() ? watch->Get() : nullptr;
+}
+
+void DataRendering::Watches::Add(DataRendering& component, Object& obj, const Reference& param) {
+  if (Find(&obj)) return;
+  Remove(&obj);
+  if (m_ByObject.Size() >= 2 * m_SizeAfterPruning + 8) {  // lets go of recycled objects
+    for (const Object* watched : m_ByObject.Keys()) {
+      if (!Find(watched)) Remove(watched);
+    }
+    m_SizeAfterPruning = m_ByObject.Size();
+  }
+  Ref<DataWatch> watch = Make<DataWatch>();
+  watch->component = &component;
+  watch->obj = &obj;
+  watch->param = param;
+  watch->version = obj.EventVersion();
+  watch->life = obj.Life();
+  m_Routes[&obj].Add(watch.Get());
+  m_ByObject.Add(&obj, std::move(watch));
+}
+
+void DataRendering::Watches::Remove(const Object* obj) {
+  const Ref<DataWatch> watch = m_ByObject.GetOr(obj);
+  if (!watch) return;
+  watch->End();
+  m_ByObject.Remove(obj);
+  auto route = m_Routes.find(obj);
+  route->second.Remove(watch.Get());
+  if (route->second.Empty()) m_Routes.erase(route);
+}
+
+void DataRendering::Watches::Clear() {
+  while (!m_ByObject.Empty()) Remove(m_ByObject.Last().first);
+  m_SizeAfterPruning = 0;
+}
+
+// Subscriptions.
+
+void DataRendering::RegisterChangeEvent(Ptr<Object> obj, const Reference& param) {
+  if (obj && AcceptsSubscriptions()) m_ChangeWatches.Add(*this, *obj, param);
+}
+
+void DataRendering::RegisterCollectionEvent(Ptr<Object> obj, const Reference& param) {
+  if (!obj || !AcceptsSubscriptions()) return;
+  if (!Is<ICollection>(obj)) return Log::Error("尝试对非容器对象[{0}]注册集合事件", obj);
+  m_ItemWatches.Add(*this, *obj, param);
+}
+
+void DataRendering::UnRegisterEvent() {
+  UnRegisterChangeEvent();
+  UnRegisterCollectionEvent();
+  while (!m_Listeners.empty()) StopListening(*m_Listeners.back()->event);
+}
+
+void DataRendering::WatchInputs() {
+  for (const Weak<DataProvider>& provider : GetDataProviders()) Watch(provider);
+}
+
+DataRendering::EventDetail DataRendering::GetEventDetail(Ptr<const DataRendering> component, Ptr<const Object> obj) {
+  EventDetail detail;
+  if (!component) return detail;
+  if (const DataWatch* watch = component->m_ChangeWatches.Find(obj.Get())) {
+    detail = {watch->obj, watch->param, true, watch->version};
+  }
+  if (const DataWatch* watch = component->m_ItemWatches.Find(obj.Get())) {
+    detail.obj = watch->obj;
+    detail.collectionParameter = watch->param;
+    detail.onCollection = true;
+    detail.collectionVersion = watch->version;
+  }
+  return detail;
+}
+
+void DataRendering::IgnoreEvent(int32_t eventType) {
+  for (size_t type = 0; type < m_IgnoredBefore.size(); ++type) {
+    if (eventType >> type & 1) m_IgnoredBefore[type] = BindingFamily::NextEventNumber();
+  }
+}
+
+void DataRendering::IgnoreEvent(Ptr<const Object> obj, int32_t eventType) {
+  for (DataWatch* watch : {m_ChangeWatches.Find(obj.Get()), m_ItemWatches.Find(obj.Get())}) {
+    for (size_t type = 0; watch && type < watch->types.size(); ++type) {
+      if (eventType >> type & 1) watch->types[type].ignoredBefore = BindingFamily::NextEventNumber();
+    }
+  }
+}
+
+// Game events, timers and waits.
+
+bool DataRendering::IsMainThread() { return Application::IsMainThread(); }
+
+void DataRendering::Post(Listener& listener, Action action) {
+  ThreadManager::Instance()->DoInMainThread(&listener, std::move(action), "DataRendering.Listen");
+}
+
+DataRendering::Listener& DataRendering::NewListener(const EventBase& event) {
+  StopListening(event);
+  Listener& listener = *m_Listeners.emplace_back(Make<Listener>());
+  listener.event = &event;
+  return listener;
+}
+
+void DataRendering::StopListening(const EventBase& event) {
+  auto found = std::ranges::find(m_Listeners, &event, &Listener::event);
+  if (found == m_Listeners.end()) return;
+  (*found)->End();
+  (*found)->subscription.End();
+  m_Listeners.erase(found);
+}
+
+Ptr<RefCounted> DataRendering::Lifetime() {
+  if (!m_Lifetime) m_Lifetime = Make<Token>();
+  return m_Lifetime;
+}
+
+void DataRendering::EndLifetime() {
+  if (Ref<Token> ended = std::exchange(m_Lifetime, nullptr)) ended->End();
+}
+
+uint32_t DataRendering::AddTimer(uint32_t start, uint32_t interval, int32_t repeat, Action action, ProfilerTag tag) {
+  return TimerManager::Add(Lifetime(), start, interval, repeat, std::move(action), tag);
+}
+
+void DataRendering::Poll(std::function<bool()> condition, Action action, ProfilerTag tag) {
+  auto wait = Make<ConditionWait>();
+  wait->owner = Lifetime();
+  wait->condition = std::move(condition);
+  wait->action = std::move(action);
+  wait->mark = WaitMark(std::string(tag.Text()));
+  Frame::Post([wait] { wait->Check(); });
+}
+
+// Providers.
+
+void DataRendering::InitializeRelyHandler(const TypeInfo& family) {
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(family)) {
+    for (const FieldInfo* field : type->Fields()) {
+      if (!field->relied || HoldsProviders(field->Type())) continue;
+      Log::Error("类型[{0}]的字段[{1}]类型不是[DataProvider]或其子类也不是[DataProvider[]]或者[List<DataProvider>]", *type, field->name);
+    }
+  }
+}
+
+DataRendering::ProviderList DataRendering::GetDataProviders() {
+  ProviderList providers;
+  ForEachReliedSlot(*this, [&](const FieldInfo&, DataProvider* provider) { providers.push_back(provider); });
+  GetDataProviderRelied(providers);
+  return providers;
+}
+
+std::vector<std::string_view> DataRendering::UnsetReliedFields() const {
+  std::vector<std::string_view> names;
+  ForEachReliedSlot(*this, [&](const FieldInfo& field, DataProvider* provider) {
+    if (!provider && (names.empty() || names.back() != field.name)) names.push_back(field.name);
+  });
+  return names;
+}
+
+bool DataRendering::AllHaveValues(const ProviderList& providers) {
+  return std::all_of(providers.rbegin(), providers.rend(), [](const auto& each) { return bool(ProvidedValue(each)); });
+}
+
+bool DataRendering::ReliesOn(Ptr<DataProvider> provider) {
+  return std::ranges::any_of(GetDataProviders(), [&](const auto& each) { return Same(each, provider); });
+}
+
+void DataRendering::Follow(Ptr<DataProvider> provider) {
+  if (!provider || Same(provider, this) || ReliesOn(provider)) return;
+  provider->RegisterDoInitialize(this);
+  if (bool* followed = m_Sources.Find(provider)) *followed = true;
+}
+
+void DataRendering::Unfollow() {
+  for (const Weak<DataProvider>& source : m_Sources.Keys()) {
+    if (source && Follows(source)) source->UnRegisterDoInitialize(this);
+  }
+}
+
+void DataRendering::InternalInitialize(const ProviderList& providers) {
+  for (const Weak<DataProvider>& provider : providers) {
+    if (provider) provider->RegisterDoInitialize(this);
+  }
+  OnInitialize.Raise(this);
+}
+
+void DataRendering::InternalDispose() {
+  LeaveSources();
+  OnDispose.Raise(this);
+}
+
+void DataRendering::LeaveSources() {
+  for (const Weak<DataProvider>& source : m_Sources.Keys()) {
+    if (source) source->UnRegisterDoInitialize(this);
+  }
+  m_Sources.Clear();
+}
+
+}  // namespace tarnwick
