@@ -1,6 +1,6 @@
 // Annotations for the descriptions of binding components. Only OpenEventListenAttribute acts at run time; the others
-// tell an editor what to offer for a field. The relied mark (DataProviderRelied) is Description::Relied, and an Input<T>
-// needs no DataProviderByTypeAttribute. A "FieldName" names another field of the same component.
+// tell an editor what to offer for a field. The relied mark (DataProviderRelied) is Description::Relied, and an
+// Input<T> needs no DataProviderByTypeAttribute. A "FieldName" names another field of the same component.
 #pragma once
 
 #include "tarnwick/common.h"

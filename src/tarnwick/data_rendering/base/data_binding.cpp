@@ -7,7 +7,8 @@ namespace tarnwick {
 
 void DataBinding::InitializeOnLoad() {
   DataRendering::InitializeOnLoad();
-  for (TypeGetter family : {&TypeOf<DataProvider>, &TypeOf<DataControl>, &TypeOf<DataRenderer>, &TypeOf<RendererTrigger>}) {
+  for (TypeGetter family :
+       {&TypeOf<DataProvider>, &TypeOf<DataControl>, &TypeOf<DataRenderer>, &TypeOf<RendererTrigger>}) {
     DataRendering::InitializeRelyHandler(family());
   }
 }

@@ -43,7 +43,8 @@ void DataConsumer::RequestInitialize() {
 }
 
 void DataConsumer::Defer(Action completion) {
-  ThreadManager::Instance()->Do(nullptr, [] {}, GetScene()->Handle(), std::move(completion), "DataConsumer.AsyncInitialize");
+  ThreadManager::Instance()->Do(
+      nullptr, [] {}, GetScene()->Handle(), std::move(completion), "DataConsumer.AsyncInitialize");
 }
 
 void DataConsumer::DoInitialize() {

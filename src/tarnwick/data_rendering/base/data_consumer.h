@@ -5,9 +5,10 @@
 
 namespace tarnwick {
 
-/// The life that they share. A consumer initialises when it starts or is enabled again, as soon as every relied provider
-/// has a value; starts afresh when one of those rebuilds; and lets go of them when it is disabled. Unless its family
-/// forbids it, initialising is put off to the main thread's budget, so that a large screen spreads it over frames.
+/// The life that they share. A consumer initialises when it starts or is enabled again, as soon as every relied
+/// provider has a value; starts afresh when one of those rebuilds; and lets go of them when it is disabled. Unless its
+/// family forbids it, initialising is put off to the main thread's budget, so that a large screen spreads it over
+/// frames.
 ///
 /// A further family derives from this class and gives GetFamily its own BindingFamily. An override of a component hook
 /// calls its base.

@@ -20,6 +20,11 @@ void ShareElements(Dictionary<TKey, TValue>& map, const OrderedMap<TKey, Ref<TVa
   }
 }
 
+template <class T>
+constexpr bool kIsScalar = false;
+template <class T>
+constexpr bool kIsScalar<Scalar<T>> = true;
+
 /// The plain form in which a provider states a value of class T: the number for an Int64, a std::vector for a List, an
 /// OrderedMap for a Dictionary. Their elements are plain too if they are scalars, and otherwise Refs that are shared.
 template <class T>
@@ -34,11 +39,11 @@ struct Plain<Scalar<T>> {
 };
 template <class T>
 struct Plain<List<T>> {
-  using Type = std::vector<std::conditional_t<std::derived_from<T, ICollection>, Ref<T>, PlainOf<T>>>;
+  using Type = std::vector<std::conditional_t<kIsScalar<T>, PlainOf<T>, Ref<T>>>;
 };
 template <class TKey, class T>
 struct Plain<Dictionary<TKey, T>> {
-  using Type = OrderedMap<TKey, std::conditional_t<std::derived_from<T, ICollection>, Ref<T>, PlainOf<T>>>;
+  using Type = OrderedMap<TKey, std::conditional_t<kIsScalar<T>, PlainOf<T>, Ref<T>>>;
 };
 
 /// Brings a scalar or a collection up to date in place, so that only what differs raises events.
@@ -46,7 +51,7 @@ template <class T>
 void UpdateInPlace(T& target, const PlainOf<T>& value) {
   if constexpr (!std::derived_from<T, ICollection>) {
     target.SetValue(value);
-  } else if constexpr (requires { typename T::Element::ValueType(PlainOf<typename T::Element>()); }) {
+  } else if constexpr (kIsScalar<typename T::Element>) {
     target.SetValue(value);
   } else if constexpr (std::derived_from<T, ICollectionList>) {
     ShareElements(target, {value.begin(), value.end()});

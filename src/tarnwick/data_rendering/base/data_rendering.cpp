@@ -90,7 +90,8 @@ void DataRendering::Route(Ptr<Object> obj, int32_t eventVersion, const Reference
   if (route == routes.end()) return;
   for (DataWatch* watch : route->second) {
     // A change from before the subscription can arrive after it, when its transaction commits.
-    if (eventVersion >= watch->version && watch->IsLive()) watch->component->GetFamily().Queue(*watch, type, value1, value2);
+    if (eventVersion >= watch->version && watch->IsLive())
+      watch->component->GetFamily().Queue(*watch, type, value1, value2);
   }
 }
 
@@ -235,7 +236,8 @@ void DataRendering::InitializeRelyHandler(const TypeInfo& family) {
   for (const TypeInfo* type : TypeRegistry::SubclassesOf(family)) {
     for (const FieldInfo* field : type->Fields()) {
       if (!field->relied || HoldsProviders(field->Type())) continue;
-      Log::Error("类型[{0}]的字段[{1}]类型不是[DataProvider]或其子类也不是[DataProvider[]]或者[List<DataProvider>]", *type, field->name);
+      Log::Error("类型[{0}]的字段[{1}]类型不是[DataProvider]或其子类也不是[DataProvider[]]或者[List<DataProvider>]",
+                 *type, field->name);
     }
   }
 }

@@ -126,10 +126,11 @@ class DataRendering : public Component, public IDataRendering {
   template <class... Args, class Handler>
   void Listen(Event<Args...>& event, Handler handler) {
     Listener& listener = NewListener(event);
-    listener.subscription = event.Subscribe(&listener, [listener = &listener, call = Bound<Args...>(handler)](Args... args) {
-      if (IsMainThread()) return call(args...);
-      Post(*listener, [call, ... kept = Kept(args)] { call(kept...); });
-    });
+    listener.subscription =
+        event.Subscribe(&listener, [listener = &listener, call = Bound<Args...>(handler)](Args... args) {
+          if (IsMainThread()) return call(args...);
+          Post(*listener, [call, ... kept = Kept(args)] { call(kept...); });
+        });
   }
   void StopListening(const EventBase& event);
 
