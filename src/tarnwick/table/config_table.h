@@ -4,6 +4,7 @@
 #include "tarnwick/common.h"
 #include "tarnwick/table/column_type.h"
 #include "tarnwick/table/rows.h"
+#include "tarnwick/table/tid_index.h"
 
 namespace tarnwick {
 
@@ -35,7 +36,10 @@ class ConfigTable {
 
   /// Asks for the table unless it has arrived.
   void Request();
-  const void* Find(int64_t tid);
+  const void* Find(int64_t tid) {
+    const TidIndex* index = m_Contents.load(std::memory_order_acquire);
+    return index ? index->Find(tid) : RequestAndFind(tid);
+  }
   TableArray<const void*> Rows();
   /// For a table without tids.
   const void* FindByKey(std::string_view key);
@@ -52,12 +56,14 @@ class ConfigTable {
   struct Contents;
 
   const Contents* LoadedContents();
+  const void* RequestAndFind(int64_t tid);
 
   std::string_view m_DottedName;
   std::string_view m_AssetName;
   const ColumnType& m_RowType;
   bool m_Preloaded;
-  std::atomic<const Contents*> m_Contents = nullptr;
+  /// A Contents, by the base that a lookup needs.
+  std::atomic<const TidIndex*> m_Contents = nullptr;
 };
 
 /// The base of a generated table that maps a text key to a tid, in place of rows.

@@ -14,10 +14,12 @@ class JsonReader::Parser {
 
   explicit Parser(DecodedTable& table) : m_Table(table) {}
 
-  /// Valid until the next call. The parser's own limit on nesting bounds our recursion.
-  Element Parse(std::string_view text) {
+  /// Valid until this thread's next call. The parser's own limit on nesting bounds our recursion.
+  static Element Parse(std::string_view text) {
+    // Its buffers are several times the size of the text, so a thread keeps them from one table to the next.
+    thread_local simdjson::dom::parser parser;
     Element root;
-    if (auto error = m_Parser.parse(text.data(), text.size()).get(root)) {
+    if (auto error = parser.parse(text.data(), text.size()).get(root)) {
       throw TableError(simdjson::error_message(error));
     }
     return root;
@@ -141,7 +143,6 @@ class JsonReader::Parser {
   }
 
   DecodedTable& m_Table;
-  simdjson::dom::parser m_Parser;
   /// The column entered last, for messages.
   std::string_view m_ColumnName = "-";
 };
@@ -150,11 +151,11 @@ JsonReader::JsonReader(DecodedTable& table) : m_Parser(std::make_unique<Parser>(
 JsonReader::~JsonReader() = default;
 
 void JsonReader::ReadRows(std::string_view text, const ColumnType& rowType) {
-  m_Parser->ReadRows(m_Parser->Parse(text), rowType);
+  m_Parser->ReadRows(Parser::Parse(text), rowType);
 }
 
 void JsonReader::ReadValue(std::string_view text, const ColumnType& type, void* value) {
-  m_Parser->Read(m_Parser->Parse(text), type, value);
+  m_Parser->Read(Parser::Parse(text), type, value);
 }
 
 }  // namespace tarnwick
