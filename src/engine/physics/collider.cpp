@@ -88,11 +88,12 @@ Affine Collider::Placement() const {
 void Collider::Attach() {
   Detach();
   const Ptr<PhysicsBody> body = AttachedBody();
-  // A body that is about to run, or is not in step with its transform: try again later.
-  if (body && !(body->m_Handle && body->m_Simulated)) return;
+  if (body && !body->m_Handle) return;  // it is about to run
 
   m_Body = body;
-  if (!body) {
+  if (body) {
+    body->SyncPose();
+  } else {
     m_OwnHandle = PhysicsWorld::Instance().NewHandle();
     PlaceAt(*m_OwnHandle, *GetTransform());
   }

@@ -42,14 +42,15 @@ void PhysicsBody::DetachColliders() {
 }
 
 void PhysicsBody::Sync() {
-  if (m_Simulated) {
-    if (std::exchange(m_Stale, false)) ApplySettings();
-    const Transform& transform = *GetTransform();
-    if (const uint32_t version = transform.WorldVersion(); std::exchange(m_SeenVersion, version) != version) {
-      PlaceAt(*m_Handle, transform);
-    }
-  }
+  if (std::exchange(m_Stale, false)) ApplySettings();
+  if (m_Simulated) SyncPose();
   if (m_Handle->IsEnabled() != m_Simulated) m_Handle->SetEnabled(m_Simulated);
+}
+
+void PhysicsBody::SyncPose() {
+  const Transform& transform = *GetTransform();
+  const uint32_t version = transform.WorldVersion();
+  if (std::exchange(m_SeenVersion, version) != version) PlaceAt(*m_Handle, transform);
 }
 
 void PhysicsBody::ApplySettings() {

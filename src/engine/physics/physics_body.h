@@ -59,6 +59,7 @@ class PhysicsBody : public Component {
   void OnFieldsChanged() override { m_Stale = true; }
 
   void Sync();
+  void SyncPose();
   void ApplySettings();
   void ApplyMass();
   void DetachColliders();
