@@ -72,7 +72,8 @@ FIGURE("physics.step", 2) {
         ++step;
       },
       [&, step = 0]() mutable {
-        for (int cell = 0; cell < kPhysicsCells; ++cell) bareBodies[cell]->SetLinearVelocity({WalkerVelocity(cell, step).x, 0});
+        for (int cell = 0; cell < kPhysicsCells; ++cell)
+          bareBodies[cell]->SetLinearVelocity({WalkerVelocity(cell, step).x, 0});
         bare.Step(kPhysicsStep, 8, 3);
         ++step;
       });

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-/// Lets pointers hit the colliders that the camera on its object sees. A collider ranks like the renderer on its object.
+/// Lets pointers hit the colliders that the camera on its object sees. A collider ranks like the renderer on its
+/// object.
 class PhysicsRaycaster final : public Component, public Raycaster {
   REFLECTED(PhysicsRaycaster);
 

@@ -52,7 +52,8 @@ class SoundTest : public EngineTest {
 
   static std::vector<std::string> Heard() {
     std::vector<std::string> heard;
-    for (const auto& [clip, volume] : Sound::NowPlaying()) heard.push_back(Format("{0} {1:0.##}", clip->Name(), volume));
+    for (const auto& [clip, volume] : Sound::NowPlaying())
+      heard.push_back(Format("{0} {1:0.##}", clip->Name(), volume));
     return heard;
   }
 

@@ -121,8 +121,16 @@ TEST_F(PhysicsTest, ABodySlidesAlongAConcaveWallWithOneContactAndOneNormal) {
 TEST_F(PhysicsTest, AThinRingKeepsBodiesInAndOut) {
   const auto ring = Add<PolygonCollider>("ring", {});
   constexpr float kInner = 2 - 0.007f;
-  ring->SetPath(0, {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2},
-                    {-kInner, -kInner}, {kInner, -kInner}, {kInner, kInner}, {-kInner, kInner}, {-kInner, -kInner}});
+  ring->SetPath(0, {{-2, -2},
+                    {2, -2},
+                    {2, 2},
+                    {-2, 2},
+                    {-2, -2},
+                    {-kInner, -kInner},
+                    {kInner, -kInner},
+                    {kInner, kInner},
+                    {-kInner, kInner},
+                    {-kInner, -kInner}});
   Push({-30, -30}, 20);
   EXPECT_NEAR(Distance(body->Position(), {-1.5, -1.5}), 0, 0.05);
   Place({5, 0});

@@ -69,10 +69,12 @@ TEST_F(TextDrawing, ShowsEveryTag) {
   canvas->SetScaleFactor(1.25f);
   const auto text = AddText(
       "Plain, <b>bold</b>, <i>italic</i>, <b><i>both</i></b>, <u>under gy line</u>, <s>struck out</s>. AVATAR, Wave.\n"
-      "普通，<b>粗体</b>，<i>斜体</i>，<u>下划线</u>，<s>删除线</s>，<color=#2f8886>青色<color=red>红色</color>青色</color=#2f8886>。\n"
+      "普通，<b>粗体</b>，<i>斜体</i>，<u>下划线</u>，<s>删除线</s>，<color=#2f8886>青色<color=red>红色</color>青色</"
+      "color=#2f8886>。\n"
       "<size=10>Ten 十号 illicit minimum</size> <size=14>Fourteen 十四号</size> <size=200%>Twice 两倍</size> "
       "<sprite=0> <sprite anim=0,1,5> <sprite=lost> <link=7><color=#0645ad><u>a link 链接</u></color></link>\n"
-      "<line-height=160%>我们扬帆出海，去远方的小岛上种田、钓鱼、捉虫（还有《图鉴》要收集）。The quick brown fox jumps over the lazy "
+      "<line-height=160%>我们扬帆出海，去远方的小岛上种田、钓鱼、捉虫（还有《图鉴》要收集）。The quick brown fox jumps "
+      "over the lazy "
       "dog, 再回到船上睡觉！一二三四五六七八九十。</line-height>\n"
       "Malformed: 1 < 2, <size=big>, <b, <blink>.",
       20);
@@ -127,8 +129,8 @@ TEST_F(TextDrawing, CharactersAppearAndFadeOneByOne) {
   text->SetVisibleCharacters(3);
   text->SetCharacterAlpha(1, 0.5f);
   text->SetCharacterAlpha(99, 0);
-  EXPECT_THAT(DrawCharacters(*text),
-              testing::ElementsAre(IsAbout({0, 0, 255, 255}), IsAbout({0, 128, 0, 255}), IsAbout(kRed), IsAbout(kBlack)));
+  EXPECT_THAT(DrawCharacters(*text), testing::ElementsAre(IsAbout({0, 0, 255, 255}), IsAbout({0, 128, 0, 255}),
+                                                          IsAbout(kRed), IsAbout(kBlack)));
 
   text->SetColor({0, 0, 1, 0.5f});
   text->NotifyFieldsChanged();
@@ -164,6 +166,7 @@ TEST_F(TextDrawing, AFullAtlasSpoilsNoText) {
 TEST_F(TextDrawing, FindsLinksOnTheScreenAndGivesItsSizeToLayouts) {
   canvas->SetScaleFactor(2);
   const auto text = AddText("岛<link=7>岛</link>", 20);
+  StepFrames();
   EXPECT_EQ(text->LinkAt({60, 580}), "7");
   EXPECT_EQ(text->LinkAt({20, 580}), std::nullopt);
 
