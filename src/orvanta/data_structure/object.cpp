@@ -85,10 +85,10 @@ void Object::Statistics(Object& object) {
 
 void Object::DoEvent(const Reference& value) {
   std::unique_lock lock(m_Lock);
-  DoEvent(lock, value, value);
+  DoEvent(lock, Reference(value), Reference(value));
 }
 
-void Object::DoEvent(std::unique_lock<SpinLock>& lock, Reference oldValue, Reference value) {
+void Object::DoEvent(std::unique_lock<SpinLock>& lock, Reference&& oldValue, Reference&& value) {
   const int32_t eventVersion = EventVersion();
   m_EventVersion.store(eventVersion + 1, std::memory_order_relaxed);
   if (m_EventParamsForChange) {
@@ -110,14 +110,14 @@ void Object::DoEvent(std::unique_lock<SpinLock>& lock, Reference oldValue, Refer
   lock.unlock();
 }
 
-void Object::Deliver(int32_t eventVersion, Reference oldValue, Reference value) {
+void Object::Deliver(int32_t eventVersion, Reference&& oldValue, Reference&& value) {
   Guarded([&] {
     RaiseRealTime(oldValue, value);
     RouteToMainThread(&DoInMainThread, eventVersion, std::move(oldValue), std::move(value));
   });
 }
 
-void Object::RouteToMainThread(ChangeCallback callback, int32_t eventVersion, Reference first, Reference second) {
+void Object::RouteToMainThread(ChangeCallback callback, int32_t eventVersion, Reference&& first, Reference&& second) {
   const auto transactions = TransactionManager::Instance();
   if (!transactions || MainThreadEventsForbidden()) return;
   transactions->RegisterChangeCallback(callback, this, eventVersion, std::move(first), std::move(second));

@@ -16,6 +16,13 @@ class Slot;
 class Object : public Reflected {
   REFLECTED(Object);
 
+  // These three bytes come first, since there they fill the padding of the base class.
+  bool m_HasHistory = false;  ///< Under m_Lock.
+  std::atomic<bool> m_IsRoot = false;  ///< Registered with the TransactionManager.
+
+ protected:
+  mutable SpinLock m_Lock;
+
  public:
   using GlobalEvent = Event<Ptr<Object>, int32_t, const Reference&, const Reference&>;
 
@@ -108,10 +115,10 @@ class Object : public Reflected {
 
   /// Tells of a change: at once through RaiseRealTime, then on the main thread. Changes of one object are told in
   /// order and never nested. Given the lock under which the change was made, it releases that.
-  void DoEvent(std::unique_lock<SpinLock>& lock, Reference oldValue, Reference value);
+  void DoEvent(std::unique_lock<SpinLock>& lock, Reference&& oldValue, Reference&& value);
   void DoEvent(const Reference& value);
   /// Hands a callback to the main thread, unless such events are forbidden or there is no TransactionManager.
-  void RouteToMainThread(ChangeCallback callback, int32_t eventVersion, Reference first, Reference second);
+  void RouteToMainThread(ChangeCallback callback, int32_t eventVersion, Reference&& first, Reference&& second);
 
   /// Under the lock, before a change. Throws on a foreign thread. Says whether this is the object's first change in the
   /// transaction.
@@ -146,8 +153,6 @@ class Object : public Reflected {
   virtual void Prepare() {}
   virtual SparePool& Pool() const = 0;
 
-  mutable SpinLock m_Lock;
-
  private:
   friend class ICollection;
   friend class ICollectionList;
@@ -159,15 +164,13 @@ class Object : public Reflected {
   static void Statistics(Object& object);
   static void DoInMainThread(Object& target, int32_t eventVersion, const Reference& oldValue, const Reference& value);
 
-  void Deliver(int32_t eventVersion, Reference oldValue, Reference value);
+  void Deliver(int32_t eventVersion, Reference&& oldValue, Reference&& value);
   void AnnounceRecycle();
   void ResetCounters();
   /// Recycle for a temporary whose parts another object has taken over: they are left as they are.
   void Retire();
   void OnUnreferenced() override;
 
-  bool m_HasHistory = false;           ///< Under m_Lock.
-  std::atomic<bool> m_IsRoot = false;  ///< Registered with the TransactionManager.
   /// Its place in the Journal, from 1; 0 while the open transaction has not come across it.
   std::atomic<uint32_t> m_Enlistment = 0;
   std::atomic<int32_t> m_EventVersion = 1;

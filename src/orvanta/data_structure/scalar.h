@@ -120,7 +120,7 @@ void Scalar<T>::ApplyHistory(const Reference& saved, bool announce) {
   const T value = saved.Get<T>();
   std::unique_lock lock(m_Lock);
   const T oldValue = std::exchange(m_Value, value);
-  if (announce && !(oldValue == value)) this->DoEvent(lock, Reference::New(oldValue), saved);
+  if (announce && !(oldValue == value)) this->DoEvent(lock, Reference::New(oldValue), Reference(saved));
 }
 
 template <class T>

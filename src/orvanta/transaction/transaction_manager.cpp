@@ -149,16 +149,16 @@ void TransactionManager::CallParticipants(void (ITransaction::*step)(), std::str
 // Change callbacks.
 
 void TransactionManager::RegisterChangeCallback(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion,
-                                                Reference arg1, Reference arg2) {
+                                                Reference&& arg1, Reference&& arg2) {
   Route({callback, arg0, eventVersion, arg0->Life(), false, std::move(arg1), std::move(arg2)});
 }
 
 void TransactionManager::RegisterChangeCallbackAsync(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion,
-                                                     Reference arg1, Reference arg2) {
+                                                     Reference&& arg1, Reference&& arg2) {
   Route({callback, arg0, eventVersion, arg0->Life(), true, std::move(arg1), std::move(arg2)});
 }
 
-void TransactionManager::Route(Parameter parameter) {
+void TransactionManager::Route(Parameter&& parameter) {
   if (CallerHasLayer()) return m_ChangeCallbackList.push_back(std::move(parameter));
   DoChangeCallback({&parameter, 1});
 }

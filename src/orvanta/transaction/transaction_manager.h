@@ -68,11 +68,11 @@ class TransactionManager : public SingletonOf<TransactionManager> {
 
   /// Runs the callback on the main thread: inside the caller's transaction after the outermost commit, or never if its
   /// layer is rolled back; outside, at once or posted. A posted one is dropped if its target is recycled meanwhile.
-  void RegisterChangeCallback(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion, Reference arg1,
-                              Reference arg2);
+  void RegisterChangeCallback(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion, Reference&& arg1,
+                              Reference&& arg2);
   /// The same, but on the calling thread, and what it throws is logged.
-  void RegisterChangeCallbackAsync(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion, Reference arg1,
-                                   Reference arg2);
+  void RegisterChangeCallbackAsync(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion, Reference&& arg1,
+                                   Reference&& arg2);
 
   /// Rolls back what a worker item has left open.
   void OnWorkDoOver(std::string_view profilerTag);
@@ -98,7 +98,7 @@ class TransactionManager : public SingletonOf<TransactionManager> {
   void CallParticipants(void (ITransaction::*step)(), std::string_view failure);
   void EndCommit();
   void DoChangeCallback(std::span<Parameter> callbacks);
-  void Route(Parameter parameter);
+  void Route(Parameter&& parameter);
 
   std::vector<Participant> m_TransactionDataMap;
   Ref<ChangeOutbox> m_Outbox;
