@@ -135,7 +135,8 @@ void ICollection::DoItemEvent(ItemEvent event, const Reference& key, const Ref<O
   const bool added = event == ItemEvent::Add;
   Guarded([&] {
     RaiseItemEvent(added ? ItemEvent::AddRealTime : ItemEvent::DeletedRealTime, key, element);
-    RouteToMainThread(added ? &DoInMainThread<ItemEvent::Add> : &DoInMainThread<ItemEvent::Deleted>, EventVersion(), Reference(key), Reference::New(element));
+    RouteToMainThread(added ? &DoInMainThread<ItemEvent::Add> : &DoInMainThread<ItemEvent::Deleted>, EventVersion(),
+                      Reference(key), Reference::New(element));
   });
 }
 

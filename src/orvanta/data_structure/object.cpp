@@ -47,7 +47,7 @@ Object::~Object() {
   });
 }
 
-void Object::Assign(Ptr<const Object> source) { SetBoxed(source ? source->GetBoxed() : Any()); }
+void Object::Assign(Ptr<const Object> source) { source ? TakeValueOf(*source) : SetBoxed({}); }
 
 std::string Object::ToString() const { return GetTypeInfo().FullName(); }
 

@@ -17,7 +17,7 @@ class Object : public Reflected {
   REFLECTED(Object);
 
   // These three bytes come first, since there they fill the padding of the base class.
-  bool m_HasHistory = false;  ///< Under m_Lock.
+  bool m_HasHistory = false;           ///< Under m_Lock.
   std::atomic<bool> m_IsRoot = false;  ///< Registered with the TransactionManager.
 
  protected:
@@ -130,6 +130,7 @@ class Object : public Reflected {
 
   virtual Any GetBoxed() const = 0;
   virtual void SetBoxed(const Any& value) = 0;
+  virtual void TakeValueOf(const Object& source) { SetBoxed(source.GetBoxed()); }
   virtual void RaiseRealTime(const Reference& oldValue, const Reference& value) = 0;
   virtual void RaiseTyped(const Reference& oldValue, const Reference& value) {}
   /// For sorting: negative, 0 or positive; nothing when the class has no order.
@@ -210,6 +211,7 @@ class ObjectOf : public Object {
 
   Any GetBoxed() const override { return Value(); }
   void SetBoxed(const Any& value) override { SetValue(value.HasValue() ? value.Get<T>() : T()); }
+  void TakeValueOf(const Object& source) override { SetValue(Cast<ObjectOf>(&source)->Value()); }
 
   void RaiseRealTime(const Reference& oldValue, const Reference& value) override {
     RaiseChange(OnValueChangedRealTime, oldValue, value);
