@@ -1,0 +1,43 @@
+#pragma once
+
+#include "orvanta/network/frame.h"
+#include "orvanta/network/handshake.h"
+#include "orvanta/network/network_encryptor_for_xor.h"
+
+namespace orvanta {
+
+/// The server's half of one connection, without the socket: framing, handshake and scrambler. One thread at a time.
+class ServerStream {
+ public:
+  static constexpr int kHeaderLength = 4;
+
+  /// `serverTime` is read when the proof arrives, in milliseconds; it sets the client's clock.
+  ServerStream(std::string proofText, std::function<int64_t()> serverTime)
+      : m_ProofText(std::move(proofText)), m_Now(std::move(serverTime)) {}
+
+  /// Takes what the socket delivered and returns the payloads that it completes; a heartbeat is an empty one.
+  /// Throws FrameError for a failed handshake or an oversized frame: close the socket.
+  std::vector<std::string> Receive(std::string_view bytes);
+  /// Only once verified. The client takes an empty payload for a close.
+  void Send(std::string payload);
+  /// What is due to be written to the socket, after Receive as well as after Send.
+  std::string TakeOutput() { return std::exchange(m_Output, {}); }
+
+  bool IsVerified() const { return m_Step == Step::Verified; }
+
+ private:
+  enum class Step { Proof, ClientTime, Verified };
+
+  void Verify(std::string_view payload);
+  void Write(std::string_view payload);
+
+  std::string m_ProofText;
+  std::function<int64_t()> m_Now;
+  Step m_Step = Step::Proof;
+  int64_t m_SentTime = 0;
+  FrameReader m_Reader{kHeaderLength};
+  NetworkEncryptorForXor m_Scrambler;
+  std::string m_Output;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,87 @@
+#include "orvanta/network/server_stream.h"
+
+#include "base/text/text.h"
+
+namespace orvanta {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+
+TEST(Frame, HeadersAreBigEndianAndNeverCutShort) {
+  EXPECT_EQ(ToHex(GenHeader(255, 1)), "ff");
+  EXPECT_EQ(ToHex(GenHeader(256, 2)), "0100");
+  EXPECT_EQ(ToHex(GenHeader(0x010203, 4)), "00010203");
+  EXPECT_THROW(GenHeader(256, 1), FrameError);
+  EXPECT_THROW(GenHeader(65536, 2), FrameError);
+  EXPECT_THROW(GenHeader(kMaxPayloadLength + 1, 4), FrameError);
+  EXPECT_THROW(GenHeader(1, 3), FrameError);
+}
+
+TEST(Frame, IsPutTogetherHoweverTheBytesAreCut) {
+  const std::vector<std::string> payloads = {"one", "", std::string(200, '\xff'), "four"};
+  for (int width : {1, 2, 4}) {
+    std::string stream;
+    for (const auto& payload : payloads) stream += GenHeader(payload.size(), width) + payload;
+    for (size_t piece : {1, 2, 3, 7, 1000}) {
+      FrameReader reader(width);
+      std::vector<std::string> read;
+      for (size_t at = 0; at < stream.size(); at += piece) {
+        std::ranges::move(reader.ReadAll(stream.substr(at, piece)), std::back_inserter(read));
+      }
+      EXPECT_EQ(read, payloads) << width << " " << piece;
+    }
+  }
+}
+
+TEST(Frame, AnAnnouncedLengthIsBoundedAndReservesLittle) {
+  EXPECT_THROW(FrameReader(4).ReadAll("\x04\0\0\x01"s), FrameError);
+  EXPECT_THROW(FrameReader(4).ReadAll("\xff\xff\xff\xff"), FrameError);
+  FrameReader reader(4);
+  reader.ReadAll(GenHeader(kMaxPayloadLength, 4) + std::string(100, 'x'));
+  EXPECT_LT(reader.TakePayload().capacity(), 10'000u);
+}
+
+TEST(Scrambler, ChangesEveryFourthByteAndStartsOverWithEachPayload) {
+  NetworkEncryptorForXor scrambler;
+  scrambler.SetKey("123");
+  scrambler.SetKey("");
+  std::string expected(10'001, '\0');
+  for (size_t i = 3; i < expected.size(); i += 4) expected[i] = "123"[i / 4 % 3];
+  EXPECT_EQ(scrambler.Encryption(std::string(10'001, '\0')), expected);
+  EXPECT_EQ(scrambler.Decryption(expected), std::string(10'001, '\0'));
+
+  scrambler.SetKey("岛");
+  EXPECT_EQ(ToHex(scrambler.Xor(std::string(5, '\0'))), "00005c9b00");
+}
+
+// The examples of docs/protocol.md, worked out independently of this code.
+TEST(Handshake, MatchesTheDocumentedExample) {
+  EXPECT_EQ(ToHex(HandshakeGenerator(0).Draw(8)), "3c47d1aa629f57a3");
+  EXPECT_EQ(ToHex(handshake::MakeProof("island", 1'700'000'000'000)),
+            "90d9e86485cc524b2c759e3589b0c7f3492a5b8aa538ac1a2f677382973dcf3eca937c46f7f22057b6b6b5df9ad27174"
+            "9a94a3d500b570d65f929ec8575ed681e9069525bdf8a32d3ab51099e5d8db3ed38da32035a40d513bc5b4cbd75ededa");
+  EXPECT_EQ(ToHex(handshake::MakeClientTime(1'700'000'000'490, 1'700'000'000'500)),
+            "8fe274246bc53d2b53b9afd8164d2dd647de16fc3623b44eadaff82de2a7560d6a6df4677e2202bd5dde8e26bafcc540");
+}
+
+TEST(Handshake, TheServerTimeMayHaveASignAndWhiteSpace) {
+  EXPECT_EQ(handshake::ReadServerTime(" +17\r\n"), 17);
+  for (const char* text : {"17a", "1 7", "99999999999999999999", "\xff"}) {
+    EXPECT_EQ(handshake::ReadServerTime(text), std::nullopt) << text;
+  }
+}
+
+TEST(ServerStream, RefusesAWrongProofOrClientTime) {
+  auto framed = [](const std::string& payload) { return GenHeader(payload.size(), 4) + payload; };
+  auto receive = [](const std::string& bytes) { return ServerStream("island", [] { return 5; }).Receive(bytes); };
+  const std::string proof = framed(handshake::MakeProof("island", 1));
+
+  EXPECT_THAT(receive(proof + framed(handshake::MakeClientTime(4, 5)) + framed("")), ElementsAre(""));
+  EXPECT_THROW(receive(framed(handshake::MakeProof("other", 1))), FrameError);
+  EXPECT_THROW(receive(framed("short")), FrameError);
+  EXPECT_THROW(receive(proof + framed(handshake::MakeClientTime(4, 600))), FrameError);
+}
+
+}  // namespace
+}  // namespace orvanta
