@@ -1,0 +1,175 @@
+#include "orvanta/sqlite/sqlite_helper.h"
+
+#include <sqlite3.h>
+
+#include "base/text/text.h"
+
+namespace orvanta {
+namespace {
+
+/// In backticks: SQLite takes a double-quoted name that matches no column for a text.
+std::string QuoteName(const std::string& name) { return "`" + Replace(name, "`", "``") + "`"; }
+
+/// The pattern, formatted with each quoted name, and joined by commas.
+std::string ListColumns(const SqLiteHelper::Texts& names, std::string_view pattern) {
+  SqLiteHelper::Texts items;
+  for (const std::string& name : names) items.push_back(Format(pattern, QuoteName(name)));
+  return Join(items, ", ");
+}
+
+void RequireSameLength(const SqLiteHelper::Texts& names, const SqLiteHelper::Texts& values) {
+  if (names.size() != values.size()) throw SqLiteError("colNames.Length != colValues.Length");
+}
+
+SqLiteHelper::Texts FirstColumn(const SqLiteHelper::Rows& rows) {
+  SqLiteHelper::Texts texts;
+  for (const auto& row : rows) texts.push_back(row.front());
+  return texts;
+}
+
+SqLiteHelper::Texts CurrentRow(sqlite3_stmt* statement) {
+  SqLiteHelper::Texts row;
+  for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    row.emplace_back(text ? text : "", sqlite3_column_bytes(statement, column));
+  }
+  return row;
+}
+
+}  // namespace
+
+SqLiteHelper::SqLiteHelper(const Path& file, Synchronous synchronous) {
+  try {
+    if (sqlite3_open(file.c_str(), &m_DbConnection) != SQLITE_OK) ThrowLastError();
+    ExecuteQuery(synchronous == Synchronous::Off ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL");
+  } catch (const SqLiteError& error) {
+    Log::Error("==SQLiteConnection err=={0}: {1}", file, error.what());
+    sqlite3_close(std::exchange(m_DbConnection, nullptr));
+  }
+}
+
+SqLiteHelper::~SqLiteHelper() {
+  Guarded([this] { CloseConnection(); });
+}
+
+void SqLiteHelper::OpenTransaction() {
+  if (!InTransaction()) ExecuteQuery("BEGIN");
+}
+
+void SqLiteHelper::CommitTransaction() {
+  if (InTransaction()) ExecuteQuery("COMMIT");
+}
+
+void SqLiteHelper::CloseConnection() {
+  ScopeExit close([this] { sqlite3_close(std::exchange(m_DbConnection, nullptr)); });
+  CommitTransaction();
+}
+
+bool SqLiteHelper::InTransaction() const { return m_DbConnection && !sqlite3_get_autocommit(m_DbConnection); }
+
+void SqLiteHelper::ThrowLastError() const { throw SqLiteError(sqlite3_errmsg(m_DbConnection)); }
+
+SqLiteHelper::Rows SqLiteHelper::ExecuteQuery(const std::string& queryString, const Texts& parameters) {
+  if (!m_DbConnection) throw SqLiteError("The database is not open");
+  sqlite3_stmt* statement = nullptr;
+  ScopeExit finalize([&] { sqlite3_finalize(statement); });
+  if (sqlite3_prepare_v2(m_DbConnection, queryString.c_str(), -1, &statement, nullptr) != SQLITE_OK) ThrowLastError();
+  for (int position = 0; const std::string& text : parameters) {
+    int result = sqlite3_bind_text64(statement, ++position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (result != SQLITE_OK) ThrowLastError();
+  }
+
+  Rows rows;
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(CurrentRow(statement));
+  if (result != SQLITE_DONE) ThrowLastError();
+  return rows;
+}
+
+SqLiteHelper::Rows SqLiteHelper::QueryOrLog(const std::string& tableName, const std::string& queryString,
+                                            const Texts& parameters) {
+  try {
+    return ExecuteQuery(queryString, parameters);
+  } catch (const SqLiteError& error) {
+    Log::Error("{0} is not exist\n{1}", tableName, error.what());
+    return {};
+  }
+}
+
+void SqLiteHelper::Create(const std::string& tableName, const Texts& colNames, const Texts& colTypes) {
+  RequireSameLength(colNames, colTypes);
+  Texts columns;
+  for (size_t i = 0; i < colNames.size(); ++i) columns.push_back(QuoteName(colNames[i]) + " " + QuoteName(colTypes[i]));
+  At(columns, 0) += " PRIMARY KEY";
+  ExecuteQuery(Format("CREATE TABLE IF NOT EXISTS {0} ({1})", QuoteName(tableName), Join(columns, ", ")));
+}
+
+SqLiteHelper::Texts SqLiteHelper::TableNames() {
+  return FirstColumn(ExecuteQuery("SELECT NAME FROM sqlite_master WHERE TYPE='table'"));
+}
+
+bool SqLiteHelper::Exist(const std::string& tableName) { return std::ranges::count(TableNames(), tableName) != 0; }
+
+SqLiteHelper::Rows SqLiteHelper::Read(const std::string& tableName) {
+  return ExecuteQuery("SELECT * FROM " + QuoteName(tableName));
+}
+
+void SqLiteHelper::Insert(const std::string& tableName, const Texts& colNames, const Texts& colValues) {
+  RequireSameLength(colNames, colValues);
+  ExecuteQuery(Format("INSERT INTO {0} ({1}) VALUES ({2}) ON CONFLICT DO UPDATE SET {3}", QuoteName(tableName),
+                      ListColumns(colNames, "{0}"), ListColumns(colNames, "?"),
+                      ListColumns(colNames, "{0} = excluded.{0}")),
+               colValues);
+}
+
+void SqLiteHelper::Update(const std::string& tableName, const Texts& colNames, const Texts& colValues,
+                          const std::string& keyName, const std::string& key) {
+  RequireSameLength(colNames, colValues);
+  Texts parameters = colValues;
+  parameters.push_back(key);
+  ExecuteQuery(
+      Format("UPDATE {0} SET {1} WHERE {2} = ?", QuoteName(tableName), ListColumns(colNames, "{0} = ?"), QuoteName(keyName)),
+      parameters);
+}
+
+std::optional<std::pair<std::string, std::string>> SqLiteHelper::GetValue(const std::string& tableName,
+                                                                          const std::string& keyName,
+                                                                          const std::string& key,
+                                                                          const std::string& valueName,
+                                                                          const std::string& valueTypeName) {
+  std::string query = Format("SELECT {0}, {1} FROM {2} WHERE {3} = ?", QuoteName(valueName), QuoteName(valueTypeName),
+                             QuoteName(tableName), QuoteName(keyName));
+  Rows rows = QueryOrLog(tableName, query, {key});
+  if (rows.empty()) return std::nullopt;
+  return std::pair(rows[0][0], rows[0][1]);
+}
+
+SqLiteHelper::Texts SqLiteHelper::GetKeys(const std::string& tableName, const std::string& keyName) {
+  return FirstColumn(QueryOrLog(tableName, Format("SELECT {0} FROM {1}", QuoteName(keyName), QuoteName(tableName))));
+}
+
+OrderedMap<std::string, std::string> SqLiteHelper::GetKeyValues(const std::string& tableName,
+                                                                const std::string& keyName,
+                                                                const std::string& valueName) {
+  std::string query = Format("SELECT {0}, {1} FROM {2}", QuoteName(keyName), QuoteName(valueName), QuoteName(tableName));
+  OrderedMap<std::string, std::string> values;
+  for (const Texts& row : QueryOrLog(tableName, query)) values.Set(row[0], row[1]);
+  return values;
+}
+
+int32_t SqLiteHelper::GetCount(const std::string& tableName, const std::string& keyName) {
+  Rows rows = QueryOrLog(tableName, Format("SELECT COUNT({0}) FROM {1}", QuoteName(keyName), QuoteName(tableName)));
+  return rows.empty() ? 0 : std::stoi(rows[0][0]);
+}
+
+void SqLiteHelper::Delete(const std::string& tableName, const std::string& keyName, const std::string& key) {
+  QueryOrLog(tableName, Format("DELETE FROM {0} WHERE {1} = ?", QuoteName(tableName), QuoteName(keyName)), {key});
+}
+
+void SqLiteHelper::DeleteTable(const std::string& tableName) {
+  QueryOrLog(tableName, "DROP TABLE IF EXISTS " + QuoteName(tableName));
+}
+
+void SqLiteHelper::Clear(const std::string& tableName) { QueryOrLog(tableName, "DELETE FROM " + QuoteName(tableName)); }
+
+}  // namespace orvanta

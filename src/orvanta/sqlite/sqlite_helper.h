@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/system/files.h"
+#include "orvanta/common.h"
+
+struct sqlite3;
+
+namespace orvanta {
+
+class SqLiteError : public Error {
+ public:
+  using Error::Error;
+};
+
+/// Statements on one SQLite file. Names are always quoted and values always bound, so no text can change a statement.
+/// A failure is a SqLiteError unless said otherwise. One thread at a time.
+class SqLiteHelper {
+ public:
+  using Texts = std::vector<std::string>;
+  using Rows = std::vector<Texts>;
+
+  /// Whether a commit waits for the disk.
+  enum class Synchronous { Off, Full };
+
+  /// A file that cannot be opened is logged, and every statement then fails.
+  SqLiteHelper(const Path& file, Synchronous synchronous);
+  SqLiteHelper(const SqLiteHelper&) = delete;
+  ~SqLiteHelper();
+
+  /// Neither does anything when the transaction is already as asked.
+  void OpenTransaction();
+  void CommitTransaction();
+  /// Commits first.
+  void CloseConnection();
+
+  /// Runs one statement, with `parameters` bound to its question marks as text. NULL reads as the empty text.
+  Rows ExecuteQuery(const std::string& queryString, const Texts& parameters = {});
+
+  /// Unless it exists. The first column is the primary key.
+  void Create(const std::string& tableName, const Texts& colNames, const Texts& colTypes);
+  bool Exist(const std::string& tableName);
+  Texts TableNames();
+  Rows Read(const std::string& tableName);
+  /// Replaces the row that has the same primary key.
+  void Insert(const std::string& tableName, const Texts& colNames, const Texts& colValues);
+  void Update(const std::string& tableName, const Texts& colNames, const Texts& colValues, const std::string& keyName,
+              const std::string& key);
+
+  // These log a failure, and then find nothing.
+
+  /// The row's value and type columns.
+  std::optional<std::pair<std::string, std::string>> GetValue(const std::string& tableName, const std::string& keyName,
+                                                              const std::string& key, const std::string& valueName,
+                                                              const std::string& valueTypeName);
+  Texts GetKeys(const std::string& tableName, const std::string& keyName);
+  OrderedMap<std::string, std::string> GetKeyValues(const std::string& tableName, const std::string& keyName,
+                                                    const std::string& valueName);
+  int32_t GetCount(const std::string& tableName, const std::string& keyName);
+  void Delete(const std::string& tableName, const std::string& keyName, const std::string& key);
+  void DeleteTable(const std::string& tableName);
+  void Clear(const std::string& tableName);
+
+ private:
+  Rows QueryOrLog(const std::string& tableName, const std::string& queryString, const Texts& parameters = {});
+  bool InTransaction() const;
+  [[noreturn]] void ThrowLastError() const;
+
+  sqlite3* m_DbConnection = nullptr;
+};
+
+}  // namespace orvanta

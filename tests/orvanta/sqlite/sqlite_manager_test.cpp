@@ -1,0 +1,186 @@
+#include "orvanta/sqlite/sqlite_manager.h"
+
+#include "engine/device/device.h"
+#include "support/base/temp_folder.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Pair;
+using testing::UnorderedElementsAre;
+using Texts = std::vector<std::string>;
+
+enum class Season { Spring, Summer, Autumn };
+DESCRIBE_ENUM(Season, "Test", Spring, Summer, Autumn);
+
+struct Plot {
+  RECORD(Plot);
+  std::string crop;
+  std::vector<Vec2> corners;
+  std::optional<Season> season;
+};
+DESCRIBE(Plot, "Test").Field(FIELD(crop)).Field(FIELD(corners)).Field(FIELD(season));
+
+class Pet : public Reflected {
+  REFLECTED(Pet);
+
+ public:
+  std::string name;
+};
+DESCRIBE(Pet, "Test").Field(FIELD(name));
+
+class Cat : public Pet {
+  REFLECTED(Cat);
+};
+DESCRIBE(Cat, "Test");
+
+struct PetCodec : IDataCodec {
+  std::string Encode(const Any& value) override { return "pet " + value.Get<Ref<Pet>>()->name; }
+  Any Decode(const std::string& text, const TypeInfo& type) override {
+    Ref<Pet> pet = Cast<Pet>(type.Create());
+    pet->name = text.substr(4);
+    return pet;
+  }
+};
+
+class LocalStore : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    Device::SetDataFolder(folder / "data");
+    Start<SqLiteManager>();
+    store = SqLiteManager::Instance();
+  }
+  /// Everything queued is in the file afterwards.
+  void Reopen() {
+    store->Shutdown();
+    store->Initialize();
+  }
+  static SqLiteHelper File() { return {SqLiteManager::DataPath(), SqLiteHelper::Synchronous::Off}; }
+
+  TempFolder folder;
+  Ref<SqLiteManager> store;
+};
+
+TEST_F(LocalStore, EachKindHasItsStoredFormAndReadsBack) {
+  store->SetValue("T", "text", "你好");
+  store->SetValue("T", "list", Texts{"a"});
+  store->SetValue("T", "enum", Season::Autumn);
+  store->SetValue("T", "bool", true);
+  store->SetValue("T", 7, UINT64_MAX);
+  store->SetValue("T", "float", 0.1f);
+  store->SetValue("T", "plot", Plot{"rice", {{1, 2.5f}}, Season::Summer});
+  Reopen();
+
+  EXPECT_THAT(File().Read("Player1_T"),
+              ElementsAre(Texts{"text", "你好", "0"}, ElementsAre("list", HasSubstr(R"("a")"), "1"), Texts{"enum", "2", "2"},
+                          Texts{"bool", "1", "3"}, Texts{"7", "18446744073709551615", "4"}, Texts{"float", "0.1", "5"},
+                          testing::_));
+  EXPECT_EQ(store->GetValue<std::string>("T", "text"), "你好");
+  EXPECT_EQ(store->GetValue<Season>("T", "enum"), Season::Autumn);
+  EXPECT_TRUE(store->GetValue<bool>("T", "bool"));
+  EXPECT_EQ(store->GetValue<uint64_t>("T", 7), UINT64_MAX);
+  EXPECT_EQ(store->GetValue<float>("T", "float"), 0.1f);
+  auto plot = store->GetValue<Plot>("T", "plot");
+  EXPECT_EQ(plot.crop, "rice");
+  EXPECT_THAT(plot.corners, ElementsAre(Vec2(1, 2.5f)));
+  EXPECT_EQ(plot.season, Season::Summer);
+}
+
+TEST_F(LocalStore, WhatDoesNotFitReadsAsTheDefaultOrThrows) {
+  using enum SqLiteManager::ValueType;
+  store->Insert("Player1_T", "number", "300", Number);
+  store->Insert("Player1_T", "enum", "9", Enum);
+  store->Insert("Player1_T", "object", "[1]", Object);
+  EXPECT_FALSE(store->GetValue<bool>("T", "number"));
+  EXPECT_EQ(store->GetValue<Season>("T", "enum"), Season::Spring);
+  EXPECT_THROW(store->GetValue<uint8_t>("T", "number"), Error);
+  EXPECT_THROW(store->GetValue<Texts>("T", "object"), Error);
+
+  EXPECT_EQ(store->GetValue<int>("Missing", 1), 0);
+  EXPECT_EQ(store->GetCount("Missing"), 0);
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("Player1_Missing"), HasSubstr("Player1_Missing is not exist\n")));
+  EXPECT_EQ(store->GetValue<int>("Missing", 1, true), 0);
+  EXPECT_TRUE(store->Exist("Missing"));
+}
+
+TEST_F(LocalStore, AccountsHaveTheirOwnTables) {
+  EXPECT_EQ(store->GetAccountList(), Texts{"Player1"});
+  store->SetValue("Settings", "volume", 3);
+  store->SetCurrentAccount("Ann");
+  store->SetAccountList({"Player1", "Ann"});
+  store->SetValue("Kept", 1, 1);
+  Reopen();
+  EXPECT_EQ(store->CurrentAccount(), "Ann");
+  EXPECT_EQ(store->GetAccountList(), (Texts{"Player1", "Ann"}));
+  EXPECT_EQ(store->GetValue<int>("Settings", "volume", true), 0);
+
+  store->ClearExcept({"Kept"});
+  EXPECT_EQ(store->GetCount("Kept"), 1);
+  Reopen();
+  EXPECT_EQ(store->CurrentAccount(), "Player1");
+  EXPECT_EQ(store->GetCount("Settings"), 0);
+}
+
+TEST_F(LocalStore, ShutdownPerformsEveryQueuedWriteEvenPastAFailure) {
+  store->OpenTransaction();
+  store->SetValue("NeverCreated", 1, 1, true);
+  for (int i = 0; i < 2000; ++i) store->SetValue("T", i % 1000, i);
+  Reopen();
+  EXPECT_EQ(store->GetCount("T"), 1000);
+  EXPECT_EQ(store->GetValue<int>("T", 999), 1999);
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("NeverCreated")));
+}
+
+TEST_F(LocalStore, NeitherTheQueueNorTheCacheOutlivesADeletion) {
+  for (int key : {1, 2, 3, 4}) store->SetValue("T", key, 5);
+  store->Delete("T", 1);
+  store->Delete("T", 4);
+  store->SetValue("T", 1, 5);
+  store->SetValue("T", 2, "5");
+  Reopen();
+  EXPECT_THAT(store->GetKeys<int>("T"), UnorderedElementsAre(1, 2, 3));
+  EXPECT_EQ(store->GetValue<std::string>("T", 2), "5");
+  store->DeleteTable("T");
+  EXPECT_FALSE(store->Exist("T"));
+}
+
+TEST_F(LocalStore, NoTextChangesAStatement) {
+  const std::string hostile = "x`'\"{0}); DROP TABLE SqLiteManager; --";
+  store->SetCurrentAccount(hostile);
+  store->SetValue(hostile, hostile, hostile);
+  Reopen();
+  EXPECT_THAT(store->GetKeyValues<std::string>(hostile), ElementsAre(Pair(hostile, hostile)));
+  File().Update(store->TableNameFormat(hostile), {"Value"}, {"' OR 1"}, "Key", hostile);
+  EXPECT_EQ(store->GetValue<std::string>(hostile, hostile), "' OR 1");
+  EXPECT_THAT([] { File().Insert("T", {"a"}, {}); },
+              testing::ThrowsMessage<SqLiteError>("colNames.Length != colValues.Length"));
+}
+
+TEST_F(LocalStore, ACodecServesDerivedClassesAndIsThenFixed) {
+  auto pet = Make<Pet>();
+  pet->name = "Rex";
+  EXPECT_THAT(SqLiteManager::EncodeValue(&pet, TypeOf<Ref<Pet>>()), HasSubstr(R"("name": "Rex")"));
+
+  auto codec = Make<PetCodec>();
+  SqLiteManager::RegisterCodec<Pet>(codec);
+  auto cat = Make<Cat>();
+  cat->name = "Tom";
+  store->SetValue("T", 1, cat);
+  SqLiteManager::RegisterCodec<Pet>(Make<PetCodec>());
+  Reopen();
+  EXPECT_THAT(store->GetKeyValues<int>("T"), ElementsAre(Pair(1, "pet Tom")));
+  EXPECT_EQ(store->GetValue<Ref<Cat>>("T", 1)->name, "Tom");
+  EXPECT_TRUE(Same(SqLiteManager::GetCodec(TypeOf<Pet>()), codec));
+}
+
+TEST_F(LocalStore, AFileThatCannotBeOpenedIsLoggedAndFailsEveryStatement) {
+  SqLiteHelper helper(folder / "no/such/folder.db", SqLiteHelper::Synchronous::Off);
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("==SQLiteConnection err==")));
+  EXPECT_THROW(helper.Exist("T"), SqLiteError);
+}
+
+}  // namespace
+}  // namespace orvanta
