@@ -1,0 +1,62 @@
+#pragma once
+
+#include "orvanta/common.h"
+
+namespace orvanta {
+
+/// The numbers are stored in the preferences.
+enum class LocalizationLanguage : uint8_t {
+  Unspecified,
+  Afrikaans,
+  Albanian,
+  Arabic,
+  Basque,
+  Belarusian,
+  Bulgarian,
+  Catalan,
+  ChineseSimplified,
+  ChineseTraditional,
+  Croatian,
+  Czech,
+  Danish,
+  Dutch,
+  English,
+  Estonian,
+  Faroese,
+  Finnish,
+  French,
+  Georgian,
+  German,
+  Greek,
+  Hebrew,
+  Hungarian,
+  Icelandic,
+  Indonesian,
+  Italian,
+  Japanese,
+  Korean,
+  Latvian,
+  Lithuanian,
+  Macedonian,
+  Malayalam,
+  Norwegian,
+  Persian,
+  Polish,
+  PortugueseBrazil,
+  PortuguesePortugal,
+  Romanian,
+  Russian,
+  SerboCroatian,
+  SerbianCyrillic,
+  SerbianLatin,
+  Slovak,
+  Slovenian,
+  Spanish,
+  Swedish,
+  Thai,
+  Turkish,
+  Ukrainian,
+  Vietnamese,
+};
+
+}  // namespace orvanta
