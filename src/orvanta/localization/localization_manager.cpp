@@ -3,7 +3,12 @@
 namespace orvanta {
 
 DESCRIBE(LocalizationManager, "Orvanta.Localization");
-DESCRIBE_ENUM(LocalizationLanguage, "Orvanta.Localization", Unspecified, Afrikaans, Albanian, Arabic, Basque, Belarusian, Bulgarian, Catalan, ChineseSimplified, ChineseTraditional, Croatian, Czech, Danish, Dutch, English, Estonian, Faroese, Finnish, French, Georgian, German, Greek, Hebrew, Hungarian, Icelandic, Indonesian, Italian, Japanese, Korean, Latvian, Lithuanian, Macedonian, Malayalam, Norwegian, Persian, Polish, PortugueseBrazil, PortuguesePortugal, Romanian, Russian, SerboCroatian, SerbianCyrillic, SerbianLatin, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese);
+DESCRIBE_ENUM(LocalizationLanguage, "Orvanta.Localization", Unspecified, Afrikaans, Albanian, Arabic, Basque,
+              Belarusian, Bulgarian, Catalan, ChineseSimplified, ChineseTraditional, Croatian, Czech, Danish, Dutch,
+              English, Estonian, Faroese, Finnish, French, Georgian, German, Greek, Hebrew, Hungarian, Icelandic,
+              Indonesian, Italian, Japanese, Korean, Latvian, Lithuanian, Macedonian, Malayalam, Norwegian, Persian,
+              Polish, PortugueseBrazil, PortuguesePortugal, Romanian, Russian, SerboCroatian, SerbianCyrillic,
+              SerbianLatin, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese);
 
 void LocalizationManager::SetLanguage(LocalizationLanguage language) {
   if (language == LocalizationLanguage::Unspecified) throw Error("Language is invalid.");

@@ -117,8 +117,8 @@ void NetworkConnection::Shutdown() {
   ScopeExit forget([this] {
     m_DispatcherQueue.Clear();
     m_PacketQueue.clear();
-    for (auto* event : std::initializer_list<EventBase*>{&OnConnected, &OnSend, &OnSendBytes, &OnReceived, &OnHeartBeat,
-                                                         &OnError}) {
+    for (auto* event :
+         std::initializer_list<EventBase*>{&OnConnected, &OnSend, &OnSendBytes, &OnReceived, &OnHeartBeat, &OnError}) {
       event->Clear();
     }
     m_IsVerified = false;

@@ -27,7 +27,8 @@ Ptr<NetworkConnection> NetworkManager::CreateConnection(const std::string& name,
 }
 
 Ptr<NetworkConnection> NetworkManager::GetConnection(std::string_view name) const {
-  auto found = std::ranges::find(m_ConnectionList, name, [](const auto& connection) -> std::string_view { return connection->Name(); });
+  auto found = std::ranges::find(m_ConnectionList, name,
+                                 [](const auto& connection) -> std::string_view { return connection->Name(); });
   return found == m_ConnectionList.end() ? nullptr : found->Get();
 }
 
@@ -78,10 +79,10 @@ void NetworkManager::Shutdown() {
   std::vector<Ref<NetworkConnection>> connections = m_ConnectionList;
   std::for_each(connections.rbegin(), connections.rend(), [](const auto& each) { each->Shutdown(); });
   m_ConnectionList.clear();
-  for (auto* event : std::initializer_list<EventBase*>{
-           &NetworkCreated, &NetworkDestroyed, &NetworkConnected, &NetworkSendPacket, &NetworkSendBytes,
-           &NetworkReceivePacket, &NetworkHeartBeat, &NetworkError, &NetworkClosed, &NetWorkReachAbilityChanged,
-           &NetWorkedOnline}) {
+  for (auto* event :
+       std::initializer_list<EventBase*>{&NetworkCreated, &NetworkDestroyed, &NetworkConnected, &NetworkSendPacket,
+                                         &NetworkSendBytes, &NetworkReceivePacket, &NetworkHeartBeat, &NetworkError,
+                                         &NetworkClosed, &NetWorkReachAbilityChanged, &NetWorkedOnline}) {
     event->Clear();
   }
 }

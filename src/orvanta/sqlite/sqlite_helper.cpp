@@ -116,10 +116,10 @@ SqLiteHelper::Rows SqLiteHelper::Read(const std::string& tableName) {
 
 void SqLiteHelper::Insert(const std::string& tableName, const Texts& colNames, const Texts& colValues) {
   RequireSameLength(colNames, colValues);
-  ExecuteQuery(Format("INSERT INTO {0} ({1}) VALUES ({2}) ON CONFLICT DO UPDATE SET {3}", QuoteName(tableName),
-                      ListColumns(colNames, "{0}"), ListColumns(colNames, "?"),
-                      ListColumns(colNames, "{0} = excluded.{0}")),
-               colValues);
+  ExecuteQuery(
+      Format("INSERT INTO {0} ({1}) VALUES ({2}) ON CONFLICT DO UPDATE SET {3}", QuoteName(tableName),
+             ListColumns(colNames, "{0}"), ListColumns(colNames, "?"), ListColumns(colNames, "{0} = excluded.{0}")),
+      colValues);
 }
 
 void SqLiteHelper::Update(const std::string& tableName, const Texts& colNames, const Texts& colValues,
@@ -127,9 +127,9 @@ void SqLiteHelper::Update(const std::string& tableName, const Texts& colNames, c
   RequireSameLength(colNames, colValues);
   Texts parameters = colValues;
   parameters.push_back(key);
-  ExecuteQuery(
-      Format("UPDATE {0} SET {1} WHERE {2} = ?", QuoteName(tableName), ListColumns(colNames, "{0} = ?"), QuoteName(keyName)),
-      parameters);
+  ExecuteQuery(Format("UPDATE {0} SET {1} WHERE {2} = ?", QuoteName(tableName), ListColumns(colNames, "{0} = ?"),
+                      QuoteName(keyName)),
+               parameters);
 }
 
 std::optional<std::pair<std::string, std::string>> SqLiteHelper::GetValue(const std::string& tableName,
@@ -151,7 +151,8 @@ SqLiteHelper::Texts SqLiteHelper::GetKeys(const std::string& tableName, const st
 OrderedMap<std::string, std::string> SqLiteHelper::GetKeyValues(const std::string& tableName,
                                                                 const std::string& keyName,
                                                                 const std::string& valueName) {
-  std::string query = Format("SELECT {0}, {1} FROM {2}", QuoteName(keyName), QuoteName(valueName), QuoteName(tableName));
+  std::string query =
+      Format("SELECT {0}, {1} FROM {2}", QuoteName(keyName), QuoteName(valueName), QuoteName(tableName));
   OrderedMap<std::string, std::string> values;
   for (const Texts& row : QueryOrLog(tableName, query)) values.Set(row[0], row[1]);
   return values;

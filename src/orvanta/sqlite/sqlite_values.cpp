@@ -1,6 +1,6 @@
 // SqLiteManager's conversions between values and stored texts.
-#include "orvanta/sqlite/sqlite_manager.h"
 #include "base/text/text.h"
+#include "orvanta/sqlite/sqlite_manager.h"
 #include "orvanta/sqlite/value_json.h"
 
 namespace orvanta {
@@ -18,7 +18,9 @@ DataCodecs& AllDataCodecs() {
   return codecs;
 }
 
-const TypeInfo& ClassOrValueType(const TypeInfo& type) { return type.Kind() == TypeKind::Pointer ? type.Element() : type; }
+const TypeInfo& ClassOrValueType(const TypeInfo& type) {
+  return type.Kind() == TypeKind::Pointer ? type.Element() : type;
+}
 
 bool IsUInt64(const TypeInfo& type) { return !type.IsSigned() && type.Size() == sizeof(uint64_t); }
 

@@ -209,7 +209,8 @@ TEST_F(TcpConnection, BadAddressesAreReported) {
 
 TEST_F(TcpConnection, TheRegistryRelaysAndDestroys) {
   Ptr<NetworkManager> registry = NetworkManager::Instance();
-  EXPECT_THAT([&] { registry->CreateConnection("test", ProtocolType::Tcp); }, ThrowsMessage<Error>("网络'test'已存在！"));
+  EXPECT_THAT([&] { registry->CreateConnection("test", ProtocolType::Tcp); },
+              ThrowsMessage<Error>("网络'test'已存在！"));
   EXPECT_FALSE(registry->CreateConnection("other", ProtocolType::Udp));
   Open();
 

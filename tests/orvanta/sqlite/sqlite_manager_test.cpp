@@ -75,9 +75,9 @@ TEST_F(LocalStore, EachKindHasItsStoredFormAndReadsBack) {
   Reopen();
 
   EXPECT_THAT(File().Read("Player1_T"),
-              ElementsAre(Texts{"text", "你好", "0"}, ElementsAre("list", HasSubstr(R"("a")"), "1"), Texts{"enum", "2", "2"},
-                          Texts{"bool", "1", "3"}, Texts{"7", "18446744073709551615", "4"}, Texts{"float", "0.1", "5"},
-                          testing::_));
+              ElementsAre(Texts{"text", "你好", "0"}, ElementsAre("list", HasSubstr(R"("a")"), "1"),
+                          Texts{"enum", "2", "2"}, Texts{"bool", "1", "3"}, Texts{"7", "18446744073709551615", "4"},
+                          Texts{"float", "0.1", "5"}, testing::_));
   EXPECT_EQ(store->GetValue<std::string>("T", "text"), "你好");
   EXPECT_EQ(store->GetValue<Season>("T", "enum"), Season::Autumn);
   EXPECT_TRUE(store->GetValue<bool>("T", "bool"));

@@ -46,7 +46,8 @@ void LoopbackPeer::Accept() {
   ++m_AcceptedCount;
   const int on = 1;
   setsockopt(m_Client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  m_Stream.emplace(std::string(handshake::kDefaultProofText), [this] { return std::exchange(serverTime, serverTime + 1000); });
+  m_Stream.emplace(std::string(handshake::kDefaultProofText),
+                   [this] { return std::exchange(serverTime, serverTime + 1000); });
 }
 
 void LoopbackPeer::Read() {
@@ -59,7 +60,8 @@ void LoopbackPeer::Read() {
       receivedBytes.append(buffer, count);
       continue;
     }
-    for (std::string& payload : m_Stream->Receive(std::string_view(buffer, count))) received.push_back(std::move(payload));
+    for (std::string& payload : m_Stream->Receive(std::string_view(buffer, count)))
+      received.push_back(std::move(payload));
     m_Unwritten += m_Stream->TakeOutput();
   }
 }

@@ -1,0 +1,250 @@
+#include "project/base/data_sync_manager.h"
+
+#include "orvanta/data_structure/object.h"
+#include "orvanta/network/network_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/network/commands.h"
+#include "project/network/server_failure.h"
+#include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/net_login.pb.h"
+#include "project/table/structure.schema.h"
+#include "project/table/text.schema.h"
+
+namespace project {
+namespace {
+
+constexpr ProfilerTag kLoginTag = "DataSyncManager.Login";
+
+template <class Section>
+Section LoginSection(const pb::net_login_back& login, int64_t id) {
+  auto found = std::ranges::find(login.data(), id, &pb::net_login_back_single::id);
+  if (found == login.data().end()) {
+    throw AbsentError(Format("The login reply lacks section {0}, {1}", id, Section::descriptor()->name()));
+  }
+  return ParseMessage<Section>(found->data());
+}
+
+}  // namespace
+
+DESCRIBE(DataSyncManager, "Project.Base");
+
+void DataSyncManager::Initialize() {
+  Port::ReplaceAccount({this, &Self::OnReplaceAccount});
+  m_Subscriptions.push_back(TransactionManager::Instance()->OnStartBegin.Subscribe(this, &Self::OnStart));
+  m_Subscriptions.push_back(TransactionManager::Instance()->OnCommitEnd.Subscribe(this, &Self::OnCommit));
+  m_Subscriptions.push_back(orvanta::NetworkManager::Instance()->NetworkError.Subscribe(this, &Self::OnClose));
+  m_Subscriptions.push_back(NetworkManager::Instance()->ReceiveFailureEvent.Subscribe(
+      this, [this](int64_t cmd, const std::string&) { OnRefusal(cmd); }));
+}
+
+void DataSyncManager::Shutdown() {
+  m_Subscriptions.clear();
+  m_Connected = m_EnterLogin = m_ReConnected = false;
+  std::lock_guard lock(m_Mutex);
+  TimerManager::Remove(std::exchange(m_ReConnectedTimer, 0));
+}
+
+// Logging in and out
+
+bool DataSyncManager::HasDataLogin() const {
+  std::lock_guard lock(m_Mutex);
+  return m_DataLogin != nullptr;
+}
+
+pb::role_login DataSyncManager::DataLogin() const {
+  std::lock_guard lock(m_Mutex);
+  if (!m_DataLogin) ThrowAbsent("the role of a login");
+  return *m_DataLogin;
+}
+
+void DataSyncManager::Login(const pb::net_login_back& login) {
+  m_ErrorTimes = 0;
+  m_LoginSuccess = m_DataSyncComplete = m_EnterLogin = false;
+  m_Connected = true;
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  try {
+    ApplySections(login);
+  } catch (...) {
+    threads->DoInMainThread(this, [this] { EnterLoginWithError(table::ErrorCode::SERVER_ERROR); }, kLoginTag);
+    throw;
+  }
+  threads->DoInMainThread(this, [this] { m_DataSyncComplete = true; }, kLoginTag);
+
+  // TODO(resource): inside one transaction, committed without sync, watch the capacity of every container whose
+  // ResourceContainerTable row is of type RESOURCE or CABIN. When it falls below the number of stacks, remove the
+  // surplus, last first, in a worker item (kLoginTag; a transaction without sync).
+  // TODO(sprite): that item's completion throws each removed stack from the scene object tagged "Player", if there is
+  // one, with SpriteResource::CreateForNonOverlapping: offset and direction are +-[0.01, 0.02) in x and in y.
+
+  // TODO(automation): while AutomationTaskManager::OfflineCalcState is true, put CompleteLogin off until
+  // OnOfflineCalcStateChanged reports false.
+  CompleteLogin();
+}
+
+void DataSyncManager::ApplySections(const pb::net_login_back& login) {
+  using Code = table::DataStructureCode;
+  Object::ForbidFireMainThreadEvent = true;
+  ScopeExit allowEvents([] { Object::ForbidFireMainThreadEvent = false; });
+
+  auto role = std::make_shared<const pb::role_login>(LoginSection<pb::role_login>(login, Code::ROLE_LOGIN));
+  {
+    std::lock_guard lock(m_Mutex);
+    m_DataLogin = role;
+  }
+  // TODO(data_provider): DPRoleName::RoleName becomes role->name(), or the text TranslateCode::ROLE_NAME if empty.
+  DoConnectedChanged();
+
+  // All are decoded before any owner sees its own, so that a bad reply changes nothing.
+  const auto resources = LoginSection<pb::resource_login>(login, Code::RESOURCE_LOGIN);
+  const auto tasks = LoginSection<pb::task_login>(login, Code::TASK_LOGIN);
+  const auto talks = LoginSection<pb::talk_login>(login, Code::TALK_LOGIN);
+  const auto logic = LoginSection<pb::tarnwick_login>(login, Code::TARNWICK_LOGIN);
+  const auto scene = LoginSection<pb::scene_login>(login, Code::SCENE_LOGIN);
+
+  // TODO(interface_implement): in this order, call Login of the installed ResourceImplement (resources),
+  // TaskCounterImplement and TaskImplement (tasks), TarnwickDataPersistentImplement (logic) and TalkImplement (talks).
+  // TODO(fight): then FightPersistenceDataManager::Login(scene).
+}
+
+void DataSyncManager::CompleteLogin() {
+  auto announce = [this] {
+    m_LoginSuccess = true;
+    LoginSuccessEvent();
+  };
+  ThreadManager::Instance()->DoInMainThread(this, announce, kLoginTag);
+}
+
+void DataSyncManager::EnterLogin() {
+  m_LoginSuccess = m_DataSyncComplete = false;
+  Abandon();
+  LoginSuccessEvent();
+}
+
+void DataSyncManager::EnterLoginWithError(int64_t errorCode) {
+  EnterLogin();
+  ShowErrorCode(errorCode);
+}
+
+void DataSyncManager::OnReplaceAccount() { EnterLoginWithError(table::ErrorCode::LOGIN_OTHER); }
+
+void DataSyncManager::Abandon() {
+  {
+    std::lock_guard lock(m_Mutex);
+    m_EnterLogin = true;
+    m_Connected = m_ReConnected = false;
+    m_DataLogin.reset();
+    m_DataSyncQueue.clear();
+    m_SyncState = false;
+  }
+  NetworkManager::Instance()->EnterLogin();
+  DoConnectedChanged();
+}
+
+// Sending changes
+
+void DataSyncManager::OnStart() {
+  if (m_DataSync) return m_DataSync->Clear();
+  m_DataSync = std::make_shared<pb::data_sync>();
+}
+
+void DataSyncManager::OnCommit() {
+  if (!m_DataSync || m_DataSync->ByteSizeLong() == 0) return;
+  {
+    std::lock_guard lock(m_Mutex);
+    if (m_EnterLogin) return;  // the next login replaces the state that this would change
+    m_DataSyncQueue.push_back({std::move(m_DataSync), Time::NowMillisecond() + kDeadlineMilliseconds});
+  }
+  DoSync();
+}
+
+void DataSyncManager::DoSync() {
+  m_ErrorTimes = 0;
+  if (!m_Connected.exchange(true)) DoConnectedChanged();
+
+  std::unique_lock lock(m_Mutex);
+  if (m_SyncState) return;
+  if (m_DataSyncQueue.empty()) {
+    m_ReConnected = false;
+    lock.unlock();
+    return DoConnectedChanged();
+  }
+  m_SyncState = true;
+  const auto head = m_DataSyncQueue.front().message;
+  lock.unlock();
+  Cmd::DataSync(*head, {this, [this, head](const pb::data_sync_back& reply) { OnSyncReply(head, reply.state()); }});
+}
+
+void DataSyncManager::OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed) {
+  {
+    std::lock_guard lock(m_Mutex);
+    if (m_DataSyncQueue.empty() || m_DataSyncQueue.front().message != sent) return;  // of an abandoned login
+    m_SyncState = false;
+    if (confirmed) m_DataSyncQueue.pop_front();
+  }
+  DoSync();
+}
+
+void DataSyncManager::OnRefusal(int64_t cmd) {
+  // Every later change builds on the refused one, so playing on would only lose more. The client shows the reason.
+  if (cmd == Cmd::DataSync.id && ForgetMessageInFlight()) EnterLogin();
+}
+
+bool DataSyncManager::ForgetMessageInFlight() {
+  std::lock_guard lock(m_Mutex);
+  return std::exchange(m_SyncState, false);
+}
+
+bool DataSyncManager::IsLate() const {
+  std::lock_guard lock(m_Mutex);
+  return !m_DataSyncQueue.empty() && m_DataSyncQueue.front().deadline < Time::NowMillisecond();
+}
+
+// The state of the connection
+
+void DataSyncManager::Update(float, float) {
+  if (!IsLate() || m_EnterLogin || !m_Connected.exchange(false)) return;
+  if (NetworkManager::Instance()->Connected()) return DoConnectedChanged();  // only slow: the reply may yet come
+  ForgetMessageInFlight();
+  ReConnect();
+}
+
+void DataSyncManager::OnClose() {
+  m_Connected = false;
+  if (m_EnterLogin) return DoConnectedChanged();
+  ForgetMessageInFlight();
+  if (++m_ErrorTimes > kMaxErrorTimes) return Abandon();
+  if (HasDataLogin()) return ReConnect();
+  m_ReConnected = false;
+  DoConnectedChanged();
+}
+
+void DataSyncManager::ReConnect() {
+  m_ReConnected = true;
+  DoConnectedChanged();
+  NetworkManager::Instance()->ReConnect({this, &Self::DoSync});
+}
+
+void DataSyncManager::DoConnectedChanged() {
+  UpdateLossTimer();
+  ConnectedChangedEvent();
+}
+
+void DataSyncManager::UpdateLossTimer() {
+  std::lock_guard lock(m_Mutex);
+  TimerManager::Remove(std::exchange(m_ReConnectedTimer, 0));
+  if (IsConnected()) return;
+  m_ReConnectedTimer =
+      TimerManager::Add(this, kLossMilliseconds, 0, 1, &Self::OnLossTimer, "DataSyncManager.DoConnectedChanged");
+}
+
+void DataSyncManager::OnLossTimer() {
+  if (IsConnected()) return;  // removed too late for this tick
+  // TODO(main): UpdateLossTimer instead, while Main::FocusTime is less than kFocusGraceMilliseconds ago.
+  Abandon();
+}
+
+}  // namespace project

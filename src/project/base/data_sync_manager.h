@@ -1,0 +1,114 @@
+#pragma once
+
+#include "orvanta/base/singleton.h"
+#include "project/common.h"
+
+namespace project {
+
+namespace pb {
+class data_sync;
+class net_login_back;
+class role_login;
+}  // namespace pb
+
+/// Keeps the client's copy of the game state with the server's: it applies the login, sends what each transaction
+/// changed, one message at a time and in order, and reconnects or gives up when the connection fails.
+class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::IUpdate {
+  REFLECTED(DataSyncManager);
+
+ public:
+  /// From a commit until its message counts as late.
+  static constexpr int64_t kDeadlineMilliseconds = 3000;
+  /// The connection failures in a row that still lead to a reconnect.
+  static constexpr uint32_t kMaxErrorTimes = 9;
+  /// How long the game may stay disconnected before the login is abandoned.
+  static constexpr uint32_t kLossMilliseconds = 15000;
+  /// It gets that time again when the application's focus has changed as recently as this.
+  static constexpr int64_t kFocusGraceMilliseconds = 3000;
+
+  /// Replaces the game state with the reply's, at the first login and after a reconnect. Worker thread. If it throws,
+  /// the player is already on the way to the login screen, with an error.
+  void Login(const pb::net_login_back& login);
+  /// Abandons the login, with every change that the server has not confirmed. Main thread.
+  void EnterLogin();
+
+  // Any thread.
+
+  /// Every section of the login has been handed to its owner.
+  bool DataSyncComplete() const { return m_DataSyncComplete; }
+  /// That, and the offline calculation is over.
+  bool LoginSuccess() const { return m_LoginSuccess; }
+  /// For the network indicator, so it is also true on the way to the login screen.
+  bool IsConnected() const { return m_EnterLogin || (m_Connected && !m_ReConnected); }
+  bool HasDataLogin() const;
+  /// The role's record. Throws while nobody is logged in.
+  pb::role_login DataLogin() const;
+
+  /// The message that the open transaction's writers fill, on its thread.
+  Ptr<pb::data_sync> DataSync() const { return m_DataSync.get(); }
+
+  int32_t Priority() const override { return kLastPriority; }
+  /// Watches the oldest message's deadline.
+  void Update(float elapseSeconds, float realElapseSeconds) override;
+
+  /// Main thread: LoginSuccess has become true, or EnterLogin has cleared it.
+  static inline Event<> LoginSuccessEvent;
+  /// Main or worker thread: IsConnected may have changed.
+  static inline Event<> ConnectedChangedEvent;
+
+ protected:
+  void Initialize() override;
+  void Shutdown() override;
+
+ private:
+  struct Unconfirmed {
+    std::shared_ptr<const pb::data_sync> message;
+    /// On the server-corrected clock.
+    int64_t deadline;
+  };
+
+  void ApplySections(const pb::net_login_back& login);
+  void CompleteLogin();
+  void Abandon();
+  void EnterLoginWithError(int64_t errorCode);
+
+  void OnStart();
+  void OnCommit();
+  void DoSync();
+  void OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
+  void OnRefusal(int64_t cmd);
+  bool IsLate() const;
+  /// Says whether one was in flight.
+  bool ForgetMessageInFlight();
+
+  void OnClose();
+  void OnReplaceAccount();
+  void ReConnect();
+  void DoConnectedChanged();
+  void UpdateLossTimer();
+  void OnLossTimer();
+
+  /// Guards the next four. Never held while sending or raising an event.
+  mutable std::mutex m_Mutex;
+  /// Oldest first. A message stays at the head while it is in flight.
+  std::deque<Unconfirmed> m_DataSyncQueue;
+  /// The head is in flight.
+  bool m_SyncState = false;
+  std::shared_ptr<const pb::role_login> m_DataLogin;
+  uint32_t m_ReConnectedTimer = 0;
+
+  std::shared_ptr<pb::data_sync> m_DataSync;
+  std::vector<Subscription> m_Subscriptions;
+
+  std::atomic<bool> m_LoginSuccess = false;
+  std::atomic<bool> m_DataSyncComplete = false;
+  /// Connection failures since the last sync pass or login.
+  std::atomic<uint32_t> m_ErrorTimes = 0;
+  std::atomic<bool> m_Connected = false;
+  /// The login has been abandoned.
+  std::atomic<bool> m_EnterLogin = false;
+  /// From the start of a reconnect until the queue has run empty.
+  std::atomic<bool> m_ReConnected = false;
+};
+
+}  // namespace project

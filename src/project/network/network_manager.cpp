@@ -1,0 +1,265 @@
+#include "project/network/network_manager.h"
+
+#include "base/text/text.h"
+#include "orvanta/network/network_connection_for_tcp.h"
+#include "orvanta/network/network_encryptor_for_xor.h"
+#include "orvanta/network/network_manager.h"
+#include "orvanta/time/time.h"
+#include "project/base/data_sync_manager.h"
+#include "project/network/network_codec_for_protobuf.h"
+#include "project/network/network_settings.h"
+#include "project/network/server_failure.h"
+#include "project/protobuf/envelope.pb.h"
+#include "project/table/text.schema.h"
+
+namespace project {
+namespace {
+
+constexpr int kGameHeaderLength = 4;
+constexpr float kHeartBeatSeconds = 30;
+
+Ptr<orvanta::NetworkManager> ConnectionRegistry() { return orvanta::NetworkManager::Instance(); }
+
+NetworkFault::EventType KindOfClose(NetworkError errorCode, std::string_view errorMessage) {
+  using enum NetworkFault::EventType;
+  if (errorMessage == NetworkConnection::kReceiveTimeoutMessage) return Timeout;
+  if (errorMessage == NetworkConnection::kClosedMessage) return Disconnect;
+  switch (errorCode) {
+    case NetworkError::DeserializePacketHeaderError:
+    case NetworkError::DeserializePacketError:
+      return ParseFail;
+    case NetworkError::SendError:
+      return SendFail;
+    case NetworkError::ReceiveError:
+      return ReceiveFail;
+    default:
+      return Exception;
+  }
+}
+
+void LogUnclaimed(const pb::s2c& envelope) {
+  Log::Error("接受数据回调不存在: {0}, {1}, {2}", envelope.cmd(), envelope.seq(), ToBase64(envelope.data()));
+}
+
+}  // namespace
+
+DESCRIBE(NetworkManager, "Project.Network");
+
+void NetworkManager::Initialize() {
+  m_Subscriptions.push_back(ConnectionRegistry()->NetworkReceivePacket.Subscribe(this, &Self::OnReceive));
+  m_Subscriptions.push_back(ConnectionRegistry()->NetworkConnected.Subscribe(this, &Self::OnConnected));
+  m_Subscriptions.push_back(ConnectionRegistry()->NetworkHeartBeat.Subscribe(this, &Self::OnHeartBeat));
+  m_Subscriptions.push_back(ConnectionRegistry()->NetworkError.Subscribe(this, &Self::OnClose));
+  m_Ips = NetworkSettings::Current().UrlForQuorleSdk;
+  m_Ports = {NetworkSettings::Current().port};
+  CreateConnect();
+}
+
+void NetworkManager::Shutdown() {
+  ConnectionRegistry()->DestroyConnection(kConnectionName);
+  m_Subscriptions.clear();
+  Adopt(nullptr);
+}
+
+// The connection
+
+void NetworkManager::CreateConnect() {
+  if (std::lock_guard lock(m_Mutex); m_Connect && !m_HasRequested && !m_Connect->SetIpPorts(m_Ips, m_Ports)) return;
+
+  const Ref<NetworkConnectionForTcp> former = m_Connect;
+  ConnectionRegistry()->DestroyConnection(kConnectionName);
+  if (!Same(m_Connect, former)) return;  // a subscriber to the close has made the new one
+
+  auto connection =
+      Cast<NetworkConnectionForTcp>(ConnectionRegistry()->CreateConnection(kConnectionName, ProtocolType::Tcp));
+  connection->SetPacketHeaderLength(kGameHeaderLength);
+  connection->SetHeartBeatInterval(kHeartBeatSeconds);
+  connection->SetProofText(NetworkSettings::Current().proofText);
+  connection->SetIpPorts(m_Ips, m_Ports);
+  Adopt(connection);
+}
+
+void NetworkManager::Adopt(Ref<NetworkConnectionForTcp> connection) {
+  PendingRequests forgotten;
+  std::lock_guard lock(m_Mutex);
+  std::swap(m_Connect, connection);
+  std::swap(m_Pending, forgotten);
+  m_DeferredSends.clear();
+  m_HasRequested = false;
+}
+
+bool NetworkManager::IsCurrent(Ptr<NetworkConnection> connection) const { return Same(connection, m_Connect); }
+
+bool NetworkManager::Connected() const {
+  std::lock_guard lock(m_Mutex);
+  return m_Connect && m_Connect->Connected();
+}
+
+bool NetworkManager::SwitchIp(const std::string& ip, bool forbidSwitch) {
+  if (m_ForbidSwitch && !forbidSwitch) return false;
+  m_ForbidSwitch = forbidSwitch;
+  if (!m_Connect || std::ranges::count(m_Ips, ip) != 0) return false;
+  m_Ips = {ip};
+  m_Ports.resize(1);
+  CreateConnect();
+  return true;
+}
+
+void NetworkManager::ReConnect(Action callback) {
+  Log::Info("重新连接");
+  CreateConnect();
+  m_ReConnectCallback(std::move(callback));
+  m_PacketLoss = false;
+}
+
+void NetworkManager::EnterLogin() {
+  if (!m_ReConnectCallback) return;
+  // TODO(ui): return as well while ReConnectForm::IsOpened().
+  // TODO(asset): while AssetManager::GetLoadingSceneNames() is not empty, only call EnterLogin again with
+  // RoutineUtility::DelayOneFrame, tagged "NetworkManager.EnterLogin".
+  ConnectionRegistry()->DestroyConnection(kConnectionName);
+  Adopt(nullptr);
+  CreateConnect();
+  // TODO(ui): ReConnectForm::Open().
+}
+
+void NetworkManager::OnConnected(Ptr<NetworkConnection> connection) {
+  if (!IsCurrent(connection)) return;
+  auto scrambler = Make<NetworkEncryptorForXor>();
+  scrambler->SetKey(ToText(Time::StartTime()));
+  connection->SetNetworkCodec(Make<NetworkCodecForProtobuf>());
+  connection->SetNetworkEncryptor(scrambler);
+
+  std::lock_guard lock(m_Mutex);
+  m_HasRequested = true;
+  for (auto& [envelope, isResponse] : std::exchange(m_DeferredSends, {})) connection->Send(envelope, isResponse);
+}
+
+void NetworkManager::OnHeartBeat() { m_Connect->Send(pb::c2s(), false); }
+
+void NetworkManager::OnClose(Ptr<NetworkConnection> connection, NetworkError errorCode,
+                             const std::string& errorMessage) {
+  if (errorCode == NetworkError::ConnectException) ++m_ExceptionCount;
+  if (!IsCurrent(connection)) return;
+  ReportFault(KindOfClose(errorCode, errorMessage), 0);
+  m_LoginLock = 0;
+  m_LastPortSeq = 0;
+
+  // The deferred sends go in the same hold: a request made from here on is neither failed nor left unsent.
+  std::unique_lock lock(m_Mutex);
+  m_HasRequested = false;
+  m_DeferredSends.clear();
+  const std::vector<PendingRequests::Handlers> failed = m_Pending.TakeAll();
+  lock.unlock();
+
+  for (const auto& handlers : failed) Guarded([&] { handlers.exception(""); });
+  ConnectionCloseEvent(errorMessage);
+}
+
+void NetworkManager::CloseForPacketLoss() {
+  m_PacketLoss = true;
+  m_Connect->Close();
+}
+
+void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t cmd) const {
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  const auto action = sync && sync->LoginSuccess() ? NetworkFault::Action::Game : NetworkFault::Action::Login;
+  Guarded([&] { FaultEvent({eventType, action, cmd}); });
+}
+
+// Sending
+
+void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callback, FailureHandler exception) {
+  const bool isResponse = static_cast<bool>(callback);
+  pb::c2s envelope;
+  envelope.set_cmd(cmd);
+  envelope.set_data(SerializeMessage(message));
+
+  std::unique_lock lock(m_Mutex);
+  const Ref<NetworkConnectionForTcp> connection = m_Connect;
+  if (!connection) return Log::Warning("Command {0} is dropped: there is no connection", cmd);
+  const int64_t seq = m_Pending.NextSeq();
+  envelope.set_seq(seq);
+
+  const bool connected = connection->Connected();
+  if (!connected) m_HasRequested = false;  // its close may not have been delivered yet
+  if (m_HasRequested) {
+    connection->Send(std::move(envelope), isResponse);
+  } else {
+    m_DeferredSends.push_back({std::move(envelope), isResponse});
+  }
+  if (isResponse) m_Pending.Add(cmd, seq, {std::move(callback), std::move(exception)});
+  lock.unlock();
+
+  if (!connected) connection->ConnectIfIdle();
+}
+
+void NetworkManager::Register(int64_t cmd, DataHandler callback) {
+  std::lock_guard lock(m_Mutex);
+  std::swap(m_PortCallbackMap[cmd], callback);
+}
+
+// Receiving
+
+void NetworkManager::OnReceive(Ptr<NetworkConnection> connection, const Any& message) {
+  const auto* envelope = message.TryGet<pb::s2c>();
+  if (!envelope || !IsCurrent(connection)) return;
+  if (!envelope->status()) return OnFailure(*envelope);
+  try {
+    IsAwaited(envelope->cmd()) ? OnReply(*envelope) : OnPush(*envelope);
+  } catch (...) {
+    Log::Error("接收数据异常: {0}, {1}", envelope->cmd(), ToBase64(envelope->data()));
+    Log::CurrentException();
+  }
+}
+
+bool NetworkManager::IsAwaited(int64_t cmd) const {
+  std::lock_guard lock(m_Mutex);
+  return m_Pending.HasCommand(cmd);
+}
+
+std::optional<PendingRequests::Handlers> NetworkManager::TakePending(const pb::s2c& reply) {
+  std::unique_lock lock(m_Mutex);
+  if (m_Pending.HasOlderThan(reply.seq())) {
+    CloseForPacketLoss();
+    return std::nullopt;
+  }
+  auto handlers = m_Pending.Take(reply.cmd(), reply.seq());
+  lock.unlock();
+  if (!handlers) LogUnclaimed(reply);
+  return handlers;
+}
+
+void NetworkManager::OnReply(const pb::s2c& reply) {
+  if (auto handlers = TakePending(reply)) handlers->callback(reply.data());
+}
+
+void NetworkManager::OnPush(const pb::s2c& push) {
+  std::unique_lock lock(m_Mutex);
+  auto found = m_PortCallbackMap.find(push.cmd());
+  const DataHandler handler = found == m_PortCallbackMap.end() ? nullptr : found->second;
+  lock.unlock();
+
+  if (handler && push.seq() - m_LastPortSeq >= 2) return CloseForPacketLoss();
+  m_LastPortSeq = push.seq();
+  handler ? handler(push.data()) : LogUnclaimed(push);
+}
+
+void NetworkManager::OnFailure(const pb::s2c& failure) {
+  ReportFault(NetworkFault::EventType::Fail, failure.cmd());
+  m_LoginLock = 0;
+  const std::string& text = failure.data();
+
+  if (IsAwaited(failure.cmd())) {
+    const auto handlers = TakePending(failure);
+    if (!handlers) return;
+    if (handlers->exception) {
+      if (!Guarded([&] { handlers->exception(text); })) ShowErrorCode(table::ErrorCode::SERVER_ERROR);
+      return;
+    }
+  }
+  Guarded([&] { ReceiveFailureEvent(failure.cmd(), text); });
+  ShowServerFailure(text);
+}
+
+}  // namespace project

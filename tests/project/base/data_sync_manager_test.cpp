@@ -1,0 +1,223 @@
+#include "project/base/data_sync_manager.h"
+
+#include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/net_login.pb.h"
+#include "support/project/error_texts.h"
+#include "support/project/scripted_server.h"
+
+namespace project {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+pb::net_login_back LoginReply() {
+  pb::net_login_back reply;
+  for (int64_t id : {100406, 7, 100405, 100404, 100403, 100402, 100401, 100401}) reply.add_data()->set_id(id);
+  pb::role_login role;
+  role.set_active_days(3);
+  reply.mutable_data(6)->set_data(SerializeMessage(role));
+  return reply;
+}
+
+class DataSync : public GameClientTest {
+ protected:
+  void SetUp() override {
+    StartClient({&TypeOf<TransactionManager>(), &TypeOf<DataSyncManager>()});
+    InstallErrorTexts();
+    sync = DataSyncManager::Instance();
+    client->SetReConnectDoCallback([this](Action done) { SendLogin(done); });
+  }
+
+  /// What the login screen does.
+  void SendLogin(Action done = {}) {
+    ++loginsSent;
+    Cmd::Login({}, [this, done](const pb::net_login_back& reply) {
+      OnWorker([&] {
+        sync->Login(reply);
+        done();
+      });
+    });
+  }
+  void AnswerLogin() {
+    const pb::c2s request = NextRequest();
+    ASSERT_EQ(request.cmd(), Cmd::Login.id);
+    server.Reply(request, LoginReply());
+    Drain();
+    Await([&] { return sync->LoginSuccess(); });
+  }
+  void LogIn() {
+    SendLogin();
+    AnswerLogin();
+  }
+
+  /// A transaction whose writers note one deleted entity, or nothing for 0.
+  void Change(int64_t uid, bool commit = true) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      if (uid != 0) sync->DataSync()->add_delete_entities(uid);
+      if (commit) transaction.Commit(true);
+    });
+  }
+  pb::c2s ExpectChange(int64_t uid) {
+    const pb::c2s request = NextRequest();
+    EXPECT_EQ(request.cmd(), Cmd::DataSync.id);
+    EXPECT_THAT(ParseMessage<pb::data_sync>(request.data()).delete_entities(), testing::ElementsAre(uid));
+    return request;
+  }
+  void Confirm(const pb::c2s& request, bool state = true) {
+    pb::data_sync_back reply;
+    reply.set_state(state);
+    server.Reply(request, reply);
+    Drain();
+  }
+  /// Lets time pass with the socket kept from timing out.
+  void StaySilent(double seconds) {
+    Drain();
+    StepSeconds(seconds);
+  }
+
+  Ptr<DataSyncManager> sync;
+  int loginsSent = 0;
+};
+
+TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
+  std::vector<bool> announced;
+  auto subscription = DataSyncManager::LoginSuccessEvent.Subscribe([&] { announced.push_back(sync->LoginSuccess()); });
+  EXPECT_FALSE(sync->IsConnected());
+  OnWorker([&] { sync->Login(LoginReply()); });
+  EXPECT_EQ(sync->DataLogin().active_days(), 3);
+  EXPECT_TRUE(sync->IsConnected());
+  EXPECT_FALSE(sync->DataSyncComplete() || Object::ForbidFireMainThreadEvent);
+  Settle();
+  EXPECT_TRUE(sync->DataSyncComplete());
+
+  sync->EnterLogin();
+  EXPECT_THAT(announced, testing::ElementsAre(true, false));
+  EXPECT_THROW(sync->DataLogin(), AbsentError);
+  EXPECT_TRUE(sync->IsConnected());
+}
+
+TEST_F(DataSync, AMissingOrUndecodableSectionLeadsBackToTheLoginScreen) {
+  pb::net_login_back missing = LoginReply(), undecodable = LoginReply();
+  missing.mutable_data(4)->set_id(8);
+  undecodable.mutable_data(4)->set_data("\x0a");
+  for (const auto& reply : {missing, undecodable}) {
+    EXPECT_THAT([&] { OnWorker([&] { sync->Login(reply); }); }, testing::ThrowsMessage<Error>(HasSubstr("talk_login")));
+    EXPECT_FALSE(Object::ForbidFireMainThreadEvent);
+    Settle();
+    EXPECT_EQ(TakeShownError(), "server error");
+    EXPECT_FALSE(sync->HasDataLogin() || sync->DataSyncComplete() || sync->LoginSuccess());
+  }
+}
+
+TEST_F(DataSync, EachCommitWithChangesIsOneMessageAndOneIsInFlight) {
+  LogIn();
+  Change(9, false);
+  Change(0);
+  Change(1);
+  Change(2);
+  const pb::c2s first = ExpectChange(1);
+  Drain();
+  EXPECT_THAT(server.received, IsEmpty());
+
+  Confirm(first, false);
+  Confirm(ExpectChange(1));
+  Confirm(ExpectChange(2));
+  EXPECT_THAT(server.received, IsEmpty());
+}
+
+TEST_F(DataSync, ALateReplyShowsAsDisconnectedUntilItComes) {
+  LogIn();
+  Change(1);
+  const pb::c2s request = ExpectChange(1);
+  StaySilent(2.9);
+  EXPECT_TRUE(sync->IsConnected());
+  int changes = 0;
+  auto subscription = DataSyncManager::ConnectedChangedEvent.Subscribe([&] { ++changes; });
+  StaySilent(1);
+  EXPECT_FALSE(sync->IsConnected());
+  EXPECT_EQ(changes, 1);
+
+  Confirm(request);
+  EXPECT_TRUE(sync->IsConnected());
+  EXPECT_THAT(server.received, IsEmpty());
+  StaySilent(16);
+  EXPECT_TRUE(sync->HasDataLogin());
+}
+
+TEST_F(DataSync, UnconfirmedChangesAreSentAgainAfterAReconnect) {
+  LogIn();
+  Change(1);
+  Change(2);
+  ExpectChange(1);
+  server.CloseClient();
+  AnswerLogin();
+  Confirm(ExpectChange(1));
+  EXPECT_FALSE(sync->IsConnected());
+  Confirm(ExpectChange(2));
+  EXPECT_TRUE(sync->IsConnected());
+  EXPECT_EQ(server.AcceptedCount(), 2);
+}
+
+TEST_F(DataSync, TheTenthFailureInARowAbandonsTheLogin) {
+  LogIn();
+  server.StopListening();
+  server.CloseClient();
+  Await([&] { return !sync->HasDataLogin(); });
+  EXPECT_EQ(loginsSent, 1 + 9);
+  EXPECT_EQ(TakeErrors().size(), 9u);
+  EXPECT_TRUE(sync->LoginSuccess());
+}
+
+TEST_F(DataSync, AFailureBeforeTheFirstLoginStartsNoReconnect) {
+  SendLogin();
+  NextRequest();
+  server.CloseClient();
+  Await([&] { return !client->Connected(); });
+  StepSeconds(14);
+  EXPECT_FALSE(sync->IsConnected());
+  StepSeconds(2);
+  EXPECT_TRUE(sync->IsConnected());
+  EXPECT_EQ(loginsSent, 1);
+}
+
+TEST_F(DataSync, TheLossTimerWaitsOutAFocusChangeAndLeavesTheNextLoginAbleToSync) {
+  LogIn();
+  Change(1);
+  ExpectChange(1);
+  StaySilent(3 + 13);
+  EXPECT_TRUE(sync->HasDataLogin());
+  StaySilent(2);
+  EXPECT_FALSE(sync->HasDataLogin());
+
+  Change(2);
+  LogIn();
+  Change(3);
+  ExpectChange(3);
+}
+
+TEST_F(DataSync, ARefusedChangeIsShownAndEndsTheLogin) {
+  LogIn();
+  Change(1);
+  server.Refuse(ExpectChange(1), R"({"type":1004004,"var":[1,2]})");
+  Await([&] { return !sync->HasDataLogin(); });
+  EXPECT_EQ(TakeShownError(), "wait 1 2");
+  EXPECT_EQ(loginsSent, 1);
+}
+
+TEST_F(DataSync, ATakeOverEndsTheLoginWithoutAReconnect) {
+  LogIn();
+  server.Push(Port::ReplaceAccount.id, pb::net_device());
+  server.CloseClient();
+  Await([&] { return !sync->LoginSuccess(); });
+  Step(3);
+  EXPECT_EQ(TakeShownError(), "elsewhere");
+  EXPECT_EQ(loginsSent, 1);
+}
+
+}  // namespace
+}  // namespace project
