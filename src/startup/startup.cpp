@@ -1,10 +1,113 @@
 #include "startup/startup.h"
 
+#include "engine/assets/assets.h"
+#include "engine/assets/package.h"
+#include "engine/assets/template.h"
+#include "engine/device/device.h"
+#include "engine/device/preferences.h"
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
+#include "startup/loader.h"
+
 namespace startup {
+namespace {
+
+constexpr std::string_view kVersionKey = "Startup.version";
+
+bool s_SupperHotUpdate = false;
+bool s_VersionsInitializeState = false;
+/// From the first hook to the application's shutdown.
+std::unique_ptr<Loader> s_Loader;
+
+/// The new version is stored last, so that a wipe that fails is tried again at the next start.
+void WipeOlderVersion() {
+  if (Preferences::GetString(kVersionKey) == Device::ApplicationVersion()) return;
+  std::filesystem::remove_all(Device::DataFolder() / "SpritePositionSaveToLocal");
+  Preferences::DeleteAll();
+  std::filesystem::remove_all(Device::DownloadFolder());
+  Preferences::SetString(kVersionKey, Device::ApplicationVersion());
+  Log::Info("InitializeOnLoadSubsystemRegistration: {0}", std::filesystem::exists(Device::DownloadFolder()));
+  Preferences::Save();
+}
+
+/// Does what frames will do later, while there are none yet.
+void AdvanceLoading(std::string_view timingLine) {
+  Timing::Mark(timingLine);
+  AssetPackage::Advance();
+  WebRequest::DeliverAnswers();
+  if (!s_Loader) return;
+  s_Loader->ServeRequests();
+  s_Loader->RunMainCall();
+}
+
+bool LoadingIsOver() {
+  if (!s_Loader) return false;
+  s_Loader->ServeRequests();
+  return s_VersionsInitializeState && s_Loader->AssemblyLoaded() && !s_Loader->HasRequests() &&
+         !Application::IsQuitting();
+}
+
+void MarkWithTotals(std::string_view timingLine) {
+  Timing::Mark(timingLine, Timing::Now() - Startup::SubsystemRegistrationTime(), Frame::Count());
+}
+
+}  // namespace
+
+DESCRIBE(Startup, "").Field(FIELD(template_));
+
+void Startup::Install() {
+  Application::OnStartup(StartupStage::SubsystemRegistration, [] {
+    if (!Guarded(&InitializeOnLoadSubsystemRegistration)) Application::Quit(1);
+  });
+  Application::OnStartup(StartupStage::AfterAssembliesLoaded, &InitializeOnLoadAfterAssembliesLoaded);
+  Application::OnStartup(StartupStage::BeforeSplashScreen, &InitializeOnLoadBeforeSplashScreen);
+  Application::OnStartup(StartupStage::BeforeSceneLoad, &InitializeOnLoadBeforeSceneLoad);
+  Application::OnStartup(StartupStage::AfterSceneLoad, &InitializeOnLoadAfterSceneLoad);
+  // Ahead of the singletons' shutdown: their threads may be waiting for tables, and this answers them.
+  Application::OnShutdown.Add([] { s_Loader.reset(); });
+}
+
+bool Startup::SupperHotUpdate() { return s_SupperHotUpdate; }
 
 TableArchive& Startup::Tables() {
   static TableArchive& tables = *new TableArchive;
   return tables;
+}
+
+void Startup::InitializeOnLoadSubsystemRegistration() {
+  WipeOlderVersion();
+  s_SupperHotUpdate = !CodeRuntime::Get()->HasModule("Orvanta");
+  Timing::Begin();
+  AssetPackage::Initialize()->Then(&OnVersionsInitialize);
+  s_Loader = std::make_unique<Loader>(Tables());
+  s_Loader->LoadAssembly(s_SupperHotUpdate);
+}
+
+void Startup::InitializeOnLoadAfterAssembliesLoaded() { AdvanceLoading("AfterAssembliesLoaded: {0}"); }
+
+void Startup::InitializeOnLoadBeforeSplashScreen() { AdvanceLoading("BeforeSplashScreen: {0}"); }
+
+void Startup::InitializeOnLoadBeforeSceneLoad() { AdvanceLoading("BeforeSceneLoad: {0}"); }
+
+void Startup::InitializeOnLoadAfterSceneLoad() { MarkWithTotals("AfterSceneLoad: {0}, {1}, {2}"); }
+
+void Startup::OnVersionsInitialize() {
+  Timing::Mark("Version Initialize Time: {0}");
+  s_VersionsInitializeState = true;
+  AssetPackage::SetOffline(false);
+}
+
+void Startup::OnCreated() {
+  AssetPackage::SetLogging(false);
+  MarkWithTotals("Startup created: {0}, {1}, {2}");
+  StartRoutine(PreLoadComponent());
+}
+
+Routine Startup::PreLoadComponent() {
+  co_await Wait::Until("the start-up files", &LoadingIsOver);
+  s_Loader->RunMainCall();
+  Assets::Require<Template>(Assets::IdOfPath(template_))->Instantiate(Owner());
+  Timing::Mark("Start-up template instantiated: {0}, {1}", Frame::Count());
 }
 
 }  // namespace startup

@@ -1,0 +1,101 @@
+#include "core/main/main.h"
+
+#include <future>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/template.h"
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
+#include "orvanta/base/singleton_manager.h"
+#include "orvanta/network/network_manager.h"
+#include "orvanta/time/time.h"
+#include "orvanta/utility/reflection_utility.h"
+
+namespace core {
+namespace {
+
+constexpr std::string_view kFrameworkModules[] = {
+    "Orvanta.Thread.ThreadManager",
+    "Orvanta.Asset.AssetManager",
+    "Orvanta.UI.FormManager",
+    "Orvanta.Localization.LocalizationManager",
+    "Orvanta.Protocol.ProtocolManager",
+    "Orvanta.Resource.ResourceManager",
+    "Orvanta.Task.Counter.TaskCounterManager",
+    "Orvanta.Task.TaskManager",
+    "Orvanta.Time.TimeManager",
+    "Orvanta.Timer.TimerManager",
+    "Orvanta.Touch.TouchManager",
+    "Orvanta.Transaction.TransactionManager",
+    "Tarnwick.TarnwickManager",
+    "Orvanta.Network.NetworkManager",
+};
+
+/// The creation thread, and whether it made every singleton. The registry is that thread's until this has a value.
+std::shared_future<bool> s_SingletonTypeInitialized;
+
+void CreateModulesAboveTheFramework() {
+  const CodeModule framework = CodeModule::Of(TypeOf<Singleton>());
+  for (const CodeModule& module : ReflectionUtility::GetReferenceAssemblies(framework)) {
+    if (module == framework) continue;
+    for (const TypeInfo* type : module.Types()) {
+      if (type->IsA(TypeOf<Singleton>()) && !type->IsAbstract()) SingletonManager::CreateModule(*type);
+    }
+  }
+}
+
+void ReleaseSingletons() {
+  std::exchange(s_SingletonTypeInitialized, {}).wait();
+  SingletonManager::ReleaseAll();
+}
+
+}  // namespace
+
+DESCRIBE(Main, "Core").Field(FIELD(atlasPath)).Method(METHOD(InitializeOnLoad));
+
+void Main::InitializeOnLoad() {
+  if (s_SingletonTypeInitialized.valid()) return;
+  Application::OnShutdown.Add(&ReleaseSingletons);
+  s_SingletonTypeInitialized = std::async(std::launch::async, [] {
+    const bool created = Guarded(&SingletonInitialize);
+    if (!created) Application::Quit(1);
+    return created;
+  });
+}
+
+void Main::SingletonInitialize() {
+  // TODO(runtime): call TarnwickManager::InitializeOnLoad first.
+  CreateModules(kFrameworkModules);
+  CreateModulesAboveTheFramework();
+}
+
+bool Main::InitModule() {
+  InitializeOnLoad();  // for a scene that has no start-up layer
+  if (!s_SingletonTypeInitialized.get()) return false;
+  InitializeSingletons();
+  return true;
+}
+
+// TODO(asset): load the root template and the atlases through AssetManager, with no owner and not persistent.
+
+void Main::OnCreated() {
+  EntryComponent::OnCreated();
+  SpriteAtlas::OnRequested.Add(this, &Self::RequestAtlas);
+
+  const Ref<Template> root = Assets::Load<Template>(m_Template);
+  if (!root) return Log::Error("The game's root template [{0}] cannot be loaded", m_Template);
+  root->Instantiate();
+  if (InitModule()) RouteOwnSceneFirst();
+}
+
+void Main::RequestAtlas(const std::string& atlasName, SpriteAtlas::Delivery callback) const {
+  Assets::LoadAsync<SpriteAtlas>(Assets::IdOfPath(atlasPath + "/" + atlasName + ".spriteatlasv2"), callback);
+}
+
+void Main::OnFocusChanged(bool focus) {
+  // One last turn for the connection, since a device may suspend us now.
+  if (!focus && NetworkManager::Instance()) NetworkManager::Instance()->Update(Frame::Delta(), Frame::UnscaledDelta());
+  s_FocusTime = Time::NowMillisecond();
+}
+
+}  // namespace core

@@ -1,0 +1,39 @@
+#include "core/main/entry_component.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/package.h"
+#include "engine/assets/template.h"
+
+namespace core {
+
+/// The entry component of a trial scene: it needs no start-up layer, and creates only the managers that screens need.
+class MainForTest : public EntryComponent {
+  REFLECTED(MainForTest);
+
+  static constexpr std::string_view kModules[] = {
+      "Orvanta.Thread.ThreadManager",
+      "Orvanta.Asset.AssetManager",
+      "Orvanta.UI.FormManager",
+      "Orvanta.Localization.LocalizationManager",
+      "Orvanta.Timer.TimerManager",
+      "Orvanta.Touch.TouchManager",
+      "Orvanta.Transaction.TransactionManager",
+  };
+
+  void OnFirstFrame() override { AssetPackage::Initialize()->Then({this, &Self::LoadRoot}); }
+
+  // TODO(asset): load it through AssetManager.
+  void LoadRoot() { Assets::LoadAsync<Template>(m_Template, {this, &Self::OnRootLoaded}); }
+
+  void OnRootLoaded(Ref<Template> root) {
+    if (!root) return;
+    root->Instantiate();
+    CreateModules(kModules);
+    InitializeSingletons();
+    // TODO(data_rendering): call InitializeRelyHandler of DataProvider, DataControl, DataRenderer and RendererTrigger.
+    RouteOwnSceneFirst();
+  }
+};
+
+DESCRIBE(MainForTest, "Core");
+
+}  // namespace core
