@@ -2,6 +2,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/bit_utility.h"
 #include "orvanta/utility/path_utility.h"
+#include "orvanta/utility/rect_transform_extension.h"
 #include "orvanta/utility/transform_extension.h"
 #include "support/base/temp_folder.h"
 #include "support/engine/engine_test.h"
@@ -124,6 +125,13 @@ TEST_F(HierarchyTest, SearchesGoDepthFirstAndLeaveTheRootOut) {
   EXPECT_TRUE(Same(TransformExtension::FindLastInParent<Transform>(c), a->GetTransform()));
   EXPECT_TRUE(TransformExtension::IsParent(a, c) && TransformExtension::IsParent(c, c));
   EXPECT_FALSE(TransformExtension::IsParent(c, a) || TransformExtension::IsParent(a, nullptr));
+}
+
+TEST_F(HierarchyTest, SettingOneSideKeepsTheOther) {
+  const Ptr<RectTransform> rectangle = d->AddComponent<RectTransform>();
+  RectTransformExtension::SetWidth(rectangle, 3);
+  RectTransformExtension::SetHeight(rectangle, 4);
+  EXPECT_EQ(rectangle->SizeDelta(), Vec2(3, 4));
 }
 
 TEST_F(HierarchyTest, ChildrenAreDestroyedAtOnceOrLater) {

@@ -1,0 +1,185 @@
+#include "engine/assets/package.h"
+#include "engine/device/device.h"
+#include "engine/device/preferences.h"
+#include "engine/frame/application.h"
+#include "startup/boot/fake_runtime.h"
+#include "startup/startup_files.h"
+#include "support/engine/zip_writer.h"
+#include "support/startup/startup_fixture.h"
+
+namespace startup {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class BootTest : public StartupTest {
+ protected:
+  void KeepDeviceData() { Preferences::SetString("Startup.version", Device::ApplicationVersion()); }
+
+  void ExpectFailedStart(std::string_view reason) {
+    EXPECT_EQ(AwaitTable("a.txt"), "");
+    EXPECT_TRUE(StepUntil(&Application::IsQuitting));
+    EXPECT_EQ(Application::ExitCode(), 1);
+    EXPECT_THAT(log.Errors(), testing::Contains(HasSubstr(reason)));
+  }
+
+  std::shared_ptr<FakeRuntime> runtime = CodeRuntime::Install<FakeRuntime>(/*hasCode=*/true);
+  const Path tableCopy = GetDownloadDataPath("Binary/Table.bytes");
+};
+
+TEST_F(BootTest, ANewVersionWipesTheDeviceCopiesTheTablesAndStarts) {
+  const Path position = Device::DataFolder() / "SpritePositionSaveToLocal/1";
+  WriteFile(position, "old");
+  WriteZip(tableCopy, {{"a.txt", "old"}});
+  Preferences::SetString("Startup.version", "0.0.0");
+  Preferences::SetInt("Sound", 1);
+
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "built in");
+  EXPECT_EQ(AwaitTable("missing.txt"), "");
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+
+  EXPECT_FALSE(FileExists(position) || Preferences::Has("Sound"));
+  EXPECT_EQ(Preferences::GetString("Startup.version"), Device::ApplicationVersion());
+  EXPECT_TRUE(log.Contains("InitializeOnLoadSubsystemRegistration: False"));
+  EXPECT_EQ(runtime->entryCalls, 1);
+  EXPECT_FALSE(Startup::SupperHotUpdate() || AssetPackage::IsOffline() || Application::IsQuitting());
+  EXPECT_THAT(log.Errors(), IsEmpty());
+}
+
+TEST_F(BootTest, TheSameVersionKeepsItsDataAndItsCopy) {
+  KeepDeviceData();
+  Preferences::SetInt("Sound", 1);
+  WriteZip(tableCopy, {{"a.txt", "copied"}});
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "copied");
+  EXPECT_TRUE(Preferences::Has("Sound"));
+}
+
+TEST_F(BootTest, ContentPackedSinceTheCopyReplacesIt) {
+  KeepDeviceData();
+  WriteZip(tableCopy, {{"a.txt", "copied"}});
+  std::filesystem::last_write_time(tableCopy, std::filesystem::last_write_time(tableCopy) - std::chrono::hours(1));
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "built in");
+}
+
+TEST_F(BootTest, AFailedCopyEndsTheStartAndLeavesNoFile) {
+  std::filesystem::remove(content.Root() / "Table.bytes");
+  Boot();
+  ExpectFailedStart("Table.bytes");
+  EXPECT_THAT(ListFiles(Device::DownloadFolder()), IsEmpty());
+}
+
+TEST_F(BootTest, ADamagedArchiveEndsTheStart) {
+  content.Write("Table.bytes", "not a zip");
+  Boot();
+  ExpectFailedStart("Cannot read the archive");
+}
+
+TEST_F(BootTest, AMissingTemplateIsReported) {
+  std::filesystem::remove(content.Root() / "Start.template");
+  Boot();
+  ASSERT_TRUE(StepUntil([&] { return !log.Errors().empty(); }));
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("Start")));
+}
+
+/// A build that lacks its code.
+class CodeFromFilesTest : public BootTest {
+ protected:
+  CodeFromFilesTest() {
+    runtime = CodeRuntime::Install<FakeRuntime>(/*hasCode=*/false);
+    KeepDeviceData();
+  }
+
+  void BuiltIn(std::string_view name, std::string text) { content.Write(name, Encryption(text, FakeRuntime::kKey)); }
+  void Downloaded(std::string_view name, std::string text) {
+    WriteFile(GetDownloadDataPath(name), Encryption(text, FakeRuntime::kKey));
+  }
+};
+
+TEST_F(CodeFromFilesTest, TheDownloadedBuildsFilesWin) {
+  const std::string manifest = Manifest().ToString();
+  WriteFile(GetDownloadDataPath("manifest_v12_ab.json"), manifest);
+  WriteFile(GetDownloadDataPath("versions.json"), VersionFile{{{"manifest_v12_ab.json", ContentHash(manifest)}}}.ToString());
+  BuiltIn("Metadata/Lib.A.bytes", "old a");
+  BuiltIn("Metadata/Lib.B.bytes", "old b");
+  Downloaded("Binary_12/Metadata/Lib.B.bytes", "new b");
+  BuiltIn("Orvanta.bytes", "old framework");
+  BuiltIn("Fight.bytes", "old fight");
+  BuiltIn("Fight.pdb.bytes", "old symbols");
+  Downloaded("Binary_12/Fight.bytes", "new fight");
+  Downloaded("Binary_11/Tarnwick.bytes", "another build's");
+  Downloaded("Binary_12/Assembly.Core.bytes", "new core");
+  Downloaded("Binary_12/Assembly.Core.pdb.bytes", "new symbols");
+  WriteZip(GetDownloadDataPath("Binary_12/Table.bytes"), {{"a.txt", "downloaded"}});
+
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "downloaded");
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_TRUE(Startup::SupperHotUpdate());
+  EXPECT_THAT(runtime->metadata, testing::UnorderedElementsAre("old a", "new b"));
+  EXPECT_THAT(runtime->modules,
+              ElementsAre("Orvanta: old framework, ", "Fight: new fight, ", "Assembly.Core: new core, new symbols"));
+}
+
+TEST_F(CodeFromFilesTest, AModuleThatFailsEndsTheStart) {
+  BuiltIn("Fight.bytes", "broken");
+  Boot();
+  ExpectFailedStart("a broken module");
+  EXPECT_EQ(runtime->entryCalls, 0);
+}
+
+TEST_F(CodeFromFilesTest, ThereIsNoBuiltInKey) {
+  unsetenv("ISLAND_CODE_KEY");
+  Boot();
+  EXPECT_EQ(Application::ExitCode(), 1);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("ISLAND_CODE_KEY")));
+}
+
+TEST(CodeRuntime, TheShippedOneRunsNoFile) {
+  EXPECT_THROW(CodeRuntime::MakeLocal()->LoadModule("Fight", "code", ""), Error);
+  EXPECT_THROW(CodeRuntime::MakeLocal()->LoadMetadata("bytes"), Error);
+}
+
+TEST(StartupFiles, TheKeyTouchesEveryFourthByteAndRepeatsAfterEighty) {
+  const std::string scrambled = Encryption(std::string(84, '\0'), FakeRuntime::kKey);
+  EXPECT_EQ(scrambled.substr(0, 8), "\0\0\0a\0\0\0b"s);
+  EXPECT_EQ(scrambled.substr(76), "\0\0\0009\0\0\0a"s);
+}
+
+TEST(StartupFiles, TheBuildNumberComesFromTheFirstVersionedEntry) {
+  const LogCapture log;
+  EXPECT_EQ(BuildNumber({}), 1);
+  EXPECT_EQ(BuildNumber({{{"a_v3_x.bin"}, {"plain.json"}, {"versions_v12_ab.json"}, {"b_v13_x.json"}}}), 12);
+  EXPECT_EQ(BuildNumber({{{"a_v7.json"}}}), 1);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("a_v7.json")));
+}
+
+TEST(TableArchive, AnswersEveryCallbackOnceInOrder) {
+  const TempFolder folder;
+  WriteZip(folder / "t.zip", {{"Dir/A.txt", "\xEF\xBB\xBF" "a"}, {"b.META", "meta"}, {"wide.txt", "\xFF\xFE\x9B\x5C"}});
+  TableArchive archive;
+  std::vector<std::string> answers;
+  const auto ask = [&](const std::string& name, const std::string& asker) {
+    archive.Load(name, [&answers, asker](const std::string& text) { answers.push_back(asker + "=" + text); });
+  };
+
+  ask("b.META", "meta");
+  ask("Dir/A.txt", "first");
+  ask("Dir/A.txt", "second");
+  archive.Load("Dir/A.txt", nullptr);
+  EXPECT_EQ(archive.Read(folder / "t.zip"), 12);
+  archive.Clear();
+  ask("wide.txt", "wide");
+  archive.Finish();
+  archive.Clear();
+  ask("wide.txt", "cleared");
+  EXPECT_THAT(answers, ElementsAre("first=a", "second=a", "wide=岛", "meta=", "cleared="));
+}
+
+}  // namespace
+}  // namespace startup
