@@ -8,15 +8,19 @@
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
 #include "engine/play/script_player.h"
+#include "engine/sdk/platform.h"
 #include "engine/window/window.h"
+#include "startup/startup.h"
 
 namespace {
 
 using namespace engine;
 
+constexpr char kBootScene[] = "boot.scene";
+
 struct Options {
   WindowOptions window;
-  std::string scene = "boot.scene";
+  std::string scene = kBootScene;
   std::string script;
 };
 
@@ -27,13 +31,15 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
-  line.add_option("--scene", options.scene, "Start with this scene")->capture_default_str();
+  line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")->capture_default_str();
 }
 
 int Run(const Options& options) {
   std::optional<ScriptPlayer> player;
   if (!options.script.empty()) player.emplace(PlayScript::Parse(options.script, ReadFile(options.script)));
   const Window window(options.window);
+  if (!options.window.headless) Platform::Install<DesktopPlatform>();
+  if (options.scene == kBootScene) startup::Startup::Install();
 
   Application::Start([&] { Scenes::Load(options.scene); });
   const int exitCode = Application::Run();

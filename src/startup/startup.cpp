@@ -41,10 +41,10 @@ void AdvanceLoading(std::string_view timingLine) {
 }
 
 bool LoadingIsOver() {
-  if (!s_Loader) return false;
+  if (Application::IsQuitting()) return false;
+  if (!s_Loader) throw Error("The Startup component works only in the boot scene");
   s_Loader->ServeRequests();
-  return s_VersionsInitializeState && s_Loader->AssemblyLoaded() && !s_Loader->HasRequests() &&
-         !Application::IsQuitting();
+  return s_VersionsInitializeState && s_Loader->AssemblyLoaded() && !s_Loader->HasRequests();
 }
 
 void MarkWithTotals(std::string_view timingLine) {

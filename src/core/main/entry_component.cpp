@@ -3,6 +3,7 @@
 #include "engine/assets/assets.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
 #include "engine/sdk/crash_reporter.h"
 #include "engine/window/screen.h"
@@ -54,7 +55,7 @@ void EntryComponent::RouteOwnSceneFirst() const {
 }
 
 void EntryComponent::OnUpdate() {
-  // TODO(physics): step the 2D world once by Frame::Delta().
+  Physics::Step(Frame::Delta());
   SingletonManager::Update(Frame::Delta(), Frame::UnscaledDelta());
 }
 

@@ -1,9 +1,25 @@
 #include "engine/sdk/web_view.h"
 
 #include "engine/frame/frame.h"
+#include "engine/scene/scene_object.h"
 #include "engine/sdk/html_text.h"
+#include "engine/text/ui_text.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/layout/size_fitter.h"
+#include "engine/ui/widgets/scroll_rect.h"
 
 namespace engine {
+namespace {
+
+Ptr<SceneObject> AddStretchedChild(Ptr<SceneObject> parent, std::string name) {
+  const Ptr<SceneObject> child = SceneObject::Create(std::move(name), parent);
+  child->SetLayer(parent->Layer());
+  child->AddComponent<RectTransform>()->Stretch();
+  return child;
+}
+
+}  // namespace
 
 DESCRIBE(WebView, "Engine")
     .Field(FIELD(horizontalScrollBar))
@@ -35,7 +51,29 @@ void WebView::BeginLoad() {
 void WebView::EndLoad(const HttpResponse& response) {
   if (!response.Succeeded()) return OnPageError.Raise(response.status, response.Failure());
   m_PageText = HtmlToText(response.body);
+  ShowPage();
   OnPageFinished.Raise(response.status, std::string(m_Url));
+}
+
+void WebView::ShowPage() {
+  if (const Ptr<SceneObject> former = Owner()->FindChild("Page")) DestroyNow(former);
+  const Ptr<SceneObject> page = AddStretchedChild(Owner(), "Page");
+  page->AddComponent<Image>()->SetColor(backgroundColor);
+  page->AddComponent<RectMask>();
+
+  // As wide as the page, and hanging from its top.
+  const Ptr<RectTransform> sheet = RectTransform::Of(AddStretchedChild(page, "Text"));
+  sheet->SetAnchorMin({0, 1});
+  sheet->SetPivot({0.5f, 1});
+  sheet->Owner()->AddComponent<SizeFitter>()->SetFit(Axis::Vertical, Fit::Preferred);
+  const Ptr<UIText> text = sheet->Owner()->AddComponent<UIText>();
+  text->SetRichText(false);
+  text->SetColor(Rgba::Black());
+  text->SetText(m_PageText);
+
+  const Ptr<ScrollRect> scroll = page->AddComponent<ScrollRect>();
+  scroll->content = sheet;
+  scroll->horizontal = false;
 }
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-/// Fetches a web page and keeps what it says as plain text. It runs no script and follows no link.
+/// Fetches a web page and shows what it says as plain text, in its object's rectangle. It runs no script and follows no
+/// link.
 class WebView : public Component {
   REFLECTED(WebView);
 
@@ -23,16 +24,18 @@ class WebView : public Component {
   /// The code is the HTTP status, or 0 when there was no answer.
   Event<int32_t /*code*/, const std::string& /*message*/> OnPageError;
 
-  // TODO(ui): draw PageText in the object's rectangle, on this background and with these scroll bars.
+  /// Both have no effect: the text is scrolled by dragging, and no bar is drawn.
   bool horizontalScrollBar = true;
   bool verticalScrollBar = true;
-  Rgba backgroundColor{1, 1, 1, 1};
+  /// Taken up by the next page.
+  Rgba backgroundColor = Rgba::White();
 
  private:
   void OnDestroyed() override { CancelLoad(); }
   void CancelLoad();
   void BeginLoad();
   void EndLoad(const HttpResponse& response);
+  void ShowPage();
 
   std::string m_Url;
   std::string m_PageText;

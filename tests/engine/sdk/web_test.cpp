@@ -4,9 +4,11 @@
 #include "engine/sdk/web_view.h"
 #include "engine/sdk/zip_reader.h"
 #include "engine/sdk/zip_writer.h"
+#include "engine/text/ui_text.h"
 #include "support/base/temp_folder.h"
-#include "support/engine/engine_test.h"
+#include "support/engine/drawing_test.h"
 #include "support/engine/http_server.h"
+#include "support/engine/ui_test.h"
 
 namespace engine {
 namespace {
@@ -82,6 +84,29 @@ TEST_F(WebTest, AWebViewReportsOnlyItsLatestLoad) {
   view->Load(server.Url("/page"));
   ASSERT_TRUE(StepUntil([&] { return events.size() >= 5; }));
   EXPECT_THAT(events, ElementsAre("started", "error 404", "started", "started", "finished Notice"));
+}
+
+class WebViewPictureTest : public DrawingTest {
+ protected:
+  WebViewPictureTest() : DrawingTest(400, 200) {}
+};
+
+TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
+  const TempFolder folder;
+  const Path page = folder.Write("notice.html", "<h1>公告</h1><p>The ferry &lt;b&gt;sails&lt;/b&gt; at noon, and again at dusk."
+                                                "<p>1<p>2<p>3<p>4<p>5<p>6");
+  AddPixelCamera(Rgba(0, 0, 1, 1));
+  const Ptr<WebView> view = AddRect(AddCanvas(), "Notice", {}, {300, 150})->Owner()->AddComponent<WebView>();
+  view->Load(FileUrl(page));
+  ASSERT_TRUE(StepUntil([&] { return !view->PageText().empty(); }));
+  DrawFrame();
+  SaveScreenshot("web_view");
+
+  const Ptr<RectTransform> sheet = view->FindInChildren<UIText>()->GetRectTransform();
+  EXPECT_EQ(sheet->Size().x, 300);
+  EXPECT_GT(sheet->Size().y, 200);
+  DragBy(view, {0, 50});
+  EXPECT_GT(sheet->AnchoredPosition().y, 0);
 }
 
 TEST(HtmlToText, KeepsWhatAReaderSees) {

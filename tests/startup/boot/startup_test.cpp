@@ -4,7 +4,7 @@
 #include "engine/frame/application.h"
 #include "startup/boot/fake_runtime.h"
 #include "startup/startup_files.h"
-#include "support/engine/zip_writer.h"
+#include "engine/sdk/zip_writer.h"
 #include "support/startup/startup_fixture.h"
 
 namespace startup {

@@ -4,7 +4,7 @@
 
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
-#include "support/engine/zip_writer.h"
+#include "engine/sdk/zip_writer.h"
 
 namespace startup {
 
