@@ -31,7 +31,8 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
-  line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")->capture_default_str();
+  line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")
+      ->capture_default_str();
 }
 
 int Run(const Options& options) {

@@ -93,8 +93,9 @@ class WebViewPictureTest : public DrawingTest {
 
 TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
   const TempFolder folder;
-  const Path page = folder.Write("notice.html", "<h1>公告</h1><p>The ferry &lt;b&gt;sails&lt;/b&gt; at noon, and again at dusk."
-                                                "<p>1<p>2<p>3<p>4<p>5<p>6");
+  const Path page = folder.Write("notice.html",
+                                 "<h1>公告</h1><p>The ferry &lt;b&gt;sails&lt;/b&gt; at noon, and again at dusk."
+                                 "<p>1<p>2<p>3<p>4<p>5<p>6");
   AddPixelCamera(Rgba(0, 0, 1, 1));
   const Ptr<WebView> view = AddRect(AddCanvas(), "Notice", {}, {300, 150})->Owner()->AddComponent<WebView>();
   view->Load(FileUrl(page));

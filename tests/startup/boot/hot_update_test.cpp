@@ -52,7 +52,8 @@ class HotUpdateTest : public StartupTest {
 
 TEST_F(HotUpdateTest, ABuildWithItsCodeIsDoneInTheFirstFrame) {
   OpenLoginScreen(/*hasCode=*/true);
-  EXPECT_TRUE(HotUpdate::IsCheckingUpdate() && HotUpdate::IsDownloadVersionsFailure() && HotUpdate::IsDownloadFilesFailure());
+  EXPECT_TRUE(HotUpdate::IsCheckingUpdate() && HotUpdate::IsDownloadVersionsFailure() &&
+              HotUpdate::IsDownloadFilesFailure());
   StepFrames();
   EXPECT_FALSE(HotUpdate::DownloadAsync());
   EXPECT_THAT(events, ElementsAre("over"));

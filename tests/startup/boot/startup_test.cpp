@@ -2,9 +2,9 @@
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
+#include "engine/sdk/zip_writer.h"
 #include "startup/boot/fake_runtime.h"
 #include "startup/startup_files.h"
-#include "engine/sdk/zip_writer.h"
 #include "support/startup/startup_fixture.h"
 
 namespace startup {
@@ -104,7 +104,8 @@ class CodeFromFilesTest : public BootTest {
 TEST_F(CodeFromFilesTest, TheDownloadedBuildsFilesWin) {
   const std::string manifest = Manifest().ToString();
   WriteFile(GetDownloadDataPath("manifest_v12_ab.json"), manifest);
-  WriteFile(GetDownloadDataPath("versions.json"), VersionFile{{{"manifest_v12_ab.json", ContentHash(manifest)}}}.ToString());
+  WriteFile(GetDownloadDataPath("versions.json"),
+            VersionFile{{{"manifest_v12_ab.json", ContentHash(manifest)}}}.ToString());
   BuiltIn("Metadata/Lib.A.bytes", "old a");
   BuiltIn("Metadata/Lib.B.bytes", "old b");
   Downloaded("Binary_12/Metadata/Lib.B.bytes", "new b");
@@ -161,7 +162,11 @@ TEST(StartupFiles, TheBuildNumberComesFromTheFirstVersionedEntry) {
 
 TEST(TableArchive, AnswersEveryCallbackOnceInOrder) {
   const TempFolder folder;
-  WriteZip(folder / "t.zip", {{"Dir/A.txt", "\xEF\xBB\xBF" "a"}, {"b.META", "meta"}, {"wide.txt", "\xFF\xFE\x9B\x5C"}});
+  WriteZip(folder / "t.zip", {{"Dir/A.txt",
+                               "\xEF\xBB\xBF"
+                               "a"},
+                              {"b.META", "meta"},
+                              {"wide.txt", "\xFF\xFE\x9B\x5C"}});
   TableArchive archive;
   std::vector<std::string> answers;
   const auto ask = [&](const std::string& name, const std::string& asker) {
