@@ -124,7 +124,8 @@ void Dropdown::FitList() {
     if (unused > 0) rect.SetSize(Axis::Vertical, rect.Size().y - unused);
   }
   auto overhang = [&] {
-    const float bottom = rect.LocalToScreen(rect.LocalRect().Min()).y, top = rect.LocalToScreen(rect.LocalRect().Max()).y;
+    const float bottom = rect.LocalToScreen(rect.LocalRect().Min()).y,
+                top = rect.LocalToScreen(rect.LocalRect().Max()).y;
     return std::max({0.f, -bottom, top - Screen::Size().y});
   };
   const float asAuthored = overhang();
