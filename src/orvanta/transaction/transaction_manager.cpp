@@ -148,19 +148,25 @@ void TransactionManager::CallParticipants(void (ITransaction::*step)(), std::str
 
 // Change callbacks.
 
+/// Takes the fields of a Parameter, so that every write's entry is built where it waits.
+template <class... Fields>
+void TransactionManager::Route(Fields&&... fields) {
+  if (CallerHasLayer()) {
+    m_ChangeCallbackList.emplace_back(std::forward<Fields>(fields)...);
+    return;
+  }
+  Parameter parameter{std::forward<Fields>(fields)...};
+  DoChangeCallback({&parameter, 1});
+}
+
 void TransactionManager::RegisterChangeCallback(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion,
                                                 Reference&& arg1, Reference&& arg2) {
-  Route({callback, arg0, eventVersion, arg0->Life(), false, std::move(arg1), std::move(arg2)});
+  Route(callback, arg0, eventVersion, arg0->Life(), /*async=*/false, std::move(arg1), std::move(arg2));
 }
 
 void TransactionManager::RegisterChangeCallbackAsync(ChangeCallback callback, Ptr<Object> arg0, int32_t eventVersion,
                                                      Reference&& arg1, Reference&& arg2) {
-  Route({callback, arg0, eventVersion, arg0->Life(), true, std::move(arg1), std::move(arg2)});
-}
-
-void TransactionManager::Route(Parameter&& parameter) {
-  if (CallerHasLayer()) return m_ChangeCallbackList.push_back(std::move(parameter));
-  DoChangeCallback({&parameter, 1});
+  Route(callback, arg0, eventVersion, arg0->Life(), /*async=*/true, std::move(arg1), std::move(arg2));
 }
 
 void TransactionManager::DoChangeCallback(std::span<Parameter> callbacks) {

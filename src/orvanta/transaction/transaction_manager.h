@@ -98,7 +98,8 @@ class TransactionManager : public SingletonOf<TransactionManager> {
   void CallParticipants(void (ITransaction::*step)(), std::string_view failure);
   void EndCommit();
   void DoChangeCallback(std::span<Parameter> callbacks);
-  void Route(Parameter&& parameter);
+  template <class... Fields>
+  void Route(Fields&&... fields);
 
   std::vector<Participant> m_TransactionDataMap;
   Ref<ChangeOutbox> m_Outbox;
