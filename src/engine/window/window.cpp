@@ -1,6 +1,8 @@
 #include "engine/window/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include "engine/frame/application.h"
 #include "engine/input/input.h"
@@ -68,6 +70,19 @@ SDL_Window* OpenWindow(const WindowOptions& options) {
                           options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
+/// Closing the window would unload the graphics driver, and what that keeps for the life of the process would then be
+/// leaked.
+void KeepLibrariesLoaded() {
+  using Names = std::vector<std::string>;
+  const auto note = [](dl_phdr_info* library, size_t, void* names) {
+    static_cast<Names*>(names)->emplace_back(library->dlpi_name);
+    return 0;
+  };
+  Names names;
+  dl_iterate_phdr(note, &names);
+  for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 Window::Video::Video(bool headless) {
@@ -90,6 +105,7 @@ Window::Window(const WindowOptions& options)
       m_Window(OpenWindow(options), SDL_DestroyWindow),
       m_Context(m_Window ? SDL_GL_CreateContext(m_Window.get()) : nullptr, SDL_GL_DeleteContext) {
   if (!m_Context) throw Error(Format("cannot start OpenGL ES 3: {0}", SDL_GetError()));
+  KeepLibrariesLoaded();
   m_Device = std::make_unique<GraphicsDevice>();
   SDL_StopTextInput();
   MeasureScreen();
