@@ -1,4 +1,4 @@
-// The seam to Box2D. Only this folder's .cpp files include it.
+// The seam to Box2D. Private to this folder's .cpp files.
 #pragma once
 
 #include <box2d/box2d.h>
