@@ -47,9 +47,8 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : m_Width(width), m_He
 
 Bitmap Bitmap::Filled(int width, int height, Rgba32 color) {
   Bitmap bitmap(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, color);
-  }
+  for (int x = 0; x < width; ++x) bitmap.SetPixel(x, 0, color);
+  for (int y = 1; y < height; ++y) std::copy_n(bitmap.Row(0).data(), bitmap.Row(0).size(), bitmap.Row(y).data());
   return bitmap;
 }
 

@@ -1,7 +1,6 @@
 // The tags of rich text; docs/text.md lists them.
 #pragma once
 
-#include "base/math/rgba.h"
 #include "engine/common.h"
 
 namespace engine {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/math/rect.h"
 #include "engine/common.h"
 #include "engine/text/markup.h"
 #include "engine/text/typeface.h"

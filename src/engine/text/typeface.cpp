@@ -5,12 +5,12 @@
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
-#include <fstream>
-#include <sstream>
+#include "base/system/files.h"
 
 namespace engine {
 namespace {
 
+/// From the package fonts-wqy-microhei.
 constexpr char kDefaultFontPath[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr FT_Pos kOutlineUnitsPerPixel = 64;
 constexpr FT_Matrix kItalicShear{.xx = 0x10000, .xy = 0x0366A, .yx = 0, .yy = 0x10000};  // 12 degrees
@@ -21,14 +21,6 @@ FT_Library NewFontLibrary() {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw Error("FreeType could not be started");
   return library;
-}
-
-std::string ReadDefaultFont() {
-  std::ifstream file(kDefaultFontPath, std::ios::binary);
-  if (!file) throw Error(std::string("The default font is missing (package fonts-wqy-microhei): ") + kDefaultFontPath);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return std::move(bytes).str();
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ Typeface::Typeface(std::string bytes)
 }
 
 const Typeface& Typeface::Default() {
-  static const Typeface typeface(ReadDefaultFont());
+  static const Typeface typeface(ReadFile(kDefaultFontPath));
   return typeface;
 }
 
