@@ -20,6 +20,7 @@ DESCRIBE(Font, "Engine");
 
 ON_LOAD(FontKinds) {
   for (const char* ending : {".ttf", ".otf", ".ttc"}) RegisterAssetKind<Font>(ending, LoadFont);
+  RegisterPlaceholder(TypeOf<Font>(), [] { return Make<Font>(); });
 }
 
 }  // namespace engine
