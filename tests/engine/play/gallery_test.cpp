@@ -5,6 +5,8 @@
 #include "engine/text/ui_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets/button.h"
+#include "engine/ui/widgets/dropdown.h"
+#include "engine/ui/widgets/input_field.h"
 #include "engine/ui/widgets/slider.h"
 #include "engine/ui/widgets/toggle.h"
 #include "support/engine/drawing_test.h"
@@ -23,6 +25,9 @@ class Gallery : public DrawingTest {
       button->OnClick.Add([=, name = button->Owner()->Name()] { status->SetText(name + " clicked"); });
     }
     Scene::Find<Toggle>()->OnValueChanged.Add([=](bool on) { status->SetText(Format("Music {0}", on)); });
+    Scene::Find<Dropdown>()->OnValueChanged.Add([=](int32_t index) { status->SetText(Format("Crop {0}", index)); });
+    Scene::Find<InputField>()->OnValueChanged.Add(
+        [=](const std::string& name) { status->SetText("Hello, " + name + "!"); });
     Scene::Find<Slider>()->OnValueChanged.Add([=](float value) { status->SetText(Format("Volume {0}", value)); });
   }
 };
