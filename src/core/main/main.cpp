@@ -7,6 +7,7 @@
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "orvanta/base/singleton_manager.h"
+#include "orvanta/network/network_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/reflection_utility.h"
 
@@ -92,7 +93,8 @@ void Main::RequestAtlas(const std::string& atlasName, SpriteAtlas::Delivery call
 }
 
 void Main::OnFocusChanged(bool focus) {
-  // TODO(network): when the focus is lost, give NetworkManager, if it exists, one more Update.
+  // One last turn for the connection, since a device may suspend us now.
+  if (!focus && NetworkManager::Instance()) NetworkManager::Instance()->Update(Frame::Delta(), Frame::UnscaledDelta());
   s_FocusTime = Time::NowMillisecond();
 }
 

@@ -2,8 +2,10 @@
 
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
+#include "engine/sdk/platform.h"
 #include "engine/window/screen.h"
 #include "orvanta/base/singleton_manager.h"
+#include "orvanta/network/network_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
@@ -74,12 +76,22 @@ TEST_F(MainTest, BootsIntoTheFrameLoopAndShutsDown) {
   EXPECT_EQ(Application::ExitCode(), 0);
 }
 
-TEST_F(MainTest, NotesFocusChangesAndServesAtlasRequests) {
+TEST_F(MainTest, LosingTheFocusGivesTheNetworkATurn) {
+  BootAndWait();
+  StepFrames(1, 0.3);
+  bool sampled = false;
+  NetworkManager::Instance()->NetWorkReachAbilityChanged.Add([&] { sampled = true; });
+  Platform::Install<LocalPlatform>()->reachability = Reachability::None;
+
+  // Four turns of that frame's length make up the second between two samples.
+  for (int i = 0; i < 8; ++i) Application::SetFocus(i % 2 == 1);
+  EXPECT_TRUE(sampled);
+  EXPECT_EQ(Main::FocusTime(), Time::NowMillisecond());
+}
+
+TEST_F(MainTest, ServesAtlasRequests) {
   content.Write("atlases/Icons.spriteatlasv2", "{}");
   BootAndWait();
-  Application::SetFocus(false);
-  EXPECT_EQ(Main::FocusTime(), Time::NowMillisecond());
-
   Ref<SpriteAtlas> delivered;
   SpriteAtlas::OnRequested("Icons", [&](Ref<SpriteAtlas> atlas) { delivered = atlas; });
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(delivered); }));
