@@ -1,5 +1,6 @@
 #include "project/base/data_sync_manager.h"
 
+#include "core/main/main.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/network/network_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -243,7 +244,7 @@ void DataSyncManager::UpdateLossTimer() {
 
 void DataSyncManager::OnLossTimer() {
   if (IsConnected()) return;  // removed too late for this tick
-  // TODO(main): UpdateLossTimer instead, while Main::FocusTime is less than kFocusGraceMilliseconds ago.
+  if (Time::NowMillisecond() - Main::FocusTime() < kFocusGraceMilliseconds) return UpdateLossTimer();
   Abandon();
 }
 

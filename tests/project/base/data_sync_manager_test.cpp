@@ -1,5 +1,7 @@
 #include "project/base/data_sync_manager.h"
 
+#include "core/main/main.h"
+#include "engine/frame/application.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/protobuf/data_sync.pb.h"
@@ -190,6 +192,11 @@ TEST_F(DataSync, TheLossTimerWaitsOutAFocusChangeAndLeavesTheNextLoginAbleToSync
   Change(1);
   ExpectChange(1);
   StaySilent(3 + 13);
+  const Ptr<Main> entry = SceneObject::Create("Entry")->AddComponent<Main>();
+  entry->SetEnabled(false);  // the fixture ticks the singletons
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("root template")));
+  Application::SetFocus(false);
+  StaySilent(15);
   EXPECT_TRUE(sync->HasDataLogin());
   StaySilent(2);
   EXPECT_FALSE(sync->HasDataLogin());
