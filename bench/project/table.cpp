@@ -70,8 +70,8 @@ FIGURE("table.get", 1.5) {
     tids.push_back(row.tid);
   }
   std::ranges::shuffle(tids, std::mt19937(1));
-  return Ratio([&] { std::ranges::for_each(tids, [](int64_t tid) { Keep(ResourceTable::Get(tid)); }); },
-               [&] { std::ranges::for_each(tids, [&](int64_t tid) { Keep(map.find(tid)->second); }); });
+  return Ratio([&] { std::ranges::for_each(tids, [](int64_t tid) { bench::Keep(ResourceTable::Get(tid)); }); },
+               [&] { std::ranges::for_each(tids, [&](int64_t tid) { bench::Keep(map.find(tid)->second); }); });
 }
 
 }  // namespace
