@@ -1,5 +1,8 @@
 #include "orvanta/sqlite/sqlite_manager.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "base/text/text.h"
 #include "engine/device/device.h"
 #include "orvanta/base/singleton_manager.h"
@@ -187,6 +190,8 @@ void SqLiteManager::PerformQueued() {
 }
 
 void SqLiteManager::RunThread() {
+  pthread_setname_np(pthread_self(), "SqLiteManager");
+  setpriority(PRIO_PROCESS, gettid(), PRIO_MAX - 1);  // the lowest
   for (bool running = true; running;) {
     std::unique_lock lock(m_QueueMutex);
     m_Queued.wait(lock, [this] { return !m_Running || !m_OperationQueue.empty(); });

@@ -121,6 +121,14 @@ TEST_F(GameClient, AReplyOutOfOrderClosesAndFailsEverythingPending) {
   EXPECT_THAT(heard, ElementsAre("loss True", "loss False"));
 }
 
+TEST_F(GameClient, ARequestThatAFailureHandlerMakesAtACloseIsSent) {
+  Cmd::TalkOver({}, {}, [this] { AskTalk(2); });
+  NextRequest();
+  server.CloseClient();
+  AnswerTalk(NextRequest());
+  EXPECT_THAT(Heard(2), ElementsAre("closed 链接关闭", "2 got 2"));
+}
+
 TEST_F(GameClient, AGapInThePushesClosesAndTheCountStartsOver) {
   Open();
   PushCounter(1);
