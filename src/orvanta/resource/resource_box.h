@@ -5,7 +5,7 @@
 namespace orvanta {
 
 /// Opens the boxes of one resource type into counts by tid. A described subclass is found at start-up; of two for one
-/// type, the later in the registry is used. Worker thread.
+/// type, the later in the registry is used. Handlers are shared by all threads, so they keep no state.
 class ResourceBox : public Reflected {
   REFLECTED(ResourceBox);
 
@@ -32,9 +32,6 @@ class ResourceBox : public Reflected {
   static Ptr<ResourceBox> HandlerOf(Tid resourceTid);
 
   bool RunInto(CountMap& map, Tid resourceTid, int level, const Any& param);
-
-  /// The result of the opening in progress.
-  CountMap* m_ResourceTidCountMap = nullptr;
 };
 
 }  // namespace orvanta

@@ -137,6 +137,8 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
  private:
   enum class ChangeMode { Check, Whole, Partial };
 
+  static ChangeMode ModeOf(bool allowPartialAdd) { return allowPartialAdd ? ChangeMode::Partial : ChangeMode::Whole; }
+
   void Commit() override { DataPersistent(); }
   void DataPersistent();
 
@@ -150,7 +152,6 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
 
   Uid GenerateUid() { return --m_MinUid; }
   ResourceArray CreateAll(const CountMap& counts);
-  Ref<ResourceContainer> ContainerForLookup(Tid resourceTid, Tid containerTid) const;
 
   bool Transact(Tid containerTid, const ResourceChangeSet& change, ChangeMode mode);
   bool Transact(Tid containerTid, Tid packageTid, PackageHandleType handleType, int64_t& time, ChangeMode mode);

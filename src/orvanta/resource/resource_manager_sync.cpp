@@ -1,0 +1,153 @@
+// The inventory's exchange with the outside: login data, pushes and persistence.
+#include "orvanta/resource/resource_box.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/thread/thread_manager.h"
+
+namespace orvanta {
+namespace {
+
+/// Gives `held` the stacks of `login`, and keeps the objects of those that are in both.
+void MergeLoginStacks(List<Resource>& held, const List<Resource>& login) {
+  std::unordered_map<Uid, Ref<Resource>> loginStacks;
+  loginStacks.reserve(login.Count());
+  for (const Ref<Resource>& stack : login) loginStacks[stack->Uid()] = stack;
+
+  std::unordered_set<Uid> present;
+  present.reserve(login.Count());
+  for (int index = held.Count() - 1; index >= 0; --index) {
+    const Ref<Resource> stack = held.GetItem(index);
+    const auto match = loginStacks.find(stack->Uid());
+    // Under another tid it is another stack: watchers file stacks by tid, and no rollback could restore one.
+    if (match == loginStacks.end() || match->second->Tid() != stack->Tid()) {
+      held.DelItem(index);
+    } else {
+      stack->Assign(match->second);
+      present.insert(stack->Uid());
+    }
+  }
+  for (const Ref<Resource>& stack : login) {
+    if (present.insert(stack->Uid()).second) held.AddItem(stack);
+  }
+}
+
+/// Calls `apply(containerTid, container, item)` for the items of each container that exists.
+template <class Items, class Apply>
+void ForEachPushed(const ResourceContainerMap& containers, const OrderedMap<Tid, Items>& pushed, Apply apply) {
+  for (const auto& [containerTid, items] : pushed) {
+    const Ref<ResourceContainer> container = containers.GetItem(containerTid);
+    if (!container) continue;
+    for (const auto& item : items) apply(containerTid, *container, item);
+  }
+}
+
+}  // namespace
+
+void ResourceManager::Initialize() {
+  ResourceBox::InitializeHandler();
+  const auto transactions = TransactionManager::Instance();
+  transactions->Register(this, m_ResourceContainerMap);
+  transactions->Register(this, m_CurrencyContainerMap);
+  transactions->Register(this, m_UnlockResourceList);
+
+  if (const auto action = ExternalAction()) {
+    action->RegisterResourceChange({this, &Self::OnResourceChange});
+    action->OnLogin({this, &Self::OnLogin});
+  }
+}
+
+void ResourceManager::Shutdown() {
+  m_ResourceContainerMap->Clear();
+  m_CurrencyContainerMap->Clear();
+  m_UnlockResourceList->Clear();
+}
+
+void ResourceManager::DataPersistent() {
+  const auto action = ExternalAction();
+  if (!action || TransactionManager::Instance()->Layer() > 1) return;
+  action->DataPersistentWriteResource(*m_ResourceContainerMap);
+  action->DataPersistentWriteCurrency(*m_CurrencyContainerMap);
+  action->DataPersistentWriteUnlock(*m_UnlockResourceList);
+}
+
+// Login.
+
+void ResourceManager::OnLogin(Ptr<ResourceContainerMap> resourceMap, Ptr<CurrencyContainerMap> resourceCurrencyMap,
+                              Ptr<List<Int64>> unlockResources) {
+  MergeContainers(resourceMap);
+  m_CurrencyContainerMap->SetValue(resourceCurrencyMap);
+  m_UnlockResourceList->SetValue(unlockResources);
+  for (const Ptr<ICollection> given :
+       std::array<Ptr<ICollection>, 3>{resourceMap, resourceCurrencyMap, unlockResources}) {
+    if (given) given->Recycle();
+  }
+
+  m_MinUid = m_UidCeiling.load();
+  for (const auto& [containerTid, container] : m_ResourceContainerMap) {
+    for (const Ref<Resource>& stack : container->Resources()) ReserveUid(stack->Uid());
+  }
+}
+
+void ResourceManager::MergeContainers(Ptr<const ResourceContainerMap> resourceMap) {
+  for (const Tid tid : m_ResourceContainerMap->Keys()) {
+    if (!resourceMap || !resourceMap->ContainsKey(tid)) m_ResourceContainerMap->DelItem(tid);
+  }
+  if (!resourceMap) return;
+  for (const auto& [tid, held] : m_ResourceContainerMap) {
+    MergeLoginStacks(*held->Resources(), *resourceMap->GetItem(tid)->Resources());
+  }
+  for (const auto& [tid, container] : resourceMap) {
+    if (!m_ResourceContainerMap->ContainsKey(tid)) m_ResourceContainerMap->SetItem(tid, container);
+  }
+}
+
+// Pushes.
+
+void ResourceManager::OnResourceChange(const ResourceReceiveMessage& message) {
+  const auto threads = ThreadManager::Instance();
+  if (!threads) return ApplyPush(message);
+  threads->DoEmergency(this, [this, message] { ApplyPush(message); }, "ResourceManager.OnResourceChange");
+}
+
+void ResourceManager::ApplyPush(const ResourceReceiveMessage& message) {
+  TransactionScope transaction;
+  ResetCapacity(message.capacityMap);
+  ForEachPushed(*m_ResourceContainerMap, message.delResourceUidList,
+                [](Tid, ResourceContainer& container, Uid uid) { container.DeleteByUid(uid); });
+  ForEachPushed(*m_ResourceContainerMap, message.modResourceList,
+                [](Tid, ResourceContainer& container, const Ref<Resource>& pushed) {
+                  if (const Ref<Resource> stack = container.SelectByUid(pushed->Uid())) stack->Assign(pushed);
+                });
+  ForEachPushed(*m_ResourceContainerMap, message.addResourceList,
+                [this](Tid containerTid, ResourceContainer& container, const Ref<Resource>& pushed) {
+                  ReserveUid(pushed->Uid());
+                  container.AddResource(containerTid, pushed);
+                });
+  ResetCurrency(message.currencyMap);
+  transaction.Commit(false);
+}
+
+void ResourceManager::ResetCapacity(const CountMap& capacityMap) {
+  const auto rules = ExternalAction();
+  if (!rules) return;
+  for (const auto& [tid, capacity] : capacityMap) {
+    if (rules->GetContainerType(tid) == ContainerType::Currency) {
+      UnlockCurrencyContainer(tid, capacity, true);
+      SetCurrencyContainerCapacity(tid, capacity, true);
+    } else {
+      UnlockContainer(tid, capacity, true);
+      SetContainerCapacity(tid, capacity, true);
+    }
+  }
+}
+
+void ResourceManager::ResetCurrency(const CountMap& currencyMap) {
+  for (const auto& [tid, amount] : currencyMap) {
+    if (const Ref<ResourceCurrencyContainer> container = m_CurrencyContainerMap->GetItem(tid)) {
+      container->SetValue(amount);
+    } else {
+      Log::Error("货币容器{0}不存在！", tid);
+    }
+  }
+}
+
+}  // namespace orvanta

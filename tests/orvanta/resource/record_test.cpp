@@ -1,0 +1,117 @@
+#include "inventory_fixture.h"
+#include "orvanta/resource/resource_utility.h"
+
+namespace orvanta {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(InventoryTest, AStackCopiesOnlyFromItsOwnKind) {
+  const auto stack = Resource::New(2, 10, 1);
+  EXPECT_FALSE(stack->SetExtra(9, 7));
+  const auto source = Resource::New(2, 10, 5);
+  source->SetExtra(8, true);
+
+  stack->Assign(Resource::New(1, 10, 3));
+  EXPECT_THAT(log.Errors(), ElementsAre("两个Resource的Uid[2, 1]、Tid[10, 10]不同却进行复制操作"));
+  EXPECT_EQ(stack->Count(), 1);
+
+  stack->Assign(source);
+  EXPECT_EQ(stack->Count(), 5);
+  EXPECT_THAT(stack->ExtraMap()->Keys(), ElementsAre(8));
+  EXPECT_THROW(stack->SetExtra(8, 1), CastError);
+  EXPECT_TRUE(stack->SetExtra(8, nullptr));
+  EXPECT_FALSE(stack->GetExtra(8));
+  EXPECT_TRUE(source->GetExtra(8));
+}
+
+TEST_F(InventoryTest, AContainerSearchesFromItsEnd) {
+  const auto container =
+      ResourceContainer::New(1, {Resource::New(7, 5, 4), Resource::New(12, 5, 2), Resource::New(9, 6, 1),
+                                 Resource::New(13, 5, 2), Resource::New(7, 5, 3)});
+  EXPECT_EQ(container->SelectByTid(5)->Uid(), 13);
+  EXPECT_EQ(container->DeleteByUid(7)->Count(), 3);
+  EXPECT_FALSE(container->DeleteByUid(99));
+  EXPECT_EQ(StacksText(container->DeleteByTid(5)), "5x2 5x2 5x4");
+  EXPECT_FALSE(container->HasResource(5));
+
+  const Ref<Resource> survivor = container->SelectByUid(9);
+  container->Recycle();
+  EXPECT_EQ(container->Resources()->Count(), 0);
+  EXPECT_EQ(survivor->Tid(), 6);
+}
+
+TEST_F(InventoryTest, OnlyACurrencysSettersClamp) {
+  const auto purse = ResourceCurrencyContainer::New(100, 120);
+  EXPECT_EQ(purse->Amount(), 120);
+  purse->SetValue(-5);
+  EXPECT_EQ(purse->Amount(), 0);
+  purse->SetValue(130);
+  EXPECT_EQ(purse->Amount(), 100);
+  purse->SetCapacity(50);
+  EXPECT_EQ(purse->Amount(), 50);
+  purse->SetCapacity(-10);
+  EXPECT_EQ(purse->Capacity(), 0);
+  EXPECT_EQ(purse->Amount(), 0);
+}
+
+TEST_F(InventoryTest, LooseListsStackAndMerge) {
+  const auto list = List<Resource>::New();
+  for (const Tid tid : {M::kStone, M::kAxe, M::kStone, M::kWood, M::kStone}) {
+    ResourceUtility::AddResource(list, {Resource::New(++lastUid, tid, 4)});
+  }
+  EXPECT_EQ(StacksText(list->Value()), "102x5 103x1 102x5 101x4 102x2");
+  const Ref<Resource> first = list->GetItem(0);
+  EXPECT_EQ(StacksText(ResourceUtility::IgnoreSuperposition(list, true)->Value()), "103x1 101x4 102x12");
+  EXPECT_EQ(first->Tid(), 0);
+
+  ResourceArray plain{Resource::New(1, 8, 2), Resource::New(2, 9, 1), Resource::New(3, 8, 3), Resource::New(4, 8, 4)};
+  const ResourceArray before = plain;
+  EXPECT_EQ(StacksText(ResourceUtility::IgnoreSuperposition(plain, false)), "9x1 8x9");
+  EXPECT_EQ(before[0]->Tid(), 8);
+}
+
+TEST_F(InventoryTest, CreatesFullStacksWithFallingUidsAndOwnExtras) {
+  const ResourceArray stones = inventory->Create(M::kStone, 11);
+  EXPECT_EQ(StacksText(stones), "102x5 102x5 102x1");
+  EXPECT_EQ(stones[2]->Uid(), ResourceManager::kLocalUidCeiling - 3);
+  EXPECT_EQ(StacksText(inventory->Add(stones[2], 4)), "");
+  EXPECT_EQ(StacksText(inventory->Add(stones[2], 7)), "102x5 102x2");
+
+  const ResourceArray axes = inventory->Create(M::kAxe, 2);
+  axes[0]->SetExtra(M::kDurability, 1);
+  EXPECT_TRUE(axes[1]->GetExtra(M::kDurability)->Equals(int64_t{100}));
+
+  EXPECT_TRUE(inventory->Create(0, 0).empty());
+  EXPECT_TRUE(inventory->Create(999, 1).empty());
+  EXPECT_THROW(inventory->Create(0, 1), Error);
+}
+
+TEST_F(InventoryTest, LookupsChooseTheirContainers) {
+  Stock(M::kBag, M::kWood, {4, 2});
+  Stock(M::kPouch, M::kStone, {1});
+  Stock(M::kChest, M::kWood, {9});
+  Give(M::kCoin, 30);
+
+  EXPECT_EQ(inventory->GetResourceCountByTid(M::kWood), 6);
+  EXPECT_EQ(inventory->GetResourceCountByTid(M::kWood, M::kChest), 9);
+  EXPECT_EQ(inventory->GetResourceCountByTid(M::kWood, 0), 0);
+  EXPECT_EQ(inventory->GetResourceByTid(M::kWood)->Count(), 2);
+  EXPECT_EQ(StacksText(inventory->GetResourcesByType(M::kMaterialType, M::kBag)), "101x4 101x2");
+  EXPECT_TRUE(inventory->HasResource({{M::kWood, M::kCoin}}));
+  EXPECT_FALSE(inventory->HasResource({{M::kWood, M::kStone}}));
+
+  EXPECT_TRUE(inventory->GetResourceFromContainer(3, M::kBag));
+  EXPECT_FALSE(inventory->GetResourceFromContainer(4, M::kBag));
+  EXPECT_TRUE(inventory->GetResourceFromContainer(4, 0));
+  EXPECT_EQ(inventory->GetResourceCount(M::kWood, 4), 9);
+
+  EXPECT_EQ(inventory->GetCapacityFree(M::kBag), 4);
+  EXPECT_EQ(inventory->GetCapacityFree(M::kPurse), 970);
+  EXPECT_EQ(inventory->GetCapacityFree(77), 0);
+  EXPECT_FALSE(inventory->UnlockContainer(M::kBag, 99, false));
+  EXPECT_EQ(inventory->GetCapacity(M::kBag)->Value(), 6);
+}
+
+}  // namespace
+}  // namespace orvanta
