@@ -1,0 +1,100 @@
+// A compute unit is one kind of step in a flow. See docs/logic.md.
+//
+//     class CUDurabilityReduce : public ComputeUnit {
+//       Status Run(ComputeUnitParam& param) override {
+//         const auto amount = param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_REDUCE_VALUE);
+//         ...
+//         if (left < amount) return Fail(ErrorCode::DURABILITY_REDUCE_ENTITY_DURABILITY_DEFICIENCY);
+//         return Success;
+//       }
+//     };
+//     COMPUTE_UNIT(CUDurabilityReduce, ComputeUnitCode::DURABILITY_REDUCE).Uses({DynamicPropertyCode::DURABILITY});
+#pragma once
+
+#include "tarnwick/compute_unit/base/compute_unit_param.h"
+#include "tarnwick/compute_unit/base/unit_registry.h"
+#include "tarnwick/runtime/flow_request.h"
+
+namespace tarnwick {
+
+/// Why a flow failed, for the player.
+struct FlowError {
+  Tid flowId = 0;
+  int64_t errorId = 0;
+  std::vector<Any> params;
+};
+
+/// One object serves every flow, so whatever must outlast a step lives in the step's context. Called on the worker,
+/// inside the run's transaction: a failure, or anything thrown, undoes all that the run did.
+class ComputeUnit : public RefCounted {
+ public:
+  enum class Status : int32_t {
+    Running,  ///< Suspends the flow here; the step runs again when it resumes.
+    Success,
+    Fail,   ///< Fails the run; or, of a condition, chooses its fail children.
+    Break,  ///< Ends the flow as finished.
+  };
+
+  /// While one exists, no error is recorded or shown.
+  class [[nodiscard]] ForbidError {
+   public:
+    ForbidError();
+    ForbidError(const ForbidError&) = delete;
+    ~ForbidError();
+  };
+
+  Tid ComputeUnitTid() const { return m_ComputeUnitTid; }
+  std::string_view Name() const { return m_Name; }
+
+  virtual Status Run(ComputeUnitParam& param) = 0;
+
+  // Around each run, for every node at or before its position on each level. False fails the run.
+
+  /// Before it starts or resumes.
+  virtual void FlowRunningEnter(ComputeUnitParam& param) {}
+  /// It has been suspended.
+  virtual bool FlowRunningExit(ComputeUnitParam& param) { return true; }
+  /// It has finished.
+  virtual bool FlowSuccess(ComputeUnitParam& param) { return true; }
+  virtual void FlowFail(ComputeUnitParam& param) {}
+
+  static constexpr Status Running = Status::Running;
+  static constexpr Status Success = Status::Success;
+  static constexpr Status Break = Status::Break;
+  static constexpr Status Fail() { return Status::Fail; }
+  /// With an error for the player, and the values for its text.
+  template <class... Params>
+  static Status Fail(int64_t errorId, Params... params) {
+    RecordError(errorId, {Any(std::move(params))...});
+    return Status::Fail;
+  }
+  static constexpr Status SucceedIf(bool condition) { return condition ? Status::Success : Status::Fail; }
+
+  /// Only the first error of a run is kept.
+  static void RecordError(int64_t errorId, std::vector<Any> params = {});
+  /// Takes the error that is pending. One that was not shown stays so until the next run begins.
+  static std::optional<FlowError> ExtractError();
+
+ protected:
+  /// Runs another flow inside this step, at its time. That sees the properties as they are now, and is undone alone if
+  /// it fails.
+  static bool Do(Uid entityUid, Tid flowTid, ComputeUnitParam& param, RequestParams requestParam = {});
+  /// Do, for a flow that creates its entity under `param.parentEntityUid`, with these properties to begin with. Gives
+  /// the new uid, which is 0 if the flow went to the server.
+  static std::optional<Uid> CreateEntity(Tid flowTid, ComputeUnitParam& param,
+                                         Ptr<const PropertyMap> dynamicPropertyMap = nullptr,
+                                         RequestParams requestParam = {});
+
+ private:
+  friend class FlowRun;
+  friend class UnitRegistry;
+
+  /// Names the flow that the next error belongs to.
+  static void Flow(Tid flowId);
+  static std::optional<Uid> DoNested(FlowRequest request, ComputeUnitParam& param, Ptr<const PropertyMap> seed);
+
+  Tid m_ComputeUnitTid = 0;
+  std::string_view m_Name;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,19 @@
+// What a source file with compute units of the logic package starts from. The game's units have codes of their own, and
+// start from compute_unit.h.
+#pragma once
+
+#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/tarnwick_buff_settlement.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace tarnwick {
+
+using PropertyCode = ComputeUnitCode::PropertyCode;
+using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
+using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
+using ErrorCode = ComputeUnitCode::ErrorCode;
+
+}  // namespace tarnwick
