@@ -175,12 +175,12 @@ void DataProvider::ReInitializingStart(Ptr<DataProvider> sourceProvider) {
 
 void DataProvider::ReInitializing(Ptr<DataProvider> sourceProvider) {
   if (ReliesOn(sourceProvider)) return ReInitialize();
-  if (Follows(sourceProvider)) ReDoInitialize();
+  if (Follows(sourceProvider)) OnFollowedChange();
 }
 
 void DataProvider::ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) {
   if (ReliesOn(sourceProvider)) return DoInitialize();
-  if (Follows(sourceProvider)) ReDoInitialize();
+  if (Follows(sourceProvider)) OnFollowedChange();
 }
 
 // Sources and dependents.
@@ -270,6 +270,12 @@ void DataProvider::DoReliedDelayEvents() {
     s_ReleaseQueue.Remove(next);
     if (next) next->DoEvents();
   }
+}
+
+void DataProvider::SettleNow(const std::function<void()>& change) {
+  ScopedValue ownQueue(s_ReleaseQueue, OrderedSet<Weak<DataProvider>>());
+  ScopedValue ownPass(s_Releasing, false);
+  change();
 }
 
 void DataProvider::DoEvents() {

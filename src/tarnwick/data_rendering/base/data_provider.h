@@ -51,6 +51,12 @@ class DataProvider : public DataRendering {
   /// Undoes whatever else Initialize did. Only called if that gave a value, which can still be read.
   virtual void Dispose() {}
 
+  /// A provider that it Follows has lost or gained its value.
+  virtual void OnFollowedChange() { ReDoInitialize(); }
+
+  /// Runs `change`, and has all the rebuilds that it causes done on return, even in the midst of another rebuild.
+  static void SettleNow(const std::function<void()>& change);
+
   /// The value as it is, without any attempt to initialise.
   Ptr<Object> CurrentValue() const { return m_Value; }
 

@@ -14,4 +14,19 @@ void ShareElements(ICollectionList& list, const std::vector<Ref<Object>>& elemen
   for (; kept < elements.size(); ++kept) list.AddItem(elements[kept]);
 }
 
+void ReadTracker::Track(DataRendering& component, Ptr<Object> obj) {
+  // What the component watches of its own accord is not ours to end.
+  if (!obj || (!m_Renewed.Contains(obj) && DataRendering::GetEventDetail(&component, obj).onValueChange)) return;
+  m_Renewed.Set(obj, true);
+  component.RegisterChangeEvent(obj);
+}
+
+void ReadTracker::EndRound(DataRendering& component) {
+  m_Renewed.RemoveIf([&](const auto& entry) {
+    if (!entry.second) component.UnRegisterChangeEvent(entry.first);
+    return !entry.second;
+  });
+  for (auto& [obj, renewed] : m_Renewed) renewed = false;
+}
+
 }  // namespace tarnwick

@@ -60,6 +60,18 @@ void UpdateInPlace(T& target, const PlainOf<T>& value) {
   }
 }
 
+/// Subscriptions to whatever a computation read, which last until the next one is over.
+class ReadTracker {
+ public:
+  void Track(DataRendering& component, Ptr<Object> obj);
+  /// Ends the subscriptions that were not renewed since the last call.
+  void EndRound(DataRendering& component);
+  void Clear() { m_Renewed.Clear(); }
+
+ private:
+  OrderedMap<Ref<Object>, bool> m_Renewed;
+};
+
 /// A provider of a T.
 template <class T, class Base = DataProvider>
 class DataProviderOf : public Base {
@@ -89,12 +101,20 @@ class ComputedProvider : public DataProviderOf<T, Base> {
   /// Before the first Compute: the place for Listen, WatchItems, Follow and timers.
   virtual void Subscribe() {}
 
-  void Refresh() { this->Publish(Compute()); }
+  void Refresh() { this->Publish(ComputeTracked()); }
+
+  /// For Compute: computes again when this observable changes, be it a scalar or a collection's items. Returns it.
+  template <class P>
+  P Track(P obj) {
+    m_Tracker.Track(*this, obj);
+    return obj;
+  }
 
   Ref<Object> Initialize() override {
+    m_Tracker.Clear();
     this->WatchInputs();
     Subscribe();
-    const PlainOf<T> value = Compute();
+    const PlainOf<T> value = ComputeTracked();
     Ref<T> result = T::New();
     UpdateInPlace(*result, value);
     return result;
@@ -102,6 +122,15 @@ class ComputedProvider : public DataProviderOf<T, Base> {
   void OnValueChange() override { Refresh(); }
   void OnItemAdd() override { Refresh(); }
   void OnItemDeleted() override { Refresh(); }
+
+ private:
+  PlainOf<T> ComputeTracked() {
+    PlainOf<T> value = Compute();
+    m_Tracker.EndRound(*this);
+    return value;
+  }
+
+  ReadTracker m_Tracker;
 };
 
 /// A decorator that accepts values of the Sources' classes.
