@@ -48,14 +48,18 @@ class TaskHandleAutoComplete : public TaskHandle {
   /// A task that is over or has failed when it is first seen is Undecided until its state changes.
   enum class Standing { Undecided, Complete, Incomplete };
 
+  /// (counter tid, dynamic id)
+  using DynamicKey = std::pair<Tid, int64_t>;
+
   struct Watched {
+    Tid taskTid = 0;
     Standing standing = Standing::Undecided;
     /// When it got that standing. One change moves its tasks in this order.
     uint64_t since = 0;
     // As they were when the watch began.
     int32_t eventVersion = 0;
     TaskState state{};
-    int64_t dynamicId = 0;
+    std::vector<DynamicKey> dynamicCounters;
     Subscription onStateChanged;
   };
 
@@ -66,15 +70,14 @@ class TaskHandleAutoComplete : public TaskHandle {
   /// All that one login has built.
   struct Watch {
     TaskIndex counterTaskMap, resourceTaskMap, currencyTaskMap;
-    /// By counter tid and dynamic id.
-    std::map<std::pair<Tid, int64_t>, Tasks> counterDynamicTaskMap;
+    std::map<DynamicKey, OrderedSet<Ref<Task>>> counterDynamicTaskMap;
     /// Input packages by task tid.
     std::unordered_map<Tid, CountMap> taskResourcesMap;
 
     std::unordered_map<Ref<Task>, Watched> tasks;
-    std::unordered_map<Tid, Tasks> tasksByTid;
+    std::unordered_map<Tid, OrderedSet<Ref<Task>>> tasksByTid;
     uint64_t moves = 0;
-    /// By the collection, stack or value that they are about.
+    /// By the collection, record or value that they are about, which so never has two sets of them.
     std::unordered_map<Ref<Object>, std::array<Subscription, 2>> subscriptions;
   };
 
@@ -91,11 +94,13 @@ class TaskHandleAutoComplete : public TaskHandle {
   void WatchContainer(Tid containerTid, Ptr<ResourceContainer> container);
   void WatchResource(Tid containerTid, Ptr<Resource> resource);
   void WatchCurrency(Tid containerTid, Ptr<ResourceCurrencyContainer> container);
+  void WatchDynamicCounter(Tid counterTid, Ptr<CounterMap> values);
   void WatchDynamicValue(Tid counterTid, int64_t dynamicId, Ptr<Int64> counter);
   void WatchList(Ptr<List<Task>> taskList);
   /// Returns whether it is complete.
   bool WatchTask(Ptr<Task> task);
-  void Track(Ptr<Task> task, Standing standing);
+  Watched& Track(Ptr<Task> task, Standing standing);
+  bool Untrack(Ptr<Task> task);
 
   bool IsReady(const Task& task, TaskState state) const;
   static bool CheckTaskCounterReached(const Task& task);
@@ -111,8 +116,6 @@ class TaskHandleAutoComplete : public TaskHandle {
   void AnnounceComplete(Ptr<Task> task, TaskState state);
   void Demote(Ptr<Task> task);
   bool Forget(Ptr<Object> subject);
-  /// Runs a Watch function, unless the watch has ended.
-  bool WhileWatching(const std::function<void()>& step);
 
   void OnContainerAdd(Ptr<Object>, Tid containerTid, const Ref<ResourceContainer>& container);
   void OnContainerDeleted(Ptr<Object>, Tid containerTid, const Ref<ResourceContainer>& container);
@@ -131,6 +134,7 @@ class TaskHandleAutoComplete : public TaskHandle {
   void OnTaskDeleted(Ptr<Object>, int32_t, const Ref<Task>& task);
   void OnTaskStateChanged(Ptr<Task> task, TaskState oldValue, TaskState value);
   void OnCounterChanged(Tid counterTid);
+  void OnCounterAdd(Tid counterTid, int64_t dynamicId, Ptr<Int64> counter);
   void OnDynamicCounterChanged(Tid counterTid, int64_t dynamicId);
   void PromoteIfCountersReached(Tasks candidates);
 
