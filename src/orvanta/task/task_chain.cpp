@@ -84,7 +84,8 @@ bool TaskManager::ChangeState(TaskKey key, State target, Ptr<TaskExtraMap> extra
 bool TaskManager::ClimbTo(const Task& task, TaskKey key, State target, Ptr<TaskExtraMap> extraMap) {
   if (target != State::CompleteInput && target != State::Over) return true;
   if (task.GetState() == State::Start && !ChangeState(key, State::Complete, extraMap)) return false;
-  return target != State::Over || task.GetState() != State::Complete || ChangeState(key, State::CompleteInput, extraMap);
+  return target != State::Over || task.GetState() != State::Complete ||
+         ChangeState(key, State::CompleteInput, extraMap);
 }
 
 bool TaskManager::ContinueAutomatically(const Task& task, TaskKey key, State reached, Ptr<TaskExtraMap> extraMap) {

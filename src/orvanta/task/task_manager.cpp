@@ -116,7 +116,8 @@ bool TaskManager::CheckState(States states, Tid taskTid, Uid taskUid) {
 
   const Ref<Task> task = GetTask(taskTid, taskUid);
   return task && std::ranges::any_of(states, [&](State state) {
-           const bool worthTrying = (state == State::Start || state == State::Complete) && task->GetState() == State::Start;
+           const bool worthTrying =
+               (state == State::Start || state == State::Complete) && task->GetState() == State::Start;
            return (worthTrying && TryToComplete(taskTid)) || task->GetState() == state;
          });
 }

@@ -37,7 +37,8 @@ std::optional<int64_t> Resolve(int64_t timePoint, int64_t now) {
   if (timePoint > 0) return timePoint;
   for (const int64_t period : {Time::MINUTE, Time::HOUR, Time::DAY, Time::WEEK}) {
     if (timePoint > -period || timePoint <= -2 * period) continue;
-    const int64_t elapsed = period == Time::WEEK ? Time::GetWeekDay(now * 1000) * Time::DAY + now % Time::DAY : now % period;
+    const int64_t elapsed =
+        period == Time::WEEK ? Time::GetWeekDay(now * 1000) * Time::DAY + now % Time::DAY : now % period;
     return now - elapsed + (-timePoint - period);
   }
   return std::nullopt;
@@ -132,7 +133,9 @@ int32_t TaskHandleLimit::Priority() const { return PriorityAfter<TaskHandleLife>
 
 bool TaskHandleLimit::CanStart(Tid taskTid, Ptr<Task> task) const {
   const auto catalogue = TaskManager::Catalogue();
-  if (catalogue->IsConditionTask(taskTid) || IsIn(task, {TaskState::Complete, TaskState::CompleteInput, TaskState::Over})) return false;
+  if (catalogue->IsConditionTask(taskTid) ||
+      IsIn(task, {TaskState::Complete, TaskState::CompleteInput, TaskState::Over}))
+    return false;
   if (!catalogue->AllowMultiple(taskTid) && TaskManager::Instance()->GetTask(taskTid)) return false;
   if (!TaskManager::Instance()->IsOver(catalogue->GetTaskFront(taskTid))) return false;
   return catalogue->IsIgnoreLimitToStart(taskTid) || AreLimitsOver(*catalogue, taskTid);
@@ -142,7 +145,9 @@ bool TaskHandleLimit::OnDelete(TaskChange& change) {
   return change.task && !TaskManager::Catalogue()->IsConditionTask(change.taskTid);
 }
 
-bool TaskHandleLimit::OnComplete(TaskChange& change) { return MayLeave(change, {TaskState::Start}) && MeetsLateLimits(change.taskTid); }
+bool TaskHandleLimit::OnComplete(TaskChange& change) {
+  return MayLeave(change, {TaskState::Start}) && MeetsLateLimits(change.taskTid);
+}
 
 bool TaskHandleLimit::OnCompleteInput(TaskChange& change) {
   return MayLeave(change, {TaskState::Complete}) && MeetsLateLimits(change.taskTid);
@@ -150,7 +155,9 @@ bool TaskHandleLimit::OnCompleteInput(TaskChange& change) {
 
 bool TaskHandleLimit::OnOver(TaskChange& change) { return MayLeave(change, {TaskState::CompleteInput}); }
 
-bool TaskHandleLimit::OnFailure(TaskChange& change) { return MayLeave(change, {TaskState::Start, TaskState::Complete, TaskState::CompleteInput}); }
+bool TaskHandleLimit::OnFailure(TaskChange& change) {
+  return MayLeave(change, {TaskState::Start, TaskState::Complete, TaskState::CompleteInput});
+}
 
 // TaskHandleCheckComplete
 
@@ -202,14 +209,16 @@ int32_t TaskHandleResourceInput::Priority() const { return PriorityAfter<TaskHan
 
 bool TaskHandleResourceInput::OnCompleteInput(TaskChange& change) {
   return !IsIn(change.task, {TaskState::Start, TaskState::Complete}) ||
-         ApplyPackage(TaskManager::Catalogue()->GetTaskInput(change.taskTid), ResourceManager::PackageHandleType::Input);
+         ApplyPackage(TaskManager::Catalogue()->GetTaskInput(change.taskTid),
+                      ResourceManager::PackageHandleType::Input);
 }
 
 int32_t TaskHandleResourceOutput::Priority() const { return PriorityAfter<TaskHandleResourceInput>(); }
 
 bool TaskHandleResourceOutput::OnOver(TaskChange& change) {
   return !IsIn(change.task, {TaskState::Complete, TaskState::CompleteInput}) ||
-         ApplyPackage(TaskManager::Catalogue()->GetTaskOutput(change.taskTid), ResourceManager::PackageHandleType::Output);
+         ApplyPackage(TaskManager::Catalogue()->GetTaskOutput(change.taskTid),
+                      ResourceManager::PackageHandleType::Output);
 }
 
 // TaskHandleAutoReceive

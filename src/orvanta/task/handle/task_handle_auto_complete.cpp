@@ -75,7 +75,7 @@ void TaskHandleAutoComplete::Initialize() {
   const int64_t roleId = TaskManager::Catalogue()->GetRoleId();
   if (std::exchange(m_RoleId, roleId) != roleId) m_CompleteConditionTaskSet.clear();
 
-  m_Watch.emplace();
+  m_Watch = Watch();
   IndexCatalogue();
   WatchInventory();
   WatchCounters();
@@ -143,7 +143,8 @@ void TaskHandleAutoComplete::WatchCounters() {
       WatchDynamicCounter(counterTid, TaskCounterManager::Instance()->GetCounters(counterTid));
     } else {
       const Ref<Int64> counter = TaskCounterManager::Instance()->GetCounter(counterTid);
-      m_Watch->subscriptions[counter] = {counter->OnValueChanged.Subscribe(this, [=, this] { OnCounterChanged(counterTid); })};
+      m_Watch->subscriptions[counter] = {
+          counter->OnValueChanged.Subscribe(this, [=, this] { OnCounterChanged(counterTid); })};
     }
   }
 }
@@ -189,7 +190,8 @@ void TaskHandleAutoComplete::WatchContainer(Tid containerTid, Ptr<ResourceContai
 
 void TaskHandleAutoComplete::WatchResource(Tid containerTid, Ptr<Resource> resource) {
   // Weak, or the stack would hold itself through its count's handler.
-  const auto onChange = [this, containerTid, stack = Weak<Resource>(resource)](Ptr<Object>, int64_t oldValue, int64_t value) {
+  const auto onChange = [this, containerTid, stack = Weak<Resource>(resource)](Ptr<Object>, int64_t oldValue,
+                                                                               int64_t value) {
     if (const Ref<Resource> changed = stack.Lock()) OnContainerResourceChanged(containerTid, changed, oldValue, value);
   };
   m_Watch->subscriptions[resource] = {resource->Members().Count->OnValueChanged.Subscribe(this, onChange)};

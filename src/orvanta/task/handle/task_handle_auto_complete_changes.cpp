@@ -53,12 +53,15 @@ bool TaskHandleAutoComplete::Forget(Ptr<Object> subject) {
 
 void TaskHandleAutoComplete::OnContainerAdd(Ptr<Object>, Tid containerTid, const Ref<ResourceContainer>& container) {
   if (std::lock_guard lock(m_Mutex); m_Watch) WatchContainer(containerTid, container);
-  for (const Ref<Resource>& resource : LastFirst(*container->Resources())) OnContainerResourceAdd(containerTid, resource);
+  for (const Ref<Resource>& resource : LastFirst(*container->Resources()))
+    OnContainerResourceAdd(containerTid, resource);
 }
 
-void TaskHandleAutoComplete::OnContainerDeleted(Ptr<Object>, Tid containerTid, const Ref<ResourceContainer>& container) {
+void TaskHandleAutoComplete::OnContainerDeleted(Ptr<Object>, Tid containerTid,
+                                                const Ref<ResourceContainer>& container) {
   Forget(container);
-  for (const Ref<Resource>& resource : LastFirst(*container->Resources())) OnContainerResourceDelete(containerTid, resource);
+  for (const Ref<Resource>& resource : LastFirst(*container->Resources()))
+    OnContainerResourceDelete(containerTid, resource);
 }
 
 void TaskHandleAutoComplete::OnContainerResourceAdd(Tid containerTid, Ptr<Resource> resource) {

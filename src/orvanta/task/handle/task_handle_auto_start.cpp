@@ -52,7 +52,8 @@ void TaskHandleAutoStart::StartAll() {
   TransactionScope transaction;
   for (const Tid taskId : catalogue->AllTaskIds()) {
     if (catalogue->IsConditionTask(taskId) || !catalogue->IsAutoStart(taskId) || HasInstance(taskId)) continue;
-    if (const Tid condition = catalogue->GetTaskAutoStartCondition(taskId)) Wait(&Watch::taskConditionMap, condition, taskId);
+    if (const Tid condition = catalogue->GetTaskAutoStartCondition(taskId))
+      Wait(&Watch::taskConditionMap, condition, taskId);
     if (LacksOwner(taskId)) {
       Wait(&Watch::taskOwnerMap, catalogue->GetTaskAutoStartOwner(taskId), taskId);
     } else {
