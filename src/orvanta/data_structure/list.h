@@ -30,6 +30,8 @@ class ICollectionList : public ICollection {
   /// the position. Returns the element that was there. An element of the wrong class is a CastError, as in AddItem.
   Ref<Object> SetItem(int index, Ptr<Object> element);
   void AddItem(Ptr<Object> element);
+  /// List::SetValue, for items whose type is known only at run time. They must make elements of the right class.
+  void AssignFrom(int count, const ItemSource& source);
   /// Later elements move down.
   Ref<Object> DelItem(int index) { return Remove(Reference::New(index)); }
   /// Clear, which here raises the value-changed event even if the list is empty. The elements are not recycled.
@@ -45,7 +47,6 @@ class ICollectionList : public ICollection {
 
   Ref<Object> Put(int index, const ItemSource& source);
   void Append(std::span<const Ref<Object>> elements);
-  void AssignFrom(int count, const ItemSource& source);
   void SortBy(const std::function<bool(const Ref<Object>&, const Ref<Object>&)>& isBefore);
 
  private:

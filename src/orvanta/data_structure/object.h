@@ -70,6 +70,10 @@ class Object : public Reflected {
   /// A record's member of that name, or none.
   virtual Ref<Object> GetMember(std::string_view name) const { return nullptr; }
   virtual bool IsRecord() const { return false; }
+  /// A record's fields by name, in order: its keys as int64_t, its members as objects.
+  virtual std::vector<std::pair<std::string_view, Any>> GetFields() const { return {}; }
+  /// Changes a key or swaps a member of a record that is being rebuilt, without event or history.
+  virtual void SetField(std::string_view name, const Any& value) { ThrowMissingKey(); }
 
   /// By value: `other` is an observable of this class, or its plain value. A collection equals only itself.
   virtual bool Equals(const Any& other) const = 0;

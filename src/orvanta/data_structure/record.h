@@ -66,6 +66,15 @@ class RecordOf : public ObjectOf<T> {
     return Layout().Find(&m_Value, name);
   }
   bool IsRecord() const override { return true; }
+  std::vector<std::pair<std::string_view, Any>> GetFields() const override {
+    const T own = Value();
+    return Layout().List(&own);
+  }
+  void SetField(std::string_view name, const Any& value) override {
+    T changed = Value();
+    Layout().Store(&changed, name, value);
+    Rewrite([&] { m_Value = changed; });
+  }
 
  protected:
   using ObjectOf<T>::m_Lock;

@@ -59,6 +59,26 @@ Ref<Object> RecordLayout::Find(const void* data, std::string_view name) const {
   return field == m_Fields.end() ? nullptr : field->MemberIn(data);
 }
 
+std::vector<std::pair<std::string_view, Any>> RecordLayout::List(const void* data) const {
+  std::vector<std::pair<std::string_view, Any>> fields;
+  for (const Field& field : m_Fields) {
+    fields.emplace_back(field.name, field.isKey ? Any(field.KeyIn(data)) : Any(field.MemberIn(data)));
+  }
+  return fields;
+}
+
+void RecordLayout::Store(void* data, std::string_view name, const Any& value) const {
+  const auto field = std::ranges::find(m_Fields, name, &Field::name);
+  if (field == m_Fields.end()) ThrowMissingKey();
+  if (field->isKey) {
+    field->KeyIn(data) = value.Get<int64_t>();
+    return;
+  }
+  const Object* present = field->MemberIn(data);
+  if (field->create && value.Type() != typeid(*present)) ThrowBadCast(value.Type(), typeid(*present));
+  field->RefIn(data) = value.Get<Ref<Object>>();
+}
+
 bool RecordLayout::AreEqual(const void* a, const void* b) const {
   return std::ranges::all_of(m_Fields, [&](const Field& field) {
     return field.isKey ? field.KeyIn(a) == field.KeyIn(b) : orvanta::AreEqual(field.MemberIn(a), field.MemberIn(b));

@@ -26,6 +26,9 @@ class RecordLayout {
 
   std::vector<Ref<Object>> Members(const void* data) const;
   Ref<Object> Find(const void* data, std::string_view name) const;
+  std::vector<std::pair<std::string_view, Any>> List(const void* data) const;
+  /// A member is replaced only by another of its class.
+  void Store(void* data, std::string_view name, const Any& value) const;
   bool AreEqual(const void* a, const void* b) const;
 
   /// The part of a copy that changes the struct itself: keys and open members. False when the keys do not allow a copy.
