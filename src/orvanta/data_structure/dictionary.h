@@ -26,7 +26,8 @@ class ICollectionDictionary : public ICollection {
   /// As in Dictionary; but a key or an element of the wrong type changes nothing and gives none.
   Ref<Object> SetItem(const Any& key, Ptr<Object> element);
   Ref<Object> DelItem(const Any& key);
-  /// Dictionary::SetValue, for items whose type is known only at run time. Keys and elements must be of the right types.
+  /// Dictionary::SetValue, for items whose type is known only at run time. Keys and elements must be of the right
+  /// types.
   void AssignFrom(std::span<const Reference> keys, const ItemSource& source);
 
  protected:
