@@ -2,9 +2,16 @@
 
 namespace tarnwick {
 
-const TypeInfo& ValueTypeNamed(std::string_view typeName) {
+void DescribeFamilyMember(const TypeInfo& type, std::string name, std::string_view menu, std::string_view menuSuffix,
+                          std::string_view library) {
+  [[clang::no_destroy]] static std::deque<std::string> menus;  // a description only borrows its texts
+  const Description description = Description(type).Named(std::move(name), library);
+  if (!menu.empty()) description.Menu(menus.emplace_back(menu).append(menuSuffix));
+}
+
+const TypeInfo& ValueTypeNamed(std::string_view typeName, const TypeInfo& fallback) {
   const TypeInfo* type = TypeRegistry::Find(typeName);
-  return type ? *type : TypeOf<Object>();
+  return type ? *type : fallback;
 }
 
 Ref<Object> RequireValueType(Ref<Object> value, const TypeInfo& type) {

@@ -1,0 +1,22 @@
+#include "tarnwick/data_rendering/base/value_types.h"
+
+namespace tarnwick {
+
+/// One extra field of a resource: its own object, or none if it has no such field.
+class DPResourceExtraBase : public DataProvider {
+  REFLECTED(DPResourceExtraBase);
+
+  Input<Resource> dataProvider;
+  int64_t extraTid = 0;
+
+  Ref<Object> Initialize() override { return RequireValueType(dataProvider->GetExtra(extraTid), Type()); }
+};
+DESCRIBE(DPResourceExtraBase, "Tarnwick.DataProvider")
+    .Relied(FIELD(dataProvider), "目标资源")
+    .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
+
+ON_LOAD(ResourceExtras) {
+  DescribeTypedForms<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
+}
+
+}  // namespace tarnwick
