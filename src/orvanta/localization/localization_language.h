@@ -4,7 +4,7 @@
 
 namespace orvanta {
 
-/// The numbers are stored in the preferences.
+/// The preferences store the names.
 enum class LocalizationLanguage : uint8_t {
   Unspecified,
   Afrikaans,
