@@ -8,6 +8,7 @@
 #include "engine/sdk/crash_reporter.h"
 #include "engine/window/screen.h"
 #include "orvanta/base/singleton_manager.h"
+#include "orvanta/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
@@ -44,7 +45,7 @@ void EntryComponent::CreateModules(std::span<const std::string_view> names) {
 }
 
 void EntryComponent::InitializeSingletons() {
-  // TODO(form): set FormManager's AssetLoader and AssetAsyncLoader to AssetManager's LoadAsset and LoadAssetAsync.
+  FormManager::LoadThroughAssetManager();
   Application::OnShutdown.AddUnique(&SingletonManager::ReleaseAll);
   SingletonManager::Initialize();
 }

@@ -2,10 +2,9 @@
 
 #include <future>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/template.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "orvanta/time/time.h"
@@ -76,20 +75,19 @@ bool Main::InitModule() {
   return true;
 }
 
-// TODO(asset): load the root template and the atlases through AssetManager, with no owner and not persistent.
-
 void Main::OnCreated() {
   EntryComponent::OnCreated();
   SpriteAtlas::OnRequested.Add(this, &Self::RequestAtlas);
 
-  const Ref<Template> root = Assets::Load<Template>(m_Template);
+  const Ref<Template> root = AssetManager::LoadAsset<Template>(m_Template);
   if (!root) return Log::Error("The game's root template [{0}] cannot be loaded", m_Template);
   root->Instantiate();
   if (InitModule()) RouteOwnSceneFirst();
 }
 
 void Main::RequestAtlas(const std::string& atlasName, SpriteAtlas::Delivery callback) const {
-  Assets::LoadAsync<SpriteAtlas>(Assets::IdOfPath(atlasPath + "/" + atlasName + ".spriteatlasv2"), callback);
+  const std::string guid = AssetManager::AssetPathToGuid(atlasPath + "/" + atlasName + ".spriteatlasv2");
+  AssetManager::LoadAssetAsync<SpriteAtlas>(guid, callback);
 }
 
 void Main::OnFocusChanged(bool focus) {

@@ -1,7 +1,6 @@
 #include "core/main/entry_component.h"
-#include "engine/assets/assets.h"
 #include "engine/assets/package.h"
-#include "engine/assets/template.h"
+#include "orvanta/asset/asset_manager.h"
 
 namespace core {
 
@@ -21,8 +20,7 @@ class MainForTest : public EntryComponent {
 
   void OnFirstFrame() override { AssetPackage::Initialize()->Then({this, &Self::LoadRoot}); }
 
-  // TODO(asset): load it through AssetManager.
-  void LoadRoot() { Assets::LoadAsync<Template>(m_Template, {this, &Self::OnRootLoaded}); }
+  void LoadRoot() { AssetManager::LoadAssetAsync<Template>(m_Template, {this, &Self::OnRootLoaded}); }
 
   void OnRootLoaded(Ref<Template> root) {
     if (!root) return;

@@ -3,13 +3,14 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_raycaster.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/form/form_manager.h"
 
 namespace orvanta {
 
 DESCRIBE(Form, "Orvanta.UI")
     .With(Requires<Canvas, CanvasRaycaster>())
-    .Field(FIELD(m_Layer))
+    .Field(FIELD(m_Layer), FormLayerAttribute())
     .Field(FIELD(m_SafeRoot))
     .Field(FIELD(m_CloseOnSceneChange));
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/scene/scene.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_cache.h"
 #include "orvanta/form/form_root.h"
 #include "orvanta/utility/routine_utility.h"
@@ -128,6 +129,13 @@ void KeepPreloaded(Ptr<Form> form, const FormManager::FormCallback& callback) {
 
 DESCRIBE_ENUM(FormSortType, "Orvanta.UI", None, Smaller, Larger);
 DESCRIBE(FormManager, "Orvanta.UI");
+
+void FormManager::LoadThroughAssetManager() {
+  AssetLoader = [](const std::string& name) { return AssetManager::LoadAsset(TypeOf<Template>(), name); };
+  AssetAsyncLoader = [](const std::string& name, AssetManager::Loaded<Asset> done) {
+    AssetManager::LoadAssetAsync(TypeOf<Template>(), name, std::move(done));
+  };
+}
 
 void FormManager::Initialize() {
   if (!FormRoot::Instance()) return RoutineUtility::DelayOneFrame(this, &Self::Initialize, "FormManager.Initialize");

@@ -67,6 +67,8 @@ class FormManager : public SingletonOf<FormManager> {
   // Installed at start-up. They give a Template, or none.
   static inline Callback<Ref<Asset>(const std::string&)> AssetLoader;
   static inline Callback<void(const std::string&, Callback<void(Ref<Asset>)>)> AssetAsyncLoader;
+  /// Sets both to AssetManager's.
+  static void LoadThroughAssetManager();
 
   /// Around each opening; with true if the form came from the cache, unless it was only preloaded there.
   static inline Event<Ptr<Form>, bool> OpenPrepare, OpenEnd;

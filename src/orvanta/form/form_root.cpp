@@ -3,6 +3,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_update.h"
 #include "engine/window/screen.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/form/form_manager.h"
 
 namespace orvanta {
@@ -18,7 +19,7 @@ float SnapMargin(float margin) { return std::abs(margin) < kSmallestMargin ? 0 :
 
 DESCRIBE(FormRoot, "Orvanta.UI")
     .With(Requires<Canvas, CanvasScaler>())
-    .Field(FIELD(m_Layer), "默认层级")
+    .Field(FIELD(m_Layer), "默认层级", FormLayerAttribute())
     .Field(FIELD(m_NarrowestResolution), "最窄分辨率");
 
 void FormRoot::OnCreated() {

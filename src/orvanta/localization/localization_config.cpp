@@ -1,8 +1,10 @@
 #include "orvanta/localization/localization_config.h"
 
+#include "base/text/text.h"
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
@@ -26,8 +28,10 @@ constexpr std::pair<std::string_view, LocalizationLanguage> kDeviceLanguages[] =
 DESCRIBE(LocalizationConfig::Config, "Orvanta.Localization.LocalizationConfig")
     .Field(FIELD(language))
     .Field(FIELD(name))
-    .Field(FIELD(fileName));
-DESCRIBE(LocalizationConfig, "Orvanta.Localization").Field(FIELD(defaultLanguage)).Field(FIELD(localizationList));
+    .Field(FIELD(fileName), AssetPathDrawerAttribute{&TypeOf<TextAsset>});
+DESCRIBE(LocalizationConfig, "Orvanta.Localization")
+    .Field(FIELD(defaultLanguage), PopupDrawerAttribute{"localizationList", "language"})
+    .Field(FIELD(localizationList));
 
 void LocalizationConfig::OnFirstFrame() {
   if (localizationList.empty()) return;

@@ -22,18 +22,22 @@ class TouchUtil {
   using EventCallback = TouchEvent<const Any>::Handler;
 
   /// See BaseButton::moveDelta.
-  static void OnClick(Target object, PointerEventCallback callback, Any userData = {}, float moveDelta = 0, bool multiTouch = true);
+  static void OnClick(Target object, PointerEventCallback callback, Any userData = {}, float moveDelta = 0,
+                      bool multiTouch = true);
   /// After `pressTime` seconds; 0 means 1.
-  static void OnLongPress(Target object, EventCallback callback, Any userData = {}, bool multiTouch = true, float pressTime = 0);
+  static void OnLongPress(Target object, EventCallback callback, Any userData = {}, bool multiTouch = true,
+                          float pressTime = 0);
   /// From then on, every `pressUpdateTime` seconds; 0 means 0.02.
-  static Ptr<BaseButton> OnUpdateLongPress(Target object, EventCallback callback, Any userData = {}, float pressUpdateTime = 0, bool multiTouch = true);
+  static Ptr<BaseButton> OnUpdateLongPress(Target object, EventCallback callback, Any userData = {},
+                                           float pressUpdateTime = 0, bool multiTouch = true);
   static void OnDown(Target object, PointerEventCallback callback, Any userData = {}, bool multiTouch = true) {
     Bind("OnDown", object, &BaseButton::Down, callback, userData, multiTouch);
   }
   static void OnUp(Target object, PointerEventCallback callback, Any userData = {}, bool multiTouch = true) {
     Bind("OnUp", object, &BaseButton::Up, callback, userData, multiTouch);
   }
-  static void OnInitializePotentialDrag(Target object, PointerEventCallback callback, Any userData = {}, bool multiTouch = true) {
+  static void OnInitializePotentialDrag(Target object, PointerEventCallback callback, Any userData = {},
+                                        bool multiTouch = true) {
     Bind("OnInitializePotentialDrag", object, &BaseDrag::InitializePotentialDrag, callback, userData, multiTouch);
   }
   static void OnBeginDrag(Target object, PointerEventCallback callback, Any userData = {}, bool multiTouch = true) {
@@ -67,22 +71,50 @@ class TouchUtil {
     Bind("OnDeselect", object, &BaseSelect::Deselect, callback, userData);
   }
 
-  static void OffClick(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseButton::Click, callback); }
-  static void OffDown(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseButton::Down, callback); }
+  static void OffClick(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseButton::Click, callback);
+  }
+  static void OffDown(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseButton::Down, callback);
+  }
   static void OffUp(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseButton::Up, callback); }
-  static void OffLongPress(Target object, const EventCallback& callback) { Unbind(object, &BaseButton::LongPress, callback); }
-  static void OffUpdateLongPress(Target object, const EventCallback& callback) { Unbind(object, &BaseButton::LongPressUpdate, callback); }
-  static void OffInitializePotentialDrag(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseDrag::InitializePotentialDrag, callback); }
-  static void OffBeginDrag(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseDrag::BeginDrag, callback); }
-  static void OffDrag(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseDrag::Drag, callback); }
-  static void OffDrop(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseDrag::Drop, callback); }
-  static void OffEndDrag(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseDrag::EndDrag, callback); }
-  static void OffEnter(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseMove::Enter, callback); }
-  static void OffExit(Target object, const PointerEventCallback& callback) { Unbind(object, &BaseMove::Exit, callback); }
+  static void OffLongPress(Target object, const EventCallback& callback) {
+    Unbind(object, &BaseButton::LongPress, callback);
+  }
+  static void OffUpdateLongPress(Target object, const EventCallback& callback) {
+    Unbind(object, &BaseButton::LongPressUpdate, callback);
+  }
+  static void OffInitializePotentialDrag(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseDrag::InitializePotentialDrag, callback);
+  }
+  static void OffBeginDrag(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseDrag::BeginDrag, callback);
+  }
+  static void OffDrag(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseDrag::Drag, callback);
+  }
+  static void OffDrop(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseDrag::Drop, callback);
+  }
+  static void OffEndDrag(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseDrag::EndDrag, callback);
+  }
+  static void OffEnter(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseMove::Enter, callback);
+  }
+  static void OffExit(Target object, const PointerEventCallback& callback) {
+    Unbind(object, &BaseMove::Exit, callback);
+  }
   static void OffMove(Target object, const AxisEventCallback& callback) { Unbind(object, &BaseMove::Move, callback); }
-  static void OffSelect(Target object, const BaseEventCallback& callback) { Unbind(object, &BaseSelect::Select, callback); }
-  static void OffUpdateSelected(Target object, const BaseEventCallback& callback) { Unbind(object, &BaseSelect::UpdateSelect, callback); }
-  static void OffDeselect(Target object, const BaseEventCallback& callback) { Unbind(object, &BaseSelect::Deselect, callback); }
+  static void OffSelect(Target object, const BaseEventCallback& callback) {
+    Unbind(object, &BaseSelect::Select, callback);
+  }
+  static void OffUpdateSelected(Target object, const BaseEventCallback& callback) {
+    Unbind(object, &BaseSelect::UpdateSelect, callback);
+  }
+  static void OffDeselect(Target object, const BaseEventCallback& callback) {
+    Unbind(object, &BaseSelect::Deselect, callback);
+  }
 
   template <class T>
   static Ptr<T> GetTrigger(Target object) {

@@ -106,6 +106,7 @@ void Drag::OnDestroyed() {
   TouchUtil::OffDown(this, {this, &Self::OnDown});
   TouchUtil::OffUp(this, {this, &Self::OnUp});
   Abandon();
+  ReleaseDraggingObject();
   BeginDragHandler.Clear();
   EndDragHandler.Clear();
 }
@@ -142,6 +143,7 @@ bool Drag::IsHeldLongEnough() const { return Time::LocalNowMillisecond() - m_Poi
 bool Drag::OnDown(Ptr<SceneObject> obj, PointerEvent& event, const Any& userData) {
   if (const Ptr<Drag> other = OtherDrag()) other->OnDown(obj, event, userData);
   Abandon();
+  ReleaseDraggingObject();  // left over from a beginning that threw
   m_PointerEventData = &event;
   m_PointerDownTime = Time::LocalNowMillisecond();
   return true;

@@ -63,7 +63,8 @@ class Drag : public Component {
   virtual bool OnDrag(Ptr<SceneObject> obj, PointerEvent& event, const Any& userData);
   virtual bool OnEndDrag(Ptr<SceneObject> obj, PointerEvent& event, const Any& userData);
 
-  /// Does nothing while any drag runs, while the source's drag trigger is disabled, or if a copy has no canvas to go to.
+  /// Does nothing while any drag runs, while the source's drag trigger is disabled, or if a copy has no canvas to go
+  /// to.
   virtual void BeginDrag(PointerEvent& event);
   virtual void SetDraggedPosition(const PointerEvent& event);
 

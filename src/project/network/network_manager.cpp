@@ -1,10 +1,12 @@
 #include "project/network/network_manager.h"
 
 #include "base/text/text.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/network/network_connection_for_tcp.h"
 #include "orvanta/network/network_encryptor_for_xor.h"
 #include "orvanta/network/network_manager.h"
 #include "orvanta/time/time.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/base/data_sync_manager.h"
 #include "project/network/network_codec_for_protobuf.h"
 #include "project/network/network_settings.h"
@@ -115,8 +117,9 @@ void NetworkManager::ReConnect(Action callback) {
 void NetworkManager::EnterLogin() {
   if (!m_ReConnectCallback) return;
   // TODO(ui): return as well while ReConnectForm::IsOpened().
-  // TODO(asset): while AssetManager::GetLoadingSceneNames() is not empty, only call EnterLogin again with
-  // RoutineUtility::DelayOneFrame, tagged "NetworkManager.EnterLogin".
+  if (const Ptr<AssetManager> assets = AssetManager::Instance(); assets && !assets->GetLoadingSceneNames().empty()) {
+    return RoutineUtility::DelayOneFrame(this, &Self::EnterLogin, "NetworkManager.EnterLogin");
+  }
   ConnectionRegistry()->DestroyConnection(kConnectionName);
   Adopt(nullptr);
   CreateConnect();
