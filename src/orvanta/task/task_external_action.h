@@ -18,6 +18,12 @@ struct TaskKey {
 };
 using TaskKeys = std::vector<TaskKey>;
 
+/// Names a player's role.
+struct RoleKey {
+  int64_t serverId = 0, roleId = 0;
+  bool operator==(const RoleKey&) const = default;
+};
+
 /// One server push of task changes.
 struct TaskReceiveMessage {
   /// New or changed instances, which the manager adopts or recycles.
@@ -41,7 +47,7 @@ class ITaskExternalAction {
   /// With a server a change is only tried out, and then requested. Without one it is committed.
   virtual bool HasServer() const { return true; }
   /// Whose tasks the latest login brought. What is remembered across logins is forgotten when it changes.
-  virtual int64_t GetRoleId() const { return 0; }
+  virtual RoleKey GetRole() const { return {}; }
 
   virtual TaskTids AllTaskIds() const { return {}; }
   /// A text id.
@@ -84,7 +90,8 @@ class ITaskExternalAction {
   /// In seconds; below 1 for no limit.
   virtual int64_t GetTaskTypeLife(Tid taskType) const { return 0; }
 
-  // Called after a successful trial, on its thread. The callback gets the server's verdict; the change comes by push.
+  // Called after a successful trial, on its thread. The callback is to get the server's verdict, on the main thread;
+  // the change itself comes by push.
   virtual void RequestTaskStart(const TaskKeys& tasks, ResultCallback callback, bool quiet) {}
   virtual void RequestTaskComplete(const TaskKeys& tasks, ResultCallback callback, bool quiet) {}
   virtual void RequestTaskCompleteInput(const TaskKeys& tasks, ResultCallback callback, bool quiet) {}

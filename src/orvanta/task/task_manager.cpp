@@ -21,14 +21,6 @@ int IndexOfInstance(Ptr<const List<Task>> instances, Uid taskUid) {
   return -1;
 }
 
-/// A request may be answered at once, on the worker.
-ResultCallback OnMainThread(ResultCallback callback) {
-  if (!callback) return nullptr;
-  return [callback](bool result) {
-    ThreadManager::Instance()->DoInMainThread(nullptr, [=] { callback(result); }, "TaskManager.AsyncDoInternal");
-  };
-}
-
 }  // namespace
 
 std::shared_ptr<ITaskExternalAction> TaskManager::ExternalAction() { return s_TaskAction; }
@@ -182,7 +174,7 @@ void TaskManager::AsyncDoInternal(ResultCallback callback, Order order) {
   const ProfilerTag tag = order.state ? ProfilerTag("TaskManager.AsyncDoInternal") : "TaskManager.AsyncDeleteInternal";
   const bool serverAnswers = Catalogue()->HasServer() && !order.tasks.empty();
   threads->DoEmergency(
-      this, [this, callback, order = std::move(order)] { return DoInternal(order, OnMainThread(callback)); },
+      this, [this, callback, order = std::move(order)] { return DoInternal(order, callback); },
       [=](bool accepted) {
         if (!accepted || !serverAnswers) callback(accepted);
       },

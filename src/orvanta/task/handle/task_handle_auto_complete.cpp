@@ -72,8 +72,8 @@ void TaskHandleAutoComplete::AsyncComplete(Ptr<Task> task) {
 
 void TaskHandleAutoComplete::Initialize() {
   std::unique_lock lock(m_Mutex);
-  const int64_t roleId = TaskManager::Catalogue()->GetRoleId();
-  if (std::exchange(m_RoleId, roleId) != roleId) m_CompleteConditionTaskSet.clear();
+  const RoleKey role = TaskManager::Catalogue()->GetRole();
+  if (std::exchange(m_Role, role) != role) m_CompleteConditionTaskSet.clear();
 
   m_Watch = Watch();
   IndexCatalogue();

@@ -144,7 +144,7 @@ class TaskHandleAutoComplete : public TaskHandle {
   std::optional<Watch> m_Watch;
   std::unordered_set<Tid> m_CompleteConditionTaskSet;
   /// The role that those belong to.
-  int64_t m_RoleId = 0;
+  RoleKey m_Role;
 };
 
 }  // namespace orvanta

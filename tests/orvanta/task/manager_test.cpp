@@ -1,0 +1,332 @@
+#include "orvanta/task/handle/built_in_handles.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/time/time.h"
+#include "support/orvanta/memory_tasks.h"
+
+namespace orvanta {
+namespace {
+
+/// Notes each step that reaches it, and then does what the test says.
+class Spy : public TaskHandle {
+  REFLECTED(Spy);
+
+ public:
+  std::string steps;
+  std::function<bool(std::string_view, TaskChange&)> act = [](auto, auto&) { return true; };
+
+  int32_t Priority() const override {
+    return TaskManager::Instance()->GetTaskHandlePriority<TaskHandleAutoReceive>() + 1;
+  }
+  void Initialize() override { steps += "up "; }
+  void Shutdown() override { steps += "down "; }
+  void OnLogin(TaskChange& change) override { Note("Login", change); }
+  bool OnDelete(TaskChange& change) override { return Note("Delete", change); }
+  bool OnStart(TaskChange& change) override { return Note("Start", change); }
+  bool OnComplete(TaskChange& change) override { return Note("Complete", change); }
+  bool OnCompleteInput(TaskChange& change) override { return Note("Input", change); }
+  bool OnOver(TaskChange& change) override { return Note("Over", change); }
+  bool OnFailure(TaskChange& change) override { return Note("Failure", change); }
+
+ private:
+  bool Note(std::string_view step, TaskChange& change) {
+    steps += Format("{0}{1} ", step, change.taskTid);
+    return act(step, change);
+  }
+};
+
+constexpr int32_t kOrderType = 77;
+
+class OrderRulesA : public TaskHandleByType {
+  REFLECTED(OrderRulesA);
+  int32_t TaskType() const override { return kOrderType; }
+  bool CanStart(Tid taskTid, Ptr<Task>) const override { return taskTid != 2; }
+  bool OnFailure(TaskChange&) override { return false; }
+  bool OnStart(TaskChange& change) override { return change.newTaskList = {8}, true; }
+};
+DESCRIBE(OrderRulesA, "Tests.Task");
+
+class OrderRulesB : public TaskHandleByType {
+  REFLECTED(OrderRulesB);
+  int32_t TaskType() const override { return kOrderType; }
+  bool OnStart(TaskChange& change) override { return change.newTaskList.push_back(9), true; }
+};
+DESCRIBE(OrderRulesB, "Tests.Task");
+
+/// Without the watcher, so that a task moves only when a test says so.
+class TaskManagerTest : public TaskTest {
+ protected:
+  using Texts = std::vector<std::string>;
+  static constexpr TaskState Complete = TaskState::Complete, CompleteInput = TaskState::CompleteInput,
+                             Over = TaskState::Over, Failure = TaskState::Failure;
+  static constexpr Tid kFish = MemoryCounters::kFish, kWood = MemoryResources::kWood, kAxe = MemoryResources::kAxe;
+
+  void Begin(const std::vector<Ref<Task>>& instances = {}, const CountMap& counts = {}, const CountMap& holdings = {}) {
+    if (!tasks) LogIn();
+    tasks->RemoveTaskHandle<TaskHandleAutoComplete>();
+    spy = tasks->AddTaskHandle<Spy>();
+    LogIn(instances, counts, holdings);
+    spy->steps.clear();
+  }
+  bool Starts(Tid tid) {
+    return OnWorker([&] { return tasks->Start(tid); });
+  }
+  bool Finishes(Tid tid, Uid uid = 0) {
+    return OnWorker([&] { return tasks->Over(tid, uid); });
+  }
+
+  OrderedMap<Tid, MemoryTasks::Row>& rows = catalogue->rows;
+  Ref<Spy> spy;
+  Texts answers;
+  const ResultCallback note = [this](bool done) { answers.push_back(done ? "true" : "false"); };
+};
+
+TEST_F(TaskManagerTest, ClimbsEveryRungPaysAndStartsTheNext) {
+  inventory->packages = {{1, {.resources = {{kWood, 4}}}}, {2, {.resources = {{kAxe, 1}}}}};
+  rows[1] = {.counters = {{kFish, 2}}, .input = 1, .output = 2, .next = {2}, .resetCounter = true};
+  Begin({}, {{kFish, 7}}, {{kWood, 5}});
+  ASSERT_TRUE(Starts(1));
+  Count(kFish, 1);
+  EXPECT_FALSE(Finishes(1));
+  Count(kFish, 1);
+
+  tasks->AsyncOver(note, 1);
+  Settle();
+  EXPECT_EQ(answers, Texts{"true"});
+  EXPECT_EQ(spy->steps, "Start1 Complete1 Input1 Over1 Start2 ");
+  EXPECT_EQ(TasksText(), "1:Over 2:Start");
+  EXPECT_EQ(StacksText(MemoryResources::kBag), "101x1 103x1");
+}
+
+TEST_F(TaskManagerTest, AnyRefusalLeavesEveryTaskOfTheCallAndTheInventoryAsTheyWere) {
+  inventory->packages = {{1, {.resources = {{kWood, 4}}}}, {2, {.resources = {{kAxe, 50}}}}};
+  rows[1] = {.input = 1};
+  const std::pair<std::string_view, MemoryTasks::Row> cases[] = {
+      {"input", {.input = 1}},
+      {"output", {.output = 2}},
+      {"next", {.next = {1}}},
+      {"late limit", {.limits = {3}, .lateLimits = true}},
+      {"counter", {.counters = {{kFish, 1}}}},
+  };
+  for (const auto& [name, row] : cases) {
+    rows[2] = row;
+    Begin({MakeTask(1), MakeTask(2)}, {}, {{kWood, 5}});
+    EXPECT_FALSE(OnWorker([&] { return tasks->Over(std::vector<Tid>{1, 2}); })) << name;
+    EXPECT_EQ(TasksText() + " " + StacksText(MemoryResources::kBag), "1:Start 2:Start 101x5") << name;
+  }
+}
+
+TEST_F(TaskManagerTest, StartsOnlyWhatItsFrontLimitsAndInstancesAllow) {
+  catalogue->types[5] = {.limits = {2}};
+  Begin({MakeTask(1, Over), MakeTask(2, Complete), MakeTask(3, Failure)});
+  const std::pair<MemoryTasks::Row, bool> cases[] = {
+      {{.front = {1}, .limits = {1}}, true},
+      {{.front = {1, 2}}, false},
+      {{.limits = {2}}, false},
+      {{.type = 5}, false},
+      {{.limits = {2}, .lateLimits = true}, true},
+      {{.front = {2}, .lateLimits = true}, false},
+      {{.isCondition = true}, false},
+  };
+  for (Tid tid = 10; const auto& [row, allowed] : cases) {
+    rows[++tid] = row;
+    EXPECT_EQ(tasks->CanStart(tid), allowed) << tid;
+    EXPECT_EQ(Starts(tid), allowed) << tid;
+  }
+
+  EXPECT_FALSE(Starts(3));
+  EXPECT_FALSE(OnWorker([&] { return tasks->GiveUp(1); }));
+  EXPECT_TRUE(OnWorker([&] { return tasks->Delete(3) && tasks->Start(3); }));
+}
+
+TEST_F(TaskManagerTest, NumbersInstancesAboveEveryLoginAndCountsEachUnderItsDynamicId) {
+  rows[1] = {.counters = {{MemoryCounters::kPetted, 1}}, .resetCounter = true, .multiple = true};
+  Begin({MakeTask(1, Failure, 9), MakeTask(1, Failure, 3)});
+  Begin();
+  Count(MemoryCounters::kPetted, 5, 42);
+  for (const int64_t dynamicId : {42, 43}) {
+    const auto extras = TaskExtraMap::New();
+    extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, dynamicId);
+    tasks->AsyncStart(nullptr, 1, extras);
+  }
+  Count(MemoryCounters::kPetted, 1, 43);
+  EXPECT_FALSE(Finishes(1, 10));
+  EXPECT_TRUE(Finishes(1, 11));
+  EXPECT_EQ(TasksText(), "1/10:Start 1/11:Over");
+}
+
+TEST_F(TaskManagerTest, AnAutomaticTaskGoesAsFarAsItCanAndComesBackWhenDeleted) {
+  rows[1] = {.autoComplete = true};
+  rows[2] = {.counters = {{kFish, 1}}, .autoStart = true, .autoComplete = true};
+  Begin();
+  EXPECT_TRUE(Starts(1));
+  EXPECT_EQ(TasksText(), "2:Start 1:Over");
+  const Ref<Task> first = tasks->GetTask(2);
+  EXPECT_TRUE(OnWorker([&] { return tasks->Delete(2); }));
+  EXPECT_EQ(TasksText(), "2:Start 1:Over");
+  EXPECT_FALSE(Same(first, tasks->GetTask(2)));
+}
+
+TEST_F(TaskManagerTest, AnswersQuestionsAndTriesToCompleteWhatIsAskedAbout) {
+  rows[9] = {.counters = {{kFish, 1}}, .isCondition = true};
+  rows[5] = {.counters = {{kFish, 9}}};
+  Begin({MakeTask(1), MakeTask(2), MakeTask(3, CompleteInput), MakeTask(4, Over, 7), MakeTask(5)});
+  EXPECT_TRUE(tasks->IsComplete(3) && !tasks->IsCompleteNoInput(3) && !tasks->IsCompleteOrOverNoInput(3));
+  EXPECT_TRUE(tasks->IsOver(4, 7) && !tasks->IsOver(4) && tasks->IsOver(TaskTids()));
+  EXPECT_TRUE(tasks->IsRunning(9) && !tasks->IsOver(9));
+  Count(kFish, 1);
+  EXPECT_TRUE(!tasks->IsRunning(9) && tasks->IsOver(9) && !tasks->IsFailure(9));
+  EXPECT_FALSE(tasks->IsOver(1));
+  EXPECT_EQ(spy->steps, "");
+
+  tasks->IsRunning(1);
+  EXPECT_TRUE(OnWorker([&] { return tasks->IsComplete(2) && !tasks->IsComplete(5) && tasks->IsRunning(5); }));
+  EXPECT_EQ(spy->steps, "Complete1 Complete2 ");
+}
+
+TEST_F(TaskManagerTest, AChangeOnTheMainThreadIsRefusedAndLeavesNothing) {
+  Begin({MakeTask(1)});
+  for (const bool hasServer : {false, true}) {
+    catalogue->hasServer = hasServer;
+    EXPECT_FALSE(tasks->Over(1));
+    EXPECT_EQ(TakeErrors(), Texts{"不允许在主线程中启动事务"});
+  }
+  EXPECT_EQ(TasksText(), "1:Start");
+  EXPECT_EQ(catalogue->requests, Texts{});
+}
+
+TEST_F(TaskManagerTest, WithAServerItTriesThenAsksAndLeavesTheVerdictToTheReply) {
+  catalogue->hasServer = true;
+  inventory->packages[1] = {.resources = {{kWood, 4}}};
+  rows[1] = {.input = 1};
+  Begin({MakeTask(1), MakeTask(2, Failure, 6)}, {}, {{kWood, 5}});
+  tasks->AsyncStart(note, 3);
+  tasks->AsyncComplete(note, 1);
+  tasks->AsyncCompleteInput(note, 1);
+  tasks->AsyncGiveUp(note, 1);
+  tasks->AsyncDelete(note, TaskKeys{{1}, {2, 6}});
+  tasks->AsyncOver(note, 1);
+  tasks->AsyncOver(note, 2, 6);
+  tasks->AsyncOver(note, TaskTids());
+  Settle();
+  EXPECT_EQ(catalogue->requests,
+            (Texts{"Start 3/0", "Complete 1/0", "Input 1/0", "GiveUp 1/0", "Delete 1/0 2/6", "Over 1/0"}));
+  EXPECT_EQ(TasksText() + " " + StacksText(MemoryResources::kBag), "1:Start 2/6:Failure 101x5");
+  catalogue->reply(true);
+  EXPECT_EQ(answers, (Texts{"false", "true", "true"}));
+}
+
+TEST_F(TaskManagerTest, APushDeletesThenCopiesOrAppendsWithoutAskingAnyHandle) {
+  catalogue->hasServer = true;
+  Begin({MakeTask(1, TaskState::Start, 4), MakeTask(1, TaskState::Start, 5), MakeTask(2, Over)});
+  const Ref<Task> held = tasks->GetTask(1, 4);
+  const Ref<Task> pushed = MakeTask(1, Over, 4);
+  pushed->SetLife(60);
+  catalogue->writes = 0;
+  catalogue->push({{pushed, MakeTask(2), MakeTask(3, Complete)}, {{1, {5, 99}}, {2, {0}}, {99, {0}}}});
+  Settle();
+  EXPECT_EQ(TasksText(), "1/4:Over 2:Start 3:Complete");
+  EXPECT_EQ(ValueOf(held->GetLife()), 60);
+  EXPECT_EQ(pushed->Tid(), 0);
+  EXPECT_EQ(spy->steps, "");
+  EXPECT_EQ(catalogue->writes, 1);
+}
+
+TEST_F(TaskManagerTest, HandlesMayMoveDropOrVetoInTheReviewAfterALogin) {
+  Begin();
+  spy->act = [](std::string_view step, TaskChange& change) {
+    if (step != "Login") return change.taskTid != 3;
+    if (change.taskTid == 2) change.task = nullptr, change.newTaskList = {5};
+    if (change.task) change.task->SetState(Failure);
+    return true;
+  };
+  LogIn({MakeTask(1), MakeTask(2), MakeTask(3)});
+  EXPECT_EQ(spy->steps, "down Login1 Failure1 Login2 Delete2 Start5 Login3 Failure3 up ");
+  EXPECT_EQ(TasksText(), "1:Failure 3:Start 5:Start");
+}
+
+TEST_F(TaskManagerTest, AHandleThatThrowsOrClearsADeletedTaskFailsTheChange) {
+  Begin({MakeTask(1)});
+  spy->act = [](std::string_view step, TaskChange& change) {
+    change.task = nullptr;
+    return step == "Delete" ? true : throw Error("broken");
+  };
+  EXPECT_FALSE(OnWorker([&] { return tasks->Delete(1) || tasks->Start(2); }));
+  EXPECT_EQ(TasksText(), "1:Start");
+  const Texts errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_TRUE(errors[0].ends_with("Spy处理任务1清空了任务对象！")) << errors[0];
+}
+
+TEST_F(TaskManagerTest, PrioritiesOutlastARemovedHandle) {
+  Begin();
+  EXPECT_EQ(tasks->GetTaskHandlePriority<TaskHandleCustom>(), std::numeric_limits<int32_t>::max() - 1);
+  EXPECT_TRUE(tasks->RemoveTaskHandle<TaskHandleAutoReceive>());
+  EXPECT_EQ(spy->Priority(), 501);
+  EXPECT_EQ(tasks->GetTaskHandlePriority<TaskHandleAutoComplete>(), std::numeric_limits<int32_t>::min());
+
+  tasks->RemoveTaskHandle<TaskHandleResetCounter>();
+  EXPECT_FALSE(Starts(1)) << "nobody makes the instance";
+}
+
+TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
+  rows[1] = rows[2] = {.type = kOrderType};
+  Begin();
+  EXPECT_FALSE(tasks->CanStart(2));
+  EXPECT_TRUE(Starts(1));
+  EXPECT_TRUE(OnWorker([&] { return !tasks->GiveUp(1) && tasks->GiveUp(9); }));
+  EXPECT_EQ(TasksText(), "1:Start 9:Failure");
+}
+
+/// Tuesday 2023-11-14, 10:30:20 by UTC.
+constexpr int64_t kTuesday = 1'699'957'820;
+
+TEST_F(TaskManagerTest, ReadsTimePointsAndDatesAnAutomaticTaskFromThem) {
+  const struct {
+    int64_t point;
+    bool reached;
+    std::optional<int64_t> start;
+  } cases[] = {
+      {0, true, std::nullopt},
+      {-200, true, std::nullopt},
+      {kTuesday, true, kTuesday},
+      {kTuesday + 5, false, kTuesday + 5},
+      {-60, true, kTuesday - 20},
+      {-119, false, kTuesday + 39},
+      {-3600 - 1800, true, kTuesday - 20},
+      {-86400 - 11 * 3600, false, kTuesday + 1780},
+      {-604800 - 2 * 86400, true, kTuesday - 37820},
+      {-604800 - 3 * 86400, false, kTuesday - 37820 + 86400},
+  };
+  Begin();
+  Time::SetServerTime(kTuesday * 1000, 0);
+  for (Tid tid = 0; const auto& each : cases) {
+    ++tid;
+    rows[tid] = {.type = tid, .autoStart = true};
+    catalogue->types[tid] = {.startTime = each.point, .life = 10};
+    EXPECT_EQ(tasks->CanStart(tid), each.reached) << each.point;
+    ASSERT_TRUE(Starts(tid));
+    const Ref<Int64> start = tasks->GetTask(tid)->GetStartTime();
+    EXPECT_EQ(start ? std::optional(start->Value()) : std::nullopt, each.start) << each.point;
+  }
+}
+
+TEST_F(TaskManagerTest, ATaskPastEitherLifeCannotCompleteAndFailsAtTheNextLogin) {
+  rows[1] = rows[2] = rows[3] = {.type = 5};
+  catalogue->types[5] = {.life = 50};
+  rows[4] = {.type = 6};
+  catalogue->types[6] = {.endTime = kTuesday};
+  const auto aged = [](Tid tid, int64_t age, int64_t life) {
+    const Ref<Task> task = MakeTask(tid);
+    task->SetStartTime(kTuesday - age);
+    task->SetLife(life);
+    return task;
+  };
+  Time::SetServerTime(kTuesday * 1000, 0);
+  Begin({aged(1, 50, 100), aged(2, 20, 20), aged(3, 40, std::numeric_limits<int64_t>::max()), MakeTask(4)});
+  EXPECT_EQ(TasksText(), "1:Failure 2:Failure 3:Start 4:Failure");
+  Time::SetServerTime((kTuesday + 10) * 1000, 0);
+  EXPECT_FALSE(Finishes(3));
+}
+
+}  // namespace
+}  // namespace orvanta

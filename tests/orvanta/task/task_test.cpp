@@ -1,0 +1,38 @@
+#include "support/orvanta/memory_tasks.h"
+#include "support/orvanta/transaction_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using TaskRecordTest = TransactionTest;
+
+TEST_F(TaskRecordTest, KeepsItsMembersThroughCopiesAndRefusesAnotherTid) {
+  EXPECT_EQ(Task::New()->GetState(), TaskState::Start);
+  const Ref<Task> task = Task::New(8, TaskState::Start, {{1, Int64::New(4)}}, {{5, String::New("note")}});
+  EXPECT_FALSE(task->SetStartTime(10));
+  const Ref<Int64> holder = task->GetStartTime();
+
+  const Ref<Task> other = MakeTask(8, TaskState::Over, 3);
+  other->SetStartTime(20);
+  task->SetValue(other->Value());
+  EXPECT_EQ(Contents(task->ExtraMap()), "-1=20 -4=3");
+  EXPECT_EQ(holder->Value(), 20);
+  EXPECT_EQ(task->StartValueMap()->Count(), 0);
+
+  task->SetValue(MakeTask(7)->Value());
+  EXPECT_EQ(task->GetState(), TaskState::Over);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{"两个Task的Tid[8, 7]不同却进行复制操作"});
+}
+
+TEST_F(TaskRecordTest, RollsBackThroughItsMembers) {
+  const Ref<Task> task = Registered(MakeTask(8));
+  TransactionScope transaction;
+  task->SetState(TaskState::Failure);
+  task->SetLife(60);
+  transaction.Break();
+  EXPECT_EQ(task->GetState(), TaskState::Start);
+  EXPECT_FALSE(task->GetLife());
+}
+
+}  // namespace
+}  // namespace orvanta
