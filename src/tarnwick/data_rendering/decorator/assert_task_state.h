@@ -1,0 +1,56 @@
+#pragma once
+
+#include "orvanta/task/task.h"
+#include "tarnwick/data_rendering/decorator/decorator.h"
+
+namespace tarnwick {
+
+/// Whether a task, or every task of a list, is in a state. Its static functions are the whole game's rule for that.
+class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, Int64, List<Int64>> {
+  REFLECTED(DDAssertTaskState);
+
+ public:
+  /// "NoInput" leaves out the task whose input has been handed in.
+  enum class TaskState : int32_t {
+    Running,
+    Complete,
+    Failure,
+    Over,
+    RunningOrComplete,
+    CompleteOrOver,
+    CompleteInput,
+    CompleteNoInput,
+    RunningOrCompleteNoInput,
+    CompleteOrOverNoInput,
+    CompleteInputOrOver,
+    CompleteAndInputEnough,
+  };
+
+  // Replacements for the built-in lookups, asked only on behalf of a component.
+  static Callback<bool(Ptr<Component>, Tid)> IsComplete1Callback;
+  static Callback<bool(Ptr<Component>, Tid, Uid)> IsComplete2Callback;
+  static Callback<int64_t(Ptr<Component>, Tid, Uid)> GetTaskStateCallback;
+
+  /// A `taskUid` of 0 means the instance that has none.
+  static bool CalcTaskState(TaskState taskState, Tid taskTid, Uid taskUid = 0) {
+    return CalcTaskState(nullptr, taskState, taskTid, taskUid);
+  }
+  static bool CalcTaskState(Ptr<Component> target, TaskState taskState, Tid taskTid, Uid taskUid);
+  static bool IsOverState(TaskState taskState);
+  static bool IsRunningState(TaskState taskState);
+  /// Whether the player holds the inputs of all these tasks together.
+  static bool CheckTaskInputEnough(std::span<const Tid> taskTides);
+
+ private:
+  void Subscribe() override;
+  bool Compute() override;
+  void OnTaskChanged(Ptr<Task> task);
+
+  Input<> dataProvider;
+  TaskState taskState = TaskState::Running;
+
+  /// The tids that the last Compute looked at.
+  std::unordered_set<Tid> m_Concerned;
+};
+
+}  // namespace tarnwick
