@@ -1,7 +1,6 @@
 #pragma once
 
 #include "orvanta/data_structure/observables.h"
-#include "orvanta/data_structure/record.h"
 #include "tarnwick/common.h"
 
 namespace tarnwick {
@@ -35,6 +34,9 @@ class Buff final : public RecordOf<Buff, BuffData> {
   bool CheckLife(int64_t startTime, bool critical) const;
   /// For how much of the window it is in force.
   int64_t CalcEffectTime(int64_t startTime, int64_t duration) const;
+
+  /// The time that two spans have in common.
+  static int64_t Overlap(int64_t startA, int64_t lengthA, int64_t startB, int64_t lengthB);
 };
 
 using Buffs = std::vector<Ref<Buff>>;

@@ -135,13 +135,20 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   friend class ComputeUnit;
   friend class FlowRun;
 
-  /// The check run, and then the real one. `onReply` is called on the worker, and only if the flow is sent.
-  bool DoInternal(FlowRequest request, RunOptions options, ResultCallback onReply = {});
-  bool DoCheck(FlowRequest request, bool showError);
+  // `onReply` is called on the worker, once the reply has been applied; so only if the flow is sent.
+
+  /// The check run, and then the real one.
+  bool DoInternal(FlowRequest request, const RunOptions& options, ResultCallback onReply = {});
+  std::optional<Uid> DoInCheckState(FlowRequest request, const RunOptions& options);
   /// One run, or its hand-off to the server. Gives the uid of the entity that it ran on, or nothing if it failed.
   std::optional<Uid> DoLocal(FlowRequest request, const RunOptions& options, ResultCallback onReply = {});
+  /// In one transaction, which a check rolls back.
   bool DoAllHere(const std::vector<FlowRequest>& flows, bool showError, bool check);
-  void HandOff(const FlowRequest& request, bool showError, ResultCallback onReply);
+  /// False if the requester threw.
+  bool Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure,
+            IRequester::ReplyCallback onReply);
+  /// Whether the caller is inside no check and no transaction, so that its result is final.
+  bool IsOutermost() const;
   void DoCallback(Uid entityUid, Tid flowTid, bool state);
 
   void OnLogin(Ref<EntityMap> entities, Ref<PropertyMap> properties);
@@ -149,6 +156,7 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   void OnDynamicChanged(Ptr<Entity> entity, Tid propertyTid, const Any& value);
   void ApplyMessage(const TarnwickReceiveMessage& message, bool isReply);
   void HandleEntityAddOrModify(Uid uid, Ptr<Entity> entity);
+  void HandleDynamicAddOrModify(Tid propertyTid, Ptr<Object> value);
   void WatchIfAutoFlush(Uid entityUid, Tid flowTid);
 
   const Ref<EntityMap> m_EntityMap;

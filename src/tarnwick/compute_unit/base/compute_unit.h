@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tarnwick/compute_unit/base/compute_unit_param.h"
+#include "tarnwick/compute_unit/base/plain_value.h"
 #include "tarnwick/compute_unit/base/unit_registry.h"
 #include "tarnwick/runtime/flow_request.h"
 

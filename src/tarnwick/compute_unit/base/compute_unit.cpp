@@ -1,0 +1,49 @@
+#include "tarnwick/compute_unit/base/compute_unit.h"
+
+#include "tarnwick/runtime/flow_run.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace tarnwick {
+namespace {
+
+// Only the worker runs flows.
+int32_t s_ForbidErrorLevel = 0;
+Tid s_FlowId = 0;
+std::optional<FlowError> s_PendingError;
+
+}  // namespace
+
+ComputeUnit::ForbidError::ForbidError() { ++s_ForbidErrorLevel; }
+
+ComputeUnit::ForbidError::~ForbidError() { --s_ForbidErrorLevel; }
+
+void ComputeUnit::Flow(Tid flowId) {
+  if (s_ForbidErrorLevel == 0) s_FlowId = flowId;
+}
+
+void ComputeUnit::RecordError(int64_t errorId, std::vector<Any> params) {
+  if (s_ForbidErrorLevel > 0 || s_PendingError || errorId == 0) return;
+  s_PendingError = FlowError{.errorId = errorId, .params = std::move(params)};
+}
+
+std::optional<FlowError> ComputeUnit::ExtractError() {
+  if (s_ForbidErrorLevel > 0 || !s_PendingError) return std::nullopt;
+  s_PendingError->flowId = s_FlowId;
+  return std::exchange(s_PendingError, std::nullopt);
+}
+
+bool ComputeUnit::Do(Uid entityUid, Tid flowTid, ComputeUnitParam& param, RequestParams requestParam) {
+  return DoNested({entityUid, flowTid, std::move(requestParam)}, param, nullptr).has_value();
+}
+
+std::optional<Uid> ComputeUnit::CreateEntity(Tid flowTid, ComputeUnitParam& param,
+                                             Ptr<const PropertyMap> dynamicPropertyMap, RequestParams requestParam) {
+  return DoNested({0, flowTid, std::move(requestParam)}, param, dynamicPropertyMap);
+}
+
+std::optional<Uid> ComputeUnit::DoNested(FlowRequest request, ComputeUnitParam& param, Ptr<const PropertyMap> seed) {
+  return TarnwickManager::Instance()->DoLocal(std::move(request),
+                                              {.showError = param.showError, .caller = &param, .seed = seed});
+}
+
+}  // namespace tarnwick

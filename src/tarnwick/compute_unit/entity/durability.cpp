@@ -1,0 +1,41 @@
+#include "tarnwick/compute_unit/base/package_unit.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr Tid kDurability = DynamicPropertyCode::DURABILITY;
+
+class CUDurabilityInitialize : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    param.SetDynamicProperty(kDurability, param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_INITIALIZE_VALUE));
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUDurabilityInitialize, ComputeUnitCode::DURABILITY_INITIALIZE).Uses({kDurability});
+
+class CUDurabilityReduce : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const auto amount = param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_REDUCE_VALUE);
+    const Ref<Int64> durability = param.GetDynamicProperty<Int64>(kDurability);
+    if (!durability || durability->Value() < amount) {
+      return Fail(ErrorCode::DURABILITY_REDUCE_ENTITY_DURABILITY_DEFICIENCY);
+    }
+    durability->SetValue(durability->Value() - amount);
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUDurabilityReduce, ComputeUnitCode::DURABILITY_REDUCE).Uses({kDurability});
+
+class CUDurabilityIncrease : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const auto amount = param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_INCREASE_VALUE);
+    const Ref<Int64> durability = param.GetDynamicProperty<Int64>(kDurability);
+    if (!durability) return Fail(ErrorCode::DURABILITY_INCREASE_ENTITY_NOT_EXIST_DURABILITY_DYNAMIC_PROPERTY);
+    durability->SetValue(SaturatingAdd(durability->Value(), amount));
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUDurabilityIncrease, ComputeUnitCode::DURABILITY_INCREASE).Uses({kDurability});
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,53 @@
+// Units that hand an entity from one owner to another. Both sides record it: Owner here, and Entities there.
+#include "tarnwick/compute_unit/base/package_unit.h"
+
+namespace tarnwick {
+namespace {
+
+void LeaveOwner(const Entity& entity) {
+  const Ref<Entity> owner = TarnwickManager::Instance()->GetEntity(entity.Owner()->Value());
+  if (owner) owner->Entities()->DelItem(owner->Entities()->GetItemIndexByValue(entity.Uid()));
+}
+
+ComputeUnit::Status TransferTo(Uid ownerUid, ComputeUnitParam& param, int64_t output, int64_t noSuchEntity) {
+  const Entity& entity = *param.entity;
+  if (ownerUid == entity.Owner()->Value()) return ComputeUnit::Success;
+  const Ref<Entity> owner = TarnwickManager::Instance()->GetEntity(ownerUid);
+  if (!owner) return ComputeUnit::Fail(noSuchEntity, ownerUid);
+
+  LeaveOwner(entity);
+  entity.Owner()->SetValue(ownerUid);
+  if (owner->Entities()->GetItemIndexByValue(entity.Uid()) < 0) owner->Entities()->AddItem(Int64::New(entity.Uid()));
+  param.SetMemory(output, ownerUid);
+  return ComputeUnit::Success;
+}
+
+class CUOwnershipTransfer : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const auto owner = param.RequireRequestParam<Int64>(ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITYT_UID_NOT_INT64);
+    return TransferTo(owner->Value(), param, OutputMemoryCode::OWNERSHIP_TRANSFER_ENTITY_UID,
+                      ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITY_UID_NOT_EXIST);
+  }
+};
+COMPUTE_UNIT(CUOwnershipTransfer, ComputeUnitCode::OWNERSHIP_TRANSFER).TakesRequestParam();
+
+class CUOwnershipTransferForMemory : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    return TransferTo(param.GetMemory<Uid>(InputMemoryCode::OWNERSHIP_TRANSFER_FOR_MEMORY_OWNER), param,
+                      OutputMemoryCode::OWNERSHIP_TRANSFER_FOR_MEMORY_ENTITY_UID,
+                      ErrorCode::OWNERSHIP_TRANSFER_FOR_MEMORY_ENTITY_UID_NOT_EXIST);
+  }
+};
+COMPUTE_UNIT(CUOwnershipTransferForMemory, ComputeUnitCode::OWNERSHIP_TRANSFER_FOR_MEMORY);
+
+class CUOwnershipRemove : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    LeaveOwner(*param.entity);
+    param.entity->Owner()->SetValue(0);
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUOwnershipRemove, ComputeUnitCode::OWNERSHIP_REMOVE);
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,175 @@
+// The ways to a run, and the way of its result back to the caller.
+#include <pthread.h>
+
+#include "base/text/text.h"
+#include "orvanta/thread/thread_manager.h"
+#include "tarnwick/runtime/auto_flush.h"
+#include "tarnwick/runtime/flow_run.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr ProfilerTag kDoTag = "TarnwickManager.Do";
+
+bool MayRequest(Tid flowTid, bool ignoreClientCheck = false) {
+  const RowPtr<EntityFlowTable> flow = EntityFlowTable::Get(flowTid);
+  if (flow && (flow->allowClientExecute || ignoreClientCheck)) return true;
+  Log::Error(flow ? "功能流程[{0}]不允许客户端执行！" : "功能流程[{0}]不存在！", flowTid);
+  return false;
+}
+
+bool AllRunOnServer(const std::vector<FlowRequest>& flows) {
+  return GetExternalAction<IRequester>() && std::ranges::all_of(flows, &RunsOnServer, &FlowRequest::flowTid);
+}
+
+TarnwickManager::ResultCallback OnMainThread(TarnwickManager::ResultCallback callback) {
+  return [callback](bool state) { ThreadManager::Instance()->DoInMainThread(nullptr, [=] { callback(state); }, kDoTag); };
+}
+
+std::string NameOfThisThread() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+}  // namespace
+
+void TarnwickManager::Do(Uid entityUid, Tid flowTid, FlowCallback callback, RequestParams param, bool showError) {
+  const ResultCallback report = [=](bool state) { callback(entityUid, flowTid, state); };
+  if (!m_Initialized || !MayRequest(flowTid)) return OnMainThread(report)(false);
+
+  const auto run = [=, this, request = FlowRequest{entityUid, flowTid, std::move(param)}]() mutable {
+    return DoInternal(std::move(request), {.showError = showError}, OnMainThread(report));
+  };
+  const auto complete = [=](bool succeeded) {
+    if (!succeeded || !RunsOnServer(flowTid)) report(succeeded);
+  };
+  ThreadManager::Instance()->Do(this, run, complete, kDoTag);
+}
+
+void TarnwickManager::DoBatch(std::vector<FlowRequest> flows, ResultCallback callback, bool showError) {
+  const bool onServer = AllRunOnServer(flows);
+  const auto shared = std::make_shared<std::vector<FlowRequest>>(std::move(flows));
+  const auto run = [=, this] { return DoAllHere(*shared, showError, /*check=*/onServer); };
+  const auto complete = [=, this](bool succeeded) {
+    if (succeeded && onServer) return DoServer(std::move(*shared), callback, showError);
+    callback(succeeded);
+  };
+  ThreadManager::Instance()->Do(this, run, complete, kDoTag);
+}
+
+bool TarnwickManager::DoAllHere(const std::vector<FlowRequest>& flows, bool showError, bool check) {
+  TransactionScope transaction;
+  for (const FlowRequest& flow : flows) {
+    const bool succeeded =
+        check ? DoClient(flow.entityUid, flow.flowTid, flow.param, showError)
+              : m_Initialized && MayRequest(flow.flowTid) && DoInternal(flow, {.showError = showError, .here = true});
+    if (!succeeded) return false;
+  }
+  if (!check) transaction.Commit(/*requireSync=*/true);
+  return true;
+}
+
+void TarnwickManager::DoServer(std::vector<FlowRequest> flows, ResultCallback callback, bool showError,
+                               bool allowPartialFailure) {
+  const ResultCallback report = OnMainThread(callback);
+  const auto onReply = [report](const TarnwickRequestBackMessage& reply) { report(reply.state); };
+  if (AllRunOnServer(flows) && Send(flows, showError, allowPartialFailure, onReply)) return;
+  report(false);
+  if (!IsOutermost()) return;
+  for (const FlowRequest& flow : flows) DoCallback(flow.entityUid, flow.flowTid, false);
+}
+
+bool TarnwickManager::DoNow(Uid entityUid, Tid flowTid, RequestParams param, DoOptions options) {
+  if (!m_Initialized || !MayRequest(flowTid, options.ignoreClientCheck)) return false;
+  if (!ThreadManager::Instance()->IsWorkerThread()) {
+    Log::Error("当前执行功能流程[{0}]所在线程[{1}]不是业务线程！", flowTid, NameOfThisThread());
+    return false;
+  }
+  return DoInternal({entityUid, flowTid, std::move(param)}, {.showError = options.showError, .check = options.check});
+}
+
+bool TarnwickManager::DoClient(Uid entityUid, Tid flowTid, RequestParams param, bool showError) {
+  if (!ThreadManager::Instance()->IsWorkerThread()) {
+    Log::Error("仅客户端执行只允许在业务线程中调用！[{0}]", flowTid);
+    return false;
+  }
+  if (!m_Initialized) {
+    Log::Error("Tarnwick管理器数据未初始化完成！[{0}]", flowTid);
+    return false;
+  }
+  return MayRequest(flowTid) && DoInCheckState({entityUid, flowTid, std::move(param)}, {.showError = showError});
+}
+
+bool TarnwickManager::DoInternal(FlowRequest request, const RunOptions& options, ResultCallback onReply) {
+  if (!DoInCheckState(request, {.showError = options.showError, .check = true})) return false;
+  return options.check || DoLocal(std::move(request), options, onReply);
+}
+
+std::optional<Uid> TarnwickManager::DoInCheckState(FlowRequest request, const RunOptions& options) {
+  // A unit may make a request of its own, which must leave the check around it standing.
+  const ScopeExit restore([this, before = m_CheckState.exchange(true)] { m_CheckState = before; });
+  return DoLocal(std::move(request), options);
+}
+
+std::optional<Uid> TarnwickManager::DoLocal(FlowRequest request, const RunOptions& options, ResultCallback onReply) {
+  const Uid uid = request.entityUid;
+  const Tid flowTid = request.flowTid;
+  std::optional<Uid> result;
+  if (!m_CheckState && !options.here && RunsOnServer(flowTid) && (uid == 0 || GetEntity(uid))) {
+    const auto checkReply = [=](const TarnwickRequestBackMessage& reply) {
+      if (reply.state && (reply.entityUid.empty() || reply.entityUid.front() != uid)) {
+        Log::Error("对象{0}[{2}]在执行流程{1}的网络请求时出现异常！", uid, flowTid, Join(reply.entityUid, ", "));
+      }
+      onReply(reply.state);
+    };
+    if (Send({std::move(request)}, options.showError, /*allowPartialFailure=*/false, checkReply)) return uid;
+  } else {
+    result = FlowRun(*this, std::move(request), options).Execute();
+  }
+  if (IsOutermost()) DoCallback(uid, flowTid, result.has_value());
+  return result;
+}
+
+bool TarnwickManager::Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure,
+                           IRequester::ReplyCallback onReply) {
+  std::vector<std::pair<Uid, Tid>> sent;
+  for (const FlowRequest& flow : flows) sent.emplace_back(flow.entityUid, flow.flowTid);
+
+  const auto apply = [=, this](const TarnwickRequestBackMessage& reply) {
+    Guarded([&] { ApplyMessage(reply, /*isReply=*/true); });
+    if (reply.state) {
+      for (const auto& [uid, flowTid] : sent) WatchIfAutoFlush(uid, flowTid);
+    }
+    Guarded([&] { onReply(reply); });
+    for (const auto& [uid, flowTid] : sent) DoCallback(uid, flowTid, reply.state);
+  };
+  const IRequester::ReplyCallback post(this, [=, this](const TarnwickRequestBackMessage& reply) {
+    ThreadManager::Instance()->Do(this, [=] { apply(reply); }, "TarnwickManager.DoLocal");
+  });
+  return Guarded([&] {
+    GetExternalAction<IRequester>()->Request(flows, post, /*quite=*/!showError, {this, &Self::OnDynamicChanged},
+                                             allowPartialFailure);
+  });
+}
+
+bool TarnwickManager::IsOutermost() const { return !m_CheckState && TransactionManager::Instance()->Layer() == 0; }
+
+void TarnwickManager::DoCallback(Uid entityUid, Tid flowTid, bool state) {
+  if (DoEvent.Empty()) return;
+  ThreadManager::Instance()->DoInMainThread(
+      this, [=, this] { DoEvent.Raise(entityUid, flowTid, state); }, "TarnwickManager.DoCallback");
+}
+
+void TarnwickManager::AddToAutoFlush(Uid entityUid, Tid flowTid) {
+  ThreadManager::Instance()->Do(
+      this, [=, this] { m_AutoFlush->Add(entityUid, flowTid); }, "TarnwickManager.AddToAutoFlushInternal");
+}
+
+void TarnwickManager::RemoveFromAutoFlush(Uid entityUid, Tid flowTid) {
+  ThreadManager::Instance()->Do(
+      this, [=, this] { m_AutoFlush->Remove(entityUid, flowTid); }, "TarnwickManager.RemoveFromAutoFlush");
+}
+
+}  // namespace tarnwick
