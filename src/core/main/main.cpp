@@ -9,6 +9,7 @@
 #include "orvanta/network/network_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/reflection_utility.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace core {
 namespace {
@@ -63,7 +64,7 @@ void Main::InitializeOnLoad() {
 }
 
 void Main::SingletonInitialize() {
-  // TODO(runtime): call TarnwickManager::InitializeOnLoad first.
+  tarnwick::TarnwickManager::InitializeOnLoad();
   CreateModules(kFrameworkModules);
   CreateModulesAboveTheFramework();
 }

@@ -110,7 +110,8 @@ int64_t CalcAdditionTime(Ptr<Entity> entity, const Buffs& buffs, int64_t startTi
   for (const Ref<Buff>& buff : buffs) {
     if (!buff->CheckLife(startTime, false)) continue;
     const BuffEffect effect = reckoning.Use(buff->Tid()->Value(), buffs);
-    const double gain = static_cast<double>(buff->CalcEffectTime(startTime, duration)) * effect.perMillion / BuffMath::MILLION;
+    const double gain =
+        static_cast<double>(buff->CalcEffectTime(startTime, duration)) * effect.perMillion / BuffMath::MILLION;
     const Ptr<TarnwickBuffSettlement> settlement = GetSettlement(buff);
     total += settlement ? settlement->TimeAdditionCorrected(entity, buff, gain) : gain;
   }
@@ -164,7 +165,8 @@ class WorkReckoning {
   };
 
   void WorkEarliest() {
-    std::ranges::stable_sort(m_Spans, std::greater(), [](const Span& span) { return std::pair(span.start, span.life); });
+    std::ranges::stable_sort(m_Spans, std::greater(),
+                             [](const Span& span) { return std::pair(span.start, span.life); });
     Span& first = m_Spans.back();
     const Span* second = m_Spans.size() > 1 ? &first - 1 : nullptr;
     if (!second || second->start >= SaturatingAdd(first.start, first.life)) {
@@ -302,12 +304,12 @@ TarnwickBuffSettlement::Work<T> TarnwickBuffSettlement::CalcBuffEffectWorkValue(
   return work;
 }
 
-#define TARNWICK_BUFF_CALCULATIONS(T)                                                                                 \
-  template T BuffMath::CalcBuffEffectValue(const ComputeUnitParam&, int64_t, T);                                      \
-  template T BuffMath::CalcBuffEffectValue(int64_t, Ptr<Entity>, const BuffsByEntity&, int64_t, int64_t, int64_t, T); \
-  template T BuffMath::CalcBuffEffectWorkValue<T>(ComputeUnitParam&, int64_t, T, T);                                  \
-  template BuffMath::Work<T> BuffMath::CalcBuffEffectWorkValue<T>(Ptr<Entity>, const BuffsByEntity&, int64_t,         \
-                                                                  int64_t, int64_t, T, T)
+#define TARNWICK_BUFF_CALCULATIONS(T)                                                                                  \
+  template T BuffMath::CalcBuffEffectValue(const ComputeUnitParam&, int64_t, T);                                       \
+  template T BuffMath::CalcBuffEffectValue(int64_t, Ptr<Entity>, const BuffsByEntity&, int64_t, int64_t, int64_t, T);  \
+  template T BuffMath::CalcBuffEffectWorkValue<T>(ComputeUnitParam&, int64_t, T, T);                                   \
+  template BuffMath::Work<T> BuffMath::CalcBuffEffectWorkValue<T>(Ptr<Entity>, const BuffsByEntity&, int64_t, int64_t, \
+                                                                  int64_t, T, T)
 TARNWICK_BUFF_CALCULATIONS(int64_t);
 TARNWICK_BUFF_CALCULATIONS(double);
 #undef TARNWICK_BUFF_CALCULATIONS

@@ -24,7 +24,8 @@ bool AllRunOnServer(const std::vector<FlowRequest>& flows) {
 }
 
 TarnwickManager::ResultCallback OnMainThread(TarnwickManager::ResultCallback callback) {
-  return [callback](bool state) { ThreadManager::Instance()->DoInMainThread(nullptr, [=] { callback(state); }, kDoTag); };
+  return
+      [callback](bool state) { ThreadManager::Instance()->DoInMainThread(nullptr, [=] { callback(state); }, kDoTag); };
 }
 
 std::string NameOfThisThread() {

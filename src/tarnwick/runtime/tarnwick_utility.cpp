@@ -65,8 +65,8 @@ void RewriteByBuffs(std::string& text, EntityTable::StructureType structure, Ptr
   // At time 0 every buff counts as alive.
   const auto rewrite = [&](auto number) {
     if (!number) return;
-    text = ToText(TarnwickBuffSettlement::CalcBuffEffectValue(0, entity, buffs, 0, 0, BuffTypeCode::STATIC_PROPERTY,
-                                                              *number));
+    text = ToText(
+        TarnwickBuffSettlement::CalcBuffEffectValue(0, entity, buffs, 0, 0, BuffTypeCode::STATIC_PROPERTY, *number));
   };
   switch (structure) {
     case EntityTable::StructureType::Int:

@@ -54,7 +54,7 @@ std::optional<T> ComputeUnitParam::GetStaticValue(int64_t staticPropertyId, cons
   }
 }
 
-#define TARNWICK_STATIC_VALUE(T)                                                                   \
+#define TARNWICK_STATIC_VALUE(T)                                                                     \
   template std::optional<T> ComputeUnitParam::GetStaticValue(int64_t, const PropertyOffsets&) const; \
   template std::optional<std::vector<T>> ComputeUnitParam::GetStaticValue(int64_t, const PropertyOffsets&) const
 TARNWICK_STATIC_VALUE(bool);

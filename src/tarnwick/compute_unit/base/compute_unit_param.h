@@ -113,6 +113,9 @@ class ComputeUnitParam {
     }
   }
 
+  /// All of the run's memory.
+  const FlowMemory& ComputeUnitDataMap() const { return *m_ComputeUnitDataMap; }
+
   /// RequireStaticValue or GetMemory.
   template <class T>
   T Read(Operand operand) const {

@@ -24,7 +24,8 @@ ComputeUnit::Status TransferTo(Uid ownerUid, ComputeUnitParam& param, int64_t ou
 
 class CUOwnershipTransfer : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto owner = param.RequireRequestParam<Int64>(ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITYT_UID_NOT_INT64);
+    const auto owner =
+        param.RequireRequestParam<Int64>(ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITYT_UID_NOT_INT64);
     return TransferTo(owner->Value(), param, OutputMemoryCode::OWNERSHIP_TRANSFER_ENTITY_UID,
                       ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITY_UID_NOT_EXIST);
   }

@@ -18,7 +18,7 @@ class DynamicPropertyReader : public ComputeUnit {
   const int64_t m_Output;
 };
 
-#define DYNAMIC_READER(Name, NAME, ...)                                                                       \
+#define DYNAMIC_READER(Name, NAME, ...)                                                                         \
   DeclareUnit<DynamicPropertyReader<__VA_ARGS__>>(#Name, ComputeUnitCode::NAME, OutputMemoryCode::NAME##_VALUE) \
       .Uses({DynamicPropertyCode::ANY})
 
@@ -35,8 +35,10 @@ ON_LOAD(DynamicPropertyReaders) {
   DYNAMIC_READER(CUDynamicPropertyForResourceArray, DYNAMIC_PROPERTY_FOR_RESOURCE_ARRAY, List<Resource>);
   DYNAMIC_READER(CUDynamicPropertyForInt64Int64Map, DYNAMIC_PROPERTY_FOR_INT64_INT64_MAP, Dictionary<int64_t, Int64>);
   DYNAMIC_READER(CUDynamicPropertyForInt64BoolMap, DYNAMIC_PROPERTY_FOR_INT64_BOOL_MAP, Dictionary<int64_t, Boolean>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64StringMap, DYNAMIC_PROPERTY_FOR_INT64_STRING_MAP, Dictionary<int64_t, String>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64DoubleMap, DYNAMIC_PROPERTY_FOR_INT64_DOUBLE_MAP, Dictionary<int64_t, Double>);
+  DYNAMIC_READER(CUDynamicPropertyForInt64StringMap, DYNAMIC_PROPERTY_FOR_INT64_STRING_MAP,
+                 Dictionary<int64_t, String>);
+  DYNAMIC_READER(CUDynamicPropertyForInt64DoubleMap, DYNAMIC_PROPERTY_FOR_INT64_DOUBLE_MAP,
+                 Dictionary<int64_t, Double>);
 }
 #undef DYNAMIC_READER
 
@@ -54,7 +56,7 @@ class StaticPropertyReader : public ComputeUnit {
   const int64_t m_StaticId, m_Output;
 };
 
-#define STATIC_READER(Name, TYPE, T)                                                 \
+#define STATIC_READER(Name, TYPE, T)                                                       \
   DeclareUnit<StaticPropertyReader<T>>(#Name, ComputeUnitCode::STATIC_PROPERTY_FOR_##TYPE, \
                                        PropertyCode::STATIC_PROPERTY_FOR_##TYPE##_##TYPE,  \
                                        OutputMemoryCode::STATIC_PROPERTY_FOR_##TYPE##_VALUE)

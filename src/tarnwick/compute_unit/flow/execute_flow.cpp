@@ -65,7 +65,8 @@ class CUExecuteFlowForCreateEntity : public ComputeUnit {
     using Numbers = std::vector<int64_t>;
     const EntityFlowTable& flow = ConfiguredFlow(param, PropertyCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_ID);
     const auto ids = param.RequireMemory<Numbers>(InputMemoryCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_DYNAMIC_PROPERTY_IDS);
-    const auto values = param.RequireMemory<Numbers>(InputMemoryCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_DYNAMIC_PROPERTIES);
+    const auto values =
+        param.RequireMemory<Numbers>(InputMemoryCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_DYNAMIC_PROPERTIES);
     const Ref<PropertyMap> properties = PropertyMap::New();
     for (size_t i = 0; i < std::min(ids.size(), values.size()); ++i) properties->SetItem(ids[i], values[i]);
 

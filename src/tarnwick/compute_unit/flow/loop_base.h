@@ -4,8 +4,8 @@
 
 namespace tarnwick {
 
-/// The end of a loop's body. That begins at the nearest LOOP_START before it, or else with the flow; so it runs at least
-/// once.
+/// The end of a loop's body. That begins at the nearest LOOP_START before it, or else with the flow; so it runs at
+/// least once.
 class CULoopBase : public ComputeUnit {
  public:
   Status Run(ComputeUnitParam& param) final;

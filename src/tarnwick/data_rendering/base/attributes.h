@@ -77,6 +77,7 @@ struct TableFieldAttribute {
 struct CurrencyContainerTidAttribute {};
 struct ResourceContainerTidAttribute {};
 struct ResourceExtraTidAttribute {};
+struct ResourceTypeTidAttribute {};
 struct TaskTypeAttribute {
   bool ExcludeConditionType = false;
 };
@@ -87,6 +88,12 @@ struct LocalizeTextAttribute {
 
 // Other.
 
+/// An editor holds the field at Value while the field of that name has one of Values.
+struct ForceValueAttribute {
+  Any Value;
+  std::string_view FieldName;
+  std::vector<Any> Values;
+};
 struct AnimatorParamAttribute {
   std::string_view FieldName, TypeNameFieldName;
   std::vector<TypeGetter> Types;
