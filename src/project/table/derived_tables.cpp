@@ -1,7 +1,9 @@
 #include "project/table/derived_tables.h"
 
 #include "base/text/text.h"
+#include "project/structure/value_kinds.h"
 #include "project/table/counters.schema.h"
+#include "project/table/structure.schema.h"
 #include "tarnwick/table/decoded_table.h"
 
 namespace project {
@@ -25,12 +27,23 @@ void AddCounterIndex(CompiledContent& content) {
   content.entries[CounterIndexTable::s_Table.EntryName()] = Json(std::move(index)).ToString();
 }
 
+void AddDataStructures(CompiledContent& content) {
+  Json::Object rows;
+  for (const ValueKind& kind : ValueKind::All()) {
+    for (const int64_t code : kind.codes) {
+      rows.emplace_back(ToText(code), Json::Object{{"tid", code},
+                                                   {"csharp_type", kind.className},
+                                                   {"protobuf_type", std::string(kind.messageName)}});
+    }
+  }
+  content.entries[DataStructureTable::s_Table.EntryName()] = Json(std::move(rows)).ToString();
+}
+
 }  // namespace
 
 void AddDerivedTables(CompiledContent& content) {
   AddCounterIndex(content);
-  // TODO(structure): set content.entries[DataStructureTable::s_Table.EntryName()] from the codec's list of kinds, as
-  // a JSON object with a member "<id>": {"tid": id, "csharp_type": ..., "protobuf_type": ...} for each.
+  AddDataStructures(content);
 }
 
 }  // namespace project
