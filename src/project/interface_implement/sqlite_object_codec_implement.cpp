@@ -16,7 +16,9 @@ constexpr int kMaxEnvelopeDepth = 10;
 template <class... Types>
 struct PlainTypeList {
   /// Calls `visit` with a default value of that type, if it is among them.
-  static bool Visit(const std::type_info& id, auto visit) { return ((id == typeid(Types) && (visit(Types()), true)) || ...); }
+  static bool Visit(const std::type_info& id, auto visit) {
+    return ((id == typeid(Types) && (visit(Types()), true)) || ...);
+  }
 
   static const TypeInfo* Named(std::string_view name) {
     for (const TypeInfo* type : {&TypeOf<Types>()...}) {
@@ -25,7 +27,8 @@ struct PlainTypeList {
     return nullptr;
   }
 };
-using PlainTypes = PlainTypeList<bool, uint8_t, int32_t, int64_t, float, double, std::string, Rgba, Vec2, Vec2i, Vec3, Vec3i>;
+using PlainTypes =
+    PlainTypeList<bool, uint8_t, int32_t, int64_t, float, double, std::string, Rgba, Vec2, Vec2i, Vec3, Vec3i>;
 
 /// What a scalar holds; any other type itself.
 const TypeInfo& HeldType(const TypeInfo& type) {
@@ -85,7 +88,8 @@ std::string PlainText(const T& value, int depth) {
   } else {
     std::vector<std::string> fields;
     for (const FieldInfo* field : TypeOf<T>().Fields()) {
-      fields.push_back(QuotedText(field->name) + ": " + NestedEnvelope(field->Type().Box(field->InRecord(&value)), depth));
+      fields.push_back(QuotedText(field->name) + ": " +
+                       NestedEnvelope(field->Type().Box(field->InRecord(&value)), depth));
     }
     return Bracketed('{', fields, '}');
   }
@@ -104,7 +108,9 @@ std::string ObservableText(const Object& object, int depth) {
   if (const auto list = As<ICollectionList>(&object)) {
     const bool bare = IsPrimitive(HeldType(list->ElementType()));
     for (const Ref<Object>& element : list) {
-      parts.push_back(!bare ? NestedEnvelope(element, depth) : element ? PlainText(element->GetValue(), depth) : "null");
+      parts.push_back(!bare     ? NestedEnvelope(element, depth)
+                      : element ? PlainText(element->GetValue(), depth)
+                                : "null");
     }
     return Bracketed('[', parts, ']');
   }
@@ -113,7 +119,8 @@ std::string ObservableText(const Object& object, int depth) {
       parts.push_back(NestedEnvelope(key, depth) + ": " + NestedEnvelope(element, depth));
     }
   }
-  for (const auto& [name, field] : object.GetFields()) parts.push_back(QuotedText(name) + ": " + NestedEnvelope(field, depth));
+  for (const auto& [name, field] : object.GetFields())
+    parts.push_back(QuotedText(name) + ": " + NestedEnvelope(field, depth));
   return Bracketed('{', parts, '}');
 }
 
@@ -124,7 +131,8 @@ std::string EncodeEnvelope(const Any& value, int depth) {
   const Ref<Object> object = As<Object>(value.Object());
   if (!object) {
     const TypeInfo* type = nullptr;
-    if (!PlainTypes::Visit(value.Type(), [&]<class T>(const T&) { type = &TypeOf<T>(); })) ThrowUnstorable(value.Type());
+    if (!PlainTypes::Visit(value.Type(), [&]<class T>(const T&) { type = &TypeOf<T>(); }))
+      ThrowUnstorable(value.Type());
     return Envelope(*type, PlainText(value, depth));
   }
 
@@ -150,7 +158,8 @@ T ParsePlain(const std::string& text) {
     value = Json::Parse(text).Bool();
   } else if constexpr (std::is_arithmetic_v<T>) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) throw Error(Format("{0} is no {1}", text, TypeOf<T>()));
+    if (error != std::errc() || end != text.data() + text.size())
+      throw Error(Format("{0} is no {1}", text, TypeOf<T>()));
   } else {
     for (const Json members = Json::Parse(text); const auto& [name, member] : members.Members()) {
       const FieldInfo* field = TypeOf<T>().FindField(name);
@@ -167,7 +176,8 @@ Any ParsePlain(const std::string& text, const TypeInfo& type) {
     return type.Box(&enumerator);
   }
   Any value;
-  if (!PlainTypes::Visit(type.Id(), [&]<class T>(const T&) { value = ParsePlain<T>(text); })) ThrowUnstorable(type.Id());
+  if (!PlainTypes::Visit(type.Id(), [&]<class T>(const T&) { value = ParsePlain<T>(text); }))
+    ThrowUnstorable(type.Id());
   return value;
 }
 
@@ -206,7 +216,9 @@ void FillRecord(Object& record, const Json& fields) {
     const Json* stored = fields.Find(name);
     if (!stored) continue;
     const Ref<Object> member = As<Object>(present.Object());
-    const TypeInfo& type = present.Is<int64_t>() ? TypeOf<int64_t>() : member ? member->GetTypeInfo() : TypeOf<Object>();
+    const TypeInfo& type = present.Is<int64_t>() ? TypeOf<int64_t>()
+                           : member              ? member->GetTypeInfo()
+                                                 : TypeOf<Object>();
     if (const Any value = DecodeEnvelope(stored->String(), type); value.HasValue()) record.SetField(name, value);
   }
 }

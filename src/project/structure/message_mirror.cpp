@@ -148,7 +148,8 @@ void WriteValue(const Ref<Object>& mirror, Message& message, const FieldDescript
       return put(&Reflection::SetString, &Reflection::AddString, Cast<String>(mirror));
     case FieldDescriptor::CPPTYPE_MESSAGE:
       if (!mirror) ThrowAbsent(field->full_name());
-      return WriteMessage(mirror, *(append ? access->AddMessage(&message, field) : access->MutableMessage(&message, field)));
+      return WriteMessage(mirror,
+                          *(append ? access->AddMessage(&message, field) : access->MutableMessage(&message, field)));
     default:
       ThrowUnmirrored(field);
   }

@@ -49,7 +49,8 @@ pb::flow_running TarnwickUtility::ToFlowRunning(Ptr<const FlowRunning> flow) {
 
 Ref<Entity> TarnwickUtility::ToEntity(Ptr<DSEntity> record) {
   const DSEntityData& data = record->Members();
-  const Ref<Entity> entity = Entity::New(data.Uid->Value(), data.Tid->Value(), data.Index->Value(), data.Parent->Value());
+  const Ref<Entity> entity =
+      Entity::New(data.Uid->Value(), data.Tid->Value(), data.Index->Value(), data.Parent->Value());
   MoveElements(*data.Children, *entity->Children());
   entity->Owner()->SetValue(data.Owner->Value());
   MoveElements(*data.Entities, *entity->Entities());

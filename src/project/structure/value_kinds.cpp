@@ -101,7 +101,8 @@ ValueKind RecordKind(int64_t code) {
 
 template <class W>
 ValueKind WrapperKind(Codes codes) {
-  return {std::move(codes), {&TypeOf<typename W::CollectionType>()}, TypeOf<W>().Name(), W::kMessageName, &WriteMirrored};
+  return {
+      std::move(codes), {&TypeOf<typename W::CollectionType>()}, TypeOf<W>().Name(), W::kMessageName, &WriteMirrored};
 }
 
 ValueKind ResourceKind(int64_t code) {
@@ -154,10 +155,26 @@ std::vector<ValueKind> ListValueKinds() {
   using C = DataStructureCode;
   return {
       // 3, 4, 5 and 8 have no names.
-      ScalarKind<Int64, &pb::any_value::int64_value>(
-          {C::INT64, 3, 4, 5, C::MILLISECOND, C::SECOND, C::TIME_OUT, C::TIMESTAMP, C::LOCK_TIME, C::ROLE_ID,
-           C::SERVER_ID, C::NODE_ID, C::SERVER_NOTICE_ID, C::SERVER_EQUALIZE_ID, C::RESOURCE_CONTAINER_TID,
-           C::RESOURCE_UID, C::RESOURCE_COUNT, C::RESOURCE_TID, C::NET_OS_TYPE, C::NET_RES_CHANGE_TYPE}),
+      ScalarKind<Int64, &pb::any_value::int64_value>({C::INT64,
+                                                      3,
+                                                      4,
+                                                      5,
+                                                      C::MILLISECOND,
+                                                      C::SECOND,
+                                                      C::TIME_OUT,
+                                                      C::TIMESTAMP,
+                                                      C::LOCK_TIME,
+                                                      C::ROLE_ID,
+                                                      C::SERVER_ID,
+                                                      C::NODE_ID,
+                                                      C::SERVER_NOTICE_ID,
+                                                      C::SERVER_EQUALIZE_ID,
+                                                      C::RESOURCE_CONTAINER_TID,
+                                                      C::RESOURCE_UID,
+                                                      C::RESOURCE_COUNT,
+                                                      C::RESOURCE_TID,
+                                                      C::NET_OS_TYPE,
+                                                      C::NET_RES_CHANGE_TYPE}),
       ScalarKind<Double, &pb::any_value::double_value>({C::DOUBLE}),
       ScalarKind<Boolean, &pb::any_value::bool_value>({C::BOOL}),
       ScalarKind<String, &pb::any_value::string_value>({C::STRING, 8, C::LOCK, C::CHANNEL_ID, C::CHANNEL_UID}),
@@ -202,7 +219,8 @@ std::vector<ValueKind> ListValueKinds() {
       WrapperKind<DSExtensionIntArray>({C::INT_ARRAY, C::SERVERS, C::RESOURCE_TID_LIST, C::RESOURCE_UID_LIST}),
       WrapperKind<DSExtensionFloatArray>({C::FLOAT_ARRAY}),
       WrapperKind<DSExtensionStringArray>({C::STRING_ARRAY}),
-      WrapperKind<DSExtensionIntMap>({C::INT_MAP, C::SERVER_ROLE, C::RESOURCE_TID_COUNT, C::RESOURCE_UID_COUNT, C::RESOURCE_COMPOSE_DYNAMIC_FORMULA_TARGET_MAP}),
+      WrapperKind<DSExtensionIntMap>({C::INT_MAP, C::SERVER_ROLE, C::RESOURCE_TID_COUNT, C::RESOURCE_UID_COUNT,
+                                      C::RESOURCE_COMPOSE_DYNAMIC_FORMULA_TARGET_MAP}),
       WrapperKind<DSExtensionIntBoolMap>({C::INT_BOOL_MAP}),
       WrapperKind<DSExtensionIntFloatMap>({C::INT_FLOAT_MAP}),
       WrapperKind<DSExtensionIntStringMap>({C::INT_STRING_MAP}),

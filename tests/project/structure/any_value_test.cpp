@@ -9,7 +9,9 @@ using Code = DataStructureCode;
 
 class AnyValueTest : public StructureTest {
  protected:
-  static pb::any_value ByClass(Ptr<Object> value) { return ProtobufUtility::Encode(ProtobufUtility::ToCode(value), value); }
+  static pb::any_value ByClass(Ptr<Object> value) {
+    return ProtobufUtility::Encode(ProtobufUtility::ToCode(value), value);
+  }
 
   /// An integer within lists, `levels` of any_value in all.
   static pb::any_value Nested(int levels) {
@@ -69,7 +71,8 @@ TEST_F(AnyValueTest, ScalarsTravelInTheirOwnFieldsUnderTheirMainCode) {
 TEST_F(AnyValueTest, VectorsAreHeldAsNarrowScalars) {
   const auto wide = Written<pb::vector_int>("x: 4294967301 y: -2");
   EXPECT_EQ(Cast<Vector2Int>(ProtobufUtility::Decode(Packed(Code::VECTOR_INT, wide)))->Value(), (Vec2i{5, -2}));
-  EXPECT_SAME_MESSAGE(ByClass(Color::New({0.5f, 1, 0, 0.25f})), Packed(Code::COLOR, Written<pb::color>("x: 0.5 y: 1 w: 0.25")));
+  EXPECT_SAME_MESSAGE(ByClass(Color::New({0.5f, 1, 0, 0.25f})),
+                      Packed(Code::COLOR, Written<pb::color>("x: 0.5 y: 1 w: 0.25")));
 }
 
 TEST_F(AnyValueTest, RefusesWhatItCannotWrite) {

@@ -34,15 +34,16 @@ TEST_F(ConverterTest, AFlowsMembersLandUnderTheRuntimesNames) {
   const auto flow = TarnwickUtility::ToFlowRunning(DSFlowRunning::New(Written<pb::flow_running>(
       "indexes: 1 start: 2 duration: 3 skip_duration: 4 loop_duration: 5 loop_times: 6 resource_time: 7 "
       "resource_tides: 8 stash_resources {uid: 9}")));
-  EXPECT_EQ(Format("{0} {1} {2} {3} {4} {5} {6} {7} {8}", flow->ComputeUnitIndex()->GetItem(0), flow->StartTime(),
-                   flow->Duration(), flow->SkipDuration(), flow->LoopDuration(), flow->LoopTimes(), flow->ResourceTime(),
-                   flow->ResourceTidList()->GetItem(0), flow->StashResourceList()->GetItem(0)->Uid()),
-            "1 2 3 4 5 6 7 8 9");
+  EXPECT_EQ(
+      Format("{0} {1} {2} {3} {4} {5} {6} {7} {8}", flow->ComputeUnitIndex()->GetItem(0), flow->StartTime(),
+             flow->Duration(), flow->SkipDuration(), flow->LoopDuration(), flow->LoopTimes(), flow->ResourceTime(),
+             flow->ResourceTidList()->GetItem(0), flow->StashResourceList()->GetItem(0)->Uid()),
+      "1 2 3 4 5 6 7 8 9");
 }
 
 TEST_F(ConverterTest, ABadExtraCostsOnlyItself) {
-  const auto resource = ResourceUtility::NewResource(Written<pb::resource>(
-      "uid: 1 extra {key: 1 value {id: 2 int64_value: 5}} extra {key: 2 value {id: 999}}"));
+  const auto resource = ResourceUtility::NewResource(
+      Written<pb::resource>("uid: 1 extra {key: 1 value {id: 2 int64_value: 5}} extra {key: 2 value {id: 999}}"));
   EXPECT_TRUE(log.Contains("资源扩展属性[2]数据类型[999]未被支持！"));
 
   resource->SetExtra(3, 0.5);
@@ -52,8 +53,8 @@ TEST_F(ConverterTest, ABadExtraCostsOnlyItself) {
   EXPECT_TRUE(log.Contains("资源扩展属性[3]数据类型[2][Orvanta.DataStructure.Double]配置错误！["));
   EXPECT_TRUE(log.Contains("资源扩展属性[9]数据类型[0][Orvanta.DataStructure.Boolean]配置错误！["));
 
-  const auto task = TaskUtility::NewTask(Written<pb::task>(
-      "extra {key: -4 value {id: 2 int64_value: 8}} extra {key: 1 value {id: 999}}"));
+  const auto task = TaskUtility::NewTask(
+      Written<pb::task>("extra {key: -4 value {id: 2 int64_value: 8}} extra {key: 1 value {id: 999}}"));
   EXPECT_EQ(Contents(task->ExtraMap()), "-4=8");
 }
 
@@ -69,7 +70,8 @@ TEST_F(ConverterTest, APropertyTravelsAsItsRowSays) {
 }
 
 TEST_F(ConverterTest, AResourcesOwnRowComesBeforeItsTypes) {
-  InstallTable<ResourceTable>(R"({"7": {"tid": 7, "type": [3, 1, 2], "properties": [1], "values": [9], "max_values": [8]}})");
+  InstallTable<ResourceTable>(
+      R"({"7": {"tid": 7, "type": [3, 1, 2], "properties": [1], "values": [9], "max_values": [8]}})");
   InstallTable<ResourceTypeTable>(R"({"1": {"tid": 1, "properties": [1, 2], "values": [10, 11], "max_values": [20, 21]},
                                       "2": {"tid": 2, "properties": [2], "values": [12], "max_values": [22]}})");
   const std::array<int64_t, 4> cases[] = {{7, 1, 9, 8}, {7, 2, 11, 21}, {7, 3, 0, 0}, {8, 1, 0, 0}};

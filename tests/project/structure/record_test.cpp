@@ -52,22 +52,21 @@ TEST_F(RecordTest, EveryClassGivesBackItsMessageAndRollsBack) {
     EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *first);
 
     Registered<Object>(object);
-    // What a DSAnyValue holds is swapped without history.
-    const bool restores = first->ShortDebugString().find("int64_value") == std::string::npos;
     for (const int count : {1, 3}) {
       TransactionScope transaction;
       const auto other = Sample(record, count, -1000 * count);
       record.FromProtobuf(*other);
       EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *other);
       EXPECT_THROW(object->Recycle(), Error);
-      if (restores) EXPECT_SAME_MESSAGE(*Elsewhere([&] { return record.ToProtobuf(); }), *first);
+      EXPECT_SAME_MESSAGE(*Elsewhere([&] { return record.ToProtobuf(); }), *first);
     }
-    if (restores) EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *first);
+    EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *first);
   });
 }
 
 TEST_F(RecordTest, AMessageChangesMembersInPlaceAndAnAssignmentRaisesTheRecordsEvent) {
-  const auto letter = DSLetter::New(Written<pb::letter>(R"(id: 1 resources {key: 5 value: 3} resources {key: 7 value: 1})"));
+  const auto letter =
+      DSLetter::New(Written<pb::letter>(R"(id: 1 resources {key: 5 value: 3} resources {key: 7 value: 1})"));
   const auto resources = letter->Members().Resources;
   const Ref<Int64> kept = resources->GetItem(5);
   const Ref<Int64> dropped = resources->GetItem(7);
@@ -142,7 +141,8 @@ TEST_F(RecordTest, RefusesAnotherMessageAndOneThatLacksAPart) {
   EXPECT_THROW(lying->FromProtobuf(Written<pb::scene_resource>("resource {uid: 5 tid: 6 count: 2}")), AbsentError);
   // The stack that it holds stays.
   lying->FromProtobuf(Written<pb::scene_resource>("resource {uid: 4 tid: 6 count: 9} position {y: 2}"));
-  EXPECT_SAME_MESSAGE(lying->ToProtobuf(), Written<pb::scene_resource>("resource {uid: 5 tid: 6 count: 2} position {y: 2}"));
+  EXPECT_SAME_MESSAGE(lying->ToProtobuf(),
+                      Written<pb::scene_resource>("resource {uid: 5 tid: 6 count: 2} position {y: 2}"));
   EXPECT_TRUE(log.Contains("两个Resource的Uid[5, 4]、Tid[6, 6]不同却进行复制操作"));
 }
 

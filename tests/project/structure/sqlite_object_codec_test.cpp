@@ -29,10 +29,11 @@ TEST_F(ObjectCodecTest, WritesEnvelopesWithinEnvelopes) {
 
 TEST_F(ObjectCodecTest, RebuildsScalarsCollectionsAndRecords) {
   const std::vector<Ref<Object>> scalars = {String::New("\"a\\\n岛\""), String::New("[]"),  String::New(""),
-                                            Double::New(0.1),          Boolean::New(true), Vector2Int::New({1, -2}),
-                                            Int64::New(INT64_MIN),     Byte::New(200)};
+                                            Double::New(0.1),           Boolean::New(true), Vector2Int::New({1, -2}),
+                                            Int64::New(INT64_MIN),      Byte::New(200)};
   const auto mixed = Stored(List<Object>::New(scalars));
-  for (int index = 0; const Ref<Object>& scalar : scalars) EXPECT_TRUE(scalar->Equals(mixed->GetItem(index++))) << index;
+  for (int index = 0; const Ref<Object>& scalar : scalars)
+    EXPECT_TRUE(scalar->Equals(mixed->GetItem(index++))) << index;
   EXPECT_EQ(Contents(Stored(List<Double>::New(std::vector{1.5, -2.0}))), "0=1.5 1=-2");
   EXPECT_EQ(Stored(List<Int64>::New())->Count(), 0);
 

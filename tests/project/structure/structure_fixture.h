@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/logic/tables.schema.h"
 #include "project/protobuf/entity.pb.h"
 #include "project/protobuf/task.pb.h"
 #include "project/structure/protobuf_utility.h"
@@ -7,7 +8,6 @@
 #include "project/table/structure.schema.h"
 #include "support/orvanta/transaction_fixture.h"
 #include "support/project/tables.h"
-#include "project/logic/tables.schema.h"
 
 #include <google/protobuf/text_format.h>
 
@@ -41,12 +41,12 @@ class StructureTest : public TransactionTest {
 
   static bool IsRecycled(Ptr<const Object> object) { return object->Life() % 2 == 1; }
 
-  /// Gives every field a value of its own, from `next` on, and every list and map `count` items. Resources all have
-  /// one uid and tid, so that they can be updated in place.
+  /// Gives every field a value of its own, from `next` on, and every list and map `count` items. All resources have
+  /// one uid and tid, so that they can be updated in place; all any_values are equal, since no rollback swaps one back.
   static void Fill(Message& message, int count, int64_t& next) {
     if (auto* any = dynamic_cast<pb::any_value*>(&message)) {
       any->set_id(DataStructureCode::INT64);
-      return any->set_int64_value(next++);
+      return any->set_int64_value(7);
     }
     const auto* access = message.GetReflection();
     for (int index = 0; index < message.GetDescriptor()->field_count(); ++index) {
@@ -96,5 +96,4 @@ class StructureTest : public TransactionTest {
 
 }  // namespace project
 
-#define EXPECT_SAME_MESSAGE(actual, expected) \
-  EXPECT_EQ((actual).ShortDebugString(), (expected).ShortDebugString())
+#define EXPECT_SAME_MESSAGE(actual, expected) EXPECT_EQ((actual).ShortDebugString(), (expected).ShortDebugString())
