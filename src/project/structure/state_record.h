@@ -90,7 +90,7 @@ class LocalRecord : public RecordOf<TRecord, T> {
   Class::~Class() = default;                                                                              \
   ON_LOAD(Class) { TypeOf<Class>(); }
 
-/// Declares `Class` over `Base<Class, First, pb::message>`.
+/// Declares `Class` over `Base<Class, ..., pb::message>`.
 #define MESSAGE_STRUCTURE(Class, message, Base, ...)                 \
   namespace pb {                                                     \
   class message;                                                     \
