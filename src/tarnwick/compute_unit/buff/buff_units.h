@@ -1,0 +1,77 @@
+// The four things that a flow can do with buffs. A unit of one's own derives from one of these and says which buffs.
+#pragma once
+
+#include "tarnwick/compute_unit/base/compute_unit.h"
+
+namespace tarnwick {
+
+/// Puts buffs on the flow's entity.
+class CUBuffAdd : public ComputeUnit {
+ public:
+  CUBuffAdd(int64_t errorCodeNotExist, int64_t errorCodeExist)
+      : m_ErrorCodeNotExist(errorCodeNotExist), m_ErrorCodeExist(errorCodeExist) {}
+
+  Status Run(ComputeUnitParam& param) override;
+
+ protected:
+  virtual std::vector<Tid> BuffTides(ComputeUnitParam& param) const = 0;
+  /// Those to take off first.
+  virtual std::vector<Tid> RemoveBuffTides(ComputeUnitParam& param) const { return {}; }
+
+ private:
+  int64_t m_ErrorCodeNotExist;
+  int64_t m_ErrorCodeExist;
+};
+
+/// A unit that acts on the buffs whose tids pass a test.
+class CUBuff : public ComputeUnit {
+ public:
+  using Test = std::function<bool(Tid buffTid)>;
+  /// Reads a step's operands, and gives the test.
+  using Selector = std::function<Test(const ComputeUnitParam&)>;
+
+  static Selector ByTid(Operand tid);
+  static Selector ByTides(Operand tids);
+  static Selector ByGroup(Operand group);
+  static Selector ByType(Operand type);
+  static Selector ByCondition(Operand condition);
+  static Selector All();
+
+  explicit CUBuff(Selector selector) : m_Selector(std::move(selector)) {}
+
+ protected:
+  Test Predicate(const ComputeUnitParam& param) const { return m_Selector(param); }
+
+ private:
+  Selector m_Selector;
+};
+
+/// Takes them off the flow's entity.
+class CUBuffRemove : public CUBuff {
+ public:
+  using CUBuff::CUBuff;
+  Status Run(ComputeUnitParam& param) override;
+};
+
+/// Makes them apply to the running flow: those of the entity or of an ancestor, and of the entities which that one
+/// owns.
+class CUBuffExtract : public CUBuff {
+ public:
+  /// An `entityLevel` of 1 is the flow's own entity, 2 its parent.
+  CUBuffExtract(Selector selector, Operand entityLevel) : CUBuff(std::move(selector)), m_EntityLevel(entityLevel) {}
+  Status Run(ComputeUnitParam& param) override;
+
+ private:
+  static void Extract(ComputeUnitParam& param, const Entity& entity, const Test& test);
+
+  Operand m_EntityLevel;
+};
+
+/// Stops them from applying to the running flow. The entities keep them.
+class CUBuffAbandon : public CUBuff {
+ public:
+  using CUBuff::CUBuff;
+  Status Run(ComputeUnitParam& param) override;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,26 @@
+#include "tarnwick/compute_unit/value/family_unit.h"
+
+#include "tarnwick/table/code_constants.h"
+
+namespace tarnwick {
+
+std::optional<Operand> FamilyUnit::FindSlot(std::string_view role) const {
+  const UnitSlots& slots = *Ptr(FindUnitSlots(ComputeUnitTid()));
+  if (const NamedNumber* slot = FindNamed(slots.statics, role)) return Operand::Static(slot->value);
+  if (const NamedNumber* slot = FindNamed(slots.inputs, role)) return Operand::Memory(slot->value);
+  return std::nullopt;
+}
+
+Operand FamilyUnit::Slot(std::string_view role) const {
+  const std::optional<Operand> slot = FindSlot(role);
+  if (!slot) throw Error(Format("{0} has no slot {1}", Name(), role));
+  return *slot;
+}
+
+int64_t FamilyUnit::OutputSlot(std::string_view role) const {
+  const NamedNumber* slot = FindNamed(Ptr(FindUnitSlots(ComputeUnitTid()))->outputs, role);
+  if (!slot) throw Error(Format("{0} has no output {1}", Name(), role));
+  return slot->value;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,66 @@
+#include "support/tarnwick/logic_test.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ElementsAre;
+
+class BuffUnits : public LogicTest {
+ protected:
+  BuffUnits() {
+    buffs->kinds = {{1, {.life = 9000, .group = 7}}, {2, {.life = 9000, .group = 7}}, {3, {.life = 9000}}, {4, {}}};
+  }
+  static std::vector<Tid> TidsOf(const Buffs& list) {
+    std::vector<Tid> tids;
+    for (const Ref<Buff>& buff : list) tids.push_back(buff->Tid()->Value());
+    return tids;
+  }
+  std::vector<Tid> Carried() { return TidsOf(Subject()->BuffList()->Value()); }
+};
+
+TEST_F(BuffUnits, AddAllOrNone) {
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TID ID=1\nBUFF_ADD_BY_TID ID=0"));
+  EXPECT_FALSE(RunSteps("BUFF_ADD_BY_TIDES IDS=[2, 1]"));
+  EXPECT_EQ(ErrorId(), 1730);
+  EXPECT_FALSE(RunSteps("BUFF_ADD_BY_TID ID=4"));
+  EXPECT_EQ(ErrorId(), 322);
+  EXPECT_THAT(Carried(), ElementsAre(1));
+
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TIDES IDS=[3, 2]\nBUFF_REMOVE_BY_GROUP ID=7"));
+  EXPECT_THAT(Carried(), ElementsAre(3));
+}
+
+TEST_F(BuffUnits, ALevelsBuffReplacesThatOfTheLevelBelow) {
+  Install(R"(
+entity Mill = 100
+  static Bonus = 1
+  variant LEVEL=1
+  variant LEVEL=2  Bonus=2
+  flow Bless = 101
+    BUFF_ADD_BY_TID_FOR_REMOVE_LAST_LEVEL ID=Bonus
+)");
+  SetSubject(AddEntity("Mill"));
+  ASSERT_TRUE(Run(Subject(), "Mill.Bless"));
+  EXPECT_THAT(Carried(), ElementsAre(1));
+  Set(DynamicPropertyCode::LEVEL, int64_t{2});
+  ASSERT_TRUE(Run(Subject(), "Mill.Bless"));
+  EXPECT_THAT(Carried(), ElementsAre(2));
+}
+
+TEST_F(BuffUnits, AFlowTakesUpAnAncestorsBuffsOnceAndAbandonsThem) {
+  const Ref<Entity> parent = Subject();
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TIDES IDS=[1, 2, 3]"));
+  SetSubject(AddEntity("Subject", {}, parent));
+
+  ASSERT_TRUE(RunSteps(
+      "BUFF_EXTRACT_BY_GROUP ID=7 LEVEL=3\nBUFF_EXTRACT_BY_TIDES IDS=[2, 3] LEVEL=2\nBUFF_ABANDON_BY_TID ID=1"));
+  EXPECT_THAT(TidsOf(reached->buffMap.At(parent->Uid())), ElementsAre(2, 3));
+  EXPECT_EQ(Dump(reached->record->BuffMap()), Format("{{{0}: [2, 3]}}", parent->Uid()));
+
+  ASSERT_TRUE(RunSteps("BUFF_EXTRACT_BY_GROUP ID=7 LEVEL=2\nBUFF_ABANDON_ALL"));
+  EXPECT_TRUE(reached->buffMap.Empty() && reached->record->BuffMap()->Count() == 0);
+  EXPECT_EQ(parent->BuffList()->Count(), 3);
+}
+
+}  // namespace
+}  // namespace tarnwick
