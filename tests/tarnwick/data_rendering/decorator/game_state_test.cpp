@@ -1,5 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "support/orvanta/memory_resources.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/tarnwick/binding_test.h"
 #include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
@@ -63,6 +63,29 @@ TEST_F(ResourceDecorators, EnoughFollowsBothTheNeedAndTheBag) {
   held->SetCount(3);
   TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(Game::kBag, held, 2, 3);
   EXPECT_TRUE(Shown<Boolean>(enough));
+}
+
+using TaskStateDecorator = TaskTest;
+
+TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
+  using Asked = DDAssertTaskState::TaskState;
+  inventory->packages[1] = {.resources = {{MemoryResources::kWood, 3}}};
+  catalogue->rows[7] = {.counters = {{MemoryCounters::kFish, 3}}, .input = 1};
+  catalogue->rows[8] = {.counters = {{MemoryCounters::kFish, 5}}, .input = 1};
+  singletons = {&TypeOf<BindingDriver>()};
+  LogIn({MakeTask(7), MakeTask(8)}, {}, {{MemoryResources::kWood, 5}});
+  Ptr<DataProvider> complete =
+      AddBound("DDAssertTaskState",
+               {{"dataProvider", Given(List<Int64>::New(std::vector{7, 8}))}, {"taskState", Asked::Complete}});
+  Count(MemoryCounters::kFish, 3);
+  EXPECT_FALSE(Shown<Boolean>(complete));
+  Count(MemoryCounters::kFish, 2);
+  EXPECT_TRUE(Shown<Boolean>(complete));
+
+  EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::CompleteInputOrOver, 7)) << "its input is still due";
+  EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::RunningOrComplete, 9));
+  EXPECT_TRUE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7}));
+  EXPECT_FALSE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7, 8}));
 }
 
 }  // namespace
