@@ -44,6 +44,13 @@ struct RequestCommand {
     }
   }
 
+  /// For a caller that must not be left waiting: `failed` runs after a refusal, which is still shown, or a close.
+  void OrElse(const Request& message, Callback<void(const Reply&)> callback, Action failed) const {
+    if (auto client = NetworkManager::Instance()) {
+      client->Send(id, message, Decoding(std::move(callback)), nullptr, std::move(failed));
+    }
+  }
+
   int64_t id;
 };
 

@@ -155,7 +155,10 @@ void NetworkManager::OnClose(Ptr<NetworkConnection> connection, NetworkError err
   const std::vector<PendingRequests::Handlers> failed = m_Pending.TakeAll();
   lock.unlock();
 
-  for (const auto& handlers : failed) Guarded([&] { handlers.exception(""); });
+  for (const auto& handlers : failed) {
+    Guarded([&] { handlers.exception(""); });
+    Guarded(handlers.failed);
+  }
   ConnectionCloseEvent(errorMessage);
 }
 
@@ -172,7 +175,7 @@ void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t cmd)
 
 // Sending
 
-void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callback, FailureHandler exception) {
+void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callback, FailureHandler exception, Action failed) {
   const bool isResponse = static_cast<bool>(callback);
   pb::c2s envelope;
   envelope.set_cmd(cmd);
@@ -191,7 +194,7 @@ void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callb
   } else {
     m_DeferredSends.push_back({std::move(envelope), isResponse});
   }
-  if (isResponse) m_Pending.Add(cmd, seq, {std::move(callback), std::move(exception)});
+  if (isResponse) m_Pending.Add(cmd, seq, {std::move(callback), std::move(exception), std::move(failed)});
   lock.unlock();
 
   if (!connected) connection->ConnectIfIdle();
@@ -253,9 +256,12 @@ void NetworkManager::OnFailure(const pb::s2c& failure) {
   m_LoginLock = 0;
   const std::string& text = failure.data();
 
+  Action failed;
+  const ScopeExit tellCaller([&] { Guarded(failed); });
   if (IsAwaited(failure.cmd())) {
     const auto handlers = TakePending(failure);
     if (!handlers) return;
+    failed = handlers->failed;
     if (handlers->exception) {
       if (!Guarded([&] { handlers->exception(text); })) ShowErrorCode(table::ErrorCode::SERVER_ERROR);
       return;

@@ -15,6 +15,7 @@ class PendingRequests {
   struct Handlers {
     DataHandler callback;
     FailureHandler exception;
+    Action failed;
   };
 
   /// One above the highest that is pending, so numbers are used again; 1 when none is.
