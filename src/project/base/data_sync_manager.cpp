@@ -7,6 +7,8 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/interface_implement/task/task_counter_implement.h"
+#include "project/interface_implement/task/task_implement.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/data_sync.pb.h"
@@ -107,7 +109,9 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   const auto scene = LoginSection<pb::scene_login>(login, Code::SCENE_LOGIN);
 
   // TODO(interface_implement): in this order, call Login of the installed ResourceImplement (resources),
-  // TaskCounterImplement and TaskImplement (tasks), TarnwickDataPersistentImplement (logic) and TalkImplement (talks).
+  if (const auto owner = TaskCounterImplement::Installed()) owner->Login(tasks);
+  if (const auto owner = TaskImplement::Installed()) owner->Login(tasks, {login.server_id(), login.role_id()});
+  // TODO(interface_implement): then Login of the installed TarnwickDataPersistentImplement (logic) and TalkImplement (talks).
   // TODO(fight): then FightPersistenceDataManager::Login(scene).
 }
 
@@ -146,6 +150,11 @@ void DataSyncManager::Abandon() {
 }
 
 // Sending changes
+
+Ptr<pb::data_sync> DataSyncManager::OutgoingSync(bool existServer) {
+  if (existServer && !TransactionManager::Instance()->RequireSync()) return nullptr;
+  return Instance() ? Instance()->DataSync() : nullptr;
+}
 
 void DataSyncManager::OnStart() {
   if (m_DataSync) return m_DataSync->Clear();

@@ -46,6 +46,9 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
 
   /// The message that the open transaction's writers fill, on its thread.
   Ptr<pb::data_sync> DataSync() const { return m_DataSync.get(); }
+  /// That message, for a writer inside a commit; none if the server is not to be told. Without a server every commit is
+  /// written, also one that asks for no sync.
+  static Ptr<pb::data_sync> OutgoingSync(bool existServer);
 
   int32_t Priority() const override { return kLastPriority; }
   /// Watches the oldest message's deadline.

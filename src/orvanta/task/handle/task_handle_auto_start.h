@@ -44,7 +44,7 @@ class TaskHandleAutoStart : public TaskHandle {
   void OnValueChange(Tid limitId);
   void OnStarted(Tid taskId, Tid limitId);
 
-  /// Guards m_Watch. The manager is never called under it.
+  /// Guards m_Watch. Nothing that could change a task is called under it.
   std::mutex m_Mutex;
   /// From Initialize to Shutdown.
   std::optional<Watch> m_Watch;
