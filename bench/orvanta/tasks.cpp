@@ -1,6 +1,6 @@
-#include "support/figure.h"
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/figure.h"
 #include "support/orvanta/memory_tasks.h"
 
 namespace orvanta {

@@ -111,7 +111,8 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   // TODO(interface_implement): in this order, call Login of the installed ResourceImplement (resources),
   if (const auto owner = TaskCounterImplement::Installed()) owner->Login(tasks);
   if (const auto owner = TaskImplement::Installed()) owner->Login(tasks, {login.server_id(), login.role_id()});
-  // TODO(interface_implement): then Login of the installed TarnwickDataPersistentImplement (logic) and TalkImplement (talks).
+  // TODO(interface_implement): then Login of the installed TarnwickDataPersistentImplement (logic) and TalkImplement
+  // (talks).
   // TODO(fight): then FightPersistenceDataManager::Login(scene).
 }
 

@@ -175,7 +175,8 @@ void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t cmd)
 
 // Sending
 
-void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callback, FailureHandler exception, Action failed) {
+void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callback, FailureHandler exception,
+                          Action failed) {
   const bool isResponse = static_cast<bool>(callback);
   pb::c2s envelope;
   envelope.set_cmd(cmd);

@@ -41,7 +41,8 @@ class NetworkManager : public SingletonOf<NetworkManager> {
 
   /// Any thread. Connects if it has to. Without `callback` no reply is awaited, and the other two are never called.
   /// `exception` takes over the handling of a refusal; `failed` only hears of a refusal or a close, afterwards.
-  void Send(int64_t cmd, const Message& message, DataHandler callback = {}, FailureHandler exception = {}, Action failed = {});
+  void Send(int64_t cmd, const Message& message, DataHandler callback = {}, FailureHandler exception = {},
+            Action failed = {});
   /// Any thread. Replaces the handler of that push.
   void Register(int64_t cmd, DataHandler callback);
 

@@ -12,6 +12,7 @@
 #include "support/project/error_texts.h"
 #include "support/project/game_tasks.h"
 #include "support/project/scripted_server.h"
+#include "support/tarnwick/logic_test.h"
 
 namespace project {
 namespace {
@@ -55,7 +56,8 @@ table IslandAreaTable
   EXPECT_TRUE(tasks.GetTaskCounters(99).Empty() && tasks.GetTaskFront(99).empty() && !tasks.IsAutoReceive(99));
   EXPECT_THROW(tasks.GetTaskCounters(5), base::Error);
 
-  const std::array<Tid, 3> ownersAndConditions[] = {{11, 0, 0}, {12, 2, 0}, {13, 2, 0}, {14, 0, 41}, {15, 0, 32}, {99, 0, 0}};
+  const std::array<Tid, 3> ownersAndConditions[] = {{11, 0, 0},  {12, 2, 0},  {13, 2, 0},
+                                                    {14, 0, 41}, {15, 0, 32}, {99, 0, 0}};
   for (const auto& [tid, owner, condition] : ownersAndConditions) {
     EXPECT_EQ(tasks.GetTaskAutoStartOwner(tid), owner) << tid;
     EXPECT_EQ(tasks.GetTaskAutoStartCondition(tid), condition) << tid;
@@ -66,10 +68,10 @@ class TaskClient : public GameClientTest {
  protected:
   void SetUp() override {
     InstallGameContent(std::string(kTaskContent) + std::string(kTasks));
-    InstallErrorTexts();
     InstallGameTasks(/*hasServer=*/true);
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<TaskCounterManager>(),
                  &TypeOf<TaskManager>(), &TypeOf<DataSyncManager>()});
+    InstallErrorTexts();
     tasks = TaskManager::Instance();
     counters = TaskCounterManager::Instance();
 
@@ -143,6 +145,8 @@ TEST_F(TaskClient, OneRequestServesEveryCallerOfAnInstance) {
 }
 
 TEST_F(TaskClient, WhatIsDoneOrUnknownIsAnsweredWithoutARequest) {
+  counters->Add(kCatchType, 1);  // opens the connection
+  Answer(NextRequest(), true);
   tasks->AsyncStart(Noting("running"), 1);
   tasks->AsyncStart(Noting("unknown"), 99);
   TaskImplement::Installed()->RequestTaskDelete({{2}}, Noting("absent"));
@@ -191,7 +195,8 @@ TEST_F(TaskClient, CounterRequestsNameTheCounterAndNeverLowerAMaximum) {
 TEST_F(TaskClient, PushesCompleteATaskAndAreNeverSentBack) {
   counters->Add(kCatchType, 4);
   const pb::c2s request = NextRequest();
-  TaskCounterImplement::OnCounterValueAdd.Add([](Tid, int64_t, int64_t, int64_t trace) { throw base::Error(ToText(trace)); });
+  TaskCounterImplement::OnCounterValueAdd.Add(
+      [](Tid, int64_t, int64_t, int64_t trace) { throw base::Error(ToText(trace)); });
   pb::net_counter_change added = ParseMessage<pb::net_counter_change>(request.data());
   added.set_trace_id(42);
   server.Push(Port::CounterChangeAdd.id, added);
@@ -235,6 +240,30 @@ TEST_F(TaskClient, TheLoginTellsWhoseConditionsTheyAre) {
   EXPECT_FALSE(TaskHandleAutoComplete::IsComplete(4));
 }
 
+class TaskCheckRun : public LogicTest {
+ protected:
+  void SetUp() override {
+    InstallGameTasks(/*hasServer=*/true);
+    StartLogic<ResourceManager, TaskCounterManager, TaskManager>();
+    Install(std::string(kTaskContent) + std::string(kTasks));
+  }
+  CompiledContent InstallText(std::string_view text) override { return InstallGameContent(text); }
+};
+
+TEST_F(TaskCheckRun, StopsRequestsBeforeTheyAreLookedAt) {
+  OnWorker([] { LogInTasks(); });
+  std::string answers;
+  script = [&](ComputeUnitParam&) {
+    const std::string run = Manager().CheckState() ? "check" : "real";
+    TaskCounterManager::Instance()->SetMax(kCatchType, 0, [&, run] { answers += "counter:" + run + " "; });
+    TaskImplement::Installed()->RequestTaskStart({{1}}, [&, run] { answers += "task:" + run + " "; }, false);
+    return ComputeUnit::Status::Success;
+  };
+  EXPECT_TRUE(RunSteps("Script"));
+  Settle();
+  EXPECT_EQ(answers, "counter:real task:check ");
+}
+
 /// Turns each commit into pushes, as a server does.
 class TaskPushes : public RuntimeTest, public ITransaction {
  protected:
@@ -259,7 +288,8 @@ TEST_F(TaskPushes, NameOnlyTheInstancesAndValuesThatChanged) {
   dynamicCounters->SetItem(kPets, CounterMap::New(CountMap{{41, 1}, {42, 1}}));
   TransactionManager::Instance()->Register(this, dynamicCounters);
   OnWorker([&] {
-    LogInTasks({MakeTask(1, TaskState::CompleteInput), MakeTask(3, TaskState::Start, 7), MakeTask(3, TaskState::Start, 8)});
+    LogInTasks(
+        {MakeTask(1, TaskState::CompleteInput), MakeTask(3, TaskState::Start, 7), MakeTask(3, TaskState::Start, 8)});
     EXPECT_TRUE(TaskManager::Instance()->Over(1) && TaskManager::Instance()->Delete(3, 7));
     TransactionScope transaction;
     dynamicCounters->GetItem(kPets)->SetItem(42, 2);

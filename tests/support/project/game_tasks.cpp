@@ -14,7 +14,8 @@ void InstallGameTasks(bool hasServer) {
 
 void LogInTasks(const std::vector<Ref<Task>>& instances, const CountMap& counterValues) {
   pb::task_login login;
-  for (const Ref<Task>& task : instances) *(*login.mutable_tasks_map())[task->Tid()].add_value() = TaskUtility::ToTask(task);
+  for (const Ref<Task>& task : instances)
+    *(*login.mutable_tasks_map())[task->Tid()].add_value() = TaskUtility::ToTask(task);
   for (const auto& [counterTid, value] : counterValues) (*login.mutable_counter_map())[counterTid] = value;
   TaskCounterImplement::Installed()->Login(login);
   TaskImplement::Installed()->Login(login);

@@ -1,9 +1,8 @@
 // TaskManager and TaskCounterManager over the game's tables, with no server:
 //
-//     InstallGameContent(std::string(kTaskContent) + "table TaskTable\n  7  type=MAIN counter=[Catches] counter_value=[3]");
-//     InstallGameTasks();
-//     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager>();
-//     OnWorker([&] { LogInTasks({MakeTask(7)}, {{kCatches, 2}}); });
+//     InstallGameContent(std::string(kTaskContent) + "table TaskTable\n  7  type=MAIN counter=[Catches]
+//     counter_value=[3]"); InstallGameTasks(); Start<TransactionManager, ResourceManager, TaskCounterManager,
+//     TaskManager>(); OnWorker([&] { LogInTasks({MakeTask(7)}, {{kCatches, 2}}); });
 //
 // Tasks with an input or an output also need an inventory: see game_resources.h.
 #pragma once

@@ -25,7 +25,8 @@ void WriteCommittedTasks(const TaskMap& tasks, pb::data_sync& sync) {
 
 void WriteCommittedCounters(const CounterMap& counters, pb::data_sync& sync) {
   if (!ChangedInThisCommit(counters)) return;
-  for (const auto& [counterTid, counter] : counters) (*sync.mutable_update_task_counters())[counterTid] = counter->Value();
+  for (const auto& [counterTid, counter] : counters)
+    (*sync.mutable_update_task_counters())[counterTid] = counter->Value();
 }
 
 void WriteCommittedDynamicCounters(const DynamicCounterMap& counters, pb::data_sync& sync) {

@@ -1,4 +1,5 @@
-// What the commit in progress did to tasks and counters, as messages. For a participant's Commit at the outermost layer.
+// What the commit in progress did to tasks and counters, as messages. For a participant's Commit at the outermost
+// layer.
 #pragma once
 
 #include "orvanta/task/counter/task_counter_external_action.h"

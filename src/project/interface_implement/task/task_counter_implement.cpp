@@ -121,7 +121,8 @@ void TaskCounterImplement::DataPersistentWriteCounter(const CounterMap& data) {
 }
 
 void TaskCounterImplement::DataPersistentWriteDynamicCounter(const DynamicCounterMap& data) {
-  if (const Ptr<pb::data_sync> sync = DataSyncManager::OutgoingSync(ExistServer())) WriteCommittedDynamicCounters(data, *sync);
+  if (const Ptr<pb::data_sync> sync = DataSyncManager::OutgoingSync(ExistServer()))
+    WriteCommittedDynamicCounters(data, *sync);
 }
 
 }  // namespace project

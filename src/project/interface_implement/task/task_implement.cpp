@@ -6,9 +6,9 @@
 #include "project/interface_implement/task/task_requests.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_task.pb.h"
+#include "project/structure/task_utility.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
-#include "project/structure/task_utility.h"
 
 namespace project {
 namespace {
@@ -72,7 +72,8 @@ const TaskCounters& TaskImplement::GetTaskCounters(Tid taskTid) const {
   std::lock_guard lock(m_Mutex);
   TaskCounters& counters = m_TaskCountersMap[taskTid];
   if (counters.Empty()) {
-    for (int index = 0; index < row->counter.Count(); ++index) counters.Set(row->counter[index], row->counter_value[index]);
+    for (int index = 0; index < row->counter.Count(); ++index)
+      counters.Set(row->counter[index], row->counter_value[index]);
   }
   return counters;
 }
@@ -107,14 +108,24 @@ Tid TaskImplement::GetTaskOutput(Tid taskTid) const { return ColumnOf(&TaskTable
 bool TaskImplement::IsAutoStart(Tid taskTid) const {
   return ColumnOf(&TaskTypeTable::start_type, GetTaskType(taskTid)) == TaskStartTypeCode::AUTO;
 }
-bool TaskImplement::IsAutoComplete(Tid taskTid) const { return ColumnOf(&TaskTypeTable::auto_complete, GetTaskType(taskTid)); }
-bool TaskImplement::IsAutoReceive(Tid taskTid) const { return ColumnOf(&TaskTypeTable::auto_receive, GetTaskType(taskTid)); }
-bool TaskImplement::IsIgnoreLimitToStart(Tid taskTid) const { return ColumnOf(&TaskTypeTable::force_start, GetTaskType(taskTid)); }
-bool TaskImplement::AllowMultiple(Tid taskTid) const { return ColumnOf(&TaskTypeTable::allow_multiple, GetTaskType(taskTid)); }
+bool TaskImplement::IsAutoComplete(Tid taskTid) const {
+  return ColumnOf(&TaskTypeTable::auto_complete, GetTaskType(taskTid));
+}
+bool TaskImplement::IsAutoReceive(Tid taskTid) const {
+  return ColumnOf(&TaskTypeTable::auto_receive, GetTaskType(taskTid));
+}
+bool TaskImplement::IsIgnoreLimitToStart(Tid taskTid) const {
+  return ColumnOf(&TaskTypeTable::force_start, GetTaskType(taskTid));
+}
+bool TaskImplement::AllowMultiple(Tid taskTid) const {
+  return ColumnOf(&TaskTypeTable::allow_multiple, GetTaskType(taskTid));
+}
 
 bool TaskImplement::IsConditionType(Tid taskType) const { return taskType == TaskTypeCode::CONDITION; }
 TaskTids TaskImplement::GetTaskTypeLimits(Tid taskType) const { return TidsOf(&TaskTypeTable::limit, taskType); }
-int64_t TaskImplement::GetTaskTypeStartTime(Tid taskType) const { return ColumnOf(&TaskTypeTable::start_time, taskType); }
+int64_t TaskImplement::GetTaskTypeStartTime(Tid taskType) const {
+  return ColumnOf(&TaskTypeTable::start_time, taskType);
+}
 int64_t TaskImplement::GetTaskTypeEndTime(Tid taskType) const { return ColumnOf(&TaskTypeTable::end_time, taskType); }
 int64_t TaskImplement::GetTaskTypeLife(Tid taskType) const { return ColumnOf(&TaskTypeTable::life, taskType); }
 

@@ -15,7 +15,8 @@ bool IsDone(TaskKey key, TaskRequests::DoneStates done) {
 }
 
 void Accept(const ResultCallback& callback) {
-  if (callback) ThreadManager::Instance()->DoInMainThread(nullptr, [callback] { callback(true); }, "TaskImplement.Request");
+  if (callback)
+    ThreadManager::Instance()->DoInMainThread(nullptr, [callback] { callback(true); }, "TaskImplement.Request");
 }
 
 }  // namespace
