@@ -8,25 +8,24 @@ namespace {
 
 /// Gives `held` the stacks of `login`, and keeps the objects of those that are in both.
 void MergeLoginStacks(List<Resource>& held, const List<Resource>& login) {
-  std::unordered_map<Uid, Ref<Resource>> loginStacks;
-  loginStacks.reserve(login.Count());
-  for (const Ref<Resource>& stack : login) loginStacks[stack->Uid()] = stack;
+  ResourceArray arriving = login.Value();
+  std::unordered_map<Uid, Ref<Resource>*> byUid(arriving.size());
+  for (Ref<Resource>& stack : arriving) {
+    if (!byUid.try_emplace(stack->Uid(), &stack).second) stack = nullptr;
+  }
 
-  std::unordered_set<Uid> present;
-  present.reserve(login.Count());
   for (int index = held.Count() - 1; index >= 0; --index) {
     const Ref<Resource> stack = held.GetItem(index);
-    const auto match = loginStacks.find(stack->Uid());
+    const auto match = byUid.find(stack->Uid());
     // Under another tid it is another stack: watchers file stacks by tid, and no rollback could restore one.
-    if (match == loginStacks.end() || match->second->Tid() != stack->Tid()) {
-      held.DelItem(index);
+    if (match != byUid.end() && *match->second && (*match->second)->Tid() == stack->Tid()) {
+      stack->Assign(std::exchange(*match->second, nullptr));
     } else {
-      stack->Assign(match->second);
-      present.insert(stack->Uid());
+      held.DelItem(index);
     }
   }
-  for (const Ref<Resource>& stack : login) {
-    if (present.insert(stack->Uid()).second) held.AddItem(stack);
+  for (const Ref<Resource>& stack : arriving) {
+    if (stack) held.AddItem(stack);
   }
 }
 

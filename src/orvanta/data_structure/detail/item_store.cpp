@@ -8,6 +8,9 @@ namespace {
 class ListStore final : public ItemStore {
  public:
   explicit ListStore(Object* holder) : ItemStore(holder) {}
+  ~ListStore() override {
+    for (Slot* slot : m_Slots) delete slot;
+  }
 
   int Count() const override { return static_cast<int>(m_Slots.size()); }
 
@@ -17,17 +20,21 @@ class ListStore final : public ItemStore {
   }
 
  private:
-  using Slots = std::vector<std::unique_ptr<Slot>>;
+  /// Owned. Plain pointers, since a removal then closes its gap with one block move.
+  using Slots = std::vector<Slot*>;
 
   Slots::iterator PlaceOf(const ItemChange& change) { return m_Slots.begin() + change.key.int32Value(); }
 
   std::unique_ptr<ItemStore> NewLike(Object* holder) const override { return NewList(holder); }
 
   void Insert(const ItemChange& change) override {
-    m_Slots.insert(PlaceOf(change), std::make_unique<Slot>());
+    m_Slots.insert(PlaceOf(change), new Slot);
     Replace(change);
   }
-  void Remove(ItemChange& change) override { m_Slots.erase(PlaceOf(change)); }
+  void Remove(ItemChange& change) override {
+    delete *PlaceOf(change);
+    m_Slots.erase(PlaceOf(change));
+  }
   void Replace(const ItemChange& change) override { (*PlaceOf(change))->Hold(m_Holder, change.added); }
 
   void AppendTo(CollectionItems& items) const override {
