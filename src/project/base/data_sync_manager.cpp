@@ -3,10 +3,12 @@
 #include "core/main/main.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/network/network_manager.h"
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/interface_implement/resource/resource_implement.h"
 #include "project/interface_implement/task/task_counter_implement.h"
 #include "project/interface_implement/task/task_implement.h"
 #include "project/network/commands.h"
@@ -14,6 +16,7 @@
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/table/container.schema.h"
 #include "project/table/structure.schema.h"
 #include "project/table/text.schema.h"
 
@@ -29,6 +32,18 @@ Section LoginSection(const pb::net_login_back& login, int64_t id) {
     throw AbsentError(Format("The login reply lacks section {0}, {1}", id, Section::descriptor()->name()));
   }
   return ParseMessage<Section>(found->data());
+}
+
+/// Takes out the stacks beyond the capacity, last first. The server is not told.
+ResourceArray RemoveSurplus(ResourceContainer& container) {
+  TransactionScope transaction;
+  ResourceArray removed;
+  const Ref<List<Resource>>& stacks = container.Resources();
+  while (stacks->Count() > std::max<int64_t>(container.Capacity(), 0)) {
+    removed.push_back(stacks->DelItem(stacks->Count() - 1));
+  }
+  transaction.Commit(false);
+  return removed;
 }
 
 }  // namespace
@@ -76,12 +91,7 @@ void DataSyncManager::Login(const pb::net_login_back& login) {
     throw;
   }
   threads->DoInMainThread(this, [this] { m_DataSyncComplete = true; }, kLoginTag);
-
-  // TODO(resource): inside one transaction, committed without sync, watch the capacity of every container whose
-  // ResourceContainerTable row is of type RESOURCE or CABIN. When it falls below the number of stacks, remove the
-  // surplus, last first, in a worker item (kLoginTag; a transaction without sync).
-  // TODO(sprite): that item's completion throws each removed stack from the scene object tagged "Player", if there is
-  // one, with SpriteResource::CreateForNonOverlapping: offset and direction are +-[0.01, 0.02) in x and in y.
+  WatchCapacities();
 
   // TODO(automation): while AutomationTaskManager::OfflineCalcState is true, put CompleteLogin off until
   // OnOfflineCalcStateChanged reports false.
@@ -108,7 +118,7 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   const auto logic = LoginSection<pb::tarnwick_login>(login, Code::TARNWICK_LOGIN);
   const auto scene = LoginSection<pb::scene_login>(login, Code::SCENE_LOGIN);
 
-  // TODO(interface_implement): in this order, call Login of the installed ResourceImplement (resources),
+  if (const auto owner = ResourceImplement::Installed()) owner->Login(resources);
   if (const auto owner = TaskCounterImplement::Installed()) owner->Login(tasks);
   if (const auto owner = TaskImplement::Installed()) owner->Login(tasks, {login.server_id(), login.role_id()});
   // TODO(interface_implement): then Login of the installed TarnwickDataPersistentImplement (logic) and TalkImplement
@@ -148,6 +158,27 @@ void DataSyncManager::Abandon() {
   }
   NetworkManager::Instance()->EnterLogin();
   DoConnectedChanged();
+}
+
+// Containers that shrink
+
+void DataSyncManager::WatchCapacities() {
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  if (!inventory) return;
+  for (const ResourceContainerTable& row : ResourceContainerTable::Get()) {
+    if (row.type != ResourceContainerTypeCode::RESOURCE && row.type != ResourceContainerTypeCode::CABIN) continue;
+    if (const Ref<ResourceContainer> container = inventory->GetResourceContainer(row.tid))
+      container->Members().Capacity->OnValueChanged.AddUnique(this, &Self::OnCapacityChanged);
+  }
+}
+
+void DataSyncManager::OnCapacityChanged(Ptr<Object> capacity, const int64_t&, const int64_t& value) {
+  for (const auto& [tid, container] : ResourceManager::Instance()->GetAllResourceContainers()) {
+    if (!Same(container->Members().Capacity, capacity) || container->Resources()->Count() <= value) continue;
+    // TODO(sprite): a completion throws each removed stack from the scene object tagged "Player", if there is one,
+    // with SpriteResource::CreateForNonOverlapping: offset and direction are +-[0.01, 0.02) in x and in y.
+    ThreadManager::Instance()->Do(this, [container] { return RemoveSurplus(*container); }, kLoginTag);
+  }
 }
 
 // Sending changes

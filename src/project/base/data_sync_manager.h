@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvanta/base/singleton.h"
+#include "orvanta/data_structure/reference.h"
 #include "project/common.h"
 
 namespace project {
@@ -74,6 +75,9 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void CompleteLogin();
   void Abandon();
   void EnterLoginWithError(int64_t errorCode);
+
+  void WatchCapacities();
+  void OnCapacityChanged(Ptr<Object> capacity, const int64_t& oldValue, const int64_t& value);
 
   void OnStart();
   void OnCommit();

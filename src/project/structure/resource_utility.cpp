@@ -1,5 +1,6 @@
 #include "project/structure/resource_utility.h"
 
+#include "orvanta/resource/resource_manager.h"
 #include "project/logic/tables.schema.h"
 #include "project/protobuf/resource.pb.h"
 #include "project/structure/protobuf_utility.h"
@@ -32,6 +33,8 @@ Ref<Resource> ResourceUtility::NewResource(const pb::resource& message) {
 Ref<Resource> ResourceUtility::ToResource(Ptr<DSResource> record) {
   const DSResourceData& data = record->Members();
   const Ref<Resource> resource = Resource::New(data.Uid->Value(), data.Tid->Value(), data.Count->Value());
+  // Stacks made here in an earlier run also come back inside entities and scenes.
+  if (const auto inventory = ResourceManager::Instance()) inventory->ReserveUid(resource->Uid());
   resource->ExtraMap()->SetValue(UnwrapAll(*data.Extra, [](int64_t propertyId, int64_t structureId) {
     Log::Error("资源扩展属性[{0}]数据类型[{1}]未被支持！", propertyId, structureId);
   }));
