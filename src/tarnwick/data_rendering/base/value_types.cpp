@@ -19,4 +19,9 @@ Ref<Object> RequireValueType(Ref<Object> value, const TypeInfo& type) {
   return value;
 }
 
+bool IsEmptyValue(Ptr<const Object> value) {
+  if (!value) return true;
+  return !value->IsRecord() && !Is<ICollection>(value) && value->Equals(value->GetTypeInfo().Create());
+}
+
 }  // namespace tarnwick

@@ -54,4 +54,7 @@ const TypeInfo& ValueTypeNamed(std::string_view typeName, const TypeInfo& fallba
 /// The value if it is of that class, or none; anything else is a CastError.
 Ref<Object> RequireValueType(Ref<Object> value, const TypeInfo& type);
 
+/// True for none, and for a scalar that is zero, false or the empty text.
+bool IsEmptyValue(Ptr<const Object> value);
+
 }  // namespace tarnwick

@@ -32,7 +32,7 @@ class EntityPicker : public DPEntityBase {
  protected:
   virtual bool Accepts(const Entity& entity) = 0;
   /// The first that it accepts.
-  virtual Ref<Entity> Pick(const EntityMap& entities);
+  virtual Ref<Entity> Pick();
 
  private:
   Ref<Object> Initialize() override;
@@ -55,7 +55,31 @@ class DPEntity : public EntityPicker {
   bool Accepts(const Entity& entity) override;
 };
 
-/// The runtime's entity of that uid; none for an unknown one, or without a runtime.
-Ref<Entity> FindEntity(Uid entityUid);
+/// The base of providers that read an entity, or one of its ancestors: `ComputedProvider<Int64, EntityReader>`.
+class EntityReader : public DataProvider {
+  REFLECTED(EntityReader);
+
+ public:
+  EntityInput entity;
+  int64_t entityLevel = 1;
+
+ protected:
+  Ref<Entity> TargetEntity() const { return entity.Provider()->GetEntity(entityLevel); }
+};
+
+/// The base of providers that read an entity's children of one kind.
+class ChildrenReader : public DataProvider {
+  REFLECTED(ChildrenReader);
+
+ public:
+  EntityInput entity;
+  int64_t childrenEntityTid = 0;
+
+ protected:
+  /// None unless it exists and is of the kind.
+  Ref<Entity> ChildOfKind(Uid childUid) const;
+  /// In the order of the entity's list.
+  std::vector<Ref<Entity>> ChildrenOfKind() const;
+};
 
 }  // namespace tarnwick
