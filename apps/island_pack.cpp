@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "engine/assets/manifest.h"
+#include "server/pack/binding_check.h"
 #include "server/pack/packer.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
 
   try {
     const server::PackSummary packed = server::PackContent(content, package, build);
+    for (const std::string& warning : server::CheckBindings(package)) std::cerr << "warning: " << warning << '\n';
     if (!site.empty()) engine::PublishPackage(package, site, forBuild);
     std::cout << base::Format("Packed {0} tables, {1} empty ones and {2} assets into {3}\n", packed.writtenTables,
                               packed.emptyTables, packed.assets, package);

@@ -1,0 +1,46 @@
+#include "server/pack/binding_check.h"
+
+#include "engine/assets/assets.h"
+#include "engine/assets/package_index.h"
+#include "engine/assets/scenes.h"
+#include "engine/assets/template.h"
+#include "engine/device/device.h"
+#include "tarnwick/data_rendering/provider/general/reference.h"
+
+namespace server {
+namespace {
+
+std::vector<Ref<SceneObject>> RootsInFile(const std::string& name) {
+  if (name.ends_with(".scene")) return Assets::Require<SceneAsset>(name)->Build();
+  if (name.ends_with(".template")) return {Assets::Require<Template>(name)->Root()};
+  return {};
+}
+
+void WarnOfUnsetFields(const std::string& file, const SceneObject& root, std::vector<std::string>& warnings) {
+  for (Ptr<DataRendering> component : root.FindAllInChildren<DataRendering>(Inactive::Include)) {
+    if (Is<DPReference>(component)) continue;  // left unset for a loader to fill
+    for (std::string_view field : component->UnsetReliedFields()) {
+      warnings.push_back(Format("{0}: {1}: {2}.{3} is not set, so the component will never start", file,
+                                component->Owner()->Path(), component->GetTypeInfo().Name(), field));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckBindings(const Path& package) {
+  Device::SetContentFolder(package);
+  PackageIndex::Invalidate();
+  std::vector<std::string> warnings;
+  for (const std::string& name : ListFiles(package)) {
+    try {
+      for (const Ref<SceneObject>& root : RootsInFile(name)) WarnOfUnsetFields(name, *root, warnings);
+    } catch (const Error& error) {
+      warnings.push_back(error.what());
+    }
+  }
+  Assets::UnloadAll();
+  return warnings;
+}
+
+}  // namespace server

@@ -1,0 +1,26 @@
+#include "server/pack/binding_check.h"
+
+#include "server/pack/packer.h"
+#include "support/base/temp_folder.h"
+#include "support/common.h"
+
+namespace server {
+namespace {
+
+TEST(BindingCheck, NamesFileObjectAndFieldButSparesTemplateInputs) {
+  TempFolder folder;
+  folder.Write("content/a.scene", R"({"objects": {"Root": {"children": {"Wait": {"active": false, "components": {
+    "DPWaitByStatus#set": {"dataProvider": ":DPStorageForBool"}, "DPStorageForBool": {}, "DPWaitByStatus": {}}}}}}})");
+  folder.Write("content/broken.template", R"({"components": {"NoSuchClass": {}}})");
+  folder.Write("content/item.template", R"({"components": {"DPReference": {}, "DPListElement": {}}})");
+  PackContent(folder / "content", folder / "package");
+
+  using testing::HasSubstr;
+  EXPECT_THAT(CheckBindings(folder / "package"),
+              testing::ElementsAre(HasSubstr("a.scene: Root/Wait: DPWaitByStatus.dataProvider is not set"),
+                                   HasSubstr("broken.template"),
+                                   HasSubstr("item.template: item: DPListElement.dataProvider is not set")));
+}
+
+}  // namespace
+}  // namespace server
