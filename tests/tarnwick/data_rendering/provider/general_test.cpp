@@ -21,7 +21,8 @@ class GeneralProviderTest : public BindingTest {
 TEST_F(GeneralProviderTest, ReferenceFollowsItsPresentSourceOnly) {
   auto first = Given(Int64::New(1)), second = Given(Int64::New(2));
   auto reference = AddBound<DPReference>("DPReference");
-  auto text = AddBound("DPLocalizeText", {{"localizeTextId", int64_t{1}}, {"dataProviders", std::vector<Any>{reference, reference}}});
+  auto text = AddBound("DPLocalizeText",
+                       {{"localizeTextId", int64_t{1}}, {"dataProviders", std::vector<Any>{reference, reference}}});
   EXPECT_EQ(Shown<String>(text), "/");
   reference->SetDataProvider(first);
   EXPECT_EQ(Shown<String>(text), "1/1");
@@ -71,8 +72,9 @@ TEST_F(GeneralProviderTest, AnInactiveOwnerGetsOnlyLaterChanges) {
 
 TEST_F(GeneralProviderTest, TextsFollowTheirArgumentsAndSurviveBadIdsAndPatterns) {
   auto id = Int64::New(1), done = Int64::New(3);
-  auto text = AddBound("DPLocalizeTextForDataProvider",
-                       {{"dataProvider", Given(id)}, {"dataProviders", std::vector<Any>{Given(done), Given(Double::New(0.5))}}});
+  auto text = AddBound(
+      "DPLocalizeTextForDataProvider",
+      {{"dataProvider", Given(id)}, {"dataProviders", std::vector<Any>{Given(done), Given(Double::New(0.5))}}});
   EXPECT_EQ(Shown<String>(text), "3/0.5");
   auto after = [&](const Ref<Int64>& changed, int64_t value) {
     changed->SetValue(value);
@@ -117,7 +119,8 @@ TEST_F(GeneralProviderTest, TheFirstTrueConditionChooses) {
 
 TEST_F(GeneralProviderTest, RequestParamsWaitForTheProvidersThatAreSet) {
   auto late = Given(nullptr);
-  auto params = AddBound("DPRequestParam", {{"requestParams", std::vector<DPRequestParam::RequestParam>{{1, nullptr}, {2, late}}}});
+  auto params = AddBound("DPRequestParam",
+                         {{"requestParams", std::vector<DPRequestParam::RequestParam>{{1, nullptr}, {2, late}}}});
   EXPECT_FALSE(params->Value());
   late->Give(Int64::New());
   EXPECT_TRUE(params->Value());

@@ -1,4 +1,5 @@
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics.h"
 #include "engine/render/components/camera.h"
 #include "engine/ui/widgets/scroll_rect.h"
 #include "orvanta/ui_extension/drag.h"
@@ -13,14 +14,16 @@ class ToggleGroupTest : public BindingTest {
   void Build(Ref<Object> keys, bool notAllowEmpty) {
     storage = AddBound<DPStorage>("DPStorageForInt64");
     storage->SetValue(7);
-    group = AddBound<DPToggleGroup>("DPToggleGroup", {{"dataProvider", Given(keys)}, {"storage", storage}, {"notAllowEmpty", notAllowEmpty}});
+    group = AddBound<DPToggleGroup>(
+        "DPToggleGroup", {{"dataProvider", Given(keys)}, {"storage", storage}, {"notAllowEmpty", notAllowEmpty}});
     group->Value();
   }
   /// "3 [5] 7 = 5": the toggles, the one that is on, and the stored key.
   std::string State() {
     Step();
     std::string state;
-    for (const auto& [key, on] : Cast<Dictionary<Any, Boolean>>(group->Value())) state += Format(on->Value() ? "[{0}] " : "{0} ", key);
+    for (const auto& [key, on] : Cast<Dictionary<Any, Boolean>>(group->Value()))
+      state += Format(on->Value() ? "[{0}] " : "{0} ", key);
     return state + Format("= {0}", storage->Value());
   }
 
@@ -81,12 +84,17 @@ TEST_F(InteractionTest, ADragParamTravelsAsTheObjectItself) {
 TEST_F(InteractionTest, AWaitOutlastsItsStatusUnlessToldToStop) {
   auto status = Boolean::New(true);
   auto wait = [&](bool doByInitialize, bool stopOnFalse) {
-    auto made = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)}, {"time", 500u}, {"doByInitialize", doByInitialize}, {"stopOnFalse", stopOnFalse}});
+    auto made = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)},
+                                            {"time", 500u},
+                                            {"doByInitialize", doByInitialize},
+                                            {"stopOnFalse", stopOnFalse}});
     EXPECT_FALSE(Shown<Boolean>(made));
     return made;
   };
   auto plain = wait(true, false), stopping = wait(true, true), late = wait(false, false);
-  auto states = [&] { return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late)}; };
+  auto states = [&] {
+    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late)};
+  };
   StepSeconds(0.3);
   status->SetValue(false);
   StepSeconds(0.3);
@@ -110,11 +118,11 @@ TEST_F(InteractionTest, ATriggerIsTrueUntilItsLastMatchLeaves) {
   EXPECT_FALSE(Shown<Boolean>(inside));
   auto first = circle("Player"), second = circle("Player");
   circle("Dog");
-  Step(2);
+  Physics::Step(kFrameSeconds);
   DestroyNow(first);
   EXPECT_TRUE(Shown<Boolean>(inside));
   second->GetTransform()->SetPosition({50, 0, 0});
-  Step(2);
+  Physics::Step(kFrameSeconds);
   EXPECT_FALSE(Shown<Boolean>(inside));
 }
 
@@ -125,7 +133,8 @@ TEST_F(InteractionTest, PositionsFollowTheirObjectAndTheCamera) {
   auto child = SceneObject::Create("Child", camera);
   child->GetTransform()->SetLocalPosition({1, 0, 0});
   auto local = AddBound("DPLocalPosition", {}, child), world = AddBound("DPPosition", {}, child);
-  auto following = AddBound("DPPositionForScreenCenter", {{"autoFlush", true}}), still = AddBound("DPPositionForScreenCenter");
+  auto following = AddBound("DPPositionForScreenCenter", {{"autoFlush", true}}),
+       still = AddBound("DPPositionForScreenCenter");
   for (auto each : {local, world, following, still}) each->Value();
 
   camera->GetTransform()->SetPosition({2, 3, -10});

@@ -43,7 +43,8 @@ TEST_F(ListProviderTest, APositionOffersWhateverComesToBeThere) {
   auto list = NumberList({10, 20, 30});
   auto position = Int64::New(1);
   auto fixed = AddBound("DPListElementByCustomIndexForInt64", {{"dataProvider", Given(list)}, {"index", 1}});
-  auto moving = AddBound("DPListElementByCustomIndexForDataProvider", {{"dataProvider", Given(list)}, {"indexDataProvider", Given(position)}});
+  auto moving = AddBound("DPListElementByCustomIndexForDataProvider",
+                         {{"dataProvider", Given(list)}, {"indexDataProvider", Given(position)}});
   EXPECT_EQ(Shown<Int64>(fixed), 20);
   EXPECT_EQ(Shown<Int64>(moving), 20);
 
@@ -63,7 +64,8 @@ TEST_F(ListProviderTest, APositionOffersWhateverComesToBeThere) {
 TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
   auto list = NumberList({10, 20, 30});
   auto again = Boolean::New(false);
-  auto element = AddBound("DPListElementByRandom", {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}, {"allowRepeat", false}});
+  auto element = AddBound("DPListElementByRandom",
+                          {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}, {"allowRepeat", false}});
   auto draw = [&] {
     for (bool state : {true, false}) again->SetValue(state), Step();
     return Shown<Int64>(element);
@@ -99,9 +101,10 @@ class ComplexListTest : public BindingTest {
   void Build(bool clip) {
     auto mainColumn = Given(main);
     table = AddBound("DPComplexList", {{"mainDataProvider", mainColumn}, {"clipNullElement", clip}});
-    for (Ptr<SceneObject> child : {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
-                                   AddBound("DPComplexListElementDefaultValueForInt64", {{"value", int64_t{7}}})->Owner(),
-                                   AddBound("DPComplexListElementDefaultValueForListIndex")->Owner()}) {
+    for (Ptr<SceneObject> child :
+         {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
+          AddBound("DPComplexListElementDefaultValueForInt64", {{"value", int64_t{7}}})->Owner(),
+          AddBound("DPComplexListElementDefaultValueForListIndex")->Owner()}) {
       child->SetParent(table->Owner());
     }
     table->Value();

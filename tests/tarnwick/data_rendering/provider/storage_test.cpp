@@ -26,7 +26,8 @@ TEST_F(StorageTest, CopiesIntoItsOwnObjectAndKeepsItWithoutDependents) {
 }
 
 TEST_F(StorageTest, CollectionsHaveTheDeclaredClassAndShareTheirElements) {
-  auto list = AddBound<DPStorageForList>("DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Int64>>().FullName()}});
+  auto list =
+      AddBound<DPStorageForList>("DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Int64>>().FullName()}});
   list->SetContent<List<Int64>>(Numbers{1, 2});
   list->Add(Int64::New(3));
   list->Delete(0);
@@ -73,8 +74,9 @@ TEST_F(StorageTest, ScalarConstantsUndoWrites) {
 
 TEST_F(StorageTest, ConstantDictionaryPairsOffWithoutWritingToItsSources) {
   auto a = Int64::New(1), b = Int64::New(2), c = Int64::New(3);
-  auto constant = AddBound("DPDefaultForDictionaryInt64",
-                           {{"keys", Numbers{5, 6, 5, 8}}, {"valueDataProviders", std::vector<Any>{Given(a), Given(b), Given(c)}}});
+  auto constant =
+      AddBound("DPDefaultForDictionaryInt64",
+               {{"keys", Numbers{5, 6, 5, 8}}, {"valueDataProviders", std::vector<Any>{Given(a), Given(b), Given(c)}}});
   auto map = Cast<Dictionary<int64_t, Object>>(constant->Value());
   EXPECT_EQ(map->Keys(), (Numbers{5, 6}));
   EXPECT_TRUE(Same(map->GetItem(5), c));
@@ -83,7 +85,8 @@ TEST_F(StorageTest, ConstantDictionaryPairsOffWithoutWritingToItsSources) {
 
 TEST_F(StorageTest, FreshElementsFollowTheCount) {
   auto count = Int64::New(3);
-  auto constant = AddBound("DPDefaultForListEmpty", {{"typeName", TypeOf<List<Int64>>().FullName()}, {"dataProvider", Given(count)}});
+  auto constant = AddBound("DPDefaultForListEmpty",
+                           {{"typeName", TypeOf<List<Int64>>().FullName()}, {"dataProvider", Given(count)}});
   Ptr<ICollectionList> list = Cast<ICollectionList>(constant->Value());
   list->GetItem(0)->SetValue(int64_t{4});
   for (auto [length, expected] : {std::pair{1, Numbers{4}}, {3, {4, 0, 0}}, {-2, {}}}) {

@@ -101,7 +101,8 @@ class DPDynamicPropertyBase : public DataProvider {
     RegisterCollectionEvent(properties);
     Ref<Object> property = properties->GetItem(propertyTid);
     if (property && !Type().IsInstance(property.Get())) {
-      Log::Error("动态属性[{0}, {1}]不是类型[{2}][{3}]", propertyTid, property->GetTypeInfo(), Type(), DataLogic::GetPath(this));
+      Log::Error("动态属性[{0}, {1}]不是类型[{2}][{3}]", propertyTid, property->GetTypeInfo(), Type(),
+                 DataLogic::GetPath(this));
     }
     return RequireValueType(property, Type());
   }

@@ -15,7 +15,9 @@ Ref<Entity> FindRuntimeEntity(Uid entityUid) {
 DESCRIBE(DPEntityBase, "Tarnwick.DataProvider");
 DESCRIBE(EntityPicker, "Tarnwick.DataProvider").Field(FIELD(entityTid), "目标对象编号", EntityTidAttribute{});
 DESCRIBE(DPEntity, "Tarnwick.DataProvider").Field(FIELD(entityIndex), "对象索引");
-DESCRIBE(EntityReader, "Tarnwick.DataProvider").Relied(FIELD(entity), "对象信息数据提供器").Field(FIELD(entityLevel), "对象层级");
+DESCRIBE(EntityReader, "Tarnwick.DataProvider")
+    .Relied(FIELD(entity), "对象信息数据提供器")
+    .Field(FIELD(entityLevel), "对象层级");
 DESCRIBE(ChildrenReader, "Tarnwick.DataProvider")
     .Relied(FIELD(entity), "对象信息数据提供器")
     .Field(FIELD(childrenEntityTid), "子对象", EntityTidAttribute{"entity"});

@@ -1,5 +1,5 @@
-// For providers that read the variant of an entity or a flow which would hold if some main keys had other values, such as
-// the yield of the next level.
+// For providers that read the variant of an entity or a flow which would hold if some main keys had other values, such
+// as the yield of the next level.
 #pragma once
 
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"

@@ -22,7 +22,8 @@ class ConstantColumn : public DataProviderOf<T, DPComplexListElementDefaultValue
 };
 
 /// Every row gets an object of its own, which shows its index in the main list.
-class DPComplexListElementDefaultValueForListIndex : public DataProviderOf<List<Int64>, DPComplexListElementDefaultValue> {
+class DPComplexListElementDefaultValueForListIndex
+    : public DataProviderOf<List<Int64>, DPComplexListElementDefaultValue> {
   REFLECTED(DPComplexListElementDefaultValueForListIndex);
 
  public:
@@ -108,13 +109,16 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
         if (Is<DPComplexListElementDefaultValue>(provider)) fallback = provider;
         if (provider->Type().IsA(TypeOf<ICollectionList>())) list = provider;
       }
-      if (fallback || list) m_Columns.push_back({position, fallback ? fallback : list, fallback && !Is<IndexColumn>(fallback)});
+      if (fallback || list)
+        m_Columns.push_back({position, fallback ? fallback : list, fallback && !Is<IndexColumn>(fallback)});
       if (!fallback && Same(mainDataProvider, list)) m_MainColumn = position;
       ++position;
     }
   }
 
-  static Ptr<ICollectionList> ListOf(const Column& column) { return Cast<ICollectionList>(ProvidedValue(column.provider)); }
+  static Ptr<ICollectionList> ListOf(const Column& column) {
+    return Cast<ICollectionList>(ProvidedValue(column.provider));
+  }
 
   bool ColumnsAreLongEnough() const {
     return std::ranges::all_of(m_Columns, [&](const Column& column) {

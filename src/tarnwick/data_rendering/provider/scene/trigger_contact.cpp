@@ -11,7 +11,8 @@ class TriggerContactProvider : public ComputedProvider<Boolean>, public ContactL
 
   bool Compute() override {
     Ptr<Collider> trigger = FindComponent<Collider>();
-    return trigger && std::ranges::any_of(trigger->Contacts(), [this](Ptr<Collider> other) { return Matches(*other->Owner()); });
+    return trigger &&
+           std::ranges::any_of(trigger->Contacts(), [this](Ptr<Collider> other) { return Matches(*other->Owner()); });
   }
   void OnTriggerEntered(const Contact& contact) override {
     if (contact.other && Matches(*contact.other->Owner())) Publish(true);

@@ -78,7 +78,8 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
     return std::ranges::count(taskType, TaskManager::Catalogue()->GetTaskType(taskTid)) > 0;
   }
   bool Qualifies(Ptr<Task> task) {
-    return DDAssertTaskState::CalcTaskState(this, taskState, task->Tid(), task->Uid()) && TaskHandleLife::CheckLife(task);
+    return DDAssertTaskState::CalcTaskState(this, taskState, task->Tid(), task->Uid()) &&
+           TaskHandleLife::CheckLife(task);
   }
   void AddOverWithoutInstance(List<Int64>& tids) const {
     Ptr<TaskManager> tasks = TaskManager::Instance();
@@ -117,7 +118,8 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
     const int64_t due = now < start->Value() ? start->Value() : start->Value() + life->Value();
     if (due <= now) return;
     const auto delay = static_cast<uint32_t>(std::min(due - now, Time::WEEK) * 1000);  // a timer's range is limited
-    m_TimerMap.Set(task, StartTimer(delay, 0, 1, [this, task] { CheckLife(task); }, "DPTasksByTypeAndState.Initialize"));
+    m_TimerMap.Set(task,
+                   StartTimer(delay, 0, 1, [this, task] { CheckLife(task); }, "DPTasksByTypeAndState.Initialize"));
   }
   void DropTimer(const Ref<Task>& task) {
     TimerManager::Remove(m_TimerMap.GetOr(task));
@@ -128,6 +130,8 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
 
   OrderedMap<Ref<Task>, uint32_t> m_TimerMap;
 };
-DESCRIBE(DPTasksByTypeAndState, "Tarnwick.DataProvider").Field(FIELD(taskState)).Field(FIELD(taskType), TaskTypeAttribute{});
+DESCRIBE(DPTasksByTypeAndState, "Tarnwick.DataProvider")
+    .Field(FIELD(taskState))
+    .Field(FIELD(taskType), TaskTypeAttribute{});
 
 }  // namespace tarnwick
