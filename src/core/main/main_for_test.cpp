@@ -1,6 +1,7 @@
 #include "core/main/entry_component.h"
 #include "engine/assets/package.h"
 #include "orvanta/asset/asset_manager.h"
+#include "tarnwick/data_rendering/base/data_binding.h"
 
 namespace core {
 
@@ -27,7 +28,7 @@ class MainForTest : public EntryComponent {
     root->Instantiate();
     CreateModules(kModules);
     InitializeSingletons();
-    // TODO(data_rendering): call InitializeRelyHandler of DataProvider, DataControl, DataRenderer and RendererTrigger.
+    DataBinding::InitializeRelyHandlers();
     RouteOwnSceneFirst();
   }
 };

@@ -7,6 +7,10 @@ namespace tarnwick {
 
 void DataBinding::InitializeOnLoad() {
   DataRendering::InitializeOnLoad();
+  InitializeRelyHandlers();
+}
+
+void DataBinding::InitializeRelyHandlers() {
   for (TypeGetter family :
        {&TypeOf<DataProvider>, &TypeOf<DataControl>, &TypeOf<DataRenderer>, &TypeOf<RendererTrigger>}) {
     DataRendering::InitializeRelyHandler(family());

@@ -10,6 +10,8 @@ class DataBinding {
  public:
   /// Once, before any binding component exists.
   static void InitializeOnLoad();
+  /// The part of that which checks the relied fields of the four families.
+  static void InitializeRelyHandlers();
   /// Once a frame, in the late pass: providers, controls, renderers, triggers, and then the recycling of old values.
   static void LateUpdate();
 };
