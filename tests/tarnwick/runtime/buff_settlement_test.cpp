@@ -1,0 +1,111 @@
+#include "support/tarnwick/logic_test.h"
+#include "tarnwick/runtime/tarnwick_buff_settlement.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ElementsAre;
+using BuffMath = TarnwickBuffSettlement;
+using Style = IBuff::BuffStyle;
+using Decimal = IBuff::BuffDecimal;
+constexpr int64_t kTime = BuffTypeCode::TIME_PASS, kOutput = BuffTypeCode::RESOURCE_OUTPUT;
+constexpr int64_t kHour = 3'600'000, kEndless = std::numeric_limits<int64_t>::max();
+
+class PlainSettlement : public TarnwickBuffSettlement {
+  REFLECTED(PlainSettlement);
+  int64_t Group() const override { return 7; }
+};
+DESCRIBE(PlainSettlement, "Test");
+
+using BuffArithmetic = LogicTest;
+
+TEST_F(BuffArithmetic, ValuesByStyleAndRounding) {
+  const std::pair<TestBuffs::Kind, int64_t> cases[] = {
+      {{kOutput, 15}, 1'150'000},
+      {{kOutput, 12.6, Style::PerTenThousand, Decimal::Round}, 1'001'300},
+      {{kOutput, 12.6, Style::PerTenThousand, Decimal::Floor}, 1'001'200},
+      {{kOutput, 2.5, Style::PerMillion}, 1'000'002},
+      {{kOutput, -2.2, Style::FixedInt, Decimal::Ceil}, 999'997},
+      {{kOutput, 1.5, Style::FixedFloat}, 1'000'002},
+      {{kTime, 15}, 1'000'000},
+  };
+  const BuffsByEntity endsNow{{1, {Buff::New(1, 0, 500)}}};
+  for (const auto& [kind, expected] : cases) {
+    buffs->kinds[1] = kind;
+    EXPECT_EQ(BuffMath::CalcBuffEffectValue<int64_t>(500, nullptr, endsNow, 0, 0, kOutput, 1'000'000), expected);
+  }
+}
+
+TEST_F(BuffArithmetic, ValuesAddUpAndAreJudgedWhenTheWaitEnded) {
+  buffs->kinds = {{1, {kOutput, 15}}, {2, {kOutput, 7.5, Style::FixedInt}}, {3, {kOutput, 0, {}, Decimal::Ceil}}};
+  BuffsByEntity map{{1, {Buff::New(1, 0, 500), Buff::New(2, 0, kEndless)}}};
+  EXPECT_EQ(BuffMath::CalcBuffEffectValue(900, nullptr, map, 100, 400, kOutput, 1000.0), 1158);
+  EXPECT_EQ(BuffMath::CalcBuffEffectValue(900, nullptr, map, 100, 401, kOutput, 1000.0), 1008);
+
+  map[1].push_back(Buff::New(3, 0, kEndless));
+  BuffMath::CalcBuffEffectValue(900, nullptr, map, 0, 0, kOutput, 1000.0);
+  EXPECT_THAT(TakeErrors(), ElementsAre("同时生效的Buff[2][1, 2, 3]的小数处理方式不一样！"));
+}
+
+TEST_F(BuffArithmetic, Times) {
+  buffs->kinds = {{1, {kTime, 100}}, {2, {kTime, 20'000, Style::FixedInt}}};
+  const Buffs doubled{Buff::New(1, 10, kEndless)}, both{doubled[0], Buff::New(2, 10, 1)};
+  EXPECT_EQ(BuffMath::CalcBuffEffectTime(nullptr, doubled, 10, 100'000), 50'000);
+  EXPECT_EQ(BuffMath::CalcBuffEffectTime(nullptr, both, 10, 100'000), 40'000);
+  EXPECT_EQ(BuffMath::CalcBuffEffectTime(nullptr, both, 11, 100'000), 50'000);
+  EXPECT_EQ(BuffMath::CalcBuffEffectTime(nullptr, both, 10, 5), 0);
+  EXPECT_EQ(BuffMath::CalcBuffEffectTime(nullptr, doubled, 10, 0), 0);
+  EXPECT_EQ(BuffMath::CalcRealPassTime(nullptr, doubled, 10, 300), 600);
+}
+
+TEST_F(BuffArithmetic, WorkAtTenAnHour) {
+  buffs->kinds = {{1, {kOutput, 100}}, {2, {kOutput, 5, Style::FixedInt}}};
+  const auto hours = [](Tid tid, int start, int life) { return Buff::New(tid, start * kHour, life * kHour); };
+  const struct {
+    const char* what;
+    Buffs buffs;
+    double cap, work, hoursTaken;
+  } cases[] = {
+      {"no buff", {}, 100, 40, 4},
+      {"capped", {}, 5, 5, 0.5},
+      {"for the first hour", {hours(1, 0, 11)}, 100, 50, 4},
+      {"capped under a buff", {Buff::New(1, 0, kEndless)}, 30, 30, 1.5},
+      {"capped after it", {hours(1, 10, 1)}, 30, 30, 2},
+      {"together", {hours(1, 10, 1), hours(2, 10, 2)}, 100, 25 + 15 + 20, 4},
+      {"one joins the other", {hours(1, 10, 2), hours(2, 11, 2)}, 100, 20 + 25 + 15 + 10, 4},
+      {"a short one inside a long one", {hours(1, 8, 10), hours(2, 9, 2)}, 100, 25 + 60, 4},
+  };
+  for (const auto& [what, list, cap, work, hoursTaken] : cases) {
+    const auto done =
+        BuffMath::CalcBuffEffectWorkValue(nullptr, {{1, list}}, 10 * kHour, 4 * kHour, kOutput, 10.0, cap);
+    EXPECT_EQ(done.value, work) << what;
+    EXPECT_EQ(done.duration, hoursTaken * kHour) << what;
+  }
+}
+
+TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
+  buffs->kinds = {{1, {.type = kTime, .value = 100, .group = 7}}, {2, {kOutput}}, {3, {kOutput}}};
+  const Ref<Entity> entity = Subject();
+  entity->BuffList()->AddItems({Buff::New(1, 1000, 5000), Buff::New(2, 0, 1), Buff::New(3, 0, 1)});
+  const Ref<FlowRunning> record = FlowRunning::New();
+  record->StartTime()->SetValue(1000);
+  record->Duration()->SetValue(2000);
+  record->AddBuff(entity->Uid(), 1);
+  record->AddBuff(entity->Uid(), 2);
+  entity->FlowRunningMap()->SetItem(5, record);
+
+  ComputeUnitParam param(entity);
+  param.nowMillisecond = 1400;
+  BuffMath::Settlement(param);
+  BuffMath::RemoveAllExpireBuff(param);
+  EXPECT_EQ(record->Duration()->Value(), 1000);
+  EXPECT_EQ(Dump(entity->BuffList()), "[(1, 1400, 4600), (2, 0, 1)]");
+
+  param.nowMillisecond = 2000;
+  BuffMath::Settlement(param);
+  BuffMath::RemoveAllExpireBuff(param);
+  EXPECT_EQ(Dump(entity->BuffList()), "[(1, 1400, 4600)]");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,274 @@
+#include "base/text/text.h"
+#include "support/orvanta/memory_tasks.h"
+#include "support/tarnwick/logic_test.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+constexpr Tid kAnyProperty = DynamicPropertyCode::ANY;
+
+std::vector<std::string> s_Trace;
+
+/// Notes each call of the real run with its path, and answers its static value.
+class CUTrace : public ComputeUnit {
+  static bool Note(std::string_view call, const ComputeUnitParam& param) {
+    if (!TarnwickManager::Instance()->CheckState())
+      s_Trace.push_back(std::string(call) + Join(param.computeUnitIndex, ","));
+    return true;
+  }
+  Status Run(ComputeUnitParam& param) override {
+    Note("run ", param);
+    return static_cast<Status>(param.GetStaticValue<int64_t>(1).value_or(1));
+  }
+  void FlowRunningEnter(ComputeUnitParam& param) override { Note("enter ", param); }
+  bool FlowRunningExit(ComputeUnitParam& param) override { return Note("exit ", param); }
+  bool FlowSuccess(ComputeUnitParam& param) override {
+    return Note("success ", param) && !param.GetStaticValue<bool>(2);
+  }
+  void FlowFail(ComputeUnitParam& param) override { s_Trace.push_back("fail " + Join(param.computeUnitIndex, ",")); }
+};
+COMPUTE_UNIT(CUTrace, 6'400'000);
+
+class CUFrozenTime : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override { return param.SetMemory(1, 42), Success; }
+};
+
+struct LinkedCoins : IResource {
+  bool IsLinkedDynamicProperty(Tid) override { return true; }
+  Tid GetLinkedDynamicProperty(Tid) override { return 904; }
+  std::vector<Tid> GetLinkedDynamicProperties() override { return {904}; }
+};
+
+class Runs : public LogicTest {
+ protected:
+  void SetUp() override {
+    StartLogic();
+    Install(R"(
+      const Trace=6400000 Running=0 Fail=2 Break=3
+      properties Own = 1
+        Water = 900
+        Coins = 904
+      properties Shared = 2  target=Group
+        Days = 901
+      properties Above = 3  targetLevel=2
+        Stock = 902
+      properties Nowhere = 4  target=None
+        Scratch = 903
+    )");
+  }
+  static std::string TakeTrace() { return Join(std::exchange(s_Trace, {}), "; "); }
+};
+
+TEST_F(Runs, ConditionsChooseChildrenAndTheWalkClimbsBack) {
+  EXPECT_TRUE(RunSteps(R"(
+    if Trace static.1=Fail
+      Trace static.1=Fail
+    else
+      if Trace
+        Trace
+    if Trace static.1=Fail
+      Trace static.1=Fail
+    Trace static.1=Break
+    Trace static.1=Fail
+  )"));
+  EXPECT_EQ(TakeTrace(), "enter 1; run 1; run -1,1; run -1,1,1; run 2; run 3; success 1; success 2; success 3");
+}
+
+TEST_F(Runs, ASuspendedFlowResumesWhereItWaits) {
+  std::vector<std::string> hooks;
+  Manager().SetOnFlowRunningSuspend([&] { hooks.push_back("suspend"); });
+  Manager().SetOnFlowRunningExitForSuspended([&] { hooks.push_back("exit"); });
+  EXPECT_TRUE(RunSteps("Trace\nif not Trace static.1=Fail\n  Trace\n  Wait static.1=100\n  Trace"));
+  EXPECT_EQ(TakeTrace(), "enter 1; run 1; run 2; run -2,1; exit 1; exit 2; exit -2,1");
+  EXPECT_EQ(Dump(Suspended()->ComputeUnitIndex()), "[-2, 2]");
+
+  EXPECT_TRUE(RunAgain());
+  TakeTrace();
+  Clock::AdvanceMilliseconds(100);
+  EXPECT_TRUE(RunAgain());
+  EXPECT_EQ(TakeTrace(), "enter 1; enter 2; enter -2,1; run -2,3; success 1; success 2");
+  EXPECT_FALSE(Suspended());
+  EXPECT_THAT(hooks, ElementsAre("suspend", "suspend", "exit", "exit")) << "in the check run, and in the real one";
+}
+
+TEST_F(Runs, EveryKindOfFailureUndoesTheRun) {
+  script = [](ComputeUnitParam&) -> ComputeUnit::Status { throw Error("boom"); };
+  Manager().SetMaxLoopPasses(50);
+  const std::pair<std::string, std::string> cases[] = {
+      {"Trace static.1=Fail", ""},
+      {"if Trace static.1=Running\n  Trace", ""},
+      {"if Trace static.1=Break\n  Trace", ""},
+      {"Trace static.2=true", ""},
+      {"if Script\n  Trace", "failed at Script: boom"},
+      {"UPGRADE", "计算单元[升级]必须放在第一个！"},
+      {"if LOOP_BY_WHILE\n  Trace", "循环计算单元4992使用了条件模式！"},
+      {"LOOP_BY_WHILE", "loops without end"},
+  };
+  for (const auto& [steps, message] : cases) {
+    EXPECT_FALSE(RunSteps("DURABILITY_INITIALIZE VALUE=1 on=Water\n" + steps)) << steps;
+    EXPECT_FALSE(Property("Water")) << steps;
+    const std::string logged = Join(TakeErrors(), "\n");
+    EXPECT_TRUE(message.empty() ? logged.empty() : Contains(logged, message)) << logged;
+  }
+}
+
+TEST_F(Runs, AMissingRowIsNamed) {
+  ASSERT_TRUE(RunSteps("DYNAMIC_PROPERTY_FOR_BOOL on=Water"));
+  InstallTable<DynamicPropertyTable>("{}");
+  EXPECT_FALSE(RunAgain());
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("DynamicPropertyTable has no row [900]")));
+}
+
+TEST_F(Runs, AMissingValueFailsOnlyItsStep) {
+  EXPECT_TRUE(RunSteps("if not DURABILITY_REDUCE\n  DURABILITY_INITIALIZE VALUE=3 on=Water"));
+  EXPECT_EQ(Get<Int64>("Water"), 3);
+  EXPECT_TRUE(log.Contains("CUDurabilityReduce lacks static value [1]"));
+}
+
+TEST_F(Runs, ARunIsRefusedForTheWrongEntity) {
+  Install(R"(
+    entity Well = 10
+      flow Draw = 11
+        Trace
+      flow Deep = 12
+        when LEVEL=2
+          Trace
+        when LEVEL=3
+          Trace
+      flow Again = 13
+        self = ENTITY_UID_LIST_FOR_SELF
+        EXECUTE_FLOW ID=Again UID_LIST=self
+  )");
+  const Ref<Entity> well = AddEntity("Well");
+  EXPECT_FALSE(Run(Entity::New(9, 10, 1, 0), "Well.Draw") || Run(Subject(), "Well.Draw") || Run(well, "Well.Deep") ||
+               Create("Well.Draw") || Run(well, "Well.Again"));
+  EXPECT_THAT(
+      TakeErrors(),
+      ElementsAre("对象[9]不存在，但是对象唯一编号不为0！", "对象[2]的编号[990000000]与流程[11]的对象编号[10]不一致！",
+                  "计算流程[12]不存在！", "执行没有对象实例的流程的第一个计算单元[6400000]不是[升级]！[11]",
+                  "Flow [13] is nested too deeply"));
+}
+
+TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
+  RegisterExternalAction(std::make_shared<LinkedCoins>());
+  const Ref<Entity> parent = AddEntity("Subject");
+  SetSubject(AddEntity("Subject", {{"Water", 1}}, parent));
+  std::vector<std::string> changes;
+  Manager().DynamicPropertyChangeEvent.Add([&](Ptr<Entity> owner, Tid tid, const Any& value, bool fromServer) {
+    changes.push_back(Format("{0}.{1}={2}", owner->Uid(), tid, value.HasValue() ? value.ToString() : "none"));
+  });
+  script = [](ComputeUnitParam& param) {
+    param.DeleteDynamicProperty(kAnyProperty);
+    param.SetDynamicProperty(904, 8);
+    return ComputeUnit::Success;
+  };
+  EXPECT_TRUE(RunSteps(R"(
+    DURABILITY_INITIALIZE VALUE=5 on=Days
+    DURABILITY_INITIALIZE VALUE=6 on=Stock
+    DURABILITY_INITIALIZE VALUE=7 on=Scratch
+    Script on=Water
+  )"));
+  EXPECT_EQ(Dump(Manager().GetDynamicProperties()), "{901: 5}");
+  EXPECT_EQ(Dump(parent->DynamicPropertyMap()), "{65600: 1, 902: 6}");
+  EXPECT_EQ(Dump(Subject()->DynamicPropertyMap()), "{65600: 1, 904: 8}");
+  EXPECT_THAT(changes, ElementsAre("2.901=5", "1.902=6", "2.900=none", "2.65600=1", "2.904=8"));
+}
+
+TEST_F(Runs, CallerAndNestedRunSeeEachOthersPropertiesUnlessThatFails) {
+  Install(R"(
+    extend Subject
+      flow Add = 11
+        DURABILITY_INCREASE VALUE=10 on=Water
+        DURABILITY_INITIALIZE VALUE=2 on=Days
+      flow Spoil = 12
+        DURABILITY_INCREASE VALUE=100 on=Water
+        Trace static.1=Fail
+  )");
+  EXPECT_TRUE(RunSteps(R"(
+    DURABILITY_INITIALIZE VALUE=1 on=Water
+    self = ENTITY_UID_LIST_FOR_SELF
+    EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL ID=Spoil UID_LIST=self
+    EXECUTE_FLOW ID=Add UID_LIST=self
+    DURABILITY_INCREASE VALUE=1 on=Days
+  )"));
+  EXPECT_EQ(Get<Int64>("Water"), 11);
+  EXPECT_EQ(Get<Int64>("Days"), 3);
+}
+
+TEST_F(Runs, StepsOfOneUnitTakeTheirParametersInOrder) {
+  const Ref<Entity> first = AddEntity("Subject"), second = AddEntity("Subject");
+  constexpr Tid kTransfer = ComputeUnitCode::OWNERSHIP_TRANSFER;
+  EXPECT_TRUE(
+      RunSteps("OWNERSHIP_TRANSFER\nOWNERSHIP_TRANSFER", {{kTransfer, second->Uid()}, {kTransfer, first->Uid()}}));
+  EXPECT_EQ(Subject()->Owner()->Value(), first->Uid());
+}
+
+TEST_F(Runs, StaticValuesComeFromAncestorsOtherLevelsAndBuffs) {
+  Install(R"(
+    entity Farm = 10
+      static Size = 100  buffs=[5]
+    entity Plot = 20  parent=Farm
+      static Yield = 0
+      variant LEVEL=1  Yield=10
+      variant LEVEL=2  Yield=20
+      flow Read = 21
+        Script static.1=parent.Size static.2=Yield
+  )");
+  buffs->kinds = {{1, {.type = BuffTypeCode::STATIC_PROPERTY, .value = 50, .condition = 5}},
+                  {2, {.type = BuffTypeCode::STATIC_PROPERTY, .value = 50, .condition = 6}}};
+  const Ref<Entity> farm = AddEntity("Farm");
+  farm->BuffList()->AddItems({Buff::New(1, 1, 1), Buff::New(2, 1, 1)});
+  script = [](ComputeUnitParam& param) {
+    EXPECT_EQ(param.GetStaticValue<int64_t>(1), 150);
+    EXPECT_EQ(param.GetStaticValue<int64_t>(2), 10);
+    EXPECT_EQ(param.GetStaticValue<int64_t>(2, {{DynamicPropertyCode::LEVEL, 1}}), 20);
+    EXPECT_EQ(param.GetStaticValue<int64_t>(2, {{DynamicPropertyCode::LEVEL, -5}}), std::nullopt);
+    return ComputeUnit::Success;
+  };
+  EXPECT_TRUE(Run(AddEntity("Plot", {}, farm), "Plot.Read"));
+}
+
+TEST_F(Runs, TheIndexFollowsARollback) {
+  for (int i = 0; i < 3; ++i) AddEntity("Subject");
+  OnWorker([&] {
+    {
+      TransactionScope transaction;
+      Manager().RemoveEntity(1);
+      Manager().AddEntity(Entity::New(9, Id("Subject"), 4, 0));
+      EXPECT_EQ(Manager().LargestUid(), 9);
+    }
+    EXPECT_EQ(Manager().LargestUid(), 3);
+    EXPECT_EQ(Manager().CountOfKind(Id("Subject")), 3);
+    EXPECT_EQ(Manager().EntitiesOfKind(Id("Subject")).front()->Uid(), 1);
+  });
+}
+
+struct RunsBeforeStart : LogicTest {
+  void SetUp() override {}
+};
+
+TEST_F(RunsBeforeStart, ALaterLibrarysUnitReplacesAnEarlierOne) {
+  DeclareUnit<CUFrozenTime>({"CUFrozenTime", "server"}, ComputeUnitCode::NOW_TIME);
+  DeclareUnit<CUTrace>({"CUTrace", "project"}, ComputeUnitCode::NOW_TIME).TakesRequestParam();
+  StartLogic();
+  EXPECT_TRUE(RunSteps("NOW_TIME"));
+  EXPECT_EQ(Output<int64_t>(ComputeUnitCode::NOW_TIME), 42);
+  EXPECT_FALSE(ComputeUnitTable::Get(ComputeUnitCode::NOW_TIME)->hasRequestParam);
+  EXPECT_EQ(Manager().GetComputeUnitTid<CUFrozenTime>(), ComputeUnitCode::NOW_TIME);
+}
+
+TEST_F(RunsBeforeStart, AFlowWaitsForItsTasks) {
+  MemoryResources::Install();
+  MemoryCounters::Install();
+  MemoryTasks::Install();
+  StartLogic<ResourceManager, TaskCounterManager, TaskManager>();
+  EXPECT_EQ(Manager().Priority(), TaskManager::Instance()->Priority() + 100);
+  Install("extend Subject\n  flow Locked = 11  taskTides=[7]\n    NOW_TIME");
+  EXPECT_FALSE(Run(Subject(), 11));
+  EXPECT_THAT(TakeErrors(), ElementsAre("计算流程[11]条件不满足！"));
+}
+
+}  // namespace
+}  // namespace tarnwick
