@@ -38,8 +38,15 @@ class FlowRuntime : public LogicTest {
   }
   void TestBody() override {}
 
-  /// The time of so many requests, each with its check run, real run and commit.
+  /// The time of so many requests, each with its check run, real run and commit. A first round is not counted: it
+  /// pays for the allocator's tidying up after the other side of the comparison.
   double Time(int entities, const char* flow, int requests) {
+    Round(entities, flow, requests);
+    return Round(entities, flow, requests);
+  }
+
+ private:
+  double Round(int entities, const char* flow, int requests) {
     const bool creates = Id(flow) == Id("Plot.Create");
     const RequestParams params = Encode({{ComputeUnitCode::UPGRADE, m_Farm->Uid()}});
     OnWorker([&] { Resize(entities); });
@@ -53,7 +60,6 @@ class FlowRuntime : public LogicTest {
     });
   }
 
- private:
   /// Uids run from 1 without a gap, and all but the first are the farm's children.
   void Resize(int entities) {
     for (Uid uid = Manager().LargestUid(); uid > entities; --uid) {
