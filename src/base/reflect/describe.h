@@ -81,10 +81,6 @@ class Reflected : public RefCounted {
   }
 };
 
-/// The base of classes that are part of whoever holds them in a Ref field: written in place in files, with their type's
-/// name, and copied when the holder is cloned. Every other object in a field is shared.
-class PolymorphicRecord : public Reflected {};
-
 namespace detail {
 
 template <class T>
@@ -330,3 +326,13 @@ extern template const TypeInfo& TypeOf<std::vector<std::string>>();
   static void OnLoad##name();                                                 \
   [[maybe_unused]] static const bool s_Loaded##name = (OnLoad##name(), true); \
   static void OnLoad##name()
+
+namespace base {
+
+/// The base of classes that are part of whoever holds them in a Ref field: written in place in files, with their type's
+/// name, and copied when the holder is cloned. Every other object in a field is shared.
+class PolymorphicRecord : public Reflected {
+  REFLECTED(PolymorphicRecord);
+};
+
+}  // namespace base
