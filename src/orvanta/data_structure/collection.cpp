@@ -66,6 +66,8 @@ void ICollection::Edit::Apply(ItemChange change) {
     // The leaving element must be found through this collection while it is still linked to it.
     if (change.kind != ItemChange::Kind::Insert) m_Journal->Keep(*Store().Find(change.key));
     m_Journal->Keep(change.added);
+    std::lock_guard lock(m_Collection->m_Lock);
+    if (m_Collection->m_PreviousEventVersion == 0) m_Collection->m_PreviousEventVersion = m_Collection->EventVersion();
   }
   Store().Apply(change);
   if (m_Journal) {
@@ -185,6 +187,7 @@ void ICollection::CloseHistoryInternal() {
   std::lock_guard lock(m_Mutex);
   history.swap(m_History);
   previous.swap(m_HistoryPreviousValue);
+  Object::CloseHistoryInternal();
 }
 
 ICollection::ChangedItems ICollection::ChangedInCommit(bool byElement) const {

@@ -158,12 +158,20 @@ bool Object::PushHistory(const Reference& state) {
   Journal* journal = Journal::ForChange(*this);
   if (!journal) return false;
   journal->SaveState(*this, state);
-  return !std::exchange(m_HasHistory, true);
+  if (std::exchange(m_HasHistory, true)) return false;
+  m_PreviousEventVersion = EventVersion();
+  return true;
 }
 
 void Object::CloseHistoryInternal() {
   std::lock_guard lock(m_Lock);
   m_HasHistory = false;
+  m_PreviousEventVersion = 0;
+}
+
+int32_t Object::UnseenEventVersion() const {
+  std::lock_guard lock(m_Lock);
+  return m_PreviousEventVersion != 0 && IsOutsider() ? m_PreviousEventVersion : EventVersion();
 }
 
 // Recycling.

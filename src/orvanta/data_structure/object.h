@@ -53,6 +53,9 @@ class Object : public Reflected {
 
   /// The number that the next change will carry.
   int32_t EventVersion() const { return m_EventVersion.load(std::memory_order_relaxed); }
+  /// The number of the first change that the calling thread cannot read yet. It lags behind EventVersion while another
+  /// thread's transaction has changed the object.
+  int32_t UnseenEventVersion() const;
   /// Rises when an outermost commit leaves this object, or anything it holds, changed.
   int32_t Version() const { return m_Version.load(std::memory_order_relaxed); }
   /// Rises at every `New` and every Recycle.
@@ -179,6 +182,8 @@ class Object : public Reflected {
   /// Its place in the Journal, from 1; 0 while the open transaction has not come across it.
   std::atomic<uint32_t> m_Enlistment = 0;
   std::atomic<int32_t> m_EventVersion = 1;
+  /// Under m_Lock: that before the open transaction's first change, or 0.
+  int32_t m_PreviousEventVersion = 0;
   std::atomic<int32_t> m_Version = 1;
   std::atomic<int32_t> m_Life = 1;
   const uint64_t m_Serial;

@@ -28,7 +28,7 @@ struct DataWatch final : RefCounted {
   DataRendering* component;
   Ref<Object> obj;
   Reference param;
-  /// The object's EventVersion and Life when the subscription was made.
+  /// The object's UnseenEventVersion and Life when the subscription was made.
   int32_t version;
   int32_t life;
   std::array<PerType, 3> types;

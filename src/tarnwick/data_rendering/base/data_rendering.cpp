@@ -113,7 +113,7 @@ void DataRendering::Watches::Add(DataRendering& component, Object& obj, const Re
   watch->component = &component;
   watch->obj = &obj;
   watch->param = param;
-  watch->version = obj.EventVersion();
+  watch->version = obj.UnseenEventVersion();
   watch->life = obj.Life();
   m_Routes[&obj].Add(watch.Get());
   m_ByObject.Add(&obj, std::move(watch));

@@ -31,7 +31,7 @@ class ListQuery : public DecoratorFrom<ICollectionList> {
     /// False while its creation is put off.
     bool ready = false;
     std::vector<Weak<DDListLinq>> copies;
-    /// The element's EventVersion when the templates were last aimed at it.
+    /// The element's UnseenEventVersion when the templates were last aimed at it.
     std::optional<int32_t> evaluatedAt;
   };
 
@@ -159,7 +159,7 @@ void ListQuery::Evaluate(Item& item) {
   if (listeningFilter) {
     for (const Weak<DDListLinq>& copy : item.copies) m_Tracker.Track(*this, values.emplace_back(ProvidedValue(copy)));
   } else {
-    const int32_t version = item.element ? item.element->EventVersion() : 0;
+    const int32_t version = item.element ? item.element->UnseenEventVersion() : 0;
     if (std::exchange(item.evaluatedAt, version) == version) return;
     for (const Weak<DDListLinq>& original : Templates()) {
       original->SetTarget(nullptr);  // so that its chain starts afresh even for the same element

@@ -1,3 +1,5 @@
+#include <latch>
+
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/tarnwick/binding_test.h"
 #include "tarnwick/data_rendering/base/data_binding.h"
@@ -171,6 +173,36 @@ TEST_F(Binding, ARolledBackChangeNeverShows) {
   });
   Settle();
   EXPECT_THAT(label->shown, ElementsAre(1, 2));
+}
+
+TEST_F(Binding, AChangeThatWasStillUncommittedAtSubscriptionArrives) {
+  Ref<List<Int64>> list = List<Int64>::New();
+  std::latch changed(1), subscribed(1);
+  const auto change = [&] {
+    TransactionScope transaction;
+    number->OpenHistory();
+    list->OpenHistory();
+    number->SetValue(2);
+    list->AddItem(Int64::New(7));
+    changed.count_down();
+    subscribed.wait();
+    transaction.Commit(false);
+  };
+  ThreadManager::Instance()->Do(nullptr, change, "Test");
+  changed.wait();
+  Ptr<Label> label = Show(Given(number));
+  Ptr<Stenographer> writer = SceneObject::Create("writer")->AddComponent<Stenographer>();
+  writer->RegisterCollectionEvent(list);
+  subscribed.count_down();
+  Settle();
+  EXPECT_THAT(label->shown, ElementsAre(1, 2));
+  EXPECT_EQ(writer->calls, "+7 ");
+
+  writer->UnRegisterEvent();
+  OnWorker([&] { list->AddItem(Int64::New(8)); });
+  writer->RegisterCollectionEvent(list);
+  Settle();
+  EXPECT_EQ(writer->calls, "+7 ") << "one that could already be read does not";
 }
 
 TEST_F(Binding, HandlersAreCalledPerEventPerObjectAndOnce) {
