@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/physics/colliders.h"
+#include "project/common.h"
+
+namespace project {
+
+struct ColliderUtility {
+  /// Gives `collider` the shape, surface and trigger flag of `other`, if both are circles, boxes or polygons. Paths
+  /// beyond those of `other` stay.
+  static void CopyFrom(Ptr<Collider> collider, Ptr<const Collider> other);
+};
+
+}  // namespace project
