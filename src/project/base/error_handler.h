@@ -1,17 +1,54 @@
+// Any code on the main thread can put a text in front of the player, without knowing the screen that shows it.
 #pragma once
 
 #include "project/common.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 
-/// The error text that waits for the error dialog. Main thread.
-// TODO(base): make this the scene component that passes `_text` to the dialog's storage providers each frame.
-class ErrorHandler {
+/// Passes a waiting text to the storage that a screen is bound to. Of several texts within a frame, the last wins; an
+/// empty one shows nothing.
+class PendingTextHandler : public Component {
+  REFLECTED(PendingTextHandler);
+
  public:
-  /// The last text before the next frame wins; an empty one shows nothing.
+  Weak<DPStorageForString> storageForString;
+  /// Gets the time in seconds, so that the same text can be shown again.
+  Weak<DPStorageForInt64> storageForInt64;
+
+ protected:
+  PendingTextHandler() = default;
+
+  /// Empties the text, unless the storage cannot take it yet.
+  void Push(std::string& text);
+};
+
+class ErrorHandler : public PendingTextHandler {
+  REFLECTED(ErrorHandler);
+
+ public:
   static void ShowError(std::string text) { _text = std::move(text); }
 
   static inline std::string _text;
+  /// When one is enabled and disabled.
+  static inline Event<> OnOpen, OnClose;
+
+ private:
+  void OnEnabled() override { OnOpen(); }
+  void OnDisabled() override { OnClose(); }
+  void OnUpdate() override { Push(_text); }
+};
+
+class TipHandler : public PendingTextHandler {
+  REFLECTED(TipHandler);
+
+ public:
+  static void ShowTip(std::string text) { _text = std::move(text); }
+
+  static inline std::string _text;
+
+ private:
+  void OnUpdate() override { Push(_text); }
 };
 
 }  // namespace project

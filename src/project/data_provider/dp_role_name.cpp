@@ -1,0 +1,20 @@
+#include "project/data_provider/dp_role_name.h"
+
+namespace project {
+
+DESCRIBE(DPRoleName, "Project.Tarnwick.DataProvider").Menu("玩家角色名称");
+
+std::string DPRoleName::RoleName() {
+  const std::lock_guard lock(s_Mutex);
+  return s_RoleName;
+}
+
+void DPRoleName::SetRoleName(std::string name) {
+  {
+    const std::lock_guard lock(s_Mutex);
+    s_RoleName = std::move(name);
+  }
+  OnNameChanged();
+}
+
+}  // namespace project

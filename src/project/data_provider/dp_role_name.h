@@ -1,0 +1,28 @@
+#pragma once
+
+#include "project/common.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+
+/// The name of the player's role.
+class DPRoleName : public ComputedProvider<String> {
+  REFLECTED(DPRoleName);
+
+ public:
+  /// Empty before login. Any thread.
+  static std::string RoleName();
+  static void SetRoleName(std::string name);
+
+  /// After every SetRoleName, on its thread.
+  static inline Event<> OnNameChanged;
+
+ private:
+  void Subscribe() override { Listen(OnNameChanged, &Self::Refresh); }
+  std::string Compute() override { return RoleName(); }
+
+  static inline std::mutex s_Mutex;
+  static inline std::string s_RoleName;
+};
+
+}  // namespace project

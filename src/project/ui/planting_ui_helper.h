@@ -1,0 +1,19 @@
+#pragma once
+
+#include "project/common.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+
+/// Where a plot is told which seed to preview.
+class PlantingUIHelper : public Component {
+  REFLECTED(PlantingUIHelper);
+
+ public:
+  /// 0 for none.
+  Weak<DPStorageForInt64> previewSeedTid;
+  /// Whether the preview is on.
+  Weak<DPStorageForBool> state;
+};
+
+}  // namespace project
