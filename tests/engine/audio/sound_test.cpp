@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_components.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/steady_wave.h"
 #include "support/engine/temp_content.h"
 
 namespace engine {
@@ -14,20 +15,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-constexpr int16_t kWaveLevel = 16000;
-
-/// A WAV file of 16-bit samples that all have one value.
-std::string SteadyWave(double seconds) {
-  constexpr uint32_t kRate = 48000;
-  const auto bytesOf = [](auto value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
-  std::string samples;
-  for (int i = 0; i < seconds * kRate; ++i) samples += bytesOf(kWaveLevel);
-  const auto size = static_cast<uint32_t>(samples.size());
-  const uint16_t one = 1;
-  return "RIFF" + bytesOf(size + 36) + "WAVEfmt " + bytesOf(16) + bytesOf(one) + bytesOf(one) + bytesOf(kRate) +
-         bytesOf(kRate * 2) + bytesOf(uint16_t{2}) + bytesOf(uint16_t{16}) + "data" + bytesOf(size) + samples;
-}
 
 class SoundTest : public EngineTest {
  protected:

@@ -17,8 +17,8 @@ Ref<Sprite> SolidSprite(Rgba32 color, int width, int height, float pixelsPerUnit
 
 /// An engine test whose frames are really drawn, off screen.
 class DrawingTest : public EngineTest {
- protected:
-  explicit DrawingTest(int width = 200, int height = 100);
+ public:
+  // These also serve other fixtures that have a Window.
 
   /// A main camera that shows one world unit as one pixel, with the world's origin at the screen's lower left.
   static Ptr<Camera> AddPixelCamera(Rgba background = Rgba::Black());
@@ -26,6 +26,9 @@ class DrawingTest : public EngineTest {
   static Bitmap DrawFrame();
   /// For a person to look at: writes `screenshots/NAME.png` in the build folder.
   static void SaveScreenshot(std::string_view name);
+
+ protected:
+  explicit DrawingTest(int width = 200, int height = 100);
 
  private:
   Window m_Window;

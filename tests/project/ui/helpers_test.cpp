@@ -1,0 +1,183 @@
+#include "core/gesture/touch_gestures_manager.h"
+#include "core/text/rich_text_ui.h"
+#include "engine/ui/widgets/button.h"
+#include "orvanta/data_structure/scalar.h"
+#include "project/base/transform_changed_receiver.h"
+#include "project/logic/global_variable.h"
+#include "project/ui/gray_custom_for_image.h"
+#include "project/ui/main_form_visible_manager.h"
+#include "engine/render/components/camera.h"
+#include "support/orvanta/form_fixture.h"
+
+namespace project {
+namespace {
+
+class SceneHelpers : public FormTest {
+ protected:
+  void SetUp() override { StartForms<TouchGesturesManager>(); }
+
+  /// Puts them under the canvas, and steps a frame.
+  void Build(std::string_view children) {
+    content.Write("all.template", R"({"components": {"RectTransform": {}}, "children": {)" + std::string(children) + "}}");
+    m_All = AssetManager::InstantiateAsset("all", root);
+    Step();
+  }
+  Ptr<SceneObject> Find(std::string_view path) const { return m_All->FindChild(path); }
+  Ptr<Transform> Pose(std::string_view path) const { return Find(path)->GetTransform(); }
+  Ptr<RectTransform> Box(std::string_view path) const { return RectTransform::Of(Find(path)); }
+
+ private:
+  Weak<SceneObject> m_All;
+};
+
+TEST_F(SceneHelpers, RectanglesFollowAChanger) {
+  Build(R"("Source": {"components": {"RectTransform": {"sizeDelta": [500, 50]}, "RectSizeChanger": {},
+                      "RectTransformSizeControllerForUnit": {"rectTransform": "../Tiles", "unitWidth": 64}}},
+    "Tiles": {"components": {"RectTransform": {}}},
+    "Copy": {"components": {"RectTransform": {},
+             "RectSizeChangeListener": {"changer": "../Source", "hasMaxWidth": true, "maxWidth": 300}}},
+    "Scaled": {"components": {"RectScaleController": {"parent": "../Source"}}},
+    "Label": {"components": {"UIText": {"text": "Wood"}, "SizeFitter": {"horizontal": "Min"},
+              "LayoutElementForceMin": {"component": ":UIText", "replaceWidth": true}}})");
+  EXPECT_EQ(Box("Copy")->Size(), (Vec2{300, 50}));
+  EXPECT_EQ(Pose("Scaled")->LocalScale(), (Vec3{5, 0.5f, 1}));
+  EXPECT_EQ(Box("Label")->Size().x, Find("Label")->FindComponent<UIText>()->PreferredSize().x);
+
+  Box("Source")->SetSize({200, 70});
+  EXPECT_EQ(Box("Copy")->Size(), (Vec2{200, 70}));
+  EXPECT_EQ(Box("Tiles")->Size(), (Vec2{192, 100}));
+}
+
+TEST_F(SceneHelpers, AChildSizesItsParentUntilItIsDisabled) {
+  Build(R"("Frame": {"components": {"RectTransform": {}}, "children": {"Text": {"components": {
+    "RectTransform": {"sizeDelta": [50, 10]},
+    "ParentTransformSizeUseThis": {"width": 20, "minWidth": 90, "useHeight": false}}}}})");
+  EXPECT_EQ(Box("Frame")->Size(), (Vec2{90, 100}));
+  Box("Frame/Text")->SetSize({90, 10});
+  EXPECT_EQ(Box("Frame")->Size(), (Vec2{110, 100}));
+  Find("Frame/Text")->SetActive(false);
+  EXPECT_EQ(Box("Frame")->Size(), (Vec2{0, 100}));
+}
+
+TEST_F(SceneHelpers, ClicksArePassedOnEvenInACircle) {
+  Build(R"("Door": {"components": {"Button": {}, "ClickPass": {"target": "../Bell"}}},
+    "Bell": {"components": {"RectTransform": {"anchoredPosition": [300, 0]}, "ClickPass": {"target": "../Door"}}})");
+  int clicks = 0;
+  Find("Door")->FindComponent<Button>()->OnClick.Add([&] { ++clicks; });
+  Click(Find("Bell"));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SceneHelpers, PositionsFollow) {
+  Build(R"("Boat": {"position": [3, 4]},
+    "Wake": {"components": {"TransformPositionSync": {"targetTransform": "../Boat"}, "TransformChangedReceiver": {}}},
+    "Buoy": {"components": {"PositionFollowerOnEnable": {"target": "../Boat"}}},
+    "Flag": {"position": [1, 1], "components": {"TransformLocalPosition": {"localPosition": [7, 7]}}})");
+  std::vector<Vec3> moves;
+  Find("Wake")->FindComponent<TransformChangedReceiver>()->OnPositionChanged.Add(
+      [&](Ptr<SceneObject>, Vec3 position) { moves.push_back(position); });
+  Pose("Boat")->SetPosition({5, 6, 0});
+  Step(3);
+  EXPECT_THAT(moves, testing::ElementsAre(Vec3{5, 6, 0}));
+  EXPECT_EQ(Pose("Buoy")->Position(), (Vec3{3, 4, 0}));
+
+  EXPECT_EQ(Pose("Flag")->LocalPosition(), (Vec3{1, 1, 0}));
+  Find("Flag")->ComponentsView().back()->NotifyFieldsChanged();
+  EXPECT_EQ(Pose("Flag")->LocalPosition(), (Vec3{7, 7, 0}));
+}
+
+TEST_F(SceneHelpers, ScalesAreCorrected) {
+  Build(R"("Hen": {"scale": [-2, 4, 0], "children": {
+      "Name": {"scale": [2, 2, 1], "components": {"TransformScaleKeepPositive": {}}},
+      "Icon": {"components": {"TransformScaleIgnoreParentScale": {}}}}},
+    "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 10.4}}},
+    "Seed": {"scale": [-1, 1, 1], "components": {"TransFormLocalScaleForPlantingUI": {}}})");
+  Step(2);
+  EXPECT_EQ(Pose("Hen/Name")->LocalScale(), (Vec3{-2, 2, 1}));
+  EXPECT_EQ(Pose("Hen/Icon")->LocalScale(), (Vec3{-0.5f, 0.25f, 0}));
+  EXPECT_EQ(Pose("Seed")->LocalScale(), (Vec3{-1.01f, 1.01f, 1.01f}));
+
+  Camera::Main()->orthographicSize = 5.405f;
+  Step();
+  EXPECT_EQ(Pose("Seed")->LocalScale(), (Vec3{-1, 1, 1}));
+  Pose("Seed")->SetLocalScale(Vec3::One());
+  Step();
+  EXPECT_EQ(Pose("Seed")->LocalScale(), Vec3::One());
+}
+
+TEST_F(SceneHelpers, APinchZoomsBetweenFillingTheViewAndTheAuthoredScale) {
+  Build(R"("Gestures": {"components": {"TapRecognizer": {}, "SwipeRecognizer": {}, "LongPressRecognizer": {}, "PinchRecognizer": {}}},
+    "Map": {"components": {"UI.ScrollRect": {"content": "Chart"},
+                           "ScrollRectContentZoomByTouch": {"scrollRect": ".", "zoomFactor": -0.05}},
+            "children": {"Chart": {"components": {"RectTransform": {"sizeDelta": [200, 200]}}}}})");
+  Step(2);
+  PressAt({100, 100}, 1);
+  PressAt({500, 100}, 2);
+  MoveTo({490, 100}, 2);
+  const auto scaleWithFingerAt = [&](float x) {
+    MoveTo({x, 100}, 2);
+    return Pose("Map/Chart")->LocalScale().x;
+  };
+  EXPECT_NEAR(scaleWithFingerAt(470), 0.8, 1e-4);
+  EXPECT_EQ(scaleWithFingerAt(900), 1);
+  EXPECT_EQ(scaleWithFingerAt(150), 0.5);
+  Find("Map")->SetActive(false);
+  EXPECT_EQ(Pose("Map/Chart")->LocalScale(), Vec3::One());
+}
+
+TEST_F(SceneHelpers, ConfiguredGreyIsPutOnAndTakenOff) {
+  for (const char* name : {"green.svg", "grey.svg", "red.svg"}) {
+    content.Write(name, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  }
+  content.Write("plain.material", R"({"shader": "sprite"})");
+  content.Write("faded.material", R"({"shader": "grey"})");
+  Build(R"("Rules": {"components": {"GrayCustomForImage": {"sprites": [["green", "grey", "red"]],
+                     "fonts": [{"originMaterial": "plain", "materialAsset": "faded"}]}}},
+    "Button": {"components": {"Image": {"sprite": "green"}}}, "Other": {"components": {"Image": {"sprite": "red"}}},
+    "Label": {"components": {"RichTextUI": {}}})");
+  Settle();
+  const auto setGray = &GrayCustomForImage::SetGray;
+  const Ptr<Image> button = Find("Button")->FindComponent<Image>();
+  EXPECT_FALSE(setGray(Find("Other")->FindComponent<Image>(), true, true));
+  EXPECT_TRUE(setGray(button, true, true) && setGray(button, true, false));
+  EXPECT_EQ(button->GetSprite()->Name(), "grey");
+  EXPECT_TRUE(setGray(button, false, true) && !setGray(button, false, true) && setGray(button, true, false));
+  EXPECT_EQ(button->GetSprite()->Name(), "red");
+
+  const Ptr<RichTextUI> label = Find("Label")->FindComponent<RichTextUI>();
+  EXPECT_FALSE(setGray(label, true, false));
+  EXPECT_TRUE(setGray(label, true, true) && setGray(label, true, true));
+  EXPECT_EQ(label->GetMaterial()->Name(), "faded");
+  EXPECT_NE(label->Color(), Rgba::White());
+  EXPECT_TRUE(setGray(label, false, true));
+  EXPECT_TRUE(Same(label->GetMaterial(), Material::Default()));
+  EXPECT_EQ(label->Color(), Rgba::White());
+}
+
+TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {
+  Build(R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1, "variableIdForHideJoystick": 2}}},
+    "Shop": {"active": false, "components": {"MainFormVisibleMonitor": {}}})");
+  const Ref<Boolean> hideForm = Boolean::New(false), hideJoystick = Boolean::New(false);
+  GlobalVariable::s_VariableMap.Add(1, hideForm);
+  Find("Shop")->SetActive(true);
+  Step(2);
+  EXPECT_FALSE(hideForm->Value());
+  GlobalVariable::s_VariableMap.Add(2, hideJoystick);
+  Step();
+  EXPECT_TRUE(hideForm->Value() && hideJoystick->Value());
+
+  const Ptr<MainFormVisibleManager> manager = MainFormVisibleManager::Instance();
+  manager->AddMonitor(root);
+  manager->AddMonitor(root);
+  Find("Shop")->SetActive(false);
+  EXPECT_TRUE(hideForm->Value());
+  manager->RemoveMonitor(root);
+  EXPECT_FALSE(hideForm->Value());
+
+  Find("Shop")->SetActive(true);
+  DestroyNow(manager);
+  EXPECT_FALSE(hideForm->Value() || hideJoystick->Value());
+}
+
+}  // namespace
+}  // namespace project
