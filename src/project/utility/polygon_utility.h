@@ -44,7 +44,8 @@ struct PolygonUtility {
   /// The highest and the lowest vertex; of several, the leftmost.
   static int GetTopLeftIndex(Polygon polygon);
   static int GetBottomLeftIndex(Polygon polygon);
-  /// The leftmost and the rightmost vertex, or the top of the edges that follow it and rise at `angle` or steeper.
+  /// The leftmost and the rightmost vertex, or the top of the rising edges that follow it. These count if they lean
+  /// inwards by at least `angle` less 90 degrees.
   static int GetLeftTopIndex(Polygon polygon, float angle = 90);
   static int GetRightTopIndex(Polygon polygon, float angle = 90);
   static bool IsLeftTop(Polygon polygon, int index) { return index == GetLeftTopIndex(polygon); }

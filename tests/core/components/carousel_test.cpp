@@ -1,3 +1,4 @@
+#include "core/common.h"
 #include "orvanta/ui_extension/scroll_view.h"
 #include "support/orvanta/form_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "base/text/text.h"
 #include "core/audio/audio_manager.h"
 #include "core/frame_animation/frame_animation.h"
 #include "core/scene/reference.h"

@@ -1,3 +1,4 @@
+#include "base/text/text.h"
 #include "core/text/rich_text_tags.h"
 #include "core/text/rich_text_ui.h"
 #include "engine/sdk/platform.h"

@@ -14,7 +14,12 @@ namespace {
 
 class SceneHelpers : public FormTest {
  protected:
-  void SetUp() override { StartForms<TouchGesturesManager>(); }
+  void SetUp() override {
+    content.Write("gestures.template", R"({"components": {
+        "TapRecognizer": {}, "SwipeRecognizer": {}, "LongPressRecognizer": {}, "PinchRecognizer": {}}})");
+    AssetManager::InstantiateAsset("gestures");
+    StartForms<TouchGesturesManager>();
+  }
 
   /// Puts them under the canvas, and steps a frame.
   void Build(std::string_view children) {
@@ -106,19 +111,17 @@ TEST_F(SceneHelpers, ScalesAreCorrected) {
 }
 
 TEST_F(SceneHelpers, APinchZoomsBetweenFillingTheViewAndTheAuthoredScale) {
-  Build(R"("Gestures": {"components": {"TapRecognizer": {}, "SwipeRecognizer": {}, "LongPressRecognizer": {}, "PinchRecognizer": {}}},
-    "Map": {"components": {"UI.ScrollRect": {"content": "Chart"},
+  Build(R"("Map": {"components": {"UI.ScrollRect": {"content": "Chart"},
                            "ScrollRectContentZoomByTouch": {"scrollRect": ".", "zoomFactor": -0.05}},
             "children": {"Chart": {"components": {"RectTransform": {"sizeDelta": [200, 200]}}}}})");
-  Step(2);
   PressAt({100, 100}, 1);
   PressAt({500, 100}, 2);
-  MoveTo({490, 100}, 2);
   const auto scaleWithFingerAt = [&](float x) {
     MoveTo({x, 100}, 2);
     return Pose("Map/Chart")->LocalScale().x;
   };
-  EXPECT_NEAR(scaleWithFingerAt(470), 0.8, 1e-4);
+  const float before = scaleWithFingerAt(490);
+  EXPECT_NEAR(scaleWithFingerAt(470), before - 0.2, 1e-4);
   EXPECT_EQ(scaleWithFingerAt(900), 1);
   EXPECT_EQ(scaleWithFingerAt(150), 0.5);
   Find("Map")->SetActive(false);

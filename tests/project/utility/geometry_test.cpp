@@ -103,7 +103,7 @@ TEST(Geometry, Boundaries) {
 }
 
 TEST(Geometry, TheTopOfAHouseIsItsRoof) {
-  Contour house{{0, 0}, {0, 5}, {5, 9}, {10, 5}, {10, 0}, {5, -1}};
+  Contour house{{0, 0}, {0, 5}, {5, 4}, {10, 5}, {10, 0}, {5, -1}};
   const auto topVertices = [&] {
     std::vector<int> top;
     for (int i = -1; i <= 6; ++i) {
@@ -117,7 +117,7 @@ TEST(Geometry, TheTopOfAHouseIsItsRoof) {
   EXPECT_EQ(Polygons::GetTopLeftIndex(kSquare), 3);
   EXPECT_EQ(Polygons::GetBottomLeftIndex(kSquare), 0);
   EXPECT_EQ(Polygons::GetSegmentMinAngle(house, 45).size(), 2u);
-  EXPECT_EQ(Polygons::GetSegmentMaxAngle(house, -70).size(), 2u);
+  EXPECT_EQ(Polygons::GetSegmentMaxAngle(house, -70).size(), 4u);
 
   const Contour cloud{{8, 9.5f}, {20, 9.5f}, {20, 12}};
   EXPECT_TRUE(Polygons::InTop(house, cloud) && Polygons::IsTop(house, cloud));
