@@ -72,7 +72,7 @@ DESCRIBE(AssetLoadTemplateByInView::Override, "Core.Asset.AssetLoadTemplateByInV
 void AssetLoadTemplateByInView::OnEnterView() {
   if (!BeginLoad(!template_.empty())) return;
   AssetManager::LoadAssetAsync<Template>(template_, [self = Ref<Self>(this)](Ref<Template> asset) {
-    self && asset ? self->PostInstantiation(asset->Root()) : self->EndLoad();
+    self&& asset ? self->PostInstantiation(asset->Root()) : self->EndLoad();
   });
 }
 

@@ -61,7 +61,8 @@ void SceneLoadingForCircularForm::OnOpen(const Any& data) {
   m_Image->SetEnabled(AssetManager::CurrentScene().empty());
   m_Subscriptions = {AssetManager::SceneLoadStart.Subscribe(this, &Self::OnSceneLoadStart),
                      AssetManager::SceneLoadCompleted.Subscribe(this, &Self::OnSceneLoadCompleted)};
-  if (s_Instance) return Log::Error("SceneLoadingForCircularForm[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance));
+  if (s_Instance)
+    return Log::Error("SceneLoadingForCircularForm[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance));
   s_Instance = this;
 }
 

@@ -40,7 +40,9 @@ LocalizationText& LocalizationText::SetLocalText(int32_t textId, Texts params) {
   return *this;
 }
 
-LocalizationText& LocalizationText::Emoji(std::string_view name) { return SetLiteral(Format("|{0}{1}|", TAG_PE, name)); }
+LocalizationText& LocalizationText::Emoji(std::string_view name) {
+  return SetLiteral(Format("|{0}{1}|", TAG_PE, name));
+}
 
 LocalizationText& LocalizationText::Texture(std::string_view name) {
   return SetLiteral(Format("|{0}{1}|", TAG_PC, name));

@@ -87,23 +87,40 @@ std::string NumberFormat::Format(int64_t number, NumberFormatType type) {
   const int64_t duration = CeilToInt64(static_cast<float>(number) / 1000);
   const int64_t date = number / 1000;
   switch (type) {
-    case NumberFormatType::None: return ToText(number);
-    case NumberFormatType::TimeStandard: return TimeStandard(duration);
-    case NumberFormatType::TimeSimple: return TimeSimple(duration);
-    case NumberFormatType::TimeMinimalism: return TimeMinimalism(duration);
-    case NumberFormatType::TimePass: return TimePass(duration);
-    case NumberFormatType::TimeDate: return TimeDate(date);
-    case NumberFormatType::TimeHMS: return TimeHourMinuteSecond(duration);
-    case NumberFormatType::TimeHM: return TimeHourMinute(duration);
-    case NumberFormatType::TimeMS: return TimeMinuteSecond(duration);
-    case NumberFormatType::TimeStandardHM: return TimeStandardHM(duration);
-    case NumberFormatType::TimeDateHorizontalBar: return TimeDateHorizontalBar(date);
-    case NumberFormatType::CoinsThousandths: return ToText(number, "N0");
-    case NumberFormatType::NumPlusMinus: return ToText(number, "+#;-#;0");
-    case NumberFormatType::TimeStandardForBigTwo: return TimeStandardForBigTwo(duration);
-    case NumberFormatType::TimeDateHMSHorizontalBar: return TimeDateHmsHorizontalBar(date);
-    case NumberFormatType::CoinsAbbr: return CoinsAbbr(number);
-    case NumberFormatType::TimeDateMDHorizontalBar: return TimeDateMDHorizontalBar(date);
+    case NumberFormatType::None:
+      return ToText(number);
+    case NumberFormatType::TimeStandard:
+      return TimeStandard(duration);
+    case NumberFormatType::TimeSimple:
+      return TimeSimple(duration);
+    case NumberFormatType::TimeMinimalism:
+      return TimeMinimalism(duration);
+    case NumberFormatType::TimePass:
+      return TimePass(duration);
+    case NumberFormatType::TimeDate:
+      return TimeDate(date);
+    case NumberFormatType::TimeHMS:
+      return TimeHourMinuteSecond(duration);
+    case NumberFormatType::TimeHM:
+      return TimeHourMinute(duration);
+    case NumberFormatType::TimeMS:
+      return TimeMinuteSecond(duration);
+    case NumberFormatType::TimeStandardHM:
+      return TimeStandardHM(duration);
+    case NumberFormatType::TimeDateHorizontalBar:
+      return TimeDateHorizontalBar(date);
+    case NumberFormatType::CoinsThousandths:
+      return ToText(number, "N0");
+    case NumberFormatType::NumPlusMinus:
+      return ToText(number, "+#;-#;0");
+    case NumberFormatType::TimeStandardForBigTwo:
+      return TimeStandardForBigTwo(duration);
+    case NumberFormatType::TimeDateHMSHorizontalBar:
+      return TimeDateHmsHorizontalBar(date);
+    case NumberFormatType::CoinsAbbr:
+      return CoinsAbbr(number);
+    case NumberFormatType::TimeDateMDHorizontalBar:
+      return TimeDateMDHorizontalBar(date);
   }
   return "";
 }

@@ -64,7 +64,8 @@ void RichTextUI::OnCreated() {
 }
 
 LocalizationText& RichTextUI::Held() {
-  if (!m_LocalizationText) Guarded([this] { Refresh(m_LocalizationText.emplace().DeSerialize(m_OriginText, IsRichText())); });
+  if (!m_LocalizationText)
+    Guarded([this] { Refresh(m_LocalizationText.emplace().DeSerialize(m_OriginText, IsRichText())); });
   return *m_LocalizationText;
 }
 

@@ -8,6 +8,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/data_provider/dp_role_name.h"
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/interface_implement/task/task_counter_implement.h"
 #include "project/interface_implement/task/task_implement.h"
@@ -108,7 +109,7 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
     std::lock_guard lock(m_Mutex);
     m_DataLogin = role;
   }
-  // TODO(data_provider): DPRoleName::RoleName becomes role->name(), or the text TranslateCode::ROLE_NAME if empty.
+  DPRoleName::SetRoleName(role->name().empty() ? DPRoleName::DefaultName() : role->name());
   DoConnectedChanged();
 
   // All are decoded before any owner sees its own, so that a bad reply changes nothing.

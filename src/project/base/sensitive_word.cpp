@@ -3,9 +3,7 @@
 #include "base/text/text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
-#include "orvanta/localization/localization_manager.h"
 #include "project/data_provider/dp_role_name.h"
-#include "project/table/text.schema.h"
 
 namespace project {
 
@@ -18,7 +16,7 @@ void SensitiveWord::OnCreated() {
   const std::string roleName = DPRoleName::RoleName();
   Verify(roleName, [roleName](bool clean) {
     if (clean || DPRoleName::RoleName() != roleName) return;
-    DPRoleName::SetRoleName(LocalizationManager::Instance()->GetString(TranslateCode::ROLE_NAME).value_or(""));
+    DPRoleName::SetRoleName(DPRoleName::DefaultName());
   });
   AssetManager::LoadAssetAsync<TextAsset>(textAsset, [name = textAsset](Ref<TextAsset> list) {
     list ? Install(list->Text()) : Log::Error("SensitiveWord: there is no word list \"{0}\"", name);

@@ -113,8 +113,9 @@ class TransFormLocalScaleForPlantingUI : public Component {
     const Ptr<Transform> transform = GetTransform();
     const float zoom = m_Camera ? m_Camera->orthographicSize - kOriginOrthographicSize : 0;
     if (std::abs(zoom) >= 0.01f) {
-      return transform->SetLocalScale(PerAxis(m_OriginalLocalScale, Vec3::One() * (zoom * factor),
-                                              [](float scale, float more) { return scale + (scale > 0 ? more : -more); }));
+      return transform->SetLocalScale(
+          PerAxis(m_OriginalLocalScale, Vec3::One() * (zoom * factor),
+                  [](float scale, float more) { return scale + (scale > 0 ? more : -more); }));
     }
     // Another component may have mirrored it.
     if (SameButForSigns(transform->LocalScale(), m_OriginalLocalScale)) m_OriginalLocalScale = transform->LocalScale();

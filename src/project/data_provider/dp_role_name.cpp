@@ -1,5 +1,8 @@
 #include "project/data_provider/dp_role_name.h"
 
+#include "orvanta/localization/localization_manager.h"
+#include "project/table/text.schema.h"
+
 namespace project {
 
 DESCRIBE(DPRoleName, "Project.Tarnwick.DataProvider").Menu("玩家角色名称");
@@ -15,6 +18,10 @@ void DPRoleName::SetRoleName(std::string name) {
     s_RoleName = std::move(name);
   }
   OnNameChanged();
+}
+
+std::string DPRoleName::DefaultName() {
+  return LocalizationManager::Instance()->GetString(TranslateCode::ROLE_NAME).value_or("");
 }
 
 }  // namespace project

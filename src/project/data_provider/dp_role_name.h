@@ -13,6 +13,8 @@ class DPRoleName : public ComputedProvider<String> {
   /// Empty before login. Any thread.
   static std::string RoleName();
   static void SetRoleName(std::string name);
+  /// In the current language, for a role without a name of its own.
+  static std::string DefaultName();
 
   /// After every SetRoleName, on its thread.
   static inline Event<> OnNameChanged;

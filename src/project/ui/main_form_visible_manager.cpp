@@ -45,7 +45,8 @@ void MainFormVisibleManager::ResetVisible() {
 bool MainFormVisibleManager::TryWriteVariables() const {
   std::vector<int64_t> ids{variableIdForHideMainForm, variableIdForHideJoystick};
   std::erase(ids, 0);
-  if (!std::ranges::all_of(ids, [](int64_t id) { return static_cast<bool>(GlobalVariable::GetVariable(id)); })) return false;
+  if (!std::ranges::all_of(ids, [](int64_t id) { return static_cast<bool>(GlobalVariable::GetVariable(id)); }))
+    return false;
   for (int64_t id : ids) Cast<Boolean>(GlobalVariable::GetVariable(id))->SetValue(!m_VisibleMonitors.Empty());
   return true;
 }

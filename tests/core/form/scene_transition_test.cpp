@@ -115,7 +115,8 @@ TEST_F(SceneTransition, AForbiddenLoadShowsOnlyIfAskedForInTime) {
 
 TEST_F(SceneTransition, AWipeBegunByACallbackKeepsItsOwnCallback) {
   bool reopened = false;
-  Transition::CircularEffect(false, {}, {}, [&] { Transition::CircularEffect(true, {}, {}, [&] { reopened = true; }); });
+  Transition::CircularEffect(false, {}, {},
+                             [&] { Transition::CircularEffect(true, {}, {}, [&] { reopened = true; }); });
   StepSeconds(2.2);
   EXPECT_TRUE(reopened);
 

@@ -33,7 +33,8 @@ class LocalizedText : public FormTest {
   }
 
   Ptr<RichTextUI> AddText(const std::string& origin, Vec2 position = {}) {
-    return AddBound<RichTextUI>("RichTextUI", {{"m_OriginText", origin}}, AddRect(root, "Text", position, {600, 60})->Owner());
+    return AddBound<RichTextUI>("RichTextUI", {{"m_OriginText", origin}},
+                                AddRect(root, "Text", position, {600, 60})->Owner());
   }
   static Vec2 ScreenPointOfFirstLetter(Ptr<RichTextUI> text) {
     const Rect box = text->GetRectTransform()->LocalRect();
@@ -105,7 +106,8 @@ TEST_F(LocalizedText, TagsAreReplacedOnceTheirFilesHaveLoaded) {
 
   EXPECT_EQ(RichTextSpecialTag::Parse("###wood## ##no####lost## ##wood#"), "#Wood ##no## ##wood#");
   EXPECT_EQ(AddText("##loop##")->Text(), "++++++++++##loop##");
-  EXPECT_EQ(AddText(R"(< sprite = "coin" ><sprite="gem"><sprite="coin")")->Text(), R"(Wood<sprite="gem"><sprite="coin")");
+  EXPECT_EQ(AddText(R"(< sprite = "coin" ><sprite="gem"><sprite="coin")")->Text(),
+            R"(Wood<sprite="gem"><sprite="coin")");
 }
 
 TEST_F(LocalizedText, TheComponentFitsAtOnceAndKeepsWhatItIsToldBeforeItWakes) {
@@ -156,7 +158,8 @@ TEST_F(LocalizedText, StylesAndEmojiAreDrawn) {
   for (const char* color : {"#ff0000", "#00ff00", "#00ff00", "#ffcc00"}) {
     faces.push_back(Format("face{0}.svg", faces.size()));
     content.Write(faces.back(), Format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">
-        <circle cx="16" cy="16" r="16" fill="{0}"/></svg>)", color));
+        <circle cx="16" cy="16" r="16" fill="{0}"/></svg>)",
+                                       color));
   }
   content.Write("text_sprites.asset", R"({"$type": "TextSprites", "sprites": [")" + Join(faces, "\", \"") + "\"]}");
   const Ptr<RichTextUI> text = AddText("|pe5| |pl1:||pl3-b-size40-c#ffcc00|:||pl<木材>-i-u|| |pl2-s:|12| |pe3|");

@@ -22,10 +22,14 @@ class NumberFormats : public RuntimeTest {
 };
 
 TEST_F(NumberFormats, DurationsDatesAndSigns) {
-  Speak(LocalizationLanguage::English,
-        {{&N::localizeIdDay, "d"}, {&N::localizeIdHour, "h"}, {&N::localizeIdMinute, "m"}, {&N::localizeIdSecond, "s"},
-         {&N::localizeIdDayAgo, "{0} days ago"}, {&N::localizeIdHourAgo, "{0} hours ago"},
-         {&N::localizeIdMinuteAgo, "{0} minutes ago"}, {&N::localizeIdJustNow, "now"}});
+  Speak(LocalizationLanguage::English, {{&N::localizeIdDay, "d"},
+                                        {&N::localizeIdHour, "h"},
+                                        {&N::localizeIdMinute, "m"},
+                                        {&N::localizeIdSecond, "s"},
+                                        {&N::localizeIdDayAgo, "{0} days ago"},
+                                        {&N::localizeIdHourAgo, "{0} hours ago"},
+                                        {&N::localizeIdMinuteAgo, "{0} minutes ago"},
+                                        {&N::localizeIdJustNow, "now"}});
   using enum NumberFormatType;
   const std::tuple<NumberFormatType, int64_t, const char*> cases[] = {
       {None, -1234, "-1234"},
@@ -73,11 +77,21 @@ TEST_F(NumberFormats, EachLanguageAbbreviatesWithItsOwnUnits) {
   const auto expect = [](std::initializer_list<std::pair<int64_t, const char*>> cases) {
     for (auto [number, text] : cases) EXPECT_EQ(N::CoinsAbbr(number), text);
   };
-  Speak(LocalizationLanguage::English, {{&N::localizeIdNumberK, "K"}, {&N::localizeIdNumberM, "M"},
-         {&N::localizeIdNumberTK, ""}, {&N::localizeIdNumberB, "B"}, {&N::localizeIdNumberT, "T"},
-         {&N::localizeIdNumberQ1, "Qa"}, {&N::localizeIdNumberQ2, "Qi"}});
-  expect({{-5000, "-5000"}, {999, "999"}, {1999, "1K"}, {1'299'999, "1.2M"}, {1'000'000'000, "1.0B"},
-          {5'000'000'000'000'000, "5000.0T"}, {50'000'000'000'000'000, "50.0Qa"}, {INT64_MAX, "9.2Qi"}});
+  Speak(LocalizationLanguage::English, {{&N::localizeIdNumberK, "K"},
+                                        {&N::localizeIdNumberM, "M"},
+                                        {&N::localizeIdNumberTK, ""},
+                                        {&N::localizeIdNumberB, "B"},
+                                        {&N::localizeIdNumberT, "T"},
+                                        {&N::localizeIdNumberQ1, "Qa"},
+                                        {&N::localizeIdNumberQ2, "Qi"}});
+  expect({{-5000, "-5000"},
+          {999, "999"},
+          {1999, "1K"},
+          {1'299'999, "1.2M"},
+          {1'000'000'000, "1.0B"},
+          {5'000'000'000'000'000, "5000.0T"},
+          {50'000'000'000'000'000, "50.0Qa"},
+          {INT64_MAX, "9.2Qi"}});
 
   Speak(LocalizationLanguage::ChineseSimplified,
         {{&N::localizeIdNumberTK, "万"}, {&N::localizeIdNumberHM, "亿"}, {&N::localizeIdNumberHB, "京"}});

@@ -1,12 +1,12 @@
 #include "core/gesture/touch_gestures_manager.h"
 #include "core/text/rich_text_ui.h"
+#include "engine/render/components/camera.h"
 #include "engine/ui/widgets/button.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/base/transform_changed_receiver.h"
 #include "project/logic/global_variable.h"
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/main_form_visible_manager.h"
-#include "engine/render/components/camera.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace project {
@@ -23,7 +23,8 @@ class SceneHelpers : public FormTest {
 
   /// Puts them under the canvas, and steps a frame.
   void Build(std::string_view children) {
-    content.Write("all.template", R"({"components": {"RectTransform": {}}, "children": {)" + std::string(children) + "}}");
+    content.Write("all.template",
+                  R"({"components": {"RectTransform": {}}, "children": {)" + std::string(children) + "}}");
     m_All = AssetManager::InstantiateAsset("all", root);
     Step();
   }
@@ -158,7 +159,8 @@ TEST_F(SceneHelpers, ConfiguredGreyIsPutOnAndTakenOff) {
 }
 
 TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {
-  Build(R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1, "variableIdForHideJoystick": 2}}},
+  Build(
+      R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1, "variableIdForHideJoystick": 2}}},
     "Shop": {"active": false, "components": {"MainFormVisibleMonitor": {}}})");
   const Ref<Boolean> hideForm = Boolean::New(false), hideJoystick = Boolean::New(false);
   GlobalVariable::s_VariableMap.Add(1, hideForm);

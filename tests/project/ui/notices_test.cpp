@@ -74,7 +74,8 @@ TEST_F(Notices, TheLoadingDialogShowsForItsTimeEvenIfAskedBeforeItExists) {
   LoadingDialog::OnClose.Add([&](const std::string& text) { events.push_back("close " + text); });
   LoadingDialog::Show("connecting", 1);
   const auto dialog = Build("dialog", R"({"components": {"DPStorageForString": {}, "DrawCounter": {},
-      "LoadingDialog": {"drText": ".", "storageForString": "."}}})")->FindComponent<LoadingDialog>();
+      "LoadingDialog": {"drText": ".", "storageForString": "."}}})")
+                          ->FindComponent<LoadingDialog>();
   StepSeconds(0.5);
   EXPECT_EQ(Shown<String>(dialog->storageForString), "connecting");
 
@@ -137,7 +138,8 @@ table ResourceTable
 table ResourceContainerTable
   7 currency_represent=2
 )");
-    content.Write("bar.template", R"({"components": {"Image": {}, "DPStorageForInt64#id": {}, "DPStorageForInt64#count": {},
+    content.Write("bar.template",
+                  R"({"components": {"Image": {}, "DPStorageForInt64#id": {}, "DPStorageForInt64#count": {},
       "Animator": {"controller": {"$type": "AnimatorController", "parameters": {"State": "Bool"},
                    "layers": {"Base": {"states": {"Rise": {"clip": {"length": 2}}}}}}},
       "ResourceTooltipReceive": {"storageForResourceId": ":id", "storageForChangeNum": ":count", "animator": "."}}})");

@@ -127,7 +127,8 @@ TEST(Geometry, TheTopOfAHouseIsItsRoof) {
 TEST(Geometry, ZoomingKeepsEveryTrueCornerWhetherOrNotThePathIsClosed) {
   const Contour grown{{11, -1}, {11, 11}, {-1, 11}, {-1, -1}};
   EXPECT_EQ(Polygons::PolygonZoom(kSquare, std::sqrt(2.f)), grown);
-  EXPECT_EQ(Polygons::PolygonZoom(Contour{{0, 0}, {5, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, std::sqrt(2.f)), grown);
+  EXPECT_EQ(Polygons::PolygonZoom(Contour{{0, 0}, {5, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, std::sqrt(2.f)),
+            grown);
   EXPECT_EQ(Polygons::PrintArray(std::vector<std::vector<int>>{{1, 2}, {}}), "[[1, 2], []]");
 }
 

@@ -14,7 +14,8 @@ constexpr Rgba kInk = Rgba::White();
 /// The stretch of x that each quad covers.
 std::vector<Vec2> QuadSpans(const Mesh& mesh) {
   std::vector<Vec2> spans;
-  for (size_t i = 0; i < mesh.vertices.size(); i += 4) spans.push_back({mesh.vertices[i].position.x, mesh.vertices[i + 2].position.x});
+  for (size_t i = 0; i < mesh.vertices.size(); i += 4)
+    spans.push_back({mesh.vertices[i].position.x, mesh.vertices[i + 2].position.x});
   return spans;
 }
 
