@@ -39,8 +39,9 @@ void EntryComponent::OnCreated() {
 
 void EntryComponent::CreateModules(std::span<const std::string_view> names) {
   for (std::string_view name : names) {
-    // TODO(main): once every one of them exists, a name that is not found is an error.
-    if (const TypeInfo* type = TypeRegistry::Find(name)) SingletonManager::CreateModule(*type);
+    const TypeInfo* type = TypeRegistry::Find(name);
+    if (!type) throw Error(Format("There is no module '{0}'.", name));
+    SingletonManager::CreateModule(*type);
   }
 }
 

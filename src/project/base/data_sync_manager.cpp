@@ -9,7 +9,9 @@
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/dp_role_name.h"
+#include "project/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "project/interface_implement/resource/resource_implement.h"
+#include "project/interface_implement/talk/talk_implement.h"
 #include "project/interface_implement/task/task_counter_implement.h"
 #include "project/interface_implement/task/task_implement.h"
 #include "project/network/commands.h"
@@ -122,8 +124,8 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   if (const auto owner = ResourceImplement::Installed()) owner->Login(resources);
   if (const auto owner = TaskCounterImplement::Installed()) owner->Login(tasks);
   if (const auto owner = TaskImplement::Installed()) owner->Login(tasks, {login.server_id(), login.role_id()});
-  // TODO(interface_implement): then Login of the installed TarnwickDataPersistentImplement (logic) and TalkImplement
-  // (talks).
+  if (const auto owner = TarnwickDataPersistentImplement::Installed()) owner->Login(logic);
+  if (const auto owner = TalkImplement::Installed()) owner->Login(talks);
   // TODO(fight): then FightPersistenceDataManager::Login(scene).
 }
 

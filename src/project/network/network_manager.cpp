@@ -83,11 +83,13 @@ void NetworkManager::CreateConnect() {
 
 void NetworkManager::Adopt(Ref<NetworkConnectionForTcp> connection) {
   PendingRequests forgotten;
-  std::lock_guard lock(m_Mutex);
+  std::unique_lock lock(m_Mutex);
   std::swap(m_Connect, connection);
   std::swap(m_Pending, forgotten);
   m_DeferredSends.clear();
   m_HasRequested = false;
+  lock.unlock();
+  for (const auto& handlers : forgotten.TakeAll()) Guarded(handlers.failed);
 }
 
 bool NetworkManager::IsCurrent(Ptr<NetworkConnection> connection) const { return Same(connection, m_Connect); }
@@ -167,10 +169,10 @@ void NetworkManager::CloseForPacketLoss() {
   m_Connect->Close();
 }
 
-void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t cmd) const {
+void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t type) const {
   const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
   const auto action = sync && sync->LoginSuccess() ? NetworkFault::Action::Game : NetworkFault::Action::Login;
-  Guarded([&] { FaultEvent({eventType, action, cmd}); });
+  Guarded([&] { FaultEvent({eventType, action, type}); });
 }
 
 // Sending
@@ -184,7 +186,11 @@ void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callb
 
   std::unique_lock lock(m_Mutex);
   const Ref<NetworkConnectionForTcp> connection = m_Connect;
-  if (!connection) return Log::Warning("Command {0} is dropped: there is no connection", cmd);
+  if (!connection) {
+    lock.unlock();
+    Log::Warning("Command {0} is dropped: there is no connection", cmd);
+    return failed();
+  }
   const int64_t seq = m_Pending.NextSeq();
   envelope.set_seq(seq);
 

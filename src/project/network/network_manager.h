@@ -24,7 +24,7 @@ struct NetworkFault {
 
   EventType eventType;
   Action action;
-  /// The command that failed; 0 for a close.
+  /// The command or the flow that failed; 0 for a close.
   int64_t type;
 };
 
@@ -72,6 +72,9 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   int32_t ExceptionCount() const { return m_ExceptionCount; }
   void SetExceptionCount(int32_t count) { m_ExceptionCount = count; }
 
+  /// Raises FaultEvent; also for a failure that only the sender of a request can recognise.
+  void ReportFault(NetworkFault::EventType eventType, int64_t type) const;
+
   int32_t Priority() const override { return kFirstPriority + 1; }
 
   /// Offered to the login screen; the client itself never raises it.
@@ -94,7 +97,7 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   };
 
   void CreateConnect();
-  /// Starts over with this connection, or with none. Whatever was pending is forgotten.
+  /// Starts over with this connection, or with none. Of what was pending, only the `failed` handlers hear.
   void Adopt(Ref<NetworkConnectionForTcp> connection);
   bool IsCurrent(Ptr<NetworkConnection> connection) const;
 
@@ -110,7 +113,6 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   /// Nothing for a reply that nobody awaits, or that has overtaken another.
   std::optional<PendingRequests::Handlers> TakePending(const pb::s2c& reply);
   void CloseForPacketLoss();
-  void ReportFault(NetworkFault::EventType eventType, int64_t cmd) const;
 
   /// Guards the next five; the main thread, which alone sets m_Connect, may read that without it. One hold numbers,
   /// registers and queues a request, so requests leave in the order of their numbers. No handler runs under it.

@@ -5,6 +5,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "tarnwick/runtime/auto_flush.h"
 #include "tarnwick/runtime/flow_run.h"
+#include "tarnwick/runtime/server_entry.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace tarnwick {
@@ -147,7 +148,7 @@ bool TarnwickManager::Send(std::vector<FlowRequest> flows, bool showError, bool 
     for (const auto& [uid, flowTid] : sent) DoCallback(uid, flowTid, reply.state);
   };
   const IRequester::ReplyCallback post(this, [=, this](const TarnwickRequestBackMessage& reply) {
-    ThreadManager::Instance()->Do(this, [=] { apply(reply); }, "TarnwickManager.DoLocal");
+    DoAtNextChance(this, [=] { apply(reply); }, "TarnwickManager.DoLocal");
   });
   return Guarded([&] {
     GetExternalAction<IRequester>()->Request(flows, post, /*quite=*/!showError, {this, &Self::OnDynamicChanged},

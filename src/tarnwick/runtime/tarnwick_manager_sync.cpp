@@ -2,21 +2,11 @@
 #include "orvanta/thread/thread_manager.h"
 #include "tarnwick/runtime/auto_flush.h"
 #include "tarnwick/runtime/flow_run.h"
+#include "tarnwick/runtime/server_entry.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace tarnwick {
 namespace {
-
-/// One entry of a message, whole or not at all. A bad one costs the others nothing.
-void ApplyEntry(std::string_view what, int64_t key, const std::function<void()>& apply) {
-  TransactionScope transaction;
-  try {
-    apply();
-  } catch (const std::exception& exception) {
-    return Log::Error("The server's {0} [{1}] cannot be applied: {2}", what, key, exception.what());
-  }
-  transaction.Commit(/*requireSync=*/false);
-}
 
 bool HaveSameKeys(const Entity& a, const Entity& b) {
   return a.Tid() == b.Tid() && a.Index() == b.Index() && a.Parent() == b.Parent();
@@ -47,8 +37,7 @@ void TarnwickManager::RunStartupFlows() {
 }
 
 void TarnwickManager::OnReceiveMessage(const TarnwickReceiveMessage& message) {
-  ThreadManager::Instance()->Do(
-      this, [=, this] { ApplyMessage(message, /*isReply=*/false); }, "TarnwickManager.OnReceiveMessage");
+  DoAtNextChance(this, [=, this] { ApplyMessage(message, /*isReply=*/false); }, "TarnwickManager.OnReceiveMessage");
 }
 
 void TarnwickManager::OnDynamicChanged(Ptr<Entity> entity, Tid propertyTid, const Any& value) {
@@ -60,10 +49,10 @@ void TarnwickManager::ApplyMessage(const TarnwickReceiveMessage& message, bool i
   for (Uid uid : message.deletedEntityUidList) RemoveEntity(uid);
   for (Tid tid : message.deletedDynamicPropertyList) m_DynamicPropertyMap->DelItem(tid);
   for (const auto& [uid, entity] : message.entityMap) {
-    ApplyEntry("entity", uid, [&] { HandleEntityAddOrModify(uid, entity); });
+    ApplyServerEntry("entity", uid, [&] { HandleEntityAddOrModify(uid, entity); });
   }
   for (const auto& [tid, value] : message.dynamicPropertyMap) {
-    ApplyEntry("dynamic property", tid, [&] { HandleDynamicAddOrModify(tid, value); });
+    ApplyServerEntry("dynamic property", tid, [&] { HandleDynamicAddOrModify(tid, value); });
   }
   if (isReply) HandleDataPersistent();
   transaction.Commit(/*requireSync=*/false);

@@ -1,0 +1,77 @@
+#include "project/initialize/project_initialize.h"
+
+#include "engine/ui/ui_update.h"
+#include "orvanta/form/form_manager.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/initialize/game_services.h"
+#include "project/interface_implement/tarnwick_asset_implement.h"
+#include "project/table/table_load.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
+
+namespace project {
+namespace {
+
+void PreloadTables() {
+  TableLoad::RequestAll();
+  TarnwickAssetImplement::AddTaskOver();
+  // TODO(story): StoryManager::InitializeOnLoad, which waits on this thread for the singletons and its tables.
+}
+
+/// While it is set, a screen's components initialise as they start, so that a form appears complete.
+void SetForbidAsyncInitialize(bool forbid) {
+  for (BindingFamily* family : {&DataRenderer::Family(), &DataControl::Family(), &RendererTrigger::Family()}) {
+    family->ForbidAsyncInitialize = forbid;
+  }
+}
+
+}  // namespace
+
+DESCRIBE(ProjectInitialize, "Project.Initialize");
+
+ProjectInitialize::ProjectInitialize() : m_TableLoader(std::make_shared<TarnwickAssetImplement>()) {
+  RegisterExternalAction(m_TableLoader);
+  InstallGameServices(Authority::Server);
+  m_PreloadThread = std::jthread([] { Guarded(&PreloadTables); });
+}
+
+ProjectInitialize::~ProjectInitialize() { StopLoadingTables(); }
+
+void ProjectInitialize::Initialize() {
+  // TODO(story): StoryPointNpcTransform::InitializeOnLoad.
+  // TODO(fight): FightEffectBagSodaAddForPercent::InitializeOnLoad.
+  // TODO(task): remove TaskManager's TaskHandleResourceOutput, and add TaskHandlePackageResourceOutput in its place.
+  m_Subscriptions.push_back(UIUpdate::OnLayoutComplete.Subscribe(
+      this, [this](std::span<const Weak<RectTransform>> rebuilt) { m_LayoutGuard.PerformUpdate(rebuilt); }));
+  m_Subscriptions.push_back(FormManager::OpenPrepare.Subscribe(this, &Self::OnOpenPrepare));
+  m_Subscriptions.push_back(FormManager::OpenEnd.Subscribe(this, &Self::OnOpenEnd));
+  // TODO(renderer): the DoActive hook of the activating renderer, and of the game's for several objects, sets `active`
+  // of the object's EngineLifeStateUtility, if it has one.
+  // TODO(scene): on AssetLoadForbidByInView::StartEvent and AssetLoadTemplateByInView::LoadOverEvent, every collider
+  // in the object (inactive ones too) on the layer "Building" that has no navigation modifier gets a NavMeshModifier:
+  // area 1, overriding, not ignored by the build.
+  // TODO(scene): DRSceneLoadLast::CurrentPosition gives the player's position, or zero when there is no player.
+}
+
+void ProjectInitialize::Shutdown() {
+  m_Subscriptions.clear();
+  StopLoadingTables();
+}
+
+void ProjectInitialize::StopLoadingTables() {
+  if (m_PreloadThread.joinable()) m_PreloadThread.join();
+  m_TableLoader->Shutdown();
+}
+
+void ProjectInitialize::OnOpenPrepare(Ptr<Form>, bool fromCache) {
+  if (fromCache) return;
+  ++m_OpeningForms;
+  // TODO(scene): SetForbidAsyncInitialize to whether the scene manager has a player and
+  // SceneLoadingForCircularForm::IsLoading is false.
+}
+
+void ProjectInitialize::OnOpenEnd(Ptr<Form>, bool fromCache) {
+  if (fromCache || --m_OpeningForms > 0) return;
+  RoutineUtility::EndOfFrameNextRun(this, [] { SetForbidAsyncInitialize(false); }, "ProjectInitialize.Initialize");
+}
+
+}  // namespace project
