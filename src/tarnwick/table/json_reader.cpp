@@ -83,7 +83,7 @@ class JsonReader::Parser {
 
   /// Spreadsheets export whole numbers as "3.0".
   static int64_t AsInt64(Element json, const ColumnType& type) {
-    if (!json.is_double()) return As<int64_t>(json, type);
+    if (json.type() != simdjson::dom::element_type::DOUBLE) return As<int64_t>(json, type);
     double real = As<double>(json, type);
     if (real != std::trunc(real) || std::abs(real) > 0x1p53) ThrowNotOfType(type);
     return static_cast<int64_t>(real);
