@@ -33,7 +33,8 @@ void LayoutGuard::PerformUpdate(std::span<const Weak<RectTransform>> rebuilt) {
 
 void LayoutGuard::HoldAnimatorsAround(const RectTransform& rectangle) {
   std::vector<Ptr<Animator>> animators = rectangle.FindAllInChildren<Animator>();
-  if (const Ptr<SceneObject> parent = rectangle.Owner()->Parent()) animators.push_back(parent->FindInParents<Animator>());
+  if (const Ptr<SceneObject> parent = rectangle.Owner()->Parent())
+    animators.push_back(parent->FindInParents<Animator>());
   for (const Ptr<Animator> animator : animators) {
     if (!animator || !IsResting(*animator) || IsInItemTemplate(*animator)) continue;
     m_ActiveAnimators.emplace_back(animator);

@@ -1,15 +1,41 @@
 #include "project/initialize/project_initialize.h"
 
+#include "core/text/number_format.h"
 #include "engine/ui/ui_update.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/initialize/game_services.h"
 #include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/table/table_load.h"
+#include "project/table/text.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 namespace {
+
+void NameTheUnitsOfNumbers() {
+  NumberFormat::localizeIdDay = TranslateCode::DAY;
+  NumberFormat::localizeIdHour = TranslateCode::HOUR;
+  NumberFormat::localizeIdMinute = TranslateCode::MINUTE;
+  NumberFormat::localizeIdSecond = TranslateCode::SECOND;
+  NumberFormat::localizeIdDayAgo = TranslateCode::DAY_AGO;
+  NumberFormat::localizeIdHourAgo = TranslateCode::HOUR_AGO;
+  NumberFormat::localizeIdMinuteAgo = TranslateCode::MINUTE_AGO;
+  NumberFormat::localizeIdJustNow = TranslateCode::JUST_NOW;
+  NumberFormat::localizeIdNumberK = TranslateCode::NUMBER_K;
+  NumberFormat::localizeIdNumberTK = TranslateCode::NUMBER_TK;
+  NumberFormat::localizeIdNumberM = TranslateCode::NUMBER_M;
+  NumberFormat::localizeIdNumberHM = TranslateCode::NUMBER_HM;
+  NumberFormat::localizeIdNumberB = TranslateCode::NUMBER_B;
+  NumberFormat::localizeIdNumberT = TranslateCode::NUMBER_T;
+  NumberFormat::localizeIdNumberQ1 = TranslateCode::NUMBER_Q1;
+  NumberFormat::localizeIdNumberHB = TranslateCode::NUMBER_HB;
+  NumberFormat::localizeIdNumberQ2 = TranslateCode::NUMBER_Q2;
+  NumberFormat::localizeIdNumberHQ = TranslateCode::NUMBER_HQ;
+  NumberFormat::localizeIdNumberS1 = TranslateCode::NUMBER_S1;
+  NumberFormat::localizeIdNumberS2 = TranslateCode::NUMBER_S2;
+  NumberFormat::localizeIdNumberO1 = TranslateCode::NUMBER_O1;
+}
 
 void PreloadTables() {
   TableLoad::RequestAll();
@@ -29,6 +55,7 @@ void SetForbidAsyncInitialize(bool forbid) {
 DESCRIBE(ProjectInitialize, "Project.Initialize");
 
 ProjectInitialize::ProjectInitialize() : m_TableLoader(std::make_shared<TarnwickAssetImplement>()) {
+  NameTheUnitsOfNumbers();
   RegisterExternalAction(m_TableLoader);
   InstallGameServices(Authority::Server);
   m_PreloadThread = std::jthread([] { Guarded(&PreloadTables); });

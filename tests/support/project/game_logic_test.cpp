@@ -9,8 +9,9 @@ namespace project {
 void GameLogicTest::StartGame(std::vector<const TypeInfo*> singletons) {
   InstallGameServices(Authority::ThisProcess);
   Install(BaseContent());
-  singletons.insert(singletons.begin(), {&TypeOf<LocalizationManager>(), &TypeOf<ResourceManager>(),
-                                         &TypeOf<TaskCounterManager>(), &TypeOf<TaskManager>(), &TypeOf<TalkManager>()});
+  singletons.insert(singletons.begin(),
+                    {&TypeOf<LocalizationManager>(), &TypeOf<ResourceManager>(), &TypeOf<TaskCounterManager>(),
+                     &TypeOf<TaskManager>(), &TypeOf<TalkManager>()});
   StartLogic(singletons);
   LogIn();
 }

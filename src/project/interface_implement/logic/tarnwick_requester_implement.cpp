@@ -47,7 +47,8 @@ class ServerChanges {
       ApplyServerEntry("entity", uid, [&] { ApplyEntity(uid, entity); });
     }
     const auto globals = SortedByKey(message.dynamic_attribute());
-    for (const auto& [tid, value] : globals) ApplyServerEntry("dynamic property", tid, [&] { ApplyGlobal(tid, value); });
+    for (const auto& [tid, value] : globals)
+      ApplyServerEntry("dynamic property", tid, [&] { ApplyGlobal(tid, value); });
     for (const auto& [tid, value] : globals) Announce(nullptr, tid, m_Logic.GetDynamicProperty(tid));
     for (const Uid uid : message.delete_entities()) m_Rest.deletedEntityUidList.push_back(uid);
     for (const Tid tid : message.delete_dynamic_properties()) DeleteGlobal(tid);

@@ -78,7 +78,8 @@ void TalkImplement::Login(const pb::talk_login& login) { m_LoginCallback(DataPer
 
 Ref<TalkMap> TalkImplement::DataPersistentReadTalk(const pb::talk_login& login) {
   const auto chains = TalkMap::New();
-  for (const auto& [start, talks] : SortedByKey(login.talks_map())) chains->SetItem(start, List<Int64>::New(talks.value()));
+  for (const auto& [start, talks] : SortedByKey(login.talks_map()))
+    chains->SetItem(start, List<Int64>::New(talks.value()));
   return chains;
 }
 
