@@ -4,6 +4,7 @@
 #include "orvanta/time/time.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/auto_flush.h"
+#include "tarnwick/runtime/success_actions.h"
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
@@ -73,6 +74,7 @@ bool FlowRun::Transact() {
     ShowError();
     return false;
   }
+  if (m_Options.foreseen) *m_Options.foreseen = m_Manager.m_SuccessActions->TakeLayer();
   if (m_Options.check) return true;
   WriteBack();
   transaction.Commit(/*requireSync=*/true);

@@ -17,6 +17,8 @@ struct RunOptions {
   Ptr<ComputeUnitParam> caller;
   /// The properties that an entity to be created begins with.
   Ptr<const PropertyMap> seed;
+  /// Receives the success actions of a check that passes.
+  std::vector<Action>* foreseen = nullptr;
 };
 
 /// One run of one flow on the client, in a transaction layer of its own: from the first node, or from the one at which

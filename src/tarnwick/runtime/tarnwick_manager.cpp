@@ -10,6 +10,7 @@
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/auto_flush.h"
 #include "tarnwick/runtime/entity_index.h"
+#include "tarnwick/runtime/success_actions.h"
 
 namespace tarnwick {
 
@@ -21,7 +22,8 @@ TarnwickManager::TarnwickManager()
     : m_EntityMap(EntityMap::New()),
       m_DynamicPropertyMap(PropertyMap::New()),
       m_EntityIndex(Make<EntityIndex>(m_EntityMap)),
-      m_AutoFlush(Make<AutoFlush>(*this)) {}
+      m_AutoFlush(Make<AutoFlush>(*this)),
+      m_SuccessActions(Make<SuccessActions>()) {}
 
 TarnwickManager::~TarnwickManager() = default;
 
@@ -64,8 +66,13 @@ void TarnwickManager::LateUpdate(float, float) { DataBinding::LateUpdate(); }
 
 void TarnwickManager::Commit() {
   m_AutoFlush->Invalidate();
+  m_SuccessActions->CommitLayer();
   HandleDataPersistent();
 }
+
+void TarnwickManager::Rollback() { m_SuccessActions->TakeLayer(); }
+
+void TarnwickManager::WhenRequestSucceeds(Action action) { m_SuccessActions->Add(std::move(action)); }
 
 void TarnwickManager::HandleDataPersistent() {
   IDataPersistent* persistent = GetExternalAction<IDataPersistent>();

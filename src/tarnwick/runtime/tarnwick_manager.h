@@ -11,6 +11,7 @@ namespace tarnwick {
 class AutoFlush;
 class ComputeUnit;
 class EntityIndex;
+class SuccessActions;
 struct RunOptions;
 
 /// Owns every logic entity and the global dynamic properties, and runs flows on them. See docs/logic.md.
@@ -88,6 +89,10 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   /// Runs it here whoever it belongs to, with no check run, in CheckState.
   bool DoClient(Uid entityUid, Tid flowTid, RequestParams param = {}, bool showError = false);
 
+  /// For a step: runs the action once, on the main thread, if the request that the step serves succeeds. That is at the
+  /// commit, or for a flow of the server's when its reply says so.
+  void WhenRequestSucceeds(Action action);
+
   /// Has the flow run again by itself whenever its wait on that entity is over, as an `autoFlush` one does. Any thread.
   void AddToAutoFlush(Uid entityUid, Tid flowTid);
   void RemoveFromAutoFlush(Uid entityUid, Tid flowTid);
@@ -124,6 +129,7 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   Event<Uid, Tid, bool> DoEvent;
 
   void Commit() override;
+  void Rollback() override;
   void LateUpdate(float elapseSeconds, float realElapseSeconds) override;
 
  protected:
@@ -142,8 +148,10 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   std::optional<Uid> DoInCheckState(FlowRequest request, const RunOptions& options);
   /// One run, or its hand-off to the server. Gives the uid of the entity that it ran on, or nothing if it failed.
   std::optional<Uid> DoLocal(FlowRequest request, const RunOptions& options, ResultCallback onReply = {});
-  /// In one transaction, which a check rolls back.
-  bool DoAllHere(const std::vector<FlowRequest>& flows, bool showError, bool check);
+  /// In one transaction.
+  bool DoAllHere(const std::vector<FlowRequest>& flows, bool showError);
+  /// In one transaction, which is rolled back. `foreseen` receives what is to be done if the server agrees.
+  bool CheckAll(const std::vector<FlowRequest>& flows, bool showError, std::vector<Action>& foreseen);
   /// False if the requester threw.
   bool Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure,
             IRequester::ReplyCallback onReply);
@@ -163,6 +171,7 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   const Ref<PropertyMap> m_DynamicPropertyMap;
   const Ref<EntityIndex> m_EntityIndex;
   const Ref<AutoFlush> m_AutoFlush;
+  const Ref<SuccessActions> m_SuccessActions;
   RoutineHandle m_RunningFlowFlushRoutine;
 
   std::unordered_map<Tid, Ref<ComputeUnit>> m_ComputeUnitMap;

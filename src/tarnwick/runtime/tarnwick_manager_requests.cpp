@@ -6,6 +6,7 @@
 #include "tarnwick/runtime/auto_flush.h"
 #include "tarnwick/runtime/flow_run.h"
 #include "tarnwick/runtime/server_entry.h"
+#include "tarnwick/runtime/success_actions.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace tarnwick {
@@ -27,6 +28,15 @@ bool AllRunOnServer(const std::vector<FlowRequest>& flows) {
 TarnwickManager::ResultCallback OnMainThread(TarnwickManager::ResultCallback callback) {
   return
       [callback](bool state) { ThreadManager::Instance()->DoInMainThread(nullptr, [=] { callback(state); }, kDoTag); };
+}
+
+/// The server's run leaves no success actions here, so those of the check run stand in for them.
+TarnwickManager::ResultCallback WithSuccessActions(TarnwickManager::ResultCallback callback,
+                                                   std::vector<Action> foreseen) {
+  return [callback, foreseen = std::move(foreseen)](bool state) {
+    if (state) SuccessActions::Post(foreseen);
+    callback(state);
+  };
 }
 
 std::string NameOfThisThread() {
@@ -53,23 +63,35 @@ void TarnwickManager::Do(Uid entityUid, Tid flowTid, FlowCallback callback, Requ
 void TarnwickManager::DoBatch(std::vector<FlowRequest> flows, ResultCallback callback, bool showError) {
   const bool onServer = AllRunOnServer(flows);
   const auto shared = std::make_shared<std::vector<FlowRequest>>(std::move(flows));
-  const auto run = [=, this] { return DoAllHere(*shared, showError, /*check=*/onServer); };
-  const auto complete = [=, this](bool succeeded) {
-    if (succeeded && onServer) return DoServer(std::move(*shared), callback, showError);
-    callback(succeeded);
+  if (!onServer) {
+    return ThreadManager::Instance()->Do(
+        this, [=, this] { return DoAllHere(*shared, showError); }, [=](bool succeeded) { callback(succeeded); },
+        kDoTag);
+  }
+  const auto foreseen = std::make_shared<std::vector<Action>>();
+  const auto complete = [=, this](bool passed) {
+    if (!passed) return callback(false);
+    DoServer(std::move(*shared), WithSuccessActions(callback, std::move(*foreseen)), showError);
   };
-  ThreadManager::Instance()->Do(this, run, complete, kDoTag);
+  ThreadManager::Instance()->Do(this, [=, this] { return CheckAll(*shared, showError, *foreseen); }, complete, kDoTag);
 }
 
-bool TarnwickManager::DoAllHere(const std::vector<FlowRequest>& flows, bool showError, bool check) {
+bool TarnwickManager::DoAllHere(const std::vector<FlowRequest>& flows, bool showError) {
   TransactionScope transaction;
   for (const FlowRequest& flow : flows) {
-    const bool succeeded =
-        check ? DoClient(flow.entityUid, flow.flowTid, flow.param, showError)
-              : m_Initialized && MayRequest(flow.flowTid) && DoInternal(flow, {.showError = showError, .here = true});
-    if (!succeeded) return false;
+    if (!m_Initialized || !MayRequest(flow.flowTid)) return false;
+    if (!DoInternal(flow, {.showError = showError, .here = true})) return false;
   }
-  if (!check) transaction.Commit(/*requireSync=*/true);
+  transaction.Commit(/*requireSync=*/true);
+  return true;
+}
+
+bool TarnwickManager::CheckAll(const std::vector<FlowRequest>& flows, bool showError, std::vector<Action>& foreseen) {
+  const TransactionScope transaction;
+  for (const FlowRequest& flow : flows) {
+    if (!DoClient(flow.entityUid, flow.flowTid, flow.param, showError)) return false;
+  }
+  foreseen = m_SuccessActions->TakeLayer();
   return true;
 }
 
@@ -105,8 +127,9 @@ bool TarnwickManager::DoClient(Uid entityUid, Tid flowTid, RequestParams param, 
 }
 
 bool TarnwickManager::DoInternal(FlowRequest request, const RunOptions& options, ResultCallback onReply) {
-  if (!DoInCheckState(request, {.showError = options.showError, .check = true})) return false;
-  return options.check || DoLocal(std::move(request), options, onReply);
+  std::vector<Action> foreseen;
+  if (!DoInCheckState(request, {.showError = options.showError, .check = true, .foreseen = &foreseen})) return false;
+  return options.check || DoLocal(std::move(request), options, WithSuccessActions(onReply, std::move(foreseen)));
 }
 
 std::optional<Uid> TarnwickManager::DoInCheckState(FlowRequest request, const RunOptions& options) {

@@ -1,0 +1,30 @@
+// What a source file with compute units of the game starts from. They stand in `project::logic`, where the code classes
+// are the game's; the logic package's own ids are written `tarnwick::DynamicPropertyCode::LEVEL`. See docs/logic.md.
+#pragma once
+
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/common.h"
+#include "project/logic/base/flow_report.h"
+#include "project/logic/base/weighted_pick.h"
+#include "project/logic/buffs.schema.h"
+#include "project/logic/compute_unit_code.schema.h"
+#include "project/logic/properties.schema.h"
+#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/tarnwick_buff_settlement.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project::logic {
+
+using PropertyCode = ComputeUnitCode::PropertyCode;
+using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
+using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
+using ErrorCode = ComputeUnitCode::ErrorCode;
+
+inline TaskManager& Tasks() { return *TaskManager::Instance(); }
+inline TaskCounterManager& Counters() { return *TaskCounterManager::Instance(); }
+
+}  // namespace project::logic

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tarnwick/common.h"
+
+namespace tarnwick {
+
+/// What steps want done once their request has succeeded. Each action follows the transaction layer in which it was
+/// added: it is dropped by a rollback, and passes to the layer below with a commit. For the transaction's thread.
+class SuccessActions : public RefCounted {
+ public:
+  /// In the order given, on the main thread. Any thread.
+  static void Post(std::vector<Action> actions);
+
+  void Add(Action action);
+  /// Those of the innermost layer, so that they outlive the rollback of a check run.
+  std::vector<Action> TakeLayer();
+  /// The commit of the outermost layer posts them.
+  void CommitLayer();
+
+ private:
+  struct Entry {
+    int32_t layer;
+    Action action;
+  };
+
+  /// Layers never decrease along it.
+  std::vector<Entry> m_Entries;
+};
+
+}  // namespace tarnwick
