@@ -1,6 +1,6 @@
 // TaskManager and TaskCounterManager over the game's tables, with no server:
 //
-//     InstallGameContent(std::string(kTaskContent) + "table TaskTable\n  7  type=MAIN counter=[Catches]
+//     InstallGameContent(std::string(kTaskContent) + "table TaskTable\n  7  type=TaskTypeCode.MAIN counter=[Catches]
 //     counter_value=[3]"); InstallGameTasks(); Start<TransactionManager, ResourceManager, TaskCounterManager,
 //     TaskManager>(); OnWorker([&] { LogInTasks({MakeTask(7)}, {{kCatches, 2}}); });
 //

@@ -1,0 +1,73 @@
+#include "support/project/whole_client.h"
+
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/initialize/project_initialize.h"
+#include "project/interface_implement/tarnwick_asset_implement.h"
+#include "project/protobuf/net_login.pb.h"
+#include "project/table/structure.schema.h"
+#include "project/talk/talk_manager.h"
+#include "startup/startup.h"
+#include "support/project/tables.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+
+void WholeClientTest::StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons) {
+  TarnwickManager::InitializeOnLoad();
+  singletons.insert(
+      singletons.begin(),
+      {&TypeOf<ResourceManager>(), &TypeOf<TaskCounterManager>(), &TypeOf<TaskManager>(), &TypeOf<TransactionManager>(),
+       &TypeOf<TarnwickManager>(), &TypeOf<DataSyncManager>(), &TypeOf<TalkManager>(), &TypeOf<ProjectInitialize>()});
+  StartClient(singletons);
+
+  m_Content = CompileTestContent(contentText);
+  AddDerivedTables(m_Content);
+  for (const ConfigTable* table : ConfigTable::All()) {
+    const auto entry = m_Content.entries.find(table->EntryName());
+    startup::Startup::Tables().Add(table->EntryName(), entry == m_Content.entries.end() ? "{}" : entry->second);
+  }
+  startup::Startup::Tables().Finish();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+}
+
+void WholeClientTest::LogIn() {
+  pb::net_login_back reply;
+  const auto add = [&](int64_t id, const Message& section) {
+    pb::net_login_back_single& single = *reply.add_data();
+    single.set_id(id);
+    single.set_data(SerializeMessage(section));
+  };
+  add(DataStructureCode::ROLE_LOGIN, saved.role);
+  add(DataStructureCode::RESOURCE_LOGIN, saved.resources);
+  add(DataStructureCode::TASK_LOGIN, saved.tasks);
+  add(DataStructureCode::TARNWICK_LOGIN, saved.logic);
+  add(DataStructureCode::TALK_LOGIN, saved.talks);
+  add(DataStructureCode::SCENE_LOGIN, pb::scene_login());
+
+  Cmd::Login({}, [](const pb::net_login_back& login) {
+    ThreadManager::Instance()->Do(nullptr, [login] { DataSyncManager::Instance()->Login(login); }, "Test.LogIn");
+  });
+  Expect(Cmd::Login);
+  server.Reply(request, reply);
+  Digest();
+  Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+}
+
+pb::data_sync WholeClientTest::TakeSync(std::source_location where) {
+  pb::data_sync changes = Expect(Cmd::DataSync, where);
+  pb::data_sync_back reply;
+  reply.set_state(true);
+  server.Reply(request, reply);
+  Drain();
+  return changes;
+}
+
+void WholeClientTest::Digest() {
+  Drain();
+  Settle();
+  Drain();
+}
+
+}  // namespace project

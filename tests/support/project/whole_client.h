@@ -1,0 +1,53 @@
+#pragma once
+
+#include "project/base/data_sync_manager.h"
+#include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/login_section.pb.h"
+#include "support/project/scripted_server.h"
+#include "tarnwick/authoring/content_compiler.h"
+
+namespace project {
+
+/// The composition root with the game's managers, against a scripted server. As in the game, the tables arrive through
+/// the loader, after the managers have been initialised.
+///
+///     StartGame("entity Plot = 20 ...");
+///     (*saved.logic.mutable_entity_map())[1] = ...;
+///     LogIn();
+class WholeClientTest : public GameClientTest {
+ protected:
+  /// The sections of the login reply.
+  struct Saved {
+    pb::role_login role;
+    pb::resource_login resources;
+    pb::task_login tasks;
+    pb::tarnwick_login logic;
+    pb::talk_login talks;
+  };
+
+  void SetUp() override {}
+  void StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons = {});
+  int64_t Id(const std::string& name) const { return m_Content[name]; }
+
+  /// Does what the login screen does, and answers with `saved`.
+  void LogIn();
+  /// Waits for the next request, which must be this command, and decodes it. Answer `request`.
+  template <class Command>
+  Command::Request Expect(const Command& command, std::source_location where = std::source_location::current()) {
+    request = NextRequest(where);
+    if (request.cmd() != command.id) throw Error(Format("Command {0} came in place of {1}", request.cmd(), command.id));
+    return ParseMessage<typename Command::Request>(request.data());
+  }
+  /// Waits for a data_sync and confirms it.
+  pb::data_sync TakeSync(std::source_location where = std::source_location::current());
+  /// Until the client has handled all that the server has sent, on every thread, and the server has read its answers.
+  void Digest();
+
+  Saved saved;
+  pb::c2s request;
+
+ private:
+  CompiledContent m_Content;
+};
+
+}  // namespace project
