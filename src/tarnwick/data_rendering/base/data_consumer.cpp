@@ -42,9 +42,11 @@ void DataConsumer::RequestInitialize() {
   ++family.m_WaitInitialized;
 }
 
+int32_t DataConsumer::SceneHandle() const { return GetScene() ? GetScene()->Handle() : 0; }
+
 void DataConsumer::Defer(Action completion) {
   ThreadManager::Instance()->Do(
-      nullptr, [] {}, GetScene()->Handle(), std::move(completion), "DataConsumer.AsyncInitialize");
+      nullptr, [] {}, SceneHandle(), std::move(completion), "DataConsumer.AsyncInitialize");
 }
 
 void DataConsumer::DoInitialize() {

@@ -39,6 +39,9 @@ class DataConsumer : public DataRendering {
   void OnDisabled() override;
   void OnDestroyed() override;
 
+  /// The tag that routes its worker items with the rest of its scene's; 0 while it is in none.
+  int32_t SceneHandle() const;
+
   // For the bases of families.
   virtual bool InitializesItself() const { return true; }
   /// Has `completion` run on the main thread, behind the worker's present work for this scene.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/scene/scene_object.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/form/form_manager.h"
+#include "support/engine/pointer_input.h"
+#include "support/engine/temp_content.h"
+#include "support/engine/ui_test.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/logic_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace tarnwick {
+
+/// The logic runtime behind a screen that is written as in a template file:
+///
+///     Show(R"("Count": {"components": {"DPStorageForInt64": {}}}, "Label": {...})");
+///     Store("Count", 3);
+class ScreenTest : public LogicTest {
+ protected:
+  void SetUp() override;
+
+  /// Opens a new form, `screen`, with these children, and lets it settle.
+  void Show(std::string_view children);
+  /// These two throw if there is none.
+  Ptr<SceneObject> Node(std::string_view path) const;
+  template <class T>
+  T& Part(std::string_view path) const {
+    return *Node(path)->FindComponent<T>();
+  }
+
+  /// Writes into the storage on that object, and steps a frame.
+  template <class P>
+  void Store(std::string_view path, const P& value) {
+    Part<DPStorage>(path).SetValue(value);
+    Step();
+  }
+  template <class T>
+  auto Stored(std::string_view path) const {
+    return Shown<T>(&Part<DataProvider>(path));
+  }
+
+  TempContent content;
+  Weak<SceneObject> screen;
+
+ private:
+  int m_Screens = 0;
+};
+
+}  // namespace tarnwick
