@@ -45,8 +45,7 @@ void DataConsumer::RequestInitialize() {
 int32_t DataConsumer::SceneHandle() const { return GetScene() ? GetScene()->Handle() : 0; }
 
 void DataConsumer::Defer(Action completion) {
-  ThreadManager::Instance()->Do(
-      nullptr, [] {}, SceneHandle(), std::move(completion), "DataConsumer.AsyncInitialize");
+  ThreadManager::Instance()->Do(nullptr, [] {}, SceneHandle(), std::move(completion), "DataConsumer.AsyncInitialize");
 }
 
 void DataConsumer::DoInitialize() {

@@ -3,7 +3,8 @@
 //     class Shout : public Reaction<DataControl> { void React() override; };
 //     DescribeAs<ByClick<Shout>>("Project.DataControl.DCShoutByClick");
 //
-// A class that needs only one of the occasions derives from it: `class DCShout : public ByClick<Reaction<DataControl>>`.
+// A class that needs only one of the occasions derives from it: `class DCShout : public
+// ByClick<Reaction<DataControl>>`.
 #pragma once
 
 #include "orvanta/data_structure/scalar.h"

@@ -13,7 +13,8 @@ bool IsKeyedByObservables(const TypeInfo& dictionary) { return dictionary.Argume
 /// The class that is keyed by plain integers in place of Int64 observables; the same one if there is none.
 const TypeInfo& WithPlainKeys(const TypeInfo& dictionary) {
   if (!IsKeyedByObservables(dictionary) || dictionary.Argument(0).Element() != TypeOf<Int64>()) return dictionary;
-  const TypeInfo* plain = TypeRegistry::Find(Format("Orvanta.DataStructure.Dictionary<long,{0}>", dictionary.Argument(1)));
+  const TypeInfo* plain =
+      TypeRegistry::Find(Format("Orvanta.DataStructure.Dictionary<long,{0}>", dictionary.Argument(1)));
   return plain ? *plain : dictionary;
 }
 

@@ -52,7 +52,8 @@ class FormCloser : public DataRenderer {
 
  protected:
   void CloseForm(const std::string& name, ProfilerTag tag) {
-    if (!name.empty()) RoutineUtility::EndOfFrameRun(this, [this, name] { FormManager::Close(name, forbidCache); }, tag);
+    if (!name.empty())
+      RoutineUtility::EndOfFrameRun(this, [this, name] { FormManager::Close(name, forbidCache); }, tag);
   }
 
  private:

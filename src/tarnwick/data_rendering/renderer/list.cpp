@@ -124,7 +124,8 @@ class DRScrollView : public RendererOf<ICollection, ICollectionList> {
   void Execute() override { Reload(false); }
 
   void Reload(bool revertPosition) {
-    if (targetScrollView) targetScrollView->ReloadData(dataProvider.Value() ? dataProvider->Count() : 0, revertPosition);
+    if (targetScrollView)
+      targetScrollView->ReloadData(dataProvider.Value() ? dataProvider->Count() : 0, revertPosition);
   }
 
   static void OnItemUpdate(Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {

@@ -9,7 +9,8 @@ DESCRIBE(TaskRenderer, "Tarnwick.DataRenderer").Implements<ISourceDataType>().Re
 
 void TaskRenderer::Execute() {
   const Ptr<Int64> tid = As<Int64>(dataProvider.Value());
-  const Ref<Task> task = tid ? TaskManager::Instance()->GetTask(tid->Value()) : Ref<Task>(As<Task>(dataProvider.Value()));
+  const Ref<Task> task =
+      tid ? TaskManager::Instance()->GetTask(tid->Value()) : Ref<Task>(As<Task>(dataProvider.Value()));
   if (task) ActOn(task->Tid(), task->Uid());
 }
 

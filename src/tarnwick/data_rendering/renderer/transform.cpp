@@ -111,7 +111,9 @@ class VectorRenderer : public PropertyRenderer<Property, Vec3> {
     Property::Set(*this->targetTransform, value);
   }
 
-  bool HasDrifted() const { return Property::kDrifts && Distance(Current().XY(), this->m_Last->XY()) >= kDriftDistance; }
+  bool HasDrifted() const {
+    return Property::kDrifts && Distance(Current().XY(), this->m_Last->XY()) >= kDriftDistance;
+  }
 };
 
 /// For cells of a grid: whole numbers, times `scale`.

@@ -9,7 +9,8 @@
 namespace tarnwick {
 
 DESCRIBE(FiringTrigger, "Tarnwick.RendererTrigger");
-DESCRIBE(SingleTrigger, "Tarnwick.RendererTrigger").Field(FIELD(dataRenderer), "数据渲染器对象", DataRendererAttribute{});
+DESCRIBE(SingleTrigger, "Tarnwick.RendererTrigger")
+    .Field(FIELD(dataRenderer), "数据渲染器对象", DataRendererAttribute{});
 DESCRIBE(MultipleTrigger, "Tarnwick.RendererTrigger")
     .Field(FIELD(dataRenderers), "数据渲染器对象", DataRendererAttribute{});
 

@@ -115,7 +115,9 @@ TEST_F(Controls, ADragRaisesItsFlagsInTurn) {
       "Tile": {"components": {"Image": {}, "DragSelf": {"delay": 0},
         "DCStoreStateByDrag": {"targetDataProvider": "/Dropped"},
         "DCDragStatusChange": {"targetDragger": ".", "m_DragStartStatus": "/Flag", "m_DragEndStatus": "/Ended"}}})");
-  const auto flags = [&] { return std::array{Stored<Boolean>("Flag"), Stored<Boolean>("Ended"), Stored<Boolean>("Dropped")}; };
+  const auto flags = [&] {
+    return std::array{Stored<Boolean>("Flag"), Stored<Boolean>("Ended"), Stored<Boolean>("Dropped")};
+  };
   PressAt({640, 360});
   MoveTo({700, 360});
   EXPECT_EQ(flags(), (std::array{true, false, false}));

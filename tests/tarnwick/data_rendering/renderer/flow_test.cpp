@@ -16,7 +16,7 @@ class FlowRenderers : public ScreenTest {
     ScreenTest::SetUp();
     Install(R"(
 properties OnPlot = 50
-  Water = 900032  structure=INT64
+  Water = 900032
 entity Plot = 100
   flow Create = 101
     UPGRADE
@@ -64,6 +64,7 @@ TEST_F(FlowRenderers, AClickRunsAFlowAndChangesALabel) {
 TEST_F(FlowRenderers, RequestsWaitTheirTurnAndTakeTheirParametersThen) {
   AddPlot();
   for (int i = 0; i < 3; ++i) Button().Do();
+  OnWorker([] {});  // the first run, since the test codec reads a value only when it is decoded
   Part<DPStorage>("Amount").SetValue(100);
   SettleAll();
   EXPECT_EQ(Label(), "206");
@@ -99,7 +100,7 @@ TEST_F(FlowRenderers, WithoutAnEntityItCreatesOneButNotByTemplate) {
 
 TEST_F(FlowRenderers, AFailureReachesTheStatusAfterTheButtonHasGone) {
   AddPlot();
-  script = [](ComputeUnitParam&) { return ComputeUnit::Fail; };
+  script = [](ComputeUnitParam&) { return ComputeUnit::Status::Fail; };
   Store("Status", true);
   Button().flowTid = 103;
   Button().Do();
@@ -116,9 +117,11 @@ TEST_F(FlowRenderers, ParametersAreSentAsTheClassThatTheirProviderDeclares) {
   RegisterExternalAction(std::make_shared<ClassCodec>());
   const std::string list = TypeOf<List<Int64>>().FullName(), map = TypeOf<Dictionary<int64_t, Int64>>().FullName();
   Show(R"("Three": {"components": {"DPDefaultForInt64": {"value": 3}}},
-    "List": {"components": {"DPDefaultForList": {"dataProviders": ["/Three"], "typeName": ")" + list + R"("}}},
+    "List": {"components": {"DPDefaultForList": {"dataProviders": ["/Three"], "typeName": ")" +
+       list + R"("}}},
     "Map": {"components": {"DPDefaultForDictionary": {"keyDataProviders": ["/Three"], "valueDataProviders": ["/Three"],
-      "typeName": ")" + map + R"("}}},
+      "typeName": ")" +
+       map + R"("}}},
     "Late": {"active": false, "components": {"DPStorageForBool": {}}},
     "Button": {"components": {"DPRequestParam": {"requestParams": [[1, "/List"], [1, "/Map"], [2], [3, "/Late"]]}}})");
 

@@ -34,7 +34,8 @@ TEST_F(Loaders, ATemplateIsThereAndWiredWhileItsFlagIsTrue) {
   ShowWithWires(R"("Slot": {"components": {"RTEventListener": {"dataRenderer": "."}, "DRTemplateLoad": {
       "statusProvider": "/Flag", "templateProvider": "/Name", "dataProviders": ["/In"], "referencedStorages": ["/Out"]}}})");
   std::vector<std::string> seen;
-  Part<DRTemplateLoad>("Slot").Handle([&](Ptr<DRTemplateLoad>, Ptr<SceneObject> made) { seen.push_back(made->Name()); }, true);
+  Part<DRTemplateLoad>("Slot").Handle([&](Ptr<DRTemplateLoad>, Ptr<SceneObject> made) { seen.push_back(made->Name()); },
+                                      true);
   Store("Flag", true);
   for (const char* name : {"red", "blue"}) {
     Store("Name", name);
@@ -94,9 +95,12 @@ TEST_F(Loaders, FormsAreOpenedWiredAndClosed) {
 }
 
 TEST_F(Loaders, ScenesReplaceEachOtherAndTheWayBackIsRemembered) {
-  for (const char* name : {"sea", "farm", "cave", "mine"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  for (const char* name : {"sea", "farm", "cave", "mine"})
+    content.Write(name + std::string(".scene"), R"({"objects": {}})");
   std::vector<std::string> arrivals;
-  DRSceneLoad::LoadSceneSuccess = [&](const std::string& path, Vec3 at) { arrivals.push_back(Format("{0} {1}", path, at.x)); };
+  DRSceneLoad::LoadSceneSuccess = [&](const std::string& path, Vec3 at) {
+    arrivals.push_back(Format("{0} {1}", path, at.x));
+  };
   DRSceneLoadLast::CurrentPosition = [] { return Vec3{7, 0, 0}; };
   content.Write("doors.template", R"({"children": {
     "Sea": {"components": {"DRSceneLoadByCustom": {"scene": "sea"}}},

@@ -49,7 +49,8 @@ class ValueRenderers : public ScreenTest {
 
 TEST_F(ValueRenderers, AListShowsItsElementsInOrderOnRowsThatItKeeps) {
   ShowIt("DPStorageForList", R"("DRList": {"dataProvider": ".", "root": ".", "element": "Row"})", R"("Row": )" + kRow);
-  const std::pair<std::vector<int64_t>, const char*> steps[] = {{{1, 2, 3}, "123"}, {{9}, "9"}, {{}, ""}, {{4, 5, 6}, "456"}};
+  const std::pair<std::vector<int64_t>, const char*> steps[] = {
+      {{1, 2, 3}, "123"}, {{9}, "9"}, {{}, ""}, {{4, 5, 6}, "456"}};
   for (const auto& [numbers, expected] : steps) {
     StoreNumbers(numbers);
     EXPECT_EQ(Labels(), expected);
@@ -96,8 +97,8 @@ TEST_F(ValueRenderers, AnObjectHiddenByDefaultNeverShowsBeforeItsFlag) {
   for (const std::string type : {"DRSceneObjectActive", "DRSceneObjectActiveAsync"}) {
     const Ptr<Image> badge = AddImage(AddCanvas(), "Badge");
     const Ref<Boolean> flag = Boolean::New(true);
-    const auto renderer =
-        AddBound<DataRenderer>(type, {{"dataProvider", Given(flag)}, {"engineObject", badge->Owner()}, {"hideOnDefault", true}});
+    const auto renderer = AddBound<DataRenderer>(
+        type, {{"dataProvider", Given(flag)}, {"engineObject", badge->Owner()}, {"hideOnDefault", true}});
     EXPECT_FALSE(badge->IsShown());
     Step();
     EXPECT_FALSE(badge->IsShown());
@@ -110,10 +111,12 @@ TEST_F(ValueRenderers, AnObjectHiddenByDefaultNeverShowsBeforeItsFlag) {
 
 TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
   for (int size : {8, 16, 24}) {
-    content.Write(Format("s{0}.svg", size), Format(R"(<svg width="{0}" height="{0}"><rect width="4" height="4"/></svg>)", size));
+    content.Write(Format("s{0}.svg", size),
+                  Format(R"(<svg width="{0}" height="{0}"><rect width="4" height="4"/></svg>)", size));
   }
-  ShowIt("DPStorageForString",
-         R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": ".", "asyncLoad": true, "nativeSize": true})");
+  ShowIt(
+      "DPStorageForString",
+      R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": ".", "asyncLoad": true, "nativeSize": true})");
   const Image& image = Part<Image>("It");
   EXPECT_FALSE(image.Enabled());
   Store("It", "s16");
@@ -129,8 +132,9 @@ TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
 
 TEST_F(ValueRenderers, ColoursLeaveSharedMaterialsAlone) {
   const Rgba red{1, 0, 0, 1};
-  ShowIt("DPStorageForColor", R"("DRRendererColorForSceneObject": {"dataProvider": ".", "engineObject": "."})",
-         R"("Mesh": {"components": {"MeshRenderer": {}}}, "Sprite": {"active": false, "components": {"SpriteRenderer": {}}})");
+  ShowIt(
+      "DPStorageForColor", R"("DRRendererColorForSceneObject": {"dataProvider": ".", "engineObject": "."})",
+      R"("Mesh": {"components": {"MeshRenderer": {}}}, "Sprite": {"active": false, "components": {"SpriteRenderer": {}}})");
   Store("It", red);
   EXPECT_EQ(Part<Renderer>("It/Mesh").Properties().GetColor("_Color"), red);
   EXPECT_EQ(Part<Renderer>("It/Sprite").SharedMaterial()->Color(), red);
@@ -151,7 +155,8 @@ TEST_F(ValueRenderers, AFadeEndsOnItsTargetAndThenLetsGo) {
 }
 
 TEST_F(ValueRenderers, AnAnimatorGetsItsParameterOnceItRunsInTheCurrentScene) {
-  content.Write("hen.controller", R"({"parameters": {"Speed": 0.0}, "states": {"Idle": {}}})");
+  content.Write("hen.controller",
+                R"({"parameters": {"Speed": "Float"}, "layers": {"Base": {"states": {"Idle": {}}}}})");
   content.Write("yard.scene", R"({"objects": {"It": {"components": {"DPDefaultForDouble": {"value": 1000.1},
       "DRAnimatorParameter": {"dataProvider": ".", "animator": "Hen", "parameterName": "Speed"}},
     "children": {"Hen": {"active": false, "components": {"Animator": {"controller": "hen"}}}}}}})");
@@ -178,7 +183,8 @@ TEST_F(ValueRenderers, AnAnimatorGetsItsParameterOnceItRunsInTheCurrentScene) {
 
 TEST_F(ValueRenderers, EachTransformRendererWritesItsOwnProperty) {
   using Read = std::function<Vec3(RectTransform&)>;
-  const Read world = &RectTransform::Position, local = &RectTransform::LocalPosition, scale = &RectTransform::LocalScale;
+  const Read world = &RectTransform::Position, local = &RectTransform::LocalPosition,
+             scale = &RectTransform::LocalScale;
   const Read size = [](RectTransform& rect) { return ToVec3(rect.SizeDelta()); };
   const std::tuple<const char*, Ref<Object>, Read, Vec3> cases[] = {
       {"DRTransformPosition", Vector2::New({3, 4}), local, {-7, 4, 0}},

@@ -127,10 +127,11 @@ TEST_F(Triggers, ADragFiresAtItsSourceAndItsTarget) {
 }
 
 TEST_F(Triggers, ASliderFiresEachTimeItFillsUp) {
-  ShowWithNotes(R"("Bar": {"components": {"DPStorageForDouble": {}, "UI.Slider": {},
+  ShowWithNotes(R"("Bar": {"components": {"DPStorageForDouble": {}, "Slider": {},
       "DRSlider": {"dataProvider": ".", "targetSlider": "."}, "RTEventListener": {"dataRenderer": "."},
       "RTSliderFilled": {"dataRenderer": "/a"}}})");
-  const std::pair<double, const char*> steps[] = {{0.5, ""}, {1, "a"}, {1.5, ""}, {0.999995, ""}, {1, ""}, {0, ""}, {1, "a"}};
+  const std::pair<double, const char*> steps[] = {{0.5, ""}, {1, "a"}, {1.5, ""}, {0.999995, ""},
+                                                  {1, ""},   {0, ""},  {1, "a"}};
   for (const auto& [value, expected] : steps) {
     Store("Bar", value);
     Settle();
