@@ -85,6 +85,8 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
 
   /// New stacks in no container, all full but the last, with local uids and default extras. Tid 0 is an Error.
   ResourceArray Create(Tid resourceTid, int64_t count);
+  /// The same for each tid in turn.
+  ResourceArray CreateAll(const CountMap& counts);
   /// Fills the stack up to its limit, and gives the rest as new stacks.
   ResourceArray Add(Ptr<Resource> resource, int64_t count);
 
@@ -151,7 +153,6 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   void ResetCurrency(const CountMap& currencyMap);
 
   Uid GenerateUid() { return --m_MinUid; }
-  ResourceArray CreateAll(const CountMap& counts);
 
   bool Transact(Tid containerTid, const ResourceChangeSet& change, ChangeMode mode);
   bool Transact(Tid containerTid, Tid packageTid, PackageHandleType handleType, int64_t& time, ChangeMode mode);

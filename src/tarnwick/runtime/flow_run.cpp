@@ -213,6 +213,7 @@ void FlowRun::BeginStep(const FlowNode& node) {
 
   const Ref<Entity>& entity = m_Step.entity;
   m_PriorRecord = entity ? entity->FlowRunningMap()->GetItem(m_Request.flowTid) : nullptr;
+  m_Step.resuming = m_PriorRecord && !m_Step.flowRunning;
   if (m_PriorRecord) m_Step.flowRunning = m_PriorRecord;
   if (!m_Step.flowRunning) m_Step.flowRunning = FlowRunning::New();
   if (entity && m_Step.parentEntityUid == 0) m_Step.parentEntityUid = entity->Parent();

@@ -31,6 +31,7 @@ std::map<int64_t, UnitSlots> IndexUnits() {
   gather("ComputeUnitCode.PropertyCode", &UnitSlots::statics);
   gather("ComputeUnitCode.InputMemoryCode", &UnitSlots::inputs);
   gather("ComputeUnitCode.OutputMemoryCode", &UnitSlots::outputs);
+  gather("ComputeUnitCode.ErrorCode", &UnitSlots::errors);
   return units;
 }
 

@@ -23,6 +23,7 @@ struct UnitSlots {
   std::vector<NamedNumber> statics;
   std::vector<NamedNumber> inputs;
   std::vector<NamedNumber> outputs;
+  std::vector<NamedNumber> errors;
 };
 
 /// Null when no ComputeUnitCode has the tid.

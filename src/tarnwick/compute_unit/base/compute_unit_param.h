@@ -40,6 +40,8 @@ class ComputeUnitParam {
   /// The variant group in use, from 1.
   int64_t entityIndex = 0;
   NodePath computeUnitIndex;
+  /// The flow was suspended at this step, which now runs again. The memory of the earlier run is gone.
+  bool resuming = false;
   /// The step's client parameter, encoded.
   std::optional<std::string> requestParam;
   /// The server's time when the outermost run began.

@@ -1,6 +1,7 @@
 // The conditions of flows. They change nothing and record no error. What is tested is a property or, in the "ByMemory"
 // units, an input; what it is tested against is a static value or, in the "ForMemory" units, an input.
-#include "tarnwick/compute_unit/value/family_unit.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
+#include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
 namespace {

@@ -1,5 +1,6 @@
 // Units that keep a list in a property. Most create a missing list, even those that only read it.
-#include "tarnwick/compute_unit/value/family_unit.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
+#include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
 namespace {

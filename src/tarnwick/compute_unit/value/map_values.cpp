@@ -1,5 +1,6 @@
 // Units that keep a map with integer keys in a property.
-#include "tarnwick/compute_unit/value/family_unit.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
+#include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
 namespace {

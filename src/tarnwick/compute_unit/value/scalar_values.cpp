@@ -1,5 +1,6 @@
 // Units that set, change and delete a property with a single value.
-#include "tarnwick/compute_unit/value/family_unit.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
+#include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
 namespace {

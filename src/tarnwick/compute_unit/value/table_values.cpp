@@ -1,4 +1,5 @@
-#include "tarnwick/compute_unit/value/family_unit.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
+#include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/compute_unit/base/compute_unit.h"
 
 namespace tarnwick {
 
@@ -14,7 +14,15 @@ class FamilyUnit : public ComputeUnit {
  protected:
   bool HasSlot(std::string_view role) const { return FindSlot(role).has_value(); }
   Operand Slot(std::string_view role) const;
+  bool HasOutput(std::string_view role) const;
   int64_t OutputSlot(std::string_view role) const;
+  int64_t ErrorId(std::string_view role) const;
+
+  /// Fail, with this member's error of that role.
+  template <class... Params>
+  Status Refuse(std::string_view role, Params... params) const {
+    return Fail(ErrorId(role), std::move(params)...);
+  }
 
   /// A static value that is missing fails the step; an input that is not fed reads as 0 or empty.
   template <class T>
@@ -30,6 +38,11 @@ class FamilyUnit : public ComputeUnit {
   std::optional<T> Find(const ComputeUnitParam& param, std::string_view role) const {
     const Operand slot = Slot(role);
     return slot.fromMemory && !std::is_arithmetic_v<T> ? param.FindMemory<T>(slot.id) : Read<T>(param, role);
+  }
+  /// An input without which the step fails.
+  template <class T>
+  T RequireInput(const ComputeUnitParam& param, std::string_view role) const {
+    return param.RequireMemory<T>(Slot(role).id);
   }
 
   const Tid m_Target;

@@ -1,4 +1,4 @@
-#include "tarnwick/compute_unit/value/family_unit.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
 
 #include "tarnwick/table/code_constants.h"
 
@@ -17,10 +17,20 @@ Operand FamilyUnit::Slot(std::string_view role) const {
   return *slot;
 }
 
+bool FamilyUnit::HasOutput(std::string_view role) const {
+  return FindNamed(Ptr(FindUnitSlots(ComputeUnitTid()))->outputs, role) != nullptr;
+}
+
 int64_t FamilyUnit::OutputSlot(std::string_view role) const {
   const NamedNumber* slot = FindNamed(Ptr(FindUnitSlots(ComputeUnitTid()))->outputs, role);
   if (!slot) throw Error(Format("{0} has no output {1}", Name(), role));
   return slot->value;
+}
+
+int64_t FamilyUnit::ErrorId(std::string_view role) const {
+  const NamedNumber* error = FindNamed(Ptr(FindUnitSlots(ComputeUnitTid()))->errors, role);
+  if (!error) throw Error(Format("{0} has no error {1}", Name(), role));
+  return error->value;
 }
 
 }  // namespace tarnwick

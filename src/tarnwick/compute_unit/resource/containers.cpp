@@ -1,0 +1,91 @@
+// Units for the inventory's containers, and for holders: resources, such as a bucket, that contain another.
+#include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/compute_unit/resource/resource_steps.h"
+
+namespace tarnwick {
+namespace {
+
+bool HoldsCurrency(Tid containerTid) {
+  const auto rules = Require(ResourceManager::ExternalAction(), "the rules of resources");
+  return rules->GetContainerType(containerTid) == ContainerType::Currency;
+}
+
+/// Fails for a container that is still locked.
+class SetContainerCapacity : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const auto capacity = Read<int64_t>(param, "CAPACITY");
+    return SucceedIf(HoldsCurrency(containerTid)
+                         ? Inventory().SetCurrencyContainerCapacity(containerTid, capacity, /*ignoreNotUnlock=*/false)
+                         : Inventory().SetContainerCapacity(containerTid, capacity, /*ignoreNotUnlock=*/false));
+  }
+};
+
+/// A new container has no room until its capacity is set.
+class CUResourceHandleResourceContainerUnlock : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    return SucceedIf(HoldsCurrency(containerTid)
+                         ? Inventory().UnlockCurrencyContainer(containerTid, 0, /*ignoreUnlocked=*/true)
+                         : Inventory().UnlockContainer(containerTid, 0, /*ignoreUnlocked=*/true));
+  }
+};
+COMPUTE_UNIT(CUResourceHandleResourceContainerUnlock, ComputeUnitCode::RESOURCE_HANDLE_RESOURCE_CONTAINER_UNLOCK);
+
+/// Takes out the holder whose uid is the client parameter, changes it and puts it back. On a failure it stays where it
+/// was, even if the flow goes on.
+class HolderUnit : public FamilyUnit {
+  virtual Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) = 0;
+
+  Status Run(ComputeUnitParam& param) final {
+    const Uid uid = param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_NOT_INT64"))->Value();
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const auto rules = Require(ResourceManager::ExternalAction(), "the rules of resources");
+
+    TransactionScope transaction;
+    if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
+    const ResourceArray taken = Inventory().DeleteResources();
+    if (Change(param, *taken.front(), *rules) != Success) return Fail();
+    if (!Inventory().Change(containerTid, {.addList = taken})) return Fail();
+    transaction.Commit(/*requireSync=*/false);
+    return Success;
+  }
+};
+
+class CUResourceHandleFillContainer : public HolderUnit {
+  Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) override {
+    const Tid fillTid = Read<Tid>(param, "RESOURCE_TID");
+    if (!rules.CanHold(holder.Tid(), fillTid)) {
+      return Refuse("CONTAINER_CANOT_FILL_RESOURCE", ResourceName(holder.Tid()), ResourceName(fillTid));
+    }
+    const int64_t tidExtra = rules.GetExtraTidByContainerResourceTid();
+    const int64_t countExtra = rules.GetExtraTidByContainerResourceCount();
+    const Tid heldTid = ValueOf(Cast<Int64>(holder.GetExtra(tidExtra)));
+    if (heldTid != fillTid && ValueOf(Cast<Int64>(holder.GetExtra(countExtra))) > 0) {
+      return Refuse("CONTAINER_HAD_FILL_RESOURCE", ResourceName(holder.Tid()), ResourceName(heldTid));
+    }
+    holder.SetExtra(tidExtra, fillTid);
+    holder.SetExtra(countExtra, rules.GetContainerCapacity(holder.Tid()));
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUResourceHandleFillContainer, ComputeUnitCode::RESOURCE_HANDLE_FILL_CONTAINER).TakesRequestParam();
+
+class CUResourceHandleClearContainer : public HolderUnit {
+  Status Change(ComputeUnitParam&, Resource& holder, const IResourceExternalAction& rules) override {
+    if (!rules.IsContainer(holder.Tid())) return Refuse("RESOURCE_NOT_CONTAINER", ResourceName(holder.Tid()));
+    holder.SetExtra(rules.GetExtraTidByContainerResourceCount(), int64_t{0});
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUResourceHandleClearContainer, ComputeUnitCode::RESOURCE_HANDLE_CLEAR_CONTAINER).TakesRequestParam();
+
+ON_LOAD(ContainerCapacityUnits) {
+  using Code = ComputeUnitCode;
+
+  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySetting", Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING);
+  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySettingForMemory", Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING_FOR_MEMORY);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,97 @@
+// Units that put stacks of the inventory, or facts about them, into memory. They change nothing.
+#include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/compute_unit/resource/resource_steps.h"
+
+namespace tarnwick {
+namespace {
+
+/// None unless the container has a stack of that uid with at least `count`.
+Ref<Resource> FindStackWith(Uid uid, int64_t count, Tid containerTid) {
+  const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
+  return stack && stack->Count() >= count ? stack : nullptr;
+}
+
+class LookUpUid : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const Uid uid = Read<Uid>(param, "RESOURCE_UID");
+    const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
+    if (!stack) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
+    param.SetMemory(OutputSlot("RESOURCE"), stack);
+    return Success;
+  }
+};
+
+// Whichever uid is missing, the error names the first.
+
+class LookUpUidList : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const auto uids = RequireInput<std::vector<Uid>>(param, "RESOURCE_UID_LIST");
+    ResourceArray stacks;
+    for (const Uid uid : uids) {
+      stacks.push_back(Inventory().GetResourceFromContainer(uid, containerTid));
+      if (!stacks.back()) return Refuse("RESOURCE_UID_NOT_EXIST", uids.front());
+    }
+    param.SetMemory(OutputSlot("RESOURCES"), stacks);
+    return Success;
+  }
+};
+
+class CUResourceHandleExtractForUidCountMap : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const auto counts = RequireInput<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    ResourceArray parts;
+    for (const auto& [uid, count] : counts) {
+      const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
+      if (!stack) return Refuse("RESOURCE_UID_NOT_EXIST", counts.First().first);
+      parts.push_back(PartOfStack(stack, count));
+    }
+    param.SetMemory(OutputSlot("RESOURCES"), parts);
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUResourceHandleExtractForUidCountMap, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP);
+
+class CUResourceHandleExtractForUidCountMapFirst : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const auto counts = RequireInput<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    if (counts.Empty()) return Fail();
+    const auto [uid, count] = counts.First();
+    const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
+    if (!stack) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
+    param.SetMemory(OutputSlot("RESOURCE"), PartOfStack(stack, count));
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirst, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST);
+
+class CUResourceHandleExtractTid : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    param.SetMemory(OutputSlot("TID"), RequireInput<Ref<Resource>>(param, "RESOUECE")->Tid());
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUResourceHandleExtractTid, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_TID);
+
+class CUResourceHandleExtractUid : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    param.SetMemory(OutputSlot("UID"), RequireInput<Ref<Resource>>(param, "RESOUECE")->Uid());
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUResourceHandleExtractUid, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_UID);
+
+ON_LOAD(LookUpUnits) {
+  using Code = ComputeUnitCode;
+
+  DeclareUnit<LookUpUid>("CUResourceHandleExtractForUid", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID);
+  DeclareUnit<LookUpUid>("CUResourceHandleExtractForUidForMemory", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_FOR_MEMORY);
+  DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidList", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST);
+  DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidListForMemory", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST_FOR_MEMORY);
+}
+
+}  // namespace
+}  // namespace tarnwick

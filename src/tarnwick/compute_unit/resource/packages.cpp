@@ -1,0 +1,64 @@
+// Units that stage a package. Each has a twin that takes the package's tid from memory.
+#include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/compute_unit/resource/resource_steps.h"
+
+namespace tarnwick {
+
+std::optional<ResourceArray> CUResourcePackageParse::HandleByPackageTid(ComputeUnitParam& param, Tid packageTid,
+                                                                        bool toResource, int64_t multiplier) {
+  int64_t time = 0;
+  const CountMap contents = Inventory().ParsePackageResourceCount(packageTid, time, nullptr, /*unpackBox=*/true);
+  const Ref<Int64>& stagedTime = param.flowRunning->ResourceTime();
+  stagedTime->SetValue(SaturatingAdd(stagedTime->Value(), time));
+
+  std::optional<ResourceArray> stacks;
+  for (const auto& [tid, each] : contents) {
+    const int64_t count = SaturatingMultiply(each, multiplier);
+    if (toResource) {
+      stacks = Inventory().Create(tid, count);
+      StageResources(param, *stacks);
+    } else {
+      StageCount(param, tid, count);
+    }
+  }
+  return stacks;
+}
+
+ComputeUnit::Status CUResourcePackageParse::Run(ComputeUnitParam& param) {
+  HandleByPackageTid(param, Read<Tid>(param, "PACKAGE_ID"), /*toResource=*/false);
+  return Success;
+}
+
+namespace {
+
+class PackageToStacks : public CUResourcePackageParse {
+  Status Run(ComputeUnitParam& param) override {
+    const auto stacks = HandleByPackageTid(param, Read<Tid>(param, "PACKAGE_ID"), /*toResource=*/true);
+    param.SetMemory(OutputSlot("RESOURCES"), stacks ? Any(*stacks) : Any());
+    return Success;
+  }
+};
+
+class PackageToOneStack : public CUResourcePackageParse {
+  Status Run(ComputeUnitParam& param) override {
+    const Tid packageTid = Read<Tid>(param, "PACKAGE_ID");
+    const auto stacks = HandleByPackageTid(param, packageTid, /*toResource=*/true);
+    if (!stacks || stacks->size() != 1) return Refuse("NOT_ONE", packageTid);
+    param.SetMemory(OutputSlot("RESOURCE"), stacks->front());
+    return Success;
+  }
+};
+
+ON_LOAD(PackageUnits) {
+  using Code = ComputeUnitCode;
+
+  DeclareUnit<CUResourcePackageParse>("CUResourcePackageParse", Code::RESOURCE_PACKAGE_PARSE);
+  DeclareUnit<CUResourcePackageParse>("CUResourcePackageParseForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_MEMORY);
+  DeclareUnit<PackageToStacks>("CUResourcePackageParseForResource", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE);
+  DeclareUnit<PackageToStacks>("CUResourcePackageParseForResourceForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_FOR_MEMORY);
+  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOne", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE);
+  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOneForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE_FOR_MEMORY);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+// What units do with resources. A flow first stages what it will take or give in its record; an input or an output unit
+// then carries that out. See docs/crafting.md.
+#pragma once
+
+#include "orvanta/resource/resource_manager.h"
+#include "tarnwick/compute_unit/base/family_unit.h"
+
+namespace tarnwick {
+
+inline ResourceManager& Inventory() { return *ResourceManager::Instance(); }
+/// For the text of an error; empty when the resource has none.
+std::string ResourceName(Tid resourceTid);
+
+/// Adds to the counts that the next input unit takes, or the next output unit makes.
+void StageCount(ComputeUnitParam& param, Tid resourceTid, int64_t count);
+void StageCounts(ComputeUnitParam& param, const CountMap& counts);
+/// Adds to the stacks that the next output unit delivers.
+void StageResources(ComputeUnitParam& param, const ResourceArray& resources);
+
+/// The staged counts and whole kinds, as a change that takes them.
+ResourceChangeSet StagedInput(const FlowRunning& record);
+/// The staged stacks, and new ones for the staged counts.
+ResourceArray StagedOutput(const FlowRunning& record);
+
+/// Costs, by tid or by uid, as the run's input buffs correct them. Those that come to nothing are left out.
+CountMap BuffedInput(const ComputeUnitParam& param, CountMap counts);
+/// Makes the change, whose counts by tid come from their linked properties, or else under the input buffs from the
+/// container. False when something is lacking.
+bool TakeResources(ComputeUnitParam& param, Tid containerTid, ResourceChangeSet change);
+/// Adds the stacks to their linked properties, or else under the output buffs to the container. False unless all fit.
+bool DeliverResources(ComputeUnitParam& param, Tid containerTid, ResourceArray resources);
+
+/// A new stack of one; the step fails when there is no such resource.
+Ref<Resource> RequireNewResource(Tid resourceTid);
+/// `count` of a stack, which stays as it is: the stack itself if that is all of it, else a loose copy with a new uid.
+Ref<Resource> PartOfStack(Ptr<Resource> stack, int64_t count);
+
+/// Stages a package's counts.
+class CUResourcePackageParse : public FamilyUnit {
+ public:
+  /// Stages the package's time and, `multiplier` times over, its contents with the boxes opened: as counts, or with
+  /// `toResource` as new stacks. In that case it gives the stacks of the package's last entry, if there is one.
+  static std::optional<ResourceArray> HandleByPackageTid(ComputeUnitParam& param, Tid packageTid, bool toResource,
+                                                         int64_t multiplier = 1);
+
+  Status Run(ComputeUnitParam& param) override;
+};
+
+}  // namespace tarnwick
