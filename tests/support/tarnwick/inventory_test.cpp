@@ -1,6 +1,7 @@
 #include "support/tarnwick/inventory_test.h"
 
 #include "base/text/text.h"
+#include "tarnwick/table/code_constants.h"
 
 namespace tarnwick {
 namespace {
@@ -29,10 +30,16 @@ std::string ValuesText(const std::optional<FlowError>& error) {
 
 void InventoryTest::SetUp() {
   StartLogic<ResourceManager, TaskCounterManager, TaskManager>();
+  OnWorker([&] { counters->Login(); });
   Install(Format("const Bag={0} Pouch={1} Chest={2} Purse={3}\n", Items::kBag, Items::kPouch, Items::kChest,
                  Items::kPurse) +
           Format("const Wood={0} Stone={1} Axe={2} Bucket={3} Water={4} Milk={5} Gift={6} Coin={7}\n", Items::kWood,
                  Items::kStone, Items::kAxe, Items::kBucket, Items::kWater, Items::kMilk, Items::kGift, Items::kCoin));
+}
+
+int64_t InventoryTest::Constant(std::string_view name) {
+  const auto found = FindCodeConstants(name);
+  return At(found, 0).constant->value;
 }
 
 void InventoryTest::Own(const CountMap& holdings) {

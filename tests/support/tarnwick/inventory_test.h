@@ -12,6 +12,9 @@ class InventoryTest : public LogicTest {
 
   void SetUp() override;
 
+  /// A constant of the schemas, by its name.
+  static int64_t Constant(std::string_view name);
+
   /// Logs in with these, in their home containers. Once for a test.
   void Own(const CountMap& holdings);
   /// The least-filled stack in the bag.

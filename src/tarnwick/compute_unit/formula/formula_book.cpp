@@ -40,7 +40,7 @@ class ConversionBook final : public FormulaBook {
   bool IsOwnedBy(const ComputeUnitParam& param, Tid formulaTid) const override {
     if (!GetExternalAction<IResourceConversion>()) return false;
     const std::vector<Tid> makers = Catalogue().GetEntities(formulaTid);
-    if (!IsKeptOnEntities(param)) return !makers.empty();
+    if (!IsKeptOnEntities(param)) return !makers.empty() || Catalogue().GetOutput(formulaTid) != 0;  // if it exists
     const Ref<Entity> parent = ParentOfRun(param);
     const Tid parentTid = parent ? parent->Tid() : 0;
     return std::ranges::any_of(makers, [&](Tid maker) { return maker == param.entity->Tid() || maker == parentTid; });

@@ -63,7 +63,7 @@ class FixedFormulas : public InventoryTest, public testing::WithParamInterface<c
     for (size_t at; (at = text.find('$')) != text.npos;) text.replace(at, 1, GetParam());
     return text;
   }
-  int64_t CodeOf(const std::string& name) const { return Id(Fill(name).c_str()); }
+  int64_t CodeOf(const std::string& name) const { return Constant(Fill(name)); }
   bool Play(const std::string& steps) { return RunSteps(Fill(steps)); }
   Values ParamOf(const std::string& step, const Any& value) const { return {{CodeOf(UnitOf(step)), value}}; }
   bool Play(const std::string& steps, const Any& param) { return RunSteps(Fill(steps), ParamOf(steps, param)); }

@@ -82,7 +82,7 @@ TEST_F(InputOutput, EveryInputByUidPaysOnceAndFinishesItsWait) {
         Clock::AdvanceMilliseconds(1000);
         if (Suspended()) EXPECT_TRUE(RunAgain() && !Suspended());
         EXPECT_EQ(ResourceManager::Instance()->GetResourceCountByTid(Items::kAxe), --left);
-        ExpectRefusal(step, Id(step.substr(0, step.find(' ')).c_str()) + 1);
+        ExpectRefusal(step, Constant(step.substr(0, step.find(' ')) + "_RESOURCE_DEFICIENCY"));
       }
     }
   }

@@ -193,7 +193,7 @@ TEST_F(ResourceUnits, ExtrasOfEveryKindComeBackAsTheyWereSet) {
     const std::string extract = Format("RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_{0}", kind);
     const std::string slots = Format(" PROPERTY_ID={0} RESOURCE=given.1", ++id);
     const std::string set = Format("RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_{0}{1}", kind, slots);
-    const auto extracted = [&] { return reached->memory.at(MemoryKey(Id(extract.c_str()), 2)); };
+    const auto extracted = [&] { return reached->memory.at(MemoryKey(Constant(extract), 2)); };
     Give({axe, value});
     ASSERT_TRUE(RunSteps(extract + slots));
     EXPECT_EQ(extracted().HasValue(), std::is_trivially_copyable_v<T>);
