@@ -10,7 +10,8 @@ std::string InventoryText() {
   std::string text;
   for (const auto& [tid, container] : ResourceManager::Instance()->GetAllResourceContainers()) {
     for (const Ref<Resource>& stack : container->Resources()) {
-      text += Format("{0}: {1} {2}x{3} {4}\n", tid, stack->Uid(), stack->Tid(), stack->Count(), Dump(stack->ExtraMap()));
+      text +=
+          Format("{0}: {1} {2}x{3} {4}\n", tid, stack->Uid(), stack->Tid(), stack->Count(), Dump(stack->ExtraMap()));
     }
   }
   for (const auto& [tid, purse] : ResourceManager::Instance()->GetAllCurrencyContainers()) {
@@ -63,7 +64,9 @@ void InventoryTest::ExpectRefusal(std::string_view steps, int64_t errorId, std::
                                   const Values& params) {
   SCOPED_TRACE(steps);
   Subject();
-  const auto state = [] { return Dump(Manager().GetEntities()) + Dump(Manager().GetDynamicProperties()) + InventoryText(); };
+  const auto state = [] {
+    return Dump(Manager().GetEntities()) + Dump(Manager().GetDynamicProperties()) + InventoryText();
+  };
   const std::string before = state();
   EXPECT_FALSE(RunSteps(steps, params));
   EXPECT_EQ(ErrorId(), errorId);

@@ -47,7 +47,8 @@ class LimitOffer : public OfferUnit {
 
  private:
   Status RunFor(ComputeUnitParam& param, const CountMap& offer) override {
-    return SucceedIf(std::cmp_less_equal(PartOfOffer(offer, m_Part).Size(), param.RequireStaticValue<int64_t>(m_LimitId)));
+    return SucceedIf(
+        std::cmp_less_equal(PartOfOffer(offer, m_Part).Size(), param.RequireStaticValue<int64_t>(m_LimitId)));
   }
 
   const OfferPart m_Part;
@@ -57,8 +58,11 @@ class LimitOffer : public OfferUnit {
 ON_LOAD(OfferLimitUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareUnit<LimitOffer>("CUResourceComposeDynamicKeyCountLimit", Code::RESOURCE_COMPOSE_DYNAMIC_KEY_COUNT_LIMIT, OfferPart::Keys, PropertyCode::RESOURCE_COMPOSE_DYNAMIC_KEY_COUNT_LIMIT_KEY_COUNT);
-  DeclareUnit<LimitOffer>("CUResourceComposeDynamicResourceCountLimit", Code::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT, OfferPart::Materials, PropertyCode::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT_CLASS_COUNT);
+  DeclareUnit<LimitOffer>("CUResourceComposeDynamicKeyCountLimit", Code::RESOURCE_COMPOSE_DYNAMIC_KEY_COUNT_LIMIT,
+                          OfferPart::Keys, PropertyCode::RESOURCE_COMPOSE_DYNAMIC_KEY_COUNT_LIMIT_KEY_COUNT);
+  DeclareUnit<LimitOffer>("CUResourceComposeDynamicResourceCountLimit",
+                          Code::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT, OfferPart::Materials,
+                          PropertyCode::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT_CLASS_COUNT);
 }
 
 class CUResourceComposeDynamicDecompose : public OfferUnit {
@@ -142,13 +146,15 @@ class CUResourceComposeDynamicStudy : public OfferUnit {
       RecordError(ErrorId("FORMULA_STUDY_FAIL"));
       return Success;
     }
-    CUResourcePackageParse::HandleByPackageTid(param, catalogue ? catalogue->GetStudy(target) : 0, /*toResource=*/false);
+    CUResourcePackageParse::HandleByPackageTid(param, catalogue ? catalogue->GetStudy(target) : 0,
+                                               /*toResource=*/false);
     param.GetOrCreateDynamicProperty<RecipeTargets>(kRecipeTargets)->SetItem(lastNumber + 1, target);
     recipes->SetItem(lastNumber + 1, Recipe::New(materials));
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceComposeDynamicStudy, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_STUDY).Uses({kRecipes,kRecipeTargets,kRecipeFailTimes});
+COMPUTE_UNIT(CUResourceComposeDynamicStudy, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_STUDY)
+    .Uses({kRecipes, kRecipeTargets, kRecipeFailTimes});
 
 /// Stages the materials and the target of the recipe whose number is the client parameter.
 class CUResourceComposeDynamicExtractFormula : public FamilyUnit {
@@ -167,7 +173,9 @@ class CUResourceComposeDynamicExtractFormula : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceComposeDynamicExtractFormula, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_EXTRACT_FORMULA).Uses({kRecipes,kRecipeTargets}).TakesRequestParam();
+COMPUTE_UNIT(CUResourceComposeDynamicExtractFormula, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_EXTRACT_FORMULA)
+    .Uses({kRecipes, kRecipeTargets})
+    .TakesRequestParam();
 
 }  // namespace
 }  // namespace tarnwick

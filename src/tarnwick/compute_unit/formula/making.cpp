@@ -105,23 +105,44 @@ ON_LOAD(MakingUnits) {
   const FormulaBook& synthesis = FormulaBook::Synthesis();
   const FormulaBook& conversion = FormulaBook::Conversion();
 
-  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByMemory", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_MEMORY, synthesis, Memory);
-  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByQueueAllLast", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_QUEUE_ALL_LAST, synthesis, LastWaiting);
-  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByQueueCurrent", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_QUEUE_CURRENT, synthesis, Current);
-  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByMemory", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_MEMORY, synthesis, Memory);
-  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByQueueAllLast", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_ALL_LAST, synthesis, LastWaiting);
-  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByQueueCurrent", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_CURRENT, synthesis, Current);
-  DeclareMaking<StageProduct>("CUResourceComposeStaticResourceOutputByMemory", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_MEMORY, synthesis, Memory);
-  DeclareMaking<StageProduct>("CUResourceComposeStaticResourceOutputByQueueCurrent", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_CURRENT, synthesis, Current);
+  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByMemory",
+                            Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_MEMORY, synthesis, Memory);
+  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByQueueAllLast",
+                            Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_QUEUE_ALL_LAST, synthesis, LastWaiting);
+  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByQueueCurrent",
+                            Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_QUEUE_CURRENT, synthesis, Current);
+  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByMemory",
+                                   Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_MEMORY, synthesis,
+                                   Memory);
+  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByQueueAllLast",
+                                   Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_ALL_LAST,
+                                   synthesis, LastWaiting);
+  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByQueueCurrent",
+                                   Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_CURRENT, synthesis,
+                                   Current);
+  DeclareMaking<StageProduct>("CUResourceComposeStaticResourceOutputByMemory",
+                              Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_MEMORY, synthesis, Memory);
+  DeclareMaking<StageProduct>("CUResourceComposeStaticResourceOutputByQueueCurrent",
+                              Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_CURRENT, synthesis, Current);
 
-  DeclareMaking<StageInput>("CUResourceConversionResourceInputByMemory", Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_MEMORY, conversion, Memory);
-  DeclareMaking<StageInput>("CUResourceConversionResourceInputByQueueAllLast", Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_QUEUE_ALL_LAST, conversion, LastWaiting);
-  DeclareMaking<StageInput>("CUResourceConversionResourceInputByQueueCurrent", Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_QUEUE_CURRENT, conversion, Current);
-  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByMemory", Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_MEMORY, conversion, Memory);
-  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByQueueAllLast", Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_ALL_LAST, conversion, LastWaiting);
-  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByQueueCurrent", Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_CURRENT, conversion, Current);
-  DeclareMaking<StageYield>("CUResourceConversionResourceOutputByMemory", Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_MEMORY, conversion, Memory);
-  DeclareMaking<StageYield>("CUResourceConversionResourceOutputByQueueCurrent", Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_CURRENT, conversion, Current);
+  DeclareMaking<StageInput>("CUResourceConversionResourceInputByMemory",
+                            Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_MEMORY, conversion, Memory);
+  DeclareMaking<StageInput>("CUResourceConversionResourceInputByQueueAllLast",
+                            Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_QUEUE_ALL_LAST, conversion, LastWaiting);
+  DeclareMaking<StageInput>("CUResourceConversionResourceInputByQueueCurrent",
+                            Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_QUEUE_CURRENT, conversion, Current);
+  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByMemory",
+                                   Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_MEMORY, conversion, Memory);
+  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByQueueAllLast",
+                                   Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_ALL_LAST, conversion,
+                                   LastWaiting);
+  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByQueueCurrent",
+                                   Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_CURRENT, conversion,
+                                   Current);
+  DeclareMaking<StageYield>("CUResourceConversionResourceOutputByMemory",
+                            Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_MEMORY, conversion, Memory);
+  DeclareMaking<StageYield>("CUResourceConversionResourceOutputByQueueCurrent",
+                            Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_CURRENT, conversion, Current);
 }
 
 }  // namespace

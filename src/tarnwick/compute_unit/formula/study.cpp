@@ -71,18 +71,27 @@ ON_LOAD(StudyUnits) {
   const FormulaBook& conversion = FormulaBook::Conversion();
 
   DeclareStudy("CUResourceComposeStaticStudy", Code::RESOURCE_COMPOSE_STATIC_STUDY, synthesis, Refused);
-  DeclareStudy("CUResourceComposeStaticStudyByConfig", Code::RESOURCE_COMPOSE_STATIC_STUDY_BY_CONFIG, synthesis, Refused);
-  DeclareStudy("CUResourceComposeStaticStudyIgnoreStudied", Code::RESOURCE_COMPOSE_STATIC_STUDY_IGNORE_STUDIED, synthesis, StudiedAgain);
-  DeclareStudy("CUResourceComposeStaticStudyIgnoreStudiedByConfig", Code::RESOURCE_COMPOSE_STATIC_STUDY_IGNORE_STUDIED_BY_CONFIG, synthesis, StudiedAgain);
-  DeclareOn<ForgetStudyFailures>(synthesis.studyFailTimes, "CUResourceComposeStaticStudyClearTimes", Code::RESOURCE_COMPOSE_STATIC_STUDY_CLEAR_TIMES);
+  DeclareStudy("CUResourceComposeStaticStudyByConfig", Code::RESOURCE_COMPOSE_STATIC_STUDY_BY_CONFIG, synthesis,
+               Refused);
+  DeclareStudy("CUResourceComposeStaticStudyIgnoreStudied", Code::RESOURCE_COMPOSE_STATIC_STUDY_IGNORE_STUDIED,
+               synthesis, StudiedAgain);
+  DeclareStudy("CUResourceComposeStaticStudyIgnoreStudiedByConfig",
+               Code::RESOURCE_COMPOSE_STATIC_STUDY_IGNORE_STUDIED_BY_CONFIG, synthesis, StudiedAgain);
+  DeclareOn<ForgetStudyFailures>(synthesis.studyFailTimes, "CUResourceComposeStaticStudyClearTimes",
+                                 Code::RESOURCE_COMPOSE_STATIC_STUDY_CLEAR_TIMES);
 
   DeclareStudy("CUResourceConversionStudy", Code::RESOURCE_CONVERSION_STUDY, conversion, Refused);
   DeclareStudy("CUResourceConversionStudyByConfig", Code::RESOURCE_CONVERSION_STUDY_BY_CONFIG, conversion, Refused);
-  DeclareStudy("CUResourceConversionStudyIgnoreStudied", Code::RESOURCE_CONVERSION_STUDY_IGNORE_STUDIED, conversion, StudiedAgain);
-  DeclareStudy("CUResourceConversionStudyIgnoreStudiedByConfig", Code::RESOURCE_CONVERSION_STUDY_IGNORE_STUDIED_BY_CONFIG, conversion, StudiedAgain);
-  DeclareOn<ForgetStudyFailures>(conversion.studyFailTimes, "CUResourceConversionStudyClearTimes", Code::RESOURCE_CONVERSION_STUDY_CLEAR_TIMES);
+  DeclareStudy("CUResourceConversionStudyIgnoreStudied", Code::RESOURCE_CONVERSION_STUDY_IGNORE_STUDIED, conversion,
+               StudiedAgain);
+  DeclareStudy("CUResourceConversionStudyIgnoreStudiedByConfig",
+               Code::RESOURCE_CONVERSION_STUDY_IGNORE_STUDIED_BY_CONFIG, conversion, StudiedAgain);
+  DeclareOn<ForgetStudyFailures>(conversion.studyFailTimes, "CUResourceConversionStudyClearTimes",
+                                 Code::RESOURCE_CONVERSION_STUDY_CLEAR_TIMES);
 
-  DeclareOn<ForgetStudyFailures>(DynamicPropertyCode::RESOURCE_COMPOSE_DYNAMIC_STUDY_FAIL_TIMES, "CUResourceComposeDynamicStudyClearFailTimes", Code::RESOURCE_COMPOSE_DYNAMIC_STUDY_CLEAR_TIMES);
+  DeclareOn<ForgetStudyFailures>(DynamicPropertyCode::RESOURCE_COMPOSE_DYNAMIC_STUDY_FAIL_TIMES,
+                                 "CUResourceComposeDynamicStudyClearFailTimes",
+                                 Code::RESOURCE_COMPOSE_DYNAMIC_STUDY_CLEAR_TIMES);
 }
 
 }  // namespace

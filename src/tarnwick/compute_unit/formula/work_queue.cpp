@@ -23,9 +23,10 @@ class QueueFormula : public FamilyUnit {
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const Tid formulaTid = HasSlot("FORMULA_TID")
-                               ? Read<Tid>(param, "FORMULA_TID")
-                               : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_FORMULA_ID_NOT_INT64"))->Value();
+    const Tid formulaTid =
+        HasSlot("FORMULA_TID")
+            ? Read<Tid>(param, "FORMULA_TID")
+            : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_FORMULA_ID_NOT_INT64"))->Value();
     if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT", formulaTid);
     if (!IsKnown(param, formulaTid)) return Refuse("FORMULA_NOT_STUDY", formulaTid);
     if (!AreConditionsMet(m_Book.Catalogue().GetConditions(formulaTid))) return Refuse("CONDITION_NOT_REACH");
@@ -130,14 +131,24 @@ ON_LOAD(WorkQueueUnits) {
   const FormulaBook& synthesis = FormulaBook::Synthesis();
   const FormulaBook& conversion = FormulaBook::Conversion();
 
-  DeclareQueuing("CULoopByQueueForResourceComposeStaticAdd", Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD, synthesis).TakesRequestParam();
-  DeclareQueuing("CULoopByQueueForResourceComposeStaticAddByMemory", Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD_BY_MEMORY, synthesis);
-  DeclareCollector<CollectOneFormula>("CUResourceComposeStaticResourceOutputByQueueCompleted", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, synthesis).TakesRequestParam();
-  DeclareCollector<CollectAllFormulas>("CUResourceComposeStaticResourceOutputByQueueAllCompleted", Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_ALL_COMPLETED, synthesis);
+  DeclareQueuing("CULoopByQueueForResourceComposeStaticAdd", Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD,
+                 synthesis)
+      .TakesRequestParam();
+  DeclareQueuing("CULoopByQueueForResourceComposeStaticAddByMemory",
+                 Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD_BY_MEMORY, synthesis);
+  DeclareCollector<CollectOneFormula>("CUResourceComposeStaticResourceOutputByQueueCompleted",
+                                      Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, synthesis)
+      .TakesRequestParam();
+  DeclareCollector<CollectAllFormulas>("CUResourceComposeStaticResourceOutputByQueueAllCompleted",
+                                       Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_ALL_COMPLETED, synthesis);
 
-  DeclareQueuing("CULoopByQueueForResourceConversionAdd", Code::LOOP_BY_QUEUE_FOR_RESOURCE_CONVERSION_ADD, conversion).TakesRequestParam();
-  DeclareCollector<CollectOneFormula>("CUResourceConversionResourceOutputByQueueCompleted", Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, conversion).TakesRequestParam();
-  DeclareCollector<CollectAllFormulas>("CUResourceConversionResourceOutputByQueueAllCompleted", Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_ALL_COMPLETED, conversion);
+  DeclareQueuing("CULoopByQueueForResourceConversionAdd", Code::LOOP_BY_QUEUE_FOR_RESOURCE_CONVERSION_ADD, conversion)
+      .TakesRequestParam();
+  DeclareCollector<CollectOneFormula>("CUResourceConversionResourceOutputByQueueCompleted",
+                                      Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, conversion)
+      .TakesRequestParam();
+  DeclareCollector<CollectAllFormulas>("CUResourceConversionResourceOutputByQueueAllCompleted",
+                                       Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_ALL_COMPLETED, conversion);
 }
 
 }  // namespace

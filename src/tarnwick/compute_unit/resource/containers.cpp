@@ -83,8 +83,10 @@ COMPUTE_UNIT(CUResourceHandleClearContainer, ComputeUnitCode::RESOURCE_HANDLE_CL
 ON_LOAD(ContainerCapacityUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySetting", Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING);
-  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySettingForMemory", Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING_FOR_MEMORY);
+  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySetting",
+                                    Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING);
+  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySettingForMemory",
+                                    Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING_FOR_MEMORY);
 }
 
 }  // namespace

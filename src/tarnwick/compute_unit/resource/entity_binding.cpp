@@ -43,7 +43,8 @@ class CUResourceHandlePropertyBindEntitySingleForNew : public NewEntityBinder {
     return SucceedIf(Bind(param, *RequireInput<Ref<Resource>>(param, "RESOURCE")));
   }
 };
-COMPUTE_UNIT(CUResourceHandlePropertyBindEntitySingleForNew, ComputeUnitCode::RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_SINGLE_FOR_NEW);
+COMPUTE_UNIT(CUResourceHandlePropertyBindEntitySingleForNew,
+             ComputeUnitCode::RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_SINGLE_FOR_NEW);
 
 }  // namespace
 }  // namespace tarnwick

@@ -80,22 +80,39 @@ void DeclareExtraUnits(const std::string& kind, Tid extractTid, Tid setTid) {
 ON_LOAD(ExtraUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareExtraUnits<OneExtra<bool>>("Bool", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_BOOL, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_BOOL);
-  DeclareExtraUnits<OneExtra<double>>("Double", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_DOUBLE, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_DOUBLE);
-  DeclareExtraUnits<OneExtra<int64_t>>("Int64", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64);
-  DeclareExtraUnits<OneExtra<std::string>>("String", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_STRING, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_STRING);
-  DeclareExtraUnits<OneExtra<Vec2>>("Vector2", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR2, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR2);
-  DeclareExtraUnits<OneExtra<Vec2i>>("Vector2Int", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR2_INT, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR2_INT);
-  DeclareExtraUnits<OneExtra<Vec3>>("Vector3", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR3, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR3);
-  DeclareExtraUnits<OneExtra<Vec3i>>("Vector3Int", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR3_INT, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR3_INT);
-  DeclareExtraUnits<ListExtra<bool>>("BoolArray", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_BOOL_ARRAY, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_BOOL_ARRAY);
-  DeclareExtraUnits<ListExtra<double>>("DoubleArray", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_DOUBLE_ARRAY, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_DOUBLE_ARRAY);
-  DeclareExtraUnits<ListExtra<int64_t>>("Int64Array", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_ARRAY, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_ARRAY);
-  DeclareExtraUnits<ListExtra<std::string>>("StringArray", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_STRING_ARRAY, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_STRING_ARRAY);
-  DeclareExtraUnits<MapExtra<bool>>("Int64BoolMap", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_BOOL_MAP, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_BOOL_MAP);
-  DeclareExtraUnits<MapExtra<double>>("Int64DoubleMap", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_DOUBLE_MAP, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_DOUBLE_MAP);
-  DeclareExtraUnits<MapExtra<int64_t>>("Int64Int64Map", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_INT64_MAP, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_INT64_MAP);
-  DeclareExtraUnits<MapExtra<std::string>>("Int64StringMap", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_STRING_MAP, Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_STRING_MAP);
+  DeclareExtraUnits<OneExtra<bool>>("Bool", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_BOOL,
+                                    Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_BOOL);
+  DeclareExtraUnits<OneExtra<double>>("Double", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_DOUBLE,
+                                      Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_DOUBLE);
+  DeclareExtraUnits<OneExtra<int64_t>>("Int64", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64,
+                                       Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64);
+  DeclareExtraUnits<OneExtra<std::string>>("String", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_STRING,
+                                           Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_STRING);
+  DeclareExtraUnits<OneExtra<Vec2>>("Vector2", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR2,
+                                    Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR2);
+  DeclareExtraUnits<OneExtra<Vec2i>>("Vector2Int", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR2_INT,
+                                     Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR2_INT);
+  DeclareExtraUnits<OneExtra<Vec3>>("Vector3", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR3,
+                                    Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR3);
+  DeclareExtraUnits<OneExtra<Vec3i>>("Vector3Int", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_VECTOR3_INT,
+                                     Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_VECTOR3_INT);
+  DeclareExtraUnits<ListExtra<bool>>("BoolArray", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_BOOL_ARRAY,
+                                     Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_BOOL_ARRAY);
+  DeclareExtraUnits<ListExtra<double>>("DoubleArray", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_DOUBLE_ARRAY,
+                                       Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_DOUBLE_ARRAY);
+  DeclareExtraUnits<ListExtra<int64_t>>("Int64Array", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_ARRAY,
+                                        Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_ARRAY);
+  DeclareExtraUnits<ListExtra<std::string>>("StringArray", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_STRING_ARRAY,
+                                            Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_STRING_ARRAY);
+  DeclareExtraUnits<MapExtra<bool>>("Int64BoolMap", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_BOOL_MAP,
+                                    Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_BOOL_MAP);
+  DeclareExtraUnits<MapExtra<double>>("Int64DoubleMap", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_DOUBLE_MAP,
+                                      Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_DOUBLE_MAP);
+  DeclareExtraUnits<MapExtra<int64_t>>("Int64Int64Map", Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_INT64_MAP,
+                                       Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_INT64_MAP);
+  DeclareExtraUnits<MapExtra<std::string>>("Int64StringMap",
+                                           Code::RESOURCE_HANDLE_EXTRACT_FOR_PROPERTY_TO_INT64_STRING_MAP,
+                                           Code::RESOURCE_HANDLE_SET_FOR_PROPERTY_TO_INT64_STRING_MAP);
 }
 
 /// Its output lists the uid of the resource if that was worn down, and is empty if it had too little left.

@@ -49,7 +49,8 @@ class CUResourceHandleDynamicPropertyMapClear : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceHandleDynamicPropertyMapClear, ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_CLEAR).Uses({kHeldResourceMap});
+COMPUTE_UNIT(CUResourceHandleDynamicPropertyMapClear, ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_CLEAR)
+    .Uses({kHeldResourceMap});
 
 /// Up to the extra's maximum, if it has one.
 struct RaiseHeldExtra : FamilyUnit {
@@ -87,14 +88,22 @@ struct LowerHeldExtra : FamilyUnit {
 ON_LOAD(HeldResourceUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareOn<HoldResource>(kHeldResource, "CUResourceHandleDynamicPropertySetting", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING);
-  DeclareOn<HoldResource>(kHeldResource, "CUResourceHandleDynamicPropertySettingForMemory", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING_FOR_MEMORY);
-  DeclareOn<HoldResourceInSlot>(kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSetting", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING);
-  DeclareOn<HoldResourceInSlot>(kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSettingForMemory", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING_FOR_MEMORY);
-  DeclareOn<RaiseHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAdd", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_ADD);
-  DeclareOn<RaiseHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAddForMemory", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_ADD_FOR_MEMORY);
-  DeclareOn<LowerHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeduct", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_DEDUCT);
-  DeclareOn<LowerHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeductForMemory", Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_DEDUCT_FOR_MEMORY);
+  DeclareOn<HoldResource>(kHeldResource, "CUResourceHandleDynamicPropertySetting",
+                          Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING);
+  DeclareOn<HoldResource>(kHeldResource, "CUResourceHandleDynamicPropertySettingForMemory",
+                          Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING_FOR_MEMORY);
+  DeclareOn<HoldResourceInSlot>(kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSetting",
+                                Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING);
+  DeclareOn<HoldResourceInSlot>(kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSettingForMemory",
+                                Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING_FOR_MEMORY);
+  DeclareOn<RaiseHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAdd",
+                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_ADD);
+  DeclareOn<RaiseHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAddForMemory",
+                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_ADD_FOR_MEMORY);
+  DeclareOn<LowerHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeduct",
+                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_DEDUCT);
+  DeclareOn<LowerHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeductForMemory",
+                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_DEDUCT_FOR_MEMORY);
 }
 
 }  // namespace

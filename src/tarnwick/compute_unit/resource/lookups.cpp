@@ -66,7 +66,8 @@ class CUResourceHandleExtractForUidCountMapFirst : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirst, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST);
+COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirst,
+             ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST);
 
 class CUResourceHandleExtractTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -90,7 +91,8 @@ ON_LOAD(LookUpUnits) {
   DeclareUnit<LookUpUid>("CUResourceHandleExtractForUid", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID);
   DeclareUnit<LookUpUid>("CUResourceHandleExtractForUidForMemory", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_FOR_MEMORY);
   DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidList", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST);
-  DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidListForMemory", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST_FOR_MEMORY);
+  DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidListForMemory",
+                             Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST_FOR_MEMORY);
 }
 
 }  // namespace

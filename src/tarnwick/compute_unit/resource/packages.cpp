@@ -55,9 +55,12 @@ ON_LOAD(PackageUnits) {
   DeclareUnit<CUResourcePackageParse>("CUResourcePackageParse", Code::RESOURCE_PACKAGE_PARSE);
   DeclareUnit<CUResourcePackageParse>("CUResourcePackageParseForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_MEMORY);
   DeclareUnit<PackageToStacks>("CUResourcePackageParseForResource", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE);
-  DeclareUnit<PackageToStacks>("CUResourcePackageParseForResourceForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_FOR_MEMORY);
-  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOne", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE);
-  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOneForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE_FOR_MEMORY);
+  DeclareUnit<PackageToStacks>("CUResourcePackageParseForResourceForMemory",
+                               Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_FOR_MEMORY);
+  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOne",
+                                 Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE);
+  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOneForMemory",
+                                 Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE_FOR_MEMORY);
 }
 
 }  // namespace

@@ -37,12 +37,15 @@ TEST_F(ResourceUnits, PackagesAddUpWithTheirBoxesOpened) {
 
   ExpectRefusal("RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE PACKAGE_ID=2",
                 Errors::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE_NOT_ONE, "2");
-  ExpectRefusal("none = RESOURCE_PACKAGE_PARSE_FOR_RESOURCE PACKAGE_ID=99\n"
-                "RESOURCE_HANDLE_RESOURCE_LIST_ADD_BY_RESOURCES VALUE=none", 0);
+  ExpectRefusal(
+      "none = RESOURCE_PACKAGE_PARSE_FOR_RESOURCE PACKAGE_ID=99\n"
+      "RESOURCE_HANDLE_RESOURCE_LIST_ADD_BY_RESOURCES VALUE=none",
+      0);
 }
 
 TEST_F(ResourceUnits, StagedStacksAreMadeStashedAndOpened) {
-  Give({Items::kAxe, Items::kGift, 2, CountMap{{Items::kWood, 11}}, Loose(Items::kWater, 1)[0], Loose(Items::kMilk, 1), 999});
+  Give({Items::kAxe, Items::kGift, 2, CountMap{{Items::kWood, 11}}, Loose(Items::kWater, 1)[0], Loose(Items::kMilk, 1),
+        999});
   ASSERT_TRUE(RunSteps(R"(
     RESOURCE_HANDLE_CREATE_BY_TID TID=given.1
     RESOURCE_STASH_FROM_RUNNING_FLOW
@@ -91,7 +94,8 @@ TEST_F(ResourceUnits, LookUpsGiveTheStackOrACopyOfAPart) {
   ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID CONTAINER=Chest RESOURCE_UID=given.1", 34818, uid);
   ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST CONTAINER=Bag RESOURCE_UID_LIST=given.2", 34882, uid);
   ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.3", 34369, uid);
-  ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.3", 33985, uid);
+  ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.3", 33985,
+                uid);
   ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.4", 0);
 }
 
@@ -106,7 +110,8 @@ TEST_F(ResourceUnits, LimitsNeedAnyOrAll) {
       {"_COUNT RESOURCE_TID=[Wood, Stone] RESOURCE_COUNT=[6, 3] ANYONE=true", false},
       {"_COUNT RESOURCE_TID=[Wood, Stone] RESOURCE_COUNT=[5] ANYONE=true", false},
   };
-  for (const auto& [rest, passes] : checks) EXPECT_EQ(RunSteps(Format("RESOURCE_CHECK_LIMIT_BY_TID{0}", rest)), passes) << rest;
+  for (const auto& [rest, passes] : checks)
+    EXPECT_EQ(RunSteps(Format("RESOURCE_CHECK_LIMIT_BY_TID{0}", rest)), passes) << rest;
 
   const std::string byTid = "RESOURCE_EXTRACT_LIMIT_BY_TID CONTAINER=Bag ";
   const std::string byCount = "RESOURCE_EXTRACT_LIMIT_BY_TID_COUNT CONTAINER=Bag RESOURCE_TID=[Wood, Stone] ";
@@ -118,7 +123,8 @@ TEST_F(ResourceUnits, LimitsNeedAnyOrAll) {
   ASSERT_TRUE(RunSteps("if " + byCount + "RESOURCE_COUNT=[1, 3] ANYONE=false\n  LOOP_INTERRUPT"));
   EXPECT_EQ(Bag(), "101x5 102x2");
 
-  ASSERT_TRUE(RunSteps(byCount + "RESOURCE_COUNT=[2, 1] ANYONE=false\n" + byTid + "RESOURCE_TID=[Axe, Wood, Stone] ANYONE=true"));
+  ASSERT_TRUE(RunSteps(byCount + "RESOURCE_COUNT=[2, 1] ANYONE=false\n" + byTid +
+                       "RESOURCE_TID=[Axe, Wood, Stone] ANYONE=true"));
   EXPECT_EQ(Staged(), "{} 101x2 102x1 101x3");
   EXPECT_EQ(Bag(), "102x1");
 }
@@ -158,8 +164,8 @@ TEST_F(ResourceUnits, ContainersOfBothKindsAreUnlockedAndResized) {
   Give({7});
   for (const Tid container : {50, 51}) {
     const std::string unlock = Format("RESOURCE_HANDLE_RESOURCE_CONTAINER_UNLOCK CONTAINER={0}\n", container);
-    const std::string resize =
-        Format("RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING_FOR_MEMORY CONTAINER={0} CAPACITY=given.1\n", container);
+    const std::string resize = Format(
+        "RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING_FOR_MEMORY CONTAINER={0} CAPACITY=given.1\n", container);
     ExpectRefusal(resize, 0);
     ASSERT_TRUE(RunSteps(unlock + resize + unlock));
     EXPECT_EQ(ResourceManager::Instance()->GetCapacity(container)->Value(), 7);
@@ -177,8 +183,9 @@ TEST_F(ResourceUnits, EachResourceIsBoundToAnEntityOfItsOwn) {
   ExpectRefusal("RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_FOR_NEW RESOURCES=given.3", 0);
   ExpectRefusal("RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_SINGLE_FOR_NEW RESOURCE=given.2", 0);
 
-  ASSERT_TRUE(RunSteps("RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_FOR_NEW RESOURCES=given.1\n"
-                       "RESOURCE_HANDLE_PROPERTY_BIND_ENTITY RESOURCE=given.2"));
+  ASSERT_TRUE(
+      RunSteps("RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_FOR_NEW RESOURCES=given.1\n"
+               "RESOURCE_HANDLE_PROPERTY_BIND_ENTITY RESOURCE=given.2"));
   EXPECT_FALSE(Same(boundTo(eggs[0]), boundTo(eggs[1])));
   for (const Ref<Resource>& egg : eggs) EXPECT_EQ(Get<Int64>(boundTo(egg), DynamicPropertyCode::DURABILITY), 5);
   EXPECT_TRUE(Same(boundTo(wood[0]), Subject()));
@@ -237,7 +244,8 @@ TEST_F(ResourceUnits, AToolWearsDownToNothing) {
   ExpectRefusal("RESOURCE_HANDLE_DURABILITY_REDUCE VALUE=1 RESOURCE=given.2", 0);
   ASSERT_TRUE(RunSteps("RESOURCE_HANDLE_DURABILITY_REDUCE VALUE=5 RESOURCE=given.1"));
   EXPECT_EQ(Dump(StackOf(Items::kAxe)->ExtraMap()), "{1: 0}");
-  EXPECT_THAT(Output<std::vector<Uid>>(Code::RESOURCE_HANDLE_DURABILITY_REDUCE), ElementsAre(StackOf(Items::kAxe)->Uid()));
+  EXPECT_THAT(Output<std::vector<Uid>>(Code::RESOURCE_HANDLE_DURABILITY_REDUCE),
+              ElementsAre(StackOf(Items::kAxe)->Uid()));
 }
 
 TEST_F(ResourceUnits, AHeldResourceIsGivenBackWhenAnotherTakesItsPlace) {
@@ -251,7 +259,8 @@ TEST_F(ResourceUnits, AHeldResourceIsGivenBackWhenAnotherTakesItsPlace) {
   EXPECT_TRUE(Same(Property(DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE), wood));
 
   const auto slots = [&] {
-    return StacksText(Get<Dictionary<int64_t, Resource>>(DynamicPropertyCode::RESOURCE_HANDLE_INTEGER_RESOURCE_MAP).Values());
+    return StacksText(
+        Get<Dictionary<int64_t, Resource>>(DynamicPropertyCode::RESOURCE_HANDLE_INTEGER_RESOURCE_MAP).Values());
   };
   ASSERT_TRUE(RunSteps(R"(
     RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING KEY=given.2 TID=Axe
