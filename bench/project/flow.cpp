@@ -1,3 +1,4 @@
+#include "base/text/text.h"
 #include "engine/frame/waiting.h"
 #include "support/figure.h"
 #include "support/project/whole_client.h"
@@ -39,7 +40,11 @@ class ClientWithFarm : public WholeClientTest {
       entity.set_parent(parent);
     }
     LogIn();
-    OnWorker([] { Logic().GetEntity(kPlot)->DynamicPropertyMap()->SetItem(DynamicPropertyCode::NON_NEG_INTEGER, 0); });
+    OnWorker([] {
+      for (const Tid property : {DynamicPropertyCode::LEVEL, DynamicPropertyCode::NON_NEG_INTEGER}) {
+        Logic().GetEntity(kPlot)->DynamicPropertyMap()->SetItem(property, 1);
+      }
+    });
   }
   void TestBody() override {}
 
@@ -66,7 +71,7 @@ class ClientWithFarm : public WholeClientTest {
     const double seconds = OnWorker([&] {
       return bench::Seconds([&] {
         for (int i = 0; i < requests; ++i) {
-          if (!Logic().DoNow(subject, flowTid, params, {})) throw Error("The flow failed");
+          if (!Logic().DoNow(subject, flowTid, params, {})) throw Error("The flow failed: " + Join(log.Errors(), "; "));
         }
       });
     });
