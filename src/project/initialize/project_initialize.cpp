@@ -1,6 +1,7 @@
 #include "project/initialize/project_initialize.h"
 
 #include "core/text/number_format.h"
+#include "core/utility/engine_life_state_utility.h"
 #include "engine/ui/ui_update.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
@@ -9,6 +10,7 @@
 #include "project/table/table_load.h"
 #include "project/table/text.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/activation.h"
 
 namespace project {
 namespace {
@@ -50,6 +52,11 @@ void SetForbidAsyncInitialize(bool forbid) {
   }
 }
 
+/// Code that keeps an object inactive for a while must give it back in the state that its renderer last asked for.
+void NoteActiveState(Ptr<SceneObject> object, bool active) {
+  if (const auto state = object->FindComponent<EngineLifeStateUtility>()) state->active = active;
+}
+
 }  // namespace
 
 DESCRIBE(ProjectInitialize, "Project.Initialize");
@@ -71,8 +78,8 @@ void ProjectInitialize::Initialize() {
       this, [this](std::span<const Weak<RectTransform>> rebuilt) { m_LayoutGuard.PerformUpdate(rebuilt); }));
   m_Subscriptions.push_back(FormManager::OpenPrepare.Subscribe(this, &Self::OnOpenPrepare));
   m_Subscriptions.push_back(FormManager::OpenEnd.Subscribe(this, &Self::OnOpenEnd));
-  // TODO(renderer): the DoActive hook of the activating renderer, and of the game's for several objects, sets `active`
-  // of the object's EngineLifeStateUtility, if it has one.
+  DRSceneObjectActive::DoActive = &NoteActiveState;
+  // TODO(data_renderer): the game's renderer that activates several objects gets the same DoActive.
   // TODO(scene): on AssetLoadForbidByInView::StartEvent and AssetLoadTemplateByInView::LoadOverEvent, every collider
   // in the object (inactive ones too) on the layer "Building" that has no navigation modifier gets a NavMeshModifier:
   // area 1, overriding, not ignored by the build.

@@ -1,4 +1,5 @@
 #include "core/text/number_format.h"
+#include "core/utility/engine_life_state_utility.h"
 #include "engine/animation/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
@@ -12,6 +13,7 @@
 #include "support/project/game_logic_test.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/activation.h"
 
 namespace project {
 namespace {
@@ -74,6 +76,14 @@ TEST_F(CompositionRoot, ScreensInitialiseAtOnceUntilTheFrameAfterTheLastNewFormH
   EXPECT_TRUE(atOnce);
   Step();
   EXPECT_FALSE(atOnce);
+}
+
+TEST_F(CompositionRoot, AnObjectsLifeStateFollowsItsRenderer) {
+  StartGame("");
+  DRSceneObjectActive::DoActive(SceneObject::Create("Plain"), true);
+  const auto state = SceneObject::Create("Watched")->AddComponent<EngineLifeStateUtility>();
+  DRSceneObjectActive::DoActive(state->Owner(), true);
+  EXPECT_TRUE(state->active);
 }
 
 TEST_F(CompositionRoot, RestingAnimatorsSitOutALayoutPass) {
