@@ -2,6 +2,7 @@
 // as the yield of the next level.
 #pragma once
 
+#include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
 namespace tarnwick {
@@ -62,7 +63,7 @@ class VariantReader : public EntityReader {
 template <class Base, class TOffset>
 class WithMainKeys final : public Base {
   REFLECTED(WithMainKeys);
-  static void Describe(DescriptionOf<Self> type) { type.Field(FIELD(offsets)); }
+  static void Describe(DescriptionOf<Self> type) { type.Field(FIELD(offsets), "动态属性偏移"); }
 
  public:
   using Offset = TOffset;
@@ -90,11 +91,14 @@ class WithMainKeys final : public Base {
 
 /// Registers the four substituting forms of a VariantReader, as `name` + "ForAny" and so on. Call it from ON_LOAD.
 template <class Base>
-void DescribeMainKeyForms(const std::string& name, std::string_view library = ISLAND_LIBRARY) {
-  DescribeAs<WithMainKeys<Base, MainKeyAny>>(name + "ForAny", library);
-  DescribeAs<WithMainKeys<Base, MainKeyCustomAny>>(name + "ForCustomAny", library);
-  DescribeAs<WithMainKeys<Base, MainKeyOffset>>(name + "ForOffset", library);
-  DescribeAs<WithMainKeys<Base, MainKeyCustomOffset>>(name + "ForCustomOffset", library);
+void DescribeMainKeyForms(const std::string& name, std::string_view menu = {}, std::string_view library = ISLAND_LIBRARY) {
+  auto describe = [&](const TypeInfo& type, const char* suffix, std::string_view menuSuffix) {
+    DescribeFamilyMember(type, name + suffix, menu, menuSuffix, library);
+  };
+  describe(TypeOf<WithMainKeys<Base, MainKeyAny>>(), "ForAny", "（绝对动态属性）");
+  describe(TypeOf<WithMainKeys<Base, MainKeyCustomAny>>(), "ForCustomAny", "（自定义绝对动态属性）");
+  describe(TypeOf<WithMainKeys<Base, MainKeyOffset>>(), "ForOffset", "（相对动态属性）");
+  describe(TypeOf<WithMainKeys<Base, MainKeyCustomOffset>>(), "ForCustomOffset", "（自定义相对动态属性）");
 }
 
 }  // namespace tarnwick

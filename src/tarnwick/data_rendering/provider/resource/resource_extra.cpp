@@ -19,4 +19,15 @@ ON_LOAD(ResourceExtras) {
   DescribeTypedForms<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
 }
 
+class DPResourceExtraTid : public ComputedProvider<Int64> {
+  REFLECTED(DPResourceExtraTid);
+
+  int64_t extraTid = 0;
+
+  int64_t Compute() override { return extraTid; }
+};
+DESCRIBE(DPResourceExtraTid, "Tarnwick.DataProvider")
+    .Menu("数据提供器/ 资源-扩展数据编号")
+    .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
+
 }  // namespace tarnwick
