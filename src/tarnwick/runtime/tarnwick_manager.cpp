@@ -7,7 +7,6 @@
 #include "orvanta/utility/routine_utility.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/data_rendering/base/data_binding.h"
-#include "tarnwick/data_rendering/renderer/scene_load.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/auto_flush.h"
 #include "tarnwick/runtime/entity_index.h"
@@ -17,10 +16,7 @@ namespace tarnwick {
 
 DESCRIBE(TarnwickManager, "Tarnwick");
 
-void TarnwickManager::InitializeOnLoad() {
-  DataBinding::InitializeOnLoad();
-  DRSceneLoadLast::InitializeOnLoad();
-}
+void TarnwickManager::InitializeOnLoad() { DataBinding::InitializeOnLoad(); }
 
 TarnwickManager::TarnwickManager()
     : m_EntityMap(EntityMap::New()),

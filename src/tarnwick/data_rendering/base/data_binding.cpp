@@ -2,11 +2,13 @@
 
 #include "orvanta/utility/base_utility.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace tarnwick {
 
 void DataBinding::InitializeOnLoad() {
   DataRendering::InitializeOnLoad();
+  DRSceneLoadLast::InitializeOnLoad();
   InitializeRelyHandlers();
 }
 

@@ -87,7 +87,8 @@ TEST_F(ResourceProviders, AChangeThatWasCommittedBeforeTheyBeganCountsOnce) {
   LogIn({});
   Commit({.addList = Inventory().Create(Goods::kWood, 4)});
   chosen->SetValue(Goods::kWood);
-  const Ptr<DataProvider> count = AddBound("DPResourceCountForDataProvider", {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}}),
+  const Ptr<DataProvider> count = AddBound("DPResourceCountForDataProvider",
+                                           {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}}),
                           stacks = AddBound("DPResourcesByCustomContainer", {{"containerTid", Goods::kBag}}),
                           uids = AddBound("DPResourceUidListByCustomContainer", {{"containerTid", Goods::kBag}});
   for (Ptr<DataProvider> provider : {count, stacks, uids}) provider->Value();
@@ -100,7 +101,8 @@ TEST_F(ResourceProviders, AChangeThatWasCommittedBeforeTheyBeganCountsOnce) {
 TEST_F(ResourceProviders, ACountFollowsStacksOrACurrency) {
   LogIn({{Goods::kWood, 12}, {Goods::kCoin, 50}});
   chosen->SetValue(Goods::kWood);
-  const Ptr<DataProvider> count = AddBound("DPResourceCountForDataProvider", {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}});
+  const Ptr<DataProvider> count =
+      AddBound("DPResourceCountForDataProvider", {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}});
   const Ref<Int64> shown = Cast<Int64>(count->Value());
   Change({.subTidMap = {{Goods::kWood, 5}, {Goods::kCoin, 1}}});
   EXPECT_EQ(shown->Value(), 7);
@@ -116,7 +118,8 @@ TEST_F(ResourceProviders, WhatIsNotThereYetArrivesWithoutBeingAskedFor) {
     return reference;
   };
   const Ptr<DataProvider> coins = keptBy(AddBound("DPResourceCurrencyCount", {{"containerTid", Goods::kPurse}})),
-                          room = keptBy(AddBound("DPResourceContainerCapacityByCustom", {{"containerTid", Goods::kBag}})),
+                          room =
+                              keptBy(AddBound("DPResourceContainerCapacityByCustom", {{"containerTid", Goods::kBag}})),
                           stack = keptBy(AddBound("DPResourceByUid", {{"dataProvider", Given(Int64::New(7))}}));
   LogIn({{Goods::kCoin, 50}});
   Change({.addList = {Resource::New(7, Goods::kStone, 3)}, .subTidMap = {{Goods::kCoin, 1}}});
@@ -129,7 +132,8 @@ TEST_F(ResourceProviders, WhatIsNotThereYetArrivesWithoutBeingAskedFor) {
 
 TEST_F(ResourceProviders, AShownStackIsReplacedOnlyForAnotherTid) {
   const Ref<Int64> count = Int64::New(Goods::kStone);
-  const Ptr<DataProvider> shown = AddBound("DPResourceCreateByTidCountForDataProvider", {{"dataProvider", Given(chosen)}, {"countDataProvider", Given(count)}});
+  const Ptr<DataProvider> shown = AddBound("DPResourceCreateByTidCountForDataProvider",
+                                           {{"dataProvider", Given(chosen)}, {"countDataProvider", Given(count)}});
   EXPECT_EQ(Stacks(shown), "none");
   Put(chosen, Goods::kWood);
   const Uid uid = Cast<Resource>(shown->Value())->Uid();
@@ -159,7 +163,8 @@ TEST_F(ResourceProviders, PackagesAreFilteredAndMerged) {
     EXPECT_EQ(Stacks(provider), expected) << type;
   }
 
-  const Ptr<DataProvider> firstTid = AddBound("DPResourceFirstTidForResourcePackage", {{"dataProvider", Given(chosen)}}),
+  const Ptr<DataProvider> firstTid =
+                              AddBound("DPResourceFirstTidForResourcePackage", {{"dataProvider", Given(chosen)}}),
                           time = AddBound("DPResourceTimeInPackage", {{"dataProvider", Given(chosen)}});
   EXPECT_TRUE(Shown<Int64>(firstTid) == Goods::kCoin && Shown<Int64>(time) == 0);
   Put(chosen, 2);
@@ -184,7 +189,8 @@ entity Mill = 100
 )");
   const Ref<Entity> mill = AddEntity("Mill");
   const FieldValues fields = {{"entity", AddBound("DPEntity", {{"entityTid", Tid{100}}})}, {"flowTid", Tid{101}}};
-  const Ptr<DataProvider> price = AddBound("DPResourcesInput", fields), next = AddBound("DPResourcesInputForCustomOffset", fields);
+  const Ptr<DataProvider> price = AddBound("DPResourcesInput", fields),
+                          next = AddBound("DPResourcesInputForCustomOffset", fields);
   SetField(*next, "offsets", std::vector<Any>{MainKeyCustomOffset{DynamicPropertyCode::LEVEL, 1}});
   EXPECT_EQ(Stacks(AddBound("DPResourcesOutput", fields)), "102x1 109x30 101x14");
   EXPECT_EQ(Stacks(price), "109x30 101x12");
@@ -199,8 +205,10 @@ entity Mill = 100
 
 TEST_F(ResourceProviders, AWaitingFlowShowsWhatItHolds) {
   const Ref<Entity> mill = Subject();
-  const Ptr<DataProvider> held = AddBound("DPResourcesByRunningFlow", {{"entity", AddBound("DPEntity", {{"entityTid", mill->Tid()}})},
-                                          {"flowTid", Tid{5}}, {"resourceType", ResourceFilter::Resource}});
+  const Ptr<DataProvider> held =
+      AddBound("DPResourcesByRunningFlow", {{"entity", AddBound("DPEntity", {{"entityTid", mill->Tid()}})},
+                                            {"flowTid", Tid{5}},
+                                            {"resourceType", ResourceFilter::Resource}});
   EXPECT_EQ(Stacks(held), "");
   const Ref<FlowRunning> flow = FlowRunning::New();
   mill->FlowRunningMap()->SetItem(5, flow);
@@ -268,7 +276,8 @@ TEST_F(FormulaProviders, AnInputFollowsTheCountsOnceThereAreAny) {
   chosen->SetValue(1);
   const Ptr<GivenProvider> counts = Given(nullptr);
   const auto add = [&](std::string_view type, Ref<Int64> source, int limitType) {
-    const Ptr<DataProvider> provider = AddBound(type, {{"dataProvider", Given(source)}, {"entityDataProvider", machine}, {"countMapDataProvider", counts}});
+    const Ptr<DataProvider> provider = AddBound(
+        type, {{"dataProvider", Given(source)}, {"entityDataProvider", machine}, {"countMapDataProvider", counts}});
     const FieldInfo& field = *provider->GetTypeInfo().FindField("limitType");
     field.Type().SetInteger(field.In(*provider), limitType);
     return provider;

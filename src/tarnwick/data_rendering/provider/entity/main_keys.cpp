@@ -4,10 +4,18 @@
 
 namespace tarnwick {
 
-DESCRIBE(MainKeyAny, "Tarnwick.DataProvider").Field(FIELD(dynamicPropertyId), "动态属性编号").Field(FIELD(value), "动态属性偏移");
-DESCRIBE(MainKeyCustomAny, "Tarnwick.DataProvider").Field(FIELD(dynamicPropertyId), "动态属性编号").Field(FIELD(value), "动态属性值");
-DESCRIBE(MainKeyOffset, "Tarnwick.DataProvider").Field(FIELD(dynamicPropertyId), "动态属性编号").Field(FIELD(offset), "动态属性偏移");
-DESCRIBE(MainKeyCustomOffset, "Tarnwick.DataProvider").Field(FIELD(dynamicPropertyId), "动态属性编号").Field(FIELD(offset), "动态属性偏移");
+DESCRIBE(MainKeyAny, "Tarnwick.DataProvider")
+    .Field(FIELD(dynamicPropertyId), "动态属性编号")
+    .Field(FIELD(value), "动态属性偏移");
+DESCRIBE(MainKeyCustomAny, "Tarnwick.DataProvider")
+    .Field(FIELD(dynamicPropertyId), "动态属性编号")
+    .Field(FIELD(value), "动态属性值");
+DESCRIBE(MainKeyOffset, "Tarnwick.DataProvider")
+    .Field(FIELD(dynamicPropertyId), "动态属性编号")
+    .Field(FIELD(offset), "动态属性偏移");
+DESCRIBE(MainKeyCustomOffset, "Tarnwick.DataProvider")
+    .Field(FIELD(dynamicPropertyId), "动态属性编号")
+    .Field(FIELD(offset), "动态属性偏移");
 
 OrderedMap<Tid, Ref<Int64>> MainKeysOf(const Entity& entity) {
   OrderedMap<Tid, Ref<Int64>> mainKeys;

@@ -91,7 +91,8 @@ class WithMainKeys final : public Base {
 
 /// Registers the four substituting forms of a VariantReader, as `name` + "ForAny" and so on. Call it from ON_LOAD.
 template <class Base>
-void DescribeMainKeyForms(const std::string& name, std::string_view menu = {}, std::string_view library = ISLAND_LIBRARY) {
+void DescribeMainKeyForms(const std::string& name, std::string_view menu = {},
+                          std::string_view library = ISLAND_LIBRARY) {
   auto describe = [&](const TypeInfo& type, const char* suffix, std::string_view menuSuffix) {
     DescribeFamilyMember(type, name + suffix, menu, menuSuffix, library);
   };

@@ -36,7 +36,8 @@ class FormulaList : public DataProviderOf<List<Int64>> {
     if (Is<PropertyMap>(item.obj)) return OnPropertyReplaced(item.key.int64Value());
     const Tid formulaTid = item.Element<Int64>()->Value();
     if (!Catalogue() || Result()->GetItemIndexByValue(formulaTid) >= 0) return;
-    if (BelongsTo(formulaTid, dataProvider->Tid()) && IsAvailable(formulaTid)) Result()->AddItem(Int64::New(formulaTid));
+    if (BelongsTo(formulaTid, dataProvider->Tid()) && IsAvailable(formulaTid))
+      Result()->AddItem(Int64::New(formulaTid));
   }
 
   void OnEachItemDeleted(const ItemEvent& item) override {
@@ -50,7 +51,8 @@ class FormulaList : public DataProviderOf<List<Int64>> {
 
   bool IsAvailable(Tid formulaTid) const {
     const Ref<List<Int64>> researched = Researched();
-    const bool known = Catalogue()->GetStudy(formulaTid) < 1 || (researched && researched->GetItemIndexByValue(formulaTid) >= 0);
+    const bool known =
+        Catalogue()->GetStudy(formulaTid) < 1 || (researched && researched->GetItemIndexByValue(formulaTid) >= 0);
     if (!known || !NeedsConditions()) return known;
     const std::vector<Tid> conditions = Catalogue()->GetConditions(formulaTid);
     return conditions.empty() || TaskManager::Instance()->IsCompleteOrOver(conditions);
@@ -59,14 +61,17 @@ class FormulaList : public DataProviderOf<List<Int64>> {
   /// Where the property is stored; a property that the tables do not know counts as global.
   Ref<PropertyMap> Properties() const {
     const RowPtr<DynamicPropertyTable> property = DynamicPropertyTable::Get(propertyTid);
-    const auto group = property ? DynamicPropertyGroupTable::Get(property->groupId) : RowPtr<DynamicPropertyGroupTable>();
+    const auto group =
+        property ? DynamicPropertyGroupTable::Get(property->groupId) : RowPtr<DynamicPropertyGroupTable>();
     const bool onEntity = group && group->target == DynamicPropertyGroupTable::StorageTarget::Entity;
     return onEntity ? dataProvider->DynamicPropertyMap() : TarnwickManager::Instance()->GetDynamicProperties();
   }
 
   Ref<List<Int64>> Researched() const { return Cast<List<Int64>>(Properties()->GetItem(propertyTid)); }
 };
-DESCRIBE(FormulaList, "Tarnwick.DataProvider.ResourceComposeStatic").Relied(FIELD(dataProvider)).Field(FIELD(propertyTid));
+DESCRIBE(FormulaList, "Tarnwick.DataProvider.ResourceComposeStatic")
+    .Relied(FIELD(dataProvider))
+    .Field(FIELD(propertyTid));
 
 namespace {
 

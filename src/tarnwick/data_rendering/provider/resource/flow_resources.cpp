@@ -58,7 +58,8 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
     Tid handledBy = 0;
     TarnwickUtility::ForeachReverse(flow->computeUnits, [&](const FlowNode& node) {
       const Tid unit = node.computeUnitTid;
-      if (unit == ComputeUnitCode::RESOURCE_HANDLE_INPUT || unit == ComputeUnitCode::RESOURCE_HANDLE_OUTPUT) handledBy = unit;
+      if (unit == ComputeUnitCode::RESOURCE_HANDLE_INPUT || unit == ComputeUnitCode::RESOURCE_HANDLE_OUTPUT)
+        handledBy = unit;
       if (unit != ComputeUnitCode::RESOURCE_PACKAGE_PARSE || handledBy != HandlingUnit()) return;
       if (const std::optional<Tid> package = PackageOf(node, variant, target.Uid())) packages.push_back(*package);
     });
@@ -66,7 +67,8 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
   }
 
   static std::optional<Tid> PackageOf(const FlowNode& node, RowPtr<EntityVariant> variant, Uid entityUid) {
-    const int64_t* propertyId = node.staticPropertyMap.Find(ComputeUnitCode::PropertyCode::RESOURCE_PACKAGE_PARSE_PACKAGE_ID);
+    const int64_t* propertyId =
+        node.staticPropertyMap.Find(ComputeUnitCode::PropertyCode::RESOURCE_PACKAGE_PARSE_PACKAGE_ID);
     if (!propertyId) return std::nullopt;
     const auto texts = TarnwickUtility::GetStaticValue(variant, entityUid, *propertyId);
     return texts && !texts->empty() ? ParseInt64(texts->front()) : std::nullopt;
@@ -122,11 +124,14 @@ class RunningFlowStacks : public ComputedProvider<List<Resource>, FlowResourceRe
 }  // namespace
 
 ON_LOAD(FlowResources) {
-  DescribeMainKeyForms<DPResourcesInput>("Tarnwick.DataProvider.DPResourcesInput", "数据提供器/ 资源-计算流程需要投入的资源");
-  DescribeMainKeyForms<DPResourcesOutput>("Tarnwick.DataProvider.DPResourcesOutput", "数据提供器/ 资源-计算流程产出的资源");
+  DescribeMainKeyForms<DPResourcesInput>("Tarnwick.DataProvider.DPResourcesInput",
+                                         "数据提供器/ 资源-计算流程需要投入的资源");
+  DescribeMainKeyForms<DPResourcesOutput>("Tarnwick.DataProvider.DPResourcesOutput",
+                                          "数据提供器/ 资源-计算流程产出的资源");
   DescribeAs<RunningFlowStacks<&FlowRunningData::ResourceList>>("Tarnwick.DataProvider.DPResourcesByRunningFlow")
       .Menu("数据提供器/ 资源-运行中计算流程的资源");
-  DescribeAs<RunningFlowStacks<&FlowRunningData::StashResourceList>>("Tarnwick.DataProvider.DPResourcesByRunningFlowStash")
+  DescribeAs<RunningFlowStacks<&FlowRunningData::StashResourceList>>(
+      "Tarnwick.DataProvider.DPResourcesByRunningFlowStash")
       .Menu("数据提供器/ 资源-运行中计算流程暂存器中的资源");
 }
 

@@ -69,7 +69,8 @@ class InContainer : public StackSelection {
 
   Tid ContainerTid() const override { return containerTid; }
 };
-DESCRIBE(InContainer, "Tarnwick.DataProvider").Field(FIELD(containerTid), "资源容器类型", ResourceContainerTidAttribute{});
+DESCRIBE(InContainer, "Tarnwick.DataProvider")
+    .Field(FIELD(containerTid), "资源容器类型", ResourceContainerTidAttribute{});
 
 class OfType : public InContainer {
   REFLECTED(OfType);
@@ -204,29 +205,38 @@ void NameSelection(const std::string& name, std::string_view menu) {
 }  // namespace
 
 ON_LOAD(StackSelections) {
-  NameSelection<FirstStackOf<OfType>>("DPResourceByContainerAndCustomResourceType", "数据提供器/ 资源-按容器及类型（第一个）");
-  NameSelection<FirstStackOf<OfProvidedType>>("DPResourceByContainerAndResourceType", "数据提供器/ 资源-按容器及动态类型（第一个）");
+  NameSelection<FirstStackOf<OfType>>("DPResourceByContainerAndCustomResourceType",
+                                      "数据提供器/ 资源-按容器及类型（第一个）");
+  NameSelection<FirstStackOf<OfProvidedType>>("DPResourceByContainerAndResourceType",
+                                              "数据提供器/ 资源-按容器及动态类型（第一个）");
 
   NameSelection<StackList<OfTid>>("DPResources", "数据提供器/ 资源-按编号");
   NameSelection<StackList<OfProvidedTid>>("DPResourcesForDataProvider", "数据提供器/ 资源-按动态编号");
   NameSelection<StackList<InProvidedContainer>>("DPResourcesByContainer", "数据提供器/ 资源-按动态容器");
-  NameSelection<StackList<OfProvidedTypeInProvidedContainer>>("DPResourcesByContainerAndResourceType", "数据提供器/ 资源-按动态容器及动态类型");
+  NameSelection<StackList<OfProvidedTypeInProvidedContainer>>("DPResourcesByContainerAndResourceType",
+                                                              "数据提供器/ 资源-按动态容器及动态类型");
   NameSelection<StackList<InContainer>>("DPResourcesByCustomContainer", "数据提供器/ 资源-按容器");
-  NameSelection<StackList<OfType>>("DPResourcesByCustomContainerAndCustomResourceType", "数据提供器/ 资源-按容器及类型");
-  NameSelection<StackList<OfProvidedType>>("DPResourcesByCustomContainerAndResourceType", "数据提供器/ 资源-按容器及动态类型");
+  NameSelection<StackList<OfType>>("DPResourcesByCustomContainerAndCustomResourceType",
+                                   "数据提供器/ 资源-按容器及类型");
+  NameSelection<StackList<OfProvidedType>>("DPResourcesByCustomContainerAndResourceType",
+                                           "数据提供器/ 资源-按容器及动态类型");
 
   NameSelection<UidList<InProvidedContainer>>("DPResourceUidListByContainer", "数据提供器/ 资源唯一编号-按动态容器");
-  NameSelection<UidList<OfProvidedTypeInProvidedContainer>>("DPResourceUidListByContainerAndResourceType", "数据提供器/ 资源唯一编号-按动态容器及动态类型");
+  NameSelection<UidList<OfProvidedTypeInProvidedContainer>>("DPResourceUidListByContainerAndResourceType",
+                                                            "数据提供器/ 资源唯一编号-按动态容器及动态类型");
   NameSelection<UidList<InContainer>>("DPResourceUidListByCustomContainer", "数据提供器/ 资源唯一编号-按容器");
-  NameSelection<UidList<OfType>>("DPResourceUidListByCustomContainerAndCustomResourceType", "数据提供器/ 资源唯一编号-按容器及类型");
-  NameSelection<UidList<OfProvidedType>>("DPResourceUidListByCustomContainerAndResourceType", "数据提供器/ 资源唯一编号-按容器及动态类型");
+  NameSelection<UidList<OfType>>("DPResourceUidListByCustomContainerAndCustomResourceType",
+                                 "数据提供器/ 资源唯一编号-按容器及类型");
+  NameSelection<UidList<OfProvidedType>>("DPResourceUidListByCustomContainerAndResourceType",
+                                         "数据提供器/ 资源唯一编号-按容器及动态类型");
 }
 
 /// How much of a resource the container holds; for a currency, how much the player has.
 class DPResourceCountForDataProvider : public ComputedProvider<Int64, OfProvidedTid> {
   REFLECTED(DPResourceCountForDataProvider);
 
-  void Subscribe() override { Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceChanged); 
+  void Subscribe() override {
+    Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceChanged);
     Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyChanged);
   }
 
@@ -240,7 +250,8 @@ class DPResourceCountForDataProvider : public ComputedProvider<Int64, OfProvided
   }
 
   int64_t Compute() override {
-    if (const Ref<Int64> currency = ResourceManager::Instance()->GetCurrencyByTid(*dataProvider)) return currency->Value();
+    if (const Ref<Int64> currency = ResourceManager::Instance()->GetCurrencyByTid(*dataProvider))
+      return currency->Value();
     int64_t total = 0;
     for (const Ref<Resource>& stack : Selected()) total += std::max<int64_t>(stack->Count(), 0);
     return total;
@@ -266,6 +277,8 @@ class DPResourceByUid : public DataProviderOf<Resource> {
     if (stack->Uid() == *dataProvider) ReDoInitialize();
   }
 };
-DESCRIBE(DPResourceByUid, "Tarnwick.DataProvider").Menu("数据提供器/ 资源-按唯一编号").Relied(FIELD(dataProvider), "资源唯一编号");
+DESCRIBE(DPResourceByUid, "Tarnwick.DataProvider")
+    .Menu("数据提供器/ 资源-按唯一编号")
+    .Relied(FIELD(dataProvider), "资源唯一编号");
 
 }  // namespace tarnwick
