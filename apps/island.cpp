@@ -4,12 +4,14 @@
 #include <iostream>
 
 #include "base/system/files.h"
+#include "base/text/text.h"
 #include "engine/assets/scenes.h"
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
 #include "engine/play/script_player.h"
 #include "engine/sdk/platform.h"
 #include "engine/window/window.h"
+#include "project/network/network_settings.h"
 #include "startup/startup.h"
 
 namespace {
@@ -24,6 +26,15 @@ struct Options {
   std::string script;
 };
 
+void UseServer(const std::string& hostAndPort) {
+  const size_t colon = hostAndPort.rfind(':');
+  const int port = colon == std::string::npos ? 0 : ParseInt32(hostAndPort.substr(colon + 1)).value_or(0);
+  if (colon == 0 || port < 1 || port > 65535) throw CLI::ValidationError("--server", "expected HOST:PORT");
+  project::NetworkSettings& settings = project::NetworkSettings::Current();
+  settings.UrlForDev = settings.UrlForZendikSdk = settings.UrlForQuorleSdk = {hostAndPort.substr(0, colon)};
+  settings.port = port;
+}
+
 void DeclareOptions(CLI::App& line, Options& options) {
   line.set_version_flag("--version", std::string(Device::ApplicationVersion()));
   line.add_flag("--headless", options.window.headless, "Draw off screen; needs no display");
@@ -31,6 +42,7 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
+  line.add_option_function<std::string>("--server", UseServer, "Play on this server")->type_name("HOST:PORT");
   line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")
       ->capture_default_str();
 }

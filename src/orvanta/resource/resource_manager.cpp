@@ -198,14 +198,9 @@ ResourceArray ResourceManager::Add(Ptr<Resource> resource, int64_t count) {
 }
 
 void ResourceManager::ReserveUid(Uid resourceUid) {
-  if (resourceUid <= m_UidCeiling / 2) return;  // somebody else's
+  if (resourceUid <= kLocalUidCeiling / 2) return;  // somebody else's
   Uid last = m_MinUid;
   while (resourceUid < last && !m_MinUid.compare_exchange_weak(last, resourceUid)) continue;
-}
-
-void ResourceManager::SetLocalUidCeiling(Uid ceiling) {
-  m_UidCeiling = ceiling;
-  m_MinUid = ceiling;
 }
 
 }  // namespace orvanta

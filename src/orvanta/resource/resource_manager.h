@@ -37,6 +37,7 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
 
   /// As a lookup's container: the home container of the tid.
   static constexpr Tid kHomeContainer = -1;
+  /// Local uids count down from here, within the upper half.
   static constexpr Uid kLocalUidCeiling = Uid{1} << 52;
 
   /// May be absent. Install it before the singletons are initialised.
@@ -92,9 +93,8 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
 
   /// Keeps Create from handing out the uid of a stack that was stored elsewhere, until the next login. Any thread.
   void ReserveUid(Uid resourceUid);
-  /// Local uids count down from the ceiling, within its upper half. A server takes a ceiling of its own before it loads
-  /// an inventory, so that its uids never meet its client's.
-  void SetLocalUidCeiling(Uid ceiling);
+  /// For a server, at start-up: new stacks take their uids from here, so that they never meet its client's local ones.
+  void SetUidSource(std::function<Uid()> next) { m_UidSource = std::move(next); }
 
   // Packages. `time` is in milliseconds. A package that names a tid twice is a KeyError.
   ResourceArray ParsePackage(Tid packageTid, const CountTransform& func = nullptr, bool unpackBox = false);
@@ -152,7 +152,7 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   void ResetCapacity(const CountMap& capacityMap);
   void ResetCurrency(const CountMap& currencyMap);
 
-  Uid GenerateUid() { return --m_MinUid; }
+  Uid GenerateUid() { return m_UidSource ? m_UidSource() : --m_MinUid; }
 
   bool Transact(Tid containerTid, const ResourceChangeSet& change, ChangeMode mode);
   bool Transact(Tid containerTid, Tid packageTid, PackageHandleType handleType, int64_t& time, ChangeMode mode);
@@ -168,7 +168,7 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   const Ref<List<Int64>> m_UnlockResourceList = List<Int64>::New();
   ResourceArray m_DeleteResourceList;
   ResourceArray m_RemainResourceList;
-  std::atomic<Uid> m_UidCeiling = kLocalUidCeiling;
+  std::function<Uid()> m_UidSource;
   /// The last local uid handed out. No rollback gives one back.
   std::atomic<Uid> m_MinUid = kLocalUidCeiling;
 };

@@ -80,7 +80,7 @@ void ResourceManager::OnLogin(Ptr<ResourceContainerMap> resourceMap, Ptr<Currenc
     if (given) given->Recycle();
   }
 
-  m_MinUid = m_UidCeiling.load();
+  m_MinUid = kLocalUidCeiling;
   for (const auto& [containerTid, container] : m_ResourceContainerMap) {
     for (const Ref<Resource>& stack : container->Resources()) ReserveUid(stack->Uid());
   }

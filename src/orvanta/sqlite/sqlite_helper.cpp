@@ -7,6 +7,9 @@
 namespace orvanta {
 namespace {
 
+/// How long a statement waits for another process that has the file.
+constexpr int kBusyMilliseconds = 3000;
+
 /// In backticks: SQLite takes a double-quoted name that matches no column for a text.
 std::string QuoteName(const std::string& name) { return "`" + Replace(name, "`", "``") + "`"; }
 
@@ -41,6 +44,7 @@ SqLiteHelper::Texts CurrentRow(sqlite3_stmt* statement) {
 SqLiteHelper::SqLiteHelper(const Path& file, Synchronous synchronous) {
   try {
     if (sqlite3_open(file.c_str(), &m_DbConnection) != SQLITE_OK) ThrowLastError();
+    sqlite3_busy_timeout(m_DbConnection, kBusyMilliseconds);
     ExecuteQuery(synchronous == Synchronous::Off ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL");
   } catch (const SqLiteError& error) {
     Log::Error("==SQLiteConnection err=={0}: {1}", file, error.what());

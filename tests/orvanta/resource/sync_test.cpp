@@ -47,7 +47,7 @@ TEST_F(InventoryTest, LocalUidsContinueBelowThoseOfTheLogin) {
   login();
   EXPECT_EQ(inventory->Create(M::kAxe, 1)[0]->Uid(), kStored - 1);
 
-  inventory->SetLocalUidCeiling(1000);
+  inventory->SetUidSource([] { return 999; });
   login();
   EXPECT_EQ(inventory->Create(M::kAxe, 1)[0]->Uid(), 999);
 }

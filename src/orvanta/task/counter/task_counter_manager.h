@@ -20,6 +20,9 @@ class TaskCounterManager : public SingletonOf<TaskCounterManager>, public ITrans
 
   int32_t Priority() const override { return TransactionManager::Instance()->Priority() + 100; }
 
+  const Ref<CounterMap>& GetCounterMap() const { return m_CounterMap; }
+  const Ref<DynamicCounterMap>& GetDynamicCounterMap() const { return m_DynamicCounterMap; }
+
   // The live values. A counter that is not there is logged, and gives none.
   Ref<Int64> GetCounter(Tid counterTid) const;
   Ref<CounterMap> GetCounters(Tid counterTid) const;

@@ -1,0 +1,95 @@
+#include "server/role/client_changes.h"
+
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/interface_implement/logic/logic_merge.h"
+#include "project/protobuf/message.h"
+#include "project/structure/resource_utility.h"
+#include "project/structure/task_utility.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace server {
+namespace {
+
+void ApplyClientStacks(const pb::data_sync& changes) {
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  for (const auto& [tid, uids] : changes.delete_resources()) {
+    const Ref<ResourceContainer> container = inventory->GetResourceContainer(tid);
+    if (!container) continue;
+    for (const Uid uid : uids.value()) container->DeleteByUid(uid);
+  }
+  for (const auto& [tid, update] : SortedByKey(changes.update_resources())) {
+    inventory->UnlockContainer(tid, update.capacity(), /*ignoreUnlocked=*/true);
+    const Ref<ResourceContainer> container = inventory->GetResourceContainer(tid);
+    container->SetCapacity(update.capacity());
+    for (const pb::resource& stack : update.resources()) {
+      container->DeleteByUid(stack.uid());
+      container->Resources()->AddItem(project::ResourceUtility::NewResource(stack));
+    }
+  }
+}
+
+void ApplyClientResources(const pb::data_sync& changes) {
+  ApplyClientStacks(changes);
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  for (const auto& [tid, currency] : SortedByKey(changes.update_resource_currencies())) {
+    inventory->GetAllCurrencyContainers()->SetItem(
+        tid, ResourceCurrencyContainer::New(currency.capacity(), currency.value()));
+  }
+  List<Int64>& unlocked = *inventory->GetUnlockResourceList();
+  for (const Tid tid : changes.update_unlock_resources()) {
+    if (unlocked.GetItemIndexByValue(tid) < 0) unlocked.AddItem(Int64::New(tid));
+  }
+}
+
+void ApplyClientTasks(const pb::data_sync& changes) {
+  TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
+  for (const Tid tid : changes.delete_tasks()) tasks.DelItem(tid);
+  for (const auto& [tid, instances] : SortedByKey(changes.update_tasks())) {
+    tasks.DelItem(tid);
+    tasks.SetItem(tid, List<Task>::New(instances.value(), &TaskUtility::NewTask));
+  }
+
+  const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
+  for (const auto& [tid, value] : changes.update_task_counters()) counters->OnTaskCounterReset({tid, 0, value});
+  for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
+    for (const auto& [dynamicId, value] : values.value()) counters->OnTaskCounterReset({tid, dynamicId, value});
+  }
+}
+
+void ApplyClientEntity(Uid uid, const pb::entity& message) {
+  if (message.uid() != uid) throw KeyError(Format("Entity {0} is filed under {1}", message.uid(), uid));
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  const Ref<Entity> held = logic->GetEntity(uid);
+  if (held && held->Tid() == message.tid() && held->Index() == message.index() && held->Parent() == message.parent()) {
+    MergeEntity(*held, message);
+    return;
+  }
+  logic->RemoveEntity(uid);
+  logic->AddEntity(ReadEntity(message));
+}
+
+void ApplyClientLogic(const pb::data_sync& changes) {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  for (const Uid uid : changes.delete_entities()) logic->RemoveEntity(uid);
+  for (const auto& [uid, entity] : SortedByKey(changes.update_entities())) ApplyClientEntity(uid, entity);
+
+  PropertyMap& properties = *logic->GetDynamicProperties();
+  for (const Tid tid : changes.delete_dynamic_properties()) properties.DelItem(tid);
+  for (const auto& [tid, message] : SortedByKey(changes.update_dynamic_properties())) {
+    if (const Ref<Object> value = ReadDynamicProperty(tid, message)) ResetDynamicProperty(properties, tid, value);
+  }
+}
+
+}  // namespace
+
+void ApplyClientChanges(const pb::data_sync& changes) {
+  TransactionScope transaction;
+  ApplyClientResources(changes);
+  ApplyClientTasks(changes);
+  ApplyClientLogic(changes);
+  transaction.Commit(/*requireSync=*/false);
+}
+
+}  // namespace server

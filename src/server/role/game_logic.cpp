@@ -1,0 +1,148 @@
+#include "server/role/game_logic.h"
+
+#include <future>
+
+#include "base/system/clock.h"
+#include "orvanta/base/singleton_manager.h"
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/handle/task_handle_auto_start.h"
+#include "orvanta/task/task_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/time/time.h"
+#include "project/initialize/game_services.h"
+#include "project/interface_implement/logic/logic_changes.h"
+#include "project/interface_implement/logic/tarnwick_data_persistent_implement.h"
+#include "project/interface_implement/resource/resource_changes.h"
+#include "project/interface_implement/resource/resource_implement.h"
+#include "project/interface_implement/task/task_changes.h"
+#include "project/interface_implement/task/task_counter_implement.h"
+#include "project/interface_implement/task/task_implement.h"
+#include "project/table/container.schema.h"
+#include "project/talk/talk_manager.h"
+#include "server/role/client_changes.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace server {
+namespace {
+
+template <class... Managers>
+void StartManagers() {
+  (SingletonManager::CreateModule<Managers>(), ...);
+  SingletonManager::Initialize();
+}
+
+/// One without a base capacity is left for a flow to unlock.
+void OpenContainers() {
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  TransactionScope transaction;
+  for (const ResourceContainerTable& row : ResourceContainerTable::Get()) {
+    if (row.base_capacity <= 0) continue;
+    if (ResourceManager::ExternalAction()->GetContainerType(row.tid) == ContainerType::Currency) {
+      inventory->UnlockCurrencyContainer(row.tid, row.base_capacity, /*ignoreUnlocked=*/true);
+    } else {
+      inventory->UnlockContainer(row.tid, row.base_capacity, /*ignoreUnlocked=*/true);
+    }
+  }
+  transaction.Commit(/*requireSync=*/false);
+}
+
+/// A resource is unlocked by the first stack of it that the player has.
+void UnlockResourcesOf(const pb::data_sync& changes) {
+  List<Int64>& unlocked = *ResourceManager::Instance()->GetUnlockResourceList();
+  TransactionScope transaction;
+  for (const auto& [containerTid, container] : changes.update_resources()) {
+    for (const pb::resource& stack : container.resources()) {
+      if (unlocked.GetItemIndexByValue(stack.tid()) < 0) unlocked.AddItem(Int64::New(stack.tid()));
+    }
+  }
+  transaction.Commit(/*requireSync=*/false);
+}
+
+void WriteChangedCounters(pb::data_sync& changes) {
+  const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
+  for (const auto& change : CommittedCounterPushes(*counters->GetCounterMap())) {
+    (*changes.mutable_update_task_counters())[change.counter_id()] = change.value();
+  }
+  for (const auto& change : CommittedCounterPushes(*counters->GetDynamicCounterMap())) {
+    auto& values = *(*changes.mutable_update_task_dynamic_counters())[change.counter_id()].mutable_value();
+    values[change.dynamic_id()] = change.value();
+  }
+}
+
+}  // namespace
+
+GameLogic::GameLogic() {
+  InstallGameServices(Authority::ThisProcess);
+  StartManagers<ThreadManager, LocalizationManager, TransactionManager, ResourceManager, TaskCounterManager,
+                TaskManager, TalkManager, TarnwickManager>();
+  TaskManager::Instance()->RemoveTaskHandle<TaskHandleAutoStart>();
+  TaskManager::Instance()->RemoveTaskHandle<TaskHandleAutoComplete>();
+  ResourceManager::Instance()->SetUidSource([this] { return ++m_LastUid; });
+  TransactionManager::Instance()->Register(this, Int64::New());
+}
+
+GameLogic::~GameLogic() { SingletonManager::ReleaseAll(); }
+
+GameLogic::Commits GameLogic::Load(const RoleState& state, Uid lastUid) {
+  m_LastUid = lastUid;
+  Time::SetServerTime(Clock::WallMilliseconds(), 0);
+  return Run([&] {
+    ResourceImplement::Installed()->Login({});  // containers that stayed would keep their capacities
+    ResourceImplement::Installed()->Login(state.resources);
+    OpenContainers();
+    TaskCounterImplement::Installed()->Login(state.tasks);
+    TaskImplement::Installed()->Login(state.tasks);
+    TarnwickDataPersistentImplement::Installed()->Login(state.logic);
+  });
+}
+
+GameLogic::Commits GameLogic::Apply(const pb::data_sync& changes) {
+  return Run([&] {
+    ApplyClientChanges(changes);
+    m_Commits.clear();
+    UnlockResourcesOf(changes);
+  });
+}
+
+GameLogic::Commits GameLogic::Run(const std::function<void()>& work) {
+  const auto task = std::make_shared<std::packaged_task<Commits()>>([&] {
+    m_Commits.clear();
+    work();
+    for (size_t i = 0, count = m_Commits.size(); i < count; ++i) UnlockResourcesOf(pb::data_sync(m_Commits[i].state));
+    if (m_RecordingError) std::rethrow_exception(std::exchange(m_RecordingError, nullptr));
+    return std::exchange(m_Commits, {});
+  });
+  std::future<Commits> result = task->get_future();
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  threads->Do(nullptr, [task] { (*task)(); }, "GameLogic.Run");
+  result.wait();
+
+  // Nothing here listens to the change events, but they must not pile up.
+  do threads->Update(0, 0);
+  while (!threads->MainDoOver());
+  return result.get();
+}
+
+void GameLogic::Commit() try {
+  if (TransactionManager::Instance()->Layer() > 1) return;
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  const TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+
+  Changes changes{.tasks = CommittedTaskPush(tasks)};
+  WriteCommittedResources(*inventory->GetAllResourceContainers(), changes.state);
+  WriteCommittedCurrencies(*inventory->GetAllCurrencyContainers(), changes.state);
+  WriteCommittedUnlocks(*inventory->GetUnlockResourceList(), changes.state);
+  WriteCommittedTasks(tasks, changes.state);
+  WriteChangedCounters(changes.state);
+  WriteCommittedEntities(*logic->GetEntities(), changes.state);
+  WriteCommittedProperties(*logic->GetDynamicProperties(), changes.state);
+  if (changes.state.ByteSizeLong() > 0) m_Commits.push_back(std::move(changes));
+} catch (...) {
+  m_RecordingError = std::current_exception();
+}
+
+}  // namespace server

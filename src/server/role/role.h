@@ -1,0 +1,54 @@
+#pragma once
+
+#include "project/protobuf/net_logic.pb.h"
+#include "server/role/pushes.h"
+
+namespace server {
+
+/// A role that is being played. Whatever a call changes is on the disk when it returns. After an error the managers
+/// may be ahead of the disk, so the role must not be used any more.
+class Role {
+ public:
+  static constexpr int64_t kServerId = 1;
+
+  /// The caller holds the role's lock.
+  Role(Database& database, GameLogic& logic, Uid id);
+  Role(const Role&) = delete;
+  ~Role();
+
+  Uid Id() const { return m_Id; }
+
+  /// Comes first.
+  pb::net_login_back LogIn(bool reconnect);
+  /// `seq` is that of the request.
+  void Sync(const pb::data_sync& changes, int64_t seq);
+  /// For every other request, before it is served: its number may show that the client has had the last confirmation.
+  void NoteRequest(int64_t seq);
+
+  /// Fills in all of `reply` but the uids.
+  void RunFlows(const pb::net_tarnwick& request, pb::net_tarnwick_back& reply);
+  bool ChangeCounter(int64_t command, const pb::net_counter_change& request);
+  bool ChangeTasks(int64_t command, const pb::net_task_request& request);
+  /// Fills in all of `reply` but the talk.
+  void FinishTalk(Tid talkId, pb::net_talk_over_back& reply);
+  bool Rename(const std::string& name);
+
+  /// What the client must be told of the calls so far, ahead of their reply.
+  std::vector<Push> TakePushes() { return std::exchange(m_Pushes, {}); }
+
+ private:
+  bool Perform(const std::function<bool()>& request);
+  /// Saves the record, `known`, which the client needs no push for, and then the commits.
+  void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {});
+
+  Database& m_Database;
+  GameLogic& m_Logic;
+  const Uid m_Id;
+  RoleStore m_Store;
+  RoleRecord m_Record;
+  /// Of the request that brought the record's last sync; nothing if that was before this login.
+  std::optional<int64_t> m_SyncSeq;
+  std::vector<Push> m_Pushes;
+};
+
+}  // namespace server

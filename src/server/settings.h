@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/system/files.h"
+#include "server/common.h"
+
+namespace server {
+
+struct Settings {
+  std::string address = "127.0.0.1";
+  /// 0 takes a free one.
+  int port = 0;
+  std::string proofText;
+  /// Where the roles are saved.
+  Path folder;
+  /// A client sends a heartbeat after 30 s in which it has heard nothing.
+  double silenceSeconds = 90;
+};
+
+}  // namespace server

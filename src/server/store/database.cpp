@@ -1,0 +1,73 @@
+#include "server/store/database.h"
+
+#include "base/text/text.h"
+#include "project/protobuf/message.h"
+
+namespace server {
+namespace {
+
+constexpr char kRolesTable[] = R"(
+  CREATE TABLE IF NOT EXISTS roles (
+    id INTEGER PRIMARY KEY,
+    channel TEXT NOT NULL,
+    account TEXT NOT NULL,
+    claimant BLOB,
+    summary BLOB,
+    last_uid INTEGER NOT NULL DEFAULT 0,
+    last_sync BLOB,
+    UNIQUE (channel, account)))";
+
+constexpr char kStateTable[] = R"(
+  CREATE TABLE IF NOT EXISTS state (
+    role INTEGER, kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL,
+    PRIMARY KEY (role, kind, key, subkey)) WITHOUT ROWID)";
+
+Path DatabaseFile(const Path& folder) {
+  std::filesystem::create_directories(folder);
+  return folder / "roles.sqlite";
+}
+
+}  // namespace
+
+Database::Database(const Path& folder) : m_File(DatabaseFile(folder), SqLiteHelper::Synchronous::Full) {
+  try {
+    Query("PRAGMA journal_mode = WAL");
+    Query(kRolesTable);
+    Query(kStateTable);
+  } catch (const SqLiteError& error) {
+    throw SqLiteError(Format("{0} cannot be used: {1}", DatabaseFile(folder), error.what()));
+  }
+}
+
+std::optional<Uid> Database::FindRole(const pb::net_login& account) {
+  const auto rows =
+      Query("SELECT id FROM roles WHERE channel = ? AND account = ?", account.channel_id(), account.channel_uid());
+  return rows.empty() ? std::nullopt : ParseInt64(rows[0][0]);
+}
+
+Uid Database::FindOrCreateRole(const pb::net_login& account) {
+  Query("INSERT OR IGNORE INTO roles (channel, account) VALUES (?, ?)", account.channel_id(), account.channel_uid());
+  return FindRole(account).value();
+}
+
+void Database::SetClaimant(Uid roleId, const pb::device& device) {
+  Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ?", SerializeMessage(device), roleId);
+}
+
+pb::device Database::Claimant(Uid roleId) {
+  const auto rows = Query("SELECT claimant FROM roles WHERE id = ?", roleId);
+  return ParseMessage<pb::device>(At(rows, 0)[0]);
+}
+
+void Database::Transact(const std::function<void()>& write) {
+  Query("BEGIN IMMEDIATE");
+  try {
+    write();
+    Query("COMMIT");
+  } catch (...) {
+    Guarded([this] { Query("ROLLBACK"); });
+    throw;
+  }
+}
+
+}  // namespace server

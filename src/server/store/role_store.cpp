@@ -1,0 +1,164 @@
+#include "server/store/role_store.h"
+
+#include "base/text/text.h"
+#include "project/protobuf/message.h"
+
+namespace server {
+namespace {
+
+int64_t StoredNumber(const std::string& text) {
+  if (const auto number = ParseInt64(text)) return *number;
+  throw SqLiteError("A saved number is damaged");
+}
+
+template <class M>
+std::optional<M> StoredMessage(const std::optional<std::string>& bytes) {
+  return bytes ? std::optional(ParseMessage<M>(*bytes)) : std::nullopt;
+}
+
+}  // namespace
+
+/// Saved, so never renumber them. A value is a decimal number or an encoded message.
+enum class RoleStore::Kind : int64_t {
+  Capacity = 1,  ///< By container.
+  Stack = 2,     ///< By container and uid.
+  Currency = 3,
+  Unlock = 4,
+  Tasks = 5,  ///< All the instances of a tid.
+  Counter = 6,
+  DynamicCounter = 7,  ///< By counter and dynamic id.
+  Talks = 8,
+  Entity = 9,
+  Property = 10,
+};
+
+RoleRecord RoleStore::LoadRecord() {
+  const auto rows = m_Database.Query("SELECT summary, last_uid, last_sync FROM roles WHERE id = ?", m_RoleId);
+  const auto& row = At(rows, 0);
+  return {ParseMessage<pb::role_login>(row[0]), StoredNumber(row[1]), row[2]};
+}
+
+void RoleStore::SaveRecord(const RoleRecord& record) {
+  m_Database.Query("UPDATE roles SET summary = CAST(? AS BLOB), last_uid = ?, last_sync = CAST(? AS BLOB) WHERE id = ?",
+                   SerializeMessage(record.summary), record.lastUid, record.lastSync, m_RoleId);
+}
+
+// The whole state
+
+RoleState RoleStore::Load() {
+  RoleState state;
+  for (const auto& row : m_Database.Query(
+           "SELECT kind, key, subkey, value FROM state WHERE role = ? ORDER BY kind, key, subkey", m_RoleId)) {
+    Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
+  }
+  return state;
+}
+
+void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
+  auto& containers = *state.resources.mutable_resource_container_map();
+  switch (row.kind) {
+    case Kind::Capacity:
+      return containers[row.key].set_capacity(StoredNumber(value));
+    case Kind::Stack:
+      return MergeMessage(*containers[row.key].add_resources(), value);
+    case Kind::Currency:
+      return MergeMessage((*state.resources.mutable_currency_container_map())[row.key], value);
+    case Kind::Unlock:
+      return state.resources.add_unlocks(row.key);
+    case Kind::Tasks:
+      return MergeMessage((*state.tasks.mutable_tasks_map())[row.key], value);
+    case Kind::Counter:
+      (*state.tasks.mutable_counter_map())[row.key] = StoredNumber(value);
+      return;
+    case Kind::DynamicCounter:
+      (*(*state.tasks.mutable_dynamic_counter_map())[row.key].mutable_value())[row.subkey] = StoredNumber(value);
+      return;
+    case Kind::Talks:
+      return MergeMessage((*state.talks.mutable_talks_map())[row.key], value);
+    case Kind::Entity:
+      return MergeMessage((*state.logic.mutable_entity_map())[row.key], value);
+    case Kind::Property:
+      return MergeMessage((*state.logic.mutable_dynamic_property_map())[row.key], value);
+  }
+  throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
+}
+
+void RoleStore::Save(const pb::data_sync& changes) {
+  SaveResources(changes);
+  SaveTasks(changes);
+  SaveLogic(changes);
+  for (const auto& [start, talks] : changes.update_talks()) Put({Kind::Talks, start}, SerializeMessage(talks));
+}
+
+void RoleStore::SaveResources(const pb::data_sync& changes) {
+  for (const auto& [tid, uids] : changes.delete_resources()) {
+    for (const Uid uid : uids.value()) Delete({Kind::Stack, tid, uid});
+  }
+  for (const auto& [tid, container] : changes.update_resources()) {
+    Put({Kind::Capacity, tid}, std::to_string(container.capacity()));
+    for (const pb::resource& stack : container.resources()) Put({Kind::Stack, tid, stack.uid()}, SerializeMessage(stack));
+  }
+  for (const auto& [tid, currency] : changes.update_resource_currencies()) {
+    Put({Kind::Currency, tid}, SerializeMessage(currency));
+  }
+  for (const Tid tid : changes.update_unlock_resources()) Put({Kind::Unlock, tid}, "");
+}
+
+void RoleStore::SaveTasks(const pb::data_sync& changes) {
+  for (const Tid tid : changes.delete_tasks()) Delete({Kind::Tasks, tid});
+  for (const auto& [tid, instances] : changes.update_tasks()) Put({Kind::Tasks, tid}, SerializeMessage(instances));
+  for (const auto& [tid, value] : changes.update_task_counters()) Put({Kind::Counter, tid}, std::to_string(value));
+  for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
+    for (const auto& [id, value] : values.value()) Put({Kind::DynamicCounter, tid, id}, std::to_string(value));
+  }
+}
+
+void RoleStore::SaveLogic(const pb::data_sync& changes) {
+  for (const Uid uid : changes.delete_entities()) Delete({Kind::Entity, uid});
+  for (const auto& [uid, entity] : changes.update_entities()) Put({Kind::Entity, uid}, SerializeMessage(entity));
+  for (const Tid tid : changes.delete_dynamic_properties()) Delete({Kind::Property, tid});
+  for (const auto& [tid, value] : changes.update_dynamic_properties()) Put({Kind::Property, tid}, SerializeMessage(value));
+}
+
+// Single rows
+
+std::optional<int64_t> RoleStore::Capacity(Tid containerTid) {
+  const auto value = Get({Kind::Capacity, containerTid});
+  return value ? std::optional(StoredNumber(*value)) : std::nullopt;
+}
+
+std::optional<pb::resource> RoleStore::Stack(Tid containerTid, Uid uid) {
+  return StoredMessage<pb::resource>(Get({Kind::Stack, containerTid, uid}));
+}
+
+std::optional<pb::resource_currency_container> RoleStore::Currency(Tid containerTid) {
+  return StoredMessage<pb::resource_currency_container>(Get({Kind::Currency, containerTid}));
+}
+
+bool RoleStore::IsUnlocked(Tid resourceTid) { return Get({Kind::Unlock, resourceTid}).has_value(); }
+
+int64_t RoleStore::Counter(Tid counterTid, int64_t dynamicId) {
+  return StoredNumber(Get({dynamicId == 0 ? Kind::Counter : Kind::DynamicCounter, counterTid, dynamicId}).value_or("0"));
+}
+
+pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {
+  return ParseMessage<pb::data_sync::int64_array>(Get({Kind::Talks, talkStartId}).value_or(""));
+}
+
+std::optional<std::string> RoleStore::Get(Key row) {
+  const auto rows = m_Database.Query("SELECT value FROM state WHERE role = ? AND kind = ? AND key = ? AND subkey = ?",
+                                     m_RoleId, static_cast<int64_t>(row.kind), row.key, row.subkey);
+  return rows.empty() ? std::nullopt : std::optional(rows[0][0]);
+}
+
+void RoleStore::Put(Key row, const std::string& value) {
+  m_Database.Query("REPLACE INTO state VALUES (?, ?, ?, ?, CAST(? AS BLOB))", m_RoleId, static_cast<int64_t>(row.kind),
+                   row.key, row.subkey, value);
+}
+
+void RoleStore::Delete(Key row) {
+  m_Database.Query("DELETE FROM state WHERE role = ? AND kind = ? AND key = ? AND subkey = ?", m_RoleId,
+                   static_cast<int64_t>(row.kind), row.key, row.subkey);
+}
+
+}  // namespace server

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/login_section.pb.h"
+#include "server/store/database.h"
+
+namespace server {
+
+/// A role's game state, as the login reply carries it.
+struct RoleState {
+  pb::resource_login resources;
+  pb::task_login tasks;
+  pb::talk_login talks;
+  pb::tarnwick_login logic;
+};
+
+/// What is kept of a role besides that.
+struct RoleRecord {
+  pb::role_login summary;
+  /// Of the stacks that the server has made.
+  Uid lastUid = 0;
+  /// The latest data_sync, for as long as the client may send it again.
+  std::string lastSync;
+};
+
+/// One role's rows. Each stack, entity, counter and so on has its own, so that a change costs only itself.
+class RoleStore {
+ public:
+  RoleStore(Database& database, Uid roleId) : m_Database(database), m_RoleId(roleId) {}
+
+  RoleRecord LoadRecord();
+  void SaveRecord(const RoleRecord& record);
+
+  RoleState Load();
+  /// Deletions come first. Unlocked tids are only ever added.
+  void Save(const pb::data_sync& changes);
+
+  std::optional<int64_t> Capacity(Tid containerTid);
+  std::optional<pb::resource> Stack(Tid containerTid, Uid uid);
+  std::optional<pb::resource_currency_container> Currency(Tid containerTid);
+  bool IsUnlocked(Tid resourceTid);
+  /// Dynamic id 0 is the plain counter.
+  int64_t Counter(Tid counterTid, int64_t dynamicId);
+  /// Those of a chain that are over.
+  pb::data_sync::int64_array Talks(Tid talkStartId);
+
+ private:
+  enum class Kind : int64_t;
+  struct Key {
+    Kind kind;
+    int64_t key;
+    int64_t subkey = 0;
+  };
+
+  void SaveResources(const pb::data_sync& changes);
+  void SaveTasks(const pb::data_sync& changes);
+  void SaveLogic(const pb::data_sync& changes);
+  static void Read(Key row, const std::string& value, RoleState& state);
+
+  std::optional<std::string> Get(Key row);
+  void Put(Key row, const std::string& value);
+  void Delete(Key row);
+
+  Database& m_Database;
+  const Uid m_RoleId;
+};
+
+}  // namespace server

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "server/settings.h"
+#include "server/store/descriptor.h"
+
+namespace server {
+
+/// Serves one client until it leaves, falls silent or sends something wrong, or until `signals` yields a signal: the
+/// role lock's, or any other to stop. It is all that its process does.
+void ServeConnection(const Settings& settings, int socket, int signals);
+
+/// Takes the next signal out of a signal descriptor.
+int ReadSignal(int signals);
+
+}  // namespace server

@@ -1,0 +1,105 @@
+#include "server/wire/listener.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+
+#include <random>
+
+#include "base/system/random.h"
+#include "server/store/database.h"
+#include "server/store/role_lock.h"
+#include "server/wire/connection.h"
+
+namespace server {
+namespace {
+
+/// From here on these signals wait to be read. A forked process reads its own through the same descriptor.
+Descriptor QueueSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGTERM, SIGINT, SIGCHLD, RoleLock::kYieldSignal}) sigaddset(&signals, number);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  return Descriptor(Checked(signalfd(-1, &signals, 0), "Watching signals"));
+}
+
+Descriptor ListenOn(const std::string& address, int port) {
+  const std::string failure = Format("Cannot listen on {0}:{1}", address, port);
+  const addrinfo wanted{.ai_flags = AI_NUMERICSERV, .ai_socktype = SOCK_STREAM};
+  addrinfo* found = nullptr;
+  if (const int error = getaddrinfo(address.c_str(), std::to_string(port).c_str(), &wanted, &found)) {
+    throw Error(Format("{0}: {1}", failure, gai_strerror(error)));
+  }
+  const ScopeExit release([found] { freeaddrinfo(found); });
+
+  Descriptor listener(Checked(socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK, 0), failure));
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  Checked(bind(listener, found->ai_addr, found->ai_addrlen), failure);
+  Checked(listen(listener, SOMAXCONN), failure);
+  return listener;
+}
+
+}  // namespace
+
+Listener::Listener(Settings settings)
+    : m_Settings(std::move(settings)),
+      m_Signals(QueueSignals()),
+      m_Socket(ListenOn(m_Settings.address, m_Settings.port)) {
+  const Database createdAndClosed(m_Settings.folder);
+}
+
+int Listener::Port() const {
+  // Both families keep the port in the same place.
+  sockaddr_in6 address{};
+  socklen_t length = sizeof address;
+  Checked(getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length), "Finding the port");
+  return ntohs(address.sin6_port);
+}
+
+int Listener::Run() {
+  const pid_t self = getpid();
+  while (true) {
+    std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
+    if (poll(sources.data(), sources.size(), -1) <= 0) continue;
+    if (sources[0].revents != 0) {
+      if (const int number = ReadSignal(m_Signals); number == SIGTERM || number == SIGINT) break;
+      Reap(/*wait=*/false);
+      continue;
+    }
+    const Descriptor socket(accept(m_Socket, nullptr, nullptr));
+    if (socket < 0 || m_Children.size() >= kMaxConnections) continue;
+    const pid_t child = fork();
+    if (child == 0) return Serve(socket, self);
+    if (child > 0) m_Children.insert(child);
+  }
+
+  m_Socket.Close();
+  for (const pid_t child : m_Children) kill(child, SIGTERM);
+  Reap(/*wait=*/true);
+  return m_ChildCrashed ? 1 : 0;
+}
+
+int Listener::Serve(const Descriptor& socket, pid_t parent) {
+  m_Socket.Close();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) return 0;  // it died before that call
+  Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
+  ServeConnection(m_Settings, socket, m_Signals);
+  return 0;
+}
+
+void Listener::Reap(bool wait) {
+  int status = 0;
+  for (pid_t child; (child = waitpid(-1, &status, wait ? 0 : WNOHANG)) > 0;) {
+    m_Children.erase(child);
+    if (status == 0) continue;
+    m_ChildCrashed = true;
+    Log::Error("island-server: a connection's process has ended with {0} {1}", WIFEXITED(status) ? "code" : "signal",
+               WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+  }
+}
+
+}  // namespace server

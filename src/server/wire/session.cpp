@@ -1,0 +1,197 @@
+#include "server/wire/session.h"
+
+#include "base/system/clock.h"
+#include "project/network/commands.h"
+#include "project/network/server_failure.h"
+#include "project/table/text.schema.h"
+
+namespace server {
+namespace {
+
+using LoginError = project::table::ErrorCode;
+
+constexpr size_t kMaxAccountBytes = 256;
+/// The client waits 5 s for a reply.
+constexpr double kTakeOverSeconds = 4;
+
+struct CommandShape {
+  int64_t id;
+  std::string_view request;
+  bool isAnswered;
+};
+
+#define ANSWERED(id, name, request, reply) CommandShape{id, #request, true},
+#define UNANSWERED(id, name, request) CommandShape{id, #request, false},
+constexpr std::array kCommandShapes{PROTOCOL_COMMANDS(ANSWERED, UNANSWERED)};
+#undef ANSWERED
+#undef UNANSWERED
+
+}  // namespace
+
+Session::Session(const Settings& settings, Peer& peer)
+    : m_Settings(settings), m_Peer(peer), m_Stream(settings.proofText, &Clock::WallMilliseconds) {}
+
+void Session::Receive(std::string_view bytes) {
+  const std::vector<std::string> payloads = m_Stream.Receive(bytes);
+  m_Peer.Write(m_Stream.TakeOutput());
+  for (const std::string& payload : payloads) {
+    const auto request = ParseMessage<pb::c2s>(payload);
+    if (request.cmd() != 0) Serve(request);  // else a heartbeat
+  }
+}
+
+void Session::Serve(const pb::c2s& request) {
+  const auto shape = std::ranges::find(kCommandShapes, request.cmd(), &CommandShape::id);
+  if (shape == kCommandShapes.end()) return Refuse(request, LoginError::INVALID_VALUE);
+  MergeMessage(*NewMessage(shape->request), request.data());
+  if (!shape->isAnswered) return;
+
+  try {
+    if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id) m_Role->NoteRequest(request.seq());
+    Dispatch(request);
+  } catch (...) {
+    Release();
+    Refuse(request, LoginError::SERVER_ERROR);
+    throw;
+  }
+}
+
+void Session::Dispatch(const pb::c2s& request) {
+  switch (const int64_t cmd = request.cmd()) {
+    case Cmd::LookupRoles.id:
+      return LookUpRoles(request);
+    case Cmd::Login.id:
+    case Cmd::LoginDev.id:
+      return LogIn(request);
+    case Cmd::DataSync.id:
+      // Before the login this is answered false, and so comes again behind it.
+      return Decide(Cmd::DataSync, request, [&](const auto& sync) { return m_Role->Sync(sync, request.seq()), true; });
+    case Cmd::TarnwickDo.id:
+      return RunFlows(request);
+    case Cmd::CounterAdd.id:
+    case Cmd::CounterReset.id:
+      return Decide(Cmd::CounterAdd, request, [&](const auto& change) { return m_Role->ChangeCounter(cmd, change); });
+    case Cmd::TaskStart.id:
+    case Cmd::TaskComplete.id:
+    case Cmd::TaskCompleteInput.id:
+    case Cmd::TaskOver.id:
+    case Cmd::TaskGiveUp.id:
+    case Cmd::TaskDelete.id:
+      return Decide(Cmd::TaskStart, request, [&](const auto& tasks) { return m_Role->ChangeTasks(cmd, tasks); });
+    case Cmd::TalkOver.id:
+      return FinishTalk(request);
+    case Cmd::NickNameChange.id:
+      return Decide(Cmd::NickNameChange, request, [&](const auto& rename) { return m_Role->Rename(rename.name()); });
+    default:
+      // Scenes, other players, gift codes and the queue: an empty reply says that there are none, or "no".
+      return Reply(request, pb::net_empty());
+  }
+}
+
+// Logging in
+
+Database& Session::OpenDatabase() { return m_Database ? *m_Database : m_Database.emplace(m_Settings.folder); }
+
+void Session::LookUpRoles(const pb::c2s& request) {
+  const auto account = ParseMessage<pb::net_login>(request.data());
+  pb::net_lookup_roles_back reply;
+  reply.set_channel_uid(account.channel_uid());
+  if (const std::optional<Uid> roleId = OpenDatabase().FindRole(account)) {
+    pb::net_server_role& role = *reply.add_roles();
+    role.set_server_id(Role::kServerId);
+    role.set_role_id(*roleId);
+  }
+  Reply(request, reply);
+}
+
+void Session::LogIn(const pb::c2s& request) {
+  const auto login = ParseMessage<pb::net_login>(request.data());
+  if (login.channel_uid().empty()) return Refuse(request, LoginError::LOGIN_ACCOUNT_EMPTY);
+  if (login.channel_id().size() + login.channel_uid().size() > kMaxAccountBytes) {
+    return Refuse(request, LoginError::LOGIN_ACCOUNT_VERIFY_FAILED);
+  }
+  const Uid roleId = OpenDatabase().FindOrCreateRole(login);
+  if ((!m_Role || m_Role->Id() != roleId) && !Claim(roleId, login.device())) {
+    return Refuse(request, LoginError::LOGIN_LOCK_FAIL);
+  }
+  if (!m_Logic) m_Logic.emplace();
+  m_Role.emplace(*m_Database, *m_Logic, roleId);
+  Reply(request, m_Role->LogIn(login.reconnect()));
+}
+
+bool Session::Claim(Uid roleId, const pb::device& device) {
+  Release();
+  m_Database->SetClaimant(roleId, device);
+  // A client that has left may be back on a newer connection, which this one must not take the role from.
+  const auto isWanted = [this, end = Clock::Seconds() + kTakeOverSeconds] {
+    return !m_Peer.HasLeft() && Clock::Seconds() < end;
+  };
+  if (!m_Lock.emplace(m_Settings.folder, roleId).Take(isWanted)) m_Lock.reset();
+  return m_Lock.has_value();
+}
+
+void Session::Release() {
+  m_Role.reset();
+  m_Lock.reset();
+}
+
+bool Session::Yield() {
+  if (!m_Role) return false;
+  const pb::device claimant = m_Database->Claimant(m_Role->Id());
+  Release();
+  pb::net_device push;
+  push.set_label(claimant.label());
+  push.set_model(claimant.model());
+  Send(Port::ReplaceAccount.id, ++m_PushSeq, true, SerializeMessage(push));
+  return true;
+}
+
+// Playing
+
+template <class Command>
+void Session::Decide(const Command&, const pb::c2s& request, auto perform) {
+  typename Command::Reply reply;
+  reply.set_state(m_Role && perform(ParseMessage<typename Command::Request>(request.data())));
+  Reply(request, reply);
+}
+
+void Session::RunFlows(const pb::c2s& request) {
+  const auto flows = ParseMessage<pb::net_tarnwick>(request.data());
+  pb::net_tarnwick_back reply;
+  for (const pb::net_tarnwick_single& flow : flows.requests()) reply.add_entity_uid(flow.entity_uid());
+  if (m_Role) m_Role->RunFlows(flows, reply);
+  Reply(request, reply);
+}
+
+void Session::FinishTalk(const pb::c2s& request) {
+  pb::net_talk_over_back reply;
+  reply.set_talk_id(ParseMessage<pb::net_talk_over>(request.data()).talk_id());
+  if (m_Role) m_Role->FinishTalk(reply.talk_id(), reply);
+  Reply(request, reply);
+}
+
+// Sending
+
+void Session::Reply(const pb::c2s& request, const Message& reply) {
+  // The pushes go first, so that the client's handler of the reply finds them applied.
+  if (m_Role) {
+    for (Push& push : m_Role->TakePushes()) Send(push.id, ++m_PushSeq, true, std::move(push.data));
+  }
+  Send(request.cmd(), request.seq(), true, SerializeMessage(reply));
+}
+
+void Session::Refuse(const pb::c2s& request, int64_t errorCode) {
+  Send(request.cmd(), request.seq(), false, ServerFailure{errorCode}.ToJson());
+}
+
+void Session::Send(int64_t cmd, int64_t seq, bool status, std::string data) {
+  pb::s2c envelope;
+  envelope.set_cmd(cmd);
+  envelope.set_seq(seq);
+  envelope.set_status(status);
+  envelope.set_data(std::move(data));
+  m_Stream.Send(SerializeMessage(envelope));
+  m_Peer.Write(m_Stream.TakeOutput());
+}
+
+}  // namespace server

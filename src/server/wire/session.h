@@ -1,0 +1,65 @@
+#pragma once
+
+#include "orvanta/network/server_stream.h"
+#include "project/protobuf/envelope.pb.h"
+#include "server/role/role.h"
+#include "server/settings.h"
+#include "server/store/role_lock.h"
+
+namespace server {
+
+/// The far end of a session.
+class Peer {
+ public:
+  virtual void Write(std::string_view bytes) = 0;
+  /// It has closed the connection, though what it sent may not all have been read.
+  virtual bool HasLeft() const = 0;
+
+ protected:
+  ~Peer() = default;
+};
+
+/// The protocol of one connection, without the socket. It answers each request before it looks at the next.
+class Session {
+ public:
+  /// The database and the managers are asked for only once a request needs them.
+  Session(const Settings& settings, Peer& peer);
+
+  /// Takes what the socket delivered. If it throws, the connection must be closed.
+  void Receive(std::string_view bytes);
+  bool IsVerified() const { return m_Stream.IsVerified(); }
+
+  /// Gives the role up, and tells the client who has taken it. False if it had none.
+  bool Yield();
+
+ private:
+  void Serve(const pb::c2s& request);
+  void Dispatch(const pb::c2s& request);
+  void LookUpRoles(const pb::c2s& request);
+  void LogIn(const pb::c2s& request);
+  bool Claim(Uid roleId, const pb::device& device);
+  void Release();
+  void RunFlows(const pb::c2s& request);
+  void FinishTalk(const pb::c2s& request);
+
+  /// For the replies that are only a `state`: false unless a role is logged in and `perform` agrees.
+  template <class Command>
+  void Decide(const Command& command, const pb::c2s& request, auto perform);
+  void Reply(const pb::c2s& request, const Message& reply);
+  void Refuse(const pb::c2s& request, int64_t errorCode);
+  void Send(int64_t cmd, int64_t seq, bool status, std::string data);
+
+  Database& OpenDatabase();
+
+  const Settings& m_Settings;
+  Peer& m_Peer;
+  ServerStream m_Stream;
+  int64_t m_PushSeq = 0;
+  // Each needs those before it.
+  std::optional<Database> m_Database;
+  std::optional<GameLogic> m_Logic;
+  std::optional<RoleLock> m_Lock;
+  std::optional<Role> m_Role;
+};
+
+}  // namespace server
