@@ -1,5 +1,7 @@
 // The game.
 
+#include <netdb.h>
+
 #include <CLI/CLI.hpp>
 #include <iostream>
 
@@ -26,12 +28,25 @@ struct Options {
   std::string script;
 };
 
+/// The client connects to addresses only.
+std::string AddressOf(const std::string& host) {
+  const addrinfo wanted{.ai_family = Contains(host, ":") ? AF_INET6 : AF_INET};
+  addrinfo* found = nullptr;
+  if (const int error = getaddrinfo(host.c_str(), nullptr, &wanted, &found)) {
+    throw CLI::ValidationError("--server", Format("{0}: {1}", host, gai_strerror(error)));
+  }
+  char address[NI_MAXHOST] = {};
+  getnameinfo(found->ai_addr, found->ai_addrlen, address, sizeof address, nullptr, 0, NI_NUMERICHOST);
+  freeaddrinfo(found);
+  return address;
+}
+
 void UseServer(const std::string& hostAndPort) {
   const size_t colon = hostAndPort.rfind(':');
   const int port = colon == std::string::npos ? 0 : ParseInt32(hostAndPort.substr(colon + 1)).value_or(0);
   if (colon == 0 || port < 1 || port > 65535) throw CLI::ValidationError("--server", "expected HOST:PORT");
   project::NetworkSettings& settings = project::NetworkSettings::Current();
-  settings.UrlForDev = settings.UrlForZendikSdk = settings.UrlForQuorleSdk = {hostAndPort.substr(0, colon)};
+  settings.UrlForDev = settings.UrlForZendikSdk = settings.UrlForQuorleSdk = {AddressOf(hostAndPort.substr(0, colon))};
   settings.port = port;
 }
 

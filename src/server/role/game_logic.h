@@ -15,7 +15,7 @@ struct Changes {
 
 /// The game's own managers, with nobody above them. No frame ever runs, so nothing happens unless it is asked for: the
 /// client watches the waits and the tasks, and requests what is due. A process has one, and its tables come first.
-class GameLogic : private ITransaction {
+class GameLogic final : private ITransaction {
  public:
   using Commits = std::vector<Changes>;
 

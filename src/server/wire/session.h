@@ -2,6 +2,7 @@
 
 #include "orvanta/network/server_stream.h"
 #include "project/protobuf/envelope.pb.h"
+#include "project/protobuf/message.h"
 #include "server/role/role.h"
 #include "server/settings.h"
 #include "server/store/role_lock.h"
