@@ -243,6 +243,11 @@ bool DataSyncManager::ForgetMessageInFlight() {
   return std::exchange(m_SyncState, false);
 }
 
+bool DataSyncManager::HasUnconfirmedChanges() const {
+  std::lock_guard lock(m_Mutex);
+  return !m_DataSyncQueue.empty();
+}
+
 bool DataSyncManager::IsLate() const {
   std::lock_guard lock(m_Mutex);
   return !m_DataSyncQueue.empty() && m_DataSyncQueue.front().deadline < Time::NowMillisecond();

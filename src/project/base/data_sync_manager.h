@@ -41,6 +41,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   bool LoginSuccess() const { return m_LoginSuccess; }
   /// For the network indicator, so it is also true on the way to the login screen.
   bool IsConnected() const { return m_EnterLogin || (m_Connected && !m_ReConnected); }
+  bool HasUnconfirmedChanges() const;
   bool HasDataLogin() const;
   /// The role's record. Throws while nobody is logged in.
   pb::role_login DataLogin() const;

@@ -1,0 +1,339 @@
+// The real server, from the far end of its socket.
+#include "project/protobuf/net_logic.pb.h"
+#include "project/protobuf/net_resource.pb.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/protobuf/net_task.pb.h"
+#include "project/table/structure.schema.h"
+#include "support/project/game_tasks.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::ThrowsMessage;
+
+pb::net_tarnwick Flows(std::initializer_list<Tid> flowTids, bool partial = false) {
+  pb::net_tarnwick request;
+  request.set_allow_partial_failure(partial);
+  for (const Tid flowTid : flowTids) {
+    pb::net_tarnwick_single& flow = *request.add_requests();
+    flow.set_entity_uid(kFarm);
+    flow.set_flow_id(flowTid);
+    pb::any_value& amount = *(*flow.mutable_parameter())[tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
+    amount.set_id(DataStructureCode::INT64);
+    amount.set_int64_value(1);
+  }
+  return request;
+}
+
+pb::data_sync CoinsBecome(int64_t coins) {
+  pb::data_sync sync;
+  pb::resource_currency_container& purse = (*sync.mutable_update_resource_currencies())[kPurse];
+  purse.set_capacity(1'000'000);
+  purse.set_value(coins);
+  return sync;
+}
+
+int64_t CoinsOf(const RoleState& state) { return state.resources.currency_container_map().at(kPurse).value(); }
+
+pb::net_counter_change CounterRequest(Tid tid, int64_t dynamicId, int64_t value) {
+  pb::net_counter_change request;
+  request.set_counter_id(tid);
+  request.set_dynamic_id(dynamicId);
+  request.set_value(value);
+  return request;
+}
+
+pb::net_task_request TaskRequest(std::initializer_list<Tid> tids) {
+  pb::net_task_request request;
+  for (const Tid tid : tids) request.add_tid(tid), request.add_uid(0);
+  return request;
+}
+
+class Protocol : public testing::Test {
+ protected:
+  RoleState Saved(const std::string& account = "ann") { return WireClient(server.Port()).LogIn(account); }
+
+  LocalServer server;
+  WireClient client{server.Port()};
+};
+
+TEST_F(Protocol, ANewRoleStartsFromTheContentOnceAndAnyTextIsAnAccount) {
+  const std::string account("../x'); DROP TABLE roles; --\0 `小明`", 37);
+  pb::net_login login;
+  login.set_channel_id("1");
+  login.set_channel_uid(account);
+  EXPECT_THAT(client.Ask(Cmd::LookupRoles, login).roles(), IsEmpty());
+
+  const RoleState first = client.LogIn(account);
+  EXPECT_EQ(first.logic.entity_map_size(), 1);
+  EXPECT_EQ(first.resources.resource_container_map().at(kBag).capacity(), 6);
+  EXPECT_THAT(first.resources.unlocks(), ElementsAre(kSapling));
+  EXPECT_EQ(client.summary.active_days(), 1);
+
+  const pb::net_lookup_roles_back found = client.Ask(Cmd::LookupRoles, login);
+  EXPECT_EQ(found.channel_uid(), account);
+  ASSERT_EQ(found.roles_size(), 1);
+  EXPECT_EQ(found.roles(0).role_id(), client.roleId);
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  // Another role on the same connection has nothing of the first.
+  client.Ask(Cmd::TarnwickDo, Flows({kFell, kReap}));
+  const RoleState other = client.LogIn(account.substr(0, account.find('\0')));
+  EXPECT_TRUE(MessagesEqual(other.resources, first.resources));
+  EXPECT_EQ(PropertyOf(other, kFarm, kReaped), 0);
+  EXPECT_EQ(Held(client.LogIn(account), kSapling), 1);
+
+  EXPECT_THAT([&] { client.LogIn(""); }, ThrowsMessage<Error>(HasSubstr("1004012")));
+}
+
+TEST_F(Protocol, AFlowsChangesComeAsPushesAndItsReply) {
+  client.LogIn("ann");
+  const auto stacksPushed = [&] {
+    std::vector<std::string> entries;
+    const pb::net_res_change push = client.LastPush(Port::ResChange);
+    for (const auto& entry : push.resources()) {
+      entries.push_back(Format("{0} {1}x{2}", pb::net_res_change_type_Name(entry.type()), entry.value().tid(),
+                               entry.value().count()));
+      EXPECT_LT(entry.value().uid(), 100);
+    }
+    return entries;
+  };
+
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kFell})).status());
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(2001, 2010));
+  EXPECT_THAT(stacksPushed(), testing::UnorderedElementsAre("mod 2003x1", "add 2001x2"));
+  EXPECT_THAT(client.LastPush(Port::UnlockResChange).resources(), ElementsAre(kWood));
+
+  const pb::net_tarnwick_back reply = client.Ask(Cmd::TarnwickDo, Flows({kFell, kReap}));
+  EXPECT_THAT(reply.entity_uid(), ElementsAre(kFarm, kFarm));
+  EXPECT_EQ(reply.entity_map().at(kFarm).dynamic_property().at(kReaped).int64_value(), 1);
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(2001));
+  EXPECT_THAT(stacksPushed(), ElementsAre("del 2003x1", "mod 2001x4"));
+  EXPECT_EQ(client.LastPush(Port::ResChange).currency(0).value(), 11);
+}
+
+TEST_F(Protocol, StacksGetNewUidsAfterARestart) {
+  const Uid saplings = client.LogIn("ann").resources.resource_container_map().at(kBag).resources(0).uid();
+  WireClient later(server.Port());
+  later.LogIn("ann");
+  later.Ask(Cmd::TarnwickDo, Flows({kFell}));
+  const RoleState state = Saved();
+  const auto& stacks = state.resources.resource_container_map().at(kBag).resources();
+  ASSERT_EQ(stacks.size(), 2);
+  EXPECT_GT(stacks[1].uid(), saplings);
+}
+
+TEST_F(Protocol, ABatchIsAllOrNothingUnlessItAllowsLess) {
+  client.LogIn("ann");
+  const pb::net_tarnwick_back refused = client.Ask(Cmd::TarnwickDo, Flows({kReap, kFell, kFell, kFell}));
+  EXPECT_FALSE(refused.status());
+  EXPECT_EQ(refused.error_flow(), kFell);
+  EXPECT_NE(refused.error(), 0);
+  EXPECT_EQ(refused.entity_uid_size(), 4);
+  for (const Tid flow : {kForbidden, Tid{77}}) EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, Flows({flow}, true)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kFell, kFell, kFell, kReap}, true)).status());
+  const RoleState state = Saved();
+  EXPECT_EQ(Held(state, kWood), 4);
+  EXPECT_EQ(PropertyOf(state, kFarm, kReaped), 1);
+}
+
+TEST_F(Protocol, ARepeatedSyncDoesNotUndoWhatCameAfterIt) {
+  client.LogIn("ann");
+  EXPECT_TRUE(client.Ask(Cmd::DataSync, CoinsBecome(5), 1).state());
+  client.Ask(Cmd::TarnwickDo, Flows({kReap}), 2);  // its number says that the sync is still pending
+  server.Process().Kill();
+  server.Start();
+
+  WireClient again(server.Port());
+  again.LogIn("ann", /*reconnect=*/true);
+  EXPECT_TRUE(again.Ask(Cmd::DataSync, CoinsBecome(5)).state());
+  EXPECT_EQ(CoinsOf(again.LogIn("ann", /*reconnect=*/true)), 6);
+
+  // Once the client is known to have had the answer, the same values are a new change.
+  again.Ask(Cmd::DataSync, CoinsBecome(3));
+  again.Ask(Cmd::TarnwickDo, Flows({kReap}));
+  again.Ask(Cmd::DataSync, CoinsBecome(3));
+  EXPECT_EQ(CoinsOf(Saved()), 3);
+}
+
+TEST_F(Protocol, EveryPartOfASyncIsKept) {
+  const RoleState start = client.LogIn("ann");
+  pb::data_sync sync = CoinsBecome(4);
+  const pb::resource saplings = start.resources.resource_container_map().at(kBag).resources(0);
+  (*sync.mutable_delete_resources())[kBag].add_value(saplings.uid());
+  (*sync.mutable_update_resources())[2].set_capacity(9);
+  *(*sync.mutable_update_resources())[2].add_resources() = saplings;
+  sync.add_update_unlock_resources(kCoin);
+  pb::task& task = *(*sync.mutable_update_tasks())[kAngler].add_value();
+  task.set_tid(kAngler);
+  task.set_state(1);
+  (*sync.mutable_update_task_counters())[kCatches] = 2;
+  (*(*sync.mutable_update_task_dynamic_counters())[kPets].mutable_value())[8] = 3;
+  pb::entity& second = (*sync.mutable_update_entities())[2] = start.logic.entity_map().at(kFarm);
+  second.set_uid(2);
+  sync.add_delete_entities(kFarm);
+  (*sync.mutable_update_dynamic_properties())[kSown] = second.dynamic_property().at(kSown);
+  (*sync.mutable_update_talks())[51].add_value(51);
+  ASSERT_TRUE(client.Ask(Cmd::DataSync, sync).state());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  // The running logic has it too.
+  EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
+  EXPECT_TRUE(client.Ask(Cmd::TaskComplete, TaskRequest({kAngler})).state());
+
+  const RoleState state = Saved();
+  EXPECT_THAT(state.resources.resource_container_map().at(kBag).resources(), IsEmpty());
+  EXPECT_TRUE(MessagesEqual(state.resources.resource_container_map().at(2), sync.update_resources().at(2)));
+  EXPECT_THAT(state.resources.unlocks(), ElementsAre(kCoin, kSapling));
+  EXPECT_EQ(state.tasks.tasks_map().at(kAngler).value(0).state(), 2);
+  EXPECT_EQ(state.tasks.dynamic_counter_map().at(kPets).value().at(8), 3);
+  EXPECT_EQ(state.logic.entity_map_size(), 1);
+  EXPECT_TRUE(MessagesEqual(state.logic.entity_map().at(2), second));
+  EXPECT_TRUE(state.logic.dynamic_property_map().contains(kSown));
+  EXPECT_THAT(state.talks.talks_map().at(51).value(), ElementsAre(51));
+}
+
+TEST_F(Protocol, ASyncThatCannotBeReadIsRefusedWhole) {
+  client.LogIn("ann");
+  pb::data_sync sync = CoinsBecome(4);
+  (*sync.mutable_update_entities())[kFarm].set_uid(9);
+  EXPECT_THAT([&] { client.Ask(Cmd::DataSync, sync); }, ThrowsMessage<Error>(HasSubstr("1003001")));
+  client.AwaitClose();
+  EXPECT_EQ(CoinsOf(Saved()), 10);
+}
+
+TEST_F(Protocol, CountersAndTasks) {
+  client.LogIn("ann");
+  EXPECT_FALSE(client.Ask(Cmd::TaskStart, TaskRequest({kAngler, 5})).state());
+  for (const auto& wrong : {CounterRequest(5, 0, 1), CounterRequest(kPets, 0, 1), CounterRequest(kCatches, 8, 1)}) {
+    EXPECT_FALSE(client.Ask(Cmd::CounterAdd, wrong).state());
+  }
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  EXPECT_TRUE(client.Ask(Cmd::TaskStart, TaskRequest({kAngler})).state());
+  EXPECT_FALSE(client.Ask(Cmd::TaskOver, TaskRequest({kAngler})).state());
+  client.Ask(Cmd::CounterAdd, CounterRequest(kPets, 8, 4));
+  client.Ask(Cmd::CounterAdd, CounterRequest(kPets, 8, 3));
+  EXPECT_TRUE(MessagesEqual(client.LastPush(Port::CounterChangeAdd), CounterRequest(kPets, 8, 3)));
+  client.Ask(Cmd::CounterReset, CounterRequest(kPets, 8, 2));
+  EXPECT_TRUE(MessagesEqual(client.LastPush(Port::CounterChangeReset), CounterRequest(kPets, 8, 2)));
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(2007, 2004, 2004, 2005));
+
+  EXPECT_TRUE(client.Ask(Cmd::TaskGiveUp, TaskRequest({kAngler})).state());
+  EXPECT_EQ(client.LastPush(Port::TaskChange).tasks(0).state(), 5);
+  EXPECT_TRUE(client.Ask(Cmd::TaskDelete, TaskRequest({kAngler})).state());
+  EXPECT_TRUE(client.LastPush(Port::TaskChange).deletes().contains(kAngler));
+
+  const RoleState state = Saved();
+  EXPECT_EQ(state.tasks.dynamic_counter_map().at(kPets).value().at(8), 2);
+  for (const auto& [tid, instances] : state.tasks.tasks_map()) EXPECT_THAT(instances.value(), IsEmpty());
+}
+
+TEST_F(Protocol, TalksAndNames) {
+  client.LogIn("ann");
+  const auto finish = [&](Tid talk) {
+    pb::net_talk_over request;
+    request.set_talk_id(talk);
+    return client.Ask(Cmd::TalkOver, request);
+  };
+  const auto rename = [&](const std::string& name) {
+    pb::nick_name_change request;
+    request.set_name(name);
+    return client.Ask(Cmd::NickNameChange, request).state();
+  };
+  EXPECT_FALSE(finish(99).state());
+  for (const Tid talk : {51, 52}) EXPECT_TRUE(finish(talk).state());
+  EXPECT_THAT(finish(52).talks(), ElementsAre(51, 52));
+  EXPECT_TRUE(rename("小明"));
+  EXPECT_FALSE(rename(" "));
+  EXPECT_FALSE(rename(std::string(33, 'x')));
+
+  WireClient later(server.Port());
+  EXPECT_THAT(later.LogIn("ann").talks.talks_map().at(51).value(), ElementsAre(51, 52));
+  EXPECT_EQ(later.summary.name(), "小明");
+}
+
+TEST_F(Protocol, EveryRequestIsAnsweredInOrderAndBeforeALoginWithNo) {
+  std::vector<int64_t> asked;
+#define ASK(id, name, request, reply)                                   \
+  if (id != Cmd::Login.id && id != Cmd::LoginDev.id) {                  \
+    asked.push_back(id);                                                \
+    client.Send(id, pb::net_empty(), std::ssize(asked));                \
+    client.SendPayload("");                                             \
+  }
+#define TELL(id, name, request) client.Send(id, pb::net_empty(), std::ssize(asked) + 1);
+  PROTOCOL_COMMANDS(ASK, TELL)
+  for (int64_t seq = 0; const int64_t cmd : asked) EXPECT_EQ(client.AwaitReply(cmd, ++seq), "") << cmd;
+
+  client.Send(1014, pb::net_empty());
+  EXPECT_THAT([&] { client.AwaitReply(1014, 1); }, ThrowsMessage<Error>(HasSubstr("1001001")));
+}
+
+TEST_F(Protocol, ASecondLoginTakesTheRoleOver) {
+  client.LogIn("ann");
+  WireClient neighbour(server.Port());
+  neighbour.LogIn("bob");
+  client.Ask(Cmd::TarnwickDo, Flows({kReap}));
+  client.TakePushIds();
+
+  EXPECT_EQ(CoinsOf(Saved("ann")), 11);
+  client.AwaitClose();
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(2002));
+  EXPECT_EQ(client.LastPush(Port::ReplaceAccount).label(), "wire");
+  EXPECT_TRUE(neighbour.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
+}
+
+TEST_F(Protocol, BadInputClosesThatConnectionOnly) {
+  client.LogIn("ann");
+  EXPECT_THAT([&] { WireClient(server.Port(), "mainland"); }, ThrowsMessage<Error>(HasSubstr("closed")));
+
+  const std::function<void(WireClient&)> offences[] = {
+      [](WireClient& rogue) { rogue.SendBytes("\x04\x01\x01\x01"); },
+      [](WireClient& rogue) { rogue.SendPayload("\xFF\xFF\xFF"); },
+      [](WireClient& rogue) { rogue.SendPayload("\x08\xED\x07\x1A\x02\x0A\x09"); },  // a data_sync that is cut short
+  };
+  for (const auto& offend : offences) {
+    WireClient rogue(server.Port());
+    rogue.LogIn("bob");
+    offend(rogue);
+    rogue.AwaitClose();
+  }
+  EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
+}
+
+TEST(ServerProcess, ClosesOnASilentPeer) {
+  LocalServer server(SmallGame(), {"--silence", "0.5"});
+  WireClient beforeTheHandshake(server.Port(), std::nullopt);
+  beforeTheHandshake.AwaitClose();
+  server.Process().AwaitOutput("fallen silent");
+}
+
+TEST(ServerProcess, SaysWhyItCannotStart) {
+  LocalServer running;
+  const TempFolder broken;
+  broken.Write("Table.bytes", "no archive");
+  broken.Write("server/roles.sqlite", std::string(4096, 'x'));
+  const std::string port = ToText(running.Port());
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--content", running.Package(), "--port", port}, "Cannot listen on 127.0.0.1:" + port},
+      {{"--content", broken.Root(), "--port", "0"}, "Table.bytes cannot be read"},
+      {{"--content", running.Package(), "--port", "0", "--data", broken.Root()}, "roles.sqlite cannot be used"},
+  };
+  for (const auto& [arguments, complaint] : cases) {
+    ChildProcess second("island-server", arguments);
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_THAT(second.Output(), HasSubstr(complaint));
+  }
+}
+
+}  // namespace
+}  // namespace server

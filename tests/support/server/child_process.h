@@ -1,0 +1,38 @@
+#pragma once
+
+#include "server/common.h"
+#include "support/base/temp_folder.h"
+
+namespace server {
+
+/// One of the built programs, in a process group of its own. It is killed with this object.
+class ChildProcess {
+ public:
+  ChildProcess(std::string_view program, std::vector<std::string> arguments);
+  ChildProcess(const ChildProcess&) = delete;
+  ~ChildProcess() { Kill(); }
+
+  /// Its standard output and error so far.
+  std::string Output() const;
+  /// Throws, with the output, if the text does not come.
+  void AwaitOutput(std::string_view text);
+
+  bool HasEnded();
+  /// Its exit code, or 128 and the signal's number. Throws if it does not end.
+  int Wait();
+  /// SIGTERM, and Wait.
+  int Stop();
+  /// SIGKILL, for it and for the processes that it has started.
+  void Kill();
+  /// SIGKILL for it alone.
+  void KillLeader();
+
+ private:
+  void Await(const std::function<bool()>& condition, std::string_view what);
+
+  TempFolder m_Folder;
+  pid_t m_Id = 0;
+  std::optional<int> m_ExitCode;
+};
+
+}  // namespace server

@@ -1,0 +1,80 @@
+#include "support/server/local_server.h"
+
+#include "base/text/text.h"
+#include "server/pack/packer.h"
+#include "support/project/game_resources.h"
+#include "support/project/game_tasks.h"
+
+namespace server {
+
+std::string SmallGame() {
+  return std::string(kInventoryContent).append(kTaskContent).append(R"(
+table ResourceTable
+  Wood = 2001  db_type=2
+  Coin = 2002  db_type=1
+  Sapling = 2003  db_type=2
+table ResourcePackageTable
+  Welcome = 3001  resource=[Sapling, Coin] count=[2, 10]
+  OneWood = 3002  resource=[Wood] count=[1]
+  TwoWood = 3003  resource=[Wood] count=[2]
+  OneCoin = 3004  resource=[Coin] count=[1]
+  OneSapling = 3005  resource=[Sapling] count=[1]
+table TaskTable
+  Angler = 4001  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[2] output=TwoWood
+table NpcTalkTable  sprite=9 mode=1
+  51  next=[52]
+  52  front=[51]
+table StartupTable
+  1  flowTid=Farm.Create
+properties OnEntity = 1
+  Sown = 900032  structure=INT64
+  Reaped = 900096  structure=INT64
+
+entity Farm = 100
+  flow Create = 101
+    UPGRADE
+    HANDLE_VALUE_INT64_SETTING  VALUE=0 on=Sown
+    HANDLE_VALUE_INT64_SETTING  VALUE=0 on=Reaped
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=Welcome
+    RESOURCE_HANDLE_OUTPUT  CONTAINER=0
+  flow Sow = 102  clientExecute
+    HANDLE_VALUE_INT64_ADD  VALUE=1 on=Sown
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneWood
+    RESOURCE_HANDLE_OUTPUT  CONTAINER=0
+  flow Reap = 103
+    amount = CLIENT_PARAM_INT64
+    HANDLE_VALUE_INT64_ADD_FOR_MEMORY  VALUE=amount on=Reaped
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneCoin
+    RESOURCE_HANDLE_OUTPUT  CONTAINER=0
+  flow Fell = 104
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneSapling
+    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_OUTPUT  CONTAINER=0
+  flow Forbidden = 105  allowClientExecute=false
+    HANDLE_VALUE_INT64_ADD  VALUE=1 on=Reaped
+)");
+}
+
+LocalServer::LocalServer(std::string_view tables, std::vector<std::string> options) : m_Options(std::move(options)) {
+  m_Folder.Write("content/game.table", tables);
+  PackContent(m_Folder / "content", Package());
+  Start();
+}
+
+LocalServer::~LocalServer() {
+  if (!m_Process->HasEnded()) EXPECT_EQ(m_Process->Stop(), 0);
+  if (testing::Test::HasFailure()) std::cerr << "The server said:\n" << m_Process->Output();
+}
+
+void LocalServer::Start() {
+  std::vector<std::string> arguments{"--port", ToText(m_Port), "--data", Data(), "--content", Package()};
+  arguments.insert(arguments.end(), m_Options.begin(), m_Options.end());
+  m_Process.emplace("island-server", arguments);
+  constexpr std::string_view kGreeting = "Listening on 127.0.0.1:";
+  m_Process->AwaitOutput(kGreeting);
+  const std::string output = m_Process->Output();
+  m_Port = std::stoi(output.substr(output.find(kGreeting) + kGreeting.size()));
+}
+
+}  // namespace server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "support/server/child_process.h"
+
+namespace server {
+
+/// A farm (uid 1) that a new role starts with, with two saplings and 10 coins; and a task and a chain of talks.
+std::string SmallGame();
+
+/// The real island-server, with a data folder of its own, on a free port that it keeps across restarts.
+class LocalServer {
+ public:
+  /// Packs the tables and starts it.
+  explicit LocalServer(std::string_view tables = SmallGame(), std::vector<std::string> options = {});
+  /// Fails the test unless it stops cleanly.
+  ~LocalServer();
+
+  int Port() const { return m_Port; }
+  Path Package() const { return m_Folder / "package"; }
+  Path Data() const { return m_Folder / "data"; }
+  ChildProcess& Process() { return *m_Process; }
+
+  /// After it has been stopped or killed. Returns once it listens.
+  void Start();
+
+ private:
+  TempFolder m_Folder;
+  std::vector<std::string> m_Options;
+  int m_Port = 0;
+  std::optional<ChildProcess> m_Process;
+};
+
+namespace small_game {
+inline constexpr Uid kFarm = 1;
+inline constexpr Tid kBag = 1, kPurse = 3, kWood = 2001, kCoin = 2002, kSapling = 2003, kAngler = 4001;
+inline constexpr Tid kSown = 900032, kReaped = 900096;
+/// The client's: one more sown, and a wood.
+inline constexpr Tid kSow = 102;
+/// The server's: its parameter is added to what is reaped, and it pays a coin.
+inline constexpr Tid kReap = 103;
+/// The server's: two wood for a sapling.
+inline constexpr Tid kFell = 104;
+/// The server's, and not for the client to start.
+inline constexpr Tid kForbidden = 105;
+}  // namespace small_game
+
+}  // namespace server

@@ -1,0 +1,82 @@
+#include "support/server/served_client.h"
+
+#include "base/system/clock.h"
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/network/network_manager.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/base/data_sync_manager.h"
+#include "project/initialize/game_services.h"
+#include "project/network/commands.h"
+#include "project/network/network_settings.h"
+#include "project/protobuf/net_login.pb.h"
+#include "project/talk/talk_manager.h"
+#include "server/role/tables.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+
+namespace server {
+
+void ServedClientTest::StartClient(int port) {
+  Clock::Unfreeze();
+  LoadTables(localServer.Package());
+  NetworkSettings::Current() = {.port = port};
+  InstallGameServices(Authority::Server);
+  Start<LocalizationManager, TransactionManager, ResourceManager, TaskCounterManager, TaskManager, TalkManager,
+        TarnwickManager, orvanta::NetworkManager, project::NetworkManager, DataSyncManager>();
+}
+
+bool ServedClientTest::LogIn(const std::string& account) {
+  m_Account = account;
+  const auto result = std::make_shared<std::atomic<std::optional<bool>>>();
+  SendLogin(/*reconnect=*/false, 1, [result] { *result = true; }, [result] { *result = false; });
+  WaitUntil([&] { return result->load().has_value(); });
+  if (!*result->load()) return false;
+
+  project::NetworkManager::Instance()->SetReConnectDoCallback([this](Action done) {
+    SendLogin(/*reconnect=*/true, 4, done, [] { DataSyncManager::Instance()->EnterLogin(); });
+  });
+  Step();
+  return true;
+}
+
+void ServedClientTest::SendLogin(bool reconnect, int attemptsLeft, Action done, Action failed) {
+  pb::net_login login;
+  login.set_channel_id("1");
+  login.set_channel_uid(m_Account);
+  login.set_reconnect(reconnect);
+  const auto apply = [done](const pb::net_login_back& reply) {
+    ThreadManager::Instance()->Do(nullptr, [=] { DataSyncManager::Instance()->Login(reply), done(); }, "Test.Login");
+  };
+  Cmd::Login(login, apply, [=, this] { attemptsLeft > 1 ? SendLogin(reconnect, attemptsLeft - 1, done, failed) : failed(); });
+}
+
+bool ServedClientTest::Do(Tid flowTid, std::optional<int64_t> param) {
+  RequestParams params;
+  if (param) AddRequestParam(params, tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(*param));
+  std::optional<bool> result;
+  TarnwickManager::Instance()->Do(small_game::kFarm, flowTid, [&](Uid, Tid, bool state) { result = state; }, params);
+  WaitUntil([&] { return result.has_value(); });
+  OnWorker([] {});  // the pushes that came ahead of the reply
+  return *result;
+}
+
+void ServedClientTest::AwaitSync() {
+  OnWorker([] {});
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  WaitUntil([&] { return sync->IsConnected() && !sync->HasUnconfirmedChanges(); });
+  OnWorker([] {});
+}
+
+bool ServedClientTest::IsLoggedIn() { return DataSyncManager::Instance()->HasDataLogin(); }
+
+int64_t ServedClientTest::Owned(Tid resourceTid) {
+  return ResourceManager::Instance()->GetResourceCountByTid(resourceTid);
+}
+
+int64_t ServedClientTest::FarmProperty(Tid propertyTid) {
+  return TarnwickManager::Instance()->GetEntity(small_game::kFarm)->GetDynamicProperty<Int64>(propertyTid)->Value();
+}
+
+}  // namespace server

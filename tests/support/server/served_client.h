@@ -1,0 +1,31 @@
+#pragma once
+
+#include "support/orvanta/runtime_fixture.h"
+#include "support/server/local_server.h"
+
+namespace server {
+
+/// The client's real managers, in real time, against the real server. Only the login screen is stood in for.
+class ServedClientTest : public RuntimeTest {
+ protected:
+  void StartClient(int port);
+  /// False if the server cannot be reached.
+  bool LogIn(const std::string& account = "ann");
+  /// Waits for the flow's callback.
+  bool Do(Tid flowTid, std::optional<int64_t> param = {});
+  /// Until the server has confirmed all changes, or the login has been abandoned.
+  void AwaitSync();
+
+  static bool IsLoggedIn();
+  static int64_t Owned(Tid resourceTid);
+  static int64_t FarmProperty(Tid propertyTid);
+
+  LocalServer localServer;
+
+ private:
+  void SendLogin(bool reconnect, int attemptsLeft, Action done, Action failed);
+
+  std::string m_Account;
+};
+
+}  // namespace server
