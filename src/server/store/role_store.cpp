@@ -96,7 +96,8 @@ void RoleStore::SaveResources(const pb::data_sync& changes) {
   }
   for (const auto& [tid, container] : changes.update_resources()) {
     Put({Kind::Capacity, tid}, std::to_string(container.capacity()));
-    for (const pb::resource& stack : container.resources()) Put({Kind::Stack, tid, stack.uid()}, SerializeMessage(stack));
+    for (const pb::resource& stack : container.resources())
+      Put({Kind::Stack, tid, stack.uid()}, SerializeMessage(stack));
   }
   for (const auto& [tid, currency] : changes.update_resource_currencies()) {
     Put({Kind::Currency, tid}, SerializeMessage(currency));
@@ -117,7 +118,8 @@ void RoleStore::SaveLogic(const pb::data_sync& changes) {
   for (const Uid uid : changes.delete_entities()) Delete({Kind::Entity, uid});
   for (const auto& [uid, entity] : changes.update_entities()) Put({Kind::Entity, uid}, SerializeMessage(entity));
   for (const Tid tid : changes.delete_dynamic_properties()) Delete({Kind::Property, tid});
-  for (const auto& [tid, value] : changes.update_dynamic_properties()) Put({Kind::Property, tid}, SerializeMessage(value));
+  for (const auto& [tid, value] : changes.update_dynamic_properties())
+    Put({Kind::Property, tid}, SerializeMessage(value));
 }
 
 // Single rows
@@ -138,7 +140,8 @@ std::optional<pb::resource_currency_container> RoleStore::Currency(Tid container
 bool RoleStore::IsUnlocked(Tid resourceTid) { return Get({Kind::Unlock, resourceTid}).has_value(); }
 
 int64_t RoleStore::Counter(Tid counterTid, int64_t dynamicId) {
-  return StoredNumber(Get({dynamicId == 0 ? Kind::Counter : Kind::DynamicCounter, counterTid, dynamicId}).value_or("0"));
+  return StoredNumber(
+      Get({dynamicId == 0 ? Kind::Counter : Kind::DynamicCounter, counterTid, dynamicId}).value_or("0"));
 }
 
 pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {

@@ -47,7 +47,8 @@ void Session::Serve(const pb::c2s& request) {
   if (!shape->isAnswered) return;
 
   try {
-    if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id) m_Role->NoteRequest(request.seq());
+    if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id)
+      m_Role->NoteRequest(request.seq());
     Dispatch(request);
   } catch (...) {
     Release();

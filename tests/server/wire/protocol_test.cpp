@@ -25,7 +25,8 @@ pb::net_tarnwick Flows(std::initializer_list<Tid> flowTids, bool partial = false
     pb::net_tarnwick_single& flow = *request.add_requests();
     flow.set_entity_uid(kFarm);
     flow.set_flow_id(flowTid);
-    pb::any_value& amount = *(*flow.mutable_parameter())[tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
+    pb::any_value& amount =
+        *(*flow.mutable_parameter())[tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
     amount.set_id(DataStructureCode::INT64);
     amount.set_int64_value(1);
   }
@@ -264,11 +265,11 @@ TEST_F(Protocol, TalksAndNames) {
 
 TEST_F(Protocol, EveryRequestIsAnsweredInOrderAndBeforeALoginWithNo) {
   std::vector<int64_t> asked;
-#define ASK(id, name, request, reply)                                   \
-  if (id != Cmd::Login.id && id != Cmd::LoginDev.id) {                  \
-    asked.push_back(id);                                                \
-    client.Send(id, pb::net_empty(), std::ssize(asked));                \
-    client.SendPayload("");                                             \
+#define ASK(cmd, name, request, reply)                    \
+  if (cmd != Cmd::Login.id && cmd != Cmd::LoginDev.id) {  \
+    asked.push_back(cmd);                                 \
+    client.Send(cmd, pb::net_empty(), std::ssize(asked)); \
+    client.SendPayload("");                               \
   }
 #define TELL(id, name, request) client.Send(id, pb::net_empty(), std::ssize(asked) + 1);
   PROTOCOL_COMMANDS(ASK, TELL)

@@ -9,7 +9,7 @@ namespace server {
 
 std::string SmallGame() {
   return std::string(kInventoryContent).append(kTaskContent).append(R"(
-table ResourceTable
+table ResourceTable  type=[ResourceTypeCode.MATERIAL]
   Wood = 2001  db_type=2
   Coin = 2002  db_type=1
   Sapling = 2003  db_type=2

@@ -49,7 +49,8 @@ void ServedClientTest::SendLogin(bool reconnect, int attemptsLeft, Action done, 
   const auto apply = [done](const pb::net_login_back& reply) {
     ThreadManager::Instance()->Do(nullptr, [=] { DataSyncManager::Instance()->Login(reply), done(); }, "Test.Login");
   };
-  Cmd::Login(login, apply, [=, this] { attemptsLeft > 1 ? SendLogin(reconnect, attemptsLeft - 1, done, failed) : failed(); });
+  Cmd::Login(login, apply,
+             [=, this] { attemptsLeft > 1 ? SendLogin(reconnect, attemptsLeft - 1, done, failed) : failed(); });
 }
 
 bool ServedClientTest::Do(Tid flowTid, std::optional<int64_t> param) {
