@@ -1,0 +1,42 @@
+// What the units of a planting plot share. See docs/farming.md.
+#pragma once
+
+#include "project/logic/base/buff_list.h"
+#include "project/logic/base/game_unit.h"
+#include "project/table/planting.schema.h"
+
+namespace project::logic {
+
+/// Where a growth value lies in a seed's life.
+struct GrowthStage {
+  Tid tid = -1;
+  /// The growth at which it begins.
+  int64_t threshold = 0;
+};
+
+/// The growth at which the crop is ripe. Fails the step for a seed without stages.
+int64_t MaxGrowth(const SeedInfoTable& seed);
+/// The stage with the highest threshold that has been reached; of equal ones, the later.
+GrowthStage StageOf(const SeedInfoTable& seed, double growth);
+
+/// Fails the step unless the plot has the property.
+Tid PlantedSeedTid(const ComputeUnitParam& param);
+double PlotGrowth(const ComputeUnitParam& param);
+double PlotWater(const ComputeUnitParam& param);
+
+/// What the crop grows in the run's window, under the run's buffs. The window is cut short where that reaches `most`.
+double GrowthInWindow(ComputeUnitParam& param, const SeedInfoTable& seed,
+                      double most = std::numeric_limits<double>::max());
+
+/// What is left after so many milliseconds.
+double WaterAfter(const SeedWaterInfoTable& thirst, double water, int64_t duration);
+/// In milliseconds. These two are for a seed with an hourly cost.
+double TimeToUseWater(const SeedWaterInfoTable& thirst, double amount);
+/// Until the water has fallen to the seed's need. With a need of 1 or none, until it has run out.
+int64_t TimeUntilDry(const SeedWaterInfoTable& thirst, double water);
+
+/// 0 for a seed that needs none, and for what is no manure.
+int64_t FertilityNeed(Tid seedTid);
+int64_t ManureFertility(Tid manureTid);
+
+}  // namespace project::logic
