@@ -127,7 +127,8 @@ class CUFPlantingGrowthValueCalculate : public ComputeUnit {
 
     const BuffTest raisesOutput = OfType(tarnwick::BuffTypeCode::RESOURCE_OUTPUT);
     RemoveBuffs(*param.entity, raisesOutput);
-    for (auto& [uid, buffs] : param.buffMap) std::erase_if(buffs, [&](const auto& buff) { return raisesOutput(*buff); });
+    for (auto& [uid, buffs] : param.buffMap)
+      std::erase_if(buffs, [&](const auto& buff) { return raisesOutput(*buff); });
   }
 
   /// From the plot's own buffs, whether or not the flow has taken them up.
@@ -163,7 +164,8 @@ class CUFPlantingAccelerateTime : public ComputeUnit {
 
   /// Borrows the run's window, and leaves it empty.
   static int64_t RipeningTime(ComputeUnitParam& param, const SeedInfoTable& seed) {
-    const int64_t last = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME)->Value();
+    const int64_t last =
+        param.RequireDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME)->Value();
     const FlowRunning& window = *param.flowRunning;
     window.StartTime()->SetValue(last);
     window.Duration()->SetValue(last + kEndlessLife);

@@ -48,7 +48,8 @@ COMPUTE_UNIT(CUFPlantingResourceDrop, ComputeUnitCode::F_PLANTING_RESOURCE_DROP)
 class CUFPlantingSetSeedHarvestTimes : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto seedTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_SET_SEED_HARVEST_TIMES_SEED_TID);
-    param.SetDynamicProperty(DynamicPropertyCode::PLATFORM_HARVEST_TIMES, RequireRow<SeedInfoTable>(seedTid).harvest_times);
+    param.SetDynamicProperty(DynamicPropertyCode::PLATFORM_HARVEST_TIMES,
+                             RequireRow<SeedInfoTable>(seedTid).harvest_times);
     return Success;
   }
 };
@@ -59,7 +60,8 @@ COMPUTE_UNIT(CUFPlantingSetSeedHarvestTimes, ComputeUnitCode::F_PLANTING_SET_SEE
 /// fraction of that which has already grown.
 class CUFPlantingEverCalculateHarvestCount : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_CALCULATE_HARVEST_COUNT_MAX_COUNT);
+    const auto most =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_CALCULATE_HARVEST_COUNT_MAX_COUNT);
     const double gap =
         param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_CALCULATE_HARVEST_COUNT_TIME_GAP) * 1000.0;
     const FlowRunning& wait = *param.flowRunning;
@@ -106,7 +108,8 @@ class CUFPlantingGetWorkPointAndEnergySpentForPlanting : public ComputeUnit {
     const auto seedTid =
         param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING_SEED_TID);
     const auto rows = WorkInfoForResourceLevelTable::Get();
-    const auto row = std::ranges::find(rows, RequireRow<ResourceTable>(seedTid).level, &WorkInfoForResourceLevelTable::level);
+    const auto row =
+        std::ranges::find(rows, RequireRow<ResourceTable>(seedTid).level, &WorkInfoForResourceLevelTable::level);
     if (row == rows.end()) return Fail();
     const double points = sows ? row->work_point_for_planting : row->work_point_for_harvest;
     const double energy = sows ? row->energy_spent_for_planting : row->energy_spent_for_harvest;

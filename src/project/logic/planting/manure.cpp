@@ -41,7 +41,8 @@ COMPUTE_UNIT(CUFPlantingAddFertilizer, ComputeUnitCode::F_PLANTING_ADD_FERTILIZE
 /// On a plot that is harvested again and again, manure adds up until the plot may level up.
 class CUFPlantingEverAddFertilizer : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto goal = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_ADD_FERTILIZER_LEVEL_UP_FERTILITY);
+    const auto goal =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_ADD_FERTILIZER_LEVEL_UP_FERTILITY);
     const auto manureTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_EVER_ADD_FERTILIZER_FERTILIZER_TID);
     const int64_t gain = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY,
                                                                      ManureFertility(manureTid));

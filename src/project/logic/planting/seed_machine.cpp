@@ -44,9 +44,11 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
 
   /// Nothing unless the stacks are there, hold enough and are of one kind.
   static std::optional<Feed> ReadFeed(const ComputeUnitParam& param) {
-    const auto containerTid = param.RequireStaticValue<Tid>(PropertyCode::F_SEED_MACHINE_CALCULATE_OUTPUT_CONTAINER_TID);
+    const auto containerTid =
+        param.RequireStaticValue<Tid>(PropertyCode::F_SEED_MACHINE_CALCULATE_OUTPUT_CONTAINER_TID);
     std::optional<Feed> feed;
-    for (const auto& [uid, count] : param.GetMemory<CountMap>(InputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_UID_COUNT_MAP)) {
+    for (const auto& [uid, count] :
+         param.GetMemory<CountMap>(InputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_UID_COUNT_MAP)) {
       const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
       if (!stack || count < 0 || stack->Count() < count) return std::nullopt;
       if (!feed) feed = Feed{stack->Tid()};
@@ -66,8 +68,8 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
   }
 
   /// Gives the experience that the drawn seeds are worth.
-  static int64_t StageDraws(ComputeUnitParam& param, const SeedMachiningInfoTable& recipe, const SeedPacketTable& packet,
-                            int64_t fedCount) {
+  static int64_t StageDraws(ComputeUnitParam& param, const SeedMachiningInfoTable& recipe,
+                            const SeedPacketTable& packet, int64_t fedCount) {
     const int level = SeedPacketLevelIndex(param, packet);
     const std::array oddsOfStars{packet.weight0[level], packet.weight1[level], packet.weight2[level],
                                  packet.weight3[level], packet.weight4[level], packet.weight5[level]};
@@ -104,7 +106,8 @@ COMPUTE_UNIT(CUFSeedMachineCalculateOutput, ComputeUnitCode::F_SEED_MACHINE_CALC
 /// Stages the price and the time of a packet's next level. The flow itself raises the level.
 class CUFSeedMachinePacketUpgrade : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& packet = RequireRow<SeedPacketTable>(param.GetMemory<Tid>(InputMemoryCode::F_SEED_MACHINE_PACKET_UPGRADE_TID));
+    const auto& packet =
+        RequireRow<SeedPacketTable>(param.GetMemory<Tid>(InputMemoryCode::F_SEED_MACHINE_PACKET_UPGRADE_TID));
     const int level = SeedPacketLevelIndex(param, packet);
     param.GetOrCreateDynamicProperty<SeedPacketLevels>(DynamicPropertyCode::SEED_MACHINE_SEED_PACKET_LEVEL)
         ->SetItem(packet.tid, packet.level[level]);
@@ -123,7 +126,8 @@ class CUFSeedMachineUpdateDurance : public ComputeUnit {
     const auto perSecond =
         param.GetStaticValue<int64_t>(PropertyCode::F_SEED_MACHINE_UPDATE_DURANCE__DURANCE_RECOVERY_PER_SECOND);
     const auto durance = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SEED_MACHINE_DURANCE);
-    const auto last = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SEED_MACHINE_DURANCE_LAST_UPDATE_TIME);
+    const auto last =
+        param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SEED_MACHINE_DURANCE_LAST_UPDATE_TIME);
     const int64_t recovered = SaturatingMultiply(param.nowMillisecond - last->Value(), perSecond.value_or(0)) / 1000;
     durance->SetValue(std::min(most.value_or(0), SaturatingAdd(durance->Value(), recovered)));
     last->SetValue(param.nowMillisecond);

@@ -8,7 +8,8 @@ namespace project::logic {
 class CUFPlantingCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto limit = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_CHECK_MAX_PLANT_COUNT);
-    const int64_t harvests = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_TOTAL_HARVEST_TIMES));
+    const int64_t harvests =
+        ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_TOTAL_HARVEST_TIMES));
     if (limit > 0 && harvests >= limit) return Fail();
 
     const auto seedTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_CHECK_SEED_TID);

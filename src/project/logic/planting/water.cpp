@@ -47,7 +47,8 @@ class CUFPlantingAddWater : public ComputeUnit {
     }
 
     amount = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, amount);
-    param.SetDynamicProperty(DynamicPropertyCode::PLANTING_WATER, std::min<double>(PlotWater(param) + amount, capacity));
+    param.SetDynamicProperty(DynamicPropertyCode::PLANTING_WATER,
+                             std::min<double>(PlotWater(param) + amount, capacity));
     Counters().Add(CounterTypeCode::PLANTATION_ADD_WATER_TOTAL_TIMES, 1);
     return Success;
   }
@@ -58,7 +59,8 @@ COMPUTE_UNIT(CUFPlantingAddWater, ComputeUnitCode::F_PLANTING_ADD_WATER).Uses({D
 /// the band that the whole window would end in.
 class CUFPlantingGrowthWaterBuffCalculate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto capacity = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE_MAX_WATER);
+    const auto capacity =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE_MAX_WATER);
     const auto& thirst = RequireRow<SeedWaterInfoTable>(PlantedSeedTid(param));
     const WaterBands bands{thirst, capacity};
     const Ref<Int64>& duration = param.flowRunning->Duration();

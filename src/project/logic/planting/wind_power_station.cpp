@@ -19,7 +19,8 @@ class CUFWindPowerStationBindPlantingEntity : public ComputeUnit {
     const auto uids = param.GetMemory<std::vector<Uid>>(
         InputMemoryCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_PLANTING_ENTITY_UID_LIST);
     if (uids.empty()) return Success;
-    const auto limit = param.GetStaticValue<int64_t>(PropertyCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_COUNT_LIMIT);
+    const auto limit =
+        param.GetStaticValue<int64_t>(PropertyCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_COUNT_LIMIT);
     if (!limit) return Fail(ErrorCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_INVILID_PARAM);
     const auto served =
         param.GetOrCreateDynamicProperty<List<Int64>>(DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST);
@@ -62,7 +63,8 @@ COMPUTE_UNIT(CUFWindPowerStationUnbindPlantingEntity, ComputeUnitCode::F_WIND_PO
 /// Adds a percentage of the maximum.
 class CUFWindPowerStationPowerAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto percentage = param.RequireStaticValue<int64_t>(PropertyCode::F_WIND_POWER_STATION_POWER_ADD_ADD_PERCENTAGE);
+    const auto percentage =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_WIND_POWER_STATION_POWER_ADD_ADD_PERCENTAGE);
     const auto most = param.RequireStaticValue<double>(PropertyCode::F_WIND_POWER_STATION_POWER_ADD_MAX_POWER);
     const Ref<Double> power = param.GetOrCreateDynamicProperty<Double>(DynamicPropertyCode::WIND_POWER_STATION_POWER);
     power->SetValue(std::min(most * percentage / 100 + power->Value(), most));
@@ -97,7 +99,8 @@ class CUFPlantingWindLevelBuffAdd : public CUBuffAdd {
  private:
   Status Run(ComputeUnitParam& param) override {
     const Tid seedTid = SeedTid(param);
-    if (!SeedWindInfoTable::Get(seedTid)) return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_SEED_TID_INVALID, seedTid);
+    if (!SeedWindInfoTable::Get(seedTid))
+      return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_SEED_TID_INVALID, seedTid);
     const Ref<Int64> stationUid = StationUid(param);
     if (!stationUid) return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_NOT_BIND_STATION);
     if (!Station(param))
