@@ -84,6 +84,10 @@ pb::role_login DataSyncManager::DataLogin() const {
 
 void DataSyncManager::Login(const pb::net_login_back& login) {
   m_ErrorTimes = 0;
+  if (std::lock_guard lock(m_Mutex); m_DataLogin && !m_DataSyncQueue.empty()) {
+    m_LoginPutOff = m_ReConnected = true;
+    return;
+  }
   m_LoginSuccess = m_DataSyncComplete = m_EnterLogin = false;
   m_Connected = true;
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
@@ -151,14 +155,17 @@ void DataSyncManager::EnterLoginWithError(int64_t errorCode) {
 void DataSyncManager::OnReplaceAccount() { EnterLoginWithError(table::ErrorCode::LOGIN_OTHER); }
 
 void DataSyncManager::Abandon() {
+  std::vector<HeldRequest> held;
   {
     std::lock_guard lock(m_Mutex);
     m_EnterLogin = true;
     m_Connected = m_ReConnected = false;
     m_DataLogin.reset();
     m_DataSyncQueue.clear();
-    m_SyncState = false;
+    m_SyncState = m_LoginPutOff = false;
+    held.swap(m_HeldRequests);
   }
+  for (const HeldRequest& request : held) Guarded(request.abandoned);
   NetworkManager::Instance()->EnterLogin();
   DoConnectedChanged();
 }
@@ -212,9 +219,16 @@ void DataSyncManager::DoSync() {
 
   std::unique_lock lock(m_Mutex);
   if (m_SyncState) return;
+  if (m_DataSyncQueue.empty() && std::exchange(m_LoginPutOff, false)) {
+    lock.unlock();
+    const auto logIn = [this] { NetworkManager::Instance()->LogInAgain({this, &Self::DoSync}); };
+    return ThreadManager::Instance()->DoInMainThread(this, logIn, kLoginTag);
+  }
   if (m_DataSyncQueue.empty()) {
     m_ReConnected = false;
+    const std::vector<HeldRequest> held = std::exchange(m_HeldRequests, {});
     lock.unlock();
+    for (const HeldRequest& request : held) Guarded(request.send);
     return DoConnectedChanged();
   }
   m_SyncState = true;
@@ -223,7 +237,20 @@ void DataSyncManager::DoSync() {
   Cmd::DataSync(*head, {this, [this, head](const pb::data_sync_back& reply) { OnSyncReply(head, reply.state()); }});
 }
 
+void DataSyncManager::AfterSync(Action send, Action abandoned) {
+  if (std::lock_guard lock(m_Mutex); m_ReConnected || !m_DataSyncQueue.empty()) {
+    return m_HeldRequests.push_back({std::move(send), std::move(abandoned)});
+  }
+  send();
+}
+
 void DataSyncManager::OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed) {
+  if (!m_ReConnected) return TakeSyncReply(sent, confirmed);
+  // A login reply that came first may still wait for the worker, which must find this change unconfirmed.
+  ThreadManager::Instance()->DoIdle(this, [=, this] { TakeSyncReply(sent, confirmed); }, kLoginTag);
+}
+
+void DataSyncManager::TakeSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed) {
   {
     std::lock_guard lock(m_Mutex);
     if (m_DataSyncQueue.empty() || m_DataSyncQueue.front().message != sent) return;  // of an abandoned login

@@ -28,7 +28,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   static constexpr int64_t kFocusGraceMilliseconds = 3000;
 
   /// Replaces the game state with the reply's, at the first login and after a reconnect. Worker thread. If it throws,
-  /// the player is already on the way to the login screen, with an error.
+  /// the player is already on the way to the login screen, with an error. A reply that lacks unconfirmed changes is
+  /// passed over: they are sent, and then the client logs in once more.
   void Login(const pb::net_login_back& login);
   /// Abandons the login, with every change that the server has not confirmed. Main thread.
   void EnterLogin();
@@ -45,6 +46,10 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   bool HasDataLogin() const;
   /// The role's record. Throws while nobody is logged in.
   pb::role_login DataLogin() const;
+
+  /// For a request that the server must judge by the client's state: `send` runs once every change has been confirmed,
+  /// which may be at once. If the login is abandoned first, `abandoned` runs instead.
+  void AfterSync(Action send, Action abandoned);
 
   /// The message that the open transaction's writers fill, on its thread.
   Ptr<pb::data_sync> DataSync() const { return m_DataSync.get(); }
@@ -72,6 +77,11 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
     int64_t deadline;
   };
 
+  struct HeldRequest {
+    Action send;
+    Action abandoned;
+  };
+
   void ApplySections(const pb::net_login_back& login);
   void CompleteLogin();
   void Abandon();
@@ -84,6 +94,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void OnCommit();
   void DoSync();
   void OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
+  void TakeSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
   void OnRefusal(int64_t cmd);
   bool IsLate() const;
   /// Says whether one was in flight.
@@ -96,12 +107,15 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void UpdateLossTimer();
   void OnLossTimer();
 
-  /// Guards the next four. Never held while sending or raising an event.
+  /// Guards the next six. Never held while sending or raising an event.
   mutable std::mutex m_Mutex;
   /// Oldest first. A message stays at the head while it is in flight.
   std::deque<Unconfirmed> m_DataSyncQueue;
   /// The head is in flight.
   bool m_SyncState = false;
+  /// A login reply has been passed over.
+  bool m_LoginPutOff = false;
+  std::vector<HeldRequest> m_HeldRequests;
   std::shared_ptr<const pb::role_login> m_DataLogin;
   uint32_t m_ReConnectedTimer = 0;
 

@@ -59,6 +59,8 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   void SetReConnectDoCallback(ReLogin callback) { m_ReConnectCallback = std::move(callback); }
   /// Logs in again on a fresh socket. Before the first login it sends nothing, and `callback` never runs.
   void ReConnect(Action callback = {});
+  /// The same on the socket as it is.
+  void LogInAgain(Action callback) { m_ReConnectCallback(std::move(callback)); }
   /// Drops the connection and opens the reconnect form, if anybody has logged in.
   void EnterLogin();
 

@@ -156,13 +156,38 @@ TEST_F(DataSync, UnconfirmedChangesAreSentAgainAfterAReconnect) {
   Change(1);
   Change(2);
   ExpectChange(1);
+  int logins = 0;
+  const Subscription counting = DataSyncManager::LoginSuccessEvent.Subscribe(sync, [&] { ++logins; });
   server.CloseClient();
   AnswerLogin();
   Confirm(ExpectChange(1));
-  EXPECT_FALSE(sync->IsConnected());
   Confirm(ExpectChange(2));
+  EXPECT_FALSE(sync->IsConnected());
+  EXPECT_EQ(logins, 0) << "that reply lacked the two changes";
+
+  AnswerLogin();
+  Await([&] { return logins == 1; });
   EXPECT_TRUE(sync->IsConnected());
   EXPECT_EQ(server.AcceptedCount(), 2);
+}
+
+TEST_F(DataSync, ARequestWaitsForTheChangesBeforeItOrFailsWithTheLogin) {
+  LogIn();
+  std::string story;
+  const auto request = [&] { sync->AfterSync([&] { story += "sent "; }, [&] { story += "failed "; }); };
+  Change(1);
+  Change(2);
+  request();
+  Confirm(ExpectChange(1));
+  EXPECT_EQ(story, "");
+  Confirm(ExpectChange(2));
+  request();
+  EXPECT_EQ(story, "sent sent ");
+
+  Change(3);
+  request();
+  sync->EnterLogin();
+  EXPECT_EQ(story, "sent sent failed ");
 }
 
 TEST_F(DataSync, TheTenthFailureInARowAbandonsTheLogin) {

@@ -1,6 +1,7 @@
 #include "project/interface_implement/logic/tarnwick_requester_implement.h"
 
 #include "orvanta/thread/thread_manager.h"
+#include "project/base/data_sync_manager.h"
 #include "project/interface_implement/logic/logic_merge.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_logic.pb.h"
@@ -144,10 +145,13 @@ void TarnwickRequesterImplement::Request(std::span<const FlowRequest> flows, Rep
     callback(AnswerOf(false, uids));
     if (!quite) ShowFlowError(reply);
   };
+  const auto fail = [=] { callback(AnswerOf(false, requested)); };
   const auto send = [=, message = RequestMessageOf(flows, allowPartialFailure)] {
-    Cmd::TarnwickDo.OrElse(message, onReply, [=] { callback(AnswerOf(false, requested)); });
+    Cmd::TarnwickDo.OrElse(message, onReply, fail);
   };
-  ThreadManager::Instance()->DoInMainThread(nullptr, send, kLogicRequestTag);
+  // Ahead of the client's own changes the flow would run on a state without them, and they would then undo it.
+  ThreadManager::Instance()->DoInMainThread(
+      nullptr, [=] { DataSyncManager::Instance()->AfterSync(send, fail); }, kLogicRequestTag);
 }
 
 void TarnwickRequesterImplement::OnPush(const pb::net_tarnwick_change& change) const {
