@@ -311,6 +311,31 @@ TEST_F(Protocol, BadInputClosesThatConnectionOnly) {
   EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
 }
 
+TEST(ServerProcess, StoresTheHarvestThatTheClientOnlyChecks) {
+  const LocalServer server(SmallGame() + R"(
+table SeedInfoTable
+  Sapling  plant_sprite=61
+table FightSpriteTable
+  61  package=[ThreeStacks]
+table ResourcePackageTable
+  ThreeStacks = 3060  resource=[Wood] count=[30]
+properties Planted = 2
+  PLANTING_SEED_TID
+  PLANTING_GIGANTISM
+extend Farm
+  flow Harvest = 106
+    HANDLE_VALUE_INT64_SETTING  VALUE=Sapling on=PLANTING_SEED_TID
+    bag = CLIENT_PARAM_INT64
+    F_PLANTING_RESOURCE_DROP  RES_CONTAINER_TID=bag
+)");
+  WireClient client(server.Port());
+  client.LogIn("ann");
+  EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({106})).status());
+  EXPECT_EQ(client.Ask(Cmd::TarnwickDo, Flows({106})).error(),
+            tarnwick::table::ComputeUnitCode::ErrorCode::RESOURCE_HANDLE_OUTPUT_RESOURCE_FULL);
+  EXPECT_EQ(Held(client.LogIn("ann"), kWood), 30);
+}
+
 TEST(ServerProcess, ClosesOnASilentPeer) {
   LocalServer server(SmallGame(), {"--silence", "0.5"});
   WireClient beforeTheHandshake(server.Port(), std::nullopt);

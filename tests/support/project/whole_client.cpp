@@ -32,7 +32,7 @@ void WholeClientTest::StartGame(std::string_view contentText, std::vector<const 
   WaitUntil(&TarnwickAssetImplement::LoadOver);
 }
 
-void WholeClientTest::LogIn() {
+pb::net_login_back WholeClientTest::LoginReply() const {
   pb::net_login_back reply;
   const auto add = [&](int64_t id, const Message& section) {
     pb::net_login_back_single& single = *reply.add_data();
@@ -45,12 +45,15 @@ void WholeClientTest::LogIn() {
   add(DataStructureCode::TARNWICK_LOGIN, saved.logic);
   add(DataStructureCode::TALK_LOGIN, saved.talks);
   add(DataStructureCode::SCENE_LOGIN, pb::scene_login());
+  return reply;
+}
 
+void WholeClientTest::LogIn() {
   Cmd::Login({}, [](const pb::net_login_back& login) {
     ThreadManager::Instance()->Do(nullptr, [login] { DataSyncManager::Instance()->Login(login); }, "Test.LogIn");
   });
   Expect(Cmd::Login);
-  server.Reply(request, reply);
+  server.Reply(request, LoginReply());
   Digest();
   Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
 }

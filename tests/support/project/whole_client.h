@@ -29,7 +29,9 @@ class WholeClientTest : public GameClientTest {
   void StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons = {});
   int64_t Id(const std::string& name) const { return m_Content[name]; }
 
-  /// Does what the login screen does, and answers with `saved`.
+  /// With `saved`.
+  pb::net_login_back LoginReply() const;
+  /// Does what the login screen does, and answers with that.
   void LogIn();
   /// Waits for the next request, which must be this command, and decodes it. Answer `request`.
   template <class Command>

@@ -28,6 +28,7 @@ void ServedClientTest::StartClient(int port) {
 }
 
 bool ServedClientTest::LogIn(const std::string& account) {
+  WaitUntil([this] { return m_PendingLogins == 0; });
   m_Account = account;
   const auto result = std::make_shared<std::atomic<std::optional<bool>>>();
   SendLogin(/*reconnect=*/false, 1, [result] { *result = true; }, [result] { *result = false; });
@@ -46,11 +47,16 @@ void ServedClientTest::SendLogin(bool reconnect, int attemptsLeft, Action done, 
   login.set_channel_id("1");
   login.set_channel_uid(m_Account);
   login.set_reconnect(reconnect);
-  const auto apply = [done](const pb::net_login_back& reply) {
+  const auto apply = [=, this](const pb::net_login_back& reply) {
+    --m_PendingLogins;
     ThreadManager::Instance()->Do(nullptr, [=] { DataSyncManager::Instance()->Login(reply), done(); }, "Test.Login");
   };
-  Cmd::Login(login, apply,
-             [=, this] { attemptsLeft > 1 ? SendLogin(reconnect, attemptsLeft - 1, done, failed) : failed(); });
+  const auto retry = [=, this] {
+    --m_PendingLogins;
+    attemptsLeft > 1 && IsLoggedIn() ? SendLogin(reconnect, attemptsLeft - 1, done, failed) : failed();
+  };
+  ++m_PendingLogins;
+  Cmd::Login(login, apply, retry);
 }
 
 bool ServedClientTest::Do(Tid flowTid, std::optional<int64_t> param) {

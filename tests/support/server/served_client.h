@@ -26,6 +26,7 @@ class ServedClientTest : public RuntimeTest {
   void SendLogin(bool reconnect, int attemptsLeft, Action done, Action failed);
 
   std::string m_Account;
+  int m_PendingLogins = 0;
 };
 
 }  // namespace server

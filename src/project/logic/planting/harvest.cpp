@@ -1,14 +1,28 @@
+#include "project/logic/planting/harvest.h"
+
 #include "project/logic/planting/crop.h"
 #include "project/structure/records/creatures.h"
 #include "project/table/automation.schema.h"
 #include "project/table/container.schema.h"
-#include "project/table/fight.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/sprites.schema.h"
 #include "project/zendik_sdk/reporter/farming_reporters.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
+
+const FightSpriteTable& CropOfSeed(Tid seedTid) {
+  const auto seed = SeedInfoTable::Get(seedTid);
+  return RequireRow<FightSpriteTable>(seed ? seed->plant_sprite : 0);
+}
+
+bool StoreHarvest(ComputeUnitParam& param, const FightSpriteTable& crop, Tid containerTid) {
+  for (const Tid packageTid : crop.package) CUResourcePackageParse::HandleByPackageTid(param, packageTid, false);
+  ResourceArray yield = StagedOutput(*param.flowRunning);
+  param.flowRunning->ResourceList()->Clear();
+  param.flowRunning->ResourceTidCountMap()->Clear();
+  return DeliverResources(param, containerTid, std::move(yield));
+}
 
 /// Turns the crop into resources. Only grass and forced harvests are stored here: the rest is the server's to drop, and
 /// this unit passes just its check run. What is bound for the backpack is left to others altogether.
@@ -25,16 +39,10 @@ class CUFPlantingResourceDrop : public ComputeUnit {
 
   static bool Drop(ComputeUnitParam& param, Tid seedTid, Tid containerTid) {
     if (!Inventory().GetResourceContainer(containerTid)) ThrowMissingInStep("container [{0}]", containerTid);
-    const auto seed = SeedInfoTable::Get(seedTid);
-    const auto& crop = RequireRow<FightSpriteTable>(seed ? seed->plant_sprite : 0);
+    const FightSpriteTable& crop = CropOfSeed(seedTid);
     if (!param.GetMemory<bool>(InputMemoryCode::F_PLANTING_RESOURCE_DROP_FORCE_STORE) && !IsGrass(crop.tid))
       return TarnwickManager::Instance()->CheckState();
-
-    for (const Tid packageTid : crop.package) CUResourcePackageParse::HandleByPackageTid(param, packageTid, false);
-    ResourceArray yield = StagedOutput(*param.flowRunning);
-    param.flowRunning->ResourceList()->Clear();
-    param.flowRunning->ResourceTidCountMap()->Clear();
-    return DeliverResources(param, containerTid, std::move(yield));
+    return StoreHarvest(param, crop, containerTid);
   }
 
   static bool IsGrass(Tid spriteTid) {
