@@ -160,3 +160,6 @@ TEST_F(AnyValueTest, RecyclesItsValueOnceUnlessThatWasTaken) {
 
 }  // namespace
 }  // namespace project
+
+// The thread sanitizer's deadlock detector hangs past 64 held locks, and a deeply nested value holds one a level.
+extern "C" const char* __tsan_default_options() { return "detect_deadlocks=0"; }
