@@ -18,7 +18,7 @@ template <class T>
 struct SetNonNeg : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
-    param.SetDynamicProperty(m_Target, std::max<T>(Read<T>(param, "VALUE"), 0));
+    param.SetDynamicProperty(m_Target, std::max<T>(0, Read<T>(param, "VALUE")));
     return Success;
   }
 };
@@ -39,13 +39,15 @@ struct NegateFlag : FamilyUnit {
   }
 };
 
-/// Here and below, an amount of 0 or less does nothing, and creates no property.
+/// Such an amount does nothing, and creates no property. A NaN may be the client's, and would cover every later cost.
+bool IsNoAmount(auto amount) { return !(amount > 0); }
+
 template <class T, class Operation>
 struct ChangeNumber : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
     const T amount = Read<T>(param, "VALUE");
-    if (amount <= 0) return Success;
+    if (IsNoAmount(amount)) return Success;
     param.SetDynamicProperty(m_Target, Operation()(ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target)), amount));
     return Success;
   }
@@ -57,9 +59,9 @@ struct AddUpToCap : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
     const T amount = Read<T>(param, "VALUE");
-    if (amount <= 0 && Slot("VALUE").fromMemory) return Success;
+    if (IsNoAmount(amount) && Slot("VALUE").fromMemory) return Success;
     const T cap = Read<T>(param, "MAX_VALUE");
-    if (amount <= 0) return Success;
+    if (IsNoAmount(amount)) return Success;
     const T old = ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target));
     const bool overflows = std::is_integral_v<T> && old + amount < old;
     param.SetDynamicProperty(m_Target, overflows ? cap : std::min(old + amount, cap));
@@ -75,7 +77,7 @@ class DeductToZero : public FamilyUnit {
 
   Status Run(ComputeUnitParam& param) override {
     const T amount = Read<T>(param, "VALUE");
-    if (amount <= 0) return Success;
+    if (IsNoAmount(amount)) return Success;
     const Ref<Scalar<T>> number = param.GetOrCreateDynamicProperty<Scalar<T>>(m_Target);
     const bool isShort = number->Value() < amount;
     if (isShort && m_NotEnough != 0) return Fail(m_NotEnough);

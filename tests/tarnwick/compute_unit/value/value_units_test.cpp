@@ -9,6 +9,7 @@ using Texts = std::vector<std::string>;
 using Counts = OrderedMap<int64_t, int64_t>;
 
 constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 Any N(int64_t number) { return number; }
 Any MapOf(const Counts& counts) { return Dictionary<int64_t, Int64>::New(counts); }
@@ -51,6 +52,10 @@ TEST_F(ValueUnits, ChangeSingleValues) {
             {Target::NON_NEG_INTEGER, N(2), "NON_NEG_INT64_ADD_FOR_MEMORY", "2"},
             {Target::NON_NEG_INTEGER, N(2), "NON_NEG_INT64_DEDUCT VALUE=2", "0"},
             {Target::NON_NEG_FLOAT, 2.0, "NON_NEG_DOUBLE_DEDUCT_IGNORE_NOT_ENOUGH VALUE=5", "0"},
+            {Target::NON_NEG_FLOAT, 2.0, "NON_NEG_DOUBLE_DEDUCT_FOR_MEMORY VALUE=given.1", "2", {kNoNumber}},
+            {Target::NON_NEG_FLOAT, 2.0, "NON_NEG_DOUBLE_ADD_FOR_MEMORY VALUE=given.1 MAX_VALUE=8", "2", {kNoNumber}},
+            {Target::NON_NEG_FLOAT, 2.0, "NON_NEG_DOUBLE_SETTING_FOR_MEMORY VALUE=given.1", "0", {kNoNumber}},
+            {Target::FLOAT, 2.0, "DOUBLE_ADD_FOR_MEMORY VALUE=given.1", "2", {kNoNumber}},
             {Target::BOOLEAN, {}, "BOOLEAN_NOT", "True"},
             {Target::STRING, "old", "STRING_SETTING_FOR_MEMORY", ""},
             {Target::VERTOR2_INT, {}, "VECTOR2_INT_SETTING_FOR_MEMORY VALUE=given.1", "(3, 4)", {Vec2i{3, 4}}},
@@ -83,6 +88,27 @@ TEST_F(ValueUnits, ChangeListsAndMaps) {
       });
 }
 
+TEST_F(ValueUnits, CollectionsOfEveryTypeGiveBackWhatTheyWereGiven) {
+  struct Case {
+    const char* type;
+    Any first, second;
+  };
+  for (const Case& each : {Case{"BOOL", false, true}, Case{"DOUBLE", 0.5, 1.5}, Case{"STRING", "a", "b"}}) {
+    Give({each.first, each.second, N(4)});
+    ASSERT_TRUE(RunSteps(Format(R"(
+      HANDLE_VALUE_{0}_LIST_ADD_FOR_MEMORY VALUE=given.1
+      HANDLE_VALUE_{0}_LIST_ADD_FOR_MEMORY VALUE=given.2
+      HANDLE_VALUE_{0}_LIST_REMOVE_FOR_MEMORY VALUE=given.1
+      left = HANDLE_VALUE_{0}_LIST_EXTRACT
+      HANDLE_VALUE_INT_{0}_MAP_SETTING_FOR_MEMORY KEY=given.3 VALUE=left
+      ASSERT_VALUE_INT64_{0}_MAP_CONTAINS KEY=4
+      kept = HANDLE_VALUE_INT_{0}_MAP_EXTRACT KEY=given.3
+      ASSERT_VALUE_{0}{1}_BY_MEMORY_FOR_MEMORY VALUE=kept TARGET=given.2)",
+                                each.type, each.first.Is<bool>() ? "" : "_EQUAL")))
+        << each.type;
+  }
+}
+
 TEST_F(ValueUnits, HandWhatTheyReadToLaterSteps) {
   Set(Target::INT64_ARRAY, Numbers{3, 7, 7});
   Set(Target::INTEGER_INTEGER_MAP, MapOf({{7, 70}}));
@@ -107,7 +133,7 @@ TEST_F(ValueUnits, AssertionsChangeNothing) {
              {N(2), N(1)}},
             {Target::FLOAT, 1.000005, "DOUBLE_EQUAL VALUE=1", "1.000005"},
             {Target::FLOAT, 1.00001, "DOUBLE_EQUAL VALUE=1", "fails"},
-            {Target::FLOAT, {}, "DOUBLE_LESS_AND_EQUAL_BY_MEMORY VALUE=given.1 TARGET=1", "fails", {std::nan("")}},
+            {Target::FLOAT, {}, "DOUBLE_LESS_AND_EQUAL_BY_MEMORY VALUE=given.1 TARGET=1", "fails", {kNoNumber}},
             {Target::STRING, {}, "STRING_EQUAL_FOR_MEMORY", "fails"},
             {Target::STRING, "Corn", R"(STRING_EQUAL VALUE="corn")", "fails"},
             {Target::BOOLEAN, {}, "BOOL_FALSE", "none"},
@@ -129,6 +155,26 @@ TEST_F(ValueUnits, AssertionsChangeNothing) {
              {Counts{{5, 7}}}},
             {Target::INTEGER, {}, "INT64_INT64_MAP_EMPTY VALUE=given.1", "fails", {Counts{{5, 7}}}},
         });
+}
+
+TEST_F(ValueUnits, EveryComparisonOfNumbersHoldsWhereItsNameSays) {
+  const std::pair<const char*, std::vector<int64_t>> holdsFor[] = {
+      {"EQUAL", {2}}, {"GREATER", {3}}, {"GREATER_AND_EQUAL", {2, 3}}, {"LESS", {1}}, {"LESS_AND_EQUAL", {1, 2}}};
+  const char* const forms[] = {" VALUE=2", "_FOR_MEMORY VALUE=given.2", "_BY_MEMORY VALUE=given.1 TARGET=2",
+                               "_BY_MEMORY_FOR_MEMORY VALUE=given.1 TARGET=given.2"};
+  for (const bool isWhole : {true, false}) {
+    const auto number = [&](int64_t value) { return isWhole ? N(value) : Any(static_cast<double>(value)); };
+    for (const int64_t tested : {1, 2, 3}) {
+      Set(isWhole ? Target::INTEGER : Target::FLOAT, number(tested));
+      Give({number(tested), number(2)});
+      for (const auto& [test, values] : holdsFor) {
+        for (const char* form : forms) {
+          const std::string step = Format("ASSERT_VALUE_{0}_{1}{2}", isWhole ? "INT64" : "DOUBLE", test, form);
+          EXPECT_EQ(RunSteps(step), std::ranges::count(values, tested) > 0) << step << " of " << tested;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ValueUnits, AClientParameterMustBeOfTheUnitsClass) {
