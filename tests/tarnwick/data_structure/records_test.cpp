@@ -1,4 +1,5 @@
 #include "support/tarnwick/logic_test.h"
+#include "tarnwick/data_structure/deep_copy.h"
 
 namespace tarnwick {
 namespace {
@@ -48,6 +49,17 @@ TEST_F(LogicTest, ARecordFindsTheLatestOfItsBuffs) {
   record->AddBuff(99, 1);
   EXPECT_EQ(Dump(record->BuffMap()), "{1: [1, 2], 99: [1]}");
   EXPECT_EQ(Dump(List<Buff>::New(record->GetBuffList(BuffTypeCode::TIME_PASS))), "[(1, 20, 5)]");
+}
+
+TEST(DeepCopy, ReachesTheRecordsOfNestedCollections) {
+  const Ref<Buff> buff = Buff::New(1, 2, 3);
+  const Ref<PropertyMap> original = PropertyMap::New();
+  original->SetItem(5, List<Buff>::New());
+  Cast<List<Buff>>(original->GetItem(5))->AddItem(buff);
+
+  const Ref<Object> copy = DeepCopy(original);
+  buff->Life()->SetValue(9);
+  EXPECT_EQ(Dump(copy), "{5: [(1, 2, 3)]}");
 }
 
 }  // namespace

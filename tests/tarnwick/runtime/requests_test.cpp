@@ -216,6 +216,27 @@ TEST_F(Requests, APushDeletesFirstAndSkipsOnlyItsBadEntries) {
   EXPECT_EQ(Manager().GetDynamicProperty<Int64>(900)->Value(), 3);
 }
 
+TEST_F(Requests, NewsOfAnEntityLeavesAloneTheGlobalPropertiesThatItWasCreatedWith) {
+  Install(R"(
+    properties Shared = 2  target=Group
+      Sites = 900
+    entity Hut = 20
+      flow Build = 21  clientExecute
+        UPGRADE
+        HANDLE_VALUE_INT_LIST_INDEX VALUE=1 on=Sites
+  )");
+  Set(tool, "Sites", std::vector<int64_t>{1});
+  const Ref<Entity> hut = Create("Hut.Build");
+  ASSERT_TRUE(hut);
+  const Ref<Entity> asSaved = Entity::New(hut->Uid(), hut->Tid(), hut->Index(), 0);
+  asSaved->DynamicPropertyMap()->SetItem(900, List<Int64>::New(ToPlain(hut->GetDynamicProperty<List<Int64>>(900))));
+
+  host->push({.dynamicPropertyMap = {{900, List<Int64>::New(std::vector<int64_t>{7, 8})}}});
+  host->push({.entityMap = {{hut->Uid(), asSaved}}});
+  Settle();
+  EXPECT_EQ(Dump(Manager().GetDynamicProperty(900)), "[7, 8]");
+}
+
 TEST_F(Requests, LoginReplacesTheDataAndSetsUpANewPlayer) {
   AddEntity("Subject");
   AddEntity("Tool");

@@ -1,4 +1,5 @@
 #include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/data_structure/deep_copy.h"
 
 namespace tarnwick {
 namespace {
@@ -66,7 +67,10 @@ class CUUpgrade : public ComputeUnit {
     param.entity = Entity::New(GenerateUid(), kind.tid, index, param.parentEntityUid);
     param.SetDynamicProperty(kLevel, std::max<int64_t>(ValueOf(param.GetDynamicProperty<Int64>(kLevel)) - 1, 0));
     for (Tid tid : param.GetDynamicPropertyKeys()) {
-      param.entity->DynamicPropertyMap()->SetItem(tid, param.GetDynamicPropertyOriginal(tid));
+      // Of a global property it gets a copy: the server's next word on the entity would write into the original.
+      const Ref<Object> value = param.GetDynamicPropertyOriginal(tid);
+      const bool isGlobal = Same(value, manager->GetDynamicProperty(tid));
+      param.entity->DynamicPropertyMap()->SetItem(tid, isGlobal ? DeepCopy(value) : value);
     }
     if (const Ref<Entity> parent = manager->GetEntity(param.parentEntityUid)) {
       parent->Children()->AddItem(Int64::New(param.entity->Uid()));

@@ -63,13 +63,14 @@ class CULoopByQueueExtractToCompletedTask : public ComputeUnit {
                          TarnwickBuffSettlement::CalcBuffEffectTime(param, BuffTypeCode::TIME_PASS, start, duration));
   }
 
-  /// The entity's own, but for those on time, which have done their work.
+  /// Copies of the entity's own, which may yet change; but for those on time, which have done their work.
   static Ref<List<Buff>> BuffsInForce(const ComputeUnitParam& param, int64_t time) {
     IBuff* catalogue = GetExternalAction<IBuff>();
     const Ref<List<Buff>> buffs = List<Buff>::New();
     for (const Ref<Buff>& buff : param.buffMap.GetOr(param.entity->Uid())) {
       if (!buff->CheckLife(time, true)) continue;
-      if (!catalogue || catalogue->GetBuffType(buff->Tid()->Value()) != BuffTypeCode::TIME_PASS) buffs->AddItem(buff);
+      if (catalogue && catalogue->GetBuffType(buff->Tid()->Value()) == BuffTypeCode::TIME_PASS) continue;
+      buffs->AddItem(Buff::New()->CopyForm(buff));
     }
     return buffs;
   }

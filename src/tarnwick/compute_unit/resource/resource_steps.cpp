@@ -1,6 +1,7 @@
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
 #include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/data_structure/deep_copy.h"
 
 namespace tarnwick {
 namespace {
@@ -49,20 +50,6 @@ void ApplyOutputBuffs(const ComputeUnitParam& param, ResourceArray& resources) {
       stack->SetCount(count);
     }
   }
-}
-
-/// Shares nothing with the original, not even a collection's elements.
-Ref<Object> CopyOfExtra(Ptr<const Object> extra) {
-  if (!extra) return nullptr;
-  const Ref<Object> copy = Cast<Object>(extra->GetTypeInfo().Create());
-  if (const auto list = As<ICollectionList>(extra)) {
-    for (const Ref<Object>& element : *list) Cast<ICollectionList>(copy)->AddItem(CopyOfExtra(element));
-  } else if (const auto map = As<ICollectionDictionary>(extra)) {
-    for (const auto& [key, element] : *map) Cast<ICollectionDictionary>(copy)->SetItem(key, CopyOfExtra(element));
-  } else {
-    copy->Assign(extra);
-  }
-  return copy;
 }
 
 }  // namespace
@@ -127,7 +114,7 @@ Ref<Resource> PartOfStack(Ptr<Resource> stack, int64_t count) {
   if (count < 1) ThrowMissingInStep("a count above 0 for stack [{0}]", stack->Uid());
   const Ref<Resource> part = RequireNewResource(stack->Tid());
   part->SetCount(count);
-  for (const auto& [id, extra] : stack->ExtraMap()) part->SetExtra(id, CopyOfExtra(extra));
+  for (const auto& [id, extra] : stack->ExtraMap()) part->SetExtra(id, DeepCopy(extra));
   return part;
 }
 

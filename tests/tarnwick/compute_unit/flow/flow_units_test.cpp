@@ -152,5 +152,22 @@ TEST_F(LogicTest, TasksGoThroughTheQueue) {
   EXPECT_EQ(ErrorId(), Unit::ErrorCode::LOOP_BY_QUEUE_REMOVE_CURRENT_TASK_CURRENT_TASK_NOT_EXIST);
 }
 
+TEST_F(LogicTest, ACompletedTaskKeepsItsBuffsWhenTheEntityGetsOthers) {
+  buffs->kinds = {{1, {.type = BuffTypeCode::RESOURCE_OUTPUT, .life = 9000}}};
+  Set(Props::QUEUE_CURRENT_TASK, 7);
+  ASSERT_TRUE(RunSteps(R"(
+    BUFF_ADD_BY_TID ID=1
+    BUFF_EXTRACT_BY_TID ID=1 LEVEL=1
+    Wait static.1=10
+    LOOP_BY_QUEUE_EXTRACT_TO_COMPLETED_TASK
+  )"));
+  Clock::AdvanceMilliseconds(10);
+  ASSERT_TRUE(RunAgain());
+
+  // As a reply does, which writes into the records that the list has.
+  OnWorker([&] { Subject()->BuffList()->SetItem(0, Buff::New(2, 5, 5)); });
+  EXPECT_EQ(Dump(Property(Props::QUEUE_COMPLETED_TASK_BUFF)), Format("[[(1, {0}, 9000)]]", kStartTime));
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -102,6 +102,19 @@ TEST_F(InputOutput, StacksMoveBetweenContainers) {
   EXPECT_EQ(StacksText(Items::kChest), "101x3 102x2");
 }
 
+TEST_F(InputOutput, TheCheckRunLeavesNoMarkOnAStackThatIsTakenOutChangedAndPutBack) {
+  Own({{Items::kWood, 8}});
+  Give({StackOf(Items::kWood)->Uid()});
+  Set(DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE, Loose(Items::kWood, 3).front());
+  ASSERT_TRUE(RunSteps(Buffed(BuffTypeCode::RESOURCE_OUTPUT, 100) + R"(
+taken = RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID CONTAINER=Bag RESOURCE_UID=given.1
+RESOURCE_HANDLE_OUTPUT_FOR_RESOURCE CONTAINER=Bag RESOURCE=taken
+RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING RESOURCE_TID=Axe
+RESOURCE_CHECK_OUTPUT
+RESOURCE_HANDLE_OUTPUT CONTAINER=Bag)"));
+  EXPECT_EQ(Bag(), "101x10 101x10 101x2");
+}
+
 TEST_F(InputOutput, Refusals) {
   Own({{Items::kWood, 9}, {Items::kCoin, 9}, {Items::kAxe, 4}});
   Give({CountMap{{StackOf(Items::kWood)->Uid(), -1}}, Loose(Items::kAxe, 3)});
