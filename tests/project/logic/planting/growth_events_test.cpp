@@ -1,0 +1,103 @@
+#include "plot_fixture.h"
+
+namespace project::logic {
+namespace {
+
+/// Weed is struck while it sprouts: by Pests (weight 3), which kill in ten minutes, or by Frost (1), which pauses it.
+class GrowthEventTest : public PlotTest {
+ public:
+  /// The event starts at growth 100 + 300 * `point`.
+  void SowInto(double event, double point = 0.5) {
+    Random::Script({event, 0, point, event, 0, point});
+    ASSERT_TRUE(Sow("Weed"));
+  }
+  static constexpr double kPests = 0.74, kFrost = 0.76;
+
+ protected:
+  void SetUp() override {
+    PlotTest::SetUp();
+    Install(R"(
+      table TaskTypeTable
+        TaskTypeCode.PLANTING  allow_multiple force_start
+      table TaskTable  type=TaskTypeCode.PLANTING counter=[Pets] counter_value=[1]
+        Locked = 50  limit=[Frost]
+        Elsewhere = 51
+        Pests = 52
+        Frost = 53
+      table PlantingEventTable  entities=[Subject] seeds=[Weed] lifecycle=[Sprout] lifecycle_weight=[1]
+        Locked  weight=100
+        Elsewhere  weight=100 entities=[]
+        Pests  weight=3 death=600
+        Frost  weight=1 running_buff=[Frozen]
+    )");
+    LogIn();
+  }
+};
+
+TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
+  SowInto(kPests);
+  EXPECT_EQ(Get<Double>(Plot::PLANTING_EVENT_GROWTH_VALUE), 0.625);
+  ASSERT_TRUE(GrowFor(2 * kHour));
+  EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
+
+  ASSERT_TRUE(GrowFor(kHour / 2 + 60'000));
+  const Ref<Task> pests = Tasks().GetTask(Id("Pests"));
+  ASSERT_TRUE(pests);
+  EXPECT_EQ(pests->DynamicId(), Subject()->Uid());
+  EXPECT_EQ(pests->GetStartTime()->Value(), kStartTime / 1000 + 9000);
+  EXPECT_GT(Growth(), 251);
+
+  ASSERT_TRUE(GrowFor(540'000 - 1));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  ASSERT_TRUE(GrowFor(1));
+  EXPECT_EQ(State(), PlantStateCode::DEAD);
+}
+
+TEST_F(GrowthEventTest, APausingEventHoldsTheCropAtItsPointAndStrikesOnlyOnce) {
+  SowInto(kFrost, 0.500'000'01);
+  ASSERT_TRUE(GrowFor(3 * kHour));
+  EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
+  EXPECT_EQ(Growth(), 250);
+
+  PutBuff("Frozen", 3 * kHour, kEndlessLife);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
+
+  OnWorker([&] {
+    EXPECT_TRUE(Tasks().GiveUp(Id("Frost"), Tasks().GetTask(Id("Frost"))->Uid()));
+    Subject()->BuffList()->Clear();
+  });
+  ASSERT_TRUE(GrowFor(kHour));
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  EXPECT_NEAR(Growth(), 350, 0.001);
+  EXPECT_EQ(Tasks().GetTaskList(Id("Frost"))->Count(), 1);
+}
+
+TEST_F(GrowthEventTest, AccelerationAndAnotherPlotsEventKeepAnEventAway) {
+  SowInto(kPests);
+  Set(Plot::PLANTING_ACCELERATE_TIME, 3 * kHour);
+  ASSERT_TRUE(GrowFor(0));
+  EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
+
+  for (const double event : {kPests, kFrost}) {
+    SetSubject(AddEntity("Subject"));
+    SowInto(event);
+    ASSERT_TRUE(GrowFor(3 * kHour));
+  }
+  EXPECT_TRUE(Tasks().GetTask(Id("Pests")));
+  EXPECT_FALSE(Tasks().GetTask(Id("Frost")));
+  EXPECT_EQ(Growth(), 300);
+}
+
+TEST_F(GrowthEventTest, ANewCropKeepsNothingOfTheLastOnesEvent) {
+  SowInto(kPests);
+  ASSERT_TRUE(GrowFor(3 * kHour));
+  ASSERT_TRUE(Sow("Melon"));
+  EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
+  EXPECT_EQ(Get<Int64>(Plot::PLANTING_EVENT_TID), 0);
+  EXPECT_EQ(Get<Double>(Plot::PLANTING_EVENT_GROWTH_VALUE), 0);
+}
+
+}  // namespace
+}  // namespace project::logic
