@@ -9,6 +9,33 @@
 namespace project {
 namespace {
 
+/// A crop that drinks, has a water buff, and awaits an event that no measurement reaches.
+constexpr std::string_view kRice = R"(
+      table SeedInfoTable
+        Rice = 1  grow_speed=1 lifecycle=[1, 2, 3] lifecycle_value=[0, 100, 400]
+      table SeedWaterInfoTable
+        Rice  water_need=1 water_cost_per_hour=1 water_percent_min=[0] water_percent_max=[100] water_buff=[Wet]
+      table TwBuffTable
+        Wet = 2
+      table TaskTable
+        Pests = 3  type=TaskTypeCode.PLANTING input=1
+      table PlantingEventTable
+        Pests  entities=[Plot] weight=1 lifecycle=[2] lifecycle_weight=[1]
+      table CounterTypeTable
+        PLANTATION_GROWTH_STEP  dynamic
+      properties OnPlot = 1
+        PLANTING_SEED_TID
+        PLANTING_STATE
+        PLANTING_LAST_CALCULATE_TIME
+        PLANTING_ACCELERATE_TIME
+        PLANTING_GROWTH_VALUE
+        PLANTING_WATER
+        PLANTING_FERTILITY_TID
+        PLANTING_GIGANTISM
+        PLANTING_EVENT_TID
+        PLANTING_EVENT_GROWTH_VALUE
+)";
+
 /// A client with as many entities as a measurement asks for. The flows work on a farm of their own: a new child sends
 /// its parent's whole record, and the figures are about the entities that a flow does not touch.
 class ClientWithFarm : public WholeClientTest {
@@ -31,7 +58,20 @@ class ClientWithFarm : public WholeClientTest {
           DURABILITY_INITIALIZE VALUE=1 on=INTEGER
           DURABILITY_INCREASE VALUE=1 on=INTEGER
           DURABILITY_INCREASE VALUE=1 on=NON_NEG_INTEGER
-    )");
+        flow Sow = 23  clientExecute
+          HANDLE_VALUE_INT64_SETTING VALUE=Rice on=PLANTING_SEED_TID
+          HANDLE_VALUE_INT64_SETTING VALUE=PlantStateCode.GROWING on=PLANTING_STATE
+          HANDLE_VALUE_DOUBLE_SETTING VALUE=90 on=PLANTING_WATER
+          F_PLANTING_GROWTH_EVENT_INITIALIZE
+        flow Grow = 24  clientExecute
+          now = NOW_TIME
+          HANDLE_VALUE_INT64_SETTING_FOR_MEMORY VALUE=now on=PLANTING_LAST_CALCULATE_TIME
+          HANDLE_VALUE_INT64_DEDUCT VALUE=1000 on=PLANTING_LAST_CALCULATE_TIME
+          F_PLANTING_GROW_TIME TIME=now PAUSE_STATE_TID=PlantStateCode.SUSPENDED
+          F_PLANTING_GROWTH_WATER_BUFF_CALCULATE NOW_TIME=now MAX_WATER=100
+          F_PLANTING_GROWTH_EVENT_CALCULATE NOW_TIME=now
+          F_PLANTING_GROWTH_VALUE_CALCULATE NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
+    )" + std::string(kRice));
     for (const auto& [uid, kind, parent] : {std::tuple(kFarm, "Farm", Uid{0}), {kPlot, "Plot", kFarm}}) {
       pb::entity& entity = (*saved.logic.mutable_entity_map())[uid];
       entity.set_uid(uid);
@@ -54,6 +94,8 @@ class ClientWithFarm : public WholeClientTest {
     Round(entities, flow, requests);
     return Round(entities, flow, requests);
   }
+
+  void Sow() { Round(100, "Plot.Sow", 1); }
 
  private:
   static constexpr Uid kFarm = 1, kPlot = 2;
@@ -103,6 +145,13 @@ FIGURE("flow.create", 3) {
   ClientWithFarm game;
   return RatioOfTimes([&] { return game.Time(5'000, "Plot.Create", 20); },
                       [&] { return game.Time(100, "Plot.Create", 20); });
+}
+
+FIGURE("planting.scale", 2) {
+  ClientWithFarm game;
+  game.Sow();
+  return RatioOfTimes([&] { return game.Time(5'000, "Plot.Grow", 50); },
+                      [&] { return game.Time(100, "Plot.Grow", 50); });
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class CUFPlantingGrowthEventCalculate : public ComputeUnit {
     const int64_t duration = param.flowRunning->Duration()->Value();
     const double growth = PlotGrowth(param), trigger = point->Value() * MaxGrowth(seed);
     const double gain = GrowthInWindow(param, seed);
-    if (growth >= trigger || growth + gain < trigger || HasStruck(eventTid, *param.entity)) return Success;
+    if (growth >= trigger || growth + gain < trigger) return Success;
 
     param.flowRunning->Duration()->SetValue(duration);
     GrowthInWindow(param, seed, trigger - growth);
@@ -109,13 +109,6 @@ class CUFPlantingGrowthEventCalculate : public ComputeUnit {
       if (plot && plot->Tid() == plotTid) return task;
     }
     return nullptr;
-  }
-
-  /// A pause stops the crop at the last whole millisecond before the event's point, which it then crosses once more.
-  static bool HasStruck(Tid eventTid, const Entity& plot) {
-    return std::ranges::any_of(GrowthEventTasks(), [&](const Ref<Task>& task) {
-      return task->Tid() == eventTid && task->DynamicId() == plot.Uid();
-    });
   }
 
   static void KillIfOverdue(ComputeUnitParam& param, Tid eventTid, const Task& task) {

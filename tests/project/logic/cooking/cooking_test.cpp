@@ -8,7 +8,7 @@ class CookingTest : public GameLogicTest {
  public:
   bool Cook(Named formula, Named major, int64_t sides) {
     Give({Id(major), sides});
-    return RunSteps("F_COOK_FOOD_BY_FORMULA _MAJOR_INGREDIENT=given.1 _AUXILIARY_INGREDIENT_COUNT=given.2", {{kUnit, Id(formula)}});
+    return RunSteps("F_COOK_FOOD_BY_FORMULA MAJOR_INGREDIENT=given.1 AUXILIARY_INGREDIENT_COUNT=given.2", {{kUnit, Id(formula)}});
   }
   Tid Dish() { return Output<Ref<Resource>>(kUnit, OutputMemoryCode::F_COOK_FOOD_BY_FORMULA__OUTPUT_RESOURCE)->Tid(); }
   std::string Cost() {

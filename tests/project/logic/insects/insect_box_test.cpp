@@ -21,7 +21,7 @@ class InsectBoxTest : public GameLogicTest {
     return RunSteps("insect = F_INSECT_BOX_GET_INSECT_RES_BY_UID\n" + steps, params);
   }
   bool Charge(Uid insect, double energy) {
-    return With(insect, "F_INSECT_DEDUCT_INSECT_ENERGY _INSECT_RESOURCE=insect _ENERGY=given.1", {energy});
+    return With(insect, "F_INSECT_DEDUCT_INSECT_ENERGY INSECT_RESOURCE=insect ENERGY=given.1", {energy});
   }
   bool Rest(Uid insect) {
     return With(insect, "F_INSECT_BOX_CALCULATE_INSECT_ENERGY INSECT_RESOURCE=insect\n"
@@ -95,7 +95,7 @@ class InsectBoxTest : public GameLogicTest {
         Data(insect).ProportionOfResidualEnergy->SetValue(1);
         Data(insect).MaxEnergyCoefficient->SetValue(2);
       });
-      ASSERT_TRUE(With(insect, "F_INSECT_BOX_SET_INSECT_CAPSULE_TID _INSECT_RESOURCE=insect"));
+      ASSERT_TRUE(With(insect, "F_INSECT_BOX_SET_INSECT_CAPSULE_TID INSECT_RESOURCE=insect"));
     }
   }
 };

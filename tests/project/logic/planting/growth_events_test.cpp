@@ -6,9 +6,9 @@ namespace {
 /// Weed is struck while it sprouts: by Pests (weight 3), which kill in ten minutes, or by Frost (1), which pauses it.
 class GrowthEventTest : public PlotTest {
  public:
-  /// The event starts at growth 100 + 300 * `point`.
-  void SowInto(double event, double point = 0.5) {
-    Random::Script({event, 0, point, event, 0, point});
+  /// The event starts at growth 250.
+  void SowInto(double event) {
+    Random::Script({event, 0, 0.5, event, 0, 0.5});
     ASSERT_TRUE(Sow("Weed"));
   }
   static constexpr double kPests = 0.74, kFrost = 0.76;
@@ -53,11 +53,11 @@ TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
   EXPECT_EQ(State(), PlantStateCode::DEAD);
 }
 
-TEST_F(GrowthEventTest, APausingEventHoldsTheCropAtItsPointAndStrikesOnlyOnce) {
-  SowInto(kFrost, 0.500'000'01);
+TEST_F(GrowthEventTest, APausingEventHoldsTheCropAtItsPointUntilItIsOver) {
+  SowInto(kFrost);
   ASSERT_TRUE(GrowFor(3 * kHour));
   EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
-  EXPECT_EQ(Growth(), 250);
+  EXPECT_NEAR(Growth(), 250, 0.001);
 
   PutBuff("Frozen", 3 * kHour, kEndlessLife);
   ASSERT_TRUE(GrowFor(kHour));

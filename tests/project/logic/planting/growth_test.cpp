@@ -9,8 +9,6 @@ constexpr std::string_view kSkippableTime =
 
 TEST_F(PlotTest, ACropGrowsThroughItsStagesUntilItIsRipe) {
   Install(R"(
-    table CounterTypeTable
-      PLANTATION_GROWTH_STEP  dynamic
     table CounterTable  type=PLANTATION_GROWTH_STEP
       Sprouting = 1  link=["2"]
       Fruiting = 2  link=["3"]
@@ -81,11 +79,11 @@ TEST_F(PlotTest, AcceleratedTimeIsLimitedByRipenessAndWaterAndIsUsedUpByGrowing)
 }
 
 TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
-  const Ref<Resource> can = Resource::New(1, Id("Hay"), 1);
-  can->SetExtra(ResourcePropertyCode::WATERINGCAN_SODA, int64_t{3});
+  LogIn({{"Hay", 1}});
+  const Ref<Resource> can = Inventory().GetResource(1);
+  OnWorker([&] { can->SetExtra(ResourcePropertyCode::WATERINGCAN_SODA, int64_t{3}); });
   constexpr std::string_view kPour =
       "F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 NO_DEDUCT_TOOL_WATER=given.3";
-  OnWorker([&] { can->OpenHistory(); });
   Give({can, 5, false});
   ASSERT_TRUE(RunSteps(kPour));
   EXPECT_EQ(Water(), 3);

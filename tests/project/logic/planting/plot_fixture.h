@@ -15,8 +15,8 @@ class PlotTest : public GameLogicTest {
   using Plot = DynamicPropertyCode;
   static constexpr int64_t kHour = 3'600'000;
 
-  bool Sow(Named seed) { return Run(Subject(), "Subject.Sow", {{"CLIENT_PARAM_INT64", Id(seed)}}); }
-  bool Manure(Named manure) { return Run(Subject(), "Subject.Manure", {{"CLIENT_PARAM_INT64", Id(manure)}}); }
+  bool Sow(Named seed) { return Run(Subject(), "Subject.Sow", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(seed)}}); }
+  bool Manure(Named manure) { return Run(Subject(), "Subject.Manure", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(manure)}}); }
   /// One growth step, after so many milliseconds.
   bool GrowFor(int64_t time) {
     Clock::AdvanceMilliseconds(time);
@@ -44,7 +44,7 @@ class PlotTest : public GameLogicTest {
     StartGame();
     Install(R"(
       const Seedling=1 Sprout=2 Fruit=3
-      table ResourceTable  db_type=2 level=1
+      table ResourceTable  db_type=2 level=1 type=[ResourceTypeCode.MATERIAL]
         Weed = 11
         Rice = 12
         Rose = 13
@@ -71,6 +71,12 @@ class PlotTest : public GameLogicTest {
         Bountiful = 44  type=BuffTypeCode.RESOURCE_OUTPUT value=100
         Swift = 45  type=BuffTypeCode.STATIC_PROPERTY value=100
         Frozen = 46  type=PLANTING_GROWTH_PAUSE
+      table CounterTypeTable  dynamic
+        PLANTATION_GROWTH_STEP
+        PLANTATION_SOWING_TIMES
+        PLANTATION_SOWING_TIMES_REACHED
+        PLANTATION_SEED_LEVEL_REACHED
+        PLANTATION_SEED_LEVEL_UNDER
       properties OnPlot = 1
         PLANTING_SEED_TID
         PLANTING_TIME

@@ -21,10 +21,10 @@ class SeedMachineTest : public GameLogicTest {
   void SetUp() override {
     StartGame();
     Install(R"(
-      table ResourceTable  db_type=2
+      table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
         Wheat = 1
         Stone = 2
-        SECOND  type=[ResourceTypeCode.TIME]
+        ResourceCode.SECOND  type=[ResourceTypeCode.TIME]
       table SeedInfoTable  packet=[Grain]
         Best = 15  star=5 ship_main_exp=100 packet=[8, Grain]
         Good = 12  star=2 ship_main_exp=10
@@ -35,7 +35,7 @@ class SeedMachineTest : public GameLogicTest {
         Grain = 9  level=[1, 2] count=[2, 1] input=[Price, 0]
           weight0=[1, 0] weight1=[1, 0] weight2=[1, 0] weight3=[1, 0] weight4=[1, 0] weight5=[1, 1]
       table ResourcePackageTable
-        Price = 21  resource=[Stone, SECOND] count=[4, 30]
+        Price = 21  resource=[Stone, ResourceCode.SECOND] count=[4, 30]
       properties OnMachine = 1
         SEED_MACHINE_SEED_PACKET_LEVEL
         SEED_MACHINE_DURANCE
@@ -83,7 +83,7 @@ TEST_F(SeedMachineTest, AnUpgradeStagesThePriceOfThePresentLevel) {
 }
 
 TEST_F(SeedMachineTest, StartsWithFullDuranceAndRecoversInWholePoints) {
-  ASSERT_TRUE(RunSteps("F_SEED_MACHINE_UPDATE_DURANCE _MAX_DURANCE=100 _DURANCE_RECOVERY_PER_SECOND=3"));
+  ASSERT_TRUE(RunSteps("F_SEED_MACHINE_UPDATE_DURANCE MAX_DURANCE=100 DURANCE_RECOVERY_PER_SECOND=3"));
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SEED_MACHINE_DURANCE), 100);
   Set(DynamicPropertyCode::SEED_MACHINE_DURANCE, 10);
   Clock::AdvanceMilliseconds(2500);

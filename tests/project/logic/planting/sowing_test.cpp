@@ -8,11 +8,6 @@ TEST_F(PlotTest, SowingStartsTheClockAndIsCountedAndReportedOnce) {
     table SeedExchangeTable
       Hay  seed=Weed
       Rice  seed=999
-    table CounterTypeTable  dynamic
-      PLANTING_SEED  dynamic=false
-      PLANTATION_SOWING_TIMES_REACHED
-      PLANTATION_SOWING_TIMES
-      PLANTATION_SEED_LEVEL_UNDER
     table CounterTable
       WeedsSown = 1  type=CounterTypeCode.PLANTING_SEED link=["11"]
       Sowings = 2  type=PLANTATION_SOWING_TIMES_REACHED

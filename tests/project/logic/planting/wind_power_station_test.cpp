@@ -6,7 +6,7 @@ namespace {
 class WindStationTest : public PlotTest {
  public:
   bool Ask(const char* flow, const std::vector<Uid>& plots) {
-    return Run(station, flow, {{"CLIENT_PARAM_INT64_ARRAY", List<Int64>::New(plots)}});
+    return Run(station, flow, {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64_ARRAY, List<Int64>::New(plots)}});
   }
   std::vector<Uid> Served() { return Get<List<Int64>>(station, Plot::WIND_POWER_STATION_BINDING_PLANTING_LIST); }
   bool CatchWind(Named seed) {
@@ -69,7 +69,7 @@ TEST_F(WindStationTest, BindsFreePlotsUpToItsLimitAllOrNone) {
 }
 
 TEST_F(WindStationTest, StoresPowerUpToItsMaximumAndSpendsItToTheLast) {
-  const auto blow = [&](Named seed) { return Run(station, "Station.Blow", {{"CLIENT_PARAM_INT64", Id(seed)}}); };
+  const auto blow = [&](Named seed) { return Run(station, "Station.Blow", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(seed)}}); };
   ASSERT_TRUE(Run(station, "Station.Charge") && Run(station, "Station.Charge"));
   EXPECT_EQ(Get<Double>(station, Plot::WIND_POWER_STATION_POWER), 100);
   EXPECT_FALSE(blow("Rose"));

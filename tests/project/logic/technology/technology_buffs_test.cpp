@@ -8,7 +8,7 @@ namespace {
 class TechnologyTest : public GameLogicTest {
  public:
   bool Fit(int64_t slot, Named item) {
-    return Run(lab, "Lab.Fit", {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_ADD, slot}, {"CLIENT_PARAM_INT64", Id(item)}});
+    return Run(lab, "Lab.Fit", {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_ADD, slot}, {tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(item)}});
   }
   bool TakeOut(int64_t slot) { return Run(lab, "Lab.TakeOut", {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_REMOVE, slot}}); }
   /// (tid, life) of each.
@@ -38,8 +38,8 @@ class TechnologyTest : public GameLogicTest {
       properties OnLab = 1
         SLOT_COUNT
         CUTTING_EDGE_TECHNOLOGY_MAP
-      entity SodaWorks = EntityCodeCode.SODA
-      entity Lab = EntityCodeCode.CUTTING_EDGE_TECHNOLOGY
+      entity SodaWorks = 4481  # EntityCodeCode.SODA
+      entity Lab = 13057  # EntityCodeCode.CUTTING_EDGE_TECHNOLOGY
         flow Fit = 101
           item = CLIENT_PARAM_INT64
           now = NOW_TIME
