@@ -36,7 +36,7 @@ class HarvestTest : public PlotTest {
         61
         62
       table ResourceTable
-        Sap = 22  db_type=2 type=[ResourceTypeCode.MATERIAL]
+        Sap = 22  db_type=2 type=[ResourceTypeCode.LINKED_DYNAMIC_PROPERTY]
       table ResourcePackageTable
         Bale = 71  resource=[Hay, Sap] count=[3, 1]
       properties Linked = 2
