@@ -5,7 +5,8 @@
 
 namespace project {
 
-/// Keeps what the game reports, each event as `name {"property":1}`. Reports arrive on the main thread, so Settle first.
+/// Keeps what the game reports, each event as `name {"property":1}`. Reports arrive on the main thread, so Settle
+/// first.
 class RecordedAnalytics : public Analytics {
  public:
   /// Also lets reports through, as if the store's SDK were up.

@@ -8,11 +8,13 @@ class CookingTest : public GameLogicTest {
  public:
   bool Cook(Named formula, Named major, int64_t sides) {
     Give({Id(major), sides});
-    return RunSteps("F_COOK_FOOD_BY_FORMULA MAJOR_INGREDIENT=given.1 AUXILIARY_INGREDIENT_COUNT=given.2", {{kUnit, Id(formula)}});
+    return RunSteps("F_COOK_FOOD_BY_FORMULA MAJOR_INGREDIENT=given.1 AUXILIARY_INGREDIENT_COUNT=given.2",
+                    {{kUnit, Id(formula)}});
   }
   Tid Dish() { return Output<Ref<Resource>>(kUnit, OutputMemoryCode::F_COOK_FOOD_BY_FORMULA__OUTPUT_RESOURCE)->Tid(); }
   std::string Cost() {
-    return Dump(Dictionary<int64_t, Int64>::New(Output<CountMap>(kUnit, OutputMemoryCode::F_COOK_FOOD_BY_FORMULA__INPUT_RES_TID_COUNT_MAP)));
+    return Dump(Dictionary<int64_t, Int64>::New(
+        Output<CountMap>(kUnit, OutputMemoryCode::F_COOK_FOOD_BY_FORMULA__INPUT_RES_TID_COUNT_MAP)));
   }
 
  protected:
@@ -54,8 +56,13 @@ TEST_F(CookingTest, DrawsTheDishByTheOddsOfItsSideIngredients) {
 }
 
 TEST_F(CookingTest, RefusesWhatTheFormulaDoesNotCover) {
-  for (const auto& [formula, major, sides] : {std::tuple{"Fish", "Fish", 1}, {"Advanced", "Fish", 1}, {"TwoDishes", "Fish", 1},
-                                              {"Pot", "Soup", 1}, {"Pot", "Fish", 0}, {"Pot", "Fish", 3}, {"Pot", "Fish", 4}}) {
+  for (const auto& [formula, major, sides] : {std::tuple{"Fish", "Fish", 1},
+                                              {"Advanced", "Fish", 1},
+                                              {"TwoDishes", "Fish", 1},
+                                              {"Pot", "Soup", 1},
+                                              {"Pot", "Fish", 0},
+                                              {"Pot", "Fish", 3},
+                                              {"Pot", "Fish", 4}}) {
     EXPECT_FALSE(Cook(formula, major, sides)) << formula << major << sides;
   }
   LogIn({}, {MakeTask(Id("Lesson"), TaskState::Over)});

@@ -16,10 +16,13 @@ class AnimalFarmTest : public GameLogicTest {
   bool Add(int64_t slot, Named egg) {
     return Act("F_CULTIVATE_PRIMARY_ADD_ANIMAL SLOT_COUNT_MAX=2 SLOT_ID=given.1 EGG_TID=given.2", slot, egg);
   }
-  bool Feed(int64_t slot, Named feed) { return Act("F_CULTIVATE_PRIMARY_FEED_ANIMAL SLOT_ID=given.1 FOOD_TID=given.2", slot, feed); }
+  bool Feed(int64_t slot, Named feed) {
+    return Act("F_CULTIVATE_PRIMARY_FEED_ANIMAL SLOT_ID=given.1 FOOD_TID=given.2", slot, feed);
+  }
   bool Remove(int64_t slot) { return Act("F_CULTIVATE_PRIMARY_REMOVE_ANIMAL SLOT_ID=given.1", slot); }
   bool Claim(int64_t slot) {
-    return Act("F_CULTIVATE_PRIMARY_CLAIM_TARGET_SLOT_OUTPUT SLOT_ID=given.1\nRESOURCE_HANDLE_OUTPUT CONTAINER=0", slot);
+    return Act("F_CULTIVATE_PRIMARY_CLAIM_TARGET_SLOT_OUTPUT SLOT_ID=given.1\nRESOURCE_HANDLE_OUTPUT CONTAINER=0",
+               slot);
   }
   bool Act(std::string_view steps, int64_t slot, Named item = 0) {
     Give({slot, Id(item)});
@@ -179,7 +182,8 @@ TEST_F(AnimalFarmTest, AccelerationStopsAtTheNextOutputAndAllowsAMinuteOfSlack) 
   const auto skip = [&](int64_t time) -> int64_t {
     Give({0, kStartTime});
     const bool accepted = RunSteps(
-        "F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA MAX_COUNT=10 SLOT_ID=given.1 FLOW_EXECUTE_TIME=given.2", {{kUnit, time}});
+        "F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA MAX_COUNT=10 SLOT_ID=given.1 FLOW_EXECUTE_TIME=given.2",
+        {{kUnit, time}});
     return accepted ? Output<int64_t>(kUnit) : -1;
   };
   EXPECT_EQ(skip(0), -1);
@@ -201,7 +205,8 @@ TEST_F(AnimalFarmTest, RefusesWhatDoesNotFit) {
   ASSERT_TRUE(Add(1, "Hen"));
   const std::string before = Dump(Subject());
   const auto refusal = [&](bool accepted) { return accepted ? -1 : ErrorId(); };
-  for (const int64_t slot : {-1, 1, 2}) EXPECT_EQ(refusal(Add(slot, "Hen")), ErrorCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_SLOT_ID_INVALID);
+  for (const int64_t slot : {-1, 1, 2})
+    EXPECT_EQ(refusal(Add(slot, "Hen")), ErrorCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_SLOT_ID_INVALID);
   EXPECT_EQ(refusal(Add(0, "Corn")), ErrorCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_ANIMAL_TID_INVALID);
   EXPECT_EQ(refusal(Feed(0, "Corn")), ErrorCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_SLOT_ID_INVALID);
   EXPECT_EQ(refusal(Feed(1, "Hen")), ErrorCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_FOOD_TID_INVALID);

@@ -12,7 +12,8 @@ namespace {
 class InsectBoxTest : public GameLogicTest {
  public:
   static constexpr Uid kAnt = 1, kBeetle = 2, kHelper = 3, kCapsule = 4;
-  static constexpr int64_t kEntity = BuildingDataTypeCode::ENTITY, kContainer = BuildingDataTypeCode::RESOURCE_CONTAINER;
+  static constexpr int64_t kEntity = BuildingDataTypeCode::ENTITY,
+                           kContainer = BuildingDataTypeCode::RESOURCE_CONTAINER;
 
   /// The steps know the insect as `insect`.
   bool With(Uid insect, std::string steps, std::vector<Any> given = {}, Values params = {}) {
@@ -24,15 +25,18 @@ class InsectBoxTest : public GameLogicTest {
     return With(insect, "F_INSECT_DEDUCT_INSECT_ENERGY INSECT_RESOURCE=insect ENERGY=given.1", {energy});
   }
   bool Rest(Uid insect) {
-    return With(insect, "F_INSECT_BOX_CALCULATE_INSECT_ENERGY INSECT_RESOURCE=insect\n"
-                        "F_INSECT_BOX_SET_INSECT_SLEEP_TIME INSECT_RESOURCE=insect");
+    return With(insect,
+                "F_INSECT_BOX_CALCULATE_INSECT_ENERGY INSECT_RESOURCE=insect\n"
+                "F_INSECT_BOX_SET_INSECT_SLEEP_TIME INSECT_RESOURCE=insect");
   }
   bool Assign(Uid insect, Tid work) {
     return With(insect, "F_INSECT_BOX_SET_INSECT_WORK_TYPE_TID INSECT_RESOURCE=insect WORK_TYPE_TID=given.1", {work});
   }
   bool SendTo(std::vector<int64_t> building, double distance = 2) {
-    return With(kAnt, "F_INSECT_BOX_SET_INSECT_WORK_BUILDING INSECT_RESOURCE=insect WORK_BUILDING_DATA_LIST=given.1 DISTANCE=given.2",
-                {building, distance});
+    return With(
+        kAnt,
+        "F_INSECT_BOX_SET_INSECT_WORK_BUILDING INSECT_RESOURCE=insect WORK_BUILDING_DATA_LIST=given.1 DISTANCE=given.2",
+        {building, distance});
   }
   bool Choose(Uid insect, const std::vector<int64_t>& choice) {
     return With(insect, "F_INSECT_BOX_SET_SPECIFIED_RESOURCE_TID_LIST INSECT_RESOURCE=insect", {},
@@ -108,7 +112,8 @@ TEST_F(InsectBoxTest, AnExhaustedInsectSleepsUntilItHasAllItsEnergyBack) {
   ASSERT_TRUE(Charge(kAnt, 50) && Charge(kBeetle, 500));
   for (const auto& [insect, sleep] : {std::pair{kAnt, 100'000}, {kBeetle, 50'000}}) {
     const Ref<Resource> sleeper = FindInsect(insect);
-    EXPECT_EQ(InsectWakeUpTime(*InsectBoxInfoTable::Get(Id("Box")), *ResourceTable::Get(sleeper->Tid()), *InsectDataOf(sleeper)),
+    EXPECT_EQ(InsectWakeUpTime(*InsectBoxInfoTable::Get(Id("Box")), *ResourceTable::Get(sleeper->Tid()),
+                               *InsectDataOf(sleeper)),
               kStartTime + sleep);
   }
 
@@ -149,8 +154,12 @@ TEST_F(InsectBoxTest, AWorkStartsOnceItHasItsBuildingsAndStopsWhenOneChanges) {
   EXPECT_EQ(ToPlain(Work(kAnt).WorkBuildingDistanceList), (std::vector<double>{2, 4}));
   EXPECT_EQ(Work(kAnt).SpecifiedResourceTidList->Count(), 2);
 
-  for (const auto& refused : std::vector<std::vector<int64_t>>{{2, 2, kContainer}, {0, 2, kContainer, 0}, {0, 1, kContainer},
-                                                               {0, building, kEntity}, {1, 99, kEntity}, {1, building, 99}}) {
+  for (const auto& refused : std::vector<std::vector<int64_t>>{{2, 2, kContainer},
+                                                               {0, 2, kContainer, 0},
+                                                               {0, 1, kContainer},
+                                                               {0, building, kEntity},
+                                                               {1, 99, kEntity},
+                                                               {1, building, 99}}) {
     EXPECT_FALSE(SendTo(refused)) << testing::PrintToString(refused);
   }
   EXPECT_FALSE(SendTo({0, 2, kContainer}, 0));

@@ -15,8 +15,12 @@ class PlotTest : public GameLogicTest {
   using Plot = DynamicPropertyCode;
   static constexpr int64_t kHour = 3'600'000;
 
-  bool Sow(Named seed) { return Run(Subject(), "Subject.Sow", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(seed)}}); }
-  bool Manure(Named manure) { return Run(Subject(), "Subject.Manure", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(manure)}}); }
+  bool Sow(Named seed) {
+    return Run(Subject(), "Subject.Sow", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(seed)}});
+  }
+  bool Manure(Named manure) {
+    return Run(Subject(), "Subject.Manure", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(manure)}});
+  }
   /// One growth step, after so many milliseconds.
   bool GrowFor(int64_t time) {
     Clock::AdvanceMilliseconds(time);
@@ -28,7 +32,9 @@ class PlotTest : public GameLogicTest {
   double Water() { return Get<Double>(Plot::PLANTING_WATER); }
   std::string PlotBuffs() { return Dump(Subject()->BuffList()); }
   /// As PlotBuffs shows one; `start` counts from the test's beginning.
-  std::string Shown(Named buff, int64_t start, int64_t life) { return Dump(Buff::New(Id(buff), kStartTime + start, life)); }
+  std::string Shown(Named buff, int64_t start, int64_t life) {
+    return Dump(Buff::New(Id(buff), kStartTime + start, life));
+  }
   void PutBuff(Named buff, int64_t start, int64_t life) {
     OnWorker([&] { Subject()->BuffList()->AddItem(Buff::New(Id(buff), kStartTime + start, life)); });
   }

@@ -74,7 +74,8 @@ TEST_F(SeedMachineTest, AnUpgradeStagesThePriceOfThePresentLevel) {
   Give({Id("Grain")});
   ASSERT_TRUE(RunSteps("F_SEED_MACHINE_PACKET_UPGRADE TID=given.1"));
   EXPECT_EQ(Staged(), "{2: 4}");
-  EXPECT_EQ(Output<int64_t>(ComputeUnitCode::F_SEED_MACHINE_PACKET_UPGRADE, OutputMemoryCode::F_SEED_MACHINE_PACKET_UPGRADE_TIME),
+  EXPECT_EQ(Output<int64_t>(ComputeUnitCode::F_SEED_MACHINE_PACKET_UPGRADE,
+                            OutputMemoryCode::F_SEED_MACHINE_PACKET_UPGRADE_TIME),
             30'000);
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::SEED_MACHINE_SEED_PACKET_LEVEL)), "{9: 1}");
 

@@ -69,7 +69,9 @@ TEST_F(WindStationTest, BindsFreePlotsUpToItsLimitAllOrNone) {
 }
 
 TEST_F(WindStationTest, StoresPowerUpToItsMaximumAndSpendsItToTheLast) {
-  const auto blow = [&](Named seed) { return Run(station, "Station.Blow", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(seed)}}); };
+  const auto blow = [&](Named seed) {
+    return Run(station, "Station.Blow", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(seed)}});
+  };
   ASSERT_TRUE(Run(station, "Station.Charge") && Run(station, "Station.Charge"));
   EXPECT_EQ(Get<Double>(station, Plot::WIND_POWER_STATION_POWER), 100);
   EXPECT_FALSE(blow("Rose"));

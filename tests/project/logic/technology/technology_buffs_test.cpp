@@ -8,9 +8,13 @@ namespace {
 class TechnologyTest : public GameLogicTest {
  public:
   bool Fit(int64_t slot, Named item) {
-    return Run(lab, "Lab.Fit", {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_ADD, slot}, {tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(item)}});
+    return Run(lab, "Lab.Fit",
+               {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_ADD, slot},
+                {tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(item)}});
   }
-  bool TakeOut(int64_t slot) { return Run(lab, "Lab.TakeOut", {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_REMOVE, slot}}); }
+  bool TakeOut(int64_t slot) {
+    return Run(lab, "Lab.TakeOut", {{ComputeUnitCode::F_CUTTING_EDGE_TECHNOLOGY_REMOVE, slot}});
+  }
   /// (tid, life) of each.
   using Lives = std::vector<std::pair<Tid, int64_t>>;
   static Lives BuffsOn(Ptr<Entity> building) {
@@ -52,7 +56,8 @@ class TechnologyTest : public GameLogicTest {
 };
 
 TEST_F(TechnologyTest, AnItemBuffsTheBuildingsThatMatchItUntilItIsTakenOut) {
-  const Ref<Entity> small = AddEntity("Subject"), large = AddEntity("Subject", {{tarnwick::DynamicPropertyCode::LEVEL, 3}});
+  const Ref<Entity> small = AddEntity("Subject"),
+                    large = AddEntity("Subject", {{tarnwick::DynamicPropertyCode::LEVEL, 3}});
   OnWorker([&] { small->BuffList()->AddItem(Buff::New(1, kStartTime, 5)); });
   ASSERT_TRUE(Fit(0, "Gears") && Fit(1, "Turbines"));
   EXPECT_EQ(BuffsOn(small), (Lives{{1, 5}}));
@@ -66,7 +71,8 @@ TEST_F(TechnologyTest, AnItemBuffsTheBuildingsThatMatchItUntilItIsTakenOut) {
 
 TEST_F(TechnologyTest, RefusesASlotOutOfRangeOrTakenAndAnItemUnknownOrSet) {
   ASSERT_TRUE(Fit(0, "Gears"));
-  for (const auto& [slot, item] : {std::pair{-1, "Turbines"}, {2, "Turbines"}, {0, "Turbines"}, {1, "Gears"}, {1, "Fast"}}) {
+  for (const auto& [slot, item] :
+       {std::pair{-1, "Turbines"}, {2, "Turbines"}, {0, "Turbines"}, {1, "Gears"}, {1, "Fast"}}) {
     EXPECT_FALSE(Fit(slot, item)) << slot << item;
   }
 }
@@ -82,7 +88,8 @@ TEST_F(TechnologyTest, AnUpgradedBuildingGetsWhatIsLeftOfItsBuffs) {
   ASSERT_TRUE(RunSteps(kUpgrade));
   EXPECT_EQ(BuffsOn(Subject()), (Lives{{1, 1}}));
 
-  AddEntity("SodaWorks", {{DynamicPropertyCode::SODA_RESEARCH_UNLOCK_LIST, List<Int64>::New(std::vector<Tid>{99, 21, 22})}});
+  AddEntity("SodaWorks",
+            {{DynamicPropertyCode::SODA_RESEARCH_UNLOCK_LIST, List<Int64>::New(std::vector<Tid>{99, 21, 22})}});
   SetSubject(AddEntity("Subject"));
   Clock::AdvanceMilliseconds(1);
   ASSERT_TRUE(RunAgain());
