@@ -3,6 +3,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "startup/startup.h"
 #include "tarnwick/table/config_table.h"
+#include "project/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
 namespace {
@@ -107,7 +108,7 @@ void TarnwickAssetImplement::Complete(const ColumnType* rowType) {
 void TarnwickAssetImplement::DoLoadOver(const ColumnType* rowType) {
   s_LockSet.Remove(rowType);
   if (!LoadOver()) return;
-  // TODO(zendik_sdk): if InitializerForZendikSdk::Initialized(), report ConfigLoaded through LoadingEventReporter.
+  LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
   startup::Startup::ClearTable();
 }
 

@@ -172,7 +172,9 @@ void NetworkManager::CloseForPacketLoss() {
 void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t type) const {
   const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
   const auto action = sync && sync->LoginSuccess() ? NetworkFault::Action::Game : NetworkFault::Action::Login;
-  Guarded([&] { FaultEvent({eventType, action, type}); });
+  const NetworkFault fault{eventType, action, type};
+  NetworkErrorEventReport::ReportEvent(fault);
+  Guarded([&] { FaultEvent(fault); });
 }
 
 // Sending

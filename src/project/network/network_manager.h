@@ -10,6 +10,7 @@ class NetworkConnection;
 class NetworkConnectionForTcp;
 enum class NetworkError : int32_t;
 }  // namespace orvanta
+#include "project/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
 
@@ -18,15 +19,7 @@ class s2c;
 }
 
 /// A failed reply or a closed connection, in the terms of the analytics event "network_error".
-struct NetworkFault {
-  enum class EventType : int32_t { Timeout = 1, Fail, Disconnect, ParseFail, SendFail, ReceiveFail, Exception };
-  enum class Action : int32_t { Login = 1, Game };
-
-  EventType eventType;
-  Action action;
-  /// The command or the flow that failed; 0 for a close.
-  int64_t type;
-};
+using NetworkFault = NetworkErrorEventReport::EventInfo;
 
 /// The game's one client of the server: it numbers requests, pairs replies with them, routes pushes and notices lost
 /// packets. Game code sends through Cmd and Port (commands.h). Main thread, unless said otherwise.
@@ -74,7 +67,7 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   int32_t ExceptionCount() const { return m_ExceptionCount; }
   void SetExceptionCount(int32_t count) { m_ExceptionCount = count; }
 
-  /// Raises FaultEvent; also for a failure that only the sender of a request can recognise.
+  /// Tells analytics and raises FaultEvent; also for a failure that only the sender of a request can recognise.
   void ReportFault(NetworkFault::EventType eventType, int64_t type) const;
 
   int32_t Priority() const override { return kFirstPriority + 1; }
@@ -85,7 +78,6 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   Event<const std::string&> ConnectionCloseEvent;
   /// With command and failure text, for a refusal that no failure handler took.
   Event<int64_t, const std::string&> ReceiveFailureEvent;
-  // TODO(zendik_sdk): NetworkErrorEventReport must report every one of these.
   Event<const NetworkFault&> FaultEvent;
 
  protected:

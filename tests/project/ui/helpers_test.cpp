@@ -163,11 +163,11 @@ TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {
       R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1, "variableIdForHideJoystick": 2}}},
     "Shop": {"active": false, "components": {"MainFormVisibleMonitor": {}}})");
   const Ref<Boolean> hideForm = Boolean::New(false), hideJoystick = Boolean::New(false);
-  GlobalVariable::s_VariableMap.Add(1, hideForm);
+  GlobalVariable::Declare(1, hideForm);
   Find("Shop")->SetActive(true);
   Step(2);
   EXPECT_FALSE(hideForm->Value());
-  GlobalVariable::s_VariableMap.Add(2, hideJoystick);
+  GlobalVariable::Declare(2, hideJoystick);
   Step();
   EXPECT_TRUE(hideForm->Value() && hideJoystick->Value());
 

@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_external_action.h"
 #include "project/common.h"
 #include "project/interface_implement/resource/batch_resource_change_info.h"
+#include "project/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
 
@@ -10,17 +11,7 @@ namespace pb {
 class resource_login;
 }  // namespace pb
 
-/// One gain or loss that the server pushed, as analytics wants it. For a currency the id and the uid are 0.
-struct ResourceEventInfo {
-  int64_t resourceId = 0, resourceUid = 0;
-  /// Negative for a loss.
-  int64_t num = 0;
-  /// Afterwards, over all containers.
-  int64_t balance = 0;
-  int64_t container = 0, balanceContainer = 0;
-  int64_t reason = 0;
-  bool operator==(const ResourceEventInfo&) const = default;
-};
+using ResourceEventInfo = ResourceEventReporter::EventInfo;
 
 /// The game's side of the inventory: rules from the tables, the login section, the server's pushes, and the client's
 /// own changes into data_sync. See docs/resources.md.
@@ -43,7 +34,6 @@ class ResourceImplement : public IResourceExternalAction {
 
   // Main thread, for each push. The first may come before or after the inventory itself has changed.
   static inline Event<const BatchResourceChangeInfo&> OnBatchResourceChange;
-  // TODO(zendik_sdk): report these two, with a ResourceEventReporter and as InsectEventReporter's Get with entityTid 0.
   static inline Event<const ResourceEventInfo&> OnResourceEvent;
   /// (resource tid)
   static inline Event<Tid> OnInsectGained;

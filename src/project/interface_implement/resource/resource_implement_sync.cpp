@@ -11,6 +11,7 @@
 #include "project/protobuf/net_resource.pb.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/resource.schema.h"
+#include "project/zendik_sdk/reporter/farming_reporters.h"
 
 namespace project {
 namespace {
@@ -33,6 +34,13 @@ Ref<CurrencyContainerMap> ReadLoginCurrencies(const pb::resource_login& login) {
     currencies->SetItem(tid, ResourceCurrencyContainer::New(message.capacity(), message.value()));
   }
   return currencies;
+}
+
+ON_LOAD(ResourcePushReports) {
+  ResourceImplement::OnResourceEvent.Add([](const ResourceEventInfo& event) { ResourceEventReporter::ReportEvent(event); });
+  ResourceImplement::OnInsectGained.Add([](Tid tid) {
+    InsectEventReporter::ReportEvent({.eventType = InsectEventReporter::EventType::Get, .resourceTid = tid});
+  });
 }
 
 void PostPushAnalytics(const ResourcePush& push) {

@@ -37,6 +37,9 @@ struct NetworkErrorEventReport : EventReporterBase {
   enum class EventType : int32_t { Timeout = 1, Fail, Disconnect, ParseFail, SendFail, ReceiveFail, Exception };
   enum class Action : int32_t { Login = 1, Game };
   struct EventInfo {
+    using EventType = NetworkErrorEventReport::EventType;
+    using Action = NetworkErrorEventReport::Action;
+
     EventType eventType{};
     Action action{};
     /// The command or the flow that failed; 0 for a close.

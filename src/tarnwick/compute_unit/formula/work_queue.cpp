@@ -1,7 +1,8 @@
 // Units that put fixed formulas into an entity's production queue, and collect what has been completed. A task is the
 // formula's tid.
+#include "tarnwick/compute_unit/formula/work_queue.h"
+
 #include "tarnwick/compute_unit/base/package_unit.h"
-#include "tarnwick/compute_unit/formula/formula_book.h"
 #include "tarnwick/compute_unit/resource/queue_output.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
@@ -19,7 +20,7 @@ int32_t QueueLength(const ComputeUnitParam& param, Tid queue) {
 
 class QueueFormula : public FamilyUnit {
  public:
-  explicit QueueFormula(const FormulaBook* book) : m_Book(*book) {}
+  QueueFormula(const FormulaBook* book, Tid extraPlaces) : FamilyUnit(extraPlaces), m_Book(*book) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
@@ -30,7 +31,7 @@ class QueueFormula : public FamilyUnit {
     if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT", formulaTid);
     if (!IsKnown(param, formulaTid)) return Refuse("FORMULA_NOT_STUDY", formulaTid);
     if (!AreConditionsMet(m_Book.Catalogue().GetConditions(formulaTid))) return Refuse("CONDITION_NOT_REACH");
-    if (OccupiedPlaces(param) >= Read<int64_t>(param, "QUEUE_CAPACITY")) return Refuse("TASK_QUEUE_FULL");
+    if (OccupiedPlaces(param) >= Capacity(param)) return Refuse("TASK_QUEUE_FULL");
 
     if (!param.GetDynamicProperty(kWaitingFormulas)) param.SetDynamicProperty(kWaitingFormulas, List<Object>::New());
     param.GetDynamicProperty<ICollectionList>(kWaitingFormulas)->AddItem(Int64::New(formulaTid));
@@ -43,6 +44,11 @@ class QueueFormula : public FamilyUnit {
       return m_Book.MayMake(param, formulaTid);
     }
     return m_Book.Catalogue().GetStudy(formulaTid) == 0 || m_Book.HasStudied(param, formulaTid);
+  }
+
+  int64_t Capacity(const ComputeUnitParam& param) const {
+    const int64_t extra = m_Target != 0 ? ValueOf(param.GetDynamicProperty<Int64>(m_Target)) : 0;
+    return SaturatingAdd(Read<int64_t>(param, "QUEUE_CAPACITY"), extra);
   }
 
   /// The work is done by the entity's children; a current task of its own takes no place.
@@ -65,9 +71,10 @@ class CollectOneFormula : public CUResourceOutputByQueueCompleted {
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const int64_t chosen = param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_TASK_INDEX_NOT_INT64"))->Value();
+    const bool fromMemory = HasSlot("TASK_INDEX");
+    const int64_t chosen = fromMemory ? Read<int64_t>(param, "TASK_INDEX") : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_TASK_INDEX_NOT_INT64"))->Value();
     if (chosen < 0 || chosen >= QueueLength(param, kCompletedFormulas)) {
-      return Refuse("CLIENT_PARAM_TASK_INDEX_INVALID", chosen);
+      return Refuse(fromMemory ? "PARAM_TASK_INDEX_INVALID" : "CLIENT_PARAM_TASK_INDEX_INVALID", chosen);
     }
     const auto index = static_cast<int32_t>(chosen);
     const auto completed = param.GetDynamicProperty<ICollectionList>(kCompletedFormulas);
@@ -82,6 +89,7 @@ class CollectOneFormula : public CUResourceOutputByQueueCompleted {
     } else {
       return Fail();
     }
+    if (HasOutput("FORMULA_TID")) param.SetMemory(OutputSlot("FORMULA_TID"), formulaTid);
     completed->DelItem(index);
     return Collect(param, {index}, products);
   }
@@ -116,11 +124,6 @@ class CollectAllFormulas : public CUResourceOutputByQueueCompleted {
   const FormulaBook& m_Book;
 };
 
-DeclaredUnit DeclareQueuing(UnitName name, Tid tid, const FormulaBook& book) {
-  return DeclareUnit<QueueFormula>(std::move(name), tid, &book)
-      .Uses({book.studiedList, kWaitingFormulas, kCurrentFormula, kCompletedFormulas});
-}
-
 template <class Unit>
 DeclaredUnit DeclareCollector(UnitName name, Tid tid, const FormulaBook& book) {
   return DeclareUnit<Unit>(std::move(name), tid, &book).Uses({book.studiedList}).Uses(Unit::QueueProperties());
@@ -136,7 +139,7 @@ ON_LOAD(WorkQueueUnits) {
       .TakesRequestParam();
   DeclareQueuing("CULoopByQueueForResourceComposeStaticAddByMemory",
                  Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD_BY_MEMORY, synthesis);
-  DeclareCollector<CollectOneFormula>("CUResourceComposeStaticResourceOutputByQueueCompleted",
+  DeclareCollectingOne("CUResourceComposeStaticResourceOutputByQueueCompleted",
                                       Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, synthesis)
       .TakesRequestParam();
   DeclareCollector<CollectAllFormulas>("CUResourceComposeStaticResourceOutputByQueueAllCompleted",
@@ -144,7 +147,7 @@ ON_LOAD(WorkQueueUnits) {
 
   DeclareQueuing("CULoopByQueueForResourceConversionAdd", Code::LOOP_BY_QUEUE_FOR_RESOURCE_CONVERSION_ADD, conversion)
       .TakesRequestParam();
-  DeclareCollector<CollectOneFormula>("CUResourceConversionResourceOutputByQueueCompleted",
+  DeclareCollectingOne("CUResourceConversionResourceOutputByQueueCompleted",
                                       Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, conversion)
       .TakesRequestParam();
   DeclareCollector<CollectAllFormulas>("CUResourceConversionResourceOutputByQueueAllCompleted",
@@ -152,4 +155,15 @@ ON_LOAD(WorkQueueUnits) {
 }
 
 }  // namespace
+
+DeclaredUnit DeclareQueuing(UnitName name, Tid tid, const FormulaBook& book, Tid extraPlaces) {
+  const DeclaredUnit unit = DeclareUnit<QueueFormula>(std::move(name), tid, &book, extraPlaces)
+      .Uses({book.studiedList, kWaitingFormulas, kCurrentFormula, kCompletedFormulas});
+  return extraPlaces != 0 ? unit.Uses({extraPlaces}) : unit;
+}
+
+DeclaredUnit DeclareCollectingOne(UnitName name, Tid tid, const FormulaBook& book) {
+  return DeclareCollector<CollectOneFormula>(std::move(name), tid, book);
+}
+
 }  // namespace tarnwick

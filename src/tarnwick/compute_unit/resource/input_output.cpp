@@ -86,8 +86,7 @@ class ResourceOutput : public FamilyUnit {
 class OutputStaged : public ResourceOutput {
   ResourceArray Products(ComputeUnitParam& param) override {
     ResourceArray products = StagedOutput(*param.flowRunning);
-    param.flowRunning->ResourceList()->Clear();
-    param.flowRunning->ResourceTidCountMap()->Clear();
+    ClearStagedOutput(param);
     return products;
   }
 };

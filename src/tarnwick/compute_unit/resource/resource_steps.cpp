@@ -82,6 +82,11 @@ ResourceArray StagedOutput(const FlowRunning& record) {
   return resources;
 }
 
+void ClearStagedOutput(ComputeUnitParam& param) {
+  param.flowRunning->ResourceList()->Clear();
+  param.flowRunning->ResourceTidCountMap()->Clear();
+}
+
 CountMap BuffedInput(const ComputeUnitParam& param, CountMap counts) {
   if (param.buffMap.Empty()) return counts;
   for (auto& [key, count] : counts) {
@@ -97,10 +102,14 @@ bool TakeResources(ComputeUnitParam& param, Tid containerTid, ResourceChangeSet 
   return Inventory().Change(containerTid, change);
 }
 
-bool DeliverResources(ComputeUnitParam& param, Tid containerTid, ResourceArray resources) {
+ResourceArray PrepareDelivery(ComputeUnitParam& param, ResourceArray resources) {
   std::erase_if(resources, [&](const Ref<Resource>& resource) { return DeliverLinked(param, *resource); });
   ApplyOutputBuffs(param, resources);
-  return Inventory().Change(containerTid, {.addList = std::move(resources)});
+  return resources;
+}
+
+bool DeliverResources(ComputeUnitParam& param, Tid containerTid, ResourceArray resources) {
+  return Inventory().Change(containerTid, {.addList = PrepareDelivery(param, std::move(resources))});
 }
 
 Ref<Resource> RequireNewResource(Tid resourceTid) {

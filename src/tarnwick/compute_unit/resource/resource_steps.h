@@ -21,13 +21,17 @@ void StageResources(ComputeUnitParam& param, const ResourceArray& resources);
 ResourceChangeSet StagedInput(const FlowRunning& record);
 /// The staged stacks, and new ones for the staged counts.
 ResourceArray StagedOutput(const FlowRunning& record);
+/// Forgets those stacks and counts.
+void ClearStagedOutput(ComputeUnitParam& param);
 
 /// Costs, by tid or by uid, as the run's input buffs correct them. Those that come to nothing are left out.
 CountMap BuffedInput(const ComputeUnitParam& param, CountMap counts);
 /// Makes the change, whose counts by tid come from their linked properties, or else under the input buffs from the
 /// container. False when something is lacking.
 bool TakeResources(ComputeUnitParam& param, Tid containerTid, ResourceChangeSet change);
-/// Adds the stacks to their linked properties, or else under the output buffs to the container. False unless all fit.
+/// Adds linked resources to their properties, and gives the other stacks as the output buffs correct them.
+ResourceArray PrepareDelivery(ComputeUnitParam& param, ResourceArray resources);
+/// The same, and adds those to the container. False unless all fit.
 bool DeliverResources(ComputeUnitParam& param, Tid containerTid, ResourceArray resources);
 
 /// A new stack of one; the step fails when there is no such resource.

@@ -1,0 +1,75 @@
+// Buffs chosen by a list of tids from memory, or by their conditions.
+#include "project/logic/base/game_unit.h"
+#include "project/table/buffs.schema.h"
+#include "tarnwick/compute_unit/buff/buff_units.h"
+
+namespace project::logic {
+namespace {
+
+class CUBuffAddByTidesMemory : public CUBuffAdd {
+ public:
+  CUBuffAddByTidesMemory() : CUBuffAdd(ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_NOT_EXIST, ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_EXIST) {}
+
+ private:
+  std::vector<Tid> BuffTides(ComputeUnitParam& param) const override {
+    return param.GetMemory<std::vector<Tid>>(InputMemoryCode::BUFF_ADD_BY_TIDES_MEMORY_IDS);
+  }
+};
+COMPUTE_UNIT(CUBuffAddByTidesMemory, ComputeUnitCode::BUFF_ADD_BY_TIDES_MEMORY);
+
+CUBuff::Selector ByConditions(int64_t staticId) {
+  return [=](const ComputeUnitParam& param) -> CUBuff::Test {
+    return [conditions = param.RequireStaticValue<std::vector<int64_t>>(staticId)](Tid buffTid) {
+      IBuff* catalogue = GetExternalAction<IBuff>();
+      return std::ranges::count(conditions, catalogue ? catalogue->GetBuffCondition(buffTid) : 0) > 0;
+    };
+  };
+}
+
+ON_LOAD(ChosenBuffUnits) {
+  using Code = ComputeUnitCode;
+  const auto byTids = [](int64_t inputId) { return CUBuff::ByTides(Operand::Memory(inputId)); };
+
+  DeclareUnit<CUBuffRemove>("CUBuffRemoveByTidesMemory", Code::BUFF_REMOVE_BY_TIDES_MEMORY, byTids(InputMemoryCode::BUFF_REMOVE_BY_TIDES_MEMORY_IDS));
+  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByTidesMemory", Code::BUFF_ABANDON_BY_TIDES_MEMORY, byTids(InputMemoryCode::BUFF_ABANDON_BY_TIDES_MEMORY_IDS));
+  DeclareUnit<CUBuffExtract>("CUBuffExtractByTidesMemory", Code::BUFF_EXTRACT_BY_TIDES_MEMORY, byTids(InputMemoryCode::BUFF_EXTRACT_BY_TIDES_MEMORY_IDS), Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TIDES_MEMORY_LEVEL));
+
+  DeclareUnit<CUBuffRemove>("CUBuffRemoveByConditions", Code::BUFF_REMOVE_BY_CONDITIONS, ByConditions(PropertyCode::BUFF_REMOVE_BY_CONDITIONS_CONDITIONS));
+  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByConditions", Code::BUFF_ABANDON_BY_CONDITIONS, ByConditions(PropertyCode::BUFF_ABANDON_BY_CONDITIONS_CONDITIONS));
+  DeclareUnit<CUBuffExtract>("CUBuffExtractByConditions", Code::BUFF_EXTRACT_BY_CONDITIONS, ByConditions(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_CONDITIONS), Operand::Static(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_LEVEL));
+}
+
+/// Makes buffs apply to a flow that is already waiting on each of some other entities.
+class CUBuffExtractByConditionForRunningFlow : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const auto condition = Read<int64_t>(param, "ID");
+    const auto flowTid = Read<Tid>(param, "FLOW");
+    const auto level = Read<int64_t>(param, "LEVEL");
+    for (const Uid uid : Read<std::vector<Uid>>(param, "UID_LIST")) {
+      const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(uid);
+      const Ref<FlowRunning> record = entity->FlowRunningMap()->GetItem(flowTid);
+      if (record) Attach(*record, *AncestorAt(entity, level), condition);
+    }
+    return Success;
+  }
+
+  static Ref<Entity> AncestorAt(Ref<Entity> entity, int64_t level) {
+    for (; level > 1; --level) {
+      const Ref<Entity> parent = TarnwickManager::Instance()->GetEntity(entity->Parent());
+      if (!parent) break;
+      entity = parent;
+    }
+    return entity;
+  }
+
+  static void Attach(FlowRunning& record, const Entity& source, int64_t condition) {
+    for (int index = source.BuffList()->Count() - 1; index >= 0; --index) {
+      const RowPtr<TwBuffTable> row = TwBuffTable::Get(source.BuffList()->GetItem(index)->Tid()->Value());
+      if (row && row->condition == condition) record.AddBuff(source.Uid(), row->tid);
+    }
+  }
+};
+COMPUTE_UNIT(CUBuffExtractByConditionForRunningFlow, ComputeUnitCode::BUFF_EXTRACT_BY_CONDITION_FOR_RUNNING_FLOW);
+
+}  // namespace
+}  // namespace project::logic

@@ -1,0 +1,100 @@
+// The calendar of daily and weekly refreshes. Their static values are seconds from the start of the day or the week.
+#include "orvanta/time/time.h"
+#include "project/logic/base/game_unit.h"
+
+namespace project::logic {
+namespace {
+
+/// A day or a week.
+struct Period {
+  int64_t seconds;
+  /// In seconds.
+  int64_t (*startAt)(int64_t millisecond);
+};
+constexpr Period kDaily{Time::DAY, [](int64_t millisecond) { return Time::GetZeroTime(millisecond / 1000); }};
+constexpr Period kWeekly{Time::WEEK, [](int64_t millisecond) { return Time::GetWeekZeroTime(millisecond) / 1000; }};
+
+/// Passes once after each refresh moment. Its property holds that moment, and not the time of the test; but the first
+/// test always passes, and notes its own time.
+class RefreshIsDue : public FamilyUnit {
+ public:
+  RefreshIsDue(Tid lastRefresh, Period period) : FamilyUnit(lastRefresh), m_Period(period) {}
+
+ private:
+  Status Run(ComputeUnitParam& param) override {
+    const Ref<Int64> last = param.GetDynamicProperty<Int64>(m_Target);
+    const auto points = param.GetStaticValue<std::vector<int64_t>>(Slot("TIME").id);
+    if (!last || !points) {
+      param.SetDynamicProperty(m_Target, param.nowMillisecond);
+      return Success;
+    }
+    const int64_t moment = LatestMoment(points->empty() ? std::vector<int64_t>{0} : *points, param.nowMillisecond);
+    if (last->Value() >= moment) return Fail();
+    last->SetValue(moment);
+    return Success;
+  }
+
+  /// The last of this period's moments that has come, or else the last of the period before.
+  int64_t LatestMoment(std::vector<int64_t> points, int64_t now) const {
+    std::ranges::sort(points, std::greater());
+    const int64_t start = m_Period.startAt(now);
+    const auto momentOf = [](int64_t from, int64_t point) { return SaturatingMultiply(SaturatingAdd(from, point), 1000); };
+    for (const int64_t point : points) {
+      if (now >= momentOf(start, point)) return momentOf(start, point);
+    }
+    return momentOf(start - m_Period.seconds, points.front());
+  }
+
+  const Period m_Period;
+};
+
+/// A window holds neither of its bounds. One that ends before it starts goes on into the next period.
+class IsInWindow : public FamilyUnit {
+ public:
+  explicit IsInWindow(Period period) : m_Period(period) {}
+
+ private:
+  Status Run(ComputeUnitParam& param) override {
+    const auto starts = param.Read<std::vector<int64_t>>(Slot("START_TIME"));
+    const auto ends = param.Read<std::vector<int64_t>>(Slot("END_TIME"));
+    if (starts.size() != ends.size()) return Fail();
+
+    const int64_t now = param.nowSecond - m_Period.startAt(param.nowMillisecond);
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const bool started = starts[i] < now, notEnded = now < ends[i];
+      if (ends[i] < starts[i] ? started || notEnded : started && notEnded) return Success;
+    }
+    return Refuse("NOW_TIME_NOT_IN_RANGE");
+  }
+
+  const Period m_Period;
+};
+
+ON_LOAD(FlushTimeUnits) {
+  using Code = ComputeUnitCode;
+
+  DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, "CUFlushTimeCheckForFixedEveryday", Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, kDaily);
+  DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, "CUFlushTimeCheckForFixedEveryWeek", Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, kWeekly);
+  DeclareUnit<IsInWindow>("CUFlushTimeCheckInRange", Code::FLUSH_TIME_CHECK_IN_RANGE, kDaily);
+  DeclareUnit<IsInWindow>("CUFlushTimeCheckInRangeForWeek", Code::FLUSH_TIME_CHECK_IN_RANGE_FOR_WEEK, kWeekly);
+}
+
+/// Sunday is 0.
+class CUFlushTimeCheckForWeekDay : public FamilyUnit {
+  Status Run(ComputeUnitParam& param) override {
+    const auto days = param.Read<std::vector<int64_t>>(Slot("WEEK_DAY_LIST"));
+    return SucceedIf(std::ranges::count(days, Time::GetWeekDay(param.nowMillisecond)) > 0);
+  }
+};
+COMPUTE_UNIT(CUFlushTimeCheckForWeekDay, ComputeUnitCode::FLUSH_TIME_CHECK_FOR_WEEK_DAY);
+
+class CUTimeNowDayZeroTime : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    param.SetMemory(OutputMemoryCode::TIME_NOW_DAY_ZERO_TIME_VALUE, Time::GetZeroTime(param.nowSecond));
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUTimeNowDayZeroTime, ComputeUnitCode::TIME_NOW_DAY_ZERO_TIME);
+
+}  // namespace
+}  // namespace project::logic

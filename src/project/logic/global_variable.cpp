@@ -1,0 +1,210 @@
+#include "project/logic/global_variable.h"
+
+#include "base/text/text.h"
+#include "engine/device/preferences.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/drawer/attributes.h"
+#include "orvanta/utility/base_utility.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/logic/player/global_setting.h"
+#include "project/protobuf/message.h"
+#include "project/protobuf/value.pb.h"
+#include "project/structure/extension.h"
+#include "project/structure/protobuf_utility.h"
+#include "project/structure/records/orders.h"
+#include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+
+namespace project {
+namespace {
+
+constexpr int32_t kSyncRetryFrames = 60;
+
+std::mutex s_VariableMutex;
+OrderedMap<int64_t, Ref<Object>> s_VariableMap;
+
+/// None for a name that is not that of an observable. Of a wrapper, the collection inside.
+Ref<Object> NewVariable(const std::string& typeName) {
+  const TypeInfo* type = TypeRegistry::Find(typeName);
+  const Ref<Object> value = type && type->CanCreate() ? As<Object>(type->Create()) : nullptr;
+  const auto wrapper = As<IDSExtension>(value);
+  return wrapper ? wrapper->ExtensionValue() : value;
+}
+
+/// Nothing, and logged, for a class that no message holds.
+std::optional<std::string> EncodeVariable(Ptr<Object> value) {
+  const std::optional<pb::any_value> message = ProtobufUtility::ToAny(ProtobufUtility::ToCode(value), value);
+  return message ? std::optional(SerializeMessage(*message)) : std::nullopt;
+}
+
+Ref<Object> DecodeVariable(std::string_view bytes) { return ProtobufUtility::Decode(ParseMessage<pb::any_value>(bytes)); }
+
+std::string PreferenceKeyOf(int64_t id) { return Format("{0}.{1}", "GlobalVariable", id); }
+
+/// None if there is none, or it cannot be read.
+Ref<Object> DeviceValueOf(int64_t id) {
+  const std::string text = Preferences::GetString(PreferenceKeyOf(id));
+  if (text.empty()) return nullptr;
+  try {
+    const std::optional<std::string> bytes = FromBase64(text);
+    if (!bytes) throw Error("it is not base64");
+    return DecodeVariable(*bytes);
+  } catch (const Error& error) {
+    Log::Error("The preference {0} is ignored: {1}", PreferenceKeyOf(id), error.what());
+    return nullptr;
+  }
+}
+
+bool FitsVariable(int64_t id, Ptr<Object> stored, const Object& variable) {
+  if (!stored) return false;
+  if (&stored->GetTypeInfo() == &variable.GetTypeInfo()) return true;
+  Log::Error("全局变量服务器存储的数据异常: {0}, {1}, {2}", id, stored->ToString(), variable.ToString());
+  return false;
+}
+
+}  // namespace
+
+DESCRIBE(GlobalVariable, "Project.Tarnwick").Field(FIELD(assets), AssetNameOf<GlobalVariableAsset>()).Field(FIELD(valueDataProvider)).Field(FIELD(dataProvider));
+DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick").Field(FIELD(key)).Field(FIELD(variableId));
+DESCRIBE_ENUM(GlobalVariableIdQueue::Key, "Project.Tarnwick.GlobalVariableIdQueue", TaskGuide);
+
+Ref<Object> GlobalVariable::GetVariable(int64_t id) {
+  const std::lock_guard lock(s_VariableMutex);
+  return s_VariableMap.GetOr(id);
+}
+
+void GlobalVariable::Declare(const GlobalVariableAsset& asset) {
+  for (const auto& variable : asset.variables) Declare(variable.id, NewVariable(variable.typeName));
+}
+
+bool GlobalVariable::Declare(int64_t id, Ptr<Object> value) {
+  const std::lock_guard lock(s_VariableMutex);
+  return value && s_VariableMap.TryAdd(id, value);
+}
+
+void GlobalVariable::OnCreated() {
+  if (s_Instance) return Log::Error("全局变量管理器[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance->Owner()));
+  s_Instance = this;
+
+  // An id that is declared again keeps its object, and so its value and its listeners.
+  OrderedMap<int64_t, Ref<Object>> declared;
+  for (const std::string& name : assets) {
+    const auto asset = AssetManager::LoadAsset<GlobalVariableAsset>(name);
+    if (!asset) continue;
+    for (const auto& variable : asset->variables) {
+      const Ref<Object> fresh = NewVariable(variable.typeName), previous = GetVariable(variable.id);
+      if (fresh && declared.TryAdd(variable.id, previous ? previous : fresh)) {
+        m_Variables[variable.id].persistent = variable.persistent;
+      }
+    }
+  }
+  {
+    const std::lock_guard lock(s_VariableMutex);
+    std::swap(s_VariableMap, declared);
+  }
+  RestoreAll();
+}
+
+void GlobalVariable::OnDestroyed() {
+  if (s_Instance.Get() == this) s_Instance = nullptr;
+  if (valueDataProvider) valueDataProvider->UnRegisterDoInitialize(this);
+  m_Variables.Clear();
+}
+
+void GlobalVariable::RestoreAll() {
+  if (valueDataProvider && !valueDataProvider->IsAwake()) {
+    return RoutineUtility::DelayOneFrame(this, [this] { RestoreAll(); }, "GlobalVariable.DoInitialize");
+  }
+  const Ref<Dictionary<int64_t, Object>> server = valueDataProvider ? Cast<Dictionary<int64_t, Object>>(valueDataProvider->Value()) : nullptr;
+  for (const int64_t id : m_Variables.Keys()) {
+    // Before it is watched, so that a restored value is not written back.
+    const bool serverDiffers = Restore(id, m_Variables.At(id).persistent, server);
+    Watch(id);
+    if (serverDiffers) Sync(id);
+  }
+}
+
+bool GlobalVariable::Restore(int64_t id, Persistent persistent, Ptr<Dictionary<int64_t, Object>> server) {
+  if (persistent == Persistent::None) return false;
+  const Ref<Object> variable = GetVariable(id);
+  const bool hasServer = persistent == Persistent::Server && server;
+  const Ref<Object> remote = hasServer ? server->GetItem(id) : nullptr;
+
+  if (const Ref<Object> local = DeviceValueOf(id); FitsVariable(id, local, *variable)) {
+    variable->Assign(local);
+    return hasServer && (!remote || EncodeVariable(remote) != EncodeVariable(local));
+  }
+  // By way of its message, or the variable would share elements with the logic runtime's state.
+  const auto bytes = FitsVariable(id, remote, *variable) ? EncodeVariable(remote) : std::nullopt;
+  if (bytes) variable->Assign(DecodeVariable(*bytes));
+  return false;
+}
+
+void GlobalVariable::Watch(int64_t id) {
+  const Ref<Object> variable = GetVariable(id);
+  std::vector<Subscription>& subscriptions = m_Variables.At(id).subscriptions;
+  if (const auto collection = As<ICollection>(variable)) {
+    // An element may be a provider's, which would recycle it while the variable still holds it.
+    const auto onElement = [](void (*note)(Ptr<Object>)) {
+      return [note](Ptr<Object>, const Reference&, const Reference& element) { note(element.ObjectValue()); };
+    };
+    subscriptions.push_back(collection->OnItemAdd.Subscribe(onElement(&DataProvider::AddRecycleReference)));
+    subscriptions.push_back(collection->OnItemDeleted.Subscribe(onElement(&DataProvider::RemoveRecycleReference)));
+  }
+  subscriptions.push_back(variable->OnValueChanged.Subscribe(this, [this, id](auto&&...) {
+    WatchSellLines(id);
+    OnValueChange(id);
+  }));
+  WatchSellLines(id);
+}
+
+void GlobalVariable::WatchSellLines(int64_t id) {
+  const auto lines = As<List<DSSellTaskline>>(GetVariable(id));
+  if (!lines) return;
+  std::vector<Subscription> subscriptions;
+  for (const Ref<DSSellTaskline>& line : lines) {
+    for (const Ref<Object> count : line->Members().Tasks->Values()) {
+      subscriptions.push_back(count->OnValueChanged.Subscribe(this, [this, id](auto&&...) { OnValueChange(id); }));
+    }
+  }
+  m_Variables.At(id).sellLineSubscriptions = std::move(subscriptions);
+}
+
+void GlobalVariable::OnValueChange(int64_t id) {
+  const Persistent persistent = m_Variables.At(id).persistent;
+  if (persistent == Persistent::None) return;
+  if (const std::optional<std::string> bytes = EncodeVariable(GetVariable(id))) {
+    Preferences::SetString(PreferenceKeyOf(id), ToBase64(*bytes));
+    Preferences::Save();
+  }
+  if (persistent == Persistent::Server) Sync(id);
+}
+
+void GlobalVariable::Sync(int64_t variableId) {
+  const Ref<Object> value = GetVariable(variableId);
+  const logic::GlobalSetting* setting = value ? logic::GlobalSetting::Of(*value) : nullptr;
+  if (!setting) return;
+  const Ref<Entity> entity = dataProvider->GetEntity(1);
+  if (!entity || !GetExternalAction<ICodec>()) return SyncLater(variableId);
+
+  RequestParams params;
+  AddRequestParam(params, ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(variableId));
+  AddRequestParam(params, setting->unitTid, value);
+  const auto onDone = [this, variableId](Uid, Tid, bool succeeded) {
+    if (!succeeded) SyncLater(variableId);
+  };
+  TarnwickManager::Instance()->Do(entity->Uid(), setting->flowTid, {this, onDone}, std::move(params), /*showError=*/false);
+}
+
+/// With the value as it is by then: the one that failed could overwrite a newer one.
+void GlobalVariable::SyncLater(int64_t id) {
+  if (std::exchange(m_Variables[id].retryPending, true)) return;
+  const auto retry = [this, id] {
+    m_Variables.At(id).retryPending = false;
+    Sync(id);
+  };
+  RoutineUtility::EndOfFrameRun(this, retry, "GlobalVariable.Sync", kSyncRetryFrames);
+}
+
+}  // namespace project
