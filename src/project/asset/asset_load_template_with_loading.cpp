@@ -17,7 +17,8 @@ DESCRIBE(AssetLoadTemplateWithLoading, "Project.Asset")
     .Field(FIELD(m_Parent), "父节点", HideInspectorDrawerAttribute("m_DontDestroy", {true}))
     .Field(FIELD(m_Templates), AssetNameOf<Template>());
 DESCRIBE_ENUM(AssetLoadTemplateWithLoading::LoadPeriod, "Project.Asset.AssetLoadTemplateWithLoading", Awake, Start);
-DESCRIBE_ENUM(AssetLoadTemplateWithLoading::LoadDelay, "Project.Asset.AssetLoadTemplateWithLoading", None, OneFrame, CustomFrame, OneSecond, CustomMillisecond);
+DESCRIBE_ENUM(AssetLoadTemplateWithLoading::LoadDelay, "Project.Asset.AssetLoadTemplateWithLoading", None, OneFrame,
+              CustomFrame, OneSecond, CustomMillisecond);
 
 void AssetLoadTemplateWithLoading::OnCreated() {
   if (Enabled() && m_LoadPeriod == LoadPeriod::Awake) LoadTemplate(m_LoadDelayTime);
@@ -49,14 +50,17 @@ void AssetLoadTemplateWithLoading::DoLoadTemplate() {
   for (const std::string& name : m_Templates) {
     ++m_LoadsInFlight;
     ++LoadingCount;
-    AssetManager::LoadAssetAsync<Template>(name, [self = Ref<Self>(this)](Ref<Template> asset) { self->OnLoaded(asset); });
+    AssetManager::LoadAssetAsync<Template>(name,
+                                           [self = Ref<Self>(this)](Ref<Template> asset) { self->OnLoaded(asset); });
   }
 }
 
 void AssetLoadTemplateWithLoading::OnLoaded(Ref<Template> asset) {
   const Ref<Self> self(this);
   if (!self || !m_SmoothInstantiate) return EndLoad(asset);
-  ThreadManager::Instance()->Do(nullptr, nullptr, GetScene()->Handle(), [self, asset] { self->EndLoad(asset); }, "AssetLoadTemplateWithLoading.DoLoadTemplate");
+  ThreadManager::Instance()->Do(
+      nullptr, nullptr, GetScene()->Handle(), [self, asset] { self->EndLoad(asset); },
+      "AssetLoadTemplateWithLoading.DoLoadTemplate");
 }
 
 void AssetLoadTemplateWithLoading::EndLoad(Ptr<Template> asset) {

@@ -1,9 +1,9 @@
 #include "project/interface_implement/tarnwick_asset_implement.h"
 
 #include "orvanta/thread/thread_manager.h"
+#include "project/zendik_sdk/reporter/system_reporters.h"
 #include "startup/startup.h"
 #include "tarnwick/table/config_table.h"
-#include "project/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
 namespace {

@@ -38,7 +38,9 @@ std::optional<std::string> EncodeVariable(Ptr<Object> value) {
   return message ? std::optional(SerializeMessage(*message)) : std::nullopt;
 }
 
-Ref<Object> DecodeVariable(std::string_view bytes) { return ProtobufUtility::Decode(ParseMessage<pb::any_value>(bytes)); }
+Ref<Object> DecodeVariable(std::string_view bytes) {
+  return ProtobufUtility::Decode(ParseMessage<pb::any_value>(bytes));
+}
 
 std::string PreferenceKeyOf(int64_t id) { return Format("{0}.{1}", "GlobalVariable", id); }
 
@@ -65,7 +67,10 @@ bool FitsVariable(int64_t id, Ptr<Object> stored, const Object& variable) {
 
 }  // namespace
 
-DESCRIBE(GlobalVariable, "Project.Tarnwick").Field(FIELD(assets), AssetNameOf<GlobalVariableAsset>()).Field(FIELD(valueDataProvider)).Field(FIELD(dataProvider));
+DESCRIBE(GlobalVariable, "Project.Tarnwick")
+    .Field(FIELD(assets), AssetNameOf<GlobalVariableAsset>())
+    .Field(FIELD(valueDataProvider))
+    .Field(FIELD(dataProvider));
 DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick").Field(FIELD(key)).Field(FIELD(variableId));
 DESCRIBE_ENUM(GlobalVariableIdQueue::Key, "Project.Tarnwick.GlobalVariableIdQueue", TaskGuide);
 
@@ -116,7 +121,8 @@ void GlobalVariable::RestoreAll() {
   if (valueDataProvider && !valueDataProvider->IsAwake()) {
     return RoutineUtility::DelayOneFrame(this, [this] { RestoreAll(); }, "GlobalVariable.DoInitialize");
   }
-  const Ref<Dictionary<int64_t, Object>> server = valueDataProvider ? Cast<Dictionary<int64_t, Object>>(valueDataProvider->Value()) : nullptr;
+  const Ref<Dictionary<int64_t, Object>> server =
+      valueDataProvider ? Cast<Dictionary<int64_t, Object>>(valueDataProvider->Value()) : nullptr;
   for (const int64_t id : m_Variables.Keys()) {
     // Before it is watched, so that a restored value is not written back.
     const bool serverDiffers = Restore(id, m_Variables.At(id).persistent, server);
@@ -194,7 +200,8 @@ void GlobalVariable::Sync(int64_t variableId) {
   const auto onDone = [this, variableId](Uid, Tid, bool succeeded) {
     if (!succeeded) SyncLater(variableId);
   };
-  TarnwickManager::Instance()->Do(entity->Uid(), setting->flowTid, {this, onDone}, std::move(params), /*showError=*/false);
+  TarnwickManager::Instance()->Do(entity->Uid(), setting->flowTid, {this, onDone}, std::move(params),
+                                  /*showError=*/false);
 }
 
 /// With the value as it is by then: the one that failed could overwrite a newer one.

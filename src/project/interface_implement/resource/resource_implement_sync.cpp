@@ -37,7 +37,8 @@ Ref<CurrencyContainerMap> ReadLoginCurrencies(const pb::resource_login& login) {
 }
 
 ON_LOAD(ResourcePushReports) {
-  ResourceImplement::OnResourceEvent.Add([](const ResourceEventInfo& event) { ResourceEventReporter::ReportEvent(event); });
+  ResourceImplement::OnResourceEvent.Add(
+      [](const ResourceEventInfo& event) { ResourceEventReporter::ReportEvent(event); });
   ResourceImplement::OnInsectGained.Add([](Tid tid) {
     InsectEventReporter::ReportEvent({.eventType = InsectEventReporter::EventType::Get, .resourceTid = tid});
   });

@@ -20,7 +20,8 @@ class CUFCapsuleCheckResourceBindEntity : public FamilyUnit {
 COMPUTE_UNIT(CUFCapsuleCheckResourceBindEntity, ComputeUnitCode::F_CAPSULE_CHECK_RESOURCE_BIND_ENTITY);
 
 /// A formula's own limit, and what the player has raised it by.
-int64_t CapsuleLimit(const ComputeUnitParam& param, Tid formulaTid, int64_t CapsuleFormulaInfoTable::*limit, Tid raises) {
+int64_t CapsuleLimit(const ComputeUnitParam& param, Tid formulaTid, int64_t CapsuleFormulaInfoTable::* limit,
+                     Tid raises) {
   const RowPtr<CapsuleFormulaInfoTable> row = CapsuleFormulaInfoTable::Get(formulaTid);
   return SaturatingAdd(row ? (*row).*limit : 0, CountIn(param, raises, formulaTid));
 }
@@ -30,13 +31,16 @@ class CUFCapsuleProduceCountLimitCheck : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Tid formulaTid = Read<Tid>(param, "FORMULA_ID");
     const int64_t produced = CountIn(param, DynamicPropertyCode::F_CAPSULE_COUNT_MAP, formulaTid);
-    const int64_t limit = CapsuleLimit(param, formulaTid, &CapsuleFormulaInfoTable::max_count, DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP);
+    const int64_t limit = CapsuleLimit(param, formulaTid, &CapsuleFormulaInfoTable::max_count,
+                                       DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP);
     if (produced >= limit) return Refuse("COUNT_LIMIT");
-    param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_CAPSULE_COUNT_MAP)->SetItem(formulaTid, produced + 1);
+    param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_CAPSULE_COUNT_MAP)
+        ->SetItem(formulaTid, produced + 1);
     return Success;
   }
 };
-COMPUTE_UNIT(CUFCapsuleProduceCountLimitCheck, ComputeUnitCode::F_CAPSULE_PRODUCE_COUNT_LIMIT_CHECK).Uses({DynamicPropertyCode::F_CAPSULE_COUNT_MAP, DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP});
+COMPUTE_UNIT(CUFCapsuleProduceCountLimitCheck, ComputeUnitCode::F_CAPSULE_PRODUCE_COUNT_LIMIT_CHECK)
+    .Uses({DynamicPropertyCode::F_CAPSULE_COUNT_MAP, DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP});
 
 class CUFCapsuleLevelLimitCheck : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -45,7 +49,8 @@ class CUFCapsuleLevelLimitCheck : public FamilyUnit {
     const RowPtr<CapsuleMapTable> mapped = CapsuleMapTable::Get(given);
     const Tid* formulaTid = m_CapsuleFormulaMap.Find(mapped ? mapped->capsule : given);
     if (!formulaTid) return Fail();
-    const int64_t limit = CapsuleLimit(param, *formulaTid, &CapsuleFormulaInfoTable::max_level, DynamicPropertyCode::F_CAPSULE_MAX_LEVEL_MAP);
+    const int64_t limit = CapsuleLimit(param, *formulaTid, &CapsuleFormulaInfoTable::max_level,
+                                       DynamicPropertyCode::F_CAPSULE_MAX_LEVEL_MAP);
     return Read<int64_t>(param, "LEVEL") <= limit ? Success : Refuse("LEVEL_LIMIT");
   }
 
@@ -59,14 +64,16 @@ class CUFCapsuleLevelLimitCheck : public FamilyUnit {
   /// The first formula that makes each resource.
   OrderedMap<Tid, Tid> m_CapsuleFormulaMap;
 };
-COMPUTE_UNIT(CUFCapsuleLevelLimitCheck, ComputeUnitCode::F_CAPSULE_LEVEL_LIMIT_CHECK).Uses({DynamicPropertyCode::F_CAPSULE_MAX_LEVEL_MAP});
+COMPUTE_UNIT(CUFCapsuleLevelLimitCheck, ComputeUnitCode::F_CAPSULE_LEVEL_LIMIT_CHECK)
+    .Uses({DynamicPropertyCode::F_CAPSULE_MAX_LEVEL_MAP});
 
 /// The first time for each kind of capsule, unlocks what the player can already make with it.
 class CUFCapsuleUnlockResource : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
     const auto capsule = Read<Ref<Resource>>(param, "RSOURCE");
     if (!capsule) return Success;
-    const auto done = param.GetOrCreateDynamicProperty<Dictionary<Tid, Boolean>>(DynamicPropertyCode::F_CAPSULE_UNLOCKED_STATE);
+    const auto done =
+        param.GetOrCreateDynamicProperty<Dictionary<Tid, Boolean>>(DynamicPropertyCode::F_CAPSULE_UNLOCKED_STATE);
     if (ValueOf(done->GetItem(capsule->Tid()))) return Success;
     done->SetItem(capsule->Tid(), true);
     return Unlock(param, ProductsOf(param, capsule->Tid()));
@@ -90,7 +97,10 @@ class CUFCapsuleUnlockResource : public CUResourceUnlock {
     return products.Keys();
   }
 };
-COMPUTE_UNIT(CUFCapsuleUnlockResource, ComputeUnitCode::F_CAPSULE_UNLOCK_RESOURCE).Uses(CUResourceUnlock::UnlockProperties()).Uses({DynamicPropertyCode::F_CAPSULE_UNLOCKED_STATE, DynamicPropertyCode::G_STUDIED_STATIC_FORMULA, DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA});
+COMPUTE_UNIT(CUFCapsuleUnlockResource, ComputeUnitCode::F_CAPSULE_UNLOCK_RESOURCE)
+    .Uses(CUResourceUnlock::UnlockProperties())
+    .Uses({DynamicPropertyCode::F_CAPSULE_UNLOCKED_STATE, DynamicPropertyCode::G_STUDIED_STATIC_FORMULA,
+           DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA});
 
 class CUFCapsuleProduceForSdk : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {

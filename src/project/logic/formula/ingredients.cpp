@@ -12,7 +12,8 @@ class CUResourceComposeDynamicIngredientMatchWithoutKey : public FamilyUnit {
   Status Run(ComputeUnitParam& param) final {
     const auto offer = Read<CountMap>(param, "INGREDIENT_MAP");
     if (offer.Empty()) return Refuse("INGREDIENT_PARAM_INVALID");
-    IResourceComposeDynamic& catalogue = *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
+    IResourceComposeDynamic& catalogue =
+        *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
 
     std::vector<Tid> matches = catalogue.GetResourceTidesByEntity(param.entity->Tid());
     std::erase_if(matches, [&](Tid tid) { return !CanMake(catalogue, tid, offer); });
@@ -32,12 +33,15 @@ class CUResourceComposeDynamicIngredientMatchWithoutKey : public FamilyUnit {
     return true;
   }
 };
-COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatchWithoutKey, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_WITHOUT_KEY);
+COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatchWithoutKey,
+             ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_WITHOUT_KEY);
 
-class CUResourceComposeDynamicIngredientMatchRandomWithoutKey : public CUResourceComposeDynamicIngredientMatchWithoutKey {
+class CUResourceComposeDynamicIngredientMatchRandomWithoutKey
+    : public CUResourceComposeDynamicIngredientMatchWithoutKey {
   Tid Choose(const std::vector<Tid>& matches) const override { return Random::Shared().Pick(matches); }
 };
-COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatchRandomWithoutKey, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY);
+COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatchRandomWithoutKey,
+             ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY);
 
 constexpr Tid kIngredientStore = DynamicPropertyCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_TID_COUNT_MAP;
 
@@ -46,7 +50,8 @@ class CUResourceComposeDynamicIngredientInput : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Counts> store = param.GetDynamicProperty<Counts>(kIngredientStore);
     if (!store || store->Count() == 0) return Fail();
-    IResourceComposeDynamic& catalogue = *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
+    IResourceComposeDynamic& catalogue =
+        *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
     const Tid productTid = Read<Tid>(param, "RESOURCE_TID");
     if (std::ranges::count(catalogue.GetResourceTidesByEntity(param.entity->Tid()), productTid) == 0) return Fail();
     const auto recipe = catalogue.GetIngredientInput(productTid);
@@ -62,7 +67,8 @@ class CUResourceComposeDynamicIngredientInput : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceComposeDynamicIngredientInput, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INPUT_INGREDIENT).Uses({kIngredientStore});
+COMPUTE_UNIT(CUResourceComposeDynamicIngredientInput, ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INPUT_INGREDIENT)
+    .Uses({kIngredientStore});
 
 }  // namespace
 }  // namespace project::logic

@@ -12,7 +12,7 @@ constexpr Tid kMachineQueue = tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK;
 template <class Table>
 class MachineLevelCheck : public FamilyUnit {
  public:
-  explicit MachineLevelCheck(int64_t Table::*lowest) : m_Lowest(lowest) {}
+  explicit MachineLevelCheck(int64_t Table::* lowest) : m_Lowest(lowest) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
@@ -27,7 +27,7 @@ class MachineLevelCheck : public FamilyUnit {
 };
 
 template <class Table>
-void DeclareLevelCheck(UnitName name, Tid tid, int64_t Table::*lowest) {
+void DeclareLevelCheck(UnitName name, Tid tid, int64_t Table::* lowest) {
   DeclareUnit<MachineLevelCheck<Table>>(std::move(name), tid, lowest).Uses({kMachineLevel, kMachineQueue});
 }
 
@@ -49,12 +49,18 @@ ON_LOAD(MachineLevelUnits) {
   using Synthesis = CapsuleStaticFormulaInfoTable;
   using Conversion = CapsuleConversionFormulaInfoTable;
 
-  DeclareLevelCheck("CUResourceComposeStaticLevelCheck", Code::RESOURCE_COMPOSE_STATIC_LEVEL_CHECK_BY_QUEUE_ALL_LAST, &Synthesis::level);
-  DeclareLevelCheck("CUResourceComposeStaticRankCheckByQueueAllLast", Code::RESOURCE_COMPOSE_STATIC_RANK_CHECK_BY_QUEUE_ALL_LAST, &Synthesis::rank_limit);
-  DeclareLevelCheck("CUResourceConversionLevelCheck", Code::RESOURCE_CONVERSION_LEVEL_CHECK_BY_QUEUE_ALL_LAST, &Conversion::level);
-  DeclareLevelCheck("CUResourceConversionRankCheckByQueueAllLast", Code::RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST, &Conversion::rank_limit);
-  DeclareOn<StudyByLevelUp>(DynamicPropertyCode::G_STUDIED_STATIC_FORMULA, "CUResourceComposeStaticStudyByLevelUp", Code::RESOURCE_COMPOSE_STATIC_STUDY_BY_LEVEL_UP);
-  DeclareOn<StudyByLevelUp>(DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA, "CUResourceConversionStudyByLevelUp", Code::RESOURCE_CONVERSION_STUDY_BY_LEVEL_UP);
+  DeclareLevelCheck("CUResourceComposeStaticLevelCheck", Code::RESOURCE_COMPOSE_STATIC_LEVEL_CHECK_BY_QUEUE_ALL_LAST,
+                    &Synthesis::level);
+  DeclareLevelCheck("CUResourceComposeStaticRankCheckByQueueAllLast",
+                    Code::RESOURCE_COMPOSE_STATIC_RANK_CHECK_BY_QUEUE_ALL_LAST, &Synthesis::rank_limit);
+  DeclareLevelCheck("CUResourceConversionLevelCheck", Code::RESOURCE_CONVERSION_LEVEL_CHECK_BY_QUEUE_ALL_LAST,
+                    &Conversion::level);
+  DeclareLevelCheck("CUResourceConversionRankCheckByQueueAllLast",
+                    Code::RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST, &Conversion::rank_limit);
+  DeclareOn<StudyByLevelUp>(DynamicPropertyCode::G_STUDIED_STATIC_FORMULA, "CUResourceComposeStaticStudyByLevelUp",
+                            Code::RESOURCE_COMPOSE_STATIC_STUDY_BY_LEVEL_UP);
+  DeclareOn<StudyByLevelUp>(DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA, "CUResourceConversionStudyByLevelUp",
+                            Code::RESOURCE_CONVERSION_STUDY_BY_LEVEL_UP);
 }
 
 }  // namespace

@@ -15,9 +15,14 @@ constexpr Tid kCompletedTasks = tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_T
 ON_LOAD(ExtendedQueueUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareQueuing("CULoopByQueueForResourceConversionAddByMemory", Code::LOOP_BY_QUEUE_FOR_RESOURCE_CONVERSION_ADD_BY_MEMORY, FormulaBook::Conversion(), kBoughtPlaces);
-  DeclareQueuing("CULoopByQueueForResourceComposeStaticAddByMemoryForExtend", Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD_BY_MEMORY_FOR_EXTEND, FormulaBook::Synthesis(), kBoughtPlaces);
-  DeclareCollectingOne("CUResourceConversionResourceOutputByQueueCompletedByMemory", Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED_BY_MEMORY, FormulaBook::Conversion());
+  DeclareQueuing("CULoopByQueueForResourceConversionAddByMemory",
+                 Code::LOOP_BY_QUEUE_FOR_RESOURCE_CONVERSION_ADD_BY_MEMORY, FormulaBook::Conversion(), kBoughtPlaces);
+  DeclareQueuing("CULoopByQueueForResourceComposeStaticAddByMemoryForExtend",
+                 Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD_BY_MEMORY_FOR_EXTEND, FormulaBook::Synthesis(),
+                 kBoughtPlaces);
+  DeclareCollectingOne("CUResourceConversionResourceOutputByQueueCompletedByMemory",
+                       Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED_BY_MEMORY,
+                       FormulaBook::Conversion());
 }
 
 /// Sells the next of the listed extensions, and leaves its price for a later step to take.
@@ -48,9 +53,11 @@ class CUFExtractCompletedTaskForInt64 : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFExtractCompletedTaskForInt64, ComputeUnitCode::F_EXTRACT_COMPLETED_TASK_FOR_INT64).Uses({kCompletedTasks});
+COMPUTE_UNIT(CUFExtractCompletedTaskForInt64, ComputeUnitCode::F_EXTRACT_COMPLETED_TASK_FOR_INT64)
+    .Uses({kCompletedTasks});
 
-/// The current task becomes the first conversion, of the entity or else of its parent, that takes the one staged resource.
+/// The current task becomes the first conversion, of the entity or else of its parent, that takes the one staged
+/// resource.
 class CUResourceExtractFormulaToTask : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::vector<Tid> staged = param.flowRunning->ResourceTidCountMap()->Keys();
@@ -58,7 +65,8 @@ class CUResourceExtractFormulaToTask : public FamilyUnit {
     if (staged.size() > 1) return Refuse("MIDDLE_RESOURCE_MORE_THAN_ONE");
 
     std::optional<Tid> formulaTid = FormulaTaking(staged.front(), param.entity);
-    if (!formulaTid) formulaTid = FormulaTaking(staged.front(), TarnwickManager::Instance()->GetEntity(param.entity->Parent()));
+    if (!formulaTid)
+      formulaTid = FormulaTaking(staged.front(), TarnwickManager::Instance()->GetEntity(param.entity->Parent()));
     if (!formulaTid) return Refuse("FORMULA_NOT_EXIST");
     param.SetDynamicProperty(kCurrentTask, *formulaTid);
     return Success;
@@ -68,12 +76,14 @@ class CUResourceExtractFormulaToTask : public FamilyUnit {
     IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
     if (!catalogue || !maker) return std::nullopt;
     for (const Tid formulaTid : catalogue->GetFormulaTidesByEntity(maker->Tid())) {
-      if (Inventory().ParsePackageResourceCount(catalogue->GetInput(formulaTid)).Contains(resourceTid)) return formulaTid;
+      if (Inventory().ParsePackageResourceCount(catalogue->GetInput(formulaTid)).Contains(resourceTid))
+        return formulaTid;
     }
     return std::nullopt;
   }
 };
-COMPUTE_UNIT(CUResourceExtractFormulaToTask, ComputeUnitCode::RESOURCE_EXTRACT_FORMULA_TO_CURRENT_TASK).Uses({kCurrentTask});
+COMPUTE_UNIT(CUResourceExtractFormulaToTask, ComputeUnitCode::RESOURCE_EXTRACT_FORMULA_TO_CURRENT_TASK)
+    .Uses({kCurrentTask});
 
 class CUResourceConversionOutputFirstTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {

@@ -8,7 +8,8 @@ namespace {
 
 class CUBuffAddByTidesMemory : public CUBuffAdd {
  public:
-  CUBuffAddByTidesMemory() : CUBuffAdd(ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_NOT_EXIST, ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_EXIST) {}
+  CUBuffAddByTidesMemory()
+      : CUBuffAdd(ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_NOT_EXIST, ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_EXIST) {}
 
  private:
   std::vector<Tid> BuffTides(ComputeUnitParam& param) const override {
@@ -30,13 +31,21 @@ ON_LOAD(ChosenBuffUnits) {
   using Code = ComputeUnitCode;
   const auto byTids = [](int64_t inputId) { return CUBuff::ByTides(Operand::Memory(inputId)); };
 
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByTidesMemory", Code::BUFF_REMOVE_BY_TIDES_MEMORY, byTids(InputMemoryCode::BUFF_REMOVE_BY_TIDES_MEMORY_IDS));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByTidesMemory", Code::BUFF_ABANDON_BY_TIDES_MEMORY, byTids(InputMemoryCode::BUFF_ABANDON_BY_TIDES_MEMORY_IDS));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByTidesMemory", Code::BUFF_EXTRACT_BY_TIDES_MEMORY, byTids(InputMemoryCode::BUFF_EXTRACT_BY_TIDES_MEMORY_IDS), Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TIDES_MEMORY_LEVEL));
+  DeclareUnit<CUBuffRemove>("CUBuffRemoveByTidesMemory", Code::BUFF_REMOVE_BY_TIDES_MEMORY,
+                            byTids(InputMemoryCode::BUFF_REMOVE_BY_TIDES_MEMORY_IDS));
+  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByTidesMemory", Code::BUFF_ABANDON_BY_TIDES_MEMORY,
+                             byTids(InputMemoryCode::BUFF_ABANDON_BY_TIDES_MEMORY_IDS));
+  DeclareUnit<CUBuffExtract>("CUBuffExtractByTidesMemory", Code::BUFF_EXTRACT_BY_TIDES_MEMORY,
+                             byTids(InputMemoryCode::BUFF_EXTRACT_BY_TIDES_MEMORY_IDS),
+                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TIDES_MEMORY_LEVEL));
 
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByConditions", Code::BUFF_REMOVE_BY_CONDITIONS, ByConditions(PropertyCode::BUFF_REMOVE_BY_CONDITIONS_CONDITIONS));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByConditions", Code::BUFF_ABANDON_BY_CONDITIONS, ByConditions(PropertyCode::BUFF_ABANDON_BY_CONDITIONS_CONDITIONS));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByConditions", Code::BUFF_EXTRACT_BY_CONDITIONS, ByConditions(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_CONDITIONS), Operand::Static(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_LEVEL));
+  DeclareUnit<CUBuffRemove>("CUBuffRemoveByConditions", Code::BUFF_REMOVE_BY_CONDITIONS,
+                            ByConditions(PropertyCode::BUFF_REMOVE_BY_CONDITIONS_CONDITIONS));
+  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByConditions", Code::BUFF_ABANDON_BY_CONDITIONS,
+                             ByConditions(PropertyCode::BUFF_ABANDON_BY_CONDITIONS_CONDITIONS));
+  DeclareUnit<CUBuffExtract>("CUBuffExtractByConditions", Code::BUFF_EXTRACT_BY_CONDITIONS,
+                             ByConditions(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_CONDITIONS),
+                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_LEVEL));
 }
 
 /// Makes buffs apply to a flow that is already waiting on each of some other entities.

@@ -20,7 +20,8 @@ class CUFManureRemoveRemainFertility : public FamilyUnit {
   void FinishBatch(ComputeUnitParam& param, Tid flowTid) const {
     const auto duration = Read<int64_t>(param, "TIME");
     const Ref<Double> power = param.RequireDynamicProperty<Double>(DynamicPropertyCode::COMPOST_POWER);
-    const double fertility = *Require(param.GetStaticValue<double>(Slot("FERTILITY").id, {{kHeapLevel, -1}}), "fertility");
+    const double fertility =
+        *Require(param.GetStaticValue<double>(Slot("FERTILITY").id, {{kHeapLevel, -1}}), "fertility");
     if (power->Value() <= fertility) {
       power->SetValue(0);
       param.entity->FlowRunningMap()->DelItem(flowTid);
@@ -32,7 +33,8 @@ class CUFManureRemoveRemainFertility : public FamilyUnit {
     batch->Duration()->SetValue(duration);
   }
 };
-COMPUTE_UNIT(CUFManureRemoveRemainFertility, ComputeUnitCode::F_MANURE_REMOVE_REMAIN_FERTILITY).Uses({kHeapLevel, DynamicPropertyCode::COMPOST_POWER});
+COMPUTE_UNIT(CUFManureRemoveRemainFertility, ComputeUnitCode::F_MANURE_REMOVE_REMAIN_FERTILITY)
+    .Uses({kHeapLevel, DynamicPropertyCode::COMPOST_POWER});
 
 }  // namespace
 }  // namespace project::logic

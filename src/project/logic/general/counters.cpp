@@ -46,8 +46,11 @@ class CountOnce : public ComputeUnit {
 };
 
 ON_LOAD(CountOnceUnits) {
-  DeclareUnit<CountOnce>("CUFCounterForCollectWater", ComputeUnitCode::F_COUNTER_FOR_COLLECT_WATER, CounterTypeCode::WATER_COLLECT_TIMES);
-  DeclareUnit<CountOnce>("CUFCounterForExpressOrderFlushTimes", ComputeUnitCode::F_COUNTER_FOR_EXPRESS_ORDER_FLUSH_TIMES, CounterTypeCode::EXPRESS_ORDER_FLUSH_TIMES);
+  DeclareUnit<CountOnce>("CUFCounterForCollectWater", ComputeUnitCode::F_COUNTER_FOR_COLLECT_WATER,
+                         CounterTypeCode::WATER_COLLECT_TIMES);
+  DeclareUnit<CountOnce>("CUFCounterForExpressOrderFlushTimes",
+                         ComputeUnitCode::F_COUNTER_FOR_EXPRESS_ORDER_FLUSH_TIMES,
+                         CounterTypeCode::EXPRESS_ORDER_FLUSH_TIMES);
 }
 
 class CUFCounterForDisplayShip : public FamilyUnit {
@@ -62,7 +65,8 @@ COMPUTE_UNIT(CUFCounterForDisplayShip, ComputeUnitCode::F_COUNTER_FOR_DISPLAY_SH
 
 class CUFCounterForEquipTool : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> tool = Inventory().GetResourceFromContainer(Read<Uid>(param, "UID"), Read<Tid>(param, "CONTAINER_TID"));
+    const Ref<Resource> tool =
+        Inventory().GetResourceFromContainer(Read<Uid>(param, "UID"), Read<Tid>(param, "CONTAINER_TID"));
     if (const RowPtr<ResourceTable> row = ResourceTable::Get(tool ? tool->Tid() : 0)) {
       for (const Tid type : row->type) AddToCounter(CounterTypeCode::EQUIP_TOOL_TYPE, 1, {type});
     }
@@ -81,11 +85,13 @@ class CUFCounterForHarvest : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFCounterForHarvest, ComputeUnitCode::F_COUNTER_FOR_HARVEST).Uses({DynamicPropertyCode::PLANTING_GIGANTISM});
+COMPUTE_UNIT(CUFCounterForHarvest, ComputeUnitCode::F_COUNTER_FOR_HARVEST)
+    .Uses({DynamicPropertyCode::PLANTING_GIGANTISM});
 
 class CUFCounterForInsectWorkCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    AddToCounter(CounterTypeCode::INSECT_WORK_COUNT_FOR_SPECIFIED_ENTITY_AND_WORK, 1, {param.entity->Tid(), Read<Tid>(param, "WORK_TYPE")});
+    AddToCounter(CounterTypeCode::INSECT_WORK_COUNT_FOR_SPECIFIED_ENTITY_AND_WORK, 1,
+                 {param.entity->Tid(), Read<Tid>(param, "WORK_TYPE")});
     return Success;
   }
 };
@@ -98,7 +104,8 @@ class CUFCounterForMakeResourceComposeStaticFormulaTimes : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFCounterForMakeResourceComposeStaticFormulaTimes, ComputeUnitCode::F_COUNTER_FOR_MAKE_RESOURCE_COMPOSE_STATIC_FORMULA_TIMES);
+COMPUTE_UNIT(CUFCounterForMakeResourceComposeStaticFormulaTimes,
+             ComputeUnitCode::F_COUNTER_FOR_MAKE_RESOURCE_COMPOSE_STATIC_FORMULA_TIMES);
 
 class CUFCounterForMakeSpecifiedTypeResource : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {

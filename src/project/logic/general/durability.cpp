@@ -27,7 +27,8 @@ class CUResourceHandleDurabilityReduceForMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto wear = Read<int64_t>(param, "VALUE");
     const auto tool = Read<Ref<Resource>>(param, "RESOURCE");
-    const Ref<Int64> durability = tool ? Cast<Int64>(tool->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY)) : nullptr;
+    const Ref<Int64> durability =
+        tool ? Cast<Int64>(tool->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY)) : nullptr;
     if (wear < 0 || !durability) return Fail();
     if (durability->Value() < wear) {
       param.SetMemory(OutputSlot("UID_LIST"), std::vector<Uid>());

@@ -38,7 +38,9 @@ class RefreshIsDue : public FamilyUnit {
   int64_t LatestMoment(std::vector<int64_t> points, int64_t now) const {
     std::ranges::sort(points, std::greater());
     const int64_t start = m_Period.startAt(now);
-    const auto momentOf = [](int64_t from, int64_t point) { return SaturatingMultiply(SaturatingAdd(from, point), 1000); };
+    const auto momentOf = [](int64_t from, int64_t point) {
+      return SaturatingMultiply(SaturatingAdd(from, point), 1000);
+    };
     for (const int64_t point : points) {
       if (now >= momentOf(start, point)) return momentOf(start, point);
     }
@@ -73,8 +75,10 @@ class IsInWindow : public FamilyUnit {
 ON_LOAD(FlushTimeUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, "CUFlushTimeCheckForFixedEveryday", Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, kDaily);
-  DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, "CUFlushTimeCheckForFixedEveryWeek", Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, kWeekly);
+  DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, "CUFlushTimeCheckForFixedEveryday",
+                          Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, kDaily);
+  DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, "CUFlushTimeCheckForFixedEveryWeek",
+                          Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, kWeekly);
   DeclareUnit<IsInWindow>("CUFlushTimeCheckInRange", Code::FLUSH_TIME_CHECK_IN_RANGE, kDaily);
   DeclareUnit<IsInWindow>("CUFlushTimeCheckInRangeForWeek", Code::FLUSH_TIME_CHECK_IN_RANGE_FOR_WEEK, kWeekly);
 }

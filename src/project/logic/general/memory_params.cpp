@@ -1,4 +1,5 @@
-// A flow's parameters: each copies its input, from an earlier step or from the calling flow, to a fixed place in memory.
+// A flow's parameters: each copies its input, from an earlier step or from the calling flow, to a fixed place in
+// memory.
 #include "project/logic/base/game_unit.h"
 
 namespace project::logic {
@@ -25,7 +26,8 @@ ON_LOAD(MemoryParamUnits) {
   DeclareUnit<CUMemoryParamBase<Vec3>>("CUMemoryParamVector3", Code::MEMORY_PARAM_VECTOR3);
   DeclareUnit<CUMemoryParamBase<Ref<Resource>>>("CUMemoryParamResource", Code::MEMORY_PARAM_RESOURCE);
   DeclareUnit<CUMemoryParamBase<std::vector<int64_t>>>("CUMemoryParamInt64Array", Code::MEMORY_PARAM_INT64_ARRAY);
-  DeclareUnit<CUMemoryParamBase<CountMap>>("CUMemoryParamResourceUidCountMap", Code::MEMORY_PARAM_RESOURCE_UID_COUNT_MAP);
+  DeclareUnit<CUMemoryParamBase<CountMap>>("CUMemoryParamResourceUidCountMap",
+                                           Code::MEMORY_PARAM_RESOURCE_UID_COUNT_MAP);
   DeclareUnit<Integer>("CUMemoryParamInt64", Code::MEMORY_PARAM_INT64);
   DeclareUnit<Integer>("CUMemoryParamResourceContainerTid", Code::MEMORY_PARAM_RESOURCE_CONTAINER_TID);
   DeclareUnit<Integer>("CUMemoryParamResourceTid", Code::MEMORY_PARAM_RESOURCE_TID);

@@ -36,7 +36,9 @@ class CUSceneStoreTid : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUSceneStoreTid, ComputeUnitCode::SCENE_STORE_TID).Uses({DynamicPropertyCode::SCENE_TID}).TakesRequestParam();
+COMPUTE_UNIT(CUSceneStoreTid, ComputeUnitCode::SCENE_STORE_TID)
+    .Uses({DynamicPropertyCode::SCENE_TID})
+    .TakesRequestParam();
 
 /// The report names the capsule that the building came from; one without any is placed all the same.
 class CUSceneSetVisiable : public ComputeUnit {
@@ -45,12 +47,15 @@ class CUSceneSetVisiable : public ComputeUnit {
     param.SetDynamicProperty(DynamicPropertyCode::SHOW_IN_SCENE, shown);
     const Uid capsuleUid = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::CAPSULE_RESOURCE_UID));
     if (const Ref<Resource> capsule = Inventory().GetResource(capsuleUid)) {
-      ReportOnSuccess<DecorateEventReporter>({PlacedKind::Building, shown ? Placing::Place : Placing::PutAway, capsule->Tid()});
+      ReportOnSuccess<DecorateEventReporter>(
+          {PlacedKind::Building, shown ? Placing::Place : Placing::PutAway, capsule->Tid()});
     }
     return Success;
   }
 };
-COMPUTE_UNIT(CUSceneSetVisiable, ComputeUnitCode::SCENE_SET_VISIABLE).Uses({DynamicPropertyCode::SHOW_IN_SCENE, DynamicPropertyCode::CAPSULE_RESOURCE_UID}).TakesRequestParam();
+COMPUTE_UNIT(CUSceneSetVisiable, ComputeUnitCode::SCENE_SET_VISIABLE)
+    .Uses({DynamicPropertyCode::SHOW_IN_SCENE, DynamicPropertyCode::CAPSULE_RESOURCE_UID})
+    .TakesRequestParam();
 
 class ReportDecoration : public FamilyUnit {
  public:
@@ -69,11 +74,16 @@ class ReportDecoration : public FamilyUnit {
 ON_LOAD(PlacementUnits) {
   using Code = ComputeUnitCode;
 
-  DeclareStore<Vector3>("CUSceneStorePosition", Code::SCENE_STORE_POSITION, DynamicPropertyCode::POSITION_IN_SCENE, ErrorCode::SCENE_STORE_POSITION_CLIENT_PARAM_NOT_VECTOR3);
-  DeclareStore<Vector3>("CUSceneStoreOffsetForMesh", Code::SCENE_STORE_OFFSET_FOR_MESH, DynamicPropertyCode::OFFSET_IN_SCENE_FOR_MESH, ErrorCode::SCENE_STORE_OFFSET_FOR_MESH_CLIENT_PARAM_NOT_VECTOR3);
-  DeclareStore<Boolean>("CUSceneSetOverturnX", Code::SCENE_SET_OVERTURN_X, DynamicPropertyCode::OVERTURN_X, ErrorCode::SCENE_SET_OVERTURN_X_CLIENT_PARAM_NOT_BOOL);
+  DeclareStore<Vector3>("CUSceneStorePosition", Code::SCENE_STORE_POSITION, DynamicPropertyCode::POSITION_IN_SCENE,
+                        ErrorCode::SCENE_STORE_POSITION_CLIENT_PARAM_NOT_VECTOR3);
+  DeclareStore<Vector3>("CUSceneStoreOffsetForMesh", Code::SCENE_STORE_OFFSET_FOR_MESH,
+                        DynamicPropertyCode::OFFSET_IN_SCENE_FOR_MESH,
+                        ErrorCode::SCENE_STORE_OFFSET_FOR_MESH_CLIENT_PARAM_NOT_VECTOR3);
+  DeclareStore<Boolean>("CUSceneSetOverturnX", Code::SCENE_SET_OVERTURN_X, DynamicPropertyCode::OVERTURN_X,
+                        ErrorCode::SCENE_SET_OVERTURN_X_CLIENT_PARAM_NOT_BOOL);
   DeclareUnit<ReportDecoration>("CUFGlobalDecoratePlaceForSdk", Code::F_GLOBAL_DECORATE_PLACE_FOR_SDK, Placing::Place);
-  DeclareUnit<ReportDecoration>("CUFGlobalDecoratePutAwayForSdk", Code::F_GLOBAL_DECORATE_PUT_AWAY_FOR_SDK, Placing::PutAway);
+  DeclareUnit<ReportDecoration>("CUFGlobalDecoratePutAwayForSdk", Code::F_GLOBAL_DECORATE_PUT_AWAY_FOR_SDK,
+                                Placing::PutAway);
 }
 
 }  // namespace

@@ -31,7 +31,10 @@ void CUTimeAccelerateCalculateTimeCurrency::Charge(ComputeUnitParam& param, int6
   const int64_t price = CalcCurrency(time);
   if (price < 1) return;
   StageCount(param, Read<Tid>(param, "CURRENCY"), price);
-  ReportOnSuccess<TimeAccelerateEventReport>({.eventType = TimeAccelerateEventReport::EventType::Success, .entityTid = param.entity->Tid(), .time = time, .consume = price});
+  ReportOnSuccess<TimeAccelerateEventReport>({.eventType = TimeAccelerateEventReport::EventType::Success,
+                                              .entityTid = param.entity->Tid(),
+                                              .time = time,
+                                              .consume = price});
 }
 COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrency, ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY);
 
@@ -45,14 +48,16 @@ class CUTimeAccelerateCalculateTimeCurrencyForFlow : public CUTimeAccelerateCalc
  protected:
   virtual int64_t TimeToSkip(const ComputeUnitParam& param, const FlowRunning& wait) const {
     const int64_t start = wait.StartTime()->Value();
-    const int64_t duration = TarnwickBuffSettlement::CalcBuffEffectTime(param, tarnwick::BuffTypeCode::TIME_PASS, start, wait.Duration()->Value());
+    const int64_t duration = TarnwickBuffSettlement::CalcBuffEffectTime(param, tarnwick::BuffTypeCode::TIME_PASS, start,
+                                                                        wait.Duration()->Value());
     return SaturatingAdd(duration, SaturatingAdd(start - param.nowMillisecond, -wait.SkipDuration()->Value()));
   }
 
  private:
   Status Run(ComputeUnitParam& param) final {
     const Tid flowTid = Read<Tid>(param, "FLOW");
-    const Ref<FlowRunning> wait = flowTid == param.flowTid ? param.flowRunning : param.entity->FlowRunningMap()->GetItem(flowTid);
+    const Ref<FlowRunning> wait =
+        flowTid == param.flowTid ? param.flowRunning : param.entity->FlowRunningMap()->GetItem(flowTid);
     if (!wait) return Fail();
     if (wait->StartTime()->Value() <= 0 || wait->Duration()->Value() <= 0) return Success;
     const int64_t time = TimeToSkip(param, *wait);
@@ -63,12 +68,16 @@ class CUTimeAccelerateCalculateTimeCurrencyForFlow : public CUTimeAccelerateCalc
     return Success;
   }
 };
-COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlow, ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW);
+COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlow,
+             ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW);
 
 class CUTimeAccelerateCalculateTimeCurrencyCustomTimeForFlow : public CUTimeAccelerateCalculateTimeCurrencyForFlow {
-  int64_t TimeToSkip(const ComputeUnitParam& param, const FlowRunning&) const override { return Read<int64_t>(param, "TIME"); }
+  int64_t TimeToSkip(const ComputeUnitParam& param, const FlowRunning&) const override {
+    return Read<int64_t>(param, "TIME");
+  }
 };
-COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyCustomTimeForFlow, ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_CUSTOM_TIME_FOR_FLOW);
+COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyCustomTimeForFlow,
+             ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_CUSTOM_TIME_FOR_FLOW);
 
 /// To the end of the conversions that wait in the queue.
 class CUTimeAccelerateCalculateTimeCurrencyForFlowToConversion : public CUTimeAccelerateCalculateTimeCurrencyForFlow {
@@ -89,16 +98,21 @@ class CUTimeAccelerateCalculateTimeCurrencyForFlowToConversion : public CUTimeAc
     return total;
   }
 };
-COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlowToConversion, ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION).Uses({kQueuedConversions});
+COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlowToConversion,
+             ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION)
+    .Uses({kQueuedConversions});
 
 /// Where a formula's time depends on how many are made at once.
-class CUTimeAccelerateCalculateTimeCurrencyForFlowToConversionForAccount : public CUTimeAccelerateCalculateTimeCurrencyForFlowToConversion {
+class CUTimeAccelerateCalculateTimeCurrencyForFlowToConversionForAccount
+    : public CUTimeAccelerateCalculateTimeCurrencyForFlowToConversion {
   Tid InputOf(const ComputeUnitParam& param, IResourceConversion& catalogue, Tid formulaTid) const override {
     const int64_t count = CountIn(param, kConversionBatchSizes, formulaTid);
     return catalogue.GetInputByCount(std::max(static_cast<int32_t>(count), 0), formulaTid);
   }
 };
-COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlowToConversionForAccount, ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION_FOR_ACCOUNT).Uses({kQueuedConversions, kConversionBatchSizes});
+COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlowToConversionForAccount,
+             ComputeUnitCode::TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION_FOR_ACCOUNT)
+    .Uses({kQueuedConversions, kConversionBatchSizes});
 
 class CUTimeAccelerateTimeCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override { return SucceedIf(param.flowRunning->SkipDuration()->Value() >= 1); }

@@ -21,8 +21,11 @@ class Int64Operation : public FamilyUnit {
 };
 
 ON_LOAD(Int64OperationUnits) {
-  DeclareUnit<Int64Operation<std::plus<>>>("CUHandleValueInt64AddForMemoryParam", ComputeUnitCode::HANDLE_VALUE_INT64_ADD_FOR_MEMORY_PARAM, "ADD");
-  DeclareUnit<Int64Operation<std::multiplies<>>>("CUHandleValueInt64MultiplyForMemoryParam", ComputeUnitCode::HANDLE_VALUE_INT64_MULTIPLY_FOR_MEMORY_PARAM, "MULTIPLIER");
+  DeclareUnit<Int64Operation<std::plus<>>>("CUHandleValueInt64AddForMemoryParam",
+                                           ComputeUnitCode::HANDLE_VALUE_INT64_ADD_FOR_MEMORY_PARAM, "ADD");
+  DeclareUnit<Int64Operation<std::multiplies<>>>("CUHandleValueInt64MultiplyForMemoryParam",
+                                                 ComputeUnitCode::HANDLE_VALUE_INT64_MULTIPLY_FOR_MEMORY_PARAM,
+                                                 "MULTIPLIER");
 }
 
 class CUHandleValueInt64ListLengthForMemory : public FamilyUnit {
@@ -50,7 +53,8 @@ class CUHandleValueDoubleBuffStaticProp : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto value = Read<double>(param, "INPUT_VALUE");
     if (value <= 0) return Success;
-    param.SetMemory(OutputSlot("OUTPUT_VALUE"), TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, value));
+    param.SetMemory(OutputSlot("OUTPUT_VALUE"),
+                    TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, value));
     return Success;
   }
 };
@@ -58,11 +62,13 @@ COMPUTE_UNIT(CUHandleValueDoubleBuffStaticProp, ComputeUnitCode::HANDLE_VALUE_DO
 
 class CUDynamicPropertyForVector3 : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("VALUE"), ValueOf(param.GetDynamicProperty<Vector3>(tarnwick::DynamicPropertyCode::ANY)));
+    param.SetMemory(OutputSlot("VALUE"),
+                    ValueOf(param.GetDynamicProperty<Vector3>(tarnwick::DynamicPropertyCode::ANY)));
     return Success;
   }
 };
-COMPUTE_UNIT(CUDynamicPropertyForVector3, ComputeUnitCode::DYNAMIC_PROPERTY_FOR_VECTOR3).Uses({tarnwick::DynamicPropertyCode::ANY});
+COMPUTE_UNIT(CUDynamicPropertyForVector3, ComputeUnitCode::DYNAMIC_PROPERTY_FOR_VECTOR3)
+    .Uses({tarnwick::DynamicPropertyCode::ANY});
 
 class CUOwnership : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {

@@ -14,17 +14,28 @@ using SettingFlow = EntityFlowCodeCode;
 using SettingUnit = ComputeUnitCode;
 
 constexpr GlobalSetting kGlobalSettings[] = {
-    {&TypeOf<Boolean>, SettingFlow::GLOBAL_SETTING_BOOL, SettingUnit::F_GLOBAL_SETTING_FOR_BOOL, "CUFGlobalSettingForBool"},
-    {&TypeOf<Int64>, SettingFlow::GLOBAL_SETTING_INT64, SettingUnit::F_GLOBAL_SETTING_FOR_INT64, "CUFGlobalSettingForInt64"},
-    {&TypeOf<Double>, SettingFlow::GLOBAL_SETTING_FLOAT, SettingUnit::F_GLOBAL_SETTING_FOR_DOUBLE, "CUFGlobalSettingForDouble"},
-    {&TypeOf<String>, SettingFlow::GLOBAL_SETTING_STRING, SettingUnit::F_GLOBAL_SETTING_FOR_STRING, "CUFGlobalSettingForString"},
-    {&TypeOf<List<Boolean>>, SettingFlow::GLOBAL_SETTING_BOOL_ARRAY, SettingUnit::F_GLOBAL_SETTING_FOR_BOOL_ARRAY, "CUFGlobalSettingForBoolArray"},
-    {&TypeOf<List<Int64>>, SettingFlow::GLOBAL_SETTING_INT64_ARRAY, SettingUnit::F_GLOBAL_SETTING_FOR_INT64_ARRAY, "CUFGlobalSettingForInt64Array"},
-    {&TypeOf<List<Double>>, SettingFlow::GLOBAL_SETTING_FLOAT_ARRAY, SettingUnit::F_GLOBAL_SETTING_FOR_DOUBLE_ARRAY, "CUFGlobalSettingForDoubleArray"},
-    {&TypeOf<Dictionary<int64_t, Boolean>>, SettingFlow::GLOBAL_SETTING_BOOL_MAP, SettingUnit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, "CUFGlobalSettingForInt64BoolMap"},
-    {&TypeOf<Dictionary<int64_t, Int64>>, SettingFlow::GLOBAL_SETTING_INT64_MAP, SettingUnit::F_GLOBAL_SETTING_FOR_INT64_INT64_MAP, "CUFGlobalSettingForInt64Int64Map"},
-    {&TypeOf<Dictionary<int64_t, Double>>, SettingFlow::GLOBAL_SETTING_FLOAT_MAP, SettingUnit::F_GLOBAL_SETTING_FOR_INT64_DOUBLE_MAP, "CUFGlobalSettingForInt64DoubleMap"},
-    {&TypeOf<List<DSSellTaskline>>, SettingFlow::GLOBAL_SETTING_SELL_LINE_LIST, SettingUnit::F_GLOBAL_SETTING_FOR_SELL_LINE_LIST, "CUFGlobalSettingForSellLineList"},
+    {&TypeOf<Boolean>, SettingFlow::GLOBAL_SETTING_BOOL, SettingUnit::F_GLOBAL_SETTING_FOR_BOOL,
+     "CUFGlobalSettingForBool"},
+    {&TypeOf<Int64>, SettingFlow::GLOBAL_SETTING_INT64, SettingUnit::F_GLOBAL_SETTING_FOR_INT64,
+     "CUFGlobalSettingForInt64"},
+    {&TypeOf<Double>, SettingFlow::GLOBAL_SETTING_FLOAT, SettingUnit::F_GLOBAL_SETTING_FOR_DOUBLE,
+     "CUFGlobalSettingForDouble"},
+    {&TypeOf<String>, SettingFlow::GLOBAL_SETTING_STRING, SettingUnit::F_GLOBAL_SETTING_FOR_STRING,
+     "CUFGlobalSettingForString"},
+    {&TypeOf<List<Boolean>>, SettingFlow::GLOBAL_SETTING_BOOL_ARRAY, SettingUnit::F_GLOBAL_SETTING_FOR_BOOL_ARRAY,
+     "CUFGlobalSettingForBoolArray"},
+    {&TypeOf<List<Int64>>, SettingFlow::GLOBAL_SETTING_INT64_ARRAY, SettingUnit::F_GLOBAL_SETTING_FOR_INT64_ARRAY,
+     "CUFGlobalSettingForInt64Array"},
+    {&TypeOf<List<Double>>, SettingFlow::GLOBAL_SETTING_FLOAT_ARRAY, SettingUnit::F_GLOBAL_SETTING_FOR_DOUBLE_ARRAY,
+     "CUFGlobalSettingForDoubleArray"},
+    {&TypeOf<Dictionary<int64_t, Boolean>>, SettingFlow::GLOBAL_SETTING_BOOL_MAP,
+     SettingUnit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, "CUFGlobalSettingForInt64BoolMap"},
+    {&TypeOf<Dictionary<int64_t, Int64>>, SettingFlow::GLOBAL_SETTING_INT64_MAP,
+     SettingUnit::F_GLOBAL_SETTING_FOR_INT64_INT64_MAP, "CUFGlobalSettingForInt64Int64Map"},
+    {&TypeOf<Dictionary<int64_t, Double>>, SettingFlow::GLOBAL_SETTING_FLOAT_MAP,
+     SettingUnit::F_GLOBAL_SETTING_FOR_INT64_DOUBLE_MAP, "CUFGlobalSettingForInt64DoubleMap"},
+    {&TypeOf<List<DSSellTaskline>>, SettingFlow::GLOBAL_SETTING_SELL_LINE_LIST,
+     SettingUnit::F_GLOBAL_SETTING_FOR_SELL_LINE_LIST, "CUFGlobalSettingForSellLineList"},
 };
 
 /// Nothing for a value whose length has no limit.
@@ -47,7 +58,8 @@ class StoreGlobalSetting : public FamilyUnit {
       return Fail();
     }
 
-    const auto settings = param.GetOrCreateDynamicProperty<Dictionary<int64_t, Object>>(DynamicPropertyCode::F_GLOBAL_SETTING_MAP);
+    const auto settings =
+        param.GetOrCreateDynamicProperty<Dictionary<int64_t, Object>>(DynamicPropertyCode::F_GLOBAL_SETTING_MAP);
     const Ref<Object> stored = settings->GetItem(id);
     if (stored && &stored->GetTypeInfo() != &value->GetTypeInfo()) settings->DelItem(id);
     settings->SetItem(id, value);
@@ -57,7 +69,9 @@ class StoreGlobalSetting : public FamilyUnit {
 
 ON_LOAD(GlobalSettingUnits) {
   for (const GlobalSetting& setting : kGlobalSettings) {
-    DeclareUnit<StoreGlobalSetting>(setting.unitName, setting.unitTid).Uses({DynamicPropertyCode::F_GLOBAL_SETTING_MAP}).TakesRequestParam();
+    DeclareUnit<StoreGlobalSetting>(setting.unitName, setting.unitTid)
+        .Uses({DynamicPropertyCode::F_GLOBAL_SETTING_MAP})
+        .TakesRequestParam();
   }
 }
 

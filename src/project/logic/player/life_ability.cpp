@@ -54,7 +54,8 @@ class CUFLifeAbilityStudy : public FamilyUnit {
     return grants;
   }
 };
-COMPUTE_UNIT(CUFLifeAbilityStudy, ComputeUnitCode::F_LIFE_ABILITY_STUDY).Uses({kStudiedAbilities, DynamicPropertyCode::G_LIFE_ABILITY_EXP_USED});
+COMPUTE_UNIT(CUFLifeAbilityStudy, ComputeUnitCode::F_LIFE_ABILITY_STUDY)
+    .Uses({kStudiedAbilities, DynamicPropertyCode::G_LIFE_ABILITY_EXP_USED});
 
 }  // namespace
 }  // namespace project::logic

@@ -9,7 +9,8 @@ namespace {
 
 // Parallel to the client parameter.
 constexpr std::array kSkinParts{SkinPartCode::SUIT, SkinPartCode::HEAD, SkinPartCode::BODY, SkinPartCode::BAG};
-constexpr std::array kSkinProperties{DynamicPropertyCode::SKIN_SUIT, DynamicPropertyCode::SKIN_HEAD, DynamicPropertyCode::SKIN_BODY, DynamicPropertyCode::SKIN_BAG};
+constexpr std::array kSkinProperties{DynamicPropertyCode::SKIN_SUIT, DynamicPropertyCode::SKIN_HEAD,
+                                     DynamicPropertyCode::SKIN_BODY, DynamicPropertyCode::SKIN_BAG};
 
 /// An outfit is either a suit or some of the three pieces; 0 is none.
 class CUFGlobalPlayerSkinSet : public ComputeUnit {
@@ -33,7 +34,9 @@ class CUFGlobalPlayerSkinSet : public ComputeUnit {
     return skin->is_default_unlock || (wardrobe && wardrobe->HasResource(skinTid));
   }
 };
-COMPUTE_UNIT(CUFGlobalPlayerSkinSet, ComputeUnitCode::F_GLOBAL_PLAYER_SKIN_SET).Uses({kSkinProperties.begin(), kSkinProperties.end()}).TakesRequestParam();
+COMPUTE_UNIT(CUFGlobalPlayerSkinSet, ComputeUnitCode::F_GLOBAL_PLAYER_SKIN_SET)
+    .Uses({kSkinProperties.begin(), kSkinProperties.end()})
+    .TakesRequestParam();
 
 /// The player needs the tool's level in one of its types. The quickbar's levels add to those that everybody has.
 class CUFGlobalPlayerToolsQuickbarCanUsage : public FamilyUnit {
@@ -47,13 +50,15 @@ class CUFGlobalPlayerToolsQuickbarCanUsage : public FamilyUnit {
     for (size_t i = 0; i < types.size(); ++i) {
       if (suffices(types[i], defaults[types[i]] = At(levels, i))) return Success;
     }
-    for (const auto& [type, level] : ToPlain(param.GetDynamicProperty<Counts>(DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE))) {
+    for (const auto& [type, level] :
+         ToPlain(param.GetDynamicProperty<Counts>(DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE))) {
       if (suffices(type, SaturatingAdd(level, defaults.GetOr(type)))) return Success;
     }
     return Refuse("NOT_ALLOW_USAGE", ResourceNameOr(tool.tid, tool.tid));
   }
 };
-COMPUTE_UNIT(CUFGlobalPlayerToolsQuickbarCanUsage, ComputeUnitCode::F_GLOBAL_PLAYER_TOOLS_QUICKBAR_CAN_USAGE).Uses({DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE});
+COMPUTE_UNIT(CUFGlobalPlayerToolsQuickbarCanUsage, ComputeUnitCode::F_GLOBAL_PLAYER_TOOLS_QUICKBAR_CAN_USAGE)
+    .Uses({DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE});
 
 }  // namespace
 }  // namespace project::logic

@@ -59,13 +59,15 @@ COMPUTE_UNIT(CuResourceHandleOutputDisposableForMemory, ComputeUnitCode::RESOURC
 /// Keeps what such a delivery has left over, in place of what the last one did.
 class CUSetRemainResourcesToList : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto kept = param.GetOrCreateDynamicProperty<List<Resource>>(DynamicPropertyCode::G_UNACQUIRED_INSECT_CASE_LIST);
+    const auto kept =
+        param.GetOrCreateDynamicProperty<List<Resource>>(DynamicPropertyCode::G_UNACQUIRED_INSECT_CASE_LIST);
     kept->Clear();
     kept->AddItems(RequireInput<ResourceArray>(param, "REMAIN_RES_LIST"));
     return Success;
   }
 };
-COMPUTE_UNIT(CUSetRemainResourcesToList, ComputeUnitCode::SET_REMAIN_RESOURCES_TO_LIST).Uses({DynamicPropertyCode::G_UNACQUIRED_INSECT_CASE_LIST});
+COMPUTE_UNIT(CUSetRemainResourcesToList, ComputeUnitCode::SET_REMAIN_RESOURCES_TO_LIST)
+    .Uses({DynamicPropertyCode::G_UNACQUIRED_INSECT_CASE_LIST});
 
 }  // namespace
 }  // namespace project::logic

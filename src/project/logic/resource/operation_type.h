@@ -8,7 +8,8 @@ namespace project::logic {
 /// Says how the player comes by whatever the flow delivers from here on, so that tasks can count it that way.
 class CUResourceOperationTypeAdd : public ComputeUnit {
  public:
-  /// Rows of ResourceOperationTypeTable, until the flow ends or a step clears them. No rollback touches it. For the worker.
+  /// Rows of ResourceOperationTypeTable, until the flow ends or a step clears them. No rollback touches it. For the
+  /// worker.
   static inline std::vector<Tid> OperationTypeList;
 
   Status Run(ComputeUnitParam& param) override;

@@ -23,7 +23,8 @@ class CUResourceHandleExtractForUidCountMapFirstByMemory : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirstByMemory, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST_BY_MEMORY);
+COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirstByMemory,
+             ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST_BY_MEMORY);
 
 /// Its error names the first uid, whichever is lacking.
 class CUResourceHandleExtractForUidCountMapForMemory : public FamilyUnit {
@@ -38,7 +39,8 @@ class CUResourceHandleExtractForUidCountMapForMemory : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapForMemory, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FOR_MEMORY);
+COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapForMemory,
+             ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FOR_MEMORY);
 
 /// Into stacks of one: each given stack itself, followed by its loose copies.
 class CUResourceSplit : public FamilyUnit {
@@ -116,7 +118,8 @@ COMPUTE_UNIT(CUResourceHandlePropertyAddForMemory, ComputeUnitCode::RESOURCE_HAN
 
 class CUResourcePropertyMaxValue : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("MAX_VALUE"), ResourceUtility::GetPropertyMaxValue(Read<Tid>(param, "RESOURCE_TID"), Read<int64_t>(param, "PROPERTY")));
+    param.SetMemory(OutputSlot("MAX_VALUE"), ResourceUtility::GetPropertyMaxValue(Read<Tid>(param, "RESOURCE_TID"),
+                                                                                  Read<int64_t>(param, "PROPERTY")));
     return Success;
   }
 };
@@ -125,17 +128,21 @@ COMPUTE_UNIT(CUResourcePropertyMaxValue, ComputeUnitCode::RESOURCE_PROPERTY_MAX_
 class CUResourceHandleResourceContainerCapacityAdd : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const int64_t capacity = SaturatingAdd(Inventory().GetCapacity(containerTid)->Value(), Read<int64_t>(param, "ADD_VALUE"));
+    const int64_t capacity =
+        SaturatingAdd(Inventory().GetCapacity(containerTid)->Value(), Read<int64_t>(param, "ADD_VALUE"));
     const auto rules = Require(ResourceManager::ExternalAction(), "resource rules");
     return SucceedIf(rules->GetContainerType(containerTid) == ContainerType::Currency
                          ? Inventory().SetCurrencyContainerCapacity(containerTid, capacity, false)
                          : Inventory().SetContainerCapacity(containerTid, capacity, false));
   }
 };
-COMPUTE_UNIT(CUResourceHandleResourceContainerCapacityAdd, ComputeUnitCode::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_ADD);
+COMPUTE_UNIT(CUResourceHandleResourceContainerCapacityAdd,
+             ComputeUnitCode::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_ADD);
 
 ON_LOAD(ContainerClientParam) {
-  DeclareClientParam<Int64>("CUClientParamResourceContainerTid", ComputeUnitCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID, OutputMemoryCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID_CLIENT_PARAM, ErrorCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID_CLIENT_PARAM_NOT_INT64);
+  DeclareClientParam<Int64>("CUClientParamResourceContainerTid", ComputeUnitCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID,
+                            OutputMemoryCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID_CLIENT_PARAM,
+                            ErrorCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID_CLIENT_PARAM_NOT_INT64);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ class CUResourcePackageParseForMemoryForMultiplier : public FamilyUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourcePackageParseForMemoryForMultiplier, ComputeUnitCode::RESOURCE_PACKAGE_PARSE_FOR_MEMORY_FOR_MULTIPLIER);
+COMPUTE_UNIT(CUResourcePackageParseForMemoryForMultiplier,
+             ComputeUnitCode::RESOURCE_PACKAGE_PARSE_FOR_MEMORY_FOR_MULTIPLIER);
 
 /// One for each time that a tid is listed.
 class CUResourceHandleCreateByTidList : public FamilyUnit {
@@ -53,7 +54,8 @@ COMPUTE_UNIT(CUResourceHandleDropShipMainExp, ComputeUnitCode::RESOURCE_HANDLE_D
 class CUAccumulateResource : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Counts>& staged = param.flowRunning->ResourceTidCountMap();
-    orvanta::ResourceUtility::AddResource(param.GetOrCreateDynamicProperty<List<Resource>>(kAccumulated), Inventory().CreateAll(ToPlain(staged)));
+    orvanta::ResourceUtility::AddResource(param.GetOrCreateDynamicProperty<List<Resource>>(kAccumulated),
+                                          Inventory().CreateAll(ToPlain(staged)));
     staged->Clear();
     return Success;
   }
@@ -95,7 +97,9 @@ class CUResourceHandleDynamicPropertySettingForResourceList : public ComputeUnit
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceHandleDynamicPropertySettingForResourceList, ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING_FOR_RESOURCE_LIST).Uses({kHandedOver});
+COMPUTE_UNIT(CUResourceHandleDynamicPropertySettingForResourceList,
+             ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING_FOR_RESOURCE_LIST)
+    .Uses({kHandedOver});
 
 class CUResourceHandleDynamicPropertyClearForResourceList : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -103,7 +107,9 @@ class CUResourceHandleDynamicPropertyClearForResourceList : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUResourceHandleDynamicPropertyClearForResourceList, ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_CLEAR_FOR_RESOURCE_LIST).Uses({kHandedOver});
+COMPUTE_UNIT(CUResourceHandleDynamicPropertyClearForResourceList,
+             ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_CLEAR_FOR_RESOURCE_LIST)
+    .Uses({kHandedOver});
 
 class ForgetKeptResources : public FamilyUnit {
  public:
@@ -117,8 +123,11 @@ class ForgetKeptResources : public FamilyUnit {
 };
 
 ON_LOAD(ForgetKeptResourcesUnits) {
-  DeclareOn<ForgetKeptResources>(kAccumulated, "CUAccumulatedResourceClear", ComputeUnitCode::ACCUMULATED_RESOURCE_CLEAR);
-  DeclareOn<ForgetKeptResources>(tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE, "CUResourceHandleDynamicPropertyDelete", ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_DELETE);
+  DeclareOn<ForgetKeptResources>(kAccumulated, "CUAccumulatedResourceClear",
+                                 ComputeUnitCode::ACCUMULATED_RESOURCE_CLEAR);
+  DeclareOn<ForgetKeptResources>(tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE,
+                                 "CUResourceHandleDynamicPropertyDelete",
+                                 ComputeUnitCode::RESOURCE_HANDLE_DYNAMIC_PROPERTY_DELETE);
 }
 
 }  // namespace

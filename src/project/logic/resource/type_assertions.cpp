@@ -20,7 +20,8 @@ class AssertResourceType : public FamilyUnit {
     const auto containerTid = HasSlot("CONTAINER") ? Find<Tid>(param, "CONTAINER") : std::nullopt;
     for (const int64_t id : ChosenIds(Read<Chosen>(param, m_InputRole))) {
       const Tid tid = containerTid ? TidOfStack(id, *containerTid) : id;
-      if (!IsOfResourceType(tid, type)) return Refuse("NOT_TARGET_TYPE", ResourceNameOr(tid, tid != 0 ? tid : id), type);
+      if (!IsOfResourceType(tid, type))
+        return Refuse("NOT_TARGET_TYPE", ResourceNameOr(tid, tid != 0 ? tid : id), type);
     }
     return Success;
   }
@@ -39,12 +40,18 @@ ON_LOAD(ResourceTypeAssertions) {
   using Listed = AssertResourceType<std::vector<int64_t>>;
   using Counted = AssertResourceType<CountMap>;
 
-  DeclareUnit<One>("CUAssertClientParamResourceTypeForTid", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID, "RESOURCE_TID");
-  DeclareUnit<Listed>("CUAssertClientParamResourceTypeForTidList", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_LIST, "RESOURCE_TID_LIST");
-  DeclareUnit<Counted>("CUAssertClientParamResourceTypeForTidCountMap", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_COUNT_MAP, "RESOURCE_TID_COUNT_MAP");
-  DeclareUnit<One>("CUAssertClientParamResourceTypeForUid", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID, "RESOURCE_UID");
-  DeclareUnit<Listed>("CUAssertClientParamResourceTypeForUidList", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_LIST, "RESOURCE_UID_LIST");
-  DeclareUnit<Counted>("CUAssertClientParamResourceTypeForUidCountMap", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_COUNT_MAP, "RESOURCE_UID_COUNT_MAP");
+  DeclareUnit<One>("CUAssertClientParamResourceTypeForTid", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID,
+                   "RESOURCE_TID");
+  DeclareUnit<Listed>("CUAssertClientParamResourceTypeForTidList", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_LIST,
+                      "RESOURCE_TID_LIST");
+  DeclareUnit<Counted>("CUAssertClientParamResourceTypeForTidCountMap",
+                       Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_COUNT_MAP, "RESOURCE_TID_COUNT_MAP");
+  DeclareUnit<One>("CUAssertClientParamResourceTypeForUid", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID,
+                   "RESOURCE_UID");
+  DeclareUnit<Listed>("CUAssertClientParamResourceTypeForUidList", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_LIST,
+                      "RESOURCE_UID_LIST");
+  DeclareUnit<Counted>("CUAssertClientParamResourceTypeForUidCountMap",
+                       Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_COUNT_MAP, "RESOURCE_UID_COUNT_MAP");
 }
 
 }  // namespace

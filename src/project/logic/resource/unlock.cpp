@@ -46,7 +46,8 @@ namespace {
 class CUResourceUnlockByResourceTid : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override { return Unlock(param, Read<std::vector<Tid>>(param, "TID_LIST")); }
 };
-COMPUTE_UNIT(CUResourceUnlockByResourceTid, ComputeUnitCode::RESOURCE_UNLOCK_BY_RESOURCE_TID).Uses(CUResourceUnlock::UnlockProperties());
+COMPUTE_UNIT(CUResourceUnlockByResourceTid, ComputeUnitCode::RESOURCE_UNLOCK_BY_RESOURCE_TID)
+    .Uses(CUResourceUnlock::UnlockProperties());
 
 class CUResourceUnlockByEntityConfig : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
@@ -54,7 +55,8 @@ class CUResourceUnlockByEntityConfig : public CUResourceUnlock {
     return tids ? Unlock(param, *tids) : Refuse("RESOURCE_LIST_NOT_EXIST");
   }
 };
-COMPUTE_UNIT(CUResourceUnlockByEntityConfig, ComputeUnitCode::RESOURCE_UNLOCK_BY_ENTITY_CONFIG).Uses(CUResourceUnlock::UnlockProperties());
+COMPUTE_UNIT(CUResourceUnlockByEntityConfig, ComputeUnitCode::RESOURCE_UNLOCK_BY_ENTITY_CONFIG)
+    .Uses(CUResourceUnlock::UnlockProperties());
 
 /// Unless the formula makes a capsule.
 class CUResourceUnlockByStaticFormulaStudy : public CUResourceUnlock {
@@ -66,7 +68,8 @@ class CUResourceUnlockByStaticFormulaStudy : public CUResourceUnlock {
     return IsOfResourceType(product, ResourceTypeCode::CAPSULE) ? Success : Unlock(param, {product});
   }
 };
-COMPUTE_UNIT(CUResourceUnlockByStaticFormulaStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY).Uses(CUResourceUnlock::UnlockProperties());
+COMPUTE_UNIT(CUResourceUnlockByStaticFormulaStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY)
+    .Uses(CUResourceUnlock::UnlockProperties());
 
 class CUResourceUnlockByConversionFormulaStudy : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
@@ -74,7 +77,8 @@ class CUResourceUnlockByConversionFormulaStudy : public CUResourceUnlock {
     return formulaTid == 0 ? Refuse("FORMULA_ID_NOT_EXIST") : Unlock(param, ConversionProducts(formulaTid));
   }
 };
-COMPUTE_UNIT(CUResourceUnlockByConversionFormulaStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_STUDY).Uses(CUResourceUnlock::UnlockProperties());
+COMPUTE_UNIT(CUResourceUnlockByConversionFormulaStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_STUDY)
+    .Uses(CUResourceUnlock::UnlockProperties());
 
 class CUResourceUnlockByConversionFormulaBatchStudy : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
@@ -85,7 +89,9 @@ class CUResourceUnlockByConversionFormulaBatchStudy : public CUResourceUnlock {
     return Unlock(param, products.Keys());
   }
 };
-COMPUTE_UNIT(CUResourceUnlockByConversionFormulaBatchStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_BATCH_STUDY).Uses(CUResourceUnlock::UnlockProperties());
+COMPUTE_UNIT(CUResourceUnlockByConversionFormulaBatchStudy,
+             ComputeUnitCode::RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_BATCH_STUDY)
+    .Uses(CUResourceUnlock::UnlockProperties());
 
 }  // namespace
 }  // namespace project::logic

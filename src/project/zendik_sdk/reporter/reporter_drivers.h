@@ -30,8 +30,8 @@ class IPrepareDataBeforeReport {
   ~IPrepareDataBeforeReport() = default;
 };
 
-/// Renderers that are `prepareDataOnly` each note a record; any other of the same reporter sends the latest, and forgets
-/// them all.
+/// Renderers that are `prepareDataOnly` each note a record; any other of the same reporter sends the latest, and
+/// forgets them all.
 template <class TReporter>
 class DRReporterDriverBase1 : public DRReporterDriverBase<TReporter>, public IPrepareDataBeforeReport {
   REFLECTED(DRReporterDriverBase1);

@@ -72,7 +72,9 @@ class CollectOneFormula : public CUResourceOutputByQueueCompleted {
  private:
   Status Run(ComputeUnitParam& param) override {
     const bool fromMemory = HasSlot("TASK_INDEX");
-    const int64_t chosen = fromMemory ? Read<int64_t>(param, "TASK_INDEX") : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_TASK_INDEX_NOT_INT64"))->Value();
+    const int64_t chosen =
+        fromMemory ? Read<int64_t>(param, "TASK_INDEX")
+                   : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_TASK_INDEX_NOT_INT64"))->Value();
     if (chosen < 0 || chosen >= QueueLength(param, kCompletedFormulas)) {
       return Refuse(fromMemory ? "PARAM_TASK_INDEX_INVALID" : "CLIENT_PARAM_TASK_INDEX_INVALID", chosen);
     }
@@ -140,7 +142,7 @@ ON_LOAD(WorkQueueUnits) {
   DeclareQueuing("CULoopByQueueForResourceComposeStaticAddByMemory",
                  Code::LOOP_BY_QUEUE_FOR_RESOURCE_COMPOSE_STATIC_ADD_BY_MEMORY, synthesis);
   DeclareCollectingOne("CUResourceComposeStaticResourceOutputByQueueCompleted",
-                                      Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, synthesis)
+                       Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, synthesis)
       .TakesRequestParam();
   DeclareCollector<CollectAllFormulas>("CUResourceComposeStaticResourceOutputByQueueAllCompleted",
                                        Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_ALL_COMPLETED, synthesis);
@@ -148,7 +150,7 @@ ON_LOAD(WorkQueueUnits) {
   DeclareQueuing("CULoopByQueueForResourceConversionAdd", Code::LOOP_BY_QUEUE_FOR_RESOURCE_CONVERSION_ADD, conversion)
       .TakesRequestParam();
   DeclareCollectingOne("CUResourceConversionResourceOutputByQueueCompleted",
-                                      Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, conversion)
+                       Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_COMPLETED, conversion)
       .TakesRequestParam();
   DeclareCollector<CollectAllFormulas>("CUResourceConversionResourceOutputByQueueAllCompleted",
                                        Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_ALL_COMPLETED, conversion);
@@ -158,7 +160,7 @@ ON_LOAD(WorkQueueUnits) {
 
 DeclaredUnit DeclareQueuing(UnitName name, Tid tid, const FormulaBook& book, Tid extraPlaces) {
   const DeclaredUnit unit = DeclareUnit<QueueFormula>(std::move(name), tid, &book, extraPlaces)
-      .Uses({book.studiedList, kWaitingFormulas, kCurrentFormula, kCompletedFormulas});
+                                .Uses({book.studiedList, kWaitingFormulas, kCurrentFormula, kCompletedFormulas});
   return extraPlaces != 0 ? unit.Uses({extraPlaces}) : unit;
 }
 

@@ -1,0 +1,118 @@
+#include "project/logic/base/game_unit.h"
+#include "support/project/game_logic_test.h"
+#include "support/project/reported_events.h"
+
+namespace project::logic {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct SlowServer : IRequester {
+  void Request(std::span<const FlowRequest>, ReplyCallback callback, bool, DynamicChangedCallback, bool) override {
+    replies.push_back(callback);
+  }
+  void Register(PushCallback, DynamicChangedCallback) override {}
+
+  std::vector<ReplyCallback> replies;
+};
+
+class FlowReportTest : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    StartGame();
+    Install(R"(
+      extend Subject
+        flow Upgrade = 501
+          level = CLIENT_PARAM_INT64
+          F_COUNTER_FOR_SEED_PACKET_UPGRADE  LEVEL=level
+        flow Refused = 502
+          F_COUNTER_FOR_SEED_PACKET_UPGRADE
+          SHOW_ERROR
+    )");
+  }
+
+  static Values Level(int64_t level) { return {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, level}}; }
+  FlowRequest Upgrade(int64_t level) { return {Subject()->Uid(), 501, Encode(Level(level))}; }
+  std::vector<std::string> Reported() {
+    Settle();
+    return events.Take();
+  }
+
+  ReportedEvents events;
+};
+
+TEST_F(FlowReportTest, OnlyACommittedRunIsReportedAndOnlyOnce) {
+  EXPECT_FALSE(Run(Subject(), "Subject.Refused"));
+  const FlowRequest checked = Upgrade(2);
+  EXPECT_TRUE(OnWorker([&] { return Manager().DoNow(checked.entityUid, 501, checked.param, {.check = true}); }));
+  Manager().DoBatch({Upgrade(3), {Subject()->Uid(), 502}});
+  EXPECT_THAT(Reported(), IsEmpty());
+
+  EXPECT_TRUE(Run(Subject(), "Subject.Upgrade", Level(4)));
+  Manager().DoBatch({Upgrade(5), Upgrade(6)});
+  EXPECT_THAT(Reported(), ElementsAre("seed_up seed_lv=4", "seed_up seed_lv=5", "seed_up seed_lv=6"));
+}
+
+TEST_F(FlowReportTest, ANestedRunThatFailsTakesOnlyItsOwnReportAway) {
+  Give({int64_t{7}});
+  EXPECT_TRUE(RunSteps(R"(
+    F_COUNTER_FOR_SEED_PACKET_UPGRADE  LEVEL=given.1
+    self = ENTITY_UID_LIST_FOR_SELF
+    if EXECUTE_FLOW  ID=Refused UID_LIST=self
+      SHOW_ERROR)"));
+  EXPECT_THAT(Reported(), ElementsAre("seed_up seed_lv=7"));
+}
+
+TEST_F(FlowReportTest, EachRequestToTheServerWaitsForItsOwnReply) {
+  const auto server = std::make_shared<SlowServer>();
+  RegisterExternalAction(server);
+  EXPECT_TRUE(Run(Subject(), "Subject.Upgrade", Level(1)));
+  EXPECT_TRUE(Run(Subject(), "Subject.Upgrade", Level(2)));
+  Manager().DoBatch({Upgrade(3), Upgrade(4)});
+  EXPECT_THAT(Reported(), IsEmpty());
+
+  const auto answer = [&](int request, bool state) {
+    TarnwickRequestBackMessage reply;
+    reply.state = state;
+    reply.entityUid = {Subject()->Uid()};
+    server->replies.at(request)(reply);
+    return Reported();
+  };
+  EXPECT_THAT(answer(1, true), ElementsAre("seed_up seed_lv=2"));
+  EXPECT_THAT(answer(0, false), IsEmpty());
+  EXPECT_THAT(answer(2, true), ElementsAre("seed_up seed_lv=3", "seed_up seed_lv=4"));
+}
+
+TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
+  Install(R"(
+    properties Placed = 1
+      SCENE_TID
+      POSITION_IN_SCENE
+      SHOW_IN_SCENE
+      CAPSULE_RESOURCE_UID
+    table SceneTable
+      40
+    table ResourceTable
+      Mill = 9  db_type=3
+  )");
+  LogIn({{"Mill", 1}});
+  Set(DynamicPropertyCode::CAPSULE_RESOURCE_UID, int64_t{1});
+  const auto placing = [](Any scene) -> Values {
+    return {{ComputeUnitCode::SCENE_STORE_TID, scene},
+            {ComputeUnitCode::SCENE_STORE_POSITION, Vec3{1, 2, 3}},
+            {ComputeUnitCode::SCENE_SET_VISIABLE, false}};
+  };
+  EXPECT_FALSE(RunSteps("SCENE_SET_VISIABLE\nSCENE_STORE_POSITION\nSCENE_STORE_TID", placing(40.0)));
+  EXPECT_EQ(ErrorId(), ErrorCode::SCENE_STORE_TID_CLIENT_PARAM_NOT_INT64);
+  EXPECT_FALSE(RunAgain(placing(int64_t{41})));
+  EXPECT_EQ(ErrorId(), ErrorCode::SCENE_STORE_TID_SCENE_NOT_EXIST);
+
+  EXPECT_TRUE(RunAgain(placing(int64_t{40})));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SCENE_TID), 40);
+  EXPECT_EQ(Get<Vector3>(DynamicPropertyCode::POSITION_IN_SCENE), (Vec3{1, 2, 3}));
+  EXPECT_THAT(Reported(), ElementsAre("furnish item_type=1 furnish_action=2 item_id=9"));
+}
+
+}  // namespace
+}  // namespace project::logic
