@@ -155,7 +155,7 @@ void DataSyncManager::EnterLoginWithError(int64_t errorCode) {
 void DataSyncManager::OnReplaceAccount() { EnterLoginWithError(table::ErrorCode::LOGIN_OTHER); }
 
 void DataSyncManager::Abandon() {
-  std::vector<HeldRequest> held;
+  std::deque<HeldRequest> held;
   {
     std::lock_guard lock(m_Mutex);
     m_EnterLogin = true;
@@ -226,9 +226,8 @@ void DataSyncManager::DoSync() {
   }
   if (m_DataSyncQueue.empty()) {
     m_ReConnected = false;
-    const std::vector<HeldRequest> held = std::exchange(m_HeldRequests, {});
     lock.unlock();
-    for (const HeldRequest& request : held) Guarded(request.send);
+    SendHeldRequests();
     return DoConnectedChanged();
   }
   m_SyncState = true;
@@ -238,10 +237,22 @@ void DataSyncManager::DoSync() {
 }
 
 void DataSyncManager::AfterSync(Action send, Action abandoned) {
-  if (std::lock_guard lock(m_Mutex); m_ReConnected || !m_DataSyncQueue.empty()) {
-    return m_HeldRequests.push_back({std::move(send), std::move(abandoned)});
+  {
+    std::lock_guard lock(m_Mutex);
+    m_HeldRequests.push_back({m_ConfirmedCount + m_DataSyncQueue.size(), std::move(send), std::move(abandoned)});
   }
-  send();
+  SendHeldRequests();
+}
+
+void DataSyncManager::SendHeldRequests() {
+  std::unique_lock lock(m_Mutex);
+  while (!m_ReConnected && !m_HeldRequests.empty() && m_HeldRequests.front().due <= m_ConfirmedCount) {
+    const Action send = std::move(m_HeldRequests.front().send);
+    m_HeldRequests.pop_front();
+    lock.unlock();
+    Guarded(send);
+    lock.lock();
+  }
 }
 
 void DataSyncManager::OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed) {
@@ -256,7 +267,9 @@ void DataSyncManager::TakeSyncReply(const std::shared_ptr<const pb::data_sync>& 
     if (m_DataSyncQueue.empty() || m_DataSyncQueue.front().message != sent) return;  // of an abandoned login
     m_SyncState = false;
     if (confirmed) m_DataSyncQueue.pop_front();
+    m_ConfirmedCount += confirmed;
   }
+  SendHeldRequests();
   DoSync();
 }
 

@@ -47,8 +47,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   /// The role's record. Throws while nobody is logged in.
   pb::role_login DataLogin() const;
 
-  /// For a request that the server must judge by the client's state: `send` runs once every change has been confirmed,
-  /// which may be at once. If the login is abandoned first, `abandoned` runs instead.
+  /// For a request that the server must judge by the client's state: `send` runs once the changes so far have been
+  /// confirmed, which may be at once. If the login is abandoned first, `abandoned` runs instead.
   void AfterSync(Action send, Action abandoned);
 
   /// The message that the open transaction's writers fill, on its thread.
@@ -78,6 +78,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   };
 
   struct HeldRequest {
+    /// It waits until m_ConfirmedCount has reached this, and for the end of a reconnect.
+    uint64_t due;
     Action send;
     Action abandoned;
   };
@@ -95,6 +97,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void DoSync();
   void OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
   void TakeSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
+  void SendHeldRequests();
   void OnRefusal(int64_t cmd);
   bool IsLate() const;
   /// Says whether one was in flight.
@@ -107,7 +110,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void UpdateLossTimer();
   void OnLossTimer();
 
-  /// Guards the next six. Never held while sending or raising an event.
+  /// Guards the next seven. Never held while sending or raising an event.
   mutable std::mutex m_Mutex;
   /// Oldest first. A message stays at the head while it is in flight.
   std::deque<Unconfirmed> m_DataSyncQueue;
@@ -115,7 +118,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   bool m_SyncState = false;
   /// A login reply has been passed over.
   bool m_LoginPutOff = false;
-  std::vector<HeldRequest> m_HeldRequests;
+  uint64_t m_ConfirmedCount = 0;
+  std::deque<HeldRequest> m_HeldRequests;
   std::shared_ptr<const pb::role_login> m_DataLogin;
   uint32_t m_ReConnectedTimer = 0;
 

@@ -178,13 +178,16 @@ TEST_F(DataSync, ARequestWaitsForTheChangesBeforeItOrFailsWithTheLogin) {
   Change(1);
   Change(2);
   request();
+  Change(3);
   Confirm(ExpectChange(1));
   EXPECT_EQ(story, "");
   Confirm(ExpectChange(2));
+  EXPECT_EQ(story, "sent ") << "later changes must not hold it back for ever";
+  Confirm(ExpectChange(3));
   request();
   EXPECT_EQ(story, "sent sent ");
 
-  Change(3);
+  Change(4);
   request();
   sync->EnterLogin();
   EXPECT_EQ(story, "sent sent failed ");

@@ -62,6 +62,11 @@ LocalServer::LocalServer(std::string_view tables, std::vector<std::string> optio
   Start();
 }
 
+LocalServer::LocalServer(SampleGame) {
+  PackContent(Path(ISLAND_SOURCE_DIR) / "content", Package());
+  Start();
+}
+
 LocalServer::~LocalServer() {
   if (!m_Process->HasEnded()) EXPECT_EQ(m_Process->Stop(), 0);
   if (testing::Test::HasFailure()) std::cerr << "The server said:\n" << m_Process->Output();

@@ -12,6 +12,9 @@ class LocalServer {
  public:
   /// Packs the tables and starts it.
   explicit LocalServer(std::string_view tables = SmallGame(), std::vector<std::string> options = {});
+  struct SampleGame {};
+  /// With the project's own content.
+  explicit LocalServer(SampleGame);
   /// Fails the test unless it stops cleanly.
   ~LocalServer();
 
