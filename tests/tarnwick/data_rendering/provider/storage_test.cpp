@@ -44,6 +44,32 @@ TEST_F(StorageTest, CollectionsHaveTheDeclaredClassAndShareTheirElements) {
   EXPECT_EQ(first->Value(), 1);
 }
 
+TEST_F(StorageTest, CopyingACollectionAgainNeverWritesIntoTheSourcesElements) {
+  auto source = NumberList({1, 2, 3});
+  auto list = AddBound<DPStorage>("DPStorageForList");
+  list->SetValue(source);
+  source->DelItem(0);
+  list->SetBoxedValue(source);
+  EXPECT_EQ(NumbersIn(source), (Numbers{2, 3}));
+  EXPECT_THROW(list->SetValue(Int64::New(1)), CastError);
+  EXPECT_EQ(NumbersIn(list->Value()), (Numbers{2, 3}));
+  list->SetContent<List<Object>>(std::vector<Ref<Object>>{Int64::New(8), source->GetItem(0)});
+  EXPECT_EQ(NumbersIn(list->Value()), (Numbers{8, 2}));
+  EXPECT_EQ(NumbersIn(source), (Numbers{2, 3}));
+  list->SetValue(Ptr<Object>());
+  EXPECT_EQ(NumbersIn(list->Value()), Numbers{});
+
+  using Counts = Dictionary<int64_t, Int64>;
+  auto map = AddBound<DPStorage>("DPStorageForDictionary", {{"typeName", TypeOf<Counts>().FullName()}});
+  auto mine = Counts::New(OrderedMap<int64_t, int64_t>{{7, 1}, {8, 1}}),
+       yours = Counts::New(OrderedMap<int64_t, int64_t>{{7, 2}});
+  map->SetValue(mine);
+  map->SetValue(yours);
+  EXPECT_EQ(mine->GetItem(7)->Value(), 1);
+  EXPECT_EQ(Cast<Counts>(map->Value())->Keys(), Numbers{7});
+  EXPECT_EQ(Cast<Counts>(map->Value())->GetItem(7)->Value(), 2);
+}
+
 TEST_F(StorageTest, AnyFollowsItsTargetUntilThatIsRecycled) {
   auto storage = AddBound<DPStorage>("DPStorageForAny");
   auto reader = AddBound("DPReference", {{"dataProvider", storage}});

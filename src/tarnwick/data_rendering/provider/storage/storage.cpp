@@ -30,11 +30,28 @@ ON_LOAD(ScalarStorages) {
 }
 
 void DPStorage::SetValue(Ptr<Object> value) {
+  if (Is<ICollection>(Value())) return ShareContent(value);
   if (Ptr<Object> stored = Value()) stored->Assign(value);
 }
 
 void DPStorage::SetBoxedValue(const Any& value) {
+  if (Is<ICollection>(Value())) return ShareContent(value.Get<Ref<Object>>());
   if (Ptr<Object> stored = Value()) stored->SetValue(value);
+}
+
+void DPStorage::ShareContent(Ptr<Object> source) {
+  const Ptr<Object> stored = Value();
+  const Ref<Object> content = Cast<Object>(stored->GetTypeInfo().Create());
+  content->Assign(source);  // refuses a source of the wrong class while nothing has changed
+  if (const Ptr<ICollectionList> list = As<ICollectionList>(stored)) {
+    return ShareElements(*list, Cast<ICollectionList>(content)->Value());
+  }
+  const Ptr<ICollectionDictionary> map = Cast<ICollectionDictionary>(stored);
+  const ReadOnlyDictionary entries = Cast<ICollectionDictionary>(content)->Value();
+  for (const auto& [key, element] : map) {
+    if (!Same(entries.TryGetValue(key), element)) map->DelItem(key);
+  }
+  map->Assign(content);
 }
 
 Ref<Object> DPStorageForCollection::Initialize() { return Cast<Object>(Type().Create()); }

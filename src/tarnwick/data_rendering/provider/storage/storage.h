@@ -7,7 +7,8 @@
 namespace tarnwick {
 
 /// Owns one observable, and keeps it when its last dependent leaves. A write copies into that object; a value of
-/// another class is a CastError. While the storage has no value, as before it is awake, writes are ignored.
+/// another class is a CastError. A collection takes the very elements of the one written to it. While the storage has
+/// no value, as before it is awake, writes are ignored.
 class DPStorage : public DataProvider {
   REFLECTED(DPStorage);
 
@@ -27,8 +28,18 @@ class DPStorage : public DataProvider {
   /// Replaces the content of a stored collection: `SetContent<List<Int64>>(tids)`.
   template <std::derived_from<ICollection> Stored, class Items, class... Factory>
   void SetContent(const Items& items, Factory... newCallback) {
-    if (Ptr<Stored> stored = Cast<Stored>(Value())) stored->SetValue(items, newCallback...);
+    const Ptr<Stored> stored = Cast<Stored>(Value());
+    if (!stored) return;
+    if constexpr (sizeof...(Factory) == 0 && !kIsScalar<typename Stored::Element>) {
+      ShareContent(Stored::New(items));
+    } else {
+      stored->SetValue(items, newCallback...);
+    }
   }
+
+ private:
+  /// Assigning to the stored collection would write into the elements that it has, and those are somebody else's.
+  void ShareContent(Ptr<Object> source);
 };
 
 /// What a scalar holds until it is configured or written: zero or empty, but white for a colour.
