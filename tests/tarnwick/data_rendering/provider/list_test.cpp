@@ -149,6 +149,15 @@ TEST_F(ComplexListTest, ClippingDropsEmptyRowsAndDeletionFindsTheRightOne) {
   EXPECT_EQ(Rows(), (Table{{3, 30, -1, 7, 1}}));
 }
 
+TEST_F(ComplexListTest, DeletionsThatABuildHasSeenAreNotAppliedAgain) {
+  Build(false);
+  const Ref<Int64> first = main->GetItem(0);
+  main->Clear();
+  main->AddItems({Int64::New(4), Int64::New(5)});
+  main->AddItem(first);
+  EXPECT_EQ(Rows(), (Table{{4, 10, -1, 7, 0}, {5, 20, -1, 7, 1}, {1, 30, -1, 7, 2}}));
+}
+
 TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
   auto name = String::New();
   auto column = Given(List<String>::New(std::vector{name}));

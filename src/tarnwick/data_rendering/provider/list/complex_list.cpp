@@ -68,10 +68,7 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
 
   Ref<Object> Initialize() override {
     FindColumns();
-    if (m_MainColumn) {
-      Watch(mainDataProvider);
-      WatchItems(mainDataProvider);
-    }
+    if (m_MainColumn) Watch(mainDataProvider);
     auto rows = List<Row>::New();
     Build(*rows);
     return rows;
@@ -139,6 +136,10 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
 
   /// Keeps the row objects, so that the items on screen which show them survive.
   void Build(List<Row>& rows) {
+    // Watching afresh voids the deletions that are still to be heard: the new rows reflect them already.
+    UnRegisterCollectionEvent();
+    if (m_MainColumn) WatchItems(mainDataProvider);
+
     const int length = mainDataProvider->Count();
     for (const Column& column : m_Columns) {
       if (Ptr<IndexColumn> indexes = As<IndexColumn>(column.provider)) indexes->ResetLength(length);
