@@ -16,13 +16,21 @@ std::vector<Ref<SceneObject>> RootsInFile(const std::string& name) {
   return {};
 }
 
+/// Besides its relied fields, a provider may rely on others by its settings, or on those of its child objects.
+bool LacksASource(Ptr<DataProvider> provider) {
+  return provider && std::ranges::any_of(provider->DataProviderList(), [](const auto& source) { return !source; });
+}
+
 void WarnOfUnsetFields(const std::string& file, const SceneObject& root, std::vector<std::string>& warnings) {
   for (Ptr<DataRendering> component : root.FindAllInChildren<DataRendering>(Inactive::Include)) {
     if (Is<DPReference>(component)) continue;  // left unset for a loader to fill
-    for (std::string_view field : component->UnsetReliedFields()) {
-      warnings.push_back(Format("{0}: {1}: {2}.{3} is not set, so the component will never start", file,
-                                component->Owner()->Path(), component->GetTypeInfo().Name(), field));
-    }
+    const auto warn = [&](const std::string& fault) {
+      warnings.push_back(Format("{0}: {1}: {2}{3}, so the component will never start", file, component->Owner()->Path(),
+                                component->GetTypeInfo().Name(), fault));
+    };
+    const std::vector<std::string_view> fields = component->UnsetReliedFields();
+    for (std::string_view field : fields) warn(Format(".{0} is not set", field));
+    if (fields.empty() && LacksASource(As<DataProvider>(component))) warn(" lacks a provider that it relies on");
   }
 }
 

@@ -12,14 +12,16 @@ TEST(BindingCheck, NamesFileObjectAndFieldButSparesTemplateInputs) {
   folder.Write("content/a.scene", R"({"objects": {"Root": {"children": {"Wait": {"active": false, "components": {
     "DPWaitByStatus#set": {"dataProvider": ":DPStorageForBool"}, "DPStorageForBool": {}, "DPWaitByStatus": {}}}}}}})");
   folder.Write("content/broken.template", R"({"components": {"NoSuchClass": {}}})");
-  folder.Write("content/item.template", R"({"components": {"DPReference": {}, "DPListElement": {}}})");
+  folder.Write("content/item.template", R"({"components": {"DPReference": {}, "DPListElement": {},
+    "DPDynamicProperty": {}, "DPDynamicProperty#global": {"isGlobal": true}, "DDNot": {"ignoreNull": true}}})");
   PackContent(folder / "content", folder / "package");
 
   using testing::HasSubstr;
   EXPECT_THAT(CheckBindings(folder / "package"),
               testing::ElementsAre(HasSubstr("a.scene: Root/Wait: DPWaitByStatus.dataProvider is not set"),
                                    HasSubstr("broken.template"),
-                                   HasSubstr("item.template: item: DPListElement.dataProvider is not set")));
+                                   HasSubstr("item.template: item: DPListElement.dataProvider is not set"),
+                                   HasSubstr("item.template: item: DPDynamicProperty lacks a provider")));
 }
 
 }  // namespace
