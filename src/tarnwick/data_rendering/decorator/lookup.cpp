@@ -59,7 +59,9 @@ class DDKeyValueListByKeyBase : public DecoratorFrom<ICollectionList> {
   void OnEachItemAdd(const ItemEvent& item) override {
     if (AreEqual(item.Element(), keyDataProvider.Value())) OnValueChange();
   }
-  void OnEachItemDeleted(const ItemEvent& item) override { OnEachItemAdd(item); }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    Same(item.Element(), m_FoundKey) ? OnValueChange() : OnEachItemAdd(item);
+  }
 
   bool LookUp() {
     const int index = keysDataProvider->GetItemIndex(keyDataProvider.Value());
@@ -68,11 +70,14 @@ class DDKeyValueListByKeyBase : public DecoratorFrom<ICollectionList> {
     const Ref<Object> value = valuesDataProvider->GetItem(index);
     m_Found = Is<List<Object>>(value) ? value : RequireValueType(value, Type());
     m_FoundLife = value ? value->Life() : 0;
+    m_FoundKey = keysDataProvider->GetItem(index);
     return true;
   }
 
   Ref<Object> m_Found;
   int32_t m_FoundLife = 0;
+  /// Known by identity, since a deleted key may be recycled before its event is heard.
+  Ref<Object> m_FoundKey;
 };
 DESCRIBE(DDKeyValueListByKeyBase, "Tarnwick.DataDecorator")
     .Relied(FIELD(keysDataProvider))

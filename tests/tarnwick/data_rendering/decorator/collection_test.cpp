@@ -132,6 +132,18 @@ TEST_F(CollectionDecorators, AKeyThatGoesMissingKeepsItsLastValue) {
   }
 }
 
+TEST_F(CollectionDecorators, TheNextMatchTakesOverFromAKeyThatWasRecycled) {
+  Ref<Numbers> keys = Numbers::New(std::vector{1, 2, 1}), values = Numbers::New(std::vector{10, 20, 30});
+  Ptr<DataProvider> value = AddBound("DDKeyValueListByKeyForInt64", {{"keysDataProvider", Given(keys)},
+                                                                     {"valuesDataProvider", Given(values)},
+                                                                     {"keyDataProvider", Given(Int64::New(1))}});
+  EXPECT_EQ(Shown<Int64>(value), 10);
+  keys->DelItem(0)->Recycle();
+  values->DelItem(0)->Recycle();
+  Step();
+  EXPECT_EQ(Shown<Int64>(value), 30);
+}
+
 /// By whether the queries listen.
 class ListQueries : public CollectionDecorators, public testing::WithParamInterface<bool> {
  protected:

@@ -67,6 +67,16 @@ TEST_F(ToggleGroupTest, SwitchingThereAndBackWithinAFrameKeepsTheKey) {
   EXPECT_EQ(State(), "3 5 = 0");
 }
 
+TEST_F(ToggleGroupTest, AKeyThatIsRecycledBeforeTheGroupHearsStillTakesItsOwnToggle) {
+  auto keys = NumberList({0, 3, 5});
+  Build(keys, false);
+  group->SwitchOn(int64_t{3});
+  keys->DelItem(1)->Recycle();
+  keys->AddItem(Int64::New(9));
+  keys->DelItem(2)->Recycle();
+  EXPECT_EQ(State(), "0 5 = 0");
+}
+
 using InteractionTest = BindingTest;
 
 TEST_F(InteractionTest, ADragParamTravelsAsTheObjectItself) {

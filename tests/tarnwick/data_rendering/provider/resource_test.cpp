@@ -267,7 +267,7 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
 
   const auto researched = Cast<List<Int64>>(Property("Researched"));
   for (int formula : {3, 2, 2, 9}) researched->AddItem(Int64::New(formula));
-  researched->DelItem(0);
+  researched->DelItem(0)->Recycle();
   EXPECT_EQ(both(), "[1, 3, 2][1, 2]");
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
 }
@@ -297,6 +297,16 @@ TEST_F(FormulaProviders, AnInputFollowsTheCountsOnceThereAreAny) {
   EXPECT_EQ(Stacks(input), "102x1 101x2");
   EXPECT_EQ(Shown<Int64>(forStone), 1);
   EXPECT_EQ(Stacks(AddBound("DPResourceConversionOutput", {{"dataProvider", Given(chosen)}})), "109x30 101x10 101x2");
+}
+
+TEST_F(FormulaProviders, AHeldStackFindsTheFormulaThatTakesIt) {
+  LogIn({});
+  Change({.addList = {Resource::New(7, Goods::kStone, 3)}});
+  const Ptr<DataProvider> formula = AddBound("DPResourceConversionFormulaByResourceUid",
+                                             {{"dataProvider", Given(chosen)}, {"entityDataProvider", machine}});
+  EXPECT_EQ(Shown<Int64>(formula), 0);
+  Put(chosen, 7);
+  EXPECT_EQ(Shown<Int64>(formula), 2);
 }
 
 }  // namespace

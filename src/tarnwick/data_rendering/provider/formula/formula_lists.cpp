@@ -24,6 +24,10 @@ class FormulaList : public DataProviderOf<List<Int64>> {
     if (!TarnwickManager::Instance()) return nullptr;
     RegisterCollectionEvent(Properties());
     RegisterCollectionEvent(Researched());
+    m_FormulaOf.Clear();
+    if (const Ref<List<Int64>> researched = Researched()) {
+      for (const Ref<Int64>& element : researched) m_FormulaOf.Set(element, ValueOf(element));
+    }
     std::vector<Tid> formulas;
     if (Catalogue()) formulas = Catalogue()->GetFormulaTidesByEntity(dataProvider->Tid());
     std::erase_if(formulas, [this](Tid formulaTid) { return !IsAvailable(formulaTid); });
@@ -35,6 +39,7 @@ class FormulaList : public DataProviderOf<List<Int64>> {
   void OnEachItemAdd(const ItemEvent& item) override {
     if (Is<PropertyMap>(item.obj)) return OnPropertyReplaced(item.key.int64Value());
     const Tid formulaTid = item.Element<Int64>()->Value();
+    m_FormulaOf.Set(item.Element(), formulaTid);
     if (!Catalogue() || Result()->GetItemIndexByValue(formulaTid) >= 0) return;
     if (BelongsTo(formulaTid, dataProvider->Tid()) && IsAvailable(formulaTid))
       Result()->AddItem(Int64::New(formulaTid));
@@ -42,7 +47,8 @@ class FormulaList : public DataProviderOf<List<Int64>> {
 
   void OnEachItemDeleted(const ItemEvent& item) override {
     if (Is<PropertyMap>(item.obj)) return OnPropertyReplaced(item.key.int64Value());
-    Recycle(Result()->DelItem(Result()->GetItemIndex(item.Element())));
+    Recycle(Result()->DelItem(Result()->GetItemIndexByValue(m_FormulaOf.GetOr(item.Element()))));
+    m_FormulaOf.Remove(item.Element());
   }
 
   void OnPropertyReplaced(Tid tid) {
@@ -68,6 +74,9 @@ class FormulaList : public DataProviderOf<List<Int64>> {
   }
 
   Ref<List<Int64>> Researched() const { return Cast<List<Int64>>(Properties()->GetItem(propertyTid)); }
+
+  /// For the researched list's elements: one that has left may be recycled before its event is heard.
+  OrderedMap<Ref<Object>, Tid> m_FormulaOf;
 };
 DESCRIBE(FormulaList, "Tarnwick.DataProvider.ResourceComposeStatic")
     .Relied(FIELD(dataProvider))

@@ -1,14 +1,6 @@
 #include "tarnwick/data_rendering/provider/interaction/toggle_group.h"
 
 namespace tarnwick {
-namespace {
-
-Any PlainKey(const Any& keySource) {
-  const Ref<Object> observable = As<Object>(keySource.Object());
-  return observable ? observable->GetValue() : keySource;
-}
-
-}  // namespace
 
 DESCRIBE(DPToggleGroup, "Tarnwick.DataProvider")
     .Implements<ISourceDataType>()
@@ -35,6 +27,11 @@ Ref<Object> DPToggleGroup::Initialize() {
   return toggles;
 }
 
+void DPToggleGroup::Dispose() {
+  RecycleElements(Result());
+  m_KeyOf.Clear();
+}
+
 Any DPToggleGroup::EmptyKey() const { return Cast<Object>(storage->GetTypeInfo().Create())->GetValue(); }
 
 Any DPToggleGroup::KeySource(const Reference& key, const Ref<Object>& element) const {
@@ -42,8 +39,10 @@ Any DPToggleGroup::KeySource(const Reference& key, const Ref<Object>& element) c
 }
 
 Any DPToggleGroup::AddToggle(Toggles& toggles, const Any& keySource) {
-  RegisterChangeEvent(As<Object>(keySource.Object()));
-  const Any key = PlainKey(keySource);
+  const Ref<Object> observable = As<Object>(keySource.Object());
+  const Any key = observable ? observable->GetValue() : keySource;
+  RegisterChangeEvent(observable);
+  if (observable) m_KeyOf.Set(observable, key);
   if (key.HasValue()) toggles.SetItem(key, false);
   return key;
 }
@@ -72,14 +71,18 @@ void DPToggleGroup::SwitchOnIfRequired(const Any& key) {
 }
 
 void DPToggleGroup::OnEachItemAdd(const ItemEvent& item) {
+  const Ptr<ICollectionList> list = As<ICollectionList>(item.obj);
+  if (list && !list->Contains(item.Element())) return;  // gone again, and perhaps recycled
   SwitchOnIfRequired(AddToggle(*Result(), KeySource(item.key, item.Element())));
 }
 
 void DPToggleGroup::OnEachItemDeleted(const ItemEvent& item) {
   const Any keySource = KeySource(item.key, item.Element());
-  if (!keySource.HasValue()) return;
-  UnRegisterChangeEvent(As<Object>(keySource.Object()));
-  const Any key = PlainKey(keySource);
+  const Ref<Object> observable = As<Object>(keySource.Object());
+  const Any key = observable ? m_KeyOf.GetOr(observable) : keySource;
+  if (!key.HasValue()) return;
+  UnRegisterChangeEvent(observable);
+  m_KeyOf.Remove(observable);
   Recycle(Result()->DelItem(key));
   if (!key.Equals(StoredKey())) return;
   ClearStorage();
@@ -88,6 +91,7 @@ void DPToggleGroup::OnEachItemDeleted(const ItemEvent& item) {
 
 void DPToggleGroup::OnEachValueChange(const ValueChange& change) {
   const Any key = change.value.GetValue();
+  if (Any* known = m_KeyOf.Find(change.obj)) *known = key;
   const bool hasToggle = Result()->ContainsKey(key);
   if (!hasToggle && key.Equals(EmptyKey())) return;
   // The storage may have come back to its old key by now; that is no reason to clear it.

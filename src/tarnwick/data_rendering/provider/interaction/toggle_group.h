@@ -25,7 +25,7 @@ class DPToggleGroup : public DataProviderOf<Dictionary<Any, Boolean>>, public IS
   using Toggles = Dictionary<Any, Boolean>;
 
   Ref<Object> Initialize() override;
-  void Dispose() override { RecycleElements(Result()); }
+  void Dispose() override;
   void OnEachItemAdd(const ItemEvent& item) override;
   void OnEachItemDeleted(const ItemEvent& item) override;
   void OnEachValueChange(const ValueChange& change) override;
@@ -39,6 +39,9 @@ class DPToggleGroup : public DataProviderOf<Dictionary<Any, Boolean>>, public IS
   Any StoredKey() const { return storage->GetValue(); }
   Any EmptyKey() const;
   void ClearStorage() { storage.Provider()->SetBoxedValue({}); }
+
+  /// The key that each observable stands for: one that has left may be recycled before its event is heard.
+  OrderedMap<Ref<Object>, Any> m_KeyOf;
 };
 
 }  // namespace tarnwick
