@@ -16,7 +16,7 @@ class EntityProviderTest : public LogicTest {
     Install(R"(
 entity Farm = 100
 entity Plot = 200  parent=Farm infinitely
-  static Yield = 0
+  static Yield = 0  buffs=[5]
   variant LEVEL=0  Yield=[]
   variant LEVEL=1  Yield=[10, 11, 12]
   variant LEVEL=2  Yield=20
@@ -211,6 +211,25 @@ TEST_F(EntityProviderTest, ASkipCountsAlsoOnceItHasMadeTheWaitDue) {
     }
     EXPECT_EQ(times, each.remainingRunningTotal) << each.ago << " " << each.skip;
   }
+}
+
+TEST_F(EntityProviderTest, BuffsSpeedUpAWaitAndRaiseAStaticProperty) {
+  buffs->kinds = {{1, {.type = BuffTypeCode::TIME_PASS, .value = 100}},
+                  {2, {.type = BuffTypeCode::STATIC_PROPERTY, .value = 50, .condition = 5}}};
+  const Ref<Entity> plot = AddEntity(kPlot, {}, farm);
+  auto yield = AddBound("DPStaticProperty", {{"entity", ProviderOf(plot)}, {"propertyTid", Id("Plot.Yield")}});
+  EXPECT_EQ(Shown<String>(yield), "10");
+
+  const Ref<FlowRunning> flow = Suspend(plot, 10'000, 0);
+  Change([&] {
+    plot->BuffList()->AddItems({Buff::New(1, 1, INT64_MAX), Buff::New(2, 1, INT64_MAX)});
+    flow->AddBuff(plot->Uid(), 1);
+  });
+  EXPECT_EQ(Shown<String>(yield), "15");
+  const FieldValues wait = {{"entity", ProviderOf(plot)}, {"flowTid", kGrow}};
+  const int64_t doubled = 2 * (Time::NowMillisecond() - flow->StartTime()->Value());
+  EXPECT_EQ(Shown<Int64>(AddBound("DPRunningTime", wait)), doubled);
+  EXPECT_EQ(Shown<Int64>(AddBound("DPRemainTime", wait)), 60'000 - doubled);
 }
 
 TEST_F(EntityProviderTest, CountdownsTickAndFollowFlowsAndChildren) {

@@ -135,6 +135,28 @@ TEST_F(FlowRenderers, ParametersAreSentAsTheClassThatTheirProviderDeclares) {
   EXPECT_EQ(params[2].param, "saved");
 }
 
+TEST_F(FlowRenderers, AWaitEndsByItselfOnlyWhileItsFlowIsOnAutoRefresh) {
+  Install("entity Oven = 200\n  flow Bake = 201  clientExecute template=9\n    Wait static.1=1000\n");
+  const Ref<Entity> oven = AddEntity("Oven");
+  ASSERT_TRUE(Run(oven, "Oven.Bake"));
+  const auto fire = [&](std::string_view type) {
+    AddBound<DataRenderer>(type, {{"entityDataProvider", AddBound("DPEntity", {{"entityTid", Tid{200}}})},
+                                  {"useTemplate", true},
+                                  {"flowTid", Tid{9}}})
+        ->Do();
+  };
+  fire("DREntityFlowAddToAutoRefresh");
+  fire("DREntityFlowRemoveFromAutoRefresh");
+  StepSeconds(2);
+  SettleAll();
+  EXPECT_EQ(oven->FlowRunningMap()->Count(), 1);
+  fire("DREntityFlowAddToAutoRefresh");
+  SettleAll();
+  StepSeconds(1);
+  SettleAll();
+  EXPECT_EQ(oven->FlowRunningMap()->Count(), 0);
+}
+
 using TaskRenderers = TaskTest;
 
 TEST_F(TaskRenderers, MoveATaskThatIsGivenByTidOrAsItself) {

@@ -1,4 +1,5 @@
 // Providers of what an entity holds: its ids, its children and its dynamic properties.
+#include "orvanta/drawer/attributes.h"
 #include "tarnwick/data_rendering/base/data_binding.h"
 #include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
@@ -120,8 +121,9 @@ class DPDynamicPropertyBase : public DataProvider {
 };
 DESCRIBE(DPDynamicPropertyBase, "Tarnwick.DataProvider")
     .Field(FIELD(isGlobal), "是否是全局动态属性")
-    .Field(FIELD(entity), "对象信息数据提供器")
-    .Field(FIELD(entityLevel), "对象层级")
+    .Field(FIELD(entity), "对象信息数据提供器", HideInspectorDrawerAttribute("isGlobal", {true}))
+    .Field(FIELD(entityLevel), "对象层级", IntegerPopupAttribute{1, 10},
+           HideInspectorDrawerAttribute("isGlobal", {true}))
     .Field(FIELD(propertyTid), "动态属性", DynamicPropertyTidAttribute{"entity", "entityLevel", "isGlobal"});
 
 ON_LOAD(DynamicProperties) {

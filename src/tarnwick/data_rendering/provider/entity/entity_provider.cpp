@@ -1,5 +1,6 @@
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
+#include "orvanta/drawer/attributes.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace tarnwick {
@@ -14,10 +15,10 @@ Ref<Entity> FindRuntimeEntity(Uid entityUid) {
 
 DESCRIBE(DPEntityBase, "Tarnwick.DataProvider");
 DESCRIBE(EntityPicker, "Tarnwick.DataProvider").Field(FIELD(entityTid), "目标对象编号", EntityTidAttribute{});
-DESCRIBE(DPEntity, "Tarnwick.DataProvider").Field(FIELD(entityIndex), "对象索引");
+DESCRIBE(DPEntity, "Tarnwick.DataProvider").Field(FIELD(entityIndex), "对象索引", IntegerPopupAttribute{1, 20, {-1}});
 DESCRIBE(EntityReader, "Tarnwick.DataProvider")
     .Relied(FIELD(entity), "对象信息数据提供器")
-    .Field(FIELD(entityLevel), "对象层级");
+    .Field(FIELD(entityLevel), "对象层级", IntegerPopupAttribute{1, 10});
 DESCRIBE(ChildrenReader, "Tarnwick.DataProvider")
     .Relied(FIELD(entity), "对象信息数据提供器")
     .Field(FIELD(childrenEntityTid), "子对象", EntityTidAttribute{"entity"});
