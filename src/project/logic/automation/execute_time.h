@@ -1,0 +1,27 @@
+// The automation runs a work's flow with the time at which the work was done, which may lie in the past. These units
+// decide whether that time is plausible, and make it the flow's present. Times are milliseconds. See docs/insects.md.
+#pragma once
+
+#include "project/logic/insects/energy.h"
+
+namespace project::logic {
+
+/// For an insect's own work: it and its helpers must have had the time to walk to the buildings and do the work.
+class CUFInsectCheckInsectExecuteTime : public ComputeUnit {
+ public:
+  /// Where the replay of an absence ends. Any thread.
+  static int64_t GetOfflineCalcEndTime(int64_t startTime, int64_t availableTimeOneTime);
+  static constexpr auto& GetInsectWakeUpTime = InsectWakeUpTime;
+
+  Status Run(ComputeUnitParam& param) override;
+};
+
+/// For a building's work, which the insects placed at it do together. Their time is paid for in bubbles.
+class CUFAutomationCheckEntityExecuteTime : public ComputeUnit {
+ public:
+  static constexpr auto& GetOfflineCalcEndTime = CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime;
+
+  Status Run(ComputeUnitParam& param) override;
+};
+
+}  // namespace project::logic
