@@ -2,7 +2,7 @@
 // decide whether that time is plausible, and make it the flow's present. Times are milliseconds. See docs/insects.md.
 #pragma once
 
-#include "project/logic/insects/energy.h"
+#include "project/logic/insects/insect_energy.h"
 
 namespace project::logic {
 

@@ -1,6 +1,7 @@
 #include "project/logic/base/buff_list.h"
 
 #include "project/table/buffs.schema.h"
+#include "tarnwick/external_action/host_interfaces.h"
 
 namespace project::logic {
 
@@ -12,6 +13,12 @@ bool IsBuffOfType(Tid buffTid, int64_t buffType) {
 BuffTest OfType(int64_t buffType) {
   return [buffType](const Buff& buff) { return IsBuffOfType(buff.Tid()->Value(), buffType); };
 }
+
+BuffTest WithTid(Tid buffTid) {
+  return [buffTid](const Buff& buff) { return buff.Tid()->Value() == buffTid; };
+}
+
+int64_t LifeOfBuff(Tid buffTid) { return Require(GetExternalAction<IBuff>(), "buff catalogue")->GetBuffLife(buffTid); }
 
 void RemoveBuffs(const Entity& entity, const BuffTest& test) {
   List<Buff>& buffs = *entity.BuffList();

@@ -14,6 +14,10 @@ using BuffTest = std::function<bool(const Buff&)>;
 /// By its row of TwBuffTable. A buff without one is of no type.
 bool IsBuffOfType(Tid buffTid, int64_t buffType);
 BuffTest OfType(int64_t buffType);
+BuffTest WithTid(Tid buffTid);
+
+/// In milliseconds; 0 for an unknown buff.
+int64_t LifeOfBuff(Tid buffTid);
 
 /// The last first.
 void RemoveBuffs(const Entity& entity, const BuffTest& test);
