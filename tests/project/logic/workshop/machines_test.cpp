@@ -1,0 +1,224 @@
+#include "project/logic/base/game_unit.h"
+#include "support/project/game_logic_test.h"
+#include "support/project/recorded_analytics.h"
+
+namespace project::logic {
+namespace {
+
+using testing::ElementsAre;
+
+class WorkshopTest : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    StartGame();
+    Install(R"(
+      properties Own = 1
+        WORK_TABLE_STAGED_RES_TID_COUNT_MAP
+        F_WEAPON_MAKER_STAMINA
+        F_WEAPON_MAKER_EXP
+      table ResourceTable  db_type=2
+        Wood = 7
+        Plank = 8
+        Nail = 9
+        Coin = 10  db_type=1
+        Club = 11  db_type=3 type=[99]
+        Sword = 12  db_type=3 type=[99]
+        Blade = 13  db_type=3 type=[99]
+      table ResourceTypeTable
+        99  properties=[ResourcePropertyCode.DURABILITY] values=[40] max_values=[0]
+      table ResourcePackageTable
+        Planks = 61  resource=[Plank, Nail] count=[3, 1]
+        Materials = 62  resource=[Wood, Coin] count=[2, 10]
+      table TwResourceConversionTable  output=Planks
+        Saw = 1
+        Carve = 2
+        Forge = 3
+      table TwBuffTable  life=60 style=PER_HUNDRED group=BuffGroupCode.NORMAL
+        Plenty = 51  type=BuffTypeCode.RESOURCE_OUTPUT value=100
+        Cheap = 52  type=CURRENCY_INPUT value=-50
+        Sturdy = 53  type=WEAPON_MAKER_DURABILITY value=50
+        Fine = 54  type=HIGH_QUALITY value=800
+    )");
+  }
+  void PutBuff(Ptr<Entity> entity, Named buff) {
+    OnWorker([&] { entity->BuffList()->AddItem(Buff::New(Id(buff), kStartTime, 60'000)); });
+  }
+};
+
+class WorkTableTest : public WorkshopTest {
+ protected:
+  void SetUp() override {
+    WorkshopTest::SetUp();
+    Install(R"(
+      table WorkTableFormulaInfoTable  work_table_type_filter=[1]
+        Saw  level_requirement=1
+        Carve  level_requirement=2
+        Forge  work_table_type_filter=[2]
+      table WorkTableMachiningResultTable
+        WorkTableMachiningResultCode.PERFECT  associated_buff_list=[Plenty]
+      extend Subject
+        flow Make = 101
+          formula = F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK  WORK_TABLE_TYPE=1
+          F_WORK_TABLE_CAPACITY_CHECK  CAPACITY=12 FORMULA_TID=formula
+          BUFF_EXTRACT_BY_TID  ID=Plenty LEVEL=1
+          RESOURCE_PACKAGE_PARSE  PACKAGE_ID=Planks
+          F_WORK_TABLE_STAGE_RESOURCE
+    )");
+  }
+  bool MakeAtTable(Named formula) { return Run(Subject(), "Subject.Make", {{"F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK", Id(formula)}}); }
+  bool TakeOut(CountMap counts) {
+    Give({std::move(counts)});
+    return RunSteps("F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE RES_TID_COUNT_MAP=given.1\nRESOURCE_HANDLE_OUTPUT CONTAINER=0");
+  }
+  std::string Staged() { return Dump(Property("WORK_TABLE_STAGED_RES_TID_COUNT_MAP")); }
+};
+
+TEST_F(WorkTableTest, MakesWhatItMayUntilItIsFull) {
+  for (const Named& refused : std::vector<Named>{"Carve", "Forge", 99}) EXPECT_FALSE(MakeAtTable(refused)) << Id(refused);
+  PutBuff(Subject(), "Plenty");
+  ASSERT_TRUE(MakeAtTable("Saw"));
+  EXPECT_EQ(Staged(), "{8: 6, 9: 2}");
+  OnWorker([&] { Subject()->BuffList()->Clear(); });
+  ASSERT_TRUE(MakeAtTable("Saw"));
+  ASSERT_TRUE(TakeOut({{8, 3}}));
+  EXPECT_FALSE(MakeAtTable("Saw"));
+  EXPECT_EQ(Staged(), "{8: 6, 9: 3}");
+}
+
+TEST_F(WorkTableTest, GivesOutNoMoreThanItHolds) {
+  ASSERT_TRUE(MakeAtTable("Saw"));
+  for (const CountMap& refused : {CountMap{}, CountMap{{8, 1}, {9, 2}}, CountMap{{7, 1}}, CountMap{{8, -5}}}) {
+    EXPECT_FALSE(TakeOut(refused));
+  }
+  ASSERT_TRUE(TakeOut({{8, 2}, {9, 1}}));
+  EXPECT_EQ(Staged(), "{8: 1}");
+  EXPECT_EQ(Owned("Plank"), 2);
+}
+
+TEST_F(WorkTableTest, AMachiningResultNamesItsBuffs) {
+  constexpr Tid kUnit = ComputeUnitCode::F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT;
+  ASSERT_TRUE(RunSteps("F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT", {{kUnit, 1000101}}));
+  EXPECT_THAT(Output<std::vector<Tid>>(kUnit), ElementsAre(Id("Plenty")));
+  EXPECT_FALSE(RunAgain({{kUnit, 1000102}}));
+}
+
+class WeaponMakerTest : public WorkshopTest {
+ protected:
+  void SetUp() override {
+    WorkshopTest::SetUp();
+    Install(R"(
+      table TwResourceComposeStaticTable  entity=Maker input=[Materials] target=Club
+        Plain = 21
+        Graded = 22
+        Lopsided = 23
+        Chair = 24  entity=Subject
+      table WeaponFormulaTable  add_exp_by_unlock=100 add_exp_by_produce=7
+        Plain
+        Graded  quality=[1, 2, 3] weight=[60, 30, 10] resource=[Club, Sword, Blade]
+        Lopsided  quality=[1] weight=[1]
+        Chair
+      table ResourceExtensionForWeaponMakerTable
+        Wood  stamina=4
+      table CounterTypeTable
+        MAKE_WEAPON_FORMULA_TIMES
+      table CounterTable
+        PlainMade = 1  type=MAKE_WEAPON_FORMULA_TIMES link=[Plain]
+      entity Maker = 13569
+        flow Make = 101
+          formula = CLIENT_PARAM_INT64
+          BUFF_EXTRACT_BY_GROUP  ID=BuffGroupCode.NORMAL LEVEL=1
+          F_WEAPON_MAKER_INPUT  FORMULA=formula STAMINA_COST=10
+          RESOURCE_HANDLE_INPUT  CONTAINER=0
+          F_WEAPON_MAKER_OUTPUT
+          RESOURCE_HANDLE_OUTPUT  CONTAINER=0
+          F_WEAPON_MAKER_SUCCESS
+        flow Unlock = 102
+          formula = CLIENT_PARAM_INT64
+          F_WEAPON_MAKER_UNLOCK_FORMULA  FORMULA=formula
+    )");
+    LogIn({{"Wood", 10}, {"Nail", 1}, {"Coin", 100}});
+    maker = AddEntity("Maker", {{"F_WEAPON_MAKER_STAMINA", 25}});
+  }
+  bool Ask(Named flow, Named formula) { return Run(maker, flow, {{"CLIENT_PARAM_INT64", Id(formula)}}); }
+
+  Ref<Entity> maker;
+};
+
+TEST_F(WeaponMakerTest, TheFirstMakingCostsNoCurrencyAndEachCostsStamina) {
+  EXPECT_FALSE(Ask("Maker.Unlock", "Chair"));
+  ASSERT_TRUE(Ask("Maker.Unlock", "Plain"));
+  PutBuff(maker, "Cheap");
+  PutBuff(maker, "Sturdy");
+  ASSERT_TRUE(Ask("Maker.Make", "Plain"));
+  EXPECT_EQ(Owned("Coin"), 100);
+  EXPECT_EQ(Dump(Inventory().GetResourceByTid(Id("Club"))->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY)), "60");
+  ASSERT_TRUE(Ask("Maker.Make", "Plain"));
+
+  EXPECT_FALSE(Ask("Maker.Make", "Plain"));
+  EXPECT_EQ(ErrorId(), ErrorCode::F_WEAPON_MAKER_INPUT_STAMINA_LIMIT);
+  EXPECT_EQ(Owned("Coin"), 95);
+  EXPECT_EQ(Owned("Wood"), 6);
+  EXPECT_EQ(Owned("Club"), 2);
+  EXPECT_EQ(Get<Int64>(maker, "F_WEAPON_MAKER_EXP"), 114);
+  EXPECT_EQ(Counted("PlainMade"), 2);
+}
+
+TEST_F(WeaponMakerTest, RefusesOtherFormulasBadWeightsAndASecondMaking) {
+  EXPECT_FALSE(Ask("Maker.Make", "Chair"));
+  EXPECT_FALSE(Ask("Maker.Make", "Lopsided"));
+  EXPECT_THAT(TakeErrors(), testing::Contains("配置不允许"));
+  Set(maker, "QUEUE_CURRENT_TASK", Id("Plain"));
+  EXPECT_FALSE(Ask("Maker.Make", "Plain"));
+  EXPECT_EQ(Get<Int64>(maker, "F_WEAPON_MAKER_STAMINA"), 25);
+}
+
+TEST_F(WeaponMakerTest, QualityIsDrawnByWeightsThatBuffsShift) {
+  const auto drawn = [&](double draw) {
+    Random::Script({draw, draw});
+    Set("QUEUE_CURRENT_TASK", Id("Graded"));
+    EXPECT_TRUE(RunSteps("BUFF_EXTRACT_BY_TID ID=Fine LEVEL=1\nF_WEAPON_MAKER_OUTPUT"));
+    return reached->record->ResourceList()->GetItem(0)->Tid();
+  };
+  EXPECT_EQ(drawn(0.59), Id("Club"));
+  EXPECT_EQ(drawn(0.65), Id("Sword"));
+  EXPECT_EQ(drawn(0.95), Id("Blade"));
+  // 0.3 and 0.9 are scaled to a quarter and three quarters.
+  PutBuff(Subject(), "Fine");
+  EXPECT_EQ(drawn(0), Id("Sword"));
+  EXPECT_EQ(drawn(0.26), Id("Blade"));
+}
+
+TEST_F(WeaponMakerTest, FeedingRaisesStaminaUpToTheMaximum) {
+  const auto feed = [&](CountMap uidCounts) {
+    Give({std::move(uidCounts)});
+    return RunSteps("F_WEAPON_MAKER_INCREASE_STAMINA MAX_STAMINA=20 CONTAINER=1 UID_COUNT_MAP=given.1");
+  };
+  Set("F_WEAPON_MAKER_STAMINA", 5);
+  EXPECT_FALSE(feed({{99, 1}}));
+  EXPECT_FALSE(feed({{1, -1}}));
+  EXPECT_TRUE(feed({{1, 2}, {2, 1}}));
+  EXPECT_EQ(Get<Int64>("F_WEAPON_MAKER_STAMINA"), 13);
+  EXPECT_TRUE(feed({{1, 2}}));
+  EXPECT_EQ(Get<Int64>("F_WEAPON_MAKER_STAMINA"), 20);
+  EXPECT_FALSE(feed({{1, 1}}));
+}
+
+TEST_F(WorkshopTest, ProcessingIsReportedOnSuccessAndNotDuringAReplay) {
+  const auto analytics = RecordedAnalytics::Start();
+  LogIn({{"Club", 1}});
+  Give({Id("Saw")});
+  EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_START_FOR_SDK"));
+  Set("CAPSULE_RESOURCE_UID", 1);
+  Set("QUEUE_ALL_TASK", List<Object>::New(std::vector<Ref<Object>>{Int64::New(99), Int64::New(Id("Saw"))}));
+  EXPECT_TRUE(RunAgain());
+  EXPECT_FALSE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1\nCLIENT_PARAM_INT64"));
+  EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1"));
+  AutomationTaskManager::SetOfflineCalcState(true);
+  EXPECT_TRUE(RunAgain());
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(prod {"prod_action":1,"prod_machine":11,"prod_id":8})",
+                                             R"(prod {"prod_action":2,"prod_machine":11,"prod_id":8})"));
+}
+
+}  // namespace
+}  // namespace project::logic
