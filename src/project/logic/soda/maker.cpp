@@ -1,13 +1,11 @@
 // What the soda maker adds to a production queue: a cost in soda, proficiency in each taste, and high quality.
 #include "project/logic/base/formula_output.h"
 #include "project/logic/base/game_unit.h"
-#include "project/logic/base/unit_utility.h"
 #include "project/table/column_of.h"
 #include "project/table/counters.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/soda_making.schema.h"
 #include "project/zendik_sdk/reporter/soda_reporters.h"
-#include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
 namespace {

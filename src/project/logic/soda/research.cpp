@@ -6,7 +6,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/soda_making.schema.h"
 #include "project/zendik_sdk/reporter/soda_reporters.h"
-#include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
 namespace {

@@ -4,7 +4,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/soda_making.schema.h"
 #include "tarnwick/compute_unit/buff/buff_units.h"
-#include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
 namespace {

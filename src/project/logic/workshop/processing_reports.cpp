@@ -2,7 +2,6 @@
 #include "project/logic/base/formula_output.h"
 #include "project/logic/base/game_unit.h"
 #include "project/zendik_sdk/reporter/building_reporters.h"
-#include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
 namespace {

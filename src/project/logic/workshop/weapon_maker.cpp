@@ -3,8 +3,8 @@
 #include "project/logic/base/game_unit.h"
 #include "project/table/counters.schema.h"
 #include "project/table/entities.schema.h"
+#include "project/table/resource.schema.h"
 #include "project/table/workshop.schema.h"
-#include "tarnwick/compute_unit/resource/resource_steps.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project::logic {

@@ -1,9 +1,7 @@
 // A work table keeps what it has made, up to a capacity, until the player takes it out.
 #include "project/logic/base/formula_output.h"
 #include "project/logic/base/game_unit.h"
-#include "project/logic/base/unit_utility.h"
 #include "project/table/workshop.schema.h"
-#include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
 namespace {
