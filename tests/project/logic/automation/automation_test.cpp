@@ -16,9 +16,9 @@ class AutomationTest : public InsectTest {
 
   /// Leaves 30 seconds of the replay, and half a second for free.
   void ReplayFrom(int64_t start) {
-    Set("G_OFFLINE_CALCULATION_STATE", true);
-    Set("G_AUTOMATION_CALCULATION_START_TIME", kStartTime + start);
-    Set("G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME", 30'000);
+    Set(DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE, true);
+    Set(DynamicPropertyCode::G_AUTOMATION_CALCULATION_START_TIME, kStartTime + start);
+    Set(DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, 30'000);
   }
   /// What the steps after the check took for the present.
   int64_t present = 0;
@@ -59,7 +59,7 @@ class InsectWorkTimeTest : public AutomationTest {
   bool DoneAt(int64_t time, double workPoints) {
     Give({FindInsect(kAnt), workPoints});
     return RunSteps("F_INSECT_CHECK_INSECT_EXECUTE_TIME WORK_TYPE_TID=INSECT_WATER INSECT_RESOURCE=given.1 WORK_POINT=given.2\nScript",
-                    {{"F_INSECT_CHECK_INSECT_EXECUTE_TIME", kStartTime + time}});
+                    {{ComputeUnitCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME, kStartTime + time}});
   }
   void ExpectFirstDoneAt(int64_t time, double workPoints) {
     EXPECT_FALSE(DoneAt(time - 1, workPoints)) << time;
@@ -69,7 +69,7 @@ class InsectWorkTimeTest : public AutomationTest {
   void SetHelpers(const std::vector<Uid>& uids) {
     const auto helpers = CollaboratorMap::New();
     helpers->SetItem(kAnt, List<Int64>::New(uids));
-    Set("G_INSECT_COLLABORATOR_MAP", helpers);
+    Set(DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP, helpers);
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(InsectWorkTimeTest, AWorkTakesTheSleepTheWalkAndTheLabour) {
   Write(Data(kAnt).IsSleeping, true);
   Write(Data(kAnt).SleepTime, kStartTime + 33'000);
   ExpectFirstDoneAt(52'000, 10);
-  EXPECT_EQ(Get<Int64>("G_AUTOMATION_LAST_TASK_EXECUTE_TIME"), kStartTime + 52'000);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_AUTOMATION_LAST_TASK_EXECUTE_TIME), kStartTime + 52'000);
 }
 
 TEST_F(InsectWorkTimeTest, HelpersWalkTheirOwnFirstLegAndCountInWholePoints) {
@@ -104,8 +104,8 @@ TEST_F(InsectWorkTimeTest, TheTimeMustLieInTheAutomationsWindow) {
   EXPECT_FALSE(DoneAt(35'501, 1));
   EXPECT_TRUE(DoneAt(35'500, 1));
 
-  Set("G_OFFLINE_CALCULATION_STATE", false);
-  Set("G_AUTOMATION_LAST_TASK_EXECUTE_TIME", kStartTime + 90'000);
+  Set(DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE, false);
+  Set(DynamicPropertyCode::G_AUTOMATION_LAST_TASK_EXECUTE_TIME, kStartTime + 90'000);
   EXPECT_FALSE(DoneAt(89'999, 1));
   EXPECT_FALSE(DoneAt(kNow + 1, 1));
   EXPECT_TRUE(DoneAt(kNow, 1));
@@ -147,8 +147,8 @@ class BuildingWorkTest : public AutomationTest {
       Data(kAnt).WorkEfficiencyMap->SetItem(5, 1.5);
       Data(kBee).WorkEfficiencyMap->SetItem(5, 0.5);
     });
-    Set("G_AUTOMATION_MAX_WORK_INSECT_COUNT", 2);
-    Set("G_AUTOMATION_BUBBLE_CURRENT", 4);
+    Set(DynamicPropertyCode::G_AUTOMATION_MAX_WORK_INSECT_COUNT, 2);
+    Set(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT, 4);
   }
   bool Place(Uid insect, Uid building) {
     Give({insect, building});
@@ -161,9 +161,9 @@ class BuildingWorkTest : public AutomationTest {
       crew = F_AUTOMATION_WORK_INSECT_UID_LIST
       F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME  WORK_TID=9 INSECT_UID_LIST=crew WORK_POINT=given.1 EARLIEST_START_TIME=given.2
       Script)",
-                    {{"F_AUTOMATION_WORK_INSECT_UID_LIST", List<Int64>::New(crew)}, {"F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME", kStartTime + time}});
+                    {{ComputeUnitCode::F_AUTOMATION_WORK_INSECT_UID_LIST, List<Int64>::New(crew)}, {ComputeUnitCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME, kStartTime + time}});
   }
-  int64_t Bubbles() { return Get<Int64>("G_AUTOMATION_BUBBLE_CURRENT"); }
+  int64_t Bubbles() { return Get<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT); }
 };
 
 TEST_F(BuildingWorkTest, InsectsArePlacedWithinTheLimitAndDismissedByTheirOwnBuilding) {
@@ -175,7 +175,7 @@ TEST_F(BuildingWorkTest, InsectsArePlacedWithinTheLimitAndDismissedByTheirOwnBui
   ASSERT_TRUE(Place(kBee, 77));
   EXPECT_FALSE(Place(kBee, 0));
   ASSERT_TRUE(Place(kAnt, 0));
-  EXPECT_EQ(Get<Int64>("G_AUTOMATION_WORKING_INSECT_COUNT"), 1);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_AUTOMATION_WORKING_INSECT_COUNT), 1);
   EXPECT_EQ(Counted("Placed"), 2);
 
   Settle();
@@ -197,8 +197,8 @@ TEST_F(BuildingWorkTest, TheCrewsTimeIsPaidForInBubbles) {
   ASSERT_TRUE(Execute(kNow, {kBee}, 1200));
   EXPECT_EQ(Bubbles(), 0);
   EXPECT_FALSE(Execute(kNow, {kBee}));
-  EXPECT_EQ(Dump(Property("AUTOMATION_WORK_EXECUTE_COUNT_MAP")), "{9: 2}");
-  EXPECT_EQ(Get<Int64>("AUTOMATION_LAST_EXECUTE_TIME"), kStartTime + kNow);
+  EXPECT_EQ(Dump(Property(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP)), "{9: 2}");
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME), kStartTime + kNow);
 }
 
 TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {
@@ -217,8 +217,8 @@ TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {
 
 TEST_F(AutomationTest, OnlyAPositiveDistanceIsKept) {
   for (const double distance : {2.5, 0.0, -1.0}) {
-    EXPECT_TRUE(RunSteps("F_AUTOMATION_UPDATE_DISTANCE_TEMP", {{"F_AUTOMATION_UPDATE_DISTANCE_TEMP", distance}}));
-    EXPECT_EQ(Get<Double>("AUTOMATION_DISTANCE_TEMP"), 2.5);
+    EXPECT_TRUE(RunSteps("F_AUTOMATION_UPDATE_DISTANCE_TEMP", {{ComputeUnitCode::F_AUTOMATION_UPDATE_DISTANCE_TEMP, distance}}));
+    EXPECT_EQ(Get<Double>(DynamicPropertyCode::AUTOMATION_DISTANCE_TEMP), 2.5);
   }
 }
 
@@ -239,13 +239,14 @@ TEST_F(AutomationTest, WorkPointsComeFromTheTablesAndMustBePositive) {
       2  level=1 work_point_for_materials_processing=5 energy_spent_for_materials_processing=3
   )");
   struct Case {
-    const char *unit, *slots;
+    Tid unit;
+    const char* slots;
     int64_t input;
     double points;
   };
-  constexpr auto kByLevel = "F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL";
-  constexpr auto kByFormula = "F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA";
-  constexpr auto kProcessing = "F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING";
+  constexpr Tid kByLevel = ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL;
+  constexpr Tid kByFormula = ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA;
+  constexpr Tid kProcessing = ComputeUnitCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING;
   for (const auto& [unit, slots, input, points] : {
            Case{kByLevel, "WORK_TID=9 RES_TID", Id("Wood"), 4},
            Case{kByLevel, "WORK_TID=9 RES_TID", Id("Stone"), 0},
@@ -260,7 +261,7 @@ TEST_F(AutomationTest, WorkPointsComeFromTheTablesAndMustBePositive) {
     SCOPED_TRACE(Format("{0} {1} {2}", unit, slots, input));
     Give({input});
     ASSERT_EQ(RunSteps(Format("{0} {1}=given.1", unit, slots)), points > 0);
-    if (points > 0) EXPECT_EQ(Output<double>(Id(unit)), points);
+    if (points > 0) EXPECT_EQ(Output<double>(unit), points);
   }
   double points = 0;
   EXPECT_FALSE(CUFAutomationCalcWorkPointByResLevel::TryGetPointByResLevel(0, 9, points));

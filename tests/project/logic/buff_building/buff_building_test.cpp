@@ -13,17 +13,17 @@ class BuffBuildingTest : public GameLogicTest {
  public:
   /// Shown, and for two targets at most.
   Ref<Entity> AddTower(int64_t time, int64_t wateringLevel = 1) {
-    const Ref<Entity> tower = AddEntity("Tower", {{"SHOW_IN_SCENE", true}, {"F_BUFF_BUILDING_TIME", time}, {"F_BUFF_BUILDING_MAX_COUNT", 2}});
-    if (wateringLevel > 0) Set(tower, "F_BUFF_BUILDING_BUFF_LEVEL_MAP", Dictionary<int64_t, Int64>::New(CountMap{{Id("Watering"), wateringLevel}}));
+    const Ref<Entity> tower = AddEntity("Tower", {{DynamicPropertyCode::SHOW_IN_SCENE, true}, {DynamicPropertyCode::F_BUFF_BUILDING_TIME, time}, {DynamicPropertyCode::F_BUFF_BUILDING_MAX_COUNT, 2}});
+    if (wateringLevel > 0) Set(tower, DynamicPropertyCode::F_BUFF_BUILDING_BUFF_LEVEL_MAP, Dictionary<int64_t, Int64>::New(CountMap{{Id("Watering"), wateringLevel}}));
     return tower;
   }
-  Ref<Entity> AddPlot(float x) { return AddEntity("Plot", {{"POSITION_IN_SCENE", Vec3{x, 0, 0}}}); }
+  Ref<Entity> AddPlot(float x) { return AddEntity("Plot", {{DynamicPropertyCode::POSITION_IN_SCENE, Vec3{x, 0, 0}}}); }
   void SetOwner(Ptr<Entity> entity, Uid owner) {
     OnWorker([&] { entity->Owner()->SetValue(owner); });
   }
-  bool Learn(Ptr<Entity> tower, Named entry) { return Run(tower, "Tower.Learn", {{"CLIENT_PARAM_INT64", Id(entry)}}); }
+  bool Learn(Ptr<Entity> tower, Named entry) { return Run(tower, "Tower.Learn", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(entry)}}); }
 
-  std::vector<Uid> Active(Ptr<Entity> tower) { return Get<List<Int64>>(tower, "F_BUFF_BUILDING_ACTIVE_LIST"); }
+  std::vector<Uid> Active(Ptr<Entity> tower) { return Get<List<Int64>>(tower, DynamicPropertyCode::F_BUFF_BUILDING_ACTIVE_LIST); }
   static std::vector<Tid> BuffsOn(Ptr<Entity> entity) {
     std::vector<Tid> tids;
     for (const Ref<Buff>& buff : entity->BuffList()) tids.push_back(buff->Tid()->Value());
@@ -92,9 +92,9 @@ class BuffBuildingTest : public GameLogicTest {
 TEST_F(BuffBuildingTest, APutBuffsTheNearestOfThoseThatQualify) {
   const auto tower = AddTower(1), far = AddPlot(9), near = AddPlot(1), shifted = AddPlot(20);
   const auto tooHigh = AddPlot(0), shown = AddPlot(0), foreign = AddPlot(0), pen = AddEntity("Pen");
-  Set(shifted, "OFFSET_IN_SCENE_FOR_MESH", Vec3{-18, 0, 100});
-  Set(tooHigh, "LEVEL", 3);
-  Set(shown, "SHOW_IN_SCENE", true);
+  Set(shifted, DynamicPropertyCode::OFFSET_IN_SCENE_FOR_MESH, Vec3{-18, 0, 100});
+  Set(tooHigh, tarnwick::DynamicPropertyCode::LEVEL, 3);
+  Set(shown, DynamicPropertyCode::SHOW_IN_SCENE, true);
   SetOwner(foreign, 77);
   OnWorker([&] { near->BuffList()->AddItem(Buff::New(kDrizzle, kStartTime - 5, 60'000)); });
 
@@ -141,15 +141,15 @@ TEST_F(BuffBuildingTest, BuffsFollowAMoveToAnotherOwner) {
   ASSERT_TRUE(Run(tower, "Tower.Put"));
 
   SetOwner(tower, 77);
-  ASSERT_TRUE(Run(tower, "Tower.Move", {{"CLIENT_PARAM_INT64", 0}}));
+  ASSERT_TRUE(Run(tower, "Tower.Move", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, 0}}));
   EXPECT_EQ(tower->Owner()->Value(), 77);
   EXPECT_THAT(Active(tower), ElementsAre(there->Uid()));
   EXPECT_THAT(BuffsOn(here), IsEmpty());
 
   SetOwner(there, 0);
-  ASSERT_TRUE(Run(there, "Plot.Move", {{"CLIENT_PARAM_INT64", 77}}));
+  ASSERT_TRUE(Run(there, "Plot.Move", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, 77}}));
   SetOwner(here, 77);
-  ASSERT_TRUE(Run(here, "Plot.Move", {{"CLIENT_PARAM_INT64", 0}}));
+  ASSERT_TRUE(Run(here, "Plot.Move", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, 0}}));
   EXPECT_THAT(BuffsOn(there), IsEmpty());
   EXPECT_THAT(BuffsOn(here), ElementsAre(kDrizzle));
 }
@@ -179,8 +179,8 @@ TEST_F(BuffBuildingTest, AGrownBuildingReachesMoreTargetsOnlyIfItIsGiving) {
   EXPECT_THAT(Active(tower), IsEmpty());
 
   ASSERT_TRUE(Run(tower, "Tower.Put"));
-  Set(tower, "F_BUFF_BUILDING_MAX_COUNT", 3);
-  Set(tower, "LEVEL", 4);
+  Set(tower, DynamicPropertyCode::F_BUFF_BUILDING_MAX_COUNT, 3);
+  Set(tower, tarnwick::DynamicPropertyCode::LEVEL, 4);
   ASSERT_TRUE(Run(tower, "Tower.Grow"));
   EXPECT_EQ(Active(tower).size(), 3u);
   Settle();

@@ -57,10 +57,10 @@ class InsectMachineTest : public InsectTest {
 };
 
 TEST_F(InsectMachineTest, ACaseOpensAfterItsTimeAndFreesItsSlot) {
-  Set("EXTEND_QUEUE_COUNT", 1);
+  Set(DynamicPropertyCode::EXTEND_QUEUE_COUNT, 1);
   ASSERT_TRUE(PutCase(2));
   for (const int64_t slot : {int64_t{-1}, int64_t{2}, int64_t{3}, int64_t{1} << 32}) EXPECT_FALSE(PutCase(slot)) << slot;
-  EXPECT_THAT(Get<List<Int64>>("INSECT_CASE_MACHINE_INSECT_CASE_START_UNLOCK_TIME_LIST"), testing::ElementsAre(0, 0, kStartTime));
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::INSECT_CASE_MACHINE_INSECT_CASE_START_UNLOCK_TIME_LIST), testing::ElementsAre(0, 0, kStartTime));
 
   Clock::AdvanceMilliseconds(59'999);
   EXPECT_EQ(LockedFor(2), 1);

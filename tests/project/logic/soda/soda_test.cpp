@@ -60,7 +60,7 @@ class SodaTest : public GameLogicTest {
   }
 
   Ref<Resource> Stack(Named resource, int64_t count = 1) { return Resource::New(99, Id(resource), count); }
-  int64_t Preserve() { return Get<Int64>("SODA_PRESERVE_AMOUNT"); }
+  int64_t Preserve() { return Get<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT); }
   std::vector<std::string> Reports() {
     Settle();
     return analytics->Take();
@@ -88,12 +88,12 @@ TEST_F(SodaTest, ThePreserveFillsByTheHourAndKeepsItsFraction) {
   ASSERT_TRUE(runAfter(30));
   ASSERT_TRUE(runAfter(0));
   EXPECT_EQ(Preserve(), 2);
-  EXPECT_EQ(Get<Double>("SODA_LAST_OUTPUT_MARGIN"), 0.5);
+  EXPECT_EQ(Get<Double>(DynamicPropertyCode::SODA_LAST_OUTPUT_MARGIN), 0.5);
 
   ASSERT_TRUE(runAfter(600));
   EXPECT_FALSE(Suspended());
   EXPECT_EQ(Preserve(), 5);
-  EXPECT_EQ(Get<Double>("SODA_LAST_OUTPUT_MARGIN"), 0);
+  EXPECT_EQ(Get<Double>(DynamicPropertyCode::SODA_LAST_OUTPUT_MARGIN), 0);
   ASSERT_TRUE(runAfter(0));
   EXPECT_FALSE(Suspended());
 }
@@ -115,29 +115,29 @@ TEST_F(SodaTest, CoreSodaTopsThePreserveUp) {
 
 TEST_F(SodaTest, TheBagTakesFromThePreserveWhatFits) {
   Install("table BagSodaCapacityTable\n  1  capacity=10\n  2  capacity=0");
-  Set("SODA_PRESERVE_AMOUNT", 8);
+  Set(DynamicPropertyCode::SODA_PRESERVE_AMOUNT, 8);
   Give({5});
   EXPECT_FALSE(RunSteps("added = F_SODA_FILL_BAG TOTAL_SODA=given.1\nF_SODA_COST AMOUNT_TO_COST=added"));
-  Set("G_SODA_FOR_BAG", 8);
-  Set("G_SODA_CAPACITY_ID_FOR_BAG", 1);
+  Set(DynamicPropertyCode::G_SODA_FOR_BAG, 8);
+  Set(DynamicPropertyCode::G_SODA_CAPACITY_ID_FOR_BAG, 1);
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Preserve(), 6);
 
-  Set("G_SODA_CAPACITY_ID_FOR_BAG", 2);
+  Set(DynamicPropertyCode::G_SODA_CAPACITY_ID_FOR_BAG, 2);
   ASSERT_TRUE(RunAgain());
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_COST_SODA_NOT_ENOUGH);
-  EXPECT_EQ(Get<Int64>("G_SODA_FOR_BAG"), 15);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_SODA_FOR_BAG), 15);
   EXPECT_EQ(Counted("Fills"), 2);
 }
 
 TEST_F(SodaTest, AMachineRunsOnTheEnergyOfSodasUnlessItHasAnOwner) {
   Give({Stack("Cola", 9)});
   ASSERT_TRUE(RunSteps("F_SODA_ENERGY_ADD_BY_SODA MAX_VALUE=10 RESOURCE=given.1"));
-  EXPECT_EQ(Get<Int64>("SODA_ENERGY"), 6);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SODA_ENERGY), 6);
   ASSERT_TRUE(RunAgain());
   ASSERT_TRUE(RunSteps("F_SODA_ENERGY_COST_BY_CONFIG VALUE=10"));
-  EXPECT_EQ(Get<Int64>("SODA_ENERGY"), 0);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SODA_ENERGY), 0);
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_ENERGY_COST_BY_CONFIG_SODA_ENERGY_NOT_ENOUGH);
 
@@ -177,7 +177,7 @@ class SodaMakerTest : public SodaTest {
         MakeCola  soda_input=4
     )");
   }
-  void SetProficiency(int64_t points) { Set("G_SODA_MAKER_PROFICIENCY_MAP", Counts::New(CountMap{{1, points}})); }
+  void SetProficiency(int64_t points) { Set(DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP, Counts::New(CountMap{{1, points}})); }
 };
 
 TEST_F(SodaMakerTest, ProficiencyGrowsByAFactorOfTheLevelGap) {
@@ -196,22 +196,22 @@ TEST_F(SodaMakerTest, ProficiencyGrowsByAFactorOfTheLevelGap) {
     SetProficiency(before);
     Give({Id(formula)});
     ASSERT_TRUE(RunSteps("F_SODA_MAKER_PROFICIENCY_CALCULATE FORMULA_TID=given.1"));
-    EXPECT_EQ(Get<Counts>("G_SODA_MAKER_PROFICIENCY_MAP").At(1) - before, gain) << formula << " at " << before;
+    EXPECT_EQ(Get<Counts>(DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP).At(1) - before, gain) << formula << " at " << before;
   }
 }
 
 TEST_F(SodaMakerTest, AMasteredSodaMayComeOutDouble) {
   EXPECT_FALSE(RunSteps("F_SODA_MAKER_CALCULATE_SODA_QUALITY"));
   EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_MAKER_CALCULATE_SODA_QUALITY_CURRENT_TASK_NOT_EXIST);
-  Set("QUEUE_CURRENT_TASK", Id("MakeLogs"));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("MakeLogs"));
   EXPECT_FALSE(RunAgain());
-  Set("QUEUE_CURRENT_TASK", Id("MakeCola"));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("MakeCola"));
   for (const auto& [points, draw] : {std::pair{100, 0.25}, {100, 0.2499}, {99, 0.0}}) {
     SetProficiency(points);
     Random::Script({draw, draw});
     ASSERT_TRUE(RunAgain());
   }
-  EXPECT_THAT(Get<List<Boolean>>("SODA_QUALITY_IN_COMPLETED_TASK"), ElementsAre(false, true, false));
+  EXPECT_THAT(Get<List<Boolean>>(DynamicPropertyCode::SODA_QUALITY_IN_COMPLETED_TASK), ElementsAre(false, true, false));
 
   const auto collect = [&](int64_t index) {
     Give({index});
@@ -233,10 +233,10 @@ TEST_F(SodaMakerTest, AMasteredSodaMayComeOutDouble) {
 }
 
 TEST_F(SodaMakerTest, AProductionCostsSodaAndIsReportedOnceItIsPaid) {
-  Set("SODA_PRESERVE_AMOUNT", 9);
+  Set(DynamicPropertyCode::SODA_PRESERVE_AMOUNT, 9);
   EXPECT_FALSE(RunSteps("cost = F_SODA_MAKER_SODA_ENERGY_COST\nF_SODA_COST AMOUNT_TO_COST=cost"));
   EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_MAKER_SODA_ENERGY_COST_ALL_TASK_QUEUE_EMPTY);
-  Set("QUEUE_ALL_TASK", List<Object>::New(std::vector<Ref<Object>>{Int64::New(Id("MakeTonic")), Int64::New(Id("MakeCola"))}));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, List<Object>::New(std::vector<Ref<Object>>{Int64::New(Id("MakeTonic")), Int64::New(Id("MakeCola"))}));
   EXPECT_TRUE(RunAgain());
 
   Give({Id("MakeTonic")});
@@ -274,9 +274,9 @@ class SodaResearchTest : public SodaTest {
       reached = F_SODA_RESEARCH_UNLOCK
       RESOURCE_HANDLE_INPUT  CONTAINER=0
       F_SODA_RESEARCH_BUFF_ADD  TECHNOLOGY_TID=reached.TECHNOLOGY_TID)",
-                    {{"F_SODA_RESEARCH_UNLOCK", Id(level)}});
+                    {{ComputeUnitCode::F_SODA_RESEARCH_UNLOCK, Id(level)}});
   }
-  std::vector<Tid> Unlocked() { return Get<List<Int64>>("SODA_RESEARCH_UNLOCK_LIST"); }
+  std::vector<Tid> Unlocked() { return Get<List<Int64>>(DynamicPropertyCode::SODA_RESEARCH_UNLOCK_LIST); }
   static std::string Carrying(Tid buff, int64_t start = kStartTime) { return Format("[({0}, {1}, 60000)]", buff, start); }
 };
 

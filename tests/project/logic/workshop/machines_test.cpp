@@ -37,7 +37,7 @@ class WorkshopTest : public GameLogicTest {
         Plenty = 51  type=BuffTypeCode.RESOURCE_OUTPUT value=100
         Cheap = 52  type=CURRENCY_INPUT value=-50
         Sturdy = 53  type=WEAPON_MAKER_DURABILITY value=50
-        Fine = 54  type=HIGH_QUALITY value=800
+        Fine = 54  type=BuffTypeCode.HIGH_QUALITY value=800
     )");
   }
   void PutBuff(Ptr<Entity> entity, Named buff) {
@@ -65,12 +65,12 @@ class WorkTableTest : public WorkshopTest {
           F_WORK_TABLE_STAGE_RESOURCE
     )");
   }
-  bool MakeAtTable(Named formula) { return Run(Subject(), "Subject.Make", {{"F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK", Id(formula)}}); }
+  bool MakeAtTable(Named formula) { return Run(Subject(), "Subject.Make", {{ComputeUnitCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK, Id(formula)}}); }
   bool TakeOut(CountMap counts) {
     Give({std::move(counts)});
     return RunSteps("F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE RES_TID_COUNT_MAP=given.1\nRESOURCE_HANDLE_OUTPUT CONTAINER=0");
   }
-  std::string Staged() { return Dump(Property("WORK_TABLE_STAGED_RES_TID_COUNT_MAP")); }
+  std::string Staged() { return Dump(Property(DynamicPropertyCode::WORK_TABLE_STAGED_RES_TID_COUNT_MAP)); }
 };
 
 TEST_F(WorkTableTest, MakesWhatItMayUntilItIsFull) {
@@ -137,9 +137,9 @@ class WeaponMakerTest : public WorkshopTest {
           F_WEAPON_MAKER_UNLOCK_FORMULA  FORMULA=formula
     )");
     LogIn({{"Wood", 10}, {"Nail", 1}, {"Coin", 100}});
-    maker = AddEntity("Maker", {{"F_WEAPON_MAKER_STAMINA", 25}});
+    maker = AddEntity("Maker", {{DynamicPropertyCode::F_WEAPON_MAKER_STAMINA, 25}});
   }
-  bool Ask(Named flow, Named formula) { return Run(maker, flow, {{"CLIENT_PARAM_INT64", Id(formula)}}); }
+  bool Ask(Named flow, Named formula) { return Run(maker, flow, {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(formula)}}); }
 
   Ref<Entity> maker;
 };
@@ -159,7 +159,7 @@ TEST_F(WeaponMakerTest, TheFirstMakingCostsNoCurrencyAndEachCostsStamina) {
   EXPECT_EQ(Owned("Coin"), 95);
   EXPECT_EQ(Owned("Wood"), 6);
   EXPECT_EQ(Owned("Club"), 2);
-  EXPECT_EQ(Get<Int64>(maker, "F_WEAPON_MAKER_EXP"), 114);
+  EXPECT_EQ(Get<Int64>(maker, DynamicPropertyCode::F_WEAPON_MAKER_EXP), 114);
   EXPECT_EQ(Counted("PlainMade"), 2);
 }
 
@@ -167,15 +167,15 @@ TEST_F(WeaponMakerTest, RefusesOtherFormulasBadWeightsAndASecondMaking) {
   EXPECT_FALSE(Ask("Maker.Make", "Chair"));
   EXPECT_FALSE(Ask("Maker.Make", "Lopsided"));
   EXPECT_THAT(TakeErrors(), testing::Contains("配置不允许"));
-  Set(maker, "QUEUE_CURRENT_TASK", Id("Plain"));
+  Set(maker, tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("Plain"));
   EXPECT_FALSE(Ask("Maker.Make", "Plain"));
-  EXPECT_EQ(Get<Int64>(maker, "F_WEAPON_MAKER_STAMINA"), 25);
+  EXPECT_EQ(Get<Int64>(maker, DynamicPropertyCode::F_WEAPON_MAKER_STAMINA), 25);
 }
 
 TEST_F(WeaponMakerTest, QualityIsDrawnByWeightsThatBuffsShift) {
   const auto drawn = [&](double draw) {
     Random::Script({draw, draw});
-    Set("QUEUE_CURRENT_TASK", Id("Graded"));
+    Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("Graded"));
     EXPECT_TRUE(RunSteps("BUFF_EXTRACT_BY_TID ID=Fine LEVEL=1\nF_WEAPON_MAKER_OUTPUT"));
     return reached->record->ResourceList()->GetItem(0)->Tid();
   };
@@ -193,13 +193,13 @@ TEST_F(WeaponMakerTest, FeedingRaisesStaminaUpToTheMaximum) {
     Give({std::move(uidCounts)});
     return RunSteps("F_WEAPON_MAKER_INCREASE_STAMINA MAX_STAMINA=20 CONTAINER=1 UID_COUNT_MAP=given.1");
   };
-  Set("F_WEAPON_MAKER_STAMINA", 5);
+  Set(DynamicPropertyCode::F_WEAPON_MAKER_STAMINA, 5);
   EXPECT_FALSE(feed({{99, 1}}));
   EXPECT_FALSE(feed({{1, -1}}));
   EXPECT_TRUE(feed({{1, 2}, {2, 1}}));
-  EXPECT_EQ(Get<Int64>("F_WEAPON_MAKER_STAMINA"), 13);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::F_WEAPON_MAKER_STAMINA), 13);
   EXPECT_TRUE(feed({{1, 2}}));
-  EXPECT_EQ(Get<Int64>("F_WEAPON_MAKER_STAMINA"), 20);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::F_WEAPON_MAKER_STAMINA), 20);
   EXPECT_FALSE(feed({{1, 1}}));
 }
 
@@ -208,8 +208,8 @@ TEST_F(WorkshopTest, ProcessingIsReportedOnSuccessAndNotDuringAReplay) {
   LogIn({{"Club", 1}});
   Give({Id("Saw")});
   EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_START_FOR_SDK"));
-  Set("CAPSULE_RESOURCE_UID", 1);
-  Set("QUEUE_ALL_TASK", List<Object>::New(std::vector<Ref<Object>>{Int64::New(99), Int64::New(Id("Saw"))}));
+  Set(DynamicPropertyCode::CAPSULE_RESOURCE_UID, 1);
+  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, List<Object>::New(std::vector<Ref<Object>>{Int64::New(99), Int64::New(Id("Saw"))}));
   EXPECT_TRUE(RunAgain());
   EXPECT_FALSE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1\nCLIENT_PARAM_INT64"));
   EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1"));
