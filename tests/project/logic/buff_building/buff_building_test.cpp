@@ -52,7 +52,7 @@ class BuffBuildingTest : public GameLogicTest {
         Aimless = 3  entity=[Plots, Pens]
         Secret = 4  entity=[Pens]
       table ResourceTable
-        Wood = 7  db_type=2
+        Wood = 7  db_type=2 type=[1]
       table ResourcePackageTable  resource=[Wood]
         61  count=[1]
         62  count=[5]

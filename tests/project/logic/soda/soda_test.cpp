@@ -26,7 +26,7 @@ class SodaTest : public GameLogicTest {
         G_SODA_FOR_BAG
         G_SODA_CAPACITY_ID_FOR_BAG
         G_SODA_MAKER_PROFICIENCY_MAP
-      table ResourceTable  db_type=2
+      table ResourceTable  db_type=2 type=[1]
         Wood = 7
         Cola = 11  type=[ResourceTypeCode.SODA] level=1
         Tonic = 12  type=[ResourceTypeCode.SODA] level=5

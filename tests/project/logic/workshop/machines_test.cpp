@@ -16,7 +16,7 @@ class WorkshopTest : public GameLogicTest {
         WORK_TABLE_STAGED_RES_TID_COUNT_MAP
         F_WEAPON_MAKER_STAMINA
         F_WEAPON_MAKER_EXP
-      table ResourceTable  db_type=2
+      table ResourceTable  db_type=2 type=[1]
         Wood = 7
         Plank = 8
         Nail = 9
@@ -24,6 +24,8 @@ class WorkshopTest : public GameLogicTest {
         Club = 11  db_type=3 type=[99]
         Sword = 12  db_type=3 type=[99]
         Blade = 13  db_type=3 type=[99]
+      table ResourcePropertyTable
+        ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
       table ResourceTypeTable
         99  properties=[ResourcePropertyCode.DURABILITY] values=[40] max_values=[0]
       table ResourcePackageTable
