@@ -2,6 +2,7 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "project/initialize/game_services.h"
+#include "project/table/counters.schema.h"
 #include "project/talk/talk_manager.h"
 
 namespace project {
@@ -17,9 +18,14 @@ void GameLogicTest::StartGame(std::vector<const TypeInfo*> singletons) {
 }
 
 void GameLogicTest::LogIn(const Amounts& holdings, const std::vector<Ref<Task>>& tasks, const Amounts& counters) {
+  // The game lists its counters only once, and so does not know those that the test has installed since.
+  CountMap values = ByTid(counters);
+  for (const CounterTable& row : CounterTable::Get()) {
+    if (!TaskCounterManager::ExternalAction()->IsDynamicCounter(row.tid)) values.TryAdd(row.tid, 0);
+  }
   OnWorker([&] {
     LogInInventory(ByTid(holdings));
-    LogInTasks(tasks, ByTid(counters));
+    LogInTasks(tasks, values);
   });
 }
 
