@@ -51,7 +51,8 @@ class InsectTest : public GameLogicTest {
     FindInsect(uid)->SetExtra(ResourcePropertyCode::INSECT_WORK_DATA, DSInsectWorkData::New());
     const DSInsectDataData& data = Data(uid);
     data.InsectBoxCapsuleTid->SetValue(1);
-    for (const auto& factor : {data.MaxEnergyCoefficient, data.MoveSpeedCoefficient, data.WorkEfficiencyCoefficient}) factor->SetValue(1);
+    for (const auto& factor : {data.MaxEnergyCoefficient, data.MoveSpeedCoefficient, data.WorkEfficiencyCoefficient})
+      factor->SetValue(1);
     Work(uid).WorkTypeTid->SetValue(AutomationTaskTypeCode::INSECT_WATER);
     Work(uid).LastExecuteTimeMs->SetValue(kStartTime);
   }

@@ -19,11 +19,13 @@ class CUFAutomationSetInsectEntityUId : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto insectUid = param.GetMemory<Uid>(InputMemoryCode::F_AUTOMATION_SET_INSECT_ENTITY_UID__INSECT_UID);
     const auto target = param.GetMemory<Uid>(InputMemoryCode::F_AUTOMATION_SET_INSECT_ENTITY_UID__ENTITY_UID);
-    const Ref<Resource> insect = Require(Inventory().GetResourceFromContainer(insectUid, ResourceContainerCode::INSECT_PACK), "insect");
+    const Ref<Resource> insect =
+        Require(Inventory().GetResourceFromContainer(insectUid, ResourceContainerCode::INSECT_PACK), "insect");
     Int64& placedAt = *RequireInsectData(insect).WorkEntityUid;
     if (target != param.entity->Uid() && placedAt.Value() != param.entity->Uid()) return Fail();
 
-    const auto working = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_WORKING_INSECT_COUNT);
+    const auto working =
+        param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_WORKING_INSECT_COUNT);
     if (target == 0) {
       working->SetValue(std::max<int64_t>(working->Value() - 1, 0));
     } else if (placedAt.Value() == 0) {
@@ -35,12 +37,14 @@ class CUFAutomationSetInsectEntityUId : public ComputeUnit {
     placedAt.SetValue(target);
 
     using Change = InsectEventReporter::EventType;
-    ReportOnSuccess<InsectEventReporter>({target != 0 ? Change::Use : Change::UnUse, param.entity->Tid(), insect->Tid()});
+    ReportOnSuccess<InsectEventReporter>(
+        {target != 0 ? Change::Use : Change::UnUse, param.entity->Tid(), insect->Tid()});
     return Success;
   }
 };
 COMPUTE_UNIT(CUFAutomationSetInsectEntityUId, ComputeUnitCode::F_AUTOMATION_SET_INSECT_ENTITY_UID)
-    .Uses({DynamicPropertyCode::G_AUTOMATION_WORKING_INSECT_COUNT, DynamicPropertyCode::G_AUTOMATION_MAX_WORK_INSECT_COUNT});
+    .Uses({DynamicPropertyCode::G_AUTOMATION_WORKING_INSECT_COUNT,
+           DynamicPropertyCode::G_AUTOMATION_MAX_WORK_INSECT_COUNT});
 
 class CUFAutomationUpdateDistanceTemp : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {

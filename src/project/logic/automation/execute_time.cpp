@@ -62,7 +62,8 @@ struct WalkingInsect {
   int64_t TimeAfterWalk(int64_t available, double laterLegs) const {
     const double speed = box.base_insect_move_speed * data.MoveSpeedCoefficient->Value();
     if (speed <= 0) ThrowMissingInStep("positive move speed");
-    const double scale = RequireRow<InsectBoxFixedValueTable>(InsectBoxFixedValueCode::DISTANCE_TIME_COEFFICIENT).float_value;
+    const double scale =
+        RequireRow<InsectBoxFixedValueTable>(InsectBoxFixedValueCode::DISTANCE_TIME_COEFFICIENT).float_value;
     const int64_t walk = CeilToInt64(scale * ((FirstLeg() + laterLegs) / speed));
     return SaturatingAdd(available, SaturatingMultiply(walk, -1));
   }
@@ -88,7 +89,8 @@ bool IsWorkDoneBy(const ComputeUnitParam& param, Ptr<const Resource> insect, dou
   const WalkingInsect worker(insect);
   int64_t start = worker.work.LastExecuteTimeMs->Value();
   if (worker.data.IsSleeping->Value())
-    start = std::max(start, InsectWakeUpTime(worker.box, RequireRow<ResourceTable>(insect->Tid()), *InsectDataOf(insect)));
+    start =
+        std::max(start, InsectWakeUpTime(worker.box, RequireRow<ResourceTable>(insect->Tid()), *InsectDataOf(insect)));
   if (time < start) return false;
   const int64_t working = worker.TimeAfterWalk(time - start, worker.LaterLegs());
   if (working < 0) return false;
@@ -98,7 +100,8 @@ bool IsWorkDoneBy(const ComputeUnitParam& param, Ptr<const Resource> insect, dou
     if (workPoints <= 0) break;
     const WalkingInsect helper(Require(FindInsect(uid), "collaborating insect"));
     const int64_t available = time - std::max(start, helper.work.LastExecuteTimeMs->Value());
-    workPoints -= std::ceil(helper.WorkPointsIn(std::max<int64_t>(helper.TimeAfterWalk(available, worker.LaterLegs()), 0)));
+    workPoints -=
+        std::ceil(helper.WorkPointsIn(std::max<int64_t>(helper.TimeAfterWalk(available, worker.LaterLegs()), 0)));
   }
   return workPoints <= 0;
 }
@@ -142,16 +145,19 @@ bool PayBubbles(ComputeUnitParam& param, const Crew& crew, int64_t workTime) {
 }  // namespace
 
 int64_t CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime(int64_t startTime, int64_t availableTimeOneTime) {
-  const double freeSeconds = RequireRow<AutomationFixedValueTable>(AutomationFixedValueCode::FREE_AVAILABLE_TIME_S).float_value;
+  const double freeSeconds =
+      RequireRow<AutomationFixedValueTable>(AutomationFixedValueCode::FREE_AVAILABLE_TIME_S).float_value;
   return SaturatingAdd(SaturatingAdd(startTime, availableTimeOneTime), ToInt64(freeSeconds * 1000));
 }
 
 ComputeUnit::Status CUFInsectCheckInsectExecuteTime::Run(ComputeUnitParam& param) {
   const int64_t time = param.RequireRequestParam<Int64>()->Value();
-  const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__INSECT_RESOURCE);
+  const Ref<Resource> insect =
+      RequireInsect(param, InputMemoryCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__INSECT_RESOURCE);
   const DSInsectWorkDataData& work = RequireInsectWork(insect);
   const auto workType = param.RequireStaticValue<Tid>(PropertyCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__WORK_TYPE_TID);
-  if (work.LastExecuteTimeMs->Value() <= 0 || work.WorkTypeTid->Value() != workType || !InsectDataOf(insect)) return Fail();
+  if (work.LastExecuteTimeMs->Value() <= 0 || work.WorkTypeTid->Value() != workType || !InsectDataOf(insect))
+    return Fail();
   if (AutomationStepInfoRunFlow::m_CheckState) return Success;
 
   const auto workPoints = param.GetMemory<double>(InputMemoryCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__WORK_POINT);
@@ -170,17 +176,21 @@ ComputeUnit::Status CUFAutomationCheckEntityExecuteTime::Run(ComputeUnitParam& p
   const ExecutionWindow window(param);
   if (!window.Admits(time) || (!window.replaying && time < param.nowMillisecond - kLiveLag)) return Fail();
 
-  const auto insectUids = param.GetMemory<std::vector<Uid>>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__INSECT_UID_LIST);
+  const auto insectUids =
+      param.GetMemory<std::vector<Uid>>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__INSECT_UID_LIST);
   const std::optional<Crew> crew = CrewAt(*param.entity, insectUids);
   if (!crew) return Fail();
   const auto workPoints = param.GetMemory<double>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__WORK_POINT);
   const int64_t workTime = CeilToInt64(workPoints / crew->workPointsPerSecond * 1000);
-  const int64_t earliest = std::max(param.GetMemory<int64_t>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__EARLIEST_START_TIME), window.start);
+  const int64_t earliest =
+      std::max(param.GetMemory<int64_t>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__EARLIEST_START_TIME),
+               window.start);
   if (workTime < 1 || SaturatingAdd(earliest, workTime) > time || !PayBubbles(param, *crew, workTime)) return Fail();
 
   ExecuteAt(param, time);
   param.SetDynamicProperty(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, time);
-  const auto executions = param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP);
+  const auto executions =
+      param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP);
   executions->SetItem(workTid, ValueOf(executions->GetItem(workTid)) + 1);
   return Success;
 }

@@ -27,29 +27,36 @@ class CUFAutomationGetWorkPointAndEnergySpentForTransport : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFAutomationGetWorkPointAndEnergySpentForTransport, ComputeUnitCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_TRANSPORT);
+COMPUTE_UNIT(CUFAutomationGetWorkPointAndEnergySpentForTransport,
+             ComputeUnitCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_TRANSPORT);
 
 /// By the level of what the formula makes.
 class CUFAutomationGetWorkPointAndEnergySpentForMaterialsProcessing : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid product = FirstOutputOf(param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__FORMULA_TID));
+    const Tid product = FirstOutputOf(param.GetMemory<Tid>(
+        InputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__FORMULA_TID));
     if (product == 0) return Fail();
     const auto rows = WorkInfoForResourceLevelTable::Get();
-    const auto row = std::ranges::find(rows, ColumnOf(&ResourceTable::level, product), &WorkInfoForResourceLevelTable::level);
+    const auto row =
+        std::ranges::find(rows, ColumnOf(&ResourceTable::level, product), &WorkInfoForResourceLevelTable::level);
     if (row == rows.end()) return Fail();
     const double work = row->work_point_for_materials_processing, energy = row->energy_spent_for_materials_processing;
     if (work == 0 || energy == 0) return Fail();
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__WORK_POINT, work);
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__ENERGY_SPENT, energy);
+    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__WORK_POINT,
+                    work);
+    param.SetMemory(
+        OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__ENERGY_SPENT, energy);
     return Success;
   }
 };
-COMPUTE_UNIT(CUFAutomationGetWorkPointAndEnergySpentForMaterialsProcessing, ComputeUnitCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING);
+COMPUTE_UNIT(CUFAutomationGetWorkPointAndEnergySpentForMaterialsProcessing,
+             ComputeUnitCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING);
 
 /// Chooses what an insect carries from its first building to its second: the first stacks of a kind, up to its load.
 class CUFAutomationGetResUidCountMapForTransport : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__INSECT_RES);
+    const Ref<Resource> insect =
+        RequireInsect(param, InputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__INSECT_RES);
     const auto kind = param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__RES_TID);
     const List<Int64>& buildings = *RequireInsectWork(insect).WorkBuildingDataList;
     const Tid source = ValueOf(buildings.GetItem(0)), target = ValueOf(buildings.GetItem(1));
@@ -71,7 +78,8 @@ class CUFAutomationGetResUidCountMapForTransport : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFAutomationGetResUidCountMapForTransport, ComputeUnitCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT);
+COMPUTE_UNIT(CUFAutomationGetResUidCountMapForTransport,
+             ComputeUnitCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT);
 
 }  // namespace
 
@@ -95,20 +103,24 @@ ComputeUnit::Status CUFAutomationCalcWorkPointByResLevel::Run(ComputeUnitParam& 
 }
 COMPUTE_UNIT(CUFAutomationCalcWorkPointByResLevel, ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL);
 
-bool CUFAutomationCalcWorkPointByResourceConversionFormula::TryGetPointByFormula(Tid formula, Tid workTid, double& workPoint) {
+bool CUFAutomationCalcWorkPointByResourceConversionFormula::TryGetPointByFormula(Tid formula, Tid workTid,
+                                                                                 double& workPoint) {
   workPoint = 0;
   const auto work = WorkSpentInfoForResourceConversionTable::Get(workTid);
   return work && TryGetPointAt(work->work_point, work->formula.IndexOf(formula), workPoint);
 }
 
 ComputeUnit::Status CUFAutomationCalcWorkPointByResourceConversionFormula::Run(ComputeUnitParam& param) {
-  const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__FORMULA_TID);
-  const auto work = param.RequireStaticValue<Tid>(PropertyCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__WORK_TID);
+  const auto formula =
+      param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__FORMULA_TID);
+  const auto work = param.RequireStaticValue<Tid>(
+      PropertyCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__WORK_TID);
   double workPoint = 0;
   if (!TryGetPointByFormula(formula, work, workPoint)) return Fail();
   param.SetMemory(OutputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__WORK_POINT, workPoint);
   return Success;
 }
-COMPUTE_UNIT(CUFAutomationCalcWorkPointByResourceConversionFormula, ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA);
+COMPUTE_UNIT(CUFAutomationCalcWorkPointByResourceConversionFormula,
+             ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA);
 
 }  // namespace project::logic

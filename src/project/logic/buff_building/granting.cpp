@@ -89,7 +89,8 @@ void HandleAddBuff(const ComputeUnitParam& param, const Entity& building, Ptr<co
   OrderedMap<Ref<Entity>, Tid> newBuffs;
   // The targets are of several kinds, and their order in the map decides ties.
   for (const auto& [uid, entity] : *TarnwickManager::Instance()->GetEntities()) {
-    const auto entry = std::ranges::find_if(entries, [&](const BuffEntry& e) { return e.buff != 0 && e.Matches(*entity); });
+    const auto entry =
+        std::ranges::find_if(entries, [&](const BuffEntry& e) { return e.buff != 0 && e.Matches(*entity); });
     if (entry == entries.end() || !CanBuff(building, *entity)) continue;
     if (IsShownInScene(*entity) || activeList.GetItemIndexByValue(uid) >= 0) continue;
     entry->TakeFrom(*entity);

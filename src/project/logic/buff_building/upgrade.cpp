@@ -12,7 +12,8 @@ using UpgradeReporter = BuffBuildingUpgradeEventReporter;
 /// Unlocks an entry, or raises it by a level. What that costs is left for a later step to take.
 class CUFBuffBuildingUpgrade : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& row = RequireRow<BuildingBuffTable>(param.GetMemory<Tid>(InputMemoryCode::F_BUFF_BUILDING_UPGRADE_BUFF));
+    const auto& row =
+        RequireRow<BuildingBuffTable>(param.GetMemory<Tid>(InputMemoryCode::F_BUFF_BUILDING_UPGRADE_BUFF));
     const auto offered = param.RequireStaticValue<std::vector<Tid>>(PropertyCode::F_BUFF_BUILDING_UPGRADE_UNLOCK_LIST);
     const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_BUFF_BUILDING_UPGRADE_COUNT);
     if (row.entity.size() != 1 || std::ranges::count(offered, row.tid) == 0) return Fail();

@@ -16,19 +16,23 @@ struct UnlockingCase {
 };
 
 UnlockingCase RequireCaseIn(const ComputeUnitParam& param, int64_t slot) {
-  const Ref<Resource> held = Require(param.RequireDynamicProperty<CaseMap>(kCaseMapId)->GetItem(slot), "case in the slot");
+  const Ref<Resource> held =
+      Require(param.RequireDynamicProperty<CaseMap>(kCaseMapId)->GetItem(slot), "case in the slot");
   const auto startTimes = param.RequireDynamicProperty<List<Int64>>(kCaseTimesId);
-  return {RequireRow<LockInsectCaseInfoTable>(held->Tid()), Require(startTimes->GetItem(ToInt32(slot)), "start time of the slot")};
+  return {RequireRow<LockInsectCaseInfoTable>(held->Tid()),
+          Require(startTimes->GetItem(ToInt32(slot)), "start time of the slot")};
 }
 
 class CUFInsectCaseMachineStartUnlockInsectCase : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t capacity =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INITIAL_CAPACITY) +
-        ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::EXTEND_QUEUE_COUNT));
-    const int32_t slot = ToInt32(param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INDEX));
+    const int64_t capacity = param.RequireStaticValue<int64_t>(
+                                 PropertyCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INITIAL_CAPACITY) +
+                             ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::EXTEND_QUEUE_COUNT));
+    const int32_t slot =
+        ToInt32(param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INDEX));
     if (slot < 0 || slot >= capacity) return Fail();
-    const auto locked = param.RequireMemory<Ref<Resource>>(InputMemoryCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INSECT_CASE_RESOURCE);
+    const auto locked = param.RequireMemory<Ref<Resource>>(
+        InputMemoryCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INSECT_CASE_RESOURCE);
     const auto cases = param.GetOrCreateDynamicProperty<CaseMap>(kCaseMapId);
     const auto startTimes = param.GetOrCreateDynamicProperty<List<Int64>>(kCaseTimesId);
     if (cases->ContainsKey(slot)) return Fail();
@@ -45,7 +49,8 @@ COMPUTE_UNIT(CUFInsectCaseMachineStartUnlockInsectCase, ComputeUnitCode::F_INSEC
 /// Unlike the opening, this goes by the whole seconds of the unlock time.
 class CUFInsectCaseMachineInsectCaseRemainingUnlockTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto slot = param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME__INDEX);
+    const auto slot =
+        param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME__INDEX);
     const auto [kind, startTime] = RequireCaseIn(param, slot);
     const int64_t end = SaturatingAdd(startTime->Value(), SaturatingMultiply(ToInt64(kind.unlock_time_s), 1000));
     param.SetMemory(OutputMemoryCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME__REMAINING_UNLOCK_TIME,
@@ -53,7 +58,8 @@ class CUFInsectCaseMachineInsectCaseRemainingUnlockTime : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFInsectCaseMachineInsectCaseRemainingUnlockTime, ComputeUnitCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME)
+COMPUTE_UNIT(CUFInsectCaseMachineInsectCaseRemainingUnlockTime,
+             ComputeUnitCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME)
     .Uses({kCaseMapId, kCaseTimesId});
 
 class CUFInsectCaseMachineOpenLockInsectCase : public ComputeUnit {

@@ -21,7 +21,8 @@ RowPtr<InsectTalentTable> EnabledTalentOf(Ptr<const Resource> insect) {
 }
 
 /// The tids of the entity's buffs that give way to one of `added`.
-std::vector<Tid> ReplacedBuffs(const Entity& entity, TableArray<Tid> added, const std::function<bool(Tid, Tid)>& clash) {
+std::vector<Tid> ReplacedBuffs(const Entity& entity, TableArray<Tid> added,
+                               const std::function<bool(Tid, Tid)>& clash) {
   std::vector<Tid> replaced;
   for (const Ref<Buff>& buff : entity.BuffList()) {
     const Tid carried = buff->Tid()->Value();
@@ -67,14 +68,18 @@ COMPUTE_UNIT(CUFInsectBoxProcessInsectStrength, ComputeUnitCode::F_INSECT_BOX_PR
 class CUFInsectBoxProcessInsectTalent : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_INSECT);
-    const auto types = param.RequireStaticValue<std::vector<Tid>>(PropertyCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_TALENT_TYPE_LIMIT_LIST);
+    const auto types = param.RequireStaticValue<std::vector<Tid>>(
+        PropertyCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_TALENT_TYPE_LIMIT_LIST);
     const auto talent = EnabledTalentOf(insect);
     const bool takesEffect = talent && std::ranges::count(types, talent->type) > 0 &&
                              (talent->probability >= 1 || RollChance(talent->probability));
     const TableArray<Tid> added = takesEffect ? talent->associated_buff_list : TableArray<Tid>();
-    const auto sameCondition = [](Tid a, Tid b) { return RequireRow<TwBuffTable>(a).condition == RequireRow<TwBuffTable>(b).condition; };
+    const auto sameCondition = [](Tid a, Tid b) {
+      return RequireRow<TwBuffTable>(a).condition == RequireRow<TwBuffTable>(b).condition;
+    };
     param.SetMemory(OutputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_BUFF_TID_ADD_LIST, added);
-    param.SetMemory(OutputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_BUFF_TID_DEL_LIST, ReplacedBuffs(*param.entity, added, sameCondition));
+    param.SetMemory(OutputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_BUFF_TID_DEL_LIST,
+                    ReplacedBuffs(*param.entity, added, sameCondition));
     return Success;
   }
 };
@@ -107,7 +112,8 @@ class CUFInsectBoxExecuteFlowsForTalent : public ComputeUnit {
 
   static RequestParams RequestNaming(Tid talent) {
     ICodec* codec = GetExternalAction<ICodec>();
-    return {{ComputeUnitCode::F_GET_INSECT_TALENT_BUFF, {codec ? codec->EncodeServer(Int64::New(talent)) : std::string()}}};
+    return {
+        {ComputeUnitCode::F_GET_INSECT_TALENT_BUFF, {codec ? codec->EncodeServer(Int64::New(talent)) : std::string()}}};
   }
 };
 COMPUTE_UNIT(CUFInsectBoxExecuteFlowsForTalent, ComputeUnitCode::F_INSECT_BOX_EXECUTE_FLOWS_FOR_TALENT);
@@ -115,13 +121,15 @@ COMPUTE_UNIT(CUFInsectBoxExecuteFlowsForTalent, ComputeUnitCode::F_INSECT_BOX_EX
 /// A step of those flows. The talent's buffs replace themselves, and those of the same condition unless that is 0.
 class CUFGetInsectTalentBuff : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const TableArray<Tid> added = RequireRow<InsectTalentTable>(param.RequireRequestParam<Int64>()->Value()).attach_buff_list;
+    const TableArray<Tid> added =
+        RequireRow<InsectTalentTable>(param.RequireRequestParam<Int64>()->Value()).attach_buff_list;
     const auto clash = [catalogue = GetExternalAction<IBuff>()](Tid a, Tid b) {
       const int64_t condition = catalogue ? catalogue->GetBuffCondition(a) : 0;
       return a == b || (condition != 0 && condition == catalogue->GetBuffCondition(b));
     };
     param.SetMemory(OutputMemoryCode::F_GET_INSECT_TALENT_BUFF_ADD_BUFF_TID_LIST, added);
-    param.SetMemory(OutputMemoryCode::F_GET_INSECT_TALENT_BUFF_DEL_BUFF_TID_LIST, ReplacedBuffs(*param.entity, added, clash));
+    param.SetMemory(OutputMemoryCode::F_GET_INSECT_TALENT_BUFF_DEL_BUFF_TID_LIST,
+                    ReplacedBuffs(*param.entity, added, clash));
     return Success;
   }
 };

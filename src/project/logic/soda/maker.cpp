@@ -94,7 +94,8 @@ class CUFSodaMakerProficiencyCalculate : public ComputeUnit {
     return percent < 0 ? 100 : percent;
   }
 };
-COMPUTE_UNIT(CUFSodaMakerProficiencyCalculate, ComputeUnitCode::F_SODA_MAKER_PROFICIENCY_CALCULATE).Uses({kProficiencyMapId});
+COMPUTE_UNIT(CUFSodaMakerProficiencyCalculate, ComputeUnitCode::F_SODA_MAKER_PROFICIENCY_CALCULATE)
+    .Uses({kProficiencyMapId});
 
 /// Counts the staged sodas, and then doubles them if their task came out in high quality.
 class CUFSodaMakerHighQualitySodaOutput : public ComputeUnit {
@@ -119,11 +120,13 @@ class CUFSodaMakerHighQualitySodaOutput : public ComputeUnit {
     if (!rules) return;
     const std::vector<Tid> counters = rules->GetCountersByType(CounterTypeCode::MAKE_NORMAL_SODA, {tid});
     if (counters.empty()) return;
-    if (Counters().ReadCounter(counters.front()).value_or(0) == 0) Counters().Add(CounterTypeCode::MAKE_NORMAL_SODA_VARIETIES_COUNT, 1);
+    if (Counters().ReadCounter(counters.front()).value_or(0) == 0)
+      Counters().Add(CounterTypeCode::MAKE_NORMAL_SODA_VARIETIES_COUNT, 1);
     Counters().Add(CounterTypeCode::MAKE_NORMAL_SODA, count, {}, {tid});
   }
 };
-COMPUTE_UNIT(CUFSodaMakerHighQualitySodaOutput, ComputeUnitCode::F_SODA_MAKER_HIGH_QUALITY_SODA_OUTPUT).Uses({kQualityListId});
+COMPUTE_UNIT(CUFSodaMakerHighQualitySodaOutput, ComputeUnitCode::F_SODA_MAKER_HIGH_QUALITY_SODA_OUTPUT)
+    .Uses({kQualityListId});
 
 void ReportSodaProduction(Tid formula) {
   ReportOnSuccess<SodaEventReporter>({SodaEventReporter::EventType::Produce, FirstOutputOf(formula)});
@@ -134,7 +137,8 @@ class CUFSodaMakerSodaEnergyCost : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::optional<Tid> formula = NewestQueuedFormula(param);
     if (!formula) return Fail(ErrorCode::F_SODA_MAKER_SODA_ENERGY_COST_ALL_TASK_QUEUE_EMPTY);
-    param.SetMemory(OutputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_COST_SODA, ColumnOf(&SodaMakerProduceExtraInfoTable::soda_input, *formula));
+    param.SetMemory(OutputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_COST_SODA,
+                    ColumnOf(&SodaMakerProduceExtraInfoTable::soda_input, *formula));
     ReportSodaProduction(*formula);
     return Success;
   }
@@ -145,7 +149,8 @@ COMPUTE_UNIT(CUFSodaMakerSodaEnergyCost, ComputeUnitCode::F_SODA_MAKER_SODA_ENER
 class CUFSodaMakerSodaEnergyCostForMemory : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY_FORMULA_TID);
-    param.SetMemory(OutputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY_COST_SODA, RequireRow<SodaMakerProduceExtraInfoTable>(formula).soda_input);
+    param.SetMemory(OutputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY_COST_SODA,
+                    RequireRow<SodaMakerProduceExtraInfoTable>(formula).soda_input);
     ReportSodaProduction(formula);
     return Success;
   }

@@ -61,7 +61,8 @@ class CUFSodaResearchUnlock : public ComputeUnit {
     unlocked->AddItem(Int64::New(reached->tid));
     for (const Tid buffTid : named.buff) RemoveNewestBuff(*param.entity, buffTid);
     for (const Tid buffTid : reached->buff) GiveResearchBuff(*param.entity, buffTid, param.nowMillisecond);
-    if (upgrading && named.input != 0) CUResourcePackageParse::HandleByPackageTid(param, named.input, /*toResource=*/false);
+    if (upgrading && named.input != 0)
+      CUResourcePackageParse::HandleByPackageTid(param, named.input, /*toResource=*/false);
 
     param.SetMemory(OutputMemoryCode::F_SODA_RESEARCH_UNLOCK_UTENSIL_TYPE_MAP, UtensilLevels(*reached));
     param.SetMemory(OutputMemoryCode::F_SODA_RESEARCH_UNLOCK_TECHNOLOGY_TID, reached->tid);
@@ -76,7 +77,8 @@ class CUFSodaResearchUnlock : public ComputeUnit {
   /// Whether the line is at a later level. Unlocking it again would give its buffs twice.
   static bool IsPast(const SodaTechnologyTable& first, const List<Int64>& unlocked) {
     OrderedSet<Tid> seen;
-    for (auto level = SodaTechnologyTable::Get(first.next); level && seen.Add(level->tid); level = SodaTechnologyTable::Get(level->next)) {
+    for (auto level = SodaTechnologyTable::Get(first.next); level && seen.Add(level->tid);
+         level = SodaTechnologyTable::Get(level->next)) {
       if (unlocked.GetItemIndexByValue(level->tid) >= 0) return true;
     }
     return false;
@@ -85,7 +87,8 @@ class CUFSodaResearchUnlock : public ComputeUnit {
   /// Another line may have given the same buff.
   static void RemoveNewestBuff(const Entity& entity, Tid buffTid) {
     bool removed = false;
-    RemoveBuffs(entity, [&](const Buff& buff) { return buff.Tid()->Value() == buffTid && !std::exchange(removed, true); });
+    RemoveBuffs(entity,
+                [&](const Buff& buff) { return buff.Tid()->Value() == buffTid && !std::exchange(removed, true); });
   }
 
   static CountMap UtensilLevels(const SodaTechnologyTable& level) {
@@ -101,9 +104,11 @@ COMPUTE_UNIT(CUFSodaResearchUnlock, ComputeUnitCode::F_SODA_RESEARCH_UNLOCK).Use
 /// Replaces the preceding level's buffs with this one's, on the kinds of entity that either level names.
 class CUFSodaResearchBuffAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& level = RequireRow<SodaTechnologyTable>(param.GetMemory<Tid>(InputMemoryCode::F_SODA_RESEARCH_BUFF_ADD_TECHNOLOGY_TID));
+    const auto& level =
+        RequireRow<SodaTechnologyTable>(param.GetMemory<Tid>(InputMemoryCode::F_SODA_RESEARCH_BUFF_ADD_TECHNOLOGY_TID));
     if (level.buff_target_entities.empty()) return Success;
-    const RowPtr<SodaTechnologyTable> preceding = level.front.empty() ? nullptr : SodaTechnologyTable::Get(level.front[0]);
+    const RowPtr<SodaTechnologyTable> preceding =
+        level.front.empty() ? nullptr : SodaTechnologyTable::Get(level.front[0]);
 
     OrderedSet<Tid> kinds;
     for (const Tid kind : level.buff_target_entities) kinds.Add(kind);
@@ -111,7 +116,8 @@ class CUFSodaResearchBuffAdd : public ComputeUnit {
     const int64_t now = Time::NowMillisecond();
     for (const Tid kind : kinds) {
       for (const Ref<Entity>& entity : TarnwickManager::Instance()->EntitiesOfKind(kind)) {
-        if (preceding) RemoveBuffs(*entity, [&](const Buff& buff) { return preceding->buff.Contains(buff.Tid()->Value()); });
+        if (preceding)
+          RemoveBuffs(*entity, [&](const Buff& buff) { return preceding->buff.Contains(buff.Tid()->Value()); });
         for (const Tid buffTid : level.buff) {
           if (!entity->FindBuff(buffTid)) GiveResearchBuff(*entity, buffTid, now);
         }

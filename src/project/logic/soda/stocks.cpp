@@ -11,8 +11,10 @@ namespace {
 /// Fills the preserve by the hour. It waits from one whole unit to the next, and is done when the preserve is full.
 class CUFSodaCalculateOriginSodaOutput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT_PRESERVE_AMOUNT_MAX);
-    const auto perHour = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT_OUTPUT_SPEED);
+    const auto most =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT_PRESERVE_AMOUNT_MAX);
+    const auto perHour =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT_OUTPUT_SPEED);
     const auto preserve = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT);
     if (preserve->Value() == most) return Success;
     if (perHour <= 0) ThrowMissingInStep("positive output speed");
@@ -41,7 +43,8 @@ COMPUTE_UNIT(CUFSodaCalculateOriginSodaOutput, ComputeUnitCode::F_SODA_CALCULATE
 
 class CUFSodaAddCoreSodaByResources : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_ADD_CORE_SODA_BY_RESOURCES__PRESERVE_AMOUNT_MAX);
+    const auto most =
+        param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_ADD_CORE_SODA_BY_RESOURCES__PRESERVE_AMOUNT_MAX);
     const auto preserve = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT);
     if (preserve->Value() >= most) return Success;
     const auto stacks = param.GetMemory<ResourceArray>(InputMemoryCode::F_SODA_ADD_CORE_SODA_BY_RESOURCES__RES_LIST);
@@ -82,7 +85,8 @@ class CUFSodaEnergyAddBySoda : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFSodaEnergyAddBySoda, ComputeUnitCode::F_SODA_ENERGY_ADD_BY_SODA).Uses({DynamicPropertyCode::SODA_ENERGY});
+COMPUTE_UNIT(CUFSodaEnergyAddBySoda, ComputeUnitCode::F_SODA_ENERGY_ADD_BY_SODA)
+    .Uses({DynamicPropertyCode::SODA_ENERGY});
 
 /// A machine that has an owner runs for free.
 class CUFSodaEnergyCostByConfig : public ComputeUnit {
@@ -96,7 +100,8 @@ class CUFSodaEnergyCostByConfig : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFSodaEnergyCostByConfig, ComputeUnitCode::F_SODA_ENERGY_COST_BY_CONFIG).Uses({DynamicPropertyCode::SODA_ENERGY});
+COMPUTE_UNIT(CUFSodaEnergyCostByConfig, ComputeUnitCode::F_SODA_ENERGY_COST_BY_CONFIG)
+    .Uses({DynamicPropertyCode::SODA_ENERGY});
 
 /// Outputs what went in, which is negative when the bag held more than its capacity.
 class CUFSodaFillBag : public ComputeUnit {
@@ -123,7 +128,8 @@ class CUFSodaBuffAdd : public CUBuffAdd {
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    if (BuffTides(param).empty()) return Fail(ErrorCode::F_SODA_BUFF_ADD_NOT_BE_USED_FOR_BUFF, ResourceName(SodaTid(param)));
+    if (BuffTides(param).empty())
+      return Fail(ErrorCode::F_SODA_BUFF_ADD_NOT_BE_USED_FOR_BUFF, ResourceName(SodaTid(param)));
     return CUBuffAdd::Run(param);
   }
 

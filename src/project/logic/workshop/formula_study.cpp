@@ -117,14 +117,19 @@ void DeclareStudyForMemory(UnitName name, Tid tid) {
 template <class System>
 void DeclareStudyForUpgrade(UnitName name, Tid tid) {
   DeclareUnit<FormulaStudyForUpgrade<System>>(std::move(name), tid)
-      .Uses({System::kStudied, System::kWaiting, tarnwick::DynamicPropertyCode::LEVEL, DynamicPropertyCode::CAPSULE_STAR});
+      .Uses({System::kStudied, System::kWaiting, tarnwick::DynamicPropertyCode::LEVEL,
+             DynamicPropertyCode::CAPSULE_STAR});
 }
 
 ON_LOAD(FormulaStudyUnits) {
-  DeclareStudyForMemory<ConversionFormulas>("CUFFormulaStudyConversionForMemory", ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_MEMORY);
-  DeclareStudyForMemory<StaticFormulas>("CUFFormulaStudyStaticForMemory", ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_MEMORY);
-  DeclareStudyForUpgrade<ConversionFormulas>("CUFFormulaStudyConversionForUpgrade", ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_UPGRADE);
-  DeclareStudyForUpgrade<StaticFormulas>("CUFFormulaStudyStaticForUpgrade", ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_UPGRADE);
+  DeclareStudyForMemory<ConversionFormulas>("CUFFormulaStudyConversionForMemory",
+                                            ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_MEMORY);
+  DeclareStudyForMemory<StaticFormulas>("CUFFormulaStudyStaticForMemory",
+                                        ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_MEMORY);
+  DeclareStudyForUpgrade<ConversionFormulas>("CUFFormulaStudyConversionForUpgrade",
+                                             ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_UPGRADE);
+  DeclareStudyForUpgrade<StaticFormulas>("CUFFormulaStudyStaticForUpgrade",
+                                         ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_UPGRADE);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ void ReportProcessing(const ComputeUnitParam& param, ProcessingEvent event, Tid 
 
 class CUFMaterialsProcessingStartForSdk : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    if (const std::optional<Tid> formula = NewestQueuedFormula(param)) ReportProcessing(param, ProcessingEvent::Start, *formula);
+    if (const std::optional<Tid> formula = NewestQueuedFormula(param))
+      ReportProcessing(param, ProcessingEvent::Start, *formula);
     return Success;
   }
 };
@@ -33,7 +34,8 @@ COMPUTE_UNIT(CUFMaterialsProcessingStartForSdk, ComputeUnitCode::F_MATERIALS_PRO
 
 class CUFMaterialsProcessingEndForSdk : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    ReportProcessing(param, ProcessingEvent::Harvest, param.GetMemory<Tid>(InputMemoryCode::F_MATERIALS_PROCESSING_END_FOR_SDK_FORMULA_TID));
+    ReportProcessing(param, ProcessingEvent::Harvest,
+                     param.GetMemory<Tid>(InputMemoryCode::F_MATERIALS_PROCESSING_END_FOR_SDK_FORMULA_TID));
     return Success;
   }
 };

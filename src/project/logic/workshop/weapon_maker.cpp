@@ -99,11 +99,13 @@ COMPUTE_UNIT(CUFWeaponMakerInput, ComputeUnitCode::F_WEAPON_MAKER_INPUT).Uses({k
 class CUFWeaponMakerOutput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& formula = RequireRow<WeaponFormulaTable>(param.RequireDynamicProperty<Int64>(kMakingId)->Value());
-    const Tid target = formula.quality.empty() ? WeaponCatalogue().GetResource(formula.tid) : CalcTarget(param, formula);
+    const Tid target =
+        formula.quality.empty() ? WeaponCatalogue().GetResource(formula.tid) : CalcTarget(param, formula);
     const Ref<Resource> weapon = RequireNewResource(target);
     constexpr Tid kDurability = tarnwick::ResourcePropertyCode::DURABILITY;
     const int64_t durability = ValueOf(Cast<Int64>(weapon->GetExtra(kDurability)));
-    weapon->SetExtra(kDurability, TarnwickBuffSettlement::CalcBuffEffectValue(param, BuffTypeCode::WEAPON_MAKER_DURABILITY, durability));
+    weapon->SetExtra(kDurability, TarnwickBuffSettlement::CalcBuffEffectValue(
+                                      param, BuffTypeCode::WEAPON_MAKER_DURABILITY, durability));
     StageResources(param, {weapon});
     return Success;
   }
@@ -119,9 +121,11 @@ class CUFWeaponMakerOutput : public ComputeUnit {
     if (total < 1) return 0;
 
     const auto buffedChance = [&](int quality, int64_t buffType) {
-      return TarnwickBuffSettlement::CalcBuffEffectValue(param, buffType, static_cast<double>(formula.weight[quality]) / total);
+      return TarnwickBuffSettlement::CalcBuffEffectValue(param, buffType,
+                                                         static_cast<double>(formula.weight[quality]) / total);
     };
-    const int quality = DrawQuality(buffedChance(1, BuffTypeCode::MIDDLE_QUALITY), buffedChance(2, BuffTypeCode::HIGH_QUALITY));
+    const int quality =
+        DrawQuality(buffedChance(1, BuffTypeCode::MIDDLE_QUALITY), buffedChance(2, BuffTypeCode::HIGH_QUALITY));
     return quality < formula.resource.Count() ? formula.resource[quality] : 0;
   }
 

@@ -11,7 +11,8 @@ constexpr Tid kStagedMapId = DynamicPropertyCode::WORK_TABLE_STAGED_RES_TID_COUN
 class CUFWorkTableFormulaAvailabilityCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& formula = RequireRow<WorkTableFormulaInfoTable>(param.RequireRequestParam<Int64>()->Value());
-    const auto type = param.RequireStaticValue<Tid>(PropertyCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK__WORK_TABLE_TYPE);
+    const auto type =
+        param.RequireStaticValue<Tid>(PropertyCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK__WORK_TABLE_TYPE);
     const int64_t level = ValueOf(param.GetDynamicProperty<Int64>(tarnwick::DynamicPropertyCode::LEVEL));
     if (!formula.work_table_type_filter.Contains(type) || level < formula.level_requirement) return Fail();
     param.SetMemory(OutputMemoryCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK__FORMULA_TID, formula.tid);
@@ -56,7 +57,8 @@ COMPUTE_UNIT(CUFWorkTableStageResource, ComputeUnitCode::F_WORK_TABLE_STAGE_RESO
 
 class CUFWorkTableTakeOutStagedResource : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto wanted = param.GetMemory<CountMap>(InputMemoryCode::F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE__RES_TID_COUNT_MAP);
+    const auto wanted =
+        param.GetMemory<CountMap>(InputMemoryCode::F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE__RES_TID_COUNT_MAP);
     if (wanted.Empty()) return Fail();
     const auto staged = param.GetOrCreateDynamicProperty<Counts>(kStagedMapId);
     for (const auto& [tid, count] : wanted) {
@@ -70,16 +72,19 @@ class CUFWorkTableTakeOutStagedResource : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFWorkTableTakeOutStagedResource, ComputeUnitCode::F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE).Uses({kStagedMapId});
+COMPUTE_UNIT(CUFWorkTableTakeOutStagedResource, ComputeUnitCode::F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE)
+    .Uses({kStagedMapId});
 
 class CUFWorkTableGetBuffTidListByMachiningResult : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& result = RequireRow<WorkTableMachiningResultTable>(param.RequireRequestParam<Int64>()->Value());
-    param.SetMemory(OutputMemoryCode::F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT__BUFF_TID_LIST, result.associated_buff_list);
+    param.SetMemory(OutputMemoryCode::F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT__BUFF_TID_LIST,
+                    result.associated_buff_list);
     return Success;
   }
 };
-COMPUTE_UNIT(CUFWorkTableGetBuffTidListByMachiningResult, ComputeUnitCode::F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT)
+COMPUTE_UNIT(CUFWorkTableGetBuffTidListByMachiningResult,
+             ComputeUnitCode::F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT)
     .TakesRequestParam();
 
 }  // namespace

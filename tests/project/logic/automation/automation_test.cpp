@@ -58,8 +58,10 @@ class InsectWorkTimeTest : public AutomationTest {
  protected:
   bool DoneAt(int64_t time, double workPoints) {
     Give({FindInsect(kAnt), workPoints});
-    return RunSteps("F_INSECT_CHECK_INSECT_EXECUTE_TIME WORK_TYPE_TID=INSECT_WATER INSECT_RESOURCE=given.1 WORK_POINT=given.2\nScript",
-                    {{ComputeUnitCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME, kStartTime + time}});
+    return RunSteps(
+        "F_INSECT_CHECK_INSECT_EXECUTE_TIME WORK_TYPE_TID=INSECT_WATER INSECT_RESOURCE=given.1 "
+        "WORK_POINT=given.2\nScript",
+        {{ComputeUnitCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME, kStartTime + time}});
   }
   void ExpectFirstDoneAt(int64_t time, double workPoints) {
     EXPECT_FALSE(DoneAt(time - 1, workPoints)) << time;
@@ -143,7 +145,6 @@ class BuildingWorkTest : public AutomationTest {
         Placed = 1  type=ALL_INSECT_PLACE_COUNT
     )");
     OnWorker([] {
-      LogInTasks();
       Data(kAnt).WorkEfficiencyMap->SetItem(5, 1.5);
       Data(kBee).WorkEfficiencyMap->SetItem(5, 0.5);
     });
@@ -161,7 +162,8 @@ class BuildingWorkTest : public AutomationTest {
       crew = F_AUTOMATION_WORK_INSECT_UID_LIST
       F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME  WORK_TID=9 INSECT_UID_LIST=crew WORK_POINT=given.1 EARLIEST_START_TIME=given.2
       Script)",
-                    {{ComputeUnitCode::F_AUTOMATION_WORK_INSECT_UID_LIST, List<Int64>::New(crew)}, {ComputeUnitCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME, kStartTime + time}});
+                    {{ComputeUnitCode::F_AUTOMATION_WORK_INSECT_UID_LIST, List<Int64>::New(crew)},
+                     {ComputeUnitCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME, kStartTime + time}});
   }
   int64_t Bubbles() { return Get<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT); }
 };
@@ -203,7 +205,8 @@ TEST_F(BuildingWorkTest, TheCrewsTimeIsPaidForInBubbles) {
 
 TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {
   ASSERT_TRUE(Place(kAnt) && Place(kMoth));
-  for (const std::vector<Uid>& crew : std::vector<std::vector<Uid>>{{}, {kAnt, kBee}, {kAnt, kMoth}, {kAnt, kAnt}, {99}}) {
+  for (const std::vector<Uid>& crew :
+       std::vector<std::vector<Uid>>{{}, {kAnt, kBee}, {kAnt, kMoth}, {kAnt, kAnt}, {99}}) {
     EXPECT_FALSE(Execute(kNow, crew)) << testing::PrintToString(crew);
   }
   EXPECT_FALSE(Execute(kNow, {kAnt}, 0));
@@ -217,7 +220,8 @@ TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {
 
 TEST_F(AutomationTest, OnlyAPositiveDistanceIsKept) {
   for (const double distance : {2.5, 0.0, -1.0}) {
-    EXPECT_TRUE(RunSteps("F_AUTOMATION_UPDATE_DISTANCE_TEMP", {{ComputeUnitCode::F_AUTOMATION_UPDATE_DISTANCE_TEMP, distance}}));
+    EXPECT_TRUE(RunSteps("F_AUTOMATION_UPDATE_DISTANCE_TEMP",
+                         {{ComputeUnitCode::F_AUTOMATION_UPDATE_DISTANCE_TEMP, distance}}));
     EXPECT_EQ(Get<Double>(DynamicPropertyCode::AUTOMATION_DISTANCE_TEMP), 2.5);
   }
 }

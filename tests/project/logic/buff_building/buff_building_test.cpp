@@ -13,17 +13,25 @@ class BuffBuildingTest : public GameLogicTest {
  public:
   /// Shown, and for two targets at most.
   Ref<Entity> AddTower(int64_t time, int64_t wateringLevel = 1) {
-    const Ref<Entity> tower = AddEntity("Tower", {{DynamicPropertyCode::SHOW_IN_SCENE, true}, {DynamicPropertyCode::F_BUFF_BUILDING_TIME, time}, {DynamicPropertyCode::F_BUFF_BUILDING_MAX_COUNT, 2}});
-    if (wateringLevel > 0) Set(tower, DynamicPropertyCode::F_BUFF_BUILDING_BUFF_LEVEL_MAP, Dictionary<int64_t, Int64>::New(CountMap{{Id("Watering"), wateringLevel}}));
+    const Ref<Entity> tower = AddEntity("Tower", {{DynamicPropertyCode::SHOW_IN_SCENE, true},
+                                                  {DynamicPropertyCode::F_BUFF_BUILDING_TIME, time},
+                                                  {DynamicPropertyCode::F_BUFF_BUILDING_MAX_COUNT, 2}});
+    if (wateringLevel > 0)
+      Set(tower, DynamicPropertyCode::F_BUFF_BUILDING_BUFF_LEVEL_MAP,
+          Dictionary<int64_t, Int64>::New(CountMap{{Id("Watering"), wateringLevel}}));
     return tower;
   }
   Ref<Entity> AddPlot(float x) { return AddEntity("Plot", {{DynamicPropertyCode::POSITION_IN_SCENE, Vec3{x, 0, 0}}}); }
   void SetOwner(Ptr<Entity> entity, Uid owner) {
     OnWorker([&] { entity->Owner()->SetValue(owner); });
   }
-  bool Learn(Ptr<Entity> tower, Named entry) { return Run(tower, "Tower.Learn", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(entry)}}); }
+  bool Learn(Ptr<Entity> tower, Named entry) {
+    return Run(tower, "Tower.Learn", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(entry)}});
+  }
 
-  std::vector<Uid> Active(Ptr<Entity> tower) { return Get<List<Int64>>(tower, DynamicPropertyCode::F_BUFF_BUILDING_ACTIVE_LIST); }
+  std::vector<Uid> Active(Ptr<Entity> tower) {
+    return Get<List<Int64>>(tower, DynamicPropertyCode::F_BUFF_BUILDING_ACTIVE_LIST);
+  }
   static std::vector<Tid> BuffsOn(Ptr<Entity> entity) {
     std::vector<Tid> tids;
     for (const Ref<Buff>& buff : entity->BuffList()) tids.push_back(buff->Tid()->Value());
@@ -52,7 +60,7 @@ class BuffBuildingTest : public GameLogicTest {
         Aimless = 3  entity=[Plots, Pens]
         Secret = 4  entity=[Pens]
       table ResourceTable
-        Wood = 7  db_type=2 type=[1]
+        Wood = 7  db_type=2 type=[777]
       table ResourcePackageTable  resource=[Wood]
         61  count=[1]
         62  count=[5]
@@ -160,8 +168,12 @@ TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedToItsTopLevelButNoFurther) {
   EXPECT_THAT(BuffsOn(plot), ElementsAre(kDrizzle));
   ASSERT_TRUE(Learn(tower, "Watering"));
 
-  for (const auto& [entry, errorId] : std::vector<std::pair<Named, int64_t>>{
-           {"Watering", 0}, {"Feeding", ErrorCode::F_BUFF_BUILDING_UPGRADE_ACTIVE_LIMIT}, {"Aimless", 0}, {"Secret", 0}, {99, 0}}) {
+  for (const auto& [entry, errorId] :
+       std::vector<std::pair<Named, int64_t>>{{"Watering", 0},
+                                              {"Feeding", ErrorCode::F_BUFF_BUILDING_UPGRADE_ACTIVE_LIMIT},
+                                              {"Aimless", 0},
+                                              {"Secret", 0},
+                                              {99, 0}}) {
     EXPECT_FALSE(Learn(tower, entry)) << Id(entry);
     EXPECT_EQ(ErrorId(), errorId) << Id(entry);
   }
@@ -169,7 +181,8 @@ TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedToItsTopLevelButNoFurther) {
   EXPECT_EQ(Owned("Wood"), 4);
   EXPECT_EQ(Counted("Unlocks"), 1);
   Settle();
-  EXPECT_THAT(analytics->Take(), ElementsAre(R"(anemone_up {"item_up":2,"lv_up":1})", R"(anemone_up {"item_up":2,"lv_up":2})"));
+  EXPECT_THAT(analytics->Take(),
+              ElementsAre(R"(anemone_up {"item_up":2,"lv_up":1})", R"(anemone_up {"item_up":2,"lv_up":2})"));
 }
 
 TEST_F(BuffBuildingTest, AGrownBuildingReachesMoreTargetsOnlyIfItIsGiving) {

@@ -25,7 +25,8 @@ class InsectMachineTest : public InsectTest {
 
   bool PutCase(int64_t slot) {
     Give({slot, Resource::New(50, Id("Case"), 1)});
-    return RunSteps("F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE INITIAL_CAPACITY=2 INDEX=given.1 INSECT_CASE_RESOURCE=given.2");
+    return RunSteps(
+        "F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE INITIAL_CAPACITY=2 INDEX=given.1 INSECT_CASE_RESOURCE=given.2");
   }
   bool OpenCase(int64_t slot) {
     Give({slot});
@@ -46,12 +47,16 @@ class InsectMachineTest : public InsectTest {
     return RunSteps("settled = F_INSECT_RECYCLE_MACHINE_LAST_SETTLE_TIMESTAMP SETTLE_TIME=14400\n" + steps);
   }
   bool Collect() {
-    return AfterSettling("F_INSECT_RECYCLE_MACHINE_GET_ALL_RECYCLING_RESULTS LAST_SETTLE_TIMESTAMP=settled\nRESOURCE_HANDLE_OUTPUT CONTAINER=0");
+    return AfterSettling(
+        "F_INSECT_RECYCLE_MACHINE_GET_ALL_RECYCLING_RESULTS LAST_SETTLE_TIMESTAMP=settled\nRESOURCE_HANDLE_OUTPUT "
+        "CONTAINER=0");
   }
   /// The insect's kind, or 0.
   Tid TakeBack(int64_t index) {
     Give({index});
-    if (!AfterSettling("F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT INDEX=given.1 LAST_SETTLE_TIMESTAMP=settled")) return 0;
+    if (!AfterSettling(
+            "F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT INDEX=given.1 LAST_SETTLE_TIMESTAMP=settled"))
+      return 0;
     return Output<Ref<Resource>>(ComputeUnitCode::F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT)->Tid();
   }
 };
@@ -59,8 +64,10 @@ class InsectMachineTest : public InsectTest {
 TEST_F(InsectMachineTest, ACaseOpensAfterItsTimeAndFreesItsSlot) {
   Set(DynamicPropertyCode::EXTEND_QUEUE_COUNT, 1);
   ASSERT_TRUE(PutCase(2));
-  for (const int64_t slot : {int64_t{-1}, int64_t{2}, int64_t{3}, int64_t{1} << 32}) EXPECT_FALSE(PutCase(slot)) << slot;
-  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::INSECT_CASE_MACHINE_INSECT_CASE_START_UNLOCK_TIME_LIST), testing::ElementsAre(0, 0, kStartTime));
+  for (const int64_t slot : {int64_t{-1}, int64_t{2}, int64_t{3}, int64_t{1} << 32})
+    EXPECT_FALSE(PutCase(slot)) << slot;
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::INSECT_CASE_MACHINE_INSECT_CASE_START_UNLOCK_TIME_LIST),
+              testing::ElementsAre(0, 0, kStartTime));
 
   Clock::AdvanceMilliseconds(59'999);
   EXPECT_EQ(LockedFor(2), 1);

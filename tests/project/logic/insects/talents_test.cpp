@@ -37,7 +37,8 @@ class InsectTalentTest : public InsectTest {
     Give({FindInsect(kAnt)});
   }
   void PutBuffsButDew(Ptr<Entity> entity) {
-    for (const Tid buff : {52, 53, 54, 55}) OnWorker([&] { entity->BuffList()->AddItem(Buff::New(buff, kStartTime, 60'000)); });
+    for (const Tid buff : {52, 53, 54, 55})
+      OnWorker([&] { entity->BuffList()->AddItem(Buff::New(buff, kStartTime, 60'000)); });
   }
 };
 
@@ -54,7 +55,8 @@ TEST_F(InsectTalentTest, StrengthsForThePresentWorkAreRolledInOrder) {
   Write(Data(kAnt).StrengthTidList, std::vector<int64_t>{1, 2, 3, 4, 5, 6, 99});
   const auto offsets = [] {
     const DSInsectWorkDataData& work = Work(kAnt);
-    return std::vector{work.EnergySpentOffsetCoefficient->Value(), work.WorkTimeOffsetCoefficient->Value(), work.AttackOffsetCoefficient->Value()};
+    return std::vector{work.EnergySpentOffsetCoefficient->Value(), work.WorkTimeOffsetCoefficient->Value(),
+                       work.AttackOffsetCoefficient->Value()};
   };
   Random::Script({0, 0, 0, 0.995, 0.495, 0.505});
   ASSERT_TRUE(RunSteps("F_INSECT_BOX_PROCESS_INSECT_STRENGTH INSECT=given.1"));
@@ -69,7 +71,8 @@ TEST_F(InsectTalentTest, ATalentThatTakesEffectReplacesTheBuffsOfItsConditions) 
   PutBuffsButDew(Subject());
   const auto added = [&](Tid type, double draw) {
     Random::Script({draw, draw});
-    EXPECT_TRUE(RunSteps(Format("F_INSECT_BOX_PROCESS_INSECT_TALENT INSECT=given.1 TALENT_TYPE_LIMIT_LIST=[{0}]", type)));
+    EXPECT_TRUE(
+        RunSteps(Format("F_INSECT_BOX_PROCESS_INSECT_TALENT INSECT=given.1 TALENT_TYPE_LIMIT_LIST=[{0}]", type)));
     return Output<std::vector<Tid>>(kUnit, 1);
   };
   EXPECT_THAT(added(6, 0.295), ElementsAre(51, 53));
@@ -87,7 +90,9 @@ TEST_F(InsectTalentTest, AppointingAndRecallingRunFlowsOnTheWorkBuilding) {
   std::vector<Tid> added, replaced;
   script = [&](ComputeUnitParam& param) {
     const auto output = [&](int64_t slot) {
-      return param.ComputeUnitDataMap().at(MemoryKey(ComputeUnitCode::F_GET_INSECT_TALENT_BUFF, slot)).Get<std::vector<Tid>>();
+      return param.ComputeUnitDataMap()
+          .at(MemoryKey(ComputeUnitCode::F_GET_INSECT_TALENT_BUFF, slot))
+          .Get<std::vector<Tid>>();
     };
     added = output(1);
     replaced = output(2);

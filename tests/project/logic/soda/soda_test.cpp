@@ -26,7 +26,7 @@ class SodaTest : public GameLogicTest {
         G_SODA_FOR_BAG
         G_SODA_CAPACITY_ID_FOR_BAG
         G_SODA_MAKER_PROFICIENCY_MAP
-      table ResourceTable  db_type=2 type=[1]
+      table ResourceTable  db_type=2 type=[777]
         Wood = 7
         Cola = 11  type=[ResourceTypeCode.SODA] level=1
         Tonic = 12  type=[ResourceTypeCode.SODA] level=5
@@ -177,7 +177,9 @@ class SodaMakerTest : public SodaTest {
         MakeCola  soda_input=4
     )");
   }
-  void SetProficiency(int64_t points) { Set(DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP, Counts::New(CountMap{{1, points}})); }
+  void SetProficiency(int64_t points) {
+    Set(DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP, Counts::New(CountMap{{1, points}}));
+  }
 };
 
 TEST_F(SodaMakerTest, ProficiencyGrowsByAFactorOfTheLevelGap) {
@@ -196,7 +198,8 @@ TEST_F(SodaMakerTest, ProficiencyGrowsByAFactorOfTheLevelGap) {
     SetProficiency(before);
     Give({Id(formula)});
     ASSERT_TRUE(RunSteps("F_SODA_MAKER_PROFICIENCY_CALCULATE FORMULA_TID=given.1"));
-    EXPECT_EQ(Get<Counts>(DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP).At(1) - before, gain) << formula << " at " << before;
+    EXPECT_EQ(Get<Counts>(DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP).At(1) - before, gain)
+        << formula << " at " << before;
   }
 }
 
@@ -236,11 +239,13 @@ TEST_F(SodaMakerTest, AProductionCostsSodaAndIsReportedOnceItIsPaid) {
   Set(DynamicPropertyCode::SODA_PRESERVE_AMOUNT, 9);
   EXPECT_FALSE(RunSteps("cost = F_SODA_MAKER_SODA_ENERGY_COST\nF_SODA_COST AMOUNT_TO_COST=cost"));
   EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_MAKER_SODA_ENERGY_COST_ALL_TASK_QUEUE_EMPTY);
-  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, List<Object>::New(std::vector<Ref<Object>>{Int64::New(Id("MakeTonic")), Int64::New(Id("MakeCola"))}));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK,
+      List<Object>::New(std::vector<Ref<Object>>{Int64::New(Id("MakeTonic")), Int64::New(Id("MakeCola"))}));
   EXPECT_TRUE(RunAgain());
 
   Give({Id("MakeTonic")});
-  EXPECT_FALSE(RunSteps("cost = F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY FORMULA_TID=given.1\nF_SODA_COST AMOUNT_TO_COST=cost"));
+  EXPECT_FALSE(
+      RunSteps("cost = F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY FORMULA_TID=given.1\nF_SODA_COST AMOUNT_TO_COST=cost"));
   Give({Id("MakeCola")});
   EXPECT_TRUE(RunAgain());
   EXPECT_FALSE(RunAgain());
@@ -277,7 +282,9 @@ class SodaResearchTest : public SodaTest {
                     {{ComputeUnitCode::F_SODA_RESEARCH_UNLOCK, Id(level)}});
   }
   std::vector<Tid> Unlocked() { return Get<List<Int64>>(DynamicPropertyCode::SODA_RESEARCH_UNLOCK_LIST); }
-  static std::string Carrying(Tid buff, int64_t start = kStartTime) { return Format("[({0}, {1}, 60000)]", buff, start); }
+  static std::string Carrying(Tid buff, int64_t start = kStartTime) {
+    return Format("[({0}, {1}, 60000)]", buff, start);
+  }
 };
 
 TEST_F(SodaResearchTest, BeginsWithTheLinesThatAskForNothing) {
@@ -299,10 +306,12 @@ TEST_F(SodaResearchTest, AnUpgradeIsPaidForAndSwapsTheBuffsEverywhere) {
   EXPECT_EQ(Owned("Wood"), 1);
   for (const auto& entity : {Ref<Entity>(Subject()), plot, pen}) EXPECT_EQ(Dump(entity->BuffList()), Carrying(52));
   EXPECT_EQ(Dump(buffedPlot->BuffList()), Carrying(52, kStartTime - 5));
-  EXPECT_THAT(Output<CountMap>(ComputeUnitCode::F_SODA_RESEARCH_UNLOCK, OutputMemoryCode::F_LIFE_ABILITY_STUDY_UTENSIL_TYPE_MAP),
+  EXPECT_THAT(Output<CountMap>(ComputeUnitCode::F_SODA_RESEARCH_UNLOCK,
+                               OutputMemoryCode::F_LIFE_ABILITY_STUDY_UTENSIL_TYPE_MAP),
               ElementsAre(testing::Pair(4, 3)));
   EXPECT_EQ(Counted("LineReached"), 2);
-  EXPECT_THAT(Reports(), ElementsAre(R"(soda_core {"core_id_pre":21,"core_lv_pre":1,"core_id_new":22,"core_lv_new":2})"));
+  EXPECT_THAT(Reports(),
+              ElementsAre(R"(soda_core {"core_id_pre":21,"core_lv_pre":1,"core_id_new":22,"core_lv_new":2})"));
 }
 
 TEST_F(SodaResearchTest, RefusesLevelsOutOfOrderAndALineThatIsAlreadyUnlocked) {

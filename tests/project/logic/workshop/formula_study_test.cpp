@@ -13,12 +13,20 @@ struct FormulaSystem {
 
   friend void PrintTo(const FormulaSystem& system, std::ostream* out) { *out << system.table; }
 };
-const FormulaSystem kConversionSystem{"TwResourceConversionTable", "entities=[5, Subject]", "CapsuleConversionFormulaInfoTable",
- ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_MEMORY, ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_UPGRADE,
- DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA, DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA_WAIT_LIST};
-const FormulaSystem kStaticSystem{"TwResourceComposeStaticTable", "entity=Subject", "CapsuleStaticFormulaInfoTable",
- ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_MEMORY, ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_UPGRADE,
- DynamicPropertyCode::G_STUDIED_STATIC_FORMULA, DynamicPropertyCode::G_STUDIED_STATIC_FORMULA_WAIT_LIST};
+const FormulaSystem kConversionSystem{"TwResourceConversionTable",
+                                      "entities=[5, Subject]",
+                                      "CapsuleConversionFormulaInfoTable",
+                                      ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_MEMORY,
+                                      ComputeUnitCode::F_FORMULA_STUDY_CONVERSION_FOR_UPGRADE,
+                                      DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA,
+                                      DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA_WAIT_LIST};
+const FormulaSystem kStaticSystem{"TwResourceComposeStaticTable",
+                                  "entity=Subject",
+                                  "CapsuleStaticFormulaInfoTable",
+                                  ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_MEMORY,
+                                  ComputeUnitCode::F_FORMULA_STUDY_STATIC_FOR_UPGRADE,
+                                  DynamicPropertyCode::G_STUDIED_STATIC_FORMULA,
+                                  DynamicPropertyCode::G_STUDIED_STATIC_FORMULA_WAIT_LIST};
 
 /// Formula 1 asks for nothing, 2 for level 3, 3 for two stars, 4 for
 /// a task, and 5 has no machine.
@@ -57,7 +65,8 @@ class FormulaStudyTest : public GameLogicTest, public testing::WithParamInterfac
       table {3}
         2  level=3
         3  rank_limit=2
-    )", system.studied, system.table, system.machine, system.infoTable, system.waiting));
+    )",
+                   system.studied, system.table, system.machine, system.infoTable, system.waiting));
   }
 };
 INSTANTIATE_TEST_SUITE_P(Systems, FormulaStudyTest, testing::Values(kConversionSystem, kStaticSystem));

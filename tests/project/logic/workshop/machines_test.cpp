@@ -16,7 +16,7 @@ class WorkshopTest : public GameLogicTest {
         WORK_TABLE_STAGED_RES_TID_COUNT_MAP
         F_WEAPON_MAKER_STAMINA
         F_WEAPON_MAKER_EXP
-      table ResourceTable  db_type=2 type=[1]
+      table ResourceTable  db_type=2 type=[777]
         Wood = 7
         Plank = 8
         Nail = 9
@@ -67,16 +67,20 @@ class WorkTableTest : public WorkshopTest {
           F_WORK_TABLE_STAGE_RESOURCE
     )");
   }
-  bool MakeAtTable(Named formula) { return Run(Subject(), "Subject.Make", {{ComputeUnitCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK, Id(formula)}}); }
+  bool MakeAtTable(Named formula) {
+    return Run(Subject(), "Subject.Make", {{ComputeUnitCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK, Id(formula)}});
+  }
   bool TakeOut(CountMap counts) {
     Give({std::move(counts)});
-    return RunSteps("F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE RES_TID_COUNT_MAP=given.1\nRESOURCE_HANDLE_OUTPUT CONTAINER=0");
+    return RunSteps(
+        "F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE RES_TID_COUNT_MAP=given.1\nRESOURCE_HANDLE_OUTPUT CONTAINER=0");
   }
   std::string Staged() { return Dump(Property(DynamicPropertyCode::WORK_TABLE_STAGED_RES_TID_COUNT_MAP)); }
 };
 
 TEST_F(WorkTableTest, MakesWhatItMayUntilItIsFull) {
-  for (const Named& refused : std::vector<Named>{"Carve", "Forge", 99}) EXPECT_FALSE(MakeAtTable(refused)) << Id(refused);
+  for (const Named& refused : std::vector<Named>{"Carve", "Forge", 99})
+    EXPECT_FALSE(MakeAtTable(refused)) << Id(refused);
   PutBuff(Subject(), "Plenty");
   ASSERT_TRUE(MakeAtTable("Saw"));
   EXPECT_EQ(Staged(), "{8: 6, 9: 2}");
@@ -141,7 +145,9 @@ class WeaponMakerTest : public WorkshopTest {
     LogIn({{"Wood", 10}, {"Nail", 1}, {"Coin", 100}});
     maker = AddEntity("Maker", {{DynamicPropertyCode::F_WEAPON_MAKER_STAMINA, 25}});
   }
-  bool Ask(Named flow, Named formula) { return Run(maker, flow, {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(formula)}}); }
+  bool Ask(Named flow, Named formula) {
+    return Run(maker, flow, {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id(formula)}});
+  }
 
   Ref<Entity> maker;
 };
@@ -211,7 +217,8 @@ TEST_F(WorkshopTest, ProcessingIsReportedOnSuccessAndNotDuringAReplay) {
   Give({Id("Saw")});
   EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_START_FOR_SDK"));
   Set(DynamicPropertyCode::CAPSULE_RESOURCE_UID, 1);
-  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, List<Object>::New(std::vector<Ref<Object>>{Int64::New(99), Int64::New(Id("Saw"))}));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK,
+      List<Object>::New(std::vector<Ref<Object>>{Int64::New(99), Int64::New(Id("Saw"))}));
   EXPECT_TRUE(RunAgain());
   EXPECT_FALSE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1\nCLIENT_PARAM_INT64"));
   EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1"));
