@@ -8,6 +8,7 @@
 #include "engine/play/script_player.h"
 #include "engine/ui/widgets/button.h"
 #include "engine/ui/widgets/dropdown.h"
+#include "engine/ui/widgets/input_field.h"
 #include "engine/ui/widgets/slider.h"
 #include "support/engine/drawing_test.h"
 
@@ -58,10 +59,13 @@ TEST_F(GalleryTest, EveryControlWorksAndEveryPictureIsDrawn) {
   ReportClicks();
   ReportChangesOf<Toggle>("Music");
   ReportChangesOf<Dropdown>("Island");
+  std::string name;
+  form->FindInChildren<InputField>()->OnValueChanged.Add([&](const std::string& text) { name = text; });
   const ScriptPlayer player(PlayScript::Parse("gallery.play", ReadFile(kGalleryFolder / "gallery.play")));
   ASSERT_TRUE(StepUntil(Application::IsQuitting, 100));
   ASSERT_EQ(player.Failure(), std::nullopt);
   EXPECT_EQ(form->FindInChildren<Slider>()->Value(), 7);
+  EXPECT_EQ(name, "小明 Ming");
 
   constexpr Rgba32 kPaper{255, 248, 231, 255}, kFruit{229, 72, 77, 255};
   const struct {
@@ -85,6 +89,13 @@ TEST_F(GalleryTest, EveryControlWorksAndEveryPictureIsDrawn) {
 
   // Across the slices of a panel, below its contents, nothing shows through.
   for (float x = 0.02f; x < 0.98f; x += 0.001f) ASSERT_THAT(PixelOf(screen, "Text", {x, 0.022f}), IsAbout(kPaper)) << x;
+
+  // The tiles of sand meet between pixels; a seam would let the blue of the sea through.
+  const Vec2i low = RoundToVec2i(Camera::Main()->WorldToScreen({-6.35f, -3.43f}).XY());
+  const Vec2i high = RoundToVec2i(Camera::Main()->WorldToScreen({-5.14f, -2.85f}).XY());
+  for (int y = low.y; y < high.y; ++y) {
+    for (int x = low.x; x < high.x; ++x) ASSERT_GE(screen.Pixel(x, y).r, screen.Pixel(x, y).b) << x << ", " << y;
+  }
 }
 
 }  // namespace
