@@ -113,6 +113,8 @@ void Drag::OnDestroyed() {
 
 void Drag::OnUpdate() {
   if (!m_DraggingObject) {
+    // The release is not heard while the trigger is disabled.
+    if (m_PointerDownTime > 0 && !m_PointerEventData->isDown) m_PointerDownTime = 0;
     if (delay > 0 && m_PointerDownTime > 0 && IsHeldLongEnough()) BeginDrag(*m_PointerEventData);
   } else if (!RectAbove(m_DraggingObject)) {
     OnDrag(Owner(), *m_PointerEventData, {});  // the camera may have moved under a still pointer
@@ -308,9 +310,9 @@ void Drag::Succeed(Ptr<SceneObject> dragged, Ptr<SceneObject> target, Ptr<SceneO
 }
 
 void Drag::Abandon() {
+  m_PointerDownTime = 0;
   if (!IsDragging()) return;
   s_Dragging = {};
-  m_PointerDownTime = 0;
   const ScopeExit release([this] { ReleaseDraggingObject(); });
   EndDragHandler(this, *m_PointerEventData, Owner());
 }

@@ -111,7 +111,7 @@ class Drag : public Component {
   Ptr<SceneObject> FindDropTarget(const Targets& targets, Vec2 screenPoint) const;
   void Drop(Vec2 screenPoint);
   void Succeed(Ptr<SceneObject> dragged, Ptr<SceneObject> target, Ptr<SceneObject> notified);
-  /// Ends a running drag without a drop.
+  /// Forgets a waiting press, and ends a running drag without a drop.
   void Abandon();
   void ReleaseDraggingObject();
 

@@ -117,6 +117,20 @@ TEST_F(Drags, ADragWhoseReleaseIsLostEndsWhenNoFingerIsLeft) {
   EXPECT_FALSE(Ghost());
 }
 
+TEST_F(Drags, APressWhoseReleaseIsLostStartsNothingLater) {
+  const std::function<void(bool)> switches[] = {[&](bool on) { drag->Owner()->SetActive(on); },
+                                                [&](bool on) { TouchUtil::SetAllEventDisable(drag, !on); }};
+  for (const auto& turn : switches) {
+    PressAt(ScreenCenterOf(drag));
+    turn(false);
+    ReleaseAt(ScreenCenterOf(drag));
+    StepSeconds(0.25);
+    turn(true);
+    StepSeconds(0.25);
+    EXPECT_THAT(Notes(), ElementsAre());
+  }
+}
+
 TEST_F(Drags, AGroupInTheWorldMovesAsOneWithoutJumping) {
   content.Write("yard.template", R"({"children": {
     "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}, "PhysicsRaycaster": {}}},
