@@ -3,8 +3,7 @@
 namespace orvanta {
 namespace {
 
-/// Never destroyed: at exit, the graphics device that its textures need is gone.
-auto& s_OriginMaterialMap = *new OrderedMap<Weak<Graphic>, Ref<Material>>;
+OrderedMap<Weak<Graphic>, Ref<Material>> s_OriginMaterialMap;
 
 }  // namespace
 

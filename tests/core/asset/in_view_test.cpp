@@ -92,6 +92,16 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
                           HasSubstr("的字段[colour]不存在！"), HasSubstr("sortingOrder")));
 }
 
+TEST_F(InViewLoading, ALastingCopyIsARootThatOutlivesItsLoader) {
+  Weak<SceneObject> copy;
+  Loader::LoadOverEvent.Add([&](Ptr<SceneObject> made) { copy = made; });
+  const Ptr<Loader> loader = AddLoader({5, 0, 0}, [](Loader& loader) { loader.dontDestroy = true; });
+  LoadAll();
+  DestroyNow(loader->Owner());
+  EXPECT_TRUE(Same(copy->GetScene(), Scene::Persistent()));
+  EXPECT_TRUE(copy->FindChild("Door")->IsActive());
+}
+
 TEST_F(InViewLoading, NoLoaderIsWaitedForInVain) {
   AddLoader({}, [](Loader& loader) { loader.template_ = ""; });
   AddLoader({}, [](Loader& loader) { loader.template_ = "missing"; });

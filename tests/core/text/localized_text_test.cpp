@@ -94,6 +94,12 @@ TEST_F(LocalizedText, AppendingKeepsAStyleWithWhatItWasMeantFor) {
   EXPECT_EQ(LocalizationText::New()->SetLocalText(2, 1.5).ToString(), "(1.5)");
 }
 
+TEST_F(LocalizedText, SampleTextsAreReadByKey) {
+  content.Write("text_sample_tag.txt", "sum=1+1=2\nno key\n\nlines=a\\nb");
+  EXPECT_THAT(LocalizationText::TagMap().Keys(), ElementsAre("sum", "lines"));
+  EXPECT_THAT(LocalizationText::TagMap().Values(), ElementsAre("1+1=2", "a\nb"));
+}
+
 TEST_F(LocalizedText, TagsAreReplacedOnceTheirFilesHaveLoaded) {
   content.Write("tags.txt", "wood=3\r\n\r\nloop=again\r\nlost=404\r\nnoise");
   content.Write("sprites.json", R"({"coin": "##wood##"})");

@@ -4,6 +4,7 @@
 #include "engine/frame/application.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/data_provider/dp_role_name.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"
@@ -21,6 +22,7 @@ pb::net_login_back LoginReply() {
   for (int64_t id : {100406, 7, 100405, 100404, 100403, 100402, 100401, 100401}) reply.add_data()->set_id(id);
   pb::role_login role;
   role.set_active_days(3);
+  role.set_name("Ming");
   reply.mutable_data(6)->set_data(SerializeMessage(role));
   return reply;
 }
@@ -92,6 +94,7 @@ TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
   EXPECT_FALSE(sync->IsConnected());
   OnWorker([&] { sync->Login(LoginReply()); });
   EXPECT_EQ(sync->DataLogin().active_days(), 3);
+  EXPECT_EQ(DPRoleName::RoleName(), "Ming");
   EXPECT_TRUE(sync->IsConnected());
   EXPECT_FALSE(sync->DataSyncComplete() || Object::ForbidFireMainThreadEvent);
   Settle();

@@ -1,9 +1,11 @@
 #include <thread>
 
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_task.pb.h"
+#include "support/engine/temp_content.h"
 #include "support/project/error_texts.h"
 #include "support/project/scripted_server.h"
 
@@ -288,6 +290,25 @@ TEST_F(GameClient, AConnectionThatNeverOpenedIsKeptWithItsRequests) {
   client->EnterLogin();
   EXPECT_THAT(heard, ElementsAre("closed 链接关闭"));
   Open();
+}
+
+class GameClientWithScenes : public GameClientTest {
+ protected:
+  void SetUp() override { StartClient({&TypeOf<AssetManager>()}); }
+
+  TempContent content;
+};
+
+TEST_F(GameClientWithScenes, TheLoginIsNotAbandonedInTheMiddleOfASceneLoad) {
+  content.Write("farm.scene", R"({"objects": {"Field": {}}})");
+  bool abandoned = false;
+  client->SetReConnectDoCallback([] {});
+  Cmd::TalkOver({}, [](const pb::net_talk_over_back&) {}, [&](const std::string&) { abandoned = true; });
+  AssetManager::Instance()->LoadScene("farm");
+  client->EnterLogin();
+  EXPECT_FALSE(abandoned);
+  Await([&] { return abandoned; });
+  EXPECT_TRUE(AssetManager::Instance()->SceneIsLoaded("farm"));
 }
 
 }  // namespace
