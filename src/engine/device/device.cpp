@@ -1,5 +1,7 @@
 #include "engine/device/device.h"
 
+#include <sys/utsname.h>
+
 #include <random>
 
 #include "base/text/text.h"
@@ -22,6 +24,12 @@ Path DefaultDataFolder() {
 Path DefaultContentFolder() {
   std::error_code ignored;
   return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "content";
+}
+
+utsname SystemNames() {
+  utsname names{};
+  uname(&names);
+  return names;
 }
 
 struct DeviceFolders {
@@ -72,6 +80,10 @@ std::string Device::Id() {
   WriteFile(file, id, /*secret=*/true);
   return id;
 }
+
+std::string Device::Model() { return Format("{0} {1}", Platform(), std::string(SystemNames().machine)); }
+
+std::string Device::Name() { return SystemNames().nodename; }
 
 std::string Device::Language() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -26,6 +26,10 @@ class Device {
   static std::string_view Platform() { return "Linux"; }
   /// 32 hexadecimal digits, drawn once and kept in the data folder. It says nothing about the machine.
   static std::string Id();
+  /// The kind of machine: "Linux x86_64".
+  static std::string Model();
+  /// What its user calls the machine: the host name.
+  static std::string Name();
   /// The user's language as a tag: "en-US", "zh-CN", "ja". "en" when the system names none.
   static std::string Language();
 };

@@ -5,7 +5,7 @@
 
 namespace project {
 
-DESCRIBE(DPRoleName, "Project.Tarnwick.DataProvider").Menu("玩家角色名称");
+DESCRIBE(DPRoleName, "Project.Tarnwick.DataProvider").Menu("数据提供器/玩家角色名称");
 
 std::string DPRoleName::RoleName() {
   const std::lock_guard lock(s_Mutex);

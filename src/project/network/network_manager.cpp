@@ -13,6 +13,7 @@
 #include "project/network/server_failure.h"
 #include "project/protobuf/envelope.pb.h"
 #include "project/table/text.schema.h"
+#include "project/ui/re_connect_form.h"
 
 namespace project {
 namespace {
@@ -117,15 +118,14 @@ void NetworkManager::ReConnect(Action callback) {
 }
 
 void NetworkManager::EnterLogin() {
-  if (!m_ReConnectCallback) return;
-  // TODO(ui): return as well while ReConnectForm::IsOpened().
+  if (!m_ReConnectCallback || ReConnectForm::IsOpened()) return;
   if (const Ptr<AssetManager> assets = AssetManager::Instance(); assets && !assets->GetLoadingSceneNames().empty()) {
     return RoutineUtility::DelayOneFrame(this, &Self::EnterLogin, "NetworkManager.EnterLogin");
   }
   ConnectionRegistry()->DestroyConnection(kConnectionName);
   Adopt(nullptr);
   CreateConnect();
-  // TODO(ui): ReConnectForm::Open().
+  ReConnectForm::Open();
 }
 
 void NetworkManager::OnConnected(Ptr<NetworkConnection> connection) {

@@ -25,6 +25,7 @@ class ScrollRect : public UIComponent,
  public:
   /// `viewport`, or else its own rectangle.
   Ptr<RectTransform> ViewRect() const { return viewport ? Ptr<RectTransform>(viewport) : GetRectTransform(); }
+  bool Scrolls(Axis axis) const { return axis == Axis::Horizontal ? horizontal : vertical; }
 
   /// (0, 0) with the content's lower left in view, (1, 1) with its upper right.
   Vec2 NormalizedPosition() const;
@@ -68,7 +69,6 @@ class ScrollRect : public UIComponent,
     friend bool operator==(const Sight&, const Sight&) = default;
   };
 
-  bool Scrolls(Axis axis) const { return axis == Axis::Horizontal ? horizontal : vertical; }
   /// In the view's space, and grown to the view's size about the content's pivot.
   Rect ContentBox() const;
   /// How far the content would have to move back to cover the view, were it shifted by `shift`.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "project/common.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+
+/// The uid of the player's role.
+class DPRoleUid : public ComputedProvider<Int64> {
+  REFLECTED(DPRoleUid);
+
+ public:
+  /// 0 before the first login. Any thread.
+  static int64_t RoleUid() { return s_RoleUid; }
+  static void SetRoleUid(int64_t uid);
+
+  /// After every SetRoleUid, on its thread.
+  static inline Event<> OnUidChanged;
+
+ private:
+  void Subscribe() override { Listen(OnUidChanged, &Self::Refresh); }
+  int64_t Compute() override { return RoleUid(); }
+
+  static inline std::atomic<int64_t> s_RoleUid = 0;
+};
+
+}  // namespace project

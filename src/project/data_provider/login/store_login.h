@@ -1,0 +1,18 @@
+#pragma once
+
+#include "project/common.h"
+
+namespace project {
+
+/// The store account that is signed in; its name and token travel in the game's login. Main thread.
+// TODO(zendik_sdk): make this the renderer that signs in to the store, and sets these.
+class DRLoginForZendikSdk {
+ public:
+  static inline std::optional<std::string> AccountId;
+  /// A secret: never log it.
+  static inline std::optional<std::string> Token;
+  static inline std::string AccountName;
+  static inline Event<> OnLoginSuccess;
+};
+
+}  // namespace project

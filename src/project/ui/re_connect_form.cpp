@@ -1,0 +1,21 @@
+#include "project/ui/re_connect_form.h"
+
+#include "base/text/text.h"
+#include "orvanta/form/form_manager.h"
+
+namespace project {
+
+DESCRIBE(ReConnectForm, "Project.Runtime").Field(FIELD(template_));
+
+void ReConnectForm::Open() {
+  if (IsBlank(s_Template)) return;
+  const Ptr<Form> form = FormManager::Open(s_Template);
+  if (form && IsBlank(s_FormName)) s_FormName = form->Name();
+}
+
+bool ReConnectForm::IsOpened() {
+  if (s_FormName.empty()) return false;
+  return std::ranges::any_of(FormManager::AllForms(), [](Ptr<Form> form) { return form->Name() == s_FormName; });
+}
+
+}  // namespace project

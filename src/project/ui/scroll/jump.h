@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/ui/widgets/scroll_rect.h"
+#include "project/common.h"
+#include "project/ui/form_effect_for_open_asset.h"
+#include "tarnwick/data_rendering/base/data_provider.h"
+
+namespace project {
+
+/// Scrolls a view to one of its items.
+class JumpPar : public Component {
+  REFLECTED(JumpPar);
+
+ public:
+  /// Along the asset's curve, during which the player cannot scroll and further jumps are ignored; without a curve, at
+  /// once.
+  void JumpTo(Ptr<Transform> item);
+
+  Weak<engine::ScrollRect> targetScrollRect;
+  Ref<FormEffectForOpenAsset> asset;
+
+ private:
+  /// Between normalised positions.
+  struct Leg {
+    Axis axis;
+    float start;
+    float end;
+  };
+
+  static Routine Move(Ref<JumpPar> self, std::vector<Leg> legs);
+  void Place(const std::vector<Leg>& legs, float progress);
+  void AllowScrolling(const std::vector<Leg>& legs, bool allow);
+
+  bool m_Jumping = false;
+};
+
+/// Marks a list's item as the target of an automatic jump, while its provider is true.
+class JumpItem : public Component {
+  REFLECTED(JumpItem);
+
+ public:
+  Input<Boolean> dpJump;
+};
+
+}  // namespace project

@@ -1,0 +1,48 @@
+#include "engine/scene/scene_object.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/ui/ignore_gray.h"
+#include "project/ui/message_box.h"
+#include "project/ui/slider_for_drag.h"
+
+namespace project {
+
+DESCRIBE(MessageBox, "Project.Runtime");
+DESCRIBE_ENUM(MessageBox::MessageBoxResult, "Project.Runtime.MessageBox", Yes, No, Cancel);
+DESCRIBE(SliderForDrag, "Project.Runtime.UI");
+DESCRIBE(IgnoreGray, "Project.Runtime.UI");
+
+/// Shows a mask that takes all touches, for a moment after its screen opens.
+class InteractionRejection : public Component {
+  REFLECTED(InteractionRejection);
+
+  Weak<SceneObject> mask;
+  /// In seconds.
+  float time = 0.5f;
+
+  void OnEnabled() override {
+    if (!mask) return;
+    mask->SetActive(true);
+    RoutineUtility::DelaySecondRun(this, time, &Self::Release, "InteractionRejection.OnEnable");
+  }
+  void Release() {
+    if (IsRunning() && mask) mask->SetActive(false);
+  }
+};
+
+DESCRIBE(InteractionRejection, "Project.Runtime.UI").Field(FIELD(mask)).Field(FIELD(time));
+
+// Marks for the tools that lay out the story book.
+
+class StoryBookSeaAreaTemplateUITool : public Component {
+  REFLECTED(StoryBookSeaAreaTemplateUITool);
+};
+
+DESCRIBE(StoryBookSeaAreaTemplateUITool, "Project.Runtime.UI");
+
+class StoryBookStoryItemUITool : public Component {
+  REFLECTED(StoryBookStoryItemUITool);
+};
+
+DESCRIBE(StoryBookStoryItemUITool, "Project.Runtime.UI");
+
+}  // namespace project
