@@ -14,6 +14,9 @@ namespace engine {
 namespace {
 
 constexpr int kDragFrames = 10;
+constexpr int kCalmFrames = 3;
+/// Something may be waiting for good.
+constexpr int kMostFramesUntilCalm = 300;
 
 /// Routines need a component to own them.
 class ScriptHost : public Component {
@@ -106,6 +109,7 @@ Routine ScriptPlayer::Perform(const PlayStep& step) {
       co_await Frames(2);
       break;
     case Screenshot:
+      co_await UntilCalm();
       FrameRenderer::Screenshot().SavePng(step.text);
       break;
     case Quit:
@@ -175,12 +179,22 @@ Routine ScriptPlayer::Until(Obstacle obstacle) {
 }
 
 Routine ScriptPlayer::UntilAimed(const PlayTarget& target, Vec2& point) {
-  return Until([&]() -> std::optional<std::string> {
+  const Obstacle takeAim = [&]() -> std::optional<std::string> {
     const Aim aim = AimAt(target);
     if (!aim.point) return aim.obstacle;
     point = *aim.point;
     return std::nullopt;
-  });
+  };
+  co_await Until(takeAim);
+  co_await UntilCalm();  // what has only just appeared may not listen yet
+  co_await Until(takeAim);
+}
+
+Routine ScriptPlayer::UntilCalm() {
+  for (int frame = 0, calm = 0; calm < kCalmFrames && frame < kMostFramesUntilCalm; ++frame) {
+    co_await Frames(1);
+    calm = Waiting::List().empty() ? calm + 1 : 0;
+  }
 }
 
 Routine ScriptPlayer::UntilInputIsTaken() {

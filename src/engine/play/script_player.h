@@ -32,6 +32,8 @@ class ScriptPlayer {
   Routine Seconds(float seconds);
   Routine Until(Obstacle obstacle);
   Routine UntilAimed(const PlayTarget& target, Vec2& point);
+  /// Until the program has had no work waiting for a few frames.
+  Routine UntilCalm();
   Routine UntilInputIsTaken();
 
   std::optional<std::string> MissingError(std::string_view part) const;

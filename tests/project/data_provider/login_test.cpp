@@ -1,0 +1,164 @@
+#include "engine/device/device.h"
+#include "engine/device/preferences.h"
+#include "engine/sdk/store.h"
+#include "orvanta/asset/asset_manager.h"
+#include "project/base/error_handler.h"
+#include "project/base/loading_dialog.h"
+#include "project/data_provider/dp_role_uid.h"
+#include "project/data_provider/login/accounts.h"
+#include "project/protobuf/net_login.pb.h"
+#include "project/table/structure.schema.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "orvanta/localization/localization_manager.h"
+#include "support/engine/temp_content.h"
+#include "support/project/whole_client.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class LoginScreen : public WholeClientTest {
+ protected:
+  void SetUp() override {
+    content.Write("login.template", R"({"components": {"HotUpdate": {}, "DPAccountsForDev": {}, "DPLoginState": {},
+        "DPStorageForString#server": {}, "DPStorageForString#account": {}, "DPStorageForBool#done": {},
+        "DRLoginForDev": {"serverDataProvider": ":server", "accountDataProvider": ":account",
+                          "accountsDataProvider": ".", "statusDataProvider": ":done"}},
+      "children": {"Dialog": {"components": {"UIText": {}, "DPStorageForString": {},
+        "DRText": {"dataProvider": ".", "targetText": "."}, "LoadingDialog": {"drText": ".", "storageForString": "."}}}}})");
+    StartGame("table ErrorTable\n  NET_CONNECT_ERROR desc=1\n  SERVER_ERROR desc=2\n  LOGIN_KICK desc=3",
+              {&TypeOf<AssetManager>()});
+    for (const auto& [id, text] : {std::pair{1, "no server"}, {2, "broken"}, {3, "kicked"}, {300010, "{0} ahead"}}) {
+      LocalizationManager::Instance()->AddRawString(id, text);
+    }
+    screen = AssetManager::InstantiateAsset("login");
+    Settle();
+    Type("typed");
+  }
+
+  void Type(const std::string& account) { screen->FindComponents<DPStorageForString>().at(1)->SetValue(account); }
+  void Press() { screen->FindComponent<DataRenderer>()->Do(); }
+  bool Done() const { return Shown<Boolean>(screen->FindComponent<DPStorageForBool>()); }
+  std::string DialogText() const { return Shown<String>(LoadingDialog::DialogInstance()->storageForString); }
+
+  /// Returns the login request that follows.
+  pb::net_login AnswerLookup() {
+    Expect(Cmd::LookupRoles);
+    pb::net_lookup_roles_back roles;
+    roles.set_channel_uid("known");
+    server.Reply(request, roles);
+    return Expect(Cmd::Login);
+  }
+  void AnswerLogin() {
+    pb::net_login_back reply;
+    reply.set_role_id(42);
+    reply.set_db_ver("1");
+    using Code = DataStructureCode;
+    for (const int64_t id : {Code::ROLE_LOGIN, Code::RESOURCE_LOGIN, Code::TASK_LOGIN, Code::TARNWICK_LOGIN,
+                             Code::TALK_LOGIN, Code::SCENE_LOGIN}) {
+      reply.add_data()->set_id(id);
+    }
+    server.Reply(request, reply);
+    Await([&] { return Done() && DataSyncManager::Instance()->LoginSuccess(); });
+  }
+
+  TempContent content;
+  Weak<SceneObject> screen;
+};
+
+TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
+  Preferences::SetInt("SeenTips", 1);
+  Preferences::SetString("LocalizationConfig.Language", "English");
+  Press();
+  EXPECT_TRUE(LoadingDialog::IsShown());
+  const pb::net_login login = AnswerLookup();
+  EXPECT_EQ(login.channel_uid(), "known");
+  EXPECT_EQ(login.device().mac(), Device::Id());
+  AnswerLogin();
+
+  EXPECT_EQ(DPRoleUid::RoleUid(), 42);
+  EXPECT_EQ(DPAccountsForDev::GetCurrentAccount(), "known");
+  EXPECT_FALSE(Preferences::Has("SeenTips"));
+  EXPECT_EQ(Preferences::GetString("LocalizationConfig.Language"), "English");
+}
+
+TEST_F(LoginScreen, ASecondPressIsIgnoredUntilTheFirstIsRefused) {
+  Type("store:me");
+  Press();
+  EXPECT_EQ(AnswerLookup().channel_uid(), "store:me");
+  Press();
+  server.Refuse(request, R"({"type": 1004010})");
+  Drain();
+  EXPECT_THAT(server.received, testing::IsEmpty());
+  EXPECT_EQ(TakeShownError(), "kicked");
+  EXPECT_FALSE(LoadingDialog::IsShown());
+
+  Press();
+  Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, LoginDataThatCannotBeAppliedEndsTheWaitWithAnError) {
+  Press();
+  AnswerLookup();
+  server.Reply(request, pb::net_login_back());
+  Await([] { return !LoadingDialog::IsShown(); });
+  Settle();
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(TakeShownError(), "broken");
+  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("lacks section")));
+}
+
+TEST_F(LoginScreen, WaitsInTheQueueAndStartsOver) {
+  Press();
+  Expect(Cmd::LookupRoles);
+  server.Reply(request, pb::net_lookup_roles_back());
+  Expect(Cmd::Login);
+  pb::login_queuing_lookup_back place;
+  place.set_identifier_index(7);
+  place.set_index(4);
+  server.Refuse(request, R"({"type": 1004010})");
+  server.Push(Port::LoginQueuingStart.id, place);
+  Drain();
+  Step();
+  EXPECT_EQ(DialogText(), "3 ahead");
+
+  StepSeconds(1.1f);
+  Expect(Cmd::QueuingLookup);
+  place.set_index(9);
+  server.Reply(request, place);
+  Drain();
+  Step();
+  EXPECT_EQ(DialogText(), "0 ahead");
+
+  server.Push(Port::LoginQueuingOver.id, place);
+  Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, AReconnectIsTriedFourTimesWithoutTheScreen) {
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  DestroyNow(screen);
+
+  client->ReConnect();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    EXPECT_TRUE(DataSyncManager::Instance()->LoginSuccess());
+    EXPECT_TRUE(Expect(Cmd::Login).reconnect());
+    server.Refuse(request, R"({"type": 1004010})");
+  }
+  Await([] { return !DataSyncManager::Instance()->LoginSuccess(); });
+  EXPECT_EQ(TakeShownError(), "kicked");
+}
+
+TEST_F(LoginScreen, TheStoresFirstVerdictResumesTheLogin) {
+  InitializerForZendikSdk::Initialized = true;
+  Press();
+  EXPECT_FALSE(LoadingDialog::IsShown());
+
+  InitializerForZendikSdk::ComplianceInitialized = InitializerForZendikSdk::ComplianceResult = true;
+  InitializerForZendikSdk::ComplianceOverEvent();
+  Expect(Cmd::LookupRoles);
+}
+
+}  // namespace
+}  // namespace project
