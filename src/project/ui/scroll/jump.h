@@ -39,7 +39,7 @@ class JumpItem : public Component {
   REFLECTED(JumpItem);
 
  public:
-  Input<Boolean> dpJump;
+  tarnwick::Input<Boolean> dpJump;
 };
 
 }  // namespace project
