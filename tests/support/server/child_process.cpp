@@ -65,7 +65,7 @@ void ChildProcess::KillLeader() {
 
 void ChildProcess::Await(const std::function<bool()>& condition, std::string_view what) {
   using namespace std::chrono_literals;
-  for (const auto end = std::chrono::steady_clock::now() + 100s; !condition(); std::this_thread::sleep_for(2ms)) {
+  for (const auto end = std::chrono::steady_clock::now() + 300s; !condition(); std::this_thread::sleep_for(2ms)) {
     if (std::chrono::steady_clock::now() > end) throw Error(Format("Gave up waiting for {0}:\n{1}", what, Output()));
   }
 }

@@ -62,8 +62,11 @@ LocalServer::LocalServer(std::string_view tables, std::vector<std::string> optio
   Start();
 }
 
-LocalServer::LocalServer(SampleGame) {
-  PackContent(Path(ISLAND_SOURCE_DIR) / "content", Package());
+LocalServer::LocalServer(const SampleGame& game) {
+  std::filesystem::copy(Path(ISLAND_SOURCE_DIR) / "content", m_Folder / "content",
+                        std::filesystem::copy_options::recursive);
+  m_Folder.Write("content/more.table", game.moreTables);
+  PackContent(m_Folder / "content", Package());
   Start();
 }
 

@@ -12,9 +12,11 @@ class LocalServer {
  public:
   /// Packs the tables and starts it.
   explicit LocalServer(std::string_view tables = SmallGame(), std::vector<std::string> options = {});
-  struct SampleGame {};
+  struct SampleGame {
+    std::string moreTables;
+  };
   /// With the project's own content.
-  explicit LocalServer(SampleGame);
+  explicit LocalServer(const SampleGame& game);
   /// Fails the test unless it stops cleanly.
   ~LocalServer();
 

@@ -1,0 +1,147 @@
+// The sample game in this process, with a real server.
+#include <GLES3/gl3.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/assets/scenes.h"
+#include "engine/device/device.h"
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
+#include "engine/input/input.h"
+#include "engine/play/target_finder.h"
+#include "engine/window/screen.h"
+#include "engine/window/window.h"
+#include "project/base/data_sync_manager.h"
+#include "project/network/network_settings.h"
+#include "startup/startup.h"
+#include "support/figure.h"
+#include "support/server/local_server.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+
+namespace server {
+namespace {
+
+using Stopwatch = std::chrono::steady_clock;
+
+constexpr Tid kPlot = 200, kSow = 203, kWater = 204, kHarvest = 206, kRipen = 290, kRestock = 291;
+constexpr Tid kCarrotSeeds = 2101;
+
+/// What lets one plot be worked over and over, without waiting and without the bag changing.
+constexpr char kShortCuts[] = R"(
+extend Plot
+  flow Ripen = 290  clientExecute
+    self = ENTITY_UID_LIST_FOR_SELF
+    INTERRUPT_FLOW  ID=Grow UID_LIST=self
+    HANDLE_VALUE_INT64_SETTING  VALUE=PlantStateCode.RIPENING on=PLANTING_STATE
+  flow Restock = 291  clientExecute
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=Carrot
+    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=CarrotSeeds
+    RESOURCE_HANDLE_OUTPUT  CONTAINER=0
+)";
+
+PlayTarget Named(std::string path) { return {.kind = PlayTarget::Kind::Object, .path = std::move(path)}; }
+
+class PlayedFarm {
+ public:
+  PlayedFarm() {
+    Device::SetContentFolder(m_Server.Package());
+    NetworkSettings::Current().port = m_Server.Port();
+    startup::Startup::Install();
+    Application::Start([] { Scenes::Load("boot.scene"); });
+    Click("Play");
+    StepUntil([] { return IsShown(Named("Plots/Sow")) && IsShown(Named("Tasks/Score")); });
+  }
+  ~PlayedFarm() { Application::Shutdown(); }
+
+  static void StepUntil(const std::function<bool()>& condition) {
+    for (const auto end = Stopwatch::now() + std::chrono::seconds(30); !condition(); Frame::Step()) {
+      if (Stopwatch::now() > end) throw Error("The game is stuck. " + Waiting::Report());
+    }
+  }
+  static void Settle() {
+    int calm = 0;
+    StepUntil([&] { return (calm = Waiting::List().empty() ? calm + 1 : 0) == 3; });
+  }
+  static void Click(std::string path) {
+    const PlayTarget target = Named(std::move(path));
+    StepUntil([&] { return AimAt(target).point.has_value(); });
+    Settle();
+    const Vec2 point = *AimAt(target).point;
+    InputFeed::Press(point);
+    InputFeed::Release(point);
+    StepUntil(&InputFeed::IsDrained);
+  }
+
+  /// Runs the flow on every plot, and returns how many that were. The server has heard of it all afterwards.
+  static int OnEachPlot(Tid flowTid) {
+    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+    RequestParams params;
+    if (flowTid == kSow) AddRequestParam(params, tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(kCarrotSeeds));
+    int asked = 0, succeeded = 0;
+    for (const auto& [uid, entity] : logic->GetEntities()) {
+      if (entity->Tid() != kPlot) continue;
+      ++asked;
+      logic->Do(uid, flowTid, [&](Uid, Tid, bool success) { succeeded += success; }, params);
+    }
+    StepUntil([&] { return succeeded == asked && !DataSyncManager::Instance()->HasUnconfirmedChanges(); });
+    return asked;
+  }
+
+ private:
+  LocalServer m_Server{LocalServer::SampleGame{kShortCuts}};
+  const Window m_Window{{.headless = true}};
+};
+
+double ResidentBytes() {
+  int64_t size = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> size >> resident;
+  return static_cast<double>(resident * getpagesize());
+}
+
+FIGURE("play.idle", 0.25) {
+  PlayedFarm farm;
+  for (const Tid flowTid : {kSow, kWater, kRipen}) farm.OnEachPlot(flowTid);
+  const double shownFrom = Frame::Time() + 1;  // the transition is over
+  farm.StepUntil([&] { return Frame::Time() > shownFrom; });
+
+  // These two come after the engine's own work in their phases.
+  static Stopwatch::time_point drawingSince;
+  static std::chrono::duration<double> drawing;
+  Frame::On(Phase::Layout, [] { drawingSince = Stopwatch::now(); });
+  Frame::On(Phase::Draw, [] {
+    glFinish();
+    drawing += Stopwatch::now() - drawingSince;
+  });
+  const double whole = Seconds([] {
+    for (int frame = 0; frame < 300; ++frame) Frame::Step();
+  });
+  return (whole - drawing.count()) / drawing.count();
+}
+
+FIGURE("play.growth", 1.1) {
+  constexpr int kActions = 20'000, kOpenings = 500;
+  constexpr const char* kBuildings[] = {"OpenBag", "Kitchen", "Market"};
+  PlayedFarm farm;
+  Screen::SetSize(160, 90);  // or drawing would take an hour
+
+  int actions = 0, openings = 0;
+  const auto playUpTo = [&](int tenths) {
+    while (actions < kActions * tenths / 10) {
+      for (const Tid flowTid : {kSow, kWater, kRipen, kHarvest, kRestock}) actions += farm.OnEachPlot(flowTid);
+      for (; openings < actions * kOpenings / kActions; ++openings) {
+        farm.Click(kBuildings[openings % std::size(kBuildings)]);
+        farm.Click("Close");
+      }
+    }
+    return ResidentBytes();
+  };
+  const double early = playUpTo(1);
+  return playUpTo(10) / early;
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,111 @@
+// The sample game, played by scripts in the real programs. Screenshots go to build/screenshots in the build folder.
+#include "base/text/text.h"
+#include "support/server/local_server.h"
+
+namespace server {
+namespace {
+
+using testing::HasSubstr;
+
+const Path kSource = ISLAND_SOURCE_DIR;
+
+class Sample : public testing::Test {
+ protected:
+  Sample() {
+    std::filesystem::current_path(ISLAND_BINARY_DIR);
+    Speak("en_US.UTF-8");
+  }
+
+  static void Speak(const char* locale) { setenv("LC_ALL", locale, /*overwrite=*/1); }
+
+  ChildProcess StartFile(const Path& script, std::string_view device = "device") {
+    return {"island",
+            {"--headless", "--content", localServer.Package(), "--data", folder / device, "--server",
+             Format("127.0.0.1:{0}", localServer.Port()), "--script", script}};
+  }
+  ChildProcess Start(std::string_view steps, std::string_view device = "device") {
+    const std::string name = Format("{0}.play", ++m_Scripts);
+    folder.Write(name, "timeout 90\n" + std::string(steps));
+    return StartFile(folder / name, device);
+  }
+  static void ExpectSuccess(ChildProcess&& game) { EXPECT_EQ(game.Wait(), 0) << game.Output(); }
+
+  /// A step that the test can wait for.
+  std::string Reach(std::string_view milestone) const { return Format("screenshot \"{0}\"\n", (folder / milestone).string()); }
+  void Await(std::string_view milestone, ChildProcess& game) const {
+    while (!FileExists(folder / milestone) && !game.HasEnded()) usleep(10'000);
+    ASSERT_FALSE(game.HasEnded()) << game.Output();
+  }
+
+  TempFolder folder;
+  LocalServer localServer{LocalServer::SampleGame()};
+
+ private:
+  int m_Scripts = 0;
+};
+
+TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/farm.play")));
+  localServer.Process().Kill();
+  localServer.Start();
+  Speak("zh_CN.UTF-8");
+  ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
+}
+
+TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
+  localServer.Process().Stop();
+  Speak("zh_CN.UTF-8");
+  ExpectSuccess(Start("click text \"开始游戏\"\n"
+                      "wait text \"无法连接服务器\" in Error\n"
+                      "expect gone Loading\n"));
+}
+
+TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
+  ChildProcess first = Start("click Play\nwait Plots/Sow\n" + Reach("playing.png") +
+                             "wait text \"another device\" in Error\n"
+                             "wait seconds 1\n"
+                             "screenshot build/screenshots/taken_over.png\n"
+                             "click Play\n"
+                             "wait Plots/Water\n");
+  Await("playing.png", first);
+  folder.Write("other/device-id", ReadFile(folder / "device/device-id"));
+  ExpectSuccess(Start("click Play\nclick Plots/Sow\nwait Plots/Water\n", "other"));
+  ExpectSuccess(std::move(first));
+}
+
+TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
+  ChildProcess game = Start("click Play\nclick Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +
+                            "wait text \"You were disconnected\"\n" + Reach("back.png") +
+                            "wait seconds 5\n"
+                            "click Play\n"
+                            "click Plots/Water\n"
+                            "wait Plots/Growth\n");
+  Await("sown.png", game);
+  localServer.Process().Kill();
+  Await("back.png", game);
+  localServer.Start();
+  ExpectSuccess(std::move(game));
+}
+
+TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
+  const Path archive = localServer.Package() / "Table.bytes";
+  WriteFile(archive, ReadFile(archive).substr(0, 1000));
+  ChildProcess game("island", {"--headless", "--content", localServer.Package(), "--data", folder / "device"});
+  EXPECT_EQ(game.Wait(), 1);
+  EXPECT_THAT(game.Output(), HasSubstr("Table.bytes"));
+  std::cerr << game.Output();
+}
+
+TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
+  const auto keys = [](std::string_view file) {
+    std::vector<std::string> found;
+    for (const std::string& line : SplitLines(ReadFile(kSource / "content/texts" / file))) {
+      found.emplace_back(SplitOnce(line, '=').first);
+    }
+    return found;
+  };
+  EXPECT_EQ(keys("en.txt"), keys("zh.txt"));
+}
+
+}  // namespace
+}  // namespace server
