@@ -5,7 +5,6 @@
 
 namespace project {
 
-DESCRIBE(FormEffectForOpenAsset, "Project.Effect").Field(FIELD(curve), "动画曲线").Field(FIELD(duration), "动画时间");
 DESCRIBE(JumpPar, "Project.Runtime.UI").Field(FIELD(targetScrollRect)).Field(FIELD(asset));
 DESCRIBE(JumpItem, "Project.Runtime.UI").Field(FIELD(dpJump));
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ui/widgets/scroll_rect.h"
+#include "project/asset/game_assets.h"
 #include "project/common.h"
-#include "project/ui/form_effect_for_open_asset.h"
 #include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
