@@ -80,7 +80,8 @@ class PlayedFarm {
   static int OnEachPlot(Tid flowTid) {
     const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
     RequestParams params;
-    if (flowTid == kSow) AddRequestParam(params, tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(kCarrotSeeds));
+    if (flowTid == kSow)
+      AddRequestParam(params, tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(kCarrotSeeds));
     int asked = 0, succeeded = 0;
     for (const auto& [uid, entity] : logic->GetEntities()) {
       if (entity->Tid() != kPlot) continue;

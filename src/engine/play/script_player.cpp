@@ -14,9 +14,8 @@ namespace engine {
 namespace {
 
 constexpr int kDragFrames = 10;
-constexpr int kCalmFrames = 3;
-/// Something may be waiting for good.
-constexpr int kMostFramesUntilCalm = 300;
+constexpr int kCalmFrames = 4;
+constexpr int kMostFramesUntilCalm = 60;
 
 /// Routines need a component to own them.
 class ScriptHost : public Component {
@@ -191,9 +190,11 @@ Routine ScriptPlayer::UntilAimed(const PlayTarget& target, Vec2& point) {
 }
 
 Routine ScriptPlayer::UntilCalm() {
+  std::vector<std::string> waiting;
   for (int frame = 0, calm = 0; calm < kCalmFrames && frame < kMostFramesUntilCalm; ++frame) {
     co_await Frames(1);
-    calm = Waiting::List().empty() ? calm + 1 : 0;
+    const std::vector<std::string> before = std::exchange(waiting, Waiting::List());
+    calm = waiting == before ? calm + 1 : 0;
   }
 }
 

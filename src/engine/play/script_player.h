@@ -32,7 +32,7 @@ class ScriptPlayer {
   Routine Seconds(float seconds);
   Routine Until(Obstacle obstacle);
   Routine UntilAimed(const PlayTarget& target, Vec2& point);
-  /// Until the program has had no work waiting for a few frames.
+  /// Until the same work has been waiting for a few frames: none, or only what comes again in every frame.
   Routine UntilCalm();
   Routine UntilInputIsTaken();
 

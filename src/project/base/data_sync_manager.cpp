@@ -107,9 +107,7 @@ void DataSyncManager::Login(const pb::net_login_back& login) {
 
 void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   using Code = table::DataStructureCode;
-  Object::ForbidFireMainThreadEvent = true;
-  ScopeExit allowEvents([] { Object::ForbidFireMainThreadEvent = false; });
-
+  // Not under ForbidFireMainThreadEvent: frames go on meanwhile, and a screen that missed a change would stay wrong.
   auto role = std::make_shared<const pb::role_login>(LoginSection<pb::role_login>(login, Code::ROLE_LOGIN));
   {
     std::lock_guard lock(m_Mutex);

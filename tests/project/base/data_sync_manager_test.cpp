@@ -2,6 +2,7 @@
 
 #include "core/main/main.h"
 #include "engine/frame/application.h"
+#include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/dp_role_name.h"
@@ -96,7 +97,6 @@ TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
   EXPECT_EQ(sync->DataLogin().active_days(), 3);
   EXPECT_EQ(DPRoleName::RoleName(), "Ming");
   EXPECT_TRUE(sync->IsConnected());
-  EXPECT_FALSE(sync->DataSyncComplete() || Object::ForbidFireMainThreadEvent);
   Settle();
   EXPECT_TRUE(sync->DataSyncComplete());
 
@@ -112,7 +112,6 @@ TEST_F(DataSync, AMissingOrUndecodableSectionLeadsBackToTheLoginScreen) {
   undecodable.mutable_data(4)->set_data("\x0a");
   for (const auto& reply : {missing, undecodable}) {
     EXPECT_THAT([&] { OnWorker([&] { sync->Login(reply); }); }, testing::ThrowsMessage<Error>(HasSubstr("talk_login")));
-    EXPECT_FALSE(Object::ForbidFireMainThreadEvent);
     Settle();
     EXPECT_EQ(TakeShownError(), "server error");
     EXPECT_FALSE(sync->HasDataLogin() || sync->DataSyncComplete() || sync->LoginSuccess());
@@ -255,6 +254,24 @@ TEST_F(DataSync, ATakeOverEndsTheLoginWithoutAReconnect) {
   Step(3);
   EXPECT_EQ(TakeShownError(), "elsewhere");
   EXPECT_EQ(loginsSent, 1);
+}
+
+TEST_F(DataSync, AScreenHearsOfItsOwnChangesWhileTheLoginIsApplied) {
+  const Ref<Boolean> indicator = Boolean::New(false);
+  int heard = 0;
+  const Subscription screen = indicator->OnValueChanged.Subscribe(sync, [&] { ++heard; });
+  std::atomic<bool> applying = false;
+  const Subscription hold = DataSyncManager::ConnectedChangedEvent.Subscribe(sync, [&] {
+    if (ThreadManager::Instance()->IsWorkerThread() && !applying.exchange(true)) applying.wait(true);
+  });
+  ThreadManager::Instance()->Do(nullptr, [&] { sync->Login(LoginReply()); }, "Test.Login");
+  while (!applying) std::this_thread::yield();
+
+  indicator->SetValue(true);
+  applying = false;
+  applying.notify_one();
+  Settle();
+  EXPECT_EQ(heard, 1);
 }
 
 }  // namespace

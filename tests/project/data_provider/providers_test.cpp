@@ -17,10 +17,12 @@ table ResourceTable
 table ResourceDBTypeTable
   7  repeat_num=99)");
   const auto column = [](std::string_view name, std::string_view type, std::string_view chain) {
-    return Format(R"(, "{0}": {{"components": {{"DPTableValue{1}": {{"dataProvider": "../Id", "tableValues": [{2}]}}}}}})",
-                  name, type, chain);
+    return Format(
+        R"(, "{0}": {{"components": {{"DPTableValue{1}": {{"dataProvider": "../Id", "tableValues": [{2}]}}}}}})", name,
+        type, chain);
   };
-  Show(R"("Id": {"components": {"DPStorageForInt64": {}}})" + column("Icon", "ForString", R"(["ResourceTable", "icon"])") +
+  Show(R"("Id": {"components": {"DPStorageForInt64": {}}})" +
+       column("Icon", "ForString", R"(["ResourceTable", "icon"])") +
        column("Types", "ForInt64List", R"(["ResourceTable", "type"])") +
        column("Stack", "", R"(["ResourceTable", "db_type"], ["ResourceDBTypeTable", "repeat_num"])") +
        column("WrongClass", "ForString", R"(["ResourceTable", "db_type"])") +

@@ -16,13 +16,15 @@ class SmallWidgets : public ScreenTest {
     for (int i = 0; i < 5; ++i) {
       items += Format(R"({2}"{0}": {{"active": {1}, "components": {{"RectTransform": )", i, i == 1 ? "false" : "true",
                       i == 0 ? "" : ",");
-      items += Format(R"({{"anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [{0}, 50]}}}}}})", 50 + i * 100);
+      items +=
+          Format(R"({{"anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [{0}, 50]}}}}}})", 50 + i * 100);
     }
     Show(R"("View": {"components": {"RectTransform": {"sizeDelta": [200, 100]},
               "Engine.ScrollRect": {"content": "Row", "viewport": ".", "vertical": false}, )" +
          std::string(components) + R"(}, "children": {"Row": {
               "components": {"RectTransform": {"sizeDelta": [500, 100], "pivot": [0, 0.5], "anchoredPosition": [-100, 0]}},
-              "children": {)" + items + "}}}}");
+              "children": {)" +
+         items + "}}}}");
   }
   engine::ScrollRect& View() const { return Part<engine::ScrollRect>("View"); }
 };
@@ -72,7 +74,8 @@ TEST_F(SmallWidgets, AMessageBoxReportsCancelUnlessToldOtherwise) {
   using enum MessageBox::MessageBoxResult;
   Show(R"("Box": {"components": {"MessageBox": {}}})");
   std::vector<MessageBox::MessageBoxResult> results;
-  const Subscription heard = Part<MessageBox>("Box").OnClose.Subscribe(screen, [&](MessageBox::MessageBoxResult result) { results.push_back(result); });
+  const Subscription heard = Part<MessageBox>("Box").OnClose.Subscribe(
+      screen, [&](MessageBox::MessageBoxResult result) { results.push_back(result); });
   Part<MessageBox>("Box").SetResult(Yes);
   for (const bool active : {false, true, false}) Node("Box")->SetActive(active);
   EXPECT_THAT(results, testing::ElementsAre(Yes, Cancel));
@@ -82,7 +85,8 @@ TEST_F(SmallWidgets, ASliderForDragIgnoresAPress) {
   Show(R"("Slider": {"components": {"Image": {}, "SliderForDrag": {"fillRect": "Fill"}},
                      "children": {"Fill": {"components": {"RectTransform": {}}}}})");
   float atEnd = -1;
-  const Subscription heard = Part<SliderForDrag>("Slider").DragEndEvent.Subscribe(screen, [&](float value) { atEnd = value; });
+  const Subscription heard =
+      Part<SliderForDrag>("Slider").DragEndEvent.Subscribe(screen, [&](float value) { atEnd = value; });
   Click(Node("Slider"));
   EXPECT_EQ(Part<SliderForDrag>("Slider").Value(), 0);
   DragBy(Node("Slider"), {25, 0});

@@ -31,7 +31,9 @@ class Sample : public testing::Test {
   static void ExpectSuccess(ChildProcess&& game) { EXPECT_EQ(game.Wait(), 0) << game.Output(); }
 
   /// A step that the test can wait for.
-  std::string Reach(std::string_view milestone) const { return Format("screenshot \"{0}\"\n", (folder / milestone).string()); }
+  std::string Reach(std::string_view milestone) const {
+    return Format("screenshot \"{0}\"\n", (folder / milestone).string());
+  }
   void Await(std::string_view milestone, ChildProcess& game) const {
     while (!FileExists(folder / milestone) && !game.HasEnded()) usleep(10'000);
     ASSERT_FALSE(game.HasEnded()) << game.Output();
@@ -55,9 +57,10 @@ TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
   localServer.Process().Stop();
   Speak("zh_CN.UTF-8");
-  ExpectSuccess(Start("click text \"开始游戏\"\n"
-                      "wait text \"无法连接服务器\" in Error\n"
-                      "expect gone Loading\n"));
+  ExpectSuccess(
+      Start("click text \"开始游戏\"\n"
+            "wait text \"无法连接服务器\" in Error\n"
+            "expect gone Loading\n"));
 }
 
 TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {

@@ -52,7 +52,8 @@ void ScrollRectTrackItem::Track() {
                         (view - item->Size()) * placeInView;
   for (const Axis axis : {Axis::Horizontal, Axis::Vertical}) {
     if (!m_TargetScrollRect->Scrolls(axis)) continue;
-    m_TargetScrollRect->SetNormalizedPosition(axis, InverseLerp(0.f, Along(content - view, axis), Along(scrolled, axis)));
+    m_TargetScrollRect->SetNormalizedPosition(axis,
+                                              InverseLerp(0.f, Along(content - view, axis), Along(scrolled, axis)));
   }
   m_TargetScrollRect->StopMovement();
 }
