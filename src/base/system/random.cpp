@@ -58,9 +58,9 @@ Vec2 Random::InUnitCircle() {
   return Vec2::FromDegrees(Float(0, 360)) * radius;
 }
 
-void Random::Script(std::initializer_list<double> fractions) {
+void Random::Script(const std::vector<double>& fractions) {
   const std::lock_guard lock(TheScriptedDraws().mutex);
-  TheScriptedDraws().fractions = fractions;
+  TheScriptedDraws().fractions.assign(fractions.begin(), fractions.end());
 }
 
 }  // namespace base

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <initializer_list>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "base/math/vec.h"
 #include "base/object/error.h"
@@ -44,7 +44,7 @@ class Random {
   }
 
   /// For tests: the next draws of Shared() fall at these fractions, each in [0, 1), of their ranges.
-  static void Script(std::initializer_list<double> fractions);
+  static void Script(const std::vector<double>& fractions);
 
  private:
   std::atomic<uint64_t> m_State;

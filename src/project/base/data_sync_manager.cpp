@@ -8,6 +8,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/base/absence.h"
 #include "project/data_provider/dp_role_name.h"
 #include "project/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "project/interface_implement/resource/resource_implement.h"
@@ -113,6 +114,7 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
     std::lock_guard lock(m_Mutex);
     m_DataLogin = role;
   }
+  Absence::s_Last = {role->logout_time(), role->login_time()};
   DPRoleName::SetRoleName(role->name().empty() ? DPRoleName::DefaultName() : role->name());
   DoConnectedChanged();
 

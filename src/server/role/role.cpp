@@ -3,6 +3,7 @@
 #include "base/system/clock.h"
 #include "base/text/text.h"
 #include "orvanta/time/time.h"
+#include "project/base/absence.h"
 #include "project/base/data_sync_manager.h"
 #include "project/protobuf/message.h"
 #include "project/table/structure.schema.h"
@@ -68,6 +69,7 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   }
   summary.set_login_time(now);
   const pb::role_login reported = summary;
+  Absence::s_Last = {summary.logout_time(), now};
   if (!reconnect) m_Record.lastSync.clear();
 
   RoleState state = m_Store.Load();

@@ -58,6 +58,7 @@ class CUFFavorCalculateByGift : public ComputeUnit {
     const auto gifts = param.GetMemory<CountMap>(InputMemoryCode::F_FAVOR_CALCULATE_BY_GIFT_GIFT_UID_COUNT_MAP);
     if (gifts.Empty()) return Fail();
     for (const auto& [uid, count] : gifts) {
+      if (count < 0) return Fail();
       const Ref<Resource> stack = Inventory().GetResource(uid);
       const auto gift = stack ? FavorGiftInfoTable::Get(stack->Tid()) : nullptr;
       const auto character = gift ? NPCFavorTable::Get(gift->Npc) : nullptr;

@@ -1,7 +1,6 @@
 // The soda in the player's bag, which fills or drains by itself at a speed that the scene sets.
-#include "project/base/data_sync_manager.h"
+#include "project/base/absence.h"
 #include "project/logic/base/common_steps.h"
-#include "project/protobuf/login_section.pb.h"
 #include "project/table/dungeons.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"
@@ -72,11 +71,7 @@ class CUFGlobalSodaHandleForAutoForBag : public ComputeUnit {
   /// Since the wait began, less the time for which the player was logged out.
   static int64_t TimeInGame(const ComputeUnitParam& param) {
     const int64_t start = param.flowRunning->StartTime()->Value();
-    const int64_t elapsed = param.nowMillisecond - start + param.flowRunning->SkipDuration()->Value();
-    const Ptr<DataSyncManager> session = DataSyncManager::Instance();
-    if (!session || !session->HasDataLogin()) return elapsed;
-    const pb::role_login role = session->DataLogin();
-    return start <= role.logout_time() ? elapsed - (role.login_time() - role.logout_time()) : elapsed;
+    return param.nowMillisecond - start + param.flowRunning->SkipDuration()->Value() - Absence::s_Last.After(start);
   }
 
   static double Speed(ComputeUnitParam& param, int64_t capacity) {

@@ -23,7 +23,7 @@ class CUFFishingResultCheck : public ComputeUnit {
 
     const auto discovered = param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::UNLOCK_FISH_LIST);
     for (const auto& [fish, count] : caught) {
-      if (!LivesIn(waters, fish)) return Fail(ErrorCode::F_CHECK_FISHING_RESULT_FISHING_RESULT_INVALID);
+      if (count < 0 || !LivesIn(waters, fish)) return Fail(ErrorCode::F_CHECK_FISHING_RESULT_FISHING_RESULT_INVALID);
       if (FishTable::Get(fish)) AddOnce(*discovered, fish);
       StageCount(param, fish, count);
     }
