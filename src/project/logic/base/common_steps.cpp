@@ -4,13 +4,9 @@ namespace project::logic {
 
 bool Holds(Ptr<const IdList> list, int64_t id) { return list && list->GetItemIndexByValue(id) >= 0; }
 
-void AddOnce(IdList& list, int64_t id) {
-  if (!Holds(&list, id)) list.AddItem(Int64::New(id));
-}
-
 bool RemoveFirst(IdList& list, int64_t id) { return static_cast<bool>(list.DelItem(list.GetItemIndexByValue(id))); }
 
-void AddToEntry(AmountMap& map, int64_t key, int64_t amount) {
+void AddToEntry(Counts& map, int64_t key, int64_t amount) {
   map.SetItem(key, SaturatingAdd(ValueOf(map.GetItem(key)), amount));
 }
 

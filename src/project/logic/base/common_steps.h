@@ -2,17 +2,15 @@
 #pragma once
 
 #include "project/logic/base/game_unit.h"
+#include "project/logic/base/unit_utility.h"
 
 namespace project::logic {
 
-// The commonest dynamic properties. Where one is only read, none counts as empty.
+// With Counts, the commonest dynamic properties. Where one is only read, none counts as empty.
 using IdList = List<Int64>;
-using AmountMap = Dictionary<int64_t, Int64>;
 using FlagMap = Dictionary<int64_t, Boolean>;
 
 bool Holds(Ptr<const IdList> list, int64_t id);
-/// Appends it, unless it is there.
-void AddOnce(IdList& list, int64_t id);
 /// False if it was not there.
 bool RemoveFirst(IdList& list, int64_t id);
 
@@ -21,7 +19,7 @@ template <class Map>
 auto EntryOf(const Ref<Map>& map, int64_t key) {
   return ValueOf(map ? map->GetItem(key) : nullptr);
 }
-void AddToEntry(AmountMap& map, int64_t key, int64_t amount);
+void AddToEntry(Counts& map, int64_t key, int64_t amount);
 void AddToProperty(ComputeUnitParam& param, Tid property, int64_t amount);
 /// Empties a list or a dictionary, if there is one.
 void ClearProperty(const ComputeUnitParam& param, Tid property);

@@ -18,7 +18,7 @@ constexpr Tid kUnpaidTasks = DynamicPropertyCode::F_DUNGEON_OVER_FAIL_TASK_LIST;
 
 /// 0 or less when it may be entered.
 int64_t CooldownLeft(const ComputeUnitParam& param, const DungeonTable& dungeon, int64_t now) {
-  const auto ends = param.GetDynamicProperty<AmountMap>(kVisitEnds);
+  const auto ends = param.GetDynamicProperty<Counts>(kVisitEnds);
   return ends && ends->ContainsKey(dungeon.tid) ? EntryOf(ends, dungeon.tid) + dungeon.cd * 1000 - now : 0;
 }
 
@@ -68,7 +68,7 @@ class CUFDungeonQuit : public ComputeUnit {
 
     auto end = param.GetMemory<int64_t>(InputMemoryCode::F_DUNGEON_QUIT_TIME);
     if (dungeon->limit_time > 0) end = std::min(end, start + dungeon->limit_time * 1000);
-    param.GetOrCreateDynamicProperty<AmountMap>(kVisitEnds)->SetItem(dungeon->tid, end);
+    param.GetOrCreateDynamicProperty<Counts>(kVisitEnds)->SetItem(dungeon->tid, end);
     param.SetDynamicProperty(kVisitStart, 0);
     SettleTasks(param);
     current->SetValue(0);
@@ -108,7 +108,7 @@ class CUFDungeonAccelerate : public ComputeUnit {
     const int64_t timeLeft = CooldownLeft(param, dungeon, now);
     if (timeLeft < 1 || !ClientAgreesOnTimeLeft(param, timeLeft)) return Fail();
 
-    param.GetDynamicProperty<AmountMap>(kVisitEnds)->DelItem(dungeon.tid);
+    param.GetDynamicProperty<Counts>(kVisitEnds)->DelItem(dungeon.tid);
     param.SetMemory(OutputMemoryCode::F_DUNGEON_ACCELERATE_ACCELERATE_TIME, timeLeft);
     return Success;
   }

@@ -32,7 +32,8 @@ class CUFExpressOrderInput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& order = RequireExpressOrder(param, InputMemoryCode::F_EXPRESS_ORDER_INPUT_ORDER_INDEX);
     const Tid task = param.RequireRequestParam<Int64>()->Value();
-    if (!Holds(order.Tasks, task)) return Fail();
+    // Asking a task for the state that it has succeeds, and would earn the experience again for nothing.
+    if (!Holds(order.Tasks, task) || Tasks().IsCompleteInputOrOver(task)) return Fail();
     Tasks().Complete(task);
     if (!Tasks().CompleteInput(task)) return Fail();
 

@@ -18,7 +18,7 @@ class ExpressDealer {
       : m_Level(level),
         m_Orders(param.GetOrCreateDynamicProperty<ExpressOrderMap>(DynamicPropertyCode::F_EXPRESS_ORDER_MAP)),
         m_FlushTimes(
-            param.GetOrCreateDynamicProperty<AmountMap>(DynamicPropertyCode::F_EXPRESS_ORDER_CONFIG_FLUSH_TIMES_MAP)) {
+            param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_EXPRESS_ORDER_CONFIG_FLUSH_TIMES_MAP)) {
     GatherCandidates(param);
   }
 
@@ -69,7 +69,7 @@ class ExpressDealer {
 
   const ExpressOrderUpgradeTable& m_Level;
   const Ref<ExpressOrderMap> m_Orders;
-  const Ref<AmountMap> m_FlushTimes;
+  const Ref<Counts> m_FlushTimes;
   /// The easiest first.
   std::vector<Candidate> m_Candidates;
 };

@@ -76,7 +76,7 @@ Tid ExpressOrderUtility::GetOrderArrayConfig(const ExpressOrderUpgradeTable& lev
 }
 
 ExpressOrderUtility::Variant ExpressOrderUtility::GetOrderArrayConfigByTimes(
-    const AmountMap& flushTimes, const ExpressOrderArrayConfigTable& config) {
+    const Counts& flushTimes, const ExpressOrderArrayConfigTable& config) {
   const int64_t index = Remainder(ValueOf(flushTimes.GetItem(config.tid)), config.config_index.Count());
   const int64_t taskCount = config.order_count[index];
   return {taskCount, std::accumulate(config.order_count.begin(), config.order_count.begin() + index, int64_t{0})};

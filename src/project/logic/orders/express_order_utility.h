@@ -37,7 +37,7 @@ class ExpressOrderUtility {
   static bool CheckOrderAvailable(const ComputeUnitParam& param, Tid task);
   /// Drawn by weight; 0 when nothing has any.
   static Tid GetOrderArrayConfig(const ExpressOrderUpgradeTable& level);
-  static Variant GetOrderArrayConfigByTimes(const AmountMap& flushTimes, const ExpressOrderArrayConfigTable& config);
+  static Variant GetOrderArrayConfigByTimes(const Counts& flushTimes, const ExpressOrderArrayConfigTable& config);
 
   /// What the ingredients that the player still lacks for the task's drink weigh.
   int64_t CalcOrderDifficult(Tid task);

@@ -14,7 +14,7 @@ class PinnedTargets {
   explicit PinnedTargets(ComputeUnitParam& param)
       : m_Kinds(param.GetOrCreateDynamicProperty<IdList>(kKinds)),
         m_Ids(param.GetOrCreateDynamicProperty<IdList>(kIds)),
-        m_Needs(param.GetOrCreateDynamicProperty<List<AmountMap>>(kNeeds)) {
+        m_Needs(param.GetOrCreateDynamicProperty<List<Counts>>(kNeeds)) {
     const auto [shortest, longest] = std::minmax({m_Kinds->Count(), m_Ids->Count(), m_Needs->Count()});
     for (int index = longest - 1; index >= shortest; --index) RemoveAt(index);
   }
@@ -31,7 +31,7 @@ class PinnedTargets {
   void Add(Tid kind, int64_t id, const CountMap& needs) {
     m_Kinds->AddItem(Int64::New(kind));
     m_Ids->AddItem(Int64::New(id));
-    m_Needs->AddItem(AmountMap::New(needs));
+    m_Needs->AddItem(Counts::New(needs));
   }
 
   void RemoveAt(int index) {
@@ -47,7 +47,7 @@ class PinnedTargets {
 
   const Ref<IdList> m_Kinds;
   const Ref<IdList> m_Ids;
-  const Ref<List<AmountMap>> m_Needs;
+  const Ref<List<Counts>> m_Needs;
 };
 
 Tid RequireTargetKind(ComputeUnitParam& param) {

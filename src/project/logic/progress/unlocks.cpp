@@ -18,9 +18,8 @@ class UnlockByResource : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     bool found = false;
     for (const Ref<Resource>& resource : param.GetMemory<ResourceArray>(m_Input)) {
-      const auto row = ResourceTable::Get(resource->Tid());
-      if (!row || !row->type.Contains(m_ResourceType)) continue;
-      Counters().SetMax(m_CounterType, 1, nullptr, {row->tid});
+      if (!IsOfResourceType(resource->Tid(), m_ResourceType)) continue;
+      Counters().SetMax(m_CounterType, 1, nullptr, {resource->Tid()});
       found = true;
     }
     return SucceedIf(found);
@@ -57,7 +56,7 @@ class CUFStoryBookStoryRewardAvailable : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& story = RequireRow<StoryBookStoryTable>(
         param.GetMemory<Tid>(InputMemoryCode::F_STORY_BOOK_STORY_REWARD_AVAILABLE_STORY_TID));
-    if (Holds(param.GetDynamicProperty<IdList>(kClaimedStories), story.tid)) return Fail();
+    if (IsListedIn(param, kClaimedStories, story.tid)) return Fail();
     return SucceedIf(story.unlock_task != 0 && Tasks().IsOver(story.unlock_task));
   }
 };
@@ -68,7 +67,7 @@ class CUFStoryBookSeaAreaRewardAvailable : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& area = RequireRow<StoryBookSeaAreaInfoTable>(
         param.GetMemory<Tid>(InputMemoryCode::F_STORY_BOOK_SEA_AREA_REWARD_AVAILABLE_SEA_AREA_TID));
-    if (area.stories.empty() || Holds(param.GetDynamicProperty<IdList>(kClaimedSeaAreas), area.tid)) return Fail();
+    if (area.stories.empty() || IsListedIn(param, kClaimedSeaAreas, area.tid)) return Fail();
     const auto claimed = param.GetDynamicProperty<IdList>(kClaimedStories);
     return SucceedIf(std::ranges::all_of(area.stories, [&](Tid story) { return Holds(claimed, story); }));
   }

@@ -1,6 +1,6 @@
 // Units that add to the resources which a flow has staged, keep them on the entity, or throw them away.
 #include "orvanta/resource/resource_utility.h"
-#include "project/logic/base/game_unit.h"
+#include "project/logic/base/common_steps.h"
 
 namespace project::logic {
 namespace {
@@ -45,9 +45,7 @@ COMPUTE_UNIT(CUResourceDrop, ComputeUnitCode::RESOURCE_HANDLE_DROP);
 class CUResourceDropIgnorePickup : public CUResourceDrop {};
 COMPUTE_UNIT(CUResourceDropIgnorePickup, ComputeUnitCode::RESOURCE_HANDLE_DROP_IGNORE_PICKUP);
 
-class CUResourceHandleDropShipMainExp : public ComputeUnit {
-  Status Run(ComputeUnitParam&) override { return Success; }
-};
+class CUResourceHandleDropShipMainExp : public EmptyStep {};
 COMPUTE_UNIT(CUResourceHandleDropShipMainExp, ComputeUnitCode::RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP);
 
 /// Moves the staged counts onto the entity, where they last until a later run pops them.

@@ -12,7 +12,7 @@ namespace {
 constexpr Tid kShipAllowances = DynamicPropertyCode::F_DOCK_SHIP_MAX_COUNT_MAP;
 
 int64_t AllowanceFor(const ComputeUnitParam& param, Tid model) {
-  return EntryOf(param.GetDynamicProperty<AmountMap>(kShipAllowances), model);
+  return CountIn(param, kShipAllowances, model);
 }
 
 void BookShipPurchase(ComputeUnitParam& param, Tid model, Tid price, int64_t output) {
@@ -28,7 +28,7 @@ class CUFShipStoreAddMaxCanBuyCount : public ComputeUnit {
     const auto granted = ShipAddByIslandTable::Get(island);
     if (!granted || granted->ship.empty()) return Success;
 
-    const auto allowances = param.GetOrCreateDynamicProperty<AmountMap>(kShipAllowances);
+    const auto allowances = param.GetOrCreateDynamicProperty<Counts>(kShipAllowances);
     for (int i = 0; i < granted->ship.Count(); ++i) AddToEntry(*allowances, granted->ship[i], granted->count[i]);
     return Success;
   }
@@ -63,7 +63,7 @@ class CUFShipStoreBuyModuleShip : public ComputeUnit {
     const auto module = ShipModuleInfoTable::Get(model);
     if (!ship || !module) return Fail(kInvalid);
     if (!IsConditionOver(ship->condition)) return Fail();
-    const auto owned = param.GetOrCreateDynamicProperty<AmountMap>(DynamicPropertyCode::F_DOCK_OWNED_MODULESHIP_MAP);
+    const auto owned = param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_DOCK_OWNED_MODULESHIP_MAP);
     const int64_t ordinal = EntryOf(owned, model) + 1;
     if (ordinal > AllowanceFor(param, model)) return Fail();
 

@@ -80,8 +80,8 @@ class CUFFavorSatietyCalculate : public ComputeUnit {
     if (now == 0) return Fail();
 
     const int64_t full = RequireRow<NPCFavorTable>(sprite).satiety_max;
-    const auto satieties = param.GetOrCreateDynamicProperty<AmountMap>(DynamicPropertyCode::NPC_SATIETY_MAP);
-    const auto mealTimes = param.GetOrCreateDynamicProperty<AmountMap>(DynamicPropertyCode::NPC_FEED_TIME_MAP);
+    const auto satieties = param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::NPC_SATIETY_MAP);
+    const auto mealTimes = param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::NPC_FEED_TIME_MAP);
     const int64_t afterLastMeal = EntryOf(satieties, sprite);
     const int64_t seconds = mealTimes->ContainsKey(sprite) ? (now - EntryOf(mealTimes, sprite)) / 1000 : 0;
     const int64_t satiety = afterLastMeal - std::min(seconds, afterLastMeal);

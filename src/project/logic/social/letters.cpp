@@ -39,7 +39,7 @@ class Mailbox {
   /// The screens watch the marks, which must therefore exist from the first letter on.
   void NoteArrival(int64_t id) const {
     for (const Tid mark : kLetterMarks) m_Param.GetOrCreateDynamicProperty<FlagMap>(mark);
-    m_Param.GetOrCreateDynamicProperty<AmountMap>(kLetterArrivals)->SetItem(id, m_Param.nowMillisecond);
+    m_Param.GetOrCreateDynamicProperty<Counts>(kLetterArrivals)->SetItem(id, m_Param.nowMillisecond);
   }
 
   /// Leaves no trace, since the id may come again.

@@ -22,12 +22,12 @@ class CUFDailyActivityAddBySodaSell : public ComputeUnit {
     const auto money = param.GetMemory<int64_t>(InputMemoryCode::F_DAILY_ACTIVITY_ADD_BY_SODA_SELL_REWARD);
     if (money < 0) return Fail();
     const int64_t today = Time::GetZeroTime(param.nowSecond);
-    const auto days = param.GetDynamicProperty<AmountMap>(kMoneyByDay);
+    const auto days = param.GetDynamicProperty<Counts>(kMoneyByDay);
     if (!days || !days->ContainsKey(today)) return Success;
 
     AddToEntry(*days, today, money);
     const bool hot = param.GetMemory<bool>(InputMemoryCode::F_DAILY_ACTIVITY_ADD_BY_SODA_SELL_IS_TASTE);
-    AddToEntry(*param.GetOrCreateDynamicProperty<AmountMap>(hot ? kHotSales : kOtherSales), soda.tid, 1);
+    AddToEntry(*param.GetOrCreateDynamicProperty<Counts>(hot ? kHotSales : kOtherSales), soda.tid, 1);
     return Success;
   }
 };
@@ -37,7 +37,7 @@ COMPUTE_UNIT(CUFDailyActivityAddBySodaSell, ComputeUnitCode::F_DAILY_ACTIVITY_AD
 /// Stages the reward for the latest day's money.
 class CUFDailyActivitySettle : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto days = param.GetDynamicProperty<AmountMap>(kMoneyByDay);
+    const auto days = param.GetDynamicProperty<Counts>(kMoneyByDay);
     const auto activity = HighestUnlocked();
     if (!days || days->Count() == 0 || !activity) return Fail();
     param.SetDynamicProperty(DynamicPropertyCode::G_DAILY_ACTIVITY_TABLE_TID, activity->tid);

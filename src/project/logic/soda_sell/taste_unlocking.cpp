@@ -10,13 +10,13 @@ namespace project::logic {
 namespace {
 
 void UnlockTastesOf(ComputeUnitParam& param, const std::vector<Tid>& formulas) {
-  const auto unlocked = param.GetOrCreateDynamicProperty<IdList>(kUnlockedTastes);
+  param.GetOrCreateDynamicProperty<IdList>(kUnlockedTastes);
   IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
   if (!catalogue) return;
   for (const Tid formula : formulas) {
     for (const Tid product : Inventory().ParsePackageResourceCount(catalogue->GetOutput(formula)).Keys()) {
       const auto soda = SodaWikiTable::Get(product);
-      if (soda && soda->taste_tag != 0) AddOnce(*unlocked, soda->taste_tag);
+      if (soda && soda->taste_tag != 0) AddToListIn(param, kUnlockedTastes, soda->taste_tag);
     }
   }
 }

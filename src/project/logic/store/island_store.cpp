@@ -10,7 +10,7 @@ namespace project::logic {
 namespace {
 
 /// By store, then by group.
-using StoreShelves = Dictionary<Tid, AmountMap>;
+using StoreShelves = Dictionary<Tid, Counts>;
 constexpr Tid kOfferedItems = DynamicPropertyCode::ISLAND_STORE_GROUPS_ITEM_MAP;
 constexpr Tid kSalesSinceRefresh = DynamicPropertyCode::ISLAND_STORE_GROUPS_ITEM_SELL_TIMES_MAP;
 /// By item, for those that a refresh does not restock.
@@ -24,7 +24,7 @@ class CUFIslandStoreFlush : public ComputeUnit {
       for (const auto& [store, groups] : shelves) groups->Clear();
     }
 
-    const auto lifetimeSales = param.GetDynamicProperty<AmountMap>(kLifetimeSales);
+    const auto lifetimeSales = param.GetDynamicProperty<Counts>(kLifetimeSales);
     for (const IslandStoreTable& store : IslandStoreTable::Get()) {
       for (const Tid group : store.item_group) {
         const std::optional<Tid> item = DrawItem(RequireRow<IslandStoreItemGroupTable>(group), lifetimeSales);
@@ -37,7 +37,7 @@ class CUFIslandStoreFlush : public ComputeUnit {
   }
 
   /// An item that is sold out for good does not make the others likelier: its chance is that of an empty shelf.
-  static std::optional<Tid> DrawItem(const IslandStoreItemGroupTable& group, const Ref<AmountMap>& lifetimeSales) {
+  static std::optional<Tid> DrawItem(const IslandStoreItemGroupTable& group, const Ref<Counts>& lifetimeSales) {
     if (!IsConditionOver(group.condition)) return std::nullopt;
     std::vector<int64_t> weights = group.weight.ToVector();
     int64_t emptyShelf = 0;
@@ -50,14 +50,14 @@ class CUFIslandStoreFlush : public ComputeUnit {
     return group.item[*index];
   }
 
-  static bool IsSoldOut(Tid tid, const Ref<AmountMap>& lifetimeSales) {
+  static bool IsSoldOut(Tid tid, const Ref<Counts>& lifetimeSales) {
     if (!lifetimeSales || !lifetimeSales->ContainsKey(tid)) return false;
     const auto& item = RequireRow<IslandStoreItemTable>(tid);
     return !item.refreshable && EntryOf(lifetimeSales, tid) >= item.sell_times;
   }
 
   static void Shelve(StoreShelves& shelves, Tid store, Tid group, int64_t value) {
-    if (!shelves.ContainsKey(store)) shelves.SetItem(store, AmountMap::New());
+    if (!shelves.ContainsKey(store)) shelves.SetItem(store, Counts::New());
     shelves.GetItem(store)->SetItem(group, value);
   }
 };
@@ -68,7 +68,7 @@ COMPUTE_UNIT(CUFIslandStoreFlush, ComputeUnitCode::F_ISLAND_STORE_FLUSH)
 class CUFIslandStoreFlowingStoreFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto islands =
-        param.GetOrCreateDynamicProperty<AmountMap>(DynamicPropertyCode::ISLAND_STORE_FLOWING_STORE_FLUSH_ISLAND_MAP);
+        param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::ISLAND_STORE_FLOWING_STORE_FLUSH_ISLAND_MAP);
     islands->Clear();
     for (const FlowingStoreInfoTable& store : FlowingStoreInfoTable::Get()) {
       if (!IsConditionOver(store.condition) || store.islands.empty()) continue;
@@ -123,13 +123,13 @@ class CUFIslandStoreHandleSale : public ComputeUnit {
     const Ref<Int64> sold = OnShelf(param, kSalesSinceRefresh, store, group);
     const auto item = offered && sold ? IslandStoreItemTable::Get(offered->Value()) : nullptr;
     if (!item) return Fail(ErrorCode::F_ISLAND_STORE_HANDLE_SALE_ITEM_NOT_EXIST);
-    const int64_t soldEver = EntryOf(param.GetDynamicProperty<AmountMap>(kLifetimeSales), item->tid);
+    const int64_t soldEver = CountIn(param, kLifetimeSales, item->tid);
     if (purchases > item->sell_times - std::max(sold->Value(), soldEver)) {
       return Fail(ErrorCode::F_ISLAND_STORE_HANDLE_SALE_ITEM_NOT_ENOUGH);
     }
 
     sold->SetValue(sold->Value() + purchases);
-    if (!item->refreshable) AddToEntry(*param.GetOrCreateDynamicProperty<AmountMap>(kLifetimeSales), item->tid, purchases);
+    if (!item->refreshable) AddToEntry(*param.GetOrCreateDynamicProperty<Counts>(kLifetimeSales), item->tid, purchases);
     HandOver(param, item->resource, SaturatingMultiply(purchases, item->count));
     param.SetMemory(OutputMemoryCode::F_ISLAND_STORE_HANDLE_SALE_ITEM_TID, item->tid);
     return Success;
@@ -137,7 +137,7 @@ class CUFIslandStoreHandleSale : public ComputeUnit {
 
   static Ref<Int64> OnShelf(const ComputeUnitParam& param, Tid property, Tid store, Tid group) {
     const auto shelves = param.GetDynamicProperty<StoreShelves>(property);
-    const Ref<AmountMap> groups = shelves ? shelves->GetItem(store) : nullptr;
+    const Ref<Counts> groups = shelves ? shelves->GetItem(store) : nullptr;
     return groups ? groups->GetItem(group) : nullptr;
   }
 

@@ -11,7 +11,7 @@ constexpr Tid kLoan = DynamicPropertyCode::LOAN_MACHINE_RESOURCE_TID_COUNT;
 /// Books the loan, and stages the goods.
 class CUFLoanMachineCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto loan = param.GetOrCreateDynamicProperty<AmountMap>(kLoan);
+    const auto loan = param.GetOrCreateDynamicProperty<Counts>(kLoan);
     if (loan->Count() > 0) return Fail();
     const auto lots = param.RequireStaticValue<std::vector<int64_t>>(PropertyCode::F_LOAN_MACHINE_CHECK_COUNT_ARRAY);
     const auto tid = param.GetMemory<Tid>(InputMemoryCode::F_LOAN_MACHINE_CHECK_TID);
@@ -35,7 +35,7 @@ class CUFLoanMachineCalcPrice : public ComputeUnit {
     const auto currency = param.RequireStaticValue<Tid>(PropertyCode::F_LOAN_MACHINE_CALC_PRICE_CURRENCY_TID);
     const auto lots = param.RequireStaticValue<Numbers>(PropertyCode::F_LOAN_MACHINE_CALC_PRICE_COUNT_ARRAY);
     const auto factors = param.RequireStaticValue<Numbers>(PropertyCode::F_LOAN_MACHINE_CALC_PRICE_DISCOUNT_ARRAY);
-    const CountMap loan = ToPlain(param.GetDynamicProperty<AmountMap>(kLoan));
+    const CountMap loan = ToPlain(param.GetDynamicProperty<Counts>(kLoan));
     if (loan.Empty()) return Fail();
 
     const auto& [tid, count] = loan.First();

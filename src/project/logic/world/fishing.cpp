@@ -21,10 +21,10 @@ class CUFFishingResultCheck : public ComputeUnit {
     const auto& waters =
         RequireRow<IslandFishPoolTable>(ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_ISLAND)));
 
-    const auto discovered = param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::UNLOCK_FISH_LIST);
+    param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::UNLOCK_FISH_LIST);
     for (const auto& [fish, count] : caught) {
       if (count < 0 || !LivesIn(waters, fish)) return Fail(ErrorCode::F_CHECK_FISHING_RESULT_FISHING_RESULT_INVALID);
-      if (FishTable::Get(fish)) AddOnce(*discovered, fish);
+      if (FishTable::Get(fish)) AddToListIn(param, DynamicPropertyCode::UNLOCK_FISH_LIST, fish);
       StageCount(param, fish, count);
     }
     return Success;

@@ -44,8 +44,8 @@ class CUFGlobalIslandBoxCollect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto taking = param.RequireMemory<CountMap>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_TID_COUNT_MAP);
     const auto& box = RequireRow<IslandBoxTable>(param.GetMemory<Tid>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_BOX_ID));
-    if (Holds(param.GetDynamicProperty<IdList>(kEmptyBoxes), box.tid)) return Fail();
-    const auto books = param.GetOrCreateDynamicProperty<Dictionary<Tid, AmountMap>>(kTakenFromBoxes);
+    if (IsListedIn(param, kEmptyBoxes, box.tid)) return Fail();
+    const auto books = param.GetOrCreateDynamicProperty<Dictionary<Tid, Counts>>(kTakenFromBoxes);
 
     CountMap taken;
     bool emptied = true;
@@ -55,9 +55,9 @@ class CUFGlobalIslandBoxCollect : public ComputeUnit {
       emptied &= taken.Add(tid, before + count) == held;
     }
     if (emptied) {
-      param.GetOrCreateDynamicProperty<IdList>(kEmptyBoxes)->AddItem(Int64::New(box.tid));
+      AddToListIn(param, kEmptyBoxes, box.tid);
     } else {
-      books->SetItem(box.tid, AmountMap::New(taken));
+      books->SetItem(box.tid, Counts::New(taken));
     }
     return Success;
   }

@@ -140,7 +140,6 @@ TEST_F(ExpressOrders, AreHandedInShippedAndClaimed) {
   EXPECT_TRUE(Output<bool>(ComputeUnitCode::F_EXPRESS_ORDER_INPUT));
   EXPECT_EQ(Owned("Cola"), 0);
   EXPECT_EQ(Get<Int64>(Prop::F_EXPRESS_ORDER_SHIP_MAIN_EXP), 20);
-  EXPECT_EQ(Reports(), Texts{R"(pelican_order {"order_id":"102,101","order_status":2})"});
 
   Clock::AdvanceMilliseconds(599'999);
   EXPECT_FALSE(Try(kClaim, {0}));
@@ -148,7 +147,7 @@ TEST_F(ExpressOrders, AreHandedInShippedAndClaimed) {
   ASSERT_TRUE(Try(kClaim, {0}));
   EXPECT_EQ(Owned("Gold"), 40);
   EXPECT_EQ(TasksText(), "100:Over");
-  EXPECT_EQ(Reports(), Texts{R"(pelican_order {"order_id":"102,101","order_status":3})"});
+  EXPECT_EQ(Reports(), (Texts{R"(pelican_order {"order_id":"102,101","order_status":2})", R"(pelican_order {"order_id":"102,101","order_status":3})"}));
   ExpectRefused(kClaim, {{"claimed already", {0}}});
 }
 

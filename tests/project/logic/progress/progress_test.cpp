@@ -93,7 +93,7 @@ TEST_F(Progress, ScalePointsMakeARankWhoseUnlocksAreGrantedTogether) {
   constexpr std::string_view kEarn = "F_GLOBAL_MANAGEMENT_SCALE_POINT_ADD POINT=given.1";
   constexpr std::string_view kUnlock = "F_MANAGEMENT_SCALE_TASK_UNLOCK TASK=given.1";
   constexpr Tid kUnit = ComputeUnitCode::F_MANAGEMENT_SCALE_TASK_UNLOCK;
-  const auto granted = [&](int64_t slot) { return Dump(AmountMap::New(Output<CountMap>(kUnit, slot))); };
+  const auto granted = [&](int64_t slot) { return Dump(Counts::New(Output<CountMap>(kUnit, slot))); };
   LogIn({}, {MakeTask(101), MakeTask(102), MakeTask(103)});
   ASSERT_TRUE(Try(kEarn, {299}));
   ExpectRefused(kEarn, {{"negative", {-1}, ErrorCode::F_GLOBAL_MANAGEMENT_SCALE_POINT_ADD_INVALID_POINT}});

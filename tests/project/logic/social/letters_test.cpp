@@ -53,7 +53,7 @@ TEST_F(Letters, ArriveOnceAndOnlyWhenDue) {
   Write({});
   ASSERT_TRUE(On(kFirstWritten, "F_LETTER_DELETE"));
   Write({});
-  EXPECT_EQ(Get<AmountMap>(Prop::LETTER_RECEIVE_TIME_MAP).Keys(), (Numbers{1, 2, kFirstWritten + 1, kFirstWritten + 2}));
+  EXPECT_EQ(Get<Counts>(Prop::LETTER_RECEIVE_TIME_MAP).Keys(), (Numbers{1, 2, kFirstWritten + 1, kFirstWritten + 2}));
   const DSLetterData& letter = Get<List<DSLetter>>(Prop::LETTER_LIST).back()->Members();
   EXPECT_EQ(letter.Title->Value() + " " + letter.Content->Value(), "Found on the beach");
 }

@@ -71,6 +71,8 @@ table BillboardSodaSellTable
 table CounterTable
   Earned = 8001  type=GOLD_BY_SODA_SELL
   ColasSold = 8002  type=SELL_TARGET_TID link=[Cola]
+)");
+    Install(R"(
 extend Subject
   flow Rebuild = 900
     F_SODA_SELL_UPDATE_CHECK CONDITIONAL_TASK=0
@@ -182,7 +184,7 @@ TEST_F(SodaSelling, TheDailyActivityRewardsTheLatestDaysMoney) {
   constexpr Tid kHotSales = Prop::G_DAILY_ACTIVITY_INPUT_SODA_TID_COUNT_MAP_BY_HOT_TASTE;
   ExpectRefused("F_DAILY_ACTIVITY_SETTLE", {{"no day has begun"}});
   const int64_t today = Time::GetZeroTime(Time::Now());
-  Set(Prop::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP, AmountMap::New(CountMap{{today, 0}, {today - Time::DAY, 5}}));
+  Set(Prop::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP, Counts::New(CountMap{{today, 0}, {today - Time::DAY, 5}}));
   ASSERT_TRUE(Try(kSold, {41, 20, false}) && Try(kSold, {40, 40, true}) && RunAgain());
   Clock::Advance(Time::DAY);
   ASSERT_TRUE(RunAgain());
