@@ -36,7 +36,8 @@ std::vector<BuildConnectorAndInfoForIsometric::Link> BuildConnectorAndInfoForIso
   for (const Ref<BuildConnectorForIsometric>& instance : Instances()) {
     const Ref<BuildConnectorAndInfoForIsometric> connector = As<BuildConnectorAndInfoForIsometric>(instance);
     if (!connector) continue;
-    const Ref<BuildConnectorAndInfoForIsometric> partner = As<BuildConnectorAndInfoForIsometric>(connector->Connector());
+    const Ref<BuildConnectorAndInfoForIsometric> partner =
+        As<BuildConnectorAndInfoForIsometric>(connector->Connector());
     links.push_back({.module = connector->EntityUid(),
                      .partner = partner ? std::optional(partner->EntityUid()) : std::nullopt,
                      .toMainBase = connector->ConnectorToMainBase(),

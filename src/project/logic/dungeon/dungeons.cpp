@@ -103,7 +103,8 @@ COMPUTE_UNIT(CUFDungeonHandleTasks, ComputeUnitCode::F_DUNGEON_HANDLE_TASKS).Use
 /// Skips the cooldown.
 class CUFDungeonAccelerate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& dungeon = RequireRow<DungeonTable>(param.GetMemory<Tid>(InputMemoryCode::F_DUNGEON_ACCELERATE_DUNGEON_ID));
+    const auto& dungeon =
+        RequireRow<DungeonTable>(param.GetMemory<Tid>(InputMemoryCode::F_DUNGEON_ACCELERATE_DUNGEON_ID));
     const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_DUNGEON_ACCELERATE_TIME);
     const int64_t timeLeft = CooldownLeft(param, dungeon, now);
     if (timeLeft < 1 || !ClientAgreesOnTimeLeft(param, timeLeft)) return Fail();

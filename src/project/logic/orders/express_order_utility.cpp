@@ -94,7 +94,8 @@ int64_t ExpressOrderUtility::CalcOrderDifficult(Tid task) {
   int64_t difficulty = 0;
   for (const auto& [tid, each] : Inventory().ParsePackageResourceCount(formulas->GetInput(soda->formula))) {
     const auto ingredient = SodaIngredientTable::Get(tid);
-    if (ingredient) difficulty += ingredient->difficulty * std::max<int64_t>(drinks * each - GetResourceOwnCount(tid), 0);
+    if (ingredient)
+      difficulty += ingredient->difficulty * std::max<int64_t>(drinks * each - GetResourceOwnCount(tid), 0);
   }
   return difficulty;
 }

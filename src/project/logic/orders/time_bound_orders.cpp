@@ -175,8 +175,10 @@ COMPUTE_UNIT(CUFTimeBoundOrderChallengeSettle, ComputeUnitCode::F_TIME_BOUND_ORD
 class CUFTimeBoundOrderChallengeGetReward : public ChallengeStep {
   Status RunOn(ComputeUnitParam& param, const Challenge& challenge) override {
     const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_GET_REWARD_TIME);
-    if (!IsSettled(challenge) || now < challenge.SettleTime->Value() + RowOf(challenge).settle_time * 1000) return Fail();
-    param.SetMemory(OutputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_GET_REWARD_REWARD_PACKAGE, challenge.Reward->Value());
+    if (!IsSettled(challenge) || now < challenge.SettleTime->Value() + RowOf(challenge).settle_time * 1000)
+      return Fail();
+    param.SetMemory(OutputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_GET_REWARD_REWARD_PACKAGE,
+                    challenge.Reward->Value());
     param.DeleteDynamicProperty(kChallenge);
     return Success;
   }

@@ -61,7 +61,8 @@ class CUFTargetTrackingAdd : public ComputeUnit {
     const auto taskKind = param.RequireStaticValue<Tid>(PropertyCode::F_GLOBAL_TARGET_TRACKING_ADD_TASKTYPE_TID);
     const Tid kind = RequireTargetKind(param);
     const auto id = param.GetMemory<int64_t>(InputMemoryCode::F_GLOBAL_TARGET_TRACKING_ADD_TRACKING_CUSTOM_ID);
-    const auto needs = param.RequireMemory<CountMap>(InputMemoryCode::F_GLOBAL_TARGET_TRACKING_ADD_RESOURCE_TID_COUNT_MAP);
+    const auto needs =
+        param.RequireMemory<CountMap>(InputMemoryCode::F_GLOBAL_TARGET_TRACKING_ADD_RESOURCE_TID_COUNT_MAP);
     if (needs.Empty() && kind != taskKind) return Fail(ErrorCode::F_GLOBAL_TARGET_TRACKING_ADD_CANNOT_TRACKING);
 
     PinnedTargets pinned(param);

@@ -41,7 +41,8 @@ ON_LOAD(UnlocksByResource) {
 
 class CUFBaseUnlockIslandArea : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& area = RequireRow<IslandAreaTable>(param.GetMemory<Tid>(InputMemoryCode::F_BASE_UNLOCK_ISLAND_AREA_TID));
+    const auto& area =
+        RequireRow<IslandAreaTable>(param.GetMemory<Tid>(InputMemoryCode::F_BASE_UNLOCK_ISLAND_AREA_TID));
     Counters().SetMax(CounterTypeCode::UNLOCK_ISLAND_AREA, 1, nullptr, {area.tid});
     return SucceedIf(Tasks().Over(area.unlock_task));
   }

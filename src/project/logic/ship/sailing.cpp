@@ -22,8 +22,9 @@ class CUFBaseDrive : public CUResourceHandleInputTime {
     if (!MayVisit(param, *island, target)) return Fail(ErrorCode::F_BASE_DRIVE_ISLAND_UNLOCKED, tid, target);
 
     const Tid current = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_ISLAND));
-    const Vec2i here = PositionOf(RequireRow<IslandTable>(current),
-                                  ValueOf(param.GetDynamicProperty<Vector2Int>(DynamicPropertyCode::G_ISLAND_POSITION)));
+    const Vec2i here =
+        PositionOf(RequireRow<IslandTable>(current),
+                   ValueOf(param.GetDynamicProperty<Vector2Int>(DynamicPropertyCode::G_ISLAND_POSITION)));
     if (tid == current && target == here) return Fail(ErrorCode::F_BASE_DRIVE_IN_ISLAND, tid, target);
     const auto route = param.GetMemory<double>(InputMemoryCode::F_BASE_DRIVE_DISTANCE);
     if (route == 0) return Fail(ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE);
@@ -102,7 +103,8 @@ class CUFBaseGetDriveSpeed : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto kind = param.RequireStaticValue<Tid>(PropertyCode::F_BASE_GET_DRIVE_SPEED_SHIP_ENTITY_TID);
     for (const Ref<Entity>& part : TarnwickManager::Instance()->EntitiesOfKind(kind)) {
-      const auto ship = ShipMainInfoTable::Get(ValueOf(part->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)));
+      const auto ship =
+          ShipMainInfoTable::Get(ValueOf(part->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)));
       if (!ship) continue;
       param.SetMemory(OutputMemoryCode::F_BASE_GET_DRIVE_SPEED_SPEED, ship->drive_speed / 100.0);
       return Success;

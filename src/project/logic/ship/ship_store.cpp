@@ -11,9 +11,7 @@ namespace {
 /// How many of each model the player may own.
 constexpr Tid kShipAllowances = DynamicPropertyCode::F_DOCK_SHIP_MAX_COUNT_MAP;
 
-int64_t AllowanceFor(const ComputeUnitParam& param, Tid model) {
-  return CountIn(param, kShipAllowances, model);
-}
+int64_t AllowanceFor(const ComputeUnitParam& param, Tid model) { return CountIn(param, kShipAllowances, model); }
 
 void BookShipPurchase(ComputeUnitParam& param, Tid model, Tid price, int64_t output) {
   Counters().Add(CounterTypeCode::BUY_SHIP_COUNT, 1, nullptr, {model});
@@ -33,7 +31,8 @@ class CUFShipStoreAddMaxCanBuyCount : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFShipStoreAddMaxCanBuyCount, ComputeUnitCode::F_SHIP_STORE_ADD_MAX_CAN_BUY_COUNT).Uses({kShipAllowances});
+COMPUTE_UNIT(CUFShipStoreAddMaxCanBuyCount, ComputeUnitCode::F_SHIP_STORE_ADD_MAX_CAN_BUY_COUNT)
+    .Uses({kShipAllowances});
 
 class CUFShipStoreBuyMainShip : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {

@@ -32,7 +32,8 @@ class CUFFavorCalculateByFood : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& character =
         RequireRow<NPCFavorTable>(param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_CALCULATE_BY_FOOD_SPRITE_ID));
-    const auto& food = RequireRow<FoodInfoTable>(param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_CALCULATE_BY_FOOD_FOOD_TID));
+    const auto& food =
+        RequireRow<FoodInfoTable>(param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_CALCULATE_BY_FOOD_FOOD_TID));
     if (const std::optional<double> liking = Liking(character, food)) {
       SetFavor(param, character, std::max(*liking * food.favor + FavorOf(param, character), 0.0));
     }

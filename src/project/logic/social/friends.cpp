@@ -43,7 +43,8 @@ class CUFFriendGiveALike : public ComputeUnit {
     const auto given = param.GetOrCreateDynamicProperty<Int64>(kLikesGiven);
     if (given->Value() >= most) return Fail(ErrorCode::F_FRIEND_GIVE_A_LIKE_COUNT_LIMIT);
     const auto role = param.GetMemory<Uid>(InputMemoryCode::F_FRIEND_GIVE_A_LIKE_UID);
-    if (const auto friends = param.GetDynamicProperty<IdList>(kFriends); friends && !Holds(friends, role)) return Fail();
+    if (const auto friends = param.GetDynamicProperty<IdList>(kFriends); friends && !Holds(friends, role))
+      return Fail();
     const auto liked = param.GetOrCreateDynamicProperty<IdList>(kFriendsLiked);
     if (Holds(liked, role)) return Fail(ErrorCode::F_FRIEND_GIVE_A_LIKE_REPEAT_LIMIT);
 

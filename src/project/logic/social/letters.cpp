@@ -1,5 +1,5 @@
-// The mailbox. A table letter is a row of LetterInfoTable, and goes by its tid. A written letter is a record that a flow
-// has made, and has an id below 1. Attachments are staged, so that taking them fails with their delivery.
+// The mailbox. A table letter is a row of LetterInfoTable, and goes by its tid. A written letter is a record that a
+// flow has made, and has an id below 1. Attachments are staged, so that taking them fails with their delivery.
 #include "project/logic/base/common_steps.h"
 #include "project/structure/records/player.h"
 #include "project/table/counters.schema.h"
@@ -162,7 +162,8 @@ class CUFLetterGetResource : public ComputeUnit {
         param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_ATTACHMENT_RECEIVE_CLIENT_PARAM_NOT_INT64)->Value();
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
-    if (mailbox.IsMarked(kAttachmentsTaken, id)) return Fail(ErrorCode::F_LETTER_ATTACHMENT_RECEIVE_ATTACHMENT_HAS_RECEIVED);
+    if (mailbox.IsMarked(kAttachmentsTaken, id))
+      return Fail(ErrorCode::F_LETTER_ATTACHMENT_RECEIVE_ATTACHMENT_HAS_RECEIVED);
 
     if (Mailbox::IsWritten(id)) {
       mailbox.TakeAttachments(mailbox.Written(id)->Members());
@@ -202,7 +203,8 @@ COMPUTE_UNIT(CUFLetterAttachmentReceiveForAll, ComputeUnitCode::F_LETTER_ATTACHM
 /// The task counts as taken even if it does not start: the player may have it already.
 class CUFLetterReceiveTask : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_TASK_RECEIVE_CLIENT_PARAM_NOT_INT64)->Value();
+    const int64_t id =
+        param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_TASK_RECEIVE_CLIENT_PARAM_NOT_INT64)->Value();
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
     if (mailbox.IsMarked(kLetterTaskTaken, id)) return Fail(ErrorCode::F_LETTER_TASK_RECEIVE_TASK_HAS_RECEIVED);

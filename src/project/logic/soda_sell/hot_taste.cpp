@@ -48,7 +48,8 @@ bool IsForecast(const ComputeUnitParam& param, int64_t week) {
 
 class CUFSodaSellHotTasteFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    if (!Tasks().IsOver(param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_TASK_TID))) return Success;
+    if (!Tasks().IsOver(param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_TASK_TID)))
+      return Success;
     if (IsForecast(param, Time::GetWeekZeroTime(param.nowMillisecond))) {
       kAutomaticHotTaste.Write(param, kForecast.Read(param));
     } else {
@@ -117,7 +118,9 @@ COMPUTE_UNIT(CUFSodaSellHotTasteFlushManually, ComputeUnitCode::F_SODA_SELL_HOT_
 
 class CUFSodaSellHotTasteFlushManuallyDurationCheck : public ComputeUnit {
  public:
-  static std::vector<Tid> Properties() { return {kManualHotTaste.taste, kManualHotTaste.bonus, kCardStart, kCardDuration}; }
+  static std::vector<Tid> Properties() {
+    return {kManualHotTaste.taste, kManualHotTaste.bonus, kCardStart, kCardDuration};
+  }
 
  private:
   Status Run(ComputeUnitParam& param) override {

@@ -1,5 +1,5 @@
-// The soda shop. Its production queue holds the sodas to be sold, and each of its children sells one at a time. A sale's
-// reward is fixed when it is queued, and waits in a queue of its own.
+// The soda shop. Its production queue holds the sodas to be sold, and each of its children sells one at a time. A
+// sale's reward is fixed when it is queued, and waits in a queue of its own.
 #include "project/logic/soda_sell/hot_taste.h"
 #include "project/table/counters.schema.h"
 #include "project/table/resource.schema.h"
@@ -28,9 +28,10 @@ int64_t BusySellingSlots(const Entity& shop) {
 /// Lists the sodas that the player hands in one by one, for a loop to queue. It must come before they are taken.
 class CUFSodaSellCalTaskListByUidCountMap : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto offered =
-        param.RequireMemory<CountMap>(InputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_RESOURCE_UID_COUNT_MAP);
-    const auto container = param.GetMemory<Tid>(InputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_CONTAINER_TID);
+    const auto offered = param.RequireMemory<CountMap>(
+        InputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_RESOURCE_UID_COUNT_MAP);
+    const auto container =
+        param.GetMemory<Tid>(InputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_CONTAINER_TID);
 
     std::vector<Tid> sodas;
     for (const auto& [uid, count] : offered) {
@@ -81,8 +82,8 @@ COMPUTE_UNIT(CUFSodaSellTaskAddCheck, ComputeUnitCode::F_SODA_SELL_TASK_ADD_CHEC
 class CUFSodaSellCalculateInputTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& soda = RequireRow<SodaWikiTable>(ValueOf(param.GetDynamicProperty<Int64>(kCurrentSale)));
-    const int64_t time =
-        TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, soda.sell_time * 1000);
+    const int64_t time = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY,
+                                                                     soda.sell_time * 1000);
     const Ref<Int64>& staged = param.flowRunning->ResourceTime();
     staged->SetValue(SaturatingAdd(staged->Value(), time));
     return Success;
@@ -93,7 +94,8 @@ COMPUTE_UNIT(CUFSodaSellCalculateInputTime, ComputeUnitCode::F_SODA_SELL_CALCULA
 class CUFSodaSellUpdateCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto condition = param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_UPDATE_CHECK_CONDITIONAL_TASK);
-    if (condition != 0 && !Tasks().IsComplete(condition)) return Fail(ErrorCode::F_SODA_SELL_UPDATE_CHECK_CONDITION_NOT_MATCH);
+    if (condition != 0 && !Tasks().IsComplete(condition))
+      return Fail(ErrorCode::F_SODA_SELL_UPDATE_CHECK_CONDITION_NOT_MATCH);
     return BusySellingSlots(*param.entity) == 0 ? Success : Fail(ErrorCode::F_SODA_SELL_UPDATE_CHECK_HAVE_RUNNING_TASK);
   }
 };

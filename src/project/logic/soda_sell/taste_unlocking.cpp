@@ -40,7 +40,8 @@ class CUFSodaSellUnlockTasteByFormulaBatchStudy : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUFSodaSellUnlockTasteByFormulaBatchStudy, ComputeUnitCode::F_SODA_SELL_UNLOCK_TASTE_BY_FORMULA_BATCH_STUDY)
+COMPUTE_UNIT(CUFSodaSellUnlockTasteByFormulaBatchStudy,
+             ComputeUnitCode::F_SODA_SELL_UNLOCK_TASTE_BY_FORMULA_BATCH_STUDY)
     .Uses({kUnlockedTastes});
 
 constexpr Tid kMachinesTasted = DynamicPropertyCode::F_CAPSULE_SODA_TASTE_UNLOCK_STATE;

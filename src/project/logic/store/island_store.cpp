@@ -82,8 +82,8 @@ COMPUTE_UNIT(CUFIslandStoreFlowingStoreFlush, ComputeUnitCode::F_ISLAND_STORE_FL
 
 class CUFIslandStoreTimeCheckInRange : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& store =
-        RequireRow<IslandStoreTable>(param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_TIME_CHECK_IN_RANGE_STORE_ID));
+    const auto& store = RequireRow<IslandStoreTable>(
+        param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_TIME_CHECK_IN_RANGE_STORE_ID));
     const bool open = IsOpen(store, param.nowSecond - Time::GetZeroTime(param.nowSecond));
     return open ? Success : Fail(ErrorCode::F_ISLAND_STORE_TIME_CHECK_IN_RANGE_NOW_TIME_NOT_IN_RANGE);
   }
@@ -101,8 +101,8 @@ COMPUTE_UNIT(CUFIslandStoreTimeCheckInRange, ComputeUnitCode::F_ISLAND_STORE_TIM
 /// Stages the price.
 class CUFIslandStoreHandleCurrency : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& item =
-        RequireRow<IslandStoreItemTable>(param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_HANDLE_CURRENCY_ITEM_TID));
+    const auto& item = RequireRow<IslandStoreItemTable>(
+        param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_HANDLE_CURRENCY_ITEM_TID));
     const auto purchases = param.GetMemory<int64_t>(InputMemoryCode::F_ISLAND_STORE_HANDLE_CURRENCY_COUNT);
     if (purchases < 1 || item.currency == 0) return Fail();
     StageCount(param, item.currency, SaturatingMultiply(purchases, item.price));

@@ -78,12 +78,14 @@ class CUFGlobalSodaHandleForAutoForBag : public ComputeUnit {
     const auto scene = SceneTable::Get(CurrentScene(param));
     const bool aboard = ValueOf(param.GetDynamicProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD));
     const double ofScene = !scene ? 0 : aboard ? scene->soda_add_speed : scene->soda_reduce_speed;
-    const auto percentPerSecond = param.GetOrCreateDynamicProperty<Double>(DynamicPropertyCode::BAG_SODA_PERCENT_VELOCITY);
+    const auto percentPerSecond =
+        param.GetOrCreateDynamicProperty<Double>(DynamicPropertyCode::BAG_SODA_PERCENT_VELOCITY);
     return ofScene + percentPerSecond->Value() * capacity * (3600 / 100);
   }
 
   static Tid CurrentScene(const ComputeUnitParam& param) {
-    if (const Tid dungeon = TidIn(param, DynamicPropertyCode::G_DUNGEON)) return RequireRow<DungeonTable>(dungeon).scene;
+    if (const Tid dungeon = TidIn(param, DynamicPropertyCode::G_DUNGEON))
+      return RequireRow<DungeonTable>(dungeon).scene;
     if (const Tid indoors = TidIn(param, DynamicPropertyCode::G_INDOOR_SCENE_TID)) return indoors;
     const auto island = IslandTable::Get(TidIn(param, DynamicPropertyCode::G_ISLAND));
     return island ? island->scene : 0;

@@ -43,7 +43,8 @@ constexpr Tid kEmptyBoxes = DynamicPropertyCode::G_ISLAND_BOX_EMPTY_TID_LIST;
 class CUFGlobalIslandBoxCollect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto taking = param.RequireMemory<CountMap>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_TID_COUNT_MAP);
-    const auto& box = RequireRow<IslandBoxTable>(param.GetMemory<Tid>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_BOX_ID));
+    const auto& box =
+        RequireRow<IslandBoxTable>(param.GetMemory<Tid>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_BOX_ID));
     if (IsListedIn(param, kEmptyBoxes, box.tid)) return Fail();
     const auto books = param.GetOrCreateDynamicProperty<Dictionary<Tid, Counts>>(kTakenFromBoxes);
 

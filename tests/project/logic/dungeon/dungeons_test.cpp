@@ -13,7 +13,7 @@ class Dungeons : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(G_DUNGEON G_DUNGEON_START_TIME G_DUNGEON_CLEAR_TIME_MAP F_DUNGEON_TASK_LIST
                       F_DUNGEON_OVER_FAIL_TASK_LIST DUNGEON_PLAYER_IN_BOARD)",
-                   R"(
+                 R"(
 table CounterTable
   Entries = 8001  type=ENTER_DUNGEON link=[Cave]
   Clears = 8002  type=CLEAR_DUNGEON link=[Cave]

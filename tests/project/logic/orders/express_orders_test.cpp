@@ -12,7 +12,8 @@ constexpr std::string_view kHandIn = R"(
     input = F_EXPRESS_ORDER_INPUT ORDER_INDEX=given.1
     F_EXPRESS_ORDER_COMPLETE ORDER_INDEX=given.1 NOW_TIME=now LAST_INPUT_TASK=input.TASK_TID)";
 constexpr std::string_view kHandInOnly = "F_EXPRESS_ORDER_INPUT ORDER_INDEX=given.1";
-constexpr std::string_view kHurry = "now = NOW_TIME\nF_EXPRESS_ORDER_ACCELERATE ORDER_INDEX=given.1 FLOW_EXECUTE_TIME=now";
+constexpr std::string_view kHurry =
+    "now = NOW_TIME\nF_EXPRESS_ORDER_ACCELERATE ORDER_INDEX=given.1 FLOW_EXECUTE_TIME=now";
 constexpr std::string_view kClaim = R"(
     now = NOW_TIME
     F_EXPRESS_ORDER_CLAIM_REWARD ORDER_INDEX=given.1 NOW_TIME=now
@@ -24,7 +25,7 @@ class ExpressOrders : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(F_EXPRESS_ORDER_MAP F_EXPRESS_ORDER_COUNT F_EXPRESS_ORDER_CONFIG_FLUSH_TIMES_MAP
                       F_EXPRESS_ORDER_SHIP_MAIN_EXP G_STUDIED_CONVERSION_FORMULA G_UNLOCKED_RESOURCES)",
-                   R"(
+                 R"(
 table ResourceTable  db_type=2 type=[ResourceTypeCode.SODA]
   Cola = 40
   Tonic = 41
@@ -92,7 +93,8 @@ TEST_F(ExpressOrders, AreFilledByWhatThePlayerLacksAndCycleThroughTheirShapes) {
   EXPECT_EQ(Reports(), (Texts{R"(pelican_order {"order_id":"104,101","order_status":1})",
                               R"(pelican_order {"order_id":"103","order_status":1})"}));
 
-  ExpectRefused(kRefill, {{"one task is left for an order of two", {1}}, {"past the last slot", {2}}, {"negative", {-1}}});
+  ExpectRefused(kRefill,
+                {{"one task is left for an order of two", {1}}, {"past the last slot", {2}}, {"negative", {-1}}});
 }
 
 TEST_F(ExpressOrders, RefillReplacesTheTasksAndSeesTheInventoryAsItIsNow) {
@@ -109,8 +111,9 @@ TEST_F(ExpressOrders, RefillReplacesTheTasksAndSeesTheInventoryAsItIsNow) {
 }
 
 TEST_F(ExpressOrders, OfferOnlyWhatThePlayerCanMake) {
-  Install("table ExpressOrderTaskInfoTable  soda_formula=MakeCola\n  105  other_order_eliminate=103\n"
-          "  106  task_unlock=[Gate]\ntable TaskTable\n  105  input=OneCola\n  106  input=OneCola");
+  Install(
+      "table ExpressOrderTaskInfoTable  soda_formula=MakeCola\n  105  other_order_eliminate=103\n"
+      "  106  task_unlock=[Gate]\ntable TaskTable\n  105  input=OneCola\n  106  input=OneCola");
   Numbers available;
   script = [&](ComputeUnitParam& param) {
     available = {101, 103, 104, 105, 106};
@@ -147,7 +150,8 @@ TEST_F(ExpressOrders, AreHandedInShippedAndClaimed) {
   ASSERT_TRUE(Try(kClaim, {0}));
   EXPECT_EQ(Owned("Gold"), 40);
   EXPECT_EQ(TasksText(), "100:Over");
-  EXPECT_EQ(Reports(), (Texts{R"(pelican_order {"order_id":"102,101","order_status":2})", R"(pelican_order {"order_id":"102,101","order_status":3})"}));
+  EXPECT_EQ(Reports(), (Texts{R"(pelican_order {"order_id":"102,101","order_status":2})",
+                              R"(pelican_order {"order_id":"102,101","order_status":3})"}));
   ExpectRefused(kClaim, {{"claimed already", {0}}});
 }
 

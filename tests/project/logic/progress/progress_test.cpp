@@ -11,7 +11,7 @@ class Progress : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(STORY_BOOK_COMPLETED_STORY_LIST STORY_BOOK_COMPLETED_SEA_AREA_LIST G_MANAGEMENT_SCALE_POINT
                       F_GLOBAL_TARGET_TRACKING_TYPE_LIST F_GLOBAL_TARGET_TRACKING_ID_LIST F_GLOBAL_TARGET_TRACKING_LIST)",
-                   R"(
+                 R"(
 table ResourceTable  db_type=3
   Compass = 40  type=[ResourceTypeCode.COMPASS]
   Page = 41  type=[ResourceTypeCode.WORLD_BOOK]
@@ -114,8 +114,9 @@ TEST_F(Progress, TheOldestPinnedTargetMakesRoom) {
   ASSERT_TRUE(Try(kPin, {5, CountMap()}, OfKind(1)) && Try(kPin, {5, wood}, OfKind(2)));
   ASSERT_TRUE(Try(kPin, {5, wood}, OfKind(1)));
   EXPECT_EQ(Pinned(), "[1, 2][5, 5][{}, {11: 3}]");
-  ExpectRefused(kPin, {{"it needs nothing", {6, CountMap()}, ErrorCode::F_GLOBAL_TARGET_TRACKING_ADD_CANNOT_TRACKING, OfKind(2)},
-                       {"no such kind", {6, wood}, 0, OfKind(3)}});
+  ExpectRefused(
+      kPin, {{"it needs nothing", {6, CountMap()}, ErrorCode::F_GLOBAL_TARGET_TRACKING_ADD_CANNOT_TRACKING, OfKind(2)},
+             {"no such kind", {6, wood}, 0, OfKind(3)}});
   ASSERT_TRUE(Try(kPin, {6, CountMap()}, OfKind(1)));
   EXPECT_EQ(Pinned(), "[2, 1][5, 6][{11: 3}, {}]");
 
@@ -126,7 +127,8 @@ TEST_F(Progress, TheOldestPinnedTargetMakesRoom) {
 }
 
 TEST_F(Progress, BagUpgradesAreReportedByCapacity) {
-  ASSERT_TRUE(Try("F_GLOBAL_BACKPACK_UPGRADE_FOR_SDK TID=given.1\nF_GLOBAL_BACKPACK_SODA_UPGRADE_FOR_SDK TID=given.1", {1}));
+  ASSERT_TRUE(
+      Try("F_GLOBAL_BACKPACK_UPGRADE_FOR_SDK TID=given.1\nF_GLOBAL_BACKPACK_SODA_UPGRADE_FOR_SDK TID=given.1", {1}));
   EXPECT_EQ(Reports(), (Texts{R"(pack_up {"item_up":1,"lv_up":24})", R"(pack_up {"item_up":2,"lv_up":90})"}));
 }
 

@@ -15,7 +15,7 @@ class Dock : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(F_SHIP_TID F_SHIP_STATE F_SHIP_RESOURCE_CONTAINER F_SHIP_RELATE_ENTITY_UID CAPSULE_RESOURCE_UID
                       F_DOCK_SHIP_MAX_COUNT_MAP F_DOCK_OWNED_MAINSHIP_LIST F_DOCK_OWNED_MODULESHIP_MAP)",
-                   R"(
+                 R"(
 table ShipInfoTable
   Sloop = 1  type=[ShipTypeCode.MAIN]
   Brig = 2  type=[ShipTypeCode.MAIN] condition=Gate

@@ -11,7 +11,7 @@ class Sailing : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(G_ISLAND G_ISLAND_POSITION G_DRIVE_START_TIME G_DRIVE_END_TIME F_BASE_RANDOM_ISLAND_MAP
                       F_BASE_TARGET_ISLAND F_BASE_TARGET_ISLAND_POSITION F_SHIP_TID)",
-                   R"(
+                 R"(
 table IslandTable
   Home = 1  position=[0, 0]
   Near = 2  position=[3, 4]

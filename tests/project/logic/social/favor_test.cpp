@@ -31,7 +31,8 @@ TEST_F(Favor, GrowsWithFoodByTheBestPreferenceUpToTheCap) {
     const char* food;
     double favor;
     int64_t value, stage;
-  } meals[] = {{"Bread", 10, 10, 0}, {"Chili", 10, 10, 0}, {"Stew", 30, 30, 0}, {"Fish", 42.5, 42, 1}, {"Stew", 50, 50, 1}};
+  } meals[] = {
+      {"Bread", 10, 10, 0}, {"Chili", 10, 10, 0}, {"Stew", 30, 30, 0}, {"Fish", 42.5, 42, 1}, {"Stew", 50, 50, 1}};
   for (const auto& meal : meals) {
     SCOPED_TRACE(meal.food);
     ASSERT_TRUE(Try("F_FAVOR_CALCULATE_BY_FOOD SPRITE_ID=given.1 FOOD_TID=given.2", {1, Id(meal.food)}));

@@ -12,7 +12,7 @@ class Friends : public FeatureTest {
     StartFeature(R"(FRIEND_LIST FRIEND_REQUEST_LIST FRIEND_GIVE_LIKES_COUNT FRIEND_TODAY_LIKE_FRIEND_LIST
                       FRIEND_GET_LIKES FRIEND_LIKES_LAST_GET_REWARD FRIEND_TODAY_BE_LIKED_FRIEND_LIST
                       FRIEND_BE_LIKED_LAST_TIME FRIEND_REFERRING_FLUSH_TIMES)",
-                   "table FriendLikesTable\n  1  get_likes=[10, 30, 60] reward=[TenGold, TwoWood, TenGold]");
+                 "table FriendLikesTable\n  1  get_likes=[10, 30, 60] reward=[TenGold, TwoWood, TenGold]");
     Set(Prop::FRIEND_LIST, IdList::New(Numbers{5, 6, 7}));
   }
 };
@@ -21,8 +21,7 @@ TEST_F(Friends, ARequestIsRememberedOnceItHasGoneOut) {
   constexpr std::string_view kAsk = "F_FRIEND_SEND_REQUEST UID=given.1";
   int announced = 0;
   const Subscription listening = FriendImplement::OnFriendRequestSent.Subscribe([&] { ++announced; });
-  DPRoleUid::SetRoleUid(1);
-  ExpectRefused(kAsk, {{"to oneself", {1}, ErrorCode::F_FRIEND_SEND_REQUEST_ROLE_OWNER_LIMIT}});
+  ExpectRefused(kAsk, {{"to oneself", {DPRoleUid::RoleUid()}, ErrorCode::F_FRIEND_SEND_REQUEST_ROLE_OWNER_LIMIT}});
   ExpectRefused(std::string(kAsk) + "\nF_FRIEND_REFERRING_FLUSH MAX_FLUSH_TIMES=0", {{"by a later step", {8}}});
   EXPECT_FALSE(FriendImplement::ExistSentRequest(8));
 

@@ -13,7 +13,7 @@ class Letters : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(AVAILABLE_LETTER_LIST LETTER_LIST FAVORITE_LETTER_LIST LETTER_RECEIVE_TIME_MAP
                       LETTER_VIEW_STATUS_MAP LETTER_RESOURCE_STATUS_MAP LETTER_TASK_STATUS_MAP)",
-                   R"(
+                 R"(
 table LetterInfoTable
   Parcel = 1  resources=TenGold
   Errand = 2  quest=Gate

@@ -33,7 +33,7 @@ class SodaSelling : public FeatureTest {
         EXTEND_QUEUE_COUNT F_SODA_SELL_TASK_REWARD_LIST F_SODA_SELL_TASK_IS_HOT_TASTE_LIST F_SODA_SELL_REWARD_TO_CLAIM
         G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP G_DAILY_ACTIVITY_INPUT_SODA_TID_COUNT_MAP_BY_HOT_TASTE
         G_DAILY_ACTIVITY_INPUT_SODA_TID_COUNT_MAP_EXCEPT_HOT_TASTE G_DAILY_ACTIVITY_TABLE_TID G_BILLBOARD_SODA_SELL_RANK)",
-                   R"(
+                 R"(
 const Sweet=7 Bitter=8 Sour=9
 table ResourceTable  db_type=2 type=[ResourceTypeCode.SODA]
   Cola = 40  price=15
@@ -180,7 +180,8 @@ TEST_F(SodaSelling, BusySlotsCountTowardsTheCapacityAndHoldUpARebuild) {
 }
 
 TEST_F(SodaSelling, TheDailyActivityRewardsTheLatestDaysMoney) {
-  constexpr std::string_view kSold = "F_DAILY_ACTIVITY_ADD_BY_SODA_SELL SODA_TID=given.1 REWARD=given.2 IS_TASTE=given.3";
+  constexpr std::string_view kSold =
+      "F_DAILY_ACTIVITY_ADD_BY_SODA_SELL SODA_TID=given.1 REWARD=given.2 IS_TASTE=given.3";
   constexpr Tid kHotSales = Prop::G_DAILY_ACTIVITY_INPUT_SODA_TID_COUNT_MAP_BY_HOT_TASTE;
   ExpectRefused("F_DAILY_ACTIVITY_SETTLE", {{"no day has begun"}});
   const int64_t today = Time::GetZeroTime(Time::Now());

@@ -16,7 +16,7 @@ class Stores : public FeatureTest {
     StartFeature(R"(ISLAND_STORE_GROUPS_ITEM_MAP ISLAND_STORE_GROUPS_ITEM_SELL_TIMES_MAP
                       ISLAND_STORE_ITEM_PERMANENT_SELL_TIMES_MAP ISLAND_STORE_FLOWING_STORE_FLUSH_ISLAND_MAP
                       LOAN_MACHINE_RESOURCE_TID_COUNT G_UNLOCKED_RESOURCES)",
-                   R"(
+                 R"(
 table IslandStoreItemTable  currency=Gold price=40 refreshable
   Planks = 51  resource=Wood count=5 sell_times=3
   Relic = 52  resource=Stone count=1 sell_times=1 refreshable=false
@@ -81,7 +81,7 @@ TEST_F(Stores, KeepTheirHoursAcrossMidnight) {
     const char* store;
     int hour;
     bool open;
-  } visits[] = {{"Day", 8, false},  {"Day", 9, true},    {"Day", 20, false}, {"Night", 23, true}, {"Night", 1, true},
+  } visits[] = {{"Day", 8, false},   {"Day", 9, true},  {"Day", 20, false}, {"Night", 23, true}, {"Night", 1, true},
                 {"Night", 2, false}, {"Long", 1, true}, {"Long", 5, false}, {"Long", 11, true}};
   for (const auto& [store, hour, open] : visits) {
     Time::SetServerTime((Time::GetZeroTime(kStartTime / 1000) + hour * Time::HOUR) * 1000, 0);
@@ -93,7 +93,8 @@ TEST_F(Stores, KeepTheirHoursAcrossMidnight) {
 TEST_F(Stores, TheLoanMachineLendsOneLotAndRoundsItsPriceUp) {
   constexpr std::string_view kBorrow =
       "F_LOAN_MACHINE_CHECK COUNT_ARRAY=[2, 4] TID=given.1 COUNT=given.2\nRESOURCE_HANDLE_OUTPUT CONTAINER=0";
-  constexpr std::string_view kPrice = "F_LOAN_MACHINE_CALC_PRICE CURRENCY_TID=Gold COUNT_ARRAY=[2, 4] DISCOUNT_ARRAY=[5, 3]";
+  constexpr std::string_view kPrice =
+      "F_LOAN_MACHINE_CALC_PRICE CURRENCY_TID=Gold COUNT_ARRAY=[2, 4] DISCOUNT_ARRAY=[5, 3]";
   Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{11}));
   ExpectRefused(kBorrow, {{"no such lot", {11, 3}}, {"locked", {12, 4}}});
   ExpectRefused(kPrice, {{"no loan"}});

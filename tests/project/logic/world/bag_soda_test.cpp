@@ -13,7 +13,7 @@ class BagSoda : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(G_SODA_FOR_BAG G_SODA_CAPACITY_ID_FOR_BAG BAG_SODA_PERCENT_VELOCITY F_GLOBAL_PLAYER_STOP_SODA_ADD
                       F_GLOBAL_PLAYER_SODA_CONSUME G_DUNGEON G_INDOOR_SCENE_TID G_ISLAND G_GLOBAL_PLAYER_IN_BOARD)",
-                   R"(
+                 R"(
 table BagSodaCapacityTable
   1  capacity=20
 table SceneTable

@@ -13,7 +13,7 @@ class Islands : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(G_ISLAND UNLOCK_FISH_LIST RESULT_FISH_TID RESULT_FISH_WEIGHT G_ISLAND_BOX_EMPTY_TID_LIST
                       G_ISLAND_BOX_TID_COLLECTED_RESOURCE_TID_COUNT_MAP F_GLOBAL_FUNCTION_FOR_ENTITY_IN_SCENE_TID)",
-                   R"(
+                 R"(
 table ResourceTable  db_type=3 type=[ResourceTypeCode.FISH]
   Carp = 40
   Boot = 41
@@ -60,8 +60,9 @@ TEST_F(Islands, EachFishOfACatchIsWeighedAndCountedOnce) {
   EXPECT_EQ(Owned("Boot"), 1);
   EXPECT_EQ((Texts{Stored(Prop::UNLOCK_FISH_LIST), Stored(Prop::RESULT_FISH_TID), Stored(Prop::RESULT_FISH_WEIGHT)}),
             (Texts{"[40]", "40", "5"}));
-  EXPECT_EQ((Numbers{Counted("Carps"), Counted("Kinds"), Counted("BigCarps"), Counted("BigKinds"), Counted("Heaviest")}),
-            (Numbers{3, 1, 1, 1, 90}));
+  EXPECT_EQ(
+      (Numbers{Counted("Carps"), Counted("Kinds"), Counted("BigCarps"), Counted("BigKinds"), Counted("Heaviest")}),
+      (Numbers{3, 1, 1, 1, 90}));
 }
 
 TEST_F(Islands, ACatchIsRefusedAsAWhole) {
