@@ -90,7 +90,7 @@ class CUFCultivatePrimaryClaimOutput : public ComputeUnit {
         param, param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_CLAIM_TARGET_SLOT_OUTPUT_SLOT_ID));
     if (!animal) return Fail();
     const auto& held = animal->Members().OutputTidCountMap;
-    for (const auto& [tid, count] : held) param.flowRunning->ResourceTidCountMap()->SetItem(tid, count->Value());
+    for (const auto& [tid, count] : held) StageCount(param, tid, count->Value());
     held->Clear();
     Counters().Add(CounterTypeCode::CULTIVATION_ANIMAL_CLAIM_TIMES, 1);
     return Success;

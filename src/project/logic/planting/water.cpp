@@ -39,6 +39,8 @@ class CUFPlantingAddWater : public ComputeUnit {
     const auto capacity = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_ADD_WATER_MAX_WATER);
     const auto can = param.RequireMemory<Ref<Resource>>(InputMemoryCode::F_PLANTING_ADD_WATER_WATER_TOOL);
     auto amount = param.GetMemory<int64_t>(InputMemoryCode::F_PLANTING_ADD_WATER_WATER_AMOUNT);
+    // The amount is often the client's.
+    if (amount < 0) return Fail();
     if (!param.GetMemory<bool>(InputMemoryCode::F_PLANTING_ADD_WATER_NO_DEDUCT_TOOL_WATER)) {
       const auto held = Require(As<Int64>(can->GetExtra(ResourcePropertyCode::WATERINGCAN_SODA)), "the can's water");
       if (held->Value() < 1) return Fail(ErrorCode::F_PLANTING_ADD_WATER_TOOL_WATER_NOT_ENOUGH);

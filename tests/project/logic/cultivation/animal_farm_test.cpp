@@ -126,6 +126,19 @@ TEST_F(AnimalFarmTest, AHenHatchesLaysUntilHerStoreIsFullAndResumesOnceClaimed) 
   EXPECT_EQ(Animal().State->Value(), State::OUTPUT_STATE);
 }
 
+TEST_F(AnimalFarmTest, ClaimsInOneFlowAddUp) {
+  ASSERT_TRUE(Add(0, "Hen") && Add(1, "Hen"));
+  OnWorker([&] {
+    Animal(0).OutputTidCountMap->SetItem(Id("Egg"), int64_t{4});
+    Animal(1).OutputTidCountMap->SetItem(Id("Egg"), int64_t{3});
+  });
+  ASSERT_TRUE(Act(R"(
+    F_CULTIVATE_PRIMARY_CLAIM_TARGET_SLOT_OUTPUT  SLOT_ID=given.1
+    F_CULTIVATE_PRIMARY_CLAIM_TARGET_SLOT_OUTPUT  SLOT_ID=given.2
+    RESOURCE_HANDLE_OUTPUT  CONTAINER=0)", 0, 1));
+  EXPECT_EQ(Owned("Egg"), 7);
+}
+
 TEST_F(AnimalFarmTest, AnOutputIsCutToTheRoomLeftAndNeverTakesAway) {
   Hatch("Hen");
   for (const auto& [held, after] : {std::pair{8, 10}, {12, 12}}) {

@@ -84,8 +84,10 @@ TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
   OnWorker([&] { can->SetExtra(ResourcePropertyCode::WATERINGCAN_SODA, int64_t{3}); });
   constexpr std::string_view kPour =
       "F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 NO_DEDUCT_TOOL_WATER=given.3";
+  Give({can, -5, false});
+  EXPECT_FALSE(RunSteps(kPour));
   Give({can, 5, false});
-  ASSERT_TRUE(RunSteps(kPour));
+  ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Water(), 3);
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(ErrorId(), ErrorCode::F_PLANTING_ADD_WATER_TOOL_WATER_NOT_ENOUGH);
