@@ -4,7 +4,7 @@
 #include "project/zendik_sdk/reporter/soda_reporters.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 #include "support/project/game_logic_test.h"
-#include "support/project/reported_events.h"
+#include "support/project/recorded_analytics.h"
 
 namespace project {
 namespace {
@@ -14,7 +14,7 @@ using testing::HasSubstr;
 
 class ReporterTest : public GameLogicTest {
  protected:
-  ReportedEvents events;
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
 };
 
 struct OpenReporter : EventReporterBase {
@@ -27,7 +27,7 @@ TEST_F(ReporterTest, BadNamesAreLoggedAndNothingGoesOutBeforeTheSdkIsUp) {
   EXPECT_THAT(TakeErrors(), ElementsAre("上报属性名称不应为空！", HasSubstr("在事件[twice]中添加上报属性[a]出错：")));
   InitializerForZendikSdk::Initialized = false;
   OpenReporter::Send("early", {});
-  EXPECT_THAT(events.Take(), ElementsAre(R"(twice a=1 empty="")"));
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(twice {"a":1,"empty":""})"));
 }
 
 TEST_F(ReporterTest, PropertiesAreLookedUpAndConverted) {
@@ -39,12 +39,13 @@ TEST_F(ReporterTest, PropertiesAreLookedUpAndConverted) {
   ButtonClickEventReporter::ReportEvent({ButtonClickEventReporter::ButtonType::Letter, "3"});
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("昆虫类型[2]超过1种")));
   EXPECT_THAT(
-      events.Take(),
+      analytics->Take(),
       ElementsAre(
-          "bettle bettle_action=1 bettle_id=1 mach_id=0",
-          "bettle bettle_type=901 bettle_action=2 bettle_id=2 mach_id=5",
-          R"(resource_change resource_id=0 resource_num="0" resource_type=[] nums=50 balance_total=150 container=0 balance_container=0 change_way=0)",
-          "agr agr_type=2 crop_id=4 isgiant=1", R"(button_click button_type="邮件" button_id="3" trace_id="")"));
+          R"(bettle {"bettle_action":1,"bettle_id":1,"mach_id":0})",
+          R"(bettle {"bettle_type":901,"bettle_action":2,"bettle_id":2,"mach_id":5})",
+          R"(resource_change {"resource_id":0,"resource_num":"0","resource_type":[],"nums":50,"balance_total":150,"container":0,"balance_container":0,"change_way":0})",
+          R"(agr {"agr_type":2,"crop_id":4,"isgiant":1})",
+          R"(button_click {"button_type":"邮件","button_id":"3","trace_id":""})"));
 }
 
 TEST_F(ReporterTest, ASodaIsWantedOnlyByTasksThatStillAwaitIt) {
@@ -59,9 +60,10 @@ TEST_F(ReporterTest, ASodaIsWantedOnlyByTasksThatStillAwaitIt) {
   SodaEventReporter::EnterWay = SodaEventReporter::Way::Sell;
   SodaEventReporter::ReportEvent({SodaEventReporter::EventType::Produce, 8});
   SodaEventReporter::ReportEvent({SodaEventReporter::EventType::Sell, 9});
-  EXPECT_THAT(events.Take(),
-              ElementsAre("soda soda_action=1 soda_id=8 is_pelican_order=1 is_mssion_order=0 enter_way=3",
-                          "soda soda_action=2 soda_id=9 is_pelican_order=0 is_mssion_order=0 enter_way=3"));
+  EXPECT_THAT(
+      analytics->Take(),
+      ElementsAre(R"(soda {"soda_action":1,"soda_id":8,"is_pelican_order":1,"is_mssion_order":0,"enter_way":3})",
+                  R"(soda {"soda_action":2,"soda_id":9,"is_pelican_order":0,"is_mssion_order":0,"enter_way":3})"));
 }
 
 class LevelDriver : public DRReporterDriverBase1<ShipUpgradeEventReporter> {
@@ -75,7 +77,7 @@ TEST_F(ReporterTest, ADriverSendsOnlyTheLatestPreparedRecord) {
   const Ptr<LevelDriver> sending = SceneObject::Create("b")->AddComponent<LevelDriver>();
   preparing->prepareDataOnly = true;
   for (const Ptr<LevelDriver> driver : {preparing, preparing, sending, sending}) driver->Do();
-  EXPECT_THAT(events.Take(), ElementsAre("main_ship ship_lv=2"));
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(main_ship {"ship_lv":2})"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "project/logic/base/game_unit.h"
 #include "support/project/game_logic_test.h"
-#include "support/project/reported_events.h"
+#include "support/project/recorded_analytics.h"
 
 namespace project::logic {
 namespace {
@@ -36,10 +36,10 @@ class FlowReportTest : public GameLogicTest {
   FlowRequest Upgrade(int64_t level) { return {Subject()->Uid(), 501, Encode(Level(level))}; }
   std::vector<std::string> Reported() {
     Settle();
-    return events.Take();
+    return analytics->Take();
   }
 
-  ReportedEvents events;
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
 };
 
 TEST_F(FlowReportTest, OnlyACommittedRunIsReportedAndOnlyOnce) {
@@ -51,7 +51,8 @@ TEST_F(FlowReportTest, OnlyACommittedRunIsReportedAndOnlyOnce) {
 
   EXPECT_TRUE(Run(Subject(), "Subject.Upgrade", Level(4)));
   Manager().DoBatch({Upgrade(5), Upgrade(6)});
-  EXPECT_THAT(Reported(), ElementsAre("seed_up seed_lv=4", "seed_up seed_lv=5", "seed_up seed_lv=6"));
+  EXPECT_THAT(Reported(),
+              ElementsAre(R"(seed_up {"seed_lv":4})", R"(seed_up {"seed_lv":5})", R"(seed_up {"seed_lv":6})"));
 }
 
 TEST_F(FlowReportTest, ANestedRunThatFailsTakesOnlyItsOwnReportAway) {
@@ -61,7 +62,7 @@ TEST_F(FlowReportTest, ANestedRunThatFailsTakesOnlyItsOwnReportAway) {
     self = ENTITY_UID_LIST_FOR_SELF
     if EXECUTE_FLOW  ID=Refused UID_LIST=self
       SHOW_ERROR)"));
-  EXPECT_THAT(Reported(), ElementsAre("seed_up seed_lv=7"));
+  EXPECT_THAT(Reported(), ElementsAre(R"(seed_up {"seed_lv":7})"));
 }
 
 TEST_F(FlowReportTest, EachRequestToTheServerWaitsForItsOwnReply) {
@@ -79,9 +80,9 @@ TEST_F(FlowReportTest, EachRequestToTheServerWaitsForItsOwnReply) {
     server->replies.at(request)(reply);
     return Reported();
   };
-  EXPECT_THAT(answer(1, true), ElementsAre("seed_up seed_lv=2"));
+  EXPECT_THAT(answer(1, true), ElementsAre(R"(seed_up {"seed_lv":2})"));
   EXPECT_THAT(answer(0, false), IsEmpty());
-  EXPECT_THAT(answer(2, true), ElementsAre("seed_up seed_lv=3", "seed_up seed_lv=4"));
+  EXPECT_THAT(answer(2, true), ElementsAre(R"(seed_up {"seed_lv":3})", R"(seed_up {"seed_lv":4})"));
 }
 
 TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
@@ -111,7 +112,7 @@ TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
   EXPECT_TRUE(RunAgain(placing(int64_t{40})));
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SCENE_TID), 40);
   EXPECT_EQ(Get<Vector3>(DynamicPropertyCode::POSITION_IN_SCENE), (Vec3{1, 2, 3}));
-  EXPECT_THAT(Reported(), ElementsAre("furnish item_type=1 furnish_action=2 item_id=9"));
+  EXPECT_THAT(Reported(), ElementsAre(R"(furnish {"item_type":1,"furnish_action":2,"item_id":9})"));
 }
 
 }  // namespace

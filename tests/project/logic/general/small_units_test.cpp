@@ -79,6 +79,44 @@ TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
       ElementsAre(2, 1, 2, 1, 5));
 }
 
+TEST_F(SmallUnitTest, EachActionReachesItsOwnCounter) {
+  Install(R"(
+    properties Own = 1
+      PLANTING_GIGANTISM
+    table ResourceTable
+      Cola = 8  type=[20, 21]
+    table TwResourceComposeStaticTable
+      8
+  )");
+  Set(DynamicPropertyCode::PLANTING_GIGANTISM, true);
+  Give({int64_t{8}});
+  const std::string subject = Format("\"{0}\", \"3\"", Id("Subject"));
+  const std::tuple<const char*, const char*, std::string> cases[] = {
+      {"COLLECT_WATER", "WATER_COLLECT_TIMES", ""},
+      {"EXPRESS_ORDER_FLUSH_TIMES", "EXPRESS_ORDER_FLUSH_TIMES", ""},
+      {"HARVEST", "PLANTATION_TOTAL_GIGANTISM_HARVEST_TIMES", ""},
+      {"HARVEST", "PLANTATION_TOTAL_HARVEST_TIMES", ""},
+      {"DISPLAY_SHIP SHIP_TID=given.1", "DISPLAY_SHIP_COUNT", R"("8")"},
+      {"USE_SODA_ON_BAG SODA_TID=given.1", "BAG_SODA_ADD", R"("8")"},
+      {"INSECT_WORK_COUNT WORK_TYPE=3", "INSECT_WORK_COUNT_FOR_SPECIFIED_ENTITY_AND_WORK", subject},
+      {"MAKE_SPECIFIED_TYPE_RESOURCE_COUNT RES_TID=given.1", "MAKE_SPECIFIED_TYPE_RESOURCE_COUNT", R"("21")"},
+      {"MAKE_RESOURCE_COMPOSE_STATIC_FORMULA_TIMES FORMULA=given.1", "MAKE_RESOURCE_COMPOSE_STATIC_FORMULA_TIMES",
+       R"("8")"},
+  };
+  constexpr Tid kFirstCounter = 900;
+  std::string counters;
+  for (Tid counter = kFirstCounter; const auto& [step, type, link] : cases) {
+    counters += Format("table CounterTypeTable\n  CounterTypeCode.{0}\n", type);
+    counters += Format("table CounterTable\n  {0}  type=CounterTypeCode.{1} link=[{2}]\n", counter++, type, link);
+  }
+  Install(counters);
+  for (Tid counter = kFirstCounter; const auto& [step, type, link] : cases) {
+    LogIn({}, {}, {{counter, 10}});
+    EXPECT_TRUE(RunSteps(Format("F_COUNTER_FOR_{0}", step))) << step;
+    EXPECT_EQ(Counted(counter++), 11) << type;
+  }
+}
+
 TEST_F(SmallUnitTest, ThePlayerEndsOnlyATaskThatIsComplete) {
   Install("table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[3]\n  7\n  8");
   LogIn({}, {MakeTask(7, TaskState::Complete), MakeTask(8)});

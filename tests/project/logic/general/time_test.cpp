@@ -2,7 +2,7 @@
 #include "project/logic/base/game_unit.h"
 #include "project/logic/general/time_accelerate.h"
 #include "support/project/game_logic_test.h"
-#include "support/project/reported_events.h"
+#include "support/project/recorded_analytics.h"
 
 namespace project::logic {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(TimeUnitTest, ThePriceFollowsTheTableAndIsRoundedUp) {
 }
 
 TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
-  ReportedEvents events;
+  const auto analytics = RecordedAnalytics::Start();
   InstallPrices();
   Install("extend Subject\n  flow Work = 501\n    Wait static.1=120000");
   LogIn({{"Sand", 14}});
@@ -89,8 +89,9 @@ TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
   EXPECT_EQ(Owned("Sand"), 4);
   EXPECT_EQ(wait->SkipDuration()->Value(), 60'000);
   Settle();
-  EXPECT_THAT(events.Take(),
-              ElementsAre(Format("sands_cost sands_action=2 item_id={0} time_left=60000 sands_num=10", Id("Subject"))));
+  EXPECT_THAT(analytics->Take(),
+              ElementsAre(Format(R"(sands_cost {{"sands_action":2,"item_id":{0},"time_left":60000,"sands_num":10}})",
+                                 Id("Subject"))));
 }
 
 TEST_F(TimeUnitTest, QueuedConversionsAddTheirTime) {
@@ -110,6 +111,47 @@ TEST_F(TimeUnitTest, QueuedConversionsAddTheirTime) {
   Run(Subject(), "Subject.Work");
   EXPECT_TRUE(RunSteps("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION FLOW=Work CURRENCY=Sand"));
   EXPECT_EQ(Dump(reached->record->ResourceTidCountMap()), "{5: 20}");
+}
+
+TEST_F(TimeUnitTest, ABatchIsPricedByItsSizeAndAChosenTimeMayBeFree) {
+  InstallPrices();
+  Install(R"(
+    table ResourceTable
+      ResourceCode.SECOND  type=[ResourceTypeCode.TIME]
+    table ResourcePackageTable  resource=[ResourceCode.SECOND]
+      30  count=[30]
+      31  count=[90]
+    table TwResourceConversionTable
+      4  entities=[Subject] input=[30, 31] count=[0, 5]
+    extend Subject
+      flow Work = 501
+        Wait static.1=60000
+  )");
+  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, std::vector<int64_t>{4});
+  Set(tarnwick::DynamicPropertyCode::INTEGER_INTEGER_MAP, Counts::New(CountMap{{4, 5}}));
+  Run(Subject(), "Subject.Work");
+  const auto priceOf = [&](const char* step) {
+    EXPECT_TRUE(RunSteps(Format("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_{0} FLOW=Work CURRENCY=Sand", step)));
+    return Dump(reached->record->ResourceTidCountMap());
+  };
+  Give({int64_t{999}, int64_t{29'001}});
+  EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.1"), "{}");
+  EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.2"), "{5: 5}");
+  EXPECT_EQ(priceOf("FOR_FLOW_TO_CONVERSION_FOR_ACCOUNT"), "{5: 20}");
+  EXPECT_EQ(Subject()->FlowRunningMap()->GetItem(501)->SkipDuration()->Value(), 150'000);
+}
+
+TEST_F(TimeUnitTest, DurabilityGrowsWithTheTimePassedAndPassesItsCheckAtTheThreshold) {
+  Give({kStartTime - 60'000, 0.002});
+  EXPECT_TRUE(RunSteps(
+      "DURABILITY_CALCULATE_INCREMENT_BY_TIME VELOCITY_COEFFICIENT=0.5 LAST_UPDATE_TIME_MS=given.1 VELOCITY=given.2"));
+  EXPECT_DOUBLE_EQ(Output<double>(ComputeUnitCode::DURABILITY_CALCULATE_INCREMENT_BY_TIME), 60);
+
+  EXPECT_FALSE(RunSteps("DURABILITY_CHECK VALUE=5"));
+  for (const int64_t durability : {4, 5}) {
+    Set(tarnwick::DynamicPropertyCode::DURABILITY, durability);
+    EXPECT_EQ(RunAgain(), durability == 5);
+  }
 }
 
 TEST_F(TimeUnitTest, AnUpgradedHeapSpendsItsOldLevelsFertility) {
