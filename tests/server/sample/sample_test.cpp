@@ -1,6 +1,9 @@
 // The sample game, played by scripts in the real programs. Screenshots go to build/screenshots in the build folder.
 #include "base/text/text.h"
+#include "project/table/container.schema.h"
+#include "support/server/cutting_proxy.h"
 #include "support/server/local_server.h"
+#include "support/server/wire_client.h"
 
 namespace server {
 namespace {
@@ -8,6 +11,10 @@ namespace {
 using testing::HasSubstr;
 
 const Path kSource = ISLAND_SOURCE_DIR;
+/// The market's first offer is seeds at a coin each.
+constexpr int64_t kStartingCoins = 20, kOfferPrice = 3;
+
+std::string ShowsCoins(int64_t coins) { return Format("wait text \"{0}\" in Coins\n", coins); }
 
 class Sample : public testing::Test {
  protected:
@@ -21,7 +28,7 @@ class Sample : public testing::Test {
   ChildProcess StartFile(const Path& script, std::string_view device = "device") {
     return {"island",
             {"--headless", "--content", localServer.Package(), "--data", folder / device, "--server",
-             Format("127.0.0.1:{0}", localServer.Port()), "--script", script}};
+             Format("127.0.0.1:{0}", port), "--script", script}};
   }
   ChildProcess Start(std::string_view steps, std::string_view device = "device") {
     const std::string name = Format("{0}.play", ++m_Scripts);
@@ -41,6 +48,7 @@ class Sample : public testing::Test {
 
   TempFolder folder;
   LocalServer localServer{LocalServer::SampleGame()};
+  int port = localServer.Port();
 
  private:
   int m_Scripts = 0;
@@ -88,6 +96,43 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   Await("back.png", game);
   localServer.Start();
   ExpectSuccess(std::move(game));
+}
+
+TEST_F(Sample, AfterACutTheGameGoesOnByItself) {
+  CuttingProxy proxy(port, /*seed=*/1);
+  port = proxy.Port();
+  ChildProcess game = Start("click Play\nclick Market\nwait Offers/Trade\nwait seconds 1\n" + Reach("ready.png") +
+                            "wait seconds 1\nclick Offers/Trade\n"
+                            "wait seconds 1\nwait gone Reconnecting\nexpect gone Play\n"
+                            "click Offers/Trade\n" +
+                            ShowsCoins(kStartingCoins - kOfferPrice));
+  Await("ready.png", game);
+  proxy.CutWithin(8);  // in the middle of the first trade's request
+  ExpectSuccess(std::move(game));
+  EXPECT_EQ(proxy.Cuts(), 1);
+}
+
+TEST_F(Sample, AKilledGameHasLostNoTradeThatItShowedAndMadeNoneTwice) {
+  Random random(1);
+  int64_t coins = kStartingCoins;
+  std::set<int64_t> worths;
+  for (int round = 0; round < 3; ++round) {
+    const std::string paid = Format("paid{0}.png", round);
+    ChildProcess game = Start("click Play\n" + ShowsCoins(coins) + "click Market\nclick Offers/Trade\n" +
+                              ShowsCoins(coins - kOfferPrice) + Reach(paid) + "click Offers/Trade\nwait seconds 60\n");
+    ASSERT_NO_FATAL_FAILURE(Await(paid, game));
+    usleep(random.Int32(0, 500'000));
+    game.Kill();
+
+    const auto accounts = Database(localServer.Data() / "server").Query("SELECT account FROM roles");
+    const RoleState saved = WireClient(port).LogIn(At(accounts, 0)[0]);
+    const int64_t left = saved.resources.currency_container_map().at(ResourceContainerCode::CURRENCY).value();
+    EXPECT_THAT(coins - left, testing::AnyOf(kOfferPrice, 2 * kOfferPrice));
+    int64_t worth = coins = left;
+    for (const Tid tid : saved.resources.unlocks()) worth += Held(saved, tid);
+    worths.insert(worth);
+  }
+  EXPECT_EQ(worths.size(), 1) << "half a trade was saved";
 }
 
 TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
