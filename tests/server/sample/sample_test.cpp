@@ -11,7 +11,7 @@ namespace {
 using testing::HasSubstr;
 
 const Path kSource = ISLAND_SOURCE_DIR;
-/// The market's first offer is seeds at a coin each.
+/// The first offer of the market is seeds at a coin each.
 constexpr int64_t kStartingCoins = 20, kOfferPrice = 3;
 
 std::string ShowsCoins(int64_t coins) { return Format("wait text \"{0}\" in Coins\n", coins); }
