@@ -21,7 +21,8 @@ TEST_F(Friends, ARequestIsRememberedOnceItHasGoneOut) {
   constexpr std::string_view kAsk = "F_FRIEND_SEND_REQUEST UID=given.1";
   int announced = 0;
   const Subscription listening = FriendImplement::OnFriendRequestSent.Subscribe([&] { ++announced; });
-  ExpectRefused(kAsk, {{"to oneself", {DPRoleUid::RoleUid()}, ErrorCode::F_FRIEND_SEND_REQUEST_ROLE_OWNER_LIMIT}});
+  DPRoleUid::SetRoleUid(1);
+  ExpectRefused(kAsk, {{"to oneself", {1}, ErrorCode::F_FRIEND_SEND_REQUEST_ROLE_OWNER_LIMIT}});
   ExpectRefused(std::string(kAsk) + "\nF_FRIEND_REFERRING_FLUSH MAX_FLUSH_TIMES=0", {{"by a later step", {8}}});
   EXPECT_FALSE(FriendImplement::ExistSentRequest(8));
 
