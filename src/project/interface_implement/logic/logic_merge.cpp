@@ -1,5 +1,7 @@
 #include "project/interface_implement/logic/logic_merge.h"
 
+#include <set>
+
 #include "project/protobuf/entity.pb.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/structure/tarnwick_utility.h"
@@ -10,9 +12,10 @@ namespace {
 /// Deletes what `incoming` lacks, merges what both have, and appends the rest.
 template <class T>
 void MergeByKey(List<T>& held, const List<T>& incoming, auto keyOf, auto merge) {
-  std::unordered_set<int64_t> keys;
+  using Key = decltype(keyOf(std::declval<const T&>()));
+  std::set<Key> keys;
   for (const Ref<T>& item : incoming) keys.insert(keyOf(*item));
-  std::unordered_map<int64_t, Ref<T>> kept;
+  std::map<Key, Ref<T>> kept;
   for (int i = held.Count() - 1; i >= 0; --i) {
     const Ref<T> item = held.GetItem(i);
     if (keys.contains(keyOf(*item))) {
@@ -27,13 +30,16 @@ void MergeByKey(List<T>& held, const List<T>& incoming, auto keyOf, auto merge) 
   }
 }
 
+/// Local uids start alike for every role, so after a change of role one may stand for another kind of item.
+std::pair<Uid, Tid> KeyOfStack(const Resource& stack) { return {stack.Uid(), stack.Tid()}; }
+
 void MergeStack(Resource& held, const Resource& incoming) {
   held.ExtraMap()->SetValue(incoming.ExtraMap());
   held.SetCount(incoming.Count());
 }
 
 void MergeStacks(List<Resource>& held, const List<Resource>& incoming) {
-  MergeByKey(held, incoming, std::mem_fn(&Resource::Uid), &MergeStack);
+  MergeByKey(held, incoming, &KeyOfStack, &MergeStack);
 }
 
 void MergeBuffs(List<Buff>& held, const List<Buff>& incoming) {
@@ -79,7 +85,7 @@ void MergeFlows(Dictionary<Tid, FlowRunning>& held, const Dictionary<Tid, FlowRu
 bool CanTakeValueOf(Ptr<const Object> held, Ptr<const Object> incoming) {
   if (held->GetTypeInfo() != incoming->GetTypeInfo()) return false;
   const auto stack = As<Resource>(held);
-  return !stack || stack->Uid() == Cast<Resource>(incoming)->Uid();
+  return !stack || KeyOfStack(*stack) == KeyOfStack(*Cast<Resource>(incoming));
 }
 
 bool HoldsStacks(const ICollectionDictionary& dictionary) {

@@ -21,8 +21,8 @@ Ref<Object> ReadDynamicProperty(Tid propertyTid, const pb::any_value& message);
 /// message has in an unknown kind stays as it is.
 std::vector<Tid> MergeEntity(Entity& held, const pb::entity& message);
 
-/// Stores a value that has come from the server, and may take over its parts. Resources are matched by uid, also in
-/// lists and dictionaries. A value of another class than the one held replaces it.
+/// Stores a value that has come from the server, and may take over its parts. Resources are matched by uid and tid,
+/// also in lists and dictionaries. A value of another class than the one held replaces it.
 void ResetDynamicProperty(PropertyMap& properties, Tid propertyTid, Ptr<Object> value);
 
 }  // namespace project

@@ -277,6 +277,21 @@ TEST_F(LogicWithServer, StacksInPropertiesAreMatchedByUid) {
   EXPECT_EQ(slots->GetItem(2)->Uid(), 14);
 }
 
+TEST_F(LogicWithServer, AStackWhoseUidNowHasAnotherTidIsReplaced) {
+  LogIn();
+  PushProperty(kAnything, Resource::New(1, 7, 1));
+  PushProperty(kAnything, Resource::New(1, 8, 2));
+  EXPECT_EQ(Logic().GetDynamicProperty<Resource>(kAnything)->Tid(), 8);
+
+  PushProperty(kAnything, Stacks({{1, 1}}));
+  const auto others = List<Resource>::New();
+  others->AddItem(Resource::New(1, 8, 2));
+  PushProperty(kAnything, others);
+  const auto list = Logic().GetDynamicProperty<List<Resource>>(kAnything);
+  EXPECT_EQ(Listed(list), "1x2 ");
+  EXPECT_EQ(list->GetItem(0)->Tid(), 8);
+}
+
 TEST_F(LogicWithServer, ABadEntryIsNamedAndCostsTheOthersNothing) {
   LogIn();
   pb::entity unknownKind = PlotMessage(1, "owner: 4");
