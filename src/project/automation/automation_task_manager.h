@@ -9,7 +9,12 @@ class AutomationTaskManager {
  public:
   /// Whether work that fell due while the player was away is being replayed. Any thread.
   static bool OfflineCalcState() { return s_OfflineCalcState; }
-  static void SetOfflineCalcState(bool replaying) { s_OfflineCalcState = replaying; }
+  static void SetOfflineCalcState(bool replaying) {
+    if (s_OfflineCalcState.exchange(replaying) != replaying) OnOfflineCalcStateChanged(replaying);
+  }
+
+  /// On the thread that has changed it.
+  static inline Event<bool> OnOfflineCalcStateChanged;
 
  private:
   static inline std::atomic<bool> s_OfflineCalcState = false;

@@ -9,6 +9,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/absence.h"
+#include "project/automation/automation_task_manager.h"
 #include "project/data_provider/dp_role_name.h"
 #include "project/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "project/interface_implement/resource/resource_implement.h"
@@ -61,6 +62,7 @@ void DataSyncManager::Initialize() {
   m_Subscriptions.push_back(orvanta::NetworkManager::Instance()->NetworkError.Subscribe(this, &Self::OnClose));
   m_Subscriptions.push_back(NetworkManager::Instance()->ReceiveFailureEvent.Subscribe(
       this, [this](int64_t cmd, const std::string&) { OnRefusal(cmd); }));
+  m_Subscriptions.push_back(AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe(this, &Self::CompleteLogin));
 }
 
 void DataSyncManager::Shutdown() {
@@ -89,7 +91,7 @@ void DataSyncManager::Login(const pb::net_login_back& login) {
     m_LoginPutOff = m_ReConnected = true;
     return;
   }
-  m_LoginSuccess = m_DataSyncComplete = m_EnterLogin = false;
+  m_LoginSuccess = m_DataSyncComplete = m_LoginUnannounced = m_EnterLogin = false;
   m_Connected = true;
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
   try {
@@ -98,11 +100,9 @@ void DataSyncManager::Login(const pb::net_login_back& login) {
     threads->DoInMainThread(this, [this] { EnterLoginWithError(table::ErrorCode::SERVER_ERROR); }, kLoginTag);
     throw;
   }
-  threads->DoInMainThread(this, [this] { m_DataSyncComplete = true; }, kLoginTag);
+  threads->DoInMainThread(this, [this] { m_DataSyncComplete = !m_EnterLogin; }, kLoginTag);
   WatchCapacities();
-
-  // TODO(automation): while AutomationTaskManager::OfflineCalcState is true, put CompleteLogin off until
-  // OnOfflineCalcStateChanged reports false.
+  m_LoginUnannounced = true;
   CompleteLogin();
 }
 
@@ -135,6 +135,7 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
 
 void DataSyncManager::CompleteLogin() {
   auto announce = [this] {
+    if (m_EnterLogin || AutomationTaskManager::OfflineCalcState() || !m_LoginUnannounced.exchange(false)) return;
     m_LoginSuccess = true;
     LoginSuccessEvent();
   };
@@ -233,7 +234,8 @@ void DataSyncManager::DoSync() {
   m_SyncState = true;
   const auto head = m_DataSyncQueue.front().message;
   lock.unlock();
-  Cmd::DataSync(*head, {this, [this, head](const pb::data_sync_back& reply) { OnSyncReply(head, reply.state()); }});
+  const auto onReply = [this, head](std::string_view data) { OnSyncReply(head, data); };
+  NetworkManager::Instance()->Send(Cmd::DataSync.id, *head, {this, onReply});
 }
 
 void DataSyncManager::AfterSync(Action send, Action abandoned) {
@@ -255,7 +257,13 @@ void DataSyncManager::SendHeldRequests() {
   }
 }
 
-void DataSyncManager::OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed) {
+void DataSyncManager::OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, std::string_view data) {
+  bool confirmed = false;
+  if (!Guarded([&] { confirmed = ParseMessage<pb::data_sync_back>(data).state(); })) {
+    // No other reply will come, and nothing could be sent behind this message.
+    if (ForgetMessageInFlight()) EnterLoginWithError(table::ErrorCode::SERVER_ERROR);
+    return;
+  }
   if (!m_ReConnected) return TakeSyncReply(sent, confirmed);
   // A login reply that came first may still wait for the worker, which must find this change unconfirmed.
   ThreadManager::Instance()->DoIdle(this, [=, this] { TakeSyncReply(sent, confirmed); }, kLoginTag);

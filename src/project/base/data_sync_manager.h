@@ -85,6 +85,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   };
 
   void ApplySections(const pb::net_login_back& login);
+  /// Announces an applied login, once, unless the offline calculation is running.
   void CompleteLogin();
   void Abandon();
   void EnterLoginWithError(int64_t errorCode);
@@ -95,7 +96,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void OnStart();
   void OnCommit();
   void DoSync();
-  void OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
+  void OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, std::string_view data);
   void TakeSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
   void SendHeldRequests();
   void OnRefusal(int64_t cmd);
@@ -128,6 +129,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
 
   std::atomic<bool> m_LoginSuccess = false;
   std::atomic<bool> m_DataSyncComplete = false;
+  std::atomic<bool> m_LoginUnannounced = false;
   /// Connection failures since the last sync pass or login.
   std::atomic<uint32_t> m_ErrorTimes = 0;
   std::atomic<bool> m_Connected = false;

@@ -6,6 +6,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/dp_role_name.h"
+#include "project/automation/automation_task_manager.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"
@@ -244,6 +245,39 @@ TEST_F(DataSync, ARefusedChangeIsShownAndEndsTheLogin) {
   Await([&] { return !sync->HasDataLogin(); });
   EXPECT_EQ(TakeShownError(), "wait 1 2");
   EXPECT_EQ(loginsSent, 1);
+}
+
+TEST_F(DataSync, AnUnreadableConfirmationEndsTheLoginToo) {
+  LogIn();
+  Change(1);
+  const pb::c2s request = ExpectChange(1);
+  server.Send(ReplyPayload(request.cmd(), request.seq(), true, "\xff\xff"));
+  Await([&] { return !TakeErrors().empty(); });
+  EXPECT_FALSE(sync->HasDataLogin());
+  EXPECT_EQ(TakeShownError(), "server error");
+}
+
+TEST_F(DataSync, ALoginAbandonedBeforeItsAnnouncementStaysAbandoned) {
+  OnWorker([&] { sync->Login(LoginReply()); });
+  sync->EnterLogin();
+  Settle();
+  EXPECT_FALSE(sync->DataSyncComplete() || sync->LoginSuccess());
+}
+
+TEST_F(DataSync, ALoginSucceedsOnlyOnceTheOfflineCalculationIsOver) {
+  int logins = 0;
+  const Subscription counting = DataSyncManager::LoginSuccessEvent.Subscribe([&] { ++logins; });
+  AutomationTaskManager::SetOfflineCalcState(true);
+  OnWorker([&] { sync->Login(LoginReply()); });
+  Settle();
+  EXPECT_TRUE(sync->DataSyncComplete());
+  EXPECT_FALSE(sync->LoginSuccess());
+
+  for (const bool replaying : {false, true, false}) {
+    AutomationTaskManager::SetOfflineCalcState(replaying);
+    Settle();
+    EXPECT_EQ(logins, 1);
+  }
 }
 
 TEST_F(DataSync, ATakeOverEndsTheLoginWithoutAReconnect) {
