@@ -45,15 +45,16 @@ struct RequestCommand {
   }
 
   /// For a caller that must not be left waiting: exactly one of the two runs. `failed` does after a refusal, which is
-  /// still shown, a close, or a reply that cannot be decoded; and at once when there is no client.
-  void OrElse(const Request& message, Callback<void(const Reply&)> callback, Action failed) const {
+  /// still shown or given to `exception`, a close, or a reply that cannot be decoded; and at once without a client.
+  void OrElse(const Request& message, Callback<void(const Reply&)> callback, Action failed,
+              FailureHandler exception = {}) const {
     const auto client = NetworkManager::Instance();
     if (!client) return failed();
     const auto decode = [=](std::string_view data) {
       Reply reply;
       Guarded([&] { MergeMessage(reply, data); }) ? callback(reply) : failed();
     };
-    client->Send(id, message, decode, nullptr, failed);
+    client->Send(id, message, decode, std::move(exception), failed);
   }
 
   int64_t id;

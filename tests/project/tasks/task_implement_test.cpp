@@ -175,6 +175,64 @@ TEST_F(TaskClient, ARefusalOrACloseAnswersFalseOnce) {
   TakeErrors();
 }
 
+TEST_F(TaskClient, ALostRequestNeverBlocksTheNextForItsInstance) {
+  tasks->AsyncDelete(Noting("unreadable"), 1);
+  const pb::c2s request = NextRequest();
+  server.Send(ReplyPayload(request.cmd(), request.seq(), true, "\xff\xff"));
+  Drain();
+  ASSERT_EQ(Answers(), "unreadable- ");
+  TakeErrors();
+  tasks->AsyncDelete(Noting("next"), 1);
+  Answer(NextRequest(), true);
+  EXPECT_EQ(Answers(), "next+ ");
+}
+
+TEST_F(TaskClient, ARetryMadeOnHearingOfACloseIsAnswered) {
+  client->SetReConnectDoCallback([](Action done) { done(); });
+  const auto request = [](ResultCallback callback) { TaskImplement::Installed()->RequestTaskDelete({{1}}, callback); };
+  request([&] { request(Noting("retry")); });
+  NextRequest();
+  server.CloseClient();
+  Answer(NextRequest(), true);
+  EXPECT_EQ(Answers(), "retry+ ");
+}
+
+TEST_F(TaskClient, ARequestDoesNotOvertakeTheClientsOwnChanges) {
+  for (const int64_t value : {1, 2}) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      counters->GetCounter(kCarpCatches)->SetValue(value);
+      transaction.Commit(/*requireSync=*/true);
+    });
+  }
+  OnWorker([&] { tasks->GiveUp(1); });
+  pb::data_sync_back confirmation;
+  confirmation.set_state(true);
+  for (int change = 0; change < 2; ++change) {
+    const pb::c2s request = NextRequest();
+    ASSERT_EQ(request.cmd(), Cmd::DataSync.id);
+    server.Reply(request, confirmation);
+  }
+  EXPECT_EQ(NextRequest().cmd(), Cmd::TaskGiveUp.id);
+}
+
+TEST_F(TaskClient, AMaximumOnItsWayIsNotLoweredByTheNext) {
+  counters->SetMax(kCatchType, 8);
+  counters->SetMax(kCatchType, 6, Noting("lower"));
+  const pb::c2s first = Expect<pb::net_counter_change>(1016, "{counterId:7100,value:8}");
+  const pb::c2s second = Expect<pb::net_counter_change>(1016, "{counterId:7100,value:8}");
+  Answer(first, false);
+  Answer(second, false);
+  EXPECT_EQ(Answers(), "lower- ");
+
+  counters->SetMax(kCatchType, 7);
+  counters->Reset(kCatchType, 0);
+  counters->SetMax(kCatchType, 6);
+  Expect<pb::net_counter_change>(1016, "{counterId:7100,value:7}");
+  Expect<pb::net_counter_change>(1016, "{counterId:7100}");
+  Expect<pb::net_counter_change>(1016, "{counterId:7100,value:6}");
+}
+
 TEST_F(TaskClient, CounterRequestsNameTheCounterAndNeverLowerAMaximum) {
   counters->Add(kCatchType, 0, Noting("add"), {3, 7});
   Answer(Expect<pb::net_counter_change>(1015, "{counterId:7101}"), true);
@@ -256,12 +314,13 @@ TEST_F(TaskCheckRun, StopsRequestsBeforeTheyAreLookedAt) {
   script = [&](ComputeUnitParam&) {
     const std::string run = Manager().CheckState() ? "check" : "real";
     TaskCounterManager::Instance()->SetMax(kCatchType, 0, [&, run] { answers += "counter:" + run + " "; });
-    TaskImplement::Installed()->RequestTaskStart({{1}}, [&, run] { answers += "task:" + run + " "; }, false);
+    const auto note = [&, run](bool accepted) { answers += "task:" + run + (accepted ? "+ " : "- "); };
+    TaskImplement::Installed()->RequestTaskStart({{1}}, note, false);
     return ComputeUnit::Status::Success;
   };
   EXPECT_TRUE(RunSteps("Script"));
   Settle();
-  EXPECT_EQ(answers, "counter:real task:check ");
+  EXPECT_EQ(answers, "counter:real task:real- task:check+ ") << "there is no client to send the real one";
 }
 
 /// Turns each commit into pushes, as a server does.

@@ -1,6 +1,7 @@
 #include "project/interface_implement/task/task_counter_implement.h"
 
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/base/data_sync_manager.h"
 #include "project/interface_implement/task/task_changes.h"
 #include "project/interface_implement/task/task_requests.h"
@@ -35,6 +36,32 @@ Callback<void(const pb::net_counter_change&)> CounterPushHandler(const TaskCount
 }
 
 }  // namespace
+
+/// The values that counters are being raised to, and do not show yet. Any thread.
+class PendingMaxima : public RefCounted {
+ public:
+  /// (counter tid, dynamic id)
+  using Key = std::pair<Tid, int64_t>;
+
+  /// Gives the value to send.
+  int64_t Raise(Key key, int64_t value) {
+    std::lock_guard lock(m_Mutex);
+    int64_t& highest = m_Values.try_emplace(key, value).first->second;
+    return highest = std::max(highest, value);
+  }
+
+  /// Unless a value above `upTo` has been asked for.
+  void Forget(Key key, int64_t upTo = std::numeric_limits<int64_t>::max()) {
+    std::lock_guard lock(m_Mutex);
+    if (const auto found = m_Values.find(key); found != m_Values.end() && found->second <= upTo) m_Values.erase(found);
+  }
+
+ private:
+  std::mutex m_Mutex;
+  std::map<Key, int64_t> m_Values;
+};
+
+TaskCounterImplement::TaskCounterImplement() : m_Maxima(Make<PendingMaxima>()) {}
 
 std::shared_ptr<TaskCounterImplement> TaskCounterImplement::Installed() {
   return std::dynamic_pointer_cast<TaskCounterImplement>(TaskCounterManager::ExternalAction());
@@ -76,6 +103,7 @@ void TaskCounterImplement::RequestClientEventReset(const CounterEvent& event, Re
   const Tid counterId = CounterOf(event);
   if (counterId == 0 || IsInCheckRun()) return;
   if (TaskCounterManager::Instance()->ReadCounter(counterId, event.dynamicId) == event.value) return;
+  m_Maxima->Forget({counterId, event.dynamicId});
   SendCounterChange(Cmd::CounterReset, counterId, event, callback);
 }
 
@@ -86,10 +114,23 @@ void TaskCounterImplement::RequestClientEventSetMax(const CounterEvent& event, R
     if (!IsDynamic(event.counterType)) callback(true);
     return;
   }
-  // The server knows no maximum, only a reset.
+  // The server knows no maximum, only a reset. The pending value is read first, since it ends up in the counter.
+  const PendingMaxima::Key key{counterId, event.dynamicId};
+  CounterEvent raised = event;
+  raised.value = m_Maxima->Raise(key, event.value);
   const std::optional<int64_t> current = TaskCounterManager::Instance()->ReadCounter(counterId, event.dynamicId);
-  if (current && *current >= event.value) return callback(true);
-  SendCounterChange(Cmd::CounterReset, counterId, event, callback);
+  if (current && *current >= event.value) {
+    m_Maxima->Forget(key, *current);
+    return callback(true);
+  }
+
+  const Action forget(m_Maxima, [maxima = m_Maxima.Get(), key, sent = raised.value] { maxima->Forget(key, sent); });
+  SendCounterChange(Cmd::CounterReset, counterId, raised, [=](bool accepted) {
+    // Behind the push that brings the value, which may still be waiting for the worker.
+    if (const auto threads = ThreadManager::Instance())
+      threads->DoEmergency(nullptr, forget, "TaskCounterImplement.SetMax");
+    callback(accepted);
+  });
 }
 
 void TaskCounterImplement::RegisterTaskCounterAdd(ChangeCallback callback) {

@@ -9,6 +9,8 @@ namespace pb {
 class task_login;
 }
 
+class PendingMaxima;
+
 /// The game's side of the counters: the tables, the login section, requests and pushes, and the client's own changes
 /// into data_sync. See docs/tasks.md.
 class TaskCounterImplement : public ITaskCounterExternalAction {
@@ -18,6 +20,8 @@ class TaskCounterImplement : public ITaskCounterExternalAction {
 
   /// TaskCounterManager's external action, if it is one of these.
   static std::shared_ptr<TaskCounterImplement> Installed();
+
+  TaskCounterImplement();
 
   /// Makes the counters those of the login section. Worker thread.
   void Login(const pb::task_login& login);
@@ -43,7 +47,8 @@ class TaskCounterImplement : public ITaskCounterExternalAction {
   // check run, for an event without a counter, or for a reset to the present value.
   void RequestClientEventAdd(const CounterEvent& event, ResultCallback callback) override;
   void RequestClientEventReset(const CounterEvent& event, ResultCallback callback) override;
-  /// Answers true at once if the counter is that high already, or if a plain event has no counter.
+  /// Answers true at once if the counter is that high already, or if a plain event has no counter. While a higher value
+  /// is on its way, that is asked for again.
   void RequestClientEventSetMax(const CounterEvent& event, ResultCallback callback) override;
 
   void RegisterTaskCounterAdd(ChangeCallback callback) override;
@@ -53,6 +58,7 @@ class TaskCounterImplement : public ITaskCounterExternalAction {
   void DataPersistentWriteDynamicCounter(const DynamicCounterMap& data) override;
 
  private:
+  const Ref<PendingMaxima> m_Maxima;
   std::atomic<bool> m_ExistServer = true;
   LoginCallback m_LoginCallback;
 

@@ -7,18 +7,12 @@
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_task.pb.h"
 #include "project/structure/task_utility.h"
+#include "project/table/column_of.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
 
 namespace project {
 namespace {
-
-/// A column of a row; 0, false or empty without the row.
-template <class Table, class Column>
-Column ColumnOf(Column Table::* column, Tid tid) {
-  const auto row = Table::Get(tid);
-  return row ? (*row).*column : Column();
-}
 
 template <class Table>
 TaskTids TidsOf(TableArray<int64_t> Table::* column, Tid tid) {
@@ -157,9 +151,6 @@ void TaskImplement::RequestTaskDelete(const TaskKeys& tasks, ResultCallback call
 
 void TaskImplement::RegisterTaskChange(ChangeCallback callback) {
   Port::TaskChange([callback](const pb::net_task_change& push) { callback(ToReceiveMessage(push)); });
-  if (const auto client = NetworkManager::Instance()) {
-    client->ConnectionCloseEvent.AddUnique(m_Requests, &TaskRequests::OnConnectionCloseEvent);
-  }
 }
 
 RoleKey TaskImplement::GetRole() const {

@@ -2,6 +2,7 @@
 
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
+#include "project/base/data_sync_manager.h"
 #include "project/protobuf/net_task.pb.h"
 #include "project/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -69,8 +70,15 @@ void TaskRequests::Transmit(Command command, const TaskKeys& tasks) {
     request.add_uid(uid);
   }
   const auto answer = [this, cmd = command.id, tasks](bool accepted) { Answer(cmd, tasks, accepted); };
-  command(request, {this, [answer](const pb::net_task_request_back& reply) { answer(reply.state()); }},
-          {this, [answer] { answer(false); }});
+  const Action fail(this, [answer] { answer(false); });
+  const Action send(this, [=, this] {
+    const auto onReply = [answer](const pb::net_task_request_back& reply) { answer(reply.state()); };
+    const auto showNothing = [] {};
+    command.OrElse(request, {this, onReply}, fail, showNothing);
+  });
+  // A change that arrived after the request would undo what the task has taken or granted.
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  sync ? sync->AfterSync(send, fail) : send();
 }
 
 void TaskRequests::Answer(int64_t cmd, const TaskKeys& tasks, bool accepted) {
@@ -84,11 +92,6 @@ void TaskRequests::Answer(int64_t cmd, const TaskKeys& tasks, bool accepted) {
     }
   }
   for (const ResultCallback& callback : callbacks) Guarded([&] { callback(accepted); });
-}
-
-void TaskRequests::OnConnectionCloseEvent() {
-  std::lock_guard lock(m_Mutex);
-  m_RequestCallbackMap.clear();
 }
 
 }  // namespace project

@@ -8,7 +8,8 @@ namespace project {
 /// Whether the caller is a flow that is only being tried out, and so must not reach the server.
 bool IsInCheckRun();
 
-/// The task requests in flight: at most one for each command and instance. Any thread.
+/// The task requests in flight: at most one for each command and instance. Each waits until the server has confirmed
+/// the client's own changes, and each is answered, however it fails. Any thread.
 class TaskRequests : public RefCounted {
  public:
   using Command = RequestCommand<pb::net_task_request, pb::net_task_request_back>;
@@ -19,8 +20,6 @@ class TaskRequests : public RefCounted {
   /// names it, be that an earlier one. If any task needs a request, that names those that are done as well.
   /// A check run, and a call with an unknown tid, get one true and send nothing.
   void Send(Command command, DoneStates done, const TaskKeys& tasks, const ResultCallback& callback);
-  /// Forgets whatever the client has not failed by then.
-  void OnConnectionCloseEvent();
 
  private:
   void Transmit(Command command, const TaskKeys& tasks);
