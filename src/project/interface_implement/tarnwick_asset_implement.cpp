@@ -1,5 +1,6 @@
 #include "project/interface_implement/tarnwick_asset_implement.h"
 
+#include "engine/frame/application.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 #include "startup/startup.h"
@@ -66,6 +67,7 @@ void TarnwickAssetImplement::OnText(Job job) {
   if (job.text.empty()) {
     lock.unlock();
     Deliver(job);
+    if (Application::IsQuitting()) return;  // the archive could not be read, which has been said
     return Log::Error("表格资源不存在: {0}", job.entryName);
   }
   m_DoQueue.push_back(std::move(job));

@@ -97,6 +97,7 @@ TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
   OnWorker([&] { sync->Login(LoginReply()); });
   EXPECT_EQ(sync->DataLogin().active_days(), 3);
   EXPECT_EQ(DPRoleName::RoleName(), "Ming");
+  EXPECT_FALSE(sync->DataSyncComplete());
   EXPECT_TRUE(sync->IsConnected());
   Settle();
   EXPECT_TRUE(sync->DataSyncComplete());

@@ -3,6 +3,7 @@
 #include "engine/sdk/store.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
+#include "orvanta/network/network_manager.h"
 #include "project/base/error_handler.h"
 #include "project/base/loading_dialog.h"
 #include "project/data_provider/dp_role_uid.h"
@@ -158,6 +159,48 @@ TEST_F(LoginScreen, TheStoresFirstVerdictResumesTheLogin) {
   InitializerForZendikSdk::ComplianceInitialized = InitializerForZendikSdk::ComplianceResult = true;
   InitializerForZendikSdk::ComplianceOverEvent();
   Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, AsksForTheCountOfRolesAndTheClosingTime) {
+  const auto count = AddBound<DPStorage>("DPStorageForInt64");
+  const auto answered = AddBound<DPStorage>("DPStorageForBool");
+  AddBound<DataRenderer>("DRQueryServerRolesCount", {{"serverDataProvider", Given(String::New(""))},
+                                                     {"accountDataProvider", Given(String::New("ann"))},
+                                                     {"rolesCountStorage", count},
+                                                     {"queryStateStorage", answered}})
+      ->Do();
+  EXPECT_EQ(Expect(Cmd::LookupRoles).channel_uid(), "ann");
+  pb::net_lookup_roles_back roles;
+  roles.add_roles();
+  roles.add_roles();
+  server.Reply(request, roles);
+
+  const Ptr<DataProvider> closing = AddBound("DPServerCloseTime");
+  EXPECT_EQ(Shown<Int64>(closing), 0);
+  Expect(Cmd::LookupServerCloseTime);
+  pb::net_lookup_server_close_time_back reply;
+  reply.set_time(77);
+  server.Reply(request, reply);
+  Drain();
+  EXPECT_EQ(Shown<Int64>(count), 2);
+  EXPECT_TRUE(Shown<Boolean>(answered));
+  EXPECT_EQ(Shown<Int64>(closing), 77);
+}
+
+TEST_F(LoginScreen, TheNetworkCountsAsBrokenOnceEveryAddressHasFailedBefore) {
+  const Ptr<DataProvider> broken = AddBound("DPNetworkExceptionState");
+  const auto brokenAfter = [&](NetworkError error) {
+    orvanta::NetworkManager::Instance()->NetworkError(nullptr, error, "");
+    return Shown<Boolean>(broken);
+  };
+  EXPECT_FALSE(Shown<Boolean>(broken));
+  EXPECT_FALSE(brokenAfter(NetworkError::ConnectException));
+  EXPECT_FALSE(brokenAfter(NetworkError::SendError));
+  EXPECT_TRUE(brokenAfter(NetworkError::ConnectException));
+
+  Press();
+  Expect(Cmd::LookupRoles);
+  EXPECT_FALSE(Shown<Boolean>(broken));
 }
 
 }  // namespace

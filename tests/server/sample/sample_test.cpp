@@ -68,7 +68,8 @@ TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
   ExpectSuccess(
       Start("click text \"开始游戏\"\n"
             "wait text \"无法连接服务器\" in Error\n"
-            "expect gone Loading\n"));
+            "expect gone Loading\n"
+            "expect error \"通信出现异常\"\n"));
 }
 
 TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
@@ -86,7 +87,9 @@ TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
 
 TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   ChildProcess game = Start("click Play\nclick Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +
-                            "wait text \"You were disconnected\"\n" + Reach("back.png") +
+                            "expect error \"通信出现异常\"\n"
+                            "wait text \"You were disconnected\"\n" +
+                            Reach("back.png") +
                             "wait seconds 5\n"
                             "click Play\n"
                             "click Plots/Water\n"
@@ -140,8 +143,8 @@ TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
   WriteFile(archive, ReadFile(archive).substr(0, 1000));
   ChildProcess game("island", {"--headless", "--content", localServer.Package(), "--data", folder / "device"});
   EXPECT_EQ(game.Wait(), 1);
-  EXPECT_THAT(game.Output(), HasSubstr("Table.bytes"));
-  std::cerr << game.Output();
+  EXPECT_THAT(game.Output(), testing::ContainsRegex("Cannot read the archive .*Table.bytes"));
+  EXPECT_THAT(game.Output(), testing::Not(HasSubstr("表格资源不存在")));
 }
 
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
