@@ -1,7 +1,7 @@
 #include "orvanta/form/form_cache.h"
 
+#include "orvanta/engine_extension/transform_extension.h"
 #include "orvanta/form/form_manager.h"
-#include "orvanta/utility/transform_extension.h"
 
 namespace orvanta {
 namespace {

@@ -7,11 +7,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/window/screen.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/engine_extension/transform_extension.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/utility/routine_utility.h"
-#include "orvanta/utility/transform_extension.h"
 
 namespace orvanta {
 namespace {

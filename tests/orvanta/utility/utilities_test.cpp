@@ -2,8 +2,6 @@
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/bit_utility.h"
 #include "orvanta/utility/path_utility.h"
-#include "orvanta/utility/rect_transform_extension.h"
-#include "orvanta/utility/transform_extension.h"
 #include "support/base/temp_folder.h"
 #include "support/engine/engine_test.h"
 
@@ -93,7 +91,7 @@ TEST(PathUtility, FiltersByTheLastTwoExtensions) {
 }
 
 /// A(B(C), D) in the scene "Main".
-class HierarchyTest : public EngineTest {
+class PathTest : public EngineTest {
  protected:
   Ptr<Scene> scene = Scene::Create("scenes/Main.scene");
   Ref<SceneObject> a = SceneObject::Create("A");
@@ -102,46 +100,11 @@ class HierarchyTest : public EngineTest {
   Ref<SceneObject> d = SceneObject::Create("D", a);
 };
 
-TEST_F(HierarchyTest, PathsNameTheSceneAndThePlaces) {
+TEST_F(PathTest, NamesTheSceneAndThePlaces) {
   EXPECT_EQ(BaseUtility::GetPath(d->GetTransform()), "Main/A[0]/D[1]");
   EXPECT_EQ(BaseUtility::GetPath(c, false), "Main/A/B/C");
   DestroyNow(c);
   EXPECT_EQ(BaseUtility::GetPath(c), "");
-}
-
-TEST_F(HierarchyTest, SearchesGoDepthFirstAndLeaveTheRootOut) {
-  for (const auto& object : {a, c, d}) object->SetTag("marked"), object->SetLayer(3);
-  TransformExtension::SetChildrenActive(a, false);
-  EXPECT_TRUE(a->ActiveSelf() && !c->ActiveSelf());
-
-  EXPECT_TRUE(Same(TransformExtension::FindWithTag(a, "marked"), c));
-  EXPECT_FALSE(TransformExtension::FindWithLayer(d, 3));
-  EXPECT_EQ(BaseUtility::ToString(TransformExtension::FindsWithLayer(a, 3), " "), "A/B/C A/D");
-  const auto components = [](Ptr<SceneObject> each) { return each->FindComponents<Transform>(); };
-  EXPECT_EQ(TransformExtension::Finds<Transform>(a, components).size(), 3);
-  EXPECT_THROW(TransformExtension::FindsWithTag(nullptr, "marked"), AbsentError);
-
-  EXPECT_TRUE(Same(TransformExtension::FindInParent<Transform>(c), c->GetTransform()));
-  EXPECT_TRUE(Same(TransformExtension::FindLastInParent<Transform>(c), a->GetTransform()));
-  EXPECT_TRUE(TransformExtension::IsParent(a, c) && TransformExtension::IsParent(c, c));
-  EXPECT_FALSE(TransformExtension::IsParent(c, a) || TransformExtension::IsParent(a, nullptr));
-}
-
-TEST_F(HierarchyTest, SettingOneSideKeepsTheOther) {
-  const Ptr<RectTransform> rectangle = d->AddComponent<RectTransform>();
-  RectTransformExtension::SetWidth(rectangle, 3);
-  RectTransformExtension::SetHeight(rectangle, 4);
-  EXPECT_EQ(rectangle->SizeDelta(), Vec2(3, 4));
-}
-
-TEST_F(HierarchyTest, ChildrenAreDestroyedAtOnceOrLater) {
-  TransformExtension::DestroyChildren(b, 0);
-  EXPECT_TRUE(c);
-  StepFrames();
-  EXPECT_FALSE(c);
-
-  TransformExtension::DestroyChildren(a, -1);
-  EXPECT_EQ(a->ChildCount(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "orvanta/utility/transform_extension.h"
+#include "orvanta/engine_extension/transform_extension.h"
 
 namespace orvanta {
 namespace {
@@ -39,14 +39,18 @@ Ptr<SceneObject> TransformExtension::FindWithTag(Ptr<SceneItem> transform, std::
 }
 
 TransformExtension::Objects TransformExtension::FindsWithTag(Ptr<SceneItem> transform, std::string_view tag) {
-  return Finds<SceneObject>(transform, [=](Ptr<SceneObject> child) { return child->Tag() == tag ? child : nullptr; });
+  Objects found;
+  ForeachChild(transform, [&](Ptr<SceneObject> child) {
+    if (child->Tag() == tag) found.push_back(child);
+  });
+  return found;
 }
 
 Ptr<SceneObject> TransformExtension::FindWithLayer(Ptr<SceneItem> transform, int32_t layer) {
   return FindDescendant(transform->Owner(), [=](Ptr<SceneObject> child) { return child->Layer() == layer; });
 }
 
-TransformExtension::Objects TransformExtension::FindsWithLayer(Ptr<SceneItem> transform, int32_t layer) {
+Descendants<SceneObject> TransformExtension::FindsWithLayer(Ptr<SceneItem> transform, int32_t layer) {
   return Finds<SceneObject>(transform,
                             [=](Ptr<SceneObject> child) { return child->Layer() == layer ? child : nullptr; });
 }
