@@ -55,9 +55,11 @@ void PassEvent(Ptr<SceneObject> object, Ptr<Form> form, EventKind kind, PointerE
 
 }  // namespace
 
+DESCRIBE_ENUM(BaseTrigger::RaycastCompType, "Orvanta.Touch.Trigger.BaseTrigger", Graphic, Collider2D, Collider3D);
 DESCRIBE(BaseTrigger::BaseTriggerParam, "Orvanta.Touch.Trigger.BaseTrigger")
     .Field(FIELD(isDisable))
     .Field(FIELD(raycastComp))
+    .Field(FIELD(raycastCompType))
     .Field(FIELD(hasRaycastComp));
 DESCRIBE(BaseTrigger, "Orvanta.Touch.Trigger").Field(FIELD(baseParam));
 
@@ -68,14 +70,21 @@ void BaseTrigger::SetDisable(bool isDisable) {
   const auto listens = [](Ptr<BaseTrigger> trigger) { return !trigger->IsDisable(); };
   const Ptr<Component> catcher = GetRaycastComp();
   if (!catcher || (isDisable && std::ranges::any_of(FindComponents<BaseTrigger>(), listens))) return;
+  // By what it is: a scene may name the component and leave its kind at the default.
   if (const Ptr<Graphic> graphic = As<Graphic>(catcher)) return graphic->SetRaycastTarget(!isDisable);
   catcher->SetEnabled(!isDisable);
 }
 
 Ptr<Component> BaseTrigger::GetRaycastComp() {
   if (!baseParam.hasRaycastComp) return nullptr;
-  if (!baseParam.raycastComp) baseParam.raycastComp = FindComponent<Graphic>();
-  if (!baseParam.raycastComp) baseParam.raycastComp = FindComponent<Collider>();
+  if (baseParam.raycastComp) return baseParam.raycastComp;
+  if (const Ptr<Graphic> graphic = FindComponent<Graphic>()) {
+    baseParam.raycastComp = graphic;
+    baseParam.raycastCompType = RaycastCompType::Graphic;
+  } else if (const Ptr<Collider> collider = FindComponent<Collider>()) {
+    baseParam.raycastComp = collider;
+    baseParam.raycastCompType = RaycastCompType::Collider2D;
+  }
   baseParam.hasRaycastComp = static_cast<bool>(baseParam.raycastComp);
   return baseParam.raycastComp;
 }

@@ -12,12 +12,17 @@ class BaseTrigger : public Component {
   REFLECTED(BaseTrigger);
 
  public:
+  /// What catches the pointers for the object. This engine's colliders are all flat, so nothing is a Collider3D.
+  enum class RaycastCompType : int32_t { Graphic, Collider2D, Collider3D };
+  using ToggleEventHandler = Event<Ptr<SceneObject>, bool>::Handler;
+
   struct BaseTriggerParam {
     RECORD(BaseTriggerParam);
 
     bool isDisable = false;
     /// The graphic or collider by which pointers hit the object; looked for when it is first needed.
     Weak<Component> raycastComp;
+    RaycastCompType raycastCompType = RaycastCompType::Graphic;
     /// False once that search has failed.
     bool hasRaycastComp = true;
   };
@@ -77,6 +82,13 @@ class PassTrigger : public BaseTrigger {
  private:
   bool m_Passing = false;
 };
+
+// The callbacks that the triggers' events take, with the user data that each was bound with.
+using PointerEventHandler = TouchEvent<PointerEvent>::Handler;
+/// A long press: the Ref<PointerEvent>, or the seconds since the press as a float.
+using EventHandler = TouchEvent<const Any>::Handler;
+using AxisEventHandler = TouchEvent<MoveEvent>::Handler;
+using BaseEventHandler = TouchEvent<InputEvent>::Handler;
 
 /// Clicks, presses and long presses.
 class BaseButton : public PassTrigger, public IPointerClick, public IPointerUp, public IPointerDown {

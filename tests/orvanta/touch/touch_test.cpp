@@ -1,4 +1,5 @@
 #include "engine/events/event_system.h"
+#include "engine/physics/colliders.h"
 #include "engine/ui/widgets/button.h"
 #include "engine/window/screen.h"
 #include "orvanta/touch/touch_manager.h"
@@ -195,6 +196,30 @@ TEST_F(Touches, PointersGoThroughAnObjectOnceAllItsTriggersAreDisabled) {
   TouchUtil::DisableEventSystem(false);
   Click(image);
   EXPECT_THAT(Heard(), ElementsAre("toggle", "toggle", "click", "click"));
+}
+
+TEST_F(Touches, ADisabledTriggerSwitchesOffWhateverCatchesItsPointers) {
+  const Ptr<SceneObject> sign = SceneObject::Create("Sign");
+  const Ptr<BoxCollider> box = sign->AddComponent<BoxCollider>();
+  const Ptr<BaseButton> onSign = TouchUtil::GetTrigger<BaseButton>(sign);
+  onSign->SetDisable(true);
+  EXPECT_FALSE(box->Enabled());
+  EXPECT_EQ(onSign->baseParam.raycastCompType, BaseTrigger::RaycastCompType::Collider2D);
+  onSign->SetDisable(false);
+  EXPECT_TRUE(box->Enabled());
+
+  const Ptr<BaseButton> onImage = TouchUtil::GetTrigger<BaseButton>(image);
+  onImage->SetDisable(true);
+  EXPECT_FALSE(image->RaycastTarget());
+  EXPECT_EQ(onImage->baseParam.raycastCompType, BaseTrigger::RaycastCompType::Graphic);
+
+  // Nothing to switch: only the flag changes, and nobody looks again.
+  const Ptr<BaseButton> bare = TouchUtil::GetTrigger<BaseButton>(SceneObject::Create("Bare"));
+  bare->SetDisable(true);
+  EXPECT_TRUE(bare->IsDisable());
+  EXPECT_FALSE(bare->baseParam.hasRaycastComp);
+  bare->Owner()->AddComponent<BoxCollider>();
+  EXPECT_FALSE(bare->GetRaycastComp());
 }
 
 TEST_F(Touches, TheManagerReportsEveryTouchAndTheBackKey) {
