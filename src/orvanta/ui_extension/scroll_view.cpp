@@ -55,8 +55,7 @@ void ScrollView::UpdateContentSize() {
   const Vec2 padding{m_Padding.left + m_Padding.right, m_Padding.top + m_Padding.bottom};
   const Vec2 cells = ToVec2(m_ItemLayout);
   const Vec2 size = Max(padding + m_ItemSize * cells + (cells - Vec2::One()) * m_ItemMargin, Viewport().Size());
-  if (GetScrollRect()->vertical) Content().SetSize(Axis::Vertical, size.y);
-  if (GetScrollRect()->horizontal) Content().SetSize(Axis::Horizontal, size.x);
+  SetContentSize(size.x, size.y);
 }
 
 Vec2 ScrollView::CalcItemPosition(int32_t index) const {

@@ -87,6 +87,11 @@ void ScrollViewBase::JumpToBottom() {
   JumpToDestination({Content().AnchoredPosition().x, Content().Size().y - Viewport().Size().y});
 }
 
+void ScrollViewBase::SetContentSize(float width, float height) {
+  if (GetScrollRect()->vertical) Content().SetSize(Axis::Vertical, height);
+  if (GetScrollRect()->horizontal) Content().SetSize(Axis::Horizontal, width);
+}
+
 void ScrollViewBase::JumpToLeft() { JumpToDestination({0, Content().AnchoredPosition().y}); }
 
 void ScrollViewBase::JumpToRight() {

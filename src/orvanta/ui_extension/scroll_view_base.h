@@ -66,6 +66,8 @@ class ScrollViewBase : public UIComponent, public IPointerClick {
   /// After every reload and every movement.
   virtual void ShowItems() = 0;
   virtual void UpdateContentSize() {}
+  /// Keeping the content's anchors: its height when the list scrolls up and down, its width when it scrolls sideways.
+  virtual void SetContentSize(float width, float height);
   virtual Vec2 CalcItemPosition(int32_t index) const = 0;
   /// GetItemPosition, for a good index and fractions from 0 to 1.
   virtual Vec2 ContentPositionFor(int32_t index, Vec2 ratio) const = 0;

@@ -74,6 +74,8 @@ void ScrollViewForFree::ShowItems() {
   if (m_JumpIndex >= 0) JumpToItem(m_JumpIndex, m_JumpPositionRatioInView);
 }
 
+void ScrollViewForFree::SetContentSize(float width, float height) { Content().SetSize({width, height}); }
+
 Rect ScrollViewForFree::MeasureItems() {
   m_PositionMap.Clear();
   Vec2 min, max;
@@ -104,7 +106,7 @@ void ScrollViewForFree::Arrange(const Rect& bounds, const ScrollPadding& margins
   const Vec3 offset = ToVec3(Vec2{margins.left, margins.bottom} - bounds.Min() + (size - bounds.Size()) / 2);
   const Vec3 shift = offset - std::exchange(m_LastOffset, offset);
   m_LastRect = bounds;
-  Content().SetSize(size + Vec2{margins.left + margins.right, margins.top + margins.bottom});
+  SetContentSize(size.x + margins.left + margins.right, size.y + margins.top + margins.bottom);
 
   m_LastItemIndexMap.Clear();
   for (const auto& [rect, index] : UsedItems()) {

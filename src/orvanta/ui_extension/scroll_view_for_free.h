@@ -25,6 +25,8 @@ class ScrollViewForFree : public ScrollViewBase {
   void OnLateUpdate() override;
 
   void ShowItems() override;
+  /// Both sides, however it scrolls.
+  void SetContentSize(float width, float height) override;
   Vec2 CalcItemPosition(int32_t index) const override { return m_PositionMap.GetOr(index).XY(); }
   Vec2 ContentPositionFor(int32_t index, Vec2 ratio) const override;
 
