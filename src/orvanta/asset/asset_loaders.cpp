@@ -25,15 +25,15 @@ void AssetLoadBase::OnFirstFrame() {
 }
 
 void AssetLoadBase::Load(int32_t time) {
-  constexpr ProfilerTag kTag = "AssetLoadBase.Load";
+  const ProfilerTag tag = LoadTag();
   if (m_LoadDelay == LoadDelay::OneFrame) {
-    RoutineUtility::DelayOneFrame(this, &Self::DoLoad, kTag);
+    RoutineUtility::DelayOneFrame(this, &Self::DoLoad, tag);
   } else if (m_LoadDelay == LoadDelay::CustomFrame && time > 0) {
-    RoutineUtility::DelayOneFrame(this, [this, time] { Load(time - 1); }, kTag);
+    RoutineUtility::DelayOneFrame(this, [this, time] { Load(time - 1); }, tag);
   } else if (m_LoadDelay == LoadDelay::OneSecond) {
-    RoutineUtility::DelaySecondRun(this, 1, &Self::DoLoad, kTag);
+    RoutineUtility::DelaySecondRun(this, 1, &Self::DoLoad, tag);
   } else if (m_LoadDelay == LoadDelay::CustomMillisecond && time > 0) {
-    RoutineUtility::DelaySecondRun(this, static_cast<float>(time) / 1000, &Self::DoLoad, kTag);
+    RoutineUtility::DelaySecondRun(this, static_cast<float>(time) / 1000, &Self::DoLoad, tag);
   } else {
     DoLoad();
   }
@@ -41,7 +41,7 @@ void AssetLoadBase::Load(int32_t time) {
 
 DESCRIBE(AssetLoadForm, "Orvanta.Asset");
 
-void AssetLoadForm::DoLoad() {
+void AssetLoadForm::DoLoadForm() {
   for (const std::string& name : Templates()) {
     if (name.empty()) continue;
     const Ptr<Form> form = FormManager::GetForm(name);
@@ -54,7 +54,7 @@ DESCRIBE(AssetLoadTemplate, "Orvanta.Asset")
     .Field(FIELD(m_SmoothInstantiate))
     .Field(FIELD(m_Parent));
 
-void AssetLoadTemplate::DoLoad() {
+void AssetLoadTemplate::DoLoadTemplate() {
   for (const std::string& name : Templates()) {
     AssetManager::LoadAssetAsync<Template>(name, {this, &Self::OnTemplateLoaded});
   }
@@ -76,7 +76,7 @@ void AssetLoadTemplate::Place(const Template& original) const {
 
 DESCRIBE(AssetLoadTemplateSync, "Orvanta.Asset");
 
-void AssetLoadTemplateSync::DoLoad() {
+void AssetLoadTemplateSync::DoLoadTemplate() {
   for (const std::string& name : Templates()) OnTemplateLoaded(AssetManager::LoadAsset<Template>(name));
 }
 

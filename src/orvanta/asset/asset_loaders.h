@@ -3,6 +3,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
+#include "orvanta/base/deferred_call.h"
 #include "orvanta/common.h"
 
 namespace orvanta {
@@ -22,11 +23,13 @@ class AssetLoadBase : public Component {
 
   void OnCreated() override;
   void OnFirstFrame() override;
-
- private:
   /// Waits as m_LoadDelay says, then calls DoLoad.
   void Load(int32_t time);
+
+ private:
   virtual void DoLoad() = 0;
+  /// The class and method that the delays are tagged with.
+  virtual ProfilerTag LoadTag() const = 0;
 
   LoadPeriod m_LoadPeriod = LoadPeriod::Start;
   LoadDelay m_LoadDelay = LoadDelay::None;
@@ -39,7 +42,14 @@ class AssetLoadBase : public Component {
 class AssetLoadForm : public AssetLoadBase {
   REFLECTED(AssetLoadForm);
 
-  void DoLoad() override;
+ public:
+  /// After the delay. `time` counts frames or milliseconds, as m_LoadDelay says.
+  void LoadForm(int32_t time) { Load(time); }
+  void DoLoadForm();
+
+ private:
+  void DoLoad() override { DoLoadForm(); }
+  ProfilerTag LoadTag() const override { return "AssetLoadForm.LoadForm"; }
 };
 
 /// Loads its templates in the background, and instantiates each as it arrives.
@@ -50,11 +60,16 @@ class AssetLoadTemplate : public AssetLoadBase {
   /// None for the root of the active scene.
   Ptr<Transform> Parent() const { return m_Parent; }
 
+  /// After the delay. `time` counts frames or milliseconds, as m_LoadDelay says.
+  void LoadTemplate(int32_t time) { Load(time); }
+  virtual void DoLoadTemplate();
+
  protected:
   void OnTemplateLoaded(Ref<Template> original);
 
  private:
-  void DoLoad() override;
+  void DoLoad() override { DoLoadTemplate(); }
+  ProfilerTag LoadTag() const override { return "AssetLoadTemplate.LoadTemplate"; }
   void Place(const Template& original) const;
 
   /// For instances without a parent: the others last as long as that does.
@@ -68,7 +83,8 @@ class AssetLoadTemplate : public AssetLoadBase {
 class AssetLoadTemplateSync : public AssetLoadTemplate {
   REFLECTED(AssetLoadTemplateSync);
 
-  void DoLoad() override;
+ public:
+  void DoLoadTemplate() override;
 };
 
 /// Makes a scene the current one, loading it if need be, and then unloads the others.
