@@ -121,6 +121,32 @@ TEST_F(Runs, AMissingRowIsNamed) {
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("DynamicPropertyTable has no row [900]")));
 }
 
+// The content compiler refuses such a flow, so these come as tables would from an archive.
+TEST_F(Runs, AFlowNamingAMissingUnitFailsAndNamesIt) {
+  constexpr Tid kMissing = 6'400'064;
+  script = [](ComputeUnitParam& param) {
+    param.SetDynamicProperty(kAnyProperty, 5);
+    return ComputeUnit::Success;
+  };
+  const std::string flows = Format(R"({{"77": {{"tid": 77, "entityTid": 990000000, "allowClientExecute": true,
+      "clientExecute": true, "flows": [[{{"tid": 77, "entityTid": 990000000, "computeUnits": [
+        {{"computeUnitTid": {0}, "dynamicPropertyMap": {{"{1}": 900}}}}, {{"computeUnitTid": {2}}}]}}]]}}}})",
+                                   Id("Script"), kAnyProperty, kMissing);
+  const std::string scriptRow =
+      Format(R"("{0}": {{"tid": {0}, "dynamicProperties": [{1}]}})", Id("Script"), kAnyProperty);
+  const std::pair<std::string, std::string> cases[] = {
+      {"{" + scriptRow + "}", Format("ComputeUnitTable has no row [{0}]", kMissing)},
+      {Format(R"({{{0}, "{1}": {{"tid": {1}}}}})", scriptRow, kMissing), Format("计算单元{0}不存在！[77]", kMissing)},
+  };
+  InstallTable<EntityFlowTable>(flows);
+  for (const auto& [units, message] : cases) {
+    InstallTable<ComputeUnitTable>(units);
+    EXPECT_FALSE(Run(Subject(), 77)) << message;
+    EXPECT_FALSE(Property("Water")) << message;
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr(message)));
+  }
+}
+
 TEST_F(Runs, AMissingValueFailsOnlyItsStep) {
   EXPECT_TRUE(RunSteps("if not DURABILITY_REDUCE\n  DURABILITY_INITIALIZE VALUE=3 on=Water"));
   EXPECT_EQ(Get<Int64>("Water"), 3);
