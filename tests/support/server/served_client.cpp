@@ -38,7 +38,8 @@ bool ServedClientTest::LogIn(const std::string& account) {
   project::NetworkManager::Instance()->SetReConnectDoCallback([this](Action done) {
     SendLogin(/*reconnect=*/true, 4, done, [] { DataSyncManager::Instance()->EnterLogin(); });
   });
-  Step();
+  // The login is announced on the main thread, which may take more than one frame on a slow machine.
+  WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess() || !IsLoggedIn(); });
   return true;
 }
 
