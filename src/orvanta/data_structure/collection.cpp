@@ -77,6 +77,23 @@ void ICollection::Edit::Apply(ItemChange change) {
   m_Changes.push_back(std::move(change));
 }
 
+void ICollection::Edit::ApplyRemovals(std::vector<ItemChange> removals) {
+  std::vector<ItemChange>& history = m_Collection->m_History;
+  if (m_Journal) {
+    m_Journal->SaveState(*m_Collection, Reference::New(static_cast<int32_t>(history.size())));
+    // In that order, every key still names the element that it will remove.
+    for (const ItemChange& change : removals) m_Journal->Keep(*Store().Find(change.key));
+    std::lock_guard lock(m_Collection->m_Lock);
+    if (m_Collection->m_PreviousEventVersion == 0) m_Collection->m_PreviousEventVersion = m_Collection->EventVersion();
+  }
+  Store().ApplyRemovals(removals);
+  if (m_Journal) {
+    if (history.empty()) m_Collection->m_HistoryPreviousValue.reset();
+    history.insert(history.end(), removals.begin(), removals.end());
+  }
+  std::ranges::move(removals, std::back_inserter(m_Changes));
+}
+
 void ICollection::Edit::Unlock() {
   if (m_Lock) m_Lock.unlock();
 }

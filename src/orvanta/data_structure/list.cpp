@@ -91,6 +91,21 @@ Ref<Object> ICollectionList::Put(int index, const ItemSource& source) {
   return stored;
 }
 
+void ICollectionList::DelItems(std::vector<int> indexes) {
+  // From the last to the first, so that no removal moves the place of another.
+  std::ranges::sort(indexes, std::greater{});
+  indexes.erase(std::ranges::unique(indexes).begin(), indexes.end());
+  Edit edit(*this);
+  std::erase_if(indexes, [&](int index) { return index < 0 || index >= edit.Store().Count(); });
+  if (indexes.empty()) return;
+  edit.CheckHistoryThread();
+  std::vector<ItemChange> removals;
+  removals.reserve(indexes.size());
+  for (const int index : indexes) removals.push_back(ItemChange::Remove(Reference::New(index)));
+  edit.ApplyRemovals(std::move(removals));
+  edit.Announce();
+}
+
 void ICollectionList::AssignItems(const CollectionItems& items) {
   AssignFrom(static_cast<int>(items.size()), ElementSource(items));
 }

@@ -34,6 +34,9 @@ class ICollectionList : public ICollection {
   void AssignFrom(int count, const ItemSource& source);
   /// Later elements move down.
   Ref<Object> DelItem(int index) { return Remove(Reference::New(index)); }
+  /// The same for several positions at once, in any order, with one value-changed event. Positions out of range are
+  /// skipped, and each is removed once.
+  void DelItems(std::vector<int> indexes);
   /// Clear, which here raises the value-changed event even if the list is empty. The elements are not recycled.
   void ClearAndRecycle() { RemoveAll(true); }
 

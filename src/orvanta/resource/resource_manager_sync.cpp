@@ -14,19 +14,21 @@ void MergeLoginStacks(List<Resource>& held, const List<Resource>& login) {
     if (!byUid.try_emplace(stack->Uid(), &stack).second) stack = nullptr;
   }
 
-  for (int index = held.Count() - 1; index >= 0; --index) {
-    const Ref<Resource> stack = held.GetItem(index);
+  // Removed together: one at a time, each would move all later stacks down.
+  std::vector<int> leaving;
+  for (int index = 0; const Ref<Resource>& stack : held) {
     const auto match = byUid.find(stack->Uid());
     // Under another tid it is another stack: watchers file stacks by tid, and no rollback could restore one.
     if (match != byUid.end() && *match->second && (*match->second)->Tid() == stack->Tid()) {
       stack->Assign(std::exchange(*match->second, nullptr));
     } else {
-      held.DelItem(index);
+      leaving.push_back(index);
     }
+    ++index;
   }
-  for (const Ref<Resource>& stack : arriving) {
-    if (stack) held.AddItem(stack);
-  }
+  held.DelItems(std::move(leaving));
+  std::erase_if(arriving, [](const Ref<Resource>& stack) { return !stack; });
+  held.AddItems(arriving);
 }
 
 /// Calls `apply(containerTid, container, item)` for the items of each container that exists.

@@ -39,6 +39,14 @@ TEST_F(ListTest, SeveralItemsRaiseOneChange) {
   list->Clear();
   list->ClearAndRecycle();
   EXPECT_EQ(Heard(), "changed");
+
+  list->AddItems({Int64::New(0), Int64::New(1), Int64::New(2), Int64::New(3), Int64::New(4)});
+  Heard();
+  list->DelItems({1, 9, 3, -1, 1, 0});
+  EXPECT_EQ(Heard(), "-3=3 -1=1 -0=0 changed");
+  EXPECT_EQ(Contents(list), "0=2 1=4");
+  list->DelItems({5});
+  EXPECT_EQ(Heard(), "");
 }
 
 TEST_F(ListTest, ElementsOfTheWrongClassAreRefused) {
@@ -115,6 +123,7 @@ TEST_F(ListTest, EmptyPositionsRollBackExactly) {
       [&] { list->SetItem(0, nullptr); },
       [&] { list->SetItem(1, 9); },
       [&] { list->DelItem(1); },
+      [&] { list->DelItems({2, 0}); },
       [&] { list->AddItem(nullptr); },
       [&] { list->Clear(); },
       [&] { list->SetValue(std::vector<Ref<Int64>>{nullptr, Int64::New(9)}); },

@@ -20,6 +20,8 @@ class ICollection::Edit {
   /// Comes before the first Apply. Throws when another thread's transaction holds the collection.
   void CheckHistoryThread();
   void Apply(ItemChange change);
+  /// Removals from the last position to the first, or of distinct keys.
+  void ApplyRemovals(std::vector<ItemChange> removals);
 
   void Unlock();
   /// Raises the item events in the order of the changes, then the value-changed event.

@@ -37,6 +37,18 @@ class ListStore final : public ItemStore {
   }
   void Replace(const ItemChange& change) override { (*PlaceOf(change))->Hold(m_Holder, change.added); }
 
+  bool RemoveRun(std::span<ItemChange> removals) override {
+    const auto position = [](const ItemChange& change) { return change.key.int32Value(); };
+    if (std::ranges::adjacent_find(removals, std::less_equal{}, position) != removals.end()) return false;
+    for (ItemChange& change : removals) {
+      Slot*& slot = *PlaceOf(change);
+      change.removed = slot->Element();
+      delete std::exchange(slot, nullptr);
+    }
+    std::erase(m_Slots, nullptr);
+    return true;
+  }
+
   void AppendTo(CollectionItems& items) const override {
     for (int index = 0; index < Count(); ++index) items.push_back({Reference::New(index), m_Slots[index]->Element()});
   }
@@ -119,6 +131,12 @@ void ItemStore::Apply(ItemChange& change) {
   change.removed = *Find(change.key);
   if (change.kind == ItemChange::Kind::Remove) return Remove(change);
   Replace(change);
+}
+
+void ItemStore::ApplyRemovals(std::span<ItemChange> removals) {
+  m_Items.reset();
+  if (RemoveRun(removals)) return;
+  for (ItemChange& change : removals) Apply(change);
 }
 
 const std::shared_ptr<const CollectionItems>& ItemStore::Items() {

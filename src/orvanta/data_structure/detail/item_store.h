@@ -41,6 +41,9 @@ class ItemStore {
 
   /// The change must fit the contents: a new key for an insertion, a present one otherwise.
   void Apply(ItemChange& change);
+  /// Removals, each of a key that is present when its turn comes. A list takes a run from its last position to its
+  /// first in one pass, where one at a time would move the rest down again for each.
+  void ApplyRemovals(std::span<ItemChange> removals);
   /// The contents in order. Made once after each change, and never changed, so a walk needs no lock.
   const std::shared_ptr<const CollectionItems>& Items();
   std::unique_ptr<ItemStore> CopyForReaders();
@@ -53,6 +56,8 @@ class ItemStore {
   virtual void Insert(const ItemChange& change) = 0;
   virtual void Remove(ItemChange& change) = 0;
   virtual void Replace(const ItemChange& change) = 0;
+  /// False to have the removals applied one by one.
+  virtual bool RemoveRun(std::span<ItemChange>) { return false; }
   virtual void AppendTo(CollectionItems& items) const = 0;
 
   Object* const m_Holder;
