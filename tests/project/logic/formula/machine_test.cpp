@@ -1,5 +1,6 @@
 #include "project/logic/base/game_unit.h"
 #include "support/project/game_logic_test.h"
+#include "support/project/recorded_analytics.h"
 
 namespace project::logic {
 namespace {
@@ -71,9 +72,13 @@ TEST_F(MachineTest, AFullQueueTakesAnotherFormulaOnceItIsExtended) {
     EXPECT_EQ(ErrorId(), refusal) << formula;
   }
 
+  const auto analytics = RecordedAnalytics::Start();
   EXPECT_TRUE(RunSteps("F_EXTEND_QUEUE_COUNT_CHECK EXTEND_INFO=given.2"));
   EXPECT_EQ(Output<Tid>(ComputeUnitCode::F_EXTEND_QUEUE_COUNT_CHECK), Id("Logs"));
   EXPECT_FALSE(RunAgain());
+  Settle();
+  EXPECT_THAT(analytics->Take(),
+              ElementsAre(R"(mach_slots {"mach_id":)" + std::to_string(Subject()->Tid()) + R"(,"slots_id":1})"));
   EXPECT_TRUE(RunSteps(queuing));
   EXPECT_EQ(Dump(Property(PackageProperty::QUEUE_ALL_TASK)), "[1, 1]");
 

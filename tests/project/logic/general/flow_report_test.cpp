@@ -85,6 +85,30 @@ TEST_F(FlowReportTest, EachRequestToTheServerWaitsForItsOwnReply) {
   EXPECT_THAT(answer(2, true), ElementsAre(R"(seed_up {"seed_lv":3})", R"(seed_up {"seed_lv":4})"));
 }
 
+TEST_F(FlowReportTest, EachReportingStepSendsWhatItWasGivenOrNothingWhenItFails) {
+  Install("properties Heap = 1\n  COMPOST_POWER");
+  Set(tarnwick::DynamicPropertyCode::LEVEL, int64_t{3});
+  Give({Resource::New(1, 9, 1), int64_t{8}, int64_t{40}, int64_t{0}});
+  const std::pair<const char*, const char*> steps[] = {
+      {"F_CAPSULE_PRODUCE_FOR_SDK RESOURCE=given.1", R"(machine_make {"machine_type":1,"machine_id":9})"},
+      {"F_GLOBAL_DECORATE_PLACE_FOR_SDK RESOURCE=given.1", R"(furnish {"item_type":2,"furnish_action":1,"item_id":9})"},
+      {"F_GLOBAL_DECORATE_PUT_AWAY_FOR_SDK RESOURCE=given.1",
+       R"(furnish {"item_type":2,"furnish_action":2,"item_id":9})"},
+      {"F_COUNTER_FOR_USE_SODA_ON_BAG SODA_TID=given.2 VALUE=given.3", R"(soda_use {"bubble_left":40,"soda_id":8})"},
+      {"F_MANURE_REMOVE_REMAIN_FERTILITY FLOW=99 TIME=1 FERTILITY=1", R"(fertilizer_up {"lv_up":3})"},
+  };
+  for (const auto& [step, report] : steps) {
+    EXPECT_TRUE(RunSteps(step)) << step;
+    EXPECT_THAT(Reported(), ElementsAre(report)) << step;
+  }
+
+  for (const char* refused : {"F_COUNTER_FOR_USE_SODA_ON_BAG SODA_TID=given.4 VALUE=given.3",
+                              "F_CAPSULE_PRODUCE_FOR_SDK", "F_CAPSULE_PRODUCE_FOR_SDK RESOURCE=given.1\nSHOW_ERROR"}) {
+    EXPECT_FALSE(RunSteps(refused)) << refused;
+  }
+  EXPECT_THAT(Reported(), IsEmpty());
+}
+
 TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
   Install(R"(
     properties Placed = 1
