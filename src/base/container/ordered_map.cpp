@@ -12,15 +12,19 @@ void OrderedLinks::Link(Node* node, Node* successor) {
   auto addToBucket = [this](Node* added) {
     added->nextInBucket = std::exchange(m_Buckets[BucketIndex(added->hash)], added);
   };
-  if (++m_Size <= m_Buckets.size()) return addToBucket(node);
-  m_Buckets.assign(std::max<size_t>(4, m_Buckets.size() * 2), nullptr);
+  ++m_Size;
+  if (m_Buckets.empty() && m_Size <= kUnhashedSize) return;
+  if (m_Size <= m_Buckets.size()) return addToBucket(node);
+  m_Buckets.assign(std::max(2 * kUnhashedSize, m_Buckets.size() * 2), nullptr);
   for (Node* each = m_First; each; each = each->next) addToBucket(each);
 }
 
 void OrderedLinks::Unlink(Node* node) {
-  Node** slot = &m_Buckets[BucketIndex(node->hash)];
-  while (*slot != node) slot = &(*slot)->nextInBucket;
-  *slot = node->nextInBucket;
+  if (!m_Buckets.empty()) {
+    Node** slot = &m_Buckets[BucketIndex(node->hash)];
+    while (*slot != node) slot = &(*slot)->nextInBucket;
+    *slot = node->nextInBucket;
+  }
   (node->previous ? node->previous->next : m_First) = node->next;
   (node->next ? node->next->previous : m_Last) = node->previous;
   --m_Size;
@@ -28,7 +32,9 @@ void OrderedLinks::Unlink(Node* node) {
 }
 
 OrderedLinks::Node* OrderedLinks::UnlinkAll() {
-  for (Node* node = m_First; node; node = node->next) m_Buckets[BucketIndex(node->hash)] = nullptr;
+  if (!m_Buckets.empty()) {
+    for (Node* node = m_First; node; node = node->next) m_Buckets[BucketIndex(node->hash)] = nullptr;
+  }
   m_Size = 0;
   m_Last = nullptr;
   ++m_Version;

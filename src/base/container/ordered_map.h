@@ -26,7 +26,9 @@ class OrderedLinks {
   bool Empty() const { return m_Size == 0; }
 
  protected:
-  Node* Bucket(size_t hash) const { return m_Buckets.empty() ? nullptr : m_Buckets[BucketIndex(hash)]; }
+  /// Where to look for a hash: along the bucket's chain, or, in a table too small to have buckets, along the order.
+  Node* FirstCandidate(size_t hash) const { return m_Buckets.empty() ? m_First : m_Buckets[BucketIndex(hash)]; }
+  Node* NextCandidate(const Node* node) const { return m_Buckets.empty() ? node->next : node->nextInBucket; }
   /// Links the node before `successor`, or last when that is null.
   void Link(Node* node, Node* successor);
   void Unlink(Node* node);
@@ -40,6 +42,9 @@ class OrderedLinks {
   size_t m_Version = 0;
 
  private:
+  /// Most tables are this small, and then a search along the order is as quick as the buckets, and costs no storage.
+  static constexpr size_t kUnhashedSize = 4;
+
   size_t BucketIndex(size_t hash) const { return (hash * 0x9E3779B97F4A7C15u >> 32) & (m_Buckets.size() - 1); }
 
   std::vector<Node*> m_Buckets;
@@ -155,7 +160,7 @@ class OrderedTable : public OrderedLinks {
 
   Entry* Lookup(const K& key) const {
     const size_t hash = std::hash<K>()(key);
-    for (Node* node = Bucket(hash); node; node = node->nextInBucket) {
+    for (Node* node = FirstCandidate(hash); node; node = NextCandidate(node)) {
       auto* entry = static_cast<Entry*>(node);
       if (node->hash == hash && std::equal_to<K>()(KeyOf(entry->item), key)) return entry;
     }

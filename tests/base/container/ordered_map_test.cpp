@@ -3,13 +3,17 @@
 namespace base {
 namespace {
 
-TEST(OrderedMaps, AgreeWithAListOfPairs) {
+// A few keys keep the map around the size at which it starts to hash; many take it far past.
+class OrderedMapsOfKeys : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Keys, OrderedMapsOfKeys, testing::Values(6, 90));
+
+TEST_P(OrderedMapsOfKeys, AgreeWithAListOfPairs) {
   using Pairs = std::vector<std::pair<int, int>>;
   std::mt19937 random(1);
   OrderedMap<int, int> map;
   Pairs model;
   for (int step = 0; step < 3000; ++step) {
-    const int key = random() % 90;
+    const int key = random() % GetParam();
     auto found = std::ranges::find(model, key, &std::pair<int, int>::first);
     if (step % 1000 == 999) {
       map.Clear();
@@ -23,6 +27,8 @@ TEST(OrderedMaps, AgreeWithAListOfPairs) {
     }
     const auto copy = map;
     ASSERT_EQ(Pairs(copy.begin(), copy.end()), model);
+    for (const auto& [each, value] : model) ASSERT_EQ(copy.At(each), value);
+    ASSERT_EQ(copy.Contains(key), std::ranges::find(model, key, &std::pair<int, int>::first) != model.end());
   }
 }
 
