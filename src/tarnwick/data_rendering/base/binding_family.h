@@ -26,6 +26,9 @@ struct DataWatch final : RefCounted {
   void End() { MarkDestroyed(); }
 
   DataRendering* component;
+  /// The neighbours among the watches of the same kind on the same object, in order of subscription.
+  DataWatch* previousOnObject = nullptr;
+  DataWatch* nextOnObject = nullptr;
   Ref<Object> obj;
   Reference param;
   /// The object's UnseenEventVersion and Life when the subscription was made.

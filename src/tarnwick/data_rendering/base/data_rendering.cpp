@@ -88,7 +88,8 @@ void DataRendering::Route(Ptr<Object> obj, int32_t eventVersion, const Reference
   const Routes& routes = type == EventType::OnValueChange ? ChangeRoutes() : ItemRoutes();
   auto route = routes.find(obj.Get());
   if (route == routes.end()) return;
-  for (DataWatch* watch : route->second) {
+  // Queueing runs no component code, so the links stay as they are.
+  for (DataWatch* watch = route->second.first; watch; watch = watch->nextOnObject) {
     // A change from before the subscription can arrive after it, when its transaction commits.
     if (eventVersion >= watch->version && watch->IsLive())
       watch->component->GetFamily().Queue(*watch, type, value1, value2);
@@ -115,7 +116,10 @@ void DataRendering::Watches::Add(DataRendering& component, Object& obj, const Re
   watch->param = param;
   watch->version = obj.UnseenEventVersion();
   watch->life = obj.Life();
-  m_Routes[&obj].Add(watch.Get());
+  Subscribers& route = m_Routes[&obj];
+  watch->previousOnObject = route.last;
+  (route.last ? route.last->nextOnObject : route.first) = watch.Get();
+  route.last = watch.Get();
   m_ByObject.Add(&obj, std::move(watch));
 }
 
@@ -125,8 +129,10 @@ void DataRendering::Watches::Remove(const Object* obj) {
   watch->End();
   m_ByObject.Remove(obj);
   auto route = m_Routes.find(obj);
-  route->second.Remove(watch.Get());
-  if (route->second.Empty()) m_Routes.erase(route);
+  (watch->previousOnObject ? watch->previousOnObject->nextOnObject : route->second.first) = watch->nextOnObject;
+  (watch->nextOnObject ? watch->nextOnObject->previousOnObject : route->second.last) = watch->previousOnObject;
+  watch->previousOnObject = watch->nextOnObject = nullptr;
+  if (!route->second.first) m_Routes.erase(route);
 }
 
 void DataRendering::Watches::Clear() {
@@ -153,7 +159,11 @@ void DataRendering::UnRegisterEvent() {
 }
 
 void DataRendering::WatchInputs() {
-  for (const Weak<DataProvider>& provider : GetDataProviders()) Watch(provider);
+  // Without GetDataProviders, which would make a list for each component.
+  ForEachReliedSlot(*this, [&](const FieldInfo&, DataProvider* provider) { Watch(provider); });
+  ProviderList others;
+  GetDataProviderRelied(others);
+  for (const Weak<DataProvider>& provider : others) Watch(provider);
 }
 
 DataRendering::EventDetail DataRendering::GetEventDetail(Ptr<const DataRendering> component, Ptr<const Object> obj) {
@@ -290,10 +300,11 @@ void DataRendering::InternalDispose() {
 }
 
 void DataRendering::LeaveSources() {
-  for (const Weak<DataProvider>& source : m_Sources.Keys()) {
+  while (!m_Sources.Empty()) {
+    const Weak<DataProvider> source = m_Sources.First().first;
+    m_Sources.Remove(source);
     if (source) source->UnRegisterDoInitialize(this);
   }
-  m_Sources.Clear();
 }
 
 }  // namespace tarnwick

@@ -201,8 +201,13 @@ class DataRendering : public Component, public IDataRendering {
     Subscription subscription;
   };
 
-  /// Observable -> everyone's watches on it, in order of subscription.
-  using Routes = std::unordered_map<const Object*, OrderedSet<DataWatch*>>;
+  /// Observable -> everyone's watches on it, linked in order of subscription. Most objects have one watch, so the
+  /// links live in the watches, and a route costs no more than its entry.
+  struct Subscribers {
+    DataWatch* first = nullptr;
+    DataWatch* last = nullptr;
+  };
+  using Routes = std::unordered_map<const Object*, Subscribers>;
 
   /// The component's watches of one kind, kept in step with that kind's routes.
   class Watches {
