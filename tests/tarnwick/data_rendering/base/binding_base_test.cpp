@@ -300,5 +300,18 @@ TEST_F(Binding, SharedElementsAreMovedAndNeverWritten) {
   EXPECT_TRUE(map->Count() == 1 && Same(map->GetItem(2), d) && b->Equals(int64_t{2}));
 }
 
+TEST_F(Binding, EveryComponentCanBeMadeByItsName) {
+  size_t made = 0;
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<DataRendering>())) {
+    if (type->IsAbstract() || type->Library() != "tarnwick") continue;
+    const TypeInfo* named = TypeRegistry::Find(type->FullName());
+    ASSERT_EQ(named, type) << type->FullName();
+    const Ref<SceneObject> shelf = SceneObject::CreateDormant("shelf");  // nothing in it runs
+    EXPECT_TRUE(shelf->AddComponent(*named)->GetTypeInfo() == *type) << type->FullName();
+    ++made;
+  }
+  EXPECT_GT(made, 500u) << "the families are registered";
+}
+
 }  // namespace
 }  // namespace tarnwick
