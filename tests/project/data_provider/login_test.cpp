@@ -11,6 +11,7 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/table/structure.schema.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "startup/hot_update.h"
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
 #include "support/tarnwick/binding_test.h"
@@ -96,6 +97,14 @@ TEST_F(LoginScreen, ASecondPressIsIgnoredUntilTheFirstIsRefused) {
 
   Press();
   Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, DoesNothingWithoutAnUpdateCheck) {
+  DestroyNow(screen->FindComponent<startup::HotUpdate>());
+  Press();
+  Settle();
+  EXPECT_FALSE(LoadingDialog::IsShown());
+  EXPECT_THAT(server.received, testing::IsEmpty());
 }
 
 TEST_F(LoginScreen, LoginDataThatCannotBeAppliedEndsTheWaitWithAnError) {
