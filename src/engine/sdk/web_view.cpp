@@ -12,6 +12,10 @@
 namespace engine {
 namespace {
 
+/// In canvas units.
+constexpr float kScrollBarWidth = 6;
+constexpr float kShortestScrollBar = 12;
+
 Ptr<SceneObject> AddStretchedChild(Ptr<SceneObject> parent, std::string name) {
   const Ptr<SceneObject> child = SceneObject::Create(std::move(name), parent);
   child->SetLayer(parent->Layer());
@@ -74,6 +78,36 @@ void WebView::ShowPage() {
   const Ptr<ScrollRect> scroll = page->AddComponent<ScrollRect>();
   scroll->content = sheet;
   scroll->horizontal = false;
+  m_Scroll = scroll;
+  m_ScrollBar = nullptr;
+  if (!verticalScrollBar) return;
+
+  // Hangs from the top right corner, and is placed once the text has been laid out.
+  const Ptr<SceneObject> bar = SceneObject::Create("ScrollBar", page);
+  bar->SetLayer(page->Layer());
+  const Ptr<RectTransform> barRect = bar->AddComponent<RectTransform>();
+  barRect->SetAnchors({1, 1}, {1, 1});
+  barRect->SetPivot({1, 1});
+  const Ptr<Image> thumb = bar->AddComponent<Image>();
+  thumb->SetColor(Rgba::Black().WithAlpha(0.35f));
+  thumb->SetRaycastTarget(false);
+  bar->SetActive(false);
+  m_ScrollBar = barRect;
+  scroll->OnValueChanged.Add(this, &WebView::PlaceScrollBar);
+}
+
+void WebView::PlaceScrollBar(Vec2 position) {
+  const Ptr<ScrollRect> scroll = m_Scroll;
+  const Ptr<RectTransform> bar = m_ScrollBar;
+  if (!scroll || !bar || !scroll->content) return;
+  const float view = scroll->ViewRect()->Size().y;
+  const float content = scroll->content->Size().y;
+  const bool overflows = view > 0 && content > view;
+  bar->Owner()->SetActive(overflows);
+  if (!overflows) return;
+  const float length = std::min(view, std::max(view * view / content, kShortestScrollBar));
+  bar->SetSizeDelta({kScrollBarWidth, length});
+  bar->SetAnchoredPosition({0, -(1 - Clamp01(position.y)) * (view - length)});
 }
 
 }  // namespace engine

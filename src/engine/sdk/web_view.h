@@ -6,6 +6,9 @@
 
 namespace engine {
 
+class RectTransform;
+class ScrollRect;
+
 /// Fetches a web page and shows what it says as plain text, in its object's rectangle. It runs no script and follows no
 /// link.
 class WebView : public Component {
@@ -24,10 +27,12 @@ class WebView : public Component {
   /// The code is the HTTP status, or 0 when there was no answer.
   Event<int32_t /*code*/, const std::string& /*message*/> OnPageError;
 
-  /// Both have no effect: the text is scrolled by dragging, and no bar is drawn.
+  /// The text wraps to the view's width, so it never scrolls sideways, and no horizontal bar is ever drawn.
   bool horizontalScrollBar = true;
+  /// Whether a bar at the right shows where a page that is taller than the view is scrolled to. The text is dragged
+  /// either way.
   bool verticalScrollBar = true;
-  /// Taken up by the next page.
+  /// These are taken up by the next page.
   Rgba backgroundColor = Rgba::White();
 
  private:
@@ -36,12 +41,15 @@ class WebView : public Component {
   void BeginLoad();
   void EndLoad(const HttpResponse& response);
   void ShowPage();
+  void PlaceScrollBar(Vec2 position);
 
   std::string m_Url;
   std::string m_PageText;
   /// Tells the current load's steps from those of replaced ones.
   int m_LoadNumber = 0;
   Ref<WebRequest> m_Request;
+  Weak<ScrollRect> m_Scroll;
+  Weak<RectTransform> m_ScrollBar;
 };
 
 }  // namespace engine

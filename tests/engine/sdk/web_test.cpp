@@ -106,8 +106,27 @@ TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
   const Ptr<RectTransform> sheet = view->FindInChildren<UIText>()->GetRectTransform();
   EXPECT_EQ(sheet->Size().x, 300);
   EXPECT_GT(sheet->Size().y, 200);
+  const Ptr<RectTransform> bar = RectTransform::Of(view->Owner()->FindChild("Page/ScrollBar"));
+  ASSERT_TRUE(bar->Owner()->IsActive());
+  EXPECT_NEAR(bar->Size().y, 150 * 150 / sheet->Size().y, 0.01);
+  EXPECT_EQ(bar->AnchoredPosition().y, 0);
+
   DragBy(view, {0, 50});
+  StepFrames();
   EXPECT_GT(sheet->AnchoredPosition().y, 0);
+  EXPECT_LT(bar->AnchoredPosition().y, 0);
+  DrawFrame();
+  SaveScreenshot("web_view_scrolled");
+
+  // A page that fits has no bar, and neither has one that is not to have it.
+  view->Load(FileUrl(folder.Write("short.html", "<p>Closed today")));
+  ASSERT_TRUE(StepUntil([&] { return view->PageText() == "Closed today"; }));
+  StepFrames();
+  EXPECT_FALSE(view->Owner()->FindChild("Page/ScrollBar")->IsActive());
+  view->verticalScrollBar = false;
+  view->Load(FileUrl(page));
+  ASSERT_TRUE(StepUntil([&] { return view->PageText() != "Closed today"; }));
+  EXPECT_FALSE(view->Owner()->FindChild("Page/ScrollBar"));
 }
 
 TEST(HtmlToText, KeepsWhatAReaderSees) {
