@@ -51,10 +51,12 @@ FrameReader::Part FrameReader::ReadPayload(std::string_view& bytes) {
   size_t arrived = m_Payload.size() + piece.size();
   if (arrived > m_Payload.capacity()) m_Payload.reserve(std::min(m_PacketLength, arrived * kFrameGrowth));
   m_Payload += piece;
+  if (m_Filter) m_Filter(m_Payload.data() + arrived - piece.size(), piece.size(), arrived - piece.size());
   if (arrived < m_PacketLength) return Part::None;
 
   m_HeaderBytesRead = 0;
   m_PacketLength = 0;
+  m_Filter = nullptr;
   return Part::Payload;
 }
 

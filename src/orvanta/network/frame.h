@@ -30,6 +30,12 @@ class FrameReader {
   /// The payload that Read has just completed.
   std::string TakePayload() { return std::exchange(m_Payload, {}); }
 
+  /// Changes a piece of a payload in place, just after it has been appended, while it is fresh in the cache; with
+  /// the piece's offset in the payload.
+  using PieceFilter = std::function<void(char* piece, size_t count, size_t offset)>;
+  /// Filters the payload whose header Read has just completed, and none after it.
+  void FilterPayload(PieceFilter filter) { m_Filter = std::move(filter); }
+
   /// Every payload that `bytes` completes, for a reader that has no use for the headers.
   std::vector<std::string> ReadAll(std::string_view bytes);
 
@@ -41,6 +47,7 @@ class FrameReader {
   int m_HeaderBytesRead = 0;
   size_t m_PacketLength = 0;
   std::string m_Payload;
+  PieceFilter m_Filter;
 };
 
 }  // namespace orvanta

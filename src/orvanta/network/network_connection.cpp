@@ -85,6 +85,7 @@ void NetworkConnection::BeginAttempt() {
 void NetworkConnection::OnStreamOpened() {
   m_Active = true;
   m_Reader = FrameReader(m_PacketHeaderLength);
+  m_PieceDecryptor = nullptr;
   ResetHeartBeat();
   ShouldVerify() ? LaunchVerify() : VerifySuccess();
 }
@@ -231,7 +232,7 @@ void NetworkConnection::ProcessBytes(std::string_view bytes) {
       FrameReader::Part part = m_Reader.Read(bytes);
       if (part == FrameReader::Part::None) return;
       m_SendStartTime = 0;
-      if (part == FrameReader::Part::Payload) ProcessPacket(m_Reader.TakePayload());
+      part == FrameReader::Part::Header ? PreparePayload() : ProcessPacket(m_Reader.TakePayload());
     }
   } catch (const FrameError& error) {
     CloseWith(NetworkError::DeserializePacketHeaderError, error.what());
@@ -240,13 +241,24 @@ void NetworkConnection::ProcessBytes(std::string_view bytes) {
   }
 }
 
+void NetworkConnection::PreparePayload() {
+  // Once this connect's plug-ins are in, a scrambler that can work in pieces unscrambles each as it arrives, while it
+  // is fresh in the cache. A compressor is the outer stage, so it would have to come first.
+  const bool inPieces = m_IsAnnounced && m_Encryptor && !m_Compressor && m_Encryptor->DecryptsInPieces();
+  m_PieceDecryptor = inPieces ? m_Encryptor : nullptr;
+  if (!inPieces) return;
+  m_Reader.FilterPayload(
+      [this](char* piece, size_t count, size_t offset) { m_PieceDecryptor->DecryptPiece(piece, count, offset); });
+}
+
 void NetworkConnection::ProcessPacket(std::string payload) {
+  const bool decrypted = static_cast<bool>(std::exchange(m_PieceDecryptor, nullptr));
   // No server sends an empty frame but to say that it is closing.
   if (payload.empty()) return CloseWith(NetworkError::ConnectError, kClosedMessage);
   ResetHeartBeat();
   if (ShouldVerify()) return Verify(payload);
-  m_DispatcherQueue.Push([this, payload = std::move(payload)]() mutable {
-    m_PacketQueue.push_back(std::move(payload));
+  m_DispatcherQueue.Push([this, packet = Packet{std::move(payload), decrypted}]() mutable {
+    m_PacketQueue.push_back(std::move(packet));
     DeliverPackets();
   });
 }
@@ -261,10 +273,10 @@ void NetworkConnection::Update(float elapseSeconds) {
 
 void NetworkConnection::DeliverPackets() {
   while (m_Codec && !m_PacketQueue.empty()) {
-    std::string bytes = std::move(m_PacketQueue.front());
+    auto [bytes, decrypted] = std::move(m_PacketQueue.front());
     m_PacketQueue.pop_front();
     if (m_Compressor) bytes = m_Compressor->Decompression(std::move(bytes));
-    if (m_Encryptor) bytes = m_Encryptor->Decryption(std::move(bytes));
+    if (m_Encryptor && !decrypted) bytes = m_Encryptor->Decryption(std::move(bytes));
     if (!OnReceived.Empty()) OnReceived(this, m_Codec->Decode(std::move(bytes)));
   }
 }

@@ -133,9 +133,16 @@ class NetworkConnection : public RefCounted {
     Any value;
     bool isResponse;
   };
+  struct Packet {
+    std::string bytes;
+    /// Its encryptor has been through it already, piece by piece.
+    bool decrypted;
+  };
 
   void SendNow(const Any& value, bool isResponse);
   bool QueueBytes(std::string_view header, std::string_view payload, bool isResponse);
+  /// For the payload whose header has just been read.
+  void PreparePayload();
   void ProcessPacket(std::string payload);
   void LaunchVerify();
   void Verify(std::string_view payload);
@@ -173,8 +180,10 @@ class NetworkConnection : public RefCounted {
   std::deque<WaitingMessage> m_VerifyWaitSendQueue;
   /// Payloads travel in here too, so that none overtakes the connect before it or falls behind the close after it.
   SwitchQueue<std::function<void()>> m_DispatcherQueue;
+  /// Decrypts the payload being read, on arrival; null when that is left to the main thread.
+  Ref<NetworkEncryptor> m_PieceDecryptor;
   /// Payloads that wait for a codec. Main thread.
-  std::deque<std::string> m_PacketQueue;
+  std::deque<Packet> m_PacketQueue;
 };
 
 }  // namespace orvanta

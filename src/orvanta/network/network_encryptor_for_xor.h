@@ -13,7 +13,12 @@ class NetworkEncryptorForXor : public NetworkEncryptor {
 
   std::string Encryption(std::string value) override { return Xor(std::move(value)); }
   std::string Decryption(std::string value) override { return Xor(std::move(value)); }
+  bool DecryptsInPieces() const override { return true; }
+  void DecryptPiece(char* piece, size_t count, size_t offset) const override { XorAt(piece, count, offset); }
+
   std::string Xor(std::string bytes) const;
+  /// The same in place, for `count` bytes that begin `offset` bytes into a payload.
+  void XorAt(char* bytes, size_t count, size_t offset) const;
 
  private:
   /// The key, repeated until it is long enough for vector instructions to pay.

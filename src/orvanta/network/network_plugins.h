@@ -1,5 +1,6 @@
 // The stages between a message and its payload. A message is encoded, encrypted and compressed, in that order. The
-// outgoing half of each runs on whichever thread sends, the incoming half on the main thread.
+// outgoing half of each runs on whichever thread sends, the incoming half on the main thread; but an encryptor that
+// decrypts in pieces does so on the socket's thread, as the bytes arrive.
 #pragma once
 
 #include "orvanta/common.h"
@@ -16,6 +17,12 @@ class NetworkEncryptor : public RefCounted {
  public:
   virtual std::string Encryption(std::string value) = 0;
   virtual std::string Decryption(std::string value) = 0;
+
+  /// Whether DecryptPiece serves, so that a payload needs no Decryption. Then it is called from any thread, once
+  /// for each piece of a payload in the order of the pieces, and must keep no state between calls.
+  virtual bool DecryptsInPieces() const { return false; }
+  /// Decrypts in place `count` bytes that begin `offset` bytes into a payload.
+  virtual void DecryptPiece(char* /*piece*/, size_t /*count*/, size_t /*offset*/) const {}
 };
 
 class NetworkCompressor : public RefCounted {

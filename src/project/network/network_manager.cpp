@@ -40,7 +40,7 @@ NetworkFault::EventType KindOfClose(NetworkError errorCode, std::string_view err
   }
 }
 
-void LogUnclaimed(const pb::s2c& envelope) {
+void LogUnclaimed(const ReceivedEnvelope& envelope) {
   Log::Error("接受数据回调不存在: {0}, {1}, {2}", envelope.cmd(), envelope.seq(), ToBase64(envelope.data()));
 }
 
@@ -217,7 +217,7 @@ void NetworkManager::Register(int64_t cmd, DataHandler callback) {
 // Receiving
 
 void NetworkManager::OnReceive(Ptr<NetworkConnection> connection, const Any& message) {
-  const auto* envelope = message.TryGet<pb::s2c>();
+  const auto* envelope = message.TryGet<ReceivedEnvelope>();
   if (!envelope || !IsCurrent(connection)) return;
   if (!envelope->status()) return OnFailure(*envelope);
   try {
@@ -233,7 +233,7 @@ bool NetworkManager::IsAwaited(int64_t cmd) const {
   return m_Pending.HasCommand(cmd);
 }
 
-std::optional<PendingRequests::Handlers> NetworkManager::TakePending(const pb::s2c& reply) {
+std::optional<PendingRequests::Handlers> NetworkManager::TakePending(const ReceivedEnvelope& reply) {
   std::unique_lock lock(m_Mutex);
   if (m_Pending.HasOlderThan(reply.seq())) {
     CloseForPacketLoss();
@@ -245,11 +245,11 @@ std::optional<PendingRequests::Handlers> NetworkManager::TakePending(const pb::s
   return handlers;
 }
 
-void NetworkManager::OnReply(const pb::s2c& reply) {
+void NetworkManager::OnReply(const ReceivedEnvelope& reply) {
   if (auto handlers = TakePending(reply)) handlers->callback(reply.data());
 }
 
-void NetworkManager::OnPush(const pb::s2c& push) {
+void NetworkManager::OnPush(const ReceivedEnvelope& push) {
   std::unique_lock lock(m_Mutex);
   auto found = m_PortCallbackMap.find(push.cmd());
   const DataHandler handler = found == m_PortCallbackMap.end() ? nullptr : found->second;
@@ -260,10 +260,10 @@ void NetworkManager::OnPush(const pb::s2c& push) {
   handler ? handler(push.data()) : LogUnclaimed(push);
 }
 
-void NetworkManager::OnFailure(const pb::s2c& failure) {
+void NetworkManager::OnFailure(const ReceivedEnvelope& failure) {
   ReportFault(NetworkFault::EventType::Fail, failure.cmd());
   m_LoginLock = 0;
-  const std::string& text = failure.data();
+  const std::string text(failure.data());
 
   Action failed;
   const ScopeExit tellCaller([&] { Guarded(failed); });

@@ -14,9 +14,7 @@ enum class NetworkError : int32_t;
 
 namespace project {
 
-namespace pb {
-class s2c;
-}
+class ReceivedEnvelope;
 
 /// A failed reply or a closed connection, in the terms of the analytics event "network_error".
 using NetworkFault = NetworkErrorEventReport::EventInfo;
@@ -100,12 +98,12 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   void OnReceive(Ptr<NetworkConnection> connection, const Any& message);
   void OnClose(Ptr<NetworkConnection> connection, NetworkError errorCode, const std::string& errorMessage);
 
-  void OnReply(const pb::s2c& reply);
-  void OnPush(const pb::s2c& push);
-  void OnFailure(const pb::s2c& failure);
+  void OnReply(const ReceivedEnvelope& reply);
+  void OnPush(const ReceivedEnvelope& push);
+  void OnFailure(const ReceivedEnvelope& failure);
   bool IsAwaited(int64_t cmd) const;
   /// Nothing for a reply that nobody awaits, or that has overtaken another.
-  std::optional<PendingRequests::Handlers> TakePending(const pb::s2c& reply);
+  std::optional<PendingRequests::Handlers> TakePending(const ReceivedEnvelope& reply);
   void CloseForPacketLoss();
 
   /// Guards the next five; the main thread, which alone sets m_Connect, may read that without it. One hold numbers,

@@ -319,6 +319,24 @@ TEST_F(Pipeline, NoMessageGoesOutUnderTheFormerKey) {
   }
 }
 
+TEST_F(Pipeline, APayloadIsUnscrambledByTheKeyOfItsConnect) {
+  for (const char* serverTime : {"1111", "2222"}) {
+    NetworkEncryptorForXor scrambler;
+    scrambler.SetKey(serverTime);
+    const std::string early = Framed(scrambler.Xor("sent before the key was in"));
+    const std::string late = Framed(scrambler.Xor(std::string(10'000, 'L')));
+
+    connection.Open();
+    connection.Deliver(Framed(serverTime));
+    connection.Deliver(early.substr(0, 9));  // the former connect's scrambler is still in
+    connection.Update(0);
+    connection.Deliver(early.substr(9));
+    for (size_t at = 0; at < late.size(); at += 7) connection.Deliver(late.substr(at, 7));
+    connection.Update(0);
+    EXPECT_THAT(recorder.Take(), ElementsAre("connected", "sent before the key was in", std::string(10'000, 'L')));
+  }
+}
+
 TEST_F(Pipeline, HeartbeatsCountUpUntilAPayloadArrives) {
   OpenUnverified();
   connection.Update(1000);

@@ -55,6 +55,34 @@ TEST(Scrambler, ChangesEveryFourthByteAndStartsOverWithEachPayload) {
   EXPECT_EQ(ToHex(scrambler.Xor(std::string(5, '\0'))), "00005c9b00");
 }
 
+TEST(Scrambler, InPiecesAsAFrameArrivesIsTheSameAsWhole) {
+  NetworkEncryptorForXor scrambler;
+  scrambler.SetKey("1700000000000");
+  std::string payload(20'000, '\0');
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+  const std::string wire = GenHeader(payload.size(), 4) + scrambler.Xor(payload);
+
+  for (size_t cut : {1, 3, 52, 3'333, 8'192}) {
+    FrameReader reader(4);
+    std::vector<size_t> offsets;
+    std::string_view rest = wire;
+    while (!rest.empty()) {
+      std::string_view piece = rest.substr(0, cut);
+      rest.remove_prefix(piece.size());
+      while (!piece.empty()) {
+        const FrameReader::Part part = reader.Read(piece);
+        if (part != FrameReader::Part::Header) continue;
+        reader.FilterPayload([&](char* bytes, size_t count, size_t offset) {
+          offsets.push_back(offset);
+          scrambler.DecryptPiece(bytes, count, offset);
+        });
+      }
+    }
+    EXPECT_EQ(reader.TakePayload(), payload) << cut;
+    EXPECT_TRUE(offsets.size() > 1 && offsets.front() == 0 && std::ranges::is_sorted(offsets)) << cut;
+  }
+}
+
 // The examples of docs/protocol.md, worked out independently of this code.
 TEST(Handshake, MatchesTheDocumentedExample) {
   EXPECT_EQ(ToHex(HandshakeGenerator(0).Draw(8)), "3c47d1aa629f57a3");
