@@ -33,17 +33,20 @@ std::string ZipReader::Read(const Entry& entry) const {
                                                                zip_fclose);
   if (!file) Fail(entry.name + ": " + zip_strerror(m_Archive.get()));
 
-  // The checksum is tested when a read meets the end, so ask for one byte more than there should be.
-  std::string bytes(entry.size + 1, '\0');
-  uint64_t total = 0;
-  while (total < bytes.size()) {
-    const zip_int64_t count = zip_fread(file.get(), bytes.data() + total, bytes.size() - total);
+  // The storage grows with what arrives, so that a size which an archive only claims costs nothing. The checksum is
+  // tested when a read meets the end, so ask for one byte more than there should be.
+  constexpr uint64_t kStep = 1 << 20;
+  const uint64_t wanted = entry.size + 1;
+  std::string bytes;
+  while (bytes.size() < wanted) {
+    const size_t at = bytes.size();
+    bytes.resize(at + std::min(kStep, wanted - at));
+    const zip_int64_t count = zip_fread(file.get(), bytes.data() + at, bytes.size() - at);
     if (count < 0) Fail(entry.name + ": " + zip_file_strerror(file.get()));
+    bytes.resize(at + static_cast<size_t>(count));
     if (count == 0) break;
-    total += count;
   }
-  if (total != entry.size) Fail(entry.name + " does not have its stated size");
-  bytes.pop_back();
+  if (bytes.size() != entry.size) Fail(entry.name + " does not have its stated size");
   return bytes;
 }
 

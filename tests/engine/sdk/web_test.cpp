@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <future>
 
 #include "engine/sdk/html_text.h"
@@ -154,6 +156,25 @@ TEST(ZipReader, RefusesDamage) {
   EXPECT_THAT([&] { flipped.Read(flipped.Entries()[0]); }, testing::ThrowsMessage<Error>(HasSubstr("dir/b.txt")));
   EXPECT_THAT([&] { ZipReader(folder.Write("cut.zip", bytes.substr(0, 50))); },
               testing::ThrowsMessage<Error>(HasSubstr("cut.zip")));
+
+  // An entry that claims far more than it holds is refused when its bytes run out.
+  bytes = ReadFile(folder / "a.zip");
+  const auto claim = [&](std::string_view signature, size_t offset) {
+    const size_t at = bytes.find(signature) + offset;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = i == 3 ? '\x20' : '\0';
+  };
+  claim("PK\x03\x04", 22);
+  claim("PK\x01\x02", 24);
+  const ZipReader boastful(folder.Write("boastful.zip", bytes));
+  EXPECT_EQ(boastful.Entries()[0].size, uint64_t{1} << 29);
+  const auto peakBytes = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024;
+  };
+  const long before = peakBytes();
+  EXPECT_THAT([&] { boastful.Read(boastful.Entries()[0]); }, testing::ThrowsMessage<Error>(HasSubstr("dir/b.txt")));
+  EXPECT_LT(peakBytes() - before, 64 << 20);
 }
 
 }  // namespace
