@@ -355,19 +355,20 @@ void BehaviourTree::NoteConditions(Task& task, TaskStatus status) {
     return composite.abortType == type || composite.abortType == AbortType::Both;
   };
 
-  if (auto* condition = dynamic_cast<ConditionalTask*>(&task)) {
-    auto* composite = dynamic_cast<Composite*>(task.m_Parent);
+  if (task.m_IsCondition) {
+    Composite* composite = task.m_Parent ? task.m_Parent->m_AsComposite : nullptr;
     if (composite && asks(*composite, AbortType::Self))
-      note({condition, composite, composite, composite->m_Runs, status, false});
+      note({static_cast<ConditionalTask*>(&task), composite, composite, composite->m_Runs, status, false});
     return;
   }
-  auto* composite = dynamic_cast<Composite*>(&task);
+  Composite* composite = task.m_AsComposite;
   ParentTask* scope = task.m_Parent;
   if (!composite || !scope || !asks(*composite, AbortType::LowerPriority) || scope->CanRunParallelChildren()) return;
   for (const Ref<Task>& child : composite->m_Children) {
-    auto* condition = dynamic_cast<ConditionalTask*>(child.Get());
-    if (condition && condition->m_Status != TaskStatus::Inactive && condition->m_EndedInParentRun == composite->m_Runs)
-      note({condition, composite, scope, scope->m_Runs, condition->m_Status, true});
+    if (child->m_IsCondition && child->m_Status != TaskStatus::Inactive &&
+        child->m_EndedInParentRun == composite->m_Runs) {
+      note({static_cast<ConditionalTask*>(child.Get()), composite, scope, scope->m_Runs, child->m_Status, true});
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 namespace engine {
 
 class BehaviourTree;
+class Composite;
 class ParentTask;
 class SceneObject;
 
@@ -49,8 +50,10 @@ class Task : public PolymorphicRecord {
 
   BehaviourTree* m_Tree = nullptr;
   ParentTask* m_Parent = nullptr;
-  /// This task, if it is a parent.
+  /// This task, if it is a parent, or a composite; whether it is a condition. Ticks ask often, so the builder notes it.
   ParentTask* m_AsParent = nullptr;
+  Composite* m_AsComposite = nullptr;
+  bool m_IsCondition = false;
   int m_ChildIndex = -1;
   /// Its place in the tree, depth first: lower runs first.
   int m_Order = 0;

@@ -68,6 +68,8 @@ Ref<Task> TreeBuilder::ReadTask(const Json& written, ParentTask* parent, int chi
   task->m_Parent = parent;
   task->m_ChildIndex = childIndex;
   task->m_AsParent = dynamic_cast<ParentTask*>(task.Get());
+  task->m_AsComposite = dynamic_cast<Composite*>(task.Get());
+  task->m_IsCondition = Is<ConditionalTask>(task);
   task->m_Order = static_cast<int>(m_Built.tasks.size());
   m_Built.tasks.push_back(task);
 
