@@ -92,6 +92,64 @@ class TestLong : public TreeVariableOf<int64_t> {
 };
 DESCRIBE(TestLong, "Test");
 
+/// Runs every child, one after another; fails when any failed. A game's composite, on the parent protocol alone.
+class EverySequence : public Composite {
+  REFLECTED(EverySequence);
+
+  int CurrentChildIndex() const override { return m_Index; }
+  bool CanExecute() const override { return m_Index < std::ssize(Children()); }
+  void OnChildExecuted(int, TaskStatus status) override {
+    ++m_Index;
+    if (m_Status != TaskStatus::Failure) m_Status = status;
+  }
+  TaskStatus OverrideStatus(TaskStatus) override {
+    return m_Index < std::ssize(Children()) ? TaskStatus::Running : m_Status;
+  }
+  void OnConditionalAbort(int childIndex) override {
+    m_Index = childIndex;
+    m_Status = TaskStatus::Inactive;
+  }
+  void OnEnd() override { OnConditionalAbort(0); }
+
+  int m_Index = 0;
+  TaskStatus m_Status = TaskStatus::Inactive;
+};
+DESCRIBE(EverySequence, "Test");
+
+/// Runs every child side by side, and then fails whatever they did.
+class EveryParallel : public Composite {
+  REFLECTED(EveryParallel);
+
+  void OnAwake() override { m_Statuses.assign(Children().size(), TaskStatus::Inactive); }
+  bool CanRunParallelChildren() const override { return true; }
+  int CurrentChildIndex() const override { return m_Index; }
+  bool CanExecute() const override { return m_Index < std::ssize(Children()); }
+  void OnChildStarted(int childIndex) override {
+    m_Statuses[childIndex] = TaskStatus::Running;
+    ++m_Index;
+  }
+  void OnChildExecuted(int childIndex, TaskStatus status) override { m_Statuses[childIndex] = status; }
+  TaskStatus OverrideStatus(TaskStatus) override {
+    return std::ranges::count(m_Statuses, TaskStatus::Running) > 0 ? TaskStatus::Running : TaskStatus::Failure;
+  }
+  void OnEnd() override {
+    m_Index = 0;
+    std::ranges::fill(m_Statuses, TaskStatus::Inactive);
+  }
+
+  int m_Index = 0;
+  std::vector<TaskStatus> m_Statuses;
+};
+DESCRIBE(EveryParallel, "Test");
+
+/// Tells that it woke, and where.
+class Waker : public ActionTask {
+  REFLECTED(Waker);
+
+  void OnAwake() override { Tell(Format("awake on {0} in {1}", Owner()->Name(), Tree()->GetTypeInfo().Name())); }
+};
+DESCRIBE(Waker, "Test");
+
 class BehaviourTreeTest : public EngineTest {
  protected:
   BehaviourTreeTest() {
@@ -169,6 +227,37 @@ TEST_F(BehaviourTreeTest, StockTasksRunTheirChildren) {
     EXPECT_EQ(tree->GetState(), BehaviourTree::State::Completed);
   }
   EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
+TEST_F(BehaviourTreeTest, AGamesCompositesNeedOnlyTheParentProtocol) {
+  struct Case {
+    std::string root;
+    std::string story;
+    TaskStatus status;
+  };
+  const Case cases[] = {
+      {R"({"$type": "EverySequence", "children": [{"$type": "Say", "word": "a"}, {"$type": "Say", "word": "b", "fail": true},
+         {"$type": "Say", "word": "c", "ticks": 1}]})",
+       "+a a -a +b b -b +c c c -c", TaskStatus::Failure},
+      {R"({"$type": "EveryParallel", "children": [{"$type": "Say", "word": "a"}, {"$type": "Say", "word": "b", "ticks": 1}]})",
+       "+a a -a +b b b -b", TaskStatus::Failure},
+      {R"({"$type": "EveryParallel"})", "", TaskStatus::Failure},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.root);
+    const Ptr<BehaviourTree> tree = Grow(each.root);
+    StepFrames(4);
+    EXPECT_EQ(Story(), each.story);
+    EXPECT_EQ(tree->Status(), each.status);
+  }
+}
+
+TEST_F(BehaviourTreeTest, TasksWakeOnceKnowingTheirTree) {
+  const Ptr<BehaviourTree> tree =
+      Grow(R"({"$type": "Waker"})", "{}", [](BehaviourTree& each) { each.restartWhenComplete = true; });
+  StepFrames(3);
+  EXPECT_EQ(Story(), Format("awake on {0} in BehaviourTree", tree->Owner()->Name()));
+  EXPECT_TRUE(Same(At(tree->Tasks(), 0)->Tree(), tree));
 }
 
 TEST_F(BehaviourTreeTest, RepeatsForEverOncePerTick) {
