@@ -184,15 +184,17 @@ std::vector<Ptr<TreeVariable>> BehaviourTree::Variables() const {
 void BehaviourTree::Tick() {
   if (m_State != State::Running) return;
   const Ref<BehaviourTree> hold(this);
+  // A hook may rebuild the tree; what it aborted is the tree that was ticking.
+  const Ref<Task> root = m_Built.root;
   ++m_Ticks;
   const int64_t serial = m_Serial;
   TaskStatus status = TaskStatus::Failure;
   {
     ScopedValue ticking(m_Ticking, true);
     if (!m_Watches.empty()) TestConditions();
-    if (m_Built.root && MayGoOn(serial)) status = Run(*m_Built.root);
+    if (root && MayGoOn(serial)) status = Run(*root);
   }
-  if (std::exchange(m_AbortDue, false) && m_Built.root && m_Built.root->m_Running) Abort(*m_Built.root);
+  if (std::exchange(m_AbortDue, false) && root && root->m_Running) Abort(*root);
   if (serial != m_Serial || status == kRunning) return;
   Complete(status);
 }

@@ -52,22 +52,28 @@ class Check : public ConditionalTask {
 };
 DESCRIBE(Check, "Test").Field(FIELD(flag));
 
-/// Destroys its own tree's object in its tick, or the `other` one, at once or at the end of the updates.
+/// Destroys its own tree's object in its tick, or the `other` one, at once or at the end of the updates; or restarts
+/// its tree.
 class DestroyOwner : public ActionTask {
   REFLECTED(DestroyOwner);
 
   bool now = false;
+  bool restart = false;
   Ref<TreeObject> other;
 
   TaskStatus OnTick() override {
     Tell("destroy");
+    if (restart) {
+      Tree()->Restart();
+      return TaskStatus::Success;
+    }
     const Ptr<SceneObject> victim = other ? other->GetAs<SceneObject>() : Owner();
     now ? DestroyNow(victim) : Destroy(victim);
     return TaskStatus::Success;
   }
   void OnEnd() override { Tell("-destroy"); }
 };
-DESCRIBE(DestroyOwner, "Test").Field(FIELD(now)).Field(FIELD(other));
+DESCRIBE(DestroyOwner, "Test").Field(FIELD(now)).Field(FIELD(restart)).Field(FIELD(other));
 
 /// Counts its own starts, which shows that it is the same object from run to run, and writes the count out.
 class Counter : public ActionTask {
@@ -324,22 +330,32 @@ TEST_F(BehaviourTreeTest, ConditionsAreWatchedOnlyWhileTheirBranchCounts) {
 }
 
 TEST_F(BehaviourTreeTest, TaskThatDestroysItsTree) {
-  const std::string root = R"({"$type": "Sequence", "children": [{"$type": "DestroyOwner", "now": %},
-      {"$type": "Say", "word": "after"}]})";
   struct Case {
-    std::string now;
+    std::string fields;
     std::string story;
+    bool survives;
   };
   // Destroyed at once, the tree lets go in the middle of its tick and aborts what ran; destroyed at the end of the
-  // updates, it finishes its tick.
-  for (const Case& each : {Case{"true", "destroy -destroy"}, Case{"false", "destroy -destroy +after after -after"}}) {
-    SCOPED_TRACE(each.now);
-    std::string text = root;
-    const Weak<BehaviourTree> tree = Grow(text.replace(text.find('%'), 1, each.now));
+  // updates, it finishes its tick. A restart in the middle of the tick also aborts what ran, once the tick is over.
+  const Case cases[] = {
+      {R"("now": true)", "destroy -destroy", false},
+      {R"("now": false)", "destroy -destroy +after after -after", false},
+      {R"("restart": true)", "destroy -destroy destroy -destroy", true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.fields);
+    int restarts = 0;
+    const Weak<BehaviourTree> tree =
+        Grow(Format(R"({{"$type": "Sequence", "children": [{{"$type": "DestroyOwner", {0}}},
+                       {{"$type": "Say", "word": "after"}}]}})",
+                    each.fields),
+             "{}", [&](BehaviourTree& grown) { grown.OnRestarted.Add([&] { ++restarts; }); });
     const Weak<SceneObject> object = tree->Owner();
-    StepFrames(3);
-    EXPECT_FALSE(object);
+    StepFrames(2);
+    EXPECT_EQ(static_cast<bool>(object), each.survives);
     EXPECT_EQ(Story(), each.story);
+    EXPECT_EQ(restarts, each.survives ? 2 : 0);
+    if (object) DestroyNow(object);
   }
   EXPECT_THAT(log.Errors(), testing::IsEmpty());
 }
