@@ -2,6 +2,7 @@
 
 #include "base/text/text.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/scenes.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -494,6 +495,16 @@ TEST_F(BehaviourTreeTest, LoadsAsynchronouslyAfterItsObject) {
   EXPECT_TRUE(started);
   EXPECT_EQ(tree->GetVariable<TreeString>("mood")->Get(), "calm");
   EXPECT_EQ(Story(), "+a a -a");
+}
+
+TEST_F(BehaviourTreeTest, RunsFromASceneFile) {
+  content.Write("walk.tree", R"({"root": {"$type": "Say", "word": "a", "ticks": 100}})");
+  content.Write("walk.scene", R"({"objects": {"Walker": {"components": {
+      "BehaviourTree": {"tree": "walk", "pauseWhenDisabled": true}}}}})");
+  const Ptr<BehaviourTree> tree = Scenes::Load("walk")->Roots().at(0)->FindComponent<BehaviourTree>();
+  StepFrames(1);
+  EXPECT_EQ(Story(), "+a a");
+  EXPECT_TRUE(tree->pauseWhenDisabled);
 }
 
 TEST_F(BehaviourTreeTest, StartsOnlyWhenAskedOrEnabled) {
