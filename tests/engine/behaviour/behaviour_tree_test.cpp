@@ -538,7 +538,7 @@ DESCRIBE(UpdateTeller, "Test");
 
 TEST_F(BehaviourTreeTest, AGameManagerTakesOverAndTicksLate) {
   const Ptr<BehaviourTree> tree = Grow(R"({"$type": "Say", "word": "a", "ticks": 100})");
-  const Ptr<BehaviourManager> made = BehaviourManager::Instance();
+  const Weak<BehaviourManager> made = BehaviourManager::Instance();
   ASSERT_TRUE(made);
   const Ptr<SceneObject> host = SceneObject::Create("Host");
   const Ptr<BehaviourManager> own = host->AddComponent<LateBehaviourManager>();
