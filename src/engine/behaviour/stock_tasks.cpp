@@ -176,7 +176,7 @@ class Wait : public ActionTask {
 
   double m_Until = 0;
 };
-DESCRIBE(Wait, "Engine").Field(FIELD(waitTime));
+DESCRIBE(Wait, "Engine").With(TaskDescription{"Waits for a number of seconds."}).Field(FIELD(waitTime));
 
 }  // namespace
 }  // namespace engine

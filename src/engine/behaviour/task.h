@@ -12,6 +12,11 @@ class Composite;
 class ParentTask;
 class SceneObject;
 
+/// Class annotation: what the tree editor says of a task. `.With(TaskDescription{"Waits for a frame."})`
+struct TaskDescription {
+  std::string_view text;
+};
+
 /// Inactive: it has not run since it was started or ended.
 enum class TaskStatus { Inactive, Failure, Success, Running };
 
