@@ -338,6 +338,7 @@ void BehaviourTree::AbortChildren(ParentTask& parent) {
 
 void BehaviourTree::Abort(Task& task) {
   if (ParentTask* parent = task.m_AsParent) AbortChildren(*parent);
+  if (!task.m_Running) return;  // a child's end aborted it already
   task.m_Running = false;
   task.m_Status = TaskStatus::Inactive;
   Guarded([&] { task.OnEnd(); });

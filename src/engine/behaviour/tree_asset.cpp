@@ -7,35 +7,35 @@ namespace engine {
 
 DESCRIBE(TreeAsset, "Engine");
 
-class TreeReading {
- public:
-  static Ref<Asset> Read(const AssetFile& file) {
-    const Json document = Json::Parse(file.bytes);
-    const Ref<TreeAsset> asset = Cast<TreeAsset>(CreateAsWritten(document, TypeOf<TreeAsset>()));
-    const FieldReader reader(file.path);
-    for (const auto& [key, value] : document.Members()) {
-      if (key == "variables") {
-        ReadMembers(value, [&](const std::string& name, const Json& written) {
-          if (!written.IsObject()) written.Reject("a variable: {\"$type\": \"TreeFloat\", \"value\": 1}");
-          const auto variable = Cast<TreeVariable>(CreateAsWritten(written, TypeOf<TreeVariable>()));
-          reader.ReadFields(written, *variable);
-          variable->name = name;
-          asset->m_Variables.push_back(variable);
-        });
-      } else if (key == "root") {
-        asset->m_Root = value;
-      } else if (key != "$type") {
-        reader.ReadField(key, value, *asset);
-      }
-    }
-    // Whatever is wrong with a task is found now, rather than by the first tree that runs it.
-    BuiltTree probe;
-    TreeBuilder::Build(*asset, nullptr, probe);
-    return asset;
-  }
-};
+ON_LOAD(TreeAssets) {
+  RegisterAssetKind<TreeAsset>(".tree",
+                               [](const AssetFile& file) { return TreeAsset::Read(file, TypeOf<TreeAsset>()); });
+}
 
-ON_LOAD(TreeAssets) { RegisterAssetKind<TreeAsset>(".tree", &TreeReading::Read); }
+Ref<Asset> TreeAsset::Read(const AssetFile& file, const TypeInfo& type) {
+  const Json document = Json::Parse(file.bytes);
+  const Ref<TreeAsset> asset = Cast<TreeAsset>(CreateAsWritten(document, type));
+  const FieldReader reader(file.path);
+  for (const auto& [key, value] : document.Members()) {
+    if (key == "variables") {
+      ReadMembers(value, [&](const std::string& name, const Json& written) {
+        if (!written.IsObject()) written.Reject("a variable: {\"$type\": \"TreeFloat\", \"value\": 1}");
+        const auto variable = Cast<TreeVariable>(CreateAsWritten(written, TypeOf<TreeVariable>()));
+        reader.ReadFields(written, *variable);
+        variable->name = name;
+        asset->m_Variables.push_back(variable);
+      });
+    } else if (key == "root") {
+      asset->m_Root = value;
+    } else if (key != "$type") {
+      reader.ReadField(key, value, *asset);
+    }
+  }
+  // Whatever is wrong with a task is found now, rather than by the first tree that runs it.
+  BuiltTree probe;
+  TreeBuilder::Build(*asset, nullptr, probe);
+  return asset;
+}
 
 void TreeBuilder::Build(const TreeAsset& asset, BehaviourTree* tree, BuiltTree& built) {
   built.root = nullptr;

@@ -16,9 +16,11 @@ class TreeAsset : public Asset {
   /// Null when the file has no tasks.
   const Json& WrittenRoot() const { return m_Root; }
 
- private:
-  friend class TreeReading;
+  /// Reads a file as a `type`, or as the subclass that its "$type" names. A game whose trees are of its own class
+  /// registers that class for `.tree` with this as the loader.
+  static Ref<Asset> Read(const AssetFile& file, const TypeInfo& type);
 
+ private:
   std::vector<Ref<TreeVariable>> m_Variables;
   Json m_Root;
 };

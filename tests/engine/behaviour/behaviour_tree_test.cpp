@@ -590,6 +590,18 @@ TEST_F(BehaviourTreeTest, BadFilesSayWhere) {
   }
 }
 
+class OwnTreeAsset : public TreeAsset {
+  REFLECTED(OwnTreeAsset);
+};
+DESCRIBE(OwnTreeAsset, "Test");
+
+TEST_F(BehaviourTreeTest, AGameMayGiveItsTreesAClassOfItsOwn) {
+  content.Write("own.tree", R"({"$type": "OwnTreeAsset", "root": {"$type": "Say", "word": "a"}})");
+  EXPECT_TRUE(Is<OwnTreeAsset>(Assets::Require<TreeAsset>("own")));
+  const AssetFile file{"plain.tree", R"({"root": {"$type": "Say", "word": "a"}})"};
+  EXPECT_TRUE(Is<OwnTreeAsset>(TreeAsset::Read(file, TypeOf<OwnTreeAsset>())));
+}
+
 TEST_F(BehaviourTreeTest, AConstantMayStandForAVariable) {
   const Ptr<BehaviourTree> tree = Grow(
       R"({"$type": "Sequence", "children": [{"$type": "Wait", "waitTime": 0.1}, {"$type": "Counter", "into": {"value": 5}},
