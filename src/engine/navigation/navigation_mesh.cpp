@@ -197,8 +197,6 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
     fail("cut its ground into polygons");
   if (polygons->npolys == 0) return;
   if (polygons->nverts >= 0xffff) throw Error(Format("the navigation mesh has too many corners ({0})", polygons->nverts));
-  const RecastPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
-  if (!detail || !rcBuildPolyMeshDetail(&context, *polygons, *compact, 0, 1, *detail)) fail("lay its polygons flat");
   for (int i = 0; i < polygons->npolys; ++i) {
     polygons->flags[i] = polygons->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
     polygons->areas[i] = 0;
@@ -212,11 +210,7 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
   params.polyFlags = polygons->flags;
   params.polyCount = polygons->npolys;
   params.nvp = polygons->nvp;
-  params.detailMeshes = detail->meshes;
-  params.detailVerts = detail->verts;
-  params.detailVertsCount = detail->nverts;
-  params.detailTris = detail->tris;
-  params.detailTriCount = detail->ntris;
+  // The ground is flat: the polygons need no detail of height.
   params.walkableHeight = 2 * kNavigationFloor;
   params.walkableRadius = snapshot.agentRadius;
   params.walkableClimb = kNavigationFloor;
