@@ -32,10 +32,11 @@ void NavigationPath::Clear() {
   m_Corners.clear();
 }
 
-void NavigationAgent::OnEnabled() { m_Position = GetTransform()->Position(); }
+void NavigationAgent::OnEnabled() { m_Placed = false; }
 
 bool NavigationAgent::Warp(Vec3 position) {
   const std::optional<Place> place = PlaceOf(position, true);
+  m_Placed = true;
   if (!place) {
     m_Position = position;
     return false;
@@ -45,15 +46,26 @@ bool NavigationAgent::Warp(Vec3 position) {
   return true;
 }
 
-bool NavigationAgent::IsOnMesh() const { return PlaceOf(m_Position, false).has_value(); }
+bool NavigationAgent::IsOnMesh() const { return Standing().has_value(); }
+
+std::optional<NavigationAgent::Place> NavigationAgent::Standing() const {
+  if (m_Placed) return PlaceOf(m_Position, false);
+  const Vec3 position = GetTransform()->Position();
+  const std::optional<Place> place = PlaceOf(position, true);
+  if (!place) return std::nullopt;
+  m_Position = ToVec3(place->surface->FromSurface(place->point).XY(), position.z);
+  m_Placed = true;
+  return place;
+}
 
 bool NavigationAgent::CalculatePath(Vec3 target, NavigationPath& path) const {
   path.Clear();
-  const std::optional<Place> place = PlaceOf(m_Position, false);
+  const std::optional<Place> place = Standing();
   if (!place) return false;
   const NavigationSurface& surface = *place->surface;
   std::vector<Vec2> corners;
-  const PathStatus status = surface.Mesh()->FindPath(place->point, surface.ToSurface(target), ReachOf(surface), corners);
+  const PathStatus status =
+      surface.Mesh()->FindPath(place->point, surface.ToSurface(target), ReachOf(surface), corners);
   if (status == PathStatus::Invalid) return false;
   path.m_Status = status;
   path.m_Corners.reserve(corners.size());

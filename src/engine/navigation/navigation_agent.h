@@ -25,7 +25,7 @@ class NavigationPath {
   std::vector<Vec3> m_Corners;
 };
 
-/// Plans paths over the active surfaces' meshes, and steers nothing: it keeps a position of its own, which only Warp
+/// Plans paths over the active surfaces' meshes, and steers nothing: it keeps a position of its own, which only a warp
 /// changes. The switches say whether it may write its transform; a warp is all that ever does.
 class NavigationAgent : public Component {
   REFLECTED(NavigationAgent);
@@ -40,10 +40,11 @@ class NavigationAgent : public Component {
   /// Puts it on the mesh nearest to `position`, within about two radii, and says whether there was one. Off the
   /// mesh, its position is `position` as it is.
   bool Warp(Vec3 position);
-  /// Whether its position lies on a mesh of an active surface as that mesh is now.
+  /// Whether its position lies on a mesh of an active surface as that mesh is now. Until it is first put on one, it
+  /// takes the nearest within a warp's reach of its transform, as a warp would, and leaves its transform alone.
   bool IsOnMesh() const;
-  /// Its own position: where the last warp put it, or its transform's when it was enabled.
-  Vec3 NextPosition() const { return m_Position; }
+  /// Its own position: where the last warp put it, else its transform's.
+  Vec3 NextPosition() const { return m_Placed ? m_Position : GetTransform()->Position(); }
   /// Plans from its position to the point of the mesh nearest to `target`. False, with the path cleared, when it is
   /// off the mesh or nothing of that mesh is near the target; a path that cannot get there all the way is partial.
   bool CalculatePath(Vec3 target, NavigationPath& path) const;
@@ -60,8 +61,11 @@ class NavigationAgent : public Component {
   /// The nearest point of the meshes of the active surfaces, those of its own scene first: within a warp's reach
   /// when `nearby`, else no farther than a hair.
   std::optional<Place> PlaceOf(Vec3 position, bool nearby) const;
+  /// Where it stands on a mesh, taking one within reach if it has stood on none yet.
+  std::optional<Place> Standing() const;
 
-  Vec3 m_Position;
+  mutable Vec3 m_Position;
+  mutable bool m_Placed = false;
 };
 
 }  // namespace engine

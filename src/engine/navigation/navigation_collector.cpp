@@ -31,7 +31,8 @@ class SourceWalk {
   void Visit(SceneObject& object) {
     if (!object.IsActive()) return;
     const std::span<const Ref<Component>> view = object.ComponentsView();
-    for (const Ptr<Component> component : std::vector<Ptr<Component>>(view.begin(), view.end())) Take(object, component);
+    for (const Ptr<Component> component : std::vector<Ptr<Component>>(view.begin(), view.end()))
+      Take(object, component);
     for (const Ptr<SceneObject> child : object.Children()) Visit(*child);
   }
 
@@ -94,8 +95,7 @@ void NavigationCollector::CollectDefault(Ptr<NavigationSurface> surface, std::ve
   for (const Ptr<SceneObject> root : surface->GetScene()->Roots()) walk.Visit(*root);
 }
 
-void NavigationCollector::CalculateDefault(Ptr<NavigationSurface> surface,
-                                           const std::vector<NavigationSource>& sources,
+void NavigationCollector::CalculateDefault(Ptr<NavigationSurface> surface, const std::vector<NavigationSource>& sources,
                                            NavigationBuildState& state) {
   if (surface->collectObjects == CollectObjects::Volume) return;
   std::optional<Rect> extent;

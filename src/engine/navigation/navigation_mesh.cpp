@@ -170,8 +170,8 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
   const auto fail = [](std::string_view step) { throw Error(Format("the navigation mesh could not {0}", step)); };
 
   const RecastPtr<rcHeightfield, rcFreeHeightField> field(rcAllocHeightfield());
-  if (!field || !rcCreateHeightfield(&context, *field, ground.Width(), ground.Height(), low, high, m_CellSize,
-                                     kNavigationFloor))
+  if (!field ||
+      !rcCreateHeightfield(&context, *field, ground.Width(), ground.Height(), low, high, m_CellSize, kNavigationFloor))
     fail("hold its ground");
   bool any = false;
   for (int row = 0; row < ground.Height(); ++row) {
@@ -196,7 +196,8 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
   if (!polygons || !rcBuildPolyMesh(&context, *contours, DT_VERTS_PER_POLYGON, *polygons))
     fail("cut its ground into polygons");
   if (polygons->npolys == 0) return;
-  if (polygons->nverts >= 0xffff) throw Error(Format("the navigation mesh has too many corners ({0})", polygons->nverts));
+  if (polygons->nverts >= 0xffff)
+    throw Error(Format("the navigation mesh has too many corners ({0})", polygons->nverts));
   for (int i = 0; i < polygons->npolys; ++i) {
     polygons->flags[i] = polygons->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
     polygons->areas[i] = 0;
@@ -265,8 +266,8 @@ PathStatus NavigationMesh::FindPath(Vec2 from, Vec2 to, float reach, std::vector
   if (!startPolygon || !endPolygon) return PathStatus::Invalid;
 
   int count = 0;
-  const dtStatus found = detour.query->findPath(startPolygon, endPolygon, start, end, &detour.filter, detour.path.data(),
-                                                &count, kMaxPathPolygons);
+  const dtStatus found = detour.query->findPath(startPolygon, endPolygon, start, end, &detour.filter,
+                                                detour.path.data(), &count, kMaxPathPolygons);
   if (dtStatusFailed(found) || count == 0) return PathStatus::Invalid;
   const bool partial = detour.path[count - 1] != endPolygon;
   if (partial) detour.query->closestPointOnPoly(detour.path[count - 1], end, end, nullptr);

@@ -4,10 +4,7 @@
 
 namespace engine {
 
-DESCRIBE(NavigationModifier, "Engine")
-    .Field(FIELD(overrideArea))
-    .Field(FIELD(area))
-    .Field(FIELD(ignoreFromBuild));
+DESCRIBE(NavigationModifier, "Engine").Field(FIELD(overrideArea)).Field(FIELD(area)).Field(FIELD(ignoreFromBuild));
 
 namespace {
 

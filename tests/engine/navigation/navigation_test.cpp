@@ -1,10 +1,13 @@
 #include "engine/navigation/navigation_agent.h"
+
+#include "engine/assets/template.h"
 #include "engine/navigation/navigation_collector.h"
 #include "engine/navigation/navigation_modifier.h"
 #include "engine/navigation/navigation_surface.h"
 #include "engine/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
 
 namespace engine {
 namespace {
@@ -93,9 +96,14 @@ float DistanceToSegment(Vec2 point, Vec2 a, Vec2 b) {
 }
 
 TEST_F(NavigationTest, PathGoesAroundABuildingAndKeepsTheAgentsRadiusFromIt) {
-  surface->agentRadius = 0.5f;
-  Box("Ground", {-10, -5, 20, 10});
-  Block(Box("Building", {-2, -2, 4, 4})->Owner());
+  const TempContent content;
+  content.Write("village.template", R"({"components": {
+      "NavigationSurface": {"collectObjects": "Children", "agentRadius": 0.5}}, "children": {
+      "Ground": {"components": {"BoxCollider": {"size": [20, 10]}}},
+      "Inn": {"components": {"BoxCollider": {"size": [4, 4]},
+                             "NavigationModifier": {"overrideArea": true, "area": 1}}}}})");
+  DestroyNow(surface->Owner());
+  surface = Assets::Require<Template>("village")->Instantiate()->FindComponent<NavigationSurface>();
   Build(surface);
   ASSERT_TRUE(surface->HasData());
 
@@ -147,8 +155,8 @@ TEST_F(NavigationTest, ModifiersAndTheFilterDecideWhatABuildingIs) {
          building.template AddComponent<NavigationModifier>()->overrideArea = true;
        },
        Route::Straight},
-      {"a disabled modifier does not count",
-       [](auto&, auto&, auto& building) { Block(&building)->SetEnabled(false); }, Route::Straight},
+      {"a disabled modifier does not count", [](auto&, auto&, auto& building) { Block(&building)->SetEnabled(false); },
+       Route::Straight},
       {"one that the filter refuses does not count",
        [](auto&, auto&, auto& building) {
          Block(&building);
@@ -158,14 +166,12 @@ TEST_F(NavigationTest, ModifiersAndTheFilterDecideWhatABuildingIs) {
       {"one that the filter accepts counts",
        [](auto&, auto&, auto& building) {
          Block(&building);
-         NavigationModifier::SetFilter([](const Component& modifier) { return modifier.Owner()->Name() == "Building"; });
+         NavigationModifier::SetFilter(
+             [](const Component& modifier) { return modifier.Owner()->Name() == "Building"; });
        },
        Route::Around},
       {"a building left out of the build is no obstacle",
-       [](auto&, auto&, auto& building) {
-         Block(&building)->ignoreFromBuild = true;
-       },
-       Route::Straight},
+       [](auto&, auto&, auto& building) { Block(&building)->ignoreFromBuild = true; }, Route::Straight},
       {"with a default area of 1, only what is told to be ground is",
        [](auto& surface, auto& ground, auto&) {
          surface.defaultArea = 1;
@@ -368,7 +374,11 @@ TEST_F(NavigationTest, APathOfManyCornersFillsWhatBufferItIsGiven) {
 
 TEST_F(NavigationTest, AnAgentWarpsOntoTheMeshAndMovesItsTransformOnlyWhenAllowed) {
   Box("Ground", {-10, -5, 20, 10});
+  agent->GetTransform()->SetPosition({3, 4.8f, 0});
+  EXPECT_FALSE(agent->IsOnMesh());
   Build(surface);
+  EXPECT_TRUE(agent->IsOnMesh()) << "never warped, it takes the mesh nearest to its transform";
+  EXPECT_NEAR(agent->NextPosition().y, 4.5f, 0.15f);
   agent->GetTransform()->SetPosition({3, 3, 0});
 
   agent->updatePosition = false;
