@@ -27,7 +27,7 @@ enum class PathStatus { Complete, Partial, Invalid };
 class NavigationMesh {
  public:
   /// The ground is cut into square cells of at most this many.
-  static constexpr int kMaxCells = 4096 * 4096;
+  static constexpr int kMaxCells = 2048 * 2048;
 
   /// Throws when the mesh cannot be made.
   explicit NavigationMesh(const NavigationSnapshot& snapshot);

@@ -5,6 +5,7 @@
 #include "engine/navigation/navigation_modifier.h"
 #include "engine/navigation/navigation_surface.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/composite_collider.h"
 #include "engine/scene/scene.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
@@ -348,6 +349,22 @@ TEST_F(NavigationTest, ProvidersLayGroundCellByCellAndOverlapsAddUp) {
   ASSERT_TRUE(agent->CalculatePath({8, 0, 0}, path));
   EXPECT_EQ(path.Status(), PathStatus::Partial);
   EXPECT_NEAR(path.Corners().back().x, -5.5f, 0.2f);
+}
+
+TEST_F(NavigationTest, ACompositeStandsForTheCollidersThatItMerges) {
+  // Two halves of the ground, merged into one outline.
+  const auto merged = SceneObject::Create("Merged");
+  merged->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
+  const auto composite = merged->AddComponent<CompositeCollider>();
+  for (const Rect half : {Rect{-10, -5, 10.5f, 10}, Rect{-0.5f, -5, 10.5f, 10}}) {
+    Box("Half", half, merged)->SetUsedByComposite(true);
+  }
+  Build(surface);
+  EXPECT_EQ(RouteAcross(), Route::Straight);
+
+  composite->SetTrigger(true);
+  Build(surface);
+  EXPECT_EQ(RouteAcross(), Route::None) << "the halves count only through their composite";
 }
 
 TEST_F(NavigationTest, APathOfManyCornersFillsWhatBufferItIsGiven) {
