@@ -25,8 +25,8 @@ class NavigationPath {
   std::vector<Vec3> m_Corners;
 };
 
-/// Plans paths over the active surfaces' meshes, and steers nothing: it keeps a position of its own, which only a warp
-/// changes. The switches say whether it may write its transform; a warp is all that ever does.
+/// Plans paths over the active surfaces' meshes, and steers nothing: it keeps a position of its own, which a warp
+/// sets. The switches say whether it may write its transform; a warp is all that ever does.
 class NavigationAgent : public Component {
   REFLECTED(NavigationAgent);
 
