@@ -1,5 +1,8 @@
 #include "engine/navigation/navigation_builds.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,6 +16,8 @@
 namespace engine {
 
 namespace {
+
+constexpr int kWorkerNiceness = 10;
 
 class NavigationWorker {
  public:
@@ -44,6 +49,8 @@ class NavigationWorker {
 
  private:
   void Run() {
+    // Builds yield to the frame: on a busy machine the main thread goes first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness);
     for (;;) {
       std::shared_ptr<NavigationJob> job;
       {
