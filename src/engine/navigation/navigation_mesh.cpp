@@ -149,7 +149,6 @@ struct NavigationMesh::Detour {
   dtNavMeshQuery* query = nullptr;
   dtQueryFilter filter;
   int vertices = 0;
-  int polygons = 0;
   // Scratch for the queries.
   std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPathPolygons);
   std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
@@ -159,19 +158,19 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
   const Rect& bounds = snapshot.bounds;
   if (!(bounds.width > 0 && bounds.height > 0 && IsUsableMeasure(bounds.Min()) && IsUsableMeasure(bounds.Max())))
     return;
-  m_CellSize = CellSizeFor(snapshot);
-  CellGround ground(bounds, m_CellSize);
+  const float cellSize = CellSizeFor(snapshot);
+  CellGround ground(bounds, cellSize);
   for (const NavigationSnapshot::Area& area : snapshot.areas) ground.Cover(area);
 
   rcContext context(false);
   const float low[3] = {bounds.x, 0, bounds.y};
-  const float high[3] = {bounds.x + static_cast<float>(ground.Width()) * m_CellSize, 2 * kNavigationFloor,
-                         bounds.y + static_cast<float>(ground.Height()) * m_CellSize};
+  const float high[3] = {bounds.x + static_cast<float>(ground.Width()) * cellSize, 2 * kNavigationFloor,
+                         bounds.y + static_cast<float>(ground.Height()) * cellSize};
   const auto fail = [](std::string_view step) { throw Error(Format("the navigation mesh could not {0}", step)); };
 
   const RecastPtr<rcHeightfield, rcFreeHeightField> field(rcAllocHeightfield());
   if (!field ||
-      !rcCreateHeightfield(&context, *field, ground.Width(), ground.Height(), low, high, m_CellSize, kNavigationFloor))
+      !rcCreateHeightfield(&context, *field, ground.Width(), ground.Height(), low, high, cellSize, kNavigationFloor))
     fail("hold its ground");
   bool any = false;
   for (int row = 0; row < ground.Height(); ++row) {
@@ -185,13 +184,13 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
 
   const RecastPtr<rcCompactHeightfield, rcFreeCompactHeightfield> compact(rcAllocCompactHeightfield());
   if (!compact || !rcBuildCompactHeightfield(&context, 2, 1, *field, *compact)) fail("pack its ground");
-  const int radiusCells = std::max(0, CeilToInt32(snapshot.agentRadius / m_CellSize - 0.001f));
+  const int radiusCells = std::max(0, CeilToInt32(snapshot.agentRadius / cellSize - 0.001f));
   if (radiusCells > 0 && !rcErodeWalkableArea(&context, radiusCells, *compact)) fail("keep the agent's radius");
   if (!rcBuildDistanceField(&context, *compact) || !rcBuildRegions(&context, *compact, 0, 0, 400))
     fail("find its regions");
 
   const RecastPtr<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
-  if (!contours || !rcBuildContours(&context, *compact, m_CellSize, 0, *contours)) fail("trace its outlines");
+  if (!contours || !rcBuildContours(&context, *compact, cellSize, 0, *contours)) fail("trace its outlines");
   const RecastPtr<rcPolyMesh, rcFreePolyMesh> polygons(rcAllocPolyMesh());
   if (!polygons || !rcBuildPolyMesh(&context, *contours, DT_VERTS_PER_POLYGON, *polygons))
     fail("cut its ground into polygons");
@@ -233,14 +232,11 @@ NavigationMesh::NavigationMesh(const NavigationSnapshot& snapshot) : m_Detour(st
   detour.query = dtAllocNavMeshQuery();
   if (!detour.query || dtStatusFailed(detour.query->init(detour.mesh, kSearchNodes))) fail("be searched");
   detour.vertices = polygons->nverts;
-  detour.polygons = polygons->npolys;
 }
 
 NavigationMesh::~NavigationMesh() = default;
 
 int NavigationMesh::VertexCount() const { return m_Detour->vertices; }
-
-int NavigationMesh::PolygonCount() const { return m_Detour->polygons; }
 
 std::optional<Vec2> NavigationMesh::Nearest(Vec2 point, float reach) const {
   const Detour& detour = *m_Detour;

@@ -36,8 +36,6 @@ class NavigationMesh {
   ~NavigationMesh();
 
   int VertexCount() const;
-  int PolygonCount() const;
-  float CellSize() const { return m_CellSize; }
 
   /// The point of the mesh nearest to `point`, no farther than `reach` along either axis.
   std::optional<Vec2> Nearest(Vec2 point, float reach) const;
@@ -48,7 +46,6 @@ class NavigationMesh {
  private:
   struct Detour;
 
-  float m_CellSize = 0;
   std::unique_ptr<Detour> m_Detour;
 };
 
