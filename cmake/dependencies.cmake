@@ -20,5 +20,13 @@ pkg_check_modules(sdl REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_mixer)
 pkg_check_modules(sqlite REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(zip REQUIRED IMPORTED_TARGET libzip)
 
+# Recast and Detour ship neither a CMake package nor a pkg-config file.
+find_path(recast_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
+find_library(recast_LIBRARY Recast REQUIRED)
+find_library(detour_LIBRARY Detour REQUIRED)
+add_library(recast::navigation INTERFACE IMPORTED)
+target_include_directories(recast::navigation INTERFACE ${recast_INCLUDE_DIR})
+target_link_libraries(recast::navigation INTERFACE ${recast_LIBRARY} ${detour_LIBRARY})
+
 # SDL's -pthread and feature macros would not match the precompiled header that all tests share.
 set_target_properties(PkgConfig::sdl PROPERTIES INTERFACE_COMPILE_OPTIONS "")
