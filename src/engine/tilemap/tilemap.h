@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/tilemap/grid.h"
+#include "engine/tilemap/tile.h"
+
+namespace engine {
+
+/// A box of cells: from `position` up to, not including, `position + size`.
+struct CellBox {
+  RECORD(CellBox);
+
+  Vec3i position;
+  Vec3i size;
+
+  Vec3i End() const { return position + size; }
+  bool Contains(Vec3i cell) const;
+  friend bool operator==(const CellBox&, const CellBox&) = default;
+};
+
+/// One key of the rows that a file paints with.
+struct TilemapKey {
+  RECORD(TilemapKey);
+
+  /// One character, neither "." nor a space, which stand for an empty cell.
+  std::string key;
+  Ref<TileBase> tile;
+};
+
+/// Tiles by cell, in the Grid on its object or above. Files paint it with rows of keys, the first row at the top:
+///
+///     "Tilemap": {"palette": [["g", "grass"], ["w", "water"]], "origin": [0, 0], "rows": ["ww.", "gwg", "ggg"]}
+///
+/// puts the last row's first key at `origin`; x grows along a row and y from row to row. Main thread only.
+class Tilemap : public Component {
+  REFLECTED(Tilemap);
+
+ public:
+  ~Tilemap() override;
+
+  /// Multiplies the colour of every cell.
+  Rgba color = Rgba::White();
+  /// Where in its cell a tile's sprite has its pivot.
+  Vec3 tileAnchor{0.5f, 0.5f, 0};
+
+  /// Throws when there is none.
+  Grid& LayoutGrid() const;
+
+  Ptr<TileBase> GetTile(Vec3i cell) const;
+  bool HasTile(Vec3i cell) const { return m_Cells.contains(cell); }
+  /// Null empties the cell. The cell and its eight neighbours are refreshed, and so is whatever its old and new tiles
+  /// refresh.
+  void SetTile(Vec3i cell, Ptr<TileBase> tile);
+  void ClearAllTiles();
+  int TileCount() const { return static_cast<int>(m_Cells.size()); }
+  /// The smallest box around the cells that hold a tile; empty when there are none.
+  CellBox CellBounds() const;
+  /// The cells that hold a tile, in no order.
+  std::vector<Vec3i> Cells() const;
+
+  /// Makes the cell ask its tile again.
+  void RefreshTile(Vec3i cell);
+  void RefreshAllTiles();
+
+  /// As the tile says, with this tilemap's colour and transform of the cell. Null for an empty cell.
+  const TileData* GetTileData(Vec3i cell) const;
+  /// The frames that the cell shows in turn, when its tile animates it.
+  const TileAnimationData* GetTileAnimation(Vec3i cell) const;
+  Ptr<Sprite> GetSprite(Vec3i cell) const;
+  TileColliderType GetColliderType(Vec3i cell) const;
+  /// The copy of the tile's object at the cell, once the tilemap is awake.
+  Ptr<SceneObject> GetInstantiatedObject(Vec3i cell) const;
+
+  /// The cell's own colour and transform, under those of its tile unless its flags lock them.
+  void SetColor(Vec3i cell, Rgba color);
+  void SetTransformMatrix(Vec3i cell, const Affine& transform);
+
+  // In the tilemap's own space, which is its object's; the grid's layout and cell size apply.
+  Vec3 CellToLocal(Vec3i cell) const;
+  Vec3 CellToWorld(Vec3i cell) const { return GetTransform()->ToWorld(CellToLocal(cell)); }
+  Vec3i LocalToCell(Vec3 point) const;
+  Vec3i WorldToCell(Vec3 point) const { return LocalToCell(GetTransform()->ToLocal(point)); }
+  /// Where a tile's sprite has its pivot.
+  Vec3 GetCellCenterLocal(Vec3i cell) const;
+  Vec3 GetCellCenterWorld(Vec3i cell) const { return GetTransform()->ToWorld(GetCellCenterLocal(cell)); }
+  Vec3 CellSize() const { return LayoutGrid().cellSize; }
+
+  /// Counts up with every change of a cell's tile or data.
+  uint64_t Version() const { return m_Version; }
+
+ protected:
+  void OnCreated() override;
+  void OnFieldsChanged() override;
+
+ private:
+  struct Cell {
+    Ref<TileBase> tile;
+    TileData data;
+    std::optional<TileAnimationData> animation;
+    bool stale = true;
+    Weak<SceneObject> object;
+    Ref<Template> objectMadeFrom;
+  };
+
+  /// What the cells were last painted from.
+  struct Painted {
+    std::vector<std::string> rows;
+    Vec3i origin;
+    std::vector<std::pair<std::string, const TileBase*>> palette;
+    friend bool operator==(const Painted&, const Painted&) = default;
+  };
+
+  const Cell* Fresh(Vec3i cell) const;
+  void Paint();
+  /// After any change of a cell's tile or data.
+  void Changed();
+  void SyncObjects();
+  void SyncObject(Vec3i cell, Cell& state);
+
+  std::vector<TilemapKey> m_Palette;
+  Vec3i m_Origin;
+  std::vector<std::string> m_Rows;
+  Painted m_Painted;
+
+  mutable std::unordered_map<Vec3i, Cell> m_Cells;
+  std::unordered_map<Vec3i, Rgba> m_CellColors;
+  std::unordered_map<Vec3i, Affine> m_CellTransforms;
+  std::vector<Vec3i> m_ObjectsToSync;
+  mutable std::optional<CellBox> m_Bounds;
+  mutable Weak<Grid> m_Grid;
+  uint64_t m_Version = 0;
+};
+
+}  // namespace engine
