@@ -21,7 +21,8 @@ Ptr<SpriteSkinUpdater> SpriteSkinUpdater::Find() {
 void SpriteSkinUpdater::OnCreated() { AwakeUpdaters().emplace_back(this); }
 
 void SpriteSkinUpdater::OnDestroyed() {
-  std::erase_if(AwakeUpdaters(), [this](const Weak<SpriteSkinUpdater>& updater) { return !updater || Same(updater, this); });
+  std::erase_if(AwakeUpdaters(),
+                [this](const Weak<SpriteSkinUpdater>& updater) { return !updater || Same(updater, this); });
 }
 
 }  // namespace engine

@@ -115,8 +115,8 @@ bool IsometricRuleTile::GetTileAnimationData(Vec3i cell, const Tilemap& tilemap,
   }
   data.sprites = rule->spriteSets[set].sprites;
   if (data.sprites.empty()) return false;
-  data.speed = Extrapolate(rule->minAnimationSpeed, rule->maxAnimationSpeed,
-                           PerlinValue(cell, rule->perlinScale, kSpeedOffset));
+  data.speed =
+      Extrapolate(rule->minAnimationSpeed, rule->maxAnimationSpeed, PerlinValue(cell, rule->perlinScale, kSpeedOffset));
   data.startTime = 0;
   if (rule->output == RuleOutput::RandomAnimationStartFrame && data.speed > 0) {
     const int frames = static_cast<int>(data.sprites.size());
@@ -174,9 +174,12 @@ bool IsometricRuleTile::Matches(const TilingRule& rule, Vec3i cell, const Tilema
 
 bool IsometricRuleTile::NeighborMatches(RuleNeighbor neighbor, const TileBase* other) const {
   switch (neighbor) {
-    case RuleNeighbor::This: return other == this;
-    case RuleNeighbor::NotThis: return other != this;
-    case RuleNeighbor::Any: return true;
+    case RuleNeighbor::This:
+      return other == this;
+    case RuleNeighbor::NotThis:
+      return other != this;
+    case RuleNeighbor::Any:
+      return true;
   }
   return true;
 }

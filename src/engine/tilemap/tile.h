@@ -53,8 +53,8 @@ struct TileAnimationData {
   float startTime = 0;
 };
 
-/// What can be put into a cell: a data asset, shared by every cell and tilemap that holds it. Its data may depend on the
-/// cell and on what lies around it. Main thread only.
+/// What can be put into a cell: a data asset, shared by every cell and tilemap that holds it. Its data may depend on
+/// the cell and on what lies around it. Main thread only.
 class TileBase : public Asset {
   REFLECTED(TileBase);
 

@@ -107,26 +107,32 @@ void Tilemap::RefreshAllTiles() {
 const Tilemap::Cell* Tilemap::Fresh(Vec3i cell) const {
   const auto found = m_Cells.find(cell);
   if (found == m_Cells.end()) return nullptr;
-  Cell& state = found->second;
-  if (state.stale) {
-    state.stale = false;
-    state.data = TileData();
-    state.tile->GetTileData(cell, *this, state.data);
-    state.animation.reset();
-    if (TileAnimationData animation; state.tile->GetTileAnimationData(cell, *this, animation)) {
-      std::erase_if(animation.sprites, [](const Ref<Sprite>& sprite) { return !sprite; });
-      if (!animation.sprites.empty()) state.animation = std::move(animation);
-    }
-    if (!HasFlag(state.data.flags, TileFlags::LockColor)) {
-      if (const auto own = m_CellColors.find(cell); own != m_CellColors.end()) state.data.color = own->second;
-    }
-    if (!HasFlag(state.data.flags, TileFlags::LockTransform)) {
-      if (const auto own = m_CellTransforms.find(cell); own != m_CellTransforms.end()) {
-        state.data.transform = own->second;
-      }
-    }
+  if (found->second.stale) Freshen(cell, found->second);
+  return &found->second;
+}
+
+void Tilemap::Freshen(Vec3i cell, Cell& state) const {
+  state.stale = false;
+  state.data = TileData();
+  state.tile->GetTileData(cell, *this, state.data);
+  state.animation.reset();
+  if (TileAnimationData animation; state.tile->GetTileAnimationData(cell, *this, animation)) {
+    std::erase_if(animation.sprites, [](const Ref<Sprite>& sprite) { return !sprite; });
+    if (!animation.sprites.empty()) state.animation = std::make_unique<TileAnimationData>(std::move(animation));
   }
-  return &state;
+  if (!HasFlag(state.data.flags, TileFlags::LockColor)) {
+    if (const auto own = m_CellColors.find(cell); own != m_CellColors.end()) state.data.color = own->second;
+  }
+  if (!HasFlag(state.data.flags, TileFlags::LockTransform)) {
+    if (const auto own = m_CellTransforms.find(cell); own != m_CellTransforms.end()) state.data.transform = own->second;
+  }
+}
+
+void Tilemap::ForEachTile(const std::function<void(Vec3i cell, const TileData& data)>& visit) const {
+  for (auto& [cell, state] : m_Cells) {
+    if (state.stale) Freshen(cell, state);
+    visit(cell, state.data);
+  }
 }
 
 const TileData* Tilemap::GetTileData(Vec3i cell) const {
@@ -136,7 +142,7 @@ const TileData* Tilemap::GetTileData(Vec3i cell) const {
 
 const TileAnimationData* Tilemap::GetTileAnimation(Vec3i cell) const {
   const Cell* state = Fresh(cell);
-  return state && state->animation ? &*state->animation : nullptr;
+  return state ? state->animation.get() : nullptr;
 }
 
 Ptr<Sprite> Tilemap::GetSprite(Vec3i cell) const {

@@ -56,6 +56,8 @@ class Tilemap : public Component {
   CellBox CellBounds() const;
   /// The cells that hold a tile, in no order.
   std::vector<Vec3i> Cells() const;
+  /// Visits every cell that holds a tile, in no order, with its data. `visit` must not change the tilemap.
+  void ForEachTile(const std::function<void(Vec3i cell, const TileData& data)>& visit) const;
 
   /// Makes the cell ask its tile again.
   void RefreshTile(Vec3i cell);
@@ -95,7 +97,7 @@ class Tilemap : public Component {
   struct Cell {
     Ref<TileBase> tile;
     TileData data;
-    std::optional<TileAnimationData> animation;
+    std::unique_ptr<TileAnimationData> animation;
     bool stale = true;
     Weak<SceneObject> object;
     Ref<Template> objectMadeFrom;
@@ -110,6 +112,7 @@ class Tilemap : public Component {
   };
 
   const Cell* Fresh(Vec3i cell) const;
+  void Freshen(Vec3i cell, Cell& state) const;
   void Paint();
   /// After any change of a cell's tile or data.
   void Changed();

@@ -88,9 +88,8 @@ void TilemapRenderer::ForEachCellInView(const Tilemap& tilemap, const View& view
 
 std::vector<Vec3i> TilemapRenderer::CellsInView(const View& view) const {
   std::vector<Vec3i> cells;
-  if (const Ptr<Tilemap> tilemap = GetTilemap()) ForEachCellInView(*tilemap, view, [&](Vec3i cell) {
-      cells.push_back(cell);
-    });
+  if (const Ptr<Tilemap> tilemap = GetTilemap())
+    ForEachCellInView(*tilemap, view, [&](Vec3i cell) { cells.push_back(cell); });
   return cells;
 }
 

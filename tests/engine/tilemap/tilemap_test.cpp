@@ -109,9 +109,9 @@ TEST_F(TilemapTest, ChangedTilesRefreshTheirNeighbours) {
   // Shows "joined" where another of its kind lies to its right, else "alone".
   const Ref<IsometricRuleTile> path = Make<IsometricRuleTile>();
   path->defaultSprite = NamedSprite("alone");
-  path->tilingRules.push_back({.neighbors = {RuleNeighbor::Any, RuleNeighbor::Any, RuleNeighbor::Any,
-                                             RuleNeighbor::Any, RuleNeighbor::This},
-                               .spriteSets = {{.sprites = {NamedSprite("joined")}}}});
+  path->tilingRules.push_back(
+      {.neighbors = {RuleNeighbor::Any, RuleNeighbor::Any, RuleNeighbor::Any, RuleNeighbor::Any, RuleNeighbor::This},
+       .spriteSets = {{.sprites = {NamedSprite("joined")}}}});
   const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric);
   tilemap->SetTile({0, 0, 0}, path);
   EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "alone");
@@ -149,12 +149,12 @@ TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
        }) {
     const Ref<IsometricRuleTile> tile = Make<IsometricRuleTile>();
     tile->defaultSprite = NamedSprite("default");
-    tile->tilingRules.push_back({.neighbors = {RuleNeighbor::Any, RuleNeighbor::This, RuleNeighbor::Any,
-                                               RuleNeighbor::Any, RuleNeighbor::Any, RuleNeighbor::Any,
-                                               RuleNeighbor::NotThis},
-                                 .matching = matching,
-                                 .spriteSets = {{.sprites = {NamedSprite("matched")}}},
-                                 .colliderType = TileColliderType::None});
+    tile->tilingRules.push_back(
+        {.neighbors = {RuleNeighbor::Any, RuleNeighbor::This, RuleNeighbor::Any, RuleNeighbor::Any, RuleNeighbor::Any,
+                       RuleNeighbor::Any, RuleNeighbor::NotThis},
+         .matching = matching,
+         .spriteSets = {{.sprites = {NamedSprite("matched")}}},
+         .colliderType = TileColliderType::None});
     const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric);
     tilemap->SetTile({}, tile);
     tilemap->SetTile({neighbour.x, neighbour.y, 0}, tile);
@@ -204,10 +204,9 @@ TEST_F(TilemapTest, ARuleTilePicksTheSameForACellWhateverElseIsDrawn) {
   weighted->weights = {1, 0, 3};
   const Ref<IsometricRuleTile> noisy = Make<IsometricRuleTile>();
   for (IsometricRuleTile* tile : {static_cast<IsometricRuleTile*>(weighted.Get()), noisy.Get()}) {
-    tile->tilingRules.push_back(
-        {.output = RuleOutput::Random,
-         .spriteSets = {{.sprites = {NamedSprite("0"), NamedSprite("1"), NamedSprite("2")}}},
-         .perlinScale = 0.3f});
+    tile->tilingRules.push_back({.output = RuleOutput::Random,
+                                 .spriteSets = {{.sprites = {NamedSprite("0"), NamedSprite("1"), NamedSprite("2")}}},
+                                 .perlinScale = 0.3f});
   }
   const Ptr<Tilemap> left = AddTilemap(GridLayout::Isometric);
   const Ptr<Tilemap> right = AddTilemap(GridLayout::Isometric);
