@@ -4,6 +4,7 @@
 
 namespace engine {
 
+DESCRIBE(CellObject, "Engine").With(OnePerObject{});
 DESCRIBE(CellBox, "Engine").Field(FIELD(position)).Field(FIELD(size));
 DESCRIBE(TilemapKey, "Engine").Field(FIELD(key)).Field(FIELD(tile));
 DESCRIBE(Tilemap, "Engine")
@@ -12,7 +13,8 @@ DESCRIBE(Tilemap, "Engine")
     .Field(FIELD_AS(m_Origin, "origin"))
     .Field(FIELD_AS(m_Rows, "rows"))
     .Field(FIELD(color))
-    .Field(FIELD(tileAnchor));
+    .Field(FIELD(tileAnchor))
+    .Field(FIELD_AS(m_Store, "cells"));
 
 bool CellBox::Contains(Vec3i cell) const {
   const Vec3i end = End();
@@ -31,23 +33,23 @@ Grid& Tilemap::LayoutGrid() const {
 }
 
 Ptr<TileBase> Tilemap::GetTile(Vec3i cell) const {
-  const auto found = m_Cells.find(cell);
-  return found == m_Cells.end() ? nullptr : Ptr<TileBase>(found->second.tile);
+  const auto found = m_Store.tiles.find(cell);
+  return found == m_Store.tiles.end() ? nullptr : Ptr<TileBase>(found->second.tile);
 }
 
 void Tilemap::SetTile(Vec3i cell, Ptr<TileBase> tile) {
-  const auto found = m_Cells.find(cell);
-  const Ref<TileBase> old = found == m_Cells.end() ? nullptr : found->second.tile;
+  const auto found = m_Store.tiles.find(cell);
+  const Ref<TileBase> old = found == m_Store.tiles.end() ? nullptr : found->second.tile;
   if (Same(old, tile)) return;
 
   if (tile) {
-    Cell& state = m_Cells[cell];
+    Cell& state = m_Store.tiles[cell];
     state.tile = tile;
     state.stale = true;
     if (m_Bounds && !m_Bounds->Contains(cell)) m_Bounds.reset();
   } else {
     if (found->second.object) Destroy(found->second.object);
-    m_Cells.erase(found);
+    m_Store.tiles.erase(found);
     m_Bounds.reset();
   }
   Changed();
@@ -60,10 +62,10 @@ void Tilemap::SetTile(Vec3i cell, Ptr<TileBase> tile) {
 }
 
 void Tilemap::ClearAllTiles() {
-  for (auto& [cell, state] : m_Cells) {
+  for (auto& [cell, state] : m_Store.tiles) {
     if (state.object) Destroy(state.object);
   }
-  m_Cells.clear();
+  m_Store.tiles.clear();
   m_ObjectsToSync.clear();
   m_Bounds.reset();
   Changed();
@@ -71,10 +73,10 @@ void Tilemap::ClearAllTiles() {
 
 CellBox Tilemap::CellBounds() const {
   if (m_Bounds) return *m_Bounds;
-  if (m_Cells.empty()) return *(m_Bounds = CellBox());
-  Vec3i low = m_Cells.begin()->first;
+  if (m_Store.tiles.empty()) return *(m_Bounds = CellBox());
+  Vec3i low = m_Store.tiles.begin()->first;
   Vec3i high = low;
-  for (const auto& [cell, state] : m_Cells) {
+  for (const auto& [cell, state] : m_Store.tiles) {
     low = {std::min(low.x, cell.x), std::min(low.y, cell.y), std::min(low.z, cell.z)};
     high = {std::max(high.x, cell.x), std::max(high.y, cell.y), std::max(high.z, cell.z)};
   }
@@ -83,20 +85,20 @@ CellBox Tilemap::CellBounds() const {
 
 std::vector<Vec3i> Tilemap::Cells() const {
   std::vector<Vec3i> cells;
-  cells.reserve(m_Cells.size());
-  for (const auto& [cell, state] : m_Cells) cells.push_back(cell);
+  cells.reserve(m_Store.tiles.size());
+  for (const auto& [cell, state] : m_Store.tiles) cells.push_back(cell);
   return cells;
 }
 
 void Tilemap::RefreshTile(Vec3i cell) {
-  const auto found = m_Cells.find(cell);
-  if (found != m_Cells.end()) found->second.stale = true;
+  const auto found = m_Store.tiles.find(cell);
+  if (found != m_Store.tiles.end()) found->second.stale = true;
   Changed();
   if (IsAwake()) m_ObjectsToSync.push_back(cell);
 }
 
 void Tilemap::RefreshAllTiles() {
-  for (auto& [cell, state] : m_Cells) {
+  for (auto& [cell, state] : m_Store.tiles) {
     state.stale = true;
     if (IsAwake()) m_ObjectsToSync.push_back(cell);
   }
@@ -105,8 +107,8 @@ void Tilemap::RefreshAllTiles() {
 }
 
 const Tilemap::Cell* Tilemap::Fresh(Vec3i cell) const {
-  const auto found = m_Cells.find(cell);
-  if (found == m_Cells.end()) return nullptr;
+  const auto found = m_Store.tiles.find(cell);
+  if (found == m_Store.tiles.end()) return nullptr;
   if (found->second.stale) Freshen(cell, found->second);
   return &found->second;
 }
@@ -118,18 +120,19 @@ void Tilemap::Freshen(Vec3i cell, Cell& state) const {
   state.animation.reset();
   if (TileAnimationData animation; state.tile->GetTileAnimationData(cell, *this, animation)) {
     std::erase_if(animation.sprites, [](const Ref<Sprite>& sprite) { return !sprite; });
-    if (!animation.sprites.empty()) state.animation = std::make_unique<TileAnimationData>(std::move(animation));
+    if (!animation.sprites.empty()) state.animation = std::make_shared<TileAnimationData>(std::move(animation));
   }
   if (!HasFlag(state.data.flags, TileFlags::LockColor)) {
-    if (const auto own = m_CellColors.find(cell); own != m_CellColors.end()) state.data.color = own->second;
+    if (const auto own = m_Store.colors.find(cell); own != m_Store.colors.end()) state.data.color = own->second;
   }
   if (!HasFlag(state.data.flags, TileFlags::LockTransform)) {
-    if (const auto own = m_CellTransforms.find(cell); own != m_CellTransforms.end()) state.data.transform = own->second;
+    if (const auto own = m_Store.transforms.find(cell); own != m_Store.transforms.end())
+      state.data.transform = own->second;
   }
 }
 
 void Tilemap::ForEachTile(const std::function<void(Vec3i cell, const TileData& data)>& visit) const {
-  for (auto& [cell, state] : m_Cells) {
+  for (auto& [cell, state] : m_Store.tiles) {
     if (state.stale) Freshen(cell, state);
     visit(cell, state.data);
   }
@@ -156,17 +159,17 @@ TileColliderType Tilemap::GetColliderType(Vec3i cell) const {
 }
 
 Ptr<SceneObject> Tilemap::GetInstantiatedObject(Vec3i cell) const {
-  const auto found = m_Cells.find(cell);
-  return found == m_Cells.end() ? nullptr : Ptr<SceneObject>(found->second.object);
+  const auto found = m_Store.tiles.find(cell);
+  return found == m_Store.tiles.end() ? nullptr : Ptr<SceneObject>(found->second.object);
 }
 
 void Tilemap::SetColor(Vec3i cell, Rgba color) {
-  m_CellColors[cell] = color;
+  m_Store.colors[cell] = color;
   RefreshTile(cell);
 }
 
 void Tilemap::SetTransformMatrix(Vec3i cell, const Affine& transform) {
-  m_CellTransforms[cell] = transform;
+  m_Store.transforms[cell] = transform;
   RefreshTile(cell);
   SyncObjects();
 }
@@ -178,7 +181,20 @@ Vec3i Tilemap::LocalToCell(Vec3 point) const { return LayoutGrid().LocalToCell(p
 Vec3 Tilemap::GetCellCenterLocal(Vec3i cell) const { return LayoutGrid().CellToLocal(cell, tileAnchor); }
 
 void Tilemap::OnCreated() {
-  for (auto& [cell, state] : m_Cells) m_ObjectsToSync.push_back(cell);
+  // A copy of a tilemap starts with the copies of its objects, and with its cells pointing at the originals.
+  std::unordered_set<const SceneObject*> kept;
+  for (auto& [cell, state] : m_Store.tiles) {
+    if (state.object && Same(state.object->Parent(), Owner())) {
+      kept.insert(state.object.Get());
+    } else {
+      state.object = nullptr;
+      state.objectMadeFrom = nullptr;
+    }
+  }
+  for (const Ptr<SceneObject> child : Owner()->Children()) {
+    if (child->FindComponent<CellObject>() && !kept.contains(child.Get())) DestroyNow(child);
+  }
+  for (auto& [cell, state] : m_Store.tiles) m_ObjectsToSync.push_back(cell);
   SyncObjects();
 }
 
@@ -191,8 +207,8 @@ void Tilemap::OnFieldsChanged() {
 void Tilemap::Paint() {
   Painted written{m_Rows, m_Origin, {}};
   for (const TilemapKey& entry : m_Palette) written.palette.emplace_back(entry.key, entry.tile.Get());
-  if (written == m_Painted) return;
-  m_Painted = std::move(written);
+  if (written == m_Store.painted) return;
+  m_Store.painted = std::move(written);
   if (m_Rows.empty() && m_Palette.empty()) return;
   std::unordered_map<char, Ref<TileBase>> tiles;
   for (const TilemapKey& entry : m_Palette) {
@@ -216,7 +232,7 @@ void Tilemap::Paint() {
                    row + 1, std::string(1, key), column + 1);
         continue;
       }
-      m_Cells[m_Origin + Vec3i{column, rowCount - 1 - row, 0}].tile = tile->second;
+      m_Store.tiles[m_Origin + Vec3i{column, rowCount - 1 - row, 0}].tile = tile->second;
     }
   }
   m_Bounds.reset();
@@ -234,8 +250,8 @@ void Tilemap::SyncObjects() {
   std::vector<Vec3i> cells;
   std::swap(cells, m_ObjectsToSync);
   for (Vec3i cell : cells) {
-    const auto found = m_Cells.find(cell);
-    if (found != m_Cells.end()) SyncObject(cell, found->second);
+    const auto found = m_Store.tiles.find(cell);
+    if (found != m_Store.tiles.end()) SyncObject(cell, found->second);
   }
 }
 
@@ -250,6 +266,7 @@ void Tilemap::SyncObject(Vec3i cell, Cell& state) {
   state.objectMadeFrom = wanted;
   if (!wanted) return;
   Ptr<SceneObject> made = wanted->Instantiate(Owner());
+  made->FindOrAddComponent<CellObject>();
   Transform& pose = *made->GetTransform();
   const Affine& turn = state.data.transform;
   pose.SetLocalPosition(GetCellCenterLocal(cell) + turn.origin);

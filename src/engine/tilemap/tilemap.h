@@ -26,6 +26,11 @@ struct TilemapKey {
   Ref<TileBase> tile;
 };
 
+/// On the copy of a tile's object that a tilemap keeps at the cell. A copy of the whole tilemap makes its own.
+class CellObject : public Component {
+  REFLECTED(CellObject);
+};
+
 /// Tiles by cell, in the Grid on its object or above. Files paint it with rows of keys, the first row at the top:
 ///
 ///     "Tilemap": {"palette": [["g", "grass"], ["w", "water"]], "origin": [0, 0], "rows": ["ww.", "gwg", "ggg"]}
@@ -46,12 +51,12 @@ class Tilemap : public Component {
   Grid& LayoutGrid() const;
 
   Ptr<TileBase> GetTile(Vec3i cell) const;
-  bool HasTile(Vec3i cell) const { return m_Cells.contains(cell); }
+  bool HasTile(Vec3i cell) const { return m_Store.tiles.contains(cell); }
   /// Null empties the cell. The cell and its eight neighbours are refreshed, and so is whatever its old and new tiles
   /// refresh.
   void SetTile(Vec3i cell, Ptr<TileBase> tile);
   void ClearAllTiles();
-  int TileCount() const { return static_cast<int>(m_Cells.size()); }
+  int TileCount() const { return static_cast<int>(m_Store.tiles.size()); }
   /// The smallest box around the cells that hold a tile; empty when there are none.
   CellBox CellBounds() const;
   /// The cells that hold a tile, in no order.
@@ -97,7 +102,7 @@ class Tilemap : public Component {
   struct Cell {
     Ref<TileBase> tile;
     TileData data;
-    std::unique_ptr<TileAnimationData> animation;
+    std::shared_ptr<const TileAnimationData> animation;
     bool stale = true;
     Weak<SceneObject> object;
     Ref<Template> objectMadeFrom;
@@ -119,14 +124,19 @@ class Tilemap : public Component {
   void SyncObjects();
   void SyncObject(Vec3i cell, Cell& state);
 
+  /// All that the tilemap holds. It is a described field, so that a copy of the tilemap has it too, but no file can
+  /// write it.
+  struct Store {
+    std::unordered_map<Vec3i, Cell> tiles;
+    std::unordered_map<Vec3i, Rgba> colors;
+    std::unordered_map<Vec3i, Affine> transforms;
+    Painted painted;
+  };
+
   std::vector<TilemapKey> m_Palette;
   Vec3i m_Origin;
   std::vector<std::string> m_Rows;
-  Painted m_Painted;
-
-  mutable std::unordered_map<Vec3i, Cell> m_Cells;
-  std::unordered_map<Vec3i, Rgba> m_CellColors;
-  std::unordered_map<Vec3i, Affine> m_CellTransforms;
+  mutable Store m_Store;
   std::vector<Vec3i> m_ObjectsToSync;
   mutable std::optional<CellBox> m_Bounds;
   mutable Weak<Grid> m_Grid;

@@ -257,6 +257,10 @@ TEST_F(TilemapTest, TileObjectsAreMadeAtTheirCellsAndGoWithThem) {
   EXPECT_EQ(made->Tag(), "Bush");
   EXPECT_EQ(made->GetTransform()->LocalPosition(), tilemap->GetCellCenterLocal({1, 0, 0}));
 
+  const Ptr<SceneObject> copy = Instantiate(tilemap->Owner(), tilemap->Owner()->Parent());
+  ASSERT_EQ(copy->ChildCount(), 1) << "the copy makes its own, in place of the copied one";
+  EXPECT_TRUE(Same(copy->FindComponent<Tilemap>()->GetInstantiatedObject({1, 0, 0}), copy->Child(0)));
+
   tilemap->SetTile({1, 0, 0}, rock);
   StepFrames();
   EXPECT_FALSE(made);
