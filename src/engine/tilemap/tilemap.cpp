@@ -90,6 +90,34 @@ std::vector<Vec3i> Tilemap::Cells() const {
   return cells;
 }
 
+Contours Tilemap::CellStrips(const std::function<bool(const TileData& data)>& counts) const {
+  std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> rows;  // by (z, y): the x of each cell that counts
+  ForEachTile([&](Vec3i cell, const TileData& data) {
+    if (counts(data)) rows[{cell.z, cell.y}].push_back(cell.x);
+  });
+  const Grid& grid = LayoutGrid();
+  Contours strips;
+  for (auto& [row, xs] : rows) {
+    std::ranges::sort(xs);
+    for (size_t first = 0; first < xs.size();) {
+      size_t last = first;
+      while (last + 1 < xs.size() && xs[last + 1] == xs[last] + 1) ++last;
+      const Vec3i low{xs[first], row.second, row.first};
+      const auto at = [&](float x, float y) { return grid.CellToLocal(low, {x, y, 0}).XY(); };
+      const auto length = static_cast<float>(xs[last] - xs[first] + 1);
+      Contour strip{at(0, 0), at(length, 0), at(length, 1), at(0, 1)};
+      if (SignedArea(strip) < 0) std::ranges::reverse(strip);
+      if (SignedArea(strip) != 0) strips.push_back(std::move(strip));
+      first = last + 1;
+    }
+  }
+  return strips;
+}
+
+void Tilemap::CollectNavigationAreas(const Affine& space, Contours& areas) const {
+  std::ranges::move(Mapped(CellStrips([](const TileData&) { return true; }), space), std::back_inserter(areas));
+}
+
 void Tilemap::RefreshTile(Vec3i cell) {
   const auto found = m_Store.tiles.find(cell);
   if (found != m_Store.tiles.end()) found->second.stale = true;

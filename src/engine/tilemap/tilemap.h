@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/navigation/navigation_source.h"
+#include "engine/physics/polygons.h"
 #include "engine/tilemap/grid.h"
 #include "engine/tilemap/tile.h"
 
@@ -35,8 +37,9 @@ class CellObject : public Component {
 ///
 ///     "Tilemap": {"palette": [["g", "grass"], ["w", "water"]], "origin": [0, 0], "rows": ["ww.", "gwg", "ggg"]}
 ///
-/// puts the last row's first key at `origin`; x grows along a row and y from row to row. Main thread only.
-class Tilemap : public Component {
+/// puts the last row's first key at `origin`; x grows along a row and y from row to row. A navigation build takes every
+/// cell that holds a tile as ground. Main thread only.
+class Tilemap : public Component, public NavigationSourceProvider {
   REFLECTED(Tilemap);
 
  public:
@@ -91,12 +94,17 @@ class Tilemap : public Component {
   Vec3 GetCellCenterWorld(Vec3i cell) const { return GetTransform()->ToWorld(GetCellCenterLocal(cell)); }
   Vec3 CellSize() const { return LayoutGrid().cellSize; }
 
+  /// The outlines, in its own space, of the cells whose data passes `counts`, joined along x into strips that do not
+  /// overlap. They run counter-clockwise.
+  Contours CellStrips(const std::function<bool(const TileData& data)>& counts) const;
+
   /// Counts up with every change of a cell's tile or data.
   uint64_t Version() const { return m_Version; }
 
  protected:
   void OnCreated() override;
   void OnFieldsChanged() override;
+  void CollectNavigationAreas(const Affine& space, Contours& areas) const override;
 
  private:
   struct Cell {

@@ -13,40 +13,22 @@ const Contours& TilemapCollider::GetOutlines() const {
   }
   if (Same(m_SeenTilemap, tilemap) && m_SeenVersion == tilemap->Version()) return m_Outlines;
 
-  // Whole cells are joined into runs along x first: the union of many small touching squares is slow, and of a few
-  // long strips it is quick. Other shapes are merged a batch at a time for the same reason.
-  const Grid& grid = tilemap->LayoutGrid();
-  std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> gridRows;  // by (z, y): the x of each whole cell
+  // Whole cells are joined into strips first: the union of many small touching squares is slow, and of a few long
+  // strips it is quick. Other shapes are merged a batch at a time for the same reason.
+  Contours pieces =
+      tilemap->CellStrips([](const TileData& data) { return data.colliderType == TileColliderType::Grid; });
   Contours shapes;
   tilemap->ForEachTile([&](Vec3i cell, const TileData& data) {
-    if (data.colliderType == TileColliderType::Grid) {
-      gridRows[{cell.z, cell.y}].push_back(cell.x);
-    } else if (data.colliderType == TileColliderType::Sprite && data.sprite) {
-      const Rect& rect = data.sprite->LocalRect();
-      const Vec3 center = tilemap->GetCellCenterLocal(cell);
-      Contour shape;
-      for (const Vec2 corner : {rect.Min(), Vec2{rect.Max().x, rect.y}, rect.Max(), Vec2{rect.x, rect.Max().y}}) {
-        shape.push_back(data.transform.Point(corner) + center.XY());
-      }
-      if (SignedArea(shape) < 0) std::ranges::reverse(shape);
-      if (SignedArea(shape) != 0) shapes.push_back(std::move(shape));
+    if (data.colliderType != TileColliderType::Sprite || !data.sprite) return;
+    const Rect& rect = data.sprite->LocalRect();
+    const Vec3 center = tilemap->GetCellCenterLocal(cell);
+    Contour shape;
+    for (const Vec2 corner : {rect.Min(), Vec2{rect.Max().x, rect.y}, rect.Max(), Vec2{rect.x, rect.Max().y}}) {
+      shape.push_back(data.transform.Point(corner) + center.XY());
     }
+    if (SignedArea(shape) < 0) std::ranges::reverse(shape);
+    if (SignedArea(shape) != 0) shapes.push_back(std::move(shape));
   });
-  Contours pieces;
-  for (auto& [row, xs] : gridRows) {
-    std::ranges::sort(xs);
-    for (size_t first = 0; first < xs.size();) {
-      size_t last = first;
-      while (last + 1 < xs.size() && xs[last + 1] == xs[last] + 1) ++last;
-      const Vec3i low{xs[first], row.second, row.first};
-      const auto at = [&](float x, float y) { return grid.CellToLocal(low, {x, y, 0}).XY(); };
-      const auto length = static_cast<float>(xs[last] - xs[first] + 1);
-      Contour strip{at(0, 0), at(length, 0), at(length, 1), at(0, 1)};
-      if (SignedArea(strip) < 0) std::ranges::reverse(strip);
-      if (SignedArea(strip) != 0) pieces.push_back(std::move(strip));
-      first = last + 1;
-    }
-  }
   constexpr size_t kBatch = 256;
   for (size_t first = 0; first < shapes.size(); first += kBatch) {
     const Contours batch(shapes.begin() + static_cast<ptrdiff_t>(first),

@@ -4,6 +4,8 @@
 
 #include "base/system/random.h"
 #include "engine/assets/scenes.h"
+#include "engine/navigation/navigation_agent.h"
+#include "engine/navigation/navigation_surface.h"
 #include "engine/physics/composite_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/instantiate.h"
@@ -308,6 +310,36 @@ TEST_F(TilemapTest, TheCompositeMergesTheShapesOfTheTiles) {
   areas.clear();
   for (const Contour& path : composite->GetPaths()) areas.push_back(std::round(SignedArea(path) * 100) / 100);
   EXPECT_THAT(areas, ElementsAre(14.5f)) << "one area, half of the stone reaching out";
+}
+
+TEST_F(TilemapTest, NavigationWalksOnTheCellsAndAroundTheGaps) {
+  // Ground from (-10, -5) to (10, 5), but for a wall of water at x = 0 that leaves a way through at the top.
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  const Ref<Tile> ground = PlainTile(nullptr, TileColliderType::None);
+  for (int32_t x = -10; x < 10; ++x) {
+    for (int32_t y = -5; y < 5; ++y) {
+      if (x != 0 || y >= 3) tilemap->SetTile({x, y, 0}, ground);
+    }
+  }
+  const Ptr<NavigationSurface> surface = SceneObject::Create("Surface")->AddComponent<NavigationSurface>();
+  surface->agentRadius = 0.3f;
+  const Ref<Operation> build = surface->BuildAsync();
+  ASSERT_TRUE(StepUntil([&] { return build->IsDone(); }));
+  ASSERT_FALSE(build->Failed()) << build->ErrorText();
+
+  const Ptr<NavigationAgent> agent = SceneObject::Create("Walker")->AddComponent<NavigationAgent>();
+  NavigationPath path;
+  ASSERT_TRUE(agent->Warp({-8, -3, 0}));
+  ASSERT_TRUE(agent->CalculatePath({8, -3, 0}, path));
+  ASSERT_GE(path.CornerCount(), 3);
+  const auto highest = std::ranges::max(path.Corners(), {}, [](Vec3 corner) { return corner.y; });
+  EXPECT_GT(highest.y, 2.5f) << "through the way at the top";
+  // Into the water, the way ends on one of its shores.
+  ASSERT_TRUE(agent->Warp({-8, -3, 0}));
+  if (agent->CalculatePath({0.5f, -3, 0}, path)) {
+    const float end = path.Corners().back().x;
+    EXPECT_TRUE(end < 0.01f || end > 0.99f) << end;
+  }
 }
 
 TEST_F(TilemapTest, TheRendererListsOnlyCellsInViewFarthestFirst) {
