@@ -8,6 +8,8 @@
 #include "engine/navigation/navigation_surface.h"
 #include "engine/physics/composite_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/frame_renderer.h"
 #include "engine/scene/instantiate.h"
 #include "engine/tilemap/rule_tile.h"
 #include "engine/tilemap/tilemap_collider.h"
@@ -362,6 +364,38 @@ TEST_F(TilemapTest, TheRendererListsOnlyCellsInViewFarthestFirst) {
   }
   EXPECT_EQ(cells.back(), (Vec3i{0, 0, 1}));
   EXPECT_THAT(renderer->CellsInView({.area = Rect{500, 500, 4, 2}}), IsEmpty());
+}
+
+TEST_F(TilemapTest, AnimatedCellsShowTheirFramesInTurn) {
+  const std::vector<Ref<Sprite>> frames = {NamedSprite("a"), NamedSprite("b"), NamedSprite("c")};
+  const Ref<IsometricRuleTile> tile = Make<IsometricRuleTile>();
+  tile->defaultSprite = NamedSprite("still");
+  tile->tilingRules.push_back({.output = RuleOutput::Animation,
+                               .spriteSets = {{.sprites = frames}},
+                               .minAnimationSpeed = 2,
+                               .maxAnimationSpeed = 2});
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  tilemap->SetTile({}, tile);
+  tilemap->Owner()->AddComponent<TilemapRenderer>();
+  EXPECT_EQ(SpriteName(*tilemap, {}), "a");
+  ASSERT_NE(tilemap->GetTileAnimation({}), nullptr);
+
+  const Ptr<Camera> camera = SceneObject::Create("Camera")->AddComponent<Camera>();
+  const Rect area{-2, -2, 4, 4};
+  const View view{.camera = camera.Get(), .pixelSize = {4, 4}, .area = area, .worldToClip = FitToClip(area)};
+  const auto shown = [&] {
+    DrawList list;
+    FrameRenderer::Collect(view, list);
+    EXPECT_EQ(list.Batches().size(), 1u);
+    const Texture* texture = list.Batches().empty() ? nullptr : list.Batches()[0].paint.texture;
+    for (const Ref<Sprite>& frame : frames) {
+      if (frame->GetTexture().Get() == texture) return frame->Name();
+    }
+    return std::string("-");
+  };
+  std::vector<std::string> seen;
+  for (int step = 0; step < 4; ++step, StepSeconds(0.5)) seen.push_back(shown());
+  EXPECT_THAT(seen, ElementsAre("a", "b", "c", "a")) << "two frames a second";
 }
 
 constexpr Rgba32 kSea{40, 90, 200, 255}, kSand{230, 200, 120, 255}, kGrass{60, 160, 70, 255};
