@@ -90,10 +90,10 @@ std::vector<Vec3i> Tilemap::Cells() const {
   return cells;
 }
 
-Contours Tilemap::CellStrips(const std::function<bool(const TileData& data)>& counts) const {
+Contours Tilemap::CellStrips(const std::function<bool(Vec3i cell, const TileData& data)>& counts) const {
   std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> rows;  // by (z, y): the x of each cell that counts
   ForEachTile([&](Vec3i cell, const TileData& data) {
-    if (counts(data)) rows[{cell.z, cell.y}].push_back(cell.x);
+    if (counts(cell, data)) rows[{cell.z, cell.y}].push_back(cell.x);
   });
   const Grid& grid = LayoutGrid();
   Contours strips;
@@ -115,7 +115,7 @@ Contours Tilemap::CellStrips(const std::function<bool(const TileData& data)>& co
 }
 
 void Tilemap::CollectNavigationAreas(const Affine& space, Contours& areas) const {
-  std::ranges::move(Mapped(CellStrips([](const TileData&) { return true; }), space), std::back_inserter(areas));
+  std::ranges::move(Mapped(CellStrips([](Vec3i, const TileData&) { return true; }), space), std::back_inserter(areas));
 }
 
 void Tilemap::RefreshTile(Vec3i cell) {

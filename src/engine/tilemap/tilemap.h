@@ -94,9 +94,9 @@ class Tilemap : public Component, public NavigationSourceProvider {
   Vec3 GetCellCenterWorld(Vec3i cell) const { return GetTransform()->ToWorld(GetCellCenterLocal(cell)); }
   Vec3 CellSize() const { return LayoutGrid().cellSize; }
 
-  /// The outlines, in its own space, of the cells whose data passes `counts`, joined along x into strips that do not
-  /// overlap. They run counter-clockwise.
-  Contours CellStrips(const std::function<bool(const TileData& data)>& counts) const;
+  /// The outlines, in its own space, of the cells that pass `counts`, joined along x into strips that do not overlap.
+  /// They run counter-clockwise. `counts` sees every cell that holds a tile once.
+  Contours CellStrips(const std::function<bool(Vec3i cell, const TileData& data)>& counts) const;
 
   /// Counts up with every change of a cell's tile or data.
   uint64_t Version() const { return m_Version; }

@@ -15,11 +15,11 @@ const Contours& TilemapCollider::GetOutlines() const {
 
   // Whole cells are joined into strips first: the union of many small touching squares is slow, and of a few long
   // strips it is quick. Other shapes are merged a batch at a time for the same reason.
-  Contours pieces =
-      tilemap->CellStrips([](const TileData& data) { return data.colliderType == TileColliderType::Grid; });
   Contours shapes;
-  tilemap->ForEachTile([&](Vec3i cell, const TileData& data) {
-    if (data.colliderType != TileColliderType::Sprite || !data.sprite) return;
+  Contours pieces = tilemap->CellStrips([&](Vec3i cell, const TileData& data) {
+    if (data.colliderType != TileColliderType::Sprite || !data.sprite) {
+      return data.colliderType == TileColliderType::Grid;
+    }
     const Rect& rect = data.sprite->LocalRect();
     const Vec3 center = tilemap->GetCellCenterLocal(cell);
     Contour shape;
@@ -28,6 +28,7 @@ const Contours& TilemapCollider::GetOutlines() const {
     }
     if (SignedArea(shape) < 0) std::ranges::reverse(shape);
     if (SignedArea(shape) != 0) shapes.push_back(std::move(shape));
+    return false;
   });
   constexpr size_t kBatch = 256;
   for (size_t first = 0; first < shapes.size(); first += kBatch) {
