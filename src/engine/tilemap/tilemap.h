@@ -104,6 +104,7 @@ class Tilemap : public Component, public NavigationSourceProvider {
  protected:
   void OnCreated() override;
   void OnFieldsChanged() override;
+  void OnParentChanged() override { m_Grid = nullptr; }
   void CollectNavigationAreas(const Affine& space, Contours& areas) const override;
 
  private:
