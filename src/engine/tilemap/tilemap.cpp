@@ -226,6 +226,11 @@ void Tilemap::OnCreated() {
   SyncObjects();
 }
 
+void Tilemap::OnParentChanged() {
+  m_Grid = nullptr;
+  Changed();
+}
+
 void Tilemap::OnFieldsChanged() {
   m_Grid = nullptr;
   Paint();

@@ -104,7 +104,8 @@ class Tilemap : public Component, public NavigationSourceProvider {
  protected:
   void OnCreated() override;
   void OnFieldsChanged() override;
-  void OnParentChanged() override { m_Grid = nullptr; }
+  /// It may lie in another grid now.
+  void OnParentChanged() override;
   void CollectNavigationAreas(const Affine& space, Contours& areas) const override;
 
  private:
