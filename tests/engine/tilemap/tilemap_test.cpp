@@ -101,6 +101,15 @@ TEST_F(TilemapTest, FilesPaintRowsOfKeysAndCopiesKeepThem) {
   EXPECT_EQ(copy->TileCount(), 7);
   EXPECT_EQ(copy->GetTile({0, 5, 0})->Name(), "water");
 
+  // A rule tile in a file: "Grid" at the cell below another of its kind, else "Sprite".
+  content.Write("tiles/cliff.asset", R"({"$type": "IsometricRuleTile", "defaultColliderType": "Sprite",
+    "tilingRules": [{"neighbors": ["Any", "This"], "matching": "Fixed", "output": "Single", "colliderType": "Grid"}]})");
+  content.Write("rock.scene", R"({"objects": {"Grid": {"components": {"Grid": {}},
+    "children": {"Rock": {"components": {"Tilemap": {"palette": [["c", "tiles/cliff"]], "rows": ["c", "c"]}}}}}}})");
+  const Ptr<Tilemap> cliff = Scenes::Load("rock")->Roots().at(0)->Child(0)->FindComponent<Tilemap>();
+  EXPECT_EQ(cliff->GetColliderType({0, 0, 0}), TileColliderType::Grid);
+  EXPECT_EQ(cliff->GetColliderType({0, 1, 0}), TileColliderType::Sprite);
+
   content.Write("bad.scene", R"({"objects": {"Grid": {"components": {"Grid": {}},
     "children": {"Ground": {"components": {"Tilemap": {"palette": [["g", "tiles/grass"]], "rows": ["gx"]}}}}}}})");
   const Ptr<Tilemap> bad = Scenes::Load("bad")->Roots().at(0)->Child(0)->FindComponent<Tilemap>();
