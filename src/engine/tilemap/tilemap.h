@@ -109,6 +109,8 @@ class Tilemap : public Component, public NavigationSourceProvider {
   void CollectNavigationAreas(const Affine& space, Contours& areas) const override;
 
  private:
+  friend class TilemapRenderer;
+
   struct Cell {
     Ref<TileBase> tile;
     TileData data;

@@ -73,13 +73,13 @@ void TilemapRenderer::ForEachCellInView(const Tilemap& tilemap, const View& view
       // Along the diagonals, from the farthest (the greatest x + y) forward.
       for (int32_t sum = high.x + high.y; sum >= low.x + low.y; --sum) {
         for (int32_t x = std::max(low.x, sum - high.y); x <= std::min(high.x, sum - low.y); ++x) {
-          if (const Vec3i cell{x, sum - x, z}; tilemap.HasTile(cell)) visit(cell);
+          if (const Vec3i cell{x, sum - x, z}; const auto* state = tilemap.Fresh(cell)) visit(cell, *state);
         }
       }
     } else {
       for (int32_t y = high.y; y >= low.y; --y) {
         for (int32_t x = low.x; x <= high.x; ++x) {
-          if (const Vec3i cell{x, y, z}; tilemap.HasTile(cell)) visit(cell);
+          if (const Vec3i cell{x, y, z}; const auto* state = tilemap.Fresh(cell)) visit(cell, *state);
         }
       }
     }
@@ -89,7 +89,7 @@ void TilemapRenderer::ForEachCellInView(const Tilemap& tilemap, const View& view
 std::vector<Vec3i> TilemapRenderer::CellsInView(const View& view) const {
   std::vector<Vec3i> cells;
   if (const Ptr<Tilemap> tilemap = GetTilemap())
-    ForEachCellInView(*tilemap, view, [&](Vec3i cell) { cells.push_back(cell); });
+    ForEachCellInView(*tilemap, view, [&](Vec3i cell, const auto&) { cells.push_back(cell); });
   return cells;
 }
 
@@ -98,17 +98,18 @@ void TilemapRenderer::Draw(DrawList& list, const View& view) {
   if (!tilemap) return;
   const Affine& toWorld = ToWorld();
   const double time = Frame::Time();
-  ForEachCellInView(*tilemap, view, [&](Vec3i cell) {
-    const TileData& data = *tilemap->GetTileData(cell);
+  const Grid& grid = tilemap->LayoutGrid();
+  ForEachCellInView(*tilemap, view, [&](Vec3i cell, const auto& state) {
+    const TileData& data = state.data;
     const Sprite* sprite = data.sprite.Get();
-    if (const TileAnimationData* animation = tilemap->GetTileAnimation(cell)) {
+    if (const TileAnimationData* animation = state.animation.get()) {
       const double frame = std::floor((time + animation->startTime) * animation->speed);
       const auto count = static_cast<double>(animation->sprites.size());
       const double index = std::isfinite(frame) ? std::fmod(std::fmod(frame, count) + count, count) : 0;
       sprite = animation->sprites[std::min(static_cast<size_t>(index), animation->sprites.size() - 1)].Get();
     }
     if (!sprite) return;
-    const Affine place = Shifted(toWorld, tilemap->GetCellCenterLocal(cell)) * data.transform;
+    const Affine place = Shifted(toWorld, grid.CellToLocal(cell, tilemap->tileAnchor)) * data.transform;
     list.AddQuad(sprite->LocalRect(), sprite->Uv(), place, PaintOf(0, sprite->GetTexture().Get()),
                  tilemap->color * data.color);
   });
