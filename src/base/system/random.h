@@ -21,6 +21,9 @@ class Random {
   Random(const Random& other) : m_State(other.m_State.load()) {}
 
   void Seed(uint64_t seed) { m_State = seed; }
+  /// What the next draws follow: a draw that must not disturb the others saves it, seeds, draws and restores it.
+  uint64_t State() const { return m_State; }
+  void Restore(uint64_t state) { m_State = state; }
   uint64_t Bits();
 
   /// In [low, high); `low` when they are equal. Throws when `high` is the smaller.

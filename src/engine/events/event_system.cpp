@@ -85,6 +85,12 @@ void EventSystem::ProcessTouch(const Touch& touch) {
   if (!IsRunning()) return;  // an earlier finger's receiver has switched it off
   PointerTracker& pointer = TrackerOf(PointerIdOf(touch));
   pointer.MoveTo(touch.position);
+  PointerEvent& record = pointer.Record();
+  record.pressure = touch.pressure;
+  record.radius = touch.radius;
+  record.radiusVariance = touch.radiusVariance;
+  record.altitudeAngle = touch.altitudeAngle;
+  record.azimuthAngle = touch.azimuthAngle;
 
   if (touch.phase == TouchPhase::Began) {
     if (!Same(FindReceiver(pointer.Record().hit.object, EventKind::Select), Selected())) SetSelected(nullptr);

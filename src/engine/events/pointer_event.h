@@ -60,6 +60,12 @@ class PointerEvent : public InputEvent {
   /// The movement since the last frame.
   Vec2 delta;
   Vec2 pressPosition;
+  /// As the touch has them (input.h); a mouse presses fully.
+  float pressure = 1;
+  Vec2 radius;
+  Vec2 radiusVariance;
+  float altitudeAngle = kPiF / 2;
+  float azimuthAngle = 0;
 
   /// What is in front under the pointer now, and what was when it went down.
   RaycastHit hit;

@@ -38,18 +38,22 @@ class InputState {
     while (!pending.empty() && pending.front()(*this)) pending.pop_front();
   }
 
-  bool Press(Vec2 position, int64_t pointer) {
+  bool Press(Vec2 position, int64_t pointer, float pressure) {
     if (const Touch* touch = TouchOf(pointer)) return !touch->IsOver();
     int fingerId = 0;
     while (std::ranges::count(touches, fingerId, &Touch::fingerId) != 0) ++fingerId;
     m_Pointers[fingerId] = pointer;
-    touches.push_back({.fingerId = fingerId, .position = position, .isMouse = pointer == InputFeed::kMouse});
+    touches.push_back({.fingerId = fingerId,
+                       .position = position,
+                       .isMouse = pointer == InputFeed::kMouse,
+                       .pressure = std::clamp(pressure, 0.0f, 1.0f)});
     Hover(position, pointer);
     return true;
   }
 
-  bool Move(Vec2 position, int64_t pointer, TouchPhase phase) {
+  bool Move(Vec2 position, int64_t pointer, TouchPhase phase, std::optional<float> pressure = std::nullopt) {
     if (Touch* touch = TouchOf(pointer)) {
+      if (pressure) touch->pressure = std::clamp(*pressure, 0.0f, 1.0f);
       if (touch->phase == TouchPhase::Began || touch->IsOver()) return false;
       if (phase != TouchPhase::Moved || position != touch->position) touch->phase = phase;
       touch->delta += position - touch->position;
@@ -138,12 +142,12 @@ void Input::SetClipboard(const std::string& text) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
 }
 
-void InputFeed::Press(Vec2 position, int64_t pointer) {
-  FeedChange([=](InputState& state) { return state.Press(position, pointer); });
+void InputFeed::Press(Vec2 position, int64_t pointer, float pressure) {
+  FeedChange([=](InputState& state) { return state.Press(position, pointer, pressure); });
 }
 
-void InputFeed::Move(Vec2 position, int64_t pointer) {
-  FeedChange([=](InputState& state) { return state.Move(position, pointer, TouchPhase::Moved); });
+void InputFeed::Move(Vec2 position, int64_t pointer, float pressure) {
+  FeedChange([=](InputState& state) { return state.Move(position, pointer, TouchPhase::Moved, pressure); });
 }
 
 void InputFeed::Release(Vec2 position, int64_t pointer) {

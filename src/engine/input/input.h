@@ -18,6 +18,14 @@ struct Touch {
   /// The movement since the last frame.
   Vec2 delta;
   bool isMouse = false;
+  /// From 0 to 1; 1 for the mouse and for screens that cannot tell.
+  float pressure = 1;
+  /// In pixels, on each axis, with the uncertainty of that; 0 where the screen cannot tell.
+  Vec2 radius;
+  Vec2 radiusVariance;
+  /// In radians: a stylus upright has π/2, and its azimuth turns counter-clockwise from the screen's x axis.
+  float altitudeAngle = kPiF / 2;
+  float azimuthAngle = 0;
 
   bool IsOver() const { return phase == TouchPhase::Ended || phase == TouchPhase::Canceled; }
 };
@@ -69,8 +77,8 @@ class InputFeed {
   /// The `pointer` of the mouse. Fingers have any other number that stays the same from press to release.
   static constexpr int64_t kMouse = -1;
 
-  static void Press(Vec2 position, int64_t pointer = kMouse);
-  static void Move(Vec2 position, int64_t pointer = kMouse);
+  static void Press(Vec2 position, int64_t pointer = kMouse, float pressure = 1);
+  static void Move(Vec2 position, int64_t pointer = kMouse, float pressure = 1);
   static void Release(Vec2 position, int64_t pointer = kMouse);
   static void MouseLeft();
   static void TurnWheel(float notches);

@@ -19,7 +19,8 @@ DESCRIBE(Collider, "Engine")
     .Field(FIELD_AS(m_Trigger, "trigger"))
     .Field(FIELD_AS(m_Offset, "offset"))
     .Field(FIELD_AS(m_Surface, "surface"))
-    .Field(FIELD_AS(m_UsedByComposite, "usedByComposite"));
+    .Field(FIELD_AS(m_UsedByComposite, "usedByComposite"))
+    .Field(FIELD_AS(m_UsedByEffector, "usedByEffector"));
 
 Ptr<PhysicsBody> Collider::AttachedBody() const {
   for (Ptr<PhysicsBody> body : FindAllInParents<PhysicsBody>(Inactive::Include)) {

@@ -39,6 +39,9 @@ class Collider : public Component {
   /// Whether it only lends its area to the composite collider beside its body, if there is one.
   bool UsedByComposite() const { return m_UsedByComposite && CanMerge(); }
   void SetUsedByComposite(bool used) { Change(m_UsedByComposite, used); }
+  /// Whether effectors act on it. Kept only: nothing in the engine reads it.
+  bool UsedByEffector() const { return m_UsedByEffector; }
+  void SetUsedByEffector(bool used) { m_UsedByEffector = used; }
 
   Ptr<PhysicsBody> AttachedBody() const;
   /// `space` maps from the collider's transform. This works whether or not the collider is running.
@@ -88,6 +91,7 @@ class Collider : public Component {
   Vec2 m_Offset;
   ColliderSurface m_Surface;
   bool m_UsedByComposite = false;
+  bool m_UsedByEffector = false;
 
   bool m_Listed = false;
   mutable bool m_Stale = true;

@@ -54,8 +54,8 @@ void FeedKeyEvent(const SDL_KeyboardEvent& event) {
 void FeedFingerEvent(const SDL_TouchFingerEvent& event) {
   if (SDL_GetTouchDeviceType(event.touchId) != SDL_TOUCH_DEVICE_DIRECT) return;
   const Vec2 position = Vec2{event.x, 1 - event.y} * Screen::Size();
-  if (event.type == SDL_FINGERDOWN) InputFeed::Press(position, event.fingerId);
-  if (event.type == SDL_FINGERMOTION) InputFeed::Move(position, event.fingerId);
+  if (event.type == SDL_FINGERDOWN) InputFeed::Press(position, event.fingerId, event.pressure);
+  if (event.type == SDL_FINGERMOTION) InputFeed::Move(position, event.fingerId, event.pressure);
   if (event.type == SDL_FINGERUP) InputFeed::Release(position, event.fingerId);
 }
 

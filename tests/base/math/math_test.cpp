@@ -1,4 +1,5 @@
 #include "base/math/decimal.h"
+#include "base/math/noise.h"
 
 namespace base {
 namespace {
@@ -103,6 +104,27 @@ TEST(Curve, FollowsItsKeysAndTangents) {
   EXPECT_EQ(step.Evaluate(0.99f), 1);
   EXPECT_EQ(step.Evaluate(1), 2);
   EXPECT_EQ(Curve().Evaluate(1), 0);
+}
+
+TEST(PerlinNoise, IsSmoothBoundedAndTheSameEverywhere) {
+  float lowest = 1;
+  float highest = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const float x = -300 + i * 0.173f;
+    const float y = 50 - i * 0.091f;
+    const float value = PerlinNoise(x, y);
+    lowest = std::min(lowest, value);
+    highest = std::max(highest, value);
+    EXPECT_NEAR(PerlinNoise(x + 0.001f, y), value, 0.01f) << x << ", " << y;
+  }
+  EXPECT_GE(lowest, 0);
+  EXPECT_LE(highest, 1);
+  EXPECT_GT(highest - lowest, 0.5f);
+  EXPECT_EQ(PerlinNoise(3, -7), 0.5f);
+  EXPECT_EQ(PerlinNoise(kInfinity, 0), 0.5f);
+  // Pinned, so that a layout drawn from the noise is the same on every machine and in every version.
+  EXPECT_FLOAT_EQ(PerlinNoise(0.3f, 0.7f), 0.344680965f);
+  EXPECT_FLOAT_EQ(PerlinNoise(-12.25f, 100000.5f), 0.33190918f);
 }
 
 }  // namespace

@@ -80,6 +80,20 @@ TEST(Random, FollowsAScript) {
   EXPECT_EQ(Random::Shared().Int64(INT64_MIN, INT64_MAX), -1);
 }
 
+TEST(Random, ASavedStateRepeatsItsDrawsAndLeavesTheRestUntouched) {
+  Random random(11);
+  random.Bits();
+  const uint64_t saved = random.State();
+  const uint64_t next = Random(random).Bits();
+
+  random.Seed(12345);
+  const uint64_t seeded = random.Bits();
+  random.Restore(saved);
+  EXPECT_EQ(random.Bits(), next);
+  random.Seed(12345);
+  EXPECT_EQ(random.Bits(), seeded);
+}
+
 TEST(Files, WritesWholeFilesAndTellsAbsentFromUnreadable) {
   TempFolder folder;
   const std::string bytes("a\0b", 3);
