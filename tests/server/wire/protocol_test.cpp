@@ -340,7 +340,7 @@ TEST(ServerProcess, ClosesOnASilentPeer) {
   LocalServer server(SmallGame(), {"--silence", "0.5"});
   WireClient beforeTheHandshake(server.Port(), std::nullopt);
   beforeTheHandshake.AwaitClose();
-  server.Process().AwaitOutput("fallen silent");
+  server.Process().AwaitOutput("has not logged in in time");
 }
 
 TEST(ServerProcess, SaysWhyItCannotStart) {
