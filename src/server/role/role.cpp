@@ -9,6 +9,7 @@
 #include "project/table/structure.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_manager.h"
+#include "server/role/client_changes.h"
 #include "server/role/requests.h"
 
 namespace server {
@@ -84,13 +85,16 @@ pb::net_login_back Role::LogIn(bool reconnect) {
 // happens when the connection breaks with its confirmation and a later request under way. Yet the same values may
 // rightly come again, so the last message counts as a repeat only until the client is known to be done with it.
 
-void Role::Sync(const pb::data_sync& changes, int64_t seq) {
+bool Role::Sync(const pb::data_sync& changes, int64_t seq) {
+  // The client could not read such a value back, and would complain of it at every login.
+  if (!HoldsOnlyKnownValues(changes)) return false;
   m_SyncSeq = seq;
   std::string bytes = SerializeMessage(changes);
-  if (bytes == m_Record.lastSync) return;
+  if (bytes == m_Record.lastSync) return true;
   const GameLogic::Commits consequences = m_Logic.Apply(changes);
   m_Record.lastSync = std::move(bytes);
   Keep(consequences, changes);
+  return true;
 }
 
 void Role::NoteRequest(int64_t seq) {

@@ -20,8 +20,8 @@ class Role {
 
   /// Comes first.
   pb::net_login_back LogIn(bool reconnect);
-  /// `seq` is that of the request.
-  void Sync(const pb::data_sync& changes, int64_t seq);
+  /// `seq` is that of the request. False, and nothing kept, if it holds a value of an unknown type.
+  bool Sync(const pb::data_sync& changes, int64_t seq);
   /// For every other request, before it is served: its number may show that the client has had the last confirmation.
   void NoteRequest(int64_t seq);
 

@@ -66,7 +66,7 @@ void Session::Dispatch(const pb::c2s& request) {
       return LogIn(request);
     case Cmd::DataSync.id:
       // Before the login this is answered false, and so comes again behind it.
-      return Decide(Cmd::DataSync, request, [&](const auto& sync) { return m_Role->Sync(sync, request.seq()), true; });
+      return Decide(Cmd::DataSync, request, [&](const auto& sync) { return m_Role->Sync(sync, request.seq()); });
     case Cmd::TarnwickDo.id:
       return RunFlows(request);
     case Cmd::CounterAdd.id:

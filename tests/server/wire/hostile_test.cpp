@@ -1,6 +1,8 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
 #include "server/wire/listener.h"
+#include "project/protobuf/collection.pb.h"
 #include "project/protobuf/net_logic.pb.h"
+#include "project/table/structure.schema.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -8,6 +10,8 @@ namespace server {
 namespace {
 
 using namespace small_game;
+using testing::HasSubstr;
+using testing::Not;
 
 pb::net_tarnwick FlowOn(Uid entityUid, Tid flowTid) {
   pb::net_tarnwick request;
@@ -15,6 +19,13 @@ pb::net_tarnwick FlowOn(Uid entityUid, Tid flowTid) {
   flow.set_entity_uid(entityUid);
   flow.set_flow_id(flowTid);
   return request;
+}
+
+pb::any_value Number(int64_t id, int64_t value) {
+  pb::any_value number;
+  number.set_id(id);
+  number.set_int64_value(value);
+  return number;
 }
 
 TEST(Hostile, SilentConnectionsGiveWayToOneThatLogsIn) {
@@ -73,6 +84,46 @@ TEST(Hostile, TheSamplesStartupFlowsAreTheServersAlone) {
   const RoleState after = WireClient(server.Port()).LogIn("ann");
   EXPECT_TRUE(MessagesEqual(after.resources, start.resources));
   EXPECT_TRUE(MessagesEqual(after.logic, start.logic));
+}
+
+TEST(Hostile, ASyncWithAValueOfAnUnknownTypeIsRefusedAndKeepsNothing) {
+  LocalServer server;
+  WireClient client(server.Port());
+  const RoleState start = client.LogIn("ann");
+
+  const auto withCoins = [](int64_t coins) {
+    pb::data_sync sync;
+    pb::resource_currency_container& purse = (*sync.mutable_update_resource_currencies())[kPurse];
+    purse.set_capacity(1'000'000);
+    purse.set_value(coins);
+    return sync;
+  };
+  std::vector<pb::data_sync> syncs(4, withCoins(50));
+  (*syncs[0].mutable_update_dynamic_properties())[kSown] = Number(0, 1);
+  pb::entity& farm = (*syncs[1].mutable_update_entities())[kFarm] = start.logic.entity_map().at(kFarm);
+  (*farm.mutable_dynamic_property())[kSown] = Number(77'777, 1);
+  pb::any_value_array list;
+  *list.add_value() = Number(DataStructureCode::INT64, 1);
+  *list.add_value() = Number(4242, 2);
+  pb::any_value& listed = (*syncs[2].mutable_update_dynamic_properties())[kSown];
+  listed.set_id(DataStructureCode::ANY_VALUE_ARRAY);
+  listed.set_value(SerializeMessage(list));
+  pb::resource stack = start.resources.resource_container_map().at(kBag).resources(0);
+  (*stack.mutable_extra())[5] = Number(-3, 1);
+  *(*syncs[3].mutable_update_resources())[kBag].add_resources() = stack;
+  (*syncs[3].mutable_update_resources())[kBag].set_capacity(6);
+
+  for (const pb::data_sync& sync : syncs) EXPECT_FALSE(client.Ask(Cmd::DataSync, sync).state());
+  const RoleState unchanged = client.LogIn("ann");  // from the disk
+  EXPECT_TRUE(MessagesEqual(unchanged.resources, start.resources));
+  EXPECT_TRUE(MessagesEqual(unchanged.logic, start.logic));
+
+  // The connection goes on, and the same values of known types are taken.
+  (*syncs[0].mutable_update_dynamic_properties())[kSown].set_id(DataStructureCode::INT64);
+  EXPECT_TRUE(client.Ask(Cmd::DataSync, syncs[0]).state());
+  const RoleState later = client.LogIn("ann");
+  EXPECT_EQ(later.resources.currency_container_map().at(kPurse).value(), 50);
+  EXPECT_THAT(server.Process().Output(), Not(HasSubstr("数据类型")));
 }
 
 }  // namespace
