@@ -50,8 +50,8 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
 
 }  // namespace
 
-Role::Role(Database& database, GameLogic& logic, Uid id)
-    : m_Database(database), m_Logic(logic), m_Id(id), m_Store(database, id), m_Record(m_Store.LoadRecord()) {}
+Role::Role(const Path& folder, GameLogic& logic, Uid id)
+    : m_Logic(logic), m_Id(id), m_Store(folder, id), m_Record(m_Store.LoadRecord()) {}
 
 Role::~Role() {
   Guarded([this] {
@@ -145,7 +145,7 @@ bool Role::Rename(const std::string& name) {
 void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known) {
   m_Record.lastUid = m_Logic.LastUid();
   m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
-  m_Database.Transact([&] {
+  m_Store.Transact([&] {
     m_Store.SaveRecord(m_Record);
     m_Store.Save(known);
     for (const Changes& changes : commits) {

@@ -11,8 +11,8 @@ class Role {
  public:
   static constexpr int64_t kServerId = 1;
 
-  /// The caller holds the role's lock.
-  Role(Database& database, GameLogic& logic, Uid id);
+  /// The caller holds the role's lock. `folder` is the server's.
+  Role(const Path& folder, GameLogic& logic, Uid id);
   Role(const Role&) = delete;
   ~Role();
 
@@ -41,7 +41,6 @@ class Role {
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
   void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {});
 
-  Database& m_Database;
   GameLogic& m_Logic;
   const Uid m_Id;
   RoleStore m_Store;

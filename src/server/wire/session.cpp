@@ -116,7 +116,7 @@ void Session::LogIn(const pb::c2s& request) {
     return Refuse(request, LoginError::LOGIN_LOCK_FAIL);
   }
   if (!m_Logic) m_Logic.emplace();
-  m_Role.emplace(*m_Database, *m_Logic, roleId);
+  m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
   Reply(request, m_Role->LogIn(login.reconnect()));
 }
 
