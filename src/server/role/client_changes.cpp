@@ -9,8 +9,8 @@
 #include "project/interface_implement/logic/logic_merge.h"
 #include "project/protobuf/message.h"
 #include "project/structure/resource_utility.h"
-#include "project/structure/value_kinds.h"
 #include "project/structure/task_utility.h"
+#include "project/structure/value_kinds.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {

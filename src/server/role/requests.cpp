@@ -15,7 +15,8 @@ namespace {
 
 /// They run once, when the role is made.
 bool IsStartupFlow(Tid flowTid) {
-  return std::ranges::any_of(StartupTable::Get(), [flowTid](const StartupTable& row) { return row.flowTid == flowTid; });
+  return std::ranges::any_of(StartupTable::Get(),
+                             [flowTid](const StartupTable& row) { return row.flowTid == flowTid; });
 }
 
 bool RunOneFlow(const pb::net_tarnwick_single& flow) {

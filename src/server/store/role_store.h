@@ -23,8 +23,8 @@ struct RoleRecord {
   std::string lastSync;
 };
 
-/// One role's rows, in a file of its own. Each stack, entity, counter and so on has its own, so that a change costs only
-/// itself. Only the holder of the role's lock may open it.
+/// One role's rows, in a file of its own. Each stack, entity, counter and so on has its own, so that a change costs
+/// only itself. Only the holder of the role's lock may open it.
 class RoleStore {
  public:
   /// Creates the file if it is missing. Throws, naming it, if it cannot be used.

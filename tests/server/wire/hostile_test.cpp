@@ -1,8 +1,8 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
-#include "server/wire/listener.h"
 #include "project/protobuf/collection.pb.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/table/structure.schema.h"
+#include "server/wire/listener.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
