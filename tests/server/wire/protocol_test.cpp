@@ -1,8 +1,10 @@
 // The real server, from the far end of its socket.
+#include "base/text/text.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_resource.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_task.pb.h"
+#include "project/structure/value_kinds.h"
 #include "project/table/structure.schema.h"
 #include "server/store/database.h"
 #include "support/project/game_tasks.h"
@@ -228,8 +230,9 @@ TEST(ServerProcess, TakesOverTheRolesSavedBeforeEachHadAFileOfItsOwn) {
     farm.set_index(1);
     const pb::data_sync coins = CoinsBecome(77);
     Database old(folder);
-    old.Query("CREATE TABLE state (role INTEGER, kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL, "
-              "PRIMARY KEY (role, kind, key, subkey)) WITHOUT ROWID");
+    old.Query(
+        "CREATE TABLE state (role INTEGER, kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL, "
+        "PRIMARY KEY (role, kind, key, subkey)) WITHOUT ROWID");
     old.Query("INSERT INTO roles VALUES (5, '1', 'ann', NULL, CAST(? AS BLOB), 9, NULL)", SerializeMessage(summary));
     old.Query("INSERT INTO state VALUES (5, 3, ?, 0, CAST(? AS BLOB))", kPurse,
               SerializeMessage(coins.update_resource_currencies().at(kPurse)));
@@ -422,6 +425,21 @@ TEST(ServerProcess, ClosesOnASilentPeer) {
   WireClient beforeTheHandshake(server.Port(), std::nullopt);
   beforeTheHandshake.AwaitClose();
   server.Process().AwaitOutput("has not logged in in time");
+}
+
+// An outside client learns the codes from this table alone.
+TEST(ProtocolDocument, ListsEveryTypeCodeOfAnAnyValue) {
+  const std::map<int64_t, std::string_view> scalarFields{{DataStructureCode::INT64, "int64_value"},
+                                                         {DataStructureCode::DOUBLE, "double_value"},
+                                                         {DataStructureCode::BOOL, "bool_value"},
+                                                         {DataStructureCode::STRING, "string_value"}};
+  std::string table = "| `id` | the value |\n|---|---|\n";
+  for (const ValueKind& kind : ValueKind::All()) {
+    table += Format("| {0} | {1} |\n", Join(kind.codes, ", "),
+                    kind.messageName.empty() ? Format("`{0}`", scalarFields.at(kind.codes.front()))
+                                             : Format("`{0}` in `value`", kind.messageName));
+  }
+  EXPECT_THAT(ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md"), HasSubstr(table)) << table;
 }
 
 TEST(ServerProcess, SaysWhyItCannotStart) {
