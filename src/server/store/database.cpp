@@ -25,9 +25,11 @@ const Path& InCreatedFolder(const Path& file) {
 
 }  // namespace
 
-StoreFile::StoreFile(const Path& file, std::initializer_list<const char*> schema)
+StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema)
     : m_File(InCreatedFolder(file), SqLiteHelper::Synchronous::Full) {
   try {
+    // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.
+    if (users == Users::OneProcess) Query("PRAGMA main.locking_mode = EXCLUSIVE");
     Query("PRAGMA journal_mode = WAL");
     for (const char* statement : schema) Query(statement);
   } catch (const SqLiteError& error) {
@@ -46,7 +48,7 @@ void StoreFile::Transact(const std::function<void()>& write) {
   }
 }
 
-Database::Database(const Path& folder) : StoreFile(FileIn(folder), {kRolesTable}) {}
+Database::Database(const Path& folder) : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable}) {}
 
 Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 

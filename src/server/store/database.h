@@ -9,9 +9,12 @@ namespace server {
 /// One SQLite file of the server's. It must not be open across a fork.
 class StoreFile {
  public:
+  enum class Users { AllProcesses, OneProcess };
+
   /// Creates the file and runs `schema`, whose statements must do nothing when they have been run before. Throws,
-  /// naming the file, if it cannot be used.
-  StoreFile(const Path& file, std::initializer_list<const char*> schema);
+  /// naming the file, if it cannot be used. A file of one process is locked for as long as it is open, which spares
+  /// each transaction the locking.
+  StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema);
 
   /// All that `write` does is on the disk when this returns, and none of it when this throws.
   void Transact(const std::function<void()>& write);

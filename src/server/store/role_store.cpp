@@ -33,7 +33,7 @@ Path RoleFile(const Path& folder, Uid roleId) { return folder / "roles" / Format
 }  // namespace
 
 RoleStore::RoleStore(const Path& folder, Uid roleId)
-    : m_File(RoleFile(folder, roleId), {kRecordTable, kStateTable}), m_RoleId(roleId) {
+    : m_File(RoleFile(folder, roleId), StoreFile::Users::OneProcess, {kRecordTable, kStateTable}), m_RoleId(roleId) {
   if (m_File.Query("SELECT id FROM record").empty()) MoveIn(folder);
 }
 
