@@ -1,9 +1,14 @@
 #pragma once
 
 #include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/message.h"
 #include "server/common.h"
 
 namespace server {
+
+/// False if an `any_value` anywhere in it, also inside another, has a type code that no value travels under. Throws if
+/// one's payload cannot be read. Any thread.
+bool HoldsOnlyKnownValues(const Message& message);
 
 /// Writes a client's changes into the managers, in one transaction; throws, and changes nothing, if they cannot be
 /// read. Talks are not among what the managers hold here. Worker thread.

@@ -8,11 +8,19 @@
 #include "project/table/tasks.schema.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/logic.schema.h"
 
 namespace server {
 namespace {
 
+/// They run once, when the role is made.
+bool IsStartupFlow(Tid flowTid) {
+  return std::ranges::any_of(StartupTable::Get(),
+                             [flowTid](const StartupTable& row) { return row.flowTid == flowTid; });
+}
+
 bool RunOneFlow(const pb::net_tarnwick_single& flow) {
+  if (IsStartupFlow(flow.flow_id())) return false;
   RequestParams params;
   for (const auto& [unitTid, values] : SortedByKey(flow.parameter())) {
     for (const pb::any_value& value : values.value()) params[unitTid].push_back(SerializeMessage(value));

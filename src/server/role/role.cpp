@@ -9,6 +9,7 @@
 #include "project/table/structure.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_manager.h"
+#include "server/role/client_changes.h"
 #include "server/role/requests.h"
 
 namespace server {
@@ -49,8 +50,8 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
 
 }  // namespace
 
-Role::Role(Database& database, GameLogic& logic, Uid id)
-    : m_Database(database), m_Logic(logic), m_Id(id), m_Store(database, id), m_Record(m_Store.LoadRecord()) {}
+Role::Role(const Path& folder, GameLogic& logic, Uid id)
+    : m_Logic(logic), m_Id(id), m_Store(folder, id), m_Record(m_Store.LoadRecord()) {}
 
 Role::~Role() {
   Guarded([this] {
@@ -84,13 +85,16 @@ pb::net_login_back Role::LogIn(bool reconnect) {
 // happens when the connection breaks with its confirmation and a later request under way. Yet the same values may
 // rightly come again, so the last message counts as a repeat only until the client is known to be done with it.
 
-void Role::Sync(const pb::data_sync& changes, int64_t seq) {
+bool Role::Sync(const pb::data_sync& changes, int64_t seq) {
+  // The client could not read such a value back, and would complain of it at every login.
+  if (!HoldsOnlyKnownValues(changes)) return false;
   m_SyncSeq = seq;
   std::string bytes = SerializeMessage(changes);
-  if (bytes == m_Record.lastSync) return;
+  if (bytes == m_Record.lastSync) return true;
   const GameLogic::Commits consequences = m_Logic.Apply(changes);
   m_Record.lastSync = std::move(bytes);
   Keep(consequences, changes);
+  return true;
 }
 
 void Role::NoteRequest(int64_t seq) {
@@ -141,7 +145,7 @@ bool Role::Rename(const std::string& name) {
 void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known) {
   m_Record.lastUid = m_Logic.LastUid();
   m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
-  m_Database.Transact([&] {
+  m_Store.Transact([&] {
     m_Store.SaveRecord(m_Record);
     m_Store.Save(known);
     for (const Changes& changes : commits) {

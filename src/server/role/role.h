@@ -11,8 +11,8 @@ class Role {
  public:
   static constexpr int64_t kServerId = 1;
 
-  /// The caller holds the role's lock.
-  Role(Database& database, GameLogic& logic, Uid id);
+  /// The caller holds the role's lock. `folder` is the server's.
+  Role(const Path& folder, GameLogic& logic, Uid id);
   Role(const Role&) = delete;
   ~Role();
 
@@ -20,8 +20,8 @@ class Role {
 
   /// Comes first.
   pb::net_login_back LogIn(bool reconnect);
-  /// `seq` is that of the request.
-  void Sync(const pb::data_sync& changes, int64_t seq);
+  /// `seq` is that of the request. False, and nothing kept, if it holds a value of an unknown type.
+  bool Sync(const pb::data_sync& changes, int64_t seq);
   /// For every other request, before it is served: its number may show that the client has had the last confirmation.
   void NoteRequest(int64_t seq);
 
@@ -41,7 +41,6 @@ class Role {
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
   void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {});
 
-  Database& m_Database;
   GameLogic& m_Logic;
   const Uid m_Id;
   RoleStore m_Store;

@@ -6,6 +6,7 @@
 namespace server {
 namespace {
 
+// The last three columns are only read, to move a role that was saved before roles had files of their own.
 constexpr char kRolesTable[] = R"(
   CREATE TABLE IF NOT EXISTS roles (
     id INTEGER PRIMARY KEY,
@@ -17,27 +18,39 @@ constexpr char kRolesTable[] = R"(
     last_sync BLOB,
     UNIQUE (channel, account)))";
 
-constexpr char kStateTable[] = R"(
-  CREATE TABLE IF NOT EXISTS state (
-    role INTEGER, kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL,
-    PRIMARY KEY (role, kind, key, subkey)) WITHOUT ROWID)";
-
-Path DatabaseFile(const Path& folder) {
-  std::filesystem::create_directories(folder);
-  return folder / "roles.sqlite";
+const Path& InCreatedFolder(const Path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  return file;
 }
 
 }  // namespace
 
-Database::Database(const Path& folder) : m_File(DatabaseFile(folder), SqLiteHelper::Synchronous::Full) {
+StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema)
+    : m_File(InCreatedFolder(file), SqLiteHelper::Synchronous::Full) {
   try {
+    // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.
+    if (users == Users::OneProcess) Query("PRAGMA main.locking_mode = EXCLUSIVE");
     Query("PRAGMA journal_mode = WAL");
-    Query(kRolesTable);
-    Query(kStateTable);
+    for (const char* statement : schema) Query(statement);
   } catch (const SqLiteError& error) {
-    throw SqLiteError(Format("{0} cannot be used: {1}", DatabaseFile(folder), error.what()));
+    throw SqLiteError(Format("{0} cannot be used: {1}", file, error.what()));
   }
 }
+
+void StoreFile::Transact(const std::function<void()>& write) {
+  Query("BEGIN IMMEDIATE");
+  try {
+    write();
+    Query("COMMIT");
+  } catch (...) {
+    Guarded([this] { Query("ROLLBACK"); });
+    throw;
+  }
+}
+
+Database::Database(const Path& folder) : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable}) {}
+
+Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 
 std::optional<Uid> Database::FindRole(const pb::net_login& account) {
   const auto rows =
@@ -57,17 +70,6 @@ void Database::SetClaimant(Uid roleId, const pb::device& device) {
 pb::device Database::Claimant(Uid roleId) {
   const auto rows = Query("SELECT claimant FROM roles WHERE id = ?", roleId);
   return ParseMessage<pb::device>(At(rows, 0)[0]);
-}
-
-void Database::Transact(const std::function<void()>& write) {
-  Query("BEGIN IMMEDIATE");
-  try {
-    write();
-    Query("COMMIT");
-  } catch (...) {
-    Guarded([this] { Query("ROLLBACK"); });
-    throw;
-  }
 }
 
 }  // namespace server

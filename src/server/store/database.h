@@ -6,19 +6,15 @@
 
 namespace server {
 
-/// The server's one SQLite file, which all its processes share. It must not be open across a fork.
-class Database {
+/// One SQLite file of the server's. It must not be open across a fork.
+class StoreFile {
  public:
-  /// Creates what is missing. Throws, naming the file, if it cannot be used.
-  explicit Database(const Path& folder);
+  enum class Users { AllProcesses, OneProcess };
 
-  /// An account has at most one role.
-  std::optional<Uid> FindRole(const pb::net_login& account);
-  Uid FindOrCreateRole(const pb::net_login& account);
-
-  /// The device that has asked for a role last.
-  void SetClaimant(Uid roleId, const pb::device& device);
-  pb::device Claimant(Uid roleId);
+  /// Creates the file and runs `schema`, whose statements must do nothing when they have been run before. Throws,
+  /// naming the file, if it cannot be used. A file of one process is locked for as long as it is open, which spares
+  /// each transaction the locking.
+  StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema);
 
   /// All that `write` does is on the disk when this returns, and none of it when this throws.
   void Transact(const std::function<void()>& write);
@@ -31,8 +27,27 @@ class Database {
  private:
   static std::string Bound(int64_t number) { return std::to_string(number); }
   static std::string Bound(const std::string& bytes) { return bytes; }
+  static std::string Bound(const Path& path) { return path.string(); }
 
   SqLiteHelper m_File;
+};
+
+/// The accounts, which all the server's processes share. A role's own state is in a file of its own, so that the
+/// writes of different roles never wait for each other.
+class Database : public StoreFile {
+ public:
+  /// Creates what is missing.
+  explicit Database(const Path& folder);
+
+  static Path FileIn(const Path& folder);
+
+  /// An account has at most one role.
+  std::optional<Uid> FindRole(const pb::net_login& account);
+  Uid FindOrCreateRole(const pb::net_login& account);
+
+  /// The device that has asked for a role last.
+  void SetClaimant(Uid roleId, const pb::device& device);
+  pb::device Claimant(Uid roleId);
 };
 
 }  // namespace server

@@ -19,6 +19,10 @@ class Descriptor {
  public:
   explicit Descriptor(int number) : m_Number(number) {}
   Descriptor(Descriptor&& other) : m_Number(std::exchange(other.m_Number, -1)) {}
+  Descriptor& operator=(Descriptor&& other) {
+    if (this != &other) Close(), m_Number = std::exchange(other.m_Number, -1);
+    return *this;
+  }
   ~Descriptor() { Close(); }
 
   operator int() const { return m_Number; }

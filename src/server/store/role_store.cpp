@@ -16,7 +16,43 @@ std::optional<M> StoredMessage(const std::optional<std::string>& bytes) {
   return bytes ? std::optional(ParseMessage<M>(*bytes)) : std::nullopt;
 }
 
+constexpr char kRecordTable[] = R"(
+  CREATE TABLE IF NOT EXISTS record (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    summary BLOB,
+    last_uid INTEGER NOT NULL DEFAULT 0,
+    last_sync BLOB))";
+
+constexpr char kStateTable[] = R"(
+  CREATE TABLE IF NOT EXISTS state (
+    kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL,
+    PRIMARY KEY (kind, key, subkey)) WITHOUT ROWID)";
+
+Path RoleFile(const Path& folder, Uid roleId) { return folder / "roles" / Format("{0}.sqlite", roleId); }
+
 }  // namespace
+
+RoleStore::RoleStore(const Path& folder, Uid roleId)
+    : m_File(RoleFile(folder, roleId), StoreFile::Users::OneProcess, {kRecordTable, kStateTable}), m_RoleId(roleId) {
+  if (m_File.Query("SELECT id FROM record").empty()) MoveIn(folder);
+}
+
+void RoleStore::MoveIn(const Path& folder) {
+  // Until roles had files of their own, their rows were in the shared one.
+  m_File.Query("ATTACH DATABASE ? AS shared", Database::FileIn(folder));
+  const ScopeExit detach([this] { Guarded([this] { m_File.Query("DETACH DATABASE shared"); }); });
+  const bool hasState =
+      !m_File.Query("SELECT name FROM shared.sqlite_master WHERE type = 'table' AND name = 'state'").empty();
+  m_File.Transact([&] {
+    m_File.Query("INSERT INTO record SELECT 1, summary, last_uid, last_sync FROM shared.roles WHERE id = ?", m_RoleId);
+    m_File.Query("INSERT OR IGNORE INTO record (id) VALUES (1)");
+    if (hasState) {
+      m_File.Query("INSERT INTO state SELECT kind, key, subkey, value FROM shared.state WHERE role = ?", m_RoleId);
+    }
+  });
+  // Only now: were the rows deleted first, a crash between the two could lose them.
+  if (hasState) m_File.Query("DELETE FROM shared.state WHERE role = ?", m_RoleId);
+}
 
 /// Saved, so never renumber them. A value is a decimal number or an encoded message.
 enum class RoleStore::Kind : int64_t {
@@ -33,22 +69,21 @@ enum class RoleStore::Kind : int64_t {
 };
 
 RoleRecord RoleStore::LoadRecord() {
-  const auto rows = m_Database.Query("SELECT summary, last_uid, last_sync FROM roles WHERE id = ?", m_RoleId);
+  const auto rows = m_File.Query("SELECT summary, last_uid, last_sync FROM record");
   const auto& row = At(rows, 0);
   return {ParseMessage<pb::role_login>(row[0]), StoredNumber(row[1]), row[2]};
 }
 
 void RoleStore::SaveRecord(const RoleRecord& record) {
-  m_Database.Query("UPDATE roles SET summary = CAST(? AS BLOB), last_uid = ?, last_sync = CAST(? AS BLOB) WHERE id = ?",
-                   SerializeMessage(record.summary), record.lastUid, record.lastSync, m_RoleId);
+  m_File.Query("UPDATE record SET summary = CAST(? AS BLOB), last_uid = ?, last_sync = CAST(? AS BLOB)",
+               SerializeMessage(record.summary), record.lastUid, record.lastSync);
 }
 
 // The whole state
 
 RoleState RoleStore::Load() {
   RoleState state;
-  for (const auto& row : m_Database.Query(
-           "SELECT kind, key, subkey, value FROM state WHERE role = ? ORDER BY kind, key, subkey", m_RoleId)) {
+  for (const auto& row : m_File.Query("SELECT kind, key, subkey, value FROM state ORDER BY kind, key, subkey")) {
     Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
   }
   return state;
@@ -149,19 +184,19 @@ pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {
 }
 
 std::optional<std::string> RoleStore::Get(Key row) {
-  const auto rows = m_Database.Query("SELECT value FROM state WHERE role = ? AND kind = ? AND key = ? AND subkey = ?",
-                                     m_RoleId, static_cast<int64_t>(row.kind), row.key, row.subkey);
+  const auto rows = m_File.Query("SELECT value FROM state WHERE kind = ? AND key = ? AND subkey = ?",
+                                 static_cast<int64_t>(row.kind), row.key, row.subkey);
   return rows.empty() ? std::nullopt : std::optional(rows[0][0]);
 }
 
 void RoleStore::Put(Key row, const std::string& value) {
-  m_Database.Query("REPLACE INTO state VALUES (?, ?, ?, ?, CAST(? AS BLOB))", m_RoleId, static_cast<int64_t>(row.kind),
-                   row.key, row.subkey, value);
+  m_File.Query("REPLACE INTO state VALUES (?, ?, ?, CAST(? AS BLOB))", static_cast<int64_t>(row.kind), row.key,
+               row.subkey, value);
 }
 
 void RoleStore::Delete(Key row) {
-  m_Database.Query("DELETE FROM state WHERE role = ? AND kind = ? AND key = ? AND subkey = ?", m_RoleId,
-                   static_cast<int64_t>(row.kind), row.key, row.subkey);
+  m_File.Query("DELETE FROM state WHERE kind = ? AND key = ? AND subkey = ?", static_cast<int64_t>(row.kind), row.key,
+               row.subkey);
 }
 
 }  // namespace server

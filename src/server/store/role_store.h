@@ -23,10 +23,15 @@ struct RoleRecord {
   std::string lastSync;
 };
 
-/// One role's rows. Each stack, entity, counter and so on has its own, so that a change costs only itself.
+/// One role's rows, in a file of its own. Each stack, entity, counter and so on has its own, so that a change costs
+/// only itself. Only the holder of the role's lock may open it.
 class RoleStore {
  public:
-  RoleStore(Database& database, Uid roleId) : m_Database(database), m_RoleId(roleId) {}
+  /// Creates the file if it is missing. Throws, naming it, if it cannot be used.
+  RoleStore(const Path& folder, Uid roleId);
+
+  /// See StoreFile.
+  void Transact(const std::function<void()>& write) { m_File.Transact(write); }
 
   RoleRecord LoadRecord();
   void SaveRecord(const RoleRecord& record);
@@ -56,12 +61,13 @@ class RoleStore {
   void SaveTasks(const pb::data_sync& changes);
   void SaveLogic(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
+  void MoveIn(const Path& folder);
 
   std::optional<std::string> Get(Key row);
   void Put(Key row, const std::string& value);
   void Delete(Key row);
 
-  Database& m_Database;
+  StoreFile m_File;
   const Uid m_RoleId;
 };
 

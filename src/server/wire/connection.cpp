@@ -12,6 +12,7 @@
 namespace server {
 namespace {
 
+/// For the handshake and the login together.
 constexpr double kHandshakeSeconds = 10;
 /// For a client that does not read. While it lasts, the role cannot be taken over.
 constexpr timeval kWriteTimeout{.tv_sec = 3};
@@ -28,8 +29,8 @@ bool AwaitInput(std::span<pollfd> sources, double deadline) {
 
 class Connection : private Peer {
  public:
-  Connection(const Settings& settings, int socket, int signals)
-      : m_Settings(settings), m_Socket(socket), m_Signals(signals) {
+  Connection(const Settings& settings, int socket, int signals, int logins)
+      : m_Settings(settings), m_Socket(socket), m_Signals(signals), m_Logins(logins) {
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &kWriteTimeout, sizeof kWriteTimeout);
@@ -38,9 +39,12 @@ class Connection : private Peer {
   void Run() {
     Session session(m_Settings, *this);
     double deadline = Clock::Seconds() + std::min(kHandshakeSeconds, m_Settings.silenceSeconds);
+    bool hasLoggedIn = false;
     while (!m_Broken) {
       std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
-      if (!AwaitInput(sources, deadline)) throw Error("The client has fallen silent");
+      if (!AwaitInput(sources, deadline)) {
+        throw Error(hasLoggedIn ? "The client has fallen silent" : "The client has not logged in in time");
+      }
       if (sources[0].revents != 0) {
         if (ReadSignal(m_Signals) != RoleLock::kYieldSignal || session.Yield()) return;
         continue;
@@ -48,7 +52,12 @@ class Connection : private Peer {
       const std::string_view bytes = Read();
       if (bytes.empty()) return;
       session.Receive(bytes);
-      if (session.IsVerified()) deadline = Clock::Seconds() + m_Settings.silenceSeconds;
+      if (session.IsLoggedIn() && !std::exchange(hasLoggedIn, true)) {
+        const pid_t self = getpid();
+        // Unheard, the connection only stays among those that may give way to a new one.
+        if (write(m_Logins, &self, sizeof self) != sizeof self) Log::Warning("island-server cannot announce a login");
+      }
+      if (hasLoggedIn) deadline = Clock::Seconds() + m_Settings.silenceSeconds;
     }
   }
 
@@ -82,14 +91,15 @@ class Connection : private Peer {
   const Settings& m_Settings;
   const int m_Socket;
   const int m_Signals;
+  const int m_Logins;
   bool m_Broken = false;
   std::array<char, 64 << 10> m_Buffer;
 };
 
 }  // namespace
 
-void ServeConnection(const Settings& settings, int socket, int signals) {
-  Connection connection(settings, socket, signals);
+void ServeConnection(const Settings& settings, int socket, int signals, int logins) {
+  Connection connection(settings, socket, signals, logins);
   try {
     connection.Run();
   } catch (const std::exception& error) {

@@ -5,9 +5,10 @@
 
 namespace server {
 
-/// Serves one client until it leaves, falls silent or sends something wrong, or until `signals` yields a signal: the
-/// role lock's, or any other to stop. It is all that its process does.
-void ServeConnection(const Settings& settings, int socket, int signals);
+/// Serves one client until it leaves, falls silent, has not logged in within the handshake's time or sends something
+/// wrong, or until `signals` yields a signal: the role lock's, or any other to stop. It is all that its process does.
+/// Once the client has logged in, it writes the process's id to `logins`.
+void ServeConnection(const Settings& settings, int socket, int signals, int logins);
 
 /// Takes the next signal out of a signal descriptor.
 int ReadSignal(int signals);

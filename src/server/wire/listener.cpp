@@ -1,5 +1,6 @@
 #include "server/wire/listener.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -42,12 +43,19 @@ Descriptor ListenOn(const std::string& address, int port) {
   return listener;
 }
 
+std::pair<Descriptor, Descriptor> OpenPipe() {
+  std::array<int, 2> ends{};
+  Checked(pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC), "Opening a pipe");
+  return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
 }  // namespace
 
 Listener::Listener(Settings settings)
     : m_Settings(std::move(settings)),
       m_Signals(QueueSignals()),
       m_Socket(ListenOn(m_Settings.address, m_Settings.port)) {
+  std::tie(m_Logins, m_LoginsForChildren) = OpenPipe();
   const Database createdAndClosed(m_Settings.folder);
 }
 
@@ -62,33 +70,60 @@ int Listener::Port() const {
 int Listener::Run() {
   const pid_t self = getpid();
   while (true) {
-    std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
+    std::array<pollfd, 3> sources{{{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}}};
     if (poll(sources.data(), sources.size(), -1) <= 0) continue;
     if (sources[0].revents != 0) {
       if (const int number = ReadSignal(m_Signals); number == SIGTERM || number == SIGINT) break;
       Reap(/*wait=*/false);
       continue;
     }
+    ReadLogins();
+    if (sources[2].revents == 0) continue;
     const Descriptor socket(accept(m_Socket, nullptr, nullptr));
-    if (socket < 0 || m_Children.size() >= kMaxConnections) continue;
+    if (socket < 0 || !MakeRoom()) continue;
     const pid_t child = fork();
     if (child == 0) return Serve(socket, self);
-    if (child > 0) m_Children.insert(child);
+    if (child > 0) m_Children.emplace(child, Child{.number = ++m_Accepted});
   }
 
   m_Socket.Close();
-  for (const pid_t child : m_Children) kill(child, SIGTERM);
+  for (const auto& [child, state] : m_Children) kill(child, SIGTERM);
   Reap(/*wait=*/true);
   return m_ChildCrashed ? 1 : 0;
 }
 
+bool Listener::MakeRoom() {
+  size_t roles = 0;
+  std::vector<std::map<pid_t, Child>::iterator> waiting;
+  for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
+    if (child->second.isLeaving) continue;
+    child->second.hasLoggedIn ? void(++roles) : waiting.push_back(child);
+  }
+  if (roles >= kMaxRoles) return false;
+  if (waiting.size() >= kMaxWaiting) {
+    const auto oldest = std::ranges::min(waiting, {}, [](auto child) { return child->second.number; });
+    kill(oldest->first, SIGTERM);
+    oldest->second.isLeaving = true;
+  }
+  return true;
+}
+
 int Listener::Serve(const Descriptor& socket, pid_t parent) {
   m_Socket.Close();
+  m_Logins.Close();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
   Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
-  ServeConnection(m_Settings, socket, m_Signals);
+  ServeConnection(m_Settings, socket, m_Signals, m_LoginsForChildren);
   return 0;
+}
+
+void Listener::ReadLogins() {
+  pid_t child = 0;
+  // A write of a few bytes to a pipe is never split.
+  while (read(m_Logins, &child, sizeof child) == sizeof child) {
+    if (const auto found = m_Children.find(child); found != m_Children.end()) found->second.hasLoggedIn = true;
+  }
 }
 
 void Listener::Reap(bool wait) {

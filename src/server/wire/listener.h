@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <map>
 
 #include "server/settings.h"
 #include "server/store/descriptor.h"
@@ -11,7 +11,11 @@ namespace server {
 /// shares the tables, and keeps whatever goes wrong with one client from the others. No thread may have been started.
 class Listener {
  public:
-  static constexpr size_t kMaxConnections = 64;
+  /// Roles that are logged in at once. Beyond them a new connection is closed at once.
+  static constexpr size_t kMaxRoles = 64;
+  /// Connections that have not logged in yet. A new one beyond them closes the oldest, so that nobody can keep an
+  /// honest client out by connecting and staying silent.
+  static constexpr size_t kMaxWaiting = 64;
 
   /// Throws if the address or the database cannot be used.
   explicit Listener(Settings settings);
@@ -23,14 +27,30 @@ class Listener {
   int Run();
 
  private:
+  struct Child {
+    /// Counts the connections, so the smallest is the oldest.
+    uint64_t number = 0;
+    bool hasLoggedIn = false;
+    bool isLeaving = false;
+  };
+
+  /// Makes room for a new connection, or says that there is none.
+  bool MakeRoom();
+  void Accept();
   /// In the forked process.
   int Serve(const Descriptor& socket, pid_t parent);
+  /// Takes the news of the processes whose connections have logged in.
+  void ReadLogins();
   void Reap(bool wait);
 
   const Settings m_Settings;
   Descriptor m_Signals;
   Descriptor m_Socket;
-  std::set<pid_t> m_Children;
+  /// A process writes its id here once its connection has logged in.
+  Descriptor m_Logins{-1};
+  Descriptor m_LoginsForChildren{-1};
+  std::map<pid_t, Child> m_Children;
+  uint64_t m_Accepted = 0;
   bool m_ChildCrashed = false;
 };
 

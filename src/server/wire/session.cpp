@@ -66,7 +66,7 @@ void Session::Dispatch(const pb::c2s& request) {
       return LogIn(request);
     case Cmd::DataSync.id:
       // Before the login this is answered false, and so comes again behind it.
-      return Decide(Cmd::DataSync, request, [&](const auto& sync) { return m_Role->Sync(sync, request.seq()), true; });
+      return Decide(Cmd::DataSync, request, [&](const auto& sync) { return m_Role->Sync(sync, request.seq()); });
     case Cmd::TarnwickDo.id:
       return RunFlows(request);
     case Cmd::CounterAdd.id:
@@ -116,7 +116,7 @@ void Session::LogIn(const pb::c2s& request) {
     return Refuse(request, LoginError::LOGIN_LOCK_FAIL);
   }
   if (!m_Logic) m_Logic.emplace();
-  m_Role.emplace(*m_Database, *m_Logic, roleId);
+  m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
   Reply(request, m_Role->LogIn(login.reconnect()));
 }
 

@@ -28,7 +28,7 @@ class Session {
 
   /// Takes what the socket delivered. If it throws, the connection must be closed.
   void Receive(std::string_view bytes);
-  bool IsVerified() const { return m_Stream.IsVerified(); }
+  bool IsLoggedIn() const { return m_Role.has_value(); }
 
   /// Gives the role up, and tells the client who has taken it. False if it had none.
   bool Yield();

@@ -1,9 +1,12 @@
 // The real server, from the far end of its socket.
+#include "base/text/text.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_resource.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_task.pb.h"
+#include "project/structure/value_kinds.h"
 #include "project/table/structure.schema.h"
+#include "server/store/database.h"
 #include "support/project/game_tasks.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -164,6 +167,87 @@ TEST_F(Protocol, ARepeatedSyncDoesNotUndoWhatCameAfterIt) {
   again.Ask(Cmd::TarnwickDo, Flows({kReap}));
   again.Ask(Cmd::DataSync, CoinsBecome(3));
   EXPECT_EQ(CoinsOf(Saved()), 3);
+}
+
+TEST(ServerProcess, RolesWriteAtOnceAndKeepEveryConfirmedWriteThroughAKill) {
+  constexpr int kRoles = 16;
+  LocalServer server;
+  struct Writer {
+    std::string account;
+    std::optional<WireClient> client;
+    int64_t confirmed = 0, sent = 0;
+  };
+  std::vector<Writer> writers(kRoles);
+  for (int i = 0; i < kRoles; ++i) {
+    writers[i].account = Format("writer{0}", i);
+    writers[i].client.emplace(server.Port()).LogIn(writers[i].account);
+  }
+  const auto name = [](int64_t write) { return Format("n{0}", write); };
+  {
+    std::vector<std::jthread> threads;
+    for (Writer& writer : writers) {
+      // Each write says its number twice: in the coins, then in the name.
+      threads.emplace_back([&writer, &name] {
+        try {
+          for (int64_t write = 1; write <= 2000; ++write) {
+            writer.sent = write;
+            if (!writer.client->Ask(Cmd::DataSync, CoinsBecome(write), write * 2).state()) break;
+            pb::nick_name_change rename;
+            rename.set_name(name(write));
+            if (!writer.client->Ask(Cmd::NickNameChange, rename, write * 2 + 1).state()) break;
+            writer.confirmed = write;
+          }
+        } catch (const Error&) {
+          // the server has gone
+        }
+      });
+    }
+    usleep(1'500'000);
+    server.Process().Kill();
+  }
+  server.Start();
+  for (const Writer& writer : writers) {
+    ASSERT_GT(writer.confirmed, 5) << writer.account;
+    WireClient later(server.Port());
+    const int64_t coins = CoinsOf(later.LogIn(writer.account));
+    EXPECT_GE(coins, writer.confirmed) << writer.account;
+    EXPECT_LE(coins, writer.sent) << writer.account;
+    EXPECT_THAT(later.summary.name(), testing::AnyOf(name(writer.confirmed), name(writer.confirmed + 1)));
+  }
+}
+
+TEST(ServerProcess, TakesOverTheRolesSavedBeforeEachHadAFileOfItsOwn) {
+  LocalServer server;
+  server.Process().Stop();
+  const Path folder = server.Data() / "server";
+  std::filesystem::remove_all(folder);
+  {
+    pb::role_login summary;
+    summary.set_name("old");
+    pb::entity farm;
+    farm.set_uid(kFarm);
+    farm.set_tid(100);
+    farm.set_index(1);
+    const pb::data_sync coins = CoinsBecome(77);
+    Database old(folder);
+    old.Query(
+        "CREATE TABLE state (role INTEGER, kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL, "
+        "PRIMARY KEY (role, kind, key, subkey)) WITHOUT ROWID");
+    old.Query("INSERT INTO roles VALUES (5, '1', 'ann', NULL, CAST(? AS BLOB), 9, NULL)", SerializeMessage(summary));
+    old.Query("INSERT INTO state VALUES (5, 3, ?, 0, CAST(? AS BLOB))", kPurse,
+              SerializeMessage(coins.update_resource_currencies().at(kPurse)));
+    old.Query("INSERT INTO state VALUES (5, 9, ?, 0, CAST(? AS BLOB))", kFarm, SerializeMessage(farm));
+  }
+  server.Start();
+  for (int login = 0; login < 2; ++login) {
+    WireClient client(server.Port());
+    const RoleState state = client.LogIn("ann");
+    EXPECT_EQ(client.roleId, 5);
+    EXPECT_EQ(client.summary.name(), "old");
+    EXPECT_EQ(CoinsOf(state), 77);
+    EXPECT_EQ(state.logic.entity_map().at(kFarm).tid(), 100);
+  }
+  EXPECT_THAT(Database(folder).Query("SELECT role FROM state"), IsEmpty());
 }
 
 TEST_F(Protocol, EveryPartOfASyncIsKept) {
@@ -340,7 +424,22 @@ TEST(ServerProcess, ClosesOnASilentPeer) {
   LocalServer server(SmallGame(), {"--silence", "0.5"});
   WireClient beforeTheHandshake(server.Port(), std::nullopt);
   beforeTheHandshake.AwaitClose();
-  server.Process().AwaitOutput("fallen silent");
+  server.Process().AwaitOutput("has not logged in in time");
+}
+
+// An outside client learns the codes from this table alone.
+TEST(ProtocolDocument, ListsEveryTypeCodeOfAnAnyValue) {
+  const std::map<int64_t, std::string_view> scalarFields{{DataStructureCode::INT64, "int64_value"},
+                                                         {DataStructureCode::DOUBLE, "double_value"},
+                                                         {DataStructureCode::BOOL, "bool_value"},
+                                                         {DataStructureCode::STRING, "string_value"}};
+  std::string table = "| `id` | the value |\n|---|---|\n";
+  for (const ValueKind& kind : ValueKind::All()) {
+    table += Format("| {0} | {1} |\n", Join(kind.codes, ", "),
+                    kind.messageName.empty() ? Format("`{0}`", scalarFields.at(kind.codes.front()))
+                                             : Format("`{0}` in `value`", kind.messageName));
+  }
+  EXPECT_THAT(ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md"), HasSubstr(table)) << table;
 }
 
 TEST(ServerProcess, SaysWhyItCannotStart) {

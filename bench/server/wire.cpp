@@ -1,0 +1,74 @@
+// The real server, from the far end of its sockets.
+#include <unistd.h>
+
+#include <latch>
+#include <thread>
+
+#include "support/figure.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+
+namespace server {
+namespace {
+
+constexpr int kWrites = 200;
+
+/// Alternately a rename and a data_sync, each confirmed on the disk before the next.
+void Write(WireClient& client, int writes) {
+  for (int write = 1; write <= writes; ++write) {
+    if (write % 2 == 0) {
+      pb::nick_name_change rename;
+      rename.set_name(Format("n{0}", write));
+      client.Ask(Cmd::NickNameChange, rename, write);
+      continue;
+    }
+    pb::data_sync sync;
+    pb::resource_currency_container& purse = (*sync.mutable_update_resource_currencies())[small_game::kPurse];
+    purse.set_capacity(1'000'000);
+    purse.set_value(write);
+    client.Ask(Cmd::DataSync, sync, write);
+  }
+}
+
+/// The seconds from the first write of any client to the last confirmation, each client writing to its own role.
+double WriteAtOnce(const LocalServer& server, int clients) {
+  std::vector<std::optional<WireClient>> connections(clients);
+  for (int i = 0; i < clients; ++i) connections[i].emplace(server.Port()).LogIn(Format("writer{0}", i));
+  std::latch start(clients + 1);
+  std::vector<std::jthread> threads;
+  for (auto& connection : connections) {
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      Write(*connection, kWrites);
+    });
+  }
+  return Seconds([&] {
+    start.arrive_and_wait();
+    threads.clear();
+  });
+}
+
+FIGURE("server.writes", 4) {
+  const LocalServer server;
+  return RatioOfTimes([&] { return WriteAtOnce(server, 16); }, [&] { return WriteAtOnce(server, 1); });
+}
+
+/// From the connect to the login's reply, of a new role: one that is played already would first have to be given up.
+double LogInBeside(const LocalServer& server, size_t silentOnes) {
+  static int accounts = 0;
+  std::deque<WireClient> silent;
+  for (size_t i = 0; i < silentOnes; ++i) silent.emplace_back(server.Port());
+  const std::string account = Format("player{0}", ++accounts);
+  const double seconds = Seconds([&] { WireClient(server.Port()).LogIn(account); });
+  silent.clear();
+  usleep(300'000);  // for their processes to end, rather than in the next one's time
+  return seconds;
+}
+
+FIGURE("server.login", 2) {
+  const LocalServer server;
+  return RatioOfTimes([&] { return LogInBeside(server, 64); }, [&] { return LogInBeside(server, 0); });
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,130 @@
+// What a clumsy or hostile client cannot do to the real server, nor to the other players.
+#include "project/protobuf/collection.pb.h"
+#include "project/protobuf/net_logic.pb.h"
+#include "project/table/structure.schema.h"
+#include "server/wire/listener.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+using testing::HasSubstr;
+using testing::Not;
+
+pb::net_tarnwick FlowOn(Uid entityUid, Tid flowTid) {
+  pb::net_tarnwick request;
+  pb::net_tarnwick_single& flow = *request.add_requests();
+  flow.set_entity_uid(entityUid);
+  flow.set_flow_id(flowTid);
+  return request;
+}
+
+pb::any_value Number(int64_t id, int64_t value) {
+  pb::any_value number;
+  number.set_id(id);
+  number.set_int64_value(value);
+  return number;
+}
+
+TEST(Hostile, SilentConnectionsGiveWayToOneThatLogsIn) {
+  LocalServer server;
+  std::deque<WireClient> silent;
+  for (size_t i = 0; i < Listener::kMaxWaiting; ++i) silent.emplace_back(server.Port());
+  WireClient honest(server.Port());
+  EXPECT_EQ(Held(honest.LogIn("ann"), kSapling), 2);
+  silent.front().AwaitClose();  // the oldest
+
+  // A connection that is logged in no longer counts among them.
+  for (int i = 0; i < 3; ++i) silent.emplace_back(server.Port());
+  EXPECT_EQ(Held(honest.LogIn("ann"), kSapling), 2);
+  EXPECT_EQ(Held(WireClient(server.Port()).LogIn("bob"), kSapling), 2);
+}
+
+TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  WireClient idle(server.Port());
+  // Heartbeats do not keep it.
+  for (int i = 0; i < 2; ++i) usleep(300'000), idle.SendPayload("");
+  idle.AwaitClose();
+  server.Process().AwaitOutput("has not logged in in time");
+
+  WireClient player(server.Port());
+  player.LogIn("ann");
+  for (int i = 0; i < 4; ++i) usleep(500'000), player.SendPayload("");
+  EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
+}
+
+TEST(Hostile, AStartupFlowRunsOnceWhateverTheClientAsks) {
+  // Its row allows the client to run it.
+  constexpr Tid kCreate = 101;
+  LocalServer server;
+  WireClient client(server.Port());
+  const RoleState start = client.LogIn("ann");
+  for (const Uid entity : {kFarm, Uid{0}}) {
+    const pb::net_tarnwick_back reply = client.Ask(Cmd::TarnwickDo, FlowOn(entity, kCreate));
+    EXPECT_FALSE(reply.status()) << entity;
+    EXPECT_EQ(reply.error_flow(), kCreate);
+  }
+  const RoleState after = WireClient(server.Port()).LogIn("ann");
+  EXPECT_TRUE(MessagesEqual(after.resources, start.resources));
+  EXPECT_TRUE(MessagesEqual(after.logic, start.logic));
+}
+
+TEST(Hostile, TheSamplesStartupFlowsAreTheServersAlone) {
+  LocalServer server(LocalServer::SampleGame{});
+  WireClient client(server.Port());
+  const RoleState start = client.LogIn("ann");
+  ASSERT_GT(start.logic.entity_map_size(), 3);
+  for (const auto& [uid, entity] : start.logic.entity_map()) {
+    const Tid create = entity.tid() + 1;  // the farm's, a plot's, the kitchen's and the market's
+    EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, FlowOn(uid, create)).status()) << uid << " " << create;
+  }
+  const RoleState after = WireClient(server.Port()).LogIn("ann");
+  EXPECT_TRUE(MessagesEqual(after.resources, start.resources));
+  EXPECT_TRUE(MessagesEqual(after.logic, start.logic));
+}
+
+TEST(Hostile, ASyncWithAValueOfAnUnknownTypeIsRefusedAndKeepsNothing) {
+  LocalServer server;
+  WireClient client(server.Port());
+  const RoleState start = client.LogIn("ann");
+
+  const auto withCoins = [](int64_t coins) {
+    pb::data_sync sync;
+    pb::resource_currency_container& purse = (*sync.mutable_update_resource_currencies())[kPurse];
+    purse.set_capacity(1'000'000);
+    purse.set_value(coins);
+    return sync;
+  };
+  std::vector<pb::data_sync> syncs(4, withCoins(50));
+  (*syncs[0].mutable_update_dynamic_properties())[kSown] = Number(0, 1);
+  pb::entity& farm = (*syncs[1].mutable_update_entities())[kFarm] = start.logic.entity_map().at(kFarm);
+  (*farm.mutable_dynamic_property())[kSown] = Number(77'777, 1);
+  pb::any_value_array list;
+  *list.add_value() = Number(DataStructureCode::INT64, 1);
+  *list.add_value() = Number(4242, 2);
+  pb::any_value& listed = (*syncs[2].mutable_update_dynamic_properties())[kSown];
+  listed.set_id(DataStructureCode::ANY_VALUE_ARRAY);
+  listed.set_value(SerializeMessage(list));
+  pb::resource stack = start.resources.resource_container_map().at(kBag).resources(0);
+  (*stack.mutable_extra())[5] = Number(-3, 1);
+  *(*syncs[3].mutable_update_resources())[kBag].add_resources() = stack;
+  (*syncs[3].mutable_update_resources())[kBag].set_capacity(6);
+
+  for (const pb::data_sync& sync : syncs) EXPECT_FALSE(client.Ask(Cmd::DataSync, sync).state());
+  const RoleState unchanged = client.LogIn("ann");  // from the disk
+  EXPECT_TRUE(MessagesEqual(unchanged.resources, start.resources));
+  EXPECT_TRUE(MessagesEqual(unchanged.logic, start.logic));
+
+  // The connection goes on, and the same values of known types are taken.
+  (*syncs[0].mutable_update_dynamic_properties())[kSown].set_id(DataStructureCode::INT64);
+  EXPECT_TRUE(client.Ask(Cmd::DataSync, syncs[0]).state());
+  const RoleState later = client.LogIn("ann");
+  EXPECT_EQ(later.resources.currency_container_map().at(kPurse).value(), 50);
+  EXPECT_THAT(server.Process().Output(), Not(HasSubstr("数据类型")));
+}
+
+}  // namespace
+}  // namespace server
