@@ -19,6 +19,8 @@ constexpr double kCellsPerEdge = 16;
 /// Edges in a leaf of the tree that finds the nearest one.
 constexpr uint32_t kLeafEdges = 8;
 constexpr float kGridOverhang = 0.318f;
+/// Of the view's larger half size: how much detail of the shape may be left out.
+constexpr float kDetailShare = 1e-3f;
 
 ClipperLib::Path ToConfinePath(const Contour& contour) {
   ClipperLib::Path path;
@@ -41,6 +43,12 @@ Contours FromConfinePaths(const ClipperLib::Paths& paths) {
   return contours;
 }
 
+Vec2 NearestOnSegment(Vec2 point, Vec2 a, Vec2 b) {
+  const Vec2 along = b - a;
+  const float length = along.LengthSquared();
+  return length > 0 ? a + along * Clamp01(Dot(point - a, along) / length) : a;
+}
+
 /// The convex hull of a few points, counter-clockwise.
 ClipperLib::Path Hull(std::array<ClipperLib::IntPoint, 8> points) {
   std::ranges::sort(points, [](const auto& a, const auto& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; });
@@ -61,12 +69,61 @@ ClipperLib::Path Hull(std::array<ClipperLib::IntPoint, 8> points) {
   return hull;
 }
 
+/// Without the points that bend the closed path by no more than `tolerance`.
+Contour Simplified(const Contour& path, float tolerance) {
+  const size_t count = path.size();
+  if (count < 8 || !(tolerance > 0)) return path;
+  const auto at = [&](size_t index) { return path[index % count]; };
+  size_t far = 0;
+  for (size_t i = 1; i < count; ++i) {
+    if ((path[i] - path[0]).LengthSquared() > (path[far] - path[0]).LengthSquared()) far = i;
+  }
+  if (far == 0) return path;
+  std::vector<bool> kept(count, false);
+  kept[0] = kept[far] = true;
+  // Each span keeps its point farthest from its chord while that lies beyond the tolerance. Index `count` is point 0.
+  std::vector<std::pair<size_t, size_t>> spans{{0, far}, {far, count}};
+  while (!spans.empty()) {
+    const auto [first, last] = spans.back();
+    spans.pop_back();
+    float worst = tolerance * tolerance;
+    size_t worstIndex = first;
+    for (size_t i = first + 1; i < last; ++i) {
+      const float distance = (NearestOnSegment(at(i), at(first), at(last)) - at(i)).LengthSquared();
+      if (distance > worst) {
+        worst = distance;
+        worstIndex = i;
+      }
+    }
+    if (worstIndex == first) continue;
+    kept[worstIndex] = true;
+    spans.push_back({first, worstIndex});
+    spans.push_back({worstIndex, last});
+  }
+  Contour simplified;
+  for (size_t i = 0; i < count; ++i) {
+    if (kept[i]) simplified.push_back(path[i]);
+  }
+  return simplified.size() >= 3 ? simplified : path;
+}
+
 /// Where the centre of a view of `half` size may go: the area without the band that the view sweeps along its edges.
+/// Detail finer than a thousandth of the view is left out; where any is, the view is grown by as much, so that it
+/// stays inside all the same.
 Contours Eroded(const Contours& area, Vec2 half) {
+  const float tolerance = kDetailShare * std::max(half.x, half.y);
+  Contours outlines;
+  bool simplified = false;
+  for (const Contour& contour : area) {
+    outlines.push_back(Simplified(contour, tolerance));
+    simplified = simplified || outlines.back().size() != contour.size();
+  }
+  if (simplified && half.x > 0) half.x += tolerance;
+  if (simplified && half.y > 0) half.y += tolerance;
   const ClipperLib::cInt hx = RoundToInt64(half.x * kConfineScale), hy = RoundToInt64(half.y * kConfineScale);
   ClipperLib::Clipper clipper;
   ClipperLib::Paths band;
-  for (const Contour& contour : area) {
+  for (const Contour& contour : outlines) {
     const ClipperLib::Path path = ToConfinePath(contour);
     clipper.AddPath(path, ClipperLib::ptSubject, true);
     for (size_t i = 0; i < path.size(); ++i) {
@@ -85,12 +142,6 @@ Contours Eroded(const Contours& area, Vec2 half) {
   ClipperLib::Paths result;
   clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
   return FromConfinePaths(result);
-}
-
-Vec2 NearestOnSegment(Vec2 point, Vec2 a, Vec2 b) {
-  const Vec2 along = b - a;
-  const float length = along.LengthSquared();
-  return length > 0 ? a + along * Clamp01(Dot(point - a, along) / length) : a;
 }
 
 /// An area inside an odd number of outlines, with a grid of its edges, so that a look-up costs about the same however

@@ -307,5 +307,33 @@ TEST_F(ConfinerTest, ALargeShapeConfinesAsAPlainWalkOverItsEdgesWould) {
   EXPECT_GT(inside, 500);
 }
 
+// A smooth shape of many points is read with less detail; the view must still stay wholly inside it.
+TEST_F(ConfinerTest, AViewConfinedByAFineShapeStaysWhollyInsideIt) {
+  Contour ring;
+  for (int i = 0; i < 5'000; ++i) {
+    const float angle = 2 * std::numbers::pi_v<float> * i / 5'000;
+    const float radius = 25 + 2 * std::sin(angle * 12);
+    ring.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  Bounds({ring});
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coordinate(-40, 40);
+  constexpr Vec2 kHalfView{6, 3};
+  for (int i = 0; i < 300; ++i) {
+    const Vec2 point{coordinate(random), coordinate(random)};
+    const Vec2 confined = confiner->Confine({point.x, point.y, 0}, kHalfView).XY();
+    for (int step = 0; step < 40; ++step) {
+      const float t = step / 10.f;
+      const Vec2 offset = step < 10   ? Vec2{-1 + 2 * t, -1}
+                          : step < 20 ? Vec2{1, -1 + 2 * (t - 1)}
+                          : step < 30 ? Vec2{1 - 2 * (t - 2), 1}
+                                      : Vec2{-1, 1 - 2 * (t - 3)};
+      const Vec2 edge = confined + offset * kHalfView;
+      ASSERT_TRUE(InsideByBruteForce(ring, edge)) << point.x << ", " << point.y;
+    }
+    if (InsideByBruteForce(ring, point) && DistanceToOutline(ring, point) > 7) EXPECT_EQ(confined, point);
+  }
+}
+
 }  // namespace
 }  // namespace engine
