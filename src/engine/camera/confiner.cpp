@@ -173,16 +173,17 @@ class GriddedArea {
     m_Origin = m_Bounds.Min() - margin;
     m_CellSize = (size + margin * 2) / static_cast<float>(side);
 
-    // Each edge is listed in every cell that its box touches, and in every row that it spans.
+    // Each edge is listed in every cell that its box touches, and in the rows that it spans.
     std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(side) * side), rows(side);
     for (uint32_t index = 0; index < m_Edges.size(); ++index) {
       const Edge& edge = m_Edges[index];
       const Vec2i low = CellOf({std::min(edge.a.x, edge.b.x), std::min(edge.a.y, edge.b.y)});
       const Vec2i high = CellOf({std::max(edge.a.x, edge.b.x), std::max(edge.a.y, edge.b.y)});
       for (int y = low.y; y <= high.y; ++y) {
-        rows[y].push_back(index);
         for (int x = low.x; x <= high.x; ++x) cells[static_cast<size_t>(y) * side + x].push_back(index);
       }
+      // A row's list only serves to find the crossings of its lower line: one row more either way spares rounding.
+      for (int y = std::max(low.y - 1, 0); y <= std::min(high.y + 1, side - 1); ++y) rows[y].push_back(index);
     }
     Flatten(cells, m_CellStarts, m_CellEdges);
     m_Order.resize(m_Edges.size());
