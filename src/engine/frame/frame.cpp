@@ -65,10 +65,10 @@ void Frame::Step() {
   RunFixedSteps();
   ComponentPasses::RunUpdate();
   RoutinePasses::RunAfterUpdate();
-  RunPhases({Phase::Timelines, Phase::Animators, Phase::Skeletons});
+  RunPhases({Phase::Tweens, Phase::Timelines, Phase::Animators, Phase::Skeletons});
   ComponentPasses::RunLateUpdate();
   DestructionPasses::DestroyDueItems();
-  RunPhases({Phase::Audio, Phase::Layout, Phase::Draw});
+  RunPhases({Phase::Cameras, Phase::Audio, Phase::Layout, Phase::Draw});
   RoutinePasses::RunAtEndOfFrame();
   DestructionPasses::DestroyDueItems();
   RunPhases({Phase::FrameEnd});

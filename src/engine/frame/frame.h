@@ -10,10 +10,12 @@ enum class Phase {
   PointerEvents,
   Loading,
   // Here: posted actions, fixed steps, first-frame hooks, updates, routines.
+  Tweens,
   Timelines,
   Animators,
   Skeletons,
   // Here: late updates, deferred destruction.
+  Cameras,
   Audio,
   Layout,
   Draw,
