@@ -124,8 +124,9 @@ class LogicTest : public RuntimeTest {
   }
 
   RequestParams Encode(const Values& params) const;
-  /// Runs each unit in the process alone, with nothing configured. It may fail, but must then have changed nothing.
-  void ExpectEveryUnitSurvivesABlankFlow();
+  /// Runs each unit in the process alone, with nothing configured. It may fail, but must then have changed nothing, and
+  /// may log no error but those that contain one of the `expected` texts.
+  void ExpectEveryUnitSurvivesABlankFlow(const std::vector<std::string>& expected = {});
 
   /// Of the last run.
   std::optional<FlowError> error;

@@ -16,7 +16,7 @@ struct ScalarAssertion : FamilyUnit {
 
   /// A missing one is 0, false or empty.
   T Tested(const ComputeUnitParam& param) const {
-    return m_Target != 0 ? ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target)) : Read<T>(param, "VALUE");
+    return m_Target != 0 ? ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target)) : Read<T>(param, role::VALUE);
   }
 };
 
@@ -25,7 +25,7 @@ struct AssertCompares : ScalarAssertion<T> {
   using ScalarAssertion<T>::ScalarAssertion;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const std::optional<T> operand = this->template Find<T>(param, this->m_Target != 0 ? "VALUE" : "TARGET");
+    const std::optional<T> operand = this->template Find<T>(param, this->m_Target != 0 ? role::VALUE : role::TARGET);
     return this->SucceedIf(operand && Compare()(this->Tested(param), *operand));
   }
 };
@@ -41,8 +41,8 @@ struct AssertListContains : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const std::optional<T> wanted = Find<T>(param, "VALUE");
-    if (m_Target == 0) return SucceedIf(std::ranges::count(Read<std::vector<T>>(param, "LIST"), wanted) > 0);
+    const std::optional<T> wanted = Find<T>(param, role::VALUE);
+    if (m_Target == 0) return SucceedIf(std::ranges::count(Read<std::vector<T>>(param, role::LIST), wanted) > 0);
     const auto list = param.GetDynamicProperty<List<Scalar<T>>>(m_Target);
     return SucceedIf(list &&
                      list->GetItemIndexWhere([&](const auto& element) { return ValueOf(element) == wanted; }) >= 0);
@@ -54,8 +54,8 @@ struct AssertMapContains : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const int64_t key = Read<int64_t>(param, "KEY");
-    if (m_Target == 0) return SucceedIf(Read<OrderedMap<int64_t, T>>(param, "VALUE").Contains(key));
+    const int64_t key = Read<int64_t>(param, role::KEY);
+    if (m_Target == 0) return SucceedIf(Read<OrderedMap<int64_t, T>>(param, role::VALUE).Contains(key));
     const auto map = param.GetDynamicProperty<Dictionary<int64_t, Scalar<T>>>(m_Target);
     return SucceedIf(map && map->ContainsKey(key));
   }
@@ -66,9 +66,9 @@ struct AssertMapContainsValue : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const std::optional<T> wanted = Find<T>(param, m_Target != 0 ? "VALUE" : "MAPVALUE");
+    const std::optional<T> wanted = Find<T>(param, m_Target != 0 ? role::VALUE : role::MAPVALUE);
     if (m_Target == 0)
-      return SucceedIf(std::ranges::count(Read<OrderedMap<int64_t, T>>(param, "VALUE").Values(), wanted) > 0);
+      return SucceedIf(std::ranges::count(Read<OrderedMap<int64_t, T>>(param, role::VALUE).Values(), wanted) > 0);
     const auto map = param.GetDynamicProperty<Dictionary<int64_t, Scalar<T>>>(m_Target);
     return SucceedIf(
         map && std::ranges::any_of(map->Values(), [&](const auto& element) { return element->Value() == wanted; }));
@@ -77,13 +77,13 @@ struct AssertMapContainsValue : FamilyUnit {
 
 template <class T>
 struct AssertListEmpty : FamilyUnit {
-  Status Run(ComputeUnitParam& param) override { return SucceedIf(Read<std::vector<T>>(param, "LIST").empty()); }
+  Status Run(ComputeUnitParam& param) override { return SucceedIf(Read<std::vector<T>>(param, role::LIST).empty()); }
 };
 
 template <class T>
 struct AssertMapEmpty : FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    return SucceedIf(Read<OrderedMap<int64_t, T>>(param, "VALUE").Empty());
+    return SucceedIf(Read<OrderedMap<int64_t, T>>(param, role::VALUE).Empty());
   }
 };
 

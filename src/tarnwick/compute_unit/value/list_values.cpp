@@ -24,8 +24,8 @@ struct EditList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const std::vector<T> values = byList ? param.RequireMemory<std::vector<T>>(this->Slot("VALUE").id)
-                                         : std::vector<T>{this->template Read<T>(param, "VALUE")};
+    const std::vector<T> values = byList ? param.RequireMemory<std::vector<T>>(this->Slot(role::VALUE).id)
+                                         : std::vector<T>{this->template Read<T>(param, role::VALUE)};
     const auto list = this->Target(param);
     for (const T& value : values) {
       if (edit == ListEdit::Remove) {
@@ -43,9 +43,9 @@ struct ExtractFromList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const int64_t index = this->template Read<int64_t>(param, "INDEX");
+    const int64_t index = this->template Read<int64_t>(param, role::INDEX);
     const auto list = this->Target(param);
-    param.SetMemory(this->OutputSlot("VALUE"),
+    param.SetMemory(this->OutputSlot(role::VALUE),
                     index >= 0 && index < list->Count() ? ValueOf(list->GetItem(index)) : T());
     return ComputeUnit::Success;
   }
@@ -56,8 +56,8 @@ struct IndexInList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const T value = this->template Read<T>(param, "VALUE");
-    param.SetMemory(this->OutputSlot("INDEX"), this->IndexOf(*this->Target(param), value));
+    const T value = this->template Read<T>(param, role::VALUE);
+    param.SetMemory(this->OutputSlot(role::INDEX), this->IndexOf(*this->Target(param), value));
     return ComputeUnit::Success;
   }
 };
@@ -68,11 +68,11 @@ struct SetInList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const int64_t index = this->template Read<int64_t>(param, "INDEX");
+    const int64_t index = this->template Read<int64_t>(param, role::INDEX);
     const auto existing = param.GetDynamicProperty<List<Scalar<T>>>(this->m_Target);
     const int count = existing ? existing->Count() : 0;
     if (index < 0 || (index > 0 && count == 0)) return ComputeUnit::Success;
-    const T value = this->template Read<T>(param, "VALUE");
+    const T value = this->template Read<T>(param, role::VALUE);
     if (index <= count) this->Target(param)->SetItem(index, value);
     return ComputeUnit::Success;
   }

@@ -22,8 +22,9 @@ struct EditMap : FamilyUnit {
   using Entries = OrderedMap<int64_t, T>;
 
   Status Run(ComputeUnitParam& param) override {
-    const Entries entries =
-        HasSlot("MAP") ? Read<Entries>(param, "MAP") : Entries{{Read<int64_t>(param, "KEY"), Read<T>(param, "VALUE")}};
+    const Entries entries = HasSlot(role::MAP)
+                                ? Read<Entries>(param, role::MAP)
+                                : Entries{{Read<int64_t>(param, role::KEY), Read<T>(param, role::VALUE)}};
     if (entries.Empty()) return Success;
     const Ref<MapOf<T>> map = param.GetOrCreateDynamicProperty<MapOf<T>>(m_Target);
     for (const auto& [key, value] : entries) map->SetItem(key, Combine()(ValueOf(map->GetItem(key)), value));
@@ -37,8 +38,8 @@ struct ExtractFromMap : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const auto element = param.GetOrCreateDynamicProperty<MapOf<T>>(m_Target)->GetItem(Read<int64_t>(param, "KEY"));
-    if (element) param.SetMemory(OutputSlot("VALUE"), element->Value());
+    const auto element = param.GetOrCreateDynamicProperty<MapOf<T>>(m_Target)->GetItem(Read<int64_t>(param, role::KEY));
+    if (element) param.SetMemory(OutputSlot(role::VALUE), element->Value());
     return Success;
   }
 };
