@@ -11,6 +11,12 @@
 
 namespace tarnwick {
 
+// Tests name a unit's slots and errors by the schema's long constants; units name them by role.
+using PropertyCode = ComputeUnitCode::PropertyCode;
+using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
+using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
+using ErrorCode = ComputeUnitCode::ErrorCode;
+
 /// A buff catalogue that a test fills.
 struct TestBuffs : IBuff {
   struct Kind {

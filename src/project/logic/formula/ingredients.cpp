@@ -18,7 +18,7 @@ class CUResourceComposeDynamicIngredientMatchWithoutKey : public FamilyUnit {
     std::vector<Tid> matches = catalogue.GetResourceTidesByEntity(param.entity->Tid());
     std::erase_if(matches, [&](Tid tid) { return !CanMake(catalogue, tid, offer); });
     if (matches.empty()) return Refuse(role::NO_MATCH);
-    param.SetMemory(OutputSlot(role::RESOURCE_TID), Choose(matches));
+    param.SetMemory(role::RESOURCE_TID, Choose(matches));
     return Success;
   }
 

@@ -34,7 +34,7 @@ class CUFExtendQueueCount : public FamilyUnit {
     const auto& extension = RequireRow<QueueExtendTable>(At(offers, bought));
     if (extension.condition != 0 && !Tasks().IsOver(extension.condition)) return Fail();
 
-    param.SetMemory(OutputSlot(role::INPUT_RES_PACK), extension.input_resource_pack);
+    param.SetMemory(role::INPUT_RES_PACK, extension.input_resource_pack);
     param.SetDynamicProperty(kBoughtPlaces, bought + 1);
     ReportOnSuccess<QueueExtendEventReporter>({.entityTid = param.entity->Tid(), .extendTid = extension.tid});
     return Success;
@@ -49,7 +49,7 @@ class CUFExtractCompletedTaskForInt64 : public FamilyUnit {
     if (!completed || index < 0 || index >= completed->Count()) return Fail();
     const Ref<Int64> task = As<Int64>(completed->GetItem(static_cast<int>(index)));
     if (!task) return Fail();
-    param.SetMemory(OutputSlot(role::VALUE), task->Value());
+    param.SetMemory(role::VALUE, task->Value());
     return Success;
   }
 };
@@ -88,7 +88,7 @@ COMPUTE_UNIT(CUResourceExtractFormulaToTask, ComputeUnitCode::RESOURCE_EXTRACT_F
 class CUResourceConversionOutputFirstTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::vector<Tid> products = ConversionProducts(Read<Tid>(param, role::FORMULA_TID));
-    param.SetMemory(OutputSlot(role::TID), products.empty() ? 0 : products.front());
+    param.SetMemory(role::TID, products.empty() ? 0 : products.front());
     return Success;
   }
 };

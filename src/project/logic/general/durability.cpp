@@ -7,7 +7,7 @@ class CUDurabilityCalculateIncrementByTime : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const double velocity = Read<double>(param, role::VELOCITY_COEFFICIENT) * Read<double>(param, role::VELOCITY);
     const int64_t elapsed = param.nowMillisecond - Read<int64_t>(param, role::LAST_UPDATE_TIME_MS);
-    param.SetMemory(OutputSlot(role::INCREMENT), velocity * static_cast<double>(elapsed));
+    param.SetMemory(role::INCREMENT, velocity * static_cast<double>(elapsed));
     return Success;
   }
 };
@@ -31,11 +31,11 @@ class CUResourceHandleDurabilityReduceForMemory : public FamilyUnit {
         tool ? Cast<Int64>(tool->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY)) : nullptr;
     if (wear < 0 || !durability) return Fail();
     if (durability->Value() < wear) {
-      param.SetMemory(OutputSlot(role::UID_LIST), std::vector<Uid>());
+      param.SetMemory(role::UID_LIST, std::vector<Uid>());
       return Refuse(role::DURABILITY_DEFICIENCY);
     }
     durability->SetValue(durability->Value() - wear);
-    param.SetMemory(OutputSlot(role::UID_LIST), std::vector<Uid>{tool->Uid()});
+    param.SetMemory(role::UID_LIST, std::vector<Uid>{tool->Uid()});
     return Success;
   }
 };

@@ -13,7 +13,7 @@ class Int64Operation : public FamilyUnit {
  private:
   Status Run(ComputeUnitParam& param) override {
     const uint64_t value = Read<int64_t>(param, role::VALUE), operand = Read<int64_t>(param, m_OperandRole);
-    param.SetMemory(OutputSlot(role::RESULT), Operation()(value, operand));
+    param.SetMemory(role::RESULT, Operation()(value, operand));
     return Success;
   }
 
@@ -30,7 +30,7 @@ ON_LOAD(Int64OperationUnits) {
 
 class CUHandleValueInt64ListLengthForMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot(role::RESULT), Read<std::vector<int64_t>>(param, role::VALUE).size());
+    param.SetMemory(role::RESULT, Read<std::vector<int64_t>>(param, role::VALUE).size());
     return Success;
   }
 };
@@ -42,7 +42,7 @@ class CUHandleValueIntListSumForMemory : public FamilyUnit {
     for (const int64_t value : RequireInput<std::vector<int64_t>>(param, role::LIST)) {
       if (__builtin_add_overflow(sum, value, &sum)) ThrowOverflow();
     }
-    param.SetMemory(OutputSlot(role::RESULT), sum);
+    param.SetMemory(role::RESULT, sum);
     return Success;
   }
 };
@@ -53,7 +53,7 @@ class CUHandleValueDoubleBuffStaticProp : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto value = Read<double>(param, role::INPUT_VALUE);
     if (value <= 0) return Success;
-    param.SetMemory(OutputSlot(role::OUTPUT_VALUE),
+    param.SetMemory(role::OUTPUT_VALUE,
                     TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, value));
     return Success;
   }
@@ -62,8 +62,7 @@ COMPUTE_UNIT(CUHandleValueDoubleBuffStaticProp, ComputeUnitCode::HANDLE_VALUE_DO
 
 class CUDynamicPropertyForVector3 : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot(role::VALUE),
-                    ValueOf(param.GetDynamicProperty<Vector3>(tarnwick::DynamicPropertyCode::ANY)));
+    param.SetMemory(role::VALUE, ValueOf(param.GetDynamicProperty<Vector3>(tarnwick::DynamicPropertyCode::ANY)));
     return Success;
   }
 };

@@ -23,10 +23,10 @@ class CUFLifeAbilityStudy : public FamilyUnit {
     StageCost(param);
     AddToListIn(param, kStudiedAbilities, abilityTid);
     Counters().SetMax(CounterTypeCode::STUDY_LIFE_ABILITY, 1, {}, {abilityTid});
-    param.SetMemory(OutputSlot(role::MAX_COUNT_MAP), Grants(ability->build_formula, ability->build_count));
-    param.SetMemory(OutputSlot(role::MAX_LEVEL_MAP), Grants(ability->build_formula, ability->build_level));
-    param.SetMemory(OutputSlot(role::UTENSIL_TYPE_MAP), Grants(ability->utensil_type, ability->utensil_level));
-    param.SetMemory(OutputSlot(role::PACKAGE_ID), ability->package);
+    param.SetMemory(role::MAX_COUNT_MAP, Grants(ability->build_formula, ability->build_count));
+    param.SetMemory(role::MAX_LEVEL_MAP, Grants(ability->build_formula, ability->build_level));
+    param.SetMemory(role::UTENSIL_TYPE_MAP, Grants(ability->utensil_type, ability->utensil_level));
+    param.SetMemory(role::PACKAGE_ID, ability->package);
     return Success;
   }
 

@@ -38,7 +38,7 @@ class CuResourceHandleOutputDisposable : public FamilyUnit {
 
     const ResourceArray leftOver = Inventory().RemainResourceList();
     if (!std::ranges::all_of(leftOver, isDisposable)) return Refuse(role::RESOURCE_FULL);
-    param.SetMemory(OutputSlot(role::REMAIN_RES_LIST), leftOver);
+    param.SetMemory(role::REMAIN_RES_LIST, leftOver);
     return Success;
   }
 

@@ -19,7 +19,7 @@ class CUResourceHandleExtractForUidCountMapFirstByMemory : public FamilyUnit {
     const auto& [uid, count] = *chosen.begin();
     const Ref<Resource> part = ChosenPart(uid, count, Read<Tid>(param, role::CONTAINER_TID));
     if (!part) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
-    param.SetMemory(OutputSlot(role::RESOURCE), part);
+    param.SetMemory(role::RESOURCE, part);
     return Success;
   }
 };
@@ -35,7 +35,7 @@ class CUResourceHandleExtractForUidCountMapForMemory : public FamilyUnit {
       parts.push_back(ChosenPart(uid, count, Read<Tid>(param, role::CONTAINER)));
       if (!parts.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, chosen.begin()->first);
     }
-    param.SetMemory(OutputSlot(role::RESOURCES), std::move(parts));
+    param.SetMemory(role::RESOURCES, std::move(parts));
     return Success;
   }
 };
@@ -52,7 +52,7 @@ class CUResourceSplit : public FamilyUnit {
       stack->SetCount(1);
     }
     if (singles.empty()) return Fail();
-    param.SetMemory(OutputSlot(role::RESOURCE_LIST), std::move(singles));
+    param.SetMemory(role::RESOURCE_LIST, std::move(singles));
     return Success;
   }
 };
@@ -67,8 +67,8 @@ class CUResourceListCalcTidAndCount : public FamilyUnit {
       if (stack->Tid() != stacks.front()->Tid()) return Fail();
       total = SaturatingAdd(total, stack->Count());
     }
-    param.SetMemory(OutputSlot(role::RES_TID), stacks.front()->Tid());
-    param.SetMemory(OutputSlot(role::RES_COUNT), total);
+    param.SetMemory(role::RES_TID, stacks.front()->Tid());
+    param.SetMemory(role::RES_COUNT, total);
     return Success;
   }
 };
@@ -118,9 +118,8 @@ COMPUTE_UNIT(CUResourceHandlePropertyAddForMemory, ComputeUnitCode::RESOURCE_HAN
 
 class CUResourcePropertyMaxValue : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot(role::MAX_VALUE),
-                    ResourceUtility::GetPropertyMaxValue(Read<Tid>(param, role::RESOURCE_TID),
-                                                         Read<int64_t>(param, role::PROPERTY)));
+    param.SetMemory(role::MAX_VALUE, ResourceUtility::GetPropertyMaxValue(Read<Tid>(param, role::RESOURCE_TID),
+                                                                          Read<int64_t>(param, role::PROPERTY)));
     return Success;
   }
 };

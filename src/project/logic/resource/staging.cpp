@@ -27,7 +27,7 @@ class CUResourceHandleCreateByTidList : public FamilyUnit {
     for (const Tid tid : RequireInput<std::vector<Tid>>(param, role::LIST)) ++counts[tid];
     const ResourceArray stacks = Inventory().CreateAll(counts);
     StageResources(param, stacks);
-    param.SetMemory(OutputSlot(role::RESOURCES), stacks);
+    param.SetMemory(role::RESOURCES, stacks);
     return Success;
   }
 };
@@ -78,7 +78,7 @@ class CUAccumulatedResourceToClient : public FamilyUnit {
     for (const Ref<Resource>& stack : ToPlain(param.GetDynamicProperty<List<Resource>>(kAccumulated))) {
       counts.Add(stack->Uid(), stack->Count());
     }
-    if (!counts.Empty()) param.SetMemory(OutputSlot(role::RESOURCE_UID_COUNT_MAP), std::move(counts));
+    if (!counts.Empty()) param.SetMemory(role::RESOURCE_UID_COUNT_MAP, std::move(counts));
     return Success;
   }
 };

@@ -74,7 +74,7 @@ class FormulaStudyForMemory : public FamilyUnit {
       (usable ? studied : waiting)->AddItem(Int64::New(formula));
       if (usable) added.push_back(formula);
     }
-    param.SetMemory(OutputSlot(role::STUDIED_FORMULA_LIST), added);
+    param.SetMemory(role::STUDIED_FORMULA_LIST, added);
     return Success;
   }
 };
@@ -96,7 +96,7 @@ class FormulaStudyForUpgrade : public FamilyUnit {
         added.push_back(formula);
       }
     }
-    param.SetMemory(OutputSlot(role::STUDIED_FORMULA_LIST), added);
+    param.SetMemory(role::STUDIED_FORMULA_LIST, added);
     return Success;
   }
 

@@ -66,7 +66,7 @@ ON_LOAD(OfferLimitUnits) {
 
 class CUResourceComposeDynamicDecompose : public OfferUnit {
   Status RunFor(ComputeUnitParam& param, const CountMap& offer) override {
-    param.SetMemory(OutputSlot(role::INGREDIENT_MAP), Compositions() ? Any(IngredientsOf(offer)) : Any());
+    param.SetMemory(role::INGREDIENT_MAP, Compositions() ? Any(IngredientsOf(offer)) : Any());
     return Success;
   }
 
@@ -94,7 +94,7 @@ class CUResourceComposeDynamicIngredientMatch : public OfferUnit {
     for (const Tid target : Compositions()->GetResourceTidesByEntity(param.entity->Tid())) {
       if (KeysSuit(target, keys) && AreConditionsMet(Compositions()->GetConditions(target)) &&
           IngredientsSuit(target, ingredients)) {
-        param.SetMemory(OutputSlot(role::MATCH_RESOURCE_TID), target);
+        param.SetMemory(role::MATCH_RESOURCE_TID, target);
         return Success;
       }
     }
@@ -167,7 +167,7 @@ class CUResourceComposeDynamicExtractFormula : public FamilyUnit {
 
     StageCounts(param, ToPlain(recipe));
     const Ref<Resource> product = RequireNewResource(target->Value());
-    param.SetMemory(OutputSlot(role::RESOURCE), product);
+    param.SetMemory(role::RESOURCE, product);
     StageResources(param, {product});
     return Success;
   }

@@ -80,7 +80,7 @@ struct StageProduct : MakingUnit {
 
   void Stage(ComputeUnitParam& param, Tid formulaTid) override {
     const Ref<Resource> product = RequireNewResource(m_Book.Yield(formulaTid).First().first);
-    param.SetMemory(OutputSlot(role::RESOURCE), product);
+    param.SetMemory(role::RESOURCE, product);
     StageResources(param, {product});
   }
 };

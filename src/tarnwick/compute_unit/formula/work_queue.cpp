@@ -88,13 +88,13 @@ class CollectOneFormula : public CUResourceOutputByQueueCompleted {
 
     const ResourceArray products = Inventory().CreateAll(m_Book.Yield(formulaTid));
     if (HasOutput(role::RESOURCES)) {
-      param.SetMemory(OutputSlot(role::RESOURCES), products);
+      param.SetMemory(role::RESOURCES, products);
     } else if (products.size() == 1) {
-      param.SetMemory(OutputSlot(role::RESOURCE), products.front());
+      param.SetMemory(role::RESOURCE, products.front());
     } else {
       return Fail();
     }
-    if (HasOutput(role::FORMULA_TID)) param.SetMemory(OutputSlot(role::FORMULA_TID), formulaTid);
+    if (HasOutput(role::FORMULA_TID)) param.SetMemory(role::FORMULA_TID, formulaTid);
     completed->DelItem(index);
     return Collect(param, {index}, products);
   }
@@ -121,7 +121,7 @@ class CollectAllFormulas : public CUResourceOutputByQueueCompleted {
     }
 
     const ResourceArray products = Inventory().CreateAll(counts);
-    param.SetMemory(OutputSlot(role::RESOURCES), products);
+    param.SetMemory(role::RESOURCES, products);
     completed->Clear();
     return Collect(param, std::move(taskIndex), products);
   }

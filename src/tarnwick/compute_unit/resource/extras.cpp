@@ -50,7 +50,7 @@ class ExtractExtra : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
     const auto resource = RequireInput<Ref<Resource>>(param, role::RESOURCE);
-    param.SetMemory(OutputSlot(role::PROPERTY), Shape::ToMemory(resource->GetExtra(extraId)));
+    param.SetMemory(role::PROPERTY, Shape::ToMemory(resource->GetExtra(extraId)));
     return Success;
   }
 };
@@ -123,11 +123,11 @@ class CUResourceHandleDurabilityReduce : public FamilyUnit {
     const Ref<Int64> durability = Cast<Int64>(resource->GetExtra(ResourcePropertyCode::DURABILITY));
     if (!durability) return Fail();
     if (durability->Value() < amount) {
-      param.SetMemory(OutputSlot(role::UID_LIST), std::vector<Uid>());
+      param.SetMemory(role::UID_LIST, std::vector<Uid>());
       return Refuse(role::DURABILITY_DEFICIENCY);
     }
     durability->SetValue(durability->Value() - amount);
-    param.SetMemory(OutputSlot(role::UID_LIST), std::vector{resource->Uid()});
+    param.SetMemory(role::UID_LIST, std::vector{resource->Uid()});
     return Success;
   }
 };

@@ -47,7 +47,7 @@ struct InputUid : ResourceInput {
   bool Take(ComputeUnitParam& param, Tid containerTid) override {
     const Uid uid = Require(Read<Uid>(param, role::RESOURCE_UID), "a resource uid");
     if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return false;
-    param.SetMemory(OutputSlot(role::RESOURCE), Inventory().DeleteResources().front());
+    param.SetMemory(role::RESOURCE, Inventory().DeleteResources().front());
     return true;
   }
 };
@@ -58,7 +58,7 @@ struct InputUidList : ResourceInput {
   bool Take(ComputeUnitParam& param, Tid containerTid) override {
     const auto uids = RequireInput<std::vector<Uid>>(param, role::RESOURCE_UID_LIST);
     if (!Inventory().Change(containerTid, {.delUidList = uids})) return false;
-    param.SetMemory(OutputSlot(role::RESOURCES), Inventory().DeleteResources());
+    param.SetMemory(role::RESOURCES, Inventory().DeleteResources());
     return true;
   }
 };

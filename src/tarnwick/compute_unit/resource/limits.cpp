@@ -75,7 +75,7 @@ class ExtractLimit : public LimitUnit {
     const auto taken = anyone ? TakeAny(containerTid, demands) : TakeAll(containerTid, demands);
     if (!taken) return Fail();
     StageResources(param, *taken);
-    param.SetMemory(OutputSlot(role::RESOURCES), *taken);
+    param.SetMemory(role::RESOURCES, *taken);
     return Success;
   }
 

@@ -17,7 +17,7 @@ class LookUpUid : public FamilyUnit {
     const Uid uid = Read<Uid>(param, role::RESOURCE_UID);
     const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
     if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
-    param.SetMemory(OutputSlot(role::RESOURCE), stack);
+    param.SetMemory(role::RESOURCE, stack);
     return Success;
   }
 };
@@ -33,7 +33,7 @@ class LookUpUidList : public FamilyUnit {
       stacks.push_back(Inventory().GetResourceFromContainer(uid, containerTid));
       if (!stacks.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, uids.front());
     }
-    param.SetMemory(OutputSlot(role::RESOURCES), stacks);
+    param.SetMemory(role::RESOURCES, stacks);
     return Success;
   }
 };
@@ -48,7 +48,7 @@ class CUResourceHandleExtractForUidCountMap : public FamilyUnit {
       if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, counts.First().first);
       parts.push_back(PartOfStack(stack, count));
     }
-    param.SetMemory(OutputSlot(role::RESOURCES), parts);
+    param.SetMemory(role::RESOURCES, parts);
     return Success;
   }
 };
@@ -62,7 +62,7 @@ class CUResourceHandleExtractForUidCountMapFirst : public FamilyUnit {
     const auto [uid, count] = counts.First();
     const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
     if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
-    param.SetMemory(OutputSlot(role::RESOURCE), PartOfStack(stack, count));
+    param.SetMemory(role::RESOURCE, PartOfStack(stack, count));
     return Success;
   }
 };
@@ -71,7 +71,7 @@ COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirst,
 
 class CUResourceHandleExtractTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot(role::TID), RequireInput<Ref<Resource>>(param, role::RESOUECE)->Tid());
+    param.SetMemory(role::TID, RequireInput<Ref<Resource>>(param, role::RESOUECE)->Tid());
     return Success;
   }
 };
@@ -79,7 +79,7 @@ COMPUTE_UNIT(CUResourceHandleExtractTid, ComputeUnitCode::RESOURCE_HANDLE_EXTRAC
 
 class CUResourceHandleExtractUid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot(role::UID), RequireInput<Ref<Resource>>(param, role::RESOUECE)->Uid());
+    param.SetMemory(role::UID, RequireInput<Ref<Resource>>(param, role::RESOUECE)->Uid());
     return Success;
   }
 };

@@ -34,7 +34,7 @@ namespace {
 class PackageToStacks : public CUResourcePackageParse {
   Status Run(ComputeUnitParam& param) override {
     const auto stacks = HandleByPackageTid(param, Read<Tid>(param, role::PACKAGE_ID), /*toResource=*/true);
-    param.SetMemory(OutputSlot(role::RESOURCES), stacks ? Any(*stacks) : Any());
+    param.SetMemory(role::RESOURCES, stacks ? Any(*stacks) : Any());
     return Success;
   }
 };
@@ -44,7 +44,7 @@ class PackageToOneStack : public CUResourcePackageParse {
     const Tid packageTid = Read<Tid>(param, role::PACKAGE_ID);
     const auto stacks = HandleByPackageTid(param, packageTid, /*toResource=*/true);
     if (!stacks || stacks->size() != 1) return Refuse(role::NOT_ONE, packageTid);
-    param.SetMemory(OutputSlot(role::RESOURCE), stacks->front());
+    param.SetMemory(role::RESOURCE, stacks->front());
     return Success;
   }
 };

@@ -45,7 +45,7 @@ ResourceArray MoveAllStacks(List<Resource>& from, List<Resource>& to) {
 class CUResourceStashFromRunningFlow : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const FlowRunning& record = *param.flowRunning;
-    param.SetMemory(OutputSlot(role::RESOURCES), MoveAllStacks(*record.ResourceList(), *record.StashResourceList()));
+    param.SetMemory(role::RESOURCES, MoveAllStacks(*record.ResourceList(), *record.StashResourceList()));
     return Success;
   }
 };
@@ -54,7 +54,7 @@ COMPUTE_UNIT(CUResourceStashFromRunningFlow, ComputeUnitCode::RESOURCE_STASH_FRO
 class CUResourceStashToRunningFlow : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const FlowRunning& record = *param.flowRunning;
-    param.SetMemory(OutputSlot(role::RESOURCES), MoveAllStacks(*record.StashResourceList(), *record.ResourceList()));
+    param.SetMemory(role::RESOURCES, MoveAllStacks(*record.StashResourceList(), *record.ResourceList()));
     return Success;
   }
 };
@@ -74,7 +74,7 @@ class CUResourceHandleCreateByTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> made = RequireNewResource(Read<Tid>(param, role::TID));
     StageResources(param, {made});
-    param.SetMemory(OutputSlot(role::RESOURCE), made);
+    param.SetMemory(role::RESOURCE, made);
     return Success;
   }
 };
@@ -84,7 +84,7 @@ class CUResourceHandleCreateByTidCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const ResourceArray made = Inventory().Create(Read<Tid>(param, role::TID), Read<int64_t>(param, role::COUNT));
     StageResources(param, made);
-    param.SetMemory(OutputSlot(role::RESOURCES), made);
+    param.SetMemory(role::RESOURCES, made);
     return Success;
   }
 };
@@ -94,7 +94,7 @@ class CUResourceHandleCreateByTidCountMap : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const ResourceArray made = Inventory().CreateAll(RequireInput<CountMap>(param, role::MAP));
     StageResources(param, made);
-    param.SetMemory(OutputSlot(role::RESOURCES), made);
+    param.SetMemory(role::RESOURCES, made);
     return Success;
   }
 };

@@ -14,7 +14,7 @@ class CUClientParam : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<T> value = As<T>(param.DecodeRequestParam());
     if (!value) return Refuse(m_NotAT);
-    param.SetMemory(OutputSlot(m_Output), ToPlain(value));
+    param.SetMemory(m_Output, ToPlain(value));
     return Success;
   }
 

@@ -86,46 +86,46 @@ struct DeductToZero : FamilyUnit {
 
 /// Each member's name spells its code.
 template <class Unit>
-void Declare(Tid target, const std::string& name, bool andForMemory = true) {
+void DeclareScalar(Tid target, const std::string& name, bool andForMemory = true) {
   DeclareOn<Unit>(ComputeUnitCode::Numbers(), target, name, andForMemory);
 }
 
 template <class T>
 void DeclareNumber(Tid target, std::string_view type) {
-  Declare<SetScalar<T>>(target, Format("CUHandleValue{0}Setting", type));
-  Declare<ChangeNumber<T, std::plus<>>>(target, Format("CUHandleValue{0}Add", type));
-  Declare<ChangeNumber<T, std::minus<>>>(target, Format("CUHandleValue{0}Deduct", type));
-  Declare<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
+  DeclareScalar<SetScalar<T>>(target, Format("CUHandleValue{0}Setting", type));
+  DeclareScalar<ChangeNumber<T, std::plus<>>>(target, Format("CUHandleValue{0}Add", type));
+  DeclareScalar<ChangeNumber<T, std::minus<>>>(target, Format("CUHandleValue{0}Deduct", type));
+  DeclareScalar<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
 }
 
 template <class T>
 void DeclareNonNegative(Tid target, std::string_view type) {
-  Declare<SetNonNeg<T>>(target, Format("CUHandleValueNonNeg{0}Setting", type));
-  Declare<AddUpToCap<T>>(target, Format("CUHandleValueNonNeg{0}Add", type));
-  Declare<DeductToZero<T>>(target, Format("CUHandleValueNonNeg{0}Deduct", type));
-  Declare<DeductToZero<T>>(target, Format("CUHandleValueNonNeg{0}DeductIgnoreNotEnough", type));
-  Declare<DeleteScalar>(target, Format("CUHandleValueNonNeg{0}Delete", type), false);
+  DeclareScalar<SetNonNeg<T>>(target, Format("CUHandleValueNonNeg{0}Setting", type));
+  DeclareScalar<AddUpToCap<T>>(target, Format("CUHandleValueNonNeg{0}Add", type));
+  DeclareScalar<DeductToZero<T>>(target, Format("CUHandleValueNonNeg{0}Deduct", type));
+  DeclareScalar<DeductToZero<T>>(target, Format("CUHandleValueNonNeg{0}DeductIgnoreNotEnough", type));
+  DeclareScalar<DeleteScalar>(target, Format("CUHandleValueNonNeg{0}Delete", type), false);
 }
 
 /// A vector is only ever set from memory.
 template <class T>
 void DeclareVector(Tid target, std::string_view type) {
-  Declare<SetScalar<T>>(target, Format("CUHandleValue{0}SettingForMemory", type), false);
-  Declare<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
+  DeclareScalar<SetScalar<T>>(target, Format("CUHandleValue{0}SettingForMemory", type), false);
+  DeclareScalar<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
 }
 
 ON_LOAD(ScalarValueUnits) {
   using Target = DynamicPropertyCode;
 
-  Declare<SetScalar<bool>>(Target::BOOLEAN, "CUHandleValueBooleanSetting");
-  Declare<NegateFlag>(Target::BOOLEAN, "CUHandleValueBooleanNot", false);
-  Declare<DeleteScalar>(Target::BOOLEAN, "CUHandleValueBooleanDelete", false);
+  DeclareScalar<SetScalar<bool>>(Target::BOOLEAN, "CUHandleValueBooleanSetting");
+  DeclareScalar<NegateFlag>(Target::BOOLEAN, "CUHandleValueBooleanNot", false);
+  DeclareScalar<DeleteScalar>(Target::BOOLEAN, "CUHandleValueBooleanDelete", false);
   DeclareNumber<int64_t>(Target::INTEGER, "Int64");
   DeclareNumber<double>(Target::FLOAT, "Double");
   DeclareNonNegative<int64_t>(Target::NON_NEG_INTEGER, "Int64");
   DeclareNonNegative<double>(Target::NON_NEG_FLOAT, "Double");
-  Declare<SetScalar<std::string>>(Target::STRING, "CUHandleValueStringSetting");
-  Declare<DeleteScalar>(Target::STRING, "CUHandleValueStringDelete", false);
+  DeclareScalar<SetScalar<std::string>>(Target::STRING, "CUHandleValueStringSetting");
+  DeclareScalar<DeleteScalar>(Target::STRING, "CUHandleValueStringDelete", false);
   DeclareVector<Vec2>(Target::VECTOR2, "Vector2");
   DeclareVector<Vec2i>(Target::VERTOR2_INT, "Vector2Int");
   DeclareVector<Vec3>(Target::VECTOR3, "Vector3");

@@ -21,7 +21,7 @@ struct CUTableValue : FamilyUnit {
       value = next->Is<int32_t>() ? Any(int64_t{next->Get<int32_t>()}) : *next;
     }
     // An array that the row leaves out is absent in memory too.
-    param.SetMemory(OutputSlot(role::VALUE), value.HasValue() || std::is_arithmetic_v<T> ? Any(value.Get<T>()) : Any());
+    param.SetMemory(role::VALUE, value.HasValue() || std::is_arithmetic_v<T> ? Any(value.Get<T>()) : Any());
     return Success;
   }
 };
