@@ -9,7 +9,8 @@ namespace tarnwick {
 namespace {
 
 /// Outside the schema, so it has no slots at all.
-constexpr Tid kWrongSlotUnit = 65'000'000, kUndeclaredWriter = kWrongSlotUnit + 64, kOtherReader = kWrongSlotUnit + 128;
+constexpr Tid kWrongSlotUnit = 65'000'000, kUndeclaredWriter = kWrongSlotUnit + 64, kOtherReader = kWrongSlotUnit + 128,
+              kTwinnedUnit = kWrongSlotUnit + 192;
 
 /// Reads a slot that its entry in the schema lacks, as one copied from a neighbour would.
 class CUWrongSlot : public ComputeUnit {
@@ -35,6 +36,21 @@ class CUOtherReader : public ComputeUnit {
   }
 };
 COMPUTE_UNIT(CUOtherReader, kOtherReader);
+
+/// Stands for a client's unit, which a twin replaces.
+class CUClientSide : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override { return Fail(); }
+};
+COMPUTE_UNIT(CUClientSide, kTwinnedUnit).Uses({DynamicPropertyCode::DURABILITY});
+
+/// Writes what the client's unit declares, and declares nothing of its own.
+class CUServerSide : public ComputeUnit {
+  Status Run(ComputeUnitParam& param) override {
+    param.SetDynamicProperty(DynamicPropertyCode::DURABILITY, 3);
+    return Success;
+  }
+};
+COMPUTE_UNIT(CUServerSide, kTwinnedUnit).UsesAsItReplaces();
 
 using UnitChecks = LogicTest;
 
@@ -63,6 +79,11 @@ TEST_F(UnitChecks, AReadOfAnotherEntitysPropertyNeedsNoDeclaration) {
   const Ref<Entity> parent = Subject();
   SetSubject(AddEntity("Subject", {}, parent));
   EXPECT_TRUE(RunSteps(Format("{0}", kOtherReader)));
+}
+
+TEST_F(UnitChecks, ATwinDeclaresWhatTheUnitThatItReplacesDeclares) {
+  EXPECT_TRUE(RunSteps(Format("{0}", kTwinnedUnit)));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::DURABILITY), 3);
 }
 
 TEST_F(UnitChecks, AFamilyMembersNameSpellsItsCode) {
