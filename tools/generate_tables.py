@@ -98,11 +98,24 @@ class Generator:
         declarations = [d for d in self.schema.declarations.values() if d.subject == subject]
         includes = {type_.header for d in declarations for _, type_ in self.columns(d)} - {""}
         includes |= {self.options.include.split("/")[0] + "/common.h", "tarnwick/table/config_table.h"}
+        roles = self.roles(declarations)
+        if roles:
+            includes.add("tarnwick/compute_unit/base/role.h")
         lines = [BANNER, "#pragma once", "", *(f'#include "{path}"' for path in sorted(includes))]
         lines += ["", f"namespace {self.options.namespace} {{"]
         for declaration in sorted((d for d in declarations if not d.owner), key=lambda d: d.kind == "table"):
             lines += ["", *self.definition(declaration)]
+        if roles:
+            lines += ["", "/// The names of the units' slots, which their code reads them by (docs/logic.md).", "namespace role {"]
+            lines += [f'inline constexpr ::tarnwick::Role {role}{{"{role}"}};' for role in roles]
+            lines += ["}"]
         return lines + ["", "}"]
+
+    def roles(self, declarations):
+        """Every slot name of the subject's units, each once."""
+        names = {m.role for d in declarations if d.owner and self.schema.declarations[d.owner].kind == "units"
+                 for m in d.members.values()}
+        return sorted(names - {""})
 
     def definition(self, declaration):
         name, members = declaration.bare_name, declaration.members.values()
@@ -135,6 +148,9 @@ class Generator:
         lines = []
         for constant in declaration.members.values():
             lines += documented(constant, f"static constexpr int64_t {constant.name} = {constant.value};")
+        if declaration.kind == "units":
+            lines += ["/// Every unit, in the order of the schema; safe to read before main.",
+                      "static std::span<const NamedNumber> Numbers();"]
         if "map" in declaration.options:
             lines += ["static TableMap<int64_t, std::string_view> CodeNameMap();",
                       "static TableMap<std::string_view, int64_t> CodeMap();"]
@@ -163,6 +179,8 @@ class Generator:
         lines += ["const SchemaRegistration kRegistration(kTables, kCodeClasses);", "", "}", ""]
         lines += [self.table_definition(d) for d in tables]
         lines += [line for d in codes if "map" in d.options for line in self.code_maps(d)]
+        lines += [f"std::span<const NamedNumber> {cpp_name(d)}::Numbers() {{ return {symbol(d, 'Numbers')}; }}"
+                  for d in codes if d.kind == "units"]
         return lines + ["", "}"]
 
     def numbers(self, declaration):

@@ -24,6 +24,7 @@ class Member:
     value: int = 0
     code_name: str = ""
     unit: int = 0
+    role: str = ""  # a slot's name within its unit
 
 
 @dataclass
@@ -141,7 +142,7 @@ class Schema:
                 raise SchemaError(place, "a slot follows a unit and a role, and has a number from 1 to 63")
             value = int(number) + (unit.value if role == "error" else 0)
             slots = self.declarations[f"{units.name}.{SLOT_CLASSES[role]}"]
-            slots.add(Member(f"{unit.name}_{name}", place, value=value, unit=unit.value))
+            slots.add(Member(f"{unit.name}_{name}", place, value=value, unit=unit.value, role=name.lstrip("_")))
 
     def _check(self, declaration):
         if declaration.owner and declaration.owner not in self.declarations:

@@ -196,7 +196,8 @@ bool FlowRun::MayRun(Tid unitTid) const {
     return RefuseRun("执行没有对象实例的流程的第一个计算单元[{0}]不是[升级]！[{1}]", unitTid, flowTid);
   }
   const bool isFirst = m_Path.size() == 1 && std::abs(m_Path[0]) == 1;
-  if (isFirst && !isUpgrade && ValueOf(m_Step.GetDynamicPropertyOriginal<Int64>(DynamicPropertyCode::LEVEL)) <= 0) {
+  if (isFirst && !isUpgrade &&
+      ValueOf(As<Int64>(m_Step.AllDynamicProperties().GetItem(DynamicPropertyCode::LEVEL))) <= 0) {
     return RefuseRun("对象未创建完成，不能执行其它流程！[{0}, {1}]", flowTid, unitTid);
   }
   if (isUpgrade && !isFirst) return RefuseRun("计算单元[升级]必须放在第一个！[{0}, {1}]", flowTid, unitTid);

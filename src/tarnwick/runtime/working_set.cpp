@@ -82,7 +82,8 @@ void WriteBack(Tid propertyTid, Ptr<Object> value, Ptr<Entity> entity, bool anno
 }  // namespace
 
 WorkingSet::WorkingSet(const FlowVariant& flow, Ptr<Entity> entity) : m_Listed(PropertiesOf(flow)) {
-  if (IResource* resources = GetExternalAction<IResource>()) m_Linked = resources->GetLinkedDynamicProperties();
+  if (IResource* resources = GetExternalAction<IResource>()) m_AllLinked = resources->GetLinkedDynamicProperties();
+  m_Linked = m_AllLinked;
   m_MainKeys = LogicRow<EntityTable>(flow.entityTid).mainDynamicPropertyIds.ToVector();
   const auto isListed = [this](Tid tid) { return Lists(m_Listed, tid); };
   std::erase_if(m_Linked, isListed);

@@ -17,6 +17,8 @@ class WorkingSet {
   void Reload(RowPtr<FlowVariant> flow, Ptr<Entity> entity);
   /// Adds what is stored above an entity that the run has just created, which could not be reached before.
   void ReadAncestors(Ptr<Entity> entity);
+  /// Whether a property is linked to a resource, which any unit may touch.
+  bool IsLinked(Tid propertyTid) const { return std::ranges::find(m_AllLinked, propertyTid) != m_AllLinked.end(); }
   /// Writes it to its owners. With `announce`, each property raises DynamicPropertyChangeEvent.
   void Apply(Ptr<Entity> entity, bool announce) const;
 
@@ -30,6 +32,7 @@ class WorkingSet {
   std::vector<Tid> m_Listed;
   // These are written back only if present.
   std::vector<Tid> m_Linked;
+  std::vector<Tid> m_AllLinked;
   std::vector<Tid> m_MainKeys;
 };
 

@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "project/logic/compute_unit_code.schema.h"
 #include "support/project/game_resources.h"
 #include "support/project/game_tasks.h"
 #include "support/tarnwick/logic_test.h"
@@ -53,3 +54,13 @@ class GameLogicTest : public tarnwick::LogicTest {
 };
 
 }  // namespace project
+
+namespace project::logic {
+
+// Tests name a unit's slots and errors by the schema's long constants; units name them by role.
+using PropertyCode = ComputeUnitCode::PropertyCode;
+using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
+using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
+using ErrorCode = ComputeUnitCode::ErrorCode;
+
+}  // namespace project::logic

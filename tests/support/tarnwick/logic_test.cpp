@@ -202,7 +202,7 @@ Ref<Object> LogicTest::Property(Ptr<Entity> entity, Named property) const {
   return StoreOf(entity, Id(property))->GetItem(Id(property));
 }
 
-void LogicTest::ExpectEveryUnitSurvivesABlankFlow() {
+void LogicTest::ExpectEveryUnitSurvivesABlankFlow(const std::vector<std::string>& expected) {
   constexpr Tid kFirstFlow = 991'000'000;
   std::vector<Tid> units = UnitRegistry::Tids();
   std::erase_if(units, [](Tid unit) { return unit >= kGivenUnit && unit <= kReachedUnit; });
@@ -222,13 +222,17 @@ void LogicTest::ExpectEveryUnitSurvivesABlankFlow() {
     const Ref<Entity> entity = AddEntity("Subject");
     const auto state = [] { return Dump(Manager().GetEntities()) + Dump(Manager().GetDynamicProperties()); };
     const std::string before = state();
-    if (!Run(entity, kFirstFlow + i)) EXPECT_EQ(state(), before) << Manager().GetComputeUnit(units[i])->Name();
+    const std::string_view name = Manager().GetComputeUnit(units[i])->Name();
+    if (!Run(entity, kFirstFlow + i)) EXPECT_EQ(state(), before) << name;
     OnWorker([&] {
       EXPECT_EQ(TransactionManager::Instance()->Layer(), 0);
       Manager().RemoveEntity(entity->Uid());
     });
+    for (const std::string& logged : TakeErrors()) {
+      const auto isExpected = [&](const std::string& part) { return logged.find(part) != std::string::npos; };
+      if (std::ranges::none_of(expected, isExpected)) ADD_FAILURE() << name << " logged: " << logged;
+    }
   }
-  TakeErrors();
 }
 
 }  // namespace tarnwick

@@ -11,6 +11,12 @@
 
 namespace tarnwick {
 
+// Tests name a unit's slots and errors by the schema's long constants; units name them by role.
+using PropertyCode = ComputeUnitCode::PropertyCode;
+using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
+using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
+using ErrorCode = ComputeUnitCode::ErrorCode;
+
 /// A buff catalogue that a test fills.
 struct TestBuffs : IBuff {
   struct Kind {
@@ -124,8 +130,9 @@ class LogicTest : public RuntimeTest {
   }
 
   RequestParams Encode(const Values& params) const;
-  /// Runs each unit in the process alone, with nothing configured. It may fail, but must then have changed nothing.
-  void ExpectEveryUnitSurvivesABlankFlow();
+  /// Runs each unit in the process alone, with nothing configured. It may fail, but must then have changed nothing, and
+  /// may log no error but those that contain one of the `expected` texts.
+  void ExpectEveryUnitSurvivesABlankFlow(const std::vector<std::string>& expected = {});
 
   /// Of the last run.
   std::optional<FlowError> error;

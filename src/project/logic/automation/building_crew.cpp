@@ -10,15 +10,14 @@ namespace {
 
 ON_LOAD(WorkInsectUidList) {
   DeclareClientParam<List<Int64>>("CUFAutomationWorkInsectUidList", ComputeUnitCode::F_AUTOMATION_WORK_INSECT_UID_LIST,
-                                  OutputMemoryCode::F_AUTOMATION_WORK_INSECT_UID_LIST__UID_LIST,
-                                  ErrorCode::F_AUTOMATION_WORK_INSECT_UID_LIST__NOT_INT64_ARRAY);
+                                  role::UID_LIST, role::NOT_INT64_ARRAY);
 }
 
 /// A building may call any insect to itself, but can send on or dismiss (target 0) only its own.
 class CUFAutomationSetInsectEntityUId : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto insectUid = param.GetMemory<Uid>(InputMemoryCode::F_AUTOMATION_SET_INSECT_ENTITY_UID__INSECT_UID);
-    const auto target = param.GetMemory<Uid>(InputMemoryCode::F_AUTOMATION_SET_INSECT_ENTITY_UID__ENTITY_UID);
+    const auto insectUid = param.GetMemory<Uid>(role::INSECT_UID);
+    const auto target = param.GetMemory<Uid>(role::ENTITY_UID);
     const Ref<Resource> insect =
         Require(Inventory().GetResourceFromContainer(insectUid, ResourceContainerCode::INSECT_PACK), "insect");
     Int64& placedAt = *RequireInsectData(insect).WorkEntityUid;

@@ -152,15 +152,14 @@ int64_t CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime(int64_t startTime
 
 ComputeUnit::Status CUFInsectCheckInsectExecuteTime::Run(ComputeUnitParam& param) {
   const int64_t time = param.RequireRequestParam<Int64>()->Value();
-  const Ref<Resource> insect =
-      RequireInsect(param, InputMemoryCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__INSECT_RESOURCE);
+  const Ref<Resource> insect = RequireInsect(param, role::INSECT_RESOURCE);
   const DSInsectWorkDataData& work = RequireInsectWork(insect);
-  const auto workType = param.RequireStaticValue<Tid>(PropertyCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__WORK_TYPE_TID);
+  const auto workType = param.RequireStaticValue<Tid>(role::WORK_TYPE_TID);
   if (work.LastExecuteTimeMs->Value() <= 0 || work.WorkTypeTid->Value() != workType || !InsectDataOf(insect))
     return Fail();
   if (AutomationStepInfoRunFlow::m_CheckState) return Success;
 
-  const auto workPoints = param.GetMemory<double>(InputMemoryCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME__WORK_POINT);
+  const auto workPoints = param.GetMemory<double>(role::WORK_POINT);
   if (!ExecutionWindow(param).Admits(time) || !IsWorkDoneBy(param, insect, workPoints, time)) return Fail();
   work.LastExecuteTimeMs->SetValue(time);
   ExecuteAt(param, time);
@@ -172,19 +171,16 @@ COMPUTE_UNIT(CUFInsectCheckInsectExecuteTime, ComputeUnitCode::F_INSECT_CHECK_IN
 
 ComputeUnit::Status CUFAutomationCheckEntityExecuteTime::Run(ComputeUnitParam& param) {
   const int64_t time = param.RequireRequestParam<Int64>()->Value();
-  const auto workTid = param.RequireStaticValue<Tid>(PropertyCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__WORK_TID);
+  const auto workTid = param.RequireStaticValue<Tid>(role::WORK_TID);
   const ExecutionWindow window(param);
   if (!window.Admits(time) || (!window.replaying && time < param.nowMillisecond - kLiveLag)) return Fail();
 
-  const auto insectUids =
-      param.GetMemory<std::vector<Uid>>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__INSECT_UID_LIST);
+  const auto insectUids = param.GetMemory<std::vector<Uid>>(role::INSECT_UID_LIST);
   const std::optional<Crew> crew = CrewAt(*param.entity, insectUids);
   if (!crew) return Fail();
-  const auto workPoints = param.GetMemory<double>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__WORK_POINT);
+  const auto workPoints = param.GetMemory<double>(role::WORK_POINT);
   const int64_t workTime = CeilToInt64(workPoints / crew->workPointsPerSecond * 1000);
-  const int64_t earliest =
-      std::max(param.GetMemory<int64_t>(InputMemoryCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME__EARLIEST_START_TIME),
-               window.start);
+  const int64_t earliest = std::max(param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start);
   if (workTime < 1 || SaturatingAdd(earliest, workTime) > time || !PayBubbles(param, *crew, workTime)) return Fail();
 
   ExecuteAt(param, time);

@@ -20,9 +20,9 @@ double AutomationValue(Tid code) { return RequireRow<AutomationFixedValueTable>(
 class CUFAutomationGetWorkPointAndEnergySpentForTransport : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const int32_t load = ToInt32(AutomationValue(AutomationFixedValueCode::INSECT_TRANSPORT_COUNT_DEFAULT_VALUE));
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_TRANSPORT__WORK_POINT,
+    param.SetMemory(role::WORK_POINT,
                     load * AutomationValue(AutomationFixedValueCode::INSECT_TRANSPORT_WORK_POINT_COEFFICIENT));
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_TRANSPORT__ENERGY_SPENT,
+    param.SetMemory(role::ENERGY_SPENT,
                     load * AutomationValue(AutomationFixedValueCode::INSECT_TRANSPORT_ENERGY_SPENT_COEFFICIENT));
     return Success;
   }
@@ -33,8 +33,7 @@ COMPUTE_UNIT(CUFAutomationGetWorkPointAndEnergySpentForTransport,
 /// By the level of what the formula makes.
 class CUFAutomationGetWorkPointAndEnergySpentForMaterialsProcessing : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid product = FirstOutputOf(param.GetMemory<Tid>(
-        InputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__FORMULA_TID));
+    const Tid product = FirstOutputOf(param.GetMemory<Tid>(role::FORMULA_TID));
     if (product == 0) return Fail();
     const auto rows = WorkInfoForResourceLevelTable::Get();
     const auto row =
@@ -42,10 +41,8 @@ class CUFAutomationGetWorkPointAndEnergySpentForMaterialsProcessing : public Com
     if (row == rows.end()) return Fail();
     const double work = row->work_point_for_materials_processing, energy = row->energy_spent_for_materials_processing;
     if (work == 0 || energy == 0) return Fail();
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__WORK_POINT,
-                    work);
-    param.SetMemory(
-        OutputMemoryCode::F_AUTOMATION_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_MATERIALS_PROCESSING__ENERGY_SPENT, energy);
+    param.SetMemory(role::WORK_POINT, work);
+    param.SetMemory(role::ENERGY_SPENT, energy);
     return Success;
   }
 };
@@ -55,9 +52,8 @@ COMPUTE_UNIT(CUFAutomationGetWorkPointAndEnergySpentForMaterialsProcessing,
 /// Chooses what an insect carries from its first building to its second: the first stacks of a kind, up to its load.
 class CUFAutomationGetResUidCountMapForTransport : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect =
-        RequireInsect(param, InputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__INSECT_RES);
-    const auto kind = param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__RES_TID);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT_RES);
+    const auto kind = param.GetMemory<Tid>(role::RES_TID);
     const List<Int64>& buildings = *RequireInsectWork(insect).WorkBuildingDataList;
     const Tid source = ValueOf(buildings.GetItem(0)), target = ValueOf(buildings.GetItem(1));
     const Ref<ResourceContainer> container = Require(Inventory().GetResourceContainer(source), "source container");
@@ -72,9 +68,9 @@ class CUFAutomationGetResUidCountMapForTransport : public ComputeUnit {
       if (room <= stack->Count()) break;
       room -= stack->Count();
     }
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__RES_UID_COUNT_MAP, load);
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__SOURCE_CONTAINER_TID, source);
-    param.SetMemory(OutputMemoryCode::F_AUTOMATION_GET_RES_UID_COUNT_MAP_FOR_TRANSPORT__TARGET_CONTAINER_TID, target);
+    param.SetMemory(role::RES_UID_COUNT_MAP, load);
+    param.SetMemory(role::SOURCE_CONTAINER_TID, source);
+    param.SetMemory(role::TARGET_CONTAINER_TID, target);
     return Success;
   }
 };
@@ -94,11 +90,11 @@ bool CUFAutomationCalcWorkPointByResLevel::TryGetPointByResLevel(int64_t level, 
 }
 
 ComputeUnit::Status CUFAutomationCalcWorkPointByResLevel::Run(ComputeUnitParam& param) {
-  const auto resource = param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL__RES_TID);
-  const auto work = param.RequireStaticValue<Tid>(PropertyCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL__WORK_TID);
+  const auto resource = param.GetMemory<Tid>(role::RES_TID);
+  const auto work = param.RequireStaticValue<Tid>(role::WORK_TID);
   double workPoint = 0;
   if (!TryGetPointByResTid(resource, work, workPoint)) return Fail();
-  param.SetMemory(OutputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL__WORK_POINT, workPoint);
+  param.SetMemory(role::WORK_POINT, workPoint);
   return Success;
 }
 COMPUTE_UNIT(CUFAutomationCalcWorkPointByResLevel, ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL);
@@ -111,13 +107,11 @@ bool CUFAutomationCalcWorkPointByResourceConversionFormula::TryGetPointByFormula
 }
 
 ComputeUnit::Status CUFAutomationCalcWorkPointByResourceConversionFormula::Run(ComputeUnitParam& param) {
-  const auto formula =
-      param.GetMemory<Tid>(InputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__FORMULA_TID);
-  const auto work = param.RequireStaticValue<Tid>(
-      PropertyCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__WORK_TID);
+  const auto formula = param.GetMemory<Tid>(role::FORMULA_TID);
+  const auto work = param.RequireStaticValue<Tid>(role::WORK_TID);
   double workPoint = 0;
   if (!TryGetPointByFormula(formula, work, workPoint)) return Fail();
-  param.SetMemory(OutputMemoryCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA__WORK_POINT, workPoint);
+  param.SetMemory(role::WORK_POINT, workPoint);
   return Success;
 }
 COMPUTE_UNIT(CUFAutomationCalcWorkPointByResourceConversionFormula,

@@ -20,10 +20,7 @@
 
 namespace project::logic {
 
-using PropertyCode = ComputeUnitCode::PropertyCode;
-using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
-using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
-using ErrorCode = ComputeUnitCode::ErrorCode;
+// A unit names its slots by role (docs/logic.md); the schema's long constants are for tests and tools.
 
 inline TaskManager& Tasks() { return *TaskManager::Instance(); }
 inline TaskCounterManager& Counters() { return *TaskCounterManager::Instance(); }

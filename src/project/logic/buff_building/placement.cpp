@@ -100,12 +100,12 @@ class CUFBuffBuildingTargetPickUpHandleBuff : public ComputeUnit {
 };
 COMPUTE_UNIT(CUFBuffBuildingTargetPickUpHandleBuff, ComputeUnitCode::F_BUFF_BUILDING_TARGET_PICK_UP_HANDLE_BUFF);
 
-/// A move is a pick-up under the former owner, and then a put under the present one.
-template <class PickUp, class Put, int64_t kFormerOwnerInput>
+/// A move is a pick-up under the former owner, the input OWNER, and then a put under the present one.
+template <class PickUp, class Put>
 class MoveHandleBuff : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     Int64& owner = *param.entity->Owner();
-    const Uid former = param.GetMemory<Uid>(kFormerOwnerInput), present = owner.Value();
+    const Uid former = param.GetMemory<Uid>(role::OWNER), present = owner.Value();
     if (former == present) return Success;
     owner.SetValue(former);
     Make<PickUp>()->Run(param);
@@ -114,14 +114,12 @@ class MoveHandleBuff : public ComputeUnit {
   }
 };
 
-using CUFBuffBuildingMoveHandleBuff = MoveHandleBuff<CUFBuffBuildingPickUpHandleBuff, CUFBuffBuildingPutHandleBuff,
-                                                     InputMemoryCode::F_BUFF_BUILDING_MOVE_HANDLE_BUFF_OWNER>;
+using CUFBuffBuildingMoveHandleBuff = MoveHandleBuff<CUFBuffBuildingPickUpHandleBuff, CUFBuffBuildingPutHandleBuff>;
 COMPUTE_UNIT(CUFBuffBuildingMoveHandleBuff, ComputeUnitCode::F_BUFF_BUILDING_MOVE_HANDLE_BUFF)
     .Uses({kActiveListId, kLevelMapId});
 
 using CUFBuffBuildingTargetMoveHandleBuff =
-    MoveHandleBuff<CUFBuffBuildingTargetPickUpHandleBuff, CUFBuffBuildingTargetPutHandleBuff,
-                   InputMemoryCode::F_BUFF_BUILDING_TARGET_MOVE_HANDLE_BUFF_OWNER>;
+    MoveHandleBuff<CUFBuffBuildingTargetPickUpHandleBuff, CUFBuffBuildingTargetPutHandleBuff>;
 COMPUTE_UNIT(CUFBuffBuildingTargetMoveHandleBuff, ComputeUnitCode::F_BUFF_BUILDING_TARGET_MOVE_HANDLE_BUFF);
 
 }  // namespace

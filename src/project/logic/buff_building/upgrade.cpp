@@ -12,22 +12,21 @@ using UpgradeReporter = BuffBuildingUpgradeEventReporter;
 /// Unlocks an entry, or raises it by a level. What that costs is left for a later step to take.
 class CUFBuffBuildingUpgrade : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& row =
-        RequireRow<BuildingBuffTable>(param.GetMemory<Tid>(InputMemoryCode::F_BUFF_BUILDING_UPGRADE_BUFF));
-    const auto offered = param.RequireStaticValue<std::vector<Tid>>(PropertyCode::F_BUFF_BUILDING_UPGRADE_UNLOCK_LIST);
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_BUFF_BUILDING_UPGRADE_COUNT);
+    const auto& row = RequireRow<BuildingBuffTable>(param.GetMemory<Tid>(role::BUFF));
+    const auto offered = param.RequireStaticValue<std::vector<Tid>>(role::UNLOCK_LIST);
+    const auto most = param.RequireStaticValue<int64_t>(role::COUNT);
     if (row.entity.size() != 1 || std::ranges::count(offered, row.tid) == 0) return Fail();
 
     const auto held = param.GetDynamicProperty<BuffLevelMap>(kLevelMapId);
     const int64_t level = (held ? ValueOf(held->GetItem(row.tid)) : 0) + 1;
-    if (held && level <= 1 && held->Count() >= most) return Fail(ErrorCode::F_BUFF_BUILDING_UPGRADE_ACTIVE_LIMIT);
+    if (held && level <= 1 && held->Count() >= most) return Refuse(role::ACTIVE_LIMIT);
     if (row.level.empty() || level > std::ranges::max(row.level)) return Fail();
 
     if (level == 1) Counters().Add(CounterTypeCode::ACTIVE_BUFF_BUILDING, 1);
     MoveToLevel(param, row.tid, level);
     const int index = row.level.IndexOf(level);
     const Tid package = index >= 0 && index < row.input.Count() ? row.input[index] : 0;
-    param.SetMemory(OutputMemoryCode::F_BUFF_BUILDING_UPGRADE_PACKAGE, package);
+    param.SetMemory(role::PACKAGE, package);
     ReportOnSuccess<UpgradeReporter>({UpgradeReporter::EventType::Buff, level});
     return Success;
   }

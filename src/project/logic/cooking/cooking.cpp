@@ -9,16 +9,16 @@ namespace project::logic {
 class CUFCookFoodByFormula : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& formula = RequireRow<FoodFormulaTable>(param.RequireRequestParam<Int64>()->Value());
-    const auto major = param.GetMemory<Tid>(InputMemoryCode::F_COOK_FOOD_BY_FORMULA__MAJOR_INGREDIENT);
-    const auto sides = param.GetMemory<int64_t>(InputMemoryCode::F_COOK_FOOD_BY_FORMULA__AUXILIARY_INGREDIENT_COUNT);
+    const auto major = param.GetMemory<Tid>(role::MAJOR_INGREDIENT);
+    const auto sides = param.GetMemory<int64_t>(role::AUXILIARY_INGREDIENT_COUNT);
     if (!IsUnlocked(formula) || major == 0 || sides < 1) return Fail();
     const std::optional<Tid> dish = DrawDish(formula, major, sides);
     if (!dish) return Fail();
 
     CountMap cost{{major, formula.major_ingredient_count}};
     cost[formula.auxiliary_ingredient] += sides;
-    param.SetMemory(OutputMemoryCode::F_COOK_FOOD_BY_FORMULA__OUTPUT_RESOURCE, RequireNewResource(*dish));
-    param.SetMemory(OutputMemoryCode::F_COOK_FOOD_BY_FORMULA__INPUT_RES_TID_COUNT_MAP, std::move(cost));
+    param.SetMemory(role::OUTPUT_RESOURCE, RequireNewResource(*dish));
+    param.SetMemory(role::INPUT_RES_TID_COUNT_MAP, std::move(cost));
     return Success;
   }
 

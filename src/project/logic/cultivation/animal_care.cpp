@@ -37,13 +37,12 @@ bool CUFCultivatePrimaryAddAnimal::CheckAnimalConfig(Tid animalTid) {
 }
 
 ComputeUnit::Status CUFCultivatePrimaryAddAnimal::Run(ComputeUnitParam& param) {
-  const auto slotCount = param.RequireStaticValue<int64_t>(PropertyCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_SLOT_COUNT_MAX);
-  const auto slot = param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_SLOT_ID);
-  if (slot < 0 || slot >= slotCount || AnimalInSlot(param, slot))
-    return Fail(ErrorCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_SLOT_ID_INVALID);
-  const auto eggTid = param.GetMemory<Tid>(InputMemoryCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_EGG_TID);
+  const auto slotCount = param.RequireStaticValue<int64_t>(role::SLOT_COUNT_MAX);
+  const auto slot = param.GetMemory<int64_t>(role::SLOT_ID);
+  if (slot < 0 || slot >= slotCount || AnimalInSlot(param, slot)) return Refuse(role::SLOT_ID_INVALID);
+  const auto eggTid = param.GetMemory<Tid>(role::EGG_TID);
   const auto kind = CultivatePrimaryAnimalInfoTable::Get(eggTid);
-  if (!kind) return Fail(ErrorCode::F_CULTIVATE_PRIMARY_ADD_ANIMAL_ANIMAL_TID_INVALID, eggTid);
+  if (!kind) return Refuse(role::ANIMAL_TID_INVALID, eggTid);
 
   const std::vector<Tid> counters = Require(TaskCounterManager::ExternalAction(), "the counter catalogue")
                                         ->GetCountersByType(CounterTypeCode::CULTIVATION_ANIMAL_ADD_COUNT, {});
@@ -64,15 +63,12 @@ COMPUTE_UNIT(CUFCultivatePrimaryAddAnimal, ComputeUnitCode::F_CULTIVATE_PRIMARY_
 /// In whatever state the animal is. One that had starved resumes in the farm's next step.
 class CUFCultivatePrimaryFeedAnimal : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto animal =
-        AnimalInSlot(param, param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_SLOT_ID));
-    if (!animal) return Fail(ErrorCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_SLOT_ID_INVALID);
-    const auto feed =
-        FeedInfoTable::Get(param.GetMemory<Tid>(InputMemoryCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_FOOD_TID));
-    if (!feed) return Fail(ErrorCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_FOOD_TID_INVALID);
+    const auto animal = AnimalInSlot(param, param.GetMemory<int64_t>(role::SLOT_ID));
+    if (!animal) return Refuse(role::SLOT_ID_INVALID);
+    const auto feed = FeedInfoTable::Get(param.GetMemory<Tid>(role::FOOD_TID));
+    if (!feed) return Refuse(role::FOOD_TID_INVALID);
     const auto& kind = RequireRow<CultivatePrimaryAnimalInfoTable>(animal->Members().Tid->Value());
-    if (!kind.eat_feed_type.Contains(feed->type))
-      return Fail(ErrorCode::F_CULTIVATE_PRIMARY_FEED_ANIMAL_FEED_TYPE_NOT_MATCH);
+    if (!kind.eat_feed_type.Contains(feed->type)) return Refuse(role::FEED_TYPE_NOT_MATCH);
 
     const Ref<Double>& satiety = animal->Members().SatietyValue;
     satiety->SetValue(std::min<double>(satiety->Value() + feed->add_satiety, kind.satiety_value_max));
@@ -86,8 +82,7 @@ COMPUTE_UNIT(CUFCultivatePrimaryFeedAnimal, ComputeUnitCode::F_CULTIVATE_PRIMARY
 /// Stages all that an animal holds, be it dead.
 class CUFCultivatePrimaryClaimOutput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto animal = AnimalInSlot(
-        param, param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_CLAIM_TARGET_SLOT_OUTPUT_SLOT_ID));
+    const auto animal = AnimalInSlot(param, param.GetMemory<int64_t>(role::SLOT_ID));
     if (!animal) return Fail();
     const auto& held = animal->Members().OutputTidCountMap;
     for (const auto& [tid, count] : held) StageCount(param, tid, count->Value());
@@ -101,8 +96,8 @@ COMPUTE_UNIT(CUFCultivatePrimaryClaimOutput, ComputeUnitCode::F_CULTIVATE_PRIMAR
 
 class CUFCultivatePrimaryRemoveAnimal : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto slot = param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_REMOVE_ANIMAL_SLOT_ID);
-    if (slot < 0) return Fail(ErrorCode::F_CULTIVATE_PRIMARY_REMOVE_ANIMAL_SLOT_ID_INVALID);
+    const auto slot = param.GetMemory<int64_t>(role::SLOT_ID);
+    if (slot < 0) return Refuse(role::SLOT_ID_INVALID);
     if (const auto animals = param.GetDynamicProperty<AnimalMap>(DynamicPropertyCode::CULTIVATE_SLOT_ANIMAL_MAP))
       animals->DelItem(slot);
     return Success;

@@ -11,7 +11,7 @@ using AnimalState = CultivateAnimalStateCode;
 /// effect on output.
 class CUFCultivatePrimaryCalcStageTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto time = param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_CALC_STAGE_TIME_FLOW_EXECUTE_TIME);
+    const auto time = param.GetMemory<int64_t>(role::FLOW_EXECUTE_TIME);
     if (!param.GetDynamicProperty(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME))
       param.SetDynamicProperty(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME, time);
     const int64_t last = param.GetDynamicProperty<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME)->Value();
@@ -47,9 +47,8 @@ COMPUTE_UNIT(CUFCultivatePrimaryCalcStageTime, ComputeUnitCode::F_CULTIVATE_PRIM
 /// Advances every animal by the run's duration.
 class CUFCultivatePrimaryCalcAnimData : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto storeSize =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_CULTIVATE_PRIMARY_CALC_ANIM_DATA_OUTPUT_COUNT_MAX);
-    const auto time = param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_CALC_ANIM_DATA_FLOW_EXECUTE_TIME);
+    const auto storeSize = param.RequireStaticValue<int64_t>(role::OUTPUT_COUNT_MAX);
+    const auto time = param.GetMemory<int64_t>(role::FLOW_EXECUTE_TIME);
     const Ref<Int64> last = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME);
     const int64_t duration = param.flowRunning->Duration()->Value();
     const int64_t endTime = std::min(time, SaturatingAdd(last->Value(), duration));
@@ -111,13 +110,10 @@ class CUFCultivatePrimaryAccelerateOutputAnimalData : public ComputeUnit {
   static constexpr int64_t kSlack = 60'000;
 
   Status Run(ComputeUnitParam& param) override {
-    const Ref<DSAnimal> animal = AnimalInSlot(
-        param, param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA_SLOT_ID));
-    const auto time =
-        param.GetMemory<int64_t>(InputMemoryCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA_FLOW_EXECUTE_TIME);
+    const Ref<DSAnimal> animal = AnimalInSlot(param, param.GetMemory<int64_t>(role::SLOT_ID));
+    const auto time = param.GetMemory<int64_t>(role::FLOW_EXECUTE_TIME);
     const int64_t requested = param.RequireRequestParam<Int64>()->Value();
-    const auto storeSize =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA_MAX_COUNT);
+    const auto storeSize = param.RequireStaticValue<int64_t>(role::MAX_COUNT);
     if (!animal || requested < 0) return Fail();
 
     int64_t skipped = 0;
@@ -129,7 +125,7 @@ class CUFCultivatePrimaryAccelerateOutputAnimalData : public ComputeUnit {
 
     const Ref<Int64>& skipDuration = param.flowRunning->SkipDuration();
     skipDuration->SetValue(SaturatingAdd(skipDuration->Value(), skipped));
-    param.SetMemory(OutputMemoryCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA_ACCELERATE_TIME, skipped);
+    param.SetMemory(role::ACCELERATE_TIME, skipped);
     return Success;
   }
 

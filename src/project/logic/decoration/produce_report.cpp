@@ -6,7 +6,7 @@ namespace project::logic {
 
 class CUFDecorateProduceForSdk : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formulaTid = param.GetMemory<Tid>(InputMemoryCode::F_DECORATE_PRODUCE_FOR_SDK_FORMULA_TID);
+    const auto formulaTid = param.GetMemory<Tid>(role::FORMULA_TID);
     if (const auto formula = TwResourceComposeStaticTable::Get(formulaTid))
       ReportOnSuccess<DecorateProduceEventReporter>({formula->target});
     return Success;

@@ -32,11 +32,11 @@ bool PayOutDungeonTask(Tid task) {
 /// Enters.
 class CUFDungeonLimitCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto dungeon = DungeonTable::Get(param.GetMemory<Tid>(InputMemoryCode::F_DUNGEON_LIMIT_CHECK_DUNGEON_TID));
-    if (!dungeon) return Fail(ErrorCode::F_DUNGEON_LIMIT_CHECK_PARAM_INVALID);
-    if (!IsConditionOver(dungeon->condition)) return Fail(ErrorCode::F_DUNGEON_LIMIT_CHECK_NOT_SATISFIED);
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_DUNGEON_LIMIT_CHECK_TIME);
-    if (CooldownLeft(param, *dungeon, now) > 0) return Fail(ErrorCode::F_DUNGEON_LIMIT_CHECK_COOLING);
+    const auto dungeon = DungeonTable::Get(param.GetMemory<Tid>(role::DUNGEON_TID));
+    if (!dungeon) return Refuse(role::PARAM_INVALID);
+    if (!IsConditionOver(dungeon->condition)) return Refuse(role::NOT_SATISFIED);
+    const auto now = param.GetMemory<int64_t>(role::TIME);
+    if (CooldownLeft(param, *dungeon, now) > 0) return Refuse(role::COOLING);
 
     for (const Tid task : dungeon->tasks) {
       if (!IsDue(task) || !StartTaskAnew(task)) continue;
@@ -66,7 +66,7 @@ class CUFDungeonQuit : public ComputeUnit {
     const int64_t start = ValueOf(param.GetDynamicProperty<Int64>(kVisitStart));
     if (!dungeon || start <= 0) return Fail();
 
-    auto end = param.GetMemory<int64_t>(InputMemoryCode::F_DUNGEON_QUIT_TIME);
+    auto end = param.GetMemory<int64_t>(role::TIME);
     if (dungeon->limit_time > 0) end = std::min(end, start + dungeon->limit_time * 1000);
     param.GetOrCreateDynamicProperty<Counts>(kVisitEnds)->SetItem(dungeon->tid, end);
     param.SetDynamicProperty(kVisitStart, 0);
@@ -92,7 +92,7 @@ COMPUTE_UNIT(CUFDungeonQuit, ComputeUnitCode::F_DUNGEON_QUIT)
 class CUFDungeonHandleTasks : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     for (const Tid task : ToPlain(param.GetDynamicProperty<IdList>(kUnpaidTasks))) {
-      if (!PayOutDungeonTask(task)) return Fail(ErrorCode::F_DUNGEON_HANDLE_TASKS_TASK_OVER_FAIL);
+      if (!PayOutDungeonTask(task)) return Refuse(role::TASK_OVER_FAIL);
     }
     ClearProperty(param, kUnpaidTasks);
     return Success;
@@ -103,14 +103,13 @@ COMPUTE_UNIT(CUFDungeonHandleTasks, ComputeUnitCode::F_DUNGEON_HANDLE_TASKS).Use
 /// Skips the cooldown.
 class CUFDungeonAccelerate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& dungeon =
-        RequireRow<DungeonTable>(param.GetMemory<Tid>(InputMemoryCode::F_DUNGEON_ACCELERATE_DUNGEON_ID));
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_DUNGEON_ACCELERATE_TIME);
+    const auto& dungeon = RequireRow<DungeonTable>(param.GetMemory<Tid>(role::DUNGEON_ID));
+    const auto now = param.GetMemory<int64_t>(role::TIME);
     const int64_t timeLeft = CooldownLeft(param, dungeon, now);
     if (timeLeft < 1 || !ClientAgreesOnTimeLeft(param, timeLeft)) return Fail();
 
     param.GetDynamicProperty<Counts>(kVisitEnds)->DelItem(dungeon.tid);
-    param.SetMemory(OutputMemoryCode::F_DUNGEON_ACCELERATE_ACCELERATE_TIME, timeLeft);
+    param.SetMemory(role::ACCELERATE_TIME, timeLeft);
     return Success;
   }
 };
@@ -129,7 +128,7 @@ COMPUTE_UNIT(CUFDungeonClear, ComputeUnitCode::F_DUNGEON_CLEAR).Uses({kDungeon})
 class CUFDungeonSceneReset : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     ReportOnSuccess<DungeonEnterEventReport>(
-        {.dungeonId = param.GetMemory<Tid>(InputMemoryCode::F_DUNGEON_SCENE_RESET_DUNGEON_TID),
+        {.dungeonId = param.GetMemory<Tid>(role::DUNGEON_TID),
          .inShipScene = ValueOf(param.GetDynamicProperty<Boolean>(DynamicPropertyCode::DUNGEON_PLAYER_IN_BOARD))});
     return Success;
   }

@@ -11,7 +11,7 @@ namespace {
 
 class CUFCapsuleCheckResourceBindEntity : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto capsule = Read<Ref<Resource>>(param, "RESOURCE");
+    const auto capsule = Read<Ref<Resource>>(param, role::RESOURCE);
     if (!capsule) return Success;
     const Uid bound = ValueOf(Cast<Int64>(capsule->GetExtra(tarnwick::ResourcePropertyCode::ENTITY_UID)));
     return SucceedIf(bound == param.entity->Uid());
@@ -29,11 +29,11 @@ int64_t CapsuleLimit(const ComputeUnitParam& param, Tid formulaTid, int64_t Caps
 /// Also counts the production.
 class CUFCapsuleProduceCountLimitCheck : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid formulaTid = Read<Tid>(param, "FORMULA_ID");
+    const Tid formulaTid = Read<Tid>(param, role::FORMULA_ID);
     const int64_t produced = CountIn(param, DynamicPropertyCode::F_CAPSULE_COUNT_MAP, formulaTid);
     const int64_t limit = CapsuleLimit(param, formulaTid, &CapsuleFormulaInfoTable::max_count,
                                        DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP);
-    if (produced >= limit) return Refuse("COUNT_LIMIT");
+    if (produced >= limit) return Refuse(role::COUNT_LIMIT);
     param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_CAPSULE_COUNT_MAP)
         ->SetItem(formulaTid, produced + 1);
     return Success;
@@ -45,13 +45,13 @@ COMPUTE_UNIT(CUFCapsuleProduceCountLimitCheck, ComputeUnitCode::F_CAPSULE_PRODUC
 class CUFCapsuleLevelLimitCheck : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     if (m_CapsuleFormulaMap.Empty()) IndexFormulas();
-    const Tid given = Read<Tid>(param, "CAPSULE_ID");
+    const Tid given = Read<Tid>(param, role::CAPSULE_ID);
     const RowPtr<CapsuleMapTable> mapped = CapsuleMapTable::Get(given);
     const Tid* formulaTid = m_CapsuleFormulaMap.Find(mapped ? mapped->capsule : given);
     if (!formulaTid) return Fail();
     const int64_t limit = CapsuleLimit(param, *formulaTid, &CapsuleFormulaInfoTable::max_level,
                                        DynamicPropertyCode::F_CAPSULE_MAX_LEVEL_MAP);
-    return Read<int64_t>(param, "LEVEL") <= limit ? Success : Refuse("LEVEL_LIMIT");
+    return Read<int64_t>(param, role::LEVEL) <= limit ? Success : Refuse(role::LEVEL_LIMIT);
   }
 
   void IndexFormulas() {
@@ -70,7 +70,7 @@ COMPUTE_UNIT(CUFCapsuleLevelLimitCheck, ComputeUnitCode::F_CAPSULE_LEVEL_LIMIT_C
 /// The first time for each kind of capsule, unlocks what the player can already make with it.
 class CUFCapsuleUnlockResource : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
-    const auto capsule = Read<Ref<Resource>>(param, "RSOURCE");
+    const auto capsule = Read<Ref<Resource>>(param, role::RSOURCE);
     if (!capsule) return Success;
     const auto done =
         param.GetOrCreateDynamicProperty<Dictionary<Tid, Boolean>>(DynamicPropertyCode::F_CAPSULE_UNLOCKED_STATE);
@@ -104,7 +104,7 @@ COMPUTE_UNIT(CUFCapsuleUnlockResource, ComputeUnitCode::F_CAPSULE_UNLOCK_RESOURC
 
 class CUFCapsuleProduceForSdk : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid capsuleTid = RequireInput<Ref<Resource>>(param, "RESOURCE")->Tid();
+    const Tid capsuleTid = RequireInput<Ref<Resource>>(param, role::RESOURCE)->Tid();
     ReportOnSuccess<BuildingEventReporter>({BuildingEventReporter::EventType::Capsule, capsuleTid});
     return Success;
   }

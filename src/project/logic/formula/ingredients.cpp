@@ -10,15 +10,15 @@ class CUResourceComposeDynamicIngredientMatchWithoutKey : public FamilyUnit {
   virtual Tid Choose(const std::vector<Tid>& matches) const { return matches.front(); }
 
   Status Run(ComputeUnitParam& param) final {
-    const auto offer = Read<CountMap>(param, "INGREDIENT_MAP");
-    if (offer.Empty()) return Refuse("INGREDIENT_PARAM_INVALID");
+    const auto offer = Read<CountMap>(param, role::INGREDIENT_MAP);
+    if (offer.Empty()) return Refuse(role::INGREDIENT_PARAM_INVALID);
     IResourceComposeDynamic& catalogue =
         *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
 
     std::vector<Tid> matches = catalogue.GetResourceTidesByEntity(param.entity->Tid());
     std::erase_if(matches, [&](Tid tid) { return !CanMake(catalogue, tid, offer); });
-    if (matches.empty()) return Refuse("NO_MATCH");
-    param.SetMemory(OutputSlot("RESOURCE_TID"), Choose(matches));
+    if (matches.empty()) return Refuse(role::NO_MATCH);
+    param.SetMemory(role::RESOURCE_TID, Choose(matches));
     return Success;
   }
 
@@ -52,15 +52,15 @@ class CUResourceComposeDynamicIngredientInput : public FamilyUnit {
     if (!store || store->Count() == 0) return Fail();
     IResourceComposeDynamic& catalogue =
         *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
-    const Tid productTid = Read<Tid>(param, "RESOURCE_TID");
+    const Tid productTid = Read<Tid>(param, role::RESOURCE_TID);
     if (std::ranges::count(catalogue.GetResourceTidesByEntity(param.entity->Tid()), productTid) == 0) return Fail();
     const auto recipe = catalogue.GetIngredientInput(productTid);
-    if (!recipe) return Refuse("INGREDIENT_INPUT_FAILURE");
+    if (!recipe) return Refuse(role::INGREDIENT_INPUT_FAILURE);
 
     CountMap left = ToPlain(store);
     for (size_t i = 0; i < recipe->ingredientTides.size(); ++i) {
       int64_t& held = left[recipe->ingredientTides[i]];
-      if (held < At(recipe->ingredientMines, i)) return Refuse("INGREDIENT_INPUT_FAILURE");
+      if (held < At(recipe->ingredientMines, i)) return Refuse(role::INGREDIENT_INPUT_FAILURE);
       held = std::max<int64_t>(held - At(recipe->ingredientMaxes, i), 0);
     }
     store->SetValue(left);

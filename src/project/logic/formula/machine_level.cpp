@@ -17,10 +17,10 @@ class MachineLevelCheck : public FamilyUnit {
  private:
   Status Run(ComputeUnitParam& param) override {
     const auto queue = param.GetDynamicProperty<ICollectionList>(kMachineQueue);
-    if (!queue || queue->Count() == 0) return Refuse("ALL_TASK_QUEUE_EMPTY");
+    if (!queue || queue->Count() == 0) return Refuse(role::ALL_TASK_QUEUE_EMPTY);
     const Table& formula = RequireRow<Table>(Cast<Int64>(queue->GetItem(queue->Count() - 1))->Value());
     const int64_t level = param.RequireDynamicProperty<Int64>(kMachineLevel)->Value();
-    return level >= formula.*m_Lowest ? Success : Refuse("ENTITY_LEVEL_NOT_MATCH");
+    return level >= formula.*m_Lowest ? Success : Refuse(role::ENTITY_LEVEL_NOT_MATCH);
   }
 
   int64_t Table::* const m_Lowest;
@@ -37,7 +37,7 @@ class StudyByLevelUp : public FamilyUnit {
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const auto formulas = param.Read<std::vector<Tid>>(Slot("FORMULA_LIST"));
+    const auto formulas = param.Read<std::vector<Tid>>(Slot(role::FORMULA_LIST));
     param.GetOrCreateDynamicProperty<List<Int64>>(m_Target);
     for (const Tid formulaTid : formulas) AddToListIn(param, m_Target, formulaTid);
     return Success;

@@ -28,13 +28,13 @@ ON_LOAD(ExtendedQueueUnits) {
 /// Sells the next of the listed extensions, and leaves its price for a later step to take.
 class CUFExtendQueueCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto offers = Read<std::vector<Tid>>(param, "EXTEND_INFO");
+    const auto offers = Read<std::vector<Tid>>(param, role::EXTEND_INFO);
     const int64_t bought = ValueOf(param.GetDynamicProperty<Int64>(kBoughtPlaces));
     if (bought >= std::ssize(offers)) return Fail();
     const auto& extension = RequireRow<QueueExtendTable>(At(offers, bought));
     if (extension.condition != 0 && !Tasks().IsOver(extension.condition)) return Fail();
 
-    param.SetMemory(OutputSlot("INPUT_RES_PACK"), extension.input_resource_pack);
+    param.SetMemory(role::INPUT_RES_PACK, extension.input_resource_pack);
     param.SetDynamicProperty(kBoughtPlaces, bought + 1);
     ReportOnSuccess<QueueExtendEventReporter>({.entityTid = param.entity->Tid(), .extendTid = extension.tid});
     return Success;
@@ -45,11 +45,11 @@ COMPUTE_UNIT(CUFExtendQueueCount, ComputeUnitCode::F_EXTEND_QUEUE_COUNT_CHECK).U
 class CUFExtractCompletedTaskForInt64 : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto completed = param.GetDynamicProperty<ICollectionList>(kCompletedTasks);
-    const auto index = Read<int64_t>(param, "INDEX");
+    const auto index = Read<int64_t>(param, role::INDEX);
     if (!completed || index < 0 || index >= completed->Count()) return Fail();
     const Ref<Int64> task = As<Int64>(completed->GetItem(static_cast<int>(index)));
     if (!task) return Fail();
-    param.SetMemory(OutputSlot("VALUE"), task->Value());
+    param.SetMemory(role::VALUE, task->Value());
     return Success;
   }
 };
@@ -61,13 +61,13 @@ COMPUTE_UNIT(CUFExtractCompletedTaskForInt64, ComputeUnitCode::F_EXTRACT_COMPLET
 class CUResourceExtractFormulaToTask : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::vector<Tid> staged = param.flowRunning->ResourceTidCountMap()->Keys();
-    if (staged.empty()) return Refuse("MIDDLE_RESOURCE_NOT_EXIST");
-    if (staged.size() > 1) return Refuse("MIDDLE_RESOURCE_MORE_THAN_ONE");
+    if (staged.empty()) return Refuse(role::MIDDLE_RESOURCE_NOT_EXIST);
+    if (staged.size() > 1) return Refuse(role::MIDDLE_RESOURCE_MORE_THAN_ONE);
 
     std::optional<Tid> formulaTid = FormulaTaking(staged.front(), param.entity);
     if (!formulaTid)
       formulaTid = FormulaTaking(staged.front(), TarnwickManager::Instance()->GetEntity(param.entity->Parent()));
-    if (!formulaTid) return Refuse("FORMULA_NOT_EXIST");
+    if (!formulaTid) return Refuse(role::FORMULA_NOT_EXIST);
     param.SetDynamicProperty(kCurrentTask, *formulaTid);
     return Success;
   }
@@ -87,8 +87,8 @@ COMPUTE_UNIT(CUResourceExtractFormulaToTask, ComputeUnitCode::RESOURCE_EXTRACT_F
 
 class CUResourceConversionOutputFirstTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const std::vector<Tid> products = ConversionProducts(Read<Tid>(param, "FORMULA_TID"));
-    param.SetMemory(OutputSlot("TID"), products.empty() ? 0 : products.front());
+    const std::vector<Tid> products = ConversionProducts(Read<Tid>(param, role::FORMULA_TID));
+    param.SetMemory(role::TID, products.empty() ? 0 : products.front());
     return Success;
   }
 };

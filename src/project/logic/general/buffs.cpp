@@ -7,54 +7,39 @@ namespace project::logic {
 namespace {
 
 class CUBuffAddByTidesMemory : public CUBuffAdd {
- public:
-  CUBuffAddByTidesMemory()
-      : CUBuffAdd(ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_NOT_EXIST, ErrorCode::BUFF_ADD_BY_TIDES_MEMORY_BUFF_EXIST) {}
-
- private:
   std::vector<Tid> BuffTides(ComputeUnitParam& param) const override {
-    return param.GetMemory<std::vector<Tid>>(InputMemoryCode::BUFF_ADD_BY_TIDES_MEMORY_IDS);
+    return param.GetMemory<std::vector<Tid>>(role::IDS);
   }
 };
 COMPUTE_UNIT(CUBuffAddByTidesMemory, ComputeUnitCode::BUFF_ADD_BY_TIDES_MEMORY);
 
-CUBuff::Selector ByConditions(int64_t staticId) {
-  return [=](const ComputeUnitParam& param) -> CUBuff::Test {
-    return [conditions = param.RequireStaticValue<std::vector<int64_t>>(staticId)](Tid buffTid) {
+CUBuff::Selector ByConditions() {
+  return [](const ComputeUnitParam& param) -> CUBuff::Test {
+    return [conditions = param.RequireStaticValue<std::vector<int64_t>>(role::CONDITIONS)](Tid buffTid) {
       IBuff* catalogue = GetExternalAction<IBuff>();
       return std::ranges::count(conditions, catalogue ? catalogue->GetBuffCondition(buffTid) : 0) > 0;
     };
   };
 }
 
+/// "CUBuffRemoveByTidesMemory" is BUFF_REMOVE_BY_TIDES_MEMORY.
 ON_LOAD(ChosenBuffUnits) {
-  using Code = ComputeUnitCode;
-  const auto byTids = [](int64_t inputId) { return CUBuff::ByTides(Operand::Memory(inputId)); };
-
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByTidesMemory", Code::BUFF_REMOVE_BY_TIDES_MEMORY,
-                            byTids(InputMemoryCode::BUFF_REMOVE_BY_TIDES_MEMORY_IDS));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByTidesMemory", Code::BUFF_ABANDON_BY_TIDES_MEMORY,
-                             byTids(InputMemoryCode::BUFF_ABANDON_BY_TIDES_MEMORY_IDS));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByTidesMemory", Code::BUFF_EXTRACT_BY_TIDES_MEMORY,
-                             byTids(InputMemoryCode::BUFF_EXTRACT_BY_TIDES_MEMORY_IDS),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TIDES_MEMORY_LEVEL));
-
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByConditions", Code::BUFF_REMOVE_BY_CONDITIONS,
-                            ByConditions(PropertyCode::BUFF_REMOVE_BY_CONDITIONS_CONDITIONS));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByConditions", Code::BUFF_ABANDON_BY_CONDITIONS,
-                             ByConditions(PropertyCode::BUFF_ABANDON_BY_CONDITIONS_CONDITIONS));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByConditions", Code::BUFF_EXTRACT_BY_CONDITIONS,
-                             ByConditions(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_CONDITIONS),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_CONDITIONS_LEVEL));
+  const auto codes = ComputeUnitCode::Numbers();
+  for (const auto& [by, select] :
+       {std::pair("TidesMemory", CUBuff::ByTides(role::IDS)), {"Conditions", ByConditions()}}) {
+    DeclareNamed<CUBuffRemove>(codes, Format("CUBuffRemoveBy{0}", by), select);
+    DeclareNamed<CUBuffAbandon>(codes, Format("CUBuffAbandonBy{0}", by), select);
+    DeclareNamed<CUBuffExtract>(codes, Format("CUBuffExtractBy{0}", by), select, role::LEVEL);
+  }
 }
 
 /// Makes buffs apply to a flow that is already waiting on each of some other entities.
 class CUBuffExtractByConditionForRunningFlow : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto condition = Read<int64_t>(param, "ID");
-    const auto flowTid = Read<Tid>(param, "FLOW");
-    const auto level = Read<int64_t>(param, "LEVEL");
-    for (const Uid uid : Read<std::vector<Uid>>(param, "UID_LIST")) {
+    const auto condition = Read<int64_t>(param, role::ID);
+    const auto flowTid = Read<Tid>(param, role::FLOW);
+    const auto level = Read<int64_t>(param, role::LEVEL);
+    for (const Uid uid : Read<std::vector<Uid>>(param, role::UID_LIST)) {
       const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(uid);
       const Ref<FlowRunning> record = entity->FlowRunningMap()->GetItem(flowTid);
       if (record) Attach(*record, *AncestorAt(entity, level), condition);

@@ -10,7 +10,7 @@ constexpr Tid kHeapLevel = tarnwick::DynamicPropertyCode::LEVEL;
 /// new level's pace, or stops the heap if nothing is left.
 class CUFManureRemoveRemainFertility : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid flowTid = Read<Tid>(param, "FLOW");
+    const Tid flowTid = Read<Tid>(param, role::FLOW);
     const int64_t level = param.RequireDynamicProperty<Int64>(kHeapLevel)->Value();
     if (param.entity->FlowRunningMap()->ContainsKey(flowTid)) FinishBatch(param, flowTid);
     ReportOnSuccess<FertilizerUpgradeEventReport>({.level = level});
@@ -18,10 +18,10 @@ class CUFManureRemoveRemainFertility : public FamilyUnit {
   }
 
   void FinishBatch(ComputeUnitParam& param, Tid flowTid) const {
-    const auto duration = Read<int64_t>(param, "TIME");
+    const auto duration = Read<int64_t>(param, role::TIME);
     const Ref<Double> power = param.RequireDynamicProperty<Double>(DynamicPropertyCode::COMPOST_POWER);
     const double fertility =
-        *Require(param.GetStaticValue<double>(Slot("FERTILITY").id, {{kHeapLevel, -1}}), "fertility");
+        *Require(param.GetStaticValue<double>(Slot(role::FERTILITY).id, {{kHeapLevel, -1}}), "fertility");
     if (power->Value() <= fertility) {
       power->SetValue(0);
       param.entity->FlowRunningMap()->DelItem(flowTid);

@@ -17,7 +17,7 @@ void AddToCounter(Tid counterType, int64_t value, ExtTypes extTypes = {}) {
 
 class CUFCounterAdd : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    AddToCounter(Read<Tid>(param, "COUNTER_TYPE"), Read<int64_t>(param, "ADD_VALUE"));
+    AddToCounter(Read<Tid>(param, role::COUNTER_TYPE), Read<int64_t>(param, role::ADD_VALUE));
     return Success;
   }
 };
@@ -25,8 +25,8 @@ COMPUTE_UNIT(CUFCounterAdd, ComputeUnitCode::F_COUNTER_ADD);
 
 class CUFCounterSetMax : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid counterType = Read<Tid>(param, "COUNTER_TYPE");
-    if (TaskCounterManager::Instance()) Counters().SetMax(counterType, Read<int64_t>(param, "VALUE"));
+    const Tid counterType = Read<Tid>(param, role::COUNTER_TYPE);
+    if (TaskCounterManager::Instance()) Counters().SetMax(counterType, Read<int64_t>(param, role::VALUE));
     return Success;
   }
 };
@@ -55,7 +55,7 @@ ON_LOAD(CountOnceUnits) {
 
 class CUFCounterForDisplayShip : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid shipTid = Read<Tid>(param, "SHIP_TID");
+    const Tid shipTid = Read<Tid>(param, role::SHIP_TID);
     if (shipTid < 1) return Fail();
     AddToCounter(CounterTypeCode::DISPLAY_SHIP_COUNT, 1, {shipTid});
     return Success;
@@ -66,7 +66,7 @@ COMPUTE_UNIT(CUFCounterForDisplayShip, ComputeUnitCode::F_COUNTER_FOR_DISPLAY_SH
 class CUFCounterForEquipTool : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> tool =
-        Inventory().GetResourceFromContainer(Read<Uid>(param, "UID"), Read<Tid>(param, "CONTAINER_TID"));
+        Inventory().GetResourceFromContainer(Read<Uid>(param, role::UID), Read<Tid>(param, role::CONTAINER_TID));
     if (const RowPtr<ResourceTable> row = ResourceTable::Get(tool ? tool->Tid() : 0)) {
       for (const Tid type : row->type) AddToCounter(CounterTypeCode::EQUIP_TOOL_TYPE, 1, {type});
     }
@@ -91,7 +91,7 @@ COMPUTE_UNIT(CUFCounterForHarvest, ComputeUnitCode::F_COUNTER_FOR_HARVEST)
 class CUFCounterForInsectWorkCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     AddToCounter(CounterTypeCode::INSECT_WORK_COUNT_FOR_SPECIFIED_ENTITY_AND_WORK, 1,
-                 {param.entity->Tid(), Read<Tid>(param, "WORK_TYPE")});
+                 {param.entity->Tid(), Read<Tid>(param, role::WORK_TYPE)});
     return Success;
   }
 };
@@ -99,7 +99,7 @@ COMPUTE_UNIT(CUFCounterForInsectWorkCount, ComputeUnitCode::F_COUNTER_FOR_INSECT
 
 class CUFCounterForMakeResourceComposeStaticFormulaTimes : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& formula = RequireRow<TwResourceComposeStaticTable>(Read<Tid>(param, "FORMULA"));
+    const auto& formula = RequireRow<TwResourceComposeStaticTable>(Read<Tid>(param, role::FORMULA));
     AddToCounter(CounterTypeCode::MAKE_RESOURCE_COMPOSE_STATIC_FORMULA_TIMES, 1, {formula.tid});
     return Success;
   }
@@ -109,7 +109,7 @@ COMPUTE_UNIT(CUFCounterForMakeResourceComposeStaticFormulaTimes,
 
 class CUFCounterForMakeSpecifiedTypeResource : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    for (const Tid type : RequireRow<ResourceTable>(Read<Tid>(param, "RES_TID")).type) {
+    for (const Tid type : RequireRow<ResourceTable>(Read<Tid>(param, role::RES_TID)).type) {
       AddToCounter(CounterTypeCode::MAKE_SPECIFIED_TYPE_RESOURCE_COUNT, 1, {type});
     }
     return Success;
@@ -119,7 +119,7 @@ COMPUTE_UNIT(CUFCounterForMakeSpecifiedTypeResource, ComputeUnitCode::F_COUNTER_
 
 class CUFCounterForSeedPacketUpgrade : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto level = Read<int64_t>(param, "LEVEL");
+    const auto level = Read<int64_t>(param, role::LEVEL);
     Counters().SetMax(CounterTypeCode::SEED_PACKET_MAX_LEVEL, level);
     ReportOnSuccess<SeedPacketUpgradeEventReport>({.level = level});
     return Success;
@@ -129,7 +129,7 @@ COMPUTE_UNIT(CUFCounterForSeedPacketUpgrade, ComputeUnitCode::F_COUNTER_FOR_SEED
 
 class CUFCounterForSodaMakeTimes : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid sodaTid = Read<Tid>(param, "SODA_TID");
+    const Tid sodaTid = Read<Tid>(param, role::SODA_TID);
     if (sodaTid < 1) return Fail();
     AddCountForNormalSoda(sodaTid, 1);
     return Success;
@@ -139,9 +139,9 @@ COMPUTE_UNIT(CUFCounterForSodaMakeTimes, ComputeUnitCode::F_COUNTER_FOR_SODA_MAK
 
 class CUFCounterForUseSodaOnBag : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid sodaTid = Read<Tid>(param, "SODA_TID");
+    const Tid sodaTid = Read<Tid>(param, role::SODA_TID);
     if (sodaTid < 1) return Fail();
-    ReportOnSuccess<SodaUseEventReport>({.value = Read<int64_t>(param, "VALUE"), .sodaId = sodaTid});
+    ReportOnSuccess<SodaUseEventReport>({.value = Read<int64_t>(param, role::VALUE), .sodaId = sodaTid});
     AddToCounter(CounterTypeCode::BAG_SODA_ADD, 1, {sodaTid});
     return Success;
   }

@@ -23,7 +23,7 @@ class RefreshIsDue : public FamilyUnit {
  private:
   Status Run(ComputeUnitParam& param) override {
     const Ref<Int64> last = param.GetDynamicProperty<Int64>(m_Target);
-    const auto points = param.GetStaticValue<std::vector<int64_t>>(Slot("TIME").id);
+    const auto points = param.GetStaticValue<std::vector<int64_t>>(Slot(role::TIME).id);
     if (!last || !points) {
       param.SetDynamicProperty(m_Target, param.nowMillisecond);
       return Success;
@@ -57,8 +57,8 @@ class IsInWindow : public FamilyUnit {
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const auto starts = param.Read<std::vector<int64_t>>(Slot("START_TIME"));
-    const auto ends = param.Read<std::vector<int64_t>>(Slot("END_TIME"));
+    const auto starts = param.Read<std::vector<int64_t>>(Slot(role::START_TIME));
+    const auto ends = param.Read<std::vector<int64_t>>(Slot(role::END_TIME));
     if (starts.size() != ends.size()) return Fail();
 
     const int64_t now = param.nowSecond - m_Period.startAt(param.nowMillisecond);
@@ -66,7 +66,7 @@ class IsInWindow : public FamilyUnit {
       const bool started = starts[i] < now, notEnded = now < ends[i];
       if (ends[i] < starts[i] ? started || notEnded : started && notEnded) return Success;
     }
-    return Refuse("NOW_TIME_NOT_IN_RANGE");
+    return Refuse(role::NOW_TIME_NOT_IN_RANGE);
   }
 
   const Period m_Period;
@@ -86,7 +86,7 @@ ON_LOAD(FlushTimeUnits) {
 /// Sunday is 0.
 class CUFlushTimeCheckForWeekDay : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto days = param.Read<std::vector<int64_t>>(Slot("WEEK_DAY_LIST"));
+    const auto days = param.Read<std::vector<int64_t>>(Slot(role::WEEK_DAY_LIST));
     return SucceedIf(std::ranges::count(days, Time::GetWeekDay(param.nowMillisecond)) > 0);
   }
 };
@@ -94,7 +94,7 @@ COMPUTE_UNIT(CUFlushTimeCheckForWeekDay, ComputeUnitCode::FLUSH_TIME_CHECK_FOR_W
 
 class CUTimeNowDayZeroTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputMemoryCode::TIME_NOW_DAY_ZERO_TIME_VALUE, Time::GetZeroTime(param.nowSecond));
+    param.SetMemory(role::VALUE, Time::GetZeroTime(param.nowSecond));
     return Success;
   }
 };

@@ -8,9 +8,9 @@ namespace {
 template <class T>
 class CUMemoryParamBase : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const std::optional<T> value = param.FindMemory<T>(Slot("VALUE").id);
+    const std::optional<T> value = param.FindMemory<T>(Slot(role::VALUE).id);
     // A text or a collection that is absent stays so, since readers tell it from an empty one.
-    param.SetMemory(OutputSlot("VALUE"), value || std::is_trivially_copyable_v<T> ? Any(value.value_or(T())) : Any());
+    param.SetMemory(role::VALUE, value || std::is_trivially_copyable_v<T> ? Any(value.value_or(T())) : Any());
     return Success;
   }
 };
@@ -36,7 +36,7 @@ ON_LOAD(MemoryParamUnits) {
 
 class CUMemoryParamInt64Int64MapByKeyValue : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("RESULT"), CountMap{{Read<int64_t>(param, "KEY"), Read<int64_t>(param, "VALUE")}});
+    param.SetMemory(role::RESULT, CountMap{{Read<int64_t>(param, role::KEY), Read<int64_t>(param, role::VALUE)}});
     return Success;
   }
 };

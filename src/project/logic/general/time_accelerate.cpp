@@ -23,14 +23,14 @@ int64_t CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(int64_t time) {
 }
 
 ComputeUnit::Status CUTimeAccelerateCalculateTimeCurrency::Run(ComputeUnitParam& param) {
-  Charge(param, Read<int64_t>(param, "TIME"));
+  Charge(param, Read<int64_t>(param, role::TIME));
   return Success;
 }
 
 void CUTimeAccelerateCalculateTimeCurrency::Charge(ComputeUnitParam& param, int64_t time) const {
   const int64_t price = CalcCurrency(time);
   if (price < 1) return;
-  StageCount(param, Read<Tid>(param, "CURRENCY"), price);
+  StageCount(param, Read<Tid>(param, role::CURRENCY), price);
   ReportOnSuccess<TimeAccelerateEventReport>({.eventType = TimeAccelerateEventReport::EventType::Success,
                                               .entityTid = param.entity->Tid(),
                                               .time = time,
@@ -55,7 +55,7 @@ class CUTimeAccelerateCalculateTimeCurrencyForFlow : public CUTimeAccelerateCalc
 
  private:
   Status Run(ComputeUnitParam& param) final {
-    const Tid flowTid = Read<Tid>(param, "FLOW");
+    const Tid flowTid = Read<Tid>(param, role::FLOW);
     const Ref<FlowRunning> wait =
         flowTid == param.flowTid ? param.flowRunning : param.entity->FlowRunningMap()->GetItem(flowTid);
     if (!wait) return Fail();
@@ -73,7 +73,7 @@ COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyForFlow,
 
 class CUTimeAccelerateCalculateTimeCurrencyCustomTimeForFlow : public CUTimeAccelerateCalculateTimeCurrencyForFlow {
   int64_t TimeToSkip(const ComputeUnitParam& param, const FlowRunning&) const override {
-    return Read<int64_t>(param, "TIME");
+    return Read<int64_t>(param, role::TIME);
   }
 };
 COMPUTE_UNIT(CUTimeAccelerateCalculateTimeCurrencyCustomTimeForFlow,

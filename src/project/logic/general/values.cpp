@@ -8,29 +8,29 @@ namespace {
 template <class Operation>
 class Int64Operation : public FamilyUnit {
  public:
-  explicit Int64Operation(const char* operandRole) : m_OperandRole(operandRole) {}
+  explicit Int64Operation(Role operandRole) : m_OperandRole(operandRole) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const uint64_t value = Read<int64_t>(param, "VALUE"), operand = Read<int64_t>(param, m_OperandRole);
-    param.SetMemory(OutputSlot("RESULT"), Operation()(value, operand));
+    const uint64_t value = Read<int64_t>(param, role::VALUE), operand = Read<int64_t>(param, m_OperandRole);
+    param.SetMemory(role::RESULT, Operation()(value, operand));
     return Success;
   }
 
-  const char* const m_OperandRole;
+  const Role m_OperandRole;
 };
 
 ON_LOAD(Int64OperationUnits) {
   DeclareUnit<Int64Operation<std::plus<>>>("CUHandleValueInt64AddForMemoryParam",
-                                           ComputeUnitCode::HANDLE_VALUE_INT64_ADD_FOR_MEMORY_PARAM, "ADD");
+                                           ComputeUnitCode::HANDLE_VALUE_INT64_ADD_FOR_MEMORY_PARAM, role::ADD);
   DeclareUnit<Int64Operation<std::multiplies<>>>("CUHandleValueInt64MultiplyForMemoryParam",
                                                  ComputeUnitCode::HANDLE_VALUE_INT64_MULTIPLY_FOR_MEMORY_PARAM,
-                                                 "MULTIPLIER");
+                                                 role::MULTIPLIER);
 }
 
 class CUHandleValueInt64ListLengthForMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("RESULT"), Read<std::vector<int64_t>>(param, "VALUE").size());
+    param.SetMemory(role::RESULT, Read<std::vector<int64_t>>(param, role::VALUE).size());
     return Success;
   }
 };
@@ -39,10 +39,10 @@ COMPUTE_UNIT(CUHandleValueInt64ListLengthForMemory, ComputeUnitCode::HANDLE_VALU
 class CUHandleValueIntListSumForMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     int64_t sum = 0;
-    for (const int64_t value : RequireInput<std::vector<int64_t>>(param, "LIST")) {
+    for (const int64_t value : RequireInput<std::vector<int64_t>>(param, role::LIST)) {
       if (__builtin_add_overflow(sum, value, &sum)) ThrowOverflow();
     }
-    param.SetMemory(OutputSlot("RESULT"), sum);
+    param.SetMemory(role::RESULT, sum);
     return Success;
   }
 };
@@ -51,9 +51,9 @@ COMPUTE_UNIT(CUHandleValueIntListSumForMemory, ComputeUnitCode::HANDLE_VALUE_INT
 /// Writes nothing for a value that is not positive.
 class CUHandleValueDoubleBuffStaticProp : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto value = Read<double>(param, "INPUT_VALUE");
+    const auto value = Read<double>(param, role::INPUT_VALUE);
     if (value <= 0) return Success;
-    param.SetMemory(OutputSlot("OUTPUT_VALUE"),
+    param.SetMemory(role::OUTPUT_VALUE,
                     TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, value));
     return Success;
   }
@@ -62,8 +62,7 @@ COMPUTE_UNIT(CUHandleValueDoubleBuffStaticProp, ComputeUnitCode::HANDLE_VALUE_DO
 
 class CUDynamicPropertyForVector3 : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("VALUE"),
-                    ValueOf(param.GetDynamicProperty<Vector3>(tarnwick::DynamicPropertyCode::ANY)));
+    param.SetMemory(role::VALUE, ValueOf(param.GetDynamicProperty<Vector3>(tarnwick::DynamicPropertyCode::ANY)));
     return Success;
   }
 };
@@ -72,14 +71,14 @@ COMPUTE_UNIT(CUDynamicPropertyForVector3, ComputeUnitCode::DYNAMIC_PROPERTY_FOR_
 
 class CUOwnership : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputMemoryCode::OWNERSHIP_OWNER, param.entity->Owner()->Value());
+    param.SetMemory(role::OWNER, param.entity->Owner()->Value());
     return Success;
   }
 };
 COMPUTE_UNIT(CUOwnership, ComputeUnitCode::OWNERSHIP);
 
 class CUShowError : public ComputeUnit {
-  Status Run(ComputeUnitParam&) override { return Fail(ErrorCode::SHOW_ERROR_ERROR); }
+  Status Run(ComputeUnitParam&) override { return Refuse(role::ERROR); }
 };
 COMPUTE_UNIT(CUShowError, ComputeUnitCode::SHOW_ERROR);
 

@@ -25,14 +25,11 @@ UnlockingCase RequireCaseIn(const ComputeUnitParam& param, int64_t slot) {
 
 class CUFInsectCaseMachineStartUnlockInsectCase : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t capacity = param.RequireStaticValue<int64_t>(
-                                 PropertyCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INITIAL_CAPACITY) +
+    const int64_t capacity = param.RequireStaticValue<int64_t>(role::INITIAL_CAPACITY) +
                              ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::EXTEND_QUEUE_COUNT));
-    const int32_t slot =
-        ToInt32(param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INDEX));
+    const int32_t slot = ToInt32(param.GetMemory<int64_t>(role::INDEX));
     if (slot < 0 || slot >= capacity) return Fail();
-    const auto locked = param.RequireMemory<Ref<Resource>>(
-        InputMemoryCode::F_INSECT_CASE_MACHINE_START_UNLOCK_INSECT_CASE__INSECT_CASE_RESOURCE);
+    const auto locked = param.RequireMemory<Ref<Resource>>(role::INSECT_CASE_RESOURCE);
     const auto cases = param.GetOrCreateDynamicProperty<CaseMap>(kCaseMapId);
     const auto startTimes = param.GetOrCreateDynamicProperty<List<Int64>>(kCaseTimesId);
     if (cases->ContainsKey(slot)) return Fail();
@@ -49,12 +46,10 @@ COMPUTE_UNIT(CUFInsectCaseMachineStartUnlockInsectCase, ComputeUnitCode::F_INSEC
 /// Unlike the opening, this goes by the whole seconds of the unlock time.
 class CUFInsectCaseMachineInsectCaseRemainingUnlockTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto slot =
-        param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME__INDEX);
+    const auto slot = param.GetMemory<int64_t>(role::INDEX);
     const auto [kind, startTime] = RequireCaseIn(param, slot);
     const int64_t end = SaturatingAdd(startTime->Value(), SaturatingMultiply(ToInt64(kind.unlock_time_s), 1000));
-    param.SetMemory(OutputMemoryCode::F_INSECT_CASE_MACHINE_INSECT_CASE_REMAINING_UNLOCK_TIME__REMAINING_UNLOCK_TIME,
-                    std::max(end, param.nowMillisecond) - param.nowMillisecond);
+    param.SetMemory(role::REMAINING_UNLOCK_TIME, std::max(end, param.nowMillisecond) - param.nowMillisecond);
     return Success;
   }
 };
@@ -64,7 +59,7 @@ COMPUTE_UNIT(CUFInsectCaseMachineInsectCaseRemainingUnlockTime,
 
 class CUFInsectCaseMachineOpenLockInsectCase : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto slot = param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_CASE_MACHINE_OPEN_LOCK_INSECT_CASE__INDEX);
+    const auto slot = param.GetMemory<int64_t>(role::INDEX);
     const auto [kind, startTime] = RequireCaseIn(param, slot);
     if (kind.unlock_time_s * 1000 + startTime->Value() > param.nowMillisecond) return Fail();
     StageResources(param, {RequireNewResource(kind.resource)});

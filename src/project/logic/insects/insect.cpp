@@ -18,8 +18,8 @@ Ref<DSInsectWorkData> InsectWorkOf(Ptr<const Resource> insect) {
   return As<DSInsectWorkData>(insect->GetExtra(ResourcePropertyCode::INSECT_WORK_DATA));
 }
 
-Ref<Resource> RequireInsect(const ComputeUnitParam& param, int64_t inputId) {
-  return Require(param.GetMemory<Ref<Resource>>(inputId), "the insect");
+Ref<Resource> RequireInsect(const ComputeUnitParam& param, Role input) {
+  return Require(param.GetMemory<Ref<Resource>>(input), "the insect");
 }
 
 const DSInsectDataData& RequireInsectData(Ptr<const Resource> insect) {

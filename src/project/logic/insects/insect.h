@@ -16,7 +16,7 @@ Ref<DSInsectData> InsectDataOf(Ptr<const Resource> insect);
 Ref<DSInsectWorkData> InsectWorkOf(Ptr<const Resource> insect);
 
 // These fail the step instead. The members live as long as the insect.
-Ref<Resource> RequireInsect(const ComputeUnitParam& param, int64_t inputId);
+Ref<Resource> RequireInsect(const ComputeUnitParam& param, Role input);
 const DSInsectDataData& RequireInsectData(Ptr<const Resource> insect);
 const DSInsectWorkDataData& RequireInsectWork(Ptr<const Resource> insect);
 

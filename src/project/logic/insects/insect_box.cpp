@@ -10,7 +10,7 @@ class CUFInsectBoxGetInsectResByUid : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> insect = FindInsect(param.RequireRequestParam<Int64>()->Value());
     if (!insect) return Fail();
-    param.SetMemory(OutputMemoryCode::F_INSECT_BOX_GET_INSECT_RES_BY_UID__INSECT_RESOURCE, insect);
+    param.SetMemory(role::INSECT_RESOURCE, insect);
     return Success;
   }
 };
@@ -19,7 +19,7 @@ COMPUTE_UNIT(CUFInsectBoxGetInsectResByUid, ComputeUnitCode::F_INSECT_BOX_GET_IN
 /// Draws its efficiency at each workplace, then its speed.
 class CUFInsectBoxInitInsect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> resource = RequireInsect(param, InputMemoryCode::F_INSECTBOX_INIT_INSECT_INSECT);
+    const Ref<Resource> resource = RequireInsect(param, role::INSECT);
     const auto& kind = RequireRow<InsectTable>(resource->Tid());
     const DSInsectDataData& insect = RequireInsectData(resource);
     if (kind.work_efficiency_range == 0) return Fail();
@@ -39,8 +39,7 @@ COMPUTE_UNIT(CUFInsectBoxInitInsect, ComputeUnitCode::F_INSECTBOX_INIT_INSECT);
 /// The insect takes its base values from the capsule that the flow's box was placed from.
 class CUFInsectBoxSetInsectCapsuleTid : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const DSInsectDataData& insect =
-        RequireInsectData(RequireInsect(param, InputMemoryCode::F_INSECT_BOX_SET_INSECT_CAPSULE_TID__INSECT_RESOURCE));
+    const DSInsectDataData& insect = RequireInsectData(RequireInsect(param, role::INSECT_RESOURCE));
     const Uid capsuleUid =
         ValueOf(param.GetDynamicProperty<Int64>(param.entity, DynamicPropertyCode::CAPSULE_RESOURCE_UID));
     const Ref<Resource> capsule =
@@ -55,8 +54,8 @@ COMPUTE_UNIT(CUFInsectBoxSetInsectCapsuleTid, ComputeUnitCode::F_INSECT_BOX_SET_
 /// Pads a list, such as the box's places, to a length.
 class CUFInsectBoxCheckAndInitInt64List : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto count = param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_BOX_CHECK_AND_INIT_INT64_LIST_LIST_COUNT);
-    const auto value = param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_BOX_CHECK_AND_INIT_INT64_LIST_DEFAULT_VALUE);
+    const auto count = param.GetMemory<int64_t>(role::LIST_COUNT);
+    const auto value = param.GetMemory<int64_t>(role::DEFAULT_VALUE);
     const auto list = param.GetOrCreateDynamicProperty<List<Int64>>(tarnwick::DynamicPropertyCode::INT64_ARRAY);
     while (list->Count() < count) list->AddItem(Int64::New(value));
     return Success;

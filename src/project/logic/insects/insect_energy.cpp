@@ -34,8 +34,7 @@ double CUFInsectBoxCalculateInsectEnergy::GetInsectEnergyRecoverySpeed(const Res
 }
 
 ComputeUnit::Status CUFInsectBoxCalculateInsectEnergy::Run(ComputeUnitParam& param) {
-  const Ref<Resource> resource =
-      RequireInsect(param, InputMemoryCode::F_INSECT_BOX_CALCULATE_INSECT_ENERGY_INSECT_RESOURCE);
+  const Ref<Resource> resource = RequireInsect(param, role::INSECT_RESOURCE);
   const DSInsectDataData& insect = RequireInsectData(resource);
   if (!insect.IsSleeping->Value()) return Success;
 
@@ -56,8 +55,7 @@ COMPUTE_UNIT(CUFInsectBoxCalculateInsectEnergy, ComputeUnitCode::F_INSECT_BOX_CA
 /// A sleeping insect's recovery counts from now.
 class CUFInsectBoxSetInsectSleepTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const DSInsectDataData& insect =
-        RequireInsectData(RequireInsect(param, InputMemoryCode::F_INSECT_BOX_SET_INSECT_SLEEP_TIME_INSECT_RESOURCE));
+    const DSInsectDataData& insect = RequireInsectData(RequireInsect(param, role::INSECT_RESOURCE));
     if (insect.IsSleeping->Value()) insect.SleepTime->SetValue(param.nowMillisecond);
     return Success;
   }
@@ -91,8 +89,8 @@ bool CUFInsectDeductInsectEnergy::DeductInsectEnergy(Ptr<const Resource> insectR
 }
 
 ComputeUnit::Status CUFInsectDeductInsectEnergy::Run(ComputeUnitParam& param) {
-  const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_DEDUCT_INSECT_ENERGY__INSECT_RESOURCE);
-  const auto energy = param.GetMemory<double>(InputMemoryCode::F_INSECT_DEDUCT_INSECT_ENERGY__ENERGY);
+  const Ref<Resource> insect = RequireInsect(param, role::INSECT_RESOURCE);
+  const auto energy = param.GetMemory<double>(role::ENERGY);
   if (energy <= 0 || !DeductInsectEnergy(insect, energy, param.nowMillisecond, false)) return Fail();
 
   const auto collaborators = param.GetDynamicProperty<CollaboratorMap>(DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP);

@@ -28,8 +28,7 @@ struct RecycleBin {
 
 class CUFInsectRecycleMachineStartRecycleInsect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect =
-        RequireInsect(param, InputMemoryCode::F_INSECT_RECYCLE_MACHINE_START_RECYCLE_INSECT__INSECT_RESOURCE);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT_RESOURCE);
     if (!InsectRecycleInfoTable::Get(insect->Tid()) || RequireInsectData(insect).WorkEntityUid->Value() != 0)
       return Fail();
     param.GetOrCreateDynamicProperty<List<Resource>>(kRecyclingListId)->AddItem(insect);
@@ -43,12 +42,10 @@ COMPUTE_UNIT(CUFInsectRecycleMachineStartRecycleInsect, ComputeUnitCode::F_INSEC
 class CUFInsectRecycleMachineLastSettleTimestamp : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     constexpr int64_t kDay = 86'400;
-    const auto timeOfDay =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_INSECT_RECYCLE_MACHINE_LAST_SETTLE_TIMESTAMP__SETTLE_TIME);
+    const auto timeOfDay = param.RequireStaticValue<int64_t>(role::SETTLE_TIME);
     if (timeOfDay < 0 || timeOfDay > kDay) return Fail();
     const int64_t today = Time::GetZeroTime(param.nowSecond) + timeOfDay;
-    param.SetMemory(OutputMemoryCode::F_INSECT_RECYCLE_MACHINE_LAST_SETTLE_TIMESTAMP__TIMESTAMP,
-                    (param.nowSecond >= today ? today : today - kDay) * 1000);
+    param.SetMemory(role::TIMESTAMP, (param.nowSecond >= today ? today : today - kDay) * 1000);
     return Success;
   }
 };
@@ -59,8 +56,7 @@ COMPUTE_UNIT(CUFInsectRecycleMachineLastSettleTimestamp,
 class CUFInsectRecycleMachineGetAllRecyclingResults : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const RecycleBin bin(param);
-    const auto settled = param.GetMemory<int64_t>(
-        InputMemoryCode::F_INSECT_RECYCLE_MACHINE_GET_ALL_RECYCLING_RESULTS__LAST_SETTLE_TIMESTAMP);
+    const auto settled = param.GetMemory<int64_t>(role::LAST_SETTLE_TIMESTAMP);
     if (settled == 0) return Fail();
     for (int index = bin.insects->Count() - 1; index >= 0; --index) {
       if (const auto rewards = InsectRecycleInfoTable::Get(bin.insects->GetItem(index)->Tid())) {
@@ -85,12 +81,10 @@ COMPUTE_UNIT(CUFInsectRecycleMachineGetAllRecyclingResults,
 class CUFInsectRecycleMachineGetBackRecyclingInsect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const RecycleBin bin(param);
-    const int32_t index =
-        ToInt32(param.GetMemory<int64_t>(InputMemoryCode::F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT__INDEX));
-    const auto settled = param.GetMemory<int64_t>(
-        InputMemoryCode::F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT__LAST_SETTLE_TIMESTAMP);
+    const int32_t index = ToInt32(param.GetMemory<int64_t>(role::INDEX));
+    const auto settled = param.GetMemory<int64_t>(role::LAST_SETTLE_TIMESTAMP);
     if (settled == 0 || settled >= bin.HandInTime(index) || !bin.insects->GetItem(index)) return Fail();
-    param.SetMemory(OutputMemoryCode::F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT__RESOURCE, bin.Take(index));
+    param.SetMemory(role::RESOURCE, bin.Take(index));
     return Success;
   }
 };

@@ -34,7 +34,7 @@ std::vector<Tid> ReplacedBuffs(const Entity& entity, TableArray<Tid> added,
 /// Rolls the strengths for the present work. Of two of a type that take effect, the later holds.
 class CUFInsectBoxProcessInsectStrength : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_STRENGTH_INSECT);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT);
     const DSInsectDataData& data = RequireInsectData(insect);
     const DSInsectWorkDataData& work = RequireInsectWork(insect);
     work.AttackOffsetCoefficient->SetValue(0);
@@ -67,9 +67,8 @@ COMPUTE_UNIT(CUFInsectBoxProcessInsectStrength, ComputeUnitCode::F_INSECT_BOX_PR
 /// Rolls the talent. Its buffs replace those of the same condition, even if that is 0.
 class CUFInsectBoxProcessInsectTalent : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_INSECT);
-    const auto types = param.RequireStaticValue<std::vector<Tid>>(
-        PropertyCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_TALENT_TYPE_LIMIT_LIST);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT);
+    const auto types = param.RequireStaticValue<std::vector<Tid>>(role::TALENT_TYPE_LIMIT_LIST);
     const auto talent = EnabledTalentOf(insect);
     const bool takesEffect = talent && std::ranges::count(types, talent->type) > 0 &&
                              (talent->probability >= 1 || RollChance(talent->probability));
@@ -77,9 +76,8 @@ class CUFInsectBoxProcessInsectTalent : public ComputeUnit {
     const auto sameCondition = [](Tid a, Tid b) {
       return RequireRow<TwBuffTable>(a).condition == RequireRow<TwBuffTable>(b).condition;
     };
-    param.SetMemory(OutputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_BUFF_TID_ADD_LIST, added);
-    param.SetMemory(OutputMemoryCode::F_INSECT_BOX_PROCESS_INSECT_TALENT_BUFF_TID_DEL_LIST,
-                    ReplacedBuffs(*param.entity, added, sameCondition));
+    param.SetMemory(role::BUFF_TID_ADD_LIST, added);
+    param.SetMemory(role::BUFF_TID_DEL_LIST, ReplacedBuffs(*param.entity, added, sameCondition));
     return Success;
   }
 };
@@ -88,14 +86,14 @@ COMPUTE_UNIT(CUFInsectBoxProcessInsectTalent, ComputeUnitCode::F_INSECT_BOX_PROC
 /// Runs the talent's flows of appointment or recall on the insect's work buildings, if it suits the work.
 class CUFInsectBoxExecuteFlowsForTalent : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_BOX_EXECUTE_FLOWS_FOR_TALENT_INSECT);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT);
     const auto talent = EnabledTalentOf(insect);
     if (!talent) return Success;
     const DSInsectWorkDataData& work = RequireInsectWork(insect);
     const auto type = InsectTalentTypeTable::Get(talent->type);
     if (!type || type->work != work.WorkTypeTid->Value()) return Success;
 
-    const auto appoint = param.RequireStaticValue<bool>(PropertyCode::F_INSECT_BOX_EXECUTE_FLOWS_FOR_TALENT_IS_APPOINT);
+    const auto appoint = param.RequireStaticValue<bool>(role::IS_APPOINT);
     const TableArray<Tid> flows = appoint ? talent->appoint_flow_tid : talent->recall_flow_tid;
     for (int index = 0; index < flows.Count(); ++index) {
       const Ref<Entity> building = EntityInSlot(work, ToInt32(talent->execute_flow_building_index[index]));
@@ -127,9 +125,8 @@ class CUFGetInsectTalentBuff : public ComputeUnit {
       const int64_t condition = catalogue ? catalogue->GetBuffCondition(a) : 0;
       return a == b || (condition != 0 && condition == catalogue->GetBuffCondition(b));
     };
-    param.SetMemory(OutputMemoryCode::F_GET_INSECT_TALENT_BUFF_ADD_BUFF_TID_LIST, added);
-    param.SetMemory(OutputMemoryCode::F_GET_INSECT_TALENT_BUFF_DEL_BUFF_TID_LIST,
-                    ReplacedBuffs(*param.entity, added, clash));
+    param.SetMemory(role::ADD_BUFF_TID_LIST, added);
+    param.SetMemory(role::DEL_BUFF_TID_LIST, ReplacedBuffs(*param.entity, added, clash));
     return Success;
   }
 };

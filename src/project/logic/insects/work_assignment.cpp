@@ -10,10 +10,8 @@ namespace project::logic {
 
 class CUFInsectBoxSetInsectWorkTypeTid : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const DSInsectWorkDataData& work =
-        RequireInsectWork(RequireInsect(param, InputMemoryCode::F_INSECT_BOX_SET_INSECT_WORK_TYPE_TID_INSECT_RESOURCE));
-    const auto& type = RequireRow<InsectWorkTypeTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_INSECT_BOX_SET_INSECT_WORK_TYPE_TID_WORK_TYPE_TID));
+    const DSInsectWorkDataData& work = RequireInsectWork(RequireInsect(param, role::INSECT_RESOURCE));
+    const auto& type = RequireRow<InsectWorkTypeTable>(param.GetMemory<Tid>(role::WORK_TYPE_TID));
     work.LastExecuteTimeMs->SetValue(0);
     work.WorkTypeTid->SetValue(type.tid);
     return Success;
@@ -24,11 +22,9 @@ COMPUTE_UNIT(CUFInsectBoxSetInsectWorkTypeTid, ComputeUnitCode::F_INSECT_BOX_SET
 /// The building comes as [slot, container tid or entity uid, which of the two].
 class CUFInsectBoxSetInsectWorkBuilding : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const DSInsectWorkDataData& work =
-        RequireInsectWork(RequireInsect(param, InputMemoryCode::F_INSECT_BOX_SET_INSECT_WORK_BUILDING_INSECT_RESOURCE));
-    const auto distance = param.GetMemory<double>(InputMemoryCode::F_INSECT_BOX_SET_INSECT_WORK_BUILDING_DISTANCE);
-    const auto building = param.GetMemory<std::vector<int64_t>>(
-        InputMemoryCode::F_INSECT_BOX_SET_INSECT_WORK_BUILDING_WORK_BUILDING_DATA_LIST);
+    const DSInsectWorkDataData& work = RequireInsectWork(RequireInsect(param, role::INSECT_RESOURCE));
+    const auto distance = param.GetMemory<double>(role::DISTANCE);
+    const auto building = param.GetMemory<std::vector<int64_t>>(role::WORK_BUILDING_DATA_LIST);
     if (!(distance > 0) || building.size() != 3) return Fail();
     const int64_t slot = building[0], id = building[1], type = building[2];
     if (slot != 0 && slot != 1) return Fail();
@@ -64,8 +60,7 @@ COMPUTE_UNIT(CUFInsectBoxSetInsectWorkBuilding, ComputeUnitCode::F_INSECT_BOX_SE
 class CUFInsectBoxSetSpecifiedResourceTidList : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::vector<int64_t> choice = ToPlain(param.RequireRequestParam<List<Int64>>());
-    const Ref<Resource> insect =
-        RequireInsect(param, InputMemoryCode::F_INSECT_BOX_SET_SPECIFIED_RESOURCE_TID_LIST_INSECT_RESOURCE);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT_RESOURCE);
     const DSInsectWorkDataData& work = RequireInsectWork(insect);
     if (work.WorkTypeTid->Value() != AutomationTaskTypeCode::INSECT_COLLABORATE) {
       work.SpecifiedResourceTidList->SetValue(choice);
@@ -90,8 +85,7 @@ COMPUTE_UNIT(CUFInsectBoxSetSpecifiedResourceTidList, ComputeUnitCode::F_INSECT_
 
 class CUFInsectBoxStartInsectWork : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const DSInsectWorkDataData& work =
-        RequireInsectWork(RequireInsect(param, InputMemoryCode::F_INSECT_BOX_START_INSECT_WORK_INSECT_RESOURCE));
+    const DSInsectWorkDataData& work = RequireInsectWork(RequireInsect(param, role::INSECT_RESOURCE));
     const int needed = BuildingsNeeded(RequireRow<InsectWorkTypeTable>(work.WorkTypeTid->Value()));
     const std::vector<Tid> types = ToPlain(work.WorkBuildingTypeList);
     if (work.WorkBuildingDataList->Count() != needed || std::ssize(types) != needed) return Fail();
@@ -113,7 +107,7 @@ COMPUTE_UNIT(CUFInsectBoxStartInsectWork, ComputeUnitCode::F_INSECT_BOX_START_IN
 
 class CUFInsectBoxIsInsectWorking : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_BOX_IS_INSECT_WORKING_INSECT);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT);
     return SucceedIf(RequireInsectWork(insect).LastExecuteTimeMs->Value() > 0);
   }
 };
@@ -122,7 +116,7 @@ COMPUTE_UNIT(CUFInsectBoxIsInsectWorking, ComputeUnitCode::F_INSECT_BOX_IS_INSEC
 /// Forgets the work, but not what the insect's strengths add to it.
 class CUFInsectBoxCancelInsectWork : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> insect = RequireInsect(param, InputMemoryCode::F_INSECT_BOX_CANCEL_INSECT_WORK_INSECT_RESOURCE);
+    const Ref<Resource> insect = RequireInsect(param, role::INSECT_RESOURCE);
     const DSInsectWorkDataData& work = RequireInsectWork(insect);
     if (const auto collaborators =
             param.GetDynamicProperty<CollaboratorMap>(DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP)) {

@@ -11,9 +11,9 @@ namespace {
 constexpr Tid kExpressOrders = DynamicPropertyCode::F_EXPRESS_ORDER_MAP;
 
 /// The order in the slot that an input names.
-const DSExpressOrderData& RequireExpressOrder(const ComputeUnitParam& param, int64_t slotInput) {
+const DSExpressOrderData& RequireExpressOrder(const ComputeUnitParam& param) {
   const auto orders = param.RequireDynamicProperty<ExpressOrderMap>(kExpressOrders);
-  return Require(orders->GetItem(param.GetMemory<int64_t>(slotInput)), "an order in that slot")->Members();
+  return Require(orders->GetItem(param.GetMemory<int64_t>(role::ORDER_INDEX)), "an order in that slot")->Members();
 }
 
 bool IsShipped(const DSExpressOrderData& order) { return order.DeliveryTime->Value() > 0; }
@@ -30,7 +30,7 @@ bool IsAllHandedIn(const DSExpressOrderData& order, Tid justHandedIn) {
 
 class CUFExpressOrderInput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& order = RequireExpressOrder(param, InputMemoryCode::F_EXPRESS_ORDER_INPUT_ORDER_INDEX);
+    const auto& order = RequireExpressOrder(param);
     const Tid task = param.RequireRequestParam<Int64>()->Value();
     // Asking a task for the state that it has succeeds, and would earn the experience again for nothing.
     if (!Holds(order.Tasks, task) || Tasks().IsCompleteInputOrOver(task)) return Fail();
@@ -38,8 +38,8 @@ class CUFExpressOrderInput : public ComputeUnit {
     if (!Tasks().CompleteInput(task)) return Fail();
 
     AddToProperty(param, DynamicPropertyCode::F_EXPRESS_ORDER_SHIP_MAIN_EXP, ExperienceFor(task));
-    param.SetMemory(OutputMemoryCode::F_EXPRESS_ORDER_INPUT_IS_COMPLETE, IsAllHandedIn(order, task));
-    param.SetMemory(OutputMemoryCode::F_EXPRESS_ORDER_INPUT_TASK_TID, task);
+    param.SetMemory(role::IS_COMPLETE, IsAllHandedIn(order, task));
+    param.SetMemory(role::TASK_TID, task);
     return Success;
   }
 
@@ -58,8 +58,8 @@ COMPUTE_UNIT(CUFExpressOrderInput, ComputeUnitCode::F_EXPRESS_ORDER_INPUT)
 /// Ships the order, and settles what it will pay.
 class CUFExpressOrderComplete : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& order = RequireExpressOrder(param, InputMemoryCode::F_EXPRESS_ORDER_COMPLETE_ORDER_INDEX);
-    const auto lastTask = param.GetMemory<Tid>(InputMemoryCode::F_EXPRESS_ORDER_COMPLETE_LAST_INPUT_TASK);
+    const auto& order = RequireExpressOrder(param);
+    const auto lastTask = param.GetMemory<Tid>(role::LAST_INPUT_TASK);
     if (IsShipped(order) || !IsAllHandedIn(order, lastTask)) return Fail();
     const auto& level = ExpressOrderUtility::Level([](Tid task) { return Tasks().IsCompleteOrOver(task); });
 
@@ -69,7 +69,7 @@ class CUFExpressOrderComplete : public ComputeUnit {
       for (const auto& [tid, count] : drawn) AddToEntry(*order.OutputTidCountMap, tid, boxes * count);
     }
     order.ShippingTime->SetValue(Random::Shared().Int64(level.shipping_time_min, level.shipping_time_max));
-    order.DeliveryTime->SetValue(param.GetMemory<int64_t>(InputMemoryCode::F_EXPRESS_ORDER_COMPLETE_NOW_TIME));
+    order.DeliveryTime->SetValue(param.GetMemory<int64_t>(role::NOW_TIME));
     ExpressOrderUtility::Report(order, ExpressOrderEventReporter::EventType::Complete);
     return Success;
   }
@@ -78,13 +78,13 @@ COMPUTE_UNIT(CUFExpressOrderComplete, ComputeUnitCode::F_EXPRESS_ORDER_COMPLETE)
 
 class CUFExpressOrderAccelerate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& order = RequireExpressOrder(param, InputMemoryCode::F_EXPRESS_ORDER_ACCELERATE_ORDER_INDEX);
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_EXPRESS_ORDER_ACCELERATE_FLOW_EXECUTE_TIME);
+    const auto& order = RequireExpressOrder(param);
+    const auto now = param.GetMemory<int64_t>(role::FLOW_EXECUTE_TIME);
     const int64_t timeLeft = ArrivalOf(order) - now;
     if (!IsShipped(order) || !ClientAgreesOnTimeLeft(param, timeLeft)) return Fail();
 
     order.DeliveryTime->SetValue(order.DeliveryTime->Value() - timeLeft);
-    param.SetMemory(OutputMemoryCode::F_EXPRESS_ORDER_ACCELERATE_ACCELERATE_TIME, timeLeft);
+    param.SetMemory(role::ACCELERATE_TIME, timeLeft);
     return Success;
   }
 };
@@ -94,8 +94,8 @@ COMPUTE_UNIT(CUFExpressOrderAccelerate, ComputeUnitCode::F_EXPRESS_ORDER_ACCELER
 
 class CUFExpressOrderClaimReward : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& order = RequireExpressOrder(param, InputMemoryCode::F_EXPRESS_ORDER_CLAIM_REWARD_ORDER_INDEX);
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_EXPRESS_ORDER_CLAIM_REWARD_NOW_TIME);
+    const auto& order = RequireExpressOrder(param);
+    const auto now = param.GetMemory<int64_t>(role::NOW_TIME);
     if (!IsShipped(order) || now < ArrivalOf(order)) return Fail();
 
     for (const Tid task : ToPlain(order.Tasks)) {

@@ -76,7 +76,7 @@ class ExpressDealer {
 
 class CUFExpressOrderInit : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    auto slots = param.RequireStaticValue<int64_t>(PropertyCode::F_EXPRESS_ORDER_INIT_DEFAULT_ORDER_COUNT);
+    auto slots = param.RequireStaticValue<int64_t>(role::DEFAULT_ORDER_COUNT);
     const auto reached = [](Tid task) { return Tasks().IsCompleteOrOver(task); };
     for (const ExpressOrderUpgradeTable& level : ExpressOrderUpgradeTable::Get()) {
       if (reached(level.tid)) slots += level.order_count_add;
@@ -97,7 +97,7 @@ COMPUTE_UNIT(CUFExpressOrderInit, ComputeUnitCode::F_EXPRESS_ORDER_INIT).Uses(Ex
 
 class CUFExpressOrderFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto slot = param.GetMemory<int64_t>(InputMemoryCode::F_EXPRESS_ORDER_FLUSH_ORDER_INDEX);
+    const auto slot = param.GetMemory<int64_t>(role::ORDER_INDEX);
     const int64_t slots = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::F_EXPRESS_ORDER_COUNT));
     if (slot < 0 || slot >= slots || !param.GetDynamicProperty(DynamicPropertyCode::F_EXPRESS_ORDER_MAP)) return Fail();
 
@@ -113,14 +113,13 @@ COMPUTE_UNIT(CUFExpressOrderFlush, ComputeUnitCode::F_EXPRESS_ORDER_FLUSH).Uses(
 class CUFExpressOrderDailyTaskFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     constexpr Tid kDaily = TaskTypeCode::DAILY_TASK_FOR_EXPRESS;
-    const auto tasks =
-        param.RequireStaticValue<std::vector<Tid>>(PropertyCode::F_EXPRESS_ORDER_DAILY_TASK_FLUSH_TASK_LIST);
+    const auto tasks = param.RequireStaticValue<std::vector<Tid>>(role::TASK_LIST);
     for (const TaskTable& row : TaskTable::Get()) {
       if (row.type == kDaily) Tasks().Delete(row.tid);
     }
     for (const Tid task : tasks) {
       if (TaskManager::Catalogue()->GetTaskType(task) != kDaily) continue;
-      if (!Tasks().Start(task)) return Fail(ErrorCode::F_EXPRESS_ORDER_DAILY_TASK_FLUSH_START_TASK_FAIL);
+      if (!Tasks().Start(task)) return Refuse(role::START_TASK_FAIL);
     }
     return Success;
   }

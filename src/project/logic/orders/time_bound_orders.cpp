@@ -26,8 +26,7 @@ class CUFTimeBoundOrderChallengeFlush : public ComputeUnit {
 
     const Ref<DSTimeBoundOrderChallenge> challenge = DSTimeBoundOrderChallenge::New();
     challenge->Members().Tid->SetValue(row->tid);
-    challenge->Members().StartTime->SetValue(
-        param.GetMemory<int64_t>(InputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_FLUSH_TIME));
+    challenge->Members().StartTime->SetValue(param.GetMemory<int64_t>(role::TIME));
     DrawOrders(*row, levels, *challenge->Members().OrderList);
     param.SetDynamicProperty(kChallenge, challenge);
     return Success;
@@ -121,7 +120,7 @@ class ChallengeStep : public ComputeUnit {
 /// Says what the order takes and pays; the flow's later steps move it.
 class CUFTimeBoundOrderInput : public ChallengeStep {
   Status RunOn(ComputeUnitParam& param, const Challenge& challenge) override {
-    const auto index = param.GetMemory<int64_t>(InputMemoryCode::F_TIME_BOUND_ORDER_INPUT_INDEX);
+    const auto index = param.GetMemory<int64_t>(role::INDEX);
     const int position = challenge.OrderList->GetItemIndexWhere(
         [&](const auto& order) { return order->Members().Index->Value() == index; });
     if (position < 0) return Fail();
@@ -129,9 +128,8 @@ class CUFTimeBoundOrderInput : public ChallengeStep {
     const auto& material = RequireRow<OrderMaterialInfoTable>(order.Tid->Value());
 
     order.Over->SetValue(true);
-    param.SetMemory(OutputMemoryCode::F_TIME_BOUND_ORDER_INPUT_TID_COUNT_MAP,
-                    CountMap{{material.tid, order.Count->Value()}});
-    param.SetMemory(OutputMemoryCode::F_TIME_BOUND_ORDER_INPUT_CURRENCY_COUNT, material.buff_currency_count);
+    param.SetMemory(role::TID_COUNT_MAP, CountMap{{material.tid, order.Count->Value()}});
+    param.SetMemory(role::CURRENCY_COUNT, material.buff_currency_count);
     return Success;
   }
 };
@@ -141,9 +139,9 @@ COMPUTE_UNIT(CUFTimeBoundOrderInput, ComputeUnitCode::F_TIME_BOUND_ORDER_INPUT).
 class CUFTimeBoundOrderChallengeCheck : public ChallengeStep {
   Status RunOn(ComputeUnitParam& param, const Challenge& challenge) override {
     if (IsSettled(challenge)) return Fail();
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_CHECK_TIME);
+    const auto now = param.GetMemory<int64_t>(role::TIME);
     if (now < Deadline(challenge) && HandedIn(challenge) < challenge.OrderList->Count()) return Fail();
-    param.SetMemory(OutputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_CHECK_ENTER_SETTLEMENT, true);
+    param.SetMemory(role::ENTER_SETTLEMENT, true);
     return Success;
   }
 };
@@ -152,7 +150,7 @@ COMPUTE_UNIT(CUFTimeBoundOrderChallengeCheck, ComputeUnitCode::F_TIME_BOUND_ORDE
 /// A late settlement is dated back to the deadline, so that it does not delay the reward.
 class CUFTimeBoundOrderChallengeSettle : public ChallengeStep {
   Status RunOn(ComputeUnitParam& param, const Challenge& challenge) override {
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_SETTLE_TIME);
+    const auto now = param.GetMemory<int64_t>(role::TIME);
     challenge.SettleTime->SetValue(std::min(now, Deadline(challenge)));
     challenge.Reward->SetValue(EarnedReward(challenge));
     return Success;
@@ -174,11 +172,10 @@ COMPUTE_UNIT(CUFTimeBoundOrderChallengeSettle, ComputeUnitCode::F_TIME_BOUND_ORD
 
 class CUFTimeBoundOrderChallengeGetReward : public ChallengeStep {
   Status RunOn(ComputeUnitParam& param, const Challenge& challenge) override {
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_GET_REWARD_TIME);
+    const auto now = param.GetMemory<int64_t>(role::TIME);
     if (!IsSettled(challenge) || now < challenge.SettleTime->Value() + RowOf(challenge).settle_time * 1000)
       return Fail();
-    param.SetMemory(OutputMemoryCode::F_TIME_BOUND_ORDER_CHALLENGE_GET_REWARD_REWARD_PACKAGE,
-                    challenge.Reward->Value());
+    param.SetMemory(role::REWARD_PACKAGE, challenge.Reward->Value());
     param.DeleteDynamicProperty(kChallenge);
     return Success;
   }

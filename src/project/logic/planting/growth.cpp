@@ -8,23 +8,21 @@ namespace project::logic {
 /// Pauses or resumes the crop, and opens the window.
 class CUFPlantingGrowTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto paused = param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_GROW_TIME_PAUSE_STATE_TID);
+    const auto paused = param.RequireStaticValue<Tid>(role::PAUSE_STATE_TID);
     const Ref<Int64> last = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME);
     const Ref<Int64> state = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_STATE);
     const auto& seed = RequireRow<SeedInfoTable>(PlantedSeedTid(param));
-    auto time = param.GetMemory<int64_t>(InputMemoryCode::F_PLANTING_GROW_TIME_TIME);
+    auto time = param.GetMemory<int64_t>(role::TIME);
 
     if (state->Value() != paused) {
       if (!HasWhatItNeeds(param, seed.tid)) state->SetValue(paused);
     } else if (const std::optional<int64_t> pauseEnd = EndOfPauseBuffs(*param.entity)) {
       if (*pauseEnd > 0 && *pauseEnd < time) time = *pauseEnd + 1;
     } else {
-      if (HasWhatItNeeds(param, seed.tid))
-        state->SetValue(param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_GROW_TIME_GROWTH_STATE_TID));
+      if (HasWhatItNeeds(param, seed.tid)) state->SetValue(param.RequireStaticValue<Tid>(role::GROWTH_STATE_TID));
       last->SetValue(time - 1);  // The time spent paused gives no growth.
     }
-    if (PlotGrowth(param) >= MaxGrowth(seed))
-      state->SetValue(param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_GROW_TIME_RIPE_STATE_TID));
+    if (PlotGrowth(param) >= MaxGrowth(seed)) state->SetValue(param.RequireStaticValue<Tid>(role::RIPE_STATE_TID));
 
     const int64_t skipped = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_ACCELERATE_TIME));
     param.flowRunning->StartTime()->SetValue(last->Value());
@@ -64,7 +62,7 @@ class CUFPlantingGrowthFertilityBuffCalculate : public ComputeUnit {
     const double fertility = ValueOf(param.GetDynamicProperty<Double>(DynamicPropertyCode::PLANTING_FERTILITY));
     const bool depleted = need > 0 && fertility < need;
     if (depleted) param.flowRunning->Duration()->SetValue(0);
-    param.SetMemory(OutputMemoryCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE_FERTILITY_DEPLETION_STATE, depleted);
+    param.SetMemory(role::FERTILITY_DEPLETION_STATE, depleted);
     return Success;
   }
 };
@@ -74,8 +72,8 @@ COMPUTE_UNIT(CUFPlantingGrowthFertilityBuffCalculate, ComputeUnitCode::F_PLANTIN
 /// Grows the crop through the window, at the cost of its water.
 class CUFPlantingGrowthValueCalculate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto ripe = param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_GROWTH_VALUE_CALCULATE_RIPE_STATE_TID);
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_PLANTING_GROWTH_VALUE_CALCULATE_NOW_TIME);
+    const auto ripe = param.RequireStaticValue<Tid>(role::RIPE_STATE_TID);
+    const auto now = param.GetMemory<int64_t>(role::NOW_TIME);
     const auto& seed = RequireRow<SeedInfoTable>(PlantedSeedTid(param));
     const int64_t maxGrowth = MaxGrowth(seed);
     const int64_t duration = param.flowRunning->Duration()->Value();
@@ -84,7 +82,7 @@ class CUFPlantingGrowthValueCalculate : public ComputeUnit {
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_GROWTH_VALUE, growth);
     AdvanceClock(param, duration, now);
     if (growth >= maxGrowth) {
-      param.SetMemory(OutputMemoryCode::F_PLANTING_GROWTH_VALUE_CALCULATE_RIPE_STATE, true);
+      param.SetMemory(role::RIPE_STATE, true);
       param.SetDynamicProperty(DynamicPropertyCode::PLANTING_STATE, ripe);
     }
 
@@ -148,8 +146,8 @@ COMPUTE_UNIT(CUFPlantingGrowthValueCalculate, ComputeUnitCode::F_PLANTING_GROWTH
 /// How much time the player may skip: until the crop is ripe, or its water has fallen to its need.
 class CUFPlantingAccelerateTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto paused = param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_ACCELERATE_TIME_PAUSE_STATE_TID);
-    const auto dead = param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_ACCELERATE_TIME_DEATH_STATE_TID);
+    const auto paused = param.RequireStaticValue<Tid>(role::PAUSE_STATE_TID);
+    const auto dead = param.RequireStaticValue<Tid>(role::DEATH_STATE_TID);
     const Tid state = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_STATE)->Value();
     if (state == paused || state == dead) return Fail();
 
@@ -158,7 +156,7 @@ class CUFPlantingAccelerateTime : public ComputeUnit {
     const auto thirst = SeedWaterInfoTable::Get(seed.tid);
     if (thirst && thirst->water_cost_per_hour > 0 && thirst->water_need > 0)
       time = std::min(time, TimeUntilDry(*thirst, PlotWater(param)));
-    param.SetMemory(OutputMemoryCode::F_PLANTING_ACCELERATE_TIME_TIME, time);
+    param.SetMemory(role::TIME, time);
     return Success;
   }
 

@@ -98,9 +98,7 @@ class CUFPlantingGrowthEventCalculate : public ComputeUnit {
     return SucceedIf(StartEvent(param, RequireRow<PlantingEventTable>(eventTid), duration));
   }
 
-  static int64_t Now(const ComputeUnitParam& param) {
-    return param.GetMemory<int64_t>(InputMemoryCode::F_PLANTING_GROWTH_EVENT_CALCULATE_NOW_TIME);
-  }
+  static int64_t Now(const ComputeUnitParam& param) { return param.GetMemory<int64_t>(role::NOW_TIME); }
 
   static Ref<Task> RunningEvent(Tid plotTid) {
     for (const Ref<Task>& task : GrowthEventTasks()) {
@@ -116,7 +114,7 @@ class CUFPlantingGrowthEventCalculate : public ComputeUnit {
     if (!event || event->death < 1) return;
     const int64_t deadline = SaturatingAdd(ValueOf(task.GetStartTime()), ValueOf(task.GetLife()));
     if (SaturatingMultiply(deadline, 1000) > Now(param)) return;
-    const auto dead = param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_GROWTH_EVENT_CALCULATE_DEATH_STATE_TID);
+    const auto dead = param.RequireStaticValue<Tid>(role::DEATH_STATE_TID);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_STATE, dead);
   }
 
@@ -136,7 +134,7 @@ class CUFPlantingGrowthEventCalculate : public ComputeUnit {
       window.Duration()->SetValue(wholeDuration);
       return true;
     }
-    const auto paused = param.RequireStaticValue<Tid>(PropertyCode::F_PLANTING_GROWTH_EVENT_CALCULATE_STATE_TID);
+    const auto paused = param.RequireStaticValue<Tid>(role::STATE_TID);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_STATE, paused);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME, Now(param));
     return true;

@@ -29,7 +29,7 @@ bool StoreHarvest(ComputeUnitParam& param, const FightSpriteTable& crop, Tid con
 class CUFPlantingResourceDrop : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Tid seedTid = PlantedSeedTid(param);
-    const auto containerTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_RESOURCE_DROP_RES_CONTAINER_TID);
+    const auto containerTid = param.GetMemory<Tid>(role::RES_CONTAINER_TID);
     if (containerTid != ResourceContainerCode::BACKPACK && !Drop(param, seedTid, containerTid)) return Fail();
 
     const bool giant = ValueOf(param.GetDynamicProperty<Boolean>(DynamicPropertyCode::PLANTING_GIGANTISM));
@@ -40,7 +40,7 @@ class CUFPlantingResourceDrop : public ComputeUnit {
   static bool Drop(ComputeUnitParam& param, Tid seedTid, Tid containerTid) {
     if (!Inventory().GetResourceContainer(containerTid)) ThrowMissingInStep("container [{0}]", containerTid);
     const FightSpriteTable& crop = CropOfSeed(seedTid);
-    if (!param.GetMemory<bool>(InputMemoryCode::F_PLANTING_RESOURCE_DROP_FORCE_STORE) && !IsGrass(crop.tid))
+    if (!param.GetMemory<bool>(role::FORCE_STORE) && !IsGrass(crop.tid))
       return TarnwickManager::Instance()->CheckState();
     return StoreHarvest(param, crop, containerTid);
   }
@@ -55,7 +55,7 @@ COMPUTE_UNIT(CUFPlantingResourceDrop, ComputeUnitCode::F_PLANTING_RESOURCE_DROP)
 
 class CUFPlantingSetSeedHarvestTimes : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto seedTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_SET_SEED_HARVEST_TIMES_SEED_TID);
+    const auto seedTid = param.GetMemory<Tid>(role::SEED_TID);
     param.SetDynamicProperty(DynamicPropertyCode::PLATFORM_HARVEST_TIMES,
                              RequireRow<SeedInfoTable>(seedTid).harvest_times);
     return Success;
@@ -68,10 +68,8 @@ COMPUTE_UNIT(CUFPlantingSetSeedHarvestTimes, ComputeUnitCode::F_PLANTING_SET_SEE
 /// fraction of that which has already grown.
 class CUFPlantingEverCalculateHarvestCount : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_CALCULATE_HARVEST_COUNT_MAX_COUNT);
-    const double gap =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_CALCULATE_HARVEST_COUNT_TIME_GAP) * 1000.0;
+    const auto most = param.RequireStaticValue<int64_t>(role::MAX_COUNT);
+    const double gap = param.RequireStaticValue<int64_t>(role::TIME_GAP) * 1000.0;
     const FlowRunning& wait = *param.flowRunning;
     if (ValueOf(param.GetDynamicProperty<Boolean>(DynamicPropertyCode::STOP_CALCULATE_HARVEST_COUNT))) {
       wait.StartTime()->SetValue(0);
@@ -106,15 +104,13 @@ COMPUTE_UNIT(CUFPlantingEverCalculateHarvestCount, ComputeUnitCode::F_PLANTING_E
 /// What it costs an insect to sow or to harvest a seed, whichever is its work.
 class CUFPlantingGetWorkPointAndEnergySpentForPlanting : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto insect = param.RequireMemory<Ref<Resource>>(
-        InputMemoryCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING_INSECT_RES);
+    const auto insect = param.RequireMemory<Ref<Resource>>(role::INSECT_RES);
     const auto work = As<DSInsectWorkData>(insect->GetExtra(ResourcePropertyCode::INSECT_WORK_DATA));
     const Tid workType = work ? work->Members().WorkTypeTid->Value() : 0;
     const bool sows = workType == AutomationTaskTypeCode::INSECT_PLANT;
     if (!sows && workType != AutomationTaskTypeCode::INSECT_HARVEST) return Fail();
 
-    const auto seedTid =
-        param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING_SEED_TID);
+    const auto seedTid = param.GetMemory<Tid>(role::SEED_TID);
     const auto rows = WorkInfoForResourceLevelTable::Get();
     const auto row =
         std::ranges::find(rows, RequireRow<ResourceTable>(seedTid).level, &WorkInfoForResourceLevelTable::level);
@@ -123,8 +119,8 @@ class CUFPlantingGetWorkPointAndEnergySpentForPlanting : public ComputeUnit {
     const double energy = sows ? row->energy_spent_for_planting : row->energy_spent_for_harvest;
     if (points == 0 || energy == 0) return Fail();
 
-    param.SetMemory(OutputMemoryCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING_WORK_POINT, points);
-    param.SetMemory(OutputMemoryCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING_ENERGY_SPENT, energy);
+    param.SetMemory(role::WORK_POINT, points);
+    param.SetMemory(role::ENERGY_SPENT, energy);
     return Success;
   }
 };

@@ -20,12 +20,11 @@ void CUFPlantingAddFertilizer::Do(ComputeUnitParam& param, Tid manureTid) {
 }
 
 ComputeUnit::Status CUFPlantingAddFertilizer::Run(ComputeUnitParam& param) {
-  const auto& manure =
-      RequireRow<ManureInfoTable>(param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_ADD_FERTILIZER_FERTILIZER_TID));
+  const auto& manure = RequireRow<ManureInfoTable>(param.GetMemory<Tid>(role::FERTILIZER_TID));
   const Tid seedTid = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_SEED_TID));
   const Ref<Int64> applied = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_FERTILITY_TID);
   if (seedTid != 0 && applied->Value() != 0) return Fail();
-  if (manure.fertility < FertilityNeed(seedTid)) return Fail(ErrorCode::F_PLANTING_ADD_FERTILIZER_FERTILITY_TOO_LOWER);
+  if (manure.fertility < FertilityNeed(seedTid)) return Refuse(role::FERTILITY_TOO_LOWER);
 
   applied->SetValue(manure.tid);
   param.SetDynamicProperty(DynamicPropertyCode::PLANTING_DEFAULT_FERTILITY_TID, manure.tid);
@@ -41,14 +40,13 @@ COMPUTE_UNIT(CUFPlantingAddFertilizer, ComputeUnitCode::F_PLANTING_ADD_FERTILIZE
 /// On a plot that is harvested again and again, manure adds up until the plot may level up.
 class CUFPlantingEverAddFertilizer : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto goal =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_EVER_ADD_FERTILIZER_LEVEL_UP_FERTILITY);
-    const auto manureTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_EVER_ADD_FERTILIZER_FERTILIZER_TID);
+    const auto goal = param.RequireStaticValue<int64_t>(role::LEVEL_UP_FERTILITY);
+    const auto manureTid = param.GetMemory<Tid>(role::FERTILIZER_TID);
     const int64_t gain = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY,
                                                                      ManureFertility(manureTid));
     const Ref<Double> fertility = param.GetOrCreateDynamicProperty<Double>(DynamicPropertyCode::PLANTING_FERTILITY);
     fertility->SetValue(fertility->Value() + gain);
-    param.SetMemory(OutputMemoryCode::F_PLANTING_EVER_ADD_FERTILIZER_CAN_LEVEL_UP, fertility->Value() >= goal);
+    param.SetMemory(role::CAN_LEVEL_UP, fertility->Value() >= goal);
     Counters().Add(CounterTypeCode::PLANTATION_ADD_FERTILIZER_TOTAL_TIMES, 1);
     return Success;
   }

@@ -44,11 +44,9 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
 
   /// Nothing unless the stacks are there, hold enough and are of one kind.
   static std::optional<Feed> ReadFeed(const ComputeUnitParam& param) {
-    const auto containerTid =
-        param.RequireStaticValue<Tid>(PropertyCode::F_SEED_MACHINE_CALCULATE_OUTPUT_CONTAINER_TID);
+    const auto containerTid = param.RequireStaticValue<Tid>(role::CONTAINER_TID);
     std::optional<Feed> feed;
-    for (const auto& [uid, count] :
-         param.GetMemory<CountMap>(InputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_UID_COUNT_MAP)) {
+    for (const auto& [uid, count] : param.GetMemory<CountMap>(role::UID_COUNT_MAP)) {
       const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
       if (!stack || count < 0 || stack->Count() < count) return std::nullopt;
       if (!feed) feed = Feed{stack->Tid()};
@@ -94,10 +92,10 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
 
   static void SetOutputs(ComputeUnitParam& param, ResourceArray handedBack, int64_t count, int64_t wear,
                          int64_t experience) {
-    param.SetMemory(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_RESOURCES, std::move(handedBack));
-    param.SetMemory(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_COUNT, count);
-    param.SetMemory(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_DURABILITY, wear);
-    param.SetMemory(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_EXP, experience);
+    param.SetMemory(role::RESOURCES, std::move(handedBack));
+    param.SetMemory(role::COUNT, count);
+    param.SetMemory(role::DURABILITY, wear);
+    param.SetMemory(role::EXP, experience);
   }
 };
 COMPUTE_UNIT(CUFSeedMachineCalculateOutput, ComputeUnitCode::F_SEED_MACHINE_CALCULATE_OUTPUT)
@@ -106,13 +104,12 @@ COMPUTE_UNIT(CUFSeedMachineCalculateOutput, ComputeUnitCode::F_SEED_MACHINE_CALC
 /// Stages the price and the time of a packet's next level. The flow itself raises the level.
 class CUFSeedMachinePacketUpgrade : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& packet =
-        RequireRow<SeedPacketTable>(param.GetMemory<Tid>(InputMemoryCode::F_SEED_MACHINE_PACKET_UPGRADE_TID));
+    const auto& packet = RequireRow<SeedPacketTable>(param.GetMemory<Tid>(role::TID));
     const int level = SeedPacketLevelIndex(param, packet);
     param.GetOrCreateDynamicProperty<SeedPacketLevels>(DynamicPropertyCode::SEED_MACHINE_SEED_PACKET_LEVEL)
         ->SetItem(packet.tid, packet.level[level]);
     CUResourcePackageParse::HandleByPackageTid(param, packet.input[level], false);
-    param.SetMemory(OutputMemoryCode::F_SEED_MACHINE_PACKET_UPGRADE_TIME, param.flowRunning->ResourceTime()->Value());
+    param.SetMemory(role::TIME, param.flowRunning->ResourceTime()->Value());
     return Success;
   }
 };
@@ -122,9 +119,8 @@ COMPUTE_UNIT(CUFSeedMachinePacketUpgrade, ComputeUnitCode::F_SEED_MACHINE_PACKET
 /// A new machine was last updated at time 0, and so starts full.
 class CUFSeedMachineUpdateDurance : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.GetStaticValue<int64_t>(PropertyCode::F_SEED_MACHINE_UPDATE_DURANCE__MAX_DURANCE);
-    const auto perSecond =
-        param.GetStaticValue<int64_t>(PropertyCode::F_SEED_MACHINE_UPDATE_DURANCE__DURANCE_RECOVERY_PER_SECOND);
+    const auto most = param.GetStaticValue<int64_t>(role::MAX_DURANCE);
+    const auto perSecond = param.GetStaticValue<int64_t>(role::DURANCE_RECOVERY_PER_SECOND);
     const auto durance = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SEED_MACHINE_DURANCE);
     const auto last =
         param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SEED_MACHINE_DURANCE_LAST_UPDATE_TIME);

@@ -7,18 +7,18 @@ namespace project::logic {
 /// Whether the seed may be sown on the plot; if so, starts the crop's clock. The flow itself stores the seed.
 class CUFPlantingCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto limit = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_CHECK_MAX_PLANT_COUNT);
+    const auto limit = param.RequireStaticValue<int64_t>(role::MAX_PLANT_COUNT);
     const int64_t harvests =
         ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_TOTAL_HARVEST_TIMES));
     if (limit > 0 && harvests >= limit) return Fail();
 
-    const auto seedTid = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_CHECK_SEED_TID);
+    const auto seedTid = param.GetMemory<Tid>(role::SEED_TID);
     const auto resource = ResourceTable::Get(seedTid);
     const auto seed = SeedInfoTable::Get(seedTid);
-    if (!resource || !seed) return Fail(ErrorCode::F_PLANTING_CHECK_SEED_INFO_NOT_FOUND);
-    if (!seed->entity.Contains(param.entity->Tid())) return Fail(ErrorCode::F_PLANTING_CHECK_SEED_ENTITY_NOT_MATCH);
+    if (!resource || !seed) return Refuse(role::SEED_INFO_NOT_FOUND);
+    if (!seed->entity.Contains(param.entity->Tid())) return Refuse(role::SEED_ENTITY_NOT_MATCH);
     if (param.RequireDynamicProperty<Int64>(tarnwick::DynamicPropertyCode::LEVEL)->Value() < resource->level)
-      return Fail(ErrorCode::F_PLANTING_CHECK_ENTITY_LEVEL_NOT_ENOUGH);
+      return Refuse(role::ENTITY_LEVEL_NOT_ENOUGH);
 
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME, param.nowMillisecond);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_TIME, param.nowMillisecond);
@@ -57,10 +57,10 @@ COMPUTE_UNIT(CUFPlantingCheck, ComputeUnitCode::F_PLANTING_CHECK)
 /// The seed that an item turns into when it is sown; usually itself.
 class CUFPlantingSeedExchange : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto original = param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_SEED_EXCHANGE_ORIGINAL_TID);
+    const auto original = param.GetMemory<Tid>(role::ORIGINAL_TID);
     const auto exchange = SeedExchangeTable::Get(original);
     const bool exchanged = exchange && SeedInfoTable::Get(exchange->seed);
-    param.SetMemory(OutputMemoryCode::F_PLANTING_SEED_EXCHANGE_SEED_TID, exchanged ? exchange->seed : original);
+    param.SetMemory(role::SEED_TID, exchanged ? exchange->seed : original);
     return Success;
   }
 };

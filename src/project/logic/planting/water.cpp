@@ -36,14 +36,14 @@ struct WaterBands {
 /// Pours from a watering can.
 class CUFPlantingAddWater : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto capacity = param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_ADD_WATER_MAX_WATER);
-    const auto can = param.RequireMemory<Ref<Resource>>(InputMemoryCode::F_PLANTING_ADD_WATER_WATER_TOOL);
-    auto amount = param.GetMemory<int64_t>(InputMemoryCode::F_PLANTING_ADD_WATER_WATER_AMOUNT);
+    const auto capacity = param.RequireStaticValue<int64_t>(role::MAX_WATER);
+    const auto can = param.RequireMemory<Ref<Resource>>(role::WATER_TOOL);
+    auto amount = param.GetMemory<int64_t>(role::WATER_AMOUNT);
     // The amount is often the client's.
     if (amount < 0) return Fail();
-    if (!param.GetMemory<bool>(InputMemoryCode::F_PLANTING_ADD_WATER_NO_DEDUCT_TOOL_WATER)) {
+    if (!param.GetMemory<bool>(role::NO_DEDUCT_TOOL_WATER)) {
       const auto held = Require(As<Int64>(can->GetExtra(ResourcePropertyCode::WATERINGCAN_SODA)), "the can's water");
-      if (held->Value() < 1) return Fail(ErrorCode::F_PLANTING_ADD_WATER_TOOL_WATER_NOT_ENOUGH);
+      if (held->Value() < 1) return Refuse(role::TOOL_WATER_NOT_ENOUGH);
       amount = std::min(amount, held->Value());
       held->SetValue(held->Value() - amount);
     }
@@ -61,8 +61,7 @@ COMPUTE_UNIT(CUFPlantingAddWater, ComputeUnitCode::F_PLANTING_ADD_WATER).Uses({D
 /// the band that the whole window would end in.
 class CUFPlantingGrowthWaterBuffCalculate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto capacity =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE_MAX_WATER);
+    const auto capacity = param.RequireStaticValue<int64_t>(role::MAX_WATER);
     const auto& thirst = RequireRow<SeedWaterInfoTable>(PlantedSeedTid(param));
     const WaterBands bands{thirst, capacity};
     const Ref<Int64>& duration = param.flowRunning->Duration();
@@ -82,7 +81,7 @@ class CUFPlantingGrowthWaterBuffCalculate : public ComputeUnit {
 
     if (life > 0 && (thirst.water_consume < 1 || waterAtEnd >= thirst.water_consume))
       KeepOnlyBuff(param, thirst, bands.BuffAt(waterAtEnd), life);
-    param.SetMemory(OutputMemoryCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE_WATER_DEPLETION_STATE, depleted);
+    param.SetMemory(role::WATER_DEPLETION_STATE, depleted);
     return Success;
   }
 
@@ -92,7 +91,7 @@ class CUFPlantingGrowthWaterBuffCalculate : public ComputeUnit {
     });
     if (buffTid == 0) return;
 
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE_NOW_TIME);
+    const auto now = param.GetMemory<int64_t>(role::NOW_TIME);
     Ref<Buff> latest;
     for (const Ref<Buff>& buff : param.entity->BuffList()) {
       if (buff->Tid()->Value() == buffTid) latest = buff;

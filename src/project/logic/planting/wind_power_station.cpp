@@ -16,22 +16,19 @@ void SetStationOf(const ComputeUnitParam& param, const Entity& plot, Uid station
 
 class CUFWindPowerStationBindPlantingEntity : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto uids = param.GetMemory<std::vector<Uid>>(
-        InputMemoryCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_PLANTING_ENTITY_UID_LIST);
+    const auto uids = param.GetMemory<std::vector<Uid>>(role::PLANTING_ENTITY_UID_LIST);
     if (uids.empty()) return Success;
-    const auto limit =
-        param.GetStaticValue<int64_t>(PropertyCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_COUNT_LIMIT);
-    if (!limit) return Fail(ErrorCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_INVILID_PARAM);
+    const auto limit = param.GetStaticValue<int64_t>(role::COUNT_LIMIT);
+    if (!limit) return Refuse(role::INVILID_PARAM);
     const auto served =
         param.GetOrCreateDynamicProperty<List<Int64>>(DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST);
-    if (served->Count() + std::ssize(uids) > *limit)
-      return Fail(ErrorCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_OVER_COUNT_LIMIT);
+    if (served->Count() + std::ssize(uids) > *limit) return Refuse(role::OVER_COUNT_LIMIT);
 
     for (const Uid uid : uids) {
       const Ref<Entity> plot = TarnwickManager::Instance()->GetEntity(uid);
-      if (!plot) return Fail(ErrorCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_INVILID_PARAM);
+      if (!plot) return Refuse(role::INVILID_PARAM);
       if (ValueOf(param.GetDynamicProperty<Int64>(plot, DynamicPropertyCode::PLANTING_BINDING_WIND_POWER_STATION)) != 0)
-        return Fail(ErrorCode::F_WIND_POWER_STATION_BIND_PLANTING_ENTITY_TARGET_BINDED);
+        return Refuse(role::TARGET_BINDED);
       served->AddItem(Int64::New(uid));
       SetStationOf(param, *plot, param.entity->Uid());
     }
@@ -47,10 +44,9 @@ class CUFWindPowerStationUnbindPlantingEntity : public ComputeUnit {
     const auto served =
         param.GetDynamicProperty<List<Int64>>(DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST);
     if (!served) return Success;
-    for (const Uid uid : param.GetMemory<std::vector<Uid>>(
-             InputMemoryCode::F_WIND_POWER_STATION_UNBIND_PLANTING_ENTITY_PLANTING_ENTITY_UID_LIST)) {
+    for (const Uid uid : param.GetMemory<std::vector<Uid>>(role::PLANTING_ENTITY_UID_LIST)) {
       const Ref<Entity> plot = TarnwickManager::Instance()->GetEntity(uid);
-      if (!plot) return Fail(ErrorCode::F_WIND_POWER_STATION_UNBIND_PLANTING_ENTITY_INVILID_PARAM);
+      if (!plot) return Refuse(role::INVILID_PARAM);
       served->DelItem(served->GetItemIndexByValue(uid));
       SetStationOf(param, *plot, 0);
     }
@@ -63,9 +59,8 @@ COMPUTE_UNIT(CUFWindPowerStationUnbindPlantingEntity, ComputeUnitCode::F_WIND_PO
 /// Adds a percentage of the maximum.
 class CUFWindPowerStationPowerAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto percentage =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_WIND_POWER_STATION_POWER_ADD_ADD_PERCENTAGE);
-    const auto most = param.RequireStaticValue<double>(PropertyCode::F_WIND_POWER_STATION_POWER_ADD_MAX_POWER);
+    const auto percentage = param.RequireStaticValue<int64_t>(role::ADD_PERCENTAGE);
+    const auto most = param.RequireStaticValue<double>(role::MAX_POWER);
     const Ref<Double> power = param.GetOrCreateDynamicProperty<Double>(DynamicPropertyCode::WIND_POWER_STATION_POWER);
     power->SetValue(std::min(most * percentage / 100 + power->Value(), most));
     return Success;
@@ -76,12 +71,10 @@ COMPUTE_UNIT(CUFWindPowerStationPowerAdd, ComputeUnitCode::F_WIND_POWER_STATION_
 
 class CUFWindPowerStationPowerConsume : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto seed =
-        SeedWindInfoTable::Get(param.GetMemory<Tid>(InputMemoryCode::F_WIND_POWER_STATION_POWER_CONSUME_SEED_TID));
-    if (!seed) return Fail(ErrorCode::F_WIND_POWER_STATION_POWER_CONSUME_SEED_TID_INVALID);
+    const auto seed = SeedWindInfoTable::Get(param.GetMemory<Tid>(role::SEED_TID));
+    if (!seed) return Refuse(role::SEED_TID_INVALID);
     const Ref<Double> power = param.GetDynamicProperty<Double>(DynamicPropertyCode::WIND_POWER_STATION_POWER);
-    if (!power || power->Value() < seed->cost_wind_power)
-      return Fail(ErrorCode::F_WIND_POWER_STATION_POWER_CONSUME_WIND_POWER_NOT_ENOUGH);
+    if (!power || power->Value() < seed->cost_wind_power) return Refuse(role::WIND_POWER_NOT_ENOUGH);
     power->SetValue(power->Value() - seed->cost_wind_power);
     return Success;
   }
@@ -92,20 +85,14 @@ COMPUTE_UNIT(CUFWindPowerStationPowerConsume, ComputeUnitCode::F_WIND_POWER_STAT
 /// On a plot: the buff for how far its station's wind is from what the seed prefers.
 class CUFPlantingWindLevelBuffAdd : public CUBuffAdd {
  public:
-  CUFPlantingWindLevelBuffAdd()
-      : CUBuffAdd(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_BUFF_NOT_EXIST,
-                  ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_BUFF_EXIST) {}
-
  private:
   Status Run(ComputeUnitParam& param) override {
     const Tid seedTid = SeedTid(param);
-    if (!SeedWindInfoTable::Get(seedTid))
-      return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_SEED_TID_INVALID, seedTid);
+    if (!SeedWindInfoTable::Get(seedTid)) return Refuse(role::SEED_TID_INVALID, seedTid);
     const Ref<Int64> stationUid = StationUid(param);
-    if (!stationUid) return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_NOT_BIND_STATION);
-    if (!Station(param))
-      return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_BINDING_STATION_ENTITY_NOT_EXIST, stationUid->Value());
-    if (!WindLevel(param)) return Fail(ErrorCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_STATION_WIND_LEVEL_NOT_INITIALIZE);
+    if (!stationUid) return Refuse(role::NOT_BIND_STATION);
+    if (!Station(param)) return Refuse(role::BINDING_STATION_ENTITY_NOT_EXIST, stationUid->Value());
+    if (!WindLevel(param)) return Refuse(role::STATION_WIND_LEVEL_NOT_INITIALIZE);
     return BuffTides(param).empty() ? Success : CUBuffAdd::Run(param);
   }
 
@@ -117,9 +104,7 @@ class CUFPlantingWindLevelBuffAdd : public CUBuffAdd {
     return {};
   }
 
-  static Tid SeedTid(const ComputeUnitParam& param) {
-    return param.GetMemory<Tid>(InputMemoryCode::F_PLANTING_WIND_LEVEL_BUFF_ADD_SEED_TID);
-  }
+  static Tid SeedTid(const ComputeUnitParam& param) { return param.GetMemory<Tid>(role::SEED_TID); }
   static Ref<Int64> StationUid(const ComputeUnitParam& param) {
     return param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_BINDING_WIND_POWER_STATION);
   }

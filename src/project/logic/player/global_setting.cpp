@@ -50,7 +50,7 @@ class StoreGlobalSetting : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Object> value = param.DecodeRequestParam();
     const GlobalSetting* setting = value ? GlobalSetting::Of(*value) : nullptr;
-    const auto id = Read<int64_t>(param, "VARIABLE_ID");
+    const auto id = Read<int64_t>(param, role::VARIABLE_ID);
     if (!setting || setting->unitTid != ComputeUnitTid() || !GlobalVariable::GetVariable(id)) return Fail();
     // The table's keys are the ids with their highest bit inverted.
     const std::optional<int> length = LimitedLength(value);

@@ -11,28 +11,28 @@ constexpr Tid kStudiedAbilities = DynamicPropertyCode::F_LIFE_ABILITY_STUDIED_LI
 /// Stages the study's cost, and leaves what the ability grants in memory for later steps.
 class CUFLifeAbilityStudy : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid abilityTid = Read<Tid>(param, "ABILITY_ID");
+    const Tid abilityTid = Read<Tid>(param, role::ABILITY_ID);
     const auto isStudied = [&](Tid tid) { return IsListedIn(param, kStudiedAbilities, tid); };
-    if (isStudied(abilityTid)) return Refuse("HAD_STUDIED");
+    if (isStudied(abilityTid)) return Refuse(role::HAD_STUDIED);
     const RowPtr<LifeAbilityTable> ability = LifeAbilityTable::Get(abilityTid);
-    if (!ability) return Refuse("NOT_EXIST");
+    if (!ability) return Refuse(role::NOT_EXIST);
     const RowPtr<LifeAbilityStageTable> stage = LifeAbilityStageTable::Get(ability->stage);
-    if (!stage || !Tasks().IsCompleteOrOver(stage->condition.ToVector())) return Refuse("CONDITION_NOT_REACHED");
-    if (!std::ranges::all_of(ability->necessary_ability, isStudied)) return Refuse("FRONT_ABILITY_NOT_STUDY");
+    if (!stage || !Tasks().IsCompleteOrOver(stage->condition.ToVector())) return Refuse(role::CONDITION_NOT_REACHED);
+    if (!std::ranges::all_of(ability->necessary_ability, isStudied)) return Refuse(role::FRONT_ABILITY_NOT_STUDY);
 
     StageCost(param);
     AddToListIn(param, kStudiedAbilities, abilityTid);
     Counters().SetMax(CounterTypeCode::STUDY_LIFE_ABILITY, 1, {}, {abilityTid});
-    param.SetMemory(OutputSlot("MAX_COUNT_MAP"), Grants(ability->build_formula, ability->build_count));
-    param.SetMemory(OutputSlot("MAX_LEVEL_MAP"), Grants(ability->build_formula, ability->build_level));
-    param.SetMemory(OutputSlot("UTENSIL_TYPE_MAP"), Grants(ability->utensil_type, ability->utensil_level));
-    param.SetMemory(OutputSlot("PACKAGE_ID"), ability->package);
+    param.SetMemory(role::MAX_COUNT_MAP, Grants(ability->build_formula, ability->build_count));
+    param.SetMemory(role::MAX_LEVEL_MAP, Grants(ability->build_formula, ability->build_level));
+    param.SetMemory(role::UTENSIL_TYPE_MAP, Grants(ability->utensil_type, ability->utensil_level));
+    param.SetMemory(role::PACKAGE_ID, ability->package);
     return Success;
   }
 
   void StageCost(ComputeUnitParam& param) const {
     const int64_t before = StagedExperience(param);
-    CUResourcePackageParse::HandleByPackageTid(param, Read<Tid>(param, "PACKAGE_ID"), /*toResource=*/false);
+    CUResourcePackageParse::HandleByPackageTid(param, Read<Tid>(param, role::PACKAGE_ID), /*toResource=*/false);
     const Ref<Int64> spent = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::G_LIFE_ABILITY_EXP_USED);
     spent->SetValue(SaturatingAdd(spent->Value(), StagedExperience(param) - before));
   }

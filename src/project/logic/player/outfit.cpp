@@ -41,9 +41,9 @@ COMPUTE_UNIT(CUFGlobalPlayerSkinSet, ComputeUnitCode::F_GLOBAL_PLAYER_SKIN_SET)
 /// The player needs the tool's level in one of its types. The quickbar's levels add to those that everybody has.
 class CUFGlobalPlayerToolsQuickbarCanUsage : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto types = param.Read<std::vector<Tid>>(Slot("DEFAULT_UTENSIL_TYPE"));
-    const auto levels = param.Read<std::vector<int64_t>>(Slot("DEFAULT_UTENSIL_LEVEL"));
-    const ResourceTable& tool = *ResourceTable::Get(RequireInput<Ref<Resource>>(param, "RESOURCE")->Tid());
+    const auto types = param.Read<std::vector<Tid>>(Slot(role::DEFAULT_UTENSIL_TYPE));
+    const auto levels = param.Read<std::vector<int64_t>>(Slot(role::DEFAULT_UTENSIL_LEVEL));
+    const ResourceTable& tool = *ResourceTable::Get(RequireInput<Ref<Resource>>(param, role::RESOURCE)->Tid());
     const auto suffices = [&](Tid type, int64_t level) { return tool.type.Contains(type) && level >= tool.level; };
 
     CountMap defaults;
@@ -54,7 +54,7 @@ class CUFGlobalPlayerToolsQuickbarCanUsage : public FamilyUnit {
          ToPlain(param.GetDynamicProperty<Counts>(DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE))) {
       if (suffices(type, SaturatingAdd(level, defaults.GetOr(type)))) return Success;
     }
-    return Refuse("NOT_ALLOW_USAGE", ResourceNameOr(tool.tid, tool.tid));
+    return Refuse(role::NOT_ALLOW_USAGE, ResourceNameOr(tool.tid, tool.tid));
   }
 };
 COMPUTE_UNIT(CUFGlobalPlayerToolsQuickbarCanUsage, ComputeUnitCode::F_GLOBAL_PLAYER_TOOLS_QUICKBAR_CAN_USAGE)

@@ -8,30 +8,27 @@ namespace {
 
 using UpgradedBag = BackpackUpgradeEventReporter::EventType;
 
-/// Reports the capacity of the level that a bag has been raised to.
+/// Reports the capacity of the level that a bag has been raised to, the input TID.
 template <class LevelTable>
 class BagUpgradeReport : public ComputeUnit {
  public:
-  BagUpgradeReport(int64_t input, UpgradedBag bag) : m_Input(input), m_Bag(bag) {}
+  explicit BagUpgradeReport(UpgradedBag bag) : m_Bag(bag) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const auto level = LevelTable::Get(param.GetMemory<Tid>(m_Input));
+    const auto level = LevelTable::Get(param.GetMemory<Tid>(role::TID));
     ReportOnSuccess<BackpackUpgradeEventReporter>({.eventType = m_Bag, .level = level ? level->capacity : 0});
     return Success;
   }
 
-  const int64_t m_Input;
   const UpgradedBag m_Bag;
 };
 
 ON_LOAD(BagUpgradeReports) {
   DeclareUnit<BagUpgradeReport<BagCapacityTable>>(
-      "CUFGlobalBackpackUpgradeForSdk", ComputeUnitCode::F_GLOBAL_BACKPACK_UPGRADE_FOR_SDK,
-      InputMemoryCode::F_GLOBAL_BACKPACK_UPGRADE_FOR_SDK_TID, UpgradedBag::Cell);
+      "CUFGlobalBackpackUpgradeForSdk", ComputeUnitCode::F_GLOBAL_BACKPACK_UPGRADE_FOR_SDK, UpgradedBag::Cell);
   DeclareUnit<BagUpgradeReport<BagSodaCapacityTable>>(
-      "CUFGlobalBackpackSodaUpgradeForSdk", ComputeUnitCode::F_GLOBAL_BACKPACK_SODA_UPGRADE_FOR_SDK,
-      InputMemoryCode::F_GLOBAL_BACKPACK_SODA_UPGRADE_FOR_SDK_TID, UpgradedBag::Soda);
+      "CUFGlobalBackpackSodaUpgradeForSdk", ComputeUnitCode::F_GLOBAL_BACKPACK_SODA_UPGRADE_FOR_SDK, UpgradedBag::Soda);
 }
 
 }  // namespace

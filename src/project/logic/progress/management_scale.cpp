@@ -9,8 +9,8 @@ namespace {
 
 class CUFGlobalManagementScaleAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto earned = param.GetMemory<int64_t>(InputMemoryCode::F_GLOBAL_MANAGEMENT_SCALE_POINT_ADD_POINT);
-    if (earned < 0) return Fail(ErrorCode::F_GLOBAL_MANAGEMENT_SCALE_POINT_ADD_INVALID_POINT);
+    const auto earned = param.GetMemory<int64_t>(role::POINT);
+    if (earned < 0) return Refuse(role::INVALID_POINT);
     const auto points = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::G_MANAGEMENT_SCALE_POINT);
     points->SetValue(SaturatingAdd(points->Value(), earned));
 
@@ -39,12 +39,12 @@ class ScaleGrants {
   }
 
   void Output(ComputeUnitParam& param) const {
-    param.SetMemory(OutputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_MAX_COUNT_MAP, m_BuildCounts);
-    param.SetMemory(OutputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_MAX_LEVEL_MAP, m_BuildLevels);
-    param.SetMemory(OutputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_UTENSIL_TYPE_MAP, m_UtensilLevels);
-    param.SetMemory(OutputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_SHIP_COUNT_MAP, m_ShipCounts);
-    param.SetMemory(OutputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_STATIC_LIST, m_StaticFormulas.Keys());
-    param.SetMemory(OutputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_DYNAMIC_LIST, m_ConversionFormulas.Keys());
+    param.SetMemory(role::MAX_COUNT_MAP, m_BuildCounts);
+    param.SetMemory(role::MAX_LEVEL_MAP, m_BuildLevels);
+    param.SetMemory(role::UTENSIL_TYPE_MAP, m_UtensilLevels);
+    param.SetMemory(role::SHIP_COUNT_MAP, m_ShipCounts);
+    param.SetMemory(role::STATIC_LIST, m_StaticFormulas.Keys());
+    param.SetMemory(role::DYNAMIC_LIST, m_ConversionFormulas.Keys());
   }
 
  private:
@@ -61,7 +61,7 @@ class ScaleGrants {
 /// Finishes every open unlock task that asks for no more than the given task does. Later steps apply the grants.
 class CUFManagementScaleTaskUnlock : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t target = Threshold(param.GetMemory<Tid>(InputMemoryCode::F_MANAGEMENT_SCALE_TASK_UNLOCK_TASK));
+    const int64_t target = Threshold(param.GetMemory<Tid>(role::TASK));
     std::vector<const ManagementScaleUnlockTable*> reached;
     for (const ManagementScaleUnlockTable& unlock : ManagementScaleUnlockTable::Get()) {
       if (!Tasks().IsOver(unlock.tid) && Threshold(unlock.tid) <= target) reached.push_back(&unlock);

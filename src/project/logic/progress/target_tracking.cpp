@@ -57,13 +57,12 @@ Tid RequireTargetKind(ComputeUnitParam& param) {
 /// The oldest targets make room. Only a task may be pinned without needing anything.
 class CUFTargetTrackingAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_GLOBAL_TARGET_TRACKING_ADD_COUNT);
-    const auto taskKind = param.RequireStaticValue<Tid>(PropertyCode::F_GLOBAL_TARGET_TRACKING_ADD_TASKTYPE_TID);
+    const auto most = param.RequireStaticValue<int64_t>(role::COUNT);
+    const auto taskKind = param.RequireStaticValue<Tid>(role::TASKTYPE_TID);
     const Tid kind = RequireTargetKind(param);
-    const auto id = param.GetMemory<int64_t>(InputMemoryCode::F_GLOBAL_TARGET_TRACKING_ADD_TRACKING_CUSTOM_ID);
-    const auto needs =
-        param.RequireMemory<CountMap>(InputMemoryCode::F_GLOBAL_TARGET_TRACKING_ADD_RESOURCE_TID_COUNT_MAP);
-    if (needs.Empty() && kind != taskKind) return Fail(ErrorCode::F_GLOBAL_TARGET_TRACKING_ADD_CANNOT_TRACKING);
+    const auto id = param.GetMemory<int64_t>(role::TRACKING_CUSTOM_ID);
+    const auto needs = param.RequireMemory<CountMap>(role::RESOURCE_TID_COUNT_MAP);
+    if (needs.Empty() && kind != taskKind) return Refuse(role::CANNOT_TRACKING);
 
     PinnedTargets pinned(param);
     if (pinned.Find(kind, id)) return Success;
@@ -79,7 +78,7 @@ COMPUTE_UNIT(CUFTargetTrackingAdd, ComputeUnitCode::F_GLOBAL_TARGET_TRACKING_ADD
 class CUFTargetTrackingRemove : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Tid kind = RequireTargetKind(param);
-    const auto id = param.GetMemory<int64_t>(InputMemoryCode::T_GLOBAL_TARGET_TRACKING_REMOVE_TRACKING_CUSTOM_ID);
+    const auto id = param.GetMemory<int64_t>(role::TRACKING_CUSTOM_ID);
     PinnedTargets pinned(param);
     if (const std::optional<int> index = pinned.Find(kind, id)) pinned.RemoveAt(*index);
     return Success;

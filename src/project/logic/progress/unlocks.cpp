@@ -8,16 +8,16 @@
 namespace project::logic {
 namespace {
 
-/// Ticks off each resource of one type among those handed in, and fails if there is none. It takes nothing itself.
+/// Ticks off each resource of one type among those handed in as RESOURCES, and fails if there is none. It takes nothing
+/// itself.
 class UnlockByResource : public ComputeUnit {
  public:
-  UnlockByResource(int64_t input, Tid resourceType, Tid counterType)
-      : m_Input(input), m_ResourceType(resourceType), m_CounterType(counterType) {}
+  UnlockByResource(Tid resourceType, Tid counterType) : m_ResourceType(resourceType), m_CounterType(counterType) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
     bool found = false;
-    for (const Ref<Resource>& resource : param.GetMemory<ResourceArray>(m_Input)) {
+    for (const Ref<Resource>& resource : param.GetMemory<ResourceArray>(role::RESOURCES)) {
       if (!IsOfResourceType(resource->Tid(), m_ResourceType)) continue;
       Counters().SetMax(m_CounterType, 1, nullptr, {resource->Tid()});
       found = true;
@@ -25,24 +25,20 @@ class UnlockByResource : public ComputeUnit {
     return SucceedIf(found);
   }
 
-  const int64_t m_Input;
   const Tid m_ResourceType;
   const Tid m_CounterType;
 };
 
 ON_LOAD(UnlocksByResource) {
-  DeclareUnit<UnlockByResource>("CUFBaseUnlockIsland", ComputeUnitCode::F_BASE_UNLOCK_ISLAND,
-                                InputMemoryCode::F_BASE_UNLOCK_ISLAND_RESOURCES, ResourceTypeCode::COMPASS,
+  DeclareUnit<UnlockByResource>("CUFBaseUnlockIsland", ComputeUnitCode::F_BASE_UNLOCK_ISLAND, ResourceTypeCode::COMPASS,
                                 CounterTypeCode::COMMIT_COMPASS);
-  DeclareUnit<UnlockByResource>("CUFWorldBookLock", ComputeUnitCode::F_WORLD_BOOK_UNLOCK,
-                                InputMemoryCode::F_WORLD_BOOK_UNLOCK_RESOURCES, ResourceTypeCode::WORLD_BOOK,
+  DeclareUnit<UnlockByResource>("CUFWorldBookLock", ComputeUnitCode::F_WORLD_BOOK_UNLOCK, ResourceTypeCode::WORLD_BOOK,
                                 CounterTypeCode::UNLOCK_WORLDBOOK);
 }
 
 class CUFBaseUnlockIslandArea : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& area =
-        RequireRow<IslandAreaTable>(param.GetMemory<Tid>(InputMemoryCode::F_BASE_UNLOCK_ISLAND_AREA_TID));
+    const auto& area = RequireRow<IslandAreaTable>(param.GetMemory<Tid>(role::TID));
     Counters().SetMax(CounterTypeCode::UNLOCK_ISLAND_AREA, 1, nullptr, {area.tid});
     return SucceedIf(Tasks().Over(area.unlock_task));
   }
@@ -55,8 +51,7 @@ constexpr Tid kClaimedSeaAreas = DynamicPropertyCode::STORY_BOOK_COMPLETED_SEA_A
 
 class CUFStoryBookStoryRewardAvailable : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& story = RequireRow<StoryBookStoryTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_STORY_BOOK_STORY_REWARD_AVAILABLE_STORY_TID));
+    const auto& story = RequireRow<StoryBookStoryTable>(param.GetMemory<Tid>(role::STORY_TID));
     if (IsListedIn(param, kClaimedStories, story.tid)) return Fail();
     return SucceedIf(story.unlock_task != 0 && Tasks().IsOver(story.unlock_task));
   }
@@ -66,8 +61,7 @@ COMPUTE_UNIT(CUFStoryBookStoryRewardAvailable, ComputeUnitCode::F_STORY_BOOK_STO
 
 class CUFStoryBookSeaAreaRewardAvailable : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& area = RequireRow<StoryBookSeaAreaInfoTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_STORY_BOOK_SEA_AREA_REWARD_AVAILABLE_SEA_AREA_TID));
+    const auto& area = RequireRow<StoryBookSeaAreaInfoTable>(param.GetMemory<Tid>(role::SEA_AREA_TID));
     if (area.stories.empty() || IsListedIn(param, kClaimedSeaAreas, area.tid)) return Fail();
     const auto claimed = param.GetDynamicProperty<IdList>(kClaimedStories);
     return SucceedIf(std::ranges::all_of(area.stories, [&](Tid story) { return Holds(claimed, story); }));

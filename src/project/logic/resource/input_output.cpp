@@ -7,13 +7,13 @@ namespace {
 /// Takes the counts once, and then waits. Linked properties play no part.
 class CUResourceHandleInputForTidCountMap : public CUResourceHandleInputTime {
   Status Run(ComputeUnitParam& param) override {
-    if (!param.resuming && !Take(param)) return Refuse("RESOURCE_DEFICIENCY");
+    if (!param.resuming && !Take(param)) return Refuse(role::RESOURCE_DEFICIENCY);
     return CUResourceHandleInputTime::Run(param);
   }
 
   bool Take(const ComputeUnitParam& param) const {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const auto counts = RequireInput<CountMap>(param, "RESOURCE_TID_COUNT_MAP");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const auto counts = RequireInput<CountMap>(param, role::RESOURCE_TID_COUNT_MAP);
     // The counts are often the client's.
     if (std::ranges::any_of(counts, [](const auto& entry) { return entry.second < 0; })) return false;
     return Inventory().Change(containerTid, {.subTidMap = BuffedInput(param, counts)});
@@ -24,8 +24,9 @@ COMPUTE_UNIT(CUResourceHandleInputForTidCountMap, ComputeUnitCode::RESOURCE_HAND
 /// Delivers what is staged. Resources of the listed types come last, and may be left over when the container is full.
 class CuResourceHandleOutputDisposable : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const auto isDisposable = [types = param.Read<std::vector<Tid>>(Slot("TYPE_LIST"))](const Ref<Resource>& stack) {
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const auto isDisposable = [types =
+                                   param.Read<std::vector<Tid>>(Slot(role::TYPE_LIST))](const Ref<Resource>& stack) {
       return std::ranges::any_of(types, [&](Tid type) { return IsOfResourceType(stack->Tid(), type); });
     };
 
@@ -36,8 +37,8 @@ class CuResourceHandleOutputDisposable : public FamilyUnit {
     if (!Inventory().Change(containerTid, {.addList = std::move(stacks)}, /*allowPartialAdd=*/true)) return Fail();
 
     const ResourceArray leftOver = Inventory().RemainResourceList();
-    if (!std::ranges::all_of(leftOver, isDisposable)) return Refuse("RESOURCE_FULL");
-    param.SetMemory(OutputSlot("REMAIN_RES_LIST"), leftOver);
+    if (!std::ranges::all_of(leftOver, isDisposable)) return Refuse(role::RESOURCE_FULL);
+    param.SetMemory(role::REMAIN_RES_LIST, leftOver);
     return Success;
   }
 
@@ -62,7 +63,7 @@ class CUSetRemainResourcesToList : public FamilyUnit {
     const auto kept =
         param.GetOrCreateDynamicProperty<List<Resource>>(DynamicPropertyCode::G_UNACQUIRED_INSECT_CASE_LIST);
     kept->Clear();
-    kept->AddItems(RequireInput<ResourceArray>(param, "REMAIN_RES_LIST"));
+    kept->AddItems(RequireInput<ResourceArray>(param, role::REMAIN_RES_LIST));
     return Success;
   }
 };

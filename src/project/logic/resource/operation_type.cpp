@@ -5,7 +5,7 @@
 namespace project::logic {
 
 ComputeUnit::Status CUResourceOperationTypeAdd::Run(ComputeUnitParam& param) {
-  OperationTypeList.push_back(param.RequireStaticValue<Tid>(PropertyCode::RESOURCE_OPERATION_TYPE_ADD_OPERATION_TYPE));
+  OperationTypeList.push_back(param.RequireStaticValue<Tid>(role::OPERATION_TYPE));
   return Success;
 }
 

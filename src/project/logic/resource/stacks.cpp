@@ -14,12 +14,12 @@ Ref<Resource> ChosenPart(Uid uid, int64_t count, Tid containerTid) {
 
 class CUResourceHandleExtractForUidCountMapFirstByMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto chosen = Read<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    const auto chosen = Read<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     if (chosen.Empty()) return Fail();
     const auto& [uid, count] = *chosen.begin();
-    const Ref<Resource> part = ChosenPart(uid, count, Read<Tid>(param, "CONTAINER_TID"));
-    if (!part) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
-    param.SetMemory(OutputSlot("RESOURCE"), part);
+    const Ref<Resource> part = ChosenPart(uid, count, Read<Tid>(param, role::CONTAINER_TID));
+    if (!part) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
+    param.SetMemory(role::RESOURCE, part);
     return Success;
   }
 };
@@ -29,13 +29,13 @@ COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirstByMemory,
 /// Its error names the first uid, whichever is lacking.
 class CUResourceHandleExtractForUidCountMapForMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto chosen = RequireInput<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    const auto chosen = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     ResourceArray parts;
     for (const auto& [uid, count] : chosen) {
-      parts.push_back(ChosenPart(uid, count, Read<Tid>(param, "CONTAINER")));
-      if (!parts.back()) return Refuse("RESOURCE_UID_NOT_EXIST", chosen.begin()->first);
+      parts.push_back(ChosenPart(uid, count, Read<Tid>(param, role::CONTAINER)));
+      if (!parts.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, chosen.begin()->first);
     }
-    param.SetMemory(OutputSlot("RESOURCES"), std::move(parts));
+    param.SetMemory(role::RESOURCES, std::move(parts));
     return Success;
   }
 };
@@ -46,13 +46,13 @@ COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapForMemory,
 class CUResourceSplit : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     ResourceArray singles;
-    for (const Ref<Resource>& stack : Read<ResourceArray>(param, "RESOURCES")) {
+    for (const Ref<Resource>& stack : Read<ResourceArray>(param, role::RESOURCES)) {
       singles.push_back(stack);
       for (int64_t copies = stack->Count() - 1; copies > 0; --copies) singles.push_back(PartOfStack(stack, 1));
       stack->SetCount(1);
     }
     if (singles.empty()) return Fail();
-    param.SetMemory(OutputSlot("RESOURCE_LIST"), std::move(singles));
+    param.SetMemory(role::RESOURCE_LIST, std::move(singles));
     return Success;
   }
 };
@@ -60,15 +60,15 @@ COMPUTE_UNIT(CUResourceSplit, ComputeUnitCode::RESOURCE_HANDLE_SPLIT);
 
 class CUResourceListCalcTidAndCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto stacks = Read<ResourceArray>(param, "RESOURCES");
+    const auto stacks = Read<ResourceArray>(param, role::RESOURCES);
     if (stacks.empty()) return Fail();
     int64_t total = 0;
     for (const Ref<Resource>& stack : stacks) {
       if (stack->Tid() != stacks.front()->Tid()) return Fail();
       total = SaturatingAdd(total, stack->Count());
     }
-    param.SetMemory(OutputSlot("RES_TID"), stacks.front()->Tid());
-    param.SetMemory(OutputSlot("RES_COUNT"), total);
+    param.SetMemory(role::RES_TID, stacks.front()->Tid());
+    param.SetMemory(role::RES_COUNT, total);
     return Success;
   }
 };
@@ -77,7 +77,7 @@ COMPUTE_UNIT(CUResourceListCalcTidAndCount, ComputeUnitCode::RESOURCE_LIST_CALC_
 /// Fills each stack of a container from the later ones of its kind.
 class CUResourceHandleMerge : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<ResourceContainer> container = Inventory().GetResourceContainer(Read<Tid>(param, "CONTAINER_TID"));
+    const Ref<ResourceContainer> container = Inventory().GetResourceContainer(Read<Tid>(param, role::CONTAINER_TID));
     if (!container) return Success;
     for (int index = 0; index < container->Resources()->Count(); ++index) FillUp(*container->Resources(), index);
     return Success;
@@ -104,10 +104,10 @@ COMPUTE_UNIT(CUResourceHandleMerge, ComputeUnitCode::RESOURCE_HANDLE_MERGE);
 /// Raises an extra, up to its maximum if it has one.
 class CUResourceHandlePropertyAddForMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto stack = RequireInput<Ref<Resource>>(param, "RESOURCE");
-    const auto amount = Read<int64_t>(param, "VALUE");
+    const auto stack = RequireInput<Ref<Resource>>(param, role::RESOURCE);
+    const auto amount = Read<int64_t>(param, role::VALUE);
     if (amount <= 0) return Success;
-    const auto extraId = Read<int64_t>(param, "PROPERTY_ID");
+    const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
     const int64_t raised = SaturatingAdd(ValueOf(Cast<Int64>(stack->GetExtra(extraId))), amount);
     const int64_t most = ResourceUtility::GetPropertyMaxValue(stack->Tid(), extraId);
     stack->SetExtra(extraId, most == 0 ? raised : std::min(raised, most));
@@ -118,8 +118,8 @@ COMPUTE_UNIT(CUResourceHandlePropertyAddForMemory, ComputeUnitCode::RESOURCE_HAN
 
 class CUResourcePropertyMaxValue : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("MAX_VALUE"), ResourceUtility::GetPropertyMaxValue(Read<Tid>(param, "RESOURCE_TID"),
-                                                                                  Read<int64_t>(param, "PROPERTY")));
+    param.SetMemory(role::MAX_VALUE, ResourceUtility::GetPropertyMaxValue(Read<Tid>(param, role::RESOURCE_TID),
+                                                                          Read<int64_t>(param, role::PROPERTY)));
     return Success;
   }
 };
@@ -127,9 +127,9 @@ COMPUTE_UNIT(CUResourcePropertyMaxValue, ComputeUnitCode::RESOURCE_PROPERTY_MAX_
 
 class CUResourceHandleResourceContainerCapacityAdd : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     const int64_t capacity =
-        SaturatingAdd(Inventory().GetCapacity(containerTid)->Value(), Read<int64_t>(param, "ADD_VALUE"));
+        SaturatingAdd(Inventory().GetCapacity(containerTid)->Value(), Read<int64_t>(param, role::ADD_VALUE));
     const auto rules = Require(ResourceManager::ExternalAction(), "resource rules");
     return SucceedIf(rules->GetContainerType(containerTid) == ContainerType::Currency
                          ? Inventory().SetCurrencyContainerCapacity(containerTid, capacity, false)
@@ -141,8 +141,7 @@ COMPUTE_UNIT(CUResourceHandleResourceContainerCapacityAdd,
 
 ON_LOAD(ContainerClientParam) {
   DeclareClientParam<Int64>("CUClientParamResourceContainerTid", ComputeUnitCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID,
-                            OutputMemoryCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID_CLIENT_PARAM,
-                            ErrorCode::CLIENT_PARAM_RESOURCE_CONTAINER_TID_CLIENT_PARAM_NOT_INT64);
+                            role::CLIENT_PARAM, role::CLIENT_PARAM_NOT_INT64);
 }
 
 }  // namespace

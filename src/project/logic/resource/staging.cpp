@@ -10,9 +10,10 @@ constexpr Tid kHandedOver = tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOU
 
 class CUResourcePackageParseForMemoryForMultiplier : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto multiplier = Read<int64_t>(param, "MULTIPLIER");
+    const auto multiplier = Read<int64_t>(param, role::MULTIPLIER);
     if (multiplier < 1) return Fail();
-    CUResourcePackageParse::HandleByPackageTid(param, Read<Tid>(param, "PACKAGE_ID"), /*toResource=*/false, multiplier);
+    CUResourcePackageParse::HandleByPackageTid(param, Read<Tid>(param, role::PACKAGE_ID), /*toResource=*/false,
+                                               multiplier);
     return Success;
   }
 };
@@ -23,10 +24,10 @@ COMPUTE_UNIT(CUResourcePackageParseForMemoryForMultiplier,
 class CUResourceHandleCreateByTidList : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     CountMap counts;
-    for (const Tid tid : RequireInput<std::vector<Tid>>(param, "LIST")) ++counts[tid];
+    for (const Tid tid : RequireInput<std::vector<Tid>>(param, role::LIST)) ++counts[tid];
     const ResourceArray stacks = Inventory().CreateAll(counts);
     StageResources(param, stacks);
-    param.SetMemory(OutputSlot("RESOURCES"), stacks);
+    param.SetMemory(role::RESOURCES, stacks);
     return Success;
   }
 };
@@ -77,7 +78,7 @@ class CUAccumulatedResourceToClient : public FamilyUnit {
     for (const Ref<Resource>& stack : ToPlain(param.GetDynamicProperty<List<Resource>>(kAccumulated))) {
       counts.Add(stack->Uid(), stack->Count());
     }
-    if (!counts.Empty()) param.SetMemory(OutputSlot("RESOURCE_UID_COUNT_MAP"), std::move(counts));
+    if (!counts.Empty()) param.SetMemory(role::RESOURCE_UID_COUNT_MAP, std::move(counts));
     return Success;
   }
 };

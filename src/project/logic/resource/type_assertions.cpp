@@ -12,16 +12,16 @@ std::vector<int64_t> ChosenIds(const CountMap& counts) { return counts.Keys(); }
 template <class Chosen>
 class AssertResourceType : public FamilyUnit {
  public:
-  explicit AssertResourceType(const char* inputRole) : m_InputRole(inputRole) {}
+  explicit AssertResourceType(Role inputRole) : m_InputRole(inputRole) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const Tid type = Read<Tid>(param, "TYPE");
-    const auto containerTid = HasSlot("CONTAINER") ? Find<Tid>(param, "CONTAINER") : std::nullopt;
+    const Tid type = Read<Tid>(param, role::TYPE);
+    const auto containerTid = HasSlot(role::CONTAINER) ? Find<Tid>(param, role::CONTAINER) : std::nullopt;
     for (const int64_t id : ChosenIds(Read<Chosen>(param, m_InputRole))) {
       const Tid tid = containerTid ? TidOfStack(id, *containerTid) : id;
       if (!IsOfResourceType(tid, type))
-        return Refuse("NOT_TARGET_TYPE", ResourceNameOr(tid, tid != 0 ? tid : id), type);
+        return Refuse(role::NOT_TARGET_TYPE, ResourceNameOr(tid, tid != 0 ? tid : id), type);
     }
     return Success;
   }
@@ -31,7 +31,7 @@ class AssertResourceType : public FamilyUnit {
     return stack ? stack->Tid() : 0;
   }
 
-  const char* const m_InputRole;
+  const Role m_InputRole;
 };
 
 ON_LOAD(ResourceTypeAssertions) {
@@ -41,17 +41,17 @@ ON_LOAD(ResourceTypeAssertions) {
   using Counted = AssertResourceType<CountMap>;
 
   DeclareUnit<One>("CUAssertClientParamResourceTypeForTid", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID,
-                   "RESOURCE_TID");
+                   role::RESOURCE_TID);
   DeclareUnit<Listed>("CUAssertClientParamResourceTypeForTidList", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_LIST,
-                      "RESOURCE_TID_LIST");
+                      role::RESOURCE_TID_LIST);
   DeclareUnit<Counted>("CUAssertClientParamResourceTypeForTidCountMap",
-                       Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_COUNT_MAP, "RESOURCE_TID_COUNT_MAP");
+                       Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_TID_COUNT_MAP, role::RESOURCE_TID_COUNT_MAP);
   DeclareUnit<One>("CUAssertClientParamResourceTypeForUid", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID,
-                   "RESOURCE_UID");
+                   role::RESOURCE_UID);
   DeclareUnit<Listed>("CUAssertClientParamResourceTypeForUidList", Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_LIST,
-                      "RESOURCE_UID_LIST");
+                      role::RESOURCE_UID_LIST);
   DeclareUnit<Counted>("CUAssertClientParamResourceTypeForUidCountMap",
-                       Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_COUNT_MAP, "RESOURCE_UID_COUNT_MAP");
+                       Code::ASSERT_CLIENT_PARAM_RESOURCE_TYPE_FOR_UID_COUNT_MAP, role::RESOURCE_UID_COUNT_MAP);
 }
 
 }  // namespace

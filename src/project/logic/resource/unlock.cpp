@@ -44,15 +44,15 @@ std::vector<Tid> ConversionProducts(Tid formulaTid) {
 namespace {
 
 class CUResourceUnlockByResourceTid : public CUResourceUnlock {
-  Status Run(ComputeUnitParam& param) override { return Unlock(param, Read<std::vector<Tid>>(param, "TID_LIST")); }
+  Status Run(ComputeUnitParam& param) override { return Unlock(param, Read<std::vector<Tid>>(param, role::TID_LIST)); }
 };
 COMPUTE_UNIT(CUResourceUnlockByResourceTid, ComputeUnitCode::RESOURCE_UNLOCK_BY_RESOURCE_TID)
     .Uses(CUResourceUnlock::UnlockProperties());
 
 class CUResourceUnlockByEntityConfig : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
-    const auto tids = param.GetStaticValue<std::vector<Tid>>(Slot("RESOURCE_TID_LIST").id);
-    return tids ? Unlock(param, *tids) : Refuse("RESOURCE_LIST_NOT_EXIST");
+    const auto tids = param.GetStaticValue<std::vector<Tid>>(Slot(role::RESOURCE_TID_LIST).id);
+    return tids ? Unlock(param, *tids) : Refuse(role::RESOURCE_LIST_NOT_EXIST);
   }
 };
 COMPUTE_UNIT(CUResourceUnlockByEntityConfig, ComputeUnitCode::RESOURCE_UNLOCK_BY_ENTITY_CONFIG)
@@ -61,8 +61,8 @@ COMPUTE_UNIT(CUResourceUnlockByEntityConfig, ComputeUnitCode::RESOURCE_UNLOCK_BY
 /// Unless the formula makes a capsule.
 class CUResourceUnlockByStaticFormulaStudy : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
-    const Tid formulaTid = Read<Tid>(param, "FORMULA_TID");
-    if (formulaTid == 0) return Refuse("FORMULA_ID_NOT_EXIST");
+    const Tid formulaTid = Read<Tid>(param, role::FORMULA_TID);
+    if (formulaTid == 0) return Refuse(role::FORMULA_ID_NOT_EXIST);
     IResourceComposeStatic* catalogue = GetExternalAction<IResourceComposeStatic>();
     const Tid product = catalogue ? catalogue->GetResource(formulaTid) : 0;
     return IsOfResourceType(product, ResourceTypeCode::CAPSULE) ? Success : Unlock(param, {product});
@@ -73,8 +73,8 @@ COMPUTE_UNIT(CUResourceUnlockByStaticFormulaStudy, ComputeUnitCode::RESOURCE_UNL
 
 class CUResourceUnlockByConversionFormulaStudy : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
-    const Tid formulaTid = Read<Tid>(param, "FORMULA_TID");
-    return formulaTid == 0 ? Refuse("FORMULA_ID_NOT_EXIST") : Unlock(param, ConversionProducts(formulaTid));
+    const Tid formulaTid = Read<Tid>(param, role::FORMULA_TID);
+    return formulaTid == 0 ? Refuse(role::FORMULA_ID_NOT_EXIST) : Unlock(param, ConversionProducts(formulaTid));
   }
 };
 COMPUTE_UNIT(CUResourceUnlockByConversionFormulaStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_STUDY)
@@ -83,7 +83,7 @@ COMPUTE_UNIT(CUResourceUnlockByConversionFormulaStudy, ComputeUnitCode::RESOURCE
 class CUResourceUnlockByConversionFormulaBatchStudy : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
     OrderedSet<Tid> products;
-    for (const Tid formulaTid : RequireInput<std::vector<Tid>>(param, "FORMULA_TID_LIST")) {
+    for (const Tid formulaTid : RequireInput<std::vector<Tid>>(param, role::FORMULA_TID_LIST)) {
       for (const Tid tid : ConversionProducts(formulaTid)) products.Add(tid);
     }
     return Unlock(param, products.Keys());

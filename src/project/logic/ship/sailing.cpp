@@ -14,21 +14,21 @@ class CUFBaseDrive : public CUResourceHandleInputTime {
   }
 
   Status SetSail(ComputeUnitParam& param) {
-    const auto tid = param.GetMemory<Tid>(InputMemoryCode::F_BASE_DRIVE_ISLAND);
+    const auto tid = param.GetMemory<Tid>(role::ISLAND);
     if (tid == 0) return Fail();
     const auto island = IslandTable::Get(tid);
-    if (!island) return Fail(ErrorCode::F_BASE_DRIVE_ISLAND_NOT_EXIST, tid);
-    const Vec2i target = PositionOf(*island, param.GetMemory<Vec2i>(InputMemoryCode::F_BASE_DRIVE_POSITION));
-    if (!MayVisit(param, *island, target)) return Fail(ErrorCode::F_BASE_DRIVE_ISLAND_UNLOCKED, tid, target);
+    if (!island) return Refuse(role::ISLAND_NOT_EXIST, tid);
+    const Vec2i target = PositionOf(*island, param.GetMemory<Vec2i>(role::POSITION));
+    if (!MayVisit(param, *island, target)) return Refuse(role::ISLAND_UNLOCKED, tid, target);
 
     const Tid current = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_ISLAND));
     const Vec2i here =
         PositionOf(RequireRow<IslandTable>(current),
                    ValueOf(param.GetDynamicProperty<Vector2Int>(DynamicPropertyCode::G_ISLAND_POSITION)));
-    if (tid == current && target == here) return Fail(ErrorCode::F_BASE_DRIVE_IN_ISLAND, tid, target);
-    const auto route = param.GetMemory<double>(InputMemoryCode::F_BASE_DRIVE_DISTANCE);
-    if (route == 0) return Fail(ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE);
-    const auto speed = param.GetMemory<double>(InputMemoryCode::F_BASE_DRIVE_VELOCITY);
+    if (tid == current && target == here) return Refuse(role::IN_ISLAND, tid, target);
+    const auto route = param.GetMemory<double>(role::DISTANCE);
+    if (route == 0) return Refuse(role::CLIENT_PARAM_NOT_DOUBLE);
+    const auto speed = param.GetMemory<double>(role::VELOCITY);
     if (speed == 0) return Fail();
 
     // The client's route may go round obstacles, but cannot beat the straight line.
@@ -101,12 +101,12 @@ ON_LOAD(DriveCancel) { DeclareUnit<EmptyStep>("CUFBaseDriveCancel", ComputeUnitC
 /// The main ship's, in cells a second.
 class CUFBaseGetDriveSpeed : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto kind = param.RequireStaticValue<Tid>(PropertyCode::F_BASE_GET_DRIVE_SPEED_SHIP_ENTITY_TID);
+    const auto kind = param.RequireStaticValue<Tid>(role::SHIP_ENTITY_TID);
     for (const Ref<Entity>& part : TarnwickManager::Instance()->EntitiesOfKind(kind)) {
       const auto ship =
           ShipMainInfoTable::Get(ValueOf(part->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)));
       if (!ship) continue;
-      param.SetMemory(OutputMemoryCode::F_BASE_GET_DRIVE_SPEED_SPEED, ship->drive_speed / 100.0);
+      param.SetMemory(role::SPEED, ship->drive_speed / 100.0);
       return Success;
     }
     return Fail();
@@ -116,8 +116,8 @@ COMPUTE_UNIT(CUFBaseGetDriveSpeed, ComputeUnitCode::F_BASE_GET_DRIVE_SPEED);
 
 class CUFBaseLeaveFirstSeaAreaCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto hornBlown = param.RequireStaticValue<Tid>(PropertyCode::F_BASE_LEAVE_FIRST_SEA_AREA_CHECK_USE_HORN);
-    const auto hasLeft = param.RequireStaticValue<Tid>(PropertyCode::F_BASE_LEAVE_FIRST_SEA_AREA_CHECK_HAVE_LEAVED);
+    const auto hornBlown = param.RequireStaticValue<Tid>(role::USE_HORN);
+    const auto hasLeft = param.RequireStaticValue<Tid>(role::HAVE_LEAVED);
     return SucceedIf(Tasks().IsOver(hornBlown) && !Tasks().IsOver(hasLeft));
   }
 };

@@ -29,15 +29,15 @@ std::vector<Ref<Entity>> OtherParts(const Entity& part) {
 
 class CUFShipCheckOverweight : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto mainType = param.RequireStaticValue<Tid>(PropertyCode::F_SHIP_CHECK_OVERWEIGHT_SHIP_TYPE_MAIN);
-    if (!IsPartInUse(param)) return Fail(ErrorCode::F_SHIP_CHECK_OVERWEIGHT_UNUSED);
+    const auto mainType = param.RequireStaticValue<Tid>(role::SHIP_TYPE_MAIN);
+    if (!IsPartInUse(param)) return Refuse(role::UNUSED);
 
     int64_t spareLoad = Buoyancy(ModelOf(param), mainType);
     for (const Ref<Entity>& part : OtherParts(*param.entity)) {
       if (!ValueOf(part->GetDynamicProperty<Boolean>(kPartInUse))) continue;
       spareLoad += Buoyancy(ValueOf(part->GetDynamicProperty<Int64>(kShipModel)), mainType);
     }
-    return spareLoad >= 0 ? Success : Fail(ErrorCode::F_SHIP_CHECK_OVERWEIGHT_OVERWEIGHT);
+    return spareLoad >= 0 ? Success : Refuse(role::OVERWEIGHT);
   }
 
   /// A main ship carries, and a module weighs.
@@ -51,9 +51,9 @@ COMPUTE_UNIT(CUFShipCheckOverweight, ComputeUnitCode::F_SHIP_CHECK_OVERWEIGHT).U
 /// Whether the part's deck holds all the buildings on it.
 class CUFShipCheckSpaceEnough : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    constexpr int64_t kNoSpace = ErrorCode::F_SHIP_CHECK_SPACE_ENOUGH_SPACE_NOT_ENOUGH;
+    const int64_t kNoSpace = ErrorId(role::SPACE_NOT_ENOUGH);
     if (!IsPartInUse(param)) return Fail(kNoSpace);
-    const auto container = param.RequireStaticValue<Tid>(PropertyCode::F_SHIP_CHECK_SPACE_ENOUGH_CONTAINER);
+    const auto container = param.RequireStaticValue<Tid>(role::CONTAINER);
 
     int64_t taken = 0;
     for (const Uid building : ToPlain(param.entity->Entities())) taken += SpaceOf(building, container);
@@ -98,7 +98,7 @@ class CUFShipBindResourceContainerEmpty : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto cabin = Inventory().GetResourceContainer(ValueOf(param.GetDynamicProperty<Int64>(kCabin)));
     if (!cabin) return Fail();
-    return cabin->Resources()->Count() == 0 ? Success : Fail(ErrorCode::F_SHIP_BIND_RESOURCE_CONTAINER_EMPTY_NOT_EMPTY);
+    return cabin->Resources()->Count() == 0 ? Success : Refuse(role::NOT_EMPTY);
   }
 };
 COMPUTE_UNIT(CUFShipBindResourceContainerEmpty, ComputeUnitCode::F_SHIP_BIND_RESOURCE_CONTAINER_EMPTY).Uses({kCabin});
@@ -106,7 +106,7 @@ COMPUTE_UNIT(CUFShipBindResourceContainerEmpty, ComputeUnitCode::F_SHIP_BIND_RES
 class CUFShipNoBuilding : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const bool bare = param.entity->Entities()->Count() == 0 && !IsDecorated(param.entity->Uid());
-    return bare ? Success : Fail(ErrorCode::F_SHIP_NO_BUILDING_EXIST_BUILDING);
+    return bare ? Success : Refuse(role::EXIST_BUILDING);
   }
 
   static bool IsDecorated(Uid part) {
@@ -130,7 +130,7 @@ class CUFShipNoRelied : public ComputeUnit {
       OrderedSet<Uid> visited{leaving};
       return !link.toMainBase && link.partner && !ReachesMainShip(*link.partner, links, visited);
     };
-    if (std::ranges::any_of(links, strandsAModule)) return Fail(ErrorCode::F_SHIP_NO_RELIED_EXIST_RELIED_SHIP);
+    if (std::ranges::any_of(links, strandsAModule)) return Refuse(role::EXIST_RELIED_SHIP);
     ReportOnSuccess<ShipModuleLayoutEventReporter>({.eventType = DockAction::PutAway, .shipId = ModelOf(param)});
     return Success;
   }
@@ -154,7 +154,7 @@ class CUFShipMainUpgrade : public ComputeUnit {
 
     CUResourcePackageParse::HandleByPackageTid(param, current.upgrade, /*toResource=*/false);
     param.SetDynamicProperty(kShipModel, next->tid);
-    param.SetMemory(OutputMemoryCode::F_SHIP_MAIN_UPGRADE_TID, next->tid);
+    param.SetMemory(role::TID, next->tid);
     ReportOnSuccess<ShipUpgradeEventReporter>({.level = next->level});
     return Success;
   }

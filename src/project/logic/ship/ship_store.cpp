@@ -13,15 +13,15 @@ constexpr Tid kShipAllowances = DynamicPropertyCode::F_DOCK_SHIP_MAX_COUNT_MAP;
 
 int64_t AllowanceFor(const ComputeUnitParam& param, Tid model) { return CountIn(param, kShipAllowances, model); }
 
-void BookShipPurchase(ComputeUnitParam& param, Tid model, Tid price, int64_t output) {
+void BookShipPurchase(ComputeUnitParam& param, Tid model, Tid price) {
   Counters().Add(CounterTypeCode::BUY_SHIP_COUNT, 1, nullptr, {model});
   CUResourcePackageParse::HandleByPackageTid(param, price, /*toResource=*/false);
-  param.SetMemory(output, model);
+  param.SetMemory(role::SHIP_TID, model);
 }
 
 class CUFShipStoreAddMaxCanBuyCount : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto island = param.GetMemory<Tid>(InputMemoryCode::F_SHIP_STORE_ADD_MAX_CAN_BUY_COUNT_ISLAND_TID);
+    const auto island = param.GetMemory<Tid>(role::ISLAND_TID);
     if (island == 0) return Fail();
     const auto granted = ShipAddByIslandTable::Get(island);
     if (!granted || granted->ship.empty()) return Success;
@@ -36,18 +36,18 @@ COMPUTE_UNIT(CUFShipStoreAddMaxCanBuyCount, ComputeUnitCode::F_SHIP_STORE_ADD_MA
 
 class CUFShipStoreBuyMainShip : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto model = param.GetMemory<Tid>(InputMemoryCode::F_SHIP_STORE_BUY_MAINSHIP_SHIP_TID_TO_BUY);
+    const auto model = param.GetMemory<Tid>(role::SHIP_TID_TO_BUY);
     if (model == 0) return Fail();
     const auto ship = ShipInfoTable::Get(model);
     const auto mainShip = ShipMainInfoTable::Get(model);
-    if (!ship || !mainShip) return Fail(ErrorCode::F_SHIP_STORE_BUY_MAINSHIP_SHIP_TID_INVALID);
+    if (!ship || !mainShip) return Refuse(role::SHIP_TID_INVALID);
     if (!IsConditionOver(ship->condition)) return Fail();
     const auto owned = param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::F_DOCK_OWNED_MAINSHIP_LIST);
-    if (Holds(owned, model)) return Fail(ErrorCode::F_SHIP_STORE_BUY_MAINSHIP_SHIP_HAVE_BOUGHT);
+    if (Holds(owned, model)) return Refuse(role::SHIP_HAVE_BOUGHT);
     if (AllowanceFor(param, model) == 0) return Fail();
 
     owned->AddItem(Int64::New(model));
-    BookShipPurchase(param, model, mainShip->input, OutputMemoryCode::F_SHIP_STORE_BUY_MAINSHIP_SHIP_TID);
+    BookShipPurchase(param, model, mainShip->input);
     return Success;
   }
 };
@@ -56,7 +56,7 @@ COMPUTE_UNIT(CUFShipStoreBuyMainShip, ComputeUnitCode::F_SHIP_STORE_BUY_MAINSHIP
 
 class CUFShipStoreBuyModuleShip : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    constexpr int64_t kInvalid = ErrorCode::F_SHIP_STORE_BUY_MODULESHIP_SHIP_TID_INVALID;
+    const int64_t kInvalid = ErrorId(role::SHIP_TID_INVALID);
     const Tid model = param.RequireRequestParam<Int64>(kInvalid)->Value();
     const auto ship = ShipInfoTable::Get(model);
     const auto module = ShipModuleInfoTable::Get(model);
@@ -67,7 +67,7 @@ class CUFShipStoreBuyModuleShip : public ComputeUnit {
     if (ordinal > AllowanceFor(param, model)) return Fail();
 
     owned->SetItem(model, ordinal);
-    BookShipPurchase(param, model, PriceOf(*module, ordinal), OutputMemoryCode::F_SHIP_STORE_BUY_MODULESHIP_SHIP_TID);
+    BookShipPurchase(param, model, PriceOf(*module, ordinal));
     ReportOnSuccess<ShipModuleLayoutEventReporter>(
         {.eventType = ShipModuleLayoutEventReporter::EventType::Buy, .shipId = model});
     return Success;

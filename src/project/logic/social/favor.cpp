@@ -30,10 +30,8 @@ void SetFavor(ComputeUnitParam& param, const NPCFavorTable& character, double fa
 
 class CUFFavorCalculateByFood : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& character =
-        RequireRow<NPCFavorTable>(param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_CALCULATE_BY_FOOD_SPRITE_ID));
-    const auto& food =
-        RequireRow<FoodInfoTable>(param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_CALCULATE_BY_FOOD_FOOD_TID));
+    const auto& character = RequireRow<NPCFavorTable>(param.GetMemory<Tid>(role::SPRITE_ID));
+    const auto& food = RequireRow<FoodInfoTable>(param.GetMemory<Tid>(role::FOOD_TID));
     if (const std::optional<double> liking = Liking(character, food)) {
       SetFavor(param, character, std::max(*liking * food.favor + FavorOf(param, character), 0.0));
     }
@@ -56,7 +54,7 @@ COMPUTE_UNIT(CUFFavorCalculateByFood, ComputeUnitCode::F_FAVOR_CALCULATE_BY_FOOD
 /// Each gift names its character, and may also cost favour. It must come before the step that takes the gifts.
 class CUFFavorCalculateByGift : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto gifts = param.GetMemory<CountMap>(InputMemoryCode::F_FAVOR_CALCULATE_BY_GIFT_GIFT_UID_COUNT_MAP);
+    const auto gifts = param.GetMemory<CountMap>(role::GIFT_UID_COUNT_MAP);
     if (gifts.Empty()) return Fail();
     for (const auto& [uid, count] : gifts) {
       if (count < 0) return Fail();
@@ -73,11 +71,11 @@ COMPUTE_UNIT(CUFFavorCalculateByGift, ComputeUnitCode::F_FAVOR_CALCULATE_BY_GIFT
 /// A character digests a point a second. Once fed to the full, it refuses food until it is down to half.
 class CUFFavorSatietyCalculate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto sprite = param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_SATIETY_CALCULATE_SPRITE_ID);
-    if (sprite == 0) return Fail(ErrorCode::F_FAVOR_SATIETY_CALCULATE_FEED_SPRITE_INVALID);
-    const auto food = param.GetMemory<Tid>(InputMemoryCode::F_FAVOR_SATIETY_CALCULATE_FOOD_TID);
-    if (food == 0) return Fail(ErrorCode::F_FAVOR_SATIETY_CALCULATE_FEED_FOOD_INVALID);
-    const auto now = param.GetMemory<int64_t>(InputMemoryCode::F_FAVOR_SATIETY_CALCULATE_TIME);
+    const auto sprite = param.GetMemory<Tid>(role::SPRITE_ID);
+    if (sprite == 0) return Refuse(role::FEED_SPRITE_INVALID);
+    const auto food = param.GetMemory<Tid>(role::FOOD_TID);
+    if (food == 0) return Refuse(role::FEED_FOOD_INVALID);
+    const auto now = param.GetMemory<int64_t>(role::TIME);
     if (now == 0) return Fail();
 
     const int64_t full = RequireRow<NPCFavorTable>(sprite).satiety_max;
@@ -86,7 +84,7 @@ class CUFFavorSatietyCalculate : public ComputeUnit {
     const int64_t afterLastMeal = EntryOf(satieties, sprite);
     const int64_t seconds = mealTimes->ContainsKey(sprite) ? (now - EntryOf(mealTimes, sprite)) / 1000 : 0;
     const int64_t satiety = afterLastMeal - std::min(seconds, afterLastMeal);
-    if (afterLastMeal == full && satiety > full / 2) return Fail(ErrorCode::F_FAVOR_SATIETY_CALCULATE_FEED_FORBID);
+    if (afterLastMeal == full && satiety > full / 2) return Refuse(role::FEED_FORBID);
 
     satieties->SetItem(sprite, Clamp(satiety + RequireRow<FoodInfoTable>(food).favor_cooldown_improve, 0, full));
     mealTimes->SetItem(sprite, now);

@@ -18,8 +18,8 @@ constexpr Tid kSuggestionRefreshes = DynamicPropertyCode::FRIEND_REFERRING_FLUSH
 
 class CUFFriendSendRequest : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto role = param.GetMemory<Uid>(InputMemoryCode::F_FRIEND_SEND_REQUEST_UID);
-    if (role == DPRoleUid::RoleUid()) return Fail(ErrorCode::F_FRIEND_SEND_REQUEST_ROLE_OWNER_LIMIT);
+    const auto role = param.GetMemory<Uid>(role::UID);
+    if (role == DPRoleUid::RoleUid()) return Refuse(role::ROLE_OWNER_LIMIT);
     TarnwickManager::Instance()->WhenRequestSucceeds([role] { FriendImplement::SentRequest(role); });
     return Success;
   }
@@ -29,7 +29,7 @@ COMPUTE_UNIT(CUFFriendSendRequest, ComputeUnitCode::F_FRIEND_SEND_REQUEST);
 /// The server makes the friendship. Only a request from someone who is a friend already is dealt with here.
 class CUFFriendAcceptRequest : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto role = param.GetMemory<Uid>(InputMemoryCode::F_FRIEND_ACCEPT_REQUEST_UID);
+    const auto role = param.GetMemory<Uid>(role::UID);
     const auto requests = param.RequireDynamicProperty<IdList>(DynamicPropertyCode::FRIEND_REQUEST_LIST);
     return SucceedIf(!Holds(param.GetOrCreateDynamicProperty<IdList>(kFriends), role) || RemoveFirst(*requests, role));
   }
@@ -39,14 +39,14 @@ COMPUTE_UNIT(CUFFriendAcceptRequest, ComputeUnitCode::F_FRIEND_ACCEPT_REQUEST)
 
 class CUFFriendGiveALike : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_FRIEND_GIVE_A_LIKE_MAX_COUNT);
+    const auto most = param.RequireStaticValue<int64_t>(role::MAX_COUNT);
     const auto given = param.GetOrCreateDynamicProperty<Int64>(kLikesGiven);
-    if (given->Value() >= most) return Fail(ErrorCode::F_FRIEND_GIVE_A_LIKE_COUNT_LIMIT);
-    const auto role = param.GetMemory<Uid>(InputMemoryCode::F_FRIEND_GIVE_A_LIKE_UID);
+    if (given->Value() >= most) return Refuse(role::COUNT_LIMIT);
+    const auto role = param.GetMemory<Uid>(role::UID);
     if (const auto friends = param.GetDynamicProperty<IdList>(kFriends); friends && !Holds(friends, role))
       return Fail();
     const auto liked = param.GetOrCreateDynamicProperty<IdList>(kFriendsLiked);
-    if (Holds(liked, role)) return Fail(ErrorCode::F_FRIEND_GIVE_A_LIKE_REPEAT_LIMIT);
+    if (Holds(liked, role)) return Refuse(role::REPEAT_LIMIT);
 
     liked->AddItem(Int64::New(role));
     given->SetValue(given->Value() + 1);
@@ -93,7 +93,7 @@ COMPUTE_UNIT(CUFFriendDailyFlush, ComputeUnitCode::F_FRIEND_DAILY_FLUSH)
 
 class CUFFriendReferringFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_FRIEND_REFERRING_FLUSH_MAX_FLUSH_TIMES);
+    const auto most = param.RequireStaticValue<int64_t>(role::MAX_FLUSH_TIMES);
     const auto refreshes = param.GetOrCreateDynamicProperty<Int64>(kSuggestionRefreshes);
     if (refreshes->Value() >= most) return Fail();
     refreshes->SetValue(refreshes->Value() + 1);

@@ -74,10 +74,10 @@ class Mailbox {
 
 class CUFLetterAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid tid = param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_ADD_CLIENT_PARAM_NOT_INT64)->Value();
+    const Tid tid = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
     const auto letter = LetterInfoTable::Get(tid);
-    if (!letter) return Fail(ErrorCode::F_LETTER_ADD_LETTER_INFO_NOT_FOUND);
-    if (!Tasks().IsOver(letter->condition)) return Fail(ErrorCode::F_LETTER_ADD_CONDITION_NOT_FULFILL);
+    if (!letter) return Refuse(role::LETTER_INFO_NOT_FOUND);
+    if (!Tasks().IsOver(letter->condition)) return Refuse(role::CONDITION_NOT_FULFILL);
     const Mailbox mailbox(param);
     if (mailbox.Has(tid)) return Fail();
 
@@ -100,9 +100,9 @@ class CUFLetterNormalAdd : public ComputeUnit {
     const Ref<DSLetter> letter = DSLetter::New();
     const DSLetterData& parts = letter->Members();
     parts.Id->SetValue(id);
-    parts.Title->SetValue(param.GetMemory<std::string>(InputMemoryCode::F_LETTER_NORMAL_ADD_TITLE));
-    parts.Content->SetValue(param.GetMemory<std::string>(InputMemoryCode::F_LETTER_NORMAL_ADD_CONTENT));
-    parts.Resources->SetValue(param.GetMemory<CountMap>(InputMemoryCode::F_LETTER_NORMAL_ADD_RESOURCES));
+    parts.Title->SetValue(param.GetMemory<std::string>(role::TITLE));
+    parts.Content->SetValue(param.GetMemory<std::string>(role::CONTENT));
+    parts.Resources->SetValue(param.GetMemory<CountMap>(role::RESOURCES));
     mailbox.WrittenLetters()->AddItem(letter);
     mailbox.NoteArrival(id);
     return Success;
@@ -113,7 +113,7 @@ COMPUTE_UNIT(CUFLetterNormalAdd, ComputeUnitCode::F_LETTER_NORMAL_ADD)
 
 class CUFLetterRead : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_READ_CLIENT_PARAM_NOT_INT64)->Value();
+    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
     const Mailbox mailbox(param);
     if (!mailbox.Has(id) || mailbox.IsMarked(kLetterRead, id)) return Fail();
     mailbox.Mark(kLetterRead, id);
@@ -129,11 +129,11 @@ COMPUTE_UNIT(CUFLetterRead, ComputeUnitCode::F_LETTER_READ)
 class CUFLetterSetFavorite : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const int64_t id = param.RequireRequestParam<Int64>()->Value();
-    const auto capacity = param.RequireStaticValue<int64_t>(PropertyCode::F_LETTER_SET_FAVORITE_CAPACITY);
+    const auto capacity = param.RequireStaticValue<int64_t>(role::CAPACITY);
     if (!Mailbox(param).Has(id)) return Fail();
     const auto favorites = param.GetOrCreateDynamicProperty<IdList>(kFavoriteLetters);
     if (RemoveFirst(*favorites, id)) return Success;
-    if (favorites->Count() >= capacity) return Fail(ErrorCode::F_LETTER_SET_FAVORITE_FULL);
+    if (favorites->Count() >= capacity) return Refuse(role::FULL);
     favorites->AddItem(Int64::New(id));
     return Success;
   }
@@ -144,9 +144,9 @@ COMPUTE_UNIT(CUFLetterSetFavorite, ComputeUnitCode::F_LETTER_SET_FAVORITE)
 
 class CUFLetterDelete : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_DELETE_CLIENT_PARAM_NOT_INT64)->Value();
+    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
     const Mailbox mailbox(param);
-    if (!mailbox.Has(id)) return Fail(ErrorCode::F_LETTER_DELETE_LETTER_NOT_FOUND_IN_LIST);
+    if (!mailbox.Has(id)) return Refuse(role::LETTER_NOT_FOUND_IN_LIST);
     mailbox.Delete(id);
     return Success;
   }
@@ -158,19 +158,17 @@ COMPUTE_UNIT(CUFLetterDelete, ComputeUnitCode::F_LETTER_DELETE)
 
 class CUFLetterGetResource : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id =
-        param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_ATTACHMENT_RECEIVE_CLIENT_PARAM_NOT_INT64)->Value();
+    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
-    if (mailbox.IsMarked(kAttachmentsTaken, id))
-      return Fail(ErrorCode::F_LETTER_ATTACHMENT_RECEIVE_ATTACHMENT_HAS_RECEIVED);
+    if (mailbox.IsMarked(kAttachmentsTaken, id)) return Refuse(role::ATTACHMENT_HAS_RECEIVED);
 
     if (Mailbox::IsWritten(id)) {
       mailbox.TakeAttachments(mailbox.Written(id)->Members());
       return Success;
     }
     const auto letter = LetterInfoTable::Get(id);
-    if (!letter) return Fail(ErrorCode::F_LETTER_ATTACHMENT_RECEIVE_LETTER_INFO_NOT_FOUND);
+    if (!letter) return Refuse(role::LETTER_INFO_NOT_FOUND);
     mailbox.TakeAttachments(*letter);
     return Success;
   }
@@ -203,13 +201,12 @@ COMPUTE_UNIT(CUFLetterAttachmentReceiveForAll, ComputeUnitCode::F_LETTER_ATTACHM
 /// The task counts as taken even if it does not start: the player may have it already.
 class CUFLetterReceiveTask : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id =
-        param.RequireRequestParam<Int64>(ErrorCode::F_LETTER_TASK_RECEIVE_CLIENT_PARAM_NOT_INT64)->Value();
+    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
-    if (mailbox.IsMarked(kLetterTaskTaken, id)) return Fail(ErrorCode::F_LETTER_TASK_RECEIVE_TASK_HAS_RECEIVED);
+    if (mailbox.IsMarked(kLetterTaskTaken, id)) return Refuse(role::TASK_HAS_RECEIVED);
     const auto letter = LetterInfoTable::Get(id);
-    if (!letter || letter->quest == 0) return Fail(ErrorCode::F_LETTER_TASK_RECEIVE_LETTER_INFO_NOT_FOUND);
+    if (!letter || letter->quest == 0) return Refuse(role::LETTER_INFO_NOT_FOUND);
 
     Tasks().Start(letter->quest);
     mailbox.Mark(kLetterTaskTaken, id);

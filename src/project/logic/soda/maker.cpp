@@ -40,7 +40,7 @@ int64_t LevelGap(Tid sodaTid, const Int64& proficiency) {
 class CUFSodaMakerCalculateSodaQuality : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto formula = param.GetDynamicProperty<Int64>(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK);
-    if (!formula) return Fail(ErrorCode::F_SODA_MAKER_CALCULATE_SODA_QUALITY_CURRENT_TASK_NOT_EXIST);
+    if (!formula) return Refuse(role::CURRENT_TASK_NOT_EXIST);
     const auto qualities = param.GetOrCreateDynamicProperty<List<Boolean>>(kQualityListId);
     const auto proficiencies = param.GetOrCreateDynamicProperty<Counts>(kProficiencyMapId);
 
@@ -64,7 +64,7 @@ COMPUTE_UNIT(CUFSodaMakerCalculateSodaQuality, ComputeUnitCode::F_SODA_MAKER_CAL
 /// Each stack of the output counts once, whatever its size.
 class CUFSodaMakerProficiencyCalculate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_SODA_MAKER_PROFICIENCY_CALCULATE_FORMULA_TID);
+    const auto formula = param.GetMemory<Tid>(role::FORMULA_TID);
     if (formula == 0) return Fail();
     const auto proficiencies = param.GetOrCreateDynamicProperty<Counts>(kProficiencyMapId);
     for (const Ref<Resource>& stack : OutputStacksOf(formula)) {
@@ -100,10 +100,9 @@ COMPUTE_UNIT(CUFSodaMakerProficiencyCalculate, ComputeUnitCode::F_SODA_MAKER_PRO
 /// Counts the staged sodas, and then doubles them if their task came out in high quality.
 class CUFSodaMakerHighQualitySodaOutput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto index = param.GetMemory<int64_t>(InputMemoryCode::F_SODA_MAKER_HIGH_QUALITY_SODA_OUTPUT_TASK_INDEX);
+    const auto index = param.GetMemory<int64_t>(role::TASK_INDEX);
     const auto qualities = param.GetDynamicProperty<List<Boolean>>(kQualityListId);
-    if (!qualities || index < 0 || index >= qualities->Count())
-      return Fail(ErrorCode::F_SODA_MAKER_HIGH_QUALITY_SODA_OUTPUT_TASK_INDEX_INVALID, index);
+    if (!qualities || index < 0 || index >= qualities->Count()) return Refuse(role::TASK_INDEX_INVALID, index);
 
     const bool high = qualities->DelItem(static_cast<int>(index))->Value();
     ResourceArray doubles;
@@ -136,9 +135,8 @@ void ReportSodaProduction(Tid formula) {
 class CUFSodaMakerSodaEnergyCost : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::optional<Tid> formula = NewestQueuedFormula(param);
-    if (!formula) return Fail(ErrorCode::F_SODA_MAKER_SODA_ENERGY_COST_ALL_TASK_QUEUE_EMPTY);
-    param.SetMemory(OutputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_COST_SODA,
-                    ColumnOf(&SodaMakerProduceExtraInfoTable::soda_input, *formula));
+    if (!formula) return Refuse(role::ALL_TASK_QUEUE_EMPTY);
+    param.SetMemory(role::COST_SODA, ColumnOf(&SodaMakerProduceExtraInfoTable::soda_input, *formula));
     ReportSodaProduction(*formula);
     return Success;
   }
@@ -148,9 +146,8 @@ COMPUTE_UNIT(CUFSodaMakerSodaEnergyCost, ComputeUnitCode::F_SODA_MAKER_SODA_ENER
 
 class CUFSodaMakerSodaEnergyCostForMemory : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY_FORMULA_TID);
-    param.SetMemory(OutputMemoryCode::F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY_COST_SODA,
-                    RequireRow<SodaMakerProduceExtraInfoTable>(formula).soda_input);
+    const auto formula = param.GetMemory<Tid>(role::FORMULA_TID);
+    param.SetMemory(role::COST_SODA, RequireRow<SodaMakerProduceExtraInfoTable>(formula).soda_input);
     ReportSodaProduction(formula);
     return Success;
   }

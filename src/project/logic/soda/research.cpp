@@ -28,7 +28,7 @@ void CountLevelReached(const SodaTechnologyTable& level) {
 /// Unlocks the lines that ask for nothing, and fills the preserve.
 class CUFSodaResearchInitialize : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_RESEARCH_INITIALIZE_PRESERVE_AMOUNT_MAX);
+    const auto most = param.RequireStaticValue<int64_t>(role::PRESERVE_AMOUNT_MAX);
     const auto unlocked = param.GetOrCreateDynamicProperty<List<Int64>>(kUnlockListId);
     for (const SodaTechnologyTable& level : SodaTechnologyTable::Get()) {
       if (level.condition != 0 || !level.front.empty() || !level.utensil_type.empty()) continue;
@@ -64,8 +64,8 @@ class CUFSodaResearchUnlock : public ComputeUnit {
     if (upgrading && named.input != 0)
       CUResourcePackageParse::HandleByPackageTid(param, named.input, /*toResource=*/false);
 
-    param.SetMemory(OutputMemoryCode::F_SODA_RESEARCH_UNLOCK_UTENSIL_TYPE_MAP, UtensilLevels(*reached));
-    param.SetMemory(OutputMemoryCode::F_SODA_RESEARCH_UNLOCK_TECHNOLOGY_TID, reached->tid);
+    param.SetMemory(role::UTENSIL_TYPE_MAP, UtensilLevels(*reached));
+    param.SetMemory(role::TECHNOLOGY_TID, reached->tid);
     CountLevelReached(*reached);
     ReportOnSuccess<SodaResearchEventReporter>({.lastAbilityId = upgrading ? named.tid : 0,
                                                 .lastAbilityLevel = upgrading ? named.level : 0,
@@ -104,8 +104,7 @@ COMPUTE_UNIT(CUFSodaResearchUnlock, ComputeUnitCode::F_SODA_RESEARCH_UNLOCK).Use
 /// Replaces the preceding level's buffs with this one's, on the kinds of entity that either level names.
 class CUFSodaResearchBuffAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& level =
-        RequireRow<SodaTechnologyTable>(param.GetMemory<Tid>(InputMemoryCode::F_SODA_RESEARCH_BUFF_ADD_TECHNOLOGY_TID));
+    const auto& level = RequireRow<SodaTechnologyTable>(param.GetMemory<Tid>(role::TECHNOLOGY_TID));
     if (level.buff_target_entities.empty()) return Success;
     const RowPtr<SodaTechnologyTable> preceding =
         level.front.empty() ? nullptr : SodaTechnologyTable::Get(level.front[0]);
@@ -123,7 +122,7 @@ class CUFSodaResearchBuffAdd : public ComputeUnit {
         }
       }
     }
-    param.SetMemory(OutputMemoryCode::F_SODA_RESEARCH_BUFF_ADD_TARGET_ENTITIES, level.buff_target_entities);
+    param.SetMemory(role::TARGET_ENTITIES, level.buff_target_entities);
     return Success;
   }
 };

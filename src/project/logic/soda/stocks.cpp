@@ -11,10 +11,8 @@ namespace {
 /// Fills the preserve by the hour. It waits from one whole unit to the next, and is done when the preserve is full.
 class CUFSodaCalculateOriginSodaOutput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT_PRESERVE_AMOUNT_MAX);
-    const auto perHour =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT_OUTPUT_SPEED);
+    const auto most = param.RequireStaticValue<int64_t>(role::PRESERVE_AMOUNT_MAX);
+    const auto perHour = param.RequireStaticValue<int64_t>(role::OUTPUT_SPEED);
     const auto preserve = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT);
     if (preserve->Value() == most) return Success;
     if (perHour <= 0) ThrowMissingInStep("positive output speed");
@@ -43,11 +41,10 @@ COMPUTE_UNIT(CUFSodaCalculateOriginSodaOutput, ComputeUnitCode::F_SODA_CALCULATE
 
 class CUFSodaAddCoreSodaByResources : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most =
-        param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_ADD_CORE_SODA_BY_RESOURCES__PRESERVE_AMOUNT_MAX);
+    const auto most = param.RequireStaticValue<int64_t>(role::PRESERVE_AMOUNT_MAX);
     const auto preserve = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT);
     if (preserve->Value() >= most) return Success;
-    const auto stacks = param.GetMemory<ResourceArray>(InputMemoryCode::F_SODA_ADD_CORE_SODA_BY_RESOURCES__RES_LIST);
+    const auto stacks = param.GetMemory<ResourceArray>(role::RES_LIST);
     if (stacks.empty()) return Fail();
 
     int64_t total = preserve->Value();
@@ -65,9 +62,9 @@ COMPUTE_UNIT(CUFSodaAddCoreSodaByResources, ComputeUnitCode::F_SODA_ADD_CORE_SOD
 /// A negative amount, such as the surplus of an overfull bag, goes back into the preserve.
 class CUFSodaCost : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto amount = param.GetMemory<int64_t>(InputMemoryCode::F_SODA_COST_AMOUNT_TO_COST);
+    const auto amount = param.GetMemory<int64_t>(role::AMOUNT_TO_COST);
     const auto preserve = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT);
-    if (preserve->Value() < amount) return Fail(ErrorCode::F_SODA_COST_SODA_NOT_ENOUGH);
+    if (preserve->Value() < amount) return Refuse(role::SODA_NOT_ENOUGH);
     preserve->SetValue(SaturatingAdd(preserve->Value(), SaturatingMultiply(amount, -1)));
     return Success;
   }
@@ -77,8 +74,8 @@ COMPUTE_UNIT(CUFSodaCost, ComputeUnitCode::F_SODA_COST).Uses({DynamicPropertyCod
 /// Adds the energy of one soda, however large the stack.
 class CUFSodaEnergyAddBySoda : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_ENERGY_ADD_BY_SODA_MAX_VALUE);
-    const auto soda = param.RequireMemory<Ref<Resource>>(InputMemoryCode::F_SODA_ENERGY_ADD_BY_SODA_RESOURCE);
+    const auto most = param.RequireStaticValue<int64_t>(role::MAX_VALUE);
+    const auto soda = param.RequireMemory<Ref<Resource>>(role::RESOURCE);
     const int64_t gain = ColumnOf(&SodaWikiTable::energy_amount, soda->Tid());
     const auto energy = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_ENERGY);
     energy->SetValue(std::min(SaturatingAdd(energy->Value(), gain), most));
@@ -93,9 +90,9 @@ class CUFSodaEnergyCostByConfig : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     if (const Uid owner = param.entity->Owner()->Value(); owner != 0)
       return TarnwickManager::Instance()->GetEntity(owner) ? Success : Fail();
-    const auto cost = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_ENERGY_COST_BY_CONFIG_VALUE);
+    const auto cost = param.RequireStaticValue<int64_t>(role::VALUE);
     const auto energy = param.GetDynamicProperty<Int64>(DynamicPropertyCode::SODA_ENERGY);
-    if (!energy || energy->Value() < cost) return Fail(ErrorCode::F_SODA_ENERGY_COST_BY_CONFIG_SODA_ENERGY_NOT_ENOUGH);
+    if (!energy || energy->Value() < cost) return Refuse(role::SODA_ENERGY_NOT_ENOUGH);
     energy->SetValue(energy->Value() - cost);
     return Success;
   }
@@ -106,7 +103,7 @@ COMPUTE_UNIT(CUFSodaEnergyCostByConfig, ComputeUnitCode::F_SODA_ENERGY_COST_BY_C
 /// Outputs what went in, which is negative when the bag held more than its capacity.
 class CUFSodaFillBag : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    auto amount = param.GetMemory<int64_t>(InputMemoryCode::F_SODA_FILL_BAG_TOTAL_SODA);
+    auto amount = param.GetMemory<int64_t>(role::TOTAL_SODA);
     if (amount == 0) return Success;
     const auto bag = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::G_SODA_FOR_BAG);
     const Tid bagKind = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_SODA_CAPACITY_ID_FOR_BAG));
@@ -114,7 +111,7 @@ class CUFSodaFillBag : public ComputeUnit {
       amount = std::min(amount, capacity - bag->Value());
 
     bag->SetValue(SaturatingAdd(bag->Value(), amount));
-    param.SetMemory(OutputMemoryCode::F_SODA_FILL_BAG_ADD_SODA, amount);
+    param.SetMemory(role::ADD_SODA, amount);
     Counters().Add(CounterTypeCode::BAG_SODA_ADD_TIMES, 1);
     return Success;
   }
@@ -124,12 +121,9 @@ COMPUTE_UNIT(CUFSodaFillBag, ComputeUnitCode::F_SODA_FILL_BAG)
 
 class CUFSodaBuffAdd : public CUBuffAdd {
  public:
-  CUFSodaBuffAdd() : CUBuffAdd(ErrorCode::F_SODA_BUFF_ADD_BUFF_NOT_EXIST, ErrorCode::F_SODA_BUFF_ADD_BUFF_EXIST) {}
-
  private:
   Status Run(ComputeUnitParam& param) override {
-    if (BuffTides(param).empty())
-      return Fail(ErrorCode::F_SODA_BUFF_ADD_NOT_BE_USED_FOR_BUFF, ResourceName(SodaTid(param)));
+    if (BuffTides(param).empty()) return Refuse(role::NOT_BE_USED_FOR_BUFF, ResourceName(SodaTid(param)));
     return CUBuffAdd::Run(param);
   }
 
@@ -138,7 +132,7 @@ class CUFSodaBuffAdd : public CUBuffAdd {
   }
 
   static Tid SodaTid(const ComputeUnitParam& param) {
-    return param.RequireMemory<Ref<Resource>>(InputMemoryCode::F_SODA_BUFF_ADD_RESOURCE)->Tid();
+    return param.RequireMemory<Ref<Resource>>(role::RESOURCE)->Tid();
   }
 };
 COMPUTE_UNIT(CUFSodaBuffAdd, ComputeUnitCode::F_SODA_BUFF_ADD);

@@ -35,8 +35,9 @@ HotTaste RandomHotSell(int64_t guaranteedAt, Int64& badLuck, const std::vector<T
 }
 
 /// Leaves the slot alone while no taste is unlocked.
-void DrawHotTaste(ComputeUnitParam& param, HotTasteSlot slot, int64_t guaranteeProperty) {
-  const auto guaranteedAt = param.RequireStaticValue<int64_t>(guaranteeProperty);
+/// After GUARANTEED_COUNT draws without the best bonus, the next one has it.
+void DrawHotTaste(ComputeUnitParam& param, HotTasteSlot slot) {
+  const auto guaranteedAt = param.RequireStaticValue<int64_t>(role::GUARANTEED_COUNT);
   const std::vector<Tid> tastes = ToPlain(param.GetOrCreateDynamicProperty<IdList>(kUnlockedTastes));
   if (tastes.empty()) return;
   slot.Write(param, RandomHotSell(guaranteedAt, *param.GetOrCreateDynamicProperty<Int64>(kBadLuck), tastes));
@@ -48,12 +49,11 @@ bool IsForecast(const ComputeUnitParam& param, int64_t week) {
 
 class CUFSodaSellHotTasteFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    if (!Tasks().IsOver(param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_TASK_TID)))
-      return Success;
+    if (!Tasks().IsOver(param.RequireStaticValue<Tid>(role::TASK_TID))) return Success;
     if (IsForecast(param, Time::GetWeekZeroTime(param.nowMillisecond))) {
       kAutomaticHotTaste.Write(param, kForecast.Read(param));
     } else {
-      DrawHotTaste(param, kAutomaticHotTaste, PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_GUARANTEED_COUNT);
+      DrawHotTaste(param, kAutomaticHotTaste);
     }
     return Success;
   }
@@ -65,10 +65,10 @@ COMPUTE_UNIT(CUFSodaSellHotTasteFlush, ComputeUnitCode::F_SODA_SELL_HOT_TASTE_FL
 /// Makes next week's draw, once.
 class CUFSodaSellHotTasteFlushInAdvance : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto opening = param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_IN_ADVANCE_TASK_TID);
+    const auto opening = param.RequireStaticValue<Tid>(role::TASK_TID);
     const int64_t nextWeek = Time::GetWeekZeroTime(param.nowMillisecond) + Time::WEEK * 1000;
     if (!Tasks().IsOver(opening) || IsForecast(param, nextWeek)) return Success;
-    DrawHotTaste(param, kForecast, PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_IN_ADVANCE_GUARANTEED_COUNT);
+    DrawHotTaste(param, kForecast);
     param.SetDynamicProperty(kForecastWeek, nextWeek);
     return Success;
   }
@@ -79,7 +79,7 @@ COMPUTE_UNIT(CUFSodaSellHotTasteFlushInAdvance, ComputeUnitCode::F_SODA_SELL_HOT
 /// The game master's flush, which draws whatever the opening task and the forecast say.
 class CUFSodaSellHotTasteFlushGM : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    DrawHotTaste(param, kAutomaticHotTaste, PropertyCode::F_SODA_SELL_HOT_TASTE_FLUSH_GUARANTEED_COUNT);
+    DrawHotTaste(param, kAutomaticHotTaste);
     return Success;
   }
 };
@@ -89,7 +89,7 @@ COMPUTE_UNIT(CUFSodaSellHotTasteFlushGM, ComputeUnitCode::F_SODA_SELL_HOT_TASTE_
 /// Plays a card, which another step must take.
 class CUFSodaSellHotTasteFlushManually : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto played = param.GetMemory<Ref<Resource>>(InputMemoryCode::F_SODA_SELL_HOT_TASTE_FLUSH_MANUALLY_RESOURCE);
+    const auto played = param.GetMemory<Ref<Resource>>(role::RESOURCE);
     const auto& card = RequireRow<HotTasteFlushCardInfoTable>(Require(played, "a card")->Tid());
     const auto automatic = param.GetOrCreateDynamicProperty<Int64>(kAutomaticHotTaste.bonus);
 

@@ -28,10 +28,8 @@ int64_t BusySellingSlots(const Entity& shop) {
 /// Lists the sodas that the player hands in one by one, for a loop to queue. It must come before they are taken.
 class CUFSodaSellCalTaskListByUidCountMap : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto offered = param.RequireMemory<CountMap>(
-        InputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_RESOURCE_UID_COUNT_MAP);
-    const auto container =
-        param.GetMemory<Tid>(InputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_CONTAINER_TID);
+    const auto offered = param.RequireMemory<CountMap>(role::RESOURCE_UID_COUNT_MAP);
+    const auto container = param.GetMemory<Tid>(role::CONTAINER_TID);
 
     std::vector<Tid> sodas;
     for (const auto& [uid, count] : offered) {
@@ -41,8 +39,8 @@ class CUFSodaSellCalTaskListByUidCountMap : public ComputeUnit {
       const Ref<Resource> stack = Require(Inventory().GetResourceFromContainer(uid, container), "one of the sodas");
       sodas.insert(sodas.end(), count, stack->Tid());
     }
-    param.SetMemory(OutputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_TASK_COUNT, sodas.size());
-    param.SetMemory(OutputMemoryCode::F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP_TASK_LIST, sodas);
+    param.SetMemory(role::TASK_COUNT, sodas.size());
+    param.SetMemory(role::TASK_LIST, sodas);
     return Success;
   }
 };
@@ -51,25 +49,25 @@ COMPUTE_UNIT(CUFSodaSellCalTaskListByUidCountMap, ComputeUnitCode::F_SODA_SELL_C
 /// Queues the soda of the loop's present pass.
 class CUFSodaSellTaskAddCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto updateFlow = param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_TASK_ADD_CHECK_FLOW_TID);
-    const int64_t capacity = param.RequireStaticValue<int64_t>(PropertyCode::F_SODA_SELL_TASK_ADD_CHECK_CAPACITY) +
+    const auto updateFlow = param.RequireStaticValue<Tid>(role::FLOW_TID);
+    const int64_t capacity = param.RequireStaticValue<int64_t>(role::CAPACITY) +
                              ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::EXTEND_QUEUE_COUNT));
     if (param.entity->FlowRunningMap()->ContainsKey(updateFlow)) {
-      return Fail(ErrorCode::F_SODA_SELL_TASK_ADD_CHECK_ENTITY_UPDATING);
+      return Refuse(role::ENTITY_UPDATING);
     }
     if (!param.GetDynamicProperty(kQueuedSales)) param.SetDynamicProperty(kQueuedSales, List<Object>::New());
     const auto queue = param.GetDynamicProperty<ICollectionList>(kQueuedSales);
     if (BusySellingSlots(*param.entity) + queue->Count() >= capacity) {
-      return Fail(ErrorCode::F_SODA_SELL_TASK_ADD_CHECK_NOT_ENOUGH_CAPACITY);
+      return Refuse(role::NOT_ENOUGH_CAPACITY);
     }
 
-    const auto sodas = param.GetMemory<std::vector<Tid>>(InputMemoryCode::F_SODA_SELL_TASK_ADD_CHECK_TASK_LIST);
+    const auto sodas = param.GetMemory<std::vector<Tid>>(role::TASK_LIST);
     // In the first pass the loop has not yet set its count.
     const int64_t passesLeft = param.flowRunning->LoopTimes()->Value();
     const int64_t index = passesLeft == 0 ? 0 : std::ssize(sodas) - passesLeft;
     if (index < 0 || index >= std::ssize(sodas)) return Fail();
 
-    param.SetMemory(OutputMemoryCode::F_SODA_SELL_TASK_ADD_CHECK_SODA_TID, sodas[index]);
+    param.SetMemory(role::SODA_TID, sodas[index]);
     queue->AddItem(Int64::New(sodas[index]));
     Counters().Add(CounterTypeCode::SODA_SELL_COUNT, 1, nullptr, {sodas[index]});
     return Success;
@@ -93,17 +91,16 @@ COMPUTE_UNIT(CUFSodaSellCalculateInputTime, ComputeUnitCode::F_SODA_SELL_CALCULA
 
 class CUFSodaSellUpdateCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto condition = param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_UPDATE_CHECK_CONDITIONAL_TASK);
-    if (condition != 0 && !Tasks().IsComplete(condition))
-      return Fail(ErrorCode::F_SODA_SELL_UPDATE_CHECK_CONDITION_NOT_MATCH);
-    return BusySellingSlots(*param.entity) == 0 ? Success : Fail(ErrorCode::F_SODA_SELL_UPDATE_CHECK_HAVE_RUNNING_TASK);
+    const auto condition = param.RequireStaticValue<Tid>(role::CONDITIONAL_TASK);
+    if (condition != 0 && !Tasks().IsComplete(condition)) return Refuse(role::CONDITION_NOT_MATCH);
+    return BusySellingSlots(*param.entity) == 0 ? Success : Refuse(role::HAVE_RUNNING_TASK);
   }
 };
 COMPUTE_UNIT(CUFSodaSellUpdateCheck, ComputeUnitCode::F_SODA_SELL_UPDATE_CHECK);
 
 class CUFSodaSellCalculateRewardByHotTaste : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto soda = param.GetMemory<Tid>(InputMemoryCode::F_SODA_SELL_CALCULATE_REWARD_BY_HOT_TASTE_SODA_TID);
+    const auto soda = param.GetMemory<Tid>(role::SODA_TID);
     const HotTaste manual = kManualHotTaste.Read(param);
     const HotTaste inForce = manual.taste >= 1 ? manual : kAutomaticHotTaste.Read(param);
     const bool hot = RequireRow<SodaWikiTable>(soda).taste_tag == inForce.taste;
@@ -129,13 +126,13 @@ class CUFSodaSellGetSpecificReward : public ComputeUnit {
     const auto wasHot = param.GetDynamicProperty<List<Boolean>>(kSaleWasHot);
     const auto soda = param.GetDynamicProperty<Int64>(kCurrentSale);
     const bool inStep = queue && rewards && wasHot && wasHot->Count() > 0 && rewards->Count() == queue->Count() + 1;
-    if (!inStep || !soda) return Fail(ErrorCode::F_SODA_SELL_GET_SPECIFIC_REWARD_QUEUE_DATA_INVALID);
+    if (!inStep || !soda) return Refuse(role::QUEUE_DATA_INVALID);
 
     Counters().Add(CounterTypeCode::SELL_TARGET_TID, 1, nullptr, {soda->Value()});
     const int64_t reward = ValueOf(rewards->DelItem(0));
     AddToProperty(param, kTakings, reward);
-    param.SetMemory(OutputMemoryCode::F_SODA_SELL_GET_SPECIFIC_REWARD_REWARD_VALUE, reward);
-    param.SetMemory(OutputMemoryCode::F_SODA_SELL_GET_SPECIFIC_REWARD_IS_HOT_TASTE, ValueOf(wasHot->DelItem(0)));
+    param.SetMemory(role::REWARD_VALUE, reward);
+    param.SetMemory(role::IS_HOT_TASTE, ValueOf(wasHot->DelItem(0)));
     return Success;
   }
 };
@@ -145,9 +142,9 @@ COMPUTE_UNIT(CUFSodaSellGetSpecificReward, ComputeUnitCode::F_SODA_SELL_GET_SPEC
 /// Stages the takings.
 class CUFSodaSellClaimReward : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto currency = param.RequireStaticValue<Tid>(PropertyCode::F_SODA_SELL_CLAIM_REWARD_CURRENCY);
+    const auto currency = param.RequireStaticValue<Tid>(role::CURRENCY);
     const auto takings = param.GetOrCreateDynamicProperty<Int64>(kTakings);
-    if (takings->Value() <= 0) return Fail(ErrorCode::F_SODA_SELL_CLAIM_REWARD_NO_REWARD_TO_CLAIM);
+    if (takings->Value() <= 0) return Refuse(role::NO_REWARD_TO_CLAIM);
 
     Counters().Add(CounterTypeCode::GOLD_BY_SODA_SELL, takings->Value());
     Counters().Add(CounterTypeCode::SELL_SODA_TIMES, 1);

@@ -17,16 +17,15 @@ constexpr Tid kOtherSales = DynamicPropertyCode::G_DAILY_ACTIVITY_INPUT_SODA_TID
 
 class CUFDailyActivityAddBySodaSell : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& soda =
-        RequireRow<SodaWikiTable>(param.GetMemory<Tid>(InputMemoryCode::F_DAILY_ACTIVITY_ADD_BY_SODA_SELL_SODA_TID));
-    const auto money = param.GetMemory<int64_t>(InputMemoryCode::F_DAILY_ACTIVITY_ADD_BY_SODA_SELL_REWARD);
+    const auto& soda = RequireRow<SodaWikiTable>(param.GetMemory<Tid>(role::SODA_TID));
+    const auto money = param.GetMemory<int64_t>(role::REWARD);
     if (money < 0) return Fail();
     const int64_t today = Time::GetZeroTime(param.nowSecond);
     const auto days = param.GetDynamicProperty<Counts>(kMoneyByDay);
     if (!days || !days->ContainsKey(today)) return Success;
 
     AddToEntry(*days, today, money);
-    const bool hot = param.GetMemory<bool>(InputMemoryCode::F_DAILY_ACTIVITY_ADD_BY_SODA_SELL_IS_TASTE);
+    const bool hot = param.GetMemory<bool>(role::IS_TASTE);
     AddToEntry(*param.GetOrCreateDynamicProperty<Counts>(hot ? kHotSales : kOtherSales), soda.tid, 1);
     return Success;
   }

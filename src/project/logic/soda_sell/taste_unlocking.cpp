@@ -23,8 +23,8 @@ void UnlockTastesOf(ComputeUnitParam& param, const std::vector<Tid>& formulas) {
 
 class CUFSodaSellUnlockTasteByFormulaStudy : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_SODA_SELL_UNLOCK_TASTE_BY_FORMULA_STUDY_FORMULA_TID);
-    if (formula == 0) return Fail(ErrorCode::F_SODA_SELL_UNLOCK_TASTE_BY_FORMULA_STUDY_FORMULA_TID_NOT_EXIST);
+    const auto formula = param.GetMemory<Tid>(role::FORMULA_TID);
+    if (formula == 0) return Refuse(role::FORMULA_TID_NOT_EXIST);
     UnlockTastesOf(param, {formula});
     return Success;
   }
@@ -34,8 +34,7 @@ COMPUTE_UNIT(CUFSodaSellUnlockTasteByFormulaStudy, ComputeUnitCode::F_SODA_SELL_
 
 class CUFSodaSellUnlockTasteByFormulaBatchStudy : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formulas = param.RequireMemory<std::vector<Tid>>(
-        InputMemoryCode::F_SODA_SELL_UNLOCK_TASTE_BY_FORMULA_BATCH_STUDY_FORMULA_TID_LIST);
+    const auto formulas = param.RequireMemory<std::vector<Tid>>(role::FORMULA_TID_LIST);
     if (!formulas.empty()) UnlockTastesOf(param, formulas);
     return Success;
   }
@@ -49,8 +48,7 @@ constexpr Tid kMachinesTasted = DynamicPropertyCode::F_CAPSULE_SODA_TASTE_UNLOCK
 /// Once for each kind of machine, with the formulas that it can use by then.
 class CUFSodaSellUnlockTasteBySodaMachine : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto machine =
-        param.GetMemory<Ref<Resource>>(InputMemoryCode::F_SODA_SELL_UNLOCK_TASTE_BY_SODA_MACHINE_SODA_MACHINE_RESOURCE);
+    const auto machine = param.GetMemory<Ref<Resource>>(role::SODA_MACHINE_RESOURCE);
     if (!machine || EntryOf(param.GetDynamicProperty<FlagMap>(kMachinesTasted), machine->Tid())) return Success;
     UnlockTastesOf(param, AvailableFormulas(param, machine->Tid()));
     param.GetOrCreateDynamicProperty<FlagMap>(kMachinesTasted)->SetItem(machine->Tid(), true);

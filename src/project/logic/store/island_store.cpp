@@ -82,10 +82,9 @@ COMPUTE_UNIT(CUFIslandStoreFlowingStoreFlush, ComputeUnitCode::F_ISLAND_STORE_FL
 
 class CUFIslandStoreTimeCheckInRange : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& store = RequireRow<IslandStoreTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_TIME_CHECK_IN_RANGE_STORE_ID));
+    const auto& store = RequireRow<IslandStoreTable>(param.GetMemory<Tid>(role::STORE_ID));
     const bool open = IsOpen(store, param.nowSecond - Time::GetZeroTime(param.nowSecond));
-    return open ? Success : Fail(ErrorCode::F_ISLAND_STORE_TIME_CHECK_IN_RANGE_NOW_TIME_NOT_IN_RANGE);
+    return open ? Success : Refuse(role::NOW_TIME_NOT_IN_RANGE);
   }
 
   /// Closed at both ends. Hours across midnight end before they begin, or after more than a day.
@@ -101,9 +100,8 @@ COMPUTE_UNIT(CUFIslandStoreTimeCheckInRange, ComputeUnitCode::F_ISLAND_STORE_TIM
 /// Stages the price.
 class CUFIslandStoreHandleCurrency : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& item = RequireRow<IslandStoreItemTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_HANDLE_CURRENCY_ITEM_TID));
-    const auto purchases = param.GetMemory<int64_t>(InputMemoryCode::F_ISLAND_STORE_HANDLE_CURRENCY_COUNT);
+    const auto& item = RequireRow<IslandStoreItemTable>(param.GetMemory<Tid>(role::ITEM_TID));
+    const auto purchases = param.GetMemory<int64_t>(role::COUNT);
     if (purchases < 1 || item.currency == 0) return Fail();
     StageCount(param, item.currency, SaturatingMultiply(purchases, item.price));
     return Success;
@@ -114,24 +112,24 @@ COMPUTE_UNIT(CUFIslandStoreHandleCurrency, ComputeUnitCode::F_ISLAND_STORE_HANDL
 /// Sells from the group that the client names, and stages the goods.
 class CUFIslandStoreHandleSale : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto store = param.GetMemory<Tid>(InputMemoryCode::F_ISLAND_STORE_HANDLE_SALE_STORE_TID);
-    const auto purchases = param.GetMemory<int64_t>(InputMemoryCode::F_ISLAND_STORE_HANDLE_SALE_COUNT);
+    const auto store = param.GetMemory<Tid>(role::STORE_TID);
+    const auto purchases = param.GetMemory<int64_t>(role::COUNT);
     const Tid group = param.RequireRequestParam<Int64>()->Value();
     if (store == 0 || purchases < 1 || group < 0) return Fail();
 
     const Ref<Int64> offered = OnShelf(param, kOfferedItems, store, group);
     const Ref<Int64> sold = OnShelf(param, kSalesSinceRefresh, store, group);
     const auto item = offered && sold ? IslandStoreItemTable::Get(offered->Value()) : nullptr;
-    if (!item) return Fail(ErrorCode::F_ISLAND_STORE_HANDLE_SALE_ITEM_NOT_EXIST);
+    if (!item) return Refuse(role::ITEM_NOT_EXIST);
     const int64_t soldEver = CountIn(param, kLifetimeSales, item->tid);
     if (purchases > item->sell_times - std::max(sold->Value(), soldEver)) {
-      return Fail(ErrorCode::F_ISLAND_STORE_HANDLE_SALE_ITEM_NOT_ENOUGH);
+      return Refuse(role::ITEM_NOT_ENOUGH);
     }
 
     sold->SetValue(sold->Value() + purchases);
     if (!item->refreshable) AddToEntry(*param.GetOrCreateDynamicProperty<Counts>(kLifetimeSales), item->tid, purchases);
     HandOver(param, item->resource, SaturatingMultiply(purchases, item->count));
-    param.SetMemory(OutputMemoryCode::F_ISLAND_STORE_HANDLE_SALE_ITEM_TID, item->tid);
+    param.SetMemory(role::ITEM_TID, item->tid);
     return Success;
   }
 

@@ -13,9 +13,9 @@ class CUFLoanMachineCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto loan = param.GetOrCreateDynamicProperty<Counts>(kLoan);
     if (loan->Count() > 0) return Fail();
-    const auto lots = param.RequireStaticValue<std::vector<int64_t>>(PropertyCode::F_LOAN_MACHINE_CHECK_COUNT_ARRAY);
-    const auto tid = param.GetMemory<Tid>(InputMemoryCode::F_LOAN_MACHINE_CHECK_TID);
-    const auto count = param.GetMemory<int64_t>(InputMemoryCode::F_LOAN_MACHINE_CHECK_COUNT);
+    const auto lots = param.RequireStaticValue<std::vector<int64_t>>(role::COUNT_ARRAY);
+    const auto tid = param.GetMemory<Tid>(role::TID);
+    const auto count = param.GetMemory<int64_t>(role::COUNT);
     if (std::ranges::find(lots, count) == lots.end()) return Fail();
     const auto unlocked = param.GetDynamicProperty<IdList>(DynamicPropertyCode::G_UNLOCKED_RESOURCES);
     if (unlocked && !Holds(unlocked, tid)) return Fail();
@@ -32,9 +32,9 @@ COMPUTE_UNIT(CUFLoanMachineCheck, ComputeUnitCode::F_LOAN_MACHINE_CHECK)
 class CUFLoanMachineCalcPrice : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     using Numbers = std::vector<int64_t>;
-    const auto currency = param.RequireStaticValue<Tid>(PropertyCode::F_LOAN_MACHINE_CALC_PRICE_CURRENCY_TID);
-    const auto lots = param.RequireStaticValue<Numbers>(PropertyCode::F_LOAN_MACHINE_CALC_PRICE_COUNT_ARRAY);
-    const auto factors = param.RequireStaticValue<Numbers>(PropertyCode::F_LOAN_MACHINE_CALC_PRICE_DISCOUNT_ARRAY);
+    const auto currency = param.RequireStaticValue<Tid>(role::CURRENCY_TID);
+    const auto lots = param.RequireStaticValue<Numbers>(role::COUNT_ARRAY);
+    const auto factors = param.RequireStaticValue<Numbers>(role::DISCOUNT_ARRAY);
     const CountMap loan = ToPlain(param.GetDynamicProperty<Counts>(kLoan));
     if (loan.Empty()) return Fail();
 

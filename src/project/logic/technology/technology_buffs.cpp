@@ -42,8 +42,7 @@ class CUFCuttingEdgeTechnologyAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const int64_t index = param.RequireRequestParam<Int64>()->Value();
     if (index < 0 || index >= ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::SLOT_COUNT))) return Fail();
-    const auto& item = RequireRow<BuffItemInfoTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_CUTTING_EDGE_TECHNOLOGY_ADD_BUFF_ITEM_TID));
+    const auto& item = RequireRow<BuffItemInfoTable>(param.GetMemory<Tid>(role::BUFF_ITEM_TID));
     const auto slots =
         param.GetOrCreateDynamicProperty<TechnologySlots>(DynamicPropertyCode::CUTTING_EDGE_TECHNOLOGY_MAP);
     for (const auto& [taken, slot] : slots) {
@@ -56,7 +55,7 @@ class CUFCuttingEdgeTechnologyAdd : public ComputeUnit {
     slot->Members().SetTime->SetValue(Time::NowMillisecond());
     slots->SetItem(index, slot);
 
-    const auto time = param.GetMemory<int64_t>(InputMemoryCode::F_CUTTING_EDGE_TECHNOLOGY_ADD_TIME);
+    const auto time = param.GetMemory<int64_t>(role::TIME);
     for (const Ref<Entity>& building : TargetsOfBuffItem(item)) {
       if (building->FindBuff(item.buff)) continue;
       building->BuffList()->AddItem(Buff::New(item.buff, time, TechnologyBuffLife(item.buff)));
@@ -88,7 +87,7 @@ COMPUTE_UNIT(CUFCuttingEdgeTechnologyRemove, ComputeUnitCode::F_CUTTING_EDGE_TEC
 /// Each buff gets the life that it has left since its item was set.
 class CUBuffAddOnUpgradeByCuttingEdgeTechnology : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto time = param.GetMemory<int64_t>(InputMemoryCode::F_BUFF_ADD_ON_UPGRADE_BY_CUTTING_EDGE_TECHNOLOGY_TIME);
+    const auto time = param.GetMemory<int64_t>(role::TIME);
     const auto slots = ResearchProperty<TechnologySlots>(param, EntityCodeCode::CUTTING_EDGE_TECHNOLOGY,
                                                          DynamicPropertyCode::CUTTING_EDGE_TECHNOLOGY_MAP);
     if (!slots) return Success;

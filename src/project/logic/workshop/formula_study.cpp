@@ -67,14 +67,14 @@ class FormulaStudyForMemory : public FamilyUnit {
     const auto studied = param.GetOrCreateDynamicProperty<List<Int64>>(System::kStudied);
     const auto waiting = param.GetOrCreateDynamicProperty<List<Int64>>(System::kWaiting);
     std::vector<Tid> added;
-    for (const Tid formula : Read<std::vector<Tid>>(param, "FORMULA_LIST")) {
+    for (const Tid formula : Read<std::vector<Tid>>(param, role::FORMULA_LIST)) {
       const FormulaNeeds needs = NeedsOf<System>(catalogue, formula);
       if (!needs.ConditionsMet()) continue;
       const bool usable = HasFittingMachine(needs);
       (usable ? studied : waiting)->AddItem(Int64::New(formula));
       if (usable) added.push_back(formula);
     }
-    param.SetMemory(OutputSlot("STUDIED_FORMULA_LIST"), added);
+    param.SetMemory(role::STUDIED_FORMULA_LIST, added);
     return Success;
   }
 };
@@ -96,7 +96,7 @@ class FormulaStudyForUpgrade : public FamilyUnit {
         added.push_back(formula);
       }
     }
-    param.SetMemory(OutputSlot("STUDIED_FORMULA_LIST"), added);
+    param.SetMemory(role::STUDIED_FORMULA_LIST, added);
     return Success;
   }
 

@@ -34,8 +34,7 @@ COMPUTE_UNIT(CUFMaterialsProcessingStartForSdk, ComputeUnitCode::F_MATERIALS_PRO
 
 class CUFMaterialsProcessingEndForSdk : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    ReportProcessing(param, ProcessingEvent::Harvest,
-                     param.GetMemory<Tid>(InputMemoryCode::F_MATERIALS_PROCESSING_END_FOR_SDK_FORMULA_TID));
+    ReportProcessing(param, ProcessingEvent::Harvest, param.GetMemory<Tid>(role::FORMULA_TID));
     return Success;
   }
 };

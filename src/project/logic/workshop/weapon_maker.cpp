@@ -27,7 +27,7 @@ void GainWeaponExp(ComputeUnitParam& param, int64_t gain) {
 
 class CUFWeaponMakerUnlockFormula : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_WEAPON_MAKER_UNLOCK_FORMULA_FORMULA);
+    const auto formula = param.GetMemory<Tid>(role::FORMULA);
     if (!IsWeaponFormula(formula)) return Fail();
     GainWeaponExp(param, RequireRow<WeaponFormulaTable>(formula).add_exp_by_unlock);
     return Success;
@@ -40,9 +40,9 @@ class CUFWeaponMakerIncreaseStamina : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto stamina = param.GetDynamicProperty<Int64>(kStaminaId);
     if (!stamina) return Success;
-    const auto most = param.RequireStaticValue<int64_t>(PropertyCode::F_WEAPON_MAKER_INCREASE_STAMINA_MAX_STAMINA);
-    const auto fed = param.RequireMemory<CountMap>(InputMemoryCode::F_WEAPON_MAKER_INCREASE_STAMINA_UID_COUNT_MAP);
-    const auto container = param.RequireStaticValue<Tid>(PropertyCode::F_WEAPON_MAKER_INCREASE_STAMINA_CONTAINER);
+    const auto most = param.RequireStaticValue<int64_t>(role::MAX_STAMINA);
+    const auto fed = param.RequireMemory<CountMap>(role::UID_COUNT_MAP);
+    const auto container = param.RequireStaticValue<Tid>(role::CONTAINER);
     if (stamina->Value() >= most) return Fail();
 
     int64_t total = stamina->Value();
@@ -60,11 +60,11 @@ COMPUTE_UNIT(CUFWeaponMakerIncreaseStamina, ComputeUnitCode::F_WEAPON_MAKER_INCR
 
 class CUFWeaponMakerInput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_WEAPON_MAKER_INPUT_FORMULA);
+    const auto formula = param.GetMemory<Tid>(role::FORMULA);
     if (param.GetDynamicProperty(kMakingId) || !IsWeaponFormula(formula)) return Fail();
-    const auto cost = param.RequireStaticValue<int64_t>(PropertyCode::F_WEAPON_MAKER_INPUT_STAMINA_COST);
+    const auto cost = param.RequireStaticValue<int64_t>(role::STAMINA_COST);
     const auto stamina = param.GetDynamicProperty<Int64>(kStaminaId);
-    if (!stamina || stamina->Value() < cost) return Fail(ErrorCode::F_WEAPON_MAKER_INPUT_STAMINA_LIMIT);
+    if (!stamina || stamina->Value() < cost) return Refuse(role::STAMINA_LIMIT);
 
     stamina->SetValue(stamina->Value() - cost);
     StageMaterials(param, formula);

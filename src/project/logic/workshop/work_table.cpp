@@ -11,11 +11,10 @@ constexpr Tid kStagedMapId = DynamicPropertyCode::WORK_TABLE_STAGED_RES_TID_COUN
 class CUFWorkTableFormulaAvailabilityCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& formula = RequireRow<WorkTableFormulaInfoTable>(param.RequireRequestParam<Int64>()->Value());
-    const auto type =
-        param.RequireStaticValue<Tid>(PropertyCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK__WORK_TABLE_TYPE);
+    const auto type = param.RequireStaticValue<Tid>(role::WORK_TABLE_TYPE);
     const int64_t level = ValueOf(param.GetDynamicProperty<Int64>(tarnwick::DynamicPropertyCode::LEVEL));
     if (!formula.work_table_type_filter.Contains(type) || level < formula.level_requirement) return Fail();
-    param.SetMemory(OutputMemoryCode::F_WORK_TABLE_FORMULA_AVAILABILITY_CHECK__FORMULA_TID, formula.tid);
+    param.SetMemory(role::FORMULA_TID, formula.tid);
     return Success;
   }
 };
@@ -27,9 +26,9 @@ COMPUTE_UNIT(CUFWorkTableFormulaAvailabilityCheck, ComputeUnitCode::F_WORK_TABLE
 class CUFWorkTableCapacityCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const int64_t staged = Total(ToPlain(param.GetOrCreateDynamicProperty<Counts>(kStagedMapId)));
-    const auto capacity = param.RequireStaticValue<int64_t>(PropertyCode::F_WORK_TABLE_CAPACITY_CHECK__CAPACITY);
+    const auto capacity = param.RequireStaticValue<int64_t>(role::CAPACITY);
     if (staged >= capacity) return Fail();
-    const auto formula = param.GetMemory<Tid>(InputMemoryCode::F_WORK_TABLE_CAPACITY_CHECK__FORMULA_TID);
+    const auto formula = param.GetMemory<Tid>(role::FORMULA_TID);
     return SucceedIf(SaturatingAdd(staged, Total(OutputCountsOf(formula, /*unpackBox=*/true))) <= capacity);
   }
 
@@ -57,8 +56,7 @@ COMPUTE_UNIT(CUFWorkTableStageResource, ComputeUnitCode::F_WORK_TABLE_STAGE_RESO
 
 class CUFWorkTableTakeOutStagedResource : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto wanted =
-        param.GetMemory<CountMap>(InputMemoryCode::F_WORK_TABLE_TAKE_OUT_STAGED_RESOURCE__RES_TID_COUNT_MAP);
+    const auto wanted = param.GetMemory<CountMap>(role::RES_TID_COUNT_MAP);
     if (wanted.Empty()) return Fail();
     const auto staged = param.GetOrCreateDynamicProperty<Counts>(kStagedMapId);
     for (const auto& [tid, count] : wanted) {
@@ -78,8 +76,7 @@ COMPUTE_UNIT(CUFWorkTableTakeOutStagedResource, ComputeUnitCode::F_WORK_TABLE_TA
 class CUFWorkTableGetBuffTidListByMachiningResult : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& result = RequireRow<WorkTableMachiningResultTable>(param.RequireRequestParam<Int64>()->Value());
-    param.SetMemory(OutputMemoryCode::F_WORK_TABLE_GET_BUFF_TID_LIST_BY_MACHINING_RESULT__BUFF_TID_LIST,
-                    result.associated_buff_list);
+    param.SetMemory(role::BUFF_TID_LIST, result.associated_buff_list);
     return Success;
   }
 };

@@ -11,19 +11,19 @@ namespace {
 /// Stages the catch, unless one of its fish does not live at the island.
 class CUFFishingResultCheck : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto rod = Require(param.GetMemory<Ref<Resource>>(InputMemoryCode::F_CHECK_FISHING_RESULT_ROD), "a rod");
+    const auto rod = Require(param.GetMemory<Ref<Resource>>(role::ROD), "a rod");
     const auto rules = ResourceManager::ExternalAction();
     if (!rules || !rules->IsResourceType(rod->Tid(), ResourceTypeCode::ROD)) {
-      return Fail(ErrorCode::F_CHECK_FISHING_RESULT_FISHING_ROD_NOT_WEAR);
+      return Refuse(role::FISHING_ROD_NOT_WEAR);
     }
-    const auto caught = param.GetMemory<CountMap>(InputMemoryCode::F_CHECK_FISHING_RESULT_FISH_COUNT_MAP);
+    const auto caught = param.GetMemory<CountMap>(role::FISH_COUNT_MAP);
     if (caught.Empty()) return Fail();
     const auto& waters =
         RequireRow<IslandFishPoolTable>(ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_ISLAND)));
 
     param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::UNLOCK_FISH_LIST);
     for (const auto& [fish, count] : caught) {
-      if (count < 0 || !LivesIn(waters, fish)) return Fail(ErrorCode::F_CHECK_FISHING_RESULT_FISHING_RESULT_INVALID);
+      if (count < 0 || !LivesIn(waters, fish)) return Refuse(role::FISHING_RESULT_INVALID);
       if (FishTable::Get(fish)) AddToListIn(param, DynamicPropertyCode::UNLOCK_FISH_LIST, fish);
       StageCount(param, fish, count);
     }

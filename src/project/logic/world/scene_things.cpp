@@ -13,8 +13,7 @@ constexpr Tid kSceneRow = DynamicPropertyCode::F_GLOBAL_FUNCTION_FOR_ENTITY_IN_S
 /// Creates the row's entity, unless it exists.
 class CUFGlobalFunctionForCreateEntityInScene : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& row = RequireRow<EntityInSceneTable>(
-        param.GetMemory<Tid>(InputMemoryCode::F_GLOBAL_FUNCTION_FOR_CREATE_ENTITY_IN_SCENE_ENTITY));
+    const auto& row = RequireRow<EntityInSceneTable>(param.GetMemory<Tid>(role::ENTITY));
     const auto flow = EntityFlowTable::Get(row.flow);
     if (!flow || Exists(param, flow->entityTid, row.tid)) return Success;
 
@@ -42,9 +41,8 @@ constexpr Tid kEmptyBoxes = DynamicPropertyCode::G_ISLAND_BOX_EMPTY_TID_LIST;
 /// Books what the player takes against what the box holds.
 class CUFGlobalIslandBoxCollect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto taking = param.RequireMemory<CountMap>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_TID_COUNT_MAP);
-    const auto& box =
-        RequireRow<IslandBoxTable>(param.GetMemory<Tid>(InputMemoryCode::F_GLOBAL_ISLAND_BOX_COLLECT_BOX_ID));
+    const auto taking = param.RequireMemory<CountMap>(role::TID_COUNT_MAP);
+    const auto& box = RequireRow<IslandBoxTable>(param.GetMemory<Tid>(role::BOX_ID));
     if (IsListedIn(param, kEmptyBoxes, box.tid)) return Fail();
     const auto books = param.GetOrCreateDynamicProperty<Dictionary<Tid, Counts>>(kTakenFromBoxes);
 

@@ -2,6 +2,7 @@
 
 #include "tarnwick/runtime/flow_run.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/code_constants.h"
 
 namespace tarnwick {
 namespace {
@@ -30,6 +31,20 @@ std::optional<FlowError> ComputeUnit::ExtractError() {
   if (s_ForbidErrorLevel > 0 || !s_PendingError) return std::nullopt;
   s_PendingError->flowId = s_FlowId;
   return std::exchange(s_PendingError, std::nullopt);
+}
+
+int64_t ComputeUnit::ErrorOf(Tid unitTid, Role role) {
+  return RequireSlot(FindUnitSlots(unitTid), SlotKind::Error, role);
+}
+
+bool ComputeUnit::HasSlot(Role role) const {
+  return FindSlot(m_Slots, SlotKind::Static, role) || FindSlot(m_Slots, SlotKind::Input, role);
+}
+
+Operand ComputeUnit::Slot(Role role) const {
+  if (const std::optional<int64_t> slot = FindSlot(m_Slots, SlotKind::Static, role)) return Operand::Static(*slot);
+  if (const std::optional<int64_t> slot = FindSlot(m_Slots, SlotKind::Input, role)) return Operand::Memory(*slot);
+  throw Error(Format("{0} has no slot {1}", Name(), role.name));
 }
 
 bool ComputeUnit::Do(Uid entityUid, Tid flowTid, ComputeUnitParam& param, RequestParams requestParam) {

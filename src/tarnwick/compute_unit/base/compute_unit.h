@@ -2,9 +2,9 @@
 //
 //     class CUDurabilityReduce : public ComputeUnit {
 //       Status Run(ComputeUnitParam& param) override {
-//         const auto amount = param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_REDUCE_VALUE);
+//         const auto amount = param.RequireStaticValue<int64_t>(role::VALUE);
 //         ...
-//         if (left < amount) return Fail(ErrorCode::DURABILITY_REDUCE_ENTITY_DURABILITY_DEFICIENCY);
+//         if (left < amount) return Refuse(role::ENTITY_DURABILITY_DEFICIENCY);
 //         return Success;
 //       }
 //     };
@@ -70,6 +70,13 @@ class ComputeUnit : public RefCounted {
     return Status::Fail;
   }
   static constexpr Status SucceedIf(bool condition) { return condition ? Status::Success : Status::Fail; }
+  /// Another unit's error, for a unit that reports what that one would.
+  static int64_t ErrorOf(Tid unitTid, Role role);
+  /// Fail, with this unit's error of that role.
+  template <class... Params>
+  Status Refuse(Role role, Params... params) const {
+    return Fail(ErrorId(role), std::move(params)...);
+  }
 
   /// Only the first error of a run is kept.
   static void RecordError(int64_t errorId, std::vector<Any> params = {});
@@ -77,6 +84,38 @@ class ComputeUnit : public RefCounted {
   static std::optional<FlowError> ExtractError();
 
  protected:
+  // Slots, by their roles in the schema's entry for this unit (role.h). One that it lacks is an Error, which fails the
+  // run; the members of a family may differ in which slots they have, and ask with Has.
+
+  /// A static value or an input, whichever this member has.
+  bool HasSlot(Role role) const;
+  Operand Slot(Role role) const;
+  bool HasOutput(Role role) const { return FindSlot(m_Slots, SlotKind::Output, role).has_value(); }
+  int64_t OutputSlot(Role role) const { return RequireSlot(m_Slots, SlotKind::Output, role); }
+  int64_t ErrorId(Role role) const { return RequireSlot(m_Slots, SlotKind::Error, role); }
+  bool HasError(Role role) const { return FindSlot(m_Slots, SlotKind::Error, role).has_value(); }
+
+  /// A static value that is missing fails the step; an input that is not fed reads as 0 or empty.
+  template <class T>
+  T Read(const ComputeUnitParam& param, Role role) const {
+    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+      return param.Read<T>(Slot(role));
+    } else {
+      return param.GetMemory<T>(Slot(role).id);
+    }
+  }
+  /// The same, but nothing for a text or a collection that is not fed.
+  template <class T>
+  std::optional<T> Find(const ComputeUnitParam& param, Role role) const {
+    const Operand slot = Slot(role);
+    return slot.fromMemory && !std::is_arithmetic_v<T> ? param.FindMemory<T>(slot.id) : Read<T>(param, role);
+  }
+  /// An input without which the step fails.
+  template <class T>
+  T RequireInput(const ComputeUnitParam& param, Role role) const {
+    return param.RequireMemory<T>(RequireSlot(m_Slots, SlotKind::Input, role));
+  }
+
   /// Runs another flow inside this step, at its time. That sees the properties as they are now, and is undone alone if
   /// it fails.
   static bool Do(Uid entityUid, Tid flowTid, ComputeUnitParam& param, RequestParams requestParam = {});
@@ -96,6 +135,8 @@ class ComputeUnit : public RefCounted {
 
   Tid m_ComputeUnitTid = 0;
   std::string_view m_Name;
+  /// Its entry in the schema; none for a unit that has no slots there.
+  const UnitSlots* m_Slots = nullptr;
 };
 
 }  // namespace tarnwick

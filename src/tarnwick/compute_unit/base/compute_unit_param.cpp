@@ -3,7 +3,9 @@
 #include "base/text/text.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/working_set.h"
+#include "tarnwick/table/code_constants.h"
 
 namespace tarnwick {
 namespace {
@@ -27,6 +29,9 @@ void ThrowMissingInStep(std::string_view what, int64_t id) { throw StepFailure("
 
 void ComputeUnitParam::MoveTo(RowPtr<FlowNode> node, const NodePath& path) {
   m_ComputeUnit = node;
+  m_Slots = node ? FindUnitSlots(node->computeUnitTid) : nullptr;
+  const RowPtr<ComputeUnitTable> declaration = node ? ComputeUnitTable::Get(node->computeUnitTid) : nullptr;
+  m_Declared = declaration ? &declaration->dynamicProperties : nullptr;
   computeUnitIndex = path;
   requestParam.reset();
   m_RequestParamObject = nullptr;
@@ -117,9 +122,27 @@ Tid ComputeUnitParam::DynamicPropertyId(Tid propertyId) const {
   return m_ComputeUnit ? m_ComputeUnit->dynamicPropertyMap.GetOr(propertyId, propertyId) : propertyId;
 }
 
+bool ComputeUnitParam::Declares(Tid propertyTid) const {
+  if (m_Declared) {
+    for (const int64_t own : *m_Declared) {
+      if (DynamicPropertyId(own) == propertyTid) return true;
+    }
+  }
+  return m_WorkingSet->IsLinked(propertyTid);
+}
+
+PropertyMap& ComputeUnitParam::Touch(Tid propertyTid) const {
+  if (m_ComputeUnit && m_WorkingSet && !Declares(propertyTid)) {
+    const Ptr<ComputeUnit> unit = TarnwickManager::Instance()->GetComputeUnit(m_ComputeUnit->computeUnitTid);
+    Log::Error("{0} touches the dynamic property [{1}], which it does not declare", unit ? unit->Name() : "A unit",
+               propertyTid);
+  }
+  return Properties();
+}
+
 void ComputeUnitParam::SetDynamicPropertyOriginal(Tid propertyTid, Ptr<Object> value) {
   if (!value && entity) entity->DynamicPropertyMap()->DelItem(propertyTid);
-  Properties().SetItem(propertyTid, value);
+  Touch(propertyTid).SetItem(propertyTid, value);
 }
 
 }  // namespace tarnwick

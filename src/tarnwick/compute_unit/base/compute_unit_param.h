@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarnwick/compute_unit/base/role.h"
 #include "tarnwick/compute_unit/base/step_failure.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
@@ -25,9 +26,14 @@ struct Operand {
   bool fromMemory = false;
 };
 
-/// All that a unit sees of its run. Slots and dynamic properties go by the unit's own ids, which its node maps.
-/// `Get` gives nothing, or a default, for what is not there; `Require` fails the step (step_failure.h). A value of
-/// another type than the one asked for is a CastError, which fails the run.
+/// All that a unit sees of its run. Slots go by their roles (role.h), dynamic properties by the unit's own ids, which
+/// its node maps. `Get` gives nothing, or a default, for what is not there; `Require` fails the step (step_failure.h).
+/// A value of another type than the one asked for is a CastError, which fails the run. A role that the step's unit
+/// lacks is an Error, and so fails the run too.
+///
+/// A dynamic property of the run's own entity, its ancestors or the global map that the unit's declaration does not
+/// name, and that is not linked to a resource, is logged as an error when it is touched: it is not in the working set,
+/// and what is written to it is lost. Another entity's property needs no declaration.
 class ComputeUnitParam {
  public:
   /// A context outside any flow, for the calculations of TarnwickBuffSettlement.
@@ -80,6 +86,14 @@ class ComputeUnitParam {
     if (!value) ThrowMissingInStep("static value [{0}]", staticPropertyId);
     return std::move(*value);
   }
+  template <class T>
+  std::optional<T> GetStaticValue(Role role, const PropertyOffsets& offset = {}) const {
+    return GetStaticValue<T>(SlotId(SlotKind::Static, role), offset);
+  }
+  template <class T>
+  T RequireStaticValue(Role role) const {
+    return RequireStaticValue<T>(SlotId(SlotKind::Static, role));
+  }
 
   // Memory.
 
@@ -114,6 +128,32 @@ class ComputeUnitParam {
       Output(outputId, std::move(value));
     }
   }
+
+  template <class T>
+  T GetMemory(Role role) const {
+    return GetMemory<T>(SlotId(SlotKind::Input, role));
+  }
+  template <class T>
+  std::optional<T> FindMemory(Role role) const {
+    return FindMemory<T>(SlotId(SlotKind::Input, role));
+  }
+  template <class T>
+  T RequireMemory(Role role) const {
+    return RequireMemory<T>(SlotId(SlotKind::Input, role));
+  }
+  template <class T>
+  void SetMemory(Role role, T value) {
+    SetMemory(SlotId(SlotKind::Output, role), std::move(value));
+  }
+  /// The static value or the input of that role, whichever the step's unit has.
+  Operand Slot(Role role) const {
+    if (const std::optional<int64_t> slot = FindSlot(m_Slots, SlotKind::Static, role)) return Operand::Static(*slot);
+    return Operand::Memory(SlotId(SlotKind::Input, role));
+  }
+  /// Whether the step's unit has that slot.
+  bool HasSlot(SlotKind kind, Role role) const { return FindSlot(m_Slots, kind, role).has_value(); }
+  /// The number of a slot of the step's unit, for the calls by number.
+  int64_t SlotId(SlotKind kind, Role role) const { return RequireSlot(m_Slots, kind, role); }
 
   /// All of the run's memory.
   const FlowMemory& ComputeUnitDataMap() const { return *m_ComputeUnitDataMap; }
@@ -169,17 +209,20 @@ class ComputeUnitParam {
   }
   template <PlainValue P>
   void SetDynamicProperty(Tid propertyId, const P& value) {
-    Properties().SetItem(DynamicPropertyId(propertyId), value);
+    const Tid propertyTid = DynamicPropertyId(propertyId);
+    Touch(propertyTid).SetItem(propertyTid, value);
   }
   void DeleteDynamicProperty(Tid propertyId) { SetDynamicProperty(propertyId, nullptr); }
 
   // The same by real tids.
   template <class T = Object>
   Ref<T> GetDynamicPropertyOriginal(Tid propertyTid) const {
-    return Cast<T>(Properties().GetItem(propertyTid));
+    return Cast<T>(Touch(propertyTid).GetItem(propertyTid));
   }
   void SetDynamicPropertyOriginal(Tid propertyTid, Ptr<Object> value);
   std::vector<Tid> GetDynamicPropertyKeys() const { return Properties().Keys(); }
+  /// The whole working set, for a unit that hands it on as it stands: what is read here is not checked.
+  const PropertyMap& AllDynamicProperties() const { return Properties(); }
 
  private:
   friend class FlowRun;
@@ -191,11 +234,17 @@ class ComputeUnitParam {
   const Any* Input(int64_t inputId) const;
   void Output(int64_t outputId, Any value);
   PropertyMap& Properties() const;
+  /// Properties, once it has logged a property that the unit does not declare.
+  PropertyMap& Touch(Tid propertyTid) const;
+  bool Declares(Tid propertyTid) const;
   [[noreturn]] static void ThrowBadRequestParam(const TypeInfo& wanted, int64_t errorId);
 
   RowPtr<FlowVariant> m_FlowConfig;
   RowPtr<EntityVariant> m_EntityConfig;
   RowPtr<FlowNode> m_ComputeUnit;
+  const UnitSlots* m_Slots = nullptr;
+  /// The unit's declaration, by its own ids.
+  const TableArray<int64_t>* m_Declared = nullptr;
   Ref<Object> m_RequestParamObject;
   // The run's own, and as long-lived.
   Ptr<WorkingSet> m_WorkingSet;

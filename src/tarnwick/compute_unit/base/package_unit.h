@@ -11,9 +11,6 @@
 
 namespace tarnwick {
 
-using PropertyCode = ComputeUnitCode::PropertyCode;
-using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
-using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
-using ErrorCode = ComputeUnitCode::ErrorCode;
+// A unit names its slots by role (docs/logic.md); the schema's long constants are for tests and tools.
 
 }  // namespace tarnwick

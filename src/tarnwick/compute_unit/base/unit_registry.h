@@ -1,13 +1,15 @@
 // How units make themselves known to the runtime and to the packer. A class of its own says COMPUTE_UNIT; the members
-// of a family are one class with its ids as constructor arguments:
+// of a family are one class, and a line each, or a pattern that finds their codes by their names:
 //
 //     ON_LOAD(CountingLoops) {
-//       DeclareUnit<CountingLoop>("CULoopByTimes", LOOP_BY_TIMES, Operand::Static(LOOP_BY_TIMES_TIMES));
-//       ...
+//       DeclareUnit<CountingLoop>("CULoopByTimes", ComputeUnitCode::LOOP_BY_TIMES);
+//       for (const std::string_view verb : {"Remove", "Abandon"})
+//         DeclareNamed<CUBuffRemove>(ComputeUnitCode::Numbers(), Format("CUBuff{0}ByTid", verb));
 //     }
 #pragma once
 
 #include "tarnwick/common.h"
+#include "tarnwick/table/column_type.h"
 
 namespace tarnwick {
 
@@ -28,11 +30,16 @@ class DeclaredUnit {
   /// Every dynamic property that it touches, by its own ids. It sees no others, and a write to one is lost.
   DeclaredUnit Uses(const std::vector<Tid>& dynamicProperties) const;
   DeclaredUnit TakesRequestParam(bool takes = true) const;
+  /// Of a unit that replaces one of an earlier library, such as the server's twin of a client's unit: the same
+  /// properties as that one. One that replaces none is logged when the units are made.
+  DeclaredUnit UsesAsItReplaces() const;
 
  private:
   friend class UnitRegistry;
   explicit DeclaredUnit(size_t position) : m_Position(position) {}
 
+  /// Of a name that found no code, which the calls ignore.
+  static constexpr size_t kNone = SIZE_MAX;
   size_t m_Position;
 };
 
@@ -48,11 +55,30 @@ class UnitRegistry {
   static std::vector<Tid> Tids();
   /// -1 for a class that is not declared.
   static Tid TidOf(const std::type_info& unitClass);
+  /// The names given to DeclareNamed that found no code. CreateAll logs each as an error.
+  static std::vector<std::string> NamesWithoutCode();
+
+ private:
+  template <class Unit, class... Arguments>
+  friend DeclaredUnit DeclareNamed(std::span<const NamedNumber> codes, UnitName name, Arguments... arguments);
+  static DeclaredUnit Unmatched(UnitName name);
 };
+
+/// The code that a unit's name spells: "CUBuffAddByTid" is BUFF_ADD_BY_TID, "CUFTalkSet" F_TALK_SET,
+/// "CUClientParamVector2Int" CLIENT_PARAM_VECTOR2_INT. Each capital starts a word. None if no code matches.
+const NamedNumber* CodeOfName(std::span<const NamedNumber> codes, std::string_view unitName);
 
 template <class Unit, class... Arguments>
 DeclaredUnit DeclareUnit(UnitName name, Tid tid, Arguments... arguments) {
   return UnitRegistry::Add(std::move(name), tid, typeid(Unit), [=] { return Make<Unit>(arguments...); });
+}
+
+/// Declares a member of a family whose name spells its code (CodeOfName), among `codes`: ComputeUnitCode::Numbers().
+template <class Unit, class... Arguments>
+DeclaredUnit DeclareNamed(std::span<const NamedNumber> codes, UnitName name, Arguments... arguments) {
+  const NamedNumber* code = CodeOfName(codes, name.name);
+  if (!code) return UnitRegistry::Unmatched(std::move(name));
+  return DeclareUnit<Unit>(std::move(name), code->value, arguments...);
 }
 
 }  // namespace tarnwick

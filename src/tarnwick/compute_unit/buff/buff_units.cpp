@@ -22,11 +22,10 @@ CUBuff::Test IsAmong(std::vector<Tid> tids) {
   return [tids = std::move(tids)](Tid tid) { return std::ranges::count(tids, tid) > 0; };
 }
 
-CUBuff::Selector ByCatalogue(int64_t (IBuff::*attribute)(Tid), Operand operand) {
+CUBuff::Selector ByCatalogue(int64_t (IBuff::*attribute)(Tid), Role operand) {
   return [=](const ComputeUnitParam& param) -> CUBuff::Test {
-    return [attribute, wanted = param.Read<int64_t>(operand), catalogue = GetExternalAction<IBuff>()](Tid tid) {
-      return catalogue && (catalogue->*attribute)(tid) == wanted;
-    };
+    return [attribute, wanted = param.Read<int64_t>(param.Slot(operand)), catalogue = GetExternalAction<IBuff>()](
+               Tid tid) { return catalogue && (catalogue->*attribute)(tid) == wanted; };
   };
 }
 
@@ -37,28 +36,28 @@ ComputeUnit::Status CUBuffAdd::Run(ComputeUnitParam& param) {
   if (std::vector<Tid> removed = RemoveBuffTides(param); !removed.empty())
     RemoveBuffs(param, IsAmong(std::move(removed)));
   for (Tid tid : added) {
-    if (param.entity->FindBuff(tid)) return Fail(m_ErrorCodeExist);
+    if (param.entity->FindBuff(tid)) return Refuse(role::BUFF_EXIST);
     const int64_t life = Require(GetExternalAction<IBuff>(), "buff catalogue")->GetBuffLife(tid);
-    if (life == 0) return Fail(m_ErrorCodeNotExist);
+    if (life == 0) return Refuse(role::BUFF_NOT_EXIST);
     param.entity->BuffList()->AddItem(Buff::New(tid, param.nowMillisecond, life));
   }
   TarnwickBuffSettlement::Settlement(param);
   return Success;
 }
 
-CUBuff::Selector CUBuff::ByTid(Operand tid) {
-  return [=](const ComputeUnitParam& param) { return IsAmong({param.Read<Tid>(tid)}); };
+CUBuff::Selector CUBuff::ByTid(Role tid) {
+  return [=](const ComputeUnitParam& param) { return IsAmong({param.Read<Tid>(param.Slot(tid))}); };
 }
 
-CUBuff::Selector CUBuff::ByTides(Operand tids) {
-  return [=](const ComputeUnitParam& param) { return IsAmong(param.Read<std::vector<Tid>>(tids)); };
+CUBuff::Selector CUBuff::ByTides(Role tids) {
+  return [=](const ComputeUnitParam& param) { return IsAmong(param.Read<std::vector<Tid>>(param.Slot(tids))); };
 }
 
-CUBuff::Selector CUBuff::ByGroup(Operand group) { return ByCatalogue(&IBuff::GetBuffGroup, group); }
+CUBuff::Selector CUBuff::ByGroup(Role group) { return ByCatalogue(&IBuff::GetBuffGroup, group); }
 
-CUBuff::Selector CUBuff::ByType(Operand type) { return ByCatalogue(&IBuff::GetBuffType, type); }
+CUBuff::Selector CUBuff::ByType(Role type) { return ByCatalogue(&IBuff::GetBuffType, type); }
 
-CUBuff::Selector CUBuff::ByCondition(Operand condition) { return ByCatalogue(&IBuff::GetBuffCondition, condition); }
+CUBuff::Selector CUBuff::ByCondition(Role condition) { return ByCatalogue(&IBuff::GetBuffCondition, condition); }
 
 CUBuff::Selector CUBuff::All() {
   return [](const ComputeUnitParam&) -> Test { return [](Tid) { return true; }; };
@@ -73,7 +72,7 @@ ComputeUnit::Status CUBuffExtract::Run(ComputeUnitParam& param) {
   const Test test = Predicate(param);
   const TarnwickManager& manager = *TarnwickManager::Instance();
   Ref<Entity> source = param.entity;
-  for (int64_t level = param.Read<int64_t>(m_EntityLevel); level > 1; --level) {
+  for (int64_t level = param.Read<int64_t>(param.Slot(m_EntityLevel)); level > 1; --level) {
     const Ref<Entity> parent = manager.GetEntity(source->Parent());
     if (!parent) break;
     source = parent;
@@ -122,13 +121,10 @@ ComputeUnit::Status CUBuffAbandon::Run(ComputeUnitParam& param) {
 
 namespace {
 
-/// Adds the buff or the buffs that a static value names; and may replace those that it names for the level below.
+/// Adds the buff or the buffs that the static value ID or IDS names; and may replace those that it names for the level
+/// below.
 template <class Tids, bool replacesLastLevel>
 class AddConfiguredBuffs : public CUBuffAdd {
- public:
-  AddConfiguredBuffs(int64_t slot, int64_t notExist, int64_t exist) : CUBuffAdd(notExist, exist), m_Slot(slot) {}
-
- private:
   std::vector<Tid> BuffTides(ComputeUnitParam& param) const override { return Configured(param, {}); }
   std::vector<Tid> RemoveBuffTides(ComputeUnitParam& param) const override {
     if (!replacesLastLevel || ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::LEVEL)) <= 1) return {};
@@ -136,74 +132,42 @@ class AddConfiguredBuffs : public CUBuffAdd {
   }
 
   std::vector<Tid> Configured(const ComputeUnitParam& param, const PropertyOffsets& offset) const {
-    const Tids tids = *Require(param.GetStaticValue<Tids>(m_Slot, offset), "buff tid");
     if constexpr (std::is_same_v<Tids, Tid>) {
-      return tids == 0 ? std::vector<Tid>() : std::vector<Tid>{tids};
+      const Tid tid = *Require(param.GetStaticValue<Tid>(role::ID, offset), "buff tid");
+      return tid == 0 ? std::vector<Tid>() : std::vector<Tid>{tid};
     } else {
-      return tids;
+      return *Require(param.GetStaticValue<Tids>(role::IDS, offset), "buff tid");
     }
   }
-
-  int64_t m_Slot;
 };
 
-ON_LOAD(BuffUnits) {
-  using Code = ComputeUnitCode;
+/// How the buffs to act on are chosen: "CUBuffRemoveByTid" is BUFF_REMOVE_BY_TID, and reads its static value ID.
+struct Choice {
+  std::string_view name;
+  CUBuff::Selector (*select)(Role);
+  Role operand;
+};
+const Choice kChoices[] = {{"Tid", &CUBuff::ByTid, role::ID},
+                           {"Tides", &CUBuff::ByTides, role::IDS},
+                           {"Group", &CUBuff::ByGroup, role::ID},
+                           {"Type", &CUBuff::ByType, role::ID},
+                           {"Condition", &CUBuff::ByCondition, role::ID}};
 
-  DeclareUnit<AddConfiguredBuffs<Tid, false>>("CUBuffAddByTid", Code::BUFF_ADD_BY_TID, PropertyCode::BUFF_ADD_BY_TID_ID,
-                                              ErrorCode::BUFF_ADD_BY_TID_BUFF_NOT_EXIST,
-                                              ErrorCode::BUFF_ADD_BY_TID_BUFF_EXIST);
-  DeclareUnit<AddConfiguredBuffs<std::vector<Tid>, false>>(
-      "CUBuffAddByTides", Code::BUFF_ADD_BY_TIDES, PropertyCode::BUFF_ADD_BY_TIDES_IDS,
-      ErrorCode::BUFF_ADD_BY_TIDES_BUFF_NOT_EXIST, ErrorCode::BUFF_ADD_BY_TIDES_BUFF_EXIST);
-  DeclareUnit<AddConfiguredBuffs<Tid, true>>("CUBuffAddByTidForRemoveLastLevel",
-                                             Code::BUFF_ADD_BY_TID_FOR_REMOVE_LAST_LEVEL,
-                                             PropertyCode::BUFF_ADD_BY_TID_FOR_REMOVE_LAST_LEVEL_ID,
-                                             ErrorCode::BUFF_ADD_BY_TID_FOR_REMOVE_LAST_LEVEL_BUFF_NOT_EXIST,
-                                             ErrorCode::BUFF_ADD_BY_TID_FOR_REMOVE_LAST_LEVEL_BUFF_EXIST)
+ON_LOAD(BuffUnits) {
+  const auto codes = ComputeUnitCode::Numbers();
+  DeclareNamed<AddConfiguredBuffs<Tid, false>>(codes, "CUBuffAddByTid");
+  DeclareNamed<AddConfiguredBuffs<std::vector<Tid>, false>>(codes, "CUBuffAddByTides");
+  DeclareNamed<AddConfiguredBuffs<Tid, true>>(codes, "CUBuffAddByTidForRemoveLastLevel")
       .Uses({DynamicPropertyCode::LEVEL});
-  DeclareUnit<AddConfiguredBuffs<std::vector<Tid>, true>>(
-      "CUBuffAddByTidesForRemoveLastLevel", Code::BUFF_ADD_BY_TIDES_FOR_REMOVE_LAST_LEVEL,
-      PropertyCode::BUFF_ADD_BY_TIDES_FOR_REMOVE_LAST_LEVEL_IDS,
-      ErrorCode::BUFF_ADD_BY_TIDES_FOR_REMOVE_LAST_LEVEL_BUFF_NOT_EXIST,
-      ErrorCode::BUFF_ADD_BY_TIDES_FOR_REMOVE_LAST_LEVEL_BUFF_EXIST)
+  DeclareNamed<AddConfiguredBuffs<std::vector<Tid>, true>>(codes, "CUBuffAddByTidesForRemoveLastLevel")
       .Uses({DynamicPropertyCode::LEVEL});
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByTid", Code::BUFF_REMOVE_BY_TID,
-                            CUBuff::ByTid(Operand::Static(PropertyCode::BUFF_REMOVE_BY_TID_ID)));
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByTides", Code::BUFF_REMOVE_BY_TIDES,
-                            CUBuff::ByTides(Operand::Static(PropertyCode::BUFF_REMOVE_BY_TIDES_IDS)));
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByGroup", Code::BUFF_REMOVE_BY_GROUP,
-                            CUBuff::ByGroup(Operand::Static(PropertyCode::BUFF_REMOVE_BY_GROUP_ID)));
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByType", Code::BUFF_REMOVE_BY_TYPE,
-                            CUBuff::ByType(Operand::Static(PropertyCode::BUFF_REMOVE_BY_TYPE_ID)));
-  DeclareUnit<CUBuffRemove>("CUBuffRemoveByCondition", Code::BUFF_REMOVE_BY_CONDITION,
-                            CUBuff::ByCondition(Operand::Static(PropertyCode::BUFF_REMOVE_BY_CONDITION_ID)));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByTid", Code::BUFF_EXTRACT_BY_TID,
-                             CUBuff::ByTid(Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TID_ID)),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TID_LEVEL));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByTides", Code::BUFF_EXTRACT_BY_TIDES,
-                             CUBuff::ByTides(Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TIDES_IDS)),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TIDES_LEVEL));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByGroup", Code::BUFF_EXTRACT_BY_GROUP,
-                             CUBuff::ByGroup(Operand::Static(PropertyCode::BUFF_EXTRACT_BY_GROUP_ID)),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_GROUP_LEVEL));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByType", Code::BUFF_EXTRACT_BY_TYPE,
-                             CUBuff::ByType(Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TYPE_ID)),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_TYPE_LEVEL));
-  DeclareUnit<CUBuffExtract>("CUBuffExtractByCondition", Code::BUFF_EXTRACT_BY_CONDITION,
-                             CUBuff::ByCondition(Operand::Static(PropertyCode::BUFF_EXTRACT_BY_CONDITION_ID)),
-                             Operand::Static(PropertyCode::BUFF_EXTRACT_BY_CONDITION_LEVEL));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByTid", Code::BUFF_ABANDON_BY_TID,
-                             CUBuff::ByTid(Operand::Static(PropertyCode::BUFF_ABANDON_BY_TID_ID)));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByTides", Code::BUFF_ABANDON_BY_TIDES,
-                             CUBuff::ByTides(Operand::Static(PropertyCode::BUFF_ABANDON_BY_TIDES_IDS)));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByGroup", Code::BUFF_ABANDON_BY_GROUP,
-                             CUBuff::ByGroup(Operand::Static(PropertyCode::BUFF_ABANDON_BY_GROUP_ID)));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByType", Code::BUFF_ABANDON_BY_TYPE,
-                             CUBuff::ByType(Operand::Static(PropertyCode::BUFF_ABANDON_BY_TYPE_ID)));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonByCondition", Code::BUFF_ABANDON_BY_CONDITION,
-                             CUBuff::ByCondition(Operand::Static(PropertyCode::BUFF_ABANDON_BY_CONDITION_ID)));
-  DeclareUnit<CUBuffAbandon>("CUBuffAbandonAll", Code::BUFF_ABANDON_ALL, CUBuff::All());
+  for (const Choice& choice : kChoices) {
+    DeclareNamed<CUBuffRemove>(codes, Format("CUBuffRemoveBy{0}", choice.name), choice.select(choice.operand));
+    DeclareNamed<CUBuffExtract>(codes, Format("CUBuffExtractBy{0}", choice.name), choice.select(choice.operand),
+                                role::LEVEL);
+    DeclareNamed<CUBuffAbandon>(codes, Format("CUBuffAbandonBy{0}", choice.name), choice.select(choice.operand));
+  }
+  DeclareNamed<CUBuffAbandon>(codes, "CUBuffAbandonAll", CUBuff::All());
 }
 
 }  // namespace

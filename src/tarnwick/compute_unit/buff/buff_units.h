@@ -5,22 +5,16 @@
 
 namespace tarnwick {
 
-/// Puts buffs on the flow's entity.
+/// Puts buffs on the flow's entity. It fails with the error BUFF_EXIST for one that is there already, and
+/// BUFF_NOT_EXIST for one that the catalogue lacks.
 class CUBuffAdd : public ComputeUnit {
  public:
-  CUBuffAdd(int64_t errorCodeNotExist, int64_t errorCodeExist)
-      : m_ErrorCodeNotExist(errorCodeNotExist), m_ErrorCodeExist(errorCodeExist) {}
-
   Status Run(ComputeUnitParam& param) override;
 
  protected:
   virtual std::vector<Tid> BuffTides(ComputeUnitParam& param) const = 0;
   /// Those to take off first.
   virtual std::vector<Tid> RemoveBuffTides(ComputeUnitParam& param) const { return {}; }
-
- private:
-  int64_t m_ErrorCodeNotExist;
-  int64_t m_ErrorCodeExist;
 };
 
 /// A unit that acts on the buffs whose tids pass a test.
@@ -30,11 +24,12 @@ class CUBuff : public ComputeUnit {
   /// Reads a step's operands, and gives the test.
   using Selector = std::function<Test(const ComputeUnitParam&)>;
 
-  static Selector ByTid(Operand tid);
-  static Selector ByTides(Operand tids);
-  static Selector ByGroup(Operand group);
-  static Selector ByType(Operand type);
-  static Selector ByCondition(Operand condition);
+  // By the slot of that role, a static value or an input.
+  static Selector ByTid(Role tid);
+  static Selector ByTides(Role tids);
+  static Selector ByGroup(Role group);
+  static Selector ByType(Role type);
+  static Selector ByCondition(Role condition);
   static Selector All();
 
   explicit CUBuff(Selector selector) : m_Selector(std::move(selector)) {}
@@ -58,13 +53,13 @@ class CUBuffRemove : public CUBuff {
 class CUBuffExtract : public CUBuff {
  public:
   /// An `entityLevel` of 1 is the flow's own entity, 2 its parent.
-  CUBuffExtract(Selector selector, Operand entityLevel) : CUBuff(std::move(selector)), m_EntityLevel(entityLevel) {}
+  CUBuffExtract(Selector selector, Role entityLevel) : CUBuff(std::move(selector)), m_EntityLevel(entityLevel) {}
   Status Run(ComputeUnitParam& param) override;
 
  private:
   static void Extract(ComputeUnitParam& param, const Entity& entity, const Test& test);
 
-  Operand m_EntityLevel;
+  Role m_EntityLevel;
 };
 
 /// Stops them from applying to the running flow. The entities keep them.

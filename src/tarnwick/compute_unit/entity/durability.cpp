@@ -7,7 +7,7 @@ constexpr Tid kDurability = DynamicPropertyCode::DURABILITY;
 
 class CUDurabilityInitialize : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetDynamicProperty(kDurability, param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_INITIALIZE_VALUE));
+    param.SetDynamicProperty(kDurability, param.RequireStaticValue<int64_t>(role::VALUE));
     return Success;
   }
 };
@@ -15,10 +15,10 @@ COMPUTE_UNIT(CUDurabilityInitialize, ComputeUnitCode::DURABILITY_INITIALIZE).Use
 
 class CUDurabilityReduce : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto amount = param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_REDUCE_VALUE);
+    const auto amount = param.RequireStaticValue<int64_t>(role::VALUE);
     const Ref<Int64> durability = param.GetDynamicProperty<Int64>(kDurability);
     if (!durability || durability->Value() < amount) {
-      return Fail(ErrorCode::DURABILITY_REDUCE_ENTITY_DURABILITY_DEFICIENCY);
+      return Refuse(role::ENTITY_DURABILITY_DEFICIENCY);
     }
     durability->SetValue(durability->Value() - amount);
     return Success;
@@ -28,9 +28,9 @@ COMPUTE_UNIT(CUDurabilityReduce, ComputeUnitCode::DURABILITY_REDUCE).Uses({kDura
 
 class CUDurabilityIncrease : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto amount = param.RequireStaticValue<int64_t>(PropertyCode::DURABILITY_INCREASE_VALUE);
+    const auto amount = param.RequireStaticValue<int64_t>(role::VALUE);
     const Ref<Int64> durability = param.GetDynamicProperty<Int64>(kDurability);
-    if (!durability) return Fail(ErrorCode::DURABILITY_INCREASE_ENTITY_NOT_EXIST_DURABILITY_DYNAMIC_PROPERTY);
+    if (!durability) return Refuse(role::ENTITY_NOT_EXIST_DURABILITY_DYNAMIC_PROPERTY);
     durability->SetValue(SaturatingAdd(durability->Value(), amount));
     return Success;
   }

@@ -42,9 +42,9 @@ class CUUpgrade : public ComputeUnit {
   }
 
   /// There is a next level if the flow has a variant for it.
-  static Status CanUpgrade(const ComputeUnitParam& param, const EntityFlowTable& flow, const EntityTable& kind) {
+  Status CanUpgrade(const ComputeUnitParam& param, const EntityFlowTable& flow, const EntityTable& kind) {
     const TableArray<FlowVariant> group = GroupFor(param.entity->Index(), flow, kind);
-    if (!group) return Fail(ErrorCode::UPGRADE_ENTITY_COUNT_LIMIT, kind.tid);
+    if (!group) return Refuse(role::ENTITY_COUNT_LIMIT, kind.tid);
 
     const Ref<PropertyMap> mainKeys = PropertyMap::New();
     for (const auto& [tid, value] : param.entity->DynamicPropertyMap()) {
@@ -53,22 +53,22 @@ class CUUpgrade : public ComputeUnit {
     }
     mainKeys->SetItem(param.DynamicPropertyId(kLevel),
                       ValueOf(param.GetDynamicProperty<Int64>(param.entity, kLevel)) + 1);
-    if (!TarnwickUtility::SelectFlow(group, mainKeys)) return Fail(ErrorCode::UPGRADE_ENTITY_LEVEL_LIMIT, kind.tid);
+    if (!TarnwickUtility::SelectFlow(group, mainKeys)) return Refuse(role::ENTITY_LEVEL_LIMIT, kind.tid);
     return Success;
   }
 
-  static Status Create(ComputeUnitParam& param, const EntityFlowTable& flow, const EntityTable& kind) {
+  Status Create(ComputeUnitParam& param, const EntityFlowTable& flow, const EntityTable& kind) {
     if (kind.parent != 0 && !CheckCreateChild(param)) return Fail();
     const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
     const int64_t index = 1 + (kind.parent != 0 ? manager->CountChildrenOfKind(param.parentEntityUid, kind.tid)
                                                 : manager->CountOfKind(kind.tid));
-    if (GroupFor(index, flow, kind).empty()) return Fail(ErrorCode::UPGRADE_ENTITY_COUNT_LIMIT, kind.tid);
+    if (GroupFor(index, flow, kind).empty()) return Refuse(role::ENTITY_COUNT_LIMIT, kind.tid);
 
     param.entity = Entity::New(GenerateUid(), kind.tid, index, param.parentEntityUid);
     param.SetDynamicProperty(kLevel, std::max<int64_t>(ValueOf(param.GetDynamicProperty<Int64>(kLevel)) - 1, 0));
     for (Tid tid : param.GetDynamicPropertyKeys()) {
       // Of a global property it gets a copy: the server's next word on the entity would write into the original.
-      const Ref<Object> value = param.GetDynamicPropertyOriginal(tid);
+      const Ref<Object> value = param.AllDynamicProperties().GetItem(tid);
       const bool isGlobal = Same(value, manager->GetDynamicProperty(tid));
       param.entity->DynamicPropertyMap()->SetItem(tid, isGlobal ? DeepCopy(value) : value);
     }
@@ -79,13 +79,13 @@ class CUUpgrade : public ComputeUnit {
   }
 
   /// The parent is the one that an outer flow has chosen, or else the client.
-  static bool CheckCreateChild(ComputeUnitParam& param) {
+  bool CheckCreateChild(ComputeUnitParam& param) {
     const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
     Uid& parent = param.parentEntityUid;
     if (parent != 0) return static_cast<bool>(manager->GetEntity(parent));
-    parent = param.RequireRequestParam<Int64>(ErrorCode::UPGRADE_CLIENT_PARAM_PARENT_ENTITY_UID_NOT_INT64)->Value();
+    parent = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_PARENT_ENTITY_UID_NOT_INT64))->Value();
     if (manager->GetEntity(parent)) return true;
-    RecordError(ErrorCode::UPGRADE_CLIENT_PARAM_PARENT_ENTITY_UID_NOT_EXIST, {parent});
+    RecordError(ErrorId(role::CLIENT_PARAM_PARENT_ENTITY_UID_NOT_EXIST), {parent});
     return false;
   }
 

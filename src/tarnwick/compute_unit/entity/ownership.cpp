@@ -9,7 +9,7 @@ void LeaveOwner(const Entity& entity) {
   if (owner) owner->Entities()->DelItem(owner->Entities()->GetItemIndexByValue(entity.Uid()));
 }
 
-ComputeUnit::Status TransferTo(Uid ownerUid, ComputeUnitParam& param, int64_t output, int64_t noSuchEntity) {
+ComputeUnit::Status TransferTo(Uid ownerUid, ComputeUnitParam& param, int64_t noSuchEntity) {
   const Entity& entity = *param.entity;
   if (ownerUid == entity.Owner()->Value()) return ComputeUnit::Success;
   const Ref<Entity> owner = TarnwickManager::Instance()->GetEntity(ownerUid);
@@ -18,25 +18,21 @@ ComputeUnit::Status TransferTo(Uid ownerUid, ComputeUnitParam& param, int64_t ou
   LeaveOwner(entity);
   entity.Owner()->SetValue(ownerUid);
   if (owner->Entities()->GetItemIndexByValue(entity.Uid()) < 0) owner->Entities()->AddItem(Int64::New(entity.Uid()));
-  param.SetMemory(output, ownerUid);
+  param.SetMemory(role::ENTITY_UID, ownerUid);
   return ComputeUnit::Success;
 }
 
 class CUOwnershipTransfer : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto owner =
-        param.RequireRequestParam<Int64>(ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITYT_UID_NOT_INT64);
-    return TransferTo(owner->Value(), param, OutputMemoryCode::OWNERSHIP_TRANSFER_ENTITY_UID,
-                      ErrorCode::OWNERSHIP_TRANSFER_CLIENT_PARAM_ENTITY_UID_NOT_EXIST);
+    const auto owner = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_ENTITYT_UID_NOT_INT64));
+    return TransferTo(owner->Value(), param, ErrorId(role::CLIENT_PARAM_ENTITY_UID_NOT_EXIST));
   }
 };
 COMPUTE_UNIT(CUOwnershipTransfer, ComputeUnitCode::OWNERSHIP_TRANSFER).TakesRequestParam();
 
 class CUOwnershipTransferForMemory : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    return TransferTo(param.GetMemory<Uid>(InputMemoryCode::OWNERSHIP_TRANSFER_FOR_MEMORY_OWNER), param,
-                      OutputMemoryCode::OWNERSHIP_TRANSFER_FOR_MEMORY_ENTITY_UID,
-                      ErrorCode::OWNERSHIP_TRANSFER_FOR_MEMORY_ENTITY_UID_NOT_EXIST);
+    return TransferTo(param.GetMemory<Uid>(role::OWNER), param, ErrorId(role::ENTITY_UID_NOT_EXIST));
   }
 };
 COMPUTE_UNIT(CUOwnershipTransferForMemory, ComputeUnitCode::OWNERSHIP_TRANSFER_FOR_MEMORY);

@@ -4,74 +4,70 @@
 namespace tarnwick {
 namespace {
 
+/// Its output is VALUE.
 template <class T>
 class DynamicPropertyReader : public ComputeUnit {
- public:
-  explicit DynamicPropertyReader(int64_t output) : m_Output(output) {}
-
- private:
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(m_Output, ToPlain(param.GetDynamicProperty<T>(DynamicPropertyCode::ANY)));
+    param.SetMemory(role::VALUE, ToPlain(param.GetDynamicProperty<T>(DynamicPropertyCode::ANY)));
     return Success;
   }
-
-  const int64_t m_Output;
 };
 
-#define DYNAMIC_READER(Name, NAME, ...)                                                                         \
-  DeclareUnit<DynamicPropertyReader<__VA_ARGS__>>(#Name, ComputeUnitCode::NAME, OutputMemoryCode::NAME##_VALUE) \
-      .Uses({DynamicPropertyCode::ANY})
+/// "CUDynamicPropertyForInt64" is DYNAMIC_PROPERTY_FOR_INT64.
+template <class T>
+void DeclareDynamicReader(std::string_view type) {
+  DeclareNamed<DynamicPropertyReader<T>>(ComputeUnitCode::Numbers(), Format("CUDynamicPropertyFor{0}", type))
+      .Uses({DynamicPropertyCode::ANY});
+}
 
 ON_LOAD(DynamicPropertyReaders) {
-  DYNAMIC_READER(CUDynamicPropertyForBool, DYNAMIC_PROPERTY_FOR_BOOL, Boolean);
-  DYNAMIC_READER(CUDynamicPropertyForBoolArray, DYNAMIC_PROPERTY_FOR_BOOL_ARRAY, List<Boolean>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64, DYNAMIC_PROPERTY_FOR_INT64, Int64);
-  DYNAMIC_READER(CUDynamicPropertyForInt64Array, DYNAMIC_PROPERTY_FOR_INT64_ARRAY, List<Int64>);
-  DYNAMIC_READER(CUDynamicPropertyForDouble, DYNAMIC_PROPERTY_FOR_DOUBLE, Double);
-  DYNAMIC_READER(CUDynamicPropertyForDoubleArray, DYNAMIC_PROPERTY_FOR_DOUBLE_ARRAY, List<Double>);
-  DYNAMIC_READER(CUDynamicPropertyForString, DYNAMIC_PROPERTY_FOR_STRING, String);
-  DYNAMIC_READER(CUDynamicPropertyForStringArray, DYNAMIC_PROPERTY_FOR_STRING_ARRAY, List<String>);
-  DYNAMIC_READER(CUDynamicPropertyForResource, DYNAMIC_PROPERTY_FOR_RESOURCE, Resource);
-  DYNAMIC_READER(CUDynamicPropertyForResourceArray, DYNAMIC_PROPERTY_FOR_RESOURCE_ARRAY, List<Resource>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64Int64Map, DYNAMIC_PROPERTY_FOR_INT64_INT64_MAP, Dictionary<int64_t, Int64>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64BoolMap, DYNAMIC_PROPERTY_FOR_INT64_BOOL_MAP, Dictionary<int64_t, Boolean>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64StringMap, DYNAMIC_PROPERTY_FOR_INT64_STRING_MAP,
-                 Dictionary<int64_t, String>);
-  DYNAMIC_READER(CUDynamicPropertyForInt64DoubleMap, DYNAMIC_PROPERTY_FOR_INT64_DOUBLE_MAP,
-                 Dictionary<int64_t, Double>);
+  DeclareDynamicReader<Boolean>("Bool");
+  DeclareDynamicReader<List<Boolean>>("BoolArray");
+  DeclareDynamicReader<Int64>("Int64");
+  DeclareDynamicReader<List<Int64>>("Int64Array");
+  DeclareDynamicReader<Double>("Double");
+  DeclareDynamicReader<List<Double>>("DoubleArray");
+  DeclareDynamicReader<String>("String");
+  DeclareDynamicReader<List<String>>("StringArray");
+  DeclareDynamicReader<Resource>("Resource");
+  DeclareDynamicReader<List<Resource>>("ResourceArray");
+  DeclareDynamicReader<Dictionary<int64_t, Int64>>("Int64Int64Map");
+  DeclareDynamicReader<Dictionary<int64_t, Boolean>>("Int64BoolMap");
+  DeclareDynamicReader<Dictionary<int64_t, String>>("Int64StringMap");
+  DeclareDynamicReader<Dictionary<int64_t, Double>>("Int64DoubleMap");
 }
-#undef DYNAMIC_READER
 
+/// Copies the static value whose role is its type's name, BOOL or INT64_ARRAY, to its output VALUE.
 template <class T>
 class StaticPropertyReader : public ComputeUnit {
  public:
-  StaticPropertyReader(int64_t staticId, int64_t output) : m_StaticId(staticId), m_Output(output) {}
+  explicit StaticPropertyReader(Role value) : m_Value(value) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(m_Output, param.RequireStaticValue<T>(m_StaticId));
+    param.SetMemory(role::VALUE, param.RequireStaticValue<T>(m_Value));
     return Success;
   }
 
-  const int64_t m_StaticId, m_Output;
+  const Role m_Value;
 };
 
-#define STATIC_READER(Name, TYPE, T)                                                       \
-  DeclareUnit<StaticPropertyReader<T>>(#Name, ComputeUnitCode::STATIC_PROPERTY_FOR_##TYPE, \
-                                       PropertyCode::STATIC_PROPERTY_FOR_##TYPE##_##TYPE,  \
-                                       OutputMemoryCode::STATIC_PROPERTY_FOR_##TYPE##_VALUE)
+/// "CUStaticPropertyForInt64" is STATIC_PROPERTY_FOR_INT64.
+template <class T>
+void DeclareStaticReader(std::string_view type, Role value) {
+  DeclareNamed<StaticPropertyReader<T>>(ComputeUnitCode::Numbers(), Format("CUStaticPropertyFor{0}", type), value);
+}
 
 ON_LOAD(StaticPropertyReaders) {
-  STATIC_READER(CUStaticPropertyForBool, BOOL, bool);
-  STATIC_READER(CUStaticPropertyForBoolArray, BOOL_ARRAY, std::vector<bool>);
-  STATIC_READER(CUStaticPropertyForInt64, INT64, int64_t);
-  STATIC_READER(CUStaticPropertyForInt64Array, INT64_ARRAY, std::vector<int64_t>);
-  STATIC_READER(CUStaticPropertyForDouble, DOUBLE, double);
-  STATIC_READER(CUStaticPropertyForDoubleArray, DOUBLE_ARRAY, std::vector<double>);
-  STATIC_READER(CUStaticPropertyForString, STRING, std::string);
-  STATIC_READER(CUStaticPropertyForStringArray, STRING_ARRAY, std::vector<std::string>);
+  DeclareStaticReader<bool>("Bool", role::BOOL);
+  DeclareStaticReader<std::vector<bool>>("BoolArray", role::BOOL_ARRAY);
+  DeclareStaticReader<int64_t>("Int64", role::INT64);
+  DeclareStaticReader<std::vector<int64_t>>("Int64Array", role::INT64_ARRAY);
+  DeclareStaticReader<double>("Double", role::DOUBLE);
+  DeclareStaticReader<std::vector<double>>("DoubleArray", role::DOUBLE_ARRAY);
+  DeclareStaticReader<std::string>("String", role::STRING);
+  DeclareStaticReader<std::vector<std::string>>("StringArray", role::STRING_ARRAY);
 }
-#undef STATIC_READER
 
 }  // namespace
 }  // namespace tarnwick

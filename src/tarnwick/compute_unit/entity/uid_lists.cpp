@@ -6,18 +6,18 @@ namespace {
 
 using UidList = std::vector<Uid>;
 
+/// Its output is UID_LIST.
 class UidLister : public ComputeUnit {
  public:
   using Source = UidList (*)(const ComputeUnitParam&);
-  UidLister(int64_t output, Source source) : m_Output(output), m_Source(source) {}
+  explicit UidLister(Source source) : m_Source(source) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(m_Output, m_Source(param));
+    param.SetMemory(role::UID_LIST, m_Source(param));
     return Success;
   }
 
-  const int64_t m_Output;
   const Source m_Source;
 };
 
@@ -32,29 +32,26 @@ UidList ParentUid(const ComputeUnitParam& param) {
 }
 
 UidList UidsOfKind(const ComputeUnitParam& param) {
-  const auto kind = param.GetMemory<Tid>(InputMemoryCode::ENTITY_UID_LIST_FOR_ENTITY_ENTITY_TID);
+  const auto kind = param.GetMemory<Tid>(role::ENTITY_TID);
   UidList uids;
   for (const Ref<Entity>& entity : TarnwickManager::Instance()->EntitiesOfKind(kind)) uids.push_back(entity->Uid());
   return uids;
 }
 
-UidList GivenUid(const ComputeUnitParam& param) {
-  return {param.GetMemory<Uid>(InputMemoryCode::ENTITY_UID_LIST_FOR_MEMORY_UID_ENTITY_UID)};
-}
+UidList GivenUid(const ComputeUnitParam& param) { return {param.GetMemory<Uid>(role::ENTITY_UID)}; }
 
-#define UID_LISTER(Name, NAME, source) \
-  DeclareUnit<UidLister>(#Name, ComputeUnitCode::NAME, OutputMemoryCode::NAME##_UID_LIST, source)
-
+/// "CUEntityUidListForSelf" is ENTITY_UID_LIST_FOR_SELF.
 ON_LOAD(UidListers) {
-  UID_LISTER(CUEntityUidListForEmpty, ENTITY_UID_LIST_FOR_EMPTY, &NoUids);
-  UID_LISTER(CUEntityUidListForSelf, ENTITY_UID_LIST_FOR_SELF, &OwnUid);
-  UID_LISTER(CUEntityUidListForParent, ENTITY_UID_LIST_FOR_PARENT, &ParentUid);
-  UID_LISTER(CUEntityUidListForChildren, ENTITY_UID_LIST_FOR_CHILDREN, &ChildUids);
-  UID_LISTER(CUEntityUidListForAll, ENTITY_UID_LIST_FOR_ALL, &AllUids);
-  UID_LISTER(CUEntityUidListForEntity, ENTITY_UID_LIST_FOR_ENTITY, &UidsOfKind);
-  UID_LISTER(CUEntityUidListForMemoryUid, ENTITY_UID_LIST_FOR_MEMORY_UID, &GivenUid);
+  for (const auto& [source, sourceName] : {std::pair(&NoUids, "Empty"),
+                                           {&OwnUid, "Self"},
+                                           {&ParentUid, "Parent"},
+                                           {&ChildUids, "Children"},
+                                           {&AllUids, "All"},
+                                           {&UidsOfKind, "Entity"},
+                                           {&GivenUid, "MemoryUid"}}) {
+    DeclareNamed<UidLister>(ComputeUnitCode::Numbers(), Format("CUEntityUidListFor{0}", sourceName), source);
+  }
 }
-#undef UID_LISTER
 
 }  // namespace
 }  // namespace tarnwick

@@ -4,8 +4,9 @@
 namespace tarnwick {
 namespace {
 
-const EntityFlowTable& ConfiguredFlow(const ComputeUnitParam& param, int64_t staticId) {
-  return RequireRow<EntityFlowTable>(param.RequireStaticValue<int64_t>(staticId));
+/// Of the static value ID.
+const EntityFlowTable& ConfiguredFlow(const ComputeUnitParam& param) {
+  return RequireRow<EntityFlowTable>(param.RequireStaticValue<int64_t>(role::ID));
 }
 
 /// None for a uid that is unknown, or of another kind than the flow's.
@@ -14,23 +15,22 @@ Ref<Entity> EntityForFlow(Uid uid, const EntityFlowTable& flow) {
   return entity && entity->Tid() == flow.entityTid ? entity : nullptr;
 }
 
-/// Runs a flow on each listed entity; or, without a list, a creating flow, and gives the new uid.
+/// Runs a flow on each entity of UID_LIST; or, without a list, a creating flow, and gives the new uid as ENTITY_UID.
 class FlowExecutor : public ComputeUnit {
  public:
   /// `afterFail` is the answer when a run fails. With any but Fail the player is told nothing; with Success the
   /// remaining entities have their turn.
-  FlowExecutor(Status afterFail, int64_t flowId, int64_t uidList, int64_t entityUid)
-      : m_AfterFail(afterFail), m_FlowId(flowId), m_UidList(uidList), m_EntityUid(entityUid) {}
+  explicit FlowExecutor(Status afterFail) : m_AfterFail(afterFail) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const EntityFlowTable& flow = ConfiguredFlow(param, m_FlowId);
-    const auto uids = param.GetMemory<std::vector<Uid>>(m_UidList);
+    const EntityFlowTable& flow = ConfiguredFlow(param);
+    const auto uids = param.GetMemory<std::vector<Uid>>(role::UID_LIST);
     std::optional<ForbidError> silence;
     if (m_AfterFail != Status::Fail) silence.emplace();
 
     const std::optional<Uid> result = uids.empty() ? CreateEntity(flow.tid, param) : RunOnAll(uids, flow, param);
-    if (result || silence) param.SetMemory(m_EntityUid, result.value_or(0));
+    if (result || silence) param.SetMemory(role::ENTITY_UID, result.value_or(0));
     return result ? Success : m_AfterFail;
   }
 
@@ -42,37 +42,29 @@ class FlowExecutor : public ComputeUnit {
   }
 
   const Status m_AfterFail;
-  const int64_t m_FlowId, m_UidList, m_EntityUid;
 };
 
 ON_LOAD(FlowExecutors) {
-  DeclareUnit<FlowExecutor>("CUExecuteFlow", ComputeUnitCode::EXECUTE_FLOW, ComputeUnit::Fail(),
-                            PropertyCode::EXECUTE_FLOW_ID, InputMemoryCode::EXECUTE_FLOW_UID_LIST,
-                            OutputMemoryCode::EXECUTE_FLOW_ENTITY_UID);
+  DeclareUnit<FlowExecutor>("CUExecuteFlow", ComputeUnitCode::EXECUTE_FLOW, ComputeUnit::Fail());
   DeclareUnit<FlowExecutor>("CUExecuteFlowForBreakAfterFail", ComputeUnitCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL,
-                            ComputeUnit::Break, PropertyCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_ID,
-                            InputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_UID_LIST,
-                            OutputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_ENTITY_UID);
+                            ComputeUnit::Break);
   DeclareUnit<FlowExecutor>("CUExecuteFlowForSuccessAfterFail", ComputeUnitCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL,
-                            ComputeUnit::Success, PropertyCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_ID,
-                            InputMemoryCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_UID_LIST,
-                            OutputMemoryCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_ENTITY_UID);
+                            ComputeUnit::Success);
 }
 
 /// Creates an entity that begins with the given integer properties.
 class CUExecuteFlowForCreateEntity : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     using Numbers = std::vector<int64_t>;
-    const EntityFlowTable& flow = ConfiguredFlow(param, PropertyCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_ID);
-    const auto ids = param.RequireMemory<Numbers>(InputMemoryCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_DYNAMIC_PROPERTY_IDS);
-    const auto values =
-        param.RequireMemory<Numbers>(InputMemoryCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_DYNAMIC_PROPERTIES);
+    const EntityFlowTable& flow = ConfiguredFlow(param);
+    const auto ids = param.RequireMemory<Numbers>(role::DYNAMIC_PROPERTY_IDS);
+    const auto values = param.RequireMemory<Numbers>(role::DYNAMIC_PROPERTIES);
     const Ref<PropertyMap> properties = PropertyMap::New();
     for (size_t i = 0; i < std::min(ids.size(), values.size()); ++i) properties->SetItem(ids[i], values[i]);
 
     const std::optional<Uid> created = CreateEntity(flow.tid, param, properties);
     if (!created) return Fail();
-    param.SetMemory(OutputMemoryCode::EXECUTE_FLOW_FOR_CREATE_ENTITY_ENTITY_UID, *created);
+    param.SetMemory(role::ENTITY_UID, *created);
     return Success;
   }
 };
@@ -81,8 +73,8 @@ COMPUTE_UNIT(CUExecuteFlowForCreateEntity, ComputeUnitCode::EXECUTE_FLOW_FOR_CRE
 /// Forgets that a flow is suspended on the listed entities. None of its units hears of it.
 class CUInterruptFlow : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const EntityFlowTable& flow = ConfiguredFlow(param, PropertyCode::INTERRUPT_FLOW_ID);
-    for (Uid uid : param.GetMemory<std::vector<Uid>>(InputMemoryCode::INTERRUPT_FLOW_UID_LIST)) {
+    const EntityFlowTable& flow = ConfiguredFlow(param);
+    for (Uid uid : param.GetMemory<std::vector<Uid>>(role::UID_LIST)) {
       if (const Ref<Entity> entity = EntityForFlow(uid, flow)) entity->FlowRunningMap()->DelItem(flow.tid);
     }
     return Success;

@@ -40,7 +40,7 @@ class CULoopByTimes : public CULoopBase {
   bool Loop(ComputeUnitParam& param) override {
     const Ref<Int64>& times = param.flowRunning->LoopTimes();
     if (times->Value() < 1) {
-      if (const auto count = param.GetStaticValue<int64_t>(PropertyCode::LOOP_BY_TIMES_TIMES)) times->SetValue(*count);
+      if (const auto count = param.GetStaticValue<int64_t>(role::TIMES)) times->SetValue(*count);
     }
     return CountDown(*param.flowRunning);
   }
@@ -50,33 +50,26 @@ COMPUTE_UNIT(CULoopByTimes, ComputeUnitCode::LOOP_BY_TIMES);
 class CULoopByTimesForMemory : public CULoopBase {
   bool Loop(ComputeUnitParam& param) override {
     const Ref<Int64>& times = param.flowRunning->LoopTimes();
-    if (times->Value() == 0) times->SetValue(param.GetMemory<int64_t>(InputMemoryCode::LOOP_BY_TIMES_FOR_MEMORY_TIMES));
+    if (times->Value() == 0) times->SetValue(param.GetMemory<int64_t>(role::TIMES));
     return CountDown(*param.flowRunning);
   }
 };
 COMPUTE_UNIT(CULoopByTimesForMemory, ComputeUnitCode::LOOP_BY_TIMES_FOR_MEMORY);
 
+/// Adds TIMES passes, a static value or an input.
 class LoopLengthener : public ComputeUnit {
- public:
-  explicit LoopLengthener(Operand passes) : m_Passes(passes) {}
-
- private:
   Status Run(ComputeUnitParam& param) override {
-    const auto passes = param.Read<int64_t>(m_Passes);
-    if (passes == 0 && m_Passes.fromMemory) return Fail();
+    const auto passes = Read<int64_t>(param, role::TIMES);
+    if (passes == 0 && Slot(role::TIMES).fromMemory) return Fail();
     const Ref<Int64>& times = param.flowRunning->LoopTimes();
     times->SetValue(SaturatingAdd(times->Value(), passes));
     return Success;
   }
-
-  const Operand m_Passes;
 };
 
 ON_LOAD(LoopLengtheners) {
-  DeclareUnit<LoopLengthener>("CULoopByTimesAdd", ComputeUnitCode::LOOP_BY_TIMES_ADD,
-                              Operand::Static(PropertyCode::LOOP_BY_TIMES_ADD_TIMES));
-  DeclareUnit<LoopLengthener>("CULoopByTimesAddForMemory", ComputeUnitCode::LOOP_BY_TIMES_ADD_FOR_MEMORY,
-                              Operand::Memory(InputMemoryCode::LOOP_BY_TIMES_ADD_FOR_MEMORY_TIMES));
+  DeclareUnit<LoopLengthener>("CULoopByTimesAdd", ComputeUnitCode::LOOP_BY_TIMES_ADD);
+  DeclareUnit<LoopLengthener>("CULoopByTimesAddForMemory", ComputeUnitCode::LOOP_BY_TIMES_ADD_FOR_MEMORY);
 }
 
 /// Each pass takes its Duration out of LoopDuration.
@@ -108,9 +101,8 @@ class ConditionalLoop : public CULoopBase {
 
 ON_LOAD(ConditionalLoops) {
   DeclareUnit<ConditionalLoop>("CULoopByWhile", ComputeUnitCode::LOOP_BY_WHILE, [](ComputeUnitParam&) { return true; });
-  DeclareUnit<ConditionalLoop>("CULoopByState", ComputeUnitCode::LOOP_BY_STATE, [](ComputeUnitParam& param) {
-    return param.GetMemory<bool>(InputMemoryCode::LOOP_BY_STATE_VALUE);
-  });
+  DeclareUnit<ConditionalLoop>("CULoopByState", ComputeUnitCode::LOOP_BY_STATE,
+                               [](ComputeUnitParam& param) { return param.GetMemory<bool>(role::VALUE); });
 
   const auto hasCurrentTask = [](ComputeUnitParam& param) {
     return static_cast<bool>(param.GetDynamicProperty(DynamicPropertyCode::QUEUE_CURRENT_TASK));

@@ -6,7 +6,7 @@ namespace {
 /// The run's time, in milliseconds.
 class CUNowTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputMemoryCode::NOW_TIME_NOW_TIME, param.nowMillisecond);
+    param.SetMemory(role::NOW_TIME, param.nowMillisecond);
     return Success;
   }
 };

@@ -28,7 +28,7 @@ COMPUTE_UNIT(CULoopByQueueExtractToCurrentTask, ComputeUnitCode::LOOP_BY_QUEUE_E
 class CULoopByQueueRemoveCurrentTask : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     if (!param.GetDynamicProperty(kCurrentTask)) {
-      return Fail(ErrorCode::LOOP_BY_QUEUE_REMOVE_CURRENT_TASK_CURRENT_TASK_NOT_EXIST);
+      return Refuse(role::CURRENT_TASK_NOT_EXIST);
     }
     param.DeleteDynamicProperty(kCurrentTask);
     return Success;
@@ -40,7 +40,7 @@ COMPUTE_UNIT(CULoopByQueueRemoveCurrentTask, ComputeUnitCode::LOOP_BY_QUEUE_REMO
 class CULoopByQueueExtractToCompletedTask : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Object> task = param.GetDynamicProperty(kCurrentTask);
-    if (!task) return Fail(ErrorCode::LOOP_BY_QUEUE_EXTRACT_TO_COMPLETED_TASK_CURRENT_TASK_NOT_EXIST);
+    if (!task) return Refuse(role::CURRENT_TASK_NOT_EXIST);
     if (!param.GetDynamicProperty(kCompletedTasks)) {
       param.SetDynamicProperty(kCompletedTasks, List<Object>::New());
       param.SetDynamicProperty(kCompletionTimes, List<Int64>::New());

@@ -32,10 +32,10 @@ class OfferUnit : public FamilyUnit {
   virtual Status RunFor(ComputeUnitParam& param, const CountMap& offer) = 0;
 
   Status Run(ComputeUnitParam& param) final {
-    const auto offer = Find<CountMap>(param, "RESOURCE_TID_COUNT_MAP");
+    const auto offer = Find<CountMap>(param, role::RESOURCE_TID_COUNT_MAP);
     // The offer is the client's. A negative count would cancel ingredients, and be paid out when the recipe is made.
     const auto isNegative = [](const auto& entry) { return entry.second < 0; };
-    if (!offer || std::ranges::any_of(*offer, isNegative)) return Refuse("CLIENT_PARAM_NOT_EXIST");
+    if (!offer || std::ranges::any_of(*offer, isNegative)) return Refuse(role::CLIENT_PARAM_NOT_EXIST);
     return RunFor(param, *offer);
   }
 };
@@ -43,31 +43,30 @@ class OfferUnit : public FamilyUnit {
 /// Limits how many kinds there are in one part of the offer.
 class LimitOffer : public OfferUnit {
  public:
-  LimitOffer(OfferPart part, int64_t limitId) : m_Part(part), m_LimitId(limitId) {}
+  LimitOffer(OfferPart part, Role limit) : m_Part(part), m_Limit(limit) {}
 
  private:
   Status RunFor(ComputeUnitParam& param, const CountMap& offer) override {
     return SucceedIf(
-        std::cmp_less_equal(PartOfOffer(offer, m_Part).Size(), param.RequireStaticValue<int64_t>(m_LimitId)));
+        std::cmp_less_equal(PartOfOffer(offer, m_Part).Size(), param.RequireStaticValue<int64_t>(m_Limit)));
   }
 
   const OfferPart m_Part;
-  const int64_t m_LimitId;
+  const Role m_Limit;
 };
 
 ON_LOAD(OfferLimitUnits) {
   using Code = ComputeUnitCode;
 
   DeclareUnit<LimitOffer>("CUResourceComposeDynamicKeyCountLimit", Code::RESOURCE_COMPOSE_DYNAMIC_KEY_COUNT_LIMIT,
-                          OfferPart::Keys, PropertyCode::RESOURCE_COMPOSE_DYNAMIC_KEY_COUNT_LIMIT_KEY_COUNT);
+                          OfferPart::Keys, role::KEY_COUNT);
   DeclareUnit<LimitOffer>("CUResourceComposeDynamicResourceCountLimit",
-                          Code::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT, OfferPart::Materials,
-                          PropertyCode::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT_CLASS_COUNT);
+                          Code::RESOURCE_COMPOSE_DYNAMIC_RESOURCE_COUNT_LIMIT, OfferPart::Materials, role::CLASS_COUNT);
 }
 
 class CUResourceComposeDynamicDecompose : public OfferUnit {
   Status RunFor(ComputeUnitParam& param, const CountMap& offer) override {
-    param.SetMemory(OutputSlot("INGREDIENT_MAP"), Compositions() ? Any(IngredientsOf(offer)) : Any());
+    param.SetMemory(role::INGREDIENT_MAP, Compositions() ? Any(IngredientsOf(offer)) : Any());
     return Success;
   }
 
@@ -89,17 +88,17 @@ COMPUTE_UNIT(CUResourceComposeDynamicDecompose, ComputeUnitCode::RESOURCE_COMPOS
 /// Finds the first of the entity's targets that the offer suits.
 class CUResourceComposeDynamicIngredientMatch : public OfferUnit {
   Status RunFor(ComputeUnitParam& param, const CountMap& offer) override {
-    const auto ingredients = Read<CountMap>(param, "INGREDIENT_MAP");
-    if (ingredients.Empty() || !Compositions()) return Refuse("RESOURCE_INGREDIENT_NOT_EXIST");
+    const auto ingredients = Read<CountMap>(param, role::INGREDIENT_MAP);
+    if (ingredients.Empty() || !Compositions()) return Refuse(role::RESOURCE_INGREDIENT_NOT_EXIST);
     const CountMap keys = PartOfOffer(offer, OfferPart::Keys);
     for (const Tid target : Compositions()->GetResourceTidesByEntity(param.entity->Tid())) {
       if (KeysSuit(target, keys) && AreConditionsMet(Compositions()->GetConditions(target)) &&
           IngredientsSuit(target, ingredients)) {
-        param.SetMemory(OutputSlot("MATCH_RESOURCE_TID"), target);
+        param.SetMemory(role::MATCH_RESOURCE_TID, target);
         return Success;
       }
     }
-    return Refuse("RESOURCE_INGREDIENT_NOT_EXIST");
+    return Refuse(role::RESOURCE_INGREDIENT_NOT_EXIST);
   }
 
   static bool KeysSuit(Tid target, const CountMap& keys) {
@@ -126,16 +125,16 @@ COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatch, ComputeUnitCode::RESOURCE_
 /// failure of the step.
 class CUResourceComposeDynamicStudy : public OfferUnit {
   Status RunFor(ComputeUnitParam& param, const CountMap& offer) override {
-    const auto ingredients = Read<CountMap>(param, "INGREDIENT_MAP");
-    if (ingredients.Empty()) return Refuse("RESOURCE_INGREDIENT_NOT_EXIST");
-    const Tid target = Read<Tid>(param, "RESOURCE_TID");
-    if (target == 0) return Refuse("RESOURCE_INGREDIENT_NOT_MATCH");
+    const auto ingredients = Read<CountMap>(param, role::INGREDIENT_MAP);
+    if (ingredients.Empty()) return Refuse(role::RESOURCE_INGREDIENT_NOT_EXIST);
+    const Tid target = Read<Tid>(param, role::RESOURCE_TID);
+    if (target == 0) return Refuse(role::RESOURCE_INGREDIENT_NOT_MATCH);
 
     const Ref<Recipes> recipes = param.GetOrCreateDynamicProperty<Recipes>(kRecipes);
     const CountMap materials = PartOfOffer(offer, OfferPart::Materials);
     int64_t lastNumber = 0;
     for (const auto& [number, recipe] : recipes) {
-      if (std::ranges::is_permutation(ToPlain(recipe), materials)) return Refuse("FORMULA_ALREADY_STUDY");
+      if (std::ranges::is_permutation(ToPlain(recipe), materials)) return Refuse(role::FORMULA_ALREADY_STUDY);
       lastNumber = std::max(lastNumber, number);
     }
 
@@ -143,7 +142,7 @@ class CUResourceComposeDynamicStudy : public OfferUnit {
     const int64_t failTimes = ValueOf(param.GetDynamicProperty<Int64>(kRecipeFailTimes));
     const float probability = catalogue ? catalogue->GetStudyProbability(target, failTimes, ingredients) : 0;
     if (!AttemptStudy(param, kRecipeFailTimes, probability)) {
-      RecordError(ErrorId("FORMULA_STUDY_FAIL"));
+      RecordError(ErrorId(role::FORMULA_STUDY_FAIL));
       return Success;
     }
     CUResourcePackageParse::HandleByPackageTid(param, catalogue ? catalogue->GetStudy(target) : 0,
@@ -159,16 +158,16 @@ COMPUTE_UNIT(CUResourceComposeDynamicStudy, ComputeUnitCode::RESOURCE_COMPOSE_DY
 /// Stages the materials and the target of the recipe whose number is the client parameter.
 class CUResourceComposeDynamicExtractFormula : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t number = param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_NOT_EXIST"))->Value();
+    const int64_t number = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_EXIST))->Value();
     const auto targets = param.GetDynamicProperty<RecipeTargets>(kRecipeTargets);
     const auto recipes = param.GetDynamicProperty<Recipes>(kRecipes);
     const Ref<Int64> target = targets ? targets->GetItem(number) : nullptr;
     const Ref<Recipe> recipe = recipes ? recipes->GetItem(number) : nullptr;
-    if (!target || !recipe) return Refuse("FORMULA_NOT_EXIST");
+    if (!target || !recipe) return Refuse(role::FORMULA_NOT_EXIST);
 
     StageCounts(param, ToPlain(recipe));
     const Ref<Resource> product = RequireNewResource(target->Value());
-    param.SetMemory(OutputSlot("RESOURCE"), product);
+    param.SetMemory(role::RESOURCE, product);
     StageResources(param, {product});
     return Success;
   }

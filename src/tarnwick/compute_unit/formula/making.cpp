@@ -22,27 +22,27 @@ class MakingUnit : public FamilyUnit {
   Status Run(ComputeUnitParam& param) final {
     switch (m_Source) {
       case FormulaSource::Memory: {
-        const Tid formulaTid = Read<Tid>(param, "FORMULA_TID");
+        const Tid formulaTid = Read<Tid>(param, role::FORMULA_TID);
         return formulaTid != 0 ? RunFor(param, formulaTid) : Fail();
       }
       case FormulaSource::LastWaiting: {
         const auto waiting = param.GetDynamicProperty<ICollectionList>(DynamicPropertyCode::QUEUE_ALL_TASK);
-        if (!waiting || waiting->Count() == 0) return Refuse("ALL_TASK_QUEUE_EMPTY");
+        if (!waiting || waiting->Count() == 0) return Refuse(role::ALL_TASK_QUEUE_EMPTY);
         return RunFor(param, Cast<Int64>(waiting->GetItem(waiting->Count() - 1))->Value());
       }
       case FormulaSource::Current: {
         const Ref<Int64> current = param.GetDynamicProperty<Int64>(DynamicPropertyCode::QUEUE_CURRENT_TASK);
-        return current ? RunFor(param, current->Value()) : Refuse("CURRENT_TASK_NOT_RUNNING");
+        return current ? RunFor(param, current->Value()) : Refuse(role::CURRENT_TASK_NOT_RUNNING);
       }
     }
     return Fail();
   }
 
   Status RunFor(ComputeUnitParam& param, Tid formulaTid) {
-    if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT", formulaTid);
+    if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse(role::FORMULA_ENTITY_TID_NOT_CURRENT, formulaTid);
     // What is in the queue was checked when it was put there.
     if (m_Source == FormulaSource::Memory && !m_Book.MayMake(param, formulaTid)) {
-      return Refuse("FORMULA_NOT_STUDY", formulaTid);
+      return Refuse(role::FORMULA_NOT_STUDY, formulaTid);
     }
     Stage(param, formulaTid);
     return Success;
@@ -80,7 +80,7 @@ struct StageProduct : MakingUnit {
 
   void Stage(ComputeUnitParam& param, Tid formulaTid) override {
     const Ref<Resource> product = RequireNewResource(m_Book.Yield(formulaTid).First().first);
-    param.SetMemory(OutputSlot("RESOURCE"), product);
+    param.SetMemory(role::RESOURCE, product);
     StageResources(param, {product});
   }
 };
@@ -92,57 +92,34 @@ struct StageYield : MakingUnit {
 };
 
 template <class Unit>
-void DeclareMaking(UnitName name, Tid tid, const FormulaBook& book, FormulaSource source) {
-  const DeclaredUnit unit = DeclareUnit<Unit>(std::move(name), tid, &book, source).Uses({book.studiedList});
+void DeclareMaking(std::string name, const FormulaBook& book, FormulaSource source) {
+  const DeclaredUnit unit = DeclareNamed<Unit>(ComputeUnitCode::Numbers(), std::move(name), &book, source);
+  unit.Uses({book.studiedList});
   if (source == FormulaSource::LastWaiting) unit.Uses({DynamicPropertyCode::QUEUE_ALL_TASK});
   if (source == FormulaSource::Current) unit.Uses({DynamicPropertyCode::QUEUE_CURRENT_TASK});
   if (std::is_same_v<Unit, StageInputByCount>) unit.Uses({kFormulaCounts});
 }
 
+/// The step's name ends in where it takes the formula from.
+constexpr std::pair<std::string_view, FormulaSource> kSources[] = {{"ByMemory", FormulaSource::Memory},
+                                                                   {"ByQueueAllLast", FormulaSource::LastWaiting},
+                                                                   {"ByQueueCurrent", FormulaSource::Current}};
+
+/// "CUResourceComposeStaticResourceInputByMemory" is RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_MEMORY. An output is
+/// never taken from the last waiting formula.
+template <class Product>
+void DeclareBook(std::string_view name, const FormulaBook& book) {
+  for (const auto& [sourceName, source] : kSources) {
+    DeclareMaking<StageInput>(Format("CUResource{0}ResourceInput{1}", name, sourceName), book, source);
+    DeclareMaking<StageInputByCount>(Format("CUResource{0}ResourceInputForAccount{1}", name, sourceName), book, source);
+    if (source != FormulaSource::LastWaiting)
+      DeclareMaking<Product>(Format("CUResource{0}ResourceOutput{1}", name, sourceName), book, source);
+  }
+}
+
 ON_LOAD(MakingUnits) {
-  using Code = ComputeUnitCode;
-  using enum FormulaSource;
-  const FormulaBook& synthesis = FormulaBook::Synthesis();
-  const FormulaBook& conversion = FormulaBook::Conversion();
-
-  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByMemory",
-                            Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_MEMORY, synthesis, Memory);
-  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByQueueAllLast",
-                            Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_QUEUE_ALL_LAST, synthesis, LastWaiting);
-  DeclareMaking<StageInput>("CUResourceComposeStaticResourceInputByQueueCurrent",
-                            Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_BY_QUEUE_CURRENT, synthesis, Current);
-  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByMemory",
-                                   Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_MEMORY, synthesis,
-                                   Memory);
-  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByQueueAllLast",
-                                   Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_ALL_LAST,
-                                   synthesis, LastWaiting);
-  DeclareMaking<StageInputByCount>("CUResourceComposeStaticResourceInputForAccountByQueueCurrent",
-                                   Code::RESOURCE_COMPOSE_STATIC_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_CURRENT, synthesis,
-                                   Current);
-  DeclareMaking<StageProduct>("CUResourceComposeStaticResourceOutputByMemory",
-                              Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_MEMORY, synthesis, Memory);
-  DeclareMaking<StageProduct>("CUResourceComposeStaticResourceOutputByQueueCurrent",
-                              Code::RESOURCE_COMPOSE_STATIC_RESOURCE_OUTPUT_BY_QUEUE_CURRENT, synthesis, Current);
-
-  DeclareMaking<StageInput>("CUResourceConversionResourceInputByMemory",
-                            Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_MEMORY, conversion, Memory);
-  DeclareMaking<StageInput>("CUResourceConversionResourceInputByQueueAllLast",
-                            Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_QUEUE_ALL_LAST, conversion, LastWaiting);
-  DeclareMaking<StageInput>("CUResourceConversionResourceInputByQueueCurrent",
-                            Code::RESOURCE_CONVERSION_RESOURCE_INPUT_BY_QUEUE_CURRENT, conversion, Current);
-  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByMemory",
-                                   Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_MEMORY, conversion, Memory);
-  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByQueueAllLast",
-                                   Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_ALL_LAST, conversion,
-                                   LastWaiting);
-  DeclareMaking<StageInputByCount>("CUResourceConversionResourceInputForAccountByQueueCurrent",
-                                   Code::RESOURCE_CONVERSION_RESOURCE_INPUT_FOR_ACCOUNT_BY_QUEUE_CURRENT, conversion,
-                                   Current);
-  DeclareMaking<StageYield>("CUResourceConversionResourceOutputByMemory",
-                            Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_MEMORY, conversion, Memory);
-  DeclareMaking<StageYield>("CUResourceConversionResourceOutputByQueueCurrent",
-                            Code::RESOURCE_CONVERSION_RESOURCE_OUTPUT_BY_QUEUE_CURRENT, conversion, Current);
+  DeclareBook<StageProduct>("ComposeStatic", FormulaBook::Synthesis());
+  DeclareBook<StageYield>("Conversion", FormulaBook::Conversion());
 }
 
 }  // namespace

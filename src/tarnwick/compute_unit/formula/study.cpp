@@ -16,31 +16,31 @@ class StudyFormula : public FamilyUnit {
  private:
   Status Run(ComputeUnitParam& param) override {
     const std::optional<Tid> formulaTid = Formula(param);
-    if (!formulaTid) return Refuse("CLIENT_PARAM_NOT_EXIST");
-    if (!m_Book.IsOwnedBy(param, *formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT");
+    if (!formulaTid) return Refuse(role::CLIENT_PARAM_NOT_EXIST);
+    if (!m_Book.IsOwnedBy(param, *formulaTid)) return Refuse(role::FORMULA_ENTITY_TID_NOT_CURRENT);
     for (const Tid key : m_Book.Catalogue().GetKeys(*formulaTid)) {
-      if (!Inventory().HasResource(key)) return Refuse("KEY_NOT_EXIST", ResourceName(key));
+      if (!Inventory().HasResource(key)) return Refuse(role::KEY_NOT_EXIST, ResourceName(key));
     }
-    if (!AreConditionsMet(m_Book.Catalogue().GetConditions(*formulaTid))) return Refuse("CONDITION_NOT_REACH");
+    if (!AreConditionsMet(m_Book.Catalogue().GetConditions(*formulaTid))) return Refuse(role::CONDITION_NOT_REACH);
     return Study(param, *formulaTid);
   }
 
   std::optional<Tid> Formula(const ComputeUnitParam& param) const {
-    if (HasSlot("FORMULA")) return param.GetStaticValue<Tid>(Slot("FORMULA").id);
-    const Tid formulaTid = Read<Tid>(param, "FORMULA_TID");
+    if (HasSlot(role::FORMULA)) return param.GetStaticValue<Tid>(Slot(role::FORMULA).id);
+    const Tid formulaTid = Read<Tid>(param, role::FORMULA_TID);
     return formulaTid != 0 ? std::optional(formulaTid) : std::nullopt;
   }
 
   Status Study(ComputeUnitParam& param, Tid formulaTid) const {
     if (!param.GetDynamicProperty(m_Book.studiedList)) param.SetDynamicProperty(m_Book.studiedList, List<Int64>::New());
     const bool isStudied = m_Book.HasStudied(param, formulaTid);
-    if (isStudied && m_IfStudied == IfStudied::Refused) return Refuse("FORMULA_ALREADY_STUDY");
+    if (isStudied && m_IfStudied == IfStudied::Refused) return Refuse(role::FORMULA_ALREADY_STUDY);
 
     IFormulaCatalogue& catalogue = m_Book.Catalogue();
     CUResourcePackageParse::HandleByPackageTid(param, catalogue.GetStudy(formulaTid), /*toResource=*/false);
     const int64_t failTimes = ValueOf(param.GetDynamicProperty<Int64>(m_Book.studyFailTimes));
     if (!AttemptStudy(param, m_Book.studyFailTimes, catalogue.GetStudyProbability(formulaTid, failTimes))) {
-      RecordError(ErrorId("FORMULA_STUDY_FAIL"));
+      RecordError(ErrorId(role::FORMULA_STUDY_FAIL));
     } else if (!isStudied) {
       param.GetDynamicProperty<ICollectionList>(m_Book.studiedList)->AddItem(Int64::New(formulaTid));
     }

@@ -12,6 +12,9 @@ namespace {
 constexpr Tid kWaitingFormulas = DynamicPropertyCode::QUEUE_ALL_TASK;
 constexpr Tid kCurrentFormula = DynamicPropertyCode::QUEUE_CURRENT_TASK;
 constexpr Tid kCompletedFormulas = DynamicPropertyCode::QUEUE_COMPLETED_TASK;
+// Only the game's members take the index from memory, so only its schema names these.
+constexpr Role kTaskIndex{"TASK_INDEX"};
+constexpr Role kTaskIndexInvalid{"PARAM_TASK_INDEX_INVALID"};
 
 int32_t QueueLength(const ComputeUnitParam& param, Tid queue) {
   const auto tasks = param.GetDynamicProperty<ICollectionList>(queue);
@@ -25,13 +28,13 @@ class QueueFormula : public FamilyUnit {
  private:
   Status Run(ComputeUnitParam& param) override {
     const Tid formulaTid =
-        HasSlot("FORMULA_TID")
-            ? Read<Tid>(param, "FORMULA_TID")
-            : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_FORMULA_ID_NOT_INT64"))->Value();
-    if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT", formulaTid);
-    if (!IsKnown(param, formulaTid)) return Refuse("FORMULA_NOT_STUDY", formulaTid);
-    if (!AreConditionsMet(m_Book.Catalogue().GetConditions(formulaTid))) return Refuse("CONDITION_NOT_REACH");
-    if (OccupiedPlaces(param) >= Capacity(param)) return Refuse("TASK_QUEUE_FULL");
+        HasSlot(role::FORMULA_TID)
+            ? Read<Tid>(param, role::FORMULA_TID)
+            : param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_FORMULA_ID_NOT_INT64))->Value();
+    if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse(role::FORMULA_ENTITY_TID_NOT_CURRENT, formulaTid);
+    if (!IsKnown(param, formulaTid)) return Refuse(role::FORMULA_NOT_STUDY, formulaTid);
+    if (!AreConditionsMet(m_Book.Catalogue().GetConditions(formulaTid))) return Refuse(role::CONDITION_NOT_REACH);
+    if (OccupiedPlaces(param) >= Capacity(param)) return Refuse(role::TASK_QUEUE_FULL);
 
     if (!param.GetDynamicProperty(kWaitingFormulas)) param.SetDynamicProperty(kWaitingFormulas, List<Object>::New());
     param.GetDynamicProperty<ICollectionList>(kWaitingFormulas)->AddItem(Int64::New(formulaTid));
@@ -48,7 +51,7 @@ class QueueFormula : public FamilyUnit {
 
   int64_t Capacity(const ComputeUnitParam& param) const {
     const int64_t extra = m_Target != 0 ? ValueOf(param.GetDynamicProperty<Int64>(m_Target)) : 0;
-    return SaturatingAdd(Read<int64_t>(param, "QUEUE_CAPACITY"), extra);
+    return SaturatingAdd(Read<int64_t>(param, role::QUEUE_CAPACITY), extra);
   }
 
   /// The work is done by the entity's children; a current task of its own takes no place.
@@ -71,27 +74,27 @@ class CollectOneFormula : public CUResourceOutputByQueueCompleted {
 
  private:
   Status Run(ComputeUnitParam& param) override {
-    const bool fromMemory = HasSlot("TASK_INDEX");
+    const bool fromMemory = HasSlot(kTaskIndex);
     const int64_t chosen =
-        fromMemory ? Read<int64_t>(param, "TASK_INDEX")
-                   : param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_TASK_INDEX_NOT_INT64"))->Value();
+        fromMemory ? Read<int64_t>(param, kTaskIndex)
+                   : param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_TASK_INDEX_NOT_INT64))->Value();
     if (chosen < 0 || chosen >= QueueLength(param, kCompletedFormulas)) {
-      return Refuse(fromMemory ? "PARAM_TASK_INDEX_INVALID" : "CLIENT_PARAM_TASK_INDEX_INVALID", chosen);
+      return Refuse(fromMemory ? kTaskIndexInvalid : role::CLIENT_PARAM_TASK_INDEX_INVALID, chosen);
     }
     const auto index = static_cast<int32_t>(chosen);
     const auto completed = param.GetDynamicProperty<ICollectionList>(kCompletedFormulas);
     const Tid formulaTid = Cast<Int64>(completed->GetItem(index))->Value();
-    if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT", formulaTid);
+    if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse(role::FORMULA_ENTITY_TID_NOT_CURRENT, formulaTid);
 
     const ResourceArray products = Inventory().CreateAll(m_Book.Yield(formulaTid));
-    if (HasOutput("RESOURCES")) {
-      param.SetMemory(OutputSlot("RESOURCES"), products);
+    if (HasOutput(role::RESOURCES)) {
+      param.SetMemory(role::RESOURCES, products);
     } else if (products.size() == 1) {
-      param.SetMemory(OutputSlot("RESOURCE"), products.front());
+      param.SetMemory(role::RESOURCE, products.front());
     } else {
       return Fail();
     }
-    if (HasOutput("FORMULA_TID")) param.SetMemory(OutputSlot("FORMULA_TID"), formulaTid);
+    if (HasOutput(role::FORMULA_TID)) param.SetMemory(role::FORMULA_TID, formulaTid);
     completed->DelItem(index);
     return Collect(param, {index}, products);
   }
@@ -112,13 +115,13 @@ class CollectAllFormulas : public CUResourceOutputByQueueCompleted {
     CountMap counts;
     for (int32_t index = completed->Count() - 1; index >= 0; --index) {
       const Tid formulaTid = Cast<Int64>(completed->GetItem(index))->Value();
-      if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse("FORMULA_ENTITY_TID_NOT_CURRENT", formulaTid);
+      if (!m_Book.IsOwnedBy(param, formulaTid)) return Refuse(role::FORMULA_ENTITY_TID_NOT_CURRENT, formulaTid);
       for (const auto& [tid, count] : m_Book.Yield(formulaTid)) counts[tid] = SaturatingAdd(counts[tid], count);
       taskIndex[index] = index;
     }
 
     const ResourceArray products = Inventory().CreateAll(counts);
-    param.SetMemory(OutputSlot("RESOURCES"), products);
+    param.SetMemory(role::RESOURCES, products);
     completed->Clear();
     return Collect(param, std::move(taskIndex), products);
   }

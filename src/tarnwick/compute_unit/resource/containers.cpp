@@ -13,8 +13,8 @@ bool HoldsCurrency(Tid containerTid) {
 /// Fails for a container that is still locked.
 class SetContainerCapacity : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const auto capacity = Read<int64_t>(param, "CAPACITY");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const auto capacity = Read<int64_t>(param, role::CAPACITY);
     return SucceedIf(HoldsCurrency(containerTid)
                          ? Inventory().SetCurrencyContainerCapacity(containerTid, capacity, /*ignoreNotUnlock=*/false)
                          : Inventory().SetContainerCapacity(containerTid, capacity, /*ignoreNotUnlock=*/false));
@@ -24,7 +24,7 @@ class SetContainerCapacity : public FamilyUnit {
 /// A new container has no room until its capacity is set.
 class CUResourceHandleResourceContainerUnlock : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     return SucceedIf(HoldsCurrency(containerTid)
                          ? Inventory().UnlockCurrencyContainer(containerTid, 0, /*ignoreUnlocked=*/true)
                          : Inventory().UnlockContainer(containerTid, 0, /*ignoreUnlocked=*/true));
@@ -38,12 +38,12 @@ class HolderUnit : public FamilyUnit {
   virtual Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) = 0;
 
   Status Run(ComputeUnitParam& param) final {
-    const Uid uid = param.RequireRequestParam<Int64>(ErrorId("CLIENT_PARAM_NOT_INT64"))->Value();
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const Uid uid = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     const auto rules = Require(ResourceManager::ExternalAction(), "the rules of resources");
 
     TransactionScope transaction;
-    if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
+    if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
     const ResourceArray taken = Inventory().DeleteResources();
     if (Change(param, *taken.front(), *rules) != Success) return Fail();
     if (!Inventory().Change(containerTid, {.addList = taken})) return Fail();
@@ -54,15 +54,15 @@ class HolderUnit : public FamilyUnit {
 
 class CUResourceHandleFillContainer : public HolderUnit {
   Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) override {
-    const Tid fillTid = Read<Tid>(param, "RESOURCE_TID");
+    const Tid fillTid = Read<Tid>(param, role::RESOURCE_TID);
     if (!rules.CanHold(holder.Tid(), fillTid)) {
-      return Refuse("CONTAINER_CANOT_FILL_RESOURCE", ResourceName(holder.Tid()), ResourceName(fillTid));
+      return Refuse(role::CONTAINER_CANOT_FILL_RESOURCE, ResourceName(holder.Tid()), ResourceName(fillTid));
     }
     const int64_t tidExtra = rules.GetExtraTidByContainerResourceTid();
     const int64_t countExtra = rules.GetExtraTidByContainerResourceCount();
     const Tid heldTid = ValueOf(Cast<Int64>(holder.GetExtra(tidExtra)));
     if (heldTid != fillTid && ValueOf(Cast<Int64>(holder.GetExtra(countExtra))) > 0) {
-      return Refuse("CONTAINER_HAD_FILL_RESOURCE", ResourceName(holder.Tid()), ResourceName(heldTid));
+      return Refuse(role::CONTAINER_HAD_FILL_RESOURCE, ResourceName(holder.Tid()), ResourceName(heldTid));
     }
     holder.SetExtra(tidExtra, fillTid);
     holder.SetExtra(countExtra, rules.GetContainerCapacity(holder.Tid()));
@@ -73,7 +73,7 @@ COMPUTE_UNIT(CUResourceHandleFillContainer, ComputeUnitCode::RESOURCE_HANDLE_FIL
 
 class CUResourceHandleClearContainer : public HolderUnit {
   Status Change(ComputeUnitParam&, Resource& holder, const IResourceExternalAction& rules) override {
-    if (!rules.IsContainer(holder.Tid())) return Refuse("RESOURCE_NOT_CONTAINER", ResourceName(holder.Tid()));
+    if (!rules.IsContainer(holder.Tid())) return Refuse(role::RESOURCE_NOT_CONTAINER, ResourceName(holder.Tid()));
     holder.SetExtra(rules.GetExtraTidByContainerResourceCount(), int64_t{0});
     return Success;
   }

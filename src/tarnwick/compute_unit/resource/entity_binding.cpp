@@ -7,7 +7,7 @@ namespace {
 
 class CUResourceHandlePropertyBindEntity : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    RequireInput<Ref<Resource>>(param, "RESOURCE")->SetExtra(ResourcePropertyCode::ENTITY_UID, param.entity->Uid());
+    RequireInput<Ref<Resource>>(param, role::RESOURCE)->SetExtra(ResourcePropertyCode::ENTITY_UID, param.entity->Uid());
     return Success;
   }
 };
@@ -31,7 +31,7 @@ class NewEntityBinder : public FamilyUnit {
 
 class CUResourceHandlePropertyBindEntityForNew : public NewEntityBinder {
   Status Run(ComputeUnitParam& param) override {
-    const auto resources = RequireInput<ResourceArray>(param, "RESOURCES");
+    const auto resources = RequireInput<ResourceArray>(param, role::RESOURCES);
     const auto bind = [&](const Ref<Resource>& resource) { return Bind(param, *resource); };
     return SucceedIf(!resources.empty() && std::ranges::all_of(resources, bind));
   }
@@ -40,7 +40,7 @@ COMPUTE_UNIT(CUResourceHandlePropertyBindEntityForNew, ComputeUnitCode::RESOURCE
 
 class CUResourceHandlePropertyBindEntitySingleForNew : public NewEntityBinder {
   Status Run(ComputeUnitParam& param) override {
-    return SucceedIf(Bind(param, *RequireInput<Ref<Resource>>(param, "RESOURCE")));
+    return SucceedIf(Bind(param, *RequireInput<Ref<Resource>>(param, role::RESOURCE)));
   }
 };
 COMPUTE_UNIT(CUResourceHandlePropertyBindEntitySingleForNew,

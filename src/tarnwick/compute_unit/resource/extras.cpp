@@ -48,9 +48,9 @@ struct MapExtra {
 template <class Shape>
 class ExtractExtra : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto extraId = Read<int64_t>(param, "PROPERTY_ID");
-    const auto resource = RequireInput<Ref<Resource>>(param, "RESOURCE");
-    param.SetMemory(OutputSlot("PROPERTY"), Shape::ToMemory(resource->GetExtra(extraId)));
+    const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
+    const auto resource = RequireInput<Ref<Resource>>(param, role::RESOURCE);
+    param.SetMemory(role::PROPERTY, Shape::ToMemory(resource->GetExtra(extraId)));
     return Success;
   }
 };
@@ -59,9 +59,9 @@ class ExtractExtra : public FamilyUnit {
 template <class Shape>
 class SetExtra : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto extraId = Read<int64_t>(param, "PROPERTY_ID");
-    const auto resource = RequireInput<Ref<Resource>>(param, "RESOURCE");
-    const auto value = Read<typename Shape::Plain>(param, "VALUE");
+    const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
+    const auto resource = RequireInput<Ref<Resource>>(param, role::RESOURCE);
+    const auto value = Read<typename Shape::Plain>(param, role::VALUE);
     if (const auto extra = Cast<typename Shape::Stored>(resource->GetExtra(extraId))) {
       extra->SetValue(value);
     } else {
@@ -118,16 +118,16 @@ ON_LOAD(ExtraUnits) {
 /// Its output lists the uid of the resource if that was worn down, and is empty if it had too little left.
 class CUResourceHandleDurabilityReduce : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto amount = Read<int64_t>(param, "VALUE");
-    const auto resource = RequireInput<Ref<Resource>>(param, "RESOURCE");
+    const auto amount = Read<int64_t>(param, role::VALUE);
+    const auto resource = RequireInput<Ref<Resource>>(param, role::RESOURCE);
     const Ref<Int64> durability = Cast<Int64>(resource->GetExtra(ResourcePropertyCode::DURABILITY));
     if (!durability) return Fail();
     if (durability->Value() < amount) {
-      param.SetMemory(OutputSlot("UID_LIST"), std::vector<Uid>());
-      return Refuse("DURABILITY_DEFICIENCY");
+      param.SetMemory(role::UID_LIST, std::vector<Uid>());
+      return Refuse(role::DURABILITY_DEFICIENCY);
     }
     durability->SetValue(durability->Value() - amount);
-    param.SetMemory(OutputSlot("UID_LIST"), std::vector{resource->Uid()});
+    param.SetMemory(role::UID_LIST, std::vector{resource->Uid()});
     return Success;
   }
 };

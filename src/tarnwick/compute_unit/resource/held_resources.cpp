@@ -16,8 +16,8 @@ struct HoldResource : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> resource = HasSlot("RESOURCE") ? RequireInput<Ref<Resource>>(param, "RESOURCE")
-                                                       : RequireNewResource(Read<Tid>(param, "RESOURCE_TID"));
+    const Ref<Resource> resource = HasSlot(role::RESOURCE) ? RequireInput<Ref<Resource>>(param, role::RESOURCE)
+                                                           : RequireNewResource(Read<Tid>(param, role::RESOURCE_TID));
     const Ref<Resource> displaced = param.GetDynamicProperty<Resource>(m_Target);
     if (Same(displaced, resource)) return Success;
     if (displaced) StageResources(param, {displaced});
@@ -31,9 +31,9 @@ struct HoldResourceInSlot : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const auto key = Read<int64_t>(param, "KEY");
-    const Ref<Resource> resource = HasSlot("RESOURCE") ? RequireInput<Ref<Resource>>(param, "RESOURCE")
-                                                       : RequireNewResource(Read<Tid>(param, "TID"));
+    const auto key = Read<int64_t>(param, role::KEY);
+    const Ref<Resource> resource = HasSlot(role::RESOURCE) ? RequireInput<Ref<Resource>>(param, role::RESOURCE)
+                                                           : RequireNewResource(Read<Tid>(param, role::TID));
     const Ref<ResourceSlots> slots = param.GetOrCreateDynamicProperty<ResourceSlots>(m_Target);
     if (Same(slots->GetItem(key), resource)) return Success;
     if (const Ref<Resource> displaced = slots->DelItem(key)) StageResources(param, {displaced});
@@ -58,10 +58,10 @@ struct RaiseHeldExtra : FamilyUnit {
 
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> held = param.GetDynamicProperty<Resource>(m_Target);
-    if (!held) return Refuse("RESOURCE_NOT_EXIST");
-    const auto amount = Read<int64_t>(param, "VALUE");
+    if (!held) return Refuse(role::RESOURCE_NOT_EXIST);
+    const auto amount = Read<int64_t>(param, role::VALUE);
     if (amount <= 0) return Success;
-    const auto extraId = Read<int64_t>(param, "PROPERTY_ID");
+    const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
     const auto rules = ResourceManager::ExternalAction();
     const int64_t maximum = rules ? rules->GetResourceExtraMax(held->Tid(), extraId) : 0;
     const int64_t raised = SaturatingAdd(ValueOf(Cast<Int64>(held->GetExtra(extraId))), amount);
@@ -75,9 +75,9 @@ struct LowerHeldExtra : FamilyUnit {
   using FamilyUnit::FamilyUnit;
 
   Status Run(ComputeUnitParam& param) override {
-    const auto amount = Read<int64_t>(param, "VALUE");
+    const auto amount = Read<int64_t>(param, role::VALUE);
     if (amount <= 0) return Success;
-    const auto extraId = Read<int64_t>(param, "PROPERTY_ID");
+    const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
     if (const Ref<Resource> held = param.GetDynamicProperty<Resource>(m_Target)) {
       held->SetExtra(extraId, std::max(ValueOf(Cast<Int64>(held->GetExtra(extraId))), amount) - amount);
     }
@@ -85,25 +85,14 @@ struct LowerHeldExtra : FamilyUnit {
   }
 };
 
+/// "CUResourceHandleDynamicPropertySetting" is RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING, and each has its twin
+/// "ForMemory".
 ON_LOAD(HeldResourceUnits) {
-  using Code = ComputeUnitCode;
-
-  DeclareOn<HoldResource>(kHeldResource, "CUResourceHandleDynamicPropertySetting",
-                          Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING);
-  DeclareOn<HoldResource>(kHeldResource, "CUResourceHandleDynamicPropertySettingForMemory",
-                          Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING_FOR_MEMORY);
-  DeclareOn<HoldResourceInSlot>(kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSetting",
-                                Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING);
-  DeclareOn<HoldResourceInSlot>(kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSettingForMemory",
-                                Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_MAP_SETTING_FOR_MEMORY);
-  DeclareOn<RaiseHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAdd",
-                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_ADD);
-  DeclareOn<RaiseHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAddForMemory",
-                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_ADD_FOR_MEMORY);
-  DeclareOn<LowerHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeduct",
-                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_DEDUCT);
-  DeclareOn<LowerHeldExtra>(kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeductForMemory",
-                            Code::RESOURCE_HANDLE_DYNAMIC_PROPERTY_RESOURCE_PROPERTY_DEDUCT_FOR_MEMORY);
+  const auto codes = ComputeUnitCode::Numbers();
+  DeclareOn<HoldResource>(codes, kHeldResource, "CUResourceHandleDynamicPropertySetting", true);
+  DeclareOn<HoldResourceInSlot>(codes, kHeldResourceMap, "CUResourceHandleDynamicPropertyMapSetting", true);
+  DeclareOn<RaiseHeldExtra>(codes, kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyAdd", true);
+  DeclareOn<LowerHeldExtra>(codes, kHeldResource, "CUResourceHandleDynamicPropertyResourcePropertyDeduct", true);
 }
 
 }  // namespace

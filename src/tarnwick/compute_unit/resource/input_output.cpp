@@ -19,7 +19,7 @@ class ResourceInput : public CUResourceHandleInputTime {
 
   Status Run(ComputeUnitParam& param) final {
     const bool hasPaid = m_Waits && param.resuming;
-    if (!hasPaid && !Take(param, Read<Tid>(param, "CONTAINER"))) return Refuse("RESOURCE_DEFICIENCY");
+    if (!hasPaid && !Take(param, Read<Tid>(param, role::CONTAINER))) return Refuse(role::RESOURCE_DEFICIENCY);
     return m_Waits ? CUResourceHandleInputTime::Run(param) : Success;
   }
 
@@ -45,9 +45,9 @@ struct InputUid : ResourceInput {
   using ResourceInput::ResourceInput;
 
   bool Take(ComputeUnitParam& param, Tid containerTid) override {
-    const Uid uid = Require(Read<Uid>(param, "RESOURCE_UID"), "a resource uid");
+    const Uid uid = Require(Read<Uid>(param, role::RESOURCE_UID), "a resource uid");
     if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return false;
-    param.SetMemory(OutputSlot("RESOURCE"), Inventory().DeleteResources().front());
+    param.SetMemory(role::RESOURCE, Inventory().DeleteResources().front());
     return true;
   }
 };
@@ -56,9 +56,9 @@ struct InputUidList : ResourceInput {
   using ResourceInput::ResourceInput;
 
   bool Take(ComputeUnitParam& param, Tid containerTid) override {
-    const auto uids = RequireInput<std::vector<Uid>>(param, "RESOURCE_UID_LIST");
+    const auto uids = RequireInput<std::vector<Uid>>(param, role::RESOURCE_UID_LIST);
     if (!Inventory().Change(containerTid, {.delUidList = uids})) return false;
-    param.SetMemory(OutputSlot("RESOURCES"), Inventory().DeleteResources());
+    param.SetMemory(role::RESOURCES, Inventory().DeleteResources());
     return true;
   }
 };
@@ -67,7 +67,7 @@ struct InputUidCounts : ResourceInput {
   using ResourceInput::ResourceInput;
 
   bool Take(ComputeUnitParam& param, Tid containerTid) override {
-    const auto counts = RequireInput<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     // The counts may be the client's, and taking a negative one would grow the stack.
     if (std::ranges::any_of(counts, [](const auto& entry) { return entry.second < 0; })) return false;
     return Inventory().Change(containerTid, {.subUidMap = BuffedInput(param, counts)});
@@ -78,8 +78,8 @@ class ResourceOutput : public FamilyUnit {
   virtual ResourceArray Products(ComputeUnitParam& param) = 0;
 
   Status Run(ComputeUnitParam& param) final {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    return DeliverResources(param, containerTid, Products(param)) ? Success : Refuse("RESOURCE_FULL");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    return DeliverResources(param, containerTid, Products(param)) ? Success : Refuse(role::RESOURCE_FULL);
   }
 };
 
@@ -92,11 +92,15 @@ class OutputStaged : public ResourceOutput {
 };
 
 class OutputStack : public ResourceOutput {
-  ResourceArray Products(ComputeUnitParam& param) override { return {RequireInput<Ref<Resource>>(param, "RESOURCE")}; }
+  ResourceArray Products(ComputeUnitParam& param) override {
+    return {RequireInput<Ref<Resource>>(param, role::RESOURCE)};
+  }
 };
 
 class OutputStacks : public ResourceOutput {
-  ResourceArray Products(ComputeUnitParam& param) override { return RequireInput<ResourceArray>(param, "RESOURCES"); }
+  ResourceArray Products(ComputeUnitParam& param) override {
+    return RequireInput<ResourceArray>(param, role::RESOURCES);
+  }
 };
 
 ON_LOAD(InputOutputUnits) {

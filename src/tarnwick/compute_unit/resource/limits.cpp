@@ -32,9 +32,10 @@ class LimitUnit : public FamilyUnit {
 
   /// For each kind its count, if the unit has counts; else all that there is.
   std::vector<Demand> Demands(const ComputeUnitParam& param) const {
-    const auto counts = HasSlot("RESOURCE_COUNT") ? std::optional(StaticList(param, "RESOURCE_COUNT")) : std::nullopt;
+    const auto counts =
+        HasSlot(role::RESOURCE_COUNT) ? std::optional(StaticList(param, role::RESOURCE_COUNT)) : std::nullopt;
     std::vector<Demand> demands;
-    for (const Tid tid : StaticList(param, "RESOURCE_TID")) {
+    for (const Tid tid : StaticList(param, role::RESOURCE_TID)) {
       if (!counts) {
         demands.push_back({tid, {.delTidList = {tid}}});
       } else if (demands.size() < counts->size()) {
@@ -47,7 +48,7 @@ class LimitUnit : public FamilyUnit {
   }
 
  private:
-  std::vector<int64_t> StaticList(const ComputeUnitParam& param, std::string_view role) const {
+  std::vector<int64_t> StaticList(const ComputeUnitParam& param, Role role) const {
     return param.RequireStaticValue<std::vector<int64_t>>(Slot(role).id);
   }
 };
@@ -56,26 +57,25 @@ class CheckLimit : public LimitUnit {
   Status Run(ComputeUnitParam& param) override {
     const std::vector<Demand> demands = Demands(param);
     const auto isMet = [](const Demand& demand) { return Inventory().CheckChange(kHomeContainers, demand.change); };
-    return SucceedIf(Read<bool>(param, "ANYONE") ? std::ranges::any_of(demands, isMet)
-                                                 : std::ranges::all_of(demands, isMet));
+    return SucceedIf(Read<bool>(param, role::ANYONE) ? std::ranges::any_of(demands, isMet)
+                                                     : std::ranges::all_of(demands, isMet));
   }
 };
 
 /// Moves what it needs from a container to the staged stacks.
 class ExtractLimit : public LimitUnit {
  public:
-  ExtractLimit(int64_t oneLacksError, int64_t allLackError)
-      : m_OneLacksError(oneLacksError), m_AllLackError(allLackError) {}
+  ExtractLimit(Role oneLacksError, Role allLackError) : m_OneLacksError(oneLacksError), m_AllLackError(allLackError) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
     const std::vector<Demand> demands = Demands(param);
-    const bool anyone = Read<bool>(param, "ANYONE");
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
+    const bool anyone = Read<bool>(param, role::ANYONE);
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     const auto taken = anyone ? TakeAny(containerTid, demands) : TakeAll(containerTid, demands);
     if (!taken) return Fail();
     StageResources(param, *taken);
-    param.SetMemory(OutputSlot("RESOURCES"), *taken);
+    param.SetMemory(role::RESOURCES, *taken);
     return Success;
   }
 
@@ -85,7 +85,7 @@ class ExtractLimit : public LimitUnit {
       if (Inventory().Change(containerTid, demand.change)) return Inventory().DeleteResources();
       lacking.push_back(ResourceName(demand.tid));
     }
-    RecordError(m_AllLackError, {Any(lacking)});
+    RecordError(ErrorId(m_AllLackError), {Any(lacking)});
     return std::nullopt;
   }
 
@@ -95,7 +95,7 @@ class ExtractLimit : public LimitUnit {
     ResourceArray taken;
     for (const Demand& demand : demands) {
       if (!Inventory().Change(containerTid, demand.change)) {
-        RecordError(m_OneLacksError, {Any(ResourceName(demand.tid))});
+        RecordError(ErrorId(m_OneLacksError), {Any(ResourceName(demand.tid))});
         return std::nullopt;
       }
       std::ranges::move(Inventory().DeleteResources(), std::back_inserter(taken));
@@ -104,8 +104,8 @@ class ExtractLimit : public LimitUnit {
     return taken;
   }
 
-  const int64_t m_OneLacksError;
-  const int64_t m_AllLackError;
+  const Role m_OneLacksError;
+  const Role m_AllLackError;
 };
 
 ON_LOAD(LimitUnits) {
@@ -114,11 +114,11 @@ ON_LOAD(LimitUnits) {
   DeclareUnit<CheckLimit>("CUResourceCheckLimitByTid", Code::RESOURCE_CHECK_LIMIT_BY_TID);
   DeclareUnit<CheckLimit>("CUResourceCheckLimitByTidCount", Code::RESOURCE_CHECK_LIMIT_BY_TID_COUNT);
   DeclareUnit<ExtractLimit>("CUResourceExtractLimitByTid", Code::RESOURCE_EXTRACT_LIMIT_BY_TID,
-                            ErrorCode::RESOURCE_EXTRACT_LIMIT_BY_TID_RESOURCE_CONTAINER_RESOURCE_NOT_EXIST,
-                            ErrorCode::RESOURCE_EXTRACT_LIMIT_BY_TID_RESOURCE_CONTAINER_ANY_RESOURCE_NOT_EXIST);
+                            role::RESOURCE_CONTAINER_RESOURCE_NOT_EXIST,
+                            role::RESOURCE_CONTAINER_ANY_RESOURCE_NOT_EXIST);
   DeclareUnit<ExtractLimit>("CUResourceExtractLimitByTidCount", Code::RESOURCE_EXTRACT_LIMIT_BY_TID_COUNT,
-                            ErrorCode::RESOURCE_EXTRACT_LIMIT_BY_TID_COUNT_RESOURCE_CONTAINER_RESOURCE_DEFICIENCY,
-                            ErrorCode::RESOURCE_EXTRACT_LIMIT_BY_TID_COUNT_RESOURCE_CONTAINER_ANY_RESOURCE_DEFICIENCY);
+                            role::RESOURCE_CONTAINER_RESOURCE_DEFICIENCY,
+                            role::RESOURCE_CONTAINER_ANY_RESOURCE_DEFICIENCY);
 }
 
 }  // namespace

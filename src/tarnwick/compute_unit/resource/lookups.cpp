@@ -13,11 +13,11 @@ Ref<Resource> FindStackWith(Uid uid, int64_t count, Tid containerTid) {
 
 class LookUpUid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const Uid uid = Read<Uid>(param, "RESOURCE_UID");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const Uid uid = Read<Uid>(param, role::RESOURCE_UID);
     const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
-    if (!stack) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
-    param.SetMemory(OutputSlot("RESOURCE"), stack);
+    if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
+    param.SetMemory(role::RESOURCE, stack);
     return Success;
   }
 };
@@ -26,29 +26,29 @@ class LookUpUid : public FamilyUnit {
 
 class LookUpUidList : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const auto uids = RequireInput<std::vector<Uid>>(param, "RESOURCE_UID_LIST");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const auto uids = RequireInput<std::vector<Uid>>(param, role::RESOURCE_UID_LIST);
     ResourceArray stacks;
     for (const Uid uid : uids) {
       stacks.push_back(Inventory().GetResourceFromContainer(uid, containerTid));
-      if (!stacks.back()) return Refuse("RESOURCE_UID_NOT_EXIST", uids.front());
+      if (!stacks.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, uids.front());
     }
-    param.SetMemory(OutputSlot("RESOURCES"), stacks);
+    param.SetMemory(role::RESOURCES, stacks);
     return Success;
   }
 };
 
 class CUResourceHandleExtractForUidCountMap : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const auto counts = RequireInput<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     ResourceArray parts;
     for (const auto& [uid, count] : counts) {
       const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
-      if (!stack) return Refuse("RESOURCE_UID_NOT_EXIST", counts.First().first);
+      if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, counts.First().first);
       parts.push_back(PartOfStack(stack, count));
     }
-    param.SetMemory(OutputSlot("RESOURCES"), parts);
+    param.SetMemory(role::RESOURCES, parts);
     return Success;
   }
 };
@@ -56,13 +56,13 @@ COMPUTE_UNIT(CUResourceHandleExtractForUidCountMap, ComputeUnitCode::RESOURCE_HA
 
 class CUResourceHandleExtractForUidCountMapFirst : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, "CONTAINER");
-    const auto counts = RequireInput<CountMap>(param, "RESOURCE_UID_COUNT_MAP");
+    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+    const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     if (counts.Empty()) return Fail();
     const auto [uid, count] = counts.First();
     const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
-    if (!stack) return Refuse("RESOURCE_UID_NOT_EXIST", uid);
-    param.SetMemory(OutputSlot("RESOURCE"), PartOfStack(stack, count));
+    if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
+    param.SetMemory(role::RESOURCE, PartOfStack(stack, count));
     return Success;
   }
 };
@@ -71,7 +71,7 @@ COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirst,
 
 class CUResourceHandleExtractTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("TID"), RequireInput<Ref<Resource>>(param, "RESOUECE")->Tid());
+    param.SetMemory(role::TID, RequireInput<Ref<Resource>>(param, role::RESOUECE)->Tid());
     return Success;
   }
 };
@@ -79,7 +79,7 @@ COMPUTE_UNIT(CUResourceHandleExtractTid, ComputeUnitCode::RESOURCE_HANDLE_EXTRAC
 
 class CUResourceHandleExtractUid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    param.SetMemory(OutputSlot("UID"), RequireInput<Ref<Resource>>(param, "RESOUECE")->Uid());
+    param.SetMemory(role::UID, RequireInput<Ref<Resource>>(param, role::RESOUECE)->Uid());
     return Success;
   }
 };

@@ -25,7 +25,7 @@ std::optional<ResourceArray> CUResourcePackageParse::HandleByPackageTid(ComputeU
 }
 
 ComputeUnit::Status CUResourcePackageParse::Run(ComputeUnitParam& param) {
-  HandleByPackageTid(param, Read<Tid>(param, "PACKAGE_ID"), /*toResource=*/false);
+  HandleByPackageTid(param, Read<Tid>(param, role::PACKAGE_ID), /*toResource=*/false);
   return Success;
 }
 
@@ -33,18 +33,18 @@ namespace {
 
 class PackageToStacks : public CUResourcePackageParse {
   Status Run(ComputeUnitParam& param) override {
-    const auto stacks = HandleByPackageTid(param, Read<Tid>(param, "PACKAGE_ID"), /*toResource=*/true);
-    param.SetMemory(OutputSlot("RESOURCES"), stacks ? Any(*stacks) : Any());
+    const auto stacks = HandleByPackageTid(param, Read<Tid>(param, role::PACKAGE_ID), /*toResource=*/true);
+    param.SetMemory(role::RESOURCES, stacks ? Any(*stacks) : Any());
     return Success;
   }
 };
 
 class PackageToOneStack : public CUResourcePackageParse {
   Status Run(ComputeUnitParam& param) override {
-    const Tid packageTid = Read<Tid>(param, "PACKAGE_ID");
+    const Tid packageTid = Read<Tid>(param, role::PACKAGE_ID);
     const auto stacks = HandleByPackageTid(param, packageTid, /*toResource=*/true);
-    if (!stacks || stacks->size() != 1) return Refuse("NOT_ONE", packageTid);
-    param.SetMemory(OutputSlot("RESOURCE"), stacks->front());
+    if (!stacks || stacks->size() != 1) return Refuse(role::NOT_ONE, packageTid);
+    param.SetMemory(role::RESOURCE, stacks->front());
     return Success;
   }
 };

@@ -7,7 +7,7 @@ namespace {
 
 class CUResourceHandleResourceListAddResource : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    StageResources(param, {RequireInput<Ref<Resource>>(param, "VALUE")});
+    StageResources(param, {RequireInput<Ref<Resource>>(param, role::VALUE)});
     return Success;
   }
 };
@@ -15,7 +15,7 @@ COMPUTE_UNIT(CUResourceHandleResourceListAddResource, ComputeUnitCode::RESOURCE_
 
 class CUResourceHandleResourceListAddResources : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    StageResources(param, RequireInput<ResourceArray>(param, "VALUE"));
+    StageResources(param, RequireInput<ResourceArray>(param, role::VALUE));
     return Success;
   }
 };
@@ -45,7 +45,7 @@ ResourceArray MoveAllStacks(List<Resource>& from, List<Resource>& to) {
 class CUResourceStashFromRunningFlow : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const FlowRunning& record = *param.flowRunning;
-    param.SetMemory(OutputSlot("RESOURCES"), MoveAllStacks(*record.ResourceList(), *record.StashResourceList()));
+    param.SetMemory(role::RESOURCES, MoveAllStacks(*record.ResourceList(), *record.StashResourceList()));
     return Success;
   }
 };
@@ -54,7 +54,7 @@ COMPUTE_UNIT(CUResourceStashFromRunningFlow, ComputeUnitCode::RESOURCE_STASH_FRO
 class CUResourceStashToRunningFlow : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const FlowRunning& record = *param.flowRunning;
-    param.SetMemory(OutputSlot("RESOURCES"), MoveAllStacks(*record.StashResourceList(), *record.ResourceList()));
+    param.SetMemory(role::RESOURCES, MoveAllStacks(*record.StashResourceList(), *record.ResourceList()));
     return Success;
   }
 };
@@ -72,9 +72,9 @@ COMPUTE_UNIT(CUResourceStashClear, ComputeUnitCode::RESOURCE_STASH_CLEAR);
 
 class CUResourceHandleCreateByTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Ref<Resource> made = RequireNewResource(Read<Tid>(param, "TID"));
+    const Ref<Resource> made = RequireNewResource(Read<Tid>(param, role::TID));
     StageResources(param, {made});
-    param.SetMemory(OutputSlot("RESOURCE"), made);
+    param.SetMemory(role::RESOURCE, made);
     return Success;
   }
 };
@@ -82,9 +82,9 @@ COMPUTE_UNIT(CUResourceHandleCreateByTid, ComputeUnitCode::RESOURCE_HANDLE_CREAT
 
 class CUResourceHandleCreateByTidCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const ResourceArray made = Inventory().Create(Read<Tid>(param, "TID"), Read<int64_t>(param, "COUNT"));
+    const ResourceArray made = Inventory().Create(Read<Tid>(param, role::TID), Read<int64_t>(param, role::COUNT));
     StageResources(param, made);
-    param.SetMemory(OutputSlot("RESOURCES"), made);
+    param.SetMemory(role::RESOURCES, made);
     return Success;
   }
 };
@@ -92,9 +92,9 @@ COMPUTE_UNIT(CUResourceHandleCreateByTidCount, ComputeUnitCode::RESOURCE_HANDLE_
 
 class CUResourceHandleCreateByTidCountMap : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const ResourceArray made = Inventory().CreateAll(RequireInput<CountMap>(param, "MAP"));
+    const ResourceArray made = Inventory().CreateAll(RequireInput<CountMap>(param, role::MAP));
     StageResources(param, made);
-    param.SetMemory(OutputSlot("RESOURCES"), made);
+    param.SetMemory(role::RESOURCES, made);
     return Success;
   }
 };

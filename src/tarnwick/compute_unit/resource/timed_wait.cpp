@@ -30,7 +30,7 @@ namespace {
 /// Stages time for the next wait.
 class CUResourceHandleTimeInputForConfig : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto seconds = param.RequireStaticValue<int64_t>(PropertyCode::RESOURCE_HANDLE_TIME_INPUT_FOR_CONFIG_TIME);
+    const auto seconds = param.RequireStaticValue<int64_t>(role::TIME);
     const int64_t time =
         TarnwickBuffSettlement::CalcBuffEffectValue(param, BuffTypeCode::TIME_PASS, SaturatingMultiply(seconds, 1000));
     const Ref<Int64>& staged = param.flowRunning->ResourceTime();

@@ -5,28 +5,32 @@
 
 namespace tarnwick {
 
-/// Puts the step's client parameter, which must be a T, into memory for later steps.
+/// Puts the step's client parameter, which must be a T, into memory for later steps; else fails with the error `notAT`.
 template <class T>
 class CUClientParam : public ComputeUnit {
  public:
-  CUClientParam(int64_t outputMemoryPropertyId, int64_t errorId)
-      : m_OutputMemoryPropertyId(outputMemoryPropertyId), m_ErrorId(errorId) {}
+  CUClientParam(Role output, Role notAT) : m_Output(output), m_NotAT(notAT) {}
 
   Status Run(ComputeUnitParam& param) override {
     const Ref<T> value = As<T>(param.DecodeRequestParam());
-    if (!value) return Fail(m_ErrorId);
-    param.SetMemory(m_OutputMemoryPropertyId, ToPlain(value));
+    if (!value) return Refuse(m_NotAT);
+    param.SetMemory(m_Output, ToPlain(value));
     return Success;
   }
 
  private:
-  int64_t m_OutputMemoryPropertyId;
-  int64_t m_ErrorId;
+  Role m_Output;
+  Role m_NotAT;
 };
 
 template <class T>
-void DeclareClientParam(UnitName name, Tid tid, int64_t outputMemoryPropertyId, int64_t errorId) {
-  DeclareUnit<CUClientParam<T>>(std::move(name), tid, outputMemoryPropertyId, errorId).TakesRequestParam();
+void DeclareClientParam(UnitName name, Tid tid, Role output, Role notAT) {
+  DeclareUnit<CUClientParam<T>>(std::move(name), tid, output, notAT).TakesRequestParam();
+}
+/// A member whose name spells its code (CodeOfName) among `codes`.
+template <class T>
+void DeclareClientParam(std::span<const NamedNumber> codes, std::string name, Role output, Role notAT) {
+  DeclareNamed<CUClientParam<T>>(codes, std::move(name), output, notAT).TakesRequestParam();
 }
 
 }  // namespace tarnwick

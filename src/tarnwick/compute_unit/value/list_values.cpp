@@ -24,8 +24,8 @@ struct EditList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const std::vector<T> values = byList ? param.RequireMemory<std::vector<T>>(this->Slot("VALUE").id)
-                                         : std::vector<T>{this->template Read<T>(param, "VALUE")};
+    const std::vector<T> values = byList ? param.RequireMemory<std::vector<T>>(this->Slot(role::VALUE).id)
+                                         : std::vector<T>{this->template Read<T>(param, role::VALUE)};
     const auto list = this->Target(param);
     for (const T& value : values) {
       if (edit == ListEdit::Remove) {
@@ -43,10 +43,9 @@ struct ExtractFromList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const int64_t index = this->template Read<int64_t>(param, "INDEX");
+    const int64_t index = this->template Read<int64_t>(param, role::INDEX);
     const auto list = this->Target(param);
-    param.SetMemory(this->OutputSlot("VALUE"),
-                    index >= 0 && index < list->Count() ? ValueOf(list->GetItem(index)) : T());
+    param.SetMemory(role::VALUE, index >= 0 && index < list->Count() ? ValueOf(list->GetItem(index)) : T());
     return ComputeUnit::Success;
   }
 };
@@ -56,8 +55,8 @@ struct IndexInList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const T value = this->template Read<T>(param, "VALUE");
-    param.SetMemory(this->OutputSlot("INDEX"), this->IndexOf(*this->Target(param), value));
+    const T value = this->template Read<T>(param, role::VALUE);
+    param.SetMemory(role::INDEX, this->IndexOf(*this->Target(param), value));
     return ComputeUnit::Success;
   }
 };
@@ -68,103 +67,43 @@ struct SetInList : ListUnit<T> {
   using ListUnit<T>::ListUnit;
 
   ComputeUnit::Status Run(ComputeUnitParam& param) override {
-    const int64_t index = this->template Read<int64_t>(param, "INDEX");
+    const int64_t index = this->template Read<int64_t>(param, role::INDEX);
     const auto existing = param.GetDynamicProperty<List<Scalar<T>>>(this->m_Target);
     const int count = existing ? existing->Count() : 0;
     if (index < 0 || (index > 0 && count == 0)) return ComputeUnit::Success;
-    const T value = this->template Read<T>(param, "VALUE");
+    const T value = this->template Read<T>(param, role::VALUE);
     if (index <= count) this->Target(param)->SetItem(index, value);
     return ComputeUnit::Success;
   }
 };
 
+/// "CUHandleValueIntListAdd" is HANDLE_VALUE_INT_LIST_ADD. A type has those members that the schema has.
+template <class Unit>
+void DeclareMember(Tid target, std::string_view type, std::string_view member) {
+  const std::string name = Format("CUHandleValue{0}List{1}", type, member);
+  if (CodeOfName(ComputeUnitCode::Numbers(), name)) DeclareOn<Unit>(ComputeUnitCode::Numbers(), target, name, false);
+}
+
+template <class T>
+void DeclareList(Tid target, std::string_view type) {
+  for (const std::string_view add : {"Add", "AddForMemory"})
+    DeclareMember<EditList<T, ListEdit::Add>>(target, type, add);
+  DeclareMember<EditList<T, ListEdit::Add, true>>(target, type, "AddByListForMemory");
+  DeclareMember<EditList<T, ListEdit::AddIfNew, true>>(target, type, "AddByListNoRepeatForMemory");
+  for (const std::string_view remove : {"Remove", "RemoveForMemory"})
+    DeclareMember<EditList<T, ListEdit::Remove>>(target, type, remove);
+  DeclareMember<EditList<T, ListEdit::Remove, true>>(target, type, "RemoveByListForMemory");
+  DeclareMember<ExtractFromList<T>>(target, type, "Extract");
+  for (const std::string_view index : {"Index", "IndexForMemory"}) DeclareMember<IndexInList<T>>(target, type, index);
+  for (const std::string_view set : {"Setting", "SettingForMemory"}) DeclareMember<SetInList<T>>(target, type, set);
+}
+
 ON_LOAD(ListValueUnits) {
-  using Code = ComputeUnitCode;
   using Target = DynamicPropertyCode;
-
-  DeclareOn<EditList<bool, ListEdit::Add>>(Target::BOOL_ARRAY, "CUHandleValueBoolListAdd",
-                                           Code::HANDLE_VALUE_BOOL_LIST_ADD);
-  DeclareOn<EditList<bool, ListEdit::Add>>(Target::BOOL_ARRAY, "CUHandleValueBoolListAddForMemory",
-                                           Code::HANDLE_VALUE_BOOL_LIST_ADD_FOR_MEMORY);
-  DeclareOn<EditList<bool, ListEdit::Add, true>>(Target::BOOL_ARRAY, "CUHandleValueBoolListAddByListForMemory",
-                                                 Code::HANDLE_VALUE_BOOL_LIST_ADD_BY_LIST_FOR_MEMORY);
-  DeclareOn<EditList<bool, ListEdit::Remove>>(Target::BOOL_ARRAY, "CUHandleValueBoolListRemove",
-                                              Code::HANDLE_VALUE_BOOL_LIST_REMOVE);
-  DeclareOn<EditList<bool, ListEdit::Remove>>(Target::BOOL_ARRAY, "CUHandleValueBoolListRemoveForMemory",
-                                              Code::HANDLE_VALUE_BOOL_LIST_REMOVE_FOR_MEMORY);
-  DeclareOn<EditList<bool, ListEdit::Remove, true>>(Target::BOOL_ARRAY, "CUHandleValueBoolListRemoveByListForMemory",
-                                                    Code::HANDLE_VALUE_BOOL_LIST_REMOVE_BY_LIST_FOR_MEMORY);
-  DeclareOn<ExtractFromList<bool>>(Target::BOOL_ARRAY, "CUHandleValueBoolListExtract",
-                                   Code::HANDLE_VALUE_BOOL_LIST_EXTRACT);
-
-  DeclareOn<EditList<double, ListEdit::Add>>(Target::DOUBLE_ARRAY, "CUHandleValueDoubleListAdd",
-                                             Code::HANDLE_VALUE_DOUBLE_LIST_ADD);
-  DeclareOn<EditList<double, ListEdit::Add>>(Target::DOUBLE_ARRAY, "CUHandleValueDoubleListAddForMemory",
-                                             Code::HANDLE_VALUE_DOUBLE_LIST_ADD_FOR_MEMORY);
-  DeclareOn<EditList<double, ListEdit::Add, true>>(Target::DOUBLE_ARRAY, "CUHandleValueDoubleListAddByListForMemory",
-                                                   Code::HANDLE_VALUE_DOUBLE_LIST_ADD_BY_LIST_FOR_MEMORY);
-  DeclareOn<EditList<double, ListEdit::Remove>>(Target::DOUBLE_ARRAY, "CUHandleValueDoubleListRemove",
-                                                Code::HANDLE_VALUE_DOUBLE_LIST_REMOVE);
-  DeclareOn<EditList<double, ListEdit::Remove>>(Target::DOUBLE_ARRAY, "CUHandleValueDoubleListRemoveForMemory",
-                                                Code::HANDLE_VALUE_DOUBLE_LIST_REMOVE_FOR_MEMORY);
-  DeclareOn<EditList<double, ListEdit::Remove, true>>(Target::DOUBLE_ARRAY,
-                                                      "CUHandleValueDoubleListRemoveByListForMemory",
-                                                      Code::HANDLE_VALUE_DOUBLE_LIST_REMOVE_BY_LIST_FOR_MEMORY);
-  DeclareOn<ExtractFromList<double>>(Target::DOUBLE_ARRAY, "CUHandleValueDoubleListExtract",
-                                     Code::HANDLE_VALUE_DOUBLE_LIST_EXTRACT);
-
-  DeclareOn<EditList<int64_t, ListEdit::Add>>(Target::INT64_ARRAY, "CUHandleValueIntListAdd",
-                                              Code::HANDLE_VALUE_INT_LIST_ADD);
-  DeclareOn<EditList<int64_t, ListEdit::Add>>(Target::INT64_ARRAY, "CUHandleValueIntListAddForMemory",
-                                              Code::HANDLE_VALUE_INT_LIST_ADD_FOR_MEMORY);
-  DeclareOn<EditList<int64_t, ListEdit::Add, true>>(Target::INT64_ARRAY, "CUHandleValueIntListAddByListForMemory",
-                                                    Code::HANDLE_VALUE_INT_LIST_ADD_BY_LIST_FOR_MEMORY);
-  DeclareOn<EditList<int64_t, ListEdit::AddIfNew, true>>(Target::INT64_ARRAY,
-                                                         "CUHandleValueIntListAddByListNoRepeatForMemory",
-                                                         Code::HANDLE_VALUE_INT_LIST_ADD_BY_LIST_NO_REPEAT_FOR_MEMORY);
-  DeclareOn<EditList<int64_t, ListEdit::Remove>>(Target::INT64_ARRAY, "CUHandleValueIntListRemove",
-                                                 Code::HANDLE_VALUE_INT_LIST_REMOVE);
-  DeclareOn<EditList<int64_t, ListEdit::Remove>>(Target::INT64_ARRAY, "CUHandleValueIntListRemoveForMemory",
-                                                 Code::HANDLE_VALUE_INT_LIST_REMOVE_FOR_MEMORY);
-  DeclareOn<EditList<int64_t, ListEdit::Remove, true>>(Target::INT64_ARRAY, "CUHandleValueIntListRemoveByListForMemory",
-                                                       Code::HANDLE_VALUE_INT_LIST_REMOVE_BY_LIST_FOR_MEMORY);
-  DeclareOn<ExtractFromList<int64_t>>(Target::INT64_ARRAY, "CUHandleValueIntListExtract",
-                                      Code::HANDLE_VALUE_INT_LIST_EXTRACT);
-  DeclareOn<IndexInList<int64_t>>(Target::INT64_ARRAY, "CUHandleValueIntListIndex", Code::HANDLE_VALUE_INT_LIST_INDEX);
-  DeclareOn<IndexInList<int64_t>>(Target::INT64_ARRAY, "CUHandleValueIntListIndexForMemory",
-                                  Code::HANDLE_VALUE_INT_LIST_INDEX_FOR_MEMORY);
-  DeclareOn<SetInList<int64_t>>(Target::INT64_ARRAY, "CUHandleValueIntListSetting",
-                                Code::HANDLE_VALUE_INT_LIST_SETTING);
-  DeclareOn<SetInList<int64_t>>(Target::INT64_ARRAY, "CUHandleValueIntListSettingForMemory",
-                                Code::HANDLE_VALUE_INT_LIST_SETTING_FOR_MEMORY);
-
-  DeclareOn<EditList<std::string, ListEdit::Add>>(Target::STRING_ARRAY, "CUHandleValueStringListAdd",
-                                                  Code::HANDLE_VALUE_STRING_LIST_ADD);
-  DeclareOn<EditList<std::string, ListEdit::Add>>(Target::STRING_ARRAY, "CUHandleValueStringListAddForMemory",
-                                                  Code::HANDLE_VALUE_STRING_LIST_ADD_FOR_MEMORY);
-  DeclareOn<EditList<std::string, ListEdit::Add, true>>(Target::STRING_ARRAY,
-                                                        "CUHandleValueStringListAddByListForMemory",
-                                                        Code::HANDLE_VALUE_STRING_LIST_ADD_BY_LIST_FOR_MEMORY);
-  DeclareOn<EditList<std::string, ListEdit::AddIfNew, true>>(
-      Target::STRING_ARRAY, "CUHandleValueStringListAddByListNoRepeatForMemory",
-      Code::HANDLE_VALUE_STRING_LIST_ADD_BY_LIST_NO_REPEAT_FOR_MEMORY);
-  DeclareOn<EditList<std::string, ListEdit::Remove>>(Target::STRING_ARRAY, "CUHandleValueStringListRemove",
-                                                     Code::HANDLE_VALUE_STRING_LIST_REMOVE);
-  DeclareOn<EditList<std::string, ListEdit::Remove>>(Target::STRING_ARRAY, "CUHandleValueStringListRemoveForMemory",
-                                                     Code::HANDLE_VALUE_STRING_LIST_REMOVE_FOR_MEMORY);
-  DeclareOn<EditList<std::string, ListEdit::Remove, true>>(Target::STRING_ARRAY,
-                                                           "CUHandleValueStringListRemoveByListForMemory",
-                                                           Code::HANDLE_VALUE_STRING_LIST_REMOVE_BY_LIST_FOR_MEMORY);
-  DeclareOn<ExtractFromList<std::string>>(Target::STRING_ARRAY, "CUHandleValueStringListExtract",
-                                          Code::HANDLE_VALUE_STRING_LIST_EXTRACT);
-  DeclareOn<IndexInList<std::string>>(Target::STRING_ARRAY, "CUHandleValueStringListIndex",
-                                      Code::HANDLE_VALUE_STRING_LIST_INDEX);
-  DeclareOn<IndexInList<std::string>>(Target::STRING_ARRAY, "CUHandleValueStringListIndexForMemory",
-                                      Code::HANDLE_VALUE_STRING_LIST_INDEX_FOR_MEMORY);
-  DeclareOn<SetInList<std::string>>(Target::STRING_ARRAY, "CUHandleValueStringListSetting",
-                                    Code::HANDLE_VALUE_STRING_LIST_SETTING);
-  DeclareOn<SetInList<std::string>>(Target::STRING_ARRAY, "CUHandleValueStringListSettingForMemory",
-                                    Code::HANDLE_VALUE_STRING_LIST_SETTING_FOR_MEMORY);
+  DeclareList<bool>(Target::BOOL_ARRAY, "Bool");
+  DeclareList<double>(Target::DOUBLE_ARRAY, "Double");
+  DeclareList<int64_t>(Target::INT64_ARRAY, "Int");
+  DeclareList<std::string>(Target::STRING_ARRAY, "String");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ template <class T>
 struct SetScalar : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
-    param.SetDynamicProperty(m_Target, Read<T>(param, "VALUE"));
+    param.SetDynamicProperty(m_Target, Read<T>(param, role::VALUE));
     return Success;
   }
 };
@@ -18,7 +18,7 @@ template <class T>
 struct SetNonNeg : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
-    param.SetDynamicProperty(m_Target, std::max<T>(0, Read<T>(param, "VALUE")));
+    param.SetDynamicProperty(m_Target, std::max<T>(0, Read<T>(param, role::VALUE)));
     return Success;
   }
 };
@@ -46,7 +46,7 @@ template <class T, class Operation>
 struct ChangeNumber : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
-    const T amount = Read<T>(param, "VALUE");
+    const T amount = Read<T>(param, role::VALUE);
     if (IsNoAmount(amount)) return Success;
     param.SetDynamicProperty(m_Target, Operation()(ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target)), amount));
     return Success;
@@ -58,9 +58,9 @@ template <class T>
 struct AddUpToCap : FamilyUnit {
   using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
-    const T amount = Read<T>(param, "VALUE");
-    if (IsNoAmount(amount) && Slot("VALUE").fromMemory) return Success;
-    const T cap = Read<T>(param, "MAX_VALUE");
+    const T amount = Read<T>(param, role::VALUE);
+    if (IsNoAmount(amount) && Slot(role::VALUE).fromMemory) return Success;
+    const T cap = Read<T>(param, role::MAX_VALUE);
     if (IsNoAmount(amount)) return Success;
     const T old = ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target));
     const bool overflows = std::is_integral_v<T> && old + amount < old;
@@ -69,118 +69,67 @@ struct AddUpToCap : FamilyUnit {
   }
 };
 
+/// Without an error for it, having too little is no failure.
 template <class T>
-class DeductToZero : public FamilyUnit {
- public:
-  /// Without an error for it, having too little is no failure.
-  explicit DeductToZero(Tid target, int64_t notEnough = 0) : FamilyUnit(target), m_NotEnough(notEnough) {}
-
+struct DeductToZero : FamilyUnit {
+  using FamilyUnit::FamilyUnit;
   Status Run(ComputeUnitParam& param) override {
-    const T amount = Read<T>(param, "VALUE");
+    const T amount = Read<T>(param, role::VALUE);
     if (IsNoAmount(amount)) return Success;
     const Ref<Scalar<T>> number = param.GetOrCreateDynamicProperty<Scalar<T>>(m_Target);
     const bool isShort = number->Value() < amount;
-    if (isShort && m_NotEnough != 0) return Fail(m_NotEnough);
+    if (isShort && HasError(role::NOT_ENOUGH)) return Refuse(role::NOT_ENOUGH);
     number->SetValue(isShort ? 0 : number->Value() - amount);
     return Success;
   }
-
- private:
-  int64_t m_NotEnough;
 };
 
+/// Each member's name spells its code.
+template <class Unit>
+void DeclareScalar(Tid target, const std::string& name, bool andForMemory = true) {
+  DeclareOn<Unit>(ComputeUnitCode::Numbers(), target, name, andForMemory);
+}
+
+template <class T>
+void DeclareNumber(Tid target, std::string_view type) {
+  DeclareScalar<SetScalar<T>>(target, Format("CUHandleValue{0}Setting", type));
+  DeclareScalar<ChangeNumber<T, std::plus<>>>(target, Format("CUHandleValue{0}Add", type));
+  DeclareScalar<ChangeNumber<T, std::minus<>>>(target, Format("CUHandleValue{0}Deduct", type));
+  DeclareScalar<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
+}
+
+template <class T>
+void DeclareNonNegative(Tid target, std::string_view type) {
+  DeclareScalar<SetNonNeg<T>>(target, Format("CUHandleValueNonNeg{0}Setting", type));
+  DeclareScalar<AddUpToCap<T>>(target, Format("CUHandleValueNonNeg{0}Add", type));
+  DeclareScalar<DeductToZero<T>>(target, Format("CUHandleValueNonNeg{0}Deduct", type));
+  DeclareScalar<DeductToZero<T>>(target, Format("CUHandleValueNonNeg{0}DeductIgnoreNotEnough", type));
+  DeclareScalar<DeleteScalar>(target, Format("CUHandleValueNonNeg{0}Delete", type), false);
+}
+
+/// A vector is only ever set from memory.
+template <class T>
+void DeclareVector(Tid target, std::string_view type) {
+  DeclareScalar<SetScalar<T>>(target, Format("CUHandleValue{0}SettingForMemory", type), false);
+  DeclareScalar<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
+}
+
 ON_LOAD(ScalarValueUnits) {
-  using Code = ComputeUnitCode;
   using Target = DynamicPropertyCode;
 
-  DeclareOn<SetScalar<bool>>(Target::BOOLEAN, "CUHandleValueBooleanSetting", Code::HANDLE_VALUE_BOOLEAN_SETTING);
-  DeclareOn<SetScalar<bool>>(Target::BOOLEAN, "CUHandleValueBooleanSettingForMemory",
-                             Code::HANDLE_VALUE_BOOLEAN_SETTING_FOR_MEMORY);
-  DeclareOn<NegateFlag>(Target::BOOLEAN, "CUHandleValueBooleanNot", Code::HANDLE_VALUE_BOOLEAN_NOT);
-  DeclareOn<DeleteScalar>(Target::BOOLEAN, "CUHandleValueBooleanDelete", Code::HANDLE_VALUE_BOOLEAN_DELETE);
-
-  DeclareOn<SetScalar<int64_t>>(Target::INTEGER, "CUHandleValueInt64Setting", Code::HANDLE_VALUE_INT64_SETTING);
-  DeclareOn<SetScalar<int64_t>>(Target::INTEGER, "CUHandleValueInt64SettingForMemory",
-                                Code::HANDLE_VALUE_INT64_SETTING_FOR_MEMORY);
-  DeclareOn<ChangeNumber<int64_t, std::plus<>>>(Target::INTEGER, "CUHandleValueInt64Add", Code::HANDLE_VALUE_INT64_ADD);
-  DeclareOn<ChangeNumber<int64_t, std::plus<>>>(Target::INTEGER, "CUHandleValueInt64AddForMemory",
-                                                Code::HANDLE_VALUE_INT64_ADD_FOR_MEMORY);
-  DeclareOn<ChangeNumber<int64_t, std::minus<>>>(Target::INTEGER, "CUHandleValueInt64Deduct",
-                                                 Code::HANDLE_VALUE_INT64_DEDUCT);
-  DeclareOn<ChangeNumber<int64_t, std::minus<>>>(Target::INTEGER, "CUHandleValueInt64DeductForMemory",
-                                                 Code::HANDLE_VALUE_INT64_DEDUCT_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::INTEGER, "CUHandleValueInt64Delete", Code::HANDLE_VALUE_INT64_DELETE);
-
-  DeclareOn<SetScalar<double>>(Target::FLOAT, "CUHandleValueDoubleSetting", Code::HANDLE_VALUE_DOUBLE_SETTING);
-  DeclareOn<SetScalar<double>>(Target::FLOAT, "CUHandleValueDoubleSettingForMemory",
-                               Code::HANDLE_VALUE_DOUBLE_SETTING_FOR_MEMORY);
-  DeclareOn<ChangeNumber<double, std::plus<>>>(Target::FLOAT, "CUHandleValueDoubleAdd", Code::HANDLE_VALUE_DOUBLE_ADD);
-  DeclareOn<ChangeNumber<double, std::plus<>>>(Target::FLOAT, "CUHandleValueDoubleAddForMemory",
-                                               Code::HANDLE_VALUE_DOUBLE_ADD_FOR_MEMORY);
-  DeclareOn<ChangeNumber<double, std::minus<>>>(Target::FLOAT, "CUHandleValueDoubleDeduct",
-                                                Code::HANDLE_VALUE_DOUBLE_DEDUCT);
-  DeclareOn<ChangeNumber<double, std::minus<>>>(Target::FLOAT, "CUHandleValueDoubleDeductForMemory",
-                                                Code::HANDLE_VALUE_DOUBLE_DEDUCT_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::FLOAT, "CUHandleValueDoubleDelete", Code::HANDLE_VALUE_DOUBLE_DELETE);
-
-  DeclareOn<SetNonNeg<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64Setting",
-                                Code::HANDLE_VALUE_NON_NEG_INT64_SETTING);
-  DeclareOn<SetNonNeg<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64SettingForMemory",
-                                Code::HANDLE_VALUE_NON_NEG_INT64_SETTING_FOR_MEMORY);
-  DeclareOn<AddUpToCap<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64Add",
-                                 Code::HANDLE_VALUE_NON_NEG_INT64_ADD);
-  DeclareOn<AddUpToCap<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64AddForMemory",
-                                 Code::HANDLE_VALUE_NON_NEG_INT64_ADD_FOR_MEMORY);
-  DeclareOn<DeductToZero<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64Deduct",
-                                   Code::HANDLE_VALUE_NON_NEG_INT64_DEDUCT,
-                                   ErrorCode::HANDLE_VALUE_NON_NEG_INT64_DEDUCT_NOT_ENOUGH);
-  DeclareOn<DeductToZero<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64DeductForMemory",
-                                   Code::HANDLE_VALUE_NON_NEG_INT64_DEDUCT_FOR_MEMORY,
-                                   ErrorCode::HANDLE_VALUE_NON_NEG_INT64_DEDUCT_FOR_MEMORY_NOT_ENOUGH);
-  DeclareOn<DeductToZero<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64DeductIgnoreNotEnough",
-                                   Code::HANDLE_VALUE_NON_NEG_INT64_DEDUCT_IGNORE_NOT_ENOUGH);
-  DeclareOn<DeductToZero<int64_t>>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64DeductIgnoreNotEnoughForMemory",
-                                   Code::HANDLE_VALUE_NON_NEG_INT64_DEDUCT_IGNORE_NOT_ENOUGH_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::NON_NEG_INTEGER, "CUHandleValueNonNegInt64Delete",
-                          Code::HANDLE_VALUE_NON_NEG_INT64_DELETE);
-
-  DeclareOn<SetNonNeg<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleSetting",
-                               Code::HANDLE_VALUE_NON_NEG_DOUBLE_SETTING);
-  DeclareOn<SetNonNeg<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleSettingForMemory",
-                               Code::HANDLE_VALUE_NON_NEG_DOUBLE_SETTING_FOR_MEMORY);
-  DeclareOn<AddUpToCap<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleAdd",
-                                Code::HANDLE_VALUE_NON_NEG_DOUBLE_ADD);
-  DeclareOn<AddUpToCap<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleAddForMemory",
-                                Code::HANDLE_VALUE_NON_NEG_DOUBLE_ADD_FOR_MEMORY);
-  DeclareOn<DeductToZero<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleDeduct",
-                                  Code::HANDLE_VALUE_NON_NEG_DOUBLE_DEDUCT,
-                                  ErrorCode::HANDLE_VALUE_NON_NEG_DOUBLE_DEDUCT_NOT_ENOUGH);
-  DeclareOn<DeductToZero<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleDeductForMemory",
-                                  Code::HANDLE_VALUE_NON_NEG_DOUBLE_DEDUCT_FOR_MEMORY,
-                                  ErrorCode::HANDLE_VALUE_NON_NEG_DOUBLE_DEDUCT_FOR_MEMORY_NOT_ENOUGH);
-  DeclareOn<DeductToZero<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleDeductIgnoreNotEnough",
-                                  Code::HANDLE_VALUE_NON_NEG_DOUBLE_DEDUCT_IGNORE_NOT_ENOUGH);
-  DeclareOn<DeductToZero<double>>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleDeductIgnoreNotEnoughForMemory",
-                                  Code::HANDLE_VALUE_NON_NEG_DOUBLE_DEDUCT_IGNORE_NOT_ENOUGH_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::NON_NEG_FLOAT, "CUHandleValueNonNegDoubleDelete",
-                          Code::HANDLE_VALUE_NON_NEG_DOUBLE_DELETE);
-
-  DeclareOn<SetScalar<std::string>>(Target::STRING, "CUHandleValueStringSetting", Code::HANDLE_VALUE_STRING_SETTING);
-  DeclareOn<SetScalar<std::string>>(Target::STRING, "CUHandleValueStringSettingForMemory",
-                                    Code::HANDLE_VALUE_STRING_SETTING_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::STRING, "CUHandleValueStringDelete", Code::HANDLE_VALUE_STRING_DELETE);
-  DeclareOn<SetScalar<Vec2>>(Target::VECTOR2, "CUHandleValueVector2SettingForMemory",
-                             Code::HANDLE_VALUE_VECTOR2_SETTING_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::VECTOR2, "CUHandleValueVector2Delete", Code::HANDLE_VALUE_VECTOR2_DELETE);
-  DeclareOn<SetScalar<Vec2i>>(Target::VERTOR2_INT, "CUHandleValueVector2IntSettingForMemory",
-                              Code::HANDLE_VALUE_VECTOR2_INT_SETTING_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::VERTOR2_INT, "CUHandleValueVector2IntDelete", Code::HANDLE_VALUE_VECTOR2_INT_DELETE);
-  DeclareOn<SetScalar<Vec3>>(Target::VECTOR3, "CUHandleValueVector3SettingForMemory",
-                             Code::HANDLE_VALUE_VECTOR3_SETTING_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::VECTOR3, "CUHandleValueVector3Delete", Code::HANDLE_VALUE_VECTOR3_DELETE);
-  DeclareOn<SetScalar<Vec3i>>(Target::VECTOR3_INT, "CUHandleValueVector3IntSettingForMemory",
-                              Code::HANDLE_VALUE_VECTOR3_INT_SETTING_FOR_MEMORY);
-  DeclareOn<DeleteScalar>(Target::VECTOR3_INT, "CUHandleValueVector3IntDelete", Code::HANDLE_VALUE_VECTOR3_INT_DELETE);
+  DeclareScalar<SetScalar<bool>>(Target::BOOLEAN, "CUHandleValueBooleanSetting");
+  DeclareScalar<NegateFlag>(Target::BOOLEAN, "CUHandleValueBooleanNot", false);
+  DeclareScalar<DeleteScalar>(Target::BOOLEAN, "CUHandleValueBooleanDelete", false);
+  DeclareNumber<int64_t>(Target::INTEGER, "Int64");
+  DeclareNumber<double>(Target::FLOAT, "Double");
+  DeclareNonNegative<int64_t>(Target::NON_NEG_INTEGER, "Int64");
+  DeclareNonNegative<double>(Target::NON_NEG_FLOAT, "Double");
+  DeclareScalar<SetScalar<std::string>>(Target::STRING, "CUHandleValueStringSetting");
+  DeclareScalar<DeleteScalar>(Target::STRING, "CUHandleValueStringDelete", false);
+  DeclareVector<Vec2>(Target::VECTOR2, "Vector2");
+  DeclareVector<Vec2i>(Target::VERTOR2_INT, "Vector2Int");
+  DeclareVector<Vec3>(Target::VECTOR3, "Vector3");
+  DeclareVector<Vec3i>(Target::VECTOR3_INT, "Vector3Int");
 }
 
 }  // namespace

@@ -8,10 +8,10 @@ namespace {
 template <class T>
 struct CUTableValue : FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid tid = Read<Tid>(param, "TID");
-    if (tid == 0 && Slot("TID").fromMemory) return Fail();
+    const Tid tid = Read<Tid>(param, role::TID);
+    if (tid == 0 && Slot(role::TID).fromMemory) return Fail();
     ITable* tables = Require(GetExternalAction<ITable>(), "table service");
-    const auto fields = param.RequireStaticValue<std::vector<std::string>>(Slot("FIELDS").id);
+    const auto fields = param.RequireStaticValue<std::vector<std::string>>(Slot(role::FIELDS).id);
     if (fields.empty() || fields.size() % 2 != 0) ThrowMissingInStep("field name in FIELDS");
 
     Any value = tid;
@@ -21,7 +21,7 @@ struct CUTableValue : FamilyUnit {
       value = next->Is<int32_t>() ? Any(int64_t{next->Get<int32_t>()}) : *next;
     }
     // An array that the row leaves out is absent in memory too.
-    param.SetMemory(OutputSlot("VALUE"), value.HasValue() || std::is_arithmetic_v<T> ? Any(value.Get<T>()) : Any());
+    param.SetMemory(role::VALUE, value.HasValue() || std::is_arithmetic_v<T> ? Any(value.Get<T>()) : Any());
     return Success;
   }
 };

@@ -126,6 +126,8 @@ TEST_F(ExpressOrders, OfferOnlyWhatThePlayerCanMake) {
   Set(Prop::G_STUDIED_CONVERSION_FORMULA, IdList::New(Numbers{60}));
   Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{40, 41}));
   EXPECT_EQ(look(), (Numbers{101, 105}));
+  // The script stands in for a unit of the game, and does not declare what the check reads.
+  EXPECT_THAT(TakeErrors(), testing::Each(testing::HasSubstr("Script touches the dynamic property")));
 }
 
 TEST_F(ExpressOrders, AreHandedInShippedAndClaimed) {

@@ -5,7 +5,10 @@ namespace {
 
 using EveryUnit = GameLogicTest;
 
-TEST_F(EveryUnit, SurvivesABlankFlowAndChangesNothingWhenItFails) { ExpectEveryUnitSurvivesABlankFlow(); }
+// A loop whose condition nothing configures stops at the fixture's limit of passes.
+TEST_F(EveryUnit, SurvivesABlankFlowAndChangesNothingWhenItFails) {
+  ExpectEveryUnitSurvivesABlankFlow({"loops without end"});
+}
 
 TEST_F(EveryUnit, CodeOfThePackageAndOfTheGameHasAUnit) {
   std::vector<std::string_view> spaces, withoutUnit;

@@ -193,7 +193,10 @@ TEST_F(EntityUnits, UidLists) {
   EXPECT_THAT(Output<Numbers>(Unit::ENTITY_UID_LIST_FOR_EMPTY), IsEmpty());
 }
 
-TEST_F(LogicTest, EveryUnitSurvivesABlankFlow) { ExpectEveryUnitSurvivesABlankFlow(); }
+// Without an inventory, the resources' units find none; a loop that nothing ends stops at the fixture's limit.
+TEST_F(LogicTest, EveryUnitSurvivesABlankFlow) {
+  ExpectEveryUnitSurvivesABlankFlow({"An absent orvanta::ResourceManager was used", "loops without end"});
+}
 
 }  // namespace
 }  // namespace tarnwick

@@ -186,7 +186,7 @@ TEST_F(InputOutput, ALinkedResourceLivesInItsPropertyBeyondBuffs) {
 
 TEST_F(InputOutput, EveryUnitSurvivesABlankFlowWithAnInventory) {
   Own({{Items::kWood, 5}});
-  ExpectEveryUnitSurvivesABlankFlow();
+  ExpectEveryUnitSurvivesABlankFlow({"loops without end"});
   EXPECT_EQ(Bag(), "101x5");
 }
 
