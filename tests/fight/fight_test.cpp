@@ -24,7 +24,7 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
   bool refuse = false;
 
   bool Fire(int64_t now) override {
-    if (refuse) return false;
+    if (refuse || !CanFire()) return false;
     return FightEffect::Fire(now);
   }
   void Update() override { Note("update"); }
@@ -138,6 +138,8 @@ TEST_F(FightTest, AnEffectThatWaitsRaisesFireOnlyWhenItsFireIsOver) {
   EXPECT_EQ(fires, 0);
   effect->Finish();
   EXPECT_EQ(fires, 1);
+  effect->Over();
+  overs = 0;
   effect->Fire(Now() + 10);
   effect->Over();
   EXPECT_EQ(overs, 0) << "ended before its fire was over, it raises nothing";
@@ -407,6 +409,95 @@ TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {
   Settle();
   EXPECT_EQ(called, 2) << "disposed before its copies came, the fight takes none";
   EXPECT_TRUE(fight->AbilityList().empty());
+}
+
+/// A fight whose abilities come from an asset's text, initialised.
+Ref<Fight> FightOf(orvanta::RuntimeTest& test, std::string_view text) {
+  auto fight = Make<Fight>();
+  fight->Initialize(nullptr, ReadAbilities(text), nullptr);
+  test.Settle();
+  return fight;
+}
+
+TEST_F(FightTest, AnAbilityThatStartsCancelsOneWhoseLimitItBreaks) {
+  // Ability 1 may run only while ability 2's effect 20 does not fire.
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitAllEffectNotFired", "id": 11, "abilityId": 2, "effectIds": [20]},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 20}]})");
+  Ptr<Ability> first = fight->AbilityList()[0], second = fight->AbilityList()[1];
+  int cancels = 0;
+  first->CancelEvent.Add([&](Ptr<Ability>) { ++cancels; });
+  ASSERT_EQ(first->Fire(Now()), Ability::Status::Success);
+  ASSERT_EQ(second->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(first->FireState());
+  EXPECT_EQ(first->Fire(Now()), Ability::Status::Fail);
+}
+
+TEST_F(FightTest, OnlyTheFirstListedSiblingTakesEffect) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 11},
+    {"$type": "Fight.Limit.FightLimitFirstEffect", "id": 12, "effectIds": [10, 11]}]})");
+  const auto& effects = fight->AbilityList()[0]->Effects();
+  int fires = 0;
+  for (const auto& effect : effects) effect->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  fight->AbilityList()[0]->Fire(Now());
+  EXPECT_EQ(fires, 1);
+  fight->AbilityList()[0]->Fire(Now() + 1);
+  EXPECT_EQ(fires, 2) << "the ability's end resets the choice";
+}
+
+TEST_F(FightTest, TimedLimitsEndAndReleaseEffects) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortTime", "id": 11, "time": 200}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  StepSeconds(0.1);
+  EXPECT_TRUE(ability->FireState());
+  StepSeconds(0.3);
+  EXPECT_FALSE(ability->FireState()) << "its main effect was aborted, and so it ended";
+}
+
+TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 11, "mode": "Over", "cd": 500},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20, 21]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20},
+    {"$type": "Fight.Limit.FightLimitHpRate", "id": 21, "mode": "Under", "rate": 50},
+    {"$type": "Fight.Container.Ability", "id": 3, "children": [30, 31]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 30},
+    {"$type": "Fight.Limit.FightLimitHpRate", "id": 31, "mode": "OverTop", "rate": 50}]})");
+  static constexpr int64_t kHp = 1;
+  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{3});
+  const auto& abilities = fight->AbilityList();
+  EXPECT_EQ(abilities[0]->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(abilities[0]->Fire(Now() + 100), Ability::Status::Fail);
+  StepSeconds(0.6);
+  EXPECT_EQ(abilities[0]->Fire(Now()), Ability::Status::Success);
+
+  struct Case {
+    int64_t hp;
+    bool under, overTop;
+  };
+  for (const Case& each : {Case{1, true, false}, Case{2, false, true}, Case{3, false, true}}) {
+    SCOPED_TRACE(each.hp);
+    fight->Attr().AttributeMap->SetItem(kHp, each.hp);
+    EXPECT_EQ(abilities[1]->CheckLimit(), each.under);
+    EXPECT_EQ(abilities[2]->CheckLimit(), each.overTop);
+  }
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{0});
+  EXPECT_FALSE(abilities[1]->CheckLimit());
+  EXPECT_FALSE(abilities[2]->CheckLimit());
 }
 
 TEST_F(FightTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
