@@ -500,6 +500,27 @@ TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
   EXPECT_FALSE(abilities[2]->CheckLimit());
 }
 
+TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
+  // Effect 11 is grouped under a limit that fails (no HP); effect 20 stands outside.
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20, 30]},
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 10, "children": [11, 12]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 11},
+    {"$type": "Fight.Limit.FightLimitHpRate", "id": 12, "mode": "OverTop", "rate": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 30}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ASSERT_TRUE(ability->GetChild(11)) << "the grouped effect belongs to the ability";
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(Cast<FightEffect>(ability->GetChild(11))->FireState());
+  EXPECT_TRUE(Cast<FightEffect>(ability->GetChild(20))->FireState());
+  StepSeconds(1);
+  EXPECT_TRUE(ability->FireState()) << "a forever effect keeps its ability firing";
+  EXPECT_TRUE(ability->Cancel());
+  EXPECT_FALSE(ability->FireState());
+  fight->Dispose();
+}
+
 TEST_F(FightTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
   for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Node>())) {
     if (!type->CanCreate() || type->IsAbstract()) continue;
