@@ -521,6 +521,43 @@ TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
   fight->Dispose();
 }
 
+TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectInvincibleByTime", "id": 10, "duration": 1000}]})");
+  std::vector<bool> states;
+  fight->InvincibleSetter = [&](Fight::Attribute&, bool state) { states.push_back(state); };
+  Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  effect->Fire(Now());
+  StepSeconds(1.2);
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  effect->Fire(Now());
+  StepSeconds(0.3);
+  effect->Over();
+  effect->Fire(Now());
+  StepSeconds(0.8);
+  EXPECT_EQ(states, (std::vector<bool>{true, false, true, false, true})) << "the first run's timer is gone";
+  StepSeconds(0.4);
+  EXPECT_EQ(states.size(), 6u);
+}
+
+TEST_F(FightTest, TemplateEffectsFireOnlyFromAttacks) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Fight.Effect.FightEffectLoadTemplateAttack", "id": 10, "asset": "no/such.template"},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  Ptr<FightEffect> spark = ability->Effects()[0];
+  EXPECT_FALSE(spark->FireState()) << "its container's fire does not fire it";
+  auto target = Make<Fight>();
+  fight->AttackBegin(target);
+  EXPECT_TRUE(spark->FireState());
+  fight->AttackEnd(target);
+  EXPECT_FALSE(spark->FireState());
+  Settle();
+}
+
 TEST_F(FightTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
   for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Node>())) {
     if (!type->CanCreate() || type->IsAbstract()) continue;
