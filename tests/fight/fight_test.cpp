@@ -20,6 +20,8 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
 
  public:
   int power = 0;
+  std::vector<Ref<Node>> links;
+  Ref<ProbeEffect> next;
   std::vector<std::string>* journal = nullptr;
   bool refuse = false;
 
@@ -74,7 +76,7 @@ class WaitingEffect : public ProbeEffect {
   void Finish() { DoFireOver(); }
 };
 
-DESCRIBE(ProbeEffect, "Tests.Fight").Field(FIELD(power));
+DESCRIBE(ProbeEffect, "Tests.Fight").Field(FIELD(power)).Field(FIELD(links)).Field(FIELD(next));
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");
@@ -370,11 +372,22 @@ TEST_F(FightTest, AssetsBuildRootsInTheirOrderAndChildrenInRecordOrder) {
 }
 
 TEST_F(FightTest, PathsGrowArraysToTheElementTheyName) {
-  auto ability = Make<Ability>();
-  auto target = Make<Ability>();
-  // `children` is an array of numbers: a path into it names no object, and stores nothing.
-  EXPECT_FALSE(asset::StoreAtPath(*ability, "children.Array[3]", target.Get()));
-  EXPECT_FALSE(asset::StoreAtPath(*ability, "nothing", target.Get()));
+  auto node = Make<ProbeEffect>();
+  auto other = Make<Ability>();
+  node->links = {Make<Ability>()};
+  const Ref<Node> first = node->links[0];
+  ASSERT_TRUE(asset::StoreAtPath(*node, "links.Array[3]", other.Get()));
+  ASSERT_EQ(node->links.size(), 4u);
+  EXPECT_TRUE(Same(node->links[0], first));
+  EXPECT_FALSE(node->links[1]);
+  EXPECT_TRUE(Same(node->links[3], other));
+
+  node->next = Make<ProbeEffect>();
+  ASSERT_TRUE(asset::StoreAtPath(*node, "next.links.Array[0]", other.Get()));
+  EXPECT_TRUE(Same(node->next->links[0], other));
+
+  for (std::string_view bad : {"nothing", "power.Array[1]", "links.Array[x]", "next.nothing"})
+    EXPECT_FALSE(asset::StoreAtPath(*node, bad, other.Get())) << bad;
 }
 
 TEST_F(FightTest, ACopiedSubtreeGetsIdsUnderItsNewParent) {
