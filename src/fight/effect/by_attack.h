@@ -3,6 +3,7 @@
 
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
+#include "orvanta/time/time.h"
 
 namespace fight::effect {
 
@@ -37,6 +38,55 @@ class FightEffectByAttacked : public FightEffect, public IAttacked {
   virtual bool FireByAttacked(int64_t nowTime) { return FightEffect::Fire(nowTime); }
   void Initialize() override {}
   void Dispose() override { m_AttackedState = false; }
+
+ private:
+  bool m_AttackedState = false;
+};
+
+/// The same gates over any family of effects: `class X : public ByAttackGate<FightEffectAnimatorBinding>`.
+template <class Base>
+class ByAttackGate : public Base, public IAttack {
+ public:
+  bool Fire(int64_t nowTime) override { return m_AttackState && Base::Fire(nowTime); }
+  void AttackBegin(Ptr<fight::Fight> target) override {
+    m_AttackState = true;
+    ScopeExit clear([this] { m_AttackState = false; });
+    Fire(orvanta::Time::NowMillisecond());
+  }
+  void AttackEnd(Ptr<fight::Fight> target) override {}
+
+ protected:
+  void Dispose() override {
+    Base::Dispose();
+    m_AttackState = false;
+  }
+
+ private:
+  bool m_AttackState = false;
+};
+
+/// With `kRestart`, a new attack ends the run in progress and fires again; without, it is ignored while one fires.
+template <class Base, bool kRestart>
+class ByAttackedGate : public Base, public IAttacked {
+ public:
+  bool Fire(int64_t nowTime) override { return m_AttackedState && Base::Fire(nowTime); }
+  void AttackedBegin(Ptr<fight::Fight> attacker) override {
+    if (kRestart) {
+      this->Over();
+    } else if (m_AttackedState) {
+      return;
+    }
+    m_AttackedState = true;
+    ScopeExit clear([this] { m_AttackedState = false; });
+    Fire(orvanta::Time::NowMillisecond());
+  }
+  void AttackedEnd(Ptr<fight::Fight> attacker) override {}
+
+ protected:
+  void Dispose() override {
+    Base::Dispose();
+    m_AttackedState = false;
+  }
 
  private:
   bool m_AttackedState = false;
