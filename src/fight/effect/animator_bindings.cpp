@@ -1,50 +1,14 @@
 // The animator bindings: one state or several, fired by their container or by attack pairings.
-#include "fight/effect/animator_binding.h"
+#include "fight/effect/animator_bindings.h"
 #include "fight/effect/by_attack.h"
 
 namespace fight::effect {
 
-/// One state.
-class FightEffectAnimatorBinding : public FightEffectAnimatorBindingBase {
-  REFLECTED(FightEffectAnimatorBinding);
-
- public:
-  std::string stateName;
-  bool allInterruptBySelf = false;
-  bool hideOnOver = false;
-  std::vector<Parameter> parameters;
-
-  bool AllInterruptBySelf() const override { return allInterruptBySelf; }
-  bool HideOnOver() const override { return hideOnOver; }
-  std::span<const std::string> StateNames() const override { return m_StateNames; }
-  std::span<const Parameter> Parameters() const override { return parameters; }
-
- protected:
-  void Initialize() override {
-    m_StateNames.clear();
-    if (!stateName.empty()) m_StateNames.push_back(stateName);
-    FightEffectAnimatorBindingBase::Initialize();
-  }
-
- private:
-  std::vector<std::string> m_StateNames;
-};
-
-/// Several states: moving from one to another does not end it.
-class FightEffectAnimatorBindings : public FightEffectAnimatorBindingBase {
-  REFLECTED(FightEffectAnimatorBindings);
-
- public:
-  bool allInterruptBySelf = false;
-  bool hideOnOver = false;
-  std::vector<std::string> stateNames{std::string()};
-  std::vector<Parameter> parameters;
-
-  bool AllInterruptBySelf() const override { return allInterruptBySelf; }
-  bool HideOnOver() const override { return hideOnOver; }
-  std::span<const std::string> StateNames() const override { return stateNames; }
-  std::span<const Parameter> Parameters() const override { return parameters; }
-};
+void FightEffectAnimatorBinding::Initialize() {
+  m_StateNames.clear();
+  if (!stateName.empty()) m_StateNames.push_back(stateName);
+  FightEffectAnimatorBindingBase::Initialize();
+}
 
 class FightEffectAnimatorBindingByAttack : public ByAttackGate<FightEffectAnimatorBinding> {
   REFLECTED(FightEffectAnimatorBindingByAttack);
