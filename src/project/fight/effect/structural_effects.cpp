@@ -1,0 +1,142 @@
+// The game's structural effects: re-firing another ability at an interval, a global flag held while firing, and the
+// marker of player buffs built from tables.
+#include "fight/container/ability.h"
+#include "fight/effect/fight_effect.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
+#include "project/common.h"
+#include "project/logic/global_variable.h"
+
+namespace project {
+
+using fight::container::Ability;
+using fight::effect::FightEffect;
+
+/// Fires an ability of the same fight, and again `interval` ms after each of its ends, for as long as this effect
+/// exists or until the ability refuses.
+class FightEffectFireAbilitySequential : public FightEffect {
+  REFLECTED(FightEffectFireAbilitySequential);
+
+ public:
+  uint32_t abilityId = 0;
+  /// Milliseconds.
+  uint32_t interval = 0;
+
+  bool Fire(int64_t nowTime) override {
+    if (!CanFire() || !m_Ability) return false;
+    FightEffect::Fire(nowTime);
+    Ref<Ability>(m_Ability.Get())->Fire(orvanta::Time::NowMillisecond());
+    return true;
+  }
+
+ protected:
+  void Initialize() override {
+    Ptr<fight::Fight> fight = Fight();
+    m_Ability = fight ? fight::FindById(fight->AbilityList(), abilityId) : nullptr;
+    if (Ptr<Ability> ability = m_Ability.Get()) {
+      ability->OverEvent.Add(this, &FightEffectFireAbilitySequential::OnAbilityOver);
+      ability->CancelEvent.Add(this, &FightEffectFireAbilitySequential::OnAbilityCancel);
+    }
+  }
+  void Dispose() override {
+    if (Ptr<Ability> ability = m_Ability.Get()) {
+      ability->OverEvent.Remove(this, &FightEffectFireAbilitySequential::OnAbilityOver);
+      ability->CancelEvent.Remove(this, &FightEffectFireAbilitySequential::OnAbilityCancel);
+    }
+    for (uint32_t timer : m_Timers) orvanta::TimerManager::Remove(timer);
+    m_Timers.clear();
+    m_Ability.Reset();
+  }
+
+ private:
+  void OnAbilityOver(Ptr<Ability>) { Schedule("FightEffectFireAbilitySequential.OnAbilityOver"); }
+  void OnAbilityCancel(Ptr<Ability>) { Schedule("FightEffectFireAbilitySequential.OnAbilityCancel"); }
+  void Schedule(orvanta::ProfilerTag tag) {
+    if (!m_Ability) return;
+    std::erase_if(m_Timers, [](uint32_t timer) { return !orvanta::TimerManager::IsRunning(timer); });
+    // The timer holds this effect weakly, and fires only while it still has its ability.
+    const uint32_t timer = orvanta::TimerManager::Add(
+        nullptr, interval, interval, 1,
+        [weak = Weak<FightEffectFireAbilitySequential>(this)](uint32_t) {
+          Ref<FightEffectFireAbilitySequential> effect = weak.Lock();
+          if (!effect || !effect->Fight()) return;
+          if (Ref<Ability> ability = effect->m_Ability.Lock()) ability->Fire(orvanta::Time::NowMillisecond());
+        },
+        tag);
+    if (timer != 0) m_Timers.push_back(timer);
+  }
+
+  Weak<Ability> m_Ability;
+  std::vector<uint32_t> m_Timers;
+};
+
+/// Sets a global boolean for as long as it fires, and puts the former value back at its end or cancel.
+class FightEffectGlobalVariableBoolean : public FightEffect {
+  REFLECTED(FightEffectGlobalVariableBoolean);
+
+ public:
+  int64_t variableId = 0;
+  bool value = false;
+
+  bool Fire(int64_t nowTime) override {
+    FightEffect::Fire(nowTime);
+    if (auto variable = Variable()) {
+      m_Value = variable->Value();
+      variable->SetValue(value);
+    }
+    return true;
+  }
+  bool Cancel() override {
+    const bool cancelled = FightEffect::Cancel();
+    if (cancelled) Restore();
+    return cancelled;
+  }
+  bool Over() override {
+    const bool ended = FightEffect::Over();
+    if (ended) Restore();
+    return ended;
+  }
+
+ protected:
+  void Initialize() override {}
+  void Dispose() override {}
+
+ private:
+  Ref<Boolean> Variable() const { return As<Boolean>(GlobalVariable::GetVariable(variableId)); }
+  void Restore() {
+    if (auto variable = Variable()) variable->SetValue(m_Value);
+  }
+
+  bool m_Value = false;
+};
+
+/// Marks a player buff built from the tables: its buff row and, for a food buff, its food row. Carries no behaviour.
+class FightBuffEffectPlayerBuffTid : public FightEffect {
+  REFLECTED(FightBuffEffectPlayerBuffTid);
+
+ public:
+  int64_t Tid() const { return m_Tid; }
+  void SetTid(int64_t tid) { m_Tid = tid; }
+  /// 0 for a buff that does not come from food.
+  int64_t Food() const { return m_Food; }
+  void SetFood(int64_t food) { m_Food = food; }
+
+ protected:
+  void Initialize() override {}
+  void Dispose() override {}
+
+ private:
+  int64_t m_Tid = 0;
+  int64_t m_Food = 0;
+};
+
+DESCRIBE(FightEffectFireAbilitySequential, "Project.Fight.Effect")
+    .Field(FIELD(abilityId), "技能编号")
+    .Field(FIELD(interval), "释放间隔（毫秒）");
+DESCRIBE(FightEffectGlobalVariableBoolean, "Project.Fight.Effect")
+    .Field(FIELD(variableId), "全局变量")
+    .Field(FIELD(value), "全局变量值");
+DESCRIBE(FightBuffEffectPlayerBuffTid, "Project.Fight.Effect");
+
+}  // namespace project

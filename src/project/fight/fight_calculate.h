@@ -1,0 +1,26 @@
+// What the fight attributes mean for the game: how maximum and current values follow from the base values, and what one
+// hit does to its target. The ids are FightAttributeTypeCode's; each attribute's unit is its type row's base_value.
+#pragma once
+
+#include "fight/fight.h"
+#include "project/common.h"
+
+namespace project {
+
+/// Stateless. Main thread.
+class FightCalculate {
+ public:
+  /// Recomputes the maximum and current maps from the base map; called after every change of a base value.
+  static void Reset(fight::Fight::Attribute& attr);
+  /// One hit of `attacker` on `target`: leaves HP, HARM, REAL_HARM and CRITICAL_STATE in the target's current map.
+  /// Always true; installed as the fights' CalcHarm hook.
+  static bool CalcHarm(fight::Fight::Attribute& attacker, fight::Fight::Attribute& target);
+
+  /// The server's conversion of a double to a 64-bit integer: toward zero, and the smallest value for NaN and for
+  /// whatever does not fit.
+  static int64_t ToServerInt64(double value);
+  /// n / d rounded to a whole number, halves away from zero, exactly. `d` is not 0.
+  static __int128_t RoundHalfAway(__int128_t n, __int128_t d);
+};
+
+}  // namespace project

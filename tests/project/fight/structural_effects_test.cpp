@@ -1,0 +1,65 @@
+#include "engine/assets/asset_kinds.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/data_structure/scalar.h"
+#include "orvanta/time/time.h"
+#include "project/logic/global_variable.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+using fight::container::Ability;
+
+class StructuralEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override { Start(); }
+
+  Ref<fight::Fight> FightOf(std::string_view text) {
+    auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", std::string(text)});
+    auto made = Make<fight::Fight>();
+    made->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), nullptr);
+    Settle();
+    return made;
+  }
+  int64_t Now() const { return orvanta::Time::NowMillisecond(); }
+};
+
+TEST_F(StructuralEffectsTest, ASequentialEffectReFiresItsAbilityAfterEachEnd) {
+  auto fight = FightOf(R"({"abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Project.Fight.Effect.FightEffectFireAbilitySequential", "id": 10, "abilityId": 2, "interval": 500},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 20}]})");
+  Ptr<Ability> target = fight->AbilityList()[1];
+  int fires = 0;
+  target->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  fight->AbilityList()[0]->Fire(Now());
+  EXPECT_EQ(fires, 1);
+  StepSeconds(0.3);
+  EXPECT_EQ(fires, 1);
+  StepSeconds(0.4);
+  EXPECT_EQ(fires, 2) << "500 ms after the target's end, though the sequential effect itself has ended";
+  fight->Dispose();
+  StepSeconds(1);
+  EXPECT_EQ(fires, 2);
+}
+
+TEST_F(StructuralEffectsTest, AGlobalFlagHoldsWhileTheEffectFires) {
+  constexpr int64_t kFlag = 424242;
+  GlobalVariable::Declare(kFlag, Boolean::New(true));
+  auto flag = Cast<Boolean>(GlobalVariable::GetVariable(kFlag));
+  auto fight = FightOf(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Project.Fight.Effect.FightEffectGlobalVariableBoolean", "id": 10, "variableId": 424242, "value": false},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  EXPECT_FALSE(flag->Value());
+  ability->Over();
+  EXPECT_TRUE(flag->Value());
+}
+
+}  // namespace
+}  // namespace project
