@@ -84,7 +84,7 @@ void DetachFromTaskStateChange(void (*handler)(Ptr<Task>, TaskState, TaskState))
 
 void StateSingletonCore::TryToDerive(Ptr<Singleton> self, std::string_view className) {
   if (m_Stopped || m_Derived) return;
-  bool ready = ready::LoggedIn();
+  bool ready = !WaitsForLogin() || ready::LoggedIn();
   for (const Precondition precondition : Ready()) ready = ready && precondition();
   if (!ready) {
     const ProfilerTag tag = ProfilerTag::Of(Format("{0}.Initialize", className));

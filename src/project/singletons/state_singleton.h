@@ -175,7 +175,10 @@ class StateSingletonCore {
   void TryToDerive(Ptr<Singleton> self, std::string_view className);
   void Stop();
 
+  /// What must hold beside the login.
   virtual Preconditions Ready() const { return {}; }
+  /// False for the few that keep only what the server tells, and start at once.
+  virtual bool WaitsForLogin() const { return true; }
   virtual void Derive() = 0;
   /// Detaches every handler, clears the class-wide collections and gives pooled ones back.
   virtual void Release() {}

@@ -8,8 +8,6 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using Tids = std::vector<Tid>;
 
-constexpr auto kStart = TaskState::Start, kComplete = TaskState::Complete, kOver = TaskState::Over;
-
 class Chapters : public SingletonTest {
  protected:
   void SetUp() override {

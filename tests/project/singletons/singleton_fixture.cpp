@@ -2,10 +2,13 @@
 
 #include "orvanta/utility/code_module.h"
 #include "project/network/commands.h"
+#include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_task.pb.h"
 #include "project/singletons/chapter_task.h"
+#include "project/structure/protobuf_utility.h"
 #include "project/structure/task_utility.h"
+#include "project/table/entities.schema.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/project/game_tasks.h"
 
@@ -22,8 +25,30 @@ std::vector<const TypeInfo*> SingletonTest::StateSingletons() {
 }
 
 void SingletonTest::StartSingletons(std::string_view content) {
-  StartGame(std::string(kTaskContent) + "table TaskTypeTable\n  TaskTypeCode.CONDITION\n" + std::string(content),
+  StartGame(std::string(kTaskContent) + "table TaskTypeTable\n  TaskTypeCode.CONDITION\nentity Base = 4993\n" +
+                std::string(content),
             StateSingletons());
+  LoggedInEntity(kBaseUid, EntityCodeCode::BASE);
+}
+
+pb::entity SingletonTest::EntityMessage(Uid uid, Tid tid, const Properties& properties) {
+  pb::entity entity;
+  entity.set_uid(uid), entity.set_tid(tid), entity.set_index(uid);
+  for (const auto& [property, value] : properties) {
+    (*entity.mutable_dynamic_property())[property] = ProtobufUtility::Encode(ProtobufUtility::ToCode(value), value);
+  }
+  return entity;
+}
+
+pb::entity& SingletonTest::LoggedInEntity(Uid uid, Tid tid, const Properties& properties) {
+  return (*saved.logic.mutable_entity_map())[uid] = EntityMessage(uid, tid, properties);
+}
+
+void SingletonTest::PushEntity(const pb::entity& entity) {
+  pb::net_tarnwick_change change;
+  (*change.mutable_entity_map())[entity.uid()] = entity;
+  server.Push(Port::TarnwickChange.id, change);
+  Digest();
 }
 
 void SingletonTest::Held(Tid taskTid, TaskState state, Uid uid) {

@@ -8,9 +8,13 @@
 #pragma once
 
 #include "orvanta/task/task.h"
+#include "project/protobuf/entity.pb.h"
+#include "project/table/entities.schema.h"
 #include "support/project/whole_client.h"
 
 namespace project {
+
+inline constexpr auto kStart = TaskState::Start, kComplete = TaskState::Complete, kOver = TaskState::Over;
 
 class SingletonTest : public WholeClientTest {
  protected:
@@ -19,6 +23,14 @@ class SingletonTest : public WholeClientTest {
   /// Starts the game with every game-state singleton, kTaskContent and the task type CONDITION, then `content`.
   /// A task with no counters completes by itself, and asks the server; give those that are to wait `counter=[Catches]`.
   void StartSingletons(std::string_view content);
+  static constexpr Uid kBaseUid = 1;
+
+  /// An entity of the login, with its properties. The base entity is there from the start, with uid kBaseUid.
+  using Properties = std::vector<std::pair<Tid, Ref<Object>>>;
+  static pb::entity EntityMessage(Uid uid, Tid tid, const Properties& properties = {});
+  pb::entity& LoggedInEntity(Uid uid, Tid tid, const Properties& properties = {});
+  /// The server adds or changes an entity, and the client has handled it.
+  void PushEntity(const pb::entity& entity);
   /// A task of the login.
   void Held(Tid taskTid, TaskState state, Uid uid = 0);
   /// The server moves tasks, in one push, and the client has handled it.
