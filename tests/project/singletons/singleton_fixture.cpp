@@ -6,9 +6,11 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_task.pb.h"
 #include "project/singletons/chapter_task.h"
+#include "project/singletons/scene_configs.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/structure/task_utility.h"
 #include "project/table/entities.schema.h"
+#include "project/table/tasks.schema.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/project/game_tasks.h"
 
@@ -29,6 +31,10 @@ void SingletonTest::StartSingletons(std::string_view content) {
                 std::string(content),
             StateSingletons());
   LoggedInEntity(kBaseUid, EntityCodeCode::BASE);
+  // What the game's root template carries.
+  const Ptr<SceneObject> root = SceneObject::Create("Game");
+  root->AddComponent<EquipmentStaticProps>();
+  root->AddComponent<SodaInputMonoConfig>()->taskType = {TaskTypeCode::MAIN};
 }
 
 pb::entity SingletonTest::EntityMessage(Uid uid, Tid tid, const Properties& properties) {
