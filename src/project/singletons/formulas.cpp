@@ -75,7 +75,7 @@ void CapsuleFormula::Unlock(Tid formula, bool announce) {
 void CapsuleFormula::Derive() {
   IResourceComposeStatic* catalogue = GetExternalAction<IResourceComposeStatic>();
   if (!catalogue) return;
-  m_StaticFormulaList = As<List<Int64>>(GlobalProperties()->GetItem(Prop::G_STUDIED_STATIC_FORMULA));
+  m_StaticFormulaList = PropertyOf<List<Int64>>(GlobalProperties(), Prop::G_STUDIED_STATIC_FORMULA);
   const auto studied = [](Tid formula) {
     if (!m_StaticFormulaList) return false;
     for (const Ref<Int64>& tid : m_StaticFormulaList) {
@@ -181,7 +181,7 @@ void WeaponFormula::Derive() {
     s_FormulaStudied = list->OnGenericItemAdd.Subscribe(
         [](Ptr<Object>, const int32_t&, const Ref<Int64>& formula) { OnFormulaStudied(ValueOf(formula)); });
   };
-  if (const auto list = As<List<Int64>>(GlobalProperties()->GetItem(Prop::G_STUDIED_STATIC_FORMULA))) {
+  if (const auto list = PropertyOf<List<Int64>>(GlobalProperties(), Prop::G_STUDIED_STATIC_FORMULA)) {
     return follow(list);
   }
   s_StudiedListWait.Start(GlobalProperties(), Prop::G_STUDIED_STATIC_FORMULA, [follow](Ptr<List<Int64>> list) {
@@ -235,7 +235,7 @@ void MaterialsProcessing::Follow(Ptr<List<Int64>> studied, bool invokeEvent) {
 }
 
 void MaterialsProcessing::Derive() {
-  if (const auto list = As<List<Int64>>(GlobalProperties()->GetItem(Prop::G_STUDIED_CONVERSION_FORMULA))) {
+  if (const auto list = PropertyOf<List<Int64>>(GlobalProperties(), Prop::G_STUDIED_CONVERSION_FORMULA)) {
     return Follow(list, false);
   }
   s_StudiedListWait.Start(GlobalProperties(), Prop::G_STUDIED_CONVERSION_FORMULA,

@@ -74,7 +74,7 @@ bool Island::AnyPending() {
 
 void Island::Derive() {
   if (const Ref<Entity> base = FirstEntityOf(EntityCodeCode::BASE)) {
-    m_VisitedIslandList = As<List<Int64>>(base->DynamicPropertyMap()->GetItem(Prop::F_BASE_VISITED_ISLAND_LIST));
+    m_VisitedIslandList = PropertyOf<List<Int64>>(base->DynamicPropertyMap(), Prop::F_BASE_VISITED_ISLAND_LIST);
   }
   if (m_VisitedIslandList) {
     for (const Ref<Int64>& islandTid : m_VisitedIslandList) {
@@ -214,13 +214,13 @@ void Ship::Derive() {
       [](Ptr<Object>, const int64_t& uid, const Ref<Entity>& entity) {
         if (!entity || OtherPlayerDisplayManager::EntityUidSet.Contains(uid)) return;
         if (entity->Tid() != EntityCodeCode::SHIP) return;
-        if (const Ref<Int64> ship = As<Int64>(entity->DynamicPropertyMap()->GetItem(Prop::F_SHIP_TID))) {
+        if (const Ref<Int64> ship = PropertyOf<Int64>(entity->DynamicPropertyMap(), Prop::F_SHIP_TID)) {
           OnNewShipGet(ship->Value());
         }
       });
   const Ref<Entity> store = FirstEntityOf(EntityCodeCode::SHIP_STORE);
   if (!store) return;
-  m_OwnedMainShipTidList = As<List<Int64>>(store->DynamicPropertyMap()->GetItem(Prop::F_DOCK_OWNED_MAINSHIP_LIST));
+  m_OwnedMainShipTidList = PropertyOf<List<Int64>>(store->DynamicPropertyMap(), Prop::F_DOCK_OWNED_MAINSHIP_LIST);
   if (!m_OwnedMainShipTidList) return;
   s_OwnedMainShipTidAdd = m_OwnedMainShipTidList->OnGenericItemAdd.Subscribe(
       [](Ptr<Object>, const int32_t&, const Ref<Int64>& ship) { OnNewShipGet(ValueOf(ship)); });

@@ -28,7 +28,7 @@ void PlayerResource::Derive() {
         [](Ptr<Object>, const int32_t&, const Ref<Resource>& stack) { OnStackRemoved(stack); });
   }
   const Ptr<PropertyMap> globals = TarnwickManager::Instance()->GetDynamicProperties();
-  if (const auto list = As<List<Int64>>(globals->GetItem(logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES))) {
+  if (const auto list = PropertyOf<List<Int64>>(globals, logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES)) {
     OnUnlockedList(list);
   } else {
     s_UnlockedWait.Start(globals, logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES, &OnUnlockedList);

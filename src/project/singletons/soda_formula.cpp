@@ -41,7 +41,7 @@ void SodaFormula::Follow(Ptr<List<Int64>> list) {
 
 void SodaFormula::Derive() {
   const Ptr<PropertyMap> globals = TarnwickManager::Instance()->GetDynamicProperties();
-  if (const auto list = As<List<Int64>>(globals->GetItem(Prop::G_STUDIED_CONVERSION_FORMULA))) {
+  if (const auto list = PropertyOf<List<Int64>>(globals, Prop::G_STUDIED_CONVERSION_FORMULA)) {
     for (const Ref<Int64>& formula : list) {
       const Tid tid = ValueOf(formula);
       if (RunsOnSodaMaker(tid) && std::ranges::find(m_StudiedFormula, tid) == m_StudiedFormula.end()) {

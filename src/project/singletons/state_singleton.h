@@ -92,6 +92,17 @@ class PropertyWait {
 };
 
 void LogWrongPropertyClass(Tid propertyTid, const TypeInfo& expected, const Ref<Object>& value);
+
+/// The property, or none; one of another class is logged by name and gives none.
+template <class T>
+Ref<T> PropertyOf(Ptr<PropertyMap> map, Tid propertyTid) {
+  const Ref<Object> value = map ? map->GetItem(propertyTid) : nullptr;
+  if (!value) return nullptr;
+  Ref<T> typed = As<T>(value);
+  if (!typed) LogWrongPropertyClass(propertyTid, TypeOf<T>(), value);
+  return typed;
+}
+
 template <class T>
 void PropertyWait<T>::LogWrongClass(Tid propertyTid, const Ref<Object>& value) {
   LogWrongPropertyClass(propertyTid, TypeOf<T>(), value);
@@ -169,6 +180,11 @@ class StateSingletonCore {
 
   /// Derived once for the process, until Shutdown.
   bool Derived() const { return m_Derived; }
+  /// Releases and derives at once from the state as it is, as a new start after the login would. For measurements.
+  void Rederive() {
+    Release();
+    Derive();
+  }
 
  protected:
   /// Tests the preconditions (login always), derives when they hold, and else asks again in the next frame, silently.

@@ -70,7 +70,7 @@ void Storage::OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
 void Storage::CheckShip(Ptr<Entity> entity, bool initial) {
   if (!entity || entity->Tid() != EntityCodeCode::SHIP) return;
   const Ref<PropertyMap> properties = entity->DynamicPropertyMap();
-  const Ref<Int64> ship = As<Int64>(properties->GetItem(Prop::F_SHIP_TID));
+  const Ref<Int64> ship = PropertyOf<Int64>(properties, Prop::F_SHIP_TID);
   if (!ship || !ShipModuleStorageTable::Get(ship->Value())) return;
   const Ref<Int64> container = As<Int64>(properties->GetItem(Prop::F_SHIP_RESOURCE_CONTAINER));
   if (!container) {
@@ -94,7 +94,7 @@ void Storage::CheckShip(Ptr<Entity> entity, bool initial) {
   OnIconChanged(containerTid, icon);
   if (!m_AllStorageHashSet.Add(containerTid)) return;
   m_AllStorageList.push_back(containerTid);
-  const Ref<Boolean> damaged = As<Boolean>(properties->GetItem(Prop::SHIP_DAMAGE_STATE));
+  const Ref<Boolean> damaged = PropertyOf<Boolean>(properties, Prop::SHIP_DAMAGE_STATE);
   if (damaged && damaged->Value()) {
     if (m_DamageStateChangeCallbackMap.Contains(damaged.Get())) return;
     m_DamageStateChangeCallbackMap.Set(
