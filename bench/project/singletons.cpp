@@ -4,11 +4,17 @@
 #include "project/singletons/scene_configs.h"
 #include "project/singletons/state_singleton.h"
 #include "project/structure/task_utility.h"
+#include "project/table/books.schema.h"
+#include "project/table/buildings.schema.h"
 #include "project/table/entities.schema.h"
+#include "project/table/fishing.schema.h"
+#include "project/table/food.schema.h"
+#include "project/table/islands.schema.h"
+#include "project/table/social.schema.h"
+#include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
 #include "support/figure.h"
 #include "support/orvanta/memory_tasks.h"
-#include "support/project/game_tasks.h"
 #include "support/project/tables.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -16,29 +22,49 @@
 namespace project {
 namespace {
 
-/// The tables for `count` tasks in chapters of ten, with as many islands, facilities, books and bonuses waiting for
-/// them.
-std::string ContentFor(int count) {
-  std::string content = std::string(kTaskContent) +
-                        "table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] "
-                        "counter_value=[9]\n";
-  for (int tid = 1; tid <= count; ++tid) {
-    content += Format("  {0}", tid) + (tid % 10 == 1 ? "" : Format(" front=[{0}]", tid - 1)) +
-               (tid % 10 == 0 ? "" : Format(" next=[{0}]", tid + 1)) + "\n";
-  }
-  content += "table ChapterInfoTable\n";
-  for (int tid = 1; tid <= count; tid += 10) content += Format("  {0}  start_task={0} task_list=[{0}]\n", tid);
-  const std::pair<const char*, const char*> waiting[] = {
-      {"IslandTable", "condition"},           {"FacilityTaskExtensionTable", ""},
-      {"StoryBookStoryTable", "unlock_task"}, {"FishBookLevelTable", "relate_task"},
-      {"QuestionnaireInfoTable", ""},         {"FoodMajorIngredientTypeTable", "unlock_task"}};
-  for (const auto& [table, column] : waiting) {
-    content += Format("table {0}\n", table);
-    for (int tid = 1; tid <= count; ++tid) {
-      content += *column ? Format("  {0}  {1}={0}\n", tid, column) : Format("  {0}\n", tid);
-    }
-  }
-  return content;
+/// What every size shares: the player's base, the main task type and a counter that no task reaches.
+constexpr std::string_view kKinds = R"(
+entity Base = 4993
+table TaskTypeTable
+  TaskTypeCode.MAIN  auto_receive
+table CounterTypeTable
+  71
+table CounterTable
+  7100  type=71
+)";
+
+/// Rows 1 to `count`, each the JSON object that `row` gives.
+template <class Table>
+void InstallRows(int count, const std::function<std::string(int)>& row) {
+  std::string text = "{";
+  for (int tid = 1; tid <= count; ++tid)
+    text += std::string(tid > 1 ? "," : "") + "\"" + ToText(tid) + "\": {" + row(tid) + "}";
+  InstallTable<Table>(text + "}");
+}
+
+/// `count` tasks in chapters of ten, with as many islands, facilities, books and bonuses waiting for them.
+void InstallTables(int count) {
+  InstallRows<TaskTable>(count, [](int tid) {
+    std::string row =
+        Format("\"tid\": {0}, \"type\": {1}, \"counter\": [7100], \"counter_value\": [9]", tid, TaskTypeCode::MAIN);
+    if (tid % 10 != 1) row += Format(", \"front\": [{0}]", tid - 1);
+    if (tid % 10 != 0) row += Format(", \"next\": [{0}]", tid + 1);
+    return row;
+  });
+  InstallRows<ChapterInfoTable>(count / 10, [](int chapter) {
+    return Format("\"tid\": {0}, \"start_task\": {1}, \"task_list\": [{1}]", chapter, chapter * 10 - 9);
+  });
+  const auto waitingOn = [](const char* column) {
+    return [column](int tid) {
+      return *column ? Format("\"tid\": {0}, \"{1}\": {0}", tid, column) : Format("\"tid\": {0}", tid);
+    };
+  };
+  InstallRows<IslandTable>(count, waitingOn("condition"));
+  InstallRows<FacilityTaskExtensionTable>(count, waitingOn(""));
+  InstallRows<StoryBookStoryTable>(count, waitingOn("unlock_task"));
+  InstallRows<FishBookLevelTable>(count, waitingOn("relate_task"));
+  InstallRows<QuestionnaireInfoTable>(count, waitingOn(""));
+  InstallRows<FoodMajorIngredientTypeTable>(count, waitingOn("unlock_task"));
 }
 
 /// Every game-state singleton, and a player whose tasks, entities and tables can be swapped for more or fewer.
@@ -46,13 +72,16 @@ class ManyTasks : public WholeClientTest {
  public:
   ManyTasks() {
     std::vector<const TypeInfo*> singletons;
-    for (const TypeInfo* type : TypeInfo::SubclassesOf(TypeOf<Singleton>())) {
+    for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Singleton>())) {
       if (!type->IsAbstract() && type->FullName().starts_with("Project.Singletons.")) singletons.push_back(type);
     }
-    StartGame("entity Base = 4993\n" + ContentFor(1), singletons);
+    StartGame(kKinds, singletons);
+    InstallTables(1);
     const Ptr<SceneObject> root = SceneObject::Create("Game");
     root->AddComponent<EquipmentStaticProps>();
     root->AddComponent<SodaInputMonoConfig>()->taskType = {TaskTypeCode::MAIN};
+    pb::entity& base = (*saved.logic.mutable_entity_map())[1];
+    base.set_uid(1), base.set_tid(EntityCodeCode::BASE), base.set_index(1);
     LogIn();
     Step();
     for (const Ref<Singleton>& singleton : SingletonManager::Singletons()) {
@@ -82,12 +111,7 @@ class ManyTasks : public WholeClientTest {
   void Become(int count) {
     if (count == m_Count) return;
     m_Count = count;
-    auto compiled = m_Contents.find(count);
-    if (compiled == m_Contents.end()) {
-      compiled = m_Contents.emplace(count, CompileTestContent("entity Base = 4993\n" + ContentFor(count))).first;
-      AddDerivedTables(compiled->second);
-    }
-    InstallCompiled(compiled->second);
+    InstallTables(count);
     saved = {};
     for (Uid uid = 1; uid <= count; ++uid) {
       *(*saved.tasks.mutable_tasks_map())[uid].add_value() = TaskUtility::ToTask(MakeTask(uid, TaskState::Start));
@@ -102,7 +126,6 @@ class ManyTasks : public WholeClientTest {
   }
 
   std::vector<StateSingletonCore*> m_States;
-  std::map<int, CompiledContent> m_Contents;
   int m_Count = 1;
 };
 

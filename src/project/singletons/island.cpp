@@ -190,23 +190,21 @@ void Island::Release() {
 
 void Facility::Derive() {
   for (const FacilityTaskExtensionTable& row : FacilityTaskExtensionTable::Get()) {
-    if (!TaskCounts(TaskCounting::AtOver, row.tid)) m_LockingFacilityTaskList.push_back(row.tid);
+    if (!TaskCounts(TaskCounting::AtOver, row.tid)) m_LockingFacilityTaskList.Add(row.tid);
   }
-  if (!m_LockingFacilityTaskList.empty()) AttachToTaskStateChange(&OnTaskStateChangeEvent);
+  if (!m_LockingFacilityTaskList.Empty()) AttachToTaskStateChange(&OnTaskStateChangeEvent);
 }
 
 void Facility::OnTaskStateChangeEvent(Ptr<Task> task, TaskState, TaskState newState) {
   if (newState != TaskState::Over) return;
-  const auto found = std::ranges::find(m_LockingFacilityTaskList, task->Tid());
-  if (found == m_LockingFacilityTaskList.end()) return;
-  m_LockingFacilityTaskList.erase(found);
+  if (!m_LockingFacilityTaskList.Remove(task->Tid())) return;
   OnFacilityUnlocked(task->Tid());
-  if (m_LockingFacilityTaskList.empty()) DetachFromTaskStateChange(&OnTaskStateChangeEvent);
+  if (m_LockingFacilityTaskList.Empty()) DetachFromTaskStateChange(&OnTaskStateChangeEvent);
 }
 
 void Facility::Release() {
   DetachFromTaskStateChange(&OnTaskStateChangeEvent);
-  m_LockingFacilityTaskList.clear();
+  m_LockingFacilityTaskList.Clear();
 }
 
 void Ship::Derive() {

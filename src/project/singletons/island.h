@@ -75,8 +75,8 @@ class Facility : public StateSingletonOf<Facility> {
  private:
   static void OnTaskStateChangeEvent(Ptr<Task> task, TaskState oldState, TaskState newState);
 
-  /// Facility tasks that are not over yet.
-  static inline std::vector<Tid> m_LockingFacilityTaskList;
+  /// Facility tasks that are not over yet, in table order.
+  static inline OrderedSet<Tid> m_LockingFacilityTaskList;
 };
 
 /// Announces each ship the player gains: a new ship entity, or a main ship joining the ship store's list.
