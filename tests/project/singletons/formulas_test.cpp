@@ -1,6 +1,6 @@
+#include "project/singletons/formulas.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
-#include "project/singletons/formulas.h"
 #include "project/singletons/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -71,8 +71,9 @@ table TwResourceComposeStaticTable  entity=5633
        {"count 31 2"}},
       {[&] {
          onWorker([](TarnwickManager& logic) {
-           logic.GetEntity(kMakerUid)->GetDynamicProperty<Dictionary<int64_t, Int64>>(Prop::F_CAPSULE_COUNT_MAP)->SetItem(
-               31, 5);
+           logic.GetEntity(kMakerUid)
+               ->GetDynamicProperty<Dictionary<int64_t, Int64>>(Prop::F_CAPSULE_COUNT_MAP)
+               ->SetItem(31, 5);
          });
        },
        {"count 31 5"}},
