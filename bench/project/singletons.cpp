@@ -97,6 +97,8 @@ class ManyTasks : public WholeClientTest {
   double OneTaskOver(int count) {
     Become(count);
     DeriveAll();
+    // The derivation's questions have the worker re-check started tasks; that is over before the measurement.
+    Settle();
     const Ref<Task> task = MakeTask(1, TaskState::Over);
     return bench::Seconds(
         [&] { TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over); });
