@@ -1,8 +1,17 @@
 #include "project/singletons/friend_implement.h"
 
 #include "orvanta/thread/thread_manager.h"
+#include "project/network/commands.h"
+#include "project/protobuf/net_social.pb.h"
 
 namespace project {
+
+DESCRIBE(FriendImplement, "Project.Singletons");
+
+void FriendImplement::Derive() {
+  Port::UpdateRoleDataForFriendList(&OnRoleInfosUpdate);
+  Port::UpdateRoleDataForReferringList(&OnRoleInfosUpdate);
+}
 
 void FriendImplement::SentRequest(Uid roleId) {
   if (const std::lock_guard lock(s_Mutex); !SentRequestList.Add(roleId)) return;
@@ -12,6 +21,33 @@ void FriendImplement::SentRequest(Uid roleId) {
 bool FriendImplement::ExistSentRequest(Uid roleId) {
   const std::lock_guard lock(s_Mutex);
   return SentRequestList.Contains(roleId);
+}
+
+void FriendImplement::Store(const pb::net_lookup_role_info_back& role) {
+  RoleInfo& info = RoleInfosMap[role.role_id()];
+  info = {role.role_id(), role.nick_name(), role.level(), role.active_time()};
+}
+
+void FriendImplement::OnRoleInfosUpdate(const pb::net_lookup_roles_info_back& message) {
+  {
+    const std::lock_guard lock(s_RoleInfosMutex);
+    for (const pb::net_lookup_role_info_back& role : message.roles()) Store(role);
+  }
+  OnInfosUpdate();
+}
+
+void FriendImplement::OnRoleInfoUpdate(const pb::net_lookup_role_info_back& message) {
+  {
+    const std::lock_guard lock(s_RoleInfosMutex);
+    Store(message);
+  }
+  OnInfosUpdate();
+}
+
+std::optional<FriendImplement::RoleInfo> FriendImplement::GetRoleInfo(Uid roleId) {
+  const std::lock_guard lock(s_RoleInfosMutex);
+  const RoleInfo* info = RoleInfosMap.Find(roleId);
+  return info ? std::optional(*info) : std::nullopt;
 }
 
 }  // namespace project

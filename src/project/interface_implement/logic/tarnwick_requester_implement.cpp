@@ -5,6 +5,7 @@
 #include "project/interface_implement/logic/logic_merge.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_logic.pb.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/structure/protobuf_utility.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/server_entry.h"
@@ -132,8 +133,9 @@ void TarnwickRequesterImplement::Request(std::span<const FlowRequest> flows, Rep
                                          DynamicChangedCallback dynamicChangedCallback, bool allowPartialFailure) {
   std::vector<Uid> requested;
   for (const FlowRequest& flow : flows) requested.push_back(flow.entityUid);
-  // TODO(scene): answer the same when one of the uids is in OtherPlayerDisplayManager::EntityUidSet.
-  if (requested.empty()) return callback(AnswerOf(true, requested));
+  // Another player's copies on display are never the server's business.
+  const auto isCopy = [](Uid uid) { return OtherPlayerDisplayManager::EntityUidSet.Contains(uid); };
+  if (requested.empty() || std::ranges::any_of(requested, isCopy)) return callback(AnswerOf(true, requested));
 
   const auto onReply = [=](const pb::net_tarnwick_back& reply) {
     const std::vector<Uid> uids(reply.entity_uid().begin(), reply.entity_uid().end());

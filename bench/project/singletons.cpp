@@ -1,0 +1,145 @@
+#include "orvanta/base/singleton_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/task_manager.h"
+#include "project/singletons/scene_configs.h"
+#include "project/singletons/state_singleton.h"
+#include "project/structure/task_utility.h"
+#include "project/table/books.schema.h"
+#include "project/table/buildings.schema.h"
+#include "project/table/entities.schema.h"
+#include "project/table/fishing.schema.h"
+#include "project/table/food.schema.h"
+#include "project/table/islands.schema.h"
+#include "project/table/social.schema.h"
+#include "project/table/story.schema.h"
+#include "project/table/tasks.schema.h"
+#include "support/figure.h"
+#include "support/orvanta/memory_tasks.h"
+#include "support/project/tables.h"
+#include "support/project/whole_client.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+namespace {
+
+/// What every size shares: the player's base, the main task type and a counter that no task reaches.
+constexpr std::string_view kKinds = R"(
+entity Base = 4993
+table TaskTypeTable
+  TaskTypeCode.MAIN  auto_receive
+table CounterTypeTable
+  71
+table CounterTable
+  7100  type=71
+)";
+
+/// Rows 1 to `count`, each the JSON object that `row` gives.
+template <class Table>
+void InstallRows(int count, const std::function<std::string(int)>& row) {
+  std::string text = "{";
+  for (int tid = 1; tid <= count; ++tid)
+    text += std::string(tid > 1 ? "," : "") + "\"" + ToText(tid) + "\": {" + row(tid) + "}";
+  InstallTable<Table>(text + "}");
+}
+
+/// `count` tasks in chapters of ten, with as many islands, facilities, books and bonuses waiting for them.
+void InstallTables(int count) {
+  InstallRows<TaskTable>(count, [](int tid) {
+    std::string row =
+        Format("\"tid\": {0}, \"type\": {1}, \"counter\": [7100], \"counter_value\": [9]", tid, TaskTypeCode::MAIN);
+    if (tid % 10 != 1) row += Format(", \"front\": [{0}]", tid - 1);
+    if (tid % 10 != 0) row += Format(", \"next\": [{0}]", tid + 1);
+    return row;
+  });
+  InstallRows<ChapterInfoTable>(count / 10, [](int chapter) {
+    return Format("\"tid\": {0}, \"start_task\": {1}, \"task_list\": [{1}]", chapter, chapter * 10 - 9);
+  });
+  const auto waitingOn = [](const char* column) {
+    return [column](int tid) {
+      return *column ? Format("\"tid\": {0}, \"{1}\": {0}", tid, column) : Format("\"tid\": {0}", tid);
+    };
+  };
+  InstallRows<IslandTable>(count, waitingOn("condition"));
+  InstallRows<FacilityTaskExtensionTable>(count, waitingOn(""));
+  InstallRows<StoryBookStoryTable>(count, waitingOn("unlock_task"));
+  InstallRows<FishBookLevelTable>(count, waitingOn("relate_task"));
+  InstallRows<QuestionnaireInfoTable>(count, waitingOn(""));
+  InstallRows<FoodMajorIngredientTypeTable>(count, waitingOn("unlock_task"));
+}
+
+/// Every game-state singleton, and a player whose tasks, entities and tables can be swapped for more or fewer.
+class ManyTasks : public WholeClientTest {
+ public:
+  ManyTasks() {
+    std::vector<const TypeInfo*> singletons;
+    for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Singleton>())) {
+      if (!type->IsAbstract() && type->FullName().starts_with("Project.Singletons.")) singletons.push_back(type);
+    }
+    StartGame(kKinds, singletons);
+    InstallTables(1);
+    const Ptr<SceneObject> root = SceneObject::Create("Game");
+    root->AddComponent<EquipmentStaticProps>();
+    root->AddComponent<SodaInputMonoConfig>()->taskType = {TaskTypeCode::MAIN};
+    pb::entity& base = (*saved.logic.mutable_entity_map())[1];
+    base.set_uid(1), base.set_tid(EntityCodeCode::BASE), base.set_index(1);
+    LogIn();
+    Step();
+    for (const Ref<Singleton>& singleton : SingletonManager::Singletons()) {
+      if (auto* state = dynamic_cast<StateSingletonCore*>(singleton.Get())) {
+        if (!state->Derived()) throw Error(singleton->GetTypeInfo().FullName() + " did not derive");
+        m_States.push_back(state);
+      }
+    }
+  }
+  void TestBody() override {}
+
+  /// The first chapter's first task reaches Over, as the task module announces it, with `count` tasks running.
+  double OneTaskOver(int count) {
+    Become(count);
+    DeriveAll();
+    // The derivation's questions have the worker re-check started tasks; that is over before the measurement.
+    Settle();
+    const Ref<Task> task = MakeTask(1, TaskState::Over);
+    return bench::Seconds(
+        [&] { TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over); });
+  }
+  /// Every singleton derives from `count` tasks, entities and rows of each table.
+  double Derivation(int count) {
+    Become(count);
+    return bench::Seconds([&] { DeriveAll(); });
+  }
+
+ private:
+  void Become(int count) {
+    if (count == m_Count) return;
+    m_Count = count;
+    InstallTables(count);
+    saved = {};
+    for (Uid uid = 1; uid <= count; ++uid) {
+      *(*saved.tasks.mutable_tasks_map())[uid].add_value() = TaskUtility::ToTask(MakeTask(uid, TaskState::Start));
+      pb::entity& entity = (*saved.logic.mutable_entity_map())[uid];
+      entity.set_uid(uid), entity.set_tid(EntityCodeCode::BASE), entity.set_index(uid);
+    }
+    LogIn();
+    if (TaskManager::Instance()->GetTaskMap()->Count() != count) throw Error("The login was not applied");
+  }
+  void DeriveAll() {
+    for (StateSingletonCore* state : m_States) state->Rederive();
+  }
+
+  std::vector<StateSingletonCore*> m_States;
+  int m_Count = 1;
+};
+
+FIGURE("singleton.task", 2) {
+  ManyTasks player;
+  return RatioOfTimes([&] { return player.OneTaskOver(5'000); }, [&] { return player.OneTaskOver(100); });
+}
+
+FIGURE("singleton.login", 13) {
+  ManyTasks player;
+  return RatioOfTimes([&] { return player.Derivation(10'000); }, [&] { return player.Derivation(1'000); });
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,167 @@
+#include "project/singletons/books.h"
+#include "project/singletons/bonus_books.h"
+#include "project/singletons/singleton_fixture.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct Change {
+  std::vector<std::pair<Tid, TaskState>> push;
+  std::vector<std::string> heard;
+};
+
+class Books : public SingletonTest {
+ protected:
+  void Play(std::span<const Change> steps) {
+    for (const auto& [push, expected] : steps) {
+      Push(push);
+      EXPECT_EQ(Heard(), expected) << push.front().first;
+    }
+  }
+};
+
+TEST_F(Books, BonusesAreAvailableFromTheCompletionAndClaimedAtOver) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  4
+  5
+table FishTable
+  701  get_biggest_quest=1 get_first_quest=1
+  702  get_biggest_quest=1 get_first_quest=2
+table FishBookLevelTable
+  11  relate_task=3
+  12  relate_task=0
+table FishChallengeTable
+  4
+  5
+)");
+  Held(2, kComplete), Held(5, kOver);
+  const std::pair<Event<Tid>*, const char*> events[] = {{&FishBook::OnHeaviestBonusAvailable, "heaviest"},
+                                                        {&FishBook::OnHeaviestBonusClaimed, "heaviest-claimed"},
+                                                        {&FishBook::OnFirstCatchBonusAvailable, "first"},
+                                                        {&FishBook::OnFirstCatchBonusClaimed, "first-claimed"},
+                                                        {&FishBook::OnLevelBonusAvailable, "level"},
+                                                        {&FishBook::OnChallengeBonusAvailable, "challenge"},
+                                                        {&FishBook::OnChallengeBonusClaimed, "challenge-claimed"}};
+  for (const auto& [event, name] : events) Hear(*event, name);
+  FishBook::OnHeaviestBonusAvailable.Add([](Tid fish) { EXPECT_FALSE(FishBook::IsHeaviestBonusAvailable(fish)); });
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_TRUE(FishBook::IsFirstCatchBonusAvailable(702) && !FishBook::IsFirstCatchBonusAvailable(701));
+
+  const Change steps[] = {
+      {{{3, kOver}}, {}},
+      {{{1, kComplete}}, {"heaviest 701", "heaviest 702", "first 701"}},
+      {{{1, kOver}}, {"heaviest-claimed 701", "heaviest-claimed 702", "first-claimed 701"}},
+      {{{4, kComplete}}, {"challenge 4"}},
+      {{{4, kOver}, {2, kOver}}, {"challenge-claimed 4", "first-claimed 702"}},
+      {{{4, kOver}}, {}},
+  };
+  Play(steps);
+  EXPECT_FALSE(FishBook::IsLevelBonusAvailable(11)) << "its task was over before it was complete";
+}
+
+TEST_F(Books, AnswerPagesUnlockAtOverAndTheirGuideBonusesFollowTheOnboardingTask) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  20
+table WorldBookPageTable
+  101  condition=1
+  102  condition=2
+  103  condition=2
+  104  condition=3
+table AnswerBookPageAdditionalInfoTable
+  101  onboarding_task=20
+  102  onboarding_task=20
+  103  onboarding_task=3
+  104  onboarding_task=20
+)");
+  Held(1, kOver), Held(20, kComplete);
+  Hear(AnswerBook::OnPageUnlocked, "unlocked");
+  Hear(AnswerBook::OnPageGuideBonusAvailable, "available");
+  Hear(AnswerBook::OnPageGuideBonusClaimed, "claimed");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), ElementsAre("available 101"));
+  const Change steps[] = {
+      {{{2, kOver}}, {"available 102", "unlocked 102", "unlocked 103"}},
+      {{{20, kOver}}, {"claimed 101", "claimed 102"}},
+      {{{3, kOver}}, {"claimed 103", "claimed 104", "unlocked 104"}},
+  };
+  Play(steps);
+  EXPECT_THAT(AnswerBook::UnlockedPageTidList(), ElementsAre(101, 102, 103, 104));
+  EXPECT_TRUE(AnswerBook::IsPageGuideBonusClaimed(103) && !AnswerBook::IsPageGuideBonusAvailable(101));
+}
+
+TEST_F(Books, TaskBooksUnlockAtOverOrAtTheCompletionOfAConditionTask) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
+  1001  condition=0
+  1002  condition=1
+  1003  condition=1
+  1004  condition=2
+  1005  unlock_type=99
+)");
+  Hear(WorldBookManager::OnBookUnlocked, "unlocked");
+  Hear(WorldBookManager::OnInitialized, "initialized");
+  LogIn();
+  Step();
+  EXPECT_THAT(TakeErrors(), ElementsAre("书本1005的解锁方式99不支持"));
+  EXPECT_THAT(Heard(), ElementsAre("initialized"));
+  const Change steps[] = {
+      {{{1, kComplete}}, {}},
+      {{{1, kOver}}, {"unlocked 1002", "unlocked 1003"}},
+      {{{1, kOver}}, {}},
+      {{{2, kOver}}, {"unlocked 1004"}},
+  };
+  Play(steps);
+  EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(1001, 1002, 1003, 1004));
+}
+
+TEST_F(Books, StoryRecordsCompleteTheirSeaAreaBeforeTheyAreAnnounced) {
+  StartSingletons(R"(
+entity StoryBookKind = 12673
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+table StoryBookStoryTable
+  31  unlock_task=1
+  32  unlock_task=1
+  33  unlock_task=2
+  34  unlock_task=0
+table StoryBookSeaAreaInfoTable
+  501  stories=[31, 32]
+  502  stories=[33]
+  503  stories=[34]
+  504
+)");
+  LoggedInEntity(2, EntityCodeCode::STORY_BOOK);
+  Hear(StoryBook::OnSeaAreaRewardAvailable, "available");
+  Hear(StoryBook::OnStoryCompleted, "story");
+  LogIn();
+  Step();
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(504));
+  const Change steps[] = {
+      {{{1, kOver}}, {"story 31", "available 501", "story 32"}},
+      {{{2, kComplete}}, {}},
+      {{{2, kOver}}, {"available 502", "story 33"}},
+  };
+  Play(steps);
+  EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
+}
+
+}  // namespace
+}  // namespace project

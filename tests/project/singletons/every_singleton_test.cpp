@@ -1,0 +1,27 @@
+#include "orvanta/base/singleton_manager.h"
+#include "project/singletons/singleton_fixture.h"
+#include "project/singletons/state_singleton.h"
+
+namespace project {
+namespace {
+
+/// Every game-state singleton, with no table rows and nothing held: it waits for the login, derives, follows a
+/// reconnect and shuts down, and logs nothing.
+TEST_F(SingletonTest, EverySingletonDerivesFromNothingAndShutsDownQuietly) {
+  ASSERT_FALSE(StateSingletons().empty());
+  StartSingletons("");
+  Step(2);
+  LogIn();
+  Step(2);
+  for (const Ref<Singleton>& singleton : SingletonManager::Singletons()) {
+    if (const auto* state = dynamic_cast<const StateSingletonCore*>(singleton.Get())) {
+      EXPECT_TRUE(state->Derived()) << singleton->GetTypeInfo().FullName();
+    }
+  }
+  Reconnect();
+  Stop();
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+}  // namespace
+}  // namespace project

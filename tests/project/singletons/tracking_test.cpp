@@ -1,0 +1,82 @@
+#include "engine/device/preferences.h"
+#include "project/singletons/chapter_task.h"
+#include "project/singletons/singleton_fixture.h"
+#include "project/singletons/tracking/tracking_list.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Tracking : public SingletonTest {
+ protected:
+  void StartTracking(std::string_view stored, std::string_view more = "") {
+    Preferences::SetString(TrackingList::kDataListPrefsKey, stored);
+    StartSingletons(std::string(R"(
+table TargetTrackingTable
+  1
+  2
+  3
+  4
+  5
+  7
+table TwResourceComposeStaticTable
+  31  entity=5633
+  32  entity=5633
+  41  entity=12417
+table TwResourceConversionTable
+  51
+)") + std::string(more));
+    Hear(TrackingList::OnTrackingAdded, "added");
+    Hear(TrackingList::OnTrackingRemoved, "removed");
+    LogIn();
+    Step(2);
+  }
+  static std::string Stored() { return Preferences::GetString(TrackingList::kDataListPrefsKey); }
+};
+
+TEST_F(Tracking, OneFormulaIsTrackedAcrossTheThreeKindsAndTheCapsuleOneLoadsFirst) {
+  StartTracking(R"([{"Type":4,"Value":51},{"Type":7,"Value":41},{"Type":3,"Value":31},{"Type":9,"Value":1}])");
+  EXPECT_THAT(Heard(), ElementsAre("added 4 51", "added 7 41", "added 3 31", "removed 7 41", "removed 4 51"));
+  EXPECT_EQ(Stored(), R"([{"Type":3,"Value":31}])");
+
+  const struct {
+    int64_t type, value;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {7, 41, {"added 7 41", "removed 3 31"}}, {7, 41, {}}, {3, 41, {}}, {4, 52, {}}, {1, 5, {"added 1 5"}}, {1, 5, {}},
+  };
+  for (const auto& [type, value, expected] : cases) {
+    TrackingList::AddTracking(type, value, true);
+    EXPECT_EQ(Heard(), expected) << type << " " << value;
+  }
+  EXPECT_EQ(Stored(), R"([{"Type":7,"Value":41},{"Type":1,"Value":5}])");
+}
+
+TEST_F(Tracking, AnUnreadableRecordReadsAsEmptyAndTheNextChangeReplacesIt) {
+  StartTracking("not json");
+  EXPECT_THAT(*TrackingList::DataList(), IsEmpty());
+  TrackingList::AddTracking(5, 9, true);
+  EXPECT_EQ(Stored(), R"([{"Type":5,"Value":9}])");
+}
+
+TEST_F(Tracking, TheRunningChapterTaskIsTrackedAndFollowed) {
+  Held(1, kStart);
+  StartTracking(R"([{"Type":2,"Value":77},{"Type":2,"Value":78}])", R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1  next=[2]
+  2  front=[1]
+table ChapterInfoTable
+  100  start_task=1 task_list=[1, 2]
+)");
+  EXPECT_THAT(Heard(), ElementsAre("added 2 77", "added 2 78", "removed 2 78", "removed 2 77", "added 2 1"));
+  Push(1, kOver);
+  EXPECT_THAT(Heard(), ElementsAre("removed 2 1", "added 2 2"));
+  Push(2, kOver);
+  EXPECT_THAT(Heard(), ElementsAre("removed 2 2"));
+  EXPECT_EQ(Stored(), "[]");
+}
+
+}  // namespace
+}  // namespace project
