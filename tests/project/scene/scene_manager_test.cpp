@@ -1,0 +1,282 @@
+#include "project/scene/scene_manager.h"
+#include "core/form/scene_loading_for_circular_form.h"
+#include "engine/render/components/camera.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/form/form_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/logic/global_variable.h"
+#include "project/logic/properties.schema.h"
+#include "project/scene/scene_tid.h"
+#include "project/structure/protobuf_utility.h"
+#include "project/table/scenes.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/project/whole_client.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+
+/// A player sprite that does what it is told, and stands on safe ground unless a test says otherwise.
+class ScenePlayerStub : public Component, public IScenePlayer {
+  REFLECTED(ScenePlayerStub);
+
+ public:
+  bool safe = true;
+  int resets = 0;
+
+  Ptr<SceneObject> DisplayRoot() const override { return Owner(); }
+  void SetRenderState(bool) override {}
+  bool Visible() const override { return m_Visible; }
+  void SetVisible(bool visible) override { m_Visible = visible; }
+  bool RevertPosition() const override { return true; }
+  bool OnSafeGround() const override { return safe; }
+  void ResetCombine(bool) override { ++resets; }
+  Vec3 Position() const override { return GetTransform()->Position(); }
+  void SetPosition(Vec3 position) override { GetTransform()->SetPosition(position); }
+  Vec3 BirthPosition() const override { return {}; }
+  void MarkRevertedLastPosition() override {}
+  bool WaitsForBehaviourTree() const override { return false; }
+  void SetBehaviorTreeState(bool) override {}
+  void SetTreeEnabled(bool) override {}
+  void SaveLastPosition() override {}
+
+ protected:
+  void OnCreated() override { ScenePlayers::Add(this); }
+  void OnDestroyed() override { ScenePlayers::Remove(this); }
+
+ private:
+  bool m_Visible = false;
+};
+
+DESCRIBE(ScenePlayerStub, "Test.Scene").Field(FIELD(safe));
+
+namespace {
+
+using logic::DynamicPropertyCode;
+using testing::ElementsAre;
+using Transition = core::SceneLoadingForCircularForm;
+
+constexpr int64_t kDelay = 40;
+constexpr int64_t kShore = 51, kCove = 52, kEmpty = 53, kGhost = 54, kUnmarked = 55;
+
+pb::any_value Encoded(Ptr<Object> value) { return ProtobufUtility::Encode(ProtobufUtility::ToCode(value), value); }
+
+/// A new role whose guide is over, aboard at island 1, with the transition form open over a camera.
+class SceneChoice : public WholeClientTest {
+ protected:
+  void SetUp() override {
+    StartGame(R"(
+properties OfThePlayer = 802  target=Group
+  G_ISLAND
+  G_DUNGEON
+  G_INDOOR_SCENE_TID
+  G_GLOBAL_PLAYER_IN_BOARD
+table TaskTable
+  Guide = 8
+table TaskTidReferenceTable
+  1  task_tid=Guide
+table SceneTable
+  Ship = 1001100102  engine="ship.scene"
+  Tutorial = 1001100103  engine="guide.scene"
+  Shore = 51  engine="shore.scene" island=[1]
+  Cove = 52  engine="cove.scene" island=[2]
+  Empty = 53  engine="empty.scene"
+  Ghost = 54  engine="ghost.scene"
+  Unmarked = 55  engine="unmarked.scene"
+table IslandTable
+  1  scene=Shore
+  2  scene=Cove
+  3  scene=77
+)",
+              {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    for (const auto& [name, tid] : std::initializer_list<std::pair<const char*, int64_t>>{
+             {"ship", SceneCode::SHIP}, {"guide", SceneCode::GUID}, {"shore", kShore}, {"cove", kCove}}) {
+      WriteScene(name, tid, true);
+    }
+    WriteScene("empty", kEmpty, false);
+    content.Write("unmarked.scene", R"({"objects": {"Hero": {"components": {"ScenePlayerStub": {}}}}})");
+    content.Write("world.asset", Format(R"({{"$type": "Project.Asset.GlobalVariableAsset", "variables": [
+        {{"id": {0}, "typeName": "orvanta|Orvanta.DataStructure.Boolean"}}]}})",
+                                        kDelay));
+    content.Write("wipe.material", R"({"shader": "circle_wipe"})");
+    content.Write("form_root.template", R"({"components": {"FormRoot": {"m_Layer": 2000}}})");
+    content.Write("Curtain.template", R"({"components": {"RectTransform": {},
+        "SceneLoadingForCircularForm": {"m_Image": "Mask", "m_CloseOnSceneChange": false, "m_Time": 100}},
+        "children": {"Mask": {"components": {"Image": {"material": "wipe"}}}}})");
+
+    auto& globals = *saved.logic.mutable_dynamic_property_map();
+    globals[DynamicPropertyCode::G_ISLAND] = Encoded(Int64::New(1));
+    globals[DynamicPropertyCode::G_DUNGEON] = Encoded(Int64::New(0));
+    globals[DynamicPropertyCode::G_INDOOR_SCENE_TID] = Encoded(Int64::New(0));
+    globals[DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD] = Encoded(Boolean::New(true));
+    pb::task& guide = *(*saved.tasks.mutable_tasks_map())[8].add_value();
+    guide.set_tid(8), guide.set_state(static_cast<int>(TaskState::Over));
+  }
+
+  void WriteScene(const std::string& name, int64_t tid, bool withPlayer) {
+    const std::string player = withPlayer ? R"(, "Hero": {"components": {"ScenePlayerStub": {}}})" : "";
+    content.Write(name + ".scene",
+                  Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}}{1}}}}})",
+                         tid, player));
+  }
+
+  /// Logs in, and makes the root: the variables, the form, a camera and the manager.
+  void Boot() {
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    LogIn();
+    SceneObject::Create("Variables")->AddComponent<GlobalVariable>([](GlobalVariable& variables) {
+      variables.assets = {"world.asset"};
+    });
+    FormManager::Open("Curtain");
+    const Ptr<SceneObject> eye = SceneObject::Create("Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+    SceneManager::SceneChange.Add([this] { events.push_back(Format("change {0}", Manager()->TargetSceneId())); });
+    const Ptr<SceneObject> root = SceneObject::Create("SceneManager");
+    root->SetActive(false);
+    root->AddComponent<SceneManager>([](SceneManager& manager) {
+      manager.offset = {100, 0, 0};
+      manager.delay = kDelay;
+      manager.guidReferenceTid = 1;
+      manager.shipReferenceTid = 1;
+    });
+    root->SetActive(true);
+  }
+
+  static Ptr<SceneManager> Manager() { return SceneManager::Instance(); }
+  void Settle(int64_t scene) {
+    StepUntil([&] { return Manager()->TargetSceneId() == scene && !Transition::IsLoading && !Manager()->IsLoading(); });
+    Step(2);
+  }
+  template <class T, class V>
+  static void SetProperty(Tid tid, V value) {
+    TarnwickManager::Instance()->GetDynamicProperty<T>(tid)->SetValue(value);
+  }
+  static Ptr<Component> PlayerOf(const std::string& scenePath) { return ScenePlayers::FirstInScene(scenePath); }
+  static bool Shown(const std::string& scenePath) {
+    const Ptr<Component> player = PlayerOf(scenePath);
+    return player && player->Owner()->IsActive();
+  }
+
+  std::vector<std::string> TakeLog() {
+    std::vector<std::string> errors = log.Errors();
+    log.Clear();
+    return errors;
+  }
+
+  TempContent content;
+  std::vector<std::string> events;
+};
+
+TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  EXPECT_EQ(Manager()->OtherSceneId(), kShore);
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_EQ(SceneManager::CurrentScene(), Scene::FindByPath("ship.scene")->Handle());
+  EXPECT_EQ(SceneManager::GetSceneTid("shore.scene"), kShore);
+  EXPECT_EQ(SceneManager::GetSceneTid("nowhere.scene"), 0);
+  EXPECT_TRUE(SceneManager::ReportGameLoaded());
+
+  // The counterpart is preloaded aside, with its player switched off.
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  Step(5);
+  EXPECT_FALSE(Shown("shore.scene"));
+  EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
+  EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("ship.scene")->Handle()), Vec3{});
+
+  std::vector<std::string> ran;
+  SceneManager::Exit([&] { ran.push_back("ashore"); });
+  Settle(kShore);
+  EXPECT_THAT(ran, ElementsAre("ashore"));
+  EXPECT_TRUE(Shown("shore.scene"));
+  EXPECT_FALSE(Shown("ship.scene"));
+  EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), Vec3{}) << "restored on arrival";
+
+  SceneManager::Enter([&] { ran.push_back("aboard"); });
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(ran, ElementsAre("ashore", "aboard"));
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_THAT(events, testing::Contains(Format("change {0}", kShore)));
+}
+
+TEST_F(SceneChoice, CallbacksAddedWhileCallbacksOrHandlersRunWaitForTheNextChange) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  std::vector<std::string> ran;
+  const Subscription late = SceneManager::SceneChange.Subscribe([&] {
+    if (ran.size() == 3) SceneManager::Enter([&] { ran.push_back("from a handler"); });
+  });
+  SceneManager::Exit([&] {
+    ran.push_back("ashore");
+    SceneManager::Exit([&] { ran.push_back("from a callback"); });
+  });
+  Settle(kShore);
+  EXPECT_THAT(ran, ElementsAre("ashore"));
+  SceneManager::Enter([&] { ran.push_back("aboard"); });
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(ran, ElementsAre("ashore", "from a callback", "aboard"));
+  SceneManager::Exit({});
+  Settle(kShore);
+  EXPECT_THAT(ran, ElementsAre("ashore", "from a callback", "aboard", "from a handler"));
+}
+
+TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  Cast<Boolean>(GlobalVariable::GetVariable(kDelay))->SetValue(true);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{2});
+  Step(5);
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP) << "delayed";
+  Cast<Boolean>(GlobalVariable::GetVariable(kDelay))->SetValue(false);
+  Settle(kCove);
+  EXPECT_TRUE(Shown("cove.scene"));
+  EXPECT_EQ(Manager()->OtherSceneId(), kCove);
+
+  SetProperty<Int64>(DynamicPropertyCode::G_INDOOR_SCENE_TID, int64_t{kShore});
+  Step(5);
+  EXPECT_EQ(Manager()->TargetSceneId(), kCove) << "an indoor value that disagrees with the target moves nobody";
+}
+
+TEST_F(SceneChoice, BadInputLogsOneLineNamingItAndChangesNothing) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const std::string before = Format("{0} {1}", Manager()->TargetSceneId(), Manager()->OtherSceneId());
+  const auto state = [] { return Format("{0} {1}", Manager()->TargetSceneId(), Manager()->OtherSceneId()); };
+
+  TakeLog();
+  Manager()->DoLoadScene(kGhost);
+  Step(3);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("ghost.scene")));
+  EXPECT_EQ(state(), before);
+
+  Manager()->DoLoadScene(999);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("999")));
+  EXPECT_EQ(state(), before);
+
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{9});
+  Step(2);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("9")));
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP);
+
+  // A scene without a player keeps the screen covered, and says so once.
+  Manager()->DoLoadScene(kEmpty);
+  StepSeconds(2);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("empty.scene")));
+  EXPECT_TRUE(Transition::IsLoading);
+}
+
+TEST_F(SceneChoice, ASceneWithoutAMarkerIsNamedInTheLog) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  TakeLog();
+  Manager()->DoLoadScene(kUnmarked);
+  Settle(kUnmarked);
+  EXPECT_THAT(TakeLog(), testing::Contains(testing::HasSubstr("unmarked.scene")));
+  EXPECT_TRUE(Shown("unmarked.scene"));
+}
+
+}  // namespace
+}  // namespace project
