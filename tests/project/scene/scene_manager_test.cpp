@@ -82,6 +82,7 @@ table SceneTable
   Empty = 53  engine="empty.scene"
   Ghost = 54  engine="ghost.scene"
   Unmarked = 55  engine="unmarked.scene"
+  Rock = 56  engine="rock.scene"
 table IslandTable
   1  scene=Shore
   2  scene=Cove
@@ -93,6 +94,8 @@ table IslandTable
       WriteScene(name, tid, true);
     }
     WriteScene("empty", kEmpty, false);
+    content.Write("rock.scene", R"({"objects": {"Marker": {"components": {"SceneTid": {"sceneTid": 56}}},
+        "Hero": {"components": {"ScenePlayerStub": {"safe": false}}}}})");
     content.Write("unmarked.scene", R"({"objects": {"Hero": {"components": {"ScenePlayerStub": {}}}}})");
     content.Write("world.asset", Format(R"({{"$type": "Project.Asset.GlobalVariableAsset", "variables": [
         {{"id": {0}, "typeName": "orvanta|Orvanta.DataStructure.Boolean"}}]}})",
@@ -276,6 +279,27 @@ TEST_F(SceneChoice, ASceneWithoutAMarkerIsNamedInTheLog) {
   Settle(kUnmarked);
   EXPECT_THAT(TakeLog(), testing::Contains(testing::HasSubstr("unmarked.scene")));
   EXPECT_TRUE(Shown("unmarked.scene"));
+}
+
+TEST_F(SceneChoice, APlayerOffSafeGroundIsLetGoAfterFiveSecondsWithAnException) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  TakeLog();
+  Manager()->DoLoadScene(56);
+  StepSeconds(4);
+  EXPECT_TRUE(Transition::IsLoading);
+  EXPECT_GE(Cast<ScenePlayerStub>(PlayerOf("rock.scene"))->resets, 1);
+  EXPECT_THAT(TakeLog(), testing::IsEmpty());
+  Settle(56);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("rock.scene")));
+
+  // The next change times its own wait.
+  Manager()->DoLoadScene(kShore);
+  Settle(kShore);
+  Manager()->DoLoadScene(56);
+  StepSeconds(3);
+  EXPECT_THAT(TakeLog(), testing::IsEmpty());
+  EXPECT_TRUE(Transition::IsLoading);
 }
 
 }  // namespace
