@@ -1,5 +1,6 @@
 #include "project/scene/scene_manager.h"
 #include "core/form/scene_loading_for_circular_form.h"
+#include "engine/navigation/navigation_modifier.h"
 #include "engine/render/components/camera.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
@@ -116,7 +117,8 @@ table IslandTable
   }
 
   void WriteScene(const std::string& name, int64_t tid, bool withPlayer) {
-    const std::string player = withPlayer ? R"(, "Hero": {"components": {"ScenePlayerStub": {}}})" : "";
+    const std::string player = std::string(R"(, "Ground": {"components": {"NavMeshModifier": {}}})") +
+                               (withPlayer ? R"(, "Hero": {"components": {"ScenePlayerStub": {}}})" : "");
     content.Write(name + ".scene",
                   Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}}{1}}}}})",
                          tid, player));
@@ -155,6 +157,9 @@ table IslandTable
   static void SetProperty(Tid tid, V value) {
     TarnwickManager::Instance()->GetDynamicProperty<T>(tid)->SetValue(value);
   }
+  static bool Counts(const std::string& scenePath) {
+    return Scene::FindByPath(scenePath)->Roots()[1]->FindComponent<NavigationModifier>()->Enabled();
+  }
   static Ptr<Component> PlayerOf(const std::string& scenePath) { return ScenePlayers::FirstInScene(scenePath); }
   static bool Shown(const std::string& scenePath) {
     const Ptr<Component> player = PlayerOf(scenePath);
@@ -185,6 +190,8 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
   Step(5);
   EXPECT_FALSE(Shown("shore.scene"));
+  EXPECT_TRUE(Counts("ship.scene"));
+  EXPECT_FALSE(Counts("shore.scene")) << "only the current scene shapes a build";
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("ship.scene")->Handle()), Vec3{});
 
@@ -194,6 +201,7 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_THAT(ran, ElementsAre("ashore"));
   EXPECT_TRUE(Shown("shore.scene"));
   EXPECT_FALSE(Shown("ship.scene"));
+  EXPECT_TRUE(Counts("shore.scene") && !Counts("ship.scene"));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), Vec3{}) << "restored on arrival";
 
   SceneManager::Enter([&] { ran.push_back("aboard"); });
