@@ -1,5 +1,6 @@
 #include "project/initialize/project_initialize.h"
 
+#include "core/asset/asset_load_by_in_view.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/text/number_format.h"
 #include "core/utility/engine_life_state_utility.h"
@@ -7,6 +8,7 @@
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/initialize/game_services.h"
+#include "project/scene/navigation_helpers.h"
 #include "project/scene/scene_manager.h"
 #include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/table/table_load.h"
@@ -83,9 +85,8 @@ void ProjectInitialize::Initialize() {
   m_Subscriptions.push_back(FormManager::OpenEnd.Subscribe(this, &Self::OnOpenEnd));
   DRSceneObjectActive::DoActive = &NoteActiveState;
   // TODO(data_renderer): the game's renderer that activates several objects gets the same DoActive.
-  // TODO(scene): on AssetLoadForbidByInView::StartEvent and AssetLoadTemplateByInView::LoadOverEvent, every collider
-  // in the object (inactive ones too) on the layer "Building" that has no navigation modifier gets a NavMeshModifier:
-  // area 1, overriding, not ignored by the build.
+  m_Subscriptions.push_back(AssetLoadForbidByInView::StartEvent.Subscribe(&NavMeshModifier::MarkBuildings));
+  m_Subscriptions.push_back(AssetLoadTemplateByInView::LoadOverEvent.Subscribe(&NavMeshModifier::MarkBuildings));
   DRSceneLoadLast::CurrentPosition = [] {
     const Ptr<SceneManager> scenes = SceneManager::Instance();
     const IScenePlayer* player = scenes ? ScenePlayers::Face(scenes->GetPlayer()) : nullptr;

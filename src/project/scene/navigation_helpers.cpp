@@ -1,8 +1,9 @@
 // The game's navigation policy: builds take only the current scene's modifiers, and a scene's surface is rebuilt once
 // whatever shapes it has stood still.
 #include "engine/navigation/navigation_collector.h"
-#include "engine/navigation/navigation_modifier.h"
 #include "engine/navigation/navigation_surface.h"
+#include "engine/physics/collider.h"
+#include "project/scene/navigation_helpers.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {
@@ -24,26 +25,29 @@ class NavMeshCollectSources2d : public NavigationCollector {
 
 DESCRIBE(NavMeshCollectSources2d, "Project.Scene");
 
-/// Counts only while its scene is the current one.
-class NavMeshModifier : public NavigationModifier {
-  REFLECTED(NavMeshModifier);
+void NavMeshModifier::OnSceneChange() {
+  const Ptr<Scene> scene = GetScene();
+  SetEnabled(scene && scene->Handle() == SceneManager::CurrentScene());
+}
 
- public:
-  void OnSceneChange() {
-    const Ptr<Scene> scene = GetScene();
-    SetEnabled(scene && scene->Handle() == SceneManager::CurrentScene());
+void NavMeshModifier::OnCreated() {
+  OnSceneChange();
+  m_SceneChange = SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange);
+}
+
+void NavMeshModifier::MarkBuildings(Ptr<SceneObject> object) {
+  const int building = Layers::Find("Building");
+  if (!object || building < 0) return;
+  for (const Ptr<Collider>& collider : object->FindAllInChildren<Collider>(Inactive::Include)) {
+    const Ptr<SceneObject> owner = collider->Owner();
+    if (owner->Layer() != building || owner->FindComponent<NavigationModifier>()) continue;
+    owner->AddComponent<NavMeshModifier>([](NavMeshModifier& modifier) {
+      modifier.area = 1;
+      modifier.overrideArea = true;
+      modifier.ignoreFromBuild = false;
+    });
   }
-
- protected:
-  void OnCreated() override {
-    OnSceneChange();
-    m_SceneChange = SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange);
-  }
-  void OnDestroyed() override { m_SceneChange = {}; }
-
- private:
-  Subscription m_SceneChange;
-};
+}
 
 DESCRIBE(NavMeshModifier, "Project.Scene");
 
