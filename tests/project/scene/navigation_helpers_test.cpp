@@ -1,7 +1,7 @@
+#include "project/scene/navigation_helpers.h"
 #include "engine/navigation/navigation_collector.h"
 #include "engine/navigation/navigation_surface.h"
 #include "engine/physics/colliders.h"
-#include "project/scene/navigation_helpers.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
@@ -30,11 +30,11 @@ TEST_F(NavigationHelpers, BuildingCollidersWithoutAModifierBecomeUnwalkable) {
 TEST_F(NavigationHelpers, BoundsComeOutWellFormedUnlessTheSurfaceCollectsByVolume) {
   const Ptr<SceneObject> ground = SceneObject::Create("Ground");
   const Ptr<NavigationSurface> surface = ground->AddComponent<NavigationSurface>();
-  const Ptr<NavigationCollector> collector = Cast<NavigationCollector>(
-      ground->AddComponent(*TypeRegistry::Find("Project.Scene.NavMeshCollectSources2d")));
+  const Ptr<NavigationCollector> collector =
+      Cast<NavigationCollector>(ground->AddComponent(*TypeRegistry::Find("Project.Scene.NavMeshCollectSources2d")));
   const Bounds inverted{{1, 2, 0}, {-4, 6, 0}};
-  for (const auto& [mode, expected] : {std::pair{CollectObjects::All, Bounds{{1, 2, 0}, {4, 6, 0}}},
-                                       {CollectObjects::Volume, inverted}}) {
+  for (const auto& [mode, expected] :
+       {std::pair{CollectObjects::All, Bounds{{1, 2, 0}, {4, 6, 0}}}, {CollectObjects::Volume, inverted}}) {
     surface->collectObjects = mode;
     NavigationBuildState state{inverted};
     collector->CalculateWorldBounds(surface, {}, state);

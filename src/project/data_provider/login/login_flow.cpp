@@ -19,8 +19,8 @@
 #include "project/network/commands.h"
 #include "project/network/network_settings.h"
 #include "project/network/server_failure.h"
-#include "project/scene/scene_manager.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/scene/scene_manager.h"
 #include "project/table/text.schema.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 
