@@ -32,6 +32,8 @@ struct IScenePlayer {
   virtual void SetTreeEnabled(bool enabled) = 0;
   /// Keeps the position where the next login finds it.
   virtual void SaveLastPosition() = 0;
+  /// Calls back whenever its render state changes, until the result is dropped.
+  virtual Subscription OnRenderStateChange(Action handler) = 0;
 };
 
 /// Every player sprite, in the order they were created. Main thread.

@@ -7,6 +7,8 @@
 #include "orvanta/task/task_manager.h"
 #include "project/logic/global_variable.h"
 #include "project/logic/properties.schema.h"
+#include "project/player_control/player_control_manager.h"
+#include "project/scene/landing_boat_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/table/scenes.schema.h"
@@ -23,9 +25,13 @@ class ScenePlayerStub : public Component, public IScenePlayer {
  public:
   bool safe = true;
   int resets = 0;
+  bool rendered = true;
 
   Ptr<SceneObject> DisplayRoot() const override { return Owner(); }
-  void SetRenderState(bool) override {}
+  void SetRenderState(bool render) override {
+    if (std::exchange(rendered, render) != render) m_RenderStateChange.Raise();
+  }
+  Subscription OnRenderStateChange(Action handler) override { return m_RenderStateChange.Subscribe(handler); }
   bool Visible() const override { return m_Visible; }
   void SetVisible(bool visible) override { m_Visible = visible; }
   bool RevertPosition() const override { return true; }
@@ -46,6 +52,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
 
  private:
   bool m_Visible = false;
+  Event<> m_RenderStateChange;
 };
 
 DESCRIBE(ScenePlayerStub, "Test.Scene").Field(FIELD(safe));
@@ -89,7 +96,8 @@ table IslandTable
   2  scene=Cove
   3  scene=77
 )",
-              {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+              {&TypeOf<AssetManager>(), &TypeOf<FormManager>(), &TypeOf<PlayerControlManager>(),
+               &TypeOf<LandingBoatManager>()});
     for (const auto& [name, tid] : std::initializer_list<std::pair<const char*, int64_t>>{
              {"ship", SceneCode::SHIP}, {"guide", SceneCode::GUID}, {"shore", kShore}, {"cove", kCove}}) {
       WriteScene(name, tid, true);
@@ -308,6 +316,36 @@ TEST_F(SceneChoice, APlayerOffSafeGroundIsLetGoAfterFiveSecondsWithAnException) 
   StepSeconds(3);
   EXPECT_THAT(TakeLog(), testing::IsEmpty());
   EXPECT_TRUE(Transition::IsLoading);
+}
+
+TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAgain) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const auto boat = LandingBoatManager::Instance();
+  const auto control = PlayerControlManager::Instance();
+  int changes = 0;
+  const Subscription counted = boat->LandingSceneChanged.Subscribe([&] { ++changes; });
+  const auto shipHero = Cast<ScenePlayerStub>(PlayerOf("ship.scene"));
+
+  boat->Landing();
+  boat->Landing();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(boat->LandingStartSceneId(), SceneCode::SHIP);
+  EXPECT_EQ(boat->LandingSceneId(), kShore);
+  EXPECT_FALSE(shipHero->rendered || control->IsAllowOperation());
+  EXPECT_FALSE(boat->LandingArrive(kShore)) << "the boat has not left yet";
+  control->AllowOperation();
+  EXPECT_FALSE(control->IsAllowOperation()) << "nobody gives control back during a landing";
+
+  boat->LandingPrepareComplete(Vec3{3, 4, 0});
+  Settle(kShore);
+  const auto shoreHero = Cast<ScenePlayerStub>(PlayerOf("shore.scene"));
+  EXPECT_FALSE(shoreHero->rendered);
+  EXPECT_TRUE(boat->LandingArrive(kShore));
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(control->IsAllowOperation());
+  shoreHero->SetRenderState(true);
+  EXPECT_TRUE(control->IsAllowOperation());
 }
 
 }  // namespace
