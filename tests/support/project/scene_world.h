@@ -1,20 +1,20 @@
 #pragma once
 
 #include "core/form/scene_loading_for_circular_form.h"
-#include "project/logic/properties.schema.h"
 #include "engine/navigation/navigation_modifier.h"
 #include "engine/render/components/camera.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/logic/global_variable.h"
+#include "project/logic/properties.schema.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/scene/landing_boat_manager.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/runtime/tarnwick_manager.h"
 #include "project/table/scenes.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 
@@ -54,7 +54,6 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   bool m_Visible = false;
   Event<> m_RenderStateChange;
 };
-
 
 namespace scene_world {
 using logic::DynamicPropertyCode;
@@ -182,6 +181,5 @@ table IslandTable
   TempContent content;
   std::vector<std::string> events;
 };
-
 
 }  // namespace project
