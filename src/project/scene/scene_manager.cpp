@@ -142,10 +142,13 @@ void SceneManager::OnCreated() {
   }
   m_Registered = true;
   s_Instance = this;
+  s_OwnScene = HandleOf(this);
 }
 
 void SceneManager::OnDestroyed() {
-  if (Same(s_Instance.Get(), this)) s_Instance = nullptr;
+  if (!Same(s_Instance.Get(), this)) return;
+  s_Instance = nullptr;
+  s_OwnScene = 0;
 }
 
 void SceneManager::OnEnabled() {

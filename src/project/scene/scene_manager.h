@@ -24,6 +24,9 @@ class SceneManager : public Component, public core::IAssetLoading {
   static void SetReportGameLoaded(bool reported) { s_ReportGameLoaded = reported; }
   /// After each completed change.
   static inline Event<> SceneChange;
+  /// The handle of the scene that holds the manager, which routes work to the emergency lane; 0 without one. Any
+  /// thread.
+  static int32_t OwnScene() { return s_OwnScene.load(std::memory_order_relaxed); }
 
   /// 0 for a name that is not registered, or when there is no manager.
   static int64_t GetSceneTid(const std::string& guidOrScenePath);
@@ -97,6 +100,7 @@ class SceneManager : public Component, public core::IAssetLoading {
   static inline Weak<SceneManager> s_Instance;
   static inline int32_t s_CurrentScene = 0;
   static inline bool s_ReportGameLoaded = false;
+  static inline std::atomic<int32_t> s_OwnScene = 0;
 
   Weak<Component> m_SpritePlayer;
   Weak<Component> m_SpritePlayerOther;
