@@ -1,4 +1,7 @@
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/composite_collider.h"
+#include "engine/physics/physics_body.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
@@ -50,6 +53,40 @@ TEST_F(TilemapLayers, ALoopOfFrontLinksIsReportedAndTheCountStops) {
   EXPECT_EQ(a->LayerIndex(), 1u);
   EXPECT_THAT(log.Errors(), ElementsAre(testing::HasSubstr("A")));
   log.Clear();
+}
+
+TEST_F(TilemapLayers, TheGroundGivesItsOutlinesInSceneCoordinatesAndMarksTheHoles) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  root->SetActive(false);
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
+  ground->SetLayer(8);
+  ground->GetTransform()->SetPosition({10, 0, 0});
+  ground->AddComponent<PhysicsBody>();
+  ground->AddComponent<CompositeCollider>();
+  const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
+  shape->SetLayer(8);
+  const auto ring = shape->AddComponent<PolygonCollider>();
+  ring->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
+  ring->SetUsedByComposite(true);
+  EXPECT_FALSE(layer->TriggerPolygons()) << "not initialised yet";
+
+  root->SetActive(true);
+  layer->Initialize();
+  ASSERT_TRUE(layer->TriggerPolygons());
+  ASSERT_EQ(layer->TriggerPolygons()->size(), 2u);
+  const int32_t hole = layer->InnerPolygonIndexes().at(0);
+  EXPECT_EQ(layer->InnerPolygonIndexes().size(), 1u);
+  for (const Vec2 point : layer->TriggerPolygons()->at(hole)) EXPECT_NEAR(std::abs(point.x - 10), 1, 1e-3);
+  EXPECT_THAT(Listed(), ElementsAre("Layer"));
+  EXPECT_TRUE(layer->TriggerColliderList().size() == 1 && Same(layer->TriggerColliderList()[0].Get(), ring));
+
+  layer->Initialize();
+  EXPECT_EQ(layer->TriggerColliderList().size(), 1u) << "listed once";
+  ground->SetActive(false);
+  layer->Initialize();
+  EXPECT_EQ(layer->TriggerPolygons()->size(), 2u) << "the outlines stay while the ground sleeps";
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ class ServerChanges {
 
 /// Applies the message on the worker, and then calls `done` there with what is left for the runtime.
 void DoBack(const auto& message, IRequester::DynamicChangedCallback onChanged, auto done) {
-  ThreadManager::Instance()->Do(nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); },
-                                SceneManager::OwnScene(), kLogicRequestTag);
+  ThreadManager::Instance()->Do(
+      nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, SceneManager::OwnScene(), kLogicRequestTag);
 }
 
 Any PlainErrorArgument(Ptr<Object> value) {
