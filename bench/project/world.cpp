@@ -29,14 +29,17 @@ class BusyIsland : public SceneWorldTest {
     Boot();
     StepUntil([] { return Manager() && Manager()->TargetSceneId() == SceneCode::SHIP && !Transition::IsLoading; });
     double longest = 0;
+    int frames = 0;
     for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading(); ++frame) {
       if (frame > 100'000) throw Error("The island never finished");
       longest = std::max(longest, bench::Seconds([&] { Step(); }));
+      ++frames;
     }
     if (Scene::FindByPath("shore.scene")->Roots().size() != 102) throw Error("The island did not load");
     std::vector<double> idle;
     for (int frame = 0; frame < 30; ++frame) idle.push_back(bench::Seconds([&] { Step(); }));
     std::ranges::sort(idle);
+    Log::Info("world.hitch: {0} frames, the longest {1} s, an idle one {2} s", frames, longest, idle[idle.size() / 2]);
     return longest / idle[idle.size() / 2];
   }
 };

@@ -39,8 +39,9 @@ using logic::DynamicPropertyCode;
 constexpr int64_t kSafeGroundWaitMs = 5000;
 /// Between tries of the indoor synchronisation.
 constexpr int32_t kIndoorRetryFrames = 60;
-/// A slice of the staged activation ends once it has taken this long.
-constexpr int64_t kActivationSliceMs = 5;
+/// A slice of the staged activation ends once it has taken this long. Real time: the budget is the frame's, and a
+/// steered game clock must not turn slicing off.
+constexpr auto kActivationSlice = std::chrono::milliseconds(5);
 /// Preloads that are not immediate wait this long after a change, in game seconds.
 constexpr float kPreloadDelaySeconds = 5;
 /// The margin with which in-view loaders look for themselves in the camera before the screen opens.
@@ -717,7 +718,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     std::vector<Weak<SceneObject>> walk;
     walk.reserve(512);
     for (const Ptr<SceneObject>& root : scene->Roots()) {
-      int64_t sliceStart = Time::NowMillisecond();
+      auto sliceStart = std::chrono::steady_clock::now();
       if (isShipScene) {
         root->GetTransform()->SetPosition(root->GetTransform()->Position() + manager->offset);
         // TODO(scene): BuildAreaLineForIsometric::SetOffset(offset) for each one under the root, once buildings
@@ -729,9 +730,9 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       walk.clear();
       Traverse(root, walk);
       for (const Weak<SceneObject>& object : walk) {
-        if (Time::NowMillisecond() - sliceStart >= kActivationSliceMs) {
+        if (std::chrono::steady_clock::now() - sliceStart >= kActivationSlice) {
           co_await Wait::NextFrame();
-          sliceStart = Time::NowMillisecond();
+          sliceStart = std::chrono::steady_clock::now();
         }
         if (!object) continue;
         if (isCache && !player) {
