@@ -24,22 +24,20 @@ class BusyIsland : public SceneWorldTest {
   }
   void TestBody() override {}
 
-  /// The longest frame of the background activation, over the median idle frame.
+  /// The longest frame from the manager's start until the island has come up behind the ship, over the median idle
+  /// frame after that.
   double Hitch() {
     Boot();
-    StepUntil([] { return Manager() && Manager()->TargetSceneId() == SceneCode::SHIP && !Transition::IsLoading; });
     double longest = 0;
-    int frames = 0;
-    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading(); ++frame) {
+    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading() || Transition::IsLoading; ++frame) {
       if (frame > 100'000) throw Error("The island never finished");
-      longest = std::max(longest, bench::Seconds([&] { Step(); }));
-      ++frames;
+      const double took = bench::Seconds([&] { Step(); });
+      longest = std::max(longest, took);
     }
     if (Scene::FindByPath("shore.scene")->Roots().size() != 102) throw Error("The island did not load");
     std::vector<double> idle;
     for (int frame = 0; frame < 30; ++frame) idle.push_back(bench::Seconds([&] { Step(); }));
     std::ranges::sort(idle);
-    Log::Info("world.hitch: {0} frames, the longest {1} s, an idle one {2} s", frames, longest, idle[idle.size() / 2]);
     return longest / idle[idle.size() / 2];
   }
 };
