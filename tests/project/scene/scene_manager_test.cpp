@@ -81,6 +81,26 @@ TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
   EXPECT_EQ(Manager()->TargetSceneId(), kCove) << "an indoor value that disagrees with the target moves nobody";
 }
 
+TEST_F(SceneChoice, ADungeonSendsThePlayerBackWhereItWentIn) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SceneManager::Exit({});
+  Settle(kShore);
+  PlayerOf("shore.scene")->GetTransform()->SetPosition({3, 2, 0});
+
+  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{7});
+  Settle(57);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{2});
+  Step(3);
+  EXPECT_EQ(Manager()->TargetSceneId(), 57) << "inside a dungeon only the dungeon moves the player";
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{1});
+
+  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{0});
+  Settle(kShore);
+  EXPECT_EQ(PlayerOf("shore.scene")->GetTransform()->Position(), (Vec3{3, 2, 0})) << "the island came back fresh";
+}
+
 TEST_F(SceneChoice, BadInputLogsOneLineNamingItAndChangesNothing) {
   Boot();
   Settle(SceneCode::SHIP);

@@ -89,6 +89,9 @@ table SceneTable
   Ghost = 54  engine="ghost.scene"
   Unmarked = 55  engine="unmarked.scene"
   Rock = 56  engine="rock.scene"
+  Cave = 57  engine="cave.scene"
+table DungeonTable
+  7  scene=Cave
 table IslandTable
   1  scene=Shore
   2  scene=Cove
@@ -100,6 +103,7 @@ table IslandTable
              {"ship", SceneCode::SHIP}, {"guide", SceneCode::GUID}, {"shore", kShore}, {"cove", kCove}}) {
       WriteScene(name, tid, true);
     }
+    WriteScene("cave", 57, true);
     WriteScene("empty", kEmpty, false);
     content.Write("rock.scene", R"({"objects": {"Marker": {"components": {"SceneTid": {"sceneTid": 56}}},
         "Hero": {"components": {"ScenePlayerStub": {"safe": false}}}}})");
