@@ -721,7 +721,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       auto sliceStart = std::chrono::steady_clock::now();
       if (isShipScene) {
         root->GetTransform()->SetPosition(root->GetTransform()->Position() + manager->offset);
-        // TODO(scene): BuildAreaLineForIsometric::SetOffset(offset) for each one under the root, once buildings
+        // TODO(isometric): BuildAreaLineForIsometric::SetOffset(offset) for each one under the root, once buildings
         // have their lines.
       } else if (isOffset) {
         root->GetTransform()->SetLocalPosition(root->GetTransform()->LocalPosition() -
