@@ -1,6 +1,7 @@
 // Components that keep an object's position or scale right.
 #include "engine/render/components/camera.h"
 #include "project/base/transform_changed_receiver.h"
+#include "project/camera/camera_transform_manager.h"
 
 namespace project {
 namespace {
@@ -99,19 +100,18 @@ class TransFormLocalScaleForPlantingUI : public Component {
   REFLECTED(TransFormLocalScaleForPlantingUI);
 
   float factor = 0.002f;
-  // TODO(camera): take the camera from CameraTransformManager::TryGetCamera, and measure the zoom from the
-  // originOrthographicSize of that manager's Instance; without an instance there is no zoom.
-  static constexpr float kOriginOrthographicSize = 5.4f;
-  Weak<Camera> m_Camera;
+  Weak<VirtualCamera> m_Camera;
   Vec3 m_OriginalLocalScale;
 
   void OnFirstFrame() override {
-    m_Camera = Camera::Main();
+    m_Camera = CameraTransformManager::TryGetCamera();
     m_OriginalLocalScale = GetTransform()->LocalScale();
   }
   void OnLateUpdate() override {
     const Ptr<Transform> transform = GetTransform();
-    const float zoom = m_Camera ? m_Camera->orthographicSize - kOriginOrthographicSize : 0;
+    // Without a manager there is no standard size, and so no zoom.
+    const Ptr<CameraTransformManager> manager = CameraTransformManager::Instance();
+    const float zoom = m_Camera && manager ? m_Camera->lens.orthographicSize - manager->originOrthographicSize : 0;
     if (std::abs(zoom) >= 0.01f) {
       return transform->SetLocalScale(
           PerAxis(m_OriginalLocalScale, Vec3::One() * (zoom * factor),

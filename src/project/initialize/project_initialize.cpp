@@ -1,5 +1,7 @@
 #include "project/initialize/project_initialize.h"
 
+#include "core/asset/asset_load_by_in_view.h"
+#include "core/form/scene_loading_for_circular_form.h"
 #include "core/text/number_format.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "engine/ui/ui_update.h"
@@ -7,10 +9,13 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/initialize/game_services.h"
 #include "project/interface_implement/tarnwick_asset_implement.h"
+#include "project/scene/navigation_helpers.h"
+#include "project/scene/scene_manager.h"
 #include "project/table/table_load.h"
 #include "project/table/text.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/renderer/activation.h"
+#include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace project {
 namespace {
@@ -80,10 +85,13 @@ void ProjectInitialize::Initialize() {
   m_Subscriptions.push_back(FormManager::OpenEnd.Subscribe(this, &Self::OnOpenEnd));
   DRSceneObjectActive::DoActive = &NoteActiveState;
   // TODO(data_renderer): the game's renderer that activates several objects gets the same DoActive.
-  // TODO(scene): on AssetLoadForbidByInView::StartEvent and AssetLoadTemplateByInView::LoadOverEvent, every collider
-  // in the object (inactive ones too) on the layer "Building" that has no navigation modifier gets a NavMeshModifier:
-  // area 1, overriding, not ignored by the build.
-  // TODO(scene): DRSceneLoadLast::CurrentPosition gives the player's position, or zero when there is no player.
+  m_Subscriptions.push_back(AssetLoadForbidByInView::StartEvent.Subscribe(&NavMeshModifier::MarkBuildings));
+  m_Subscriptions.push_back(AssetLoadTemplateByInView::LoadOverEvent.Subscribe(&NavMeshModifier::MarkBuildings));
+  DRSceneLoadLast::CurrentPosition = [] {
+    const Ptr<SceneManager> scenes = SceneManager::Instance();
+    const IScenePlayer* player = scenes ? ScenePlayers::Face(scenes->GetPlayer()) : nullptr;
+    return player ? player->Position() : Vec3{};
+  };
 }
 
 void ProjectInitialize::Shutdown() {
@@ -99,8 +107,9 @@ void ProjectInitialize::StopLoadingTables() {
 void ProjectInitialize::OnOpenPrepare(Ptr<Form>, bool fromCache) {
   if (fromCache) return;
   ++m_OpeningForms;
-  // TODO(scene): SetForbidAsyncInitialize to whether the scene manager has a player and
-  // SceneLoadingForCircularForm::IsLoading is false.
+  // In a scene, a new screen shows whole; behind the transition it may take its time.
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  SetForbidAsyncInitialize(scenes && scenes->GetPlayer() && !core::SceneLoadingForCircularForm::IsLoading);
 }
 
 void ProjectInitialize::OnOpenEnd(Ptr<Form>, bool fromCache) {

@@ -3,6 +3,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/logic/global_variable.h"
+#include "project/scene/scene_manager.h"
 
 namespace project {
 
@@ -56,8 +57,11 @@ class MainFormVisibleMonitor : public Component {
   REFLECTED(MainFormVisibleMonitor);
 
   void OnEnabled() override {
-    // TODO(scene): while there is a SceneManager and it is not IsGuide, return unless this object is in the manager's
-    // own scene or in SceneManager::CurrentScene.
+    // A background scene's screens do not count.
+    if (const Ptr<SceneManager> scenes = SceneManager::Instance(); scenes && !scenes->IsGuide()) {
+      const int32_t own = GetScene() ? GetScene()->Handle() : 0;
+      if (own != SceneManager::OwnScene() && own != SceneManager::CurrentScene()) return;
+    }
     if (const auto manager = MainFormVisibleManager::Instance()) manager->AddMonitor(this);
   }
   void OnDisabled() override {

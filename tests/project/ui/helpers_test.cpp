@@ -1,5 +1,6 @@
 #include "core/gesture/touch_gestures_manager.h"
 #include "core/text/rich_text_ui.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/render/components/camera.h"
 #include "engine/ui/widgets/button.h"
 #include "orvanta/data_structure/scalar.h"
@@ -96,14 +97,16 @@ TEST_F(SceneHelpers, ScalesAreCorrected) {
   Build(R"("Hen": {"scale": [-2, 4, 0], "children": {
       "Name": {"scale": [2, 2, 1], "components": {"TransformScaleKeepPositive": {}}},
       "Icon": {"components": {"TransformScaleIgnoreParentScale": {}}}}},
-    "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 10.4}}},
+    "Eye": {"tag": "MainCamera", "components": {"Camera": {}, "CameraBrain": {}},
+      "children": {"Virtual": {"components": {"VirtualCamera": {"lens": {"orthographicSize": 10.4}}}}}},
+    "Cameras": {"components": {"CameraTransformManager": {}}},
     "Seed": {"scale": [-1, 1, 1], "components": {"TransFormLocalScaleForPlantingUI": {}}})");
   Step(2);
   EXPECT_EQ(Pose("Hen/Name")->LocalScale(), (Vec3{-2, 2, 1}));
   EXPECT_EQ(Pose("Hen/Icon")->LocalScale(), (Vec3{-0.5f, 0.25f, 0}));
   EXPECT_EQ(Pose("Seed")->LocalScale(), (Vec3{-1.01f, 1.01f, 1.01f}));
 
-  Camera::Main()->orthographicSize = 5.405f;
+  Find("Eye/Virtual")->FindComponent<VirtualCamera>()->lens.orthographicSize = 5.405f;
   Step();
   EXPECT_EQ(Pose("Seed")->LocalScale(), (Vec3{-1, 1, 1}));
   Pose("Seed")->SetLocalScale(Vec3::One());

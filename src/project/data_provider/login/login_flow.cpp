@@ -20,6 +20,7 @@
 #include "project/network/network_settings.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/scene/scene_manager.h"
 #include "project/table/text.schema.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 
@@ -90,7 +91,7 @@ void LoginFlow::Start(const std::string& server, std::string account, int64_t st
   s_IgnoreError = client->Connected();
   if (server.empty() || !client->SwitchIp(server, false)) s_IgnoreError = false;
 
-  // TODO(scene): clear SceneManager::ReportGameLoaded.
+  SceneManager::SetReportGameLoaded(false);
   LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::StartGame});
   Cmd::LookupRoles(LoginRequest(),
                    [startTime](const pb::net_lookup_roles_back& reply) { LogIn(reply.channel_uid(), startTime); });
@@ -224,7 +225,8 @@ void LoginFlow::OnConnectionFail(int64_t cmd) {
   if (cmd == 0) StopTimer();
   if (std::exchange(s_IgnoreError, false)) return;
   if (s_Timer == 0) LoadingDialog::Close();
-  // TODO(scene): say nothing while the SceneManager has a player.
+  // In a scene the reconnect form takes over.
+  if (const Ptr<SceneManager> scenes = SceneManager::Instance(); scenes && scenes->GetPlayer()) return;
   ShowErrorCode(table::ErrorCode::NET_CONNECT_ERROR);
   s_FailureHandlers.clear();
 }

@@ -6,6 +6,7 @@
 #include "project/network/commands.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/scene/other_player_display_manager.h"
+#include "project/scene/scene_manager.h"
 #include "project/structure/protobuf_utility.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/server_entry.h"
@@ -104,8 +105,8 @@ class ServerChanges {
 
 /// Applies the message on the worker, and then calls `done` there with what is left for the runtime.
 void DoBack(const auto& message, IRequester::DynamicChangedCallback onChanged, auto done) {
-  // TODO(scene): route it by the handle of the scene that holds the scene manager.
-  ThreadManager::Instance()->Do(nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, kLogicRequestTag);
+  ThreadManager::Instance()->Do(
+      nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, SceneManager::OwnScene(), kLogicRequestTag);
 }
 
 Any PlainErrorArgument(Ptr<Object> value) {

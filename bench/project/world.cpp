@@ -1,0 +1,51 @@
+#include <algorithm>
+
+#include "support/figure.h"
+#include "support/project/scene_world.h"
+
+namespace project {
+namespace {
+
+/// Aboard, while the island's 10,000 objects come up in the background.
+class BusyIsland : public SceneWorldTest {
+ public:
+  BusyIsland() {
+    SetUp();
+    std::string objects = R"("Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
+        "Hero": {"components": {"ScenePlayerStub": {}}})";
+    for (int block = 0; block < 100; ++block) {
+      std::string children;
+      for (int leaf = 0; leaf < 99; ++leaf) {
+        children += Format(R"({0}"Prop{1}": {{"position": [{1}, {2}]}})", leaf == 0 ? "" : ",", leaf, block);
+      }
+      objects += Format(R"(, "Block{0}": {{"children": {{{1}}}}})", block, children);
+    }
+    content.Write("shore.scene", "{\"objects\": {" + objects + "}}");
+  }
+  void TestBody() override {}
+
+  /// The longest frame from the manager's start until the island has come up behind the ship, over the median idle
+  /// frame after that.
+  double Hitch() {
+    Boot();
+    double longest = 0;
+    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading() || Transition::IsLoading; ++frame) {
+      if (frame > 100'000) throw Error("The island never finished");
+      const double took = bench::Seconds([&] { Step(); });
+      longest = std::max(longest, took);
+    }
+    if (Scene::FindByPath("shore.scene")->Roots().size() != 102) throw Error("The island did not load");
+    std::vector<double> idle;
+    for (int frame = 0; frame < 30; ++frame) idle.push_back(bench::Seconds([&] { Step(); }));
+    std::ranges::sort(idle);
+    return longest / idle[idle.size() / 2];
+  }
+};
+
+FIGURE("world.hitch", 4) {
+  BusyIsland world;
+  return world.Hitch();
+}
+
+}  // namespace
+}  // namespace project

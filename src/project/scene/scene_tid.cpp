@@ -1,0 +1,48 @@
+#include "project/scene/scene_tid.h"
+
+namespace project {
+
+Ptr<SceneTid> SceneTid::Of(Ptr<const SceneItem> item) {
+  const Ptr<Scene> scene = item ? item->GetScene() : nullptr;
+  if (!scene) return nullptr;
+  for (const Weak<SceneTid>& marker : s_Instances) {
+    if (marker && Same(marker->GetScene(), scene)) return marker;
+  }
+  return nullptr;
+}
+
+int64_t SceneTid::TidOf(Ptr<const SceneItem> item) {
+  const Ptr<SceneTid> marker = Of(item);
+  return marker ? marker->sceneTid : 0;
+}
+
+void SceneTid::OnCreated() {
+  std::erase_if(s_Instances, [](const Weak<SceneTid>& marker) { return !marker; });
+  s_Instances.push_back(this);
+  BuildShipDisplay();
+}
+
+void SceneTid::BuildShipDisplay() {
+  if (m_ShipDisplay) return;
+  // TODO(isometric): take the first of ShipDisplayForIsometric::Instances in this scene, and raise
+  // ShipDisplayBuildEvent.
+}
+
+void SceneTid::OnFirstFrame() { StartRoutine(FlushSceneInfo(this)); }
+
+Routine SceneTid::FlushSceneInfo(Ref<SceneTid> marker) {
+  // TODO(fight): once a frame until each says yes, FightPersistenceDataManager::PreLoadShipSceneInfo() and then
+  // FightPersistenceDataManager::FlushSceneInfo(sceneTid); until then a scene's state is not waited for.
+  marker->m_FlushSceneInfoDone = true;
+  co_return;
+}
+
+void SceneTid::OnDestroyed() {
+  m_ShipDisplay = nullptr;
+  std::erase_if(s_Instances, [this](const Weak<SceneTid>& marker) { return !marker || Same(marker.Get(), this); });
+  OnSceneTidDestroyed.Raise(sceneTid);
+}
+
+DESCRIBE(SceneTid, "Project.Scene").Field(FIELD(sceneTid));
+
+}  // namespace project

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/asset/asset_load_by_in_view.h"
+#include "engine/frame/routine.h"
+#include "engine/scene/component.h"
+#include "project/common.h"
+
+namespace project {
+
+/// Says which SceneTable row its scene is: the tid of an object's scene is that of the first marker in its scene. It
+/// counts as loading until the scene's server state is ready. Main thread.
+class SceneTid : public Component, public core::IAssetLoading {
+  REFLECTED(SceneTid);
+
+ public:
+  /// The marker's tid, once it has been destroyed: its scene has been unloaded.
+  static inline Event<int64_t> OnSceneTidDestroyed;
+  /// Live markers, in order of creation.
+  static const std::vector<Weak<SceneTid>>& Instances() { return s_Instances; }
+  /// The marker of that object's scene; none when its scene has none.
+  static Ptr<SceneTid> Of(Ptr<const SceneItem> item);
+  /// The tid of that object's scene, or 0.
+  static int64_t TidOf(Ptr<const SceneItem> item);
+
+  /// The ship display in the same scene, once found.
+  Ptr<Component> ShipDisplay() const { return m_ShipDisplay; }
+  Event<> ShipDisplayBuildEvent;
+  /// Pairs the marker with its scene's ship display; a ship display calls it too, when it is created.
+  void BuildShipDisplay();
+
+  bool IsLoading() const override { return !m_FlushSceneInfoDone; }
+
+  int64_t sceneTid = 0;
+
+ protected:
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnDestroyed() override;
+
+ private:
+  static Routine FlushSceneInfo(Ref<SceneTid> marker);
+
+  static inline std::vector<Weak<SceneTid>> s_Instances;
+
+  Weak<Component> m_ShipDisplay;
+  bool m_FlushSceneInfoDone = false;
+};
+
+}  // namespace project

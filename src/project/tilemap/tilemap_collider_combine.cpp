@@ -1,0 +1,252 @@
+#include "project/tilemap/tilemap_collider_combine.h"
+#include "core/asset/asset_load_by_in_view.h"
+#include "core/utility/engine_life_state_utility.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/composite_collider.h"
+#include "engine/physics/physics_body.h"
+#include "engine/tilemap/tilemap_renderer.h"
+#include "orvanta/utility/base_utility.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/scene/scene_manager.h"
+#include "project/utility/polygon_utility.h"
+
+namespace project {
+namespace {
+
+bool InMask(uint32_t mask, Ptr<SceneObject> object) { return ((mask >> object->Layer()) & 1u) != 0; }
+
+Vec3 LossyScale(Ptr<SceneObject> object) {
+  Vec3 scale{1, 1, 1};
+  for (Ptr<SceneObject> at = object; at; at = at->Parent()) {
+    const Vec3 local = at->GetTransform()->LocalScale();
+    scale = {scale.x * local.x, scale.y * local.y, scale.z * local.z};
+  }
+  return scale;
+}
+
+}  // namespace
+
+// The layer
+
+void TilemapColliderCombine2D::AddInitializeCallback(Ptr<Scene> scene,
+                                                     Callback<void(Ptr<TilemapColliderCombine2D>)> callback) {
+  for (auto& [waiting, callbacks] : s_CallbackMap) {
+    if (Same(waiting.Get(), scene)) return callbacks.push_back(std::move(callback));
+  }
+  s_CallbackMap.push_back({scene, {std::move(callback)}});
+}
+
+void TilemapColliderCombine2D::Enlist(Ptr<TilemapColliderCombine2D> layer) {
+  std::erase_if(s_InstanceList, [](const Weak<TilemapColliderCombine2D>& listed) { return !listed; });
+  if (std::ranges::none_of(s_InstanceList, [&](const auto& listed) { return Same(listed.Get(), layer); })) {
+    s_InstanceList.push_back(layer);
+  }
+}
+
+void TilemapColliderCombine2D::Delist(Ptr<TilemapColliderCombine2D> layer) {
+  std::erase_if(s_InstanceList, [&](const auto& listed) { return !listed || Same(listed.Get(), layer); });
+}
+
+void TilemapColliderCombine2D::OnCreated() {
+  Enlist(this);
+  for (const LayerMapping& mapping : layerMappings) m_LayerMappingMap.Set(mapping.originLayer, mapping.layer);
+
+  std::vector<const TilemapColliderCombine2D*> visited{this};
+  m_LayerIndex = 0;
+  for (Ptr<TilemapColliderCombine2D> front = frontTilemapColliderCombine2D; front;
+       front = front->frontTilemapColliderCombine2D) {
+    if (std::ranges::find(visited, front.Get()) != visited.end()) {
+      Log::Error("地形合并器层级关系配置死循环[{0}]！", BaseUtility::GetPath(front->Owner()));
+      break;
+    }
+    visited.push_back(front.Get());
+    ++m_LayerIndex;
+  }
+  m_SortingOrderStart = static_cast<int32_t>(m_LayerIndex) * EVERY_BLOCK_LAYER_ORDER_COUNT + SORTING_LAYER_ORDER_MIN;
+  std::ranges::stable_sort(s_InstanceList, {},
+                           [](const Weak<TilemapColliderCombine2D>& layer) { return layer ? layer->m_LayerIndex : 0; });
+
+  const Ptr<Scene> scene = GetScene();
+  const auto waiting =
+      std::ranges::find_if(s_CallbackMap, [&](const auto& entry) { return Same(entry.first.Get(), scene); });
+  if (waiting != s_CallbackMap.end()) {
+    const auto callbacks = std::move(waiting->second);
+    s_CallbackMap.erase(waiting);
+    for (const auto& callback : callbacks) callback(this);
+  }
+}
+
+void TilemapColliderCombine2D::OnEnabled() {
+  m_SceneChange = SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange);
+}
+
+void TilemapColliderCombine2D::OnDisabled() { m_SceneChange = {}; }
+
+void TilemapColliderCombine2D::OnDestroyed() { Delist(this); }
+
+void TilemapColliderCombine2D::OnSceneChange() {
+  const Ptr<Scene> scene = GetScene();
+  if (scene && scene->Handle() == SceneManager::CurrentScene()) StartRoutine(BuildNavigation(this));
+}
+
+Routine TilemapColliderCombine2D::BuildNavigation(Ref<TilemapColliderCombine2D> layer) {
+  co_await Wait::Until("TilemapColliderCombine2D.OnSceneChange",
+                       [] { return AssetLoadByInView::WaitLoadSet().Empty(); });
+  if (!layer->m_NavigationSurface) {
+    for (const Ptr<NavigationSurface>& surface : NavigationSurface::ActiveSurfaces()) {
+      if (Same(surface->GetScene(), layer->GetScene())) {
+        layer->m_NavigationSurface = surface;
+        break;
+      }
+    }
+  }
+  const Ptr<NavigationSurface> surface = layer->m_NavigationSurface;
+  if (!surface) co_return;
+  surface->hideEditorLogs = true;
+  if (surface->HasData()) {
+    surface->UpdateAsync();
+  } else {
+    surface->BuildAsync();
+  }
+}
+
+DESCRIBE(TilemapColliderCombine2D::LayerMapping, "Project.Tilemap.TilemapColliderCombine2D")
+    .Field(FIELD(originLayer))
+    .Field(FIELD(layer));
+
+DESCRIBE(TilemapColliderCombine2D, "Project.Tilemap")
+    .Field(FIELD(frontTilemapColliderCombine2D))
+    .Field(FIELD(triggerLayer))
+    .Field(FIELD(sortingLayer))
+    .Field(FIELD(layerMappings));
+
+// The polygon layer
+
+void TilemapColliderCombineForPolygonCollider2D::OnCreated() {
+  TilemapColliderCombine2D::OnCreated();
+  m_SceneHandle = GetScene() ? GetScene()->Handle() : 0;
+}
+
+void TilemapColliderCombineForPolygonCollider2D::OnFirstFrame() {
+  RoutineUtility::DelayOneFrame(this, &Self::Initialize, "TilemapColliderCombineForPolygonCollider2D.Initialize");
+}
+
+Ptr<TilemapColliderCombineForPolygonCollider2D> TilemapColliderCombineForPolygonCollider2D::GetRealCombine() {
+  const Ptr<TilemapColliderCombineForPolygonCollider2D> real = m_TilemapColliderCombine;
+  const bool listed =
+      real && std::ranges::any_of(InstanceList(), [&](const auto& layer) { return Same(layer.Get(), real); });
+  return listed ? real : Ptr<TilemapColliderCombineForPolygonCollider2D>(this);
+}
+
+void TilemapColliderCombineForPolygonCollider2D::Retry() {
+  if (std::exchange(m_RetryQueued, true)) return;
+  RoutineUtility::EndOfFrameRun(
+      this,
+      [this] {
+        m_RetryQueued = false;
+        Initialize();
+      },
+      "TilemapColliderCombineForPolygonCollider2D.Initialize");
+}
+
+void TilemapColliderCombineForPolygonCollider2D::Initialize() {
+  if (!IsRunning()) return Retry();
+  for (const Ptr<core::EngineLifeStateUtility>& life :
+       Owner()->FindAllInChildren<core::EngineLifeStateUtility>(Inactive::Include)) {
+    if (!life->IsStart() && InMask(triggerLayer, life->Owner()) && !AssetLoadByInView::WaitLoadSet().Empty()) {
+      return Retry();
+    }
+  }
+  for (const Ptr<Component>& component : Owner()->FindAllInChildren<Component>(Inactive::Include)) {
+    const auto loading = dynamic_cast<const core::IAssetLoading*>(component.Get());
+    if (loading && component->IsRunning() && loading->IsLoading()) return Retry();
+  }
+  if (!std::exchange(m_LayerInitialized, true)) {
+    for (const Ptr<TilemapRenderer>& renderer : Owner()->FindAllInChildren<TilemapRenderer>(Inactive::Include)) {
+      renderer->sortingLayer = sortingLayer;
+      renderer->sortingOrder += SortingOrderStart();
+      renderer->chunkSize = {8, 8, 8};
+      renderer->maxChunkCount = 12;
+      renderer->maxFrameAge = 30;
+    }
+  }
+  const Ptr<SceneObject> source = Owner();
+  if (!source->IsActive()) {
+    m_TriggerPolygons.emplace();
+    m_InnerPolygonIndexes.clear();
+    return Delist(this);
+  }
+
+  std::vector<Ptr<CompositeCollider>> candidates;
+  for (const Ptr<PhysicsBody>& body : source->FindAllInChildren<PhysicsBody>(Inactive::Include)) {
+    const Ptr<SceneObject> object = body->Owner();
+    const Ptr<CompositeCollider> composite = object->FindComponent<CompositeCollider>();
+    if (Same(object, Owner()) || object->ChildCount() == 0 || !InMask(triggerLayer, object) || !composite) continue;
+    composite->SetTrigger(false);
+    candidates.push_back(composite);
+  }
+
+  std::vector<std::vector<Vec2>> polygons;
+  std::vector<int32_t> holes;
+  if (!candidates.empty()) {
+    const Ptr<CompositeCollider> composite = candidates.front();
+    const Vec3 position = composite->GetTransform()->Position();
+    const Ptr<SceneManager> scenes = SceneManager::Instance();
+    const Vec3 offset = scenes ? scenes->GetOffset(m_SceneHandle) : Vec3{};
+    const Vec3 scale = LossyScale(composite->Owner());
+    const Vec2 colliderOffset = composite->Offset();
+    for (const Contour& path : composite->GetPaths()) {
+      std::vector<Vec2>& polygon = polygons.emplace_back();
+      for (const Vec2 p : path) {
+        polygon.push_back({position.x - offset.x + scale.x * (colliderOffset.x + p.x),
+                           position.y - offset.y + scale.y * (colliderOffset.y + p.y)});
+      }
+    }
+    for (size_t a = 0; a < polygons.size(); ++a) {
+      for (size_t b = 0; b < polygons.size(); ++b) {
+        if (a == b) continue;
+        const bool inside =
+            std::ranges::all_of(polygons[a], [&](Vec2 point) { return PolygonUtility::IsInInner(polygons[b], point); });
+        if (inside) {
+          holes.push_back(static_cast<int32_t>(a));
+          break;
+        }
+      }
+    }
+    for (const Ptr<SceneObject>& child : composite->Owner()->Children()) {
+      const Ptr<PolygonCollider> trigger = child->FindComponent<PolygonCollider>();
+      if (!trigger || !InMask(triggerLayer, child)) continue;
+      auto& triggers = TriggerColliderList();
+      if (std::ranges::none_of(triggers, [&](const Weak<Collider>& held) { return Same(held.Get(), trigger); })) {
+        triggers.push_back(trigger);
+      }
+    }
+  }
+  const bool found = !polygons.empty();
+  m_TriggerPolygons = std::move(polygons);
+  m_InnerPolygonIndexes = std::move(holes);
+  if (found) {
+    Enlist(this);
+  } else {
+    Delist(this);
+  }
+}
+
+DESCRIBE(TilemapColliderCombineForPolygonCollider2D, "Project.Tilemap");
+
+/// Names the layer another component draws on.
+class TilemapColliderCombine2DReference : public Component {
+  REFLECTED(TilemapColliderCombine2DReference);
+
+ public:
+  Weak<TilemapColliderCombine2D> tilemapColliderCombine2D;
+
+ protected:
+  void OnCreated() override {
+    if (!tilemapColliderCombine2D) tilemapColliderCombine2D = FindInParents<TilemapColliderCombine2D>();
+  }
+};
+
+DESCRIBE(TilemapColliderCombine2DReference, "Project.Tilemap").Field(FIELD(tilemapColliderCombine2D));
+
+}  // namespace project

@@ -1,0 +1,195 @@
+#include "engine/navigation/navigation_modifier.h"
+#include "support/project/scene_world.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using SceneChoice = SceneWorldTest;
+
+TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  EXPECT_EQ(Manager()->OtherSceneId(), kShore);
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_EQ(SceneManager::CurrentScene(), Scene::FindByPath("ship.scene")->Handle());
+  EXPECT_EQ(SceneManager::GetSceneTid("shore.scene"), kShore);
+  EXPECT_EQ(SceneManager::GetSceneTid("nowhere.scene"), 0);
+  EXPECT_TRUE(SceneManager::ReportGameLoaded());
+
+  // The counterpart is preloaded aside, with its player switched off.
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  Step(5);
+  EXPECT_FALSE(Shown("shore.scene"));
+  EXPECT_TRUE(Counts("ship.scene"));
+  EXPECT_FALSE(Counts("shore.scene")) << "only the current scene shapes a build";
+  EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
+  EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("ship.scene")->Handle()), Vec3{});
+
+  std::vector<std::string> ran;
+  SceneManager::Exit([&] { ran.push_back("ashore"); });
+  Settle(kShore);
+  EXPECT_THAT(ran, ElementsAre("ashore"));
+  EXPECT_TRUE(Shown("shore.scene"));
+  EXPECT_FALSE(Shown("ship.scene"));
+  EXPECT_TRUE(Counts("shore.scene") && !Counts("ship.scene"));
+  EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), Vec3{}) << "restored on arrival";
+
+  SceneManager::Enter([&] { ran.push_back("aboard"); });
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(ran, ElementsAre("ashore", "aboard"));
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_THAT(events, testing::Contains(Format("change {0}", kShore)));
+}
+
+TEST_F(SceneChoice, CallbacksAddedWhileCallbacksOrHandlersRunWaitForTheNextChange) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  std::vector<std::string> ran;
+  const Subscription late = SceneManager::SceneChange.Subscribe([&] {
+    if (ran.size() == 3) SceneManager::Enter([&] { ran.push_back("from a handler"); });
+  });
+  SceneManager::Exit([&] {
+    ran.push_back("ashore");
+    SceneManager::Exit([&] { ran.push_back("from a callback"); });
+  });
+  Settle(kShore);
+  EXPECT_THAT(ran, ElementsAre("ashore"));
+  SceneManager::Enter([&] { ran.push_back("aboard"); });
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(ran, ElementsAre("ashore", "from a callback", "aboard"));
+  SceneManager::Exit({});
+  Settle(kShore);
+  EXPECT_THAT(ran, ElementsAre("ashore", "from a callback", "aboard", "from a handler"));
+}
+
+TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  Cast<Boolean>(GlobalVariable::GetVariable(kDelay))->SetValue(true);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{2});
+  Step(5);
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP) << "delayed";
+  Cast<Boolean>(GlobalVariable::GetVariable(kDelay))->SetValue(false);
+  Settle(kCove);
+  EXPECT_TRUE(Shown("cove.scene"));
+  EXPECT_EQ(Manager()->OtherSceneId(), kCove);
+
+  SetProperty<Int64>(DynamicPropertyCode::G_INDOOR_SCENE_TID, int64_t{kShore});
+  Step(5);
+  EXPECT_EQ(Manager()->TargetSceneId(), kCove) << "an indoor value that disagrees with the target moves nobody";
+}
+
+TEST_F(SceneChoice, ADungeonSendsThePlayerBackWhereItWentIn) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SceneManager::Exit({});
+  Settle(kShore);
+  PlayerOf("shore.scene")->GetTransform()->SetPosition({3, 2, 0});
+
+  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{7});
+  Settle(57);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{2});
+  Step(3);
+  EXPECT_EQ(Manager()->TargetSceneId(), 57) << "inside a dungeon only the dungeon moves the player";
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{1});
+
+  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{0});
+  Settle(kShore);
+  EXPECT_EQ(PlayerOf("shore.scene")->GetTransform()->Position(), (Vec3{3, 2, 0})) << "the island came back fresh";
+}
+
+TEST_F(SceneChoice, BadInputLogsOneLineNamingItAndChangesNothing) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const std::string before = Format("{0} {1}", Manager()->TargetSceneId(), Manager()->OtherSceneId());
+  const auto state = [] { return Format("{0} {1}", Manager()->TargetSceneId(), Manager()->OtherSceneId()); };
+
+  TakeLog();
+  Manager()->DoLoadScene(kGhost);
+  Step(3);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("ghost.scene")));
+  EXPECT_EQ(state(), before);
+
+  Manager()->DoLoadScene(999);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("999")));
+  EXPECT_EQ(state(), before);
+
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{9});
+  Step(2);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("9")));
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP);
+
+  // A scene without a player keeps the screen covered, and says so once.
+  Manager()->DoLoadScene(kEmpty);
+  StepSeconds(2);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("empty.scene")));
+  EXPECT_TRUE(Transition::IsLoading);
+}
+
+TEST_F(SceneChoice, ASceneWithoutAMarkerIsNamedInTheLog) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  TakeLog();
+  Manager()->DoLoadScene(kUnmarked);
+  Settle(kUnmarked);
+  EXPECT_THAT(TakeLog(), testing::Contains(testing::HasSubstr("unmarked.scene")));
+  EXPECT_TRUE(Shown("unmarked.scene"));
+}
+
+TEST_F(SceneChoice, APlayerOffSafeGroundIsLetGoAfterFiveSecondsWithAnException) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  TakeLog();
+  Manager()->DoLoadScene(56);
+  StepSeconds(4);
+  EXPECT_TRUE(Transition::IsLoading);
+  EXPECT_GE(Cast<ScenePlayerStub>(PlayerOf("rock.scene"))->resets, 1);
+  EXPECT_THAT(TakeLog(), testing::IsEmpty());
+  Settle(56);
+  EXPECT_THAT(TakeLog(), ElementsAre(testing::HasSubstr("rock.scene")));
+
+  // The next change times its own wait.
+  Manager()->DoLoadScene(kShore);
+  Settle(kShore);
+  Manager()->DoLoadScene(56);
+  StepSeconds(3);
+  EXPECT_THAT(TakeLog(), testing::IsEmpty());
+  EXPECT_TRUE(Transition::IsLoading);
+}
+
+TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAgain) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const auto boat = LandingBoatManager::Instance();
+  const auto control = PlayerControlManager::Instance();
+  int changes = 0;
+  const Subscription counted = boat->LandingSceneChanged.Subscribe([&] { ++changes; });
+  const auto shipHero = Cast<ScenePlayerStub>(PlayerOf("ship.scene"));
+
+  boat->Landing();
+  boat->Landing();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(boat->LandingStartSceneId(), SceneCode::SHIP);
+  EXPECT_EQ(boat->LandingSceneId(), kShore);
+  EXPECT_FALSE(shipHero->rendered || control->IsAllowOperation());
+  EXPECT_FALSE(boat->LandingArrive(kShore)) << "the boat has not left yet";
+  control->AllowOperation();
+  EXPECT_FALSE(control->IsAllowOperation()) << "nobody gives control back during a landing";
+
+  boat->LandingPrepareComplete(Vec3{3, 4, 0});
+  Settle(kShore);
+  const auto shoreHero = Cast<ScenePlayerStub>(PlayerOf("shore.scene"));
+  EXPECT_FALSE(shoreHero->rendered);
+  EXPECT_TRUE(boat->LandingArrive(kShore));
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(control->IsAllowOperation());
+  shoreHero->SetRenderState(true);
+  EXPECT_TRUE(control->IsAllowOperation());
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,93 @@
+#include "project/tilemap/tilemap_collider_combine.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/composite_collider.h"
+#include "engine/physics/physics_body.h"
+#include "support/engine/engine_test.h"
+
+namespace project {
+namespace {
+
+using Layer = TilemapColliderCombine2D;
+using testing::ElementsAre;
+
+class TilemapLayers : public EngineTest {
+ protected:
+  /// Made asleep, so that the fields are set before it wakes.
+  Ptr<Layer> Make(const std::string& name, Ptr<Layer> front = nullptr) {
+    const Ptr<SceneObject> object = SceneObject::Create(name);
+    object->SetActive(false);
+    return object->AddComponent<Layer>([&](Layer& layer) { layer.frontTilemapColliderCombine2D = front; });
+  }
+  static std::vector<std::string> Listed() {
+    std::vector<std::string> names;
+    for (const Weak<Layer>& layer : Layer::InstanceList()) names.push_back(layer->Owner()->Name());
+    return names;
+  }
+};
+
+TEST_F(TilemapLayers, EachLayerTakesItsPlaceBehindTheOneInFront) {
+  const Ptr<Layer> a = Make("A"), b = Make("B", a), c = Make("C", b);
+  int called = 0;
+  Layer::AddInitializeCallback(c->GetScene(), [&](Ptr<Layer> first) {
+    ++called;
+    EXPECT_TRUE(Same(first, c));
+  });
+  c->layerMappings = {{5, 7}, {5, 9}};
+  for (const Ptr<Layer>& layer : {c, a, b}) layer->Owner()->SetActive(true);
+
+  EXPECT_EQ(called, 1) << "only the first layer of the scene to wake serves the callbacks";
+  EXPECT_EQ(std::vector({a->LayerIndex(), b->LayerIndex(), c->LayerIndex()}), std::vector<uint32_t>({0, 1, 2}));
+  EXPECT_EQ(std::vector({a->SortingOrderStart(), b->SortingOrderStart(), c->SortingOrderStart()}),
+            std::vector({-32768, 31232, 95232}));
+  EXPECT_THAT(Listed(), ElementsAre("A", "B", "C"));
+  EXPECT_EQ(c->LayerMappingMap().GetOr(5), 9);
+
+  DestroyNow(c->Owner());
+  EXPECT_THAT(Listed(), ElementsAre("A", "B"));
+}
+
+TEST_F(TilemapLayers, ALoopOfFrontLinksIsReportedAndTheCountStops) {
+  const Ptr<Layer> a = Make("A"), b = Make("B", a);
+  a->frontTilemapColliderCombine2D = b;
+  a->Owner()->SetActive(true);
+  EXPECT_EQ(a->LayerIndex(), 1u);
+  EXPECT_THAT(log.Errors(), ElementsAre(testing::HasSubstr("A")));
+  log.Clear();
+}
+
+TEST_F(TilemapLayers, TheGroundGivesItsOutlinesInSceneCoordinatesAndMarksTheHoles) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  root->SetActive(false);
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
+  ground->SetLayer(8);
+  ground->GetTransform()->SetPosition({10, 0, 0});
+  ground->AddComponent<PhysicsBody>();
+  ground->AddComponent<CompositeCollider>();
+  const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
+  shape->SetLayer(8);
+  const auto ring = shape->AddComponent<PolygonCollider>();
+  ring->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
+  ring->SetUsedByComposite(true);
+  EXPECT_FALSE(layer->TriggerPolygons()) << "not initialised yet";
+
+  root->SetActive(true);
+  layer->Initialize();
+  ASSERT_TRUE(layer->TriggerPolygons());
+  ASSERT_EQ(layer->TriggerPolygons()->size(), 2u);
+  const int32_t hole = layer->InnerPolygonIndexes().at(0);
+  EXPECT_EQ(layer->InnerPolygonIndexes().size(), 1u);
+  for (const Vec2 point : layer->TriggerPolygons()->at(hole)) EXPECT_NEAR(std::abs(point.x - 10), 1, 1e-3);
+  EXPECT_THAT(Listed(), ElementsAre("Layer"));
+  EXPECT_TRUE(layer->TriggerColliderList().size() == 1 && Same(layer->TriggerColliderList()[0].Get(), ring));
+
+  layer->Initialize();
+  EXPECT_EQ(layer->TriggerColliderList().size(), 1u) << "listed once";
+  ground->SetActive(false);
+  layer->Initialize();
+  EXPECT_EQ(layer->TriggerPolygons()->size(), 2u) << "the outlines stay while the ground sleeps";
+}
+
+}  // namespace
+}  // namespace project
