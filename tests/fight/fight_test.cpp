@@ -5,6 +5,7 @@
 #include "fight/container/ability.h"
 #include "fight/container/buff.h"
 #include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace fight {
@@ -569,6 +570,65 @@ TEST_F(FightTest, TemplateEffectsFireOnlyFromAttacks) {
   fight->AttackEnd(target);
   EXPECT_FALSE(spark->FireState());
   Settle();
+}
+
+TEST_F(FightTest, AWaitingEffectStartsWhenItsSiblingEndsAndTheAbilityWaitsForIt) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Fight.Limit.FightLimitWaitAnyEffectOver", "id": 21, "effectIds": [10]}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  Ptr<FightEffect> first = Cast<FightEffect>(ability->GetChild(10)), second = Cast<FightEffect>(ability->GetChild(20));
+  int secondFires = 0;
+  second->FireEvent.Add([&](Ptr<FightEffect>) { ++secondFires; });
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  EXPECT_TRUE(first->FireState());
+  EXPECT_EQ(secondFires, 0);
+  EXPECT_TRUE(ability->WaitingState());
+  first->Over();
+  EXPECT_EQ(secondFires, 1) << "released by its wait limit";
+  EXPECT_FALSE(ability->WaitingState());
+  EXPECT_FALSE(ability->FireState()) << "nothing is left to wait for, and no main effect fires";
+}
+
+/// With transactions, whose main-thread value events the HP limits hear.
+class FightHpTest : public FightTest {
+ protected:
+  void SetUp() override {
+    Start<orvanta::TransactionManager>();
+    orvanta::Time::SetServerTime(1'000'000, 0);
+  }
+};
+
+TEST_F(FightHpTest, HpLimitsActOnTheCrossingOnly) {
+  static constexpr int64_t kHp = 1;
+  auto fight = Make<Fight>();
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{10});
+  fight->Attr().AttributeMap->SetItem(kHp, int64_t{10});
+  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  fight->Initialize(nullptr, ReadAbilities(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortHpRate", "id": 11, "mode": "OverTop", "rate": 50}]})"),
+                    nullptr);
+  Settle();
+  Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  const auto setHp = [&](int64_t hp) {
+    fight->Attr().AttributeMap->GetItem(kHp)->SetValue(hp);
+    Settle();
+  };
+  // The limit also gates the fire by the same test: the effect fires at or above half.
+  setHp(6);
+  ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
+  setHp(4);
+  EXPECT_TRUE(effect->FireState()) << "leaving the condition aborts nothing";
+  setHp(7);
+  EXPECT_FALSE(effect->FireState()) << "coming back into it does";
+  ASSERT_TRUE(effect->Fire(Now()));
+  setHp(8);
+  EXPECT_TRUE(effect->FireState()) << "staying in it aborts nothing";
+  fight->Dispose();
 }
 
 TEST_F(FightTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {

@@ -21,6 +21,15 @@ class TriggerAttach2DTest : public EngineTest {
     attach->OnTriggerExit.Add([this](Ptr<Collider> other) { heard.push_back("-" + other->Owner()->Name()); });
   }
 
+  // The objects outlive the fixture's fields, and leave the trigger as they go: stop listening first.
+  void TearDown() override {
+    if (attach) {
+      attach->OnTriggerEnter.Clear();
+      attach->OnTriggerExit.Clear();
+    }
+    EngineTest::TearDown();
+  }
+
   Ptr<BoxCollider> Rock(std::string name, Vec2 at) {
     auto rock = SceneObject::Create(std::move(name))->AddComponent<BoxCollider>();
     rock->GetTransform()->SetLocalPosition({at.x, at.y, 0});

@@ -3,6 +3,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_body.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"
@@ -42,6 +43,12 @@ class MoveEffectsTest : public orvanta::RuntimeTest {
       fight->Update();
       Step();
     }
+  }
+
+  static Ptr<SceneObject> ProbeObject() {
+    for (Ptr<SceneObject> root : Scene::AllRoots())
+      if (root->Name() == "障碍探测器") return root;
+    return nullptr;
   }
 
   Ptr<SceneObject> walker = SceneObject::Create("walker");
@@ -101,6 +108,26 @@ TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
   EXPECT_EQ(TakeErrors().size(), 1u);
   mover->SetTarget(walker);
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
+  float velocity = 3;
+  fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  auto prober = ProbeObject();
+  ASSERT_TRUE(prober);
+  const float radius = walker->FindComponent<CircleCollider>()->Radius();
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 0, 0});
+  Run(1);
+  EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.15f, 1e-5);
+  EXPECT_NEAR(walker->FindComponent<PhysicsBody>()->Velocity().x, 3, 1e-4);
+  velocity = 6;
+  Run(1);
+  EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.3f, 1e-5);
+  fight->Dispose();
+  Step();
+  EXPECT_FALSE(ProbeObject()) << "the probe goes with the effect";
 }
 
 }  // namespace

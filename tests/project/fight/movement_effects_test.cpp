@@ -1,0 +1,82 @@
+#include "project/fight/effect/movement_effects.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+TEST(DirectionBits, FollowTheEightSectors) {
+  struct Case {
+    float degrees;
+    uint32_t bits;
+  };
+  for (const Case& each : {Case{0, 8}, Case{22.5f, 9}, Case{-22.5f, 10}, Case{90, 1}, Case{180, 4}, Case{-90, 2},
+                           Case{135, 5}, Case{-135, 6}, Case{-170, 4}}) {
+    const float radians = each.degrees * kRadiansPerDegree;
+    EXPECT_EQ(DirectionBits({std::cos(radians), std::sin(radians)}), each.bits) << each.degrees;
+  }
+}
+
+class MovementEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override { Start(); }
+
+  /// A fight on a new object with a circle collider, whose one ability holds an effect of that class.
+  std::pair<Ref<fight::Fight>, Ptr<fight::effect::FightEffect>> Entity(std::string name, Vec2 at,
+                                                                       std::string_view type) {
+    auto object = SceneObject::Create(std::move(name));
+    object->GetTransform()->SetPosition({at.x, at.y, 0});
+    object->AddComponent<CircleCollider>()->SetRadius(0.5f);
+    auto fight = Make<fight::Fight>();
+    fight->Initialize(object, nullptr, nullptr);
+    auto ability = Make<fight::container::Ability>();
+    ability->id = 1;
+    auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+    effect->id = 2;
+    ability->AddChild(effect);
+    ability->AddToTarget(fight);
+    ability->DoInitialize();
+    return {fight, effect};
+  }
+};
+
+TEST_F(MovementEffectsTest, OverlappingEntitiesArePushedApartFromBothSides) {
+  auto [a, pushA] = Entity("a", {0, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
+  auto [b, pushB] = Entity("b", {0.6f, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
+  pushA->Fire(orvanta::Time::NowMillisecond());
+  pushB->Fire(orvanta::Time::NowMillisecond());
+  a->Update();
+  EXPECT_NEAR(a->SceneObject()->GetTransform()->Position().x, -0.2f, 1e-5);
+  EXPECT_NEAR(b->SceneObject()->GetTransform()->Position().x, 0.8f, 1e-5);
+  pushB->Over();
+  a->Dispose();
+  b->Dispose();
+}
+
+TEST_F(MovementEffectsTest, AFlipMirrorsOnlyForItsDirection) {
+  auto [walker, flip] = Entity("walker", {0, 0}, "Project.Fight.Effect.FightEffectFlip");
+  // One entry: moving left mirrors x.
+  const FieldInfo* flips = flip->GetTypeInfo().FindField("flips");
+  const TypeInfo& list = flips->Type();
+  list.Resize(flips->In(*flip), 1);
+  void* entry = list.ElementAt(flips->In(*flip), 0);
+  *static_cast<uint32_t*>(list.Element().FindField("control")->InRecord(entry)) = 4;
+  *static_cast<uint32_t*>(list.Element().FindField("flip")->InRecord(entry)) = 1;
+  flip->Fire(orvanta::Time::NowMillisecond());
+  Ptr<Transform> transform = walker->SceneObject()->GetTransform();
+  walker->SetMoveDirection({-1, 0, 0});
+  EXPECT_FLOAT_EQ(transform->LocalScale().x, -1);
+  walker->SetMoveDirection({0, 1, 0});
+  EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
+  walker->SetMoveDirection({});
+  EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
+}
+
+}  // namespace
+}  // namespace project
