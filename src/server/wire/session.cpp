@@ -196,9 +196,10 @@ void Session::Note(const pb::c2s& request) {
 }
 
 void Session::ShowShip(const pb::c2s& request) {
+  if (!m_Role) return Reply(request, pb::net_ship_base_info());  // as to every request before a login
   const Uid roleId = ParseMessage<pb::net_lookup_role_info>(request.data()).role_id();
   // The own ship is the player's already, and a visit would hand it its own uids.
-  if (!m_Role || roleId <= 0 || roleId == m_Role->Id()) return Refuse(request, LoginError::INVALID_VALUE);
+  if (roleId <= 0 || roleId == m_Role->Id()) return Refuse(request, LoginError::INVALID_VALUE);
   const std::optional<pb::net_ship_base_info> ship = RoleStore::Peek(m_Settings.folder, roleId);
   if (!ship) return Refuse(request, LoginError::INVALID_VALUE);
   Reply(request, VisitorsView(*ship, roleId));
