@@ -2,20 +2,20 @@
 
 #include "base/system/clock.h"
 #include "base/text/text.h"
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/absence.h"
 #include "project/base/data_sync_manager.h"
-#include "project/protobuf/message.h"
-#include "orvanta/resource/resource_manager.h"
 #include "project/network/commands.h"
+#include "project/protobuf/message.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/structure.schema.h"
-#include "tarnwick/table/logic_code.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_manager.h"
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
+#include "tarnwick/table/logic_code.schema.h"
 
 namespace server {
 namespace {
@@ -36,7 +36,8 @@ pb::scene_login SceneLogin(const pb::resource_login& resources) {
   for (const auto& [tid, container] : resources.resource_container_map()) {
     for (const pb::resource& stack : container.resources()) {
       const auto found = stack.extra().find(tarnwick::table::ResourcePropertyCode::DURABILITY);
-      if (found != stack.extra().end()) (*scene.mutable_resource_durability())[stack.uid()] = found->second.int64_value();
+      if (found != stack.extra().end())
+        (*scene.mutable_resource_durability())[stack.uid()] = found->second.int64_value();
     }
   }
   return scene;
@@ -208,8 +209,8 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
   const GameLogic::Commits commits = m_Logic.Run([&] {
     const Ptr<ResourceManager> inventory = ResourceManager::Instance();
     TransactionScope transaction;
-    const ResourceArray resources =
-        stack.uid() != 0 ? ResourceArray{ResourceUtility::NewResource(stack)} : inventory->Create(stack.tid(), stack.count());
+    const ResourceArray resources = stack.uid() != 0 ? ResourceArray{ResourceUtility::NewResource(stack)}
+                                                     : inventory->Create(stack.tid(), stack.count());
     if (!inventory->Change(request.container(), {.addList = resources})) return;
     transaction.Commit(/*requireSync=*/false);
     stored = true;

@@ -74,8 +74,6 @@ enum class RoleStore::Kind : int64_t {
   SceneResource = 14,
 };
 
-
-
 RoleRecord RoleStore::LoadRecord() {
   const auto rows = m_File.Query("SELECT summary, last_uid, last_sync FROM record");
   const auto& row = At(rows, 0);
@@ -200,8 +198,9 @@ pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {
 
 pb::net_scene_get_info_back RoleStore::Scene(Tid sceneTid) {
   pb::net_scene_get_info_back scene;
-  const auto rows = m_File.Query("SELECT kind, subkey, value FROM state WHERE kind BETWEEN ? AND ? AND key = ? ORDER BY kind, subkey",
-                                 static_cast<int64_t>(Kind::SceneBirth), static_cast<int64_t>(Kind::SceneResource), sceneTid);
+  const auto rows =
+      m_File.Query("SELECT kind, subkey, value FROM state WHERE kind BETWEEN ? AND ? AND key = ? ORDER BY kind, subkey",
+                   static_cast<int64_t>(Kind::SceneBirth), static_cast<int64_t>(Kind::SceneResource), sceneTid);
   for (const auto& row : rows) {
     const int64_t id = StoredNumber(row[1]);
     switch (static_cast<Kind>(StoredNumber(row[0]))) {
@@ -267,13 +266,15 @@ std::optional<pb::net_ship_base_info> RoleStore::Peek(const Path& folder, Uid ro
     for (const auto& row : other.Query("SELECT summary FROM record")) {
       info.set_name(ParseMessage<pb::role_login>(row[0]).name());
     }
-    for (const auto& row : other.Query("SELECT kind, key, subkey, value FROM state WHERE kind < ? ORDER BY kind, key, subkey",
-                                       static_cast<int64_t>(Kind::SceneBirth))) {
+    for (const auto& row :
+         other.Query("SELECT kind, key, subkey, value FROM state WHERE kind < ? ORDER BY kind, key, subkey",
+                     static_cast<int64_t>(Kind::SceneBirth))) {
       Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
     }
   }
   *info.mutable_entity_map() = state.logic.entity_map();
-  for (const auto& [tid, container] : state.resources.resource_container_map()) (*info.mutable_container_map())[tid] = container;
+  for (const auto& [tid, container] : state.resources.resource_container_map())
+    (*info.mutable_container_map())[tid] = container;
   for (const auto& [tid, tasks] : state.tasks.tasks_map()) {
     *(*info.mutable_task_map())[tid].mutable_value() = tasks.value();
   }

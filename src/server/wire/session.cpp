@@ -98,7 +98,8 @@ void Session::Dispatch(const pb::c2s& request) {
     case Cmd::LookupShipBaseInfo.id:
       return ShowShip(request);
     default:
-      // Other scene commands, other players, gift codes and the queue: an empty reply says that there are none, or "no".
+      // Other scene commands, other players, gift codes and the queue: an empty reply says that there are none, or
+      // "no".
       return Reply(request, pb::net_empty());
   }
 }

@@ -123,8 +123,8 @@ TEST_F(Scenes, APickedUpStackLeavesTheSceneWithItsPushesAndOnlyOnce) {
   EXPECT_EQ(Island().resources_size(), 1);
 
   EXPECT_TRUE(client.Ask(Cmd::ScenePickup, Pickup(0, 500)).state());
-  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::ResChange.id, Port::UnlockResChange.id,
-                                                Port::SceneResourceRemove.id));
+  EXPECT_THAT(client.TakePushIds(),
+              ElementsAre(Port::ResChange.id, Port::UnlockResChange.id, Port::SceneResourceRemove.id));
   const pb::net_scene_resource_remove gone = client.LastPush(Port::SceneResourceRemove);
   EXPECT_EQ(gone.scene_id(), kIsland);
   EXPECT_THAT(gone.resources(), ElementsAre(500));
@@ -174,11 +174,13 @@ TEST_F(Scenes, TheLoginCarriesTheDurabilityOfEveryStack) {
 TEST_F(Scenes, AVisitorSeesAnotherRolesShipWithUidsOfItsOwn) {
   const RoleState ann = client.LogIn("ann");
   const Uid annId = client.roleId;
-  ASSERT_TRUE(client.Ask(Cmd::NickNameChange, [] {
-                      pb::nick_name_change rename;
-                      rename.set_name("Ann");
-                      return rename;
-                    }())
+  ASSERT_TRUE(client
+                  .Ask(Cmd::NickNameChange,
+                       [] {
+                         pb::nick_name_change rename;
+                         rename.set_name("Ann");
+                         return rename;
+                       }())
                   .state());
   WireClient bob(server.Port());
   const RoleState bobs = bob.LogIn("bob");

@@ -255,8 +255,8 @@ void FightPersistenceDataManager::SetSpritePosition(int64_t spriteUid, Vector3f 
     }
   }
   if (island == 0) {
-    RoutineUtility::DelayOneFrame(this, [this, spriteUid, position] { SetSpritePosition(spriteUid, position); },
-                                  kPositionTag);
+    RoutineUtility::DelayOneFrame(
+        this, [this, spriteUid, position] { SetSpritePosition(spriteUid, position); }, kPositionTag);
     return;
   }
   pb::net_scene_sprite_set_position message;
@@ -382,8 +382,7 @@ void FightPersistenceDataManager::QueueDurabilityWrite(Uid resourceUid,
       kDurabilityTag);
 }
 
-void FightPersistenceDataManager::SetResourceDurability(const std::map<Uid, int64_t>& durabilityMap,
-                                                        Action callback) {
+void FightPersistenceDataManager::SetResourceDurability(const std::map<Uid, int64_t>& durabilityMap, Action callback) {
   ThreadManager::Instance()->Do(
       this,
       [this, durabilityMap, callback] {
@@ -451,7 +450,8 @@ void FightPersistenceDataManager::PreSubDurability(Uid resourceUid, int64_t dura
         const Ptr<ResourceManager> inventory = ResourceManager::Instance();
         const Ref<Resource> resource = inventory ? inventory->GetResource(resourceUid) : nullptr;
         if (!resource) return;
-        if (const auto shown = ShownDurability(resource)) resource->SetExtra(kDurability, Int64::New(*shown - durability));
+        if (const auto shown = ShownDurability(resource))
+          resource->SetExtra(kDurability, Int64::New(*shown - durability));
       },
       kDurabilityTag);
 }

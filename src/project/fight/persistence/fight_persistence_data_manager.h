@@ -10,7 +10,7 @@
 namespace project {
 
 /// Fetches each scene's state once (a dungeon's at every entry), applies it when the scene is entered, reports the
-/// player's interactions and placements, and keeps the durability of the tools. See docs/sprites.md.
+/// player's interactions and placements, and keeps the durability of the tools.
 ///
 /// Threads: the worker merges fetched states and runs the durability writes; everything else is the main thread's.
 /// The caches are guarded by one lock, so any thread may ask.

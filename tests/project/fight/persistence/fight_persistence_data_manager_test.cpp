@@ -207,7 +207,7 @@ TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
   EXPECT_EQ(scenes->GetPreDurability(kAxeUid), 3);
   scenes->CancelPreSubDurability(kAxeUid, 1);
   Settle();
-  EXPECT_EQ(Durability(), 27);  // the cancel gives nothing back
+  EXPECT_EQ(Durability(), 27);                 // the cancel gives nothing back
   scenes->SetResourceDurability(kAxeUid, 29);  // the first use's answer, two still pending
   Settle();
   EXPECT_EQ(Durability(), 27);
