@@ -5,6 +5,7 @@
 #include "project/protobuf/net_social.pb.h"
 #include "project/table/structure.schema.h"
 #include "server/role/visit.h"
+#include "support/server/cutting_proxy.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -208,6 +209,29 @@ TEST_F(Scenes, AVisitorSeesAnotherRolesShipWithUidsOfItsOwn) {
     ask.set_role_id(refused);
     EXPECT_THAT([&] { bob.Ask(Cmd::LookupShipBaseInfo, ask); }, ThrowsMessage<Error>(HasSubstr("1001001"))) << refused;
   }
+}
+
+TEST_F(Scenes, ASceneFetchCutAtRandomIsAskedAgainUntilTheChangeIsWhole) {
+  client.LogIn("ann");
+  Store().PutSceneResource(kIsland, Lying(500, kWood, 3));
+  CuttingProxy proxy(server.Port(), 18);
+  std::optional<pb::net_scene_get_info_back> island;
+  bool picked = false;
+  for (int attempt = 0; attempt < 100 && !island; ++attempt) {
+    proxy.CutWithin(300 + 100 * attempt);  // till one gets through
+    try {
+      WireClient cut(proxy.Port());
+      cut.LogIn("ann");
+      picked = cut.Ask(Cmd::ScenePickup, Pickup(0, 500)).state() || picked;
+      island = cut.Ask(Cmd::SceneGetInfo, Scene(kIsland), 2);
+    } catch (const Error&) {
+      // Asked again on a new connection, as the client does.
+    }
+  }
+  ASSERT_TRUE(island);
+  EXPECT_GT(proxy.Cuts(), 0);
+  EXPECT_EQ(island->resources_size(), 0);  // picked up, on this connection or before a cut
+  EXPECT_EQ(Held(WireClient(server.Port()).LogIn("ann"), kWood), 3);
 }
 
 }  // namespace
