@@ -9,8 +9,8 @@ namespace project {
 
 /// Whose ship is on display, and which entities and resources are that player's copies. The copies are recorded on the
 /// worker before they are added, and read on the main thread, so the two collections are locked.
-// TODO(scene): this becomes a component of the ship scene, with its three displays, the root moved aside, the camera and
-// the form naming the player; Show, Hide and the questions below are its static part.
+// TODO(scene): this becomes a component of the ship scene, with its three displays, the root moved aside, the camera
+// and the form naming the player; Show, Hide and the questions below are its static part.
 class OtherPlayerDisplayManager {
  public:
   /// Uids of the entities copied in for the player on display. Any thread.
