@@ -5,6 +5,7 @@
 #include "project/base/data_sync_manager.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/scene/scene_tid.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/structure.schema.h"
 #include "support/project/game_resources.h"
@@ -117,6 +118,24 @@ TEST_F(SceneState, TheShipIsAskedForAgainWhenItsReplyIsLost) {
   Await([&] { return scenes->PreLoadShipSceneInfo(); });
   EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
   EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
+}
+
+TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
+  const Ptr<SceneTid> marker = SceneObject::Create("Island")->AddComponent<SceneTid>();
+  marker->sceneTid = kIsland;
+  Step(2);
+  EXPECT_EQ(AskedScene(), kShip);
+  Step(2);
+  EXPECT_TRUE(marker->IsLoading());
+  Drain();
+  EXPECT_TRUE(server.received.empty());  // the island waits for the ship
+  Answer({});
+  StepUntil([&] { return !server.received.empty(); });
+  EXPECT_EQ(AskedScene(), kIsland);
+  EXPECT_TRUE(marker->IsLoading());
+  Answer({});
+  StepUntil([&] { return !marker->IsLoading(); });
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
 }
 
 TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
