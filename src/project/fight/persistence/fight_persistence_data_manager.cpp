@@ -9,6 +9,7 @@
 #include "project/logic/properties.schema.h"
 #include "project/network/commands.h"
 #include "project/network/network_manager.h"
+#include "project/scene/scene_tid.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/dungeons.schema.h"
 #include "project/table/scenes.schema.h"
@@ -312,19 +313,31 @@ void FightPersistenceDataManager::SetSpriteInteractTimeCache(int64_t sceneTid, i
 // Drops
 
 void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_resource_change& push) {
+  // A ship drop stands in every loaded scene that shows the ship; when none does, the ship's own cache keeps it. A
+  // scene that no loaded marker shows still records its drops, so that its next entry shows them.
+  std::vector<int64_t> dropScenes;
+  if (push.scene_id() == kShip) {
+    for (const Weak<SceneTid>& marker : SceneTid::Instances()) {
+      const Ptr<Component> ship = marker ? marker->ShipDisplay() : nullptr;
+      if (ship && ship->Owner() && ship->Owner()->IsActive() && std::ranges::count(dropScenes, marker->sceneTid) == 0) {
+        dropScenes.push_back(marker->sceneTid);
+      }
+    }
+  }
+  if (dropScenes.empty()) dropScenes.push_back(push.scene_id());
   {
     std::lock_guard lock(m_Mutex);
-    // TODO(scene): a ship drop goes to every loaded scene that shows the ship, or to the ship's cache when none does.
-    // A scene that no loaded marker shows still records it, so that the next entry shows it.
-    SceneInfo& scene = m_ScenesInfoMap[push.scene_id()];
     for (const pb::scene_resource& lying : push.resources()) {
       const Uid uid = lying.resource().uid();
       if (m_ResourceDeleteSet.Remove(uid)) continue;  // removed before it arrived
-      scene.SceneResourceMap.Set(uid, {.SvrSceneId = push.scene_id(),
-                                       .Resource = ResourceUtility::NewResource(lying.resource()),
-                                       .Position = Narrowed(lying.position())});
+      for (const int64_t sceneTid : dropScenes) {
+        m_ScenesInfoMap[sceneTid].SceneResourceMap.Set(uid, {.SvrSceneId = push.scene_id(),
+                                                             .Resource = ResourceUtility::NewResource(lying.resource()),
+                                                             .Position = Narrowed(lying.position())});
+      }
       m_playerDropResUidList.Add(uid);
-      // TODO(sprite): SpriteResource::CreateForNonOverlapping, honouring ignore_pickup.
+      // TODO(sprite): SpriteResource::CreateForNonOverlapping in each, linked when more than one, honouring
+      // ignore_pickup.
     }
   }
   if (!OnSceneResourceDrop.Empty()) {

@@ -212,6 +212,14 @@ TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
 
   scenes->SetResourcePickup(kIsland, 40);
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
+
+  // A ship drop while no scene shows the ship: the ship's cache keeps it.
+  drop.set_scene_id(kShip);
+  drop.mutable_resources()->DeleteSubrange(1, 1);
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland, kShip));
+  EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
 }
 
 TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
