@@ -11,6 +11,7 @@
 #include "project/automation/automation_task_manager.h"
 #include "project/base/absence.h"
 #include "project/data_provider/dp_role_name.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/interface_implement/talk/talk_implement.h"
@@ -130,7 +131,7 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   if (const auto owner = TaskImplement::Installed()) owner->Login(tasks, {login.server_id(), login.role_id()});
   if (const auto owner = TarnwickDataPersistentImplement::Installed()) owner->Login(logic);
   if (const auto owner = TalkImplement::Installed()) owner->Login(talks);
-  // TODO(fight): then FightPersistenceDataManager::Login(scene).
+  if (const auto owner = FightPersistenceDataManager::Instance()) owner->Login(scene);
 }
 
 void DataSyncManager::CompleteLogin() {

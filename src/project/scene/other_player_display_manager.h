@@ -1,12 +1,16 @@
 #pragma once
 
+#include "orvanta/task/task.h"
+#include "orvanta/task/task_external_action.h"
 #include "project/common.h"
+#include "project/protobuf/net_social.pb.h"
 
 namespace project {
 
 /// Whose ship is on display, and which entities and resources are that player's copies. The copies are recorded on the
 /// worker before they are added, and read on the main thread, so the two collections are locked.
-// TODO(scene): make this the manager that shows another player's ship, and fills and empties these.
+// TODO(scene): this becomes a component of the ship scene, with its three displays, the root moved aside, the camera
+// and the form naming the player; Show, Hide and the questions below are its static part.
 class OtherPlayerDisplayManager {
  public:
   /// Uids of the entities copied in for the player on display. Any thread.
@@ -43,6 +47,40 @@ class OtherPlayerDisplayManager {
   /// Main thread.
   static inline int64_t RoleUid = 0;
   static inline Event<> RoleChanged;
+
+  // Showing another player's ship (main thread). The copies go into the logic runtime and the containers without ever
+  // reaching the server.
+
+  /// Asks the server for that role's ship and copies it in. Ignored for the own role, and within 5 s of an accepted
+  /// request unless forced.
+  static void Show(int64_t roleUid, bool force);
+  /// Removes the copies. Safe when nothing is shown.
+  static void Hide();
+  /// A request waits for its reply or its copy.
+  static bool IsLoading();
+
+  /// The shown player's answers, from the reply; false or 0 before any.
+  static bool IsShownComplete(Tid taskTid, Uid taskUid = 0);
+  static int64_t GetShownTaskState(Tid taskTid, Uid taskUid);
+  static bool CheckReached(Task::CounterType counterType, const TaskCounters& counterValueMap);
+  static bool CheckReachedTotal(const TaskCounters& counterValueMap);
+  static bool CheckReachedAll(const TaskCounters& counterValueMap);
+  static bool CheckReachedAny(const TaskCounters& counterValueMap);
+
+  /// The requests are throttled for this long.
+  static constexpr int64_t kThrottleMilliseconds = 5000;
+
+ private:
+  static void OnShipInfo(int64_t roleUid, const pb::net_ship_base_info& reply);
+  static void ResetRequest();
+  static int64_t ShownCounter(Tid counterTid);
+
+  static inline int64_t s_LoadTime = 0;
+  static inline bool s_WaitLoading = false;
+  /// The reply of the player shown or last shown.
+  static inline std::optional<pb::net_ship_base_info> s_Msg;
+  /// What the copy added, for Hide to take out.
+  static inline std::vector<std::pair<Uid, Tid>> s_CopiedResources;
 };
 
 }  // namespace project

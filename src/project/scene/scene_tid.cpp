@@ -1,5 +1,7 @@
 #include "project/scene/scene_tid.h"
 
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+
 namespace project {
 
 Ptr<SceneTid> SceneTid::Of(Ptr<const SceneItem> item) {
@@ -31,10 +33,12 @@ void SceneTid::BuildShipDisplay() {
 void SceneTid::OnFirstFrame() { StartRoutine(FlushSceneInfo(this)); }
 
 Routine SceneTid::FlushSceneInfo(Ref<SceneTid> marker) {
-  // TODO(fight): once a frame until each says yes, FightPersistenceDataManager::PreLoadShipSceneInfo() and then
-  // FightPersistenceDataManager::FlushSceneInfo(sceneTid); until then a scene's state is not waited for.
+  // The ship's state first, then this scene's, once a frame until each is there; without the manager, nothing waits.
+  while (const auto scenes = FightPersistenceDataManager::Instance()) {
+    if (scenes->PreLoadShipSceneInfo() && scenes->FlushSceneInfo(marker->sceneTid)) break;
+    co_await Wait::NextFrame();
+  }
   marker->m_FlushSceneInfoDone = true;
-  co_return;
 }
 
 void SceneTid::OnDestroyed() {

@@ -2,15 +2,20 @@
 
 #include "base/system/clock.h"
 #include "base/text/text.h"
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/absence.h"
 #include "project/base/data_sync_manager.h"
+#include "project/network/commands.h"
 #include "project/protobuf/message.h"
+#include "project/structure/resource_utility.h"
+#include "project/table/scenes.schema.h"
 #include "project/table/structure.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_manager.h"
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
+#include "tarnwick/table/logic_code.schema.h"
 
 namespace server {
 namespace {
@@ -25,6 +30,27 @@ void AddSection(pb::net_login_back& reply, int64_t id, const Message& section) {
   entry.set_data(SerializeMessage(section));
 }
 
+/// The durability of every stack that has one.
+pb::scene_login SceneLogin(const pb::resource_login& resources) {
+  pb::scene_login scene;
+  for (const auto& [tid, container] : resources.resource_container_map()) {
+    for (const pb::resource& stack : container.resources()) {
+      const auto found = stack.extra().find(tarnwick::table::ResourcePropertyCode::DURABILITY);
+      if (found != stack.extra().end())
+        (*scene.mutable_resource_durability())[stack.uid()] = found->second.int64_value();
+    }
+  }
+  return scene;
+}
+
+/// The row of the sprite placed in a scene with that uid.
+const SceneSpriteTable* PlacedSprite(Tid sceneTid, int64_t spriteId) {
+  for (const SceneSpriteTable& row : SceneSpriteTable::Get()) {
+    if (row.scene == sceneTid && row.uid == spriteId) return &row;
+  }
+  return nullptr;
+}
+
 pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, const RoleState& state) {
   pb::net_login_back reply;
   reply.set_server_id(Role::kServerId);
@@ -32,7 +58,7 @@ pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, const R
   reply.set_time(summary.login_time());
   reply.set_db_ver(kDatabaseVersion);
   AddSection(reply, DataStructureCode::ROLE_LOGIN, summary);
-  AddSection(reply, DataStructureCode::SCENE_LOGIN, pb::scene_login());
+  AddSection(reply, DataStructureCode::SCENE_LOGIN, SceneLogin(state.resources));
   AddSection(reply, DataStructureCode::TALK_LOGIN, state.talks);
   AddSection(reply, DataStructureCode::RESOURCE_LOGIN, state.resources);
   AddSection(reply, DataStructureCode::TASK_LOGIN, state.tasks);
@@ -142,7 +168,77 @@ bool Role::Rename(const std::string& name) {
   return true;
 }
 
-void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known) {
+// Scenes
+
+int64_t Role::Interact(const pb::net_scene_interact& request) {
+  const SceneSpriteTable* row = PlacedSprite(request.scene_id(), request.sprite_id());
+  const int64_t time = Clock::WallMilliseconds() + (row ? row->interval : 0);
+  Keep({}, {}, [&] { m_Store.SetInteractTime(request.scene_id(), request.sprite_id(), time); });
+  return time;
+}
+
+void Role::SetPosition(const pb::net_scene_sprite_set_position& request) {
+  Keep({}, {}, [&] { m_Store.SetPosition(request.scene_id(), request.sprite_id(), request.position()); });
+}
+
+void Role::RevertSprites(const pb::net_scene_revert_hp& request) {
+  Keep({}, {}, [&] {
+    for (const int64_t spriteId : request.sprites()) m_Store.ClearBirth(request.scene_id(), spriteId);
+  });
+}
+
+pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
+  pb::net_scene_pickup_back reply;
+  const Tid sceneTid = request.scene_id();
+  const int64_t now = Clock::WallMilliseconds();
+  pb::resource stack;
+  const SceneSpriteTable* point = nullptr;
+  if (request.resource_uid() != 0) {
+    const auto lying = m_Store.SceneResource(sceneTid, request.resource_uid());
+    if (!lying) return reply;
+    stack = lying->resource();
+  } else {
+    // An authored point that yields its resource, while it is there.
+    point = PlacedSprite(sceneTid, request.sprite_id());
+    if (!point || point->resource <= 0 || m_Store.Birth(sceneTid, request.sprite_id()).value_or(0) > now) return reply;
+    stack.set_tid(point->resource);
+    stack.set_count(1);
+  }
+
+  bool stored = false;
+  const GameLogic::Commits commits = m_Logic.Run([&] {
+    const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+    TransactionScope transaction;
+    const ResourceArray resources = stack.uid() != 0 ? ResourceArray{ResourceUtility::NewResource(stack)}
+                                                     : inventory->Create(stack.tid(), stack.count());
+    if (!inventory->Change(request.container(), {.addList = resources})) return;
+    transaction.Commit(/*requireSync=*/false);
+    stored = true;
+  });
+  if (!stored) return reply;
+  if (point) reply.set_time(now + point->interval);
+  Keep(commits, {}, [&] {
+    if (point) return m_Store.SetBirth(sceneTid, request.sprite_id(), reply.time());
+    m_Store.DeleteSceneResource(sceneTid, stack.uid());
+  });
+  if (!point) {
+    pb::net_scene_resource_remove gone;
+    gone.set_scene_id(sceneTid);
+    gone.add_resources(stack.uid());
+    m_Pushes.push_back({Port::SceneResourceRemove.id, SerializeMessage(gone)});
+  }
+  reply.set_state(true);
+  return reply;
+}
+
+void Role::DropInScene(const pb::net_scene_resource_change& drop) {
+  Keep({}, {}, [&] {
+    for (const pb::scene_resource& resource : drop.resources()) m_Store.PutSceneResource(drop.scene_id(), resource);
+  });
+  m_Pushes.push_back({Port::SceneResourceDrop.id, SerializeMessage(drop)});
+}
+
+void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, const std::function<void()>& alsoWrite) {
   m_Record.lastUid = m_Logic.LastUid();
   m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
   m_Store.Transact([&] {
@@ -152,6 +248,7 @@ void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known) {
       AppendPushes(changes, m_Store, m_Pushes);
       m_Store.Save(changes.state);
     }
+    if (alsoWrite) alsoWrite();
   });
 }
 

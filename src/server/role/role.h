@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/protobuf/net_logic.pb.h"
+#include "project/protobuf/net_scene.pb.h"
 #include "server/role/pushes.h"
 
 namespace server {
@@ -33,13 +34,24 @@ class Role {
   void FinishTalk(Tid talkId, pb::net_talk_over_back& reply);
   bool Rename(const std::string& name);
 
+  // Scenes
+  pb::net_scene_get_info_back SceneInfo(Tid sceneTid) { return m_Store.Scene(sceneTid); }
+  /// The time from which the sprite may be used again.
+  int64_t Interact(const pb::net_scene_interact& request);
+  void SetPosition(const pb::net_scene_sprite_set_position& request);
+  void RevertSprites(const pb::net_scene_revert_hp& request);
+  pb::net_scene_pickup_back Pickup(const pb::net_scene_pickup& request);
+  /// Stacks that the server lays in a scene, with push 2003.
+  void DropInScene(const pb::net_scene_resource_change& drop);
+
   /// What the client must be told of the calls so far, ahead of their reply.
   std::vector<Push> TakePushes() { return std::exchange(m_Pushes, {}); }
 
  private:
   bool Perform(const std::function<bool()>& request);
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
-  void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {});
+  void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {},
+            const std::function<void()>& alsoWrite = {});
 
   GameLogic& m_Logic;
   const Uid m_Id;

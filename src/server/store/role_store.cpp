@@ -33,7 +33,8 @@ Path RoleFile(const Path& folder, Uid roleId) { return folder / "roles" / Format
 }  // namespace
 
 RoleStore::RoleStore(const Path& folder, Uid roleId)
-    : m_File(RoleFile(folder, roleId), StoreFile::Users::OneProcess, {kRecordTable, kStateTable}), m_RoleId(roleId) {
+    // Not locked for one process: another reads what a visitor sees of this role while it is played.
+    : m_File(RoleFile(folder, roleId), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}), m_RoleId(roleId) {
   if (m_File.Query("SELECT id FROM record").empty()) MoveIn(folder);
 }
 
@@ -66,6 +67,11 @@ enum class RoleStore::Kind : int64_t {
   Talks = 8,
   Entity = 9,
   Property = 10,
+  // By scene and sprite id, or stack uid.
+  SceneBirth = 11,
+  SceneInteract = 12,
+  ScenePosition = 13,
+  SceneResource = 14,
 };
 
 RoleRecord RoleStore::LoadRecord() {
@@ -114,6 +120,11 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
       return MergeMessage((*state.logic.mutable_entity_map())[row.key], value);
     case Kind::Property:
       return MergeMessage((*state.logic.mutable_dynamic_property_map())[row.key], value);
+    case Kind::SceneBirth:
+    case Kind::SceneInteract:
+    case Kind::ScenePosition:
+    case Kind::SceneResource:
+      return;  // asked for scene by scene
   }
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
 }
@@ -181,6 +192,94 @@ int64_t RoleStore::Counter(Tid counterTid, int64_t dynamicId) {
 
 pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {
   return ParseMessage<pb::data_sync::int64_array>(Get({Kind::Talks, talkStartId}).value_or(""));
+}
+
+// Scenes
+
+pb::net_scene_get_info_back RoleStore::Scene(Tid sceneTid) {
+  pb::net_scene_get_info_back scene;
+  const auto rows =
+      m_File.Query("SELECT kind, subkey, value FROM state WHERE kind BETWEEN ? AND ? AND key = ? ORDER BY kind, subkey",
+                   static_cast<int64_t>(Kind::SceneBirth), static_cast<int64_t>(Kind::SceneResource), sceneTid);
+  for (const auto& row : rows) {
+    const int64_t id = StoredNumber(row[1]);
+    switch (static_cast<Kind>(StoredNumber(row[0]))) {
+      case Kind::SceneBirth:
+        (*scene.mutable_sprite_active())[id] = StoredNumber(row[2]);
+        break;
+      case Kind::SceneInteract:
+        (*scene.mutable_sprite_interact())[id] = StoredNumber(row[2]);
+        break;
+      case Kind::ScenePosition:
+        MergeMessage((*scene.mutable_positions())[id], row[2]);
+        break;
+      default:
+        MergeMessage(*scene.add_resources(), row[2]);
+        break;
+    }
+  }
+  return scene;
+}
+
+void RoleStore::SetBirth(Tid sceneTid, int64_t spriteId, int64_t time) {
+  Put({Kind::SceneBirth, sceneTid, spriteId}, std::to_string(time));
+}
+
+void RoleStore::ClearBirth(Tid sceneTid, int64_t spriteId) { Delete({Kind::SceneBirth, sceneTid, spriteId}); }
+
+std::optional<int64_t> RoleStore::Birth(Tid sceneTid, int64_t spriteId) {
+  const auto value = Get({Kind::SceneBirth, sceneTid, spriteId});
+  return value ? std::optional(StoredNumber(*value)) : std::nullopt;
+}
+
+void RoleStore::SetInteractTime(Tid sceneTid, int64_t spriteId, int64_t time) {
+  Put({Kind::SceneInteract, sceneTid, spriteId}, std::to_string(time));
+}
+
+void RoleStore::SetPosition(Tid sceneTid, int64_t spriteId, const pb::vector3& position) {
+  Put({Kind::ScenePosition, sceneTid, spriteId}, SerializeMessage(position));
+}
+
+std::optional<pb::scene_resource> RoleStore::SceneResource(Tid sceneTid, Uid uid) {
+  return StoredMessage<pb::scene_resource>(Get({Kind::SceneResource, sceneTid, uid}));
+}
+
+void RoleStore::PutSceneResource(Tid sceneTid, const pb::scene_resource& resource) {
+  Put({Kind::SceneResource, sceneTid, resource.resource().uid()}, SerializeMessage(resource));
+}
+
+void RoleStore::DeleteSceneResource(Tid sceneTid, Uid uid) { Delete({Kind::SceneResource, sceneTid, uid}); }
+
+// Another role
+
+std::optional<pb::net_ship_base_info> RoleStore::Peek(const Path& folder, Uid roleId) {
+  const Path file = RoleFile(folder, roleId);
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  // No schema: the file is the other role's, and only read here.
+  StoreFile other(file, StoreFile::Users::AllProcesses, {});
+  pb::net_ship_base_info info;
+  RoleState state;
+  // One snapshot of it, which its holder's writes do not wait for.
+  other.Query("BEGIN");
+  const ScopeExit end([&other] { Guarded([&other] { other.Query("COMMIT"); }); });
+  {
+    for (const auto& row : other.Query("SELECT summary FROM record")) {
+      info.set_name(ParseMessage<pb::role_login>(row[0]).name());
+    }
+    for (const auto& row :
+         other.Query("SELECT kind, key, subkey, value FROM state WHERE kind < ? ORDER BY kind, key, subkey",
+                     static_cast<int64_t>(Kind::SceneBirth))) {
+      Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
+    }
+  }
+  *info.mutable_entity_map() = state.logic.entity_map();
+  for (const auto& [tid, container] : state.resources.resource_container_map())
+    (*info.mutable_container_map())[tid] = container;
+  for (const auto& [tid, tasks] : state.tasks.tasks_map()) {
+    *(*info.mutable_task_map())[tid].mutable_value() = tasks.value();
+  }
+  *info.mutable_counter_map() = state.tasks.counter_map();
+  return info;
 }
 
 std::optional<std::string> RoleStore::Get(Key row) {

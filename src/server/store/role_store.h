@@ -2,6 +2,8 @@
 
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/protobuf/net_social.pb.h"
 #include "server/store/database.h"
 
 namespace server {
@@ -48,6 +50,25 @@ class RoleStore {
   int64_t Counter(Tid counterTid, int64_t dynamicId);
   /// Those of a chain that are over.
   pb::data_sync::int64_array Talks(Tid talkStartId);
+
+  // The state of the scenes, by scene tid and the sprite's uid in it. Times are server milliseconds.
+
+  /// Empty for a scene that was never visited.
+  pb::net_scene_get_info_back Scene(Tid sceneTid);
+  /// When a knocked-out sprite comes back.
+  void SetBirth(Tid sceneTid, int64_t spriteId, int64_t time);
+  void ClearBirth(Tid sceneTid, int64_t spriteId);
+  std::optional<int64_t> Birth(Tid sceneTid, int64_t spriteId);
+  void SetInteractTime(Tid sceneTid, int64_t spriteId, int64_t time);
+  void SetPosition(Tid sceneTid, int64_t spriteId, const pb::vector3& position);
+  /// A stack lying in the scene, by its uid.
+  std::optional<pb::scene_resource> SceneResource(Tid sceneTid, Uid uid);
+  void PutSceneResource(Tid sceneTid, const pb::scene_resource& resource);
+  void DeleteSceneResource(Tid sceneTid, Uid uid);
+
+  /// What another process may read of a role while its own holds it: its entities, containers, tasks and counters,
+  /// and its name. Nothing if the role has no file.
+  static std::optional<pb::net_ship_base_info> Peek(const Path& folder, Uid roleId);
 
  private:
   enum class Kind : int64_t;

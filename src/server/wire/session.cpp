@@ -4,6 +4,7 @@
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/table/text.schema.h"
+#include "server/role/visit.h"
 
 namespace server {
 namespace {
@@ -44,9 +45,9 @@ void Session::Serve(const pb::c2s& request) {
   const auto shape = std::ranges::find(kCommandShapes, request.cmd(), &CommandShape::id);
   if (shape == kCommandShapes.end()) return Refuse(request, LoginError::INVALID_VALUE);
   MergeMessage(*NewMessage(shape->request), request.data());
-  if (!shape->isAnswered) return;
 
   try {
+    if (!shape->isAnswered) return Note(request);
     if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id)
       m_Role->NoteRequest(request.seq());
     Dispatch(request);
@@ -83,8 +84,22 @@ void Session::Dispatch(const pb::c2s& request) {
       return FinishTalk(request);
     case Cmd::NickNameChange.id:
       return Decide(Cmd::NickNameChange, request, [&](const auto& rename) { return m_Role->Rename(rename.name()); });
+    case Cmd::SceneGetInfo.id:
+      if (!m_Role) return Reply(request, pb::net_scene_get_info_back());
+      return Reply(request, m_Role->SceneInfo(ParseMessage<pb::net_scene_get_info>(request.data()).scene_id()));
+    case Cmd::SceneInteract.id: {
+      pb::net_scene_interact_back reply;
+      if (m_Role) reply.set_time(m_Role->Interact(ParseMessage<pb::net_scene_interact>(request.data())));
+      return Reply(request, reply);
+    }
+    case Cmd::ScenePickup.id:
+      if (!m_Role) return Reply(request, pb::net_scene_pickup_back());
+      return Reply(request, m_Role->Pickup(ParseMessage<pb::net_scene_pickup>(request.data())));
+    case Cmd::LookupShipBaseInfo.id:
+      return ShowShip(request);
     default:
-      // Scenes, other players, gift codes and the queue: an empty reply says that there are none, or "no".
+      // Other scene commands, other players, gift codes and the queue: an empty reply says that there are none, or
+      // "no".
       return Reply(request, pb::net_empty());
   }
 }
@@ -169,6 +184,26 @@ void Session::FinishTalk(const pb::c2s& request) {
   reply.set_talk_id(ParseMessage<pb::net_talk_over>(request.data()).talk_id());
   if (m_Role) m_Role->FinishTalk(reply.talk_id(), reply);
   Reply(request, reply);
+}
+
+void Session::Note(const pb::c2s& request) {
+  if (!m_Role) return;
+  switch (request.cmd()) {
+    case Cmd::SceneSetPosition.id:
+      return m_Role->SetPosition(ParseMessage<pb::net_scene_sprite_set_position>(request.data()));
+    case Cmd::SceneRevertHp.id:
+      return m_Role->RevertSprites(ParseMessage<pb::net_scene_revert_hp>(request.data()));
+  }
+}
+
+void Session::ShowShip(const pb::c2s& request) {
+  if (!m_Role) return Reply(request, pb::net_ship_base_info());  // as to every request before a login
+  const Uid roleId = ParseMessage<pb::net_lookup_role_info>(request.data()).role_id();
+  // The own ship is the player's already, and a visit would hand it its own uids.
+  if (roleId <= 0 || roleId == m_Role->Id()) return Refuse(request, LoginError::INVALID_VALUE);
+  const std::optional<pb::net_ship_base_info> ship = RoleStore::Peek(m_Settings.folder, roleId);
+  if (!ship) return Refuse(request, LoginError::INVALID_VALUE);
+  Reply(request, VisitorsView(*ship, roleId));
 }
 
 // Sending

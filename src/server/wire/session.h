@@ -42,6 +42,9 @@ class Session {
   void Release();
   void RunFlows(const pb::c2s& request);
   void FinishTalk(const pb::c2s& request);
+  /// For the requests that are never answered.
+  void Note(const pb::c2s& request);
+  void ShowShip(const pb::c2s& request);
 
   /// For the replies that are only a `state`: false unless a role is logged in and `perform` agrees.
   template <class Command>

@@ -37,8 +37,8 @@ RoleState WireClient::LogIn(const std::string& account, bool reconnect) {
   const pb::net_login_back reply = Ask(Cmd::Login, login);
 
   RoleState state;
-  pb::scene_login scene;
   summary.Clear();
+  scene.Clear();
   roleId = reply.role_id();
   using Code = DataStructureCode;
   std::map<int64_t, Message*> sections{{Code::ROLE_LOGIN, &summary},     {Code::SCENE_LOGIN, &scene},

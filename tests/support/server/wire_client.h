@@ -43,6 +43,7 @@ class WireClient {
 
   /// Of the latest login.
   pb::role_login summary;
+  pb::scene_login scene;
   Uid roleId = 0;
 
  private:

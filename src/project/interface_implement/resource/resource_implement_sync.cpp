@@ -2,6 +2,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/base/data_sync_manager.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/interface_implement/resource/resource_changes.h"
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/interface_implement/resource/resource_push.h"
@@ -50,7 +51,9 @@ void PostPushAnalytics(const ResourcePush& push) {
   for (const auto& gain : push.summary.AddList()) {
     const auto row = ResourceTable::Get(gain.ResTid);
     if (!row || !row->type.Contains(ResourceTypeCode::INSECT)) continue;
-    // TODO(fight): pass over a uid for which FightPersistenceDataManager::IsResourceDroppedByPlayer holds.
+    // One that the player dropped and has picked up again is no gain.
+    const auto scenes = FightPersistenceDataManager::Instance();
+    if (scenes && scenes->IsResourceDroppedByPlayer(gain.ResUid)) continue;
     // TODO(scene): pass over a uid for which the insect manager's IsInsectRecycled holds.
     post([tid = gain.ResTid] { ResourceImplement::OnInsectGained(tid); });
   }

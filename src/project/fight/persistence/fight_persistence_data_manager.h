@@ -1,0 +1,132 @@
+// The server's state of the scenes' sprites, cached per scene for the life of the process.
+#pragma once
+
+#include "orvanta/base/singleton.h"
+#include "orvanta/resource/resource.h"
+#include "project/common.h"
+#include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/net_scene.pb.h"
+
+namespace project {
+
+/// Fetches each scene's state once (a dungeon's at every entry), applies it when the scene is entered, reports the
+/// player's interactions and placements, and keeps the durability of the tools.
+///
+/// Threads: the worker merges fetched states and runs the durability writes; everything else is the main thread's.
+/// The caches are guarded by one lock, so any thread may ask.
+class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManager> {
+  REFLECTED(FightPersistenceDataManager);
+
+ public:
+  /// The ship scene is fetched before any other, and waited for this long before it is asked for again.
+  static constexpr int64_t kResendMilliseconds = 5000;
+
+  enum class RangeCollectResult : int32_t { Normal = 0, NoResource = 1, ContainerFulled = 2 };
+
+  struct Vector3f {
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Vector3f&) const = default;
+  };
+
+  struct SceneResourceInfo {
+    /// Under which the server keeps it: the ship's for a ship drop shown elsewhere.
+    int64_t SvrSceneId = 0;
+    Ref<Resource> Resource;
+    Vector3f Position;
+    // TODO(sprite): the drop object shown for it, once SpriteResource exists.
+  };
+
+  /// One scene's cached state.
+  struct SceneInfo {
+    OrderedMap<int64_t, Vector3f> SpritePositionMap;
+    /// When each knocked-out sprite comes back.
+    OrderedMap<int64_t, int64_t> SpriteActiveTimeMap;
+    OrderedMap<int64_t, int64_t> SpriteInteractTimeMap;
+    OrderedMap<Uid, SceneResourceInfo> SceneResourceMap;
+  };
+
+  // Scenes
+
+  /// Polled by a scene's marker, once the ship's state is there, until it is true.
+  bool FlushSceneInfo(int64_t sceneTid);
+  /// Polled by each new marker until the ship scene's state has arrived. Asked again after kResendMilliseconds.
+  bool PreLoadShipSceneInfo();
+  /// Merges a fetched state into the cache.
+  void CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back);
+  bool IsCached(int64_t sceneTid) const;
+  /// A copy of a scene's cache; none when it was never fetched.
+  std::optional<SceneInfo> GetSceneInfo(int64_t sceneTid) const;
+  void UpdateAllSceneSpritesFromCache(int64_t sceneId);
+  void UpdateAllDropResourceFromCache(int64_t sceneId);
+
+  void SetSpriteActive(int64_t sceneTid, int64_t spriteUid, int64_t birthTime);
+  bool GetSpriteActive(int64_t sceneTid, int64_t spriteUid) const;
+  /// Always to the island being played, once one has arrived.
+  void SetSpritePosition(int64_t spriteUid, Vector3f position);
+  std::optional<Vector3f> GetSpritePosition(int64_t sceneTid, int64_t spriteUid) const;
+  /// The sprite of that uid in that scene has been used by the player.
+  void InteractSprite(int64_t sceneTid, int64_t spriteUid, Vector3f position);
+  bool IsSpriteInteractable(int64_t sceneTid, int64_t spriteUid) const;
+  void SetSpriteInteractTimeCache(int64_t sceneTid, int64_t spriteUid, int64_t time);
+  /// The isometric view's y counts twice in distances.
+  static Vector3f ActualPosition(Vector3f position) { return {position.x, 2 * position.y, position.z}; }
+  int64_t CurrentIslandSceneId() const;
+
+  // Drops
+
+  void SetResourcePickup(int64_t sceneTid, Uid resourceUid);
+  bool IsResourceDroppedByPlayer(Uid resUid) const;
+  /// (scene id, the drops, entity uid, flow tid), after a drop push has been recorded.
+  static inline Event<int64_t, std::vector<pb::scene_resource>, Uid, Tid> OnSceneResourceDrop;
+
+  // Durability
+
+  /// The login's section, on the worker.
+  void Login(const pb::scene_login& scene);
+  void SetResourceDurability(const std::map<Uid, int64_t>& durabilityMap, Action callback = {});
+  void SetResourceDurability(Uid resourceUid, int64_t durability);
+  /// Takes `durability` off the tool at once, until the server answers.
+  void PreSubDurability(Uid resourceUid, int64_t durability);
+  void CancelPreSubDurability(Uid resourceUid, int64_t durability);
+  /// Uses of a resource in flight.
+  void PreSub(Uid resourceUid);
+  void CancelPreSub(Uid resourceUid);
+  int64_t GetPreSub(Uid resourceUid) const;
+  int64_t GetPreDurability(Uid resourceUid) const;
+  /// (resource uid, count in flight); 0 when none is left.
+  Event<Uid, int64_t> OnPreSubChange;
+  static inline Event<Uid> OnDurabilityZero;
+
+ protected:
+  void Initialize() override;
+  void Shutdown() override;
+
+ private:
+  /// The ship's tid while the player is ashore and the ship stands in for the island.
+  int64_t Redirect(int64_t sceneTid) const;
+  void OnSceneResourceDropPush(const pb::net_scene_resource_change& push);
+  void OnSceneResourceRemovePush(const pb::net_scene_resource_remove& push);
+  void OnResourceAdd(Tid containerTid, Ptr<Resource> resource);
+  /// Queues a write of the tool's shown durability, `base(uid)` less what is pending when it runs.
+  void QueueDurabilityWrite(Uid resourceUid, std::function<std::optional<int64_t>(Ptr<Resource>)> base);
+  bool IsDungeonScene(int64_t sceneTid);
+  void SendSceneRequest(int64_t sceneTid);
+
+  mutable std::mutex m_Mutex;
+  OrderedMap<int64_t, SceneInfo> m_ScenesInfoMap;
+  OrderedMap<int64_t, int64_t> m_SceneLoadingTimeMap;
+  OrderedSet<Uid> m_playerDropResUidList;
+  OrderedMap<Uid, int64_t> m_ScenesResourceDurabilityMap;
+  OrderedMap<Uid, int64_t> m_ScenesResourcePreDurabilityMap;
+  OrderedMap<Uid, int64_t> m_ScenesResourcePreSubMap;
+  OrderedSet<int64_t> m_DungeonSceneSet;
+  OrderedSet<Uid> m_ResourceDeleteSet;
+  int64_t m_CurrentIslandSceneId = 0;
+  bool m_ShipSceneInfoLoadDone = false;
+  bool m_ShipSceneInfoPreLoadStarted = false;
+  /// When the ship's state was last asked for.
+  int64_t m_ShipRequestTime = 0;
+  Callback<void(Tid, Ptr<Resource>)> m_ResourceAdded;
+};
+
+}  // namespace project

@@ -1,0 +1,183 @@
+#include "project/fight/persistence/sprite_position_save_to_local.h"
+
+#include <bit>
+#include <condition_variable>
+#include <fstream>
+#include <thread>
+
+#include "base/text/text.h"
+#include "engine/device/device.h"
+
+namespace project {
+namespace {
+
+constexpr char kFolderName[] = "SpritePositionSaveToLocal";
+constexpr size_t kFileBytes = 8;
+
+/// The one writer of the files, and the only owner of their open streams.
+class PositionWriter {
+ public:
+  static PositionWriter& Instance() {
+    static PositionWriter writer;
+    return writer;
+  }
+
+  void Enqueue(std::function<void()> action) {
+    {
+      std::lock_guard lock(m_Mutex);
+      m_Queue.push_back(std::move(action));
+      if (!m_Thread.joinable()) m_Thread = std::thread([this] { Run(); });
+    }
+    m_Wake.notify_one();
+  }
+
+  void Flush() {
+    std::unique_lock lock(m_Mutex);
+    m_Idle.wait(lock, [this] { return m_Queue.empty() && !m_Busy; });
+  }
+
+  std::fstream* Stream(const std::string& path) {
+    const auto found = m_Streams.find(path);
+    return found == m_Streams.end() ? nullptr : &found->second;
+  }
+  std::fstream& Open(const std::string& path) { return m_Streams[path]; }
+  void Close(const std::string& path) { m_Streams.erase(path); }
+
+  ~PositionWriter() {
+    {
+      std::lock_guard lock(m_Mutex);
+      m_Stopping = true;
+    }
+    m_Wake.notify_one();
+    if (m_Thread.joinable()) m_Thread.join();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(m_Mutex);
+    while (true) {
+      m_Wake.wait(lock, [this] { return m_Stopping || !m_Queue.empty(); });
+      if (m_Queue.empty()) return;  // stopping, with all done
+      std::function<void()> action = std::move(m_Queue.front());
+      m_Queue.pop_front();
+      m_Busy = true;
+      lock.unlock();
+      try {
+        action();
+      } catch (const std::exception& exception) {
+        Log::Exception(exception);
+      }
+      lock.lock();
+      m_Busy = false;
+      if (m_Queue.empty()) m_Idle.notify_all();
+    }
+  }
+
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake, m_Idle;
+  std::deque<std::function<void()>> m_Queue;
+  bool m_Busy = false;
+  bool m_Stopping = false;
+  std::thread m_Thread;
+  std::map<std::string, std::fstream> m_Streams;
+};
+
+uint64_t Packed(Vec3 position) {
+  return uint64_t{std::bit_cast<uint32_t>(position.x)} | uint64_t{std::bit_cast<uint32_t>(position.y)} << 32;
+}
+
+}  // namespace
+
+std::string SpritePositionSaveToLocal::FileName(const Path& folder, std::string_view scenePath, int32_t uidInScene) {
+  std::string flat(scenePath);
+  std::ranges::replace(flat, '\\', '_');
+  std::ranges::replace(flat, '/', '_');
+  return Format("{0}/{1}.{2}", folder.string(), flat, uidInScene);
+}
+
+std::optional<Vec2> SpritePositionSaveToLocal::ReadPosition(const Path& file) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadFileIfExists(file);
+  } catch (const std::exception& exception) {
+    Log::Exception(exception);
+    return std::nullopt;
+  }
+  if (!bytes) return std::nullopt;
+  if (bytes->size() < kFileBytes) {
+    Log::Warning("{0} is too short for a position, and is left for the next save", file);
+    return std::nullopt;
+  }
+  float x = 0, y = 0;
+  std::memcpy(&x, bytes->data(), 4);
+  std::memcpy(&y, bytes->data() + 4, 4);
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    Log::Warning("{0} holds no finite position, and is left for the next save", file);
+    return std::nullopt;
+  }
+  return Vec2{x, y};
+}
+
+void SpritePositionSaveToLocal::Enqueue(std::function<void()> action) {
+  PositionWriter::Instance().Enqueue(std::move(action));
+}
+
+void SpritePositionSaveToLocal::Flush() { PositionWriter::Instance().Flush(); }
+
+void SpritePositionSaveToLocal::OnCreated() {
+  // TODO(sprite): m_Sprite = the SpriteAlive of this object, and the key from its scene's path and its uidInScene:
+  // m_PositionPrefsKey = FileName(Device::DataFolder() / kFolderName, scene path, m_Sprite->uidInScene).
+  (void)kFolderName;
+}
+
+void SpritePositionSaveToLocal::OnEnabled() {
+  // TODO(scene): load once StoryManager::LoadOverScene is this scene, or on its OnLoadOver.
+  if (autoLoad) LoadLastPosition();
+}
+
+void SpritePositionSaveToLocal::LoadLastPosition() {
+  if (m_LoadLastPosition) return;
+  m_LoadLastPosition = true;
+  if (m_PositionPrefsKey.empty()) return;
+  if (const std::optional<Vec2> stored = ReadPosition(m_PositionPrefsKey)) {
+    // TODO(sprite): SpriteBase::Position = (x, y, 0).
+    m_LastSyncPosition = {stored->x, stored->y, 0};
+  }
+}
+
+void SpritePositionSaveToLocal::OnUpdate() { SaveLastPosition(); }
+
+void SpritePositionSaveToLocal::SaveLastPosition() {
+  if (!m_LoadLastPosition || m_PositionPrefsKey.empty()) return;
+  const Vec3 position = m_LastSyncPosition;  // TODO(sprite): SpriteBase::Position
+  if (Packed(position) == m_QueuedPosition.load(std::memory_order_relaxed) && m_TaskCallback) return;
+  m_LastSyncPosition = position;
+  m_QueuedPosition.store(Packed(position), std::memory_order_relaxed);
+  if (!m_TaskCallback) m_TaskCallback = [this] { WriteAction(); };
+  Enqueue(m_TaskCallback);
+}
+
+void SpritePositionSaveToLocal::WriteAction() {
+  PositionWriter& writer = PositionWriter::Instance();
+  std::fstream* stream = writer.Stream(m_PositionPrefsKey);
+  if (!stream) {
+    std::filesystem::create_directories(Path(m_PositionPrefsKey).parent_path());
+    stream = &writer.Open(m_PositionPrefsKey);
+    stream->open(m_PositionPrefsKey, std::ios::out | std::ios::binary | std::ios::trunc);
+  }
+  const uint64_t packed = m_QueuedPosition.load(std::memory_order_relaxed);
+  const uint32_t x = static_cast<uint32_t>(packed), y = static_cast<uint32_t>(packed >> 32);
+  stream->seekp(0);
+  stream->write(reinterpret_cast<const char*>(&x), 4);
+  stream->write(reinterpret_cast<const char*>(&y), 4);
+  stream->flush();
+}
+
+void SpritePositionSaveToLocal::OnDisabled() {
+  if (m_PositionPrefsKey.empty()) return;
+  Enqueue([key = m_PositionPrefsKey] { PositionWriter::Instance().Close(key); });
+}
+
+DESCRIBE(SpritePositionSaveToLocal, "Project.Fight").Field(FIELD(autoLoad));
+
+}  // namespace project

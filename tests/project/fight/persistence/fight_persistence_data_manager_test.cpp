@@ -1,0 +1,258 @@
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/time/time.h"
+#include "project/base/data_sync_manager.h"
+#include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/net_login.pb.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/scenes.schema.h"
+#include "project/table/structure.schema.h"
+#include "support/project/game_resources.h"
+#include "support/project/scripted_server.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using Manager = FightPersistenceDataManager;
+
+constexpr Tid kBackpack = 1, kWood = 5, kAxe = 6;
+constexpr int64_t kShip = table::SceneCode::SHIP, kIsland = 1001110101, kOtherIsland = 1001110102;
+constexpr Uid kAxeUid = 5;
+
+void MoveClock(int64_t milliseconds) { Time::SetServerTime(Time::NowMillisecond() + milliseconds, 0); }
+
+/// Logged in with an axe (uid 5) of durability 30 in the backpack.
+class SceneState : public GameClientTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2 type=[]
+  5
+  6
+)");
+    StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>(),
+                 &TypeOf<FightPersistenceDataManager>()});
+    scenes = Manager::Instance();
+    Cmd::Login(
+        {}, [this](const pb::net_login_back& reply) { OnWorker([&] { DataSyncManager::Instance()->Login(reply); }); });
+    server.Reply(NextRequest(), Login());
+    Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+    Settle();
+  }
+
+  static pb::net_login_back Login() {
+    pb::resource_login resources;
+    auto& backpack = (*resources.mutable_resource_container_map())[kBackpack];
+    backpack.set_capacity(6);
+    pb::resource& axe = *backpack.add_resources();
+    axe.set_uid(kAxeUid);
+    axe.set_tid(kAxe);
+    axe.set_count(1);
+    pb::scene_login scene;
+    (*scene.mutable_resource_durability())[kAxeUid] = 30;
+    pb::net_login_back reply;
+    for (int64_t id = 100401; id <= 100406; ++id) {
+      pb::net_login_back_single& section = *reply.add_data();
+      section.set_id(id);
+      if (id == DataStructureCode::RESOURCE_LOGIN) section.set_data(SerializeMessage(resources));
+      if (id == DataStructureCode::SCENE_LOGIN) section.set_data(SerializeMessage(scene));
+    }
+    return reply;
+  }
+
+  /// The scene whose state the client asks for next.
+  int64_t AskedScene() {
+    const pb::c2s request = NextRequest();
+    EXPECT_EQ(request.cmd(), Cmd::SceneGetInfo.id);
+    last = request;
+    return ParseMessage<pb::net_scene_get_info>(request.data()).scene_id();
+  }
+  void Answer(const pb::net_scene_get_info_back& back) {
+    server.Reply(last, back);
+    Drain();
+    Settle();
+  }
+  /// Polls as a marker does, until it says yes.
+  void Enter(int64_t sceneTid) {
+    Await([&] {
+      Settle();
+      return scenes->FlushSceneInfo(sceneTid);
+    });
+  }
+
+  int64_t Durability() {
+    return OnWorker([] {
+      const Ref<Int64> shown = Cast<Int64>(ResourceManager::Instance()->GetResource(kAxeUid)->GetExtra(
+          tarnwick::table::ResourcePropertyCode::DURABILITY));
+      return shown ? shown->Value() : -1;
+    });
+  }
+
+  const std::shared_ptr<ResourceImplement> rules = InstallGameResources();
+  Ptr<Manager> scenes;
+  pb::c2s last;
+};
+
+TEST_F(SceneState, TheShipIsAskedForAgainWhenItsReplyIsLost) {
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  // The reply never reaches its handler.
+  server.Refuse(last, R"({"type": 1001001, "var": []})");
+  Drain();
+  TakeShownError();
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  MoveClock(4900);
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  Drain();
+  EXPECT_TRUE(server.received.empty());
+
+  MoveClock(100);
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  pb::net_scene_get_info_back ship;
+  (*ship.mutable_sprite_interact())[4] = Time::NowMillisecond() + 60'000;
+  server.Reply(last, ship);
+  Await([&] { return scenes->PreLoadShipSceneInfo(); });
+  EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
+  EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
+}
+
+TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
+  const Ptr<SceneTid> marker = SceneObject::Create("Island")->AddComponent<SceneTid>();
+  marker->sceneTid = kIsland;
+  Step(2);
+  EXPECT_EQ(AskedScene(), kShip);
+  Step(2);
+  EXPECT_TRUE(marker->IsLoading());
+  Drain();
+  EXPECT_TRUE(server.received.empty());  // the island waits for the ship
+  Answer({});
+  StepUntil([&] { return !server.received.empty(); });
+  EXPECT_EQ(AskedScene(), kIsland);
+  EXPECT_TRUE(marker->IsLoading());
+  Answer({});
+  StepUntil([&] { return !marker->IsLoading(); });
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
+}
+
+TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));  // in flight
+  const int64_t now = Time::NowMillisecond();
+  pb::net_scene_get_info_back island;
+  (*island.mutable_sprite_active())[3] = now + 3000;
+  (*island.mutable_sprite_active())[8] = now - 1;
+  (*island.mutable_positions())[9].set_x(0.1);
+  pb::scene_resource& lying = *island.add_resources();
+  lying.mutable_resource()->set_uid(70);
+  lying.mutable_resource()->set_tid(kWood);
+  lying.set_drop(true);
+  Answer(island);
+  Enter(kIsland);
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
+  EXPECT_FALSE(scenes->GetSpriteActive(kIsland, 3));
+  EXPECT_TRUE(scenes->GetSpriteActive(kIsland, 8));
+  EXPECT_TRUE(scenes->GetSpriteActive(kOtherIsland, 3));  // never fetched: there
+  EXPECT_EQ(scenes->GetSpritePosition(kIsland, 9)->x, 0.1f);
+  EXPECT_TRUE(scenes->IsResourceDroppedByPlayer(70));
+
+  // Another island, then this one again: from the cache, and positions go to it.
+  EXPECT_FALSE(scenes->FlushSceneInfo(kOtherIsland));
+  EXPECT_EQ(AskedScene(), kOtherIsland);
+  Answer({});
+  Enter(kOtherIsland);
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kOtherIsland);
+  EXPECT_TRUE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
+  scenes->SetSpritePosition(12, {1, 2, 0});
+  const pb::c2s placed = NextRequest();
+  EXPECT_EQ(placed.cmd(), Cmd::SceneSetPosition.id);
+  EXPECT_EQ(ParseMessage<pb::net_scene_sprite_set_position>(placed.data()).scene_id(), kIsland);
+  EXPECT_EQ(scenes->GetSpritePosition(kIsland, 12)->y, 2.f);
+
+  // A later state replaces what it lacks, and keeps the stacks' objects.
+  pb::net_scene_get_info_back later;
+  (*later.mutable_sprite_active())[8] = now + 10'000;
+  scenes->CacheSceneInfo(kIsland, later);
+  const auto cached = scenes->GetSceneInfo(kIsland).value();
+  EXPECT_EQ(cached.SpriteActiveTimeMap.Keys(), std::vector<int64_t>{8});
+  EXPECT_TRUE(cached.SceneResourceMap.Empty());
+  EXPECT_TRUE(cached.SpritePositionMap.Empty());
+}
+
+TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
+  std::vector<int64_t> raised;
+  Manager::OnSceneResourceDrop.Add(
+      [&](int64_t sceneId, const std::vector<pb::scene_resource>& drops, Uid, Tid) { raised.push_back(sceneId); });
+  pb::net_scene_resource_remove early;
+  early.set_scene_id(kIsland);
+  early.add_resources(41);
+  server.Push(Port::SceneResourceRemove.id, early);
+
+  pb::net_scene_resource_change drop;
+  drop.set_scene_id(kIsland);
+  for (const Uid uid : {Uid{40}, Uid{41}}) {
+    pb::scene_resource& lying = *drop.add_resources();
+    lying.mutable_resource()->set_uid(uid);
+    lying.mutable_resource()->set_tid(kWood);
+    lying.mutable_position()->set_y(-16777216);
+  }
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland));
+  const auto cached = scenes->GetSceneInfo(kIsland).value();
+  EXPECT_EQ(cached.SceneResourceMap.Keys(), std::vector<Uid>{40});
+  EXPECT_EQ(cached.SceneResourceMap.At(40).Position.y, -16777216.f);
+  EXPECT_TRUE(scenes->IsResourceDroppedByPlayer(40));
+  EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(41));
+
+  scenes->SetResourcePickup(kIsland, 40);
+  EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
+
+  // A ship drop while no scene shows the ship: the ship's cache keeps it.
+  drop.set_scene_id(kShip);
+  drop.mutable_resources()->DeleteSubrange(1, 1);
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland, kShip));
+  EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
+}
+
+TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
+  EXPECT_EQ(Durability(), 30);
+  std::vector<Uid> worn;
+  Manager::OnDurabilityZero.Add([&](Uid uid) { worn.push_back(uid); });
+
+  // Each use takes its own amount, however many are in flight.
+  for (int use = 0; use < 3; ++use) scenes->PreSubDurability(kAxeUid, 1);
+  Settle();
+  EXPECT_EQ(Durability(), 27);
+  EXPECT_EQ(scenes->GetPreDurability(kAxeUid), 3);
+  scenes->CancelPreSubDurability(kAxeUid, 1);
+  Settle();
+  EXPECT_EQ(Durability(), 27);                 // the cancel gives nothing back
+  scenes->SetResourceDurability(kAxeUid, 29);  // the first use's answer, two still pending
+  Settle();
+  EXPECT_EQ(Durability(), 27);
+  scenes->CancelPreSubDurability(kAxeUid, 5);
+  EXPECT_EQ(scenes->GetPreDurability(kAxeUid), 0);
+  scenes->CancelPreSubDurability(kAxeUid, 1);  // none pending: nothing
+  EXPECT_EQ(scenes->GetPreDurability(kAxeUid), 0);
+  scenes->SetResourceDurability(kAxeUid, 0);
+  EXPECT_THAT(worn, ElementsAre(kAxeUid));
+  Settle();
+  EXPECT_EQ(Durability(), 0);
+
+  std::vector<int64_t> counts;
+  scenes->OnPreSubChange.Add([&](Uid, int64_t count) { counts.push_back(count); });
+  scenes->PreSub(7), scenes->PreSub(7), scenes->CancelPreSub(7), scenes->CancelPreSub(7), scenes->CancelPreSub(7);
+  EXPECT_THAT(counts, ElementsAre(1, 2, 1, 0));
+  EXPECT_EQ(scenes->GetPreSub(7), 0);
+}
+
+}  // namespace
+}  // namespace project

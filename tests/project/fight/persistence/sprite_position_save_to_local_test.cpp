@@ -1,0 +1,60 @@
+#include "project/fight/persistence/sprite_position_save_to_local.h"
+
+#include <bit>
+
+#include "support/base/log_capture.h"
+#include "support/base/temp_folder.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Local = SpritePositionSaveToLocal;
+
+std::string Bytes(float x, float y) {
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &x, 4);
+  std::memcpy(bytes.data() + 4, &y, 4);
+  return bytes;
+}
+
+TEST(SpritePositionSaveToLocal, ScenesWhosePathsDifferOnlyInSlashesShareAFile) {
+  EXPECT_EQ(Local::FileName("/data/SpritePositionSaveToLocal", "Maps/Island", 7),
+            "/data/SpritePositionSaveToLocal/Maps_Island.7");
+  EXPECT_EQ(Local::FileName("/d", "Maps\\Island", -3), "/d/Maps_Island.-3");
+  EXPECT_EQ(Local::FileName("/d", "Maps_Island", 7), Local::FileName("/d", "Maps/Island", 7));
+}
+
+TEST(SpritePositionSaveToLocal, OnlyAWholeFinitePositionIsRead) {
+  TempFolder folder;
+  LogCapture log;
+  EXPECT_FALSE(Local::ReadPosition(folder / "missing.1"));
+  const std::optional<Vec2> stored = Local::ReadPosition(folder.Write("a.1", Bytes(-2.5f, 1e-3f) + "more"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->x, -2.5f);
+  EXPECT_EQ(stored->y, 1e-3f);
+  EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+
+  // Each is named in one line, and changes nothing.
+  const Path shortFile = folder.Write("short.1", Bytes(1, 2).substr(0, 5));
+  const Path notFinite = folder.Write("nan.1", Bytes(std::numeric_limits<float>::quiet_NaN(), 0));
+  const Path infinite = folder.Write("inf.1", Bytes(0, std::numeric_limits<float>::infinity()));
+  for (const Path& bad : {shortFile, notFinite, infinite}) EXPECT_FALSE(Local::ReadPosition(bad));
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("short.1"), HasSubstr("nan.1"), HasSubstr("inf.1")));
+  EXPECT_EQ(ReadFile(shortFile).size(), 5u);
+}
+
+TEST(SpritePositionSaveToLocal, TheWriterRunsItsQueueInOrderAndGoesOnAfterAFailure) {
+  LogCapture log;
+  std::vector<int> ran;
+  Local::Enqueue([&] { ran.push_back(1); });
+  Local::Enqueue([] { throw std::runtime_error("disk full"); });
+  Local::Enqueue([&] { ran.push_back(2); });
+  Local::Flush();
+  EXPECT_THAT(ran, ElementsAre(1, 2));
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("disk full")));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,150 @@
+#include "project/scene/other_player_display_manager.h"
+
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/time/time.h"
+#include "project/data_provider/dp_role_uid.h"
+#include "project/protobuf/net_login.pb.h"
+#include "project/structure/tarnwick_utility.h"
+#include "support/project/game_resources.h"
+#include "support/project/scripted_server.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+namespace {
+
+using Display = OtherPlayerDisplayManager;
+
+constexpr Tid kBackpack = 1, kWood = 5;
+constexpr int64_t kOwn = 3, kVisited = 9;
+/// As the server sends the visited role's uids.
+constexpr Uid kTheirFarm = (Uid{kVisited} << 40) | 1, kTheirWood = (Uid{kVisited} << 40) | 2;
+
+class OtherShip : public GameClientTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2 type=[]
+  5
+)");
+    StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<TarnwickManager>()});
+    DPRoleUid::SetRoleUid(kOwn);
+    Cmd::Login({}, [](const pb::net_login_back&) {});
+    server.Reply(NextRequest(), pb::net_login_back());
+    Drain();
+    OnWorker([] {
+      TransactionScope transaction;
+      ResourceManager::Instance()->UnlockContainer(kBackpack, 6, true);
+      transaction.Commit(false);
+    });
+  }
+  void TearDown() override {
+    Display::Hide();
+    Settle();
+    GameClientTest::TearDown();
+  }
+
+  static pb::net_ship_base_info Ship(Uid farm = kTheirFarm) {
+    pb::net_ship_base_info ship;
+    ship.set_name("Ann");
+    pb::entity& entity = (*ship.mutable_entity_map())[farm];
+    entity.set_uid(farm);
+    entity.set_tid(100);
+    entity.set_index(1);
+    pb::resource& wood = *(*ship.mutable_container_map())[kBackpack].add_resources();
+    wood.set_uid(kTheirWood);
+    wood.set_tid(kWood);
+    wood.set_count(4);
+    pb::task& task = *(*ship.mutable_task_map())[70].add_value();
+    task.set_tid(70);
+    task.set_state(4);
+    (*ship.mutable_counter_map())[80] = -7;
+    return ship;
+  }
+  /// The 1031 that was sent, if any.
+  std::optional<pb::c2s> Asked() {
+    Drain();
+    if (server.received.empty()) return std::nullopt;
+    return NextRequest();
+  }
+  bool Copied() {
+    return OnWorker([] {
+      return TarnwickManager::Instance()->GetEntity(kTheirFarm) &&
+             ResourceManager::Instance()->GetResourceFromContainer(kTheirWood, kBackpack);
+    });
+  }
+};
+
+TEST_F(OtherShip, AShownShipIsCopiedInWithItsUidsRecordedAndTakenOutAgain) {
+  Display::Show(kOwn, true);
+  EXPECT_FALSE(Asked());
+
+  Display::Show(kVisited, false);
+  const auto request = Asked();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->cmd(), Cmd::LookupShipBaseInfo.id);
+  EXPECT_EQ(ParseMessage<pb::net_lookup_role_info>(request->data()).role_id(), kVisited);
+  EXPECT_TRUE(Display::IsLoading());
+  Display::Show(kVisited, false);  // throttled
+  EXPECT_FALSE(Asked());
+
+  server.Reply(*request, Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_EQ(Display::RoleUid, kVisited);
+  EXPECT_TRUE(Display::EntityUidSet.Contains(kTheirFarm));
+  EXPECT_EQ(Display::ResourceUidMap.Get(kTheirWood), kBackpack);
+  EXPECT_TRUE(Copied());
+  EXPECT_TRUE(Display::IsShownComplete(70));
+  EXPECT_EQ(Display::GetShownTaskState(70, 0), 4);
+  EXPECT_FALSE(Asked());  // nothing of it is synced
+
+  Display::Hide();
+  Settle();
+  EXPECT_EQ(Display::RoleUid, 0);
+  EXPECT_TRUE(Display::EntityUidSet.Empty());
+  EXPECT_TRUE(Display::ResourceUidMap.Empty());
+  EXPECT_FALSE(Copied());
+  EXPECT_FALSE(Asked());
+}
+
+TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
+  Display::Show(kVisited, true);
+  server.Refuse(*Asked(), R"({"type": 1001001, "var": []})");
+  Drain();
+  TakeShownError();
+  TakeErrors();
+  EXPECT_FALSE(Display::IsLoading());
+
+  // Accepted at once, and a reply with a uid that is already here is refused.
+  Display::Show(kVisited, false);
+  const auto again = Asked();
+  ASSERT_TRUE(again);
+  OnWorker([] {
+    TransactionScope transaction;
+    const pb::entity own = Ship().entity_map().at(kTheirFarm);
+    TarnwickManager::Instance()->GetEntities()->SetItem(kTheirFarm, TarnwickUtility::ToEntity(DSEntity::New(own)));
+    transaction.Commit(false);
+  });
+  server.Reply(*again, Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("无法查看复制角色的主船场景！")));
+  EXPECT_EQ(Display::RoleUid, 0);
+  EXPECT_TRUE(Display::EntityUidSet.Empty());
+}
+
+TEST_F(OtherShip, CountersAreJudgedByTheirRule) {
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  const TaskCounters five{{80, 5}};
+  EXPECT_TRUE(Display::CheckReached(Task::CounterType::All, five));
+  EXPECT_TRUE(Display::CheckReached(Task::CounterType::Any, five));
+  EXPECT_FALSE(Display::CheckReached(Task::CounterType::Total, five));  // -7 < 5
+  for (const auto type : {Task::CounterType::Total, Task::CounterType::All, Task::CounterType::Any}) {
+    EXPECT_TRUE(Display::CheckReached(type, {}));
+  }
+  EXPECT_FALSE(Display::CheckReachedAny({{80, 8}, {81, 1}}));
+  EXPECT_THROW(Display::CheckReached(static_cast<Task::CounterType>(7), five), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace project

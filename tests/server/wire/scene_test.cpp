@@ -1,0 +1,238 @@
+// The state of the scenes that the server keeps for each role, and a visit to another role's ship.
+#include "base/system/clock.h"
+#include "project/protobuf/net_resource.pb.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/protobuf/net_social.pb.h"
+#include "project/table/structure.schema.h"
+#include "server/role/visit.h"
+#include "support/server/cutting_proxy.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::ThrowsMessage;
+
+constexpr Tid kIsland = 7;
+/// A rock that may be hit again a minute later, and a bush that gives a sapling and grows back in half a minute.
+constexpr int64_t kRock = 11, kBush = 12;
+
+std::string SceneGame() {
+  return SmallGame().append(R"(
+table SceneSpriteTable
+  1  scene=7 uid=11 interval=60000
+  2  scene=7 uid=12 resource=2003 interval=30000
+)");
+}
+
+pb::scene_resource Lying(Uid uid, Tid tid, int64_t count) {
+  pb::scene_resource lying;
+  lying.mutable_resource()->set_uid(uid);
+  lying.mutable_resource()->set_tid(tid);
+  lying.mutable_resource()->set_count(count);
+  lying.mutable_position()->set_x(1.5);
+  lying.set_drop(true);
+  return lying;
+}
+
+pb::net_scene_get_info Scene(Tid sceneTid) {
+  pb::net_scene_get_info request;
+  request.set_scene_id(sceneTid);
+  return request;
+}
+
+pb::net_scene_pickup Pickup(int64_t spriteId, Uid uid, Tid containerTid = 0) {
+  pb::net_scene_pickup request;
+  request.set_scene_id(kIsland);
+  request.set_sprite_id(spriteId);
+  request.set_resource_uid(uid);
+  request.set_container(containerTid);
+  return request;
+}
+
+class Scenes : public testing::Test {
+ protected:
+  /// The role's own file, which the server opens again for each request.
+  RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
+  pb::net_scene_get_info_back Island() { return client.Ask(Cmd::SceneGetInfo, Scene(kIsland)); }
+
+  LocalServer server{SceneGame()};
+  WireClient client{server.Port()};
+};
+
+TEST_F(Scenes, InteractionsPositionsAndRevivalsAreKeptPerScene) {
+  client.LogIn("ann");
+  EXPECT_EQ(Island().ByteSizeLong(), 0u);
+
+  pb::net_scene_interact hit;
+  hit.set_scene_id(kIsland);
+  hit.set_sprite_id(kRock);
+  const int64_t before = Clock::WallMilliseconds();
+  const int64_t again = client.Ask(Cmd::SceneInteract, hit).time();
+  EXPECT_GE(again, before + 60'000);
+  EXPECT_LE(again, Clock::WallMilliseconds() + 60'000);
+  hit.set_sprite_id(99);  // no row: at once
+  EXPECT_LE(client.Ask(Cmd::SceneInteract, hit).time(), Clock::WallMilliseconds());
+
+  pb::net_scene_sprite_set_position placed;
+  placed.set_scene_id(kIsland);
+  placed.set_sprite_id(5);
+  placed.mutable_position()->set_x(-3.25);
+  placed.mutable_position()->set_y(8);
+  client.Send(Cmd::SceneSetPosition.id, placed, 2);
+  Store().SetBirth(kIsland, kRock, before + 1'000'000);
+  Store().SetBirth(kIsland, kBush, before + 1'000'000);
+  pb::net_scene_revert_hp revived;
+  revived.set_scene_id(kIsland);
+  revived.add_sprites(kBush);
+  client.Send(Cmd::SceneRevertHp.id, revived, 3);
+
+  const pb::net_scene_get_info_back island = Island();
+  EXPECT_EQ(island.sprite_interact().at(kRock), again);
+  EXPECT_EQ(island.positions().at(5).x(), -3.25);
+  EXPECT_EQ(island.positions().at(5).y(), 8);
+  EXPECT_EQ(island.sprite_active().size(), 1u);
+  EXPECT_EQ(island.sprite_active().at(kRock), before + 1'000'000);
+  EXPECT_EQ(client.Ask(Cmd::SceneGetInfo, Scene(kIsland + 1)).ByteSizeLong(), 0u);
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  // Kept across logins, and only the role's.
+  WireClient later(server.Port());
+  later.LogIn("ann");
+  EXPECT_EQ(later.Ask(Cmd::SceneGetInfo, Scene(kIsland)).sprite_interact().at(kRock), again);
+  later.LogIn("bob");
+  EXPECT_EQ(later.Ask(Cmd::SceneGetInfo, Scene(kIsland)).ByteSizeLong(), 0u);
+}
+
+TEST_F(Scenes, APickedUpStackLeavesTheSceneWithItsPushesAndOnlyOnce) {
+  client.LogIn("ann");
+  Store().PutSceneResource(kIsland, Lying(500, kWood, 3));
+  const pb::net_scene_get_info_back island = Island();
+  ASSERT_EQ(island.resources_size(), 1);
+  EXPECT_TRUE(island.resources(0).drop());
+  EXPECT_EQ(island.resources(0).position().x(), 1.5);
+
+  // No such container: nothing changes.
+  EXPECT_FALSE(client.Ask(Cmd::ScenePickup, Pickup(0, 500, 12345)).state());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Island().resources_size(), 1);
+
+  EXPECT_TRUE(client.Ask(Cmd::ScenePickup, Pickup(0, 500)).state());
+  EXPECT_THAT(client.TakePushIds(),
+              ElementsAre(Port::ResChange.id, Port::UnlockResChange.id, Port::SceneResourceRemove.id));
+  const pb::net_scene_resource_remove gone = client.LastPush(Port::SceneResourceRemove);
+  EXPECT_EQ(gone.scene_id(), kIsland);
+  EXPECT_THAT(gone.resources(), ElementsAre(500));
+  EXPECT_EQ(Island().resources_size(), 0);
+
+  EXPECT_FALSE(client.Ask(Cmd::ScenePickup, Pickup(0, 500)).state());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Held(client.LogIn("ann"), kWood), 3);
+}
+
+TEST_F(Scenes, AnAuthoredPointYieldsItsResourceAndGrowsBack) {
+  client.LogIn("ann");
+  const int64_t before = Clock::WallMilliseconds();
+  const pb::net_scene_pickup_back picked = client.Ask(Cmd::ScenePickup, Pickup(kBush, 0));
+  EXPECT_TRUE(picked.state());
+  EXPECT_GE(picked.time(), before + 30'000);
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::ResChange.id));
+  EXPECT_EQ(Island().sprite_active().at(kBush), picked.time());
+
+  // Not grown back yet; the rock yields nothing; nor does a sprite of no row.
+  for (const int64_t sprite : {kBush, kRock, int64_t{99}}) {
+    EXPECT_FALSE(client.Ask(Cmd::ScenePickup, Pickup(sprite, 0)).state()) << sprite;
+  }
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Held(client.LogIn("ann"), kSapling), 3);
+}
+
+TEST_F(Scenes, TheLoginCarriesTheDurabilityOfEveryStack) {
+  client.LogIn("ann");
+  {
+    pb::data_sync tools;
+    pb::resource& axe = *(*tools.mutable_update_resources())[kBag].add_resources();
+    axe.set_uid(70);
+    axe.set_tid(kWood);
+    axe.set_count(1);
+    pb::any_value& durability = (*axe.mutable_extra())[tarnwick::table::ResourcePropertyCode::DURABILITY];
+    durability.set_id(DataStructureCode::INT64);
+    durability.set_int64_value(30);
+    (*tools.mutable_update_resources())[kBag].set_capacity(6);
+    Store().Save(tools);
+  }
+  client.LogIn("ann");
+  EXPECT_EQ(client.scene.resource_durability().size(), 1u);
+  EXPECT_EQ(client.scene.resource_durability().at(70), 30);
+}
+
+TEST_F(Scenes, AVisitorSeesAnotherRolesShipWithUidsOfItsOwn) {
+  const RoleState ann = client.LogIn("ann");
+  const Uid annId = client.roleId;
+  ASSERT_TRUE(client
+                  .Ask(Cmd::NickNameChange,
+                       [] {
+                         pb::nick_name_change rename;
+                         rename.set_name("Ann");
+                         return rename;
+                       }())
+                  .state());
+  WireClient bob(server.Port());
+  const RoleState bobs = bob.LogIn("bob");
+
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(annId);
+  // Read while Ann plays on.
+  const pb::net_ship_base_info ship = bob.Ask(Cmd::LookupShipBaseInfo, ask);
+  EXPECT_EQ(ship.name(), "Ann");
+  ASSERT_EQ(ship.entity_map_size(), ann.logic.entity_map_size());
+  for (const auto& [uid, entity] : ship.entity_map()) {
+    EXPECT_EQ(uid, VisitedUid(annId, kFarm));
+    EXPECT_EQ(entity.uid(), uid);
+    EXPECT_FALSE(bobs.logic.entity_map().contains(uid));
+  }
+  const auto& stacks = ship.container_map().at(kBag).resources();
+  ASSERT_EQ(stacks.size(), 1);
+  EXPECT_EQ(stacks[0].tid(), kSapling);
+  EXPECT_EQ(stacks[0].uid(), VisitedUid(annId, ann.resources.resource_container_map().at(kBag).resources(0).uid()));
+  EXPECT_NE(stacks[0].uid(), bobs.resources.resource_container_map().at(kBag).resources(0).uid());
+  // The same each time.
+  EXPECT_TRUE(MessagesEqual(bob.Ask(Cmd::LookupShipBaseInfo, ask), ship));
+
+  for (const Uid refused : {bob.roleId, Uid{999}, Uid{0}}) {
+    ask.set_role_id(refused);
+    EXPECT_THAT([&] { bob.Ask(Cmd::LookupShipBaseInfo, ask); }, ThrowsMessage<Error>(HasSubstr("1001001"))) << refused;
+  }
+}
+
+TEST_F(Scenes, ASceneFetchCutAtRandomIsAskedAgainUntilTheChangeIsWhole) {
+  client.LogIn("ann");
+  Store().PutSceneResource(kIsland, Lying(500, kWood, 3));
+  CuttingProxy proxy(server.Port(), 18);
+  std::optional<pb::net_scene_get_info_back> island;
+  bool picked = false;
+  for (int attempt = 0; attempt < 100 && !island; ++attempt) {
+    proxy.CutWithin(300 + 100 * attempt);  // till one gets through
+    try {
+      WireClient cut(proxy.Port());
+      cut.LogIn("ann");
+      picked = cut.Ask(Cmd::ScenePickup, Pickup(0, 500)).state() || picked;
+      island = cut.Ask(Cmd::SceneGetInfo, Scene(kIsland), 2);
+    } catch (const Error&) {
+      // Asked again on a new connection, as the client does.
+    }
+  }
+  ASSERT_TRUE(island);
+  EXPECT_GT(proxy.Cuts(), 0);
+  EXPECT_EQ(island->resources_size(), 0);  // picked up, on this connection or before a cut
+  EXPECT_EQ(Held(WireClient(server.Port()).LogIn("ann"), kWood), 3);
+}
+
+}  // namespace
+}  // namespace server
