@@ -162,7 +162,7 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
     if (all.size() > 1)
       for (const Ptr<Animator>& each : all) m_Animators.emplace_back(each);
   }
-  // TODO(sprite): assign drawing orders here once layer sorting is built.
+  InitializeSortingLayer();
   SetVisible(InView() ? IsRunning() : false);
 }
 
@@ -302,9 +302,7 @@ void SpriteBase::ResetPosition() {
   CalcBounds();
 }
 
-void SpriteBase::ComputeFootprint() {
-  // TODO(sprite): the footprint of Size feeds layer sorting, which is not built yet.
-}
+void SpriteBase::ComputeFootprint() { ResetSize(); }
 
 void SpriteBase::CalcBounds() {
   if (SpriteRegistry::IsQueuedForBounds(*this)) return;
@@ -318,6 +316,8 @@ void SpriteBase::OnCreated() {
   m_SceneHandle = SceneHandle();
   if (!m_RenderersSet) SetRenderers(renderer ? std::vector<Ptr<Renderer>>{Ptr<Renderer>(renderer)} : std::vector<Ptr<Renderer>>{});
   SetVisible(false);
+  if (layerSort == SortType::OnTop && bottomSprite)
+    m_BottomSubscription = bottomSprite->OnLayerSort.Subscribe(this, &Self::InitializeSortingLayer);
 }
 
 void SpriteBase::OnEnabled() {

@@ -68,6 +68,13 @@ class SpriteBase : public Component {
   static inline Event<Ptr<SpriteBase>> OnSpriteRemove;
   static inline Event<Ptr<SpriteBase>, Vec3> OnSpritePositionChange;
 
+  /// The footprint used for drawing order; set by the size extension.
+  Ptr<Collider> Size() const { return m_Size; }
+  void SetSize(Ptr<Collider> size) {
+    m_Size = size;
+    ResetSize();
+  }
+
   /// While another player's ship is shown, the ship scene's sprites are culled too.
   static inline bool ShowShipSprite = false;
   /// Stops the frame passes.
@@ -165,8 +172,32 @@ class SpriteBase : public Component {
   static void AllExitView(int32_t sceneHandle);
   /// Checks every registered sprite at once, with the view centred on the position.
   static void ExecuteCheckInView(Vec3 position);
+  /// The view: centre x, centre y, half width, half height.
+  static Rect ViewPort();
   /// Whether a check runs on the worker; the snapshot is its hand-off.
   static bool ViewCheckPending();
+
+  // Drawing order.
+
+  /// Fixed orders by sort type; raises OnLayerSort when it assigned any.
+  void InitializeSortingLayer();
+  /// Recomputes the footprint from Size.
+  void ResetSize();
+  /// Where the drawing orders of the sprite's layer start: the collider-combine layer's, else -32768.
+  int32_t SortingOrderStart() const;
+  bool SortState() const { return m_SortState; }
+  /// Whether a full or a custom sort is out on the sort thread.
+  static bool LayerSortBusy();
+  /// Places the moving Auto sprites of the view between the sprites they stand in front of and behind.
+  static void DynamicSort(bool force);
+
+  struct SortShape;
+  SortShape ShapeOf() const;
+  static float GetMinY(const SpriteBase& sprite);
+  /// Positive when a is drawn after (in front of) b; 0 when their bounds do not overlap.
+  static int32_t CompareTransparencySort(const SpriteBase& a, const SpriteBase& b);
+  static bool Overlapping(const SpriteBase& a, const SpriteBase& b);
+  static bool OverlappingSize(const SpriteBase& a, const SpriteBase& b);
 
   // The frame passes, driven by the one FightUpdater.
 
@@ -204,6 +235,10 @@ class SpriteBase : public Component {
   void WatchAnimator();
 
   static void RunPass(void (ISpriteFrame::*pass)());
+  static void LayerSortCycle();
+  static void ApplySortedOrders();
+  Vec3 FrozenSortingPosition() const;
+  friend struct SpriteSorting;
   static void RunViewCheck();
   static bool RefreshViewPort();
   static std::vector<ViewEntry> TakeSnapshot(int32_t sceneHandle);
@@ -236,6 +271,10 @@ class SpriteBase : public Component {
   std::vector<base::Bounds> m_Bounds;
   base::Bounds m_MergedBounds;
   Vec3 m_SortingPosition;
+  Weak<Collider> m_Size;
+  Rect m_SizeRect;
+  Vec2 m_SizeLeft;
+  Vec2 m_SizeRight;
   /// The scene it registered in, kept so that it leaves the same lists after a move.
   int32_t m_SceneHandle = 0;
 };

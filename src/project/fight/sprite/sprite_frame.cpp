@@ -146,6 +146,7 @@ void SpriteBase::ExecuteLateUpdate() {
     if (auto* alive = dynamic_cast<ISpriteFrame*>(sprite.Get())) alive->DoLateUpdate();
   }
   RunViewCheck();
+  LayerSortCycle();
 }
 
 }  // namespace project

@@ -7,6 +7,7 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"
+#include "project/fight/sprite/sprite_sort.h"
 
 namespace project {
 
@@ -155,7 +156,10 @@ void SpriteBase::UnRegister(Ptr<SpriteBase> sprite) {
   if (sprite) DoCheckInView(sprite);
   map->Remove(key);
   if (map->Empty()) SpriteRegistry::s_SpriteMap.Remove(scene);
-  // TODO(sprite): leave the scene's custom sorting pairs once layer sorting is built.
+  if (auto* pairs = SpriteSorting::s_CustomPairs.Find(scene)) {
+    pairs->Remove(key);
+    if (pairs->Empty()) SpriteSorting::s_CustomPairs.Remove(scene);
+  }
 }
 
 void SpriteBase::EnterView(Ptr<SpriteBase> sprite) {
@@ -178,6 +182,8 @@ void SpriteBase::AllExitView(int32_t sceneHandle) {
     }
   }
 }
+
+Rect SpriteBase::ViewPort() { return {s_ViewPort.center.x, s_ViewPort.center.y, s_ViewPort.half.x, s_ViewPort.half.y}; }
 
 bool SpriteBase::ViewCheckPending() {
   std::lock_guard lock(s_ViewMutex);

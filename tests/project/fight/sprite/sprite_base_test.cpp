@@ -210,7 +210,8 @@ TEST_F(SpriteScene, APositionIsInSceneCoordinatesAndIsReported) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
   Run();
   std::vector<Vec3> reported;
-  SpriteBase::OnSpritePositionChange.Add([&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
+  const Subscription listening =
+      SpriteBase::OnSpritePositionChange.Subscribe([&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
   sprite->SetPosition({3, 4, 0});
   EXPECT_EQ(sprite->Position(), (Vec3{3, 4, 0}));
   EXPECT_THAT(reported, testing::ElementsAre(Vec3{3, 4, 0}));
