@@ -93,7 +93,8 @@ void SpriteBase::SetVisible(bool state) {
     LeaveVisibleList();
   }
   m_Visible = shown;
-  if (IsShipSpriteScene(CurrentSpriteScene()) || dynamic_cast<ISpriteDynamic*>(this) || m_MergedBounds.size.LengthSquared() < kSamePosition) {
+  if (IsShipSpriteScene(CurrentSpriteScene()) || dynamic_cast<ISpriteDynamic*>(this) ||
+      m_MergedBounds.size.LengthSquared() < kSamePosition) {
     CalcBounds();
   } else if (m_Animator && !SpriteRegistry::IsQueuedForBounds(*this)) {
     m_MergedBounds.size = {};
@@ -109,7 +110,9 @@ void SpriteBase::JoinVisibleList() {
   list.push_back(this);
 }
 
-void SpriteBase::LeaveVisibleList() { SpriteRegistry::RemoveFrom(SpriteRegistry::s_SpritesVisibleMap, m_SceneHandle, *this); }
+void SpriteBase::LeaveVisibleList() {
+  SpriteRegistry::RemoveFrom(SpriteRegistry::s_SpritesVisibleMap, m_SceneHandle, *this);
+}
 
 void SpriteBase::SetRenderState(bool state) {
   const bool draws = state && m_Visible;
@@ -149,7 +152,8 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
   m_Renderers = std::move(renderers);
   for (const Ptr<Renderer>& each : m_Renderers) SpriteRegistry::s_TransformSpriteMap.Set(each->GetTransform(), this);
 
-  const bool kept = std::ranges::any_of(m_Renderers, [this](const Ptr<Renderer>& each) { return Same(each, renderer); });
+  const bool kept =
+      std::ranges::any_of(m_Renderers, [this](const Ptr<Renderer>& each) { return Same(each, renderer); });
   if (!renderer || !kept) {
     if (!m_CustomRoot) m_Root = nullptr;
     renderer = m_Renderers.empty() ? nullptr : m_Renderers.front();
@@ -265,21 +269,24 @@ void SpriteBase::MoveBody(Vec3 target, int attempt) {
   const bool continuous = body->Continuous();
   body->SetContinuous(false);
   body->MoveTo(target.XY());
-  RoutineUtility::DelayOneFrame(this, [this, target, attempt, continuous] {
-    const Ptr<PhysicsBody> moved = m_Body;
-    if (!moved) return;
-    moved->SetContinuous(continuous);
-    const Vec2 miss = moved->Position() - target.XY();
-    const float tolerance = std::max(2 * moved->Velocity().Length() * Frame::Delta(), 0.00001f);
-    const Ptr<SceneObject> root = m_Root ? Ptr<SceneObject>(m_Root) : Owner();
-    if ((std::abs(miss.x) >= tolerance || std::abs(miss.y) >= tolerance) && root && root->IsActive() &&
-        attempt < kMaxMoveAttempts)
-      return MoveBody(target, attempt + 1);
-    const std::vector<Ptr<SpriteBase>> sprites = SpritesUnderRoot();
-    OnTransformChanged();
-    for (const Ptr<SpriteBase>& each : sprites)
-      if (each && each.Get() != this) each->OnTransformChanged();
-  }, "SpriteBase.Position");
+  RoutineUtility::DelayOneFrame(
+      this,
+      [this, target, attempt, continuous] {
+        const Ptr<PhysicsBody> moved = m_Body;
+        if (!moved) return;
+        moved->SetContinuous(continuous);
+        const Vec2 miss = moved->Position() - target.XY();
+        const float tolerance = std::max(2 * moved->Velocity().Length() * Frame::Delta(), 0.00001f);
+        const Ptr<SceneObject> root = m_Root ? Ptr<SceneObject>(m_Root) : Owner();
+        if ((std::abs(miss.x) >= tolerance || std::abs(miss.y) >= tolerance) && root && root->IsActive() &&
+            attempt < kMaxMoveAttempts)
+          return MoveBody(target, attempt + 1);
+        const std::vector<Ptr<SpriteBase>> sprites = SpritesUnderRoot();
+        OnTransformChanged();
+        for (const Ptr<SpriteBase>& each : sprites)
+          if (each && each.Get() != this) each->OnTransformChanged();
+      },
+      "SpriteBase.Position");
 }
 
 void SpriteBase::OnTransformChanged() {
@@ -314,7 +321,8 @@ void SpriteBase::CalcBounds() {
 
 void SpriteBase::OnCreated() {
   m_SceneHandle = SceneHandle();
-  if (!m_RenderersSet) SetRenderers(renderer ? std::vector<Ptr<Renderer>>{Ptr<Renderer>(renderer)} : std::vector<Ptr<Renderer>>{});
+  if (!m_RenderersSet)
+    SetRenderers(renderer ? std::vector<Ptr<Renderer>>{Ptr<Renderer>(renderer)} : std::vector<Ptr<Renderer>>{});
   SetVisible(false);
   if (layerSort == SortType::OnTop && bottomSprite)
     m_BottomSubscription = bottomSprite->OnLayerSort.Subscribe(this, &Self::InitializeSortingLayer);

@@ -222,7 +222,6 @@ class SpriteBase : public Component {
   struct ViewChange;
 
  private:
-
   void ApplySwitches(bool shown);
   void JoinVisibleList();
   void LeaveVisibleList();
@@ -278,6 +277,5 @@ class SpriteBase : public Component {
   /// The scene it registered in, kept so that it leaves the same lists after a move.
   int32_t m_SceneHandle = 0;
 };
-
 
 }  // namespace project

@@ -10,7 +10,8 @@ namespace project {
 namespace {
 
 constexpr float kMoved = 9.99999944e-11f;
-/// How far above its layer's start the window of a moving sprite closes: the top of the full sort's range plus one step.
+/// How far above its layer's start the window of a moving sprite closes: the top of the full sort's range plus one
+/// step.
 constexpr int32_t kWindow = 64000;
 
 Rect s_LastViewPort;

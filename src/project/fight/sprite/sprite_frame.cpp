@@ -105,8 +105,8 @@ void SpriteBase::MeasureBounds(int32_t sceneHandle, size_t index) {
 void SpriteBase::WatchAnimator() {
   const Ptr<Animator> animator = m_Animator;
   if (!animator) return;
-  const bool watched = IsShipSpriteScene(SceneHandle()) || dynamic_cast<ISpriteDynamic*>(this) ||
-                       IsZeroSize(m_MergedBounds);
+  const bool watched =
+      IsShipSpriteScene(SceneHandle()) || dynamic_cast<ISpriteDynamic*>(this) || IsZeroSize(m_MergedBounds);
   if (!watched || !animator->Enabled() || !animator->IsRunning()) return;
   const int32_t state = animator->CurrentState(0).nameHash;
   if (state == m_StateName) return;

@@ -124,7 +124,8 @@ int32_t SortShape::CompareTransparencySort(const SortShape& a, const SortShape& 
     const std::optional<Vec2> cross = LineUtility::LineCrossPoint(from, to, probe, probe - Vec2{0, 1});
     return cross ? cross->y : from.y;
   };
-  const bool onA = (la.y > lb.y && (Within(lb.x, la.x, ra.x) || Within(rb.x, la.x, ra.x))) || (la.x < lb.x && ra.x > rb.x);
+  const bool onA =
+      (la.y > lb.y && (Within(lb.x, la.x, ra.x) || Within(rb.x, la.x, ra.x))) || (la.x < lb.x && ra.x > rb.x);
   if (onA) {
     const Vec2 probe = Within(lb.x, la.x, ra.x) ? lb : rb;
     return Compare(probe.y, lineY(la, ra, probe));
@@ -179,10 +180,17 @@ void SpriteBase::InitializeSortingLayer() {
     const Ptr<Renderer>& each = m_Renderers[index];
     if (!each) continue;
     switch (layerSort) {
-      case SortType::Auto: each->sortingOrder = start + 63990 - kOrderStep * (count - 1 - index + top); break;
-      case SortType::Lowest: each->sortingOrder = start + sortingOffset + index - count - top + 100; break;
-      case SortType::Highest: each->sortingOrder = start + sortingOffset + index - count - top + 64000; break;
-      default: throw Error(Format("精灵的排序类型{0}超出范围", static_cast<int32_t>(layerSort)));
+      case SortType::Auto:
+        each->sortingOrder = start + 63990 - kOrderStep * (count - 1 - index + top);
+        break;
+      case SortType::Lowest:
+        each->sortingOrder = start + sortingOffset + index - count - top + 100;
+        break;
+      case SortType::Highest:
+        each->sortingOrder = start + sortingOffset + index - count - top + 64000;
+        break;
+      default:
+        throw Error(Format("精灵的排序类型{0}超出范围", static_cast<int32_t>(layerSort)));
     }
   }
   OnLayerSort();
@@ -247,15 +255,17 @@ void SpriteSorting::SortAll(SortJob& job, bool byHeight) {
     order.resize(job.items.size());
     for (size_t index = 0; index < order.size(); ++index) order[index] = index;
     // Highest footprint first; stable, so that equal heights keep the list's order.
-    std::ranges::stable_sort(order, [&](size_t a, size_t b) { return job.items[a].shape.minY > job.items[b].shape.minY; });
+    std::ranges::stable_sort(order,
+                             [&](size_t a, size_t b) { return job.items[a].shape.minY > job.items[b].shape.minY; });
   }
   const auto move = [&](size_t from, size_t to) {
     const size_t item = order[from];
     if (from < to) {
-      std::copy(order.begin() + static_cast<std::ptrdiff_t>(from) + 1, order.begin() + static_cast<std::ptrdiff_t>(to) + 1,
-                order.begin() + static_cast<std::ptrdiff_t>(from));
+      std::copy(order.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                order.begin() + static_cast<std::ptrdiff_t>(to) + 1, order.begin() + static_cast<std::ptrdiff_t>(from));
     } else {
-      std::copy_backward(order.begin() + static_cast<std::ptrdiff_t>(to), order.begin() + static_cast<std::ptrdiff_t>(from),
+      std::copy_backward(order.begin() + static_cast<std::ptrdiff_t>(to),
+                         order.begin() + static_cast<std::ptrdiff_t>(from),
                          order.begin() + static_cast<std::ptrdiff_t>(from) + 1);
     }
     order[to] = item;
@@ -322,7 +332,8 @@ SortItem SpriteSorting::ItemOf(const SpriteBase& sprite) {
   return item;
 }
 
-std::shared_ptr<SortJob> SpriteSorting::JobOf(const std::vector<Weak<SpriteBase>>& sprites, int32_t pairScene, bool ship) {
+std::shared_ptr<SortJob> SpriteSorting::JobOf(const std::vector<Weak<SpriteBase>>& sprites, int32_t pairScene,
+                                              bool ship) {
   auto job = std::make_shared<SortJob>();
   job->shipScene = ship;
   OrderedMap<const SpriteBase*, size_t> indexes;

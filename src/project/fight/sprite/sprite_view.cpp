@@ -81,7 +81,8 @@ bool SpriteBase::RefreshViewPort() {
   const Ptr<Camera> camera = Camera::Main();
   if (!UsableCamera(camera)) return false;
   if (s_ViewPortFrameCount == Frame::Count()) return true;
-  s_ViewPort = ViewAround(*camera, camera->GetTransform()->Position().XY() - SpriteSceneOffset(CurrentSpriteScene()).XY());
+  s_ViewPort =
+      ViewAround(*camera, camera->GetTransform()->Position().XY() - SpriteSceneOffset(CurrentSpriteScene()).XY());
   s_ViewPortFrameCount = Frame::Count();
   return true;
 }
@@ -197,8 +198,8 @@ std::vector<SpriteBase::ViewEntry> SpriteBase::TakeSnapshot(int32_t sceneHandle)
     for (const auto& [key, position] : *map) {
       const Ptr<SpriteBase> sprite = key.Get();
       if (!sprite) continue;
-      entries.push_back({key, sprite->m_InView, sprite->m_RenderState, sprite->m_HasBounds, sprite->m_Range,
-                         sprite->m_Bounds});
+      entries.push_back(
+          {key, sprite->m_InView, sprite->m_RenderState, sprite->m_HasBounds, sprite->m_Range, sprite->m_Bounds});
     }
   }
   // TODO(scene): with ShowShipSprite set, add the entries of the ship player's scene once the manager names it.

@@ -45,7 +45,8 @@ class SpriteScene : public orvanta::RuntimeTest {
   }
 
   static Ref<Sprite> Square() {
-    return Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{255, 0, 0, 255})), Sprite::Shape{.pixelsPerUnit = 10});
+    return Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{255, 0, 0, 255})),
+                        Sprite::Shape{.pixelsPerUnit = 10});
   }
 
   /// A sprite of one square renderer, a unit wide, at the position.
@@ -210,8 +211,8 @@ TEST_F(SpriteScene, APositionIsInSceneCoordinatesAndIsReported) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
   Run();
   std::vector<Vec3> reported;
-  const Subscription listening =
-      SpriteBase::OnSpritePositionChange.Subscribe([&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
+  const Subscription listening = SpriteBase::OnSpritePositionChange.Subscribe(
+      [&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
   sprite->SetPosition({3, 4, 0});
   EXPECT_EQ(sprite->Position(), (Vec3{3, 4, 0}));
   EXPECT_THAT(reported, testing::ElementsAre(Vec3{3, 4, 0}));

@@ -40,12 +40,14 @@ class SpriteSorting : public orvanta::RuntimeTest {
 
   /// A sprite of `renderers` squares of the given width, stacked on its object.
   template <class T = SortedSprite>
-  static Ptr<T> AddSprite(Vec3 position, Sort sort, int renderers = 1, float units = 1, Ptr<SpriteBase> bottom = nullptr) {
+  static Ptr<T> AddSprite(Vec3 position, Sort sort, int renderers = 1, float units = 1,
+                          Ptr<SpriteBase> bottom = nullptr) {
     const Ptr<SceneObject> object = SceneObject::Create("Sprite");
     object->GetTransform()->SetPosition(position);
     std::vector<Ptr<Renderer>> drawn;
     for (int index = 0; index < renderers; ++index) {
-      const Ptr<SpriteRenderer> each = SceneObject::Create(Format("part{0}", index), object)->AddComponent<SpriteRenderer>();
+      const Ptr<SpriteRenderer> each =
+          SceneObject::Create(Format("part{0}", index), object)->AddComponent<SpriteRenderer>();
       each->sprite = Square(units);
       drawn.push_back(each);
     }
