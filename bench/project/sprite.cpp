@@ -1,3 +1,4 @@
+#include "engine/frame/frame.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
@@ -11,12 +12,20 @@
 namespace project {
 namespace {
 
-/// The worker for the view checks, a driver and a main camera that sees about 20 by 11 units around the origin.
+/// The worker for the view checks, and a driver and a main camera, which sees about 20 by 11 units around the origin,
+/// in the scene that is never unloaded.
 class SpriteWorld {
  public:
   SpriteWorld() {
     m_Threads = SingletonManager::CreateModule<ThreadManager>();
     SingletonManager::Initialize();
+    const Ptr<SceneObject> host = SceneObject::Create("FightUpdater");
+    host->MoveToScene(Scene::Persistent());
+    host->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->MoveToScene(Scene::Persistent());
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>()->orthographicSize = 5.5f;
   }
   ~SpriteWorld() {
     Scene::UnloadAll();
@@ -26,10 +35,6 @@ class SpriteWorld {
   static Ptr<Scene> AddScene(const std::string& name) {
     const Ptr<Scene> scene = Scene::Create(name);
     Scene::SetActive(scene);
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>()->orthographicSize = 5.5f;
     return scene;
   }
 
@@ -45,11 +50,9 @@ class SpriteWorld {
     });
   }
 
-  /// One frame of the sprites: the driver's three passes, and the completions that come back from the worker.
+  /// One engine frame, and the completions that come back from the worker.
   void Frame() {
-    SpriteBase::ExecuteFixedUpdate();
-    SpriteBase::ExecuteUpdate();
-    SpriteBase::ExecuteLateUpdate();
+    engine::Frame::Step();
     m_Threads->Update(0, 0);
   }
 
@@ -92,6 +95,7 @@ FIGURE("sprite.frame", 2) {
   for (const Ptr<Scene>& each : {large, small}) {
     Scene::SetActive(each);
     world.Settle();
+    if (SpriteBase::SpriteVisibleList().size() != 100) throw Error("the view should hold 100 sprites");
   }
   const auto framesIn = [&](const Ptr<Scene>& scene) {
     Scene::SetActive(scene);

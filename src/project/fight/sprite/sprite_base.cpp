@@ -98,19 +98,20 @@ void SpriteBase::SetVisible(bool state) {
     CalcBounds();
   } else if (m_Animator && !SpriteRegistry::IsQueuedForBounds(*this)) {
     m_MergedBounds.size = {};
-    SpriteRegistry::s_CalcBoundsList.push_back(this);
+    SpriteRegistry::QueueForBounds(*this);
   }
   OnVisibleChange(this, shown);
 }
 
 void SpriteBase::JoinVisibleList() {
-  std::vector<Ptr<SpriteBase>>& list = SpriteRegistry::s_SpritesVisibleMap[m_SceneHandle];
-  if (std::ranges::any_of(list, [this](const Ptr<SpriteBase>& each) { return each.Get() == this; })) return;
+  if (m_InVisibleList) return;
   if (!m_Renderers.empty() && m_Animator) m_StateName = 0;
-  list.push_back(this);
+  SpriteRegistry::s_SpritesVisibleMap[m_SceneHandle].push_back(this);
+  m_InVisibleList = true;
 }
 
 void SpriteBase::LeaveVisibleList() {
+  if (!std::exchange(m_InVisibleList, false)) return;
   SpriteRegistry::RemoveFrom(SpriteRegistry::s_SpritesVisibleMap, m_SceneHandle, *this);
 }
 
@@ -119,6 +120,7 @@ void SpriteBase::SetRenderState(bool state) {
   for (const Ptr<Renderer>& each : m_Renderers) SetRendererEnabled(each, draws);
   if (m_RenderState == state) return;
   m_RenderState = state;
+  MarkViewDirty();
   OnRenderStateChange(this, state);
 }
 
@@ -314,7 +316,7 @@ void SpriteBase::ComputeFootprint() { ResetSize(); }
 void SpriteBase::CalcBounds() {
   if (SpriteRegistry::IsQueuedForBounds(*this)) return;
   m_SortState = false;
-  SpriteRegistry::s_CalcBoundsList.push_back(this);
+  SpriteRegistry::QueueForBounds(*this);
 }
 
 // Life cycle
@@ -363,6 +365,7 @@ void SpriteBase::OnDisabled() {
   m_Visible = false;
   m_Bounds.clear();
   m_HasBounds = false;
+  MarkViewDirty();
 }
 
 void SpriteBase::OnDestroyed() {

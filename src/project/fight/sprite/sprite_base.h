@@ -238,11 +238,14 @@ class SpriteBase : public Component {
   static void ApplySortedOrders();
   Vec3 FrozenSortingPosition() const;
   friend struct SpriteSorting;
+  friend struct SpriteRegistry;
   static void RunViewCheck();
   static bool RefreshViewPort();
-  static std::vector<ViewEntry> TakeSnapshot(int32_t sceneHandle);
-  static std::vector<ViewChange> CheckSnapshot();
-  static void ApplyViewChanges(const std::vector<ViewChange>& changes, const std::vector<ViewEntry>& taken);
+  /// Notes that the view check's copy of this sprite is stale.
+  void MarkViewDirty();
+  ViewEntry ViewCopy() const;
+  static void SyncViewTables();
+  static void ApplyViewChanges(const std::vector<ViewChange>& changes, const std::vector<Weak<SpriteBase>>& sprites);
 
   bool m_InView = false;
   bool m_Active = true;
@@ -255,6 +258,8 @@ class SpriteBase : public Component {
   bool m_SortState = false;
   bool m_StateDirty = false;
   bool m_HasBounds = false;
+  bool m_QueuedForBounds = false;
+  bool m_InVisibleList = false;
   int32_t m_TopSpriteCount = 0;
   int32_t m_StateName = 0;
   std::vector<Ptr<Renderer>> m_Renderers;

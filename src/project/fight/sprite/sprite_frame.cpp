@@ -74,9 +74,10 @@ void SpriteBase::MeasureBounds(int32_t sceneHandle, size_t index) {
   }
   if (m_Renderers.size() - skipped < m_Bounds.size()) m_Bounds.resize(m_Renderers.size() - skipped);
 
+  MarkViewDirty();
   const auto stillAt = [&] { return index < queue.size() && queue[index].Get() == this; };
   const auto dequeue = [&] {
-    if (stillAt()) queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(index));
+    if (stillAt()) SpriteRegistry::Dequeue(index);
   };
   if (!m_Bounds.empty()) {
     m_HasBounds = true;
@@ -128,7 +129,7 @@ void SpriteBase::ExecuteLateUpdate() {
     if (index >= queue.size()) continue;
     const Ptr<SpriteBase> sprite = queue[index].Get();
     if (!sprite || !queue[index] || sprite->SceneHandle() != scene) {
-      queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(index));
+      SpriteRegistry::Dequeue(index);
       continue;
     }
     sprite->MeasureBounds(scene, index);

@@ -27,8 +27,15 @@ struct SpriteRegistry {
     return found ? *found : kEmpty;
   }
 
-  static bool IsQueuedForBounds(const SpriteBase& sprite) {
-    return std::ranges::any_of(s_CalcBoundsList, [&](const Weak<SpriteBase>& each) { return each.Get() == &sprite; });
+  static bool IsQueuedForBounds(const SpriteBase& sprite) { return sprite.m_QueuedForBounds; }
+  static void QueueForBounds(SpriteBase& sprite) {
+    sprite.m_QueuedForBounds = true;
+    s_CalcBoundsList.emplace_back(&sprite);
+  }
+  /// The entry at `index`, which holds the sprite or a destroyed one.
+  static void Dequeue(size_t index) {
+    if (const Ptr<SpriteBase> sprite = s_CalcBoundsList[index].Get()) sprite->m_QueuedForBounds = false;
+    s_CalcBoundsList.erase(s_CalcBoundsList.begin() + static_cast<std::ptrdiff_t>(index));
   }
 
   /// An emptied list leaves with its key.

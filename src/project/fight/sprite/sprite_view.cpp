@@ -1,5 +1,6 @@
-// View culling. The bulk check runs on the worker over value copies taken on the main thread, one check in flight:
-// the snapshot is non-empty exactly while a check is out, which is the hand-off between the threads.
+// View culling. The bulk check runs on the worker over a table of value copies that the main thread keeps up to date:
+// only sprites that were measured, registered, shown or switched since the last check are copied again. One check is in
+// flight at a time; while it is, the table is the worker's and the main thread only notes what went stale.
 #include "engine/frame/frame.h"
 #include "engine/render/components/camera.h"
 #include "orvanta/thread/thread_manager.h"
@@ -19,7 +20,6 @@ struct SpriteViewPort {
 
 /// What the worker may read of one sprite: copies, so that it touches no sprite.
 struct SpriteBase::ViewEntry {
-  Weak<SpriteBase> sprite;
   bool inView = false;
   bool renderState = true;
   bool hasBounds = false;
@@ -36,20 +36,27 @@ namespace {
 
 constexpr float kZeroViewSize = 9.99999944e-11f;
 
-std::mutex s_ViewMutex;
-/// The view that the pending snapshot is checked against; written with the snapshot.
-SpriteViewPort s_SnapshotViewPort;
-/// Main thread.
+/// The registered sprites of one scene, as the worker reads them.
+struct ViewTable {
+  /// Read by the worker while a check of this scene is in flight; written by the main thread only when none is.
+  std::vector<SpriteBase::ViewEntry> entries;
+  // Main thread only.
+  std::vector<Weak<SpriteBase>> sprites;
+  OrderedMap<Weak<SpriteBase>, size_t> slots;
+};
+
+// Main thread, but for what the comments say.
+OrderedMap<int32_t, ViewTable> s_ViewTables;
+/// Sprites whose copy is stale, with the scene whose table holds (or should hold) them.
+OrderedMap<Weak<SpriteBase>, int32_t> s_ViewDirty;
+/// The hand-off: set while a check is out. The worker only reads the table and the view then.
+std::atomic<bool> s_ViewInFlight = false;
+SpriteViewPort s_CheckedViewPort;
 SpriteViewPort s_ViewPort;
 int64_t s_ViewPortFrameCount = -1;
 int32_t s_ViewScene = 0;
-/// The worker that has the check in flight. A worker shut down with it drops the completion, and the snapshot with it.
+/// The worker that has the check in flight. A worker shut down with it drops the completion, and the hand-off with it.
 Weak<ThreadManager> s_ViewWorker;
-
-std::vector<SpriteBase::ViewEntry>& Snapshot() {
-  static std::vector<SpriteBase::ViewEntry> snapshot;
-  return snapshot;
-}
 
 bool RectTest(const std::vector<Bounds>* list, Vec2 range, const SpriteViewPort& view) {
   if (!list) return true;
@@ -66,6 +73,18 @@ bool RectTest(const std::vector<Bounds>* list, Vec2 range, const SpriteViewPort&
     return true;
   }
   return false;
+}
+
+std::vector<SpriteBase::ViewChange> CheckEntries(const std::vector<SpriteBase::ViewEntry>& entries,
+                                                 const SpriteViewPort& view) {
+  std::vector<SpriteBase::ViewChange> changes;
+  for (size_t index = entries.size(); index-- > 0;) {
+    const SpriteBase::ViewEntry& entry = entries[index];
+    if (!entry.renderState) continue;
+    const bool inView = RectTest(entry.hasBounds ? &entry.bounds : nullptr, entry.range, view);
+    if (inView != entry.inView) changes.push_back({index, inView});
+  }
+  return changes;
 }
 
 bool UsableCamera(const Ptr<Camera>& camera) { return camera && camera->IsRunning(); }
@@ -111,6 +130,7 @@ bool SpriteBase::CheckInView(Ptr<SpriteBase> sprite) {
 
 void SpriteBase::DoCheckInView(Ptr<SpriteBase> sprite) {
   sprite->SetInView(CheckInView(sprite));
+  sprite->MarkViewDirty();
   if (sprite->InView()) {
     sprite->OnEnterView();
   } else {
@@ -142,6 +162,7 @@ void SpriteBase::Register(Ptr<SpriteBase> sprite) {
   if (!sprite->m_Renderers.empty() && !(map && map->Contains(sprite))) {
     DoCheckInView(sprite);
     SpriteRegistry::s_SpriteMap[scene].Set(sprite, sprite->Position());
+    sprite->MarkViewDirty();
     return;
   }
   sprite->SetInView(true);
@@ -157,6 +178,7 @@ void SpriteBase::UnRegister(Ptr<SpriteBase> sprite) {
   if (sprite) DoCheckInView(sprite);
   map->Remove(key);
   if (map->Empty()) SpriteRegistry::s_SpriteMap.Remove(scene);
+  s_ViewDirty.Set(key, scene);
   if (auto* pairs = SpriteSorting::s_CustomPairs.Find(scene)) {
     pairs->Remove(key);
     if (pairs->Empty()) SpriteSorting::s_CustomPairs.Remove(scene);
@@ -166,6 +188,7 @@ void SpriteBase::UnRegister(Ptr<SpriteBase> sprite) {
 void SpriteBase::EnterView(Ptr<SpriteBase> sprite) {
   if (!sprite || sprite->InView()) return;
   sprite->SetInView(true);
+  sprite->MarkViewDirty();
   sprite->OnEnterView();
 }
 
@@ -177,6 +200,7 @@ void SpriteBase::AllExitView(int32_t sceneHandle) {
     if (!sprite || !sprite->InView()) continue;
     try {
       sprite->SetInView(false);
+      sprite->MarkViewDirty();
       sprite->OnExitView();
     } catch (const std::exception& error) {
       Log::Exception(error);
@@ -186,60 +210,58 @@ void SpriteBase::AllExitView(int32_t sceneHandle) {
 
 Rect SpriteBase::ViewPort() { return {s_ViewPort.center.x, s_ViewPort.center.y, s_ViewPort.half.x, s_ViewPort.half.y}; }
 
-bool SpriteBase::ViewCheckPending() {
-  std::lock_guard lock(s_ViewMutex);
-  return !Snapshot().empty();
+bool SpriteBase::ViewCheckPending() { return s_ViewInFlight.load(); }
+
+void SpriteBase::MarkViewDirty() {
+  if (m_SceneHandle != 0) s_ViewDirty.Set(this, m_SceneHandle);
 }
 
-std::vector<SpriteBase::ViewEntry> SpriteBase::TakeSnapshot(int32_t sceneHandle) {
-  std::vector<ViewEntry> entries;
-  if (const auto* map = SpriteRegistry::s_SpriteMap.Find(sceneHandle)) {
-    entries.reserve(map->Size());
-    for (const auto& [key, position] : *map) {
-      const Ptr<SpriteBase> sprite = key.Get();
-      if (!sprite) continue;
-      entries.push_back(
-          {key, sprite->m_InView, sprite->m_RenderState, sprite->m_HasBounds, sprite->m_Range, sprite->m_Bounds});
+SpriteBase::ViewEntry SpriteBase::ViewCopy() const { return {m_InView, m_RenderState, m_HasBounds, m_Range, m_Bounds}; }
+
+void SpriteBase::SyncViewTables() {
+  for (const auto& [key, scene] : s_ViewDirty) {
+    const Ptr<SpriteBase> sprite = key.Get();
+    const auto* registered = SpriteRegistry::s_SpriteMap.Find(scene);
+    const bool listed = sprite && registered && registered->Contains(key);
+    ViewTable* table = s_ViewTables.Find(scene);
+    const size_t* slot = table ? table->slots.Find(key) : nullptr;
+    if (listed) {
+      if (!table) table = &s_ViewTables[scene];
+      if (const size_t* at = table->slots.Find(key)) {
+        table->entries[*at] = sprite->ViewCopy();
+      } else {
+        table->slots.Set(key, table->entries.size());
+        table->entries.push_back(sprite->ViewCopy());
+        table->sprites.push_back(key);
+      }
+      continue;
     }
-  }
-  // TODO(scene): with ShowShipSprite set, add the entries of the ship player's scene once the manager names it.
-  return entries;
-}
-
-std::vector<SpriteBase::ViewChange> SpriteBase::CheckSnapshot() {
-  std::vector<ViewChange> changes;
-  SpriteViewPort view;
-  size_t count = 0;
-  {
-    std::lock_guard lock(s_ViewMutex);
-    count = Snapshot().size();
-    view = s_SnapshotViewPort;
-  }
-  for (size_t index = count; index-- > 0;) {
-    bool inView = false;
-    bool changed = false;
-    {
-      // One entry a lock: the main thread only clears the snapshot once the result is applied.
-      std::lock_guard lock(s_ViewMutex);
-      const std::vector<ViewEntry>& snapshot = Snapshot();
-      if (index >= snapshot.size()) continue;
-      const ViewEntry& entry = snapshot[index];
-      if (!entry.renderState) continue;
-      inView = RectTest(entry.hasBounds ? &entry.bounds : nullptr, entry.range, view);
-      changed = inView != entry.inView;
+    if (!slot) continue;
+    // Swap the last entry into the freed slot.
+    const size_t at = *slot;
+    const size_t last = table->entries.size() - 1;
+    if (at != last) {
+      table->entries[at] = std::move(table->entries[last]);
+      table->sprites[at] = table->sprites[last];
+      table->slots.Set(table->sprites[at], at);
     }
-    if (changed) changes.push_back({index, inView});
+    table->entries.pop_back();
+    table->sprites.pop_back();
+    table->slots.Remove(key);
+    if (table->entries.empty()) s_ViewTables.Remove(scene);
   }
-  return changes;
+  s_ViewDirty.Clear();
 }
 
-void SpriteBase::ApplyViewChanges(const std::vector<ViewChange>& changes, const std::vector<ViewEntry>& taken) {
+void SpriteBase::ApplyViewChanges(const std::vector<ViewChange>& changes,
+                                  const std::vector<Weak<SpriteBase>>& sprites) {
   for (size_t index = changes.size(); index-- > 0;) {
     const ViewChange& change = changes[index];
-    if (change.entry >= taken.size()) continue;
-    const Ptr<SpriteBase> sprite = taken[change.entry].sprite.Get();
+    if (change.entry >= sprites.size()) continue;
+    const Ptr<SpriteBase> sprite = sprites[change.entry].Get();
     if (!sprite) continue;
     sprite->SetInView(change.inView);
+    sprite->MarkViewDirty();
     if (change.inView) {
       sprite->OnEnterView();
     } else {
@@ -249,37 +271,34 @@ void SpriteBase::ApplyViewChanges(const std::vector<ViewChange>& changes, const 
 }
 
 void SpriteBase::RunViewCheck() {
-  if (SpriteRegistry::s_SpriteMap.Empty()) return;
+  if (SpriteRegistry::s_SpriteMap.Empty() && s_ViewDirty.Empty()) return;
   if (!RefreshViewPort()) return;
   const Ptr<ThreadManager> worker = ThreadManager::Instance();
-  if (ViewCheckPending()) {
+  if (s_ViewInFlight.load()) {
     if (s_ViewWorker && Same(s_ViewWorker, worker)) return;
-    std::lock_guard lock(s_ViewMutex);
-    Snapshot().clear();
+    s_ViewInFlight.store(false);
   }
-  // Without a worker nothing would clear the snapshot, so none is taken.
+  SyncViewTables();
+  // Without a worker nothing would end the hand-off, so no check starts.
   if (!worker) return;
-  s_ViewWorker = worker;
   s_ViewScene = CurrentSpriteScene();
-  std::vector<ViewEntry> entries = TakeSnapshot(s_ViewScene);
-  if (entries.empty()) return;
-  {
-    std::lock_guard lock(s_ViewMutex);
-    Snapshot() = std::move(entries);
-    s_SnapshotViewPort = s_ViewPort;
-  }
+  const ViewTable* table = s_ViewTables.Find(s_ViewScene);
+  if (!table || table->entries.empty()) return;
+  // TODO(scene): with ShowShipSprite set, check the ship player's scene too once the manager names it.
+  s_ViewWorker = worker;
+  s_CheckedViewPort = s_ViewPort;
+  s_ViewInFlight.store(true);
   const Ptr<FightUpdater> driver = FightUpdater::Instance();
   const Ptr<Scene> driverScene = driver ? driver->GetScene() : nullptr;
+  const std::vector<ViewEntry>* entries = &table->entries;
   worker->Do(
-      nullptr, [] { return CheckSnapshot(); }, driverScene ? driverScene->Handle() : 0,
-      [](std::vector<ViewChange> changes) {
-        std::vector<ViewEntry> taken;
-        {
-          std::lock_guard lock(s_ViewMutex);
-          taken.swap(Snapshot());
-        }
+      nullptr, [entries, view = s_CheckedViewPort] { return CheckEntries(*entries, view); },
+      driverScene ? driverScene->Handle() : 0,
+      [scene = s_ViewScene](std::vector<ViewChange> changes) {
+        s_ViewInFlight.store(false);
         // A scene change while the check was out makes its result stale.
-        if (CurrentSpriteScene() == s_ViewScene) ApplyViewChanges(changes, taken);
+        if (CurrentSpriteScene() != scene) return;
+        if (const ViewTable* checked = s_ViewTables.Find(scene)) ApplyViewChanges(changes, checked->sprites);
       },
       "SpriteBase.CheckInView");
 }
@@ -289,16 +308,18 @@ void SpriteBase::ExecuteCheckInView(Vec3 position) {
   if (!UsableCamera(camera)) return;
   s_ViewPort = ViewAround(*camera, position.XY());
   s_ViewPortFrameCount = Frame::Count();
-  // Checked here and now over copies of its own, so that a check in flight keeps its snapshot.
-  const std::vector<ViewEntry> entries = TakeSnapshot(CurrentSpriteScene());
-  std::vector<ViewChange> changes;
-  for (size_t index = entries.size(); index-- > 0;) {
-    const ViewEntry& entry = entries[index];
-    if (!entry.renderState) continue;
-    const bool inView = RectTest(entry.hasBounds ? &entry.bounds : nullptr, entry.range, s_ViewPort);
-    if (inView != entry.inView) changes.push_back({index, inView});
+  // Checked here and now over copies of its own, so that a check in flight keeps its table.
+  std::vector<ViewEntry> entries;
+  std::vector<Weak<SpriteBase>> sprites;
+  if (const auto* map = SpriteRegistry::s_SpriteMap.Find(CurrentSpriteScene())) {
+    for (const auto& [key, position] : *map) {
+      if (const Ptr<SpriteBase> sprite = key.Get()) {
+        entries.push_back(sprite->ViewCopy());
+        sprites.push_back(key);
+      }
+    }
   }
-  ApplyViewChanges(changes, entries);
+  ApplyViewChanges(CheckEntries(entries, s_ViewPort), sprites);
 }
 
 }  // namespace project
