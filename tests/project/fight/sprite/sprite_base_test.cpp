@@ -1,6 +1,7 @@
 #include "project/fight/sprite/sprite_base.h"
 
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_body.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
@@ -253,6 +254,28 @@ TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
 
   sprite->SetInteractionState(false);
   EXPECT_FALSE(trigger->Enabled());
+}
+
+TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {
+  const TypeInfo* editing = TypeRegistry::Find("Project.Fight.Sprite.SpriteBuildingForEdit");
+  ASSERT_TRUE(editing);
+  const FieldInfo* renderState = editing->FindField("renderState");
+  ASSERT_TRUE(renderState);
+  const Ptr<SceneObject> object = SceneObject::Create("Building");
+  object->AddComponent<PhysicsBody>();
+  const Ptr<BoxCollider> body = object->AddComponent<BoxCollider>();
+  const Ptr<Component> building =
+      object->AddComponent(*editing, [&](Component& made) { *static_cast<bool*>(renderState->In(made)) = false; });
+  EXPECT_FALSE(Cast<SpriteBase>(building)->RenderState());
+  EXPECT_TRUE(body->IsTrigger());
+
+  for (const char* name : {"Project.Fight.Sprite.SpriteNormal", "Project.Fight.Sprite.SpriteNormalDynamic"}) {
+    const TypeInfo* kind = TypeRegistry::Find(name);
+    ASSERT_TRUE(kind) << name;
+    EXPECT_TRUE(Is<SpriteBase>(SceneObject::Create(name)->AddComponent(*kind))) << name;
+  }
+  Run();
+  EXPECT_EQ(SpriteBase::SpriteList().size(), 3u);
 }
 
 TEST_F(SpriteScene, ASecondDriverSaysSo) {
