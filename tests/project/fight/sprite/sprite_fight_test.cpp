@@ -2,8 +2,8 @@
 
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
-#include "project/fight/fight_updater.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
 #include "project/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
