@@ -1,5 +1,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 
+#include "project/fight/sprite/sprite_npc.h"
+
 #include "engine/render/components/camera.h"
 #include "project/fight/fight_updater.h"
 #include "project/table/fight.schema.h"
@@ -112,6 +114,21 @@ TEST_F(LivingSprites, TheFightIsInitialisedAndDisposedWithTheSprite) {
   EXPECT_TRUE(sprite->BehaviorTreeState()) << "without a tree, it is on once the fight is ready";
   DestroyNow(sprite->Owner());
   EXPECT_FALSE(fight->IsInitialized());
+}
+
+TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
+  const Ptr<SpriteNpc> npc = AddSprite<SpriteNpc>("npc");
+  Step(3);
+  ASSERT_TRUE(npc->InView());
+  // Every further check that finds it in view enters the view again.
+  SpriteBase::EnterView(npc);
+  npc->OnEnterView();
+  EXPECT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 1u);
+  npc->Owner()->SetActive(false);
+  EXPECT_TRUE(SpriteNpc::InViewNpcSpriteList().empty());
+  npc->Owner()->SetActive(true);
+  Step(3);
+  EXPECT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 1u);
 }
 
 }  // namespace
