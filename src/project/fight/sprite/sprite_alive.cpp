@@ -24,6 +24,15 @@ void WriteAll(const fight::Fight::Attribute& attr, int64_t id, int64_t current, 
   attr.BaseAttributeMap->SetItem(id, base);
 }
 
+/// Behind the worker's queue, on the main thread; at once without a worker.
+void PostToMainThread(std::function<void()> work) {
+  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) {
+    threads->Do(nullptr, nullptr, [work = std::move(work)] { work(); }, "SpriteAlive.Start");
+  } else {
+    work();
+  }
+}
+
 std::string PathOf(const Component& component) { return component.Owner() ? component.Owner()->Path() : std::string(); }
 
 }  // namespace
@@ -182,14 +191,11 @@ void SpriteAlive::OnTreeStarted() {
     tree->SetEnabled(false);
     return;
   }
-  ThreadManager::Instance()->Do(
-      nullptr, nullptr,
-      [sprite = Weak<SpriteAlive>(this)] {
-        if (!sprite) return;
-        sprite->SetBehaviorTreeState(true);
-        sprite->ShowAsInView();
-      },
-      "SpriteAlive.Start");
+  PostToMainThread([sprite = Weak<SpriteAlive>(this)] {
+    if (!sprite) return;
+    sprite->SetBehaviorTreeState(true);
+    sprite->ShowAsInView();
+  });
 }
 
 void SpriteAlive::OnFightInitialized() {
@@ -199,18 +205,15 @@ void SpriteAlive::OnFightInitialized() {
     return ShowAsInView();
   }
   if (!m_BehaviorTreeInitialized) return;
-  ThreadManager::Instance()->Do(
-      nullptr, nullptr,
-      [sprite = Weak<SpriteAlive>(this)] {
-        if (!sprite) return;
-        if (const Ptr<engine::BehaviourTree> tree = sprite->m_BehaviorTree) {
-          tree->SetEnabled(true);
-          tree->Restart();
-        }
-        sprite->SetBehaviorTreeState(true);
-        sprite->ShowAsInView();
-      },
-      "SpriteAlive.Start");
+  PostToMainThread([sprite = Weak<SpriteAlive>(this)] {
+    if (!sprite) return;
+    if (const Ptr<engine::BehaviourTree> tree = sprite->m_BehaviorTree) {
+      tree->SetEnabled(true);
+      tree->Restart();
+    }
+    sprite->SetBehaviorTreeState(true);
+    sprite->ShowAsInView();
+  });
 }
 
 void SpriteAlive::ApplyTree() {
