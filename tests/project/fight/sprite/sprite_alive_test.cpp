@@ -1,9 +1,11 @@
 #include "project/fight/sprite/sprite_alive.h"
 
+#include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite/sprite_npc.h"
 
 #include "engine/render/components/camera.h"
 #include "project/fight/fight_updater.h"
+#include "project/table/dungeons.schema.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -129,6 +131,22 @@ TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
   npc->Owner()->SetActive(true);
   Step(3);
   EXPECT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 1u);
+}
+
+TEST_F(LivingSprites, ADungeonEntranceIsAvailableByItsRow) {
+  InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "3": {"tid": 3, "condition": 77}})");
+  struct Case {
+    int64_t dungeon;
+    bool available;
+  };
+  // No condition; no row; a condition task that is not over (there are no tasks here).
+  for (const Case& each : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+    const Ptr<SpriteDungeonEntrance> entrance =
+        SceneObject::Create("entrance")->AddComponent<SpriteDungeonEntrance>([&](SpriteDungeonEntrance& made) {
+          made.dungeonTid = each.dungeon;
+        });
+    EXPECT_EQ(entrance->Available(), each.available) << each.dungeon;
+  }
 }
 
 }  // namespace
