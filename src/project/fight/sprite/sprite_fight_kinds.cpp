@@ -1,24 +1,9 @@
 // The small fighting kinds, and the living kinds that add nothing.
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/table/fight.schema.h"
-#include "tarnwick/data_rendering/renderer/animation.h"
 
 namespace project {
-
-namespace {
-
-/// Switches the objects of the active animator-parameter renderers under the root off and on again, in hierarchy
-/// order, so that the animator takes their parameters anew.
-void RearmAnimatorParameters(const SpriteBase& sprite) {
-  const Ptr<SceneObject> root = sprite.Root() ? sprite.Root() : sprite.Owner();
-  for (const Ptr<tarnwick::DRAnimatorParameter>& each : root->FindAllInChildren<tarnwick::DRAnimatorParameter>()) {
-    const Ptr<SceneObject> object = each->Owner();
-    object->SetActive(false);
-    object->SetActive(true);
-  }
-}
-
-}  // namespace
 
 /// A fighting sprite that shows itself to the regional generator once, before its first frame.
 class SpriteFightIntelligent : public SpriteFight {

@@ -4,8 +4,18 @@
 #include "orvanta/task/task_manager.h"
 #include "project/table/animals.schema.h"
 #include "project/table/dungeons.schema.h"
+#include "tarnwick/data_rendering/renderer/animation.h"
 
 namespace project {
+
+void RearmAnimatorParameters(const SpriteBase& sprite) {
+  const Ptr<SceneObject> root = sprite.Root() ? sprite.Root() : sprite.Owner();
+  for (const Ptr<tarnwick::DRAnimatorParameter>& each : root->FindAllInChildren<tarnwick::DRAnimatorParameter>()) {
+    const Ptr<SceneObject> object = each->Owner();
+    object->SetActive(false);
+    object->SetActive(true);
+  }
+}
 
 int64_t SpriteCultivateAnimal::FightAttributeTid() const {
   const auto row = CultivateSpriteInfoTable::Get(spriteId);

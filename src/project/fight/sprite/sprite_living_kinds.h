@@ -6,6 +6,10 @@
 
 namespace project {
 
+/// Switches the objects of the active animator-parameter renderers under the sprite's root off and on again, in
+/// hierarchy order, so that the animator takes their parameters anew.
+void RearmAnimatorParameters(const SpriteBase& sprite);
+
 /// An animal raised on the island; its attributes come from its CultivateSpriteInfoTable row.
 class SpriteCultivateAnimal : public SpriteAlive, public ISpriteDynamic {
   REFLECTED(SpriteCultivateAnimal);
@@ -24,6 +28,11 @@ class SpriteDungeonEntrance : public SpriteAlive {
  public:
   int64_t dungeonTid = 0;
   Event<bool> AvailableChangeEvent;
+
+  void SetVisible(bool state) override {
+    SpriteAlive::SetVisible(state);
+    if (state && GetAnimator()) RearmAnimatorParameters(*this);
+  }
 
   bool Available() {
     if (!m_Initialized) Initialize();
