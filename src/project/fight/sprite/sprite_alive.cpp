@@ -106,7 +106,8 @@ void SpriteAlive::InitializeAttributes() {
 }
 
 int32_t SpriteAlive::RegistryScene() const {
-  // TODO(scene): a sprite in the scene manager's own scene is listed under the manager's current scene.
+  // A sprite that lives beside the scene manager counts as one of the scene the player is in.
+  if (SceneManager::Instance() && SceneHandle() == SceneManager::OwnScene()) return SceneManager::CurrentScene();
   return SceneHandle();
 }
 

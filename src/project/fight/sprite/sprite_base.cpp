@@ -340,9 +340,7 @@ void SpriteBase::OnEnabled() {
 }
 
 void SpriteBase::OnFirstFrame() {
-  // TODO(tilemap): ResetCombine(false): take the first TilemapColliderCombine2D of InstanceList() whose scene is the
-  // sprite's, or wait for one with AddInitializeCallback, and re-assign the drawing orders from its sortingLayer and
-  // SortingOrderStart(); Combine2D, SortingOrderStart and the sort items then read it.
+  ResetCombine(false);
   const Ptr<SceneObject> root = m_Root ? Ptr<SceneObject>(m_Root) : Owner();
   m_Body = root->FindInChildren<PhysicsBody>(Inactive::Include);
   if (m_Body) m_Attach2D = m_Body->FindComponent<Collider>();

@@ -11,6 +11,7 @@
 namespace project {
 
 class SpriteBase;
+class TilemapColliderCombine2D;
 
 /// Marks sprites that move on their own; they are re-measured and re-sorted every frame.
 class ISpriteDynamic {
@@ -183,6 +184,11 @@ class SpriteBase : public Component {
   void InitializeSortingLayer();
   /// Recomputes the footprint from Size.
   void ResetSize();
+  /// The collider-combine layer of the sprite's scene, which gives its sorting layer and where its orders start.
+  Ptr<TilemapColliderCombine2D> Combine2D() const;
+  void SetCombine2D(Ptr<TilemapColliderCombine2D> combine);
+  /// Takes the first combine layer of the sprite's scene, or waits for one; unless it has one and `force` is false.
+  void ResetCombine(bool force);
   /// Where the drawing orders of the sprite's layer start: the collider-combine layer's, else -32768.
   int32_t SortingOrderStart() const;
   bool SortState() const { return m_SortState; }
@@ -276,6 +282,7 @@ class SpriteBase : public Component {
   base::Bounds m_MergedBounds;
   Vec3 m_SortingPosition;
   Weak<Collider> m_Size;
+  Weak<TilemapColliderCombine2D> m_Combine2D;
   Rect m_SizeRect;
   Vec2 m_SizeLeft;
   Vec2 m_SizeRight;

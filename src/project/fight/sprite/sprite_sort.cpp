@@ -15,6 +15,7 @@
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/fight/sprite/sprite_sort.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "project/utility/line_utility.h"
 
 namespace project {
@@ -151,13 +152,40 @@ bool SpriteBase::OverlappingSize(const SpriteBase& a, const SpriteBase& b) {
 // Fixed orders and footprints
 
 int32_t SpriteBase::SortingOrderStart() const {
-  // TODO(tilemap): the collider-combine layer of the sprite's scene gives its sorting layer and its order start; until
-  // it is on main every sprite lies in the layer that starts at -32768.
-  return kDefaultOrderStart;
+  const Ptr<TilemapColliderCombine2D> combine = Combine2D();
+  return combine ? combine->SortingOrderStart() : kDefaultOrderStart;
+}
+
+Ptr<TilemapColliderCombine2D> SpriteBase::Combine2D() const {
+  const Ptr<TilemapColliderCombine2D> combine = m_Combine2D;
+  if (const Ptr<TilemapColliderCombineForPolygonCollider2D> polygon =
+          As<TilemapColliderCombineForPolygonCollider2D>(combine))
+    return polygon->GetRealCombine();
+  return combine;
+}
+
+void SpriteBase::SetCombine2D(Ptr<TilemapColliderCombine2D> combine) {
+  m_Combine2D = combine;
+  InitializeSortingLayer();
+}
+
+void SpriteBase::ResetCombine(bool force) {
+  if (m_Combine2D && !force) return;
+  const Ptr<Scene> scene = GetScene();
+  for (const Weak<TilemapColliderCombine2D>& each : TilemapColliderCombine2D::InstanceList()) {
+    if (each && Same(each->GetScene(), scene)) return SetCombine2D(each);
+  }
+  if (scene)
+    TilemapColliderCombine2D::AddInitializeCallback(
+        scene, Callback<void(Ptr<TilemapColliderCombine2D>)>(
+                   this, [this](Ptr<TilemapColliderCombine2D> combine) { SetCombine2D(combine); }));
 }
 
 void SpriteBase::InitializeSortingLayer() {
   if (layerSort == SortType::None || m_Renderers.empty()) return;
+  if (const Ptr<TilemapColliderCombine2D> combine = Combine2D())
+    for (const Ptr<Renderer>& each : m_Renderers)
+      if (each) each->sortingLayer = combine->sortingLayer;
   const int32_t start = SortingOrderStart();
   const auto count = static_cast<int32_t>(m_Renderers.size());
   const int32_t top = m_TopSpriteCount;
@@ -326,7 +354,7 @@ SortItem SpriteSorting::ItemOf(const SpriteBase& sprite) {
   item.shape = sprite.ShapeOf();
   item.topSpriteCount = sprite.m_TopSpriteCount;
   item.orderStart = sprite.SortingOrderStart();
-  item.hasCombine = false;  // TODO(tilemap): true once the sprite's collider-combine layer is known
+  item.hasCombine = static_cast<bool>(sprite.Combine2D());
   item.present.reserve(sprite.m_Renderers.size());
   for (const Ptr<Renderer>& each : sprite.m_Renderers) item.present.push_back(static_cast<bool>(each));
   return item;

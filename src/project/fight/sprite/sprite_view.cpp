@@ -120,10 +120,10 @@ bool SpriteBase::CheckInView(Ptr<SpriteBase> sprite) {
   if (!driver || !sprite) return false;
   const Ptr<Scene> scene = sprite->GetScene();
   if (!scene) return false;
-  const Ptr<Scene> driverScene = driver->GetScene();
-  // TODO(scene): the scene that holds the scene manager counts as well, once the manager is on main.
-  if (scene->Handle() != CurrentSpriteScene() && !(driverScene && driverScene->Handle() == scene->Handle()))
-    return false;
+  const int32_t handle = scene->Handle();
+  const bool driverScene = static_cast<bool>(driver->GetScene()) && driver->GetScene()->Handle() == handle;
+  const bool managerScene = SceneManager::Instance() && SceneManager::OwnScene() == handle;
+  if (handle != CurrentSpriteScene() && !driverScene && !managerScene) return false;
   if (!RefreshViewPort()) return false;
   return RectTest(sprite->m_HasBounds ? &sprite->m_Bounds : nullptr, sprite->m_Range, s_ViewPort);
 }

@@ -4,6 +4,7 @@
 #include "engine/render/texture.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -84,6 +85,24 @@ TEST_F(SpriteSorting, FixedOrdersFollowTheSortType) {
   }
   const Ptr<SortedSprite> untouched = AddSprite(Vec3{}, Sort::None, 1);
   EXPECT_EQ(Orders(untouched), std::vector<int32_t>{0});
+}
+
+TEST_F(SpriteSorting, OrdersStartWhereTheScenesCombineLayerSays) {
+  const Ptr<SortedSprite> early = AddSprite(Vec3{}, Sort::Auto, 1);
+  const Ptr<TilemapColliderCombine2D> layer = SceneObject::Create("Ground")->AddComponent<TilemapColliderCombine2D>();
+  // A second layer of the stack.
+  layer->SetSortingOrderStart(31232);
+  layer->sortingLayer = 1;
+  const Ptr<SortedSprite> late = AddSprite({5, 0}, Sort::Auto, 1);
+  ASSERT_TRUE(StepUntil([&] { return early->SortState() && late->SortState(); }));
+  Step();
+  for (const Ptr<SortedSprite>& each : {early, late}) {
+    EXPECT_TRUE(Same(each->Combine2D(), layer));
+    EXPECT_EQ(each->Renderers()[0]->sortingLayer, 1);
+  }
+  // Sorted from that layer's top down: the one listed last is drawn first.
+  EXPECT_EQ(Orders(early), std::vector<int32_t>{31232 + 63990});
+  EXPECT_EQ(Orders(late), std::vector<int32_t>{31232 + 63990 - 20});
 }
 
 TEST_F(SpriteSorting, AnOnTopSpriteFollowsItsBottomSprite) {
