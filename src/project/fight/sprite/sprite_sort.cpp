@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/math/numbers.h"
+#include "core/form/scene_loading_for_circular_form.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_base.h"
@@ -401,8 +402,7 @@ bool SpriteBase::LayerSortBusy() { return SpriteSorting::s_FullBusy.load() || Sp
 // The cycle on the main thread, once a frame
 
 void SpriteBase::LayerSortCycle() {
-  if (LayerSortPause || SpriteRegistry::s_SpritesMap.Empty()) return;
-  // TODO(scene): also wait while the scene-transition form is loading assets, once it is on main.
+  if (LayerSortPause || SceneLoadingForCircularForm::IsAssetLoading || SpriteRegistry::s_SpritesMap.Empty()) return;
   const int32_t scene = CurrentSpriteScene();
   const bool ship = IsShipSpriteScene(scene);
   const auto dynamicSort = [](bool force) {
