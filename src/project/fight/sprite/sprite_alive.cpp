@@ -91,7 +91,7 @@ void SpriteAlive::InitializeAttributes() {
     WriteAll(attr, Code::DEFENCE_LEVEL, row->level, row->level, row->level);
   }
   const auto skewRow = FightAttributeTypeTable::Get(Code::HARM_SKEW_FACTOR);
-  // TODO(fight): the player's constant once the player sprite is here: PLAYER_HARM_SKEW_FACTOR for a SpritePlayer.
+  // TODO(sprite): the player's constant once the player sprite is here: PLAYER_HARM_SKEW_FACTOR for a SpritePlayer.
   const auto constant = FightConstantTable::Get(FightConstantCode::MONSTER_HARM_SKEW_FACTOR);
   if (skewRow && constant) {
     const double skew = std::max(static_cast<double>(skewRow->base_value), 1.0) * constant->value;
@@ -114,7 +114,7 @@ int32_t SpriteAlive::RegistryScene() const {
 void SpriteAlive::OnEnabled() {
   SpriteBase::OnEnabled();
   if (uidInScene == 0) uidInScene = s_UidForDynamic++;
-  // TODO(scene): with a SceneTid of the sprite's scene that is not loading, presence comes from the scene state:
+  // TODO(persistence): with a SceneTid of the sprite's scene that is not loading, presence comes from the scene state:
   // FightPersistenceDataManager::GetSpriteActive(sceneTid, uidInScene).
   SetActive(true);
   auto& sprites = s_UidSpriteMap[RegistryScene()];

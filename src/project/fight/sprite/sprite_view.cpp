@@ -284,7 +284,7 @@ void SpriteBase::RunViewCheck() {
   s_ViewScene = CurrentSpriteScene();
   const ViewTable* table = s_ViewTables.Find(s_ViewScene);
   if (!table || table->entries.empty()) return;
-  // TODO(scene): with ShowShipSprite set, check the ship player's scene too once the manager names it.
+  // TODO(sprite): with ShowShipSprite set, check the table of SceneManager::GetShipPlayer()'s scene too.
   s_ViewWorker = worker;
   s_CheckedViewPort = s_ViewPort;
   s_ViewInFlight.store(true);
