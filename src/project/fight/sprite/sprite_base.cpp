@@ -15,9 +15,6 @@ namespace {
 constexpr float kSamePosition = 9.99999944e-11f;
 constexpr std::string_view kInteractionLayer = "Interaction";
 
-/// A body that could not reach where it was put tries again next frame, up to this many times in a row.
-constexpr int kMaxMoveAttempts = 600;
-
 void EnableSkin(const Renderer& renderer, bool enabled) {
   if (const Ptr<SpriteSkin> skin = renderer.FindComponent<SpriteSkin>()) skin->SetEnabled(enabled);
 }
@@ -257,7 +254,7 @@ std::vector<Ptr<SpriteBase>> SpriteBase::SpritesUnderRoot() const {
 void SpriteBase::SetPosition(Vec3 position) {
   if (IsDestroyed() || !Owner()) return;
   const Vec3 target = position + SpriteSceneOffset(SceneHandle());
-  if (m_Body) return MoveBody(target, 0);
+  if (m_Body) return MoveBody(target);
   const std::vector<Ptr<SpriteBase>> sprites = SpritesUnderRoot();
   const Ptr<SceneObject> root = m_Root ? Ptr<SceneObject>(m_Root) : Owner();
   root->GetTransform()->SetPosition(target);
@@ -266,23 +263,22 @@ void SpriteBase::SetPosition(Vec3 position) {
     if (each && each.Get() != this) each->OnTransformChanged();
 }
 
-void SpriteBase::MoveBody(Vec3 target, int attempt) {
+void SpriteBase::MoveBody(Vec3 target) {
   const Ptr<PhysicsBody> body = m_Body;
   const bool continuous = body->Continuous();
   body->SetContinuous(false);
   body->MoveTo(target.XY());
   RoutineUtility::DelayOneFrame(
       this,
-      [this, target, attempt, continuous] {
+      [this, target, continuous] {
         const Ptr<PhysicsBody> moved = m_Body;
         if (!moved) return;
         moved->SetContinuous(continuous);
         const Vec2 miss = moved->Position() - target.XY();
         const float tolerance = std::max(2 * moved->Velocity().Length() * Frame::Delta(), 0.00001f);
         const Ptr<SceneObject> root = m_Root ? Ptr<SceneObject>(m_Root) : Owner();
-        if ((std::abs(miss.x) >= tolerance || std::abs(miss.y) >= tolerance) && root && root->IsActive() &&
-            attempt < kMaxMoveAttempts)
-          return MoveBody(target, attempt + 1);
+        // A body held back tries again in the next frame, for as long as its root is active.
+        if (miss.Length() >= tolerance && root && root->IsActive()) return MoveBody(target);
         const std::vector<Ptr<SpriteBase>> sprites = SpritesUnderRoot();
         OnTransformChanged();
         for (const Ptr<SpriteBase>& each : sprites)

@@ -234,7 +234,7 @@ class SpriteBase : public Component {
   void DiscoverRoot();
   void ResetPosition();
   void ComputeFootprint();
-  void MoveBody(Vec3 target, int attempt);
+  void MoveBody(Vec3 target);
   std::vector<Ptr<SpriteBase>> SpritesUnderRoot() const;
   void MeasureBounds(int32_t sceneHandle, size_t index);
   void WatchAnimator();
