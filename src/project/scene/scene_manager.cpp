@@ -11,6 +11,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_base.h"
 #include "project/logic/global_variable.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/network_manager.h"
@@ -430,7 +431,7 @@ void SceneManager::OnLoadingUIStart() {
     }
   }
   if (m_ExitScene != 0 && Scene::FindByHandle(m_ExitScene)) {
-    // TODO(sprite): SpriteBase::AllExitView for the scene left.
+    SpriteBase::AllExitView(m_ExitScene);
   }
   m_ExitScene = 0;
   Initialize();
@@ -514,7 +515,7 @@ void SceneManager::Initialize() {
   LifeState(player)->active = true;
   if (s_CurrentScene != HandleOf(player)) {
     m_ExitScene = s_CurrentScene;
-    // TODO(sprite): set SpriteBase::LayerSortDirtyState.
+    SpriteBase::LayerSortDirtyState = true;
     s_CurrentScene = HandleOf(player);
   }
   InstallClassifier();
@@ -677,7 +678,7 @@ void SceneManager::OnLoadCompleted(const std::string&, const std::string& sceneN
   if (AssetManager::CurrentScene() == sceneName) {
     if (const Ptr<Scene> scene = Scene::FindByPath(sceneName); scene && scene->Handle() != s_CurrentScene) {
       m_ExitScene = s_CurrentScene;
-      // TODO(sprite): set SpriteBase::LayerSortDirtyState.
+      SpriteBase::LayerSortDirtyState = true;
       s_CurrentScene = scene->Handle();
     }
     InstallClassifier();

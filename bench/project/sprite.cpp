@@ -1,0 +1,146 @@
+#include "engine/frame/frame.h"
+#include "engine/render/bitmap.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "orvanta/base/singleton_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "support/figure.h"
+
+namespace project {
+namespace {
+
+/// The worker for the view checks, and a driver and a main camera, which sees about 20 by 11 units around the origin,
+/// in the scene that is never unloaded.
+class SpriteWorld {
+ public:
+  SpriteWorld() {
+    m_Threads = SingletonManager::CreateModule<ThreadManager>();
+    SingletonManager::Initialize();
+    const Ptr<SceneObject> host = SceneObject::Create("FightUpdater");
+    host->MoveToScene(Scene::Persistent());
+    host->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->MoveToScene(Scene::Persistent());
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>()->orthographicSize = 5.5f;
+  }
+  ~SpriteWorld() {
+    Scene::UnloadAll();
+    SingletonManager::ReleaseAll();
+  }
+
+  static Ptr<Scene> AddScene(const std::string& name) {
+    const Ptr<Scene> scene = Scene::Create(name);
+    Scene::SetActive(scene);
+    return scene;
+  }
+
+  /// A unit square at the position, sorted as asked.
+  static void AddSprite(const Ref<Sprite>& image, Vec3 position, SpriteBase::SortType sort) {
+    const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+    object->GetTransform()->SetPosition(position);
+    const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+    drawn->sprite = image;
+    object->AddComponent<SpriteBase>([&](SpriteBase& sprite) {
+      sprite.renderer = drawn;
+      sprite.layerSort = sort;
+    });
+  }
+
+  /// One engine frame, and the completions that come back from the worker.
+  void Frame() {
+    engine::Frame::Step();
+    m_Threads->Update(0, 0);
+  }
+
+  /// Frames until the view checks and the sorts have settled.
+  void Settle() {
+    for (int frame = 0; frame < 20; ++frame) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (SpriteBase::LayerSortBusy()) Frame();
+    Frame();
+  }
+
+ private:
+  Ptr<ThreadManager> m_Threads;
+};
+
+Ref<Sprite> Square() {
+  return Make<Sprite>(Make<Texture>(Bitmap::Filled(4, 4, Rgba32{200, 200, 200, 255})),
+                      Sprite::Shape{.pixelsPerUnit = 4});
+}
+
+/// `total` sprites, of which 100 lie in a 10 by 10 block in view and the rest in a row far outside it.
+void FillScene(const Ref<Sprite>& image, int total) {
+  for (int index = 0; index < total; ++index) {
+    const Vec3 position = index < 100 ? Vec3{static_cast<float>(index % 10) - 5, static_cast<float>(index / 10) - 5, 0}
+                                      : Vec3{1000.f + static_cast<float>(index) * 2, 0, 0};
+    SpriteWorld::AddSprite(image, position, SpriteBase::SortType::None);
+  }
+}
+
+// A frame of a scene of 5,000 sprites over one of 500, both with 100 in view: the hidden ones should cost little.
+FIGURE("sprite.frame", 2) {
+  SpriteWorld world;
+  const Ref<Sprite> image = Square();
+  const Ptr<Scene> large = SpriteWorld::AddScene("large");
+  FillScene(image, 5000);
+  const Ptr<Scene> small = SpriteWorld::AddScene("small");
+  FillScene(image, 500);
+  for (const Ptr<Scene>& each : {large, small}) {
+    Scene::SetActive(each);
+    world.Settle();
+    if (SpriteBase::SpriteVisibleList().size() != 100) throw Error("the view should hold 100 sprites");
+  }
+  const auto framesIn = [&](const Ptr<Scene>& scene) {
+    Scene::SetActive(scene);
+    return Seconds([&] {
+      for (int frame = 0; frame < 20; ++frame) world.Frame();
+    });
+  };
+  return RatioOfTimes([&] { return framesIn(large); }, [&] { return framesIn(small); });
+}
+
+// The main thread's frames while a full sort of 2,000 overlapping Auto sprites runs, over idle frames of the same
+// scene.
+FIGURE("sprite.sort", 1.5) {
+  SpriteWorld world;
+  const Ref<Sprite> image = Square();
+  SpriteWorld::AddScene("crowd");
+  for (int index = 0; index < 2000; ++index) {
+    const float x = static_cast<float>(index % 50) * 0.4f - 10;
+    const float y = static_cast<float>(index / 50) * 0.25f - 5;
+    SpriteWorld::AddSprite(image, {x, y, 0}, SpriteBase::SortType::Auto);
+  }
+  world.Settle();
+  const auto sorting = [&] {
+    SpriteBase::LayerSortDirtyState = true;
+    int frames = 0;
+    const double seconds = Seconds([&] {
+      do {
+        world.Frame();
+        ++frames;
+      } while (SpriteBase::LayerSortBusy());
+      // The frame that applies the orders belongs to the sort too.
+      world.Frame();
+      ++frames;
+    });
+    return seconds / frames;
+  };
+  const auto idle = [&] {
+    constexpr int kFrames = 10;
+    return Seconds([&] {
+             for (int frame = 0; frame < kFrames; ++frame) world.Frame();
+           }) /
+           kFrames;
+  };
+  return RatioOfTimes(sorting, idle);
+}
+
+}  // namespace
+}  // namespace project

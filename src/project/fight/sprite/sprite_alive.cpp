@@ -1,0 +1,278 @@
+#include "project/fight/sprite/sprite_alive.h"
+
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/fight/fight_calculate.h"
+#include "project/fight/sprite/sprite_scene.h"
+#include "project/table/fight.schema.h"
+#include "project/table/sprites.schema.h"
+
+namespace project {
+
+namespace {
+
+using Code = FightAttributeTypeCode;
+
+constexpr float kStill = 9.99999944e-11f;
+
+/// Uid -> sprite, per scene handle.
+OrderedMap<int32_t, OrderedMap<int32_t, Weak<SpriteAlive>>> s_UidSpriteMap;
+
+void WriteAll(const fight::Fight::Attribute& attr, int64_t id, int64_t current, int64_t max, int64_t base) {
+  attr.AttributeMap->SetItem(id, current);
+  attr.MaxAttributeMap->SetItem(id, max);
+  attr.BaseAttributeMap->SetItem(id, base);
+}
+
+/// Behind the worker's queue, on the main thread; at once without a worker.
+void PostToMainThread(std::function<void()> work) {
+  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) {
+    threads->Do(nullptr, nullptr, [work = std::move(work)] { work(); }, "SpriteAlive.Start");
+  } else {
+    work();
+  }
+}
+
+std::string PathOf(const Component& component) { return component.Owner() ? component.Owner()->Path() : std::string(); }
+
+}  // namespace
+
+Ptr<SpriteAlive> SpriteAlive::GetSpriteByUid(int32_t sceneHandle, int32_t uid) {
+  if (sceneHandle == 0 || !s_UidSpriteMap.Contains(sceneHandle)) sceneHandle = CurrentSpriteScene();
+  if (sceneHandle == 0) return nullptr;
+  const auto* sprites = s_UidSpriteMap.Find(sceneHandle);
+  const Weak<SpriteAlive>* sprite = sprites ? sprites->Find(uid) : nullptr;
+  return sprite ? Ptr<SpriteAlive>(*sprite) : nullptr;
+}
+
+// Life cycle
+
+void SpriteAlive::OnCreated() {
+  SpriteBase::OnCreated();
+  m_Fight = Make<fight::Fight>();
+  m_Fight->SetMoveDirection({1, 0, 0});
+  const auto velocityRow = FightAttributeTypeTable::Get(Code::VELOCITY);
+  const float velocityScale = velocityRow ? static_cast<float>(velocityRow->base_value) : 0.f;
+  m_Fight->HpGetter = [](const fight::AttributeMap& map) {
+    const Ref<Int64> hp = map.GetItem(Code::HP);
+    return hp ? hp : Int64::New(0);
+  };
+  m_Fight->MoveVelocityGetter = [velocityScale](const fight::AttributeMap& map) {
+    const Ref<Int64> velocity = map.GetItem(Code::VELOCITY);
+    return velocity && velocityScale != 0 ? static_cast<float>(velocity->Value()) / velocityScale : 0.f;
+  };
+  m_Fight->InvincibleSetter = [](fight::Fight::Attribute& attr, bool state) {
+    attr.BaseAttributeMap->SetItem(Code::INVINCIBLE, int64_t{state ? 1 : 0});
+  };
+  m_Fight->PositionSetter = [sprite = Weak<SpriteAlive>(this)](Vec3 position) {
+    if (sprite) sprite->SetPosition(position);
+  };
+  m_Fight->CalcHarm = &FightCalculate::CalcHarm;
+  InitializeAttributes();
+
+  m_BirthPosition = Position();
+  m_BirthPositionInitialized = true;
+  OnBirthPositionInitialize();
+  const auto row = SpriteTable::Get(spriteId);
+  const float range = row ? static_cast<float>(row->ai_range) : m_Range.x;
+  m_Range = {range, range};
+}
+
+void SpriteAlive::InitializeAttributes() {
+  fight::Fight::Attribute& attr = m_Fight->Attr();
+  if (const auto row = FightAttributeTable::Get(FightAttributeTid())) {
+    const size_t count = std::min(row->attributes.size(), row->values.size());
+    for (size_t index = 0; index < count; ++index) WriteAll(attr, row->attributes[index], 0, 0, row->values[index]);
+  }
+  const Ref<Int64> baseHp = attr.BaseAttributeMap->GetItem(Code::HP);
+  if (!baseHp || baseHp->Value() < 1) WriteAll(attr, Code::HP, 0, 0, 1);
+  if (const auto row = FightSpriteTable::Get(spriteId)) {
+    WriteAll(attr, Code::ATTACK_LEVEL, row->level, row->level, row->level);
+    WriteAll(attr, Code::DEFENCE_LEVEL, row->level, row->level, row->level);
+  }
+  const auto skewRow = FightAttributeTypeTable::Get(Code::HARM_SKEW_FACTOR);
+  // TODO(sprite): the player's constant once the player sprite is here: PLAYER_HARM_SKEW_FACTOR for a SpritePlayer.
+  const auto constant = FightConstantTable::Get(FightConstantCode::MONSTER_HARM_SKEW_FACTOR);
+  if (skewRow && constant) {
+    const double skew = std::max(static_cast<double>(skewRow->base_value), 1.0) * constant->value;
+    const int64_t value = ToInt64(skew);
+    WriteAll(attr, Code::HARM_SKEW_FACTOR, value, value, value);
+  } else {
+    Log::Error("战斗属性表缺少伤害偏移的行：FightAttributeTypeTable {0} 或 FightConstantTable {1}",
+               Code::HARM_SKEW_FACTOR, FightConstantCode::MONSTER_HARM_SKEW_FACTOR);
+  }
+  FightCalculate::Reset(attr);
+  for (const auto& [id, max] : attr.MaxAttributeMap->Value()) attr.AttributeMap->SetItem(id, max->Value());
+}
+
+int32_t SpriteAlive::RegistryScene() const {
+  // A sprite that lives beside the scene manager counts as one of the scene the player is in.
+  if (SceneManager::Instance() && SceneHandle() == SceneManager::OwnScene()) return SceneManager::CurrentScene();
+  return SceneHandle();
+}
+
+void SpriteAlive::OnEnabled() {
+  SpriteBase::OnEnabled();
+  if (uidInScene == 0) uidInScene = s_UidForDynamic++;
+  // TODO(persistence): with a SceneTid of the sprite's scene that is not loading, presence comes from the scene state:
+  // FightPersistenceDataManager::GetSpriteActive(sceneTid, uidInScene).
+  SetActive(true);
+  auto& sprites = s_UidSpriteMap[RegistryScene()];
+  if (const Weak<SpriteAlive>* other = sprites.Find(uidInScene); other && *other && !Same(*other, this)) {
+    if ((*other)->SceneHandle() == SceneHandle()) {
+      Log::Error("精灵[{0}][{1}]与精灵[{2}][{3}]的唯一编号重复", (*other)->uidInScene, PathOf(**other), uidInScene,
+                 PathOf(*this));
+      return;
+    }
+  }
+  sprites.Set(uidInScene, this);
+}
+
+void SpriteAlive::OnDisabled() {
+  const int32_t scene = RegistryScene();
+  SpriteBase::OnDisabled();
+  auto* sprites = s_UidSpriteMap.Find(scene);
+  if (!sprites) return;
+  if (const Weak<SpriteAlive>* listed = sprites->Find(uidInScene); listed && listed->Get() == this) {
+    sprites->Remove(uidInScene);
+    if (sprites->Empty()) s_UidSpriteMap.Remove(scene);
+  }
+}
+
+void SpriteAlive::OnDestroyed() {
+  SpriteBase::OnDestroyed();
+  if (const Ptr<engine::BehaviourTree> tree = m_BehaviorTree) DestroyNow(tree);
+  m_TreeStarted = {};
+  if (m_Fight) m_Fight->Dispose();
+  m_Fight = nullptr;
+}
+
+void SpriteAlive::OnFirstFrame() {
+  SpriteBase::OnFirstFrame();
+  const Ptr<SceneObject> root = Root() ? Root() : Owner();
+  m_Fight->Initialize(root, ability, this, [sprite = Weak<SpriteAlive>(this)] {
+    if (sprite) sprite->OnFightInitialized();
+  });
+  if (const Ptr<SceneObject> parent = root->Parent()) {
+    if (parent->FindAllInChildren<SpriteAlive>(Inactive::Include).size() == 1) {
+      for (const Ptr<engine::Animator>& animator : parent->FindAllInChildren<engine::Animator>(Inactive::Include)) {
+        const auto& held = m_Fight->Animators();
+        if (std::ranges::none_of(held, [&](const Weak<engine::Animator>& each) { return Same(each, animator); }))
+          m_Fight->AddAnimator(animator);
+      }
+    }
+  }
+  if (!behaviorTree) return;
+  const Ptr<engine::BehaviourTree> tree =
+      Owner()->AddComponent<engine::BehaviourTree>([&](engine::BehaviourTree& made) {
+        made.SetEnabled(false);
+        made.startWhenEnabled = true;
+        made.pauseWhenDisabled = true;
+        made.restartWhenComplete = false;
+        made.resetValuesOnRestart = false;
+        made.logTaskChanges = false;
+        made.asynchronousLoad = true;
+        made.tree = behaviorTree;
+      });
+  m_BehaviorTree = tree;
+  m_TreeStarted = tree->OnStarted.Subscribe(this, &Self::OnTreeStarted);
+  tree->SetEnabled(true);
+}
+
+// The tree
+
+void SpriteAlive::OnTreeStarted() {
+  m_TreeStarted = {};
+  m_BehaviorTreeInitialized = true;
+  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  if (!tree) return;
+  tree->SetVariableValue(std::string(kTreeVariable), Any(Ptr<Reflected>(this)));
+  if (!m_FightInitialized) {
+    SetBehaviorTreeState(false);
+    tree->SetEnabled(false);
+    return;
+  }
+  PostToMainThread([sprite = Weak<SpriteAlive>(this)] {
+    if (!sprite) return;
+    sprite->SetBehaviorTreeState(true);
+    sprite->ShowAsInView();
+  });
+}
+
+void SpriteAlive::OnFightInitialized() {
+  m_FightInitialized = true;
+  if (!behaviorTree) {
+    SetBehaviorTreeState(true);
+    return ShowAsInView();
+  }
+  if (!m_BehaviorTreeInitialized) return;
+  PostToMainThread([sprite = Weak<SpriteAlive>(this)] {
+    if (!sprite) return;
+    if (const Ptr<engine::BehaviourTree> tree = sprite->m_BehaviorTree) {
+      tree->SetEnabled(true);
+      tree->Restart();
+    }
+    sprite->SetBehaviorTreeState(true);
+    sprite->ShowAsInView();
+  });
+}
+
+void SpriteAlive::ApplyTree() {
+  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  if (!tree) return;
+  const bool on = Visible() && m_BehaviorTreeState;
+  tree->SetEnabled(on);
+  if (on) tree->SetVariableValue(std::string(kTreeVariable), Any(Ptr<Reflected>(this)));
+}
+
+void SpriteAlive::SetBehaviorTreeState(bool state) {
+  if (IsDestroyed() || state == m_BehaviorTreeState) return;
+  m_BehaviorTreeState = state;
+  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  if (!IsRunning() || !m_BehaviorTreeInitialized || !tree) return;
+  if (Visible()) {
+    if (tree->Enabled() == state) return;
+    if (state) return ApplyTree();
+  } else if (!tree->Enabled()) {
+    return;
+  }
+  RoutineUtility::EndOfFrameRun(this, [this] { ApplyTree(); }, "SpriteAlive.SetBehaviorTreeState");
+}
+
+void SpriteAlive::SetVisible(bool state) {
+  if (IsDestroyed()) return;
+  const bool shown = InView() && IsRunning() && state;
+  SpriteBase::SetVisible(state);
+  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  if (!IsRunning() || !m_BehaviorTreeInitialized || !tree || tree->Enabled() == (shown && m_BehaviorTreeState)) return;
+  const auto apply = [this] {
+    if (const Ptr<engine::Animator> animator = GetAnimator()) animator->SetEnabled(Visible());
+    ApplyTree();
+  };
+  if (Visible() && m_BehaviorTreeState) return apply();
+  RoutineUtility::EndOfFrameRun(this, apply, "SpriteAlive.SetVisible");
+}
+
+// The frame
+
+void SpriteAlive::DoUpdate() {
+  if (Visible() && m_Fight) m_Fight->Update();
+}
+
+void SpriteAlive::DoFixedUpdate() {
+  if (Visible() && m_Fight) m_Fight->FixedUpdate();
+}
+
+void SpriteAlive::DoLateUpdate() {
+  if (!Visible()) return;
+  if (const Ptr<PhysicsBody> body = Body(); body && body->Velocity().LengthSquared() >= kStill) OnTransformChanged();
+  if (m_Fight) m_Fight->LateUpdate();
+}
+
+DESCRIBE(SpriteAlive, "Project.Fight.Sprite")
+    .Field(FIELD(uidInScene))
+    .Field(FIELD(spriteId))
+    .Field(FIELD(behaviorTree))
+    .Field(FIELD(ability));
+
+}  // namespace project

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/behaviour/behaviour_tree.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/fight.h"
+#include "project/fight/sprite/sprite_base.h"
+
+namespace project {
+
+/// An entity of the simulation: it owns a fight, has a uid unique within its scene, may run a behaviour tree, and
+/// remembers where it was born. The frame driver calls its passes while it is visible. Main thread.
+class SpriteAlive : public SpriteBase, public ISpriteFrame {
+  REFLECTED(SpriteAlive);
+
+ public:
+  /// The name of the tree's shared variable that holds the sprite.
+  static constexpr std::string_view kTreeVariable = "SpriteAlive";
+
+  /// Within its scene; 0 takes the next run-time uid. Only uids of 1 or more have state on the server.
+  int32_t uidInScene = 0;
+  /// Its rows in SpriteTable and FightSpriteTable.
+  int64_t spriteId = 0;
+  Ref<engine::TreeAsset> behaviorTree;
+  Ref<fight::asset::AbilitiesAsset> ability;
+
+  Event<> OnBirthPositionInitialize;
+
+  /// The next uid of a sprite without one; counts up from the lowest 32-bit value, across all scenes.
+  static int32_t UidForDynamic() { return s_UidForDynamic; }
+  /// In the scene with that handle; 0, or a scene without sprites, means the current scene.
+  static Ptr<SpriteAlive> GetSpriteByUid(int32_t sceneHandle, int32_t uid);
+  static Ptr<SpriteAlive> GetSpriteByUid(int32_t uid) { return GetSpriteByUid(0, uid); }
+
+  const Ref<fight::Fight>& Fight() const { return m_Fight; }
+  /// The FightAttributeTable row of its attributes; the fighting kinds have one.
+  virtual int64_t FightAttributeTid() const { return 0; }
+  Vec3 BirthPosition() const { return m_BirthPosition; }
+  void SetBirthPosition(Vec3 position) { m_BirthPosition = position; }
+  bool BirthPositionInitialized() const { return m_BirthPositionInitialized; }
+  /// The tree component once it has started.
+  Ptr<engine::BehaviourTree> BehaviorTree() const {
+    return m_BehaviorTreeInitialized ? Ptr<engine::BehaviourTree>(m_BehaviorTree) : nullptr;
+  }
+  bool BehaviorTreeState() const { return m_BehaviorTreeState; }
+  void SetBehaviorTreeState(bool state);
+
+  void SetVisible(bool state) override;
+  void DoUpdate() override;
+  void DoFixedUpdate() override;
+  void DoLateUpdate() override;
+
+ protected:
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
+
+ private:
+  void InitializeAttributes();
+  int32_t RegistryScene() const;
+  void OnTreeStarted();
+  void OnFightInitialized();
+  /// The tree runs while the sprite is visible and the tree is wanted on.
+  void ApplyTree();
+  void ShowAsInView() { SetVisible(InView() ? IsRunning() : false); }
+
+  static inline int32_t s_UidForDynamic = std::numeric_limits<int32_t>::min();
+
+  Ref<fight::Fight> m_Fight;
+  Vec3 m_BirthPosition;
+  bool m_BirthPositionInitialized = false;
+  bool m_FightInitialized = false;
+  Weak<engine::BehaviourTree> m_BehaviorTree;
+  bool m_BehaviorTreeInitialized = false;
+  bool m_BehaviorTreeState = false;
+  Subscription m_TreeStarted;
+};
+
+}  // namespace project

@@ -1,0 +1,77 @@
+#include "project/fight/sprite/sprite_npc.h"
+
+#include "project/fight/sprite/sprite_scene.h"
+#include "project/table/sprites.schema.h"
+
+namespace project {
+
+namespace {
+
+/// Characters in view, per scene handle.
+OrderedMap<int32_t, std::vector<Ptr<SpriteNpc>>> s_InViewNpcSpritesMap;
+
+}  // namespace
+
+const std::vector<Ptr<SpriteNpc>>& SpriteNpc::InViewNpcSpriteList() {
+  static const std::vector<Ptr<SpriteNpc>> kEmpty;
+  const auto* list = s_InViewNpcSpritesMap.Find(CurrentSpriteScene());
+  return list ? *list : kEmpty;
+}
+
+int64_t SpriteNpc::FightAttributeTid() const {
+  const auto row = NpcSpriteTable::Get(spriteId);
+  return row ? row->attribute : 0;
+}
+
+void SpriteNpc::SetTrackerVector(Vec3 vector) {
+  if ((vector - m_TrackerVector).LengthSquared() < 1e-10f) return;
+  m_TrackerVector = vector;
+  OnPositionChanged(this, vector);
+}
+
+void SpriteNpc::SetIsOpen(bool open) {
+  if (open == m_IsOpen) return;
+  m_IsOpen = open;
+  OnOpenStateChanged(this, open);
+}
+
+void SpriteNpc::OnEnterView() {
+  // Listed once, however often it comes into view: a check that finds it in view again adds nothing.
+  if (m_ListedScene == 0) {
+    m_ListedScene = SceneHandle();
+    s_InViewNpcSpritesMap[m_ListedScene].emplace_back(this);
+  }
+  // TODO(scene): record the island of the scene's SceneTid row in the global variable npcMeetIslandListMap (most
+  // recent last, each island once), once the scene marker and the serialised global variables are on main.
+  SpriteAlive::OnEnterView();
+}
+
+void SpriteNpc::OnExitView() {
+  Unlist();
+  SpriteAlive::OnExitView();
+}
+
+void SpriteNpc::Unlist() {
+  if (m_ListedScene == 0) return;
+  if (auto* list = s_InViewNpcSpritesMap.Find(m_ListedScene)) {
+    if (const auto found =
+            std::ranges::find_if(*list, [this](const Ptr<SpriteNpc>& each) { return each.Get() == this; });
+        found != list->end())
+      list->erase(found);
+    if (list->empty()) s_InViewNpcSpritesMap.Remove(m_ListedScene);
+  }
+  m_ListedScene = 0;
+}
+
+void SpriteNpc::OnDisabled() {
+  SpriteAlive::OnDisabled();
+  // A disabled character is in no view.
+  Unlist();
+  // TODO(mini_map): stop the tracker's start-up, unregister from MiniMapTrackerManager and drop its three handlers; on
+  // enable, wait for the scene manager's player, then track its offset and the open rule (render state and the
+  // minimap's sort type ALL or NPC).
+}
+
+DESCRIBE(SpriteNpc, "Project.Fight.Sprite");
+
+}  // namespace project

@@ -1,0 +1,325 @@
+// View culling. The bulk check runs on the worker over a table of value copies that the main thread keeps up to date:
+// only sprites that were measured, registered, shown or switched since the last check are copied again. One check is in
+// flight at a time; while it is, the table is the worker's and the main thread only notes what went stale.
+#include "engine/frame/frame.h"
+#include "engine/render/components/camera.h"
+#include "orvanta/thread/thread_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_registry.h"
+#include "project/fight/sprite/sprite_scene.h"
+#include "project/fight/sprite/sprite_sort.h"
+
+namespace project {
+
+/// The view: centre, half width, half height, in scene coordinates.
+struct SpriteViewPort {
+  Vec2 center;
+  Vec2 half;
+};
+
+/// What the worker may read of one sprite: copies, so that it touches no sprite.
+struct SpriteBase::ViewEntry {
+  bool inView = false;
+  bool renderState = true;
+  bool hasBounds = false;
+  Vec2 range{1, 1};
+  std::vector<base::Bounds> bounds;
+};
+
+struct SpriteBase::ViewChange {
+  size_t entry = 0;
+  bool inView = false;
+};
+
+namespace {
+
+constexpr float kZeroViewSize = 9.99999944e-11f;
+
+/// The registered sprites of one scene, as the worker reads them.
+struct ViewTable {
+  /// Read by the worker while a check of this scene is in flight; written by the main thread only when none is.
+  std::vector<SpriteBase::ViewEntry> entries;
+  // Main thread only.
+  std::vector<Weak<SpriteBase>> sprites;
+  OrderedMap<Weak<SpriteBase>, size_t> slots;
+};
+
+// Main thread, but for what the comments say.
+OrderedMap<int32_t, ViewTable> s_ViewTables;
+/// Sprites whose copy is stale, with the scene whose table holds (or should hold) them.
+OrderedMap<Weak<SpriteBase>, int32_t> s_ViewDirty;
+/// The hand-off: set while a check is out. The worker only reads the table and the view then.
+std::atomic<bool> s_ViewInFlight = false;
+SpriteViewPort s_CheckedViewPort;
+SpriteViewPort s_ViewPort;
+int64_t s_ViewPortFrameCount = -1;
+int32_t s_ViewScene = 0;
+/// The worker that has the check in flight. A worker shut down with it drops the completion, and the hand-off with it.
+Weak<ThreadManager> s_ViewWorker;
+
+bool RectTest(const std::vector<Bounds>* list, Vec2 range, const SpriteViewPort& view) {
+  if (!list) return true;
+  const float halfWidth = view.half.x * range.x;
+  const float halfHeight = view.half.y * range.y;
+  for (size_t index = list->size(); index-- > 0;) {
+    const Bounds& each = (*list)[index];
+    if (each.size.LengthSquared() < kZeroViewSize) return true;
+    const Vec3 min = each.Min();
+    const Vec3 max = each.Max();
+    if (view.center.x + halfWidth < min.x || view.center.x - halfWidth > max.x || view.center.y + halfHeight < min.y ||
+        view.center.y - halfHeight > max.y)
+      continue;
+    return true;
+  }
+  return false;
+}
+
+std::vector<SpriteBase::ViewChange> CheckEntries(const std::vector<SpriteBase::ViewEntry>& entries,
+                                                 const SpriteViewPort& view) {
+  std::vector<SpriteBase::ViewChange> changes;
+  for (size_t index = entries.size(); index-- > 0;) {
+    const SpriteBase::ViewEntry& entry = entries[index];
+    if (!entry.renderState) continue;
+    const bool inView = RectTest(entry.hasBounds ? &entry.bounds : nullptr, entry.range, view);
+    if (inView != entry.inView) changes.push_back({index, inView});
+  }
+  return changes;
+}
+
+bool UsableCamera(const Ptr<Camera>& camera) { return camera && camera->IsRunning(); }
+
+SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
+  const float halfHeight = camera.orthographicSize;
+  return {center, {halfHeight * camera.Aspect(), halfHeight}};
+}
+
+}  // namespace
+
+bool SpriteBase::RefreshViewPort() {
+  const Ptr<Camera> camera = Camera::Main();
+  if (!UsableCamera(camera)) return false;
+  if (s_ViewPortFrameCount == Frame::Count()) return true;
+  s_ViewPort =
+      ViewAround(*camera, camera->GetTransform()->Position().XY() - SpriteSceneOffset(CurrentSpriteScene()).XY());
+  s_ViewPortFrameCount = Frame::Count();
+  return true;
+}
+
+bool SpriteBase::CheckInView(const std::vector<base::Bounds>* bounds, Vec2 range) {
+  return RectTest(bounds, range, s_ViewPort);
+}
+
+bool SpriteBase::CheckInView(const base::Bounds& bounds) {
+  const std::vector<base::Bounds> one{bounds};
+  return RectTest(&one, {1, 1}, s_ViewPort);
+}
+
+bool SpriteBase::CheckInView(Ptr<SpriteBase> sprite) {
+  const Ptr<FightUpdater> driver = FightUpdater::Instance();
+  if (!driver || !sprite) return false;
+  const Ptr<Scene> scene = sprite->GetScene();
+  if (!scene) return false;
+  const int32_t handle = scene->Handle();
+  const bool driverScene = static_cast<bool>(driver->GetScene()) && driver->GetScene()->Handle() == handle;
+  const bool managerScene = SceneManager::Instance() && SceneManager::OwnScene() == handle;
+  if (handle != CurrentSpriteScene() && !driverScene && !managerScene) return false;
+  if (!RefreshViewPort()) return false;
+  return RectTest(sprite->m_HasBounds ? &sprite->m_Bounds : nullptr, sprite->m_Range, s_ViewPort);
+}
+
+void SpriteBase::DoCheckInView(Ptr<SpriteBase> sprite) {
+  sprite->SetInView(CheckInView(sprite));
+  sprite->MarkViewDirty();
+  if (sprite->InView()) {
+    sprite->OnEnterView();
+  } else {
+    sprite->OnExitView();
+  }
+}
+
+void SpriteBase::OnEnterView() {
+  if (!IsDestroyed() && m_AllowCheckInView) SetVisible(true);
+}
+
+void SpriteBase::OnExitView() {
+  if (!IsDestroyed() && m_AllowCheckInView) SetVisible(false);
+}
+
+void SpriteBase::SetAllowCheckInView(bool allow) {
+  m_AllowCheckInView = allow;
+  if (allow) {
+    Register(this);
+  } else {
+    UnRegister(this);
+  }
+}
+
+void SpriteBase::Register(Ptr<SpriteBase> sprite) {
+  if (!sprite) return;
+  const int32_t scene = sprite->m_SceneHandle;
+  const auto* map = SpriteRegistry::s_SpriteMap.Find(scene);
+  if (!sprite->m_Renderers.empty() && !(map && map->Contains(sprite))) {
+    DoCheckInView(sprite);
+    SpriteRegistry::s_SpriteMap[scene].Set(sprite, sprite->Position());
+    sprite->MarkViewDirty();
+    return;
+  }
+  sprite->SetInView(true);
+  sprite->OnEnterView();
+}
+
+void SpriteBase::UnRegister(Ptr<SpriteBase> sprite) {
+  if (!sprite.Get()) return;
+  const Weak<SpriteBase> key(sprite.Get());
+  const int32_t scene = sprite->m_SceneHandle;
+  OrderedMap<Weak<SpriteBase>, Vec3>* map = SpriteRegistry::s_SpriteMap.Find(scene);
+  if (!map || !map->Contains(key)) return;
+  if (sprite) DoCheckInView(sprite);
+  map->Remove(key);
+  if (map->Empty()) SpriteRegistry::s_SpriteMap.Remove(scene);
+  s_ViewDirty.Set(key, scene);
+  if (auto* pairs = SpriteSorting::s_CustomPairs.Find(scene)) {
+    pairs->Remove(key);
+    if (pairs->Empty()) SpriteSorting::s_CustomPairs.Remove(scene);
+  }
+}
+
+void SpriteBase::EnterView(Ptr<SpriteBase> sprite) {
+  if (!sprite || sprite->InView()) return;
+  sprite->SetInView(true);
+  sprite->MarkViewDirty();
+  sprite->OnEnterView();
+}
+
+void SpriteBase::AllExitView(int32_t sceneHandle) {
+  const auto* map = SpriteRegistry::s_SpriteMap.Find(sceneHandle);
+  if (!map) return;
+  for (const Weak<SpriteBase>& key : map->Keys()) {
+    const Ptr<SpriteBase> sprite = key.Get();
+    if (!sprite || !sprite->InView()) continue;
+    try {
+      sprite->SetInView(false);
+      sprite->MarkViewDirty();
+      sprite->OnExitView();
+    } catch (const std::exception& error) {
+      Log::Exception(error);
+    }
+  }
+}
+
+Rect SpriteBase::ViewPort() { return {s_ViewPort.center.x, s_ViewPort.center.y, s_ViewPort.half.x, s_ViewPort.half.y}; }
+
+bool SpriteBase::ViewCheckPending() { return s_ViewInFlight.load(); }
+
+void SpriteBase::MarkViewDirty() {
+  if (m_SceneHandle != 0) s_ViewDirty.Set(this, m_SceneHandle);
+}
+
+SpriteBase::ViewEntry SpriteBase::ViewCopy() const { return {m_InView, m_RenderState, m_HasBounds, m_Range, m_Bounds}; }
+
+void SpriteBase::SyncViewTables() {
+  for (const auto& [key, scene] : s_ViewDirty) {
+    const Ptr<SpriteBase> sprite = key.Get();
+    const auto* registered = SpriteRegistry::s_SpriteMap.Find(scene);
+    const bool listed = sprite && registered && registered->Contains(key);
+    ViewTable* table = s_ViewTables.Find(scene);
+    const size_t* slot = table ? table->slots.Find(key) : nullptr;
+    if (listed) {
+      if (!table) table = &s_ViewTables[scene];
+      if (const size_t* at = table->slots.Find(key)) {
+        table->entries[*at] = sprite->ViewCopy();
+      } else {
+        table->slots.Set(key, table->entries.size());
+        table->entries.push_back(sprite->ViewCopy());
+        table->sprites.push_back(key);
+      }
+      continue;
+    }
+    if (!slot) continue;
+    // Swap the last entry into the freed slot.
+    const size_t at = *slot;
+    const size_t last = table->entries.size() - 1;
+    if (at != last) {
+      table->entries[at] = std::move(table->entries[last]);
+      table->sprites[at] = table->sprites[last];
+      table->slots.Set(table->sprites[at], at);
+    }
+    table->entries.pop_back();
+    table->sprites.pop_back();
+    table->slots.Remove(key);
+    if (table->entries.empty()) s_ViewTables.Remove(scene);
+  }
+  s_ViewDirty.Clear();
+}
+
+void SpriteBase::ApplyViewChanges(const std::vector<ViewChange>& changes,
+                                  const std::vector<Weak<SpriteBase>>& sprites) {
+  for (size_t index = changes.size(); index-- > 0;) {
+    const ViewChange& change = changes[index];
+    if (change.entry >= sprites.size()) continue;
+    const Ptr<SpriteBase> sprite = sprites[change.entry].Get();
+    if (!sprite) continue;
+    sprite->SetInView(change.inView);
+    sprite->MarkViewDirty();
+    if (change.inView) {
+      sprite->OnEnterView();
+    } else {
+      sprite->OnExitView();
+    }
+  }
+}
+
+void SpriteBase::RunViewCheck() {
+  if (SpriteRegistry::s_SpriteMap.Empty() && s_ViewDirty.Empty()) return;
+  if (!RefreshViewPort()) return;
+  const Ptr<ThreadManager> worker = ThreadManager::Instance();
+  if (s_ViewInFlight.load()) {
+    if (s_ViewWorker && Same(s_ViewWorker, worker)) return;
+    s_ViewInFlight.store(false);
+  }
+  SyncViewTables();
+  // Without a worker nothing would end the hand-off, so no check starts.
+  if (!worker) return;
+  s_ViewScene = CurrentSpriteScene();
+  const ViewTable* table = s_ViewTables.Find(s_ViewScene);
+  if (!table || table->entries.empty()) return;
+  // TODO(sprite): with ShowShipSprite set, check the table of SceneManager::GetShipPlayer()'s scene too.
+  s_ViewWorker = worker;
+  s_CheckedViewPort = s_ViewPort;
+  s_ViewInFlight.store(true);
+  const Ptr<FightUpdater> driver = FightUpdater::Instance();
+  const Ptr<Scene> driverScene = driver ? driver->GetScene() : nullptr;
+  const std::vector<ViewEntry>* entries = &table->entries;
+  worker->Do(
+      nullptr, [entries, view = s_CheckedViewPort] { return CheckEntries(*entries, view); },
+      driverScene ? driverScene->Handle() : 0,
+      [scene = s_ViewScene](std::vector<ViewChange> changes) {
+        s_ViewInFlight.store(false);
+        // A scene change while the check was out makes its result stale.
+        if (CurrentSpriteScene() != scene) return;
+        if (const ViewTable* checked = s_ViewTables.Find(scene)) ApplyViewChanges(changes, checked->sprites);
+      },
+      "SpriteBase.CheckInView");
+}
+
+void SpriteBase::ExecuteCheckInView(Vec3 position) {
+  const Ptr<Camera> camera = Camera::Main();
+  if (!UsableCamera(camera)) return;
+  s_ViewPort = ViewAround(*camera, position.XY());
+  s_ViewPortFrameCount = Frame::Count();
+  // Checked here and now over copies of its own, so that a check in flight keeps its table.
+  std::vector<ViewEntry> entries;
+  std::vector<Weak<SpriteBase>> sprites;
+  if (const auto* map = SpriteRegistry::s_SpriteMap.Find(CurrentSpriteScene())) {
+    for (const auto& [key, position] : *map) {
+      if (const Ptr<SpriteBase> sprite = key.Get()) {
+        entries.push_back(sprite->ViewCopy());
+        sprites.push_back(key);
+      }
+    }
+  }
+  ApplyViewChanges(CheckEntries(entries, s_ViewPort), sprites);
+}
+
+}  // namespace project

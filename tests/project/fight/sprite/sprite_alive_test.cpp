@@ -1,0 +1,153 @@
+#include "project/fight/sprite/sprite_alive.h"
+
+#include "project/fight/sprite/sprite_living_kinds.h"
+#include "project/fight/sprite/sprite_npc.h"
+
+#include "engine/render/components/camera.h"
+#include "project/fight/fight_updater.h"
+#include "project/table/dungeons.schema.h"
+#include "project/table/fight.schema.h"
+#include "project/table/sprites.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+
+/// A living sprite whose attributes come from row 40 of FightAttributeTable.
+class AttributedSprite : public SpriteAlive {
+  REFLECTED(AttributedSprite);
+
+ public:
+  int64_t FightAttributeTid() const override { return 40; }
+};
+DESCRIBE(AttributedSprite, "Tests.Sprite");
+
+namespace {
+
+using Code = FightAttributeTypeCode;
+
+class LivingSprites : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "1002001": {"tid": 1002001, "base_value": 100, "calc": 1},
+      "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
+      "3001007": {"tid": 3001007, "base_value": 1, "calc": 1},
+      "3001008": {"tid": 3001008, "base_value": 1, "calc": 1},
+      "3001009": {"tid": 3001009, "base_value": 3, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
+    InstallTable<FightAttributeTable>(
+        R"({"40": {"tid": 40, "attributes": [1001001, 1003001, 1002001], "values": [500, 120, 250]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 3}})");
+    InstallTable<SpriteTable>(R"({"7": {"tid": 7, "ai_range": 2.5}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+  }
+
+  template <class T = SpriteAlive>
+  static Ptr<T> AddSprite(std::string name, int32_t uid = 0, int64_t spriteId = 0) {
+    return SceneObject::Create(std::move(name))->AddComponent<T>([&](T& sprite) {
+      sprite.uidInScene = uid;
+      sprite.spriteId = spriteId;
+    });
+  }
+
+  static int64_t Value(const Ref<fight::AttributeMap>& map, int64_t id) {
+    const Ref<Int64> value = map->GetItem(id);
+    return value ? value->Value() : -1;
+  }
+};
+
+TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
+  const Ptr<AttributedSprite> sprite = AddSprite<AttributedSprite>("fighter", 0, 7);
+  const fight::Fight::Attribute& attr = sprite->Fight()->Attr();
+  struct Case {
+    int64_t id;
+    int64_t base;
+  };
+  // The row's values, the sprite row's level in both levels, and the skew of the type row's scale times the constant.
+  const std::vector<Case> cases = {
+      {Code::HP, 500},         {Code::ATTACK, 120},      {Code::VELOCITY, 250},
+      {Code::ATTACK_LEVEL, 3}, {Code::DEFENCE_LEVEL, 3}, {Code::HARM_SKEW_FACTOR, 4},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(Value(attr.BaseAttributeMap, each.id), each.base) << each.id;
+    EXPECT_EQ(Value(attr.AttributeMap, each.id), Value(attr.MaxAttributeMap, each.id)) << each.id << " starts full";
+  }
+  EXPECT_EQ(sprite->Fight()->Velocity(), 2.5f);
+  EXPECT_EQ(sprite->m_Range, (Vec2{2.5f, 2.5f})) << "the sprite row's range";
+  EXPECT_TRUE(sprite->BirthPositionInitialized());
+
+  const Ptr<SpriteAlive> plain = AddSprite("plain");
+  EXPECT_EQ(Value(plain->Fight()->Attr().BaseAttributeMap, Code::HP), 1) << "without hit points it gets one";
+  EXPECT_EQ(plain->m_Range, (Vec2{1, 1}));
+}
+
+TEST_F(LivingSprites, UidsAreGivenInOrderAndFoundInTheirScene) {
+  const int32_t first = SpriteAlive::UidForDynamic();
+  const Ptr<SpriteAlive> a = AddSprite("a");
+  const Ptr<SpriteAlive> b = AddSprite("b");
+  const Ptr<SpriteAlive> authored = AddSprite("authored", 12);
+  EXPECT_EQ(a->uidInScene, first);
+  EXPECT_EQ(b->uidInScene, first + 1);
+  a->Owner()->SetActive(false);
+  EXPECT_FALSE(SpriteAlive::GetSpriteByUid(first));
+  a->Owner()->SetActive(true);
+  EXPECT_EQ(a->uidInScene, first) << "kept when enabled again";
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(first), a));
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), authored));
+
+  AddSprite("twin", 12);
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre(testing::HasSubstr("精灵[12][authored]与精灵[12][twin]的唯一编号重复")));
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), authored)) << "the first keeps the uid";
+}
+
+TEST_F(LivingSprites, TheFightIsInitialisedAndDisposedWithTheSprite) {
+  const Ptr<SpriteAlive> sprite = AddSprite("fighter");
+  const Ref<fight::Fight> fight = sprite->Fight();
+  Step(3);
+  EXPECT_TRUE(fight->IsInitialized());
+  EXPECT_TRUE(sprite->BehaviorTreeState()) << "without a tree, it is on once the fight is ready";
+  DestroyNow(sprite->Owner());
+  EXPECT_FALSE(fight->IsInitialized());
+}
+
+TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
+  const Ptr<SpriteNpc> npc = AddSprite<SpriteNpc>("npc");
+  Step(3);
+  ASSERT_TRUE(npc->InView());
+  // Every further check that finds it in view enters the view again.
+  SpriteBase::EnterView(npc);
+  npc->OnEnterView();
+  EXPECT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 1u);
+  npc->Owner()->SetActive(false);
+  EXPECT_TRUE(SpriteNpc::InViewNpcSpriteList().empty());
+  npc->Owner()->SetActive(true);
+  Step(3);
+  EXPECT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 1u);
+}
+
+TEST_F(LivingSprites, ADungeonEntranceIsAvailableByItsRow) {
+  InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "3": {"tid": 3, "condition": 77}})");
+  struct Case {
+    int64_t dungeon;
+    bool available;
+  };
+  // No condition; no row; a condition task that is not over (there are no tasks here).
+  for (const Case& each : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+    const Ptr<SpriteDungeonEntrance> entrance =
+        SceneObject::Create("entrance")->AddComponent<SpriteDungeonEntrance>([&](SpriteDungeonEntrance& made) {
+          made.dungeonTid = each.dungeon;
+        });
+    EXPECT_EQ(entrance->Available(), each.available) << each.dungeon;
+  }
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,288 @@
+#include "project/fight/sprite/sprite_base.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_body.h"
+#include "engine/render/bitmap.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "project/fight/fight_updater.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+
+/// A sprite that lives: counts the passes that reach it, and may hide itself in one.
+class CountingSprite : public SpriteBase, public ISpriteFrame {
+  REFLECTED(CountingSprite);
+
+ public:
+  int updates = 0;
+  int fixedUpdates = 0;
+  int lateUpdates = 0;
+  bool hideOnUpdate = false;
+
+  void DoUpdate() override {
+    ++updates;
+    if (hideOnUpdate) SetVisible(false);
+  }
+  void DoFixedUpdate() override { ++fixedUpdates; }
+  void DoLateUpdate() override { ++lateUpdates; }
+};
+
+DESCRIBE(CountingSprite, "Tests.Sprite");
+
+namespace {
+
+class SpriteScene : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<>();
+    SpriteBase::LayerSortPause = false;
+    driver = SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    camera = view->AddComponent<Camera>();
+    camera->orthographicSize = 5;
+  }
+
+  static Ref<Sprite> Square() {
+    return Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{255, 0, 0, 255})),
+                        Sprite::Shape{.pixelsPerUnit = 10});
+  }
+
+  /// A sprite of one square renderer, a unit wide, at the position.
+  template <class T = CountingSprite>
+  static Ptr<T> AddSprite(Vec3 position, bool withImage = true) {
+    const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+    object->GetTransform()->SetPosition(position);
+    const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+    if (withImage) drawn->sprite = Square();
+    return object->AddComponent<T>([&](T& sprite) { sprite.renderer = drawn; });
+  }
+
+  static std::vector<std::string> VisibleNames() {
+    std::vector<std::string> names;
+    for (const Ptr<SpriteBase>& each : SpriteBase::SpriteVisibleList()) names.push_back(each->Owner()->Name());
+    return names;
+  }
+
+  /// A few frames, and the view checks that they start. Settle would wait for ever: while sprites are registered, each
+  /// frame that finds no check out posts one.
+  void Run() { Step(5); }
+
+  Ptr<FightUpdater> driver;
+  Ptr<Camera> camera;
+};
+
+TEST_F(SpriteScene, SpritesInViewAreShownAndTheOthersHidden) {
+  const Ptr<CountingSprite> near = AddSprite({1, 1});
+  const Ptr<CountingSprite> far = AddSprite({100, 0});
+  near->Owner()->SetName("near");
+  far->Owner()->SetName("far");
+  Run();
+  EXPECT_EQ(SpriteBase::SpriteList().size(), 2u);
+  EXPECT_THAT(VisibleNames(), testing::ElementsAre("near"));
+  EXPECT_TRUE(near->Visible());
+  EXPECT_TRUE(near->renderer->Enabled());
+  EXPECT_FALSE(far->Visible());
+  EXPECT_FALSE(far->renderer->Enabled());
+  // Unmeasured, a sprite counts as in view for its first frame; hidden, it gets no more passes.
+  const int farUpdates = far->updates;
+  const int nearUpdates = near->updates;
+  Step();
+  EXPECT_EQ(far->updates, farUpdates);
+  EXPECT_EQ(near->updates, nearUpdates + 1);
+
+  // The bulk check on the worker turns them round once the camera moves.
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return far->Visible() && !near->Visible(); }));
+  Run();
+  EXPECT_THAT(VisibleNames(), testing::ElementsAre("far"));
+  EXPECT_FALSE(near->renderer->Enabled());
+
+  far->Owner()->SetActive(false);
+  EXPECT_TRUE(SpriteBase::SpriteVisibleList().empty());
+  EXPECT_EQ(SpriteBase::SpriteList().size(), 1u);
+  EXPECT_FALSE(SpriteBase::SpriteMap().Contains(far));
+}
+
+TEST_F(SpriteScene, WithoutAFrameDriverNoSpriteIsInView) {
+  DestroyNow(driver->Owner());
+  const Ptr<CountingSprite> near = AddSprite({0, 0});
+  Run();
+  EXPECT_FALSE(near->InView());
+  EXPECT_FALSE(near->Visible());
+  EXPECT_TRUE(SpriteBase::SpriteVisibleList().empty());
+}
+
+TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
+  const Ptr<SceneObject> object = SceneObject::Create("unchecked");
+  object->GetTransform()->SetPosition({100, 0, 0});
+  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+  drawn->sprite = Square();
+  const Ptr<CountingSprite> unchecked = object->AddComponent<CountingSprite>([&](CountingSprite& sprite) {
+    sprite.renderer = drawn;
+    sprite.m_AllowCheckInView = false;
+  });
+  const Ptr<SceneObject> bare = SceneObject::Create("bare");
+  bare->GetTransform()->SetPosition({-100, 0, 0});
+  const Ptr<CountingSprite> empty = bare->AddComponent<CountingSprite>();
+  Run();
+  EXPECT_TRUE(unchecked->Visible());
+  EXPECT_TRUE(empty->InView());
+  EXPECT_TRUE(empty->Visible());
+}
+
+TEST_F(SpriteScene, RangeWidensTheViewForOneSprite) {
+  struct Case {
+    float x;
+    Vec2 range;
+    bool inView;
+  };
+  // The view is 5 high; its width follows the camera's aspect. A unit square reaches half a unit past its centre.
+  const float halfWidth = 5 * camera->Aspect();
+  const std::vector<Case> cases = {
+      {halfWidth + 0.4f, {1, 1}, true},
+      {halfWidth + 0.6f, {1, 1}, false},
+      {halfWidth * 2 + 0.4f, {2, 2}, true},
+      {halfWidth * 2 + 0.6f, {2, 2}, false},
+  };
+  std::vector<Ptr<CountingSprite>> sprites;
+  for (const Case& each : cases) sprites.push_back(AddSprite({each.x, 0}));
+  for (size_t index = 0; index < cases.size(); ++index) sprites[index]->m_Range = cases[index].range;
+  Run();
+  for (size_t index = 0; index < cases.size(); ++index)
+    EXPECT_EQ(sprites[index]->Visible(), cases[index].inView) << "case " << index;
+}
+
+TEST_F(SpriteScene, TheRectangleTest) {
+  SpriteBase::ExecuteCheckInView({0, 0, 0});
+  const std::vector<Bounds> none;
+  const std::vector<Bounds> far = {{{100, 0, 0}, {1, 1, 0}}};
+  const std::vector<Bounds> farAndPoint = {{{100, 0, 0}, {1, 1, 0}}, {{300, 0, 0}, {}}};
+  EXPECT_TRUE(SpriteBase::CheckInView(nullptr, {1, 1})) << "unmeasured";
+  EXPECT_FALSE(SpriteBase::CheckInView(&none, {1, 1})) << "no counted renderer";
+  EXPECT_FALSE(SpriteBase::CheckInView(&far, {1, 1}));
+  EXPECT_TRUE(SpriteBase::CheckInView(&farAndPoint, {1, 1})) << "a zero-size element is in view";
+  EXPECT_TRUE(SpriteBase::CheckInView(Bounds{{0, 0, 0}, {1, 1, 0}}));
+}
+
+TEST_F(SpriteScene, APassGoesOnWhenASpriteHidesItself) {
+  std::vector<Ptr<CountingSprite>> sprites;
+  for (int index = 0; index < 4; ++index) sprites.push_back(AddSprite({static_cast<float>(index), 0}));
+  Run();
+  for (const Ptr<CountingSprite>& each : sprites) each->updates = 0;
+  sprites[3]->hideOnUpdate = true;
+  sprites[2]->hideOnUpdate = true;
+  Step();
+  for (const Ptr<CountingSprite>& each : sprites) EXPECT_EQ(each->updates, 1);
+  EXPECT_EQ(SpriteBase::SpriteVisibleList().size(), 2u);
+  EXPECT_GT(sprites[0]->lateUpdates, 0);
+}
+
+TEST_F(SpriteScene, PausedPassesReachNoSprite) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  Run();
+  const int updates = sprite->updates;
+  const int late = sprite->lateUpdates;
+  SpriteBase::LayerSortPause = true;
+  Step(3);
+  SpriteBase::LayerSortPause = false;
+  EXPECT_EQ(sprite->updates, updates);
+  EXPECT_EQ(sprite->lateUpdates, late);
+}
+
+TEST_F(SpriteScene, BoundsAreMeasuredInTheLatePass) {
+  const Ptr<CountingSprite> sprite = AddSprite({2, 1});
+  Run();
+  ASSERT_EQ(sprite->Bounds().size(), 1u);
+  EXPECT_EQ(sprite->CombineBounds().center.x, 2);
+  EXPECT_EQ(sprite->CombineBounds().size.x, 1);
+
+  // A renderer without an image counts for nothing, and keeps the sprite queued until it has one.
+  const Ptr<CountingSprite> blank = AddSprite({0, 0}, false);
+  Run();
+  EXPECT_TRUE(blank->Bounds().empty());
+  Cast<SpriteRenderer>(blank->renderer)->sprite = Square();
+  Run();
+  EXPECT_EQ(blank->Bounds().size(), 1u);
+}
+
+TEST_F(SpriteScene, APositionIsInSceneCoordinatesAndIsReported) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  Run();
+  std::vector<Vec3> reported;
+  const Subscription listening = SpriteBase::OnSpritePositionChange.Subscribe(
+      [&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
+  sprite->SetPosition({3, 4, 0});
+  EXPECT_EQ(sprite->Position(), (Vec3{3, 4, 0}));
+  EXPECT_THAT(reported, testing::ElementsAre(Vec3{3, 4, 0}));
+}
+
+TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  const Ptr<Renderer> old = sprite->renderer;
+  sprite->SetRenderers({old, nullptr});
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("精灵配置的渲染器存在空对象！[Sprite]")));
+  ASSERT_EQ(sprite->Renderers().size(), 1u);
+  EXPECT_TRUE(Same(sprite->Renderers()[0], old));
+}
+
+TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  const Ptr<SceneObject> part = SceneObject::Create("part", sprite->Owner());
+  const Ptr<BoxCollider> box = part->AddComponent<BoxCollider>();
+  Run();
+  EXPECT_TRUE(Same(SpriteBase::GetSprite<CountingSprite>(box), sprite));
+  EXPECT_FALSE(SpriteBase::GetSprite<CountingSprite>(nullptr));
+
+  const Ptr<SceneObject> loose = SceneObject::Create("loose");
+  EXPECT_FALSE(SpriteBase::GetSprite<SpriteBase>(loose->AddComponent<BoxCollider>()));
+}
+
+TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  sprite->Owner()->AddComponent<BoxCollider>()->SetSize({2, 3});
+  Run();
+  const Ptr<Collider> trigger = sprite->InteractionAttach2D();
+  ASSERT_TRUE(trigger);
+  EXPECT_EQ(trigger->Owner()->Name(), "Interaction");
+  EXPECT_EQ(trigger->Owner()->SiblingIndex(), 0);
+  EXPECT_TRUE(trigger->IsTrigger());
+  EXPECT_EQ(Cast<BoxCollider>(trigger)->Size(), (Vec2{2, 3}));
+  EXPECT_TRUE(Same(sprite->InteractionAttach2D(), trigger)) << "made once";
+
+  sprite->SetInteractionState(false);
+  EXPECT_FALSE(trigger->Enabled());
+}
+
+TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {
+  const TypeInfo* editing = TypeRegistry::Find("Project.Fight.Sprite.SpriteBuildingForEdit");
+  ASSERT_TRUE(editing);
+  const FieldInfo* renderState = editing->FindField("renderState");
+  ASSERT_TRUE(renderState);
+  const Ptr<SceneObject> object = SceneObject::Create("Building");
+  object->AddComponent<PhysicsBody>();
+  const Ptr<BoxCollider> body = object->AddComponent<BoxCollider>();
+  const Ptr<Component> building =
+      object->AddComponent(*editing, [&](Component& made) { *static_cast<bool*>(renderState->In(made)) = false; });
+  EXPECT_FALSE(Cast<SpriteBase>(building)->RenderState());
+  EXPECT_TRUE(body->IsTrigger());
+
+  for (const char* name : {"Project.Fight.Sprite.SpriteNormal", "Project.Fight.Sprite.SpriteNormalDynamic"}) {
+    const TypeInfo* kind = TypeRegistry::Find(name);
+    ASSERT_TRUE(kind) << name;
+    EXPECT_TRUE(Is<SpriteBase>(SceneObject::Create(name)->AddComponent(*kind))) << name;
+  }
+  Run();
+  EXPECT_EQ(SpriteBase::SpriteList().size(), 3u);
+}
+
+TEST_F(SpriteScene, ASecondDriverSaysSo) {
+  SceneObject::Create("Second")->AddComponent<FightUpdater>();
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("战斗帧推动[FightUpdater]只允许存在一个！")));
+  EXPECT_TRUE(Same(FightUpdater::Instance(), driver));
+}
+
+}  // namespace
+}  // namespace project

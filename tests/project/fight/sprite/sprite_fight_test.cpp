@@ -1,0 +1,122 @@
+#include "project/fight/sprite/sprite_fight.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+
+class FightingSprites : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    // The hit points are watched through the main thread's change events, which the transactions deliver.
+    Start<TransactionManager>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallTable<FightSpriteTable>(
+        R"({"7": {"tid": 7, "attribute": 40, "level": 1, "min_flush_time": 30, "max_flush_time": 90}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+  }
+
+  /// A fighting sprite of the kind, with its own collider and the attributes of sprite row 7.
+  Ptr<SpriteFight> AddSprite(std::string_view kind, int32_t uid) {
+    const Ptr<SceneObject> object = SceneObject::Create(std::string(kind));
+    collider = object->AddComponent<BoxCollider>();
+    const TypeInfo* type = TypeRegistry::Find(Format("Project.Fight.Sprite.{0}", kind));
+    EXPECT_TRUE(type) << kind;
+    const Ptr<SpriteFight> sprite = Cast<SpriteFight>(object->AddComponent(*type, [&](Component& made) {
+      auto& fighting = static_cast<SpriteFight&>(made);
+      fighting.uidInScene = uid;
+      fighting.spriteId = 7;
+    }));
+    sprite->OnFlush = [this](Ptr<SpriteFight>) { ++flushes; };
+    return sprite;
+  }
+
+  static int64_t Hp(const Ptr<SpriteFight>& sprite) {
+    return sprite->Fight()->Attr().AttributeMap->GetItem(Code::HP)->Value();
+  }
+  static void SetHp(const Ptr<SpriteFight>& sprite, int64_t hp) {
+    sprite->Fight()->Attr().AttributeMap->GetItem(Code::HP)->SetValue(hp);
+  }
+
+  Ptr<BoxCollider> collider;
+  int flushes = 0;
+};
+
+TEST_F(FightingSprites, DeathFollowsTheHitPointsOfSpritesMadeAtRunTime) {
+  struct Case {
+    const char* kind;
+    int32_t uid;
+    bool dies;
+    bool keepsInteraction;
+  };
+  const std::vector<Case> cases = {
+      {"SpriteFight", 0, true, false},
+      {"SpriteFight", 5, false, true},  // an authored sprite dies when the scene state says so
+      {"SpriteMonster", 0, true, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(Format("{0} {1}", each.kind, each.uid));
+    flushes = 0;
+    const Ptr<SpriteFight> sprite = AddSprite(each.kind, each.uid);
+    Step(3);
+    ASSERT_GT(Hp(sprite), 0);
+    SetHp(sprite, 0);
+    Step();  // the change reaches the main thread's handlers with the frame
+    EXPECT_EQ(sprite->Active(), !each.dies);
+    EXPECT_EQ(sprite->InteractionState(), each.keepsInteraction);
+    EXPECT_EQ(collider->Enabled(), !each.dies);
+    EXPECT_EQ(flushes, each.dies ? 1 : 0);
+    DestroyNow(sprite->Owner());
+  }
+}
+
+TEST_F(FightingSprites, RevivalRefillsTheKindsThatRefill) {
+  const Ptr<SpriteFight> point = AddSprite("SpriteResourcePoint", 3);
+  Step(3);
+  EXPECT_EQ(flushes, 1) << "an authored sprite shows itself to the generator before its first frame";
+  flushes = 0;
+  const int64_t full = Hp(point);
+  point->SetActive(false);
+  EXPECT_EQ(Hp(point), 0);
+  EXPECT_EQ(flushes, 1);
+  EXPECT_FALSE(collider->Enabled());
+  point->SetActive(true);
+  EXPECT_EQ(Hp(point), full);
+  EXPECT_TRUE(collider->Enabled());
+  EXPECT_EQ(point->GetFlushTime(), (Vec2i{30, 90}));
+}
+
+TEST_F(FightingSprites, AttackersAreListedOnceAndLeaveWhenInactive) {
+  const Ptr<SpriteFight> target = AddSprite("SpriteFight", 1);
+  const Ptr<SpriteFight> attacker = AddSprite("SpriteFight", 2);
+  int added = 0, removed = 0;
+  target->OnAttackerAdd.Add(target, [&](Ptr<SpriteFight>) { ++added; });
+  target->OnAttackerRemove.Add(target, [&](Ptr<SpriteFight>) { ++removed; });
+  target->AddAttacker(attacker);
+  target->AddAttacker(attacker);
+  target->AddAttacker(nullptr);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(target->AttackerList().size(), 1u);
+  attacker->SetActive(false);
+  EXPECT_EQ(removed, 1);
+  EXPECT_TRUE(target->AttackerList().empty());
+}
+
+}  // namespace
+}  // namespace project

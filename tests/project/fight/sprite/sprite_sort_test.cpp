@@ -1,0 +1,188 @@
+#include "engine/render/bitmap.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/tilemap/tilemap_collider_combine.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+
+class SortedSprite : public SpriteBase {
+  REFLECTED(SortedSprite);
+};
+class MovingSprite : public SpriteBase, public ISpriteDynamic {
+  REFLECTED(MovingSprite);
+};
+DESCRIBE(SortedSprite, "Tests.Sprite");
+DESCRIBE(MovingSprite, "Tests.Sprite");
+
+namespace {
+
+using Sort = SpriteBase::SortType;
+
+class SpriteSorting : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<>();
+    SpriteBase::LayerSortPause = false;
+    SpriteBase::LayerSortDirtyState = false;
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>()->orthographicSize = 20;
+  }
+
+  static Ref<Sprite> Square(float units) {
+    return Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{0, 0, 255, 255})),
+                        Sprite::Shape{.pixelsPerUnit = 10 / units});
+  }
+
+  /// A sprite of `renderers` squares of the given width, stacked on its object.
+  template <class T = SortedSprite>
+  static Ptr<T> AddSprite(Vec3 position, Sort sort, int renderers = 1, float units = 1,
+                          Ptr<SpriteBase> bottom = nullptr) {
+    const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+    object->GetTransform()->SetPosition(position);
+    std::vector<Ptr<Renderer>> drawn;
+    for (int index = 0; index < renderers; ++index) {
+      const Ptr<SpriteRenderer> each =
+          SceneObject::Create(Format("part{0}", index), object)->AddComponent<SpriteRenderer>();
+      each->sprite = Square(units);
+      drawn.push_back(each);
+    }
+    return object->AddComponent<T>([&](T& sprite) {
+      sprite.layerSort = sort;
+      sprite.bottomSprite = bottom;
+      sprite.SetRenderers(drawn);
+    });
+  }
+
+  static std::vector<int32_t> Orders(const Ptr<SpriteBase>& sprite) {
+    std::vector<int32_t> orders;
+    for (const Ptr<Renderer>& each : sprite->Renderers()) orders.push_back(each->sortingOrder);
+    return orders;
+  }
+};
+
+TEST_F(SpriteSorting, FixedOrdersFollowTheSortType) {
+  struct Case {
+    Sort sort;
+    int32_t offset;
+    std::vector<int32_t> orders;
+  };
+  const std::vector<Case> cases = {
+      {Sort::Auto, 0, {31202, 31212, 31222}},
+      {Sort::Lowest, 5, {-32666, -32665, -32664}},
+      {Sort::Highest, -1, {31228, 31229, 31230}},
+  };
+  for (const Case& each : cases) {
+    const Ptr<SortedSprite> sprite = AddSprite(Vec3{}, each.sort, 3);
+    sprite->sortingOffset = each.offset;
+    sprite->InitializeSortingLayer();
+    EXPECT_EQ(Orders(sprite), each.orders) << static_cast<int>(each.sort);
+  }
+  const Ptr<SortedSprite> untouched = AddSprite(Vec3{}, Sort::None, 1);
+  EXPECT_EQ(Orders(untouched), std::vector<int32_t>{0});
+}
+
+TEST_F(SpriteSorting, OrdersStartWhereTheScenesCombineLayerSays) {
+  const Ptr<SortedSprite> early = AddSprite(Vec3{}, Sort::Auto, 1);
+  const Ptr<TilemapColliderCombine2D> layer = SceneObject::Create("Ground")->AddComponent<TilemapColliderCombine2D>();
+  // A second layer of the stack.
+  layer->SetSortingOrderStart(31232);
+  layer->sortingLayer = 1;
+  const Ptr<SortedSprite> late = AddSprite({5, 0}, Sort::Auto, 1);
+  ASSERT_TRUE(StepUntil([&] { return early->SortState() && late->SortState(); }));
+  Step();
+  for (const Ptr<SortedSprite>& each : {early, late}) {
+    EXPECT_TRUE(Same(each->Combine2D(), layer));
+    EXPECT_EQ(each->Renderers()[0]->sortingLayer, 1);
+  }
+  // Sorted from that layer's top down: the one listed last is drawn first.
+  EXPECT_EQ(Orders(early), std::vector<int32_t>{31232 + 63990});
+  EXPECT_EQ(Orders(late), std::vector<int32_t>{31232 + 63990 - 20});
+}
+
+TEST_F(SpriteSorting, AnOnTopSpriteFollowsItsBottomSprite) {
+  const Ptr<SortedSprite> bottom = AddSprite(Vec3{}, Sort::Auto, 1);
+  const Ptr<SortedSprite> top = AddSprite(Vec3{}, Sort::OnTop, 2, 1, bottom);
+  EXPECT_EQ(Orders(bottom), std::vector<int32_t>{31222});
+  EXPECT_EQ(Orders(top), (std::vector<int32_t>{31232, 31242}));
+  bottom->Renderers()[0]->sortingOrder = 100;
+  bottom->OnLayerSort();
+  EXPECT_EQ(Orders(top), (std::vector<int32_t>{110, 120}));
+}
+
+TEST_F(SpriteSorting, ThePaintersComparison) {
+  struct Case {
+    Vec3 a, b;
+    int32_t expected;
+    const char* what;
+  };
+  // Squares two units wide; bounds-only shapes, so the bottom edge is the ground line.
+  const std::vector<Case> cases = {
+      {{0, 0}, {0.5f, 1}, 1, "lower and overlapping: in front"},
+      {{0.5f, 1}, {0, 0}, -1, "higher and overlapping: behind"},
+      {{0, 0}, {2, 0.5f}, 0, "edges only touch: no order"},
+      {{1.5f, 0}, {0, 0.5f}, 1, "to the right: its left end against the other's right end"},
+  };
+  for (const Case& each : cases) {
+    const Ptr<SortedSprite> a = AddSprite(each.a, Sort::Auto, 1, 2);
+    const Ptr<SortedSprite> b = AddSprite(each.b, Sort::Auto, 1, 2);
+    Step(2);
+    EXPECT_EQ(SpriteBase::CompareTransparencySort(*a, *b), each.expected) << each.what;
+    DestroyNow(a->Owner());
+    DestroyNow(b->Owner());
+  }
+}
+
+TEST_F(SpriteSorting, TheFullSortPutsTheLowerSpriteInFront) {
+  const Ptr<SortedSprite> back = AddSprite({0.5f, 1}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> front = AddSprite({0, 0}, Sort::Auto, 2, 2);
+  const Ptr<SortedSprite> apart = AddSprite({10, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return back->SortState() && front->SortState() && apart->SortState(); }));
+  Step();
+  EXPECT_EQ(Orders(front), (std::vector<int32_t>{31212, 31222}));
+  // Highest ground first: back, then the two at the same height in the order they were listed; a sprite leaves a
+  // step free above it.
+  EXPECT_EQ(Orders(apart), std::vector<int32_t>{31192});
+  EXPECT_EQ(Orders(back), std::vector<int32_t>{31172});
+}
+
+TEST_F(SpriteSorting, AMovingSpriteAloneEndsAtTheTopOfTheWindow) {
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 2);
+  Step(3);
+  EXPECT_EQ(Orders(moving), (std::vector<int32_t>{31230, 31231}));
+}
+
+TEST_F(SpriteSorting, AMovingSpriteStandsBetweenWhatItIsInFrontOfAndBehind) {
+  const Ptr<SortedSprite> behind = AddSprite({0, 1}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> inFront = AddSprite({0, -1}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return behind->SortState() && inFront->SortState(); }));
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1, 2);
+  Step(3);
+  const int32_t order = Orders(moving)[0];
+  EXPECT_EQ(order, Orders(inFront)[0] - 1);
+  EXPECT_GT(order, Orders(behind)[0]);
+
+  // Walking down past the other, it comes in front of it.
+  moving->SetPosition({0, -2, 0});
+  Step(3);
+  EXPECT_GT(Orders(moving)[0], Orders(inFront)[0]);
+}
+
+TEST_F(SpriteSorting, PausedSortingFreezesOrders) {
+  SpriteBase::LayerSortPause = true;
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1);
+  moving->Renderers()[0]->sortingOrder = 7;
+  Step(3);
+  EXPECT_EQ(Orders(moving), std::vector<int32_t>{7});
+  SpriteBase::LayerSortPause = false;
+  Step(3);
+  EXPECT_EQ(Orders(moving), std::vector<int32_t>{31231});
+}
+
+}  // namespace
+}  // namespace project
