@@ -1,0 +1,77 @@
+// The controls that put a node's dot on a UI entry.
+#include "project/red_dot/bag.h"
+#include "project/red_dot/new_items.h"
+#include "project/red_dot/red_dot_control.h"
+#include "project/table/container.schema.h"
+
+namespace project {
+
+/// A bag tab of the container chosen in the editor, read at each enabling.
+class RDCResContainerInBag : public RedDotControlComponentBase {
+  REFLECTED(RDCResContainerInBag);
+
+  int64_t containerTid = 0;
+
+  Ptr<RedDotBase> GetRedDot() override { return RedDotResContainerInBag::Get(containerTid); }
+};
+DESCRIBE(RDCResContainerInBag, "Project.RedDot").Field(FIELD(containerTid));
+
+/// A bag slot, by the uid of the provided resource.
+class RDCResInBag : public RedDotControlDRBase<RedDotResInBag> {
+  REFLECTED(RDCResInBag);
+
+  Input<Resource> dpResource;
+
+  void Initialize() override {
+    Watch(dpResource.Provider());
+    RedDotControlDRBase::Initialize();
+  }
+  Ptr<RedDotResInBag> GetRedDot() override { return RedDotResInBag::Get(dpResource->Uid()); }
+};
+DESCRIBE(RDCResInBag, "Project.RedDot").Relied(FIELD(dpResource));
+
+/// A seed, by a resource's tid or by a number.
+class RDCSeedIsNew : public RedDotControlDRBase<RedDotSeedIsNew>, public ISourceDataType {
+  REFLECTED(RDCSeedIsNew);
+
+ public:
+  Types SourceType() const override { return TypesOf<Resource, Int64>(); }
+
+ private:
+  Input<Object> dpResourceTid;
+
+  void Initialize() override {
+    Watch(dpResourceTid.Provider());
+    RedDotControlDRBase::Initialize();
+  }
+  Ptr<RedDotSeedIsNew> GetRedDot() override {
+    const Ptr<Object> value = dpResourceTid.Value();
+    if (const Ptr<Resource> resource = As<Resource>(value)) return RedDotSeedIsNew::Get(resource->Tid());
+    return RedDotSeedIsNew::Get(Cast<Int64>(value)->Value());
+  }
+};
+DESCRIBE(RDCSeedIsNew, "Project.RedDot").Implements<ISourceDataType>().Relied(FIELD(dpResourceTid));
+
+RED_DOT_KEYED_CONTROL(RDCAnySpecifiedPartSkinIsNew, RedDotAnySkinPartNew, dpPartTid);
+RED_DOT_KEYED_CONTROL(RDCBuildingResource, RedDotBuildingResource, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCCapsuleFormulaIsNew, RedDotCapsuleFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCCultivateEggIsNew, RedDotCultivateEggIsNew, dpResourceTid);
+RED_DOT_KEYED_CONTROL(RDCCultivateGearIsNew, RedDotCultivateGearIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCFacilityIsNew, RedDotFacilityIsNew, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCInsectIsNew, RedDotInsectIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCShipIsNew, RedDotShipIsNew, dpShipTid);
+RED_DOT_KEYED_CONTROL(RDCSkinIsNew, RedDotSkinIsNew, dpResourceTid);
+RED_DOT_KEYED_CONTROL(RDCSodaFormulaIsNew, RedDotSodaFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCWorldBookIsNew, RedDotWorldBookIsNew, dpBookTid);
+
+ON_LOAD(RedDotPlainControls) {
+  DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
+  DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
+  DescribeAs<RedDotPlainControl<RedDotAnyDecorationNew>>("Project.RedDot.RDCAnyDecorationNew");
+  DescribeAs<RedDotPlainControl<RedDotAnySkinNew>>("Project.RedDot.RDCAnySkinNew");
+  DescribeAs<RedDotPlainControl<RedDotEntryForPlayerProfile>>("Project.RedDot.RDCEntryForPlayerProfile");
+  DescribeAs<RedDotPlainControl<RedDotFacilityList>>("Project.RedDot.RDCFacilityList");
+  DescribeAs<RedDotPlainControl<RedDotMainEntryForBag>>("Project.RedDot.RDCMianEntryForBag");
+}
+
+}  // namespace project
