@@ -2,6 +2,7 @@
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
+#include "project/red_dot/tasks.h"
 #include "project/table/container.schema.h"
 
 namespace project {
@@ -62,9 +63,11 @@ RED_DOT_KEYED_CONTROL(RDCInsectIsNew, RedDotInsectIsNew, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCShipIsNew, RedDotShipIsNew, dpShipTid);
 RED_DOT_KEYED_CONTROL(RDCSkinIsNew, RedDotSkinIsNew, dpResourceTid);
 RED_DOT_KEYED_CONTROL(RDCSodaFormulaIsNew, RedDotSodaFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCTaskIsCompleteAndInputEnough, RedDotTaskIsCompleteAndInputEnough, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCWorldBookIsNew, RedDotWorldBookIsNew, dpBookTid);
 
 ON_LOAD(RedDotPlainControls) {
+  DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
   DescribeAs<RedDotPlainControl<RedDotAnyDecorationNew>>("Project.RedDot.RDCAnyDecorationNew");
