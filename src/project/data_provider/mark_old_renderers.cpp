@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
+#include "project/red_dot/social.h"
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
@@ -228,7 +229,18 @@ class DRMarkWorldBooksOld : public DataRenderer {
 };
 DESCRIBE(DRMarkWorldBooksOld, "Project.Tarnwick.DataRenderer");
 
-// TODO(red_dot): DRMarkBillboardLevelOld and DRMarkBillboardSellOld record id 0 in the billboard entries' sets, once
-// those entry nodes are in.
+class DRMarkBillboardLevelOld : public DataRenderer {
+  REFLECTED(DRMarkBillboardLevelOld);
+
+  void Execute() override { RedDotForBillboardLevelEntry::MarkLevelBillboardEntryOld(); }
+};
+DESCRIBE(DRMarkBillboardLevelOld, "Project.Tarnwick.DataRenderer");
+
+class DRMarkBillboardSellOld : public DataRenderer {
+  REFLECTED(DRMarkBillboardSellOld);
+
+  void Execute() override { RedDotForBillboardSellEntry::MarkSellBillboardEntryOld(); }
+};
+DESCRIBE(DRMarkBillboardSellOld, "Project.Tarnwick.DataRenderer");
 
 }  // namespace project

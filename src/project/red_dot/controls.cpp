@@ -2,6 +2,7 @@
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
+#include "project/red_dot/social.h"
 #include "project/red_dot/tasks.h"
 #include "project/table/container.schema.h"
 
@@ -71,6 +72,9 @@ ON_LOAD(RedDotPlainControls) {
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
   DescribeAs<RedDotPlainControl<RedDotAnyDecorationNew>>("Project.RedDot.RDCAnyDecorationNew");
+  DescribeAs<RedDotFixedControl<RedDotForBillboardLevelEntry, 0>>("Project.RedDot.RDCBillboardLevelEntry");
+  DescribeAs<RedDotFixedControl<RedDotForBillboardSellEntry, 0>>("Project.RedDot.RDCBillboardSellEntry");
+  DescribeAs<RedDotPlainControl<RedDotFeedbackIsNew>>("Project.RedDot.RDCFeedback");
   DescribeAs<RedDotPlainControl<RedDotAnySkinNew>>("Project.RedDot.RDCAnySkinNew");
   DescribeAs<RedDotPlainControl<RedDotEntryForPlayerProfile>>("Project.RedDot.RDCEntryForPlayerProfile");
   DescribeAs<RedDotPlainControl<RedDotFacilityList>>("Project.RedDot.RDCFacilityList");
