@@ -31,9 +31,17 @@ IRedDot::State IRedDotContainer::UpdateNodeState(Ptr<IRedDot> node, std::vector<
 }
 
 bool RedDotNodeBase::Create() {
+  m_Live = false;
   if (!Initialize()) return false;
+  m_Live = true;
   UpdateState();
   return true;
+}
+
+void RedDotNodeBase::Reset() {
+  OnRelease();
+  ReleaseBase();
+  m_Live = false;
 }
 
 namespace red_dot {
@@ -58,6 +66,14 @@ void RedDotContainerCore::DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bo
   node->RedDotStateChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
   node->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
   if (updateImmediately) self.UpdateState();
+}
+
+void RedDotContainerCore::ReleaseChildren(RedDotBase& self) {
+  for (const Ref<RedDotBase>& child : m_Held) {
+    child->RedDotStateChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
+    child->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
+  }
+  ClearNodeList();
 }
 
 namespace {

@@ -52,23 +52,31 @@ class RedDotBase : public RefCounted, public IRedDot {
   /// their stop layers may see the change where this container does not.
   Event<> SubtreeChanged;
 
-  void OnChdNodeStateChanged() { UpdateState(); }
+  /// A released node follows nothing: it is evaluated afresh when it is next created.
+  void OnChdNodeStateChanged() {
+    if (m_Live) UpdateState();
+  }
 
  protected:
   friend class RedDotContainerCore;
   void SetState(State state) { SetRedDotState(state); }
+
+  /// Between its creation and its release; nodes outside the pools are always live.
+  bool m_Live = true;
 };
 
 class RedDotNodeBase : public RedDotBase {
  public:
   bool Create();
-  void Reset() { OnRelease(); }
+  void Reset();
 
  protected:
   /// Subscribes to what the node watches, and adds a container's children without update. False refuses the node.
   virtual bool Initialize() = 0;
   /// Undoes Initialize.
   virtual void OnRelease() {}
+  /// What the base itself lets go of at the release.
+  virtual void ReleaseBase() {}
 };
 
 namespace red_dot {
@@ -195,6 +203,8 @@ class RedDotContainerCore : public IRedDotContainer {
   void AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately);
   void DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately);
   void Evaluate(RedDotBase& self);
+  /// Drops the children and the subscriptions to them, so that a node reused for another parameter starts empty.
+  void ReleaseChildren(RedDotBase& self);
   /// Keeps the subscriptions to the former children.
   void ClearNodeList() {
     m_ChdNodeList.clear();
@@ -214,6 +224,9 @@ class RedDotContainerOf : public Base, public RedDotContainerCore {
   /// Removes the first occurrence.
   void DelNode(Ptr<RedDotBase> node, bool updateImmediately) { DelNodeFrom(*this, node, updateImmediately); }
   void UpdateState() override { Evaluate(*this); }
+
+ protected:
+  void ReleaseBase() override { ReleaseChildren(*this); }
 };
 
 template <class T>

@@ -193,12 +193,20 @@ TEST_F(RedDots, PoolsKeepOneNodeAnIdAndNothingThatRefuses) {
   RedDotNodeBaseById<TestLeaf>::UpdateState(5);
   EXPECT_FALSE(TestLeaf::Live(5)) << "updating an id that nobody asked for makes nothing";
 
-  // The shutdown parks every node, and the next Get reuses one.
+  // The shutdown parks every node, and the next Get reuses one; a container reused for another id starts empty, and
+  // follows none of its former children.
   const RedDotBase* kept = one.Get();
+  const Ptr<TestBox> box = Box(500, 0, {one});
+  const RedDotBase* keptBox = box.Get();
   Stop();
   EXPECT_FALSE(TestLeaf::Live(1));
   Start<RedDotDataManager>();
   EXPECT_EQ(TestLeaf::Get(7).Get(), kept);
+  const Ptr<TestBox> reused = Box(501, 0, {});
+  EXPECT_EQ(reused.Get(), keptBox);
+  EXPECT_TRUE(reused->ChdNodes().empty());
+  TestLeaf::Set(7, State::Strong);
+  EXPECT_EQ(reused->RedDotState(), State::None);
 }
 
 // Persisted sets.
