@@ -54,9 +54,22 @@ Ref<ResourceContainer> ContainerOf(Tid containerTid) {
 
 }  // namespace
 
+namespace {
+/// The stack that GetFor is making a slot of.
+Ptr<Resource> s_StackAtHand;
+}  // namespace
+
+Ptr<RedDotResInBag> RedDotResInBag::GetFor(Ptr<Resource> stack) {
+  s_StackAtHand = stack;
+  ScopeExit done([] { s_StackAtHand = nullptr; });
+  return Get(stack->Uid());
+}
+
 bool RedDotResInBag::Initialize() {
   const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  const Ref<Resource> stack = resources ? resources->GetResource(param()) : nullptr;
+  Ref<Resource> stack = s_StackAtHand && s_StackAtHand->Uid() == param() ? s_StackAtHand : nullptr;
+  s_StackAtHand = nullptr;
+  if (!stack && resources) stack = resources->GetResource(param());
   if (!stack) return false;
   const Tid tid = stack->Tid();
   if (!ResourceTable::Get(tid)) return true;
@@ -75,9 +88,9 @@ bool RedDotResContainerInBag::Initialize() {
   const Ref<ResourceContainer> container = ContainerOf(param());
   if (!container) return false;
   const Ref<List<Resource>>& list = container->Resources();
-  for (const Ref<Resource>& stack : list) AddNode(RedDotResInBag::Get(stack->Uid()), false);
+  for (const Ref<Resource>& stack : list) AddNode(RedDotResInBag::GetFor(stack), false);
   m_OnAdd = list->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int32_t&, const Ref<Resource>& stack) {
-    if (stack) AddNode(RedDotResInBag::Get(stack->Uid()), true);
+    if (stack) AddNode(RedDotResInBag::GetFor(stack), true);
   });
   m_OnDelete =
       list->OnGenericItemDeleted.Subscribe(this, [this](Ptr<Object>, const int32_t&, const Ref<Resource>& stack) {

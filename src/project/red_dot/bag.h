@@ -3,6 +3,7 @@
 // decorations by item (uid), until a mark renderer records them.
 #pragma once
 
+#include "orvanta/resource/resource.h"
 #include "project/red_dot/leaf.h"
 #include "project/table/settings.schema.h"
 
@@ -48,6 +49,9 @@ class RedDotBagResIsFormula : public RedDotFixedLeaf<RedDotBagResIsFormula, RedD
 class RedDotResInBag : public RedDotContainerBaseById<RedDotResInBag> {
  public:
   int64_t LayerTid() const override { return RedDotCode::BAG_RES; }
+
+  /// Get, for a stack at hand, which spares looking it up among all the player's stacks.
+  static Ptr<RedDotResInBag> GetFor(Ptr<Resource> stack);
 
  protected:
   bool Initialize() override;
