@@ -3,7 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/device/preferences.h"
+#include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
+#include "project/singletons/books.h"
+#include "project/singletons/island.h"
+#include "project/singletons/player_resource.h"
+#include "project/singletons/soda_formula.h"
+#include "project/table/books.schema.h"
 
 namespace project {
 namespace {
@@ -85,16 +91,25 @@ void RedDotDataManager::ClearInt64List(std::string_view key) {
 
 void RedDotDataManager::Initialize() {
   RedDotControlDataRenderingBase::InitializeRelyHandler();
-  // TODO(singletons): mark new on SodaFormula::OnSodaFormulaStudied (RedDotSodaFormulaIsNew::MarkFormulaNew),
-  // WorldBookManager::OnBookUnlocked (RedDotWorldBookIsNew::MarkWorldBookNew, unless the row's unlock_type is
-  // UNLOCK_BY_TASK or there is no row), Skin::OnSkinAdded (RedDotSkinIsNew::MarkSkinNew), Facility::OnFacilityUnlocked
-  // (RedDotFacilityIsNew::MarkFacilityNew), Cultivation::OnNewGearGet (RedDotCultivateGearIsNew::MarkGearNew with the
-  // uid) and Ship::OnNewShipGet (RedDotShipIsNew::MarkShipNew), once those singletons are in.
+  // The game's announcements of new things, recorded even where no node of the id lives yet.
+  m_Hooks.push_back(SodaFormula::OnSodaFormulaStudied.Subscribe(this, &RedDotSodaFormulaIsNew::MarkFormulaNew));
+  m_Hooks.push_back(WorldBookManager::OnBookUnlocked.Subscribe(this, [](Tid bookTid) {
+    const RowPtr<WorldBookTable> book = WorldBookTable::Get(bookTid);
+    if (book && book->unlock_type != WorldBookUnlockTypeCode::UNLOCK_BY_TASK)
+      RedDotWorldBookIsNew::MarkWorldBookNew(bookTid);
+  }));
+  m_Hooks.push_back(Skin::OnSkinAdded.Subscribe(this, &RedDotSkinIsNew::MarkSkinNew));
+  m_Hooks.push_back(Facility::OnFacilityUnlocked.Subscribe(this, &RedDotFacilityIsNew::MarkFacilityNew));
+  m_Hooks.push_back(Cultivation::OnNewGearGet.Subscribe(this, [](Ptr<Resource> gear) {
+    if (gear) RedDotCultivateGearIsNew::MarkGearNew(gear->Uid());
+  }));
+  m_Hooks.push_back(Ship::OnNewShipGet.Subscribe(this, &RedDotShipIsNew::MarkShipNew));
 }
 
 void RedDotDataManager::LateUpdate(float, float) { RedDotControlDataRenderingBase::LateUpdateForDoEvent(); }
 
 void RedDotDataManager::Shutdown() {
+  m_Hooks.clear();
   m_DataListMap.Clear();
   OnShutdown.Raise();
 }

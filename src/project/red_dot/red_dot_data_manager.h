@@ -36,6 +36,7 @@ class RedDotDataManager : public SingletonOf<RedDotDataManager>, public Singleto
   void Write(std::string_view key, const IdSet& set);
 
   OrderedMap<std::string, IdSet> m_DataListMap;
+  std::vector<Subscription> m_Hooks;
 };
 
 /// The sets work without the singleton, for tools and tests that run no game: they are then read and written all the

@@ -1,5 +1,8 @@
 #include "engine/device/preferences.h"
+#include "orvanta/resource/resource.h"
 #include "project/red_dot/red_dot_data_manager.h"
+#include "project/singletons/books.h"
+#include "project/singletons/player_resource.h"
 #include "project/table/settings.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/tables.h"
@@ -278,6 +281,20 @@ TEST_F(RedDots, APersistedLeafFollowsItsSetAcrossARestart) {
   TestSeen::AddToRecord(std::vector<int64_t>{4, 5});
   EXPECT_EQ(TestSeen::Live(5)->RedDotState(), State::None);
   EXPECT_EQ(Preferences::GetString("TestSeen"), "[4,5]");
+}
+
+TEST_F(RedDots, TheGamesAnnouncementsMarkThingsNew) {
+  InstallGameContent(R"(
+table WorldBookTable
+  1  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
+  2  unlock_type=1
+)");
+  for (Tid book : {1, 2, 3}) WorldBookManager::OnBookUnlocked.Raise(book);
+  EXPECT_EQ(Preferences::GetString("RedDotWorldBookIsNew"), "[2]") << "not those that a task unlocks, nor unknown ones";
+  Cultivation::OnNewGearGet.Raise(Resource::New(9, 4, 1));
+  EXPECT_EQ(Preferences::GetString("RedDotCultivateGearIsNew"), "[9]") << "by uid";
+  Skin::OnSkinAdded.Raise(5);
+  EXPECT_EQ(Preferences::GetString("RedDotSkinIsNew"), "[5]");
 }
 
 }  // namespace
