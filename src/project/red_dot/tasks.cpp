@@ -3,7 +3,10 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/automation/entity_automation_state.h"
+#include "project/singletons/guide_task.h"
+#include "project/table/guides.schema.h"
 #include "project/table/resource.schema.h"
+#include "project/table/sprites.schema.h"
 #include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
@@ -56,5 +59,40 @@ bool RedDotAutomationBubbleNoEnough::Initialize() {
   });
   return true;
 }
+
+template <class T>
+bool RedDotGuideMatched<T>::Initialize() {
+  if (!T::Exists(this->param())) return false;
+  m_Matched = T::Matches(this->param());
+  m_OnTask = GuideTask::OnCurrentTaskChanged.Subscribe(this, &RedDotGuideMatched::Recompute);
+  m_OnActive = GuideTask::OnTaskActiveChanged.Subscribe(this, &RedDotGuideMatched::Recompute);
+  return true;
+}
+
+template <class T>
+void RedDotGuideMatched<T>::Recompute() {
+  m_Matched = T::Matches(this->param());
+  UpdateState();
+}
+
+namespace {
+bool GuideShown() { return GuideTask::DisplayState() && !GuideTask::TaskCompleted(); }
+}  // namespace
+
+bool RedDotGuideTaskReddotSpriteMatched::Exists(Tid spriteTid) { return bool(SpriteTable::Get(spriteTid)); }
+
+bool RedDotGuideTaskReddotSpriteMatched::Matches(Tid spriteTid) {
+  const RowPtr<GuideTaskTable> task = GuideTaskTable::Get(GuideTask::CurrentTask());
+  return GuideShown() && task && task->reddot_sprite == spriteTid;
+}
+
+bool RedDotGuideTaskTypeActivated::Exists(Tid taskTypeTid) { return bool(GuideTaskTypeTable::Get(taskTypeTid)); }
+
+bool RedDotGuideTaskTypeActivated::Matches(Tid taskTypeTid) {
+  return GuideShown() && GuideTask::CurrentTaskGuideType() == taskTypeTid;
+}
+
+template class RedDotGuideMatched<RedDotGuideTaskReddotSpriteMatched>;
+template class RedDotGuideMatched<RedDotGuideTaskTypeActivated>;
 
 }  // namespace project

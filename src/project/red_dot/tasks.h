@@ -36,4 +36,37 @@ class RedDotAutomationBubbleNoEnough : public RedDotNodeBaseOf<RedDotAutomationB
   Subscription m_Subscription;
 };
 
+/// Weak while the shown guide task, not yet complete, points at a character (T = the sprite leaf) or a guide category.
+template <class T>
+class RedDotGuideMatched : public RedDotNodeBaseById<T> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override { this->SetState(m_Matched ? IRedDot::State::Weak : IRedDot::State::None); }
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override {
+    m_OnTask.End();
+    m_OnActive.End();
+  }
+
+ private:
+  void Recompute();
+
+  bool m_Matched = false;
+  Subscription m_OnTask, m_OnActive;
+};
+
+class RedDotGuideTaskReddotSpriteMatched : public RedDotGuideMatched<RedDotGuideTaskReddotSpriteMatched> {
+ public:
+  static bool Exists(Tid spriteTid);
+  static bool Matches(Tid spriteTid);
+};
+
+class RedDotGuideTaskTypeActivated : public RedDotGuideMatched<RedDotGuideTaskTypeActivated> {
+ public:
+  static bool Exists(Tid taskTypeTid);
+  static bool Matches(Tid taskTypeTid);
+};
+
 }  // namespace project
