@@ -136,6 +136,8 @@ ON_LOAD(RedDotPlainControls) {
   DescribeAs<RedDotFixedControl<RedDotForBillboardLevelEntry, 0>>("Project.RedDot.RDCBillboardLevelEntry");
   DescribeAs<RedDotFixedControl<RedDotForBillboardSellEntry, 0>>("Project.RedDot.RDCBillboardSellEntry");
   DescribeAs<RedDotPlainControl<RedDotFeedbackIsNew>>("Project.RedDot.RDCFeedback");
+  DescribeAs<RedDotPlainControl<RedDotFriend>>("Project.RedDot.RDCFriend");
+  DescribeAs<RedDotPlainControl<RedDotEntryForFriend>>("Project.RedDot.RDCEntryForFriend");
   DescribeAs<RedDotPlainControl<RedDotAnySkinNew>>("Project.RedDot.RDCAnySkinNew");
   DescribeAs<RedDotPlainControl<RedDotEntryForPlayerProfile>>("Project.RedDot.RDCEntryForPlayerProfile");
   DescribeAs<RedDotPlainControl<RedDotFacilityList>>("Project.RedDot.RDCFacilityList");

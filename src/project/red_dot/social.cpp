@@ -2,6 +2,8 @@
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/entities.schema.h"
 #include "project/table/settings.schema.h"
 #include "project/table/tasks.schema.h"
 
@@ -45,5 +47,31 @@ void RedDotForBillboardEntry<T>::UpdateState() {
 
 template class RedDotForBillboardEntry<RedDotForBillboardLevelEntry>;
 template class RedDotForBillboardEntry<RedDotForBillboardSellEntry>;
+
+bool RedDotFriend::Initialize() {
+  m_Entity = FirstEntityOf(EntityCodeCode::FRIEND);
+  if (!m_Entity) return false;
+  m_Wait.Start(m_Entity->DynamicPropertyMap(), logic::DynamicPropertyCode::FRIEND_REQUEST_LIST,
+               [this](Ptr<List<Int64>> requests) {
+                 const bool later = m_Live;  // the list appeared after the node was made
+                 Follow(requests);
+                 if (later) UpdateState();
+               });
+  return true;
+}
+
+void RedDotFriend::Follow(Ptr<List<Int64>> requests) {
+  m_Requests = requests;
+  m_OnAdd = requests->OnItemAdd.Subscribe(this, [this] { UpdateState(); });
+  m_OnDelete = requests->OnItemDeleted.Subscribe(this, [this] { UpdateState(); });
+}
+
+void RedDotFriend::OnRelease() {
+  m_Wait.Stop();
+  m_Entity = nullptr;
+  m_OnAdd.End();
+  m_OnDelete.End();
+  m_Requests = nullptr;
+}
 
 }  // namespace project

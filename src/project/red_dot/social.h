@@ -2,6 +2,7 @@
 #pragma once
 
 #include "project/red_dot/red_dot_data_manager.h"
+#include "project/singletons/state_singleton.h"
 
 namespace project {
 
@@ -41,6 +42,36 @@ class RedDotFeedbackIsNew : public RedDotNodeBaseOf<RedDotFeedbackIsNew> {
 
  protected:
   bool Initialize() override { return true; }
+};
+
+/// Weak while the friend entity's request list holds a request.
+class RedDotFriend : public RedDotNodeBaseOf<RedDotFriend> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override { SetState(m_Requests && m_Requests->Count() > 0 ? State::Weak : State::None); }
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override;
+
+ private:
+  void Follow(Ptr<List<Int64>> requests);
+
+  Ref<Entity> m_Entity;
+  Ref<List<Int64>> m_Requests;
+  PropertyWait<List<Int64>> m_Wait;
+  Subscription m_OnAdd, m_OnDelete;
+};
+
+class RedDotEntryForFriend : public RedDotContainerBase<RedDotEntryForFriend> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override {
+    AddNode(RedDotFriend::Get(), false);
+    return true;
+  }
 };
 
 }  // namespace project
