@@ -62,6 +62,15 @@ TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
   ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
 }
 
+TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/red_dots.play")));
+  // The carrots harvested last time have still not been looked at.
+  ExpectSuccess(
+      Start("wait Play\nclick Play\nwait text \"0 / 12\" in Tasks\nwait OpenBag/Dot\nexpect gone Tasks/Claim/Dot\n" +
+            Reach("dots_again.png") +
+            "click OpenBag\nwait Items/Row\nclick Close\nwait gone Items\nexpect gone OpenBag/Dot\n"));
+}
+
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
   localServer.Process().Stop();
   Speak("zh_CN.UTF-8");

@@ -1,0 +1,147 @@
+// The controls that put a node's dot on a UI entry.
+#include "project/red_dot/bag.h"
+#include "project/red_dot/new_items.h"
+#include "project/red_dot/red_dot_control.h"
+#include "project/red_dot/social.h"
+#include "project/red_dot/tasks.h"
+#include "project/table/container.schema.h"
+
+namespace project {
+
+/// A bag tab of the container chosen in the editor, read at each enabling.
+class RDCResContainerInBag : public RedDotControlComponentBase {
+  REFLECTED(RDCResContainerInBag);
+
+  int64_t containerTid = 0;
+
+  Ptr<RedDotBase> GetRedDot() override { return RedDotResContainerInBag::Get(containerTid); }
+};
+DESCRIBE(RDCResContainerInBag, "Project.RedDot").Field(FIELD(containerTid));
+
+/// A bag slot, by the uid of the provided resource.
+class RDCResInBag : public RedDotControlDRBase<RedDotResInBag> {
+  REFLECTED(RDCResInBag);
+
+  Input<Resource> dpResource;
+
+  void Initialize() override {
+    Watch(dpResource.Provider());
+    RedDotControlDRBase::Initialize();
+  }
+  Ptr<RedDotResInBag> GetRedDot() override { return RedDotResInBag::Get(dpResource->Uid()); }
+};
+DESCRIBE(RDCResInBag, "Project.RedDot").Relied(FIELD(dpResource));
+
+/// A seed, by a resource's tid or by a number.
+class RDCSeedIsNew : public RedDotControlDRBase<RedDotSeedIsNew>, public ISourceDataType {
+  REFLECTED(RDCSeedIsNew);
+
+ public:
+  Types SourceType() const override { return TypesOf<Resource, Int64>(); }
+
+ private:
+  Input<Object> dpResourceTid;
+
+  void Initialize() override {
+    Watch(dpResourceTid.Provider());
+    RedDotControlDRBase::Initialize();
+  }
+  Ptr<RedDotSeedIsNew> GetRedDot() override {
+    const Ptr<Object> value = dpResourceTid.Value();
+    if (const Ptr<Resource> resource = As<Resource>(value)) return RedDotSeedIsNew::Get(resource->Tid());
+    return RedDotSeedIsNew::Get(Cast<Int64>(value)->Value());
+  }
+};
+DESCRIBE(RDCSeedIsNew, "Project.RedDot").Implements<ISourceDataType>().Relied(FIELD(dpResourceTid));
+
+RED_DOT_KEYED_CONTROL(RDCAnySpecifiedPartSkinIsNew, RedDotAnySkinPartNew, dpPartTid);
+RED_DOT_KEYED_CONTROL(RDCBuildingResource, RedDotBuildingResource, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCCapsuleFormulaIsNew, RedDotCapsuleFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCCultivateEggIsNew, RedDotCultivateEggIsNew, dpResourceTid);
+RED_DOT_KEYED_CONTROL(RDCCultivateGearIsNew, RedDotCultivateGearIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCFacilityIsNew, RedDotFacilityIsNew, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCInsectIsNew, RedDotInsectIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCShipIsNew, RedDotShipIsNew, dpShipTid);
+RED_DOT_KEYED_CONTROL(RDCSkinIsNew, RedDotSkinIsNew, dpResourceTid);
+RED_DOT_KEYED_CONTROL(RDCSodaFormulaIsNew, RedDotSodaFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCTaskIsCompleteAndInputEnough, RedDotTaskIsCompleteAndInputEnough, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCWorldBookIsNew, RedDotWorldBookIsNew, dpBookTid);
+
+/// A guide control: it binds at once to the node of a serialized parameter, and while that node shows a dot, follows an
+/// optional enabling flag (none counts as true).
+template <class Node>
+class RedDotGuideControl : public RedDotControlDRBase<Node> {
+ protected:
+  using State = IRedDot::State;
+
+  virtual Tid Parameter() const = 0;
+
+  Ptr<Node> GetRedDot() override { return Node::Get(Parameter()); }
+
+  void OnRedDotStateChange(State state) override {
+    if (state != State::None && dpEnable) {
+      if (!m_RegistedChangeEvent) {
+        this->RegisterChangeEvent(dpEnable.Value());
+        this->Follow(dpEnable.Provider());
+        m_RegistedChangeEvent = true;
+      }
+      const Ptr<Boolean> enabled = dpEnable.Value();
+      if (!enabled || !enabled->Value()) state = State::None;
+    } else if (state == State::None && m_RegistedChangeEvent) {
+      this->UnRegisterChangeEvent();
+      m_RegistedChangeEvent = false;
+    }
+    RedDotControlDRBase<Node>::OnRedDotStateChange(state);
+  }
+  void OnValueChange() override { ShowAgain(); }
+  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {
+    if (m_RegistedChangeEvent && dpEnable) this->RegisterChangeEvent(dpEnable.Value());
+    ShowAgain();
+  }
+  void Dispose() override { m_RegistedChangeEvent = false; }
+
+  void ShowAgain() { OnRedDotStateChange(this->BoundState()); }
+
+  Input<Boolean> dpEnable;
+  bool m_RegistedChangeEvent = false;
+};
+
+/// The guide's pointer at a character.
+class RDCGuideTaskReddotSpriteMatched : public RedDotGuideControl<RedDotGuideTaskReddotSpriteMatched> {
+  REFLECTED(RDCGuideTaskReddotSpriteMatched);
+
+  // TODO(sprite): a `sprite` field (a SpriteAlive) whose spriteId, when it is assigned, is passed in place of
+  // spriteTid.
+  int64_t spriteTid = 0;
+
+  Tid Parameter() const override { return spriteTid; }
+};
+DESCRIBE(RDCGuideTaskReddotSpriteMatched, "Project.RedDot").Field(FIELD(spriteTid)).Field(FIELD(dpEnable));
+
+/// A guide category.
+class RDCGuideTaskTypeActivated : public RedDotGuideControl<RedDotGuideTaskTypeActivated> {
+  REFLECTED(RDCGuideTaskTypeActivated);
+
+  int64_t taskTypeTid = 0;
+
+  Tid Parameter() const override { return taskTypeTid; }
+};
+DESCRIBE(RDCGuideTaskTypeActivated, "Project.RedDot").Field(FIELD(taskTypeTid)).Field(FIELD(dpEnable));
+
+ON_LOAD(RedDotPlainControls) {
+  DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");
+  DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
+  DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
+  DescribeAs<RedDotPlainControl<RedDotAnyDecorationNew>>("Project.RedDot.RDCAnyDecorationNew");
+  DescribeAs<RedDotFixedControl<RedDotForBillboardLevelEntry, 0>>("Project.RedDot.RDCBillboardLevelEntry");
+  DescribeAs<RedDotFixedControl<RedDotForBillboardSellEntry, 0>>("Project.RedDot.RDCBillboardSellEntry");
+  DescribeAs<RedDotPlainControl<RedDotFeedbackIsNew>>("Project.RedDot.RDCFeedback");
+  DescribeAs<RedDotPlainControl<RedDotFriend>>("Project.RedDot.RDCFriend");
+  DescribeAs<RedDotPlainControl<RedDotEntryForFriend>>("Project.RedDot.RDCEntryForFriend");
+  DescribeAs<RedDotPlainControl<RedDotAnySkinNew>>("Project.RedDot.RDCAnySkinNew");
+  DescribeAs<RedDotPlainControl<RedDotEntryForPlayerProfile>>("Project.RedDot.RDCEntryForPlayerProfile");
+  DescribeAs<RedDotPlainControl<RedDotFacilityList>>("Project.RedDot.RDCFacilityList");
+  DescribeAs<RedDotPlainControl<RedDotMainEntryForBag>>("Project.RedDot.RDCMianEntryForBag");
+}
+
+}  // namespace project

@@ -1,0 +1,237 @@
+// The red-dot tree: nodes that mark UI entries behind which something new, finished or claimable waits. A leaf computes
+// its own state; a container takes the largest state of its children, leaving out those whose layer rows stop them.
+// Nodes are plain objects, one per class or one per class and 64-bit parameter, kept in pools until the red-dot
+// shutdown. Main thread only.
+#pragma once
+
+#include "project/common.h"
+
+namespace project {
+
+class IRedDot {
+ public:
+  enum class State : int32_t { None = 0, Weak = 1, Strong = 2 };
+
+  /// Raised after the state is stored, with the new state.
+  Event<State> RedDotStateChanged;
+
+  State RedDotState() const { return m_RedDotState; }
+  /// The node's RedDotTable row, or 0.
+  virtual int64_t LayerTid() const = 0;
+  /// The row's stop_penetrate_layer, read afresh each time; -1 without a row.
+  virtual int64_t StopLayerTid() const;
+
+ protected:
+  ~IRedDot() = default;
+  void SetRedDotState(State state);
+
+ private:
+  State m_RedDotState = State::None;
+};
+
+inline IRedDot::State Max(IRedDot::State a, IRedDot::State b) { return a < b ? b : a; }
+
+class IRedDotContainer {
+ public:
+  virtual const std::vector<Ptr<IRedDot>>& ChdNodes() const = 0;
+
+  /// The state of `node` as seen along the path of container layers `layers`, which it leaves as it found it.
+  static IRedDot::State UpdateNodeState(Ptr<IRedDot> node, std::vector<int64_t>& layers);
+
+ protected:
+  ~IRedDotContainer() = default;
+};
+
+/// The common base of every node.
+class RedDotBase : public RefCounted, public IRedDot {
+ public:
+  /// Recomputes the state and stores it.
+  virtual void UpdateState() = 0;
+
+  /// Raised by a container whose re-evaluation left its own state as it was: its ancestors still evaluate again, since
+  /// their stop layers may see the change where this container does not.
+  Event<> SubtreeChanged;
+
+  /// A released node follows nothing: it is evaluated afresh when it is next created.
+  void OnChdNodeStateChanged() {
+    if (m_Live) UpdateState();
+  }
+
+ protected:
+  friend class RedDotContainerCore;
+  void SetState(State state) { SetRedDotState(state); }
+
+  /// Between its creation and its release; nodes outside the pools are always live.
+  bool m_Live = true;
+};
+
+class RedDotNodeBase : public RedDotBase {
+ public:
+  bool Create();
+  void Reset();
+
+ protected:
+  /// Subscribes to what the node watches, and adds a container's children without update. False refuses the node.
+  virtual bool Initialize() = 0;
+  /// Undoes Initialize.
+  virtual void OnRelease() {}
+  /// What the base itself lets go of at the release.
+  virtual void ReleaseBase() {}
+};
+
+namespace red_dot {
+/// Runs `release` at every red-dot shutdown.
+void OnShutdown(void (*release)());
+}  // namespace red_dot
+
+/// A node class with one instance.
+template <class T>
+class RedDotNodeBaseOf : public RedDotNodeBase {
+ public:
+  /// Null while the class refuses.
+  static Ptr<T> Get() {
+    Pool& pool = Instances();
+    if (pool.m_Instance) return pool.m_Instance;
+    Ref<T> node = pool.m_InstanceDisable ? pool.m_InstanceDisable : Make<T>();
+    if (!node->Create()) return nullptr;
+    pool.m_InstanceDisable = nullptr;
+    pool.m_Instance = node;
+    return node;
+  }
+  /// Whether there was a live instance.
+  static bool Recycle() {
+    Pool& pool = Instances();
+    if (!pool.m_Instance) return false;
+    Ref<T> node = std::exchange(pool.m_Instance, nullptr);
+    node->Reset();
+    pool.m_InstanceDisable = node;
+    return true;
+  }
+  static Ptr<T> Live() { return Instances().m_Instance; }
+
+ private:
+  struct Pool {
+    Pool() {
+      red_dot::OnShutdown([] { Recycle(); });
+    }
+    Ref<T> m_Instance;
+    Ref<T> m_InstanceDisable;
+  };
+  static Pool& Instances() {
+    static Pool pool;
+    return pool;
+  }
+};
+
+/// A node class with one instance per parameter.
+template <class T>
+class RedDotNodeBaseById : public RedDotNodeBase {
+ public:
+  int64_t param() const { return m_Param; }
+  void SetParam(int64_t param) { m_Param = param; }
+
+  static Ptr<T> Get(int64_t id) {
+    Pool& pool = Instances();
+    if (const Ref<T>* live = pool.m_InstancesMap.Find(id)) return *live;
+    Ref<T> node;
+    if (pool.m_PoolList.empty()) {
+      node = Make<T>();
+    } else {
+      node = std::move(pool.m_PoolList.back());
+      pool.m_PoolList.pop_back();
+    }
+    node->SetParam(id);
+    if (!node->Create()) return nullptr;
+    pool.m_InstancesMap.Add(id, node);
+    return node;
+  }
+  /// Never creates one.
+  static void UpdateState(int64_t id) {
+    if (const Ref<T>* live = Instances().m_InstancesMap.Find(id)) (*live)->UpdateState();
+  }
+  static Ptr<T> Live(int64_t id) {
+    const Ref<T>* live = Instances().m_InstancesMap.Find(id);
+    return live ? Ptr<T>(*live) : nullptr;
+  }
+  /// The parameters of the live instances, in order of creation.
+  static std::vector<int64_t> LiveParams() {
+    std::vector<int64_t> params;
+    for (const auto& [id, node] : Instances().m_InstancesMap) params.push_back(id);
+    return params;
+  }
+  static bool Recycle(Ptr<T> instance) {
+    Pool& pool = Instances();
+    if (!instance || !pool.m_InstancesMap.Remove(instance->param())) return false;
+    pool.m_PoolList.push_back(instance);
+    instance->Reset();
+    return true;
+  }
+  static void RecycleAll() {
+    Pool& pool = Instances();
+    for (const auto& [id, node] : pool.m_InstancesMap) {
+      pool.m_PoolList.push_back(node);
+      node->Reset();
+    }
+    pool.m_InstancesMap.Clear();
+  }
+
+  using RedDotNodeBase::UpdateState;
+
+ private:
+  struct Pool {
+    Pool() {
+      red_dot::OnShutdown([] { RecycleAll(); });
+    }
+    OrderedMap<int64_t, Ref<T>> m_InstancesMap;
+    std::vector<Ref<T>> m_PoolList;
+  };
+  static Pool& Instances() {
+    static Pool pool;
+    return pool;
+  }
+
+  int64_t m_Param = 0;
+};
+
+/// What both container bases share.
+class RedDotContainerCore : public IRedDotContainer {
+ public:
+  const std::vector<Ptr<IRedDot>>& ChdNodes() const final { return m_ChdNodeList; }
+
+ protected:
+  ~RedDotContainerCore() = default;
+  void AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately);
+  void DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately);
+  void Evaluate(RedDotBase& self);
+  /// Drops the children and the subscriptions to them, so that a node reused for another parameter starts empty.
+  void ReleaseChildren(RedDotBase& self);
+  /// Keeps the subscriptions to the former children.
+  void ClearNodeList() {
+    m_ChdNodeList.clear();
+    m_Held.clear();
+  }
+
+ private:
+  std::vector<Ptr<IRedDot>> m_ChdNodeList;
+  std::vector<Ref<RedDotBase>> m_Held;
+};
+
+template <class Base>
+class RedDotContainerOf : public Base, public RedDotContainerCore {
+ public:
+  /// None is ignored; a node already there is added again.
+  void AddNode(Ptr<RedDotBase> node, bool updateImmediately) { AddNodeTo(*this, node, updateImmediately); }
+  /// Removes the first occurrence.
+  void DelNode(Ptr<RedDotBase> node, bool updateImmediately) { DelNodeFrom(*this, node, updateImmediately); }
+  void UpdateState() override { Evaluate(*this); }
+
+ protected:
+  void ReleaseBase() override { ReleaseChildren(*this); }
+};
+
+template <class T>
+using RedDotContainerBase = RedDotContainerOf<RedDotNodeBaseOf<T>>;
+template <class T>
+using RedDotContainerBaseById = RedDotContainerOf<RedDotNodeBaseById<T>>;
+
+}  // namespace project
