@@ -1,5 +1,6 @@
 #include "project/function/sell_task_line_manager.h"
 
+#include "base/text/text.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -8,7 +9,6 @@
 #include "project/table/soda_selling.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/zendik_sdk/reporter/soda_reporters.h"
-#include "base/text/text.h"
 
 namespace project {
 namespace {
@@ -165,10 +165,10 @@ void SellTaskLineManager::OnTaskStateChange(Ptr<Task> task, TaskState oldState, 
 
   const auto taskRow = TaskTable::Get(t);
   const auto link = CounterTable::Get(taskRow->counter.front())->link;
-  SodaChallengeEventReporter::ReportEvent(
-      {.eventType = final ? SodaChallengeEventReporter::EventType::Supper : SodaChallengeEventReporter::EventType::Normal,
-       .resourceTid = link.empty() ? 0 : ParseInt64(link.front()).value_or(0),
-       .count = taskRow->counter_value.front()});
+  SodaChallengeEventReporter::ReportEvent({.eventType = final ? SodaChallengeEventReporter::EventType::Supper
+                                                              : SodaChallengeEventReporter::EventType::Normal,
+                                           .resourceTid = link.empty() ? 0 : ParseInt64(link.front()).value_or(0),
+                                           .count = taskRow->counter_value.front()});
 
   if (final) {
     records->DelItem(index);
@@ -190,9 +190,8 @@ void SellTaskLineManager::OnTaskStateChange(Ptr<Task> task, TaskState oldState, 
       return;
     }
     // The final task waits for the other slots.
-    const bool busy = std::ranges::any_of(slots, [](const auto& slot) {
-      return slot.second >= 1 && !Tasks().IsOver(slot.second);
-    });
+    const bool busy =
+        std::ranges::any_of(slots, [](const auto& slot) { return slot.second >= 1 && !Tasks().IsOver(slot.second); });
     if (busy) return;
     record->Members().Tasks->SetItem(0, Int64::New(next));
     m_RunningTaskList.push_back(next);

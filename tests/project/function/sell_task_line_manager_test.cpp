@@ -139,8 +139,8 @@ TEST_F(SellTaskLines, AFinalTaskPlacedOnEnablingEndsItsLine) {
   Enable();
   EXPECT_THAT(Lines(), ElementsAre(Tids{1, 14, 12}));
   EXPECT_TRUE(Running(14));
-  EXPECT_THAT(Reports(), ElementsAre(testing::HasSubstr(R"("challenge_type":1)"),
-                                     testing::HasSubstr(R"("challenge_type":1)")))
+  EXPECT_THAT(Reports(),
+              ElementsAre(testing::HasSubstr(R"("challenge_type":1)"), testing::HasSubstr(R"("challenge_type":1)")))
       << "the tasks that ended while it was off count as just ended";
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("taskTid=13"))) << "the final task took its slot";
   EXPECT_THAT(manager->WaitingSellTaskLineQueue(), IsEmpty()) << "a line whose first task is over is done";
@@ -168,7 +168,10 @@ TEST_F(SellTaskLines, ALineWhoseConditionsAreMetWaitsForTheNextStartPass) {
 
 TEST_F(SellTaskLines, AnEndedTaskWithoutItsSlotIsLoggedAndChangesNothing) {
   Enable();
-  Cast<List<DSSellTaskline>>(GlobalVariable::GetVariable(kVariable))->GetItem(0)->Members().Tasks->SetItem(0, Int64::New(0));
+  Cast<List<DSSellTaskline>>(GlobalVariable::GetVariable(kVariable))
+      ->GetItem(0)
+      ->Members()
+      .Tasks->SetItem(0, Int64::New(0));
   Hold(12, kStart);
   End(11);
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("未找到taskTid=11的任务")));

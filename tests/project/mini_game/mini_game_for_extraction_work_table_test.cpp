@@ -144,9 +144,7 @@ TEST_F(ExtractionMiniGameTest, TextThatDoesNotParseKeepsTheLaneAndItsSettings) {
   EXPECT_TRUE(Heard().empty());
 }
 
-TEST(JsonRawTextTest, EscapesWithoutTheQuotes) {
-  EXPECT_EQ(JsonRawText::Parse("a\"b\\c\nd"), R"(a\"b\\c\nd)");
-}
+TEST(JsonRawTextTest, EscapesWithoutTheQuotes) { EXPECT_EQ(JsonRawText::Parse("a\"b\\c\nd"), R"(a\"b\\c\nd)"); }
 
 }  // namespace
 }  // namespace project

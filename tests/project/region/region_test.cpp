@@ -104,7 +104,8 @@ TEST_F(RegionTest, FootprintsOverlapOnlyWhenTheyShareACell) {
 
 TEST_F(RegionTest, ResourceRegionsAreListedWhileEnabled) {
   std::vector<std::string> heard;
-  const Subscription add = ResourceRegion::OnResourceRegionAdd().Subscribe([&](Ptr<ResourceRegion> r) { heard.push_back("+"); });
+  const Subscription add =
+      ResourceRegion::OnResourceRegionAdd().Subscribe([&](Ptr<ResourceRegion> r) { heard.push_back("+"); });
   const Subscription remove =
       ResourceRegion::OnResourceRegionRemove().Subscribe([&](Ptr<ResourceRegion> r) { heard.push_back("-"); });
   const Ptr<ResourceRegion> first = SceneObject::Create("A")->AddComponent<ResourceRegion>();
