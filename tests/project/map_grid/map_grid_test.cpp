@@ -1,0 +1,202 @@
+#include "project/map_grid/map_grid.h"
+
+#include "engine/ui/ui_update.h"
+#include "support/engine/drawing_test.h"
+#include "support/engine/ui_test.h"
+#include "support/project/tables.h"
+
+namespace project {
+namespace {
+
+using engine::Rgba32;
+using testing::ElementsAre;
+
+constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
+
+/// Quarters: red lower left, green lower right, blue upper left, yellow upper right.
+Ref<Texture> Atlas() {
+  engine::Bitmap pixels(4, 4);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) pixels.SetPixel(x, y, y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kYellow));
+  }
+  return Make<Texture>(std::move(pixels));
+}
+
+Rgba32 ColorOf(const Mesh& mesh, size_t quad) { return mesh.vertices.at(quad * 4).color; }
+
+class MapGridTest : public engine::UITest {
+ protected:
+  void SetUp() override { InstallGameContent("table IslandTable\ntable IslandAreaTable\n"); }
+
+  Ptr<MapGridManager> AddManager(Vec2 contentSize) {
+    const Ptr<RectTransform> grid = engine::AddRect(canvas, "Grid", {}, contentSize);
+    const Ptr<MapGridManager> manager = SceneObject::Create("Map")->AddComponent<MapGridManager>();
+    manager->cellSize = {20, 20};
+    manager->textureCellSize = {20, 20};
+    manager->textureCount = 4;
+    manager->content = grid;
+    manager->textureAtlas = Atlas();
+    engine::StepFrames();
+    return manager;
+  }
+};
+
+TEST_F(MapGridTest, ALatticeOfStaggeredCellsCoversTheContent) {
+  const Ptr<MapGridManager> manager = AddManager({100, 60});
+  int reloads = 0;
+  const Subscription heard = manager->GridReloadCompleteEvent.Subscribe([&] { ++reloads; });
+  manager->Reload();
+  // (100 + 20 - 20) / 10 rows by (60 + 20 - 20) / 10 columns, half of them made.
+  ASSERT_EQ(manager->MapGrids().size(), 30u);
+  EXPECT_EQ(reloads, 1);
+  for (const Ref<MapGrid>& grid : manager->MapGrids()) {
+    EXPECT_EQ((grid->rows + grid->columns) % 2, 0);
+    EXPECT_TRUE(grid->textureIndex >= 0 && grid->textureIndex < 3) << "the last tile never shows";
+  }
+  // Without island items every cell is under -1, unlocked, and -1 never unlocks.
+  ASSERT_TRUE(manager->GetMapGrids());
+  EXPECT_THAT(manager->GetMapGrids()->Keys(), ElementsAre(-1));
+  EXPECT_TRUE(std::ranges::none_of(manager->MapGrids(), [](const auto& grid) { return grid->active(); }));
+  manager->UnlockArea(-1);
+  EXPECT_FALSE(canvas->Owner()->FindChild("EffectMesh"));
+
+  const std::vector<int32_t> tiles = [&] {
+    std::vector<int32_t> each;
+    for (const Ref<MapGrid>& grid : manager->MapGrids()) each.push_back(grid->textureIndex);
+    return each;
+  }();
+  manager->Reload();
+  EXPECT_EQ(manager->MapGrids().size(), 30u) << "a rebuild replaces the cells";
+  EXPECT_EQ(reloads, 2);
+  std::vector<int32_t> again;
+  for (const Ref<MapGrid>& grid : manager->MapGrids()) again.push_back(grid->textureIndex);
+  EXPECT_NE(again, tiles) << "the seeds go on";
+}
+
+TEST_F(MapGridTest, ContentTooSmallForACellMakesNoneAndDrawsNothing) {
+  const Ptr<MapGridManager> manager = AddManager({0, 60});
+  manager->cellSize = {40, 20};
+  int reloads = 0;
+  const Subscription heard = manager->GridReloadCompleteEvent.Subscribe([&] { ++reloads; });
+  manager->Reload();
+  EXPECT_TRUE(manager->MapGrids().empty());
+  EXPECT_FALSE(manager->GetMapGrids());
+  EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(MapGridTest, TheGridMeshDrawsLockedCellsOpaqueAndTheTileTable) {
+  const Ptr<RectTransform> rect = engine::AddRect(canvas, "Grid");
+  const Ptr<MapGridRenderer> renderer = rect->Owner()->AddComponent<MapGridRenderer>();
+  renderer->Init(nullptr, Atlas());
+  std::vector<Ref<MapGrid>> grids{Make<MapGrid>(0, 0, 1), Make<MapGrid>(2, 0, 3), Make<MapGrid>(1, 1, 7)};
+  grids[0]->set_active(true);
+  renderer->Draw(grids, {10, 10}, {12, 12}, {-5, -5});
+  const Mesh& mesh = renderer->GetMesh();
+  ASSERT_EQ(mesh.vertices.size(), 12u);
+  EXPECT_EQ(mesh.indices.size(), 18u);
+  EXPECT_EQ(ColorOf(mesh, 0), Rgba32::White());
+  EXPECT_EQ(ColorOf(mesh, 1), (Rgba32{0, 0, 0, 0}));
+  EXPECT_EQ(mesh.vertices[4].position, (Vec3{5, -5, 0}));
+  EXPECT_EQ(mesh.vertices[7].position, (Vec3{17, 7, 0}));
+  EXPECT_EQ(mesh.vertices[4].uv, (Vec2{0.5f, 0.5f})) << "tile 3 is the upper right quarter, as tile 1";
+  EXPECT_EQ(mesh.vertices[8].uv, (Vec2{0, 0})) << "a tile the table lacks";
+  EXPECT_THAT(std::vector<uint32_t>(mesh.indices.begin(), mesh.indices.begin() + 6), ElementsAre(0, 2, 1, 2, 3, 1));
+
+  grids[1]->set_active(true);
+  EXPECT_EQ(ColorOf(renderer->GetMesh(), 1), Rgba32::White()) << "a change rebuilds the mesh";
+
+  log.Clear();
+  renderer->Draw(std::vector<Ref<MapGrid>>(16251, grids[2]), {10, 10}, {12, 12}, {});
+  EXPECT_THAT(log.Errors(), ElementsAre("顶点数量过多"));
+  log.Clear();
+  EXPECT_EQ(renderer->GetMesh().vertices.size(), 12u) << "the cells before stay";
+}
+
+TEST_F(MapGridTest, AnUnlockedAreaFadesOutFromTheMiddleAndEmptiesItsSet) {
+  const Ptr<RectTransform> rect = engine::AddRect(canvas, "Grid");
+  const Ptr<MapGridRenderer> renderer = rect->Owner()->AddComponent<MapGridRenderer>();
+  renderer->Init(nullptr, Atlas());
+  const Ref<MapGridSet> set = Make<MapGridSet>();
+  for (int32_t r = 0; r < 20; ++r) {
+    for (int32_t c = 0; c < 10; ++c) set->grids.push_back(Make<MapGrid>(r, c, 0));
+  }
+  for (const Ref<MapGrid>& grid : set->grids) grid->set_active(true);
+  renderer->Draw(set->grids, {10, 10}, {10, 10}, {});
+  const Ptr<MapGridEffectRenderer> effect =
+      SceneObject::Create("EffectMesh", canvas->Owner())->AddComponent<MapGridEffectRenderer>();
+  effect->DoUnlock(set);
+  const float now = static_cast<float>(engine::Frame::Time() * 1000);
+
+  // 200 cells: batches of 10 to 29, batch k starting between 100 k and 299 k ms on, nearer the middle first.
+  std::vector<std::pair<int, float>> byDistance;
+  for (const Ref<MapGrid>& grid : set->grids) {
+    const float start = *effect->StartTime(grid) - now;
+    EXPECT_GE(start, 100);
+    EXPECT_LT(start, 299 * 20);
+    byDistance.emplace_back(std::abs(grid->rows - 9) + std::abs(grid->columns - 4), start);
+  }
+  std::ranges::sort(byDistance);
+  EXPECT_LT(byDistance.front().second, byDistance.back().second);
+
+  const Mesh& first = effect->GetMesh();
+  ASSERT_EQ(first.vertices.size(), 800u);
+  EXPECT_EQ(ColorOf(first, 0).a, 255) << "opaque before its start";
+  ASSERT_TRUE(engine::StepUntil([&] { return !effect->EffectPlaying(); }));
+  EXPECT_TRUE(set->grids.empty()) << "the caller's set";
+  EXPECT_EQ(ColorOf(renderer->GetMesh(), 0), (Rgba32{0, 0, 0, 0})) << "the cells are unlocked";
+}
+
+TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
+  EXPECT_FALSE(MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {0, 0}));
+  const auto across = MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {1, 0});
+  ASSERT_TRUE(across);
+  EXPECT_EQ(across->first, (Vec2{0, 2}));
+  EXPECT_EQ(across->second, (Vec2{10, 2}));
+  const auto upright = MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {0, 1});
+  ASSERT_TRUE(upright);
+  EXPECT_EQ(upright->first, (Vec2{5, 5}));
+  EXPECT_EQ(upright->second, (Vec2{5, 0}));
+
+  const OrderedMap<Vec2, std::vector<Vec2>> graph{
+      {{1, 1}, {{0, 0}}}, {{0, 0}, {{1, 1}, {2, 0}, {0, 2}}}, {{2, 0}, {{0, 0}, {0, 2}}}, {{0, 2}, {{0, 0}, {2, 0}}}};
+  EXPECT_EQ(MapGridManager::FindNextVertex(graph, {1, 1}, {0, 0}), (Vec2{0, -1})) << "only the way back";
+  EXPECT_EQ(MapGridManager::FindNextVertex(graph, {0, 0}, {-1, 0}), (Vec2{0, 2}));
+  std::vector<Vec2> vertices{{2, 0}, {0, 2}};
+  const auto faces = MapGridManager::CalculatePolygons(vertices, graph);
+  EXPECT_THAT(vertices, ElementsAre(Vec2{2, 0}, Vec2{0, 2}));
+  ASSERT_FALSE(faces.empty());
+  EXPECT_THAT(faces.front(), testing::UnorderedElementsAre(Vec2{0, 2}, Vec2{0, 0}, Vec2{2, 0})) << "the triangle";
+}
+
+class MapGridDrawing : public engine::DrawingTest {
+ protected:
+  MapGridDrawing() : DrawingTest(200, 100) {}
+};
+
+TEST_F(MapGridDrawing, LockedCellsShowTheirTilesAndUnlockedOnesNothing) {
+  const Ptr<engine::Canvas> canvas = engine::AddCanvas();
+  engine::AddImage(canvas, "Sea", {}, {200, 100})->SetColor(Rgba{0, 0, 0.4f, 1});
+  const Ptr<RectTransform> rect = engine::AddRect(canvas, "Grid", {}, {200, 100});
+  const Ptr<MapGridRenderer> renderer = rect->Owner()->AddComponent<MapGridRenderer>();
+  renderer->Init(nullptr, Atlas());
+  std::vector<Ref<MapGrid>> grids;
+  for (int32_t r = 0; r < 20; ++r) {
+    for (int32_t c = 0; c < 10; ++c) {
+      if ((r + c) % 2 != 0) continue;
+      grids.push_back(Make<MapGrid>(r, c, (r / 2 + c) % 3));
+      grids.back()->set_active(r < 10);
+    }
+  }
+  renderer->Draw(grids, {20, 20}, {20, 20}, {-110, -60});
+  const engine::Bitmap frame = DrawFrame();
+  SaveScreenshot("map_grid");
+  // The locked left half shows its tiles; the right half is unlocked and shows the sea.
+  const Rgba32 sea{0, 0, 102, 255};
+  int tiles = 0;
+  for (int x = 0; x < 100; x += 5) tiles += frame.Pixel(x, 50) != sea;
+  EXPECT_EQ(tiles, 20);
+  for (int x = 100; x < 200; x += 5) EXPECT_THAT(frame.Pixel(x, 50), engine::IsAbout(sea, 4)) << x;
+}
+
+}  // namespace
+}  // namespace project

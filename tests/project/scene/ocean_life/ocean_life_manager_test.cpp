@@ -1,0 +1,133 @@
+#include "project/scene/ocean_life/ocean_life_manager.h"
+
+#include "base/system/random.h"
+#include "engine/scene/transform.h"
+#include "support/orvanta/form_fixture.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+class OceanLifeTest : public orvanta::FormTest {
+ protected:
+  void SetUp() override {
+    StartForms();
+    content.Write("plain.template", R"({"components": {}})");
+    content.Write("top.template", Format(R"({{"components": {{"{0}": {{"type": "Top", "selfDirection": [1, 0, 0],
+        "selfVelocity": 1}}}}}})",
+                                         TypeOf<OceanLifeInfo>().FullName()));
+    content.Write("mid.template",
+                  Format(R"({{"components": {{"{0}": {{"type": "Mid"}}}}}})", TypeOf<OceanLifeInfo>().FullName()));
+    manager = SceneObject::Create("Sea")->AddComponent<OceanLifeManager>();
+    manager->sailDirection = {1, 0, 0};
+    manager->sailVelocity = 2;
+  }
+  void TearDown() override {
+    manager = nullptr;
+    FormTest::TearDown();
+  }
+  /// A hull of 10 by 4 around the origin.
+  static std::vector<Vec2> Hull() { return {{-5, -2}, {5, -2}, {5, 2}, {-5, 2}, {0, 0}}; }
+  static std::vector<Ref<OceanLife>>& Lives() { return OceanLifeManager::OceanLifePool(); }
+
+  Ptr<OceanLifeManager> manager;
+};
+
+TEST_F(OceanLifeTest, WeightsBelowOneCountWhenTemplatesAreChosen) {
+  struct Case {
+    std::vector<float> weights;
+    std::vector<double> expected;
+  };
+  for (const auto& [weights, expected] : {Case{{3, 1}, {0.75, 0.25}}, Case{{0.5f, 0.5f}, {0.5, 0.5}}}) {
+    manager->assets.clear();
+    for (const float weight : weights) manager->assets.push_back({.asset = "plain", .weight = weight});
+    std::vector<int> counts(weights.size());
+    for (int i = 0; i < 4000; ++i) ++counts[manager->ChooseAsset()];
+    for (size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(counts[i] / 4000.0, expected[i], 0.03) << i;
+  }
+}
+
+TEST_F(OceanLifeTest, TheHullDropsInnerAndCollinearPointsAndTheBoxGrowsAroundIt) {
+  EXPECT_THAT(OceanLifeManager::SimplifyPolygon({{0, 0}, {1, 1}}), testing::IsEmpty());
+  EXPECT_THAT(OceanLifeManager::SimplifyPolygon({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}}),
+              ElementsAre(Vec2{0, 0}, Vec2{4, 0}, Vec2{4, 4}, Vec2{0, 4}));
+  manager->lifeDensity = 0.1f;
+  manager->assets = {{.asset = "plain", .weight = 1}};
+  manager->InitFromOutline(Hull());
+  EXPECT_EQ(manager->Bounds().extents, (Vec3{7, 4, 2}));
+  EXPECT_EQ(manager->MaxCount(), 12) << "ceil(0.1 x 14 x 8)";
+  Settle();
+  ASSERT_EQ(Lives().size(), 12u);
+  for (const Ref<OceanLife>& life : Lives()) {
+    ASSERT_TRUE(life->lifeObj);
+    EXPECT_TRUE(manager->Bounds().Contains(life->pos));
+    EXPECT_EQ(life->type, OceanLifeType::Bot);
+  }
+  EXPECT_FALSE(manager->IsValidForMidType(0, 3)) << "too near the hull";
+  EXPECT_FALSE(manager->IsValidForMidType(-6.5f, 0)) << "sailing would run it into the hull";
+  manager->shipExpansionDistance = 1;
+  EXPECT_TRUE(manager->IsValidForMidType(6.5f, 3.5f));
+}
+
+TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
+  manager->assets = {{.asset = "plain", .weight = 1}, {.asset = "top", .weight = 1}};
+  manager->lifeDensity = 0.02f;
+  manager->topSpeedFactor = 0;
+  manager->InitFromOutline(Hull());
+  Settle();
+  ASSERT_FALSE(Lives().empty());
+  std::vector<std::pair<Ref<OceanLife>, Vec3>> before;
+  for (const Ref<OceanLife>& life : Lives()) before.emplace_back(life, life->pos);
+  Step(5);
+  for (const auto& [life, at] : before) EXPECT_EQ(life->pos, at) << "anchored, and Top lives stand still at factor 0";
+
+  const Ptr<DataProvider> sailing = tarnwick::Given(Boolean::New(true));
+  manager->dpForSailingState = sailing;
+  Step();
+  for (const auto& [life, at] : before) {
+    if (std::ranges::none_of(Lives(), [&](const Ref<OceanLife>& each) { return each.Get() == life.Get(); })) continue;
+    if (life->type == OceanLifeType::Top) {
+      EXPECT_EQ(life->pos, at);
+    } else {
+      EXPECT_LT(life->pos.x, at.x) << "it drifts back as the ship sails";
+      EXPECT_EQ(life->pos.y, at.y);
+    }
+  }
+  Step(200);
+  EXPECT_EQ(std::ssize(Lives()), manager->MaxCount()) << "each life that leaves the box is replaced";
+  for (const Ref<OceanLife>& life : Lives()) EXPECT_TRUE(manager->Bounds().Contains(life->pos));
+}
+
+TEST_F(OceanLifeTest, WithoutAHullMidLivesFindNoPlaceAndStayHidden) {
+  manager->assets = {{.asset = "mid", .weight = 1}};
+  manager->InitFromOutline({{-5, -2}, {5, 2}});
+  EXPECT_TRUE(manager->PolygonBound().empty());
+  EXPECT_EQ(manager->MaxCount(), 2) << "the box grows from nothing at the origin";
+  Settle();
+  ASSERT_EQ(Lives().size(), 2u);
+  for (const Ref<OceanLife>& life : Lives()) {
+    EXPECT_TRUE(life->Initialized && life->Disable && !life->Visible());
+    EXPECT_FALSE(life->lifeObj->IsActive());
+  }
+}
+
+TEST_F(OceanLifeTest, APreventComponentHidesEveryLifeAndStopsGrowth) {
+  manager->assets = {{.asset = "plain", .weight = 1}};
+  manager->InitFromOutline(Hull());
+  Settle();
+  const Ptr<OceanLifePrevent> prevent = SceneObject::Create("Form")->AddComponent<OceanLifePrevent>();
+  for (const Ref<OceanLife>& life : Lives()) EXPECT_FALSE(life->Visible());
+  const int count = manager->MaxCount();
+  manager->OnBoundChange({{-10, -4}, {10, -4}, {10, 4}, {-10, 4}});
+  EXPECT_GT(manager->MaxCount(), count);
+  EXPECT_EQ(std::ssize(Lives()), count) << "none is added while prevented";
+  prevent->Owner()->SetActive(false);
+  for (const Ref<OceanLife>& life : Lives()) EXPECT_TRUE(life->Visible());
+  manager->OnBoundChange(Hull());
+  EXPECT_EQ(std::ssize(Lives()), count) << "a smaller outline removes none";
+}
+
+}  // namespace
+}  // namespace project
