@@ -11,7 +11,9 @@
 #include "engine/input/input.h"
 #include "engine/navigation/navigation_agent.h"
 #include "engine/navigation/navigation_surface.h"
+#include "engine/physics/composite_collider.h"
 #include "engine/play/script_player.h"
+#include "engine/tilemap/tilemap.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/widgets/button.h"
 #include "engine/ui/widgets/dropdown.h"
@@ -139,6 +141,15 @@ class GalleryTest : public DrawingTest {
         walkerAt = FindIn(world, "Island/Walker")->GetTransform()->Position();
         cameraAt = Camera::Main()->GetTransform()->Position();
         signScale = sign->LocalScale();
+        const Ptr<SceneObject> land = FindIn(world, "Island/Land");
+        mergedOutlines = land->FindComponent<CompositeCollider>()->GetPaths().size();
+        const Ptr<Tilemap> tilemap = land->FindComponent<Tilemap>();
+        for (int32_t x = 0; x < 16; ++x) {
+          for (int32_t y = 0; y < 16; ++y) {
+            const bool shore = x == 0 || y == 0 || x == 15 || y == 15;
+            (shore ? shoreSprites : inlandSprites).insert(tilemap->GetSprite({x, y, 0})->Name());
+          }
+        }
         Scenes::UnloadAsync(world);
         for (Ptr<SceneObject> root : gallery) root->SetActive(true);
       });
@@ -174,6 +185,8 @@ class GalleryTest : public DrawingTest {
 
   Weak<SceneObject> form;
   Vec3 walkerAt, cameraAt, signScale;
+  size_t mergedOutlines = 0;
+  std::set<std::string> shoreSprites, inlandSprites;
 };
 
 TEST_F(GalleryTest, EveryControlWorksAndEveryPictureIsDrawn) {
@@ -189,6 +202,10 @@ TEST_F(GalleryTest, EveryControlWorksAndEveryPictureIsDrawn) {
   EXPECT_EQ(form->FindInChildren<Slider>()->Value(), 7);
   EXPECT_EQ(name, "小明 Ming");
 
+  // The island is one outline; sand lines its shore and the noise picks every kind of grass inland.
+  EXPECT_EQ(mergedOutlines, 1u);
+  EXPECT_THAT(shoreSprites, testing::ElementsAre("shore"));
+  EXPECT_THAT(inlandSprites, testing::ElementsAre("flowers", "grass", "meadow"));
   // The walker planned round the rock and reached the far side; the camera followed it until the view met the shore.
   ASSERT_GT(s_Planned.size(), 2u);
   EXPECT_TRUE(std::ranges::any_of(s_Planned, [](Vec3 corner) { return std::abs(corner.y) > 0.3f; }));
