@@ -2,6 +2,7 @@
 
 #include "engine/render/components/mesh_renderer.h"
 #include "engine/render/material.h"
+#include "project/isometric/build_grid.h"
 
 namespace project {
 namespace {
@@ -153,8 +154,8 @@ void RendererDoColorFlash::RunTween(Ptr<RefCounted> target, Callback<void(Rgba)>
 }
 
 void RendererDoColorFlash::CombineGrid() const {
-  // TODO(isometric): when the renderer's object carries a BuildGridForIsometric, call its Combine so that the merged
-  // grid meshes take up the material the renderer shows now.
+  const Ptr<Renderer> target = renderer;
+  if (target && target->Owner()->FindComponent<BuildGridForIsometric>()) BuildGridForIsometric::Combine();
 }
 
 DESCRIBE(RendererDoColorFlash, "Project.Effect")

@@ -74,7 +74,8 @@ class RendererDoColorFlash : public Component {
 
  private:
   void RunTween(Ptr<RefCounted> target, Callback<void(Rgba)> setter, Rgba from, Rgba to);
-  /// Asks for the merged meshes of the object's build grid to be made again, so that they show the material it has now.
+  /// Asks for the merged grid meshes to be made again when the object carries a build grid, so that they show the
+  /// material it has now.
   void CombineGrid() const;
 
   static inline std::vector<Weak<RendererDoColorFlash>> s_InstanceList;
