@@ -3,8 +3,6 @@
 namespace project {
 namespace {
 
-using Self = IsometricLattice;
-
 float Squared(Vec2 a, Vec2 b) { return (a - b).LengthSquared(); }
 
 Vec2 World(Vec2 cellSize, Vec2i point) {
