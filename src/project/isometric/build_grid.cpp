@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_base.h"
 
 namespace project {
 namespace {
@@ -130,7 +131,7 @@ void BuildGridForIsometric::Merge() {
     const CombineKey key{renderer->sortingLayer, renderer->sortingOrder, renderer->SharedMaterial()};
     auto group = std::ranges::find_if(groups, [&](const Group& each) { return same(each.key, key); });
     if (group == groups.end()) group = groups.insert(groups.end(), Group{key, {}});
-    // TODO(sprite): hide the sprite on the grid's object (SpriteBase::SetVisible(false)) once sprites are on main.
+    if (const Ptr<SpriteBase> sprite = grid->Owner()->FindComponent<SpriteBase>()) sprite->SetVisible(false);
     group->merged.Append(mesh->Read(), grid->GetTransform()->LocalToWorld());
   }
   std::erase_if(s_SharedMeshCombine, [&](const auto& entry) {
