@@ -7,6 +7,7 @@
 #include "engine/render/components/camera.h"
 #include "engine/tilemap/grid.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/effect/screen_blur_effect.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {
@@ -159,7 +160,7 @@ void CameraCommon::OnCreated() {
   AssetManager::InstantiateAssetAsync(template_, [](Ptr<SceneObject> instance) {
     const Ptr<Camera> camera = instance->FindInChildren<Camera>(Inactive::Include);
     if (camera) {
-      // TODO(effect): add a ScreenBlurEffectManager to the camera's object when it has none.
+      camera->Owner()->FindOrAddComponent<ScreenBlurEffectManager>();
       if (const auto raycaster = camera->Owner()->FindComponent<PhysicsRaycaster>();
           raycaster && raycaster->maxHits < 1) {
         Log::Error("PhysicsRaycaster的Max Ray Intersections参数不允许为0[会带来GC消耗]！[{0}]",

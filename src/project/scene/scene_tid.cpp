@@ -1,6 +1,7 @@
 #include "project/scene/scene_tid.h"
 
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/isometric/ship_display.h"
 
 namespace project {
 
@@ -26,8 +27,13 @@ void SceneTid::OnCreated() {
 
 void SceneTid::BuildShipDisplay() {
   if (m_ShipDisplay) return;
-  // TODO(isometric): take the first of ShipDisplayForIsometric::Instances in this scene, and raise
-  // ShipDisplayBuildEvent.
+  for (const Weak<ShipDisplayForIsometric>& display : ShipDisplayForIsometric::Instances()) {
+    if (display && Same(display->GetScene(), GetScene())) {
+      m_ShipDisplay = display;
+      ShipDisplayBuildEvent.Raise();
+      return;
+    }
+  }
 }
 
 void SceneTid::OnFirstFrame() { StartRoutine(FlushSceneInfo(this)); }

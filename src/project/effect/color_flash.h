@@ -1,0 +1,89 @@
+// Colour flashes: a UI graphic or a renderer that pulses between two colours while enabled.
+#pragma once
+
+#include "engine/render/components/renderer.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/graphic.h"
+#include "project/common.h"
+
+namespace project {
+
+/// A graphic that goes from `startColor` to `endColor` and back, over and over, while enabled. Main thread.
+class GraphicDoColorFlash : public Component {
+  REFLECTED(GraphicDoColorFlash);
+
+ public:
+  Weak<Graphic> graphic;
+  Rgba startColor = Rgba::White();
+  Rgba endColor{0, 0, 0, 0};
+  /// Milliseconds of one way.
+  uint32_t duration = 200;
+
+  const std::vector<Ref<Tween>>& TweenList() const { return m_TweenList; }
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+  /// One way, from `from` to `to`; what follows is up to OnTweenDone.
+  void RunTween(Rgba from, Rgba to);
+  virtual void OnTweenDone(const Ref<Tween>& tween, Rgba from, Rgba to);
+  void Forget(const Ref<Tween>& tween);
+
+  std::vector<Ref<Tween>> m_TweenList;
+  Rgba m_OriginColor;
+};
+
+/// As GraphicDoColorFlash, holding each end colour for a while before turning back.
+class GraphicDoColorFlashPause : public GraphicDoColorFlash {
+  REFLECTED(GraphicDoColorFlashPause);
+
+ public:
+  /// Milliseconds held at each end.
+  uint32_t startPauseDuration = 200;
+  uint32_t endPauseDuration = 200;
+
+ protected:
+  void OnDisabled() override;
+  void OnTweenDone(const Ref<Tween>& tween, Rgba from, Rgba to) override;
+
+ private:
+  Routine PauseTime(float seconds, Rgba from, Rgba to);
+
+  RoutineHandle m_Routine;
+};
+
+/// A renderer that goes from `startColor` to `endColor`, then jumps back and goes again. Mesh renderers that show the
+/// same material flash together through one copy of it and one tween; any other renderer flashes its own materials.
+class RendererDoColorFlash : public Component {
+  REFLECTED(RendererDoColorFlash);
+
+ public:
+  Weak<Renderer> renderer;
+  Rgba startColor = Rgba::White();
+  Rgba endColor{0, 0, 0, 0};
+  /// Milliseconds of one run.
+  uint32_t duration = 200;
+
+  const std::vector<Ref<Tween>>& TweenList() const { return m_TweenList; }
+  /// The enabled ones on mesh renderers, in the order they were enabled.
+  static const std::vector<Weak<RendererDoColorFlash>>& InstanceList() { return s_InstanceList; }
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  void RunTween(Ptr<RefCounted> target, Callback<void(Rgba)> setter, Rgba from, Rgba to);
+  /// Asks for the merged grid meshes to be made again when the object carries a build grid, so that they show the
+  /// material it has now.
+  void CombineGrid() const;
+
+  static inline std::vector<Weak<RendererDoColorFlash>> s_InstanceList;
+  /// A mesh renderer's own material to the copy that flashes in its place. Entries stay for the process.
+  static inline std::vector<std::pair<Ref<Material>, Ref<Material>>> s_MaterialMap;
+
+  std::vector<Ref<Tween>> m_TweenList;
+  std::vector<std::pair<Ref<Material>, Rgba>> m_OriginColorMap;
+};
+
+}  // namespace project

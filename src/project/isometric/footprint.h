@@ -1,0 +1,44 @@
+// Footprints: the blocks of isometric cells that placed objects cover, and the list of those that the placement rules
+// look at.
+#pragma once
+
+#include "project/common.h"
+
+namespace project {
+
+/// A block of isometric cells.
+class IBuildMultipleGridBaseForIsometric {
+ public:
+  /// The half-width and half-height of one cell.
+  virtual Vec2 GridSize() const = 0;
+  /// Cells along the lattice's two axes.
+  virtual Vec2i Size() const = 0;
+  virtual void SetSize(Vec2i size) = 0;
+
+ protected:
+  ~IBuildMultipleGridBaseForIsometric() = default;
+};
+
+/// A footprint that takes part in the placement rules, listed while registered. The list is for the main thread; its
+/// events may be subscribed to from any thread.
+class IBuildMultipleGridForIsometric : public IBuildMultipleGridBaseForIsometric {
+ public:
+  /// In the order they were registered. A footprint of a disabled or inactive object stays listed; one whose object
+  /// was destroyed without unregistering reads as empty.
+  static const std::vector<Weak<IBuildMultipleGridForIsometric>>& ObjectList() { return s_ObjectList; }
+  static inline Event<Ptr<IBuildMultipleGridForIsometric>> OnObjectAdd;
+  static inline Event<Ptr<IBuildMultipleGridForIsometric>> OnObjectRemove;
+
+  /// Lists it once, and tells OnObjectAdd when it was not listed yet. Null is ignored.
+  static void Register(Ptr<IBuildMultipleGridForIsometric> footprint);
+  /// Takes it off the list, and tells OnObjectRemove even when it was not listed. Null is ignored.
+  static void UnRegister(Ptr<IBuildMultipleGridForIsometric> footprint);
+
+ protected:
+  ~IBuildMultipleGridForIsometric() = default;
+
+ private:
+  static inline std::vector<Weak<IBuildMultipleGridForIsometric>> s_ObjectList;
+};
+
+}  // namespace project

@@ -1,0 +1,227 @@
+#include "engine/render/components/mesh_renderer.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/render/material.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/graphics/image.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/time/time.h"
+#include "project/effect/color_flash.h"
+#include "project/effect/object_effects.h"
+#include "project/effect/object_fly_effect.h"
+#include "project/effect/screen_blur_effect.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+class EffectTest : public RuntimeTest {};
+
+Ptr<GraphicDoColorFlashPause> AddPauseFlash(Ptr<SceneObject> object, Rgba start, Rgba end) {
+  const Ptr<Image> image = object->AddComponent<Image>();
+  image->SetColor({0.5f, 0.5f, 0.5f, 1});
+  return object->AddComponent<GraphicDoColorFlashPause>([&](GraphicDoColorFlashPause& flash) {
+    flash.graphic = image;
+    flash.startColor = start;
+    flash.endColor = end;
+    flash.duration = 400;
+    flash.startPauseDuration = 0;
+    flash.endPauseDuration = 1000;
+  });
+}
+
+TEST_F(EffectTest, AGraphicFlashDisabledMidwayShowsItsOwnColourAndLeavesNoTween) {
+  const Ptr<SceneObject> object = SceneObject::Create("Button");
+  const Ptr<Image> image = object->AddComponent<Image>();
+  image->SetColor({0.5f, 0.5f, 0.5f, 1});
+  const auto flash =
+      object->AddComponent<GraphicDoColorFlash>([&](GraphicDoColorFlash& each) { each.graphic = image; });
+  StepFrames(15);  // past one way of 0.2 s: it has turned back
+  EXPECT_EQ(flash->TweenList().size(), 1u);
+  EXPECT_NE(image->Color(), (Rgba{0.5f, 0.5f, 0.5f, 1}));
+  flash->SetEnabled(false);
+  EXPECT_EQ(image->Color(), (Rgba{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_TRUE(flash->TweenList().empty());
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(EffectTest, APauseFlashHoldsTheEndPauseAtTheEndColourAndAlsoWhenBothColoursAreOne) {
+  const Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  for (const Rgba end : {blue, red}) {
+    const auto flash = AddPauseFlash(SceneObject::Create("Flash"), red, end);
+    StepSeconds(0.5);  // the first way is over, the hold has begun
+    EXPECT_TRUE(flash->TweenList().empty());
+    StepSeconds(0.8);
+    EXPECT_TRUE(flash->TweenList().empty()) << "still holding the end pause";
+    StepSeconds(0.3);
+    EXPECT_EQ(flash->TweenList().size(), 1u) << "on its way back";
+    flash->SetEnabled(false);
+  }
+}
+
+TEST_F(EffectTest, MeshRenderersOfOneMaterialFlashTogetherAndEachGetsItsOwnMaterialBack) {
+  const Ref<Material> ground = Material::Default()->Copy();
+  const Ref<Material> water = Material::Default()->Copy();
+  auto add = [](const Ref<Material>& material) {
+    const Ptr<SceneObject> tile = SceneObject::Create("Tile");
+    const auto renderer = tile->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(material);
+    return tile->AddComponent<RendererDoColorFlash>([&](RendererDoColorFlash& flash) {
+      flash.renderer = renderer;
+      flash.startColor = {1, 0, 0, 1};
+      flash.endColor = {0, 1, 0, 1};
+    });
+  };
+  const auto first = add(ground), second = add(ground), other = add(water);
+  const Ref<Material> copy = first->renderer->SharedMaterial();
+  EXPECT_FALSE(Same(copy, ground));
+  EXPECT_TRUE(Same(second->renderer->SharedMaterial(), copy));
+  EXPECT_FALSE(Same(other->renderer->SharedMaterial(), water)) << "its own copy";
+  EXPECT_EQ(Tweens::ActiveCount(), 1) << "one tween for all the tiles";
+  StepFrames(3);
+  EXPECT_NE(copy->Color(), Rgba::White());
+  EXPECT_EQ(other->renderer->SharedMaterial()->Color(), Rgba::White()) << "shown without flashing";
+
+  first->SetEnabled(false);
+  EXPECT_TRUE(Same(first->renderer->SharedMaterial(), ground));
+  EXPECT_EQ(second->TweenList().size(), 1u) << "handed over";
+  DestroyNow(first->Owner());
+  StepFrames(12);  // across the restart
+  EXPECT_EQ(Tweens::ActiveCount(), 1);
+  other->SetEnabled(false);
+  second->SetEnabled(false);
+  EXPECT_TRUE(Same(second->renderer->SharedMaterial(), ground));
+  EXPECT_TRUE(Same(other->renderer->SharedMaterial(), water));
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(EffectTest, AnotherRendererFlashesItsOwnMaterialsAndRestoresTheirColours) {
+  const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+  const auto renderer = object->AddComponent<SpriteRenderer>();
+  renderer->SetSharedMaterial(Material::Default()->Copy());
+  const auto flash = object->AddComponent<RendererDoColorFlash>([&](RendererDoColorFlash& each) {
+    each.renderer = renderer;
+    each.endColor = {0, 0, 0, 1};
+  });
+  StepFrames(3);
+  const Ref<Material> own = renderer->OwnMaterial();
+  EXPECT_NE(own->Color(), Rgba::White());
+  flash->SetEnabled(false);
+  EXPECT_EQ(own->Color(), Rgba::White());
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(EffectTest, EnterEffectsClampTheirDurationAndReEnablingEndsAtRest) {
+  const Ptr<SceneObject> panel = SceneObject::Create("Panel");
+  panel->GetTransform()->SetLocalScale({2, 2, 2});
+  const Ptr<SceneObject> holder = SceneObject::Create("Effect", panel);
+  holder->SetActive(false);
+  const auto pop = holder->AddComponent<ObjectEnterEffectPop>([](ObjectEnterEffectPop& each) { each.duration = 5; });
+  holder->SetActive(true);
+  EXPECT_FLOAT_EQ(pop->duration, 2);
+  StepFrames(2);
+  EXPECT_LT(panel->GetTransform()->LocalScale().y, 2);
+  pop->SetEnabled(false);
+  pop->SetEnabled(true);  // completes the running pop first, so it grows back to the same rest
+  StepSeconds(2.1);
+  EXPECT_EQ(panel->GetTransform()->LocalScale(), (Vec3{2, 2, 2}));
+
+  const Ptr<SceneObject> quick = SceneObject::Create("Quick");
+  quick->SetActive(false);
+  const auto slide = quick->AddComponent<ObjectEnterEffectSlide>([&](ObjectEnterEffectSlide& each) {
+    each.go = quick;
+    each.duration = 0;
+    each.enterOffset = {0, -3, 0};
+  });
+  quick->SetActive(true);
+  EXPECT_FLOAT_EQ(slide->duration, 0.01f);
+  EXPECT_EQ(quick->GetTransform()->Position(), (Vec3{0, -3, 0}));
+  StepFrames(2);
+  EXPECT_EQ(quick->GetTransform()->Position(), Vec3{});
+}
+
+TEST_F(EffectTest, ListItemsScaleByTheirDistanceToTheFocus) {
+  const Ptr<SceneObject> content = SceneObject::Create("Content");
+  const auto focus = SceneObject::Create("Focus")->AddComponent<ListEffectFocusScale>(
+      [&](ListEffectFocusScale& each) { each.listContentObject = content; });
+  std::vector<Ptr<SceneObject>> items;
+  for (const float x : {0.f, 50.f, 150.f}) {
+    items.push_back(SceneObject::Create("Item", content));
+    items.back()->GetTransform()->SetPosition({x, 0, 0});
+  }
+  StepFrames(1);
+  EXPECT_FLOAT_EQ(items[0]->GetTransform()->LocalScale().y, 1);
+  EXPECT_FLOAT_EQ(items[1]->GetTransform()->LocalScale().y, 0.9f);
+  EXPECT_FLOAT_EQ(items[2]->GetTransform()->LocalScale().y, 0.8f);
+  EXPECT_TRUE(focus);
+}
+
+TEST_F(EffectTest, AFlyObjectSpeedsUpAndGoesBackToItsPoolToBeTakenAgain) {
+  Start<AssetManager>();
+  TempContent content;
+  content.Write("coin.template", R"({"components": {"Project.Effect.ObjectFlyEffect": {"m_Template": "bag",
+      "m_FlyVelocity": 4}}})");
+  const Ptr<SceneObject> bag = SceneObject::Create("Bag");
+  bag->AddComponent<ObjectFlyEffectReceptor>([](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
+  bag->GetTransform()->SetPosition({2, 0, 0});
+
+  std::vector<Ptr<SceneObject>> taken;
+  auto take = [&] { ObjectFlyEffect::Take("coin", [&](Ptr<SceneObject> object) { taken.push_back(object); }); };
+  ObjectFlyEffect::Take("", [&](Ptr<SceneObject> object) { taken.push_back(object); });
+  take();
+  ASSERT_TRUE(StepUntil([&] { return !taken.empty(); }));
+  const Ptr<SceneObject> coin = taken[0];
+  // Enabled as it arrived; from here on the clock is steered in steps of 250 ms.
+  coin->SetActive(false);
+  coin->GetTransform()->SetPosition({0, 0, 0});
+  coin->SetActive(true);
+  StepFrames(1, 0.25);  // f = 4 x 0.25 / 2 = 0.5: half of the way
+  EXPECT_NEAR(coin->GetTransform()->Position().x, 1, 1e-4);
+  StepFrames(1, 0.25);  // f = 4 x 0.5 / 1 = 2: arrived
+  EXPECT_FALSE(coin->ActiveSelf());
+  EXPECT_EQ(ObjectFlyEffect::PooledCount("coin"), 1u);
+
+  take();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_TRUE(Same(taken[1], coin)) << "from the pool, at once";
+  EXPECT_TRUE(coin->ActiveSelf());
+  take();
+  ASSERT_TRUE(StepUntil([&] { return taken.size() == 3; }));
+  EXPECT_FALSE(Same(taken[2], coin));
+}
+
+TEST_F(EffectTest, AFlyObjectNotTakenFromAPoolIsDestroyedOnArrival) {
+  SceneObject::Create("Bag")->AddComponent<ObjectFlyEffectReceptor>(
+      [](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
+  const Ptr<SceneObject> coin = SceneObject::Create("Coin");
+  coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.m_Template = "bag"; });
+  StepFrames(1);  // at the receptor already: a zero distance ends the flight
+  EXPECT_FALSE(coin);
+}
+
+TEST_F(EffectTest, TheNewestOpenBlurIsTheOneDrawnAndClosingBringsBackTheOneBefore) {
+  const Ptr<SceneObject> camera = SceneObject::Create("Camera");
+  const auto manager = camera->AddComponent<ScreenBlurEffectManager>();
+  auto add = [](float size) {
+    return SceneObject::Create("Blur")->AddComponent<ScreenBlurEffect>([&](ScreenBlurEffect& each) {
+      each.blurMaterial = Make<Material>(Shader::Named("blur"));
+      each.blurSize = size;
+    });
+  };
+  const auto first = add(1), second = add(2);
+  ASSERT_EQ(manager->BlurList().size(), 2u);
+  EXPECT_FLOAT_EQ(manager->BlurList().front()->blurSize, 2);
+  manager->OpenEffect(manager->BlurList().back());
+  manager->OpenEffect(nullptr);
+  EXPECT_EQ(manager->BlurList().size(), 2u) << "no duplicates, no null";
+  second->SetEnabled(false);
+  ASSERT_EQ(manager->BlurList().size(), 1u);
+  EXPECT_FLOAT_EQ(manager->BlurList().front()->blurSize, 1);
+
+  RenderTexture source(64, 32), destination(64, 32);
+  manager->ProcessImage(source, destination);  // runs through both passes without a device
+  EXPECT_FLOAT_EQ(first->blurMaterial->GetFloat("_BlurSize"), 1 * (0.5f * 3 + 1));
+}
+
+}  // namespace
+}  // namespace project
