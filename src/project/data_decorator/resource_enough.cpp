@@ -57,7 +57,7 @@ class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
 
  private:
   void OnResourceChanged(Tid containerTid, Ptr<Resource> stack) {
-    if (Counts(containerTid) && Needs(stack->Tid())) Evaluate();
+    if (Needs(stack->Tid()) && Counts(containerTid)) Evaluate();
   }
   void OnCurrencyCountChange(Tid containerTid, int64_t, int64_t) {
     const auto row = ResourceContainerTable::Get(containerTid);
