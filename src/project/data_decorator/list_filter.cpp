@@ -243,3 +243,35 @@ class DDMapValueToList : public ComputedDecorator<List<Object>, ICollectionDicti
 DESCRIBE(DDMapValueToList, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "目标数据提供器");
 
 }  // namespace project
+
+namespace project {
+
+/// The tids of a list of resources. Additions go to the end; a deletion takes the first element of that tid.
+class DDExtractResourcesTid : public DataDecoratorOf<List<Int64>, List<Resource>> {
+  REFLECTED(DDExtractResourcesTid);
+
+  Input<List<Resource>> dataProvider;
+
+  Ref<Object> Initialize() override {
+    Ref<List<Int64>> tids = List<Int64>::New();
+    for (const Ref<Object>& stack : *Cast<ICollectionList>(dataProvider.Value())) {
+      tids->AddItem(Int64::New(Cast<Resource>(stack)->Tid()));
+    }
+    WatchItems(dataProvider);
+    return tids;
+  }
+  void Dispose() override {
+    if (const Ptr<List<Int64>> tids = Result()) {
+      for (const Ref<Object>& element : *tids) DataProvider::Recycle(element);
+    }
+  }
+
+  void OnEachItemAdd(const ItemEvent& item) override { Result()->AddItem(Int64::New(GetResource(item.value)->Tid())); }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const int index = Result()->GetItemIndexByValue(Any(GetResource(item.value)->Tid()));
+    if (index >= 0) DataProvider::Recycle(Result()->DelItem(index));
+  }
+};
+DESCRIBE(DDExtractResourcesTid, "Project.Tarnwick.DataDecorator").Relied(FIELD(dataProvider));
+
+}  // namespace project

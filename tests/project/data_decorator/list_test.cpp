@@ -1,3 +1,4 @@
+#include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "support/tarnwick/binding_test.h"
 
@@ -162,6 +163,19 @@ TEST_F(ListDecorators, ContainmentAndMapValues) {
   Step();
   EXPECT_EQ(Shown(sum), "11");
   EXPECT_EQ(Shown(values), "[10, 1]");
+}
+
+TEST_F(ListDecorators, ResourceTidsFollowTheirList) {
+  Ref<List<Resource>> stacks = List<Resource>::New();
+  for (const int64_t tid : {5, 7, 5}) stacks->AddItem(Resource::New(0, tid, 1));
+  Ptr<DataProvider> tids = Node("DDExtractResourcesTid", {{"dataProvider", Given(stacks)}});
+  EXPECT_EQ(Shown(tids), "[5, 7, 5]");
+  stacks->DelItem(2);
+  Step();
+  EXPECT_EQ(Shown(tids), "[7, 5]");
+  stacks->AddItem(Resource::New(0, 9, 1));
+  Step();
+  EXPECT_EQ(Shown(tids), "[7, 5, 9]");
 }
 
 TEST_F(ListDecorators, ListProviders) {
