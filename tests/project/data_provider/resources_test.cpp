@@ -57,6 +57,17 @@ TEST_F(ResourceProviders, ResourcesAreMadeFromTids) {
   EXPECT_EQ(Stacks(fromMap), "7x4 5x1 ");
 }
 
+TEST_F(ResourceProviders, AnExtraOfAnyClassIsTheResourcesOwn) {
+  const Ref<Resource> stack = Resource::New(0, 5, 1);
+  const Ref<Int64> extra = Int64::New(9);
+  stack->ExtraMap()->SetItem(3, extra);
+  const auto node = [&](int64_t extraTid) {
+    return AddBound("Tarnwick.DataProvider.DPResourceExtra", {{"dataProvider", Given(stack)}, {"extraTid", extraTid}});
+  };
+  EXPECT_TRUE(Same(node(3)->Value(), extra));
+  EXPECT_FALSE(node(4)->Value());
+}
+
 TEST_F(ResourceProviders, AContainersTidsStaySortedAndDistinct) {
   Ptr<DataProvider> tids =
       AddBound("Tarnwick.DataProvider.DPResourceTidListByContainer", {{"dataProvider", Given(Int64::New(1))}});
