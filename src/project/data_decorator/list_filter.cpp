@@ -177,7 +177,8 @@ class DDListContainsAll : public ComputedDecorator<Boolean, ICollectionList> {
   Input<ICollectionList> dataProvider;
   Input<ICollectionList> subListProvider;
 
-  bool Compute() override {
+  bool Compute() override { return CheckContain(); }
+  bool CheckContain() {
     std::vector<Ref<Object>> searched;
     for (const Ref<Object>& element : Track(dataProvider.Value())) searched.push_back(Track(element));
     std::vector<Ref<Object>> wanted;

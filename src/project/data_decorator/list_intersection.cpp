@@ -76,7 +76,7 @@ class DDListIntersectionBase : public DataDecoratorOf<List<T>, List<T>> {
     for (size_t i = 0; i < m_Sources.size(); ++i) {
       if (Same(m_Sources[i].list, item.obj)) Enter(i, element);
     }
-    Added(element->Value());
+    OnItemAdded(element->Value());
   }
 
   void OnEachItemDeleted(const ItemEvent& item) override {
@@ -91,7 +91,7 @@ class DDListIntersectionBase : public DataDecoratorOf<List<T>, List<T>> {
       const Key counted = place->counted;
       Count(i, counted, -1);
       places.erase(place);
-      Removed(counted);
+      OnItemDel(counted);
     }
     if (places.empty()) {
       this->UnRegisterChangeEvent(element);
@@ -110,8 +110,8 @@ class DDListIntersectionBase : public DataDecoratorOf<List<T>, List<T>> {
       Count(place.source, now, +1);
       left.push_back(std::exchange(place.counted, now));
     }
-    for (const Key& value : left) Removed(value);
-    if (!left.empty()) Added(now);
+    for (const Key& value : left) OnItemDel(value);
+    if (!left.empty()) OnItemAdded(now);
   }
 
   struct Source {
@@ -157,12 +157,12 @@ class DDListIntersectionBase : public DataDecoratorOf<List<T>, List<T>> {
     DataProvider::Recycle(item);
   }
 
-  void Added(const Key& value) {
+  void OnItemAdded(const Key& value) {
     const Ptr<List<T>> result = this->Result();
     if (result && !m_InResult.contains(value) && InEvery(value)) Append(*result, value);
   }
 
-  void Removed(const Key& value) {
+  void OnItemDel(const Key& value) {
     const Ptr<List<T>> result = this->Result();
     if (!result || !m_InResult.contains(value) || InEvery(value)) return;
     m_InResult.erase(value);

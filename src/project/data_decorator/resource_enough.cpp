@@ -33,9 +33,13 @@ class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
       RegisterCollectionEvent(list);
     }
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent,
-           [this](Tid container, Ptr<Resource> stack, int64_t, int64_t) { OnResourceChanged(container, stack); });
-    Listen(TaskHandleAutoComplete::ResourceAddEvent, &Self::OnResourceChanged);
-    Listen(TaskHandleAutoComplete::ResourceDeleteEvent, &Self::OnResourceChanged);
+           [this](Tid container, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
+             OnResourceChanged(container, stack, oldCount, newCount);
+           });
+    Listen(TaskHandleAutoComplete::ResourceAddEvent,
+           [this](Tid container, Ptr<Resource> stack) { OnResourceChanged(container, stack, 0, stack->Count()); });
+    Listen(TaskHandleAutoComplete::ResourceDeleteEvent,
+           [this](Tid container, Ptr<Resource> stack) { OnResourceChanged(container, stack, stack->Count(), 0); });
     if (HearsCurrencies()) Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyCountChange);
     m_Value = NewValue();
     Evaluate();
@@ -56,7 +60,8 @@ class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
   Ptr<Object> Value_() const { return m_Value; }
 
  private:
-  void OnResourceChanged(Tid containerTid, Ptr<Resource> stack) {
+  /// Additions and deletions come here too, from and to 0.
+  void OnResourceChanged(Tid containerTid, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
     if (Needs(stack->Tid()) && Counts(containerTid)) Evaluate();
   }
   void OnCurrencyCountChange(Tid containerTid, int64_t, int64_t) {
