@@ -59,6 +59,12 @@ std::span<const FieldInfo* const> TypeInfo::Fields() const {
 
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
   const FieldInfo* own = FindBy(m_Fields, name, &FieldInfo::name);
+  if (!own) {
+    own = FindBy(m_Fields, name, [](const FieldInfo& field) {
+      const FormerName* former = field.annotations.Find<FormerName>();
+      return former ? former->name : std::string_view();
+    });
+  }
   return own || !Base() ? own : Base()->FindField(name);
 }
 

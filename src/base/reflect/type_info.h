@@ -47,6 +47,11 @@ class Annotations {
   std::vector<Any> m_Items;
 };
 
+/// A name under which files stored the field before it was renamed; FindField knows it too.
+struct FormerName {
+  std::string_view name;
+};
+
 /// An authored field: one that files set and that cloning copies.
 struct FieldInfo {
   const TypeInfo& Type() const { return type(); }

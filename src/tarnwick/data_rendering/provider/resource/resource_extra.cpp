@@ -16,7 +16,7 @@ DESCRIBE(DPResourceExtraBase, "Tarnwick.DataProvider")
     .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
 
 ON_LOAD(ResourceExtras) {
-  DescribeTypedForms<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
+  DescribeForValueTypes<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
 }
 
 class DPResourceExtraTid : public ComputedProvider<Int64> {

@@ -1,0 +1,72 @@
+#include "engine/frame/frame.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/figure.h"
+#include "support/project/game_resources.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+constexpr int kStacks = 5'000;
+constexpr Tid kFirstTid = 1'000;
+
+struct Backpack : BindingTest {
+  Backpack() {
+    std::string content = R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  1  base_capacity=10_000
+table ResourceDBTypeTable
+  2  container=1 repeat_num=10
+table ResourceTable  db_type=2
+)";
+    CountMap holdings;
+    for (int i = 0; i < kStacks; ++i) {
+      content += Format("  {0}\n", kFirstTid + i);
+      holdings[kFirstTid + i] = 1;
+    }
+    InstallGameContent(content);
+    rules = InstallGameResources();
+    Start<TransactionManager, ResourceManager, BindingDriver>();
+    OnWorker([&] { LogInInventory(holdings); });
+  }
+  void TestBody() override {}
+
+  std::shared_ptr<ResourceImplement> rules;
+};
+
+/// `decorators` ask each for another tid; the count of the first tid changes, as the inventory announces it.
+double SecondsForChanges(Backpack& backpack, int decorators) {
+  Weak<SceneObject> root = SceneObject::Create("screen");
+  for (int i = 0; i < decorators; ++i) {
+    Ptr<DataProvider> node = AddBound("Tarnwick.DataDecorator.DDAssertResourceEnoughForPlayer",
+                                      {{"dataProvider", Given(Resource::New(0, kFirstTid + i, 2))}}, root);
+    bench::Keep(node->Value());
+  }
+  const Ref<Resource> stack = ResourceManager::Instance()->GetResourceContainer(1)->Resources()->GetItem(0);
+  const auto change = [&] {
+    int64_t old = 0;
+    backpack.OnWorker([&] {
+      old = stack->Count();
+      stack->SetCount(old % 2 + 1);
+    });
+    TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, stack, old, stack->Count());
+    Frame::Step();
+  };
+  for (int i = 0; i < 5; ++i) change();
+  const double seconds = Seconds([&] {
+    for (int i = 0; i < 200; ++i) change();
+  });
+  DestroyNow(root);
+  Frame::Step();
+  return seconds;
+}
+
+FIGURE("glue.enough", 2) {
+  Backpack backpack;
+  return RatioOfTimes([&] { return SecondsForChanges(backpack, 200); },
+                      [&] { return SecondsForChanges(backpack, 10); });
+}
+
+}  // namespace
+}  // namespace project

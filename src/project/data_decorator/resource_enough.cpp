@@ -1,0 +1,202 @@
+// Whether the player, or some containers, hold what a screen asks for. They follow the inventory without rebuilding:
+// a count change, a new stack and a removed one in any container they count, and a change of a currency they need.
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/data_provider/resource_count_for_player.h"
+#include "project/table/container.schema.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+
+/// The requirements are a resource, or a list of them: a tid and a count each.
+class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
+  REFLECTED(ResourceEnoughBase);
+
+ protected:
+  Input<> dataProvider;
+
+  virtual Ref<Object> NewValue() = 0;
+  virtual void Evaluate() = 0;
+  /// Whether a change in this container can matter.
+  virtual bool Counts(Tid containerTid) const = 0;
+  virtual bool HearsCurrencies() const { return false; }
+
+  bool DeclaresResource() const { return dataProvider && dataProvider.Provider()->Type() == TypeOf<Resource>(); }
+  bool DeclaresList() const { return dataProvider && dataProvider.Provider()->Type() == TypeOf<List<Resource>>(); }
+
+  Ref<Object> Initialize() override {
+    if (DeclaresResource()) {
+      RegisterChangeEvent(Cast<Resource>(dataProvider.Value())->Members().Count);
+    } else if (DeclaresList()) {
+      const Ptr<ICollectionList> list = Cast<ICollectionList>(dataProvider.Value());
+      for (const Ref<Object>& element : *list) RegisterChangeEvent(Cast<Resource>(element)->Members().Count);
+      RegisterCollectionEvent(list);
+    }
+    Listen(TaskHandleAutoComplete::ResourceCountChangedEvent,
+           [this](Tid container, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
+             OnResourceChanged(container, stack, oldCount, newCount);
+           });
+    Listen(TaskHandleAutoComplete::ResourceAddEvent,
+           [this](Tid container, Ptr<Resource> stack) { OnResourceChanged(container, stack, 0, stack->Count()); });
+    Listen(TaskHandleAutoComplete::ResourceDeleteEvent,
+           [this](Tid container, Ptr<Resource> stack) { OnResourceChanged(container, stack, stack->Count(), 0); });
+    if (HearsCurrencies()) Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyCountChange);
+    m_Value = NewValue();
+    Evaluate();
+    return m_Value;
+  }
+  void Dispose() override { m_Value = nullptr; }
+
+  void OnValueChange() override { Evaluate(); }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    Evaluate();
+    RegisterChangeEvent(GetResource(item.value)->Members().Count);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    Evaluate();
+    UnRegisterChangeEvent(GetResource(item.value)->Members().Count);
+  }
+
+  Ptr<Object> Value_() const { return m_Value; }
+
+ private:
+  /// Additions and deletions come here too, from and to 0.
+  void OnResourceChanged(Tid containerTid, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
+    if (Needs(stack->Tid()) && Counts(containerTid)) Evaluate();
+  }
+  void OnCurrencyCountChange(Tid containerTid, int64_t, int64_t) {
+    const auto row = ResourceContainerTable::Get(containerTid);
+    if (row && Needs(row->currency_represent)) Evaluate();
+  }
+
+  /// The tid filter: by the declared type of the requirements.
+  bool Needs(Tid resourceTid) const {
+    if (DeclaresResource()) return Cast<Resource>(dataProvider.Value())->Tid() == resourceTid;
+    if (!DeclaresList()) return true;
+    for (const Ref<Object>& element : *Cast<ICollectionList>(dataProvider.Value())) {
+      if (Cast<Resource>(element)->Tid() == resourceTid) return true;
+    }
+    return false;
+  }
+
+  Ref<Object> m_Value;
+};
+DESCRIBE(ResourceEnoughBase, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "需要的资源数据提供器");
+
+/// Enough in the listed containers, each requirement on its own. With no container, a single requirement fails even
+/// for a count of 0.
+class DDAssertResourceEnoughForCustomContainer : public ResourceEnoughBase {
+  REFLECTED(DDAssertResourceEnoughForCustomContainer);
+
+ public:
+  const TypeInfo& Type() const override { return TypeOf<Boolean>(); }
+
+ private:
+  std::vector<int64_t> resourceContainers;
+
+  Ref<Object> NewValue() override { return Boolean::New(false); }
+  void Evaluate() override { Cast<Boolean>(Value_())->SetValue(Compare()); }
+  bool Counts(Tid containerTid) const override {
+    return std::ranges::find(resourceContainers, containerTid) != resourceContainers.end();
+  }
+
+  bool Met(Tid tid, int64_t wanted) const {
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    int64_t sum = 0;
+    for (const Tid containerTid : resourceContainers) {
+      const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+      if (!container) continue;
+      for (const Ref<Resource>& stack : *container->Resources()) {
+        if (stack->Tid() == tid) sum += stack->Count();
+      }
+      if (sum >= wanted) return true;
+    }
+    return false;
+  }
+
+  bool Compare() const {
+    if (DeclaresResource()) {
+      const Ptr<Resource> wanted = Cast<Resource>(dataProvider.Value());
+      return Met(wanted->Tid(), wanted->Count());
+    }
+    if (!DeclaresList()) return false;
+    for (const Ref<Object>& element : *Cast<ICollectionList>(dataProvider.Value())) {
+      const Ptr<Resource> wanted = Cast<Resource>(element);
+      if (!Met(wanted->Tid(), wanted->Count())) return false;
+    }
+    return true;
+  }
+};
+DESCRIBE(DDAssertResourceEnoughForCustomContainer, "Tarnwick.DataDecorator")
+    .Field(FIELD(resourceContainers), "资源容器", ExcelTidAttribute{"资源容器表"});
+
+/// Counts as the player's backpack does.
+class PlayerResourceEnough : public ResourceEnoughBase {
+  REFLECTED(PlayerResourceEnough);
+
+ protected:
+  bool onlyMainContainer = false;
+
+  int64_t Held(Tid tid) const { return DPResourceCountForPlayer::GetBackpackResourceCount(onlyMainContainer, tid); }
+  bool HearsCurrencies() const override { return true; }
+  bool Counts(Tid containerTid) const override {
+    const std::vector<Tid> counted = DPResourceCountForPlayer::BackpackContainers(onlyMainContainer);
+    return std::ranges::find(counted, containerTid) != counted.end();
+  }
+};
+DESCRIBE(PlayerResourceEnough, "Tarnwick.DataDecorator").Field(FIELD(onlyMainContainer), "不包括子容器");
+
+class DDAssertResourceEnoughForPlayer : public PlayerResourceEnough {
+  REFLECTED(DDAssertResourceEnoughForPlayer);
+
+ public:
+  const TypeInfo& Type() const override { return TypeOf<Boolean>(); }
+
+ private:
+  Ref<Object> NewValue() override { return Boolean::New(false); }
+  void Evaluate() override { Cast<Boolean>(Value_())->SetValue(Compare()); }
+
+  bool Compare() const {
+    const Ptr<Object> value = dataProvider.Value();
+    if (const Ptr<Resource> wanted = As<Resource>(value)) return Held(wanted->Tid()) >= wanted->Count();
+    const Ptr<ICollectionList> list = As<ICollectionList>(value);
+    if (!list) return false;
+    for (const Ref<Object>& element : *list) {
+      const Ptr<Resource> wanted = Cast<Resource>(element);
+      if (Held(wanted->Tid()) < wanted->Count()) return false;
+    }
+    return true;
+  }
+};
+DESCRIBE(DDAssertResourceEnoughForPlayer, "Tarnwick.DataDecorator");
+
+/// The required tids that the player lacks, each once, at its first failing requirement.
+class DDAssertResourceEnoughTidList : public PlayerResourceEnough {
+  REFLECTED(DDAssertResourceEnoughTidList);
+
+ public:
+  const TypeInfo& Type() const override { return TypeOf<List<Int64>>(); }
+
+ private:
+  Ref<Object> NewValue() override { return List<Int64>::New(); }
+  void Evaluate() override { Cast<List<Int64>>(Value_())->SetValue(Filter()); }
+
+  std::vector<int64_t> Filter() const {
+    std::vector<int64_t> missing;
+    const auto test = [&](Ptr<Resource> wanted) {
+      if (std::ranges::find(missing, wanted->Tid()) == missing.end() && Held(wanted->Tid()) < wanted->Count()) {
+        missing.push_back(wanted->Tid());
+      }
+    };
+    const Ptr<Object> value = dataProvider.Value();
+    if (const Ptr<Resource> wanted = As<Resource>(value)) {
+      test(wanted);
+    } else if (const Ptr<ICollectionList> list = As<ICollectionList>(value)) {
+      for (const Ref<Object>& element : *list) test(Cast<Resource>(element));
+    }
+    return missing;
+  }
+};
+DESCRIBE(DDAssertResourceEnoughTidList, "Tarnwick.DataDecorator");
+
+}  // namespace project

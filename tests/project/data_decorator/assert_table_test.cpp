@@ -1,0 +1,39 @@
+#include "project/common.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using TableAssertions = BindingTest;
+
+TEST_F(TableAssertions, ATableHasARowOrNot) {
+  InstallGameContent(R"(
+table ResourceTable
+  7  icon="seven")");
+  const auto includes = [](std::string name, Any tid) {
+    return Shown<Boolean>(
+        AddBound("Project.Tarnwick.DataDecorator.DDAssertTableIncludeTid", {{"tableName", name}, {"dpTid", tid}}));
+  };
+  const Ref<Int64> tid = Int64::New(7);
+  EXPECT_TRUE(includes("ResourceTable", Given(tid)));
+  EXPECT_FALSE(includes("ResourceTable", Given(Int64::New(8))));
+  EXPECT_FALSE(includes("ResourceTabel", Given(tid)));
+  EXPECT_FALSE(includes("ResourceTabel", Given(tid)));
+
+  Ptr<DataProvider> follows = AddBound("Project.Tarnwick.DataDecorator.DDAssertTableIncludeTid",
+                                       {{"tableName", std::string("ResourceTable")}, {"dpTid", Given(tid)}});
+  tid->SetValue(8);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(follows));
+
+  const auto is = [](int64_t target, int64_t value) {
+    return Shown<Boolean>(AddBound("Project.Tarnwick.DataDecorator.DDAssertTableTid",
+                                   {{"targetTid", target}, {"dpTid", Given(Int64::New(value))}}));
+  };
+  EXPECT_TRUE(is(0, 0));
+  EXPECT_FALSE(is(3, 4));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,61 @@
+#include "orvanta/task/task_manager.h"
+#include "project/table/tasks.schema.h"
+#include "support/project/game_resources.h"
+#include "support/project/game_tasks.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class CycleRestart : public BindingTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + std::string(kTaskContent) + R"(
+table TaskTypeTable
+  TaskTypeCode.CYCLE
+table TaskTable
+  7  type=TaskTypeCode.CYCLE
+  8  type=TaskTypeCode.MAIN)");
+    InstallGameResources();
+    InstallGameTasks();
+    Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();
+    OnWorker([&] {
+      LogInInventory();
+      LogInTasks({Task::New(7, TaskState::Start), Task::New(8, TaskState::Start)});
+    });
+  }
+
+  static bool Has(Tid tid) {
+    return TaskManager::Instance()->GetTaskList(tid) && TaskManager::Instance()->GetTaskList(tid)->Count() > 0;
+  }
+  void OverBoth() {
+    OnWorker([&] {
+      EXPECT_TRUE(TaskManager::Instance()->Over(7));
+      EXPECT_TRUE(TaskManager::Instance()->Over(8));
+    });
+    Settle();
+  }
+};
+
+TEST_F(CycleRestart, AnOverCycleTaskGoesWhileListening) {
+  Ptr<DataRenderer> restart = AddBound<DataRenderer>("Project.RendererTrigger.DRTaskCycleRestart");
+  Step();
+  restart->OpenEventListen();
+  restart->Do();
+  ASSERT_TRUE(TaskManager::ExternalAction());
+  EXPECT_EQ(TaskManager::ExternalAction()->GetTaskType(7), TaskTypeCode::CYCLE);
+  OverBoth();
+  EXPECT_FALSE(TaskManager::Instance()->IsRunning(7));
+  EXPECT_FALSE(Has(7));
+  EXPECT_TRUE(Has(8));
+}
+
+TEST_F(CycleRestart, NothingHappensWithoutListening) {
+  AddBound<DataRenderer>("Project.RendererTrigger.DRTaskCycleRestart");
+  Step();
+  OverBoth();
+  EXPECT_TRUE(Has(7));
+}
+
+}  // namespace
+}  // namespace project

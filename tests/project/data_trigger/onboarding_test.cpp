@@ -1,0 +1,69 @@
+#include "orvanta/task/task_manager.h"
+#include "support/project/game_resources.h"
+#include "support/project/game_tasks.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+std::vector<int64_t> s_Pages;
+
+/// Notes the page in the storage beside it.
+class PageNote : public DataRenderer {
+  REFLECTED(PageNote);
+
+ public:
+  Weak<DPStorageForInt64> page;
+
+ private:
+  void Execute() override { s_Pages.push_back(Cast<Int64>(page->Value())->Value()); }
+};
+DESCRIBE(PageNote, "Tests").Field(FIELD(page));
+
+class Onboarding : public BindingTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + std::string(kTaskContent) + R"(
+table TaskTable  type=TaskTypeCode.MAIN
+  7
+  50
+  51
+table WorldBookPageTable
+  1  condition=0
+  2  condition=0
+  3  condition=7
+  4  condition=7
+table AnswerBookPageAdditionalInfoTable
+  1  onboarding_task=50
+  2  onboarding_task=51
+  3
+  4)");
+    InstallGameResources();
+    InstallGameTasks();
+    Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();
+    OnWorker([&] {
+      LogInInventory();
+      LogInTasks({Task::New(7, TaskState::Start), Task::New(51, TaskState::Start)});
+    });
+  }
+};
+
+TEST_F(Onboarding, UnlockedPagesOpenAtOnceAndLockedOnesWhenTheirTaskIsOver) {
+  s_Pages.clear();
+  Ptr<SceneObject> object = SceneObject::Create("popup");
+  Ptr<DPStorageForInt64> page = object->AddComponent<DPStorageForInt64>();
+  Ptr<PageNote> note = object->AddComponent<PageNote>([&](PageNote& added) { added.page = page; });
+  Step();
+  AddBound<Component>(
+      "Project.RendererTrigger.RTOnBoardingTrigger",
+      {{"dataRenderer", Weak<DataRenderer>(note)}, {"storageForPageId", Weak<DPStorageForInt64>(page)}});
+  Settle();
+  EXPECT_EQ(s_Pages, std::vector<int64_t>{1});
+  OnWorker([&] { EXPECT_TRUE(TaskManager::Instance()->Over(7)); });
+  Settle();
+  EXPECT_EQ(s_Pages, (std::vector<int64_t>{1, 3}));
+}
+
+}  // namespace
+}  // namespace project

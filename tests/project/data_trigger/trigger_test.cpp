@@ -1,0 +1,124 @@
+#include "project/common.h"
+#include "support/engine/pointer_input.h"
+#include "support/engine/ui_test.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+std::string s_Ran;
+
+/// Notes the name of its object.
+class RunNote : public ValueRenderer {
+  REFLECTED(RunNote);
+
+  void Execute() override { s_Ran += Owner()->Name(); }
+};
+DESCRIBE(RunNote, "Tests");
+
+class GameTriggers : public ScreenTest {
+ protected:
+  /// Renderers a, b and c, flags Yes (true), No (false) and Status (false), and these children.
+  void ShowWith(const std::string& children) {
+    Show(R"("a": {"components": {"RunNote": {}}}, "b": {"components": {"RunNote": {}}},
+            "c": {"components": {"RunNote": {}}},
+            "Yes": {"components": {"DPDefaultForBool": {"value": true}}},
+            "No": {"components": {"DPDefaultForBool": {"value": false}}},
+            "Status": {"components": {"DPStorageForBool": {}}}, )" +
+         children);
+  }
+  static std::string Ran() { return std::exchange(s_Ran, ""); }
+};
+
+constexpr const char* kThreeConditions = R"([{"conditionDataProvider": "/Yes", "executeDataRenderer": "/a"},
+    {"conditionDataProvider": "/No", "executeDataRenderer": "/b"},
+    {"conditionDataProvider": "/Yes", "executeDataRenderer": "/c"}])";
+
+TEST_F(GameTriggers, ARiseRunsTheRenderersOfEveryConditionAndAClickOnlyTheFirst) {
+  ShowWith(Format(R"("Rise": {{"components": {{"RTEventStatusByCondition": {{"dataProvider": "/Status",
+                      "conditions": {0}}}}}}},
+                    "Button": {{"components": {{"Image": {{}}, "RTInputClickByCondition": {{"conditions": {0}}}}}}})",
+                  kThreeConditions));
+  EXPECT_EQ(Ran(), "");
+  Part<DPStorage>("Status").SetValue(true);
+  Part<DPStorage>("Status").SetValue(false);
+  Part<DPStorage>("Status").SetValue(true);
+  Step();
+  EXPECT_EQ(Ran(), "acac");  // each rise
+  Click(Node("Button"));
+  EXPECT_EQ(Ran(), "a");
+  Node("Button")->SetActive(false);
+  Node("Button")->SetActive(true);
+  Step();
+  Click(Node("Button"));
+  EXPECT_EQ(Ran(), "a");
+}
+
+TEST_F(GameTriggers, ADelayedRunComesLater) {
+  ShowWith(R"("Soon": {"components": {"RTEventStatusDelayOneFrame": {"dataProvider": "/Yes", "dataRenderer": "/a"}}},
+              "Later": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/b",
+                                                               "delay": 0.5}}},
+              "Never": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/c",
+                                                               "doByInitialize": false}}})");
+  Step();
+  EXPECT_EQ(Ran(), "a");
+  StepSeconds(0.6);
+  EXPECT_EQ(Ran(), "b");
+  StepSeconds(1.5);
+  EXPECT_EQ(Ran(), "");
+}
+
+TEST_F(GameTriggers, ATimedClickRunsOnceAtTheEndOfTheFirstWait) {
+  ShowWith(R"("Wait": {"components": {"DPDefaultForInt64": {"value": 1500}}},
+              "Running": {"components": {"DPStorageForBool": {}}},
+              "Button": {"components": {"Image": {}, "RTTimerOnClick": {"dataRenderer": "/a",
+                  "timeDataProvider": "/Wait", "IsRunningStorage": "/Running"}}})");
+  Click(Node("Button"));
+  StepSeconds(0.5);
+  Click(Node("Button"));
+  EXPECT_TRUE(Stored<Boolean>("Running"));
+  StepSeconds(0.8);
+  EXPECT_EQ(Ran(), "");
+  StepSeconds(0.4);
+  EXPECT_EQ(Ran(), "a");
+  EXPECT_FALSE(Stored<Boolean>("Running"));
+  StepSeconds(2);
+  EXPECT_EQ(Ran(), "");
+}
+
+TEST_F(GameTriggers, ClickControlsWriteEveryStorageWhoseConditionHolds) {
+  ShowWith(R"("One": {"components": {"DPStorageForBool": {}}}, "Two": {"components": {"DPStorageForBool": {}}},
+              "Pulse": {"components": {"Image": {}, "DCStoreStateByClickAndCondition": {"conditions": [
+                  {"conditionDataProvider": "/Yes", "targetStorage": "/One"},
+                  {"conditionDataProvider": "/No", "targetStorage": "/Two"}]}}},
+              "Rise": {"components": {"DPStorageForBool": {}, "DCStoreStateByStatus": {"dataProvider": ".",
+                  "targetDataProvider": "/Two"}}})");
+  Click(Node("Pulse"));
+  EXPECT_TRUE(Stored<Boolean>("One"));
+  EXPECT_FALSE(Stored<Boolean>("Two"));
+  Store("Rise", true);
+  EXPECT_TRUE(Stored<Boolean>("Two"));
+
+  ShowWith(
+      R"("Copy": {"components": {"DPStorageForInt64": {}}}, "Five": {"components": {"DPDefaultForInt64": {"value": 5}}},
+              "Value": {"components": {"Image": {}, "DCStoreValueByClickAndCondition": {"sourceDataProvider": "/Five",
+                  "conditions": [{"conditionDataProvider": "/Yes", "targetStorage": "/Copy"}]}}})");
+  Click(Node("Value"));
+  EXPECT_EQ(Stored<Int64>("Copy"), 5);
+}
+
+TEST_F(GameTriggers, EnableAndDisableRunTheFirstConditionThatHolds) {
+  ShowWith(Format(R"("Hooks": {{"components": {{"RTEngineEnableByEnable": {{"conditions": {0}}},
+                      "RTEngineDisableByCondition": {{"conditions": {0}}}}}}})",
+                  R"([{"conditionDataProvider": "/No", "executeDataRenderer": "/a"},
+                      {"conditionDataProvider": "/Yes", "executeDataRenderer": "/a"}])"));
+  Ran();
+  Node("Hooks")->SetActive(false);
+  EXPECT_EQ(Ran(), "a");
+  Node("Hooks")->SetActive(true);
+  Step();
+  EXPECT_EQ(Ran(), "a");
+}
+
+}  // namespace
+}  // namespace project
