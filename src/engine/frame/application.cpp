@@ -52,6 +52,13 @@ void Application::Shutdown() {
   DestructionPasses::FreeDestroyedItems();
 }
 
+void Application::Restart() {
+  s_Quitting = false;
+  s_ExitCode = 0;
+  s_Focused = true;
+  s_TargetFrameRate = 60;
+}
+
 void Application::Quit(int exitCode) {
   int none = 0;
   s_ExitCode.compare_exchange_strong(none, exitCode);

@@ -4,6 +4,7 @@
 #include "engine/scene/instantiate.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
+#include "support/base/clean_slate.h"
 
 namespace engine {
 namespace {
@@ -13,6 +14,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 std::vector<std::string> s_Heard;
+ON_EACH_TEST(AnimatorNotes) { s_Heard.clear(); }
 std::function<void(Animator&, const std::string&)> s_React;
 
 std::vector<std::string> TakeHeard() { return std::exchange(s_Heard, {}); }

@@ -2,6 +2,7 @@
 #include "engine/timeline/timeline_director.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
+#include "support/base/clean_slate.h"
 
 namespace engine {
 namespace {
@@ -11,6 +12,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 std::vector<std::string> s_Story;
+ON_EACH_TEST(TimelineNotes) { s_Story.clear(); }
 std::vector<std::string> TakeStory() { return std::exchange(s_Story, {}); }
 
 class WordClip : public TimelineClip {

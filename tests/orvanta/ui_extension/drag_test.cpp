@@ -2,6 +2,7 @@
 
 #include "orvanta/touch/touch_util.h"
 #include "support/orvanta/form_fixture.h"
+#include "support/base/clean_slate.h"
 
 namespace orvanta {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 using testing::ElementsAre;
 
 std::vector<std::string> s_DragNotes;
+ON_EACH_TEST(DragNotes) { s_DragNotes.clear(); }
 
 /// Offers its object's name, and notes what it is told.
 class DragWitness : public Component,
