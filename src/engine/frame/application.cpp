@@ -53,6 +53,7 @@ void Application::Shutdown() {
 }
 
 void Application::Restart() {
+  for (Event<>& hooks : s_StartupHooks) hooks.Clear();
   s_Quitting = false;
   s_ExitCode = 0;
   s_Focused = true;

@@ -1,5 +1,6 @@
 #include "support/tarnwick/tables.h"
 
+#include "support/base/clean_slate.h"
 #include "support/common.h"
 
 namespace tarnwick {
@@ -21,6 +22,10 @@ CompiledContent CompileTestContent(std::string_view text) {
   CompiledContent content = CompileContent(files);
   earlierFiles = std::move(files);
   return content;
+}
+
+ON_EACH_TEST(Tables) {
+  for (ConfigTable* table : ConfigTable::All()) table->Forget();
 }
 
 void InstallCompiled(const CompiledContent& content) {
