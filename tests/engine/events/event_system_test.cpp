@@ -1,6 +1,6 @@
 #include "engine/ui/widgets/button.h"
-#include "support/engine/ui_test.h"
 #include "support/base/clean_slate.h"
+#include "support/engine/ui_test.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include <random>
 
 #include "engine/scene/instantiate.h"
-#include "support/engine/engine_test.h"
 #include "support/base/clean_slate.h"
+#include "support/engine/engine_test.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/assets/scenes.h"
 #include "engine/timeline/timeline_director.h"
+#include "support/base/clean_slate.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
-#include "support/base/clean_slate.h"
 
 namespace engine {
 namespace {

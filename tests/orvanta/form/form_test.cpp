@@ -1,8 +1,8 @@
 #include "engine/window/screen.h"
 #include "orvanta/form/form_root.h"
+#include "support/base/clean_slate.h"
 #include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
-#include "support/base/clean_slate.h"
 
 namespace orvanta {
 namespace {

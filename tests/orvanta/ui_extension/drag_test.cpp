@@ -1,8 +1,8 @@
 #include "orvanta/ui_extension/drag.h"
 
 #include "orvanta/touch/touch_util.h"
-#include "support/orvanta/form_fixture.h"
 #include "support/base/clean_slate.h"
+#include "support/orvanta/form_fixture.h"
 
 namespace orvanta {
 namespace {
