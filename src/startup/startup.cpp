@@ -59,6 +59,7 @@ void MarkWithTotals(std::string_view timingLine) {
 DESCRIBE(Startup, "").Field(FIELD(template_));
 
 void Startup::Install() {
+  s_SupperHotUpdate = s_VersionsInitializeState = false;
   Application::OnStartup(StartupStage::SubsystemRegistration, [] {
     if (!Guarded(&InitializeOnLoadSubsystemRegistration)) Application::Quit(1);
   });
