@@ -2,6 +2,7 @@
 
 #include "support/base/clean_slate.h"
 #include "support/common.h"
+#include "tarnwick/external_action/external_action.h"
 
 namespace tarnwick {
 
@@ -26,6 +27,7 @@ CompiledContent CompileTestContent(std::string_view text) {
 
 ON_EACH_TEST(Tables) {
   for (ConfigTable* table : ConfigTable::All()) table->Forget();
+  ForgetExternalActions();
 }
 
 void InstallCompiled(const CompiledContent& content) {
