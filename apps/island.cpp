@@ -74,6 +74,7 @@ int Run(const Options& options) {
   Application::Shutdown();
 
   if (const auto failure = player ? player->Failure() : std::nullopt) throw Error(*failure);
+  if (player) std::cout << player->Summary() << std::endl;
   return exitCode;
 }
 

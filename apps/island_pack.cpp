@@ -19,7 +19,14 @@ int main(int argc, char** argv) {
 
   try {
     const server::PackSummary packed = server::PackContent(content, package, build);
-    for (const std::string& warning : server::CheckBindings(package)) std::cerr << "warning: " << warning << '\n';
+    const server::SceneCheck check = server::CheckBindings(package);
+    for (const std::string& warning : check.warnings) std::cerr << "warning: " << warning << '\n';
+    // As a mistake in a table does, one in a scene stops here, and is not published: the game would fail on it.
+    for (const std::string& error : check.errors) std::cerr << "error: " << error << '\n';
+    if (!check.errors.empty()) {
+      std::cerr << base::Format("{0} scenes or templates cannot be read\n", check.errors.size());
+      return 1;
+    }
     if (!site.empty()) engine::PublishPackage(package, site, forBuild);
     std::cout << base::Format("Packed {0} tables, {1} empty ones and {2} assets into {3}\n", packed.writtenTables,
                               packed.emptyTables, packed.assets, package);

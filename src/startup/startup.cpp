@@ -19,6 +19,9 @@ bool s_VersionsInitializeState = false;
 /// From the first hook to the application's shutdown.
 std::unique_ptr<Loader> s_Loader;
 
+/// Once, however often the start-up is installed.
+void ForgetLoader() { s_Loader.reset(); }
+
 /// The new version is stored last, so that a wipe that fails is tried again at the next start.
 void WipeOlderVersion() {
   if (Preferences::GetString(kVersionKey) == Device::ApplicationVersion()) return;
@@ -56,6 +59,7 @@ void MarkWithTotals(std::string_view timingLine) {
 DESCRIBE(Startup, "").Field(FIELD(template_));
 
 void Startup::Install() {
+  s_SupperHotUpdate = s_VersionsInitializeState = false;
   Application::OnStartup(StartupStage::SubsystemRegistration, [] {
     if (!Guarded(&InitializeOnLoadSubsystemRegistration)) Application::Quit(1);
   });
@@ -64,7 +68,7 @@ void Startup::Install() {
   Application::OnStartup(StartupStage::BeforeSceneLoad, &InitializeOnLoadBeforeSceneLoad);
   Application::OnStartup(StartupStage::AfterSceneLoad, &InitializeOnLoadAfterSceneLoad);
   // Ahead of the singletons' shutdown: their threads may be waiting for tables, and this answers them.
-  Application::OnShutdown.Add([] { s_Loader.reset(); });
+  Application::OnShutdown.AddUnique(&ForgetLoader);
 }
 
 bool Startup::SupperHotUpdate() { return s_SupperHotUpdate; }

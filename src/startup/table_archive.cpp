@@ -82,4 +82,11 @@ void TableArchive::Clear() {
   if (m_TableLoadOverState) m_TableMap.clear();
 }
 
+void TableArchive::Reset() {
+  Finish();
+  std::scoped_lock lock(m_Mutex);
+  m_TableMap.clear();
+  m_TableLoadOverState = false;
+}
+
 }  // namespace startup

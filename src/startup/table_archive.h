@@ -23,6 +23,9 @@ class TableArchive {
   void Load(const std::string& name, TextCallback callback);
   /// Frees the texts, but not before Finish.
   void Clear();
+  /// Answers whoever waits with the empty text, empties it, and takes texts again: for a program that starts over, as
+  /// each test does.
+  void Reset();
 
  private:
   mutable std::mutex m_Mutex;

@@ -5,3 +5,4 @@
 #include <gtest/gtest.h>
 
 #include "base/common.h"
+#include "base/math/printers.h"

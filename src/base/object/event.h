@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/object/callback.h"
+#include "base/system/log.h"
 
 namespace base {
 
@@ -106,6 +107,17 @@ class Event : public EventBase {
     }
   }
   void operator()(Args... args) const { Raise(args...); }
+
+  /// The same, but what a handler throws is logged, and the rest are still called.
+  void RaiseGuarded(Args... args) const {
+    if (!MayHaveHandlers()) return;
+    Ref<Handlers> snapshot = Snapshot();
+    if (!snapshot) return;
+    for (const auto& item : snapshot->items) {
+      auto& body = static_cast<typename Handler::Body&>(*item.Untyped());
+      if (!body.IsDestroyed()) Guarded([&] { Handler::Call(body, args...); });
+    }
+  }
 };
 
 }  // namespace base

@@ -99,7 +99,7 @@ Ref<Asset> AssetCache::LoadFile(const AssetKind& kind, const Manifest::File& fil
   } catch (const std::exception& error) {
     // Whatever was loaded for this file may refer back to it.
     ForgetSince(countBefore);
-    const std::string problem = Format("{0}: {1}", file.path, error.what());
+    const std::string problem = InFile(file.path, error.what());
     const Ref<Asset> placeholder = StandIn(*kind.type, file.path, problem);
     if (!placeholder) throw ContentError(problem);
     return m_Loaded[m_LoadOrder.emplace_back(&kind, file.path, file.hash)] = placeholder;

@@ -1,5 +1,7 @@
 #include "engine/assets/assets.h"
 
+#include "base/system/fresh_start.h"
+
 #include "engine/assets/asset_cache.h"
 #include "engine/assets/load_queue.h"
 #include "engine/assets/package_index.h"
@@ -40,5 +42,11 @@ std::string Assets::IdOfPath(std::string_view path) {
 }
 
 void Assets::UnloadAll() { AssetCache::Instance().Clear(); }
+
+/// What is loaded stays with whoever holds it; the cache, and what it remembers of broken files, start again.
+ON_FRESH_START(AssetCache) {
+  Assets::UnloadAll();
+  PackageIndex::Invalidate();
+}
 
 }  // namespace engine

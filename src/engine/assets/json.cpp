@@ -7,28 +7,71 @@
 namespace engine {
 namespace {
 
-/// Turns the parser's events into a Json.
+/// Walks the text for the parser, and lets the builder see how far it has read.
+class TrackedChar {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TrackedChar(const char* at, const char** reached) : m_At(at), m_Reached(reached) {}
+  const char& operator*() const { return *m_At; }
+  TrackedChar& operator++() {
+    *m_Reached = ++m_At;
+    return *this;
+  }
+  TrackedChar operator++(int) {
+    TrackedChar before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TrackedChar& other) const { return m_At == other.m_At; }
+
+ private:
+  const char* m_At;
+  const char** m_Reached;
+};
+
+}  // namespace
+
+/// Turns the parser's events into a Json, each value with its line.
 class JsonBuilder final : public nlohmann::json::json_sax_t {
  public:
+  explicit JsonBuilder(std::string_view text) : m_Counted(text.data()), m_Reached(text.data()) {}
+
   Json result;
+  const char** Reached() { return &m_Reached; }
 
   bool null() override { return Add(Json()); }
   bool boolean(bool value) override { return Add(value); }
-  bool number_integer(int64_t value) override { return Add(value); }
+  // The parser reads a character past a number to find its end.
+  bool number_integer(int64_t value) override { return Add(value, LineReached(1)); }
   bool number_unsigned(uint64_t value) override {
-    return std::in_range<int64_t>(value) ? Add(static_cast<int64_t>(value)) : Add(value);
+    return std::in_range<int64_t>(value) ? Add(static_cast<int64_t>(value), LineReached(1))
+                                         : Add(value, LineReached(1));
   }
-  bool number_float(double value, const std::string&) override { return Add(value); }
+  bool number_float(double value, const std::string&) override { return Add(value, LineReached(1)); }
   bool string(std::string& value) override { return Add(std::move(value)); }
   bool binary(binary_t&) override { return false; }
   bool start_array(size_t) override { return Begin(); }
   bool start_object(size_t) override { return Begin(); }
-  bool end_array() override { return Add(End().items); }
-  bool end_object() override { return Add(End().members); }
+  bool end_array() override {
+    Container container = End();
+    return Add(std::move(container.items), container.line);
+  }
+  bool end_object() override {
+    Container container = End();
+    return Add(std::move(container.members), container.line);
+  }
 
   bool key(std::string& name) override {
-    if (!m_Open.back().keys.insert(name).second) throw ContentError(Format("the key \"{0}\" appears twice", name));
+    if (!m_Open.back().keys.insert(name).second) {
+      throw ContentError(Format("the key \"{0}\" appears twice, on line {1}", name, LineReached()));
+    }
     m_Open.back().members.emplace_back(std::move(name), Json());
+    m_Open.back().members.back().second.m_Line = LineReached();
     return true;
   }
 
@@ -40,6 +83,7 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
   static constexpr size_t kDeepestNesting = 200;
 
   struct Container {
+    int line = 0;
     Json::Array items;
     Json::Object members;
     std::unordered_set<std::string> keys;
@@ -47,7 +91,7 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
 
   bool Begin() {
     if (m_Open.size() == kDeepestNesting) throw ContentError("the values are nested too deeply");
-    m_Open.emplace_back();
+    m_Open.emplace_back().line = LineReached();
     return true;
   }
 
@@ -57,19 +101,36 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
     return container;
   }
 
-  bool Add(Json value) {
+  bool Add(Json value, int line = 0) {
+    value.m_Line = line ? line : LineReached();
     if (m_Open.empty()) {
       result = std::move(value);
     } else if (m_Open.back().members.empty()) {
       m_Open.back().items.push_back(std::move(value));
     } else {
-      m_Open.back().members.back().second = std::move(value);
+      // A member stands on the line of its key.
+      Json& member = m_Open.back().members.back().second;
+      value.m_Line = member.m_Line;
+      member = std::move(value);
     }
     return true;
   }
 
+  /// The line of the character `back` before the end of what the parser has read.
+  int LineReached(int back = 0) {
+    const char* end = std::max(m_Counted, m_Reached - back);
+    m_Line += static_cast<int>(std::count(m_Counted, end, '\n'));
+    m_Counted = end;
+    return m_Line;
+  }
+
   std::vector<Container> m_Open;
+  const char* m_Counted;
+  const char* m_Reached;
+  int m_Line = 1;
 };
+
+namespace {
 
 std::string ScalarJson(const nlohmann::json& scalar) {
   return scalar.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -77,10 +138,16 @@ std::string ScalarJson(const nlohmann::json& scalar) {
 
 }  // namespace
 
+std::string InFile(std::string_view file, std::string_view message) {
+  if (message.starts_with(file) && message.substr(file.size()).starts_with(':')) return std::string(message);
+  return Format("{0}: {1}", file, message);
+}
+
 Json Json::Parse(std::string_view text) {
-  JsonBuilder builder;
-  nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
-                            /*ignore_comments=*/true);
+  JsonBuilder builder(text);
+  nlohmann::json::sax_parse(TrackedChar(text.data(), builder.Reached()),
+                            TrackedChar(text.data() + text.size(), builder.Reached()), &builder,
+                            nlohmann::json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
   return std::move(builder.result);
 }
 

@@ -10,6 +10,9 @@ class ContentError : public Error {
   using Error::Error;
 };
 
+/// "file: message", unless the message begins with the file already (and perhaps its line).
+std::string InFile(std::string_view file, std::string_view message);
+
 /// A JSON value as a person writes it: with comments, members in their order, and exact 64-bit integers.
 /// Asking for another kind than it has throws ContentError.
 class Json {
@@ -48,6 +51,9 @@ class Json {
   const Json* Find(std::string_view key) const;
   const Json& operator[](std::string_view key) const;
 
+  /// The line of the text on which the value stands, or on which its key does; 0 for a value that was not parsed.
+  int Line() const { return m_Line; }
+
   /// As JSON text, indented.
   std::string ToString() const;
   /// Throws "expected `wanted`, found ...".
@@ -59,6 +65,9 @@ class Json {
   void Print(std::string& text, int depth) const;
 
   std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> m_Value;
+  int m_Line = 0;
+
+  friend class JsonBuilder;
 };
 
 }  // namespace engine

@@ -19,6 +19,18 @@ class PlacedError : public ContentError {
   using ContentError::ContentError;
 };
 
+/// Knows the line of the file on which the mistake stands.
+class LinedError : public ContentError {
+ public:
+  LinedError(const std::string& message, int line) : ContentError(message), line(line) {}
+  int line;
+};
+
+int LineOf(const Error& error) {
+  const auto* lined = dynamic_cast<const LinedError*>(&error);
+  return lined ? lined->line : 0;
+}
+
 int WrittenLayer(const Json& value) {
   if (!value.IsString()) return value.Int32();
   const int layer = Layers::Find(value.String());
@@ -36,14 +48,16 @@ ON_LOAD(LayerConstants) {
   });
 }
 
+/// The innermost value that knows its line gives it.
 template <class Action>
-void WithinKey(std::string_view key, Action action) {
+void WithinKey(std::string_view key, const Json& value, Action action) {
   try {
     action();
   } catch (const PlacedError&) {
     throw;
   } catch (const Error& error) {
-    throw ContentError(Format("{0}: {1}", key, error.what()));
+    const int line = LineOf(error);
+    throw LinedError(Format("{0}: {1}", key, error.what()), line ? line : value.Line());
   }
 }
 
@@ -54,7 +68,7 @@ void ObjectReader::ReadScene(const AssetFile& file) {
   Node& top = m_Nodes.emplace_back();
   for (const auto& [key, value] : Parsed(file).Members()) {
     if (key != "objects") throw ContentError(Format("a scene has \"objects\", and no \"{0}\"", key));
-    WithinKey(key, [&] { ReadChildren(top, value, {file.path, &top}); });
+    WithinKey(key, value, [&] { ReadChildren(top, value, {file.path, &top}); });
   }
   Finish();
 }
@@ -91,8 +105,9 @@ ObjectReader::Node& ObjectReader::AddNode(Node* parent, std::string_view key) {
 void ObjectReader::ReadObject(Node& node, const Json& members, const Origin& origin) {
   Placed(node, nullptr, origin, [&] {
     if (const Json* name = members.Find("template"))
-      WithinKey("template", [&] { Expand(node, name->String(), origin); });
-    for (const auto& member : members.Members()) WithinKey(member.first, [&] { ReadMember(node, member, origin); });
+      WithinKey("template", *name, [&] { Expand(node, name->String(), origin); });
+    for (const auto& member : members.Members())
+      WithinKey(member.first, member.second, [&] { ReadMember(node, member, origin); });
   });
 }
 
@@ -105,10 +120,10 @@ void ObjectReader::ReadMember(Node& node, const Json::Object::value_type& member
   if (key == "children") return ReadChildren(node, value, origin);
   if (key == "components") {
     for (const auto& [name, fields] : value.Members())
-      WithinKey(name, [&] { ReadComponent(node, name, fields, origin); });
+      WithinKey(name, fields, [&] { ReadComponent(node, name, fields, origin); });
   } else if (key == "overrides") {
     for (const auto& [part, changes] : value.Members())
-      WithinKey(part, [&] { ReadOverride(node, part, changes, origin); });
+      WithinKey(part, changes, [&] { ReadOverride(node, part, changes, origin); });
   } else if (key != "template") {
     m_Assignments.push_back({&node, nullptr, &member, origin});
   }
@@ -123,7 +138,13 @@ void ObjectReader::Expand(Node& node, std::string_view name, const Origin& origi
     throw ContentError(Format("a cycle of templates: {0} > {1}", Join(m_Nesting, " > "), file->path));
   }
   if (m_Nesting.size() > kDeepestTemplate) throw ContentError("the templates are nested too deeply");
-  if (!m_Documents.contains(file->path)) WithinKey(file->path, [&] { Parsed(cache.Read(type, file->path)); });
+  if (!m_Documents.contains(file->path)) {
+    try {
+      Parsed(cache.Read(type, file->path));
+    } catch (const Error& error) {
+      throw ContentError(Format("{0}: {1}", file->path, error.what()));  // a line of the other file
+    }
+  }
 
   const auto& [path, members] = *m_Documents.find(file->path);
   std::string instanceName = node.object->Name();
@@ -171,7 +192,13 @@ void ObjectReader::Finish() {
     const FieldReader reader(std::string(origin.file), [&](const TypeInfo& type, std::string_view reference) {
       return Follow(*node, type, reference, origin);
     });
-    Placed(*node, component, origin, [&] { reader.ReadField(field->first, field->second, *component); });
+    Placed(*node, component, origin, [&] {
+      try {
+        reader.ReadField(field->first, field->second, *component);
+      } catch (const Error& error) {
+        throw LinedError(error.what(), field->second.Line());
+      }
+    });
   }
   for (const Node& node : m_Nodes) {
     if (!node.object) continue;
@@ -225,9 +252,15 @@ void ObjectReader::Placed(const Node& node, Ptr<Component> component, const Orig
   } catch (const PlacedError&) {
     throw;
   } catch (const Error& error) {
+    const int line = LineOf(error);
+    const std::string where = line ? Format("{0}:{1}", origin.file, line) : std::string(origin.file);
     std::string place = node.object->Path();
     if (component) place += Format(" ({0})", component->GetTypeInfo().Name());
-    if (origin.file != m_Nesting.front()) place += Format(", written in {0}", origin.file);
+    if (origin.file != m_Nesting.front()) {
+      place += Format(", written in {0}", where);
+    } else if (line) {
+      place = Format("{0}: {1}", where, place);  // the loader leaves out the file that the message begins with
+    }
     throw PlacedError(Format("{0}: {1}", place, error.what()));
   }
 }

@@ -17,7 +17,7 @@ std::vector<Ref<SceneObject>> SceneAsset::Build() const try {
   reader.ReadScene(m_File);
   return reader.Roots();
 } catch (const Error& error) {
-  throw ContentError(Format("{0}: {1}", m_File.path, error.what()));
+  throw ContentError(InFile(m_File.path, error.what()));
 }
 
 Ptr<Scene> Scenes::Load(std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include <list>
 
+#include "base/system/fresh_start.h"
+
 #include "base/system/clock.h"
 #include "base/system/random.h"
 #include "engine/audio/voice.h"
@@ -121,6 +123,14 @@ class PostedEvent {
 };
 
 std::list<PostedEvent> s_PostedEvents;
+
+/// A game that starts afresh hears none of the last one's sounds, and chooses its states again.
+ON_FRESH_START(Sound) {
+  s_PostedEvents.clear();
+  s_GlobalSoundValues = {};
+  s_ObjectSoundValues.clear();
+  s_SoundListener = nullptr;
+}
 
 void UpdatePostedEvents() {
   for (PostedEvent& posted : s_PostedEvents) posted.Update();

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "base/system/fresh_start.h"
+
 namespace engine {
 namespace {
 
@@ -21,10 +23,19 @@ bool OpenSoundDevice() {
   return false;
 }
 
+std::shared_ptr<Speaker>& TheSpeaker() {
+  static std::shared_ptr<Speaker> speaker;
+  return speaker;
+}
+
+/// The device closes once the sounds that are still playing let go of it, and opens again on the next use.
+ON_FRESH_START(Speaker) { TheSpeaker().reset(); }
+
 }  // namespace
 
 const std::shared_ptr<Speaker>& Speaker::Instance() {
-  static const std::shared_ptr<Speaker> speaker(new Speaker);
+  std::shared_ptr<Speaker>& speaker = TheSpeaker();
+  if (!speaker) speaker.reset(new Speaker);
   return speaker;
 }
 

@@ -52,6 +52,14 @@ void Application::Shutdown() {
   DestructionPasses::FreeDestroyedItems();
 }
 
+void Application::Restart() {
+  for (Event<>& hooks : s_StartupHooks) hooks.Clear();
+  s_Quitting = false;
+  s_ExitCode = 0;
+  s_Focused = true;
+  s_TargetFrameRate = 60;
+}
+
 void Application::Quit(int exitCode) {
   int none = 0;
   s_ExitCode.compare_exchange_strong(none, exitCode);

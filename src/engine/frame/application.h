@@ -42,6 +42,10 @@ class Application {
 
   /// For any thread.
   static bool IsMainThread();
+
+  /// As at the start of the process: no start-up hook, no quit pending, focused, at the usual frame rate. For a run
+  /// that starts again with nothing loaded, as each test does.
+  static void Restart();
 };
 
 }  // namespace engine

@@ -77,6 +77,13 @@ void Frame::Step() {
 
 void Frame::ResetClock() { s_Time.lastClock = Clock::Nanoseconds(); }
 
+void Frame::Restart() {
+  if (s_InFrame) throw Error("A frame cannot restart from inside a frame");
+  s_Time = FrameTime{.lastClock = Clock::Nanoseconds()};
+  s_FrameCount = 0;
+  TakePosted();
+}
+
 void Frame::On(Phase phase, Action action) {
   s_Phases[static_cast<size_t>(phase)].Add([action = std::move(action)] { Guarded(action); });
 }

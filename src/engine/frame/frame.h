@@ -34,6 +34,9 @@ class Frame {
   static void Step();
   /// Starts that measure afresh: the time until now is in no frame.
   static void ResetClock();
+  /// Time, frame count and time scale begin again from zero, and posted actions are dropped: for a run that starts
+  /// again with nothing loaded, as each test does.
+  static void Restart();
 
   /// Calls `action` in that phase of every frame, for good or until its target is gone. What it throws is logged.
   static void On(Phase phase, Action action);

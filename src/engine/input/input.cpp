@@ -5,6 +5,7 @@
 #include <deque>
 #include <set>
 
+#include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 
 namespace engine {
@@ -101,6 +102,13 @@ class InputState {
 InputState& TheInput() {
   static InputState state;
   return state;
+}
+
+/// A fresh start forgets every touch and key that is down; the clipboard is the system's.
+ON_FRESH_START(Input) {
+  std::string clipboard = std::move(TheInput().clipboard);
+  TheInput() = InputState();
+  TheInput().clipboard = std::move(clipboard);
 }
 
 void FeedChange(InputState::Change change) { TheInput().pending.push_back(std::move(change)); }

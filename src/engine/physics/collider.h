@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/object/change.h"
 #include "engine/common.h"
 #include "engine/physics/contact.h"
 #include "engine/physics/physics_body.h"
@@ -31,14 +32,22 @@ class Collider : public Component {
  public:
   /// A trigger stops nothing; it only reports what overlaps it.
   bool IsTrigger() const { return m_Trigger; }
-  void SetTrigger(bool trigger) { Change(m_Trigger, trigger); }
+  void SetTrigger(bool trigger) {
+    if (Change(m_Trigger, trigger)) Invalidate();
+  }
   Vec2 Offset() const { return m_Offset; }
-  void SetOffset(Vec2 offset) { Change(m_Offset, UsableMeasure(offset, "offset")); }
+  void SetOffset(Vec2 offset) {
+    if (Change(m_Offset, UsableMeasure(offset, "offset"))) Invalidate();
+  }
   const ColliderSurface& Surface() const { return m_Surface; }
-  void SetSurface(const ColliderSurface& surface) { Change(m_Surface, surface); }
+  void SetSurface(const ColliderSurface& surface) {
+    if (Change(m_Surface, surface)) Invalidate();
+  }
   /// Whether it only lends its area to the composite collider beside its body, if there is one.
   bool UsedByComposite() const { return m_UsedByComposite && CanMerge(); }
-  void SetUsedByComposite(bool used) { Change(m_UsedByComposite, used); }
+  void SetUsedByComposite(bool used) {
+    if (Change(m_UsedByComposite, used)) Invalidate();
+  }
   /// Whether effectors act on it. Kept only: nothing in the engine reads it.
   bool UsedByEffector() const { return m_UsedByEffector; }
   void SetUsedByEffector(bool used) { m_UsedByEffector = used; }
@@ -64,11 +73,6 @@ class Collider : public Component {
 
   /// Call when MakeShape would give another answer.
   void Invalidate() const { m_Stale = true; }
-  template <class T>
-  void Change(T& field, const T& value) {
-    if (std::exchange(field, value) != value) Invalidate();
-  }
-
   void OnEnabled() override;
   void OnDisabled() override;
   void OnParentChanged() override { Invalidate(); }

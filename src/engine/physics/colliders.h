@@ -11,10 +11,14 @@ class BoxCollider : public Collider {
 
  public:
   Vec2 Size() const { return m_Size; }
-  void SetSize(Vec2 size) { Change(m_Size, UsableMeasure(size, "size")); }
+  void SetSize(Vec2 size) {
+    if (Change(m_Size, UsableMeasure(size, "size"))) Invalidate();
+  }
   /// A rounded margin around the box, in world units.
   float EdgeRadius() const { return m_EdgeRadius; }
-  void SetEdgeRadius(float radius) { Change(m_EdgeRadius, UsableMeasure(radius, "radius")); }
+  void SetEdgeRadius(float radius) {
+    if (Change(m_EdgeRadius, UsableMeasure(radius, "radius"))) Invalidate();
+  }
 
  private:
   ColliderShape MakeShape(const Affine& space) const override;
@@ -30,7 +34,9 @@ class CircleCollider : public Collider {
 
  public:
   float Radius() const { return m_Radius; }
-  void SetRadius(float radius) { Change(m_Radius, UsableMeasure(radius, "radius")); }
+  void SetRadius(float radius) {
+    if (Change(m_Radius, UsableMeasure(radius, "radius"))) Invalidate();
+  }
 
  private:
   ColliderShape MakeShape(const Affine& space) const override;
@@ -44,7 +50,9 @@ class CapsuleCollider : public Collider {
 
  public:
   Vec2 Size() const { return m_Size; }
-  void SetSize(Vec2 size) { Change(m_Size, UsableMeasure(size, "size")); }
+  void SetSize(Vec2 size) {
+    if (Change(m_Size, UsableMeasure(size, "size"))) Invalidate();
+  }
 
  private:
   ColliderShape MakeShape(const Affine& space) const override;

@@ -17,13 +17,19 @@ class CompositeCollider : public Collider {
   const Contours& GetPaths() const;
 
   /// When off, the outlines change only by Generate.
-  void SetAutomatic(bool automatic) { Change(m_Automatic, automatic); }
+  void SetAutomatic(bool automatic) {
+    if (Change(m_Automatic, automatic)) Invalidate();
+  }
   void Generate() { Merge(); }
 
   /// Points of an outline that are closer than this become one.
-  void SetVertexDistance(float distance) { Change(m_VertexDistance, UsableMeasure(distance, "distance")); }
+  void SetVertexDistance(float distance) {
+    if (Change(m_VertexDistance, UsableMeasure(distance, "distance"))) Invalidate();
+  }
   /// How far the outlines are moved outwards.
-  void SetOffsetDistance(float distance) { Change(m_OffsetDistance, UsableMeasure(distance, "distance")); }
+  void SetOffsetDistance(float distance) {
+    if (Change(m_OffsetDistance, UsableMeasure(distance, "distance"))) Invalidate();
+  }
 
  private:
   /// All that the outlines depend on.

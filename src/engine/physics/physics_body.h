@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/object/change.h"
 #include "engine/common.h"
 #include "engine/physics/shape.h"
 #include "engine/scene/scene_object.h"
@@ -23,7 +24,7 @@ class PhysicsBody : public Component {
 
  public:
   BodyType Type() const { return m_Type; }
-  void SetType(BodyType type) { Change(m_Type, type); }
+  void SetType(BodyType type) { m_Stale |= Change(m_Type, type); }
   /// When off, the body stands still and its colliders touch nothing. Costs nothing until the next step.
   bool Simulated() const { return m_Simulated; }
   void SetSimulated(bool simulated) { m_Simulated = simulated; }
@@ -37,22 +38,17 @@ class PhysicsBody : public Component {
 
   /// The share of its velocity that a dynamic body loses in a second, roughly.
   float Drag() const { return m_Drag; }
-  void SetDrag(float drag) { Change(m_Drag, UsableMeasure(drag, "drag")); }
+  void SetDrag(float drag) { m_Stale |= Change(m_Drag, UsableMeasure(drag, "drag")); }
   /// With 0, the mass is the area of its colliders.
-  void SetMass(float mass) { Change(m_Mass, UsableMeasure(mass, "mass")); }
-  void SetFrozenRotation(bool frozen) { Change(m_FrozenRotation, frozen); }
+  void SetMass(float mass) { m_Stale |= Change(m_Mass, UsableMeasure(mass, "mass")); }
+  void SetFrozenRotation(bool frozen) { m_Stale |= Change(m_FrozenRotation, frozen); }
   /// Whether it is also kept from passing through moving bodies. No body passes through static ones.
   bool Continuous() const { return m_Continuous; }
-  void SetContinuous(bool continuous) { Change(m_Continuous, continuous); }
+  void SetContinuous(bool continuous) { m_Stale |= Change(m_Continuous, continuous); }
 
  private:
   friend class Collider;
   friend class PhysicsWorld;
-
-  template <class T>
-  void Change(T& field, T value) {
-    m_Stale |= std::exchange(field, value) != value;
-  }
 
   void OnEnabled() override;
   void OnDisabled() override;

@@ -35,8 +35,33 @@ class WordReader {
 
   Vec2 Pair() { return {Number("x"), Number("y")}; }
 
+  /// "1st", "2nd", "3rd", "4th" and so on.
+  std::optional<int> AcceptOrdinal() {
+    const std::string_view word = BareWord();
+    const size_t digits = word.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return std::nullopt;
+    const std::optional<int32_t> number = ParseInt32(word.substr(0, digits));
+    if (!number || *number < 1 || word.substr(digits) != OrdinalEnding(*number)) return std::nullopt;
+    Skip(word.size());
+    return *number;
+  }
+
  private:
   std::string_view BareWord() const { return m_Rest.substr(0, m_Rest.find_first_of(" \t")); }
+
+  static std::string_view OrdinalEnding(int number) {
+    if (number % 100 / 10 == 1) return "th";
+    switch (number % 10) {
+      case 1:
+        return "st";
+      case 2:
+        return "nd";
+      case 3:
+        return "rd";
+      default:
+        return "th";
+    }
+  }
   void Skip(size_t length) { m_Rest = TrimStart(m_Rest.substr(length)); }
 
   std::string QuotedWord() {
@@ -55,14 +80,21 @@ class WordReader {
   std::string_view m_Rest;
 };
 
-PlayTarget ReadTarget(WordReader& words) {
+PlayTarget ReadShownTarget(WordReader& words) {
   using enum PlayTarget::Kind;
-  if (words.Accept("at")) return {.kind = Point, .point = words.Pair()};
   if (words.Accept("over")) return {.kind = Over, .path = words.Word("the object")};
   if (!words.Accept("text")) return {.kind = Object, .path = words.Word("the object")};
 
   PlayTarget target{.kind = Text, .text = words.Word("the text")};
   if (words.Accept("in")) target.path = words.Word("the object");
+  return target;
+}
+
+PlayTarget ReadTarget(WordReader& words) {
+  if (words.Accept("at")) return {.kind = PlayTarget::Kind::Point, .point = words.Pair()};
+  const std::optional<int> nth = words.AcceptOrdinal();
+  PlayTarget target = ReadShownTarget(words);
+  target.nth = nth.value_or(0);
   return target;
 }
 

@@ -20,6 +20,9 @@ struct PlayTarget {
   /// A part of the text.
   std::string text;
   Vec2 point;
+  /// From 1, the n-th of those that fit, in the order of the scenes: depth first, children in their order. 0 takes the
+  /// first of them that can be hit.
+  int nth = 0;
 };
 
 /// One line of a play script. Each verb uses only some of the fields.

@@ -49,6 +49,13 @@ std::optional<std::string> ScriptPlayer::Failure() const {
   return std::nullopt;
 }
 
+std::string ScriptPlayer::Summary() const {
+  std::string summary =
+      Format("{0}: {1} steps played, {2} screenshots", m_Script.name, m_StepsTaken, m_Screenshots.size());
+  if (!m_Screenshots.empty()) summary += ": " + Join(m_Screenshots, ", ");
+  return summary;
+}
+
 Routine ScriptPlayer::Play() {
   try {
     co_await Frames(1);
@@ -56,6 +63,7 @@ Routine ScriptPlayer::Play() {
       m_Step = &step;
       if (step.verb == PlayStep::Verb::Quit) break;
       co_await Perform(step);
+      ++m_StepsTaken;
     }
     m_Ended = true;
   } catch (const std::exception& error) {
@@ -110,6 +118,7 @@ Routine ScriptPlayer::Perform(const PlayStep& step) {
     case Screenshot:
       co_await UntilCalm();
       FrameRenderer::Screenshot().SavePng(step.text);
+      m_Screenshots.push_back(step.text);
       break;
     case Quit:
       break;

@@ -16,6 +16,8 @@ class ScriptPlayer {
   /// Why the script has failed, naming the line; nothing when it has been played to its end without a fault. Ask after
   /// the application's shutdown, so that errors in that count too.
   std::optional<std::string> Failure() const;
+  /// One line for a script that has been played: its name, the steps taken and the screenshots written.
+  std::string Summary() const;
 
  private:
   /// Answers what still stands in the way, or nothing.
@@ -44,6 +46,8 @@ class ScriptPlayer {
   const PlayStep* m_Step = nullptr;
   float m_TimeoutSeconds = 30;
   bool m_Ended = false;
+  int m_StepsTaken = 0;
+  std::vector<std::string> m_Screenshots;
   std::optional<std::string> m_Failure;
   RoutineHandle m_Routine;
 

@@ -70,13 +70,18 @@ Aim AimAtObject(const SceneObject& object, PlayTarget::Kind kind) {
 }  // namespace
 
 bool IsShown(const PlayTarget& target) {
-  return target.kind == PlayTarget::Kind::Point || !FindTargets(target).empty();
+  return target.kind == PlayTarget::Kind::Point || std::ssize(FindTargets(target)) >= std::max(target.nth, 1);
 }
 
 Aim AimAt(const PlayTarget& target) {
   if (target.kind == PlayTarget::Kind::Point) return {target.point};
+  const std::vector<Ptr<SceneObject>> found = FindTargets(target);
+  if (target.nth > 0) {
+    if (std::ssize(found) < target.nth) return {.obstacle = Format("only {0} of its kind are shown", found.size())};
+    return AimAtObject(*found[target.nth - 1], target.kind);
+  }
   Aim aim{.obstacle = "it is not shown"};
-  for (const Ptr<SceneObject> object : FindTargets(target)) {
+  for (const Ptr<SceneObject> object : found) {
     aim = AimAtObject(*object, target.kind);
     if (aim.point) break;
   }

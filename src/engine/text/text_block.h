@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/object/change.h"
 #include "engine/common.h"
 #include "engine/render/mesh.h"
 #include "engine/text/font.h"
@@ -15,23 +16,33 @@ class TextBlock {
 
   /// With its tags.
   const std::string& Text() const { return m_Text; }
-  void SetText(std::string text) { Change(m_Text, std::move(text)); }
+  void SetText(std::string text) {
+    if (Change(m_Text, std::move(text))) ForgetLayout();
+  }
   /// Without its tags.
   std::string PlainText() const;
 
   /// When off, tags are shown as they stand.
   bool IsRichText() const { return m_RichText; }
-  void SetRichText(bool on) { Change(m_RichText, on); }
+  void SetRichText(bool on) {
+    if (Change(m_RichText, on)) ForgetLayout();
+  }
   /// None for the default typeface.
   const Ref<Font>& GetFont() const { return m_Font; }
   void SetFont(Ref<Font> font);
   void SetSprites(Ref<TextSprites> sprites);
   float FontSize() const { return m_FontSize; }
-  void SetFontSize(float size) { Change(m_FontSize, size); }
+  void SetFontSize(float size) {
+    if (Change(m_FontSize, size)) ForgetLayout();
+  }
   TextAlignment Alignment() const { return m_Alignment; }
-  void SetAlignment(TextAlignment alignment) { Change(m_Alignment, alignment); }
+  void SetAlignment(TextAlignment alignment) {
+    if (Change(m_Alignment, alignment)) ForgetLayout();
+  }
   bool Wraps() const { return m_Wrap; }
-  void SetWraps(bool on) { Change(m_Wrap, on); }
+  void SetWraps(bool on) {
+    if (Change(m_Wrap, on)) ForgetLayout();
+  }
 
   /// Up to date at once, also on an inactive object; valid until the next change. Positions are in the text's own
   /// space.
@@ -81,13 +92,6 @@ class TextBlock {
   void AnimateSprites(double time);
 
  private:
-  template <class T>
-  void Change(T& field, T value) {
-    if (field == value) return;
-    field = std::move(value);
-    ForgetLayout();
-  }
-
   /// All that a layout depends on, but for its box.
   using Settings = std::tuple<std::string, bool, Font*, TextSprites*, float, bool, bool, TextAlignment, bool, float>;
 

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_update.h"
 
+#include "base/system/fresh_start.h"
+
 #include "engine/frame/frame.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -23,6 +25,10 @@ constinit Event<> UIUpdate::OnBeforeRender;
 constinit Event<std::span<const Weak<RectTransform>>> UIUpdate::OnLayoutComplete;
 
 ON_LOAD(UIUpdate) { Frame::On(Phase::Layout, &UIUpdate::RunFrame); }
+ON_FRESH_START(UIUpdate) {
+  UIUpdate::workDone = {};
+  s_DirtyGraphics.clear();
+}
 
 void UIUpdate::Flush() {
   if (s_Updating) return;

@@ -8,15 +8,7 @@ namespace orvanta {
 template <class... Args>
 class GuardedEvent : public Event<Args...> {
  public:
-  void Raise(Args... args) const {
-    const auto snapshot = this->Snapshot();
-    if (!snapshot) return;
-    for (const auto& item : snapshot->items) {
-      auto& handler = static_cast<base::detail::CallbackBodyOf<void, Args...>&>(*item.Untyped());
-      const RefBase target = handler.target.LockUntyped();
-      if (handler.IsLive()) Guarded([&] { handler.Invoke(target.Untyped(), args...); });
-    }
-  }
+  void Raise(Args... args) const { this->RaiseGuarded(args...); }
   void operator()(Args... args) const { Raise(args...); }
 };
 

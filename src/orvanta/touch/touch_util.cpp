@@ -1,5 +1,6 @@
 #include "orvanta/touch/touch_util.h"
 
+#include "base/system/fresh_start.h"
 #include "engine/events/event_system.h"
 #include "engine/input/input.h"
 #include "engine/ui/widgets/button.h"
@@ -12,6 +13,12 @@ constexpr float kDefaultLongPressUpdateTime = 0.02f;
 uint32_t s_TriggerIdBase = 0;
 bool s_IsEventSystemDisable = false;
 Weak<EventSystem> s_DisabledEventSystem;
+
+/// A game that starts afresh listens to the pointer again.
+ON_FRESH_START(TouchUtil) {
+  TouchUtil::DisableEventSystem(false);
+  s_DisabledEventSystem = nullptr;
+}
 
 bool FirstTouchIs(TouchPhase phase) { return !Input::Touches().empty() && Input::Touches().front().phase == phase; }
 
@@ -35,11 +42,18 @@ Ptr<BaseButton> TouchUtil::OnUpdateLongPress(Target object, EventCallback callba
   return object ? GetTrigger<BaseButton>(object) : nullptr;
 }
 
+bool TouchUtil::IsGiven(std::string_view operation, Target object) {
+  if (!object) Log::Error("TouchUtil.{0}: the object is null", operation);
+  return static_cast<bool>(object);
+}
+
 void TouchUtil::SetAllEventDisable(Target object, bool isDisable) {
+  if (!IsGiven("SetAllEventDisable", object)) return;
   for (Ptr<BaseTrigger> trigger : object->FindComponents<BaseTrigger>()) trigger->SetDisable(isDisable);
 }
 
 void TouchUtil::SetButtonDisableAndInteractable(Target object, bool isDisable) {
+  if (!IsGiven("SetButtonDisableAndInteractable", object)) return;
   SetAllEventDisable(object, isDisable);
   if (const Ptr<Button> button = object->FindComponent<Button>()) button->SetInteractable(!isDisable);
 }

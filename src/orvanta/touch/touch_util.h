@@ -12,6 +12,9 @@ namespace orvanta {
 ///
 /// A callback that returns true lets the event pass on. Binding one that is bound already changes nothing. The settings
 /// belong to the trigger, so the last binding decides them for all. Main thread.
+///
+/// A null target is a mistake of the caller, and is treated so by every function: it logs an error that names the
+/// function, and changes nothing; GetTrigger and OnUpdateLongPress then give null.
 class TouchUtil {
  public:
   /// The object, or any of its components.
@@ -118,7 +121,7 @@ class TouchUtil {
 
   template <class T>
   static Ptr<T> GetTrigger(Target object) {
-    return object->Owner()->FindOrAddComponent<T>();
+    return IsGiven("GetTrigger", object) ? object->Owner()->FindOrAddComponent<T>() : nullptr;
   }
   static void SetAllEventDisable(Target object, bool isDisable);
   /// The same, and makes the object's Button, if it has one, look and act the part.
@@ -138,14 +141,14 @@ class TouchUtil {
   static bool IsTouchBeganIntoScene() { return IsTouchBegan() && !IsTouchBeganOnUI(); }
 
  private:
+  /// Logs the error for a null target.
+  static bool IsGiven(std::string_view operation, Target object);
+
   /// Returns the trigger if the binding is new.
   template <class Trigger, class Callbacks>
   static Ptr<Trigger> Bind(std::string_view operation, Target object, Callbacks Trigger::* event,
                            const Callbacks::Handler& callback, const Any& userData, bool multiTouch = false) {
-    if (!object) {
-      Log::Error("TouchUtil.{0}: the object is null", operation);
-      return nullptr;
-    }
+    if (!IsGiven(operation, object)) return nullptr;
     Trigger& trigger = *GetTrigger<Trigger>(object);
     if (!(trigger.*event).Bind(callback, userData)) return nullptr;
     if constexpr (std::derived_from<Trigger, PassTrigger>) trigger.passParam.dealMultiTouch = multiTouch;
@@ -154,6 +157,7 @@ class TouchUtil {
 
   template <class Trigger, class Callbacks>
   static void Unbind(Target object, Callbacks Trigger::* event, const Callbacks::Handler& callback) {
+    if (!IsGiven("Unbind", object)) return;
     if (const Ptr<Trigger> trigger = object->FindComponent<Trigger>()) ((*trigger).*event).Unbind(callback);
   }
 };

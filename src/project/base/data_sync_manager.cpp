@@ -1,6 +1,8 @@
 #include "project/base/data_sync_manager.h"
 
+#include "base/system/fresh_start.h"
 #include "core/main/main.h"
+#include "engine/frame/frame.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/network/network_manager.h"
 #include "orvanta/resource/resource_manager.h"
@@ -147,6 +149,8 @@ void DataSyncManager::EnterLogin() {
   m_LoginSuccess = m_DataSyncComplete = false;
   Abandon();
   LoginSuccessEvent();
+  // The game starts afresh; after this call, since what it drops may be what called it.
+  Frame::Post(&FreshStart::Raise);
 }
 
 void DataSyncManager::EnterLoginWithError(int64_t errorCode) {

@@ -1,5 +1,6 @@
 #include "project/setting/sound_setting.h"
 
+#include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
@@ -27,6 +28,11 @@ class SoundValues {
   }
   void SetTemp(Tid tid, T value) { m_Temp.Set(tid, value); }
   bool IsLoaded() const { return m_Saved.has_value(); }
+  /// Read again at the next use; what was not saved is gone.
+  void Forget() {
+    m_Saved.reset();
+    m_Temp.Clear();
+  }
 
   void Save() {
     Load();
@@ -81,6 +87,11 @@ class SoundValues {
 
 SoundValues<double> s_Volumes("SoundSetting-m_VolumeMap", &SoundSettingTable::default_volume);
 SoundValues<bool> s_EnableStates("SoundSetting-m_SoundEnableStateMap", &SoundSettingTable::default_state);
+
+ON_FRESH_START(SoundSetting) {
+  s_Volumes.Forget();
+  s_EnableStates.Forget();
+}
 
 }  // namespace
 

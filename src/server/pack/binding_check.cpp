@@ -36,19 +36,19 @@ void WarnOfUnsetFields(const std::string& file, const SceneObject& root, std::ve
 
 }  // namespace
 
-std::vector<std::string> CheckBindings(const Path& package) {
+SceneCheck CheckBindings(const Path& package) {
   Device::SetContentFolder(package);
   PackageIndex::Invalidate();
-  std::vector<std::string> warnings;
+  SceneCheck check;
   for (const std::string& name : ListFiles(package)) {
     try {
-      for (const Ref<SceneObject>& root : RootsInFile(name)) WarnOfUnsetFields(name, *root, warnings);
+      for (const Ref<SceneObject>& root : RootsInFile(name)) WarnOfUnsetFields(name, *root, check.warnings);
     } catch (const Error& error) {
-      warnings.push_back(error.what());
+      check.errors.push_back(error.what());
     }
   }
   Assets::UnloadAll();
-  return warnings;
+  return check;
 }
 
 }  // namespace server

@@ -5,8 +5,16 @@
 
 namespace server {
 
-/// One warning for each relied field that a scene or template of the package leaves unset, since its component would
-/// silently never start; and one for each such file that cannot be read. It makes `package` the content in use.
-std::vector<std::string> CheckBindings(const Path& package);
+/// What the scenes and templates of a package would meet in the game.
+struct SceneCheck {
+  /// One for each such file that cannot be read: the game would fail on it. Each names file, line, object, component
+  /// and field, as far as they are known.
+  std::vector<std::string> errors;
+  /// One for each relied field that is left unset, since its component would silently never start.
+  std::vector<std::string> warnings;
+};
+
+/// Reads every scene and template of `package`. It makes `package` the content in use.
+SceneCheck CheckBindings(const Path& package);
 
 }  // namespace server

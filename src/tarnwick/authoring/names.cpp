@@ -1,9 +1,45 @@
 #include "tarnwick/authoring/names.h"
 
+#include <numeric>
+
 #include "base/text/text.h"
 #include "tarnwick/table/code_constants.h"
 
 namespace tarnwick::authoring {
+namespace {
+
+/// The number of letters to add, drop or change to turn one into the other.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  std::iota(row.begin(), row.end(), size_t{0});
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = std::exchange(row[0], i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      diagonal = std::exchange(row[j], std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])}));
+    }
+  }
+  return row.back();
+}
+
+/// ", such as A or B" for the constants of the class that are closest to the name, if any is close.
+std::string NearestConstants(std::string_view name, std::string_view className) {
+  constexpr size_t kMostShown = 3;
+  const size_t farthest = std::max<size_t>(2, name.size() / 3);
+  std::vector<std::pair<size_t, std::string>> near;
+  for (const NamedNumber& constant : ConstantsOf(className)) {
+    const size_t distance = EditDistance(name, constant.name);
+    if (distance <= farthest) near.emplace_back(distance, std::string(constant.name));
+  }
+  std::ranges::sort(near);
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  if (near.size() > kMostShown) near.resize(kMostShown);
+  if (near.empty()) return {};
+  std::vector<std::string> names;
+  for (auto& [distance, each] : near) names.push_back(std::move(each));
+  return Format("; the nearest: {0}", Join(names, ", "));
+}
+
+}  // namespace
 
 void Names::DefineIfNamed(const Item& item, std::string_view scope) {
   if (!item.value) return;
@@ -36,6 +72,9 @@ int64_t Names::Number(const Value& value, std::string_view scope, std::string_vi
   }
   if (auto own = m_Defined.find(value.text); own != m_Defined.end()) {
     meanings[own->second.value] = Format("the name defined at {0}", own->second.place);
+  }
+  if (meanings.empty() && likelyClass == "ComputeUnitCode") {
+    value.place.Fail("no compute unit named {0}{1}", value.text, NearestConstants(value.text, likelyClass));
   }
   if (meanings.empty()) value.place.Fail("unknown name {0}", value.text);
   if (meanings.size() > 1) {

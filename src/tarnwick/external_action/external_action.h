@@ -15,6 +15,9 @@ class IExternalAction {
 /// From now on `action` answers for every interface that it implements. It is kept until the process ends. Null is
 /// ignored.
 void RegisterExternalAction(std::shared_ptr<IExternalAction> action);
+/// From now on no interface has a host, until one is registered; the hosts live on for whoever is still using them. For
+/// a process that starts over with other hosts, as each test does.
+void ForgetExternalActions();
 
 /// The current host of one interface.
 class ExternalActionSlot {
@@ -26,6 +29,7 @@ class ExternalActionSlot {
 
  private:
   friend void RegisterExternalAction(std::shared_ptr<IExternalAction>);
+  friend void ForgetExternalActions();
   void Offer(IExternalAction& action);
 
   Cast m_Cast;

@@ -100,6 +100,12 @@ void ConfigTable::Replace(DecodedTable decoded) {
   contents->previous.reset(static_cast<const Contents*>(m_Contents.exchange(contents)));
 }
 
+void ConfigTable::Forget() {
+  static std::vector<std::unique_ptr<const Contents>> retired;
+  if (const TidIndex* contents = m_Contents.exchange(nullptr))
+    retired.emplace_back(static_cast<const Contents*>(contents));
+}
+
 std::span<const CodeClass* const> CodeClass::All() { return Schemas().codeClasses; }
 
 SchemaRegistration::SchemaRegistration(std::span<ConfigTable* const> tables, std::span<const CodeClass> codeClasses) {

@@ -51,6 +51,9 @@ class ConfigTable {
   void Install(DecodedTable decoded);
   /// Install, even over earlier rows. Those stay valid for whoever holds them.
   void Replace(DecodedTable decoded);
+  /// As if the table had never arrived; the rows stay valid for whoever holds them. For a process that starts over with
+  /// other content, as each test does. Main thread.
+  void Forget();
 
  private:
   struct Contents;

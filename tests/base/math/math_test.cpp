@@ -94,6 +94,17 @@ TEST(Rect, TouchingCountsForBoundsOnly) {
   EXPECT_FALSE(box.Intersects(Bounds::FromMinMax({0, 0, 1}, {2, 2, 2})));
 }
 
+TEST(MathPrinters, ShowEnoughDigitsToTellNearValuesApart) {
+  using testing::PrintToString;
+  EXPECT_EQ(PrintToString(Vec2{0.1f, 2}), "(0.1, 2)");
+  EXPECT_EQ(PrintToString(Vec3{1, -0.5f, std::nextafter(2.f, 3.f)}), "(1, -0.5, 2.0000002)");
+  EXPECT_EQ(PrintToString(Vec2i{1, -2}), "(1, -2)");
+  EXPECT_EQ(PrintToString(Vec3i{1, 2, 3}), "(1, 2, 3)");
+  EXPECT_EQ(PrintToString(Rgba{1, 0.5f, 0, kInfinity}), "RGBA(1, 0.5, 0, inf)");
+  EXPECT_EQ(PrintToString(Rect{0, 1, 2, 3.25f}), "Rect(0, 1, 2, 3.25)");
+  EXPECT_EQ(PrintToString(Bounds{{1, 2, 3}, {4, 5, 6}}), "Bounds((1, 2, 3), (4, 5, 6))");
+}
+
 TEST(Curve, FollowsItsKeysAndTangents) {
   const Curve line = Curve::Linear(1, 10, 5, 30);
   for (auto [time, value] : {std::pair{0.f, 10.f}, {2.f, 15.f}, {4.f, 25.f}, {9.f, 30.f}}) {

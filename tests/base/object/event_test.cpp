@@ -1,5 +1,7 @@
 #include <thread>
 
+#include "support/base/log_capture.h"
+
 namespace base {
 namespace {
 
@@ -38,6 +40,19 @@ TEST(Events, RaiseOverASnapshot) {
   });
   event->Add(diary, &Diary::Note);
   event->Raise(1);
+  EXPECT_EQ(diary->text, "1");
+}
+
+TEST(Events, AGuardedRaiseLogsWhatAHandlerThrowsAndGoesOn) {
+  LogCapture log;
+  Event<int> event;
+  auto diary = Make<Diary>();
+  event.Add([](int) { throw Error("spoiled"); });
+  event.Add(diary, &Diary::Note);
+  event.RaiseGuarded(1);
+  EXPECT_EQ(diary->text, "1");
+  EXPECT_THAT(log.Errors(), testing::ElementsAre(testing::HasSubstr("spoiled")));
+  EXPECT_THROW(event.Raise(2), Error);
   EXPECT_EQ(diary->text, "1");
 }
 

@@ -2,6 +2,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
+#include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace core {
@@ -78,7 +79,7 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
   });
   EXPECT_TRUE(loader->IsLoading());
   int heard = 0;
-  Loader::LoadOverEvent.Add([&](Ptr<SceneObject> copy) { heard += !copy->IsActive(); });
+  Hear(Loader::LoadOverEvent, [&](Ptr<SceneObject> copy) { heard += !copy->IsActive(); });
   loader->LoadedEvent.Add([&] { heard += loader->Owner()->FindChild("hut/Door")->IsActive(); });
   LoadAll();
 
@@ -94,7 +95,7 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
 
 TEST_F(InViewLoading, ALastingCopyIsARootThatOutlivesItsLoader) {
   Weak<SceneObject> copy;
-  Loader::LoadOverEvent.Add([&](Ptr<SceneObject> made) { copy = made; });
+  Hear(Loader::LoadOverEvent, [&](Ptr<SceneObject> made) { copy = made; });
   const Ptr<Loader> loader = AddLoader({5, 0, 0}, [](Loader& loader) { loader.dontDestroy = true; });
   LoadAll();
   DestroyNow(loader->Owner());

@@ -1,5 +1,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/render/components/sprite_renderer.h"
+#include "support/base/clean_slate.h"
+#include "support/base/heard_events.h"
 #include "support/engine/drawing_test.h"
 #include "support/orvanta/form_fixture.h"
 
@@ -8,6 +10,13 @@ namespace {
 
 using testing::ElementsAre;
 using Transition = SceneLoadingForCircularForm;
+
+/// A test that ends in the middle of a change leaves the form's flags set.
+ON_EACH_TEST(TransitionAtRest) {
+  Transition::IsEffectOuter = Transition::IsAssetLoading = Transition::IsLoading = Transition::IsFastSwitch = false;
+  Transition::WaitEffectOuterCallback = {};
+  Transition::WaitLoadingEndCallback = {};
+}
 
 /// The camera shows 100 pixels to a unit, around the origin.
 class SceneTransition : public FormTest {
@@ -33,10 +42,10 @@ class SceneTransition : public FormTest {
     Step();
     form = Cast<Transition>(FormManager::Open("Curtain"));
     mask = form->FindInChildren<Image>();
-    Transition::LoadSceneStart.Add([this] { events.push_back("start"); });
-    Transition::LoadingUIStart.Add([this] { events.push_back("covered"); });
-    Transition::LoadSceneAssetLoadCompleted.Add([this] { events.push_back("loaded"); });
-    Transition::LoadSceneCompleted.Add([this] { events.push_back("done"); });
+    Hear(Transition::LoadSceneStart, [this] { events.push_back("start"); });
+    Hear(Transition::LoadingUIStart, [this] { events.push_back("covered"); });
+    Hear(Transition::LoadSceneAssetLoadCompleted, [this] { events.push_back("loaded"); });
+    Hear(Transition::LoadSceneCompleted, [this] { events.push_back("done"); });
   }
 
   void Finish() {

@@ -9,6 +9,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
+#include "support/base/clean_slate.h"
 #include "support/startup/startup_fixture.h"
 
 namespace core {
@@ -35,6 +36,7 @@ class Lighthouse : public SingletonOf<Lighthouse>, public Singleton::IUpdate, pu
   void LateUpdate(float, float) override { calls.push_back("late"); }
 };
 DESCRIBE(Lighthouse, "Test");
+ON_EACH_TEST(LighthouseStands) { Lighthouse::s_Collapses = false; }
 
 class MainTest : public startup::StartupTest {
  protected:

@@ -2,6 +2,7 @@
 
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/instantiate.h"
+#include "support/base/clean_slate.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -14,6 +15,10 @@ using testing::IsEmpty;
 
 std::vector<std::string> s_Heard;
 std::function<void(Animator&, const std::string&)> s_React;
+ON_EACH_TEST(AnimatorNotes) {
+  s_Heard.clear();
+  s_React = nullptr;
+}
 
 std::vector<std::string> TakeHeard() { return std::exchange(s_Heard, {}); }
 

@@ -236,24 +236,26 @@ TEST_F(SceneFiles, NameFileObjectAndFieldOfAMistake) {
   };
   for (const auto& [field, message] : ofFields) {
     EXPECT_THAT(ErrorOf(Format(R"({{"components": {{"Lantern": {{{0}}}}}}})", field)),
-                HasSubstr(Format("main.scene: Root (Lantern): {0}", message)));
+                HasSubstr(Format("main.scene:1: Root (Lantern): {0}", message)));
   }
   const std::pair<const char*, const char*> ofObjects[] = {
-      {R"({"children": {"A": {"components": {"Lantren": {}}}}})", "Root/A: components: Lantren: there is no type"},
-      {R"({"childern": {}})", "Root (Transform): field childern:"},
-      {R"({"layer": 32})", "Root: layer:"},
-      {R"({"overrides": {"Gone": {}}})", "Root: overrides: Gone: \"Gone\" leads nowhere"},
-      {R"({"template": "none"})", "Root: template: there is no Template named \"none\""},
+      {R"({"children": {"A": {"components": {"Lantren": {}}}}})", ":1: Root/A: components: Lantren: there is no type"},
+      {R"({"childern": {}})", ":1: Root (Transform): field childern:"},
+      {R"({"layer": 32})", ":1: Root: layer:"},
+      {R"({"overrides": {"Gone": {}}})", ":1: Root: overrides: Gone: \"Gone\" leads nowhere"},
+      {R"({"template": "none"})", ":1: Root: template: there is no Template named \"none\""},
       {R"({"template": "bad"})",
-       "Root/Inner (Lantern), written in bad.template: field next: \"../..\" leads too far up"},
+       ": Root/Inner (Lantern), written in bad.template:1: field next: \"../..\" leads too far up"},
       {R"({"template": "hen"})",
-       "Root/Egg, written in egg.template: template: a cycle of templates: main.scene > hen.template > egg.template > "
+       ": Root/Egg, written in egg.template:1: template: a cycle of templates: main.scene > hen.template > "
+       "egg.template > "
        "hen.template"},
-      {R"({"tag": "a", "tag": "b"})", "the key \"tag\" appears twice"},
-      {"{\n\"tag\" }", "parse error at line 2"},
+      {R"({"tag": "a", "tag": "b"})", ": the key \"tag\" appears twice, on line 1"},
+      {"{\n\"tag\" }", ": parse error at line 2"},
+      {"{\n  \"children\": {\"A\": {\n    \"layer\": \"Sky\"}}}", ":3: Root/A: layer: expected the name of a layer"},
   };
   for (const auto& [object, message] : ofObjects)
-    EXPECT_THAT(ErrorOf(object), HasSubstr(Format("main.scene: {0}", message)));
+    EXPECT_THAT(ErrorOf(object), HasSubstr(Format("main.scene{0}", message)));
   EXPECT_TRUE(Scene::Loaded().empty());
 }
 

@@ -147,7 +147,10 @@ TEST_F(SoundTest, SamplesReachTheDeviceAtTheirVolume) {
   EXPECT_TRUE(StepUntil([] { return output == 0; }));
 }
 
-TEST_F(SoundTest, WithoutADeviceOrAFreeChannelSoundsRunTheirCourse) {
+/// The sound device is the process's, and this one is opened without a driver.
+class SoundTestInItsOwnProcess : public SoundTest {};
+
+TEST_F(SoundTestInItsOwnProcess, WithoutADeviceOrAFreeChannelSoundsRunTheirCourse) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", true);
   const auto emitter = AddEmitter("step");
   for (int i = 0; i < 2 * Speaker::kChannels; ++i) emitter->Post();

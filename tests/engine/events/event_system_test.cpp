@@ -1,4 +1,5 @@
 #include "engine/ui/widgets/button.h"
+#include "support/base/clean_slate.h"
 #include "support/engine/ui_test.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 std::vector<std::string> s_Heard;
+ON_EACH_TEST(EventSystemNotes) { s_Heard.clear(); }
 
 std::vector<std::string> TakeHeard() { return std::exchange(s_Heard, {}); }
 

@@ -82,7 +82,7 @@ TEST_F(WindowInput, TheSystemsEventsArriveInTheSameFrameWithYUp) {
   EXPECT_TRUE(Application::IsQuitting());
 }
 
-TEST(WindowOpening, WithoutADisplayItPointsToHeadless) {
+TEST(WindowOpeningInItsOwnProcess, WithoutADisplayItPointsToHeadless) {
   for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "XDG_RUNTIME_DIR"}) unsetenv(name);
   setenv("WAYLAND_DISPLAY", "/nonexistent", /*overwrite=*/1);
   EXPECT_THAT([] { Window window({}); }, ThrowsMessage<Error>(HasSubstr("--headless")));

@@ -26,6 +26,14 @@ TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
   EXPECT_EQ(script.steps[0].destination.point, (Vec2{3, -4.5f}));
   EXPECT_EQ(script.steps[1].line, 4);
   EXPECT_EQ(script.steps[1].target.kind, PlayTarget::Kind::Object);
+  EXPECT_EQ(script.steps[1].target.nth, 0);
+
+  const PlayScript nth = PlayScript::Parse("b.play", "click 2nd text \"4\" in Seeds\nwait 11th Seed\nwait \"2nd\"");
+  EXPECT_EQ(nth.steps[0].target.nth, 2);
+  EXPECT_EQ(nth.steps[0].target.text, "4");
+  EXPECT_EQ(nth.steps[1].target.nth, 11);
+  EXPECT_EQ(nth.steps[2].target.path, "2nd");
+  EXPECT_EQ(nth.steps[2].target.nth, 0);
 }
 
 TEST(PlayScriptText, NamesTheLineThatIsWrong) {
@@ -33,7 +41,7 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"clik Buy", "there is no step \"clik\""},         {"click", "the object is missing"},
       {"click Buy now", "\"now\" is one word too many"}, {"type \"open", "a quote is not closed"},
       {"wait seconds NaN", "the time must be a number"}, {"drag Seed Field", "\"to\" or \"by\" is missing"},
-      {"key hyper", "there is no key \"hyper\""},
+      {"key hyper", "there is no key \"hyper\""},        {"click 2th Buy", "\"Buy\" is one word too many"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -46,15 +54,19 @@ struct PlayCase {
   const char* script;
   /// Null for a script that succeeds.
   const char* failure;
+  /// What a script that succeeds says of itself.
+  const char* summary = nullptr;
 };
 
-/// "Buy" opens a dialog that covers everything. "Fail" logs an error.
+/// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
     "Buy": {"components": {"RectTransform": {}, "Image": {}, "Button": {}},
             "children": {"Label": {"components": {"UIText": {"text": "<b>Buy</b> it", "raycastTarget": false}}}}},
     "Fail": {"components": {"RectTransform": {"anchoredPosition": [200, 0]}, "Image": {}, "Button": {}}},
+    "Coin#first": {"components": {"RectTransform": {"anchoredPosition": [-200, 0]}, "Image": {}, "Button": {}}},
+    "Coin#second": {"components": {"RectTransform": {"anchoredPosition": [-400, 0]}, "Image": {}, "Button": {}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
                               "CanvasRaycaster": {}, "Image": {}}}}}}})";
 
@@ -67,6 +79,9 @@ TEST_P(PlayingScripts, EndsAsItShould) {
   const Weak<Canvas> dialog = shop->FindChild("Dialog")->FindComponent<Canvas>();
   shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=] { dialog->SetEnabled(true); });
   shop->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
+  for (const auto& [child, coin] : {std::pair{2, "first"}, std::pair{3, "second"}}) {
+    shop->Child(child)->FindComponent<Button>()->OnClick.Add([coin] { Log::Error("the {0} coin", coin); });
+  }
   const WaitMark mark("Shop.Restock");
 
   const ScriptPlayer player(PlayScript::Parse("shop.play", GetParam().script));
@@ -75,6 +90,7 @@ TEST_P(PlayingScripts, EndsAsItShould) {
 
   if (!GetParam().failure) {
     EXPECT_EQ(player.Failure(), std::nullopt);
+    EXPECT_EQ(player.Summary(), GetParam().summary);
     Log::Error("at shutdown");
     EXPECT_THAT(player.Failure(), Optional(HasSubstr("at shutdown")));
     return;
@@ -84,8 +100,14 @@ TEST_P(PlayingScripts, EndsAsItShould) {
 }
 
 constexpr PlayCase kPlayCases[] = {
-    {"Clicks", "expect gone Dialog\nclick text \"Buy it\" in Shop\nexpect Shop/Dialog\nquit\nexpect Nothing", nullptr},
-    {"ExpectedError", "click Fail\nwait frames 2\nexpect error coins", nullptr},
+    {"Clicks", "expect gone Dialog\nclick text \"Buy it\" in Shop\nexpect Shop/Dialog\nquit\nexpect Nothing", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"ExpectedError", "click Fail\nwait frames 2\nexpect error coins", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"TheSecondOfTwo", "click 2nd Coin\nexpect error \"the second coin\"\nwait 2nd Shop/Coin", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"NoThirdOfTwo", "timeout 0.1\nclick 3rd Coin",
+     "shop.play:2: click 3rd Coin: after 0.1 seconds only 2 of its kind"},
     {"UnexpectedError", "click Fail\nwait seconds 1", "shop.play:1: click Fail: an error was logged: out of coins"},
     {"ErrorThatNeverComes", "timeout 0.1\nexpect error coins", "shop.play:2: expect error coins: after 0.1 seconds no"},
     {"Covered", "timeout 0.1\nclick Buy\nclick Fail", "Shop/Dialog takes the pointer in place of Shop/Fail"},

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "engine/scene/instantiate.h"
+#include "support/base/clean_slate.h"
 #include "support/engine/engine_test.h"
 
 namespace engine {
@@ -10,6 +11,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 std::vector<std::string> s_Calls;
+ON_EACH_TEST(LifecycleNotes) { s_Calls.clear(); }
 std::function<void(Component&, std::string_view hook)> s_OnHook;
 
 std::vector<std::string> TakeCalls() { return std::exchange(s_Calls, {}); }

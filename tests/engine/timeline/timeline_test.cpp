@@ -1,5 +1,6 @@
 #include "engine/assets/scenes.h"
 #include "engine/timeline/timeline_director.h"
+#include "support/base/clean_slate.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -11,6 +12,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 std::vector<std::string> s_Story;
+ON_EACH_TEST(TimelineNotes) { s_Story.clear(); }
 std::vector<std::string> TakeStory() { return std::exchange(s_Story, {}); }
 
 class WordClip : public TimelineClip {

@@ -201,6 +201,8 @@ TEST_F(CanvasTest, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {
 
   image->GetRectTransform()->SetAnchoredPosition({10, 0});
   canvas->Owner()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+  outline->SetColor(kBlue.ToRgba());
+  outline->SetDistance({3, 3});
   StepFrames();
   EXPECT_EQ(UIUpdate::workDone.meshes, 1);
 

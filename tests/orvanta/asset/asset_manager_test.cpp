@@ -1,5 +1,6 @@
 #include "base/system/clock.h"
 #include "engine/assets/scenes.h"
+#include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace orvanta {
@@ -29,10 +30,10 @@ class AssetsTest : public FormTest {
         events.push_back(Format(pattern, first, AsText(rest)...));
       };
     };
-    AssetManager::SceneLoadStart.Add(note("start {0}>{1}"));
-    AssetManager::SceneLoadCompleted.Add(note("loaded {0}>{1}"));
-    AssetManager::SceneUnLoadStart.Add(note("unloading {0}"));
-    AssetManager::SceneUnLoadCompleted.Add(note("unloaded {0}"));
+    Hear(AssetManager::SceneLoadStart, note("start {0}>{1}"));
+    Hear(AssetManager::SceneLoadCompleted, note("loaded {0}>{1}"));
+    Hear(AssetManager::SceneUnLoadStart, note("unloading {0}"));
+    Hear(AssetManager::SceneUnLoadCompleted, note("unloaded {0}"));
   }
 
   static std::string AsText(const std::string& text) { return text; }
@@ -97,8 +98,8 @@ TEST_F(AssetsTest, ASceneGoesThroughItsStatesAndRefusesEverythingElse) {
 }
 
 TEST_F(AssetsTest, ACachedSceneLoadsInTheBackgroundWhateverAHandlerThrows) {
-  AssetManager::SceneLoadCompleted.Add([] { throw Error("spoiler"); });
-  AssetManager::SceneLoadCompleted.Add([this] { events.push_back("still told"); });
+  Hear(AssetManager::SceneLoadCompleted, [] { throw Error("spoiler"); });
+  Hear(AssetManager::SceneLoadCompleted, [this] { events.push_back("still told"); });
   Manager().SetCacheScene("b.scene");
   Manager().LoadScene("b.scene");
   Settle();

@@ -1,4 +1,5 @@
 #include "orvanta/base/singleton_manager.h"
+#include "support/base/clean_slate.h"
 #include "support/common.h"
 
 namespace orvanta {
@@ -8,6 +9,10 @@ using testing::ElementsAre;
 
 std::vector<std::string> s_Calls;
 std::string s_FailAt;
+ON_EACH_TEST(SingletonNotes) {
+  s_Calls.clear();
+  s_FailAt.clear();
+}
 
 void Note(std::string call) {
   s_Calls.push_back(call);

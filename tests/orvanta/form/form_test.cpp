@@ -1,5 +1,7 @@
 #include "engine/window/screen.h"
 #include "orvanta/form/form_root.h"
+#include "support/base/clean_slate.h"
+#include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace orvanta {
@@ -10,6 +12,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 std::vector<std::string> s_Steps;
+ON_EACH_TEST(FormNotes) { s_Steps.clear(); }
 
 class TracedForm : public Form {
   REFLECTED(TracedForm);
@@ -45,15 +48,15 @@ class Forms : public FormTest {
     return layers;
   }
   static void TraceHooks() {
-    FormManager::OpenPrepare.Add([](Ptr<Form>, bool isCache) { s_Steps.push_back(Format("prepare {0}", isCache)); });
-    FormManager::OpenEnd.Add([] { s_Steps.push_back("end"); });
+    Hear(FormManager::OpenPrepare, [](Ptr<Form>, bool isCache) { s_Steps.push_back(Format("prepare {0}", isCache)); });
+    Hear(FormManager::OpenEnd, [] { s_Steps.push_back("end"); });
   }
 };
 
 TEST_F(Forms, OpenAndCloseInTheirOrder) {
   WriteForm("bag", R"("m_Layer": 5000)");
   TraceHooks();
-  const auto trace = [](auto& event, const char* name) { event.Add([name] { s_Steps.push_back(name); }); };
+  const auto trace = [](auto& event, const char* name) { Hear(event, [name] { s_Steps.push_back(name); }); };
   trace(FormManager::FormLayerChanged, "layer");
   trace(FormManager::FormAwake, "awake");
   trace(FormManager::FormVisibleChanged, "visible");

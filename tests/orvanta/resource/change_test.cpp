@@ -2,12 +2,16 @@
 
 #include "inventory_fixture.h"
 #include "orvanta/resource/resource_utility.h"
+#include "support/base/clean_slate.h"
 
 namespace orvanta {
 namespace {
 
 using testing::ElementsAre;
 using Handle = ResourceManager::PackageHandleType;
+
+/// A test may make a container refuse what is added to it.
+ON_EACH_TEST(ContainersTakeAll) { ResourceContainer::AddResourceHandleCallbackMap.Clear(); }
 
 TEST_F(InventoryTest, AddingTopsUpTheLeastFilledStacksFirst) {
   Stock(M::kBag, M::kWood, {9, 4});

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/base/heard_events.h"
 #include "support/orvanta/memory_tasks.h"
 
 namespace orvanta {
@@ -17,19 +18,19 @@ class TaskWatcherTest : public TaskTest {
     const auto noteTask = [this](std::string_view what) {
       return [=, this](Ptr<Task> task) { Note("{0} {1}", what, task->Tid()); };
     };
-    Watcher::TaskCompleteEvent.Add(noteTask("complete"));
-    Watcher::TaskUnCompleteEvent.Add(noteTask("incomplete"));
-    Watcher::TaskDeleteEvent.Add(noteTask("deleted"));
-    Watcher::TaskStateChangeEvent.Add([this](Ptr<Task> task, TaskState oldState, TaskState state) {
+    Hear(Watcher::TaskCompleteEvent, noteTask("complete"));
+    Hear(Watcher::TaskUnCompleteEvent, noteTask("incomplete"));
+    Hear(Watcher::TaskDeleteEvent, noteTask("deleted"));
+    Hear(Watcher::TaskStateChangeEvent, [this](Ptr<Task> task, TaskState oldState, TaskState state) {
       Note("{0} {1}>{2}", task->Tid(), EnumName(oldState), EnumName(state));
     });
-    Watcher::ResourceAddEvent.Add([this](Tid container, Ptr<Resource>) { Note("in {0}", container); });
-    Watcher::ResourceDeleteEvent.Add([this](Tid container, Ptr<Resource>) { Note("out {0}", container); });
-    Watcher::ResourceCountChangedEvent.Add([this](Tid, Ptr<Resource> stack, int64_t oldCount, int64_t count) {
+    Hear(Watcher::ResourceAddEvent, [this](Tid container, Ptr<Resource>) { Note("in {0}", container); });
+    Hear(Watcher::ResourceDeleteEvent, [this](Tid container, Ptr<Resource>) { Note("out {0}", container); });
+    Hear(Watcher::ResourceCountChangedEvent, [this](Tid, Ptr<Resource> stack, int64_t oldCount, int64_t count) {
       Note("{0} {1}>{2}", stack->Tid(), oldCount, count);
     });
-    Watcher::CurrencyCountChangedEvent.Add(
-        [this](Tid, int64_t oldAmount, int64_t amount) { Note("coins {0}>{1}", oldAmount, amount); });
+    Hear(Watcher::CurrencyCountChangedEvent,
+         [this](Tid, int64_t oldAmount, int64_t amount) { Note("coins {0}>{1}", oldAmount, amount); });
   }
 
   void Note(std::string_view pattern, const auto&... values) { heard += Format(pattern, values...) + ", "; }
@@ -179,7 +180,7 @@ TEST_F(TaskWatcherTest, ARefusedCompletionIsTriedAgainWhileItIsDue) {
 TEST_F(TaskWatcherTest, ASubscriberThatThrowsDoesNotHoldUpTheNextTask) {
   rows[1] = rows[2] = {.counters = {{kFish, 1}}};
   LogIn({MakeTask(2), MakeTask(1)});
-  Watcher::TaskCompleteEvent.Add([] { throw Error("broken"); });
+  Hear(Watcher::TaskCompleteEvent, [] { throw Error("broken"); });
   Count(kFish, 1);
   EXPECT_TRUE(Heard().starts_with("complete 2, complete 1, "));
   EXPECT_EQ(TakeErrors().size(), 2);

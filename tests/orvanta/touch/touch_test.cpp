@@ -4,6 +4,7 @@
 #include "engine/window/screen.h"
 #include "orvanta/touch/touch_manager.h"
 #include "orvanta/touch/touch_util.h"
+#include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace orvanta {
@@ -44,7 +45,12 @@ TEST_F(Touches, ACallbackIsBoundOnceAndUnboundByAnEqualOne) {
   EXPECT_EQ(counter->sum, 1);
 
   TouchUtil::OnDrop(nullptr, Note("never"));
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("TouchUtil.OnDrop")));
+  TouchUtil::OffDrop(nullptr, Note("never"));
+  TouchUtil::SetButtonDisableAndInteractable(nullptr, true);
+  EXPECT_FALSE(TouchUtil::GetTrigger<BaseButton>(nullptr));
+  EXPECT_THAT(TakeErrors(),
+              ElementsAre(HasSubstr("TouchUtil.OnDrop"), HasSubstr("TouchUtil.Unbind"),
+                          HasSubstr("TouchUtil.SetButtonDisableAndInteractable"), HasSubstr("TouchUtil.GetTrigger")));
 }
 
 TEST_F(Touches, EveryKindReachesItsOwnCallbacks) {
@@ -226,11 +232,11 @@ TEST_F(Touches, TheManagerReportsEveryTouchAndTheBackKey) {
   Screen::SetDpi(420);
   Start<TouchManager>();
   EXPECT_EQ(EventSystem::Current()->dragThreshold, 22);
-  TouchManager::BackHandler.Add(Note("back"));
-  TouchManager::TouchBegin.Add(
-      [&](Vec3 at) { heard.push_back(Format("begin {0} {1}", at.x, TouchUtil::IsTouchBeganOnUI())); });
-  TouchManager::Touching.Add(Note("move"));
-  TouchManager::TouchEnd.Add([&] { heard.push_back(Format("end {0}", TouchUtil::IsTouchEnded())); });
+  Hear(TouchManager::BackHandler, Note("back"));
+  Hear(TouchManager::TouchBegin,
+       [&](Vec3 at) { heard.push_back(Format("begin {0} {1}", at.x, TouchUtil::IsTouchBeganOnUI())); });
+  Hear(TouchManager::Touching, Note("move"));
+  Hear(TouchManager::TouchEnd, [&] { heard.push_back(Format("end {0}", TouchUtil::IsTouchEnded())); });
 
   ClickAt(kMiddle);
   PressAt({5, 5}, 1);

@@ -1,6 +1,7 @@
 #include "orvanta/ui_extension/drag.h"
 
 #include "orvanta/touch/touch_util.h"
+#include "support/base/clean_slate.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace orvanta {
@@ -9,6 +10,7 @@ namespace {
 using testing::ElementsAre;
 
 std::vector<std::string> s_DragNotes;
+ON_EACH_TEST(DragNotes) { s_DragNotes.clear(); }
 
 /// Offers its object's name, and notes what it is told.
 class DragWitness : public Component,

@@ -3,6 +3,7 @@
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
 #include "project/table/settings.schema.h"
+#include "support/base/heard_events.h"
 #include "support/engine/engine_test.h"
 #include "support/tarnwick/tables.h"
 
@@ -30,7 +31,7 @@ TEST_F(SoundSettings, ChangesCountAtOnceAndAreStoredOnlyWhenSaved) {
   EXPECT_EQ(SoundSetting::GetVolume(1), 0.5);
 
   std::vector<double> heard;
-  SoundSetting::OnVolumeChanged.Add([&](Tid, double volume) { heard.push_back(volume); });
+  Hear(SoundSetting::OnVolumeChanged, [&](Tid, double volume) { heard.push_back(volume); });
   SoundSetting::SetVolumeTemp(1, 5);
   SoundSetting::SetVolumeTemp(9, 5);
   EXPECT_THROW(SoundSetting::SetVolumeTemp(3, 5), Error);

@@ -9,6 +9,7 @@
 #include "project/structure/task_utility.h"
 #include "project/table/structure.schema.h"
 #include "project/table/text.schema.h"
+#include "support/base/heard_events.h"
 #include "support/project/error_texts.h"
 #include "support/project/game_tasks.h"
 #include "support/project/scripted_server.h"
@@ -253,8 +254,8 @@ TEST_F(TaskClient, CounterRequestsNameTheCounterAndNeverLowerAMaximum) {
 TEST_F(TaskClient, PushesCompleteATaskAndAreNeverSentBack) {
   counters->Add(kCatchType, 4);
   const pb::c2s request = NextRequest();
-  TaskCounterImplement::OnCounterValueAdd.Add(
-      [](Tid, int64_t, int64_t, int64_t trace) { throw base::Error(ToText(trace)); });
+  Hear(TaskCounterImplement::OnCounterValueAdd,
+       [](Tid, int64_t, int64_t, int64_t trace) { throw base::Error(ToText(trace)); });
   pb::net_counter_change added = ParseMessage<pb::net_counter_change>(request.data());
   added.set_trace_id(42);
   server.Push(Port::CounterChangeAdd.id, added);

@@ -10,6 +10,7 @@
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/table/container.schema.h"
 #include "project/table/text.schema.h"
+#include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
 #include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
@@ -70,8 +71,8 @@ TEST_F(Notices, TheLastTextWaitsUntilItsStorageCanTakeIt) {
 
 TEST_F(Notices, TheLoadingDialogShowsForItsTimeEvenIfAskedBeforeItExists) {
   std::vector<std::string> events;
-  LoadingDialog::OnOpen.Add([&](const std::string& text) { events.push_back("open " + text); });
-  LoadingDialog::OnClose.Add([&](const std::string& text) { events.push_back("close " + text); });
+  Hear(LoadingDialog::OnOpen, [&](const std::string& text) { events.push_back("open " + text); });
+  Hear(LoadingDialog::OnClose, [&](const std::string& text) { events.push_back("close " + text); });
   LoadingDialog::Show("connecting", 1);
   const auto dialog = Build("dialog", R"({"components": {"DPStorageForString": {}, "DrawCounter": {},
       "LoadingDialog": {"drText": ".", "storageForString": "."}}})")

@@ -17,11 +17,13 @@ TEST(BindingCheck, NamesFileObjectAndFieldButSparesTemplateInputs) {
   PackContent(folder / "content", folder / "package");
 
   using testing::HasSubstr;
-  EXPECT_THAT(CheckBindings(folder / "package"),
+  const SceneCheck check = CheckBindings(folder / "package");
+  EXPECT_THAT(check.warnings,
               testing::ElementsAre(HasSubstr("a.scene: Root/Wait: DPWaitByStatus.dataProvider is not set"),
-                                   HasSubstr("broken.template"),
                                    HasSubstr("item.template: item: DPListElement.dataProvider is not set"),
                                    HasSubstr("item.template: item: DPDynamicProperty lacks a provider")));
+  EXPECT_THAT(check.errors, testing::ElementsAre(HasSubstr("broken.template:1: broken: components: NoSuchClass: "
+                                                           "there is no type \"NoSuchClass\"")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "project/table/table_load.h"
 #include "support/base/temp_folder.h"
 #include "support/common.h"
+#include "support/server/child_process.h"
 #include "tarnwick/table/content_names.h"
 
 namespace server {
@@ -69,6 +70,34 @@ TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
     EXPECT_THROW(PackContent(content, target), FileError) << target;
   }
   EXPECT_TRUE(FileExists(letter));
+}
+
+TEST(PackerProgram, AMistakeInASceneOrTemplateStopsItAndSaysWhere) {
+  struct Mistake {
+    const char* file;
+    const char* text;
+    const char* message;
+  };
+  const Mistake mistakes[] = {
+      {"farm.scene",
+       "{\"objects\": {\"Hud\": {\"children\": {\n  \"Title\": {\"components\": {\n"
+       "    \"UIText\": {\"text\": \"Farm\",\n      \"fontSize\": \"big\"}}}}}}}",
+       "farm.scene:4: Hud/Title (UIText): field fontSize: expected a number, found \"big\""},
+      {"ui/count.template", "// How many\n{\"components\": {\n  \"DPDefaultForInt64\": {\"value\": \"three\"}}}",
+       "ui/count.template:3: count (DPDefaultForInt64): field value: there is no constant \"three\""},
+      {"shop.scene", "{\"objects\": {\"Shop\": {\"template\": \"ui/count\"}}}",
+       "shop.scene: Shop (DPDefaultForInt64), written in ui/count.template:2: field value"},
+  };
+  for (const auto& [file, text, message] : mistakes) {
+    TempFolder folder;
+    folder.Write("content/prices.table", "const Cheap = 3\n");
+    folder.Write(Format("content/{0}", file), text);
+    if (std::string_view(file) == "shop.scene")
+      folder.Write("content/ui/count.template", "{\"components\": {\n  \"DPDefaultForInt64\": {\"value\": [1]}}}");
+    ChildProcess packer("island-pack", {folder / "content", folder / "package"});
+    EXPECT_EQ(packer.Wait(), 1) << file;
+    EXPECT_THAT(packer.Output(), testing::HasSubstr(Format("error: {0}", message))) << packer.Output();
+  }
 }
 
 TEST_F(PackerTest, TheSampleGamePacksAndLoads) {

@@ -2,6 +2,7 @@
 
 #include "engine/device/preferences.h"
 #include "startup/boot/fake_runtime.h"
+#include "support/base/heard_events.h"
 #include "support/engine/http_server.h"
 #include "support/startup/startup_fixture.h"
 
@@ -14,11 +15,11 @@ using testing::IsEmpty;
 class HotUpdateTest : public StartupTest {
  protected:
   HotUpdateTest() {
-    HotUpdate::CheckingUpdateOver.Add([this] { events.push_back(HotUpdate::IsCheckingUpdate() ? "found" : "over"); });
-    HotUpdate::DownloadVersionsFailure.Add(
-        [this] { events.push_back(HotUpdate::IsDownloadVersionsFailure() ? "check failed" : "checking"); });
-    HotUpdate::DownloadFilesFailure.Add(
-        [this] { events.push_back(HotUpdate::IsDownloadFilesFailure() ? "download failed" : "downloading"); });
+    Hear(HotUpdate::CheckingUpdateOver, [this] { events.push_back(HotUpdate::IsCheckingUpdate() ? "found" : "over"); });
+    Hear(HotUpdate::DownloadVersionsFailure,
+         [this] { events.push_back(HotUpdate::IsDownloadVersionsFailure() ? "check failed" : "checking"); });
+    Hear(HotUpdate::DownloadFilesFailure,
+         [this] { events.push_back(HotUpdate::IsDownloadFilesFailure() ? "download failed" : "downloading"); });
   }
 
   void OpenLoginScreen(bool hasCode = false) {

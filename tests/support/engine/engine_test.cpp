@@ -4,7 +4,12 @@
 #include <thread>
 
 #include "base/system/clock.h"
+#include "engine/device/preferences.h"
+#include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
+#include "engine/window/screen.h"
+#include "support/base/clean_slate.h"
+#include "support/base/sandbox.h"
 
 namespace engine {
 
@@ -26,6 +31,18 @@ testing::AssertionResult StepUntil(const std::function<bool()>& condition, doubl
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return testing::AssertionSuccess();
+}
+
+ON_EACH_TEST(EngineWorld) {
+  Scene::UnloadAll();
+  DestructionPasses::FreeDestroyedItems();
+  Preferences::Close();
+  ClearSandbox();
+  Screen::SetSize(1280, 720);
+  Screen::SetSafeMargins(0, 0, 0, 0);
+  Screen::SetDpi(96);
+  Frame::Restart();
+  Application::Restart();
 }
 
 EngineTest::EngineTest() {

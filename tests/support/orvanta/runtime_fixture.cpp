@@ -5,6 +5,7 @@
 #include "engine/frame/waiting.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "support/base/clean_slate.h"
 
 namespace orvanta {
 namespace {
@@ -25,6 +26,12 @@ class FrameDriver : public Component {
   void OnUpdate() override { SingletonManager::Update(Frame::Delta(), Frame::UnscaledDelta()); }
   void OnLateUpdate() override { SingletonManager::LateUpdate(Frame::Delta(), Frame::UnscaledDelta()); }
 };
+
+/// A test that ended early may have left its managers running.
+ON_EACH_TEST(RuntimeWorld) {
+  Scene::UnloadAll();
+  SingletonManager::ReleaseAll();
+}
 
 }  // namespace
 

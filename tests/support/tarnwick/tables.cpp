@@ -1,6 +1,8 @@
 #include "support/tarnwick/tables.h"
 
+#include "support/base/clean_slate.h"
 #include "support/common.h"
+#include "tarnwick/external_action/external_action.h"
 
 namespace tarnwick {
 
@@ -21,6 +23,11 @@ CompiledContent CompileTestContent(std::string_view text) {
   CompiledContent content = CompileContent(files);
   earlierFiles = std::move(files);
   return content;
+}
+
+ON_EACH_TEST(Tables) {
+  for (ConfigTable* table : ConfigTable::All()) table->Forget();
+  ForgetExternalActions();
 }
 
 void InstallCompiled(const CompiledContent& content) {

@@ -1,5 +1,7 @@
 #include "engine/ui/graphics/shadow.h"
 
+#include "base/object/change.h"
+
 namespace engine {
 
 DESCRIBE(Shadow, "Engine")
@@ -8,18 +10,15 @@ DESCRIBE(Shadow, "Engine")
     .Field(FIELD_AS(m_UseGraphicAlpha, "useGraphicAlpha"));
 
 void Shadow::SetColor(Rgba color) {
-  m_Color = color;
-  SetMeshDirty();
+  if (Change(m_Color, color)) SetMeshDirty();
 }
 
 void Shadow::SetDistance(Vec2 distance) {
-  m_Distance = distance;
-  SetMeshDirty();
+  if (Change(m_Distance, distance)) SetMeshDirty();
 }
 
 void Shadow::SetUseGraphicAlpha(bool use) {
-  m_UseGraphicAlpha = use;
-  SetMeshDirty();
+  if (Change(m_UseGraphicAlpha, use)) SetMeshDirty();
 }
 
 void Shadow::Modify(Mesh& mesh) const { AddCopiesBehind(mesh, {m_Distance}); }

@@ -5,6 +5,7 @@
 #include "project/protobuf/net_resource.pb.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/structure.schema.h"
+#include "support/base/heard_events.h"
 #include "support/project/game_resources.h"
 #include "support/project/scripted_server.h"
 
@@ -31,8 +32,8 @@ table ResourceTable  db_type=2 type=[]
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>()});
     inventory = ResourceManager::Instance();
-    ResourceImplement::OnBatchResourceChange.Add([this](const BatchResourceChangeInfo& info) { summary = info; });
-    ResourceImplement::OnResourceEvent.Add([this](const ResourceEventInfo& event) { events.push_back(event); });
+    Hear(ResourceImplement::OnBatchResourceChange, [this](const BatchResourceChangeInfo& info) { summary = info; });
+    Hear(ResourceImplement::OnResourceEvent, [this](const ResourceEventInfo& event) { events.push_back(event); });
 
     Cmd::Login(
         {}, [this](const pb::net_login_back& reply) { OnWorker([&] { DataSyncManager::Instance()->Login(reply); }); });
@@ -152,7 +153,7 @@ TEST_F(ResourceServer, OnlyWhatASynchronisedCommitChangedIsWritten) {
 
 TEST_F(ResourceServer, APushIsAppliedAndSummarised) {
   std::vector<Tid> insects;
-  ResourceImplement::OnInsectGained.Add([&](Tid tid) { insects.push_back(tid); });
+  Hear(ResourceImplement::OnInsectGained, [&](Tid tid) { insects.push_back(tid); });
   Entry(pb::del, kBackpack, 7, kWood, 3);
   Entry(pb::add, kWarehouse, 7, kWood, 3);
   Entry(pb::mod, kBackpack, 8, kWood, 4);
@@ -182,7 +183,7 @@ TEST_F(ResourceServer, AnalyticsGetRunningBalances) {
 }
 
 TEST_F(ResourceServer, OfRepeatsTheLastCapacityAndTheFirstAmountHold) {
-  ResourceImplement::OnBatchResourceChange.Add([] { throw Error("a broken screen"); });
+  Hear(ResourceImplement::OnBatchResourceChange, [] { throw Error("a broken screen"); });
   SetEntry(push.add_capacity(), kBackpack, 40);
   SetEntry(push.add_capacity(), kBackpack, 50);
   SetEntry(push.add_currency(), kPurse, 60);
