@@ -7,6 +7,7 @@
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
+#include "engine/tween/tween.h"
 #include "engine/window/screen.h"
 #include "support/base/clean_slate.h"
 #include "support/base/sandbox.h"
@@ -36,6 +37,7 @@ testing::AssertionResult StepUntil(const std::function<bool()>& condition, doubl
 ON_EACH_TEST(EngineWorld) {
   Scene::UnloadAll();
   DestructionPasses::FreeDestroyedItems();
+  Tweens::Clear();  // those on values rather than objects outlive the scenes
   Preferences::Close();
   ClearSandbox();
   Screen::SetSize(1280, 720);
