@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/common.h"
-#include "project/player_control/player_control_key_command.h"
+#include "project/player_control/player_control_command.h"
 
 namespace engine {
 class Image;

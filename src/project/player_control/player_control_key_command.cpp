@@ -4,7 +4,6 @@
 
 namespace project {
 
-DESCRIBE(PlayerControlCommand, "Project.Player.Control");
 DESCRIBE(PlayerControlMouseCommand, "Project.Player.Control").Field(FIELD(m_ControlBinds));
 DESCRIBE(PlayerControlMouseCommand::ControlBind, "Project.Player.Control.PlayerControlMouseCommand")
     .Field(FIELD(keyCode))
@@ -12,19 +11,6 @@ DESCRIBE(PlayerControlMouseCommand::ControlBind, "Project.Player.Control.PlayerC
 DESCRIBE_ENUM(PlayerControlMouseCommand::KeyCode, "Project.Player.Control.PlayerControlMouseCommand", None, A, B, C, D,
               E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, UpArrow, DownArrow, RightArrow,
               LeftArrow);
-
-namespace {
-
-// Keys of commands that report control bits; 0 is the manager's own.
-int32_t NextControlKey() {
-  static int32_t s_Last = 0;
-  if (s_Last == std::numeric_limits<int32_t>::max()) s_Last = 0;
-  return ++s_Last;
-}
-
-}  // namespace
-
-PlayerControlCommand::PlayerControlCommand() : m_ControlKey(NextControlKey()) {}
 
 PlayerControlMouseCommand::PlayerControlMouseCommand() : m_ControlBinds(1) {}
 

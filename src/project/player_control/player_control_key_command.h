@@ -1,26 +1,10 @@
 #pragma once
 
 #include "engine/input/key.h"
-#include "engine/scene/component.h"
 #include "project/common.h"
-#include "project/player_control/player_control_manager.h"
+#include "project/player_control/player_control_command.h"
 
 namespace project {
-
-/// The base of the components that report control bits: each reports under its own key, which is not 0 and stays the
-/// same for the component's life.
-class PlayerControlCommand : public Component {
-  REFLECTED(PlayerControlCommand);
-
- public:
-  int32_t ControlKey() const { return m_ControlKey; }
-
- protected:
-  PlayerControlCommand();
-
- private:
-  int32_t m_ControlKey;
-};
 
 /// Held keys become control bits through a table set in the scene. A change of the held keys stops a walk to a
 /// clicked point. Main thread.
