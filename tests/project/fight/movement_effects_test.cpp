@@ -6,6 +6,7 @@
 #include "fight/container/ability.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
+#include "project/player_control/player_control_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -76,6 +77,24 @@ TEST_F(MovementEffectsTest, AFlipMirrorsOnlyForItsDirection) {
   EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
   walker->SetMoveDirection({});
   EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
+}
+
+TEST_F(MovementEffectsTest, AMoveDirectionSteersThePlayerControlUntilTheEffectEnds) {
+  Stop();
+  Start<PlayerControlManager>();
+  Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
+  manager->PlayerControl(16 | 1, 7);  // a command holds attack and up
+  auto [walker, steer] = Entity("walker", {0, 0}, "Project.Fight.Effect.FightEffectPlayerControlByMoveDirection");
+  walker->SetMoveDirection({1, 0, 0});
+  EXPECT_EQ(manager->ControlType(), 17u) << "not firing yet";
+  steer->Fire(orvanta::Time::NowMillisecond());
+  walker->SetMoveDirection({-1, -1, 0});
+  EXPECT_EQ(manager->ControlType(), 16u | 4 | 2) << "the directions are replaced, the rest is kept";
+  walker->SetMoveDirection({});
+  EXPECT_EQ(manager->ControlType(), 22u) << "standing still keeps the last direction";
+  steer->Over();
+  EXPECT_EQ(manager->ControlType(), 17u) << "the command steers again";
+  walker->Dispose();
 }
 
 }  // namespace

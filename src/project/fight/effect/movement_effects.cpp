@@ -8,6 +8,7 @@
 #include "fight/effect/move_effects.h"
 #include "fight/fight.h"
 #include "project/common.h"
+#include "project/player_control/player_control_manager.h"
 
 namespace project {
 
@@ -53,7 +54,8 @@ class FightEffectPlayerControlByMoveDirection : public FightEffect {
   }
   bool Over() override {
     if (!FightEffect::Over()) return false;
-    // TODO(player_control): PlayerControlManager.PlayerControl() re-applies the control of the real input commands.
+    // The input commands steer again.
+    if (Ptr<PlayerControlManager> manager = PlayerControlManager::Instance()) manager->PlayerControl();
     return true;
   }
   /// The bits of the last direction it steered by; 0 before any.
@@ -73,7 +75,8 @@ class FightEffectPlayerControlByMoveDirection : public FightEffect {
   void OnMoveDirectionChange(Vec3 v) {
     if (!FireState() || v.LengthSquared() < 1e-10f) return;
     m_Bits = DirectionBits(v.XY());
-    // TODO(player_control): PlayerControlManager.PlayerControl(ControlType without its direction bits | m_Bits, 0).
+    if (Ptr<PlayerControlManager> manager = PlayerControlManager::Instance())
+      manager->PlayerControl((manager->ControlType() & ~PlayerControlManager::DIRECTION_CONTROL) | m_Bits, 0);
   }
 
   uint32_t m_Bits = 0;

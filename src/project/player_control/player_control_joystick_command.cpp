@@ -1,0 +1,330 @@
+#include "project/player_control/player_control_joystick_command.h"
+#include "engine/events/pointer_event.h"
+#include "engine/scene/scene_object.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/rect_transform.h"
+#include "orvanta/form/form_manager.h"
+#include "orvanta/touch/touch_util.h"
+#include "orvanta/touch/triggers.h"
+#include "project/player_control/player_scene_click_command.h"
+
+namespace project {
+
+using engine::Image;
+using engine::PointerEvent;
+using engine::RectTransform;
+using orvanta::FormManager;
+using orvanta::TouchUtil;
+
+DESCRIBE(PlayerControlJoystickCommand, "Project.Player.Control")
+    .Field(FIELD(m_JoystickHighlightColor))
+    .Field(FIELD(m_DirectionHighlightColor))
+    .Field(FIELD(m_DeadDistance))
+    .Field(FIELD(m_SingleDirectionAngle))
+    .Field(FIELD(m_RangeOffset))
+    .Field(FIELD(m_Range))
+    .Field(FIELD(m_Joystick))
+    .Field(FIELD(m_DirectionUp))
+    .Field(FIELD(m_DirectionDown))
+    .Field(FIELD(m_DirectionLeft))
+    .Field(FIELD(m_DirectionRight))
+    .Field(FIELD(m_InteractionBtn))
+    .Field(FIELD(m_UnarmedBtn))
+    .Field(FIELD(m_PickBtn))
+    .Field(FIELD(m_UseItemBtn))
+    .Field(FIELD(m_AttackBtn))
+    .Field(FIELD(m_scaleBtnList))
+    .Field(FIELD(m_scaleRate));
+
+namespace {
+
+constexpr uint32_t kUp = static_cast<uint32_t>(PlayerControlType::Up);
+constexpr uint32_t kDown = static_cast<uint32_t>(PlayerControlType::Down);
+constexpr uint32_t kLeft = static_cast<uint32_t>(PlayerControlType::Left);
+constexpr uint32_t kRight = static_cast<uint32_t>(PlayerControlType::Right);
+constexpr float kEpsilon = 0.00001f;
+
+Ptr<PlayerControlManager> Manager() { return PlayerControlManager::Instance(); }
+
+bool IsUsable(const Weak<Image>& button, const Weak<orvanta::BaseTrigger>& trigger) {
+  Ptr<Image> image = button.Get();
+  if (!image || !image->Enabled() || !image->Owner()->IsActive()) return false;
+  Ptr<orvanta::BaseTrigger> touch = trigger.Get();
+  return !touch || !touch->IsDisable();
+}
+
+Vec2 PositionOf(Ptr<Transform> transform) { return transform->LocalPosition().XY(); }
+
+}  // namespace
+
+Vec2 PlayerControlJoystickCommand::ScreenToUI(Vec2 screen) {
+  const Vec2 resolution = FormManager::Resolution;
+  const Vec2 screenResolution = FormManager::ScreenResolution;
+  const float sx = screenResolution.x > 0 ? resolution.x / screenResolution.x : 1;
+  const float sy = screenResolution.y > 0 ? resolution.y / screenResolution.y : 1;
+  return {screen.x * sx - resolution.x * 0.5f, screen.y * sy - resolution.y * 0.5f};
+}
+
+void PlayerControlJoystickCommand::ResetPivotToCenter(Ptr<RectTransform> rect) {
+  const Vec2 pivot = rect->Pivot();
+  const Vec2 size = rect->Size();
+  const Vec3 position = rect->LocalPosition();
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetLocalPosition({position.x + size.x * (0.5f - pivot.x), position.y + size.y * (0.5f - pivot.y), position.z});
+}
+
+bool PlayerControlJoystickCommand::HasJoystickParts() const {
+  return m_RangeOffset.Get() && m_Range.Get() && m_Joystick.Get() && m_DirectionUp.Get() && m_DirectionDown.Get() &&
+         m_DirectionLeft.Get() && m_DirectionRight.Get();
+}
+
+void PlayerControlJoystickCommand::Report() { Manager()->PlayerControl(m_ControlType, ControlKey()); }
+
+void PlayerControlJoystickCommand::OnCreated() {
+  if (!HasJoystickParts()) return;
+  ResetPivotToCenter(m_Range.Get());
+  ResetPivotToCenter(m_RangeOffset.Get());
+  m_DefaultPosition = m_Range.Get()->LocalPosition();
+  m_JoystickNormalColor = m_Joystick.Get()->Color();
+  m_DirectionUpNormalColor = m_DirectionUp.Get()->Color();
+  m_DirectionDownNormalColor = m_DirectionDown.Get()->Color();
+  m_DirectionLeftNormalColor = m_DirectionLeft.Get()->Color();
+  m_DirectionRightNormalColor = m_DirectionRight.Get()->Color();
+  Ptr<Transform> knob = m_Joystick.Get()->Owner()->GetTransform();
+  if (auto rect = Cast<RectTransform>(knob)) rect->SetPivot({0.5f, 0.5f});
+  knob->SetLocalPosition(m_DefaultPosition);
+}
+
+void PlayerControlJoystickCommand::OnFirstFrame() {
+  if (HasJoystickParts()) {
+    Ptr<SceneObject> area = m_RangeOffset.Get()->Owner();
+    if (!area->FindComponent<Image>()) area->AddComponent<Image>()->SetColor({1, 1, 1, 0});
+    if (Ptr<Image> base = m_Range.Get()->Owner()->FindComponent<Image>()) base->SetRaycastTarget(false);
+    for (const Weak<Image>& image : {m_Joystick, m_DirectionUp, m_DirectionDown, m_DirectionLeft, m_DirectionRight})
+      image.Get()->SetRaycastTarget(false);
+    TouchUtil::OnDown(area, {this, &Self::OnJoystickDown}, {}, true);
+    TouchUtil::OnDrag(area, {this, &Self::OnJoystickDrag}, {}, true);
+    TouchUtil::OnUp(area, {this, &Self::OnJoystickUp}, {}, true);
+  }
+  const std::pair<const Weak<Image>*, Weak<orvanta::BaseTrigger>*> buttons[] = {
+      {&m_InteractionBtn, &m_InteractionTrigger},
+      {&m_UnarmedBtn, &m_UnarmedTrigger},
+      {&m_AttackBtn, &m_AttackTrigger},
+      {&m_PickBtn, &m_PickTrigger},
+      {&m_UseItemBtn, &m_UseItemTrigger}};
+  const uint32_t bits[] = {
+      static_cast<uint32_t>(PlayerControlType::Interaction), static_cast<uint32_t>(PlayerControlType::Interaction),
+      static_cast<uint32_t>(PlayerControlType::Attack), static_cast<uint32_t>(PlayerControlType::FellOrPick),
+      static_cast<uint32_t>(PlayerControlType::UseItem)};
+  for (size_t i = 0; i < std::size(buttons); ++i) {
+    Ptr<Image> button = buttons[i].first->Get();
+    if (!button) continue;
+    Ptr<SceneObject> object = button->Owner();
+    TouchUtil::OnDown(object, {this, &Self::OnActionDown}, Any(bits[i]), true);
+    TouchUtil::OnUp(object, {this, &Self::OnActionUp}, Any(bits[i]), true);
+    *buttons[i].second = object->FindComponent<orvanta::BaseButton>();
+  }
+  m_ControlType = 0;
+  Report();
+}
+
+void PlayerControlJoystickCommand::OnEnabled() {
+  m_Subscriptions.push_back(FormManager::FormClose.Subscribe(this, &Self::OnFormClose));
+  m_Subscriptions.push_back(FormManager::FormOpen.Subscribe(this, &Self::OnFormOpen));
+}
+
+void PlayerControlJoystickCommand::OnDisabled() { m_Subscriptions.clear(); }
+
+void PlayerControlJoystickCommand::OnDestroyed() {
+  m_Subscriptions.clear();
+  for (const Ref<engine::Tween>& tween : m_ScaleTweens) tween->Kill();
+  m_ScaleTweens.clear();
+  // A joystick destroyed while held would otherwise steer with its last bits for good.
+  m_JoystickDownState = false;
+  m_ControlType = 0;
+  if (Ptr<PlayerControlManager> manager = Manager()) manager->PlayerControl(0, ControlKey());
+}
+
+bool PlayerControlJoystickCommand::OnJoystickDown(Ptr<SceneObject>, PointerEvent& eventData, const Any&) {
+  m_JoystickCenter = Vec3{eventData.position.x, eventData.position.y, 0};
+  DoJoystickDown(eventData.position);
+  return false;
+}
+
+bool PlayerControlJoystickCommand::OnJoystickDrag(Ptr<SceneObject>, PointerEvent& eventData, const Any&) {
+  DoJoystickDrag(eventData.position);
+  return false;
+}
+
+bool PlayerControlJoystickCommand::OnJoystickUp(Ptr<SceneObject>, PointerEvent&, const Any&) {
+  m_JoystickCenter.reset();
+  DoJoystickUp();
+  return false;
+}
+
+bool PlayerControlJoystickCommand::OnActionDown(Ptr<SceneObject> obj, PointerEvent&, const Any& userData) {
+  if (const uint32_t* bit = userData.TryGet<uint32_t>()) DoActionDown(obj, *bit);
+  return false;
+}
+
+bool PlayerControlJoystickCommand::OnActionUp(Ptr<SceneObject> obj, PointerEvent&, const Any& userData) {
+  if (const uint32_t* bit = userData.TryGet<uint32_t>()) DoActionUp(obj, *bit);
+  return false;
+}
+
+void PlayerControlJoystickCommand::DoJoystickDown(Vec2 clickPosition) {
+  if (!HasJoystickParts()) return;
+  const Vec2 u = ScreenToUI(clickPosition);
+  Ptr<RectTransform> area = m_RangeOffset.Get();
+  Ptr<RectTransform> base = m_Range.Get();
+  const Vec2 o = PositionOf(area);
+  const Vec2 areaSize = area->Size();
+  const Vec2 baseSize = base->Size();
+  float x = std::max(u.x, o.x - areaSize.x / 2 + baseSize.x / 2);
+  x = std::min(x, o.x + areaSize.x / 2 - baseSize.x / 2);
+  float y = std::max(u.y, o.y - areaSize.y / 2 + baseSize.y / 2);
+  y = std::min(y, o.y + areaSize.y / 2 - baseSize.y / 2);
+  base->SetLocalPosition({x, y, 0});
+  m_JoystickDownState = true;
+  m_Joystick.Get()->SetColor(m_JoystickHighlightColor);
+  DoJoystickDrag(clickPosition);
+}
+
+void PlayerControlJoystickCommand::DoJoystickDrag(Vec2 clickPosition) {
+  if (!m_JoystickDownState || !HasJoystickParts()) return;
+  m_ControlType &= ~PlayerControlManager::DIRECTION_CONTROL;
+  m_DirectionUp.Get()->SetColor(m_DirectionUpNormalColor);
+  m_DirectionDown.Get()->SetColor(m_DirectionDownNormalColor);
+  m_DirectionLeft.Get()->SetColor(m_DirectionLeftNormalColor);
+  m_DirectionRight.Get()->SetColor(m_DirectionRightNormalColor);
+
+  const Vec2 u = ScreenToUI(clickPosition);
+  Ptr<RectTransform> base = m_Range.Get();
+  const Vec3 c = base->LocalPosition();
+  const Vec2 d{u.x - c.x, u.y - c.y};
+  const float length = d.Length();
+
+  // The knob stays on or inside the ellipse that fits it into the base.
+  Ptr<Transform> knob = m_Joystick.Get()->Owner()->GetTransform();
+  Vec2 knobSize;
+  if (auto rect = Cast<RectTransform>(knob)) knobSize = rect->Size();
+  const float rx = (base->Size().x - knobSize.x) / 2;
+  const float ry = (base->Size().y - knobSize.y) / 2;
+  const float cosX = length > 0 ? std::abs(d.x) / length : 0;
+  const float cosY = length > 0 ? std::abs(d.y) / length : 0;
+  float x = u.x, y = u.y;
+  if (d.x > kEpsilon)
+    x = std::min(u.x, c.x + rx * cosX);
+  else if (d.x < -kEpsilon)
+    x = std::max(u.x, c.x - rx * cosX);
+  if (d.y > kEpsilon)
+    y = std::min(u.y, c.y + ry * cosY);
+  else if (d.y < -kEpsilon)
+    y = std::max(u.y, c.y - ry * cosY);
+  knob->SetLocalPosition({x, y, 0});
+
+  if (length <= m_DeadDistance) {
+    Manager()->SetDirection({});
+  } else {
+    const float half = m_SingleDirectionAngle / 2;
+    const float r = std::atan2(std::abs(d.y), std::abs(d.x)) * kDegreesPerRadian;
+    auto vertical = [&] {
+      if (u.y > c.y) {
+        m_ControlType |= kUp;
+        m_DirectionUp.Get()->SetColor(m_DirectionHighlightColor);
+      } else {
+        m_ControlType |= kDown;
+        m_DirectionDown.Get()->SetColor(m_DirectionHighlightColor);
+      }
+    };
+    if (u.x != c.x) {
+      const bool left = u.x < c.x;
+      if (r <= 90 - half) {
+        m_ControlType |= left ? kLeft : kRight;
+        (left ? m_DirectionLeft : m_DirectionRight).Get()->SetColor(m_DirectionHighlightColor);
+      }
+      if (r >= half) vertical();
+    } else if (u.y != c.y) {
+      vertical();
+    }
+    PlayerSceneClickCommand::Stop();
+    const Vec3 v{d.x, d.y, -c.z};
+    const float vLength = v.Length();
+    Manager()->SetDirection(vLength <= kEpsilon ? Vec2{} : Vec2{v.x / vLength, v.y / vLength});
+  }
+  Report();
+}
+
+void PlayerControlJoystickCommand::DoJoystickUp() {
+  if (!m_JoystickDownState) return;
+  m_JoystickDownState = false;
+  m_ControlType &= ~PlayerControlManager::DIRECTION_CONTROL;
+  if (HasJoystickParts()) {
+    m_Joystick.Get()->SetColor(m_JoystickNormalColor);
+    m_DirectionUp.Get()->SetColor(m_DirectionUpNormalColor);
+    m_DirectionDown.Get()->SetColor(m_DirectionDownNormalColor);
+    m_DirectionLeft.Get()->SetColor(m_DirectionLeftNormalColor);
+    m_DirectionRight.Get()->SetColor(m_DirectionRightNormalColor);
+    m_Range.Get()->SetLocalPosition(m_DefaultPosition);
+    m_Joystick.Get()->Owner()->GetTransform()->SetLocalPosition(m_DefaultPosition);
+  }
+  Manager()->SetDirection({});
+  Report();
+}
+
+bool PlayerControlJoystickCommand::DoActionDown(Ptr<SceneObject> obj, uint32_t controlType) {
+  if ((m_ControlType & controlType) != 0) return false;
+  m_ControlType |= controlType;
+  Report();
+  const bool listed = std::any_of(m_scaleBtnList.begin(), m_scaleBtnList.end(),
+                                  [&](const Weak<SceneObject>& each) { return each.Get() == obj.Get(); });
+  if (listed) {
+    for (const Ref<engine::Tween>& tween : m_ScaleTweens) tween->Kill();
+    m_ScaleTweens.clear();
+    for (const Weak<SceneObject>& each : m_scaleBtnList) {
+      Ptr<SceneObject> button = each.Get();
+      if (!button) continue;
+      const Vec3 scale = button.Get() == obj.Get() ? m_scaleRate : Vec3{1, 1, 1};
+      m_ScaleTweens.push_back(engine::Tweens::ScaleLocal(button->GetTransform(), scale, 0.2f));
+    }
+  }
+  return true;
+}
+
+bool PlayerControlJoystickCommand::DoActionUp(Ptr<SceneObject> obj, uint32_t controlType) {
+  if ((m_ControlType & controlType) == 0) return false;
+  m_ControlType &= ~controlType;
+  Report();
+  return true;
+}
+
+void PlayerControlJoystickCommand::OnUpdate() {
+  const uint32_t before = m_ControlType;
+  Vec2 v = Manager()->Direction();
+  if ((m_ControlType & PlayerControlManager::DIRECTION_CONTROL) != 0) {
+    Ptr<Image> knob = m_Joystick.Get();
+    if (!knob || !knob->Enabled() || !knob->Owner()->IsActive()) {
+      m_ControlType &= ~PlayerControlManager::DIRECTION_CONTROL;
+      v = {};
+    }
+  }
+  const uint32_t interaction = static_cast<uint32_t>(PlayerControlType::Interaction);
+  if ((m_ControlType & interaction) != 0 && !IsUsable(m_InteractionBtn, m_InteractionTrigger) &&
+      !IsUsable(m_UnarmedBtn, m_UnarmedTrigger))
+    m_ControlType &= ~interaction;
+  const std::tuple<PlayerControlType, const Weak<Image>*, const Weak<orvanta::BaseTrigger>*> others[] = {
+      {PlayerControlType::FellOrPick, &m_PickBtn, &m_PickTrigger},
+      {PlayerControlType::UseItem, &m_UseItemBtn, &m_UseItemTrigger},
+      {PlayerControlType::Attack, &m_AttackBtn, &m_AttackTrigger}};
+  for (const auto& [type, button, trigger] : others) {
+    const uint32_t bit = static_cast<uint32_t>(type);
+    if ((m_ControlType & bit) != 0 && !IsUsable(*button, *trigger)) m_ControlType &= ~bit;
+  }
+  if (m_ControlType != before) {
+    Manager()->SetDirection(v);
+    Report();
+  }
+}
+
+}  // namespace project

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "project/common.h"
+#include "project/player_control/player_control_command.h"
+
+namespace engine {
+class Image;
+class PointerEvent;
+class RectTransform;
+class Tween;
+}  // namespace engine
+
+namespace orvanta {
+class BaseTrigger;
+class Form;
+}  // namespace orvanta
+
+namespace project {
+
+/// The touch control of the player: a floating joystick and the action buttons of a form. The base lands where the
+/// thumb does inside the offset area, the knob follows the thumb within the base, and the drag gives up to two
+/// direction bits and a free direction. Each button holds its bit while pressed. Main thread.
+class PlayerControlJoystickCommand : public PlayerControlCommand {
+  REFLECTED(PlayerControlJoystickCommand);
+
+ public:
+  Rgba m_JoystickHighlightColor = Rgba::White();
+  Rgba m_DirectionHighlightColor = Rgba::White();
+  /// UI units from the base's centre within which the drag gives no direction.
+  float m_DeadDistance = 10;
+  /// Degrees: the width of each sector that gives one direction.
+  float m_SingleDirectionAngle = 45;
+  Weak<engine::RectTransform> m_RangeOffset;
+  Weak<engine::RectTransform> m_Range;
+  Weak<engine::Image> m_Joystick;
+  Weak<engine::Image> m_DirectionUp;
+  Weak<engine::Image> m_DirectionDown;
+  Weak<engine::Image> m_DirectionLeft;
+  Weak<engine::Image> m_DirectionRight;
+  Weak<engine::Image> m_InteractionBtn;
+  Weak<engine::Image> m_UnarmedBtn;
+  Weak<engine::Image> m_PickBtn;
+  Weak<engine::Image> m_UseItemBtn;
+  Weak<engine::Image> m_AttackBtn;
+  /// Buttons that grow while they are the last one of them pressed.
+  std::vector<Weak<SceneObject>> m_scaleBtnList;
+  Vec3 m_scaleRate{1, 1, 1};
+
+  /// Screen positions in pixels.
+  void DoJoystickDown(Vec2 clickPosition);
+  void DoJoystickDrag(Vec2 clickPosition);
+  void DoJoystickUp();
+  /// Whether the bit was newly set.
+  bool DoActionDown(Ptr<SceneObject> obj, uint32_t controlType);
+  /// Whether the bit was set and is now cleared.
+  bool DoActionUp(Ptr<SceneObject> obj, uint32_t controlType);
+
+  uint32_t ControlType() const { return m_ControlType; }
+  bool JoystickDownState() const { return m_JoystickDownState; }
+  Vec3 DefaultPosition() const { return m_DefaultPosition; }
+
+  /// Sets the pivot to the centre without moving the rectangle.
+  static void ResetPivotToCenter(Ptr<engine::RectTransform> rect);
+  /// A screen position in pixels, in the form manager's UI units about the screen's centre.
+  static Vec2 ScreenToUI(Vec2 screen);
+
+ private:
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnUpdate() override;
+  void OnDestroyed() override;
+
+  bool OnJoystickDown(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
+  bool OnJoystickDrag(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
+  bool OnJoystickUp(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
+  bool OnActionDown(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
+  bool OnActionUp(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
+  // TODO(player_control): re-examine the held touches when a form opens or closes while the joystick is held.
+  void OnFormOpen(Ptr<orvanta::Form> form) {}
+  void OnFormClose(Ptr<orvanta::Form> form) {}
+
+  bool HasJoystickParts() const;
+  void Report();
+  void SetDirectionImages();
+
+  Rgba m_JoystickNormalColor, m_DirectionUpNormalColor, m_DirectionDownNormalColor, m_DirectionLeftNormalColor,
+      m_DirectionRightNormalColor;
+  bool m_JoystickDownState = false;
+  Vec3 m_DefaultPosition;
+  uint32_t m_ControlType = 0;
+  Weak<orvanta::BaseTrigger> m_InteractionTrigger, m_UnarmedTrigger, m_PickTrigger, m_UseItemTrigger, m_AttackTrigger;
+  std::optional<Vec3> m_JoystickCenter;
+  std::vector<Ref<engine::Tween>> m_ScaleTweens;
+  std::vector<Subscription> m_Subscriptions;
+};
+
+}  // namespace project

@@ -1,0 +1,64 @@
+#include "project/player_control/player_control_key_command.h"
+#include "engine/input/input.h"
+#include "project/player_control/player_scene_click_command.h"
+
+namespace project {
+
+DESCRIBE(PlayerControlMouseCommand, "Project.Player.Control").Field(FIELD(m_ControlBinds));
+DESCRIBE(PlayerControlMouseCommand::ControlBind, "Project.Player.Control.PlayerControlMouseCommand")
+    .Field(FIELD(keyCode))
+    .Field(FIELD(controlType));
+DESCRIBE_ENUM(PlayerControlMouseCommand::KeyCode, "Project.Player.Control.PlayerControlMouseCommand", None, A, B, C, D,
+              E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, UpArrow, DownArrow, RightArrow,
+              LeftArrow);
+
+PlayerControlMouseCommand::PlayerControlMouseCommand() : m_ControlBinds(1) {}
+
+engine::Key PlayerControlMouseCommand::EngineKey(KeyCode keyCode) {
+  const auto code = static_cast<int32_t>(keyCode);
+  if (code >= static_cast<int32_t>(KeyCode::A) && code <= static_cast<int32_t>(KeyCode::Z))
+    return static_cast<engine::Key>('a' + (code - static_cast<int32_t>(KeyCode::A)));
+  switch (keyCode) {
+    case KeyCode::UpArrow:
+      return engine::Key::Up;
+    case KeyCode::DownArrow:
+      return engine::Key::Down;
+    case KeyCode::RightArrow:
+      return engine::Key::Right;
+    case KeyCode::LeftArrow:
+      return engine::Key::Left;
+    default:
+      return engine::Key::None;
+  }
+}
+
+void PlayerControlMouseCommand::OnFirstFrame() {
+  m_ControlBindMap.Clear();
+  for (const ControlBind& bind : m_ControlBinds) m_ControlBindMap[bind.keyCode] = bind.controlType;
+  PlayerControlManager::Instance()->SetDirection({});
+  PlayerControlManager::Instance()->PlayerControl(0, ControlKey());
+}
+
+void PlayerControlMouseCommand::OnUpdate() {
+  uint32_t bits = 0;
+  for (const auto& [keyCode, controlType] : m_ControlBindMap) {
+    const engine::Key key = EngineKey(keyCode);
+    if (key != engine::Key::None && engine::Input::IsKeyHeld(key)) bits |= static_cast<uint32_t>(controlType);
+  }
+  if (bits == m_LastControlType) return;
+  PlayerSceneClickCommand::Stop();
+  Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
+  manager->SetDirection({});  // keys give no free direction: the bits alone steer
+  manager->PlayerControl(bits, ControlKey());
+  m_LastControlType = bits;
+}
+
+void PlayerControlMouseCommand::OnDisabled() {
+  m_LastControlType = 0;
+  if (Ptr<PlayerControlManager> manager = PlayerControlManager::Instance()) {
+    manager->SetDirection({});
+    manager->PlayerControl(0, ControlKey());
+  }
+}
+
+}  // namespace project

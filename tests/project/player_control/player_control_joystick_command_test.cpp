@@ -1,0 +1,136 @@
+#include "project/player_control/player_control_joystick_command.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/rect_transform.h"
+#include "orvanta/form/form_manager.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+using engine::Image;
+using engine::RectTransform;
+
+// The screen has as many pixels as the form has UI units, so a screen point p is p - 500 in UI units.
+class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<PlayerControlManager>();
+    manager = PlayerControlManager::Instance();
+    orvanta::FormManager::Resolution = {1000, 1000};
+    orvanta::FormManager::ScreenResolution = {1000, 1000};
+    form = SceneObject::Create("form");
+    form->AddComponent<RectTransform>()->SetSize({1000, 1000});
+    Ptr<RectTransform> area = Rect("area", {400, 400});
+    Ptr<RectTransform> base = Rect("base", {100, 100});
+    joystick = form->AddComponent<PlayerControlJoystickCommand>([&](PlayerControlJoystickCommand& command) {
+      command.m_RangeOffset = area;
+      command.m_Range = base;
+      command.m_Joystick = Picture("knob", {40, 40});
+      command.m_DirectionUp = Picture("up", {10, 10});
+      command.m_DirectionDown = Picture("down", {10, 10});
+      command.m_DirectionLeft = Picture("left", {10, 10});
+      command.m_DirectionRight = Picture("right", {10, 10});
+      command.m_AttackBtn = attack = Picture("attack", {50, 50});
+      command.m_InteractionBtn = interaction = Picture("interaction", {50, 50});
+      command.m_UnarmedBtn = unarmed = Picture("unarmed", {50, 50});
+    });
+    engine::StepFrames();
+  }
+  Ptr<RectTransform> Rect(std::string name, Vec2 size) {
+    auto object = SceneObject::Create(std::move(name));
+    object->SetParent(form);
+    auto rect = object->AddComponent<RectTransform>();
+    rect->SetSize(size);
+    return rect;
+  }
+  Ptr<Image> Picture(std::string name, Vec2 size) {
+    return Rect(std::move(name), size)->Owner()->AddComponent<Image>();
+  }
+  /// Presses at the screen's centre and drags `length` UI units at `degrees` from the right.
+  void Drag(float degrees, float length) {
+    joystick->DoJoystickDown({500, 500});
+    const float radians = degrees * kRadiansPerDegree;
+    joystick->DoJoystickDrag({500 + length * std::cos(radians), 500 + length * std::sin(radians)});
+  }
+
+  Ptr<PlayerControlManager> manager;
+  Ptr<SceneObject> form;
+  Ptr<PlayerControlJoystickCommand> joystick;
+  Ptr<Image> attack, interaction, unarmed;
+};
+
+TEST_F(PlayerControlJoystickCommandTest, TheDragGivesOneBitNearAnAxisAndTwoBetween) {
+  struct Case {
+    float degrees;
+    float length;
+    uint32_t bits;
+  };
+  for (const Case& each : {Case{160, 100, 4}, Case{150, 100, 5}, Case{110, 100, 1}, Case{-90, 100, 2}, Case{0, 100, 8},
+                           Case{-45, 100, 10}, Case{30, 10, 0}, Case{30, 10.5f, 9}}) {
+    Drag(each.degrees, each.length);
+    EXPECT_EQ(joystick->ControlType(), each.bits) << each.degrees << " " << each.length;
+    EXPECT_EQ(manager->ControlType(), each.bits) << each.degrees << " " << each.length;
+    const Vec2 direction = manager->Direction();
+    if (each.bits == 0) {
+      EXPECT_EQ(direction, Vec2{}) << "inside the dead zone";
+    } else {
+      const float radians = each.degrees * kRadiansPerDegree;
+      EXPECT_NEAR(direction.x, std::cos(radians), 1e-4) << each.degrees;
+      EXPECT_NEAR(direction.y, std::sin(radians), 1e-4) << each.degrees;
+    }
+    joystick->DoJoystickUp();
+    EXPECT_EQ(manager->ControlType(), 0u);
+    EXPECT_EQ(manager->Direction(), Vec2{});
+  }
+}
+
+TEST_F(PlayerControlJoystickCommandTest, ThePressPlacesTheBaseAsNearAsFitsAndTheKnobStaysInIt) {
+  Ptr<RectTransform> base = joystick->m_Range.Get();
+  joystick->DoJoystickDown({10, 990});  // (-490, 490): the base's half of 50 stays inside the area's 200
+  EXPECT_EQ(base->LocalPosition(), (Vec3{-150, 150, 0}));
+  joystick->DoJoystickDrag({1000, 340});  // far right, down
+  const Vec3 knob = joystick->m_Joystick.Get()->Owner()->GetTransform()->LocalPosition();
+  EXPECT_LE(std::hypot(knob.x + 150, knob.y - 150), 30.001f) << "within (100 - 40) / 2 of the centre";
+  joystick->DoJoystickUp();
+  EXPECT_EQ(base->LocalPosition(), joystick->DefaultPosition());
+}
+
+TEST_F(PlayerControlJoystickCommandTest, ButtonsHoldTheirBitsBesideTheDirections) {
+  EXPECT_TRUE(joystick->DoActionDown(attack->Owner(), 16));
+  Drag(0, 100);
+  EXPECT_EQ(manager->ControlType(), 24u);
+  joystick->DoJoystickUp();
+  EXPECT_EQ(manager->ControlType(), 16u);
+
+  EXPECT_TRUE(joystick->DoActionDown(interaction->Owner(), 32));
+  EXPECT_FALSE(joystick->DoActionDown(unarmed->Owner(), 32)) << "the other button of the bit holds it already";
+  EXPECT_TRUE(joystick->DoActionUp(unarmed->Owner(), 32));
+  EXPECT_FALSE(joystick->DoActionUp(interaction->Owner(), 32));
+  EXPECT_EQ(manager->ControlType(), 16u);
+}
+
+TEST_F(PlayerControlJoystickCommandTest, WhatCannotBeUsedLetsGoOfItsBitsInTheNextFrame) {
+  joystick->DoActionDown(attack->Owner(), 16);
+  Drag(90, 100);
+  EXPECT_EQ(manager->ControlType(), 17u);
+  joystick->m_Joystick.Get()->Owner()->SetActive(false);
+  engine::StepFrames();
+  EXPECT_EQ(manager->ControlType(), 16u);
+  EXPECT_EQ(manager->Direction(), Vec2{});
+  attack->SetEnabled(false);
+  engine::StepFrames();
+  EXPECT_EQ(manager->ControlType(), 0u);
+}
+
+TEST_F(PlayerControlJoystickCommandTest, AJoystickDestroyedWhileHeldStopsSteering) {
+  joystick->DoActionDown(attack->Owner(), 16);
+  Drag(0, 100);
+  manager->PlayerControl(1, 12345);  // another command
+  EXPECT_EQ(manager->ControlType(), 25u);
+  DestroyNow(joystick);
+  EXPECT_EQ(manager->ControlType(), 1u);
+}
+
+}  // namespace
+}  // namespace project
