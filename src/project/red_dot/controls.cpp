@@ -1,5 +1,6 @@
 // The controls that put a node's dot on a UI entry.
 #include "project/red_dot/bag.h"
+#include "project/red_dot/books.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/social.h"
@@ -54,6 +55,32 @@ class RDCSeedIsNew : public RedDotControlDRBase<RedDotSeedIsNew>, public ISource
 };
 DESCRIBE(RDCSeedIsNew, "Project.RedDot").Implements<ISourceDataType>().Relied(FIELD(dpResourceTid));
 
+/// The entry of one world book, as its shelf gives it; a book without an entry shows no dot.
+class RDCWorldBook : public RedDotControlDRBase<RedDotBase> {
+  REFLECTED(RDCWorldBook);
+
+  Input<Int64> dpWorldBookTid;
+
+  void Initialize() override {
+    Watch(dpWorldBookTid.Provider());
+    RedDotControlDRBase::Initialize();
+  }
+  Ptr<RedDotBase> GetRedDot() override {
+    const RedDotEntryForWorldBook::EntryFactory factory = RedDotEntryForWorldBook::GetRedDotFuncByTid(*dpWorldBookTid);
+    return factory ? factory() : nullptr;
+  }
+};
+DESCRIBE(RDCWorldBook, "Project.RedDot").Relied(FIELD(dpWorldBookTid));
+
+RED_DOT_KEYED_CONTROL(RDCAnswerBookPageGuideBonusAvailable, RedDotAnswerBookPageGuideBonusAvailable, dpPageTid);
+RED_DOT_KEYED_CONTROL(RDCAnswerBookPageTypeAnyPageGuideBonusAvailable,
+                      RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable, dpTypeTid);
+RED_DOT_KEYED_CONTROL(RDCFishBookLevelTaskCompleted, RedDotFishBookLevelTaskCompleted, dpLevelTid);
+RED_DOT_KEYED_CONTROL(RDCFishChallengeCompleted, RedDotFishChallengeCompleted, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCFishCollectionComplete, RedDotFishCollectionComplete, dpFishTid);
+RED_DOT_KEYED_CONTROL(RDCSodaBookLevelBonusAvailable, RedDotSodaBookLevelBonusAvailable, dpSodaBookLevelTableTid);
+RED_DOT_KEYED_CONTROL(RDCSodaChallengeCompleted, RedDotSodaChallengeCompleted, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCSodaFormulaProductBonusAvailable, RedDotSodaFormulaProductBonusAvailable, dpFormulaTid);
 RED_DOT_KEYED_CONTROL(RDCAnySpecifiedPartSkinIsNew, RedDotAnySkinPartNew, dpPartTid);
 RED_DOT_KEYED_CONTROL(RDCBuildingResource, RedDotBuildingResource, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCCapsuleFormulaIsNew, RedDotCapsuleFormulaIsNew, dpFormulaTid);
@@ -129,6 +156,14 @@ class RDCGuideTaskTypeActivated : public RedDotGuideControl<RedDotGuideTaskTypeA
 DESCRIBE(RDCGuideTaskTypeActivated, "Project.RedDot").Field(FIELD(taskTypeTid)).Field(FIELD(dpEnable));
 
 ON_LOAD(RedDotPlainControls) {
+  DescribeAs<RedDotPlainControl<RedDotAnyFishBookLevelTaskCompleted>>("Project.RedDot.RDCAnyFishBookLevelTaskCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnyFishChallengeCompleted>>("Project.RedDot.RDCAnyFishChallengeCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnyFishCollectionCompleted>>("Project.RedDot.RDCAnyFishCollectionCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnySodaChallengeCompleted>>("Project.RedDot.RDCAnySodaChallengeCompleted");
+  DescribeAs<RedDotPlainControl<RedDotEntryForFishBook>>("Project.RedDot.RDCEntryForFishBook");
+  DescribeAs<RedDotPlainControl<RedDotEntryForSodaBook>>("Project.RedDot.RDCEntryForSodaBook");
+  DescribeAs<RedDotPlainControl<RedDotEntryForWorldBook>>("Project.RedDot.RDCEntryForWorldBook");
+  DescribeAs<RedDotPlainControl<RedDotFishBookPage>>("Project.RedDot.RDCFishBookPage");
   DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
