@@ -1,6 +1,7 @@
 // The controls that put a node's dot on a UI entry.
 #include "project/red_dot/bag.h"
 #include "project/red_dot/books.h"
+#include "project/red_dot/letters.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/social.h"
@@ -164,6 +165,7 @@ ON_LOAD(RedDotPlainControls) {
   DescribeAs<RedDotPlainControl<RedDotEntryForSodaBook>>("Project.RedDot.RDCEntryForSodaBook");
   DescribeAs<RedDotPlainControl<RedDotEntryForWorldBook>>("Project.RedDot.RDCEntryForWorldBook");
   DescribeAs<RedDotPlainControl<RedDotFishBookPage>>("Project.RedDot.RDCFishBookPage");
+  DescribeAs<RedDotPlainControl<RedDotLetterBox>>("Project.RedDot.RDCLetterBox");
   DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
