@@ -85,10 +85,12 @@ RED_DOT_KEYED_CONTROL(RDCSodaFormulaProductBonusAvailable, RedDotSodaFormulaProd
 RED_DOT_KEYED_CONTROL(RDCAnySpecifiedPartSkinIsNew, RedDotAnySkinPartNew, dpPartTid);
 RED_DOT_KEYED_CONTROL(RDCBuildingResource, RedDotBuildingResource, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCCapsuleFormulaIsNew, RedDotCapsuleFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCCommunityURL, RedDotForCommunityURL, dpTid);
 RED_DOT_KEYED_CONTROL(RDCCultivateEggIsNew, RedDotCultivateEggIsNew, dpResourceTid);
 RED_DOT_KEYED_CONTROL(RDCCultivateGearIsNew, RedDotCultivateGearIsNew, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCFacilityIsNew, RedDotFacilityIsNew, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCInsectIsNew, RedDotInsectIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCQuestionnaire, RedDotForQuestionnaire, dpQuestionnaireTid);
 RED_DOT_KEYED_CONTROL(RDCShipIsNew, RedDotShipIsNew, dpShipTid);
 RED_DOT_KEYED_CONTROL(RDCSkinIsNew, RedDotSkinIsNew, dpResourceTid);
 RED_DOT_KEYED_CONTROL(RDCSodaFormulaIsNew, RedDotSodaFormulaIsNew, dpFormulaTid);
@@ -166,6 +168,9 @@ ON_LOAD(RedDotPlainControls) {
   DescribeAs<RedDotPlainControl<RedDotEntryForWorldBook>>("Project.RedDot.RDCEntryForWorldBook");
   DescribeAs<RedDotPlainControl<RedDotFishBookPage>>("Project.RedDot.RDCFishBookPage");
   DescribeAs<RedDotPlainControl<RedDotLetterBox>>("Project.RedDot.RDCLetterBox");
+  DescribeAs<RedDotPlainControl<RedDotSign>>("Project.RedDot.RDCSign");
+  DescribeAs<RedDotPlainControl<RedDotForCommunityEntry>>("Project.RedDot.RDCCommunityEntry");
+  DescribeAs<RedDotPlainControl<RedDotForQuestionnaireEntry>>("Project.RedDot.RDCQuestionnaireEntry");
   DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");
