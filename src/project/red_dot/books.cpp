@@ -1,6 +1,7 @@
 #include "project/red_dot/books.h"
 
 #include "project/red_dot/new_items.h"
+#include "project/red_dot/social.h"
 #include "project/singletons/bonus_books.h"
 #include "project/singletons/books.h"
 #include "project/singletons/soda_formula.h"
@@ -11,11 +12,11 @@
 namespace project {
 
 // The rewards: which singleton answers and raises, and which table names the ids.
-#define RED_DOT_BONUS_SOURCE(Leaf, Table, Book, Query, Events, ClaimedQuery) \
-  bool Leaf::Exists(Tid tid) { return bool(Table::Get(tid)); }             \
+#define RED_DOT_BONUS_SOURCE(Leaf, Table, Book, Query, Events, ClaimedQuery)  \
+  bool Leaf::Exists(Tid tid) { return bool(Table::Get(tid)); }                \
   bool Leaf::IsAvailable(Tid tid) { return Book::Is##Query##Available(tid); } \
-  bool Leaf::IsClaimed(Tid tid) { return ClaimedQuery; }                    \
-  Event<Tid>& Leaf::Available() { return Book::On##Events##Available; }      \
+  bool Leaf::IsClaimed(Tid tid) { return ClaimedQuery; }                      \
+  Event<Tid>& Leaf::Available() { return Book::On##Events##Available; }       \
   Event<Tid>& Leaf::Claimed() { return Book::On##Events##Claimed; }
 
 RED_DOT_BONUS_SOURCE(RedDotFishBookLevelTaskCompleted, FishBookLevelTable, FishBook, LevelBonus, LevelBonus, false)
@@ -101,11 +102,16 @@ bool RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable::Initialize() {
 
 RedDotEntryForWorldBook::EntryFactory RedDotEntryForWorldBook::GetRedDotFuncByTid(Tid bookTid) {
   switch (bookTid) {
-    case WorldBookCode::SODA_BOOK: return [] { return Ptr<RedDotBase>(RedDotEntryForSodaBook::Get()); };
-    case WorldBookCode::FISH_BOOK: return [] { return Ptr<RedDotBase>(RedDotEntryForFishBook::Get()); };
-    case WorldBookCode::COLLE_BOOK: return [] { return Ptr<RedDotBase>(RedDotEntryForColleBook::Get()); };
-    case WorldBookCode::ANSWER_BOOK: return [] { return Ptr<RedDotBase>(RedDotEntryForAnswerBook::Get()); };
-    default: return nullptr;
+    case WorldBookCode::SODA_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForSodaBook::Get()); };
+    case WorldBookCode::FISH_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForFishBook::Get()); };
+    case WorldBookCode::COLLE_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForColleBook::Get()); };
+    case WorldBookCode::ANSWER_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForAnswerBook::Get()); };
+    default:
+      return nullptr;
   }
 }
 
@@ -131,6 +137,14 @@ void RedDotEntryForWorldBook::OnRelease() {
   m_OnInitialized.End();
   m_OnShutdown.End();
   m_OnBookUnlocked.End();
+}
+
+bool RedDotEntryForMenu::Initialize() {
+  AddNode(RedDotEntryForWorldBook::Get(), false);
+  AddNode(RedDotFriend::Get(), false);
+  AddNode(RedDotForBillboardLevelEntry::Get(0), false);
+  AddNode(RedDotForBillboardSellEntry::Get(0), false);
+  return true;
 }
 
 }  // namespace project

@@ -43,14 +43,14 @@ class RedDotBonusLeaf : public RedDotNodeBaseById<T> {
   Subscription m_OnAvailable, m_OnClaimed;
 };
 
-#define RED_DOT_BONUS_LEAF(Leaf, shown, once)                                  \
-  class Leaf : public RedDotBonusLeaf<Leaf, IRedDot::State::shown, once> {     \
-   public:                                                                     \
-    static bool Exists(Tid tid);                                               \
-    static bool IsAvailable(Tid tid);                                          \
-    static bool IsClaimed(Tid tid);                                            \
-    static Event<Tid>& Available();                                            \
-    static Event<Tid>& Claimed();                                              \
+#define RED_DOT_BONUS_LEAF(Leaf, shown, once)                              \
+  class Leaf : public RedDotBonusLeaf<Leaf, IRedDot::State::shown, once> { \
+   public:                                                                 \
+    static bool Exists(Tid tid);                                           \
+    static bool IsAvailable(Tid tid);                                      \
+    static bool IsClaimed(Tid tid);                                        \
+    static Event<Tid>& Available();                                        \
+    static Event<Tid>& Claimed();                                          \
   }
 
 RED_DOT_BONUS_LEAF(RedDotFishBookLevelTaskCompleted, Strong, false);
@@ -65,13 +65,13 @@ RED_DOT_BONUS_LEAF(RedDotAnswerBookPageGuideBonusAvailable, Strong, true);
 #undef RED_DOT_BONUS_LEAF
 
 /// A container whose children are fixed when it is made.
-#define RED_DOT_FIXED_CONTAINER(Container, Base)     \
-  class Container : public Base<Container> {         \
-   public:                                           \
-    int64_t LayerTid() const override { return 0; }  \
-                                                     \
-   protected:                                        \
-    bool Initialize() override;                      \
+#define RED_DOT_FIXED_CONTAINER(Container, Base)    \
+  class Container : public Base<Container> {        \
+   public:                                          \
+    int64_t LayerTid() const override { return 0; } \
+                                                    \
+   protected:                                       \
+    bool Initialize() override;                     \
   }
 
 RED_DOT_FIXED_CONTAINER(RedDotEntryForSodaBook, RedDotContainerBase);
@@ -105,6 +105,15 @@ class RedDotEntryForWorldBook : public RedDotContainerBase<RedDotEntryForWorldBo
   void OnManagerInitialized();
 
   Subscription m_OnInitialized, m_OnShutdown, m_OnBookUnlocked;
+};
+
+/// The menu's entry: the world book, friends and the two billboards.
+class RedDotEntryForMenu : public RedDotContainerBase<RedDotEntryForMenu> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override;
 };
 
 }  // namespace project

@@ -97,75 +97,16 @@ RED_DOT_KEYED_CONTROL(RDCSodaFormulaIsNew, RedDotSodaFormulaIsNew, dpFormulaTid)
 RED_DOT_KEYED_CONTROL(RDCTaskIsCompleteAndInputEnough, RedDotTaskIsCompleteAndInputEnough, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCWorldBookIsNew, RedDotWorldBookIsNew, dpBookTid);
 
-/// A guide control: it binds at once to the node of a serialized parameter, and while that node shows a dot, follows an
-/// optional enabling flag (none counts as true).
-template <class Node>
-class RedDotGuideControl : public RedDotControlDRBase<Node> {
- protected:
-  using State = IRedDot::State;
-
-  virtual Tid Parameter() const = 0;
-
-  Ptr<Node> GetRedDot() override { return Node::Get(Parameter()); }
-
-  void OnRedDotStateChange(State state) override {
-    if (state != State::None && dpEnable) {
-      if (!m_RegistedChangeEvent) {
-        this->RegisterChangeEvent(dpEnable.Value());
-        this->Follow(dpEnable.Provider());
-        m_RegistedChangeEvent = true;
-      }
-      const Ptr<Boolean> enabled = dpEnable.Value();
-      if (!enabled || !enabled->Value()) state = State::None;
-    } else if (state == State::None && m_RegistedChangeEvent) {
-      this->UnRegisterChangeEvent();
-      m_RegistedChangeEvent = false;
-    }
-    RedDotControlDRBase<Node>::OnRedDotStateChange(state);
-  }
-  void OnValueChange() override { ShowAgain(); }
-  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {
-    if (m_RegistedChangeEvent && dpEnable) this->RegisterChangeEvent(dpEnable.Value());
-    ShowAgain();
-  }
-  void Dispose() override { m_RegistedChangeEvent = false; }
-
-  void ShowAgain() { OnRedDotStateChange(this->BoundState()); }
-
-  Input<Boolean> dpEnable;
-  bool m_RegistedChangeEvent = false;
-};
-
-/// The guide's pointer at a character.
-class RDCGuideTaskReddotSpriteMatched : public RedDotGuideControl<RedDotGuideTaskReddotSpriteMatched> {
-  REFLECTED(RDCGuideTaskReddotSpriteMatched);
-
-  // TODO(sprite): a `sprite` field (a SpriteAlive) whose spriteId, when it is assigned, is passed in place of
-  // spriteTid.
-  int64_t spriteTid = 0;
-
-  Tid Parameter() const override { return spriteTid; }
-};
-DESCRIBE(RDCGuideTaskReddotSpriteMatched, "Project.RedDot").Field(FIELD(spriteTid)).Field(FIELD(dpEnable));
-
-/// A guide category.
-class RDCGuideTaskTypeActivated : public RedDotGuideControl<RedDotGuideTaskTypeActivated> {
-  REFLECTED(RDCGuideTaskTypeActivated);
-
-  int64_t taskTypeTid = 0;
-
-  Tid Parameter() const override { return taskTypeTid; }
-};
-DESCRIBE(RDCGuideTaskTypeActivated, "Project.RedDot").Field(FIELD(taskTypeTid)).Field(FIELD(dpEnable));
-
 ON_LOAD(RedDotPlainControls) {
-  DescribeAs<RedDotPlainControl<RedDotAnyFishBookLevelTaskCompleted>>("Project.RedDot.RDCAnyFishBookLevelTaskCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnyFishBookLevelTaskCompleted>>(
+      "Project.RedDot.RDCAnyFishBookLevelTaskCompleted");
   DescribeAs<RedDotPlainControl<RedDotAnyFishChallengeCompleted>>("Project.RedDot.RDCAnyFishChallengeCompleted");
   DescribeAs<RedDotPlainControl<RedDotAnyFishCollectionCompleted>>("Project.RedDot.RDCAnyFishCollectionCompleted");
   DescribeAs<RedDotPlainControl<RedDotAnySodaChallengeCompleted>>("Project.RedDot.RDCAnySodaChallengeCompleted");
   DescribeAs<RedDotPlainControl<RedDotEntryForFishBook>>("Project.RedDot.RDCEntryForFishBook");
   DescribeAs<RedDotPlainControl<RedDotEntryForSodaBook>>("Project.RedDot.RDCEntryForSodaBook");
   DescribeAs<RedDotPlainControl<RedDotEntryForWorldBook>>("Project.RedDot.RDCEntryForWorldBook");
+  DescribeAs<RedDotPlainControl<RedDotEntryForMenu>>("Project.RedDot.RDCEntryForMenu");
   DescribeAs<RedDotPlainControl<RedDotFishBookPage>>("Project.RedDot.RDCFishBookPage");
   DescribeAs<RedDotPlainControl<RedDotLetterBox>>("Project.RedDot.RDCLetterBox");
   DescribeAs<RedDotPlainControl<RedDotSign>>("Project.RedDot.RDCSign");

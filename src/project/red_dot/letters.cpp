@@ -19,8 +19,8 @@ bool RedDotAnyLetterOf<T, Leaf>::Initialize() {
   }
   if (const Ref<Object> statuses = properties->GetItem(T::kStatusMap)) OnPropertyAdded(T::kStatusMap, statuses);
   if (m_ListMissing || m_MapMissing) {
-    m_OnPropertyAdd = properties->OnGenericItemAdd.Subscribe(
-        this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
+    m_OnPropertyAdd =
+        properties->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
           OnPropertyAdded(key, value);
           if (!m_ListMissing && !m_MapMissing) m_OnPropertyAdd.End();
         });
@@ -76,8 +76,8 @@ void RedDotAnyLetterOf<T, Leaf>::OnLetterAdded(Ptr<DSLetter> letter) {
 template <class T, class Leaf>
 void RedDotAnyLetterOf<T, Leaf>::OnStatusAdded(int64_t id, Ptr<Boolean> status) {
   if (!status) return;
-  s_Callbacks[id] = status->OnValueChanged.Subscribe(
-      this, [id](Ptr<Object>, const bool&, const bool& value) { Store(id, value); });
+  s_Callbacks[id] =
+      status->OnValueChanged.Subscribe(this, [id](Ptr<Object>, const bool&, const bool& value) { Store(id, value); });
   s_LetterStatMap[id] = status->Value();
   OnLetterStateChanged.Raise(id);
   this->AddNode(Leaf::Get(id), true);

@@ -1,14 +1,14 @@
 #include "project/red_dot/social.h"
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/base/data_sync_manager.h"
-#include "project/protobuf/login_section.pb.h"
-#include "tarnwick/runtime/tarnwick_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "project/base/data_sync_manager.h"
 #include "project/logic/properties.schema.h"
+#include "project/protobuf/login_section.pb.h"
 #include "project/table/entities.schema.h"
 #include "project/table/settings.schema.h"
 #include "project/table/tasks.schema.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
@@ -59,8 +59,8 @@ bool RedDotSign::Initialize() {
     Follow(signDays);
     return true;
   }
-  m_OnPropertyAdd = globals->OnGenericItemAdd.Subscribe(
-      this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
+  m_OnPropertyAdd =
+      globals->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
         if (key != logic::DynamicPropertyCode::G_SIGN_DAY) return;
         const Ref<Int64> signDays = As<Int64>(value);
         if (!signDays) return LogWrongPropertyClass(key, TypeOf<Int64>(), value);

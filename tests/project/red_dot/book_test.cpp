@@ -144,6 +144,11 @@ TEST_F(BookDots, TheShelfTakesBooksOnceItsManagerIsReady) {
   EXPECT_EQ(RedDotEntryForWorldBook::GetRedDotFuncByTid(WorldBookCode::ANSWER_BOOK)()->RedDotState(), State::None);
   EXPECT_FALSE(RedDotEntryForWorldBook::GetRedDotFuncByTid(WorldBookCode::ACHIEVEMENTS_BOOK));
 
+  const Ptr<RedDotEntryForMenu> menu = RedDotEntryForMenu::Get();
+  EXPECT_EQ(menu->ChdNodes().size(), 3u) << "the shelf and the billboards; no friend entity";
+  EXPECT_EQ(menu->ChdNodes()[0].Get(), shelf.Get());
+  EXPECT_EQ(menu->RedDotState(), State::Strong);
+
   WorldBookManager::OnShutdown.Raise();
   WorldBookManager::OnBookUnlocked.Raise(WorldBookCode::ANSWER_BOOK);
   EXPECT_EQ(shelf->ChdNodes().size(), 2u) << "no longer followed once the manager is down";

@@ -1,6 +1,6 @@
-#include "project/red_dot/letters.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
+#include "project/red_dot/letters.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/table/entities.schema.h"
 #include "support/project/whole_client.h"
