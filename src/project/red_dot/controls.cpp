@@ -83,6 +83,7 @@ RED_DOT_KEYED_CONTROL(RDCSodaBookLevelBonusAvailable, RedDotSodaBookLevelBonusAv
 RED_DOT_KEYED_CONTROL(RDCSodaChallengeCompleted, RedDotSodaChallengeCompleted, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCSodaFormulaProductBonusAvailable, RedDotSodaFormulaProductBonusAvailable, dpFormulaTid);
 RED_DOT_KEYED_CONTROL(RDCAnySpecifiedPartSkinIsNew, RedDotAnySkinPartNew, dpPartTid);
+RED_DOT_KEYED_CONTROL(RDCAreaAnyIslandNew, RedDotAreaAnyIslandNew, dpAreaTid);
 RED_DOT_KEYED_CONTROL(RDCBuildingResource, RedDotBuildingResource, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCCapsuleFormulaIsNew, RedDotCapsuleFormulaIsNew, dpFormulaTid);
 RED_DOT_KEYED_CONTROL(RDCCommunityURL, RedDotForCommunityURL, dpTid);
@@ -90,6 +91,7 @@ RED_DOT_KEYED_CONTROL(RDCCultivateEggIsNew, RedDotCultivateEggIsNew, dpResourceT
 RED_DOT_KEYED_CONTROL(RDCCultivateGearIsNew, RedDotCultivateGearIsNew, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCFacilityIsNew, RedDotFacilityIsNew, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCInsectIsNew, RedDotInsectIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCIslandIsNew, RedDotIslandIsNew, dpIslandTid);
 RED_DOT_KEYED_CONTROL(RDCQuestionnaire, RedDotForQuestionnaire, dpQuestionnaireTid);
 RED_DOT_KEYED_CONTROL(RDCShipIsNew, RedDotShipIsNew, dpShipTid);
 RED_DOT_KEYED_CONTROL(RDCSkinIsNew, RedDotSkinIsNew, dpResourceTid);
@@ -110,6 +112,8 @@ ON_LOAD(RedDotPlainControls) {
   DescribeAs<RedDotPlainControl<RedDotFishBookPage>>("Project.RedDot.RDCFishBookPage");
   DescribeAs<RedDotPlainControl<RedDotLetterBox>>("Project.RedDot.RDCLetterBox");
   DescribeAs<RedDotPlainControl<RedDotSign>>("Project.RedDot.RDCSign");
+  DescribeAs<RedDotPlainControl<RedDotAnyCapsuleFormulaNew>>("Project.RedDot.RDCAnyCapsuleFormulaNew");
+  DescribeAs<RedDotPlainControl<RedDotAutomationConfigEntry>>("Project.RedDot.RDCAutomationConfigEntry");
   DescribeAs<RedDotPlainControl<RedDotForCommunityEntry>>("Project.RedDot.RDCCommunityEntry");
   DescribeAs<RedDotPlainControl<RedDotForQuestionnaireEntry>>("Project.RedDot.RDCQuestionnaireEntry");
   DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");

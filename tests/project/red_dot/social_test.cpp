@@ -2,6 +2,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/red_dot/red_dot_data_manager.h"
+#include "project/red_dot/tasks.h"
 #include "project/table/entities.schema.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -85,6 +86,25 @@ TEST_F(SocialDots, AQuestionnaireNotOfferedShowsNothingForGood) {
   Questionnaire::OnQuestionnaireCompleted.Raise(2);
   EXPECT_EQ(page->RedDotState(), State::None) << "an ended questionnaire follows nothing";
   EXPECT_EQ(RedDotForQuestionnaireEntry::Get()->ChdNodes().size(), 1u);
+}
+
+TEST_F(SocialDots, ShipExperienceShowsFromWhenItsCountAppearsWhilePositive) {
+  LogIn();
+  const Ptr<RedDotAutomationConfigEntry> entry = RedDotAutomationConfigEntry::Get();
+  EXPECT_EQ(entry->RedDotState(), State::None);
+  Change([](TarnwickManager& logic) {
+    logic.GetDynamicProperties()->SetItem(Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT, Int64::New(4));
+  });
+  EXPECT_EQ(entry->RedDotState(), State::Weak);
+  const auto count = [this](int64_t value) {
+    Change([value](TarnwickManager& logic) {
+      Cast<Int64>(logic.GetDynamicProperties()->GetItem(Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT))->SetValue(value);
+    });
+  };
+  count(9);
+  EXPECT_EQ(entry->RedDotState(), State::Weak);
+  count(0);
+  EXPECT_EQ(entry->RedDotState(), State::None);
 }
 
 }  // namespace
