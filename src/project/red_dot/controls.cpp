@@ -1,5 +1,7 @@
 // The controls that put a node's dot on a UI entry.
 #include "project/red_dot/bag.h"
+#include "project/red_dot/books.h"
+#include "project/red_dot/letters.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/social.h"
@@ -54,81 +56,66 @@ class RDCSeedIsNew : public RedDotControlDRBase<RedDotSeedIsNew>, public ISource
 };
 DESCRIBE(RDCSeedIsNew, "Project.RedDot").Implements<ISourceDataType>().Relied(FIELD(dpResourceTid));
 
+/// The entry of one world book, as its shelf gives it; a book without an entry shows no dot.
+class RDCWorldBook : public RedDotControlDRBase<RedDotBase> {
+  REFLECTED(RDCWorldBook);
+
+  Input<Int64> dpWorldBookTid;
+
+  void Initialize() override {
+    Watch(dpWorldBookTid.Provider());
+    RedDotControlDRBase::Initialize();
+  }
+  Ptr<RedDotBase> GetRedDot() override {
+    const RedDotEntryForWorldBook::EntryFactory factory = RedDotEntryForWorldBook::GetRedDotFuncByTid(*dpWorldBookTid);
+    return factory ? factory() : nullptr;
+  }
+};
+DESCRIBE(RDCWorldBook, "Project.RedDot").Relied(FIELD(dpWorldBookTid));
+
+RED_DOT_KEYED_CONTROL(RDCAnswerBookPageGuideBonusAvailable, RedDotAnswerBookPageGuideBonusAvailable, dpPageTid);
+RED_DOT_KEYED_CONTROL(RDCAnswerBookPageTypeAnyPageGuideBonusAvailable,
+                      RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable, dpTypeTid);
+RED_DOT_KEYED_CONTROL(RDCFishBookLevelTaskCompleted, RedDotFishBookLevelTaskCompleted, dpLevelTid);
+RED_DOT_KEYED_CONTROL(RDCFishChallengeCompleted, RedDotFishChallengeCompleted, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCFishCollectionComplete, RedDotFishCollectionComplete, dpFishTid);
+RED_DOT_KEYED_CONTROL(RDCSodaBookLevelBonusAvailable, RedDotSodaBookLevelBonusAvailable, dpSodaBookLevelTableTid);
+RED_DOT_KEYED_CONTROL(RDCSodaChallengeCompleted, RedDotSodaChallengeCompleted, dpTaskTid);
+RED_DOT_KEYED_CONTROL(RDCSodaFormulaProductBonusAvailable, RedDotSodaFormulaProductBonusAvailable, dpFormulaTid);
 RED_DOT_KEYED_CONTROL(RDCAnySpecifiedPartSkinIsNew, RedDotAnySkinPartNew, dpPartTid);
+RED_DOT_KEYED_CONTROL(RDCAreaAnyIslandNew, RedDotAreaAnyIslandNew, dpAreaTid);
 RED_DOT_KEYED_CONTROL(RDCBuildingResource, RedDotBuildingResource, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCCapsuleFormulaIsNew, RedDotCapsuleFormulaIsNew, dpFormulaTid);
+RED_DOT_KEYED_CONTROL(RDCCommunityURL, RedDotForCommunityURL, dpTid);
 RED_DOT_KEYED_CONTROL(RDCCultivateEggIsNew, RedDotCultivateEggIsNew, dpResourceTid);
 RED_DOT_KEYED_CONTROL(RDCCultivateGearIsNew, RedDotCultivateGearIsNew, dpResourceUid);
 RED_DOT_KEYED_CONTROL(RDCFacilityIsNew, RedDotFacilityIsNew, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCInsectIsNew, RedDotInsectIsNew, dpResourceUid);
+RED_DOT_KEYED_CONTROL(RDCIslandIsNew, RedDotIslandIsNew, dpIslandTid);
+RED_DOT_KEYED_CONTROL(RDCQuestionnaire, RedDotForQuestionnaire, dpQuestionnaireTid);
 RED_DOT_KEYED_CONTROL(RDCShipIsNew, RedDotShipIsNew, dpShipTid);
 RED_DOT_KEYED_CONTROL(RDCSkinIsNew, RedDotSkinIsNew, dpResourceTid);
 RED_DOT_KEYED_CONTROL(RDCSodaFormulaIsNew, RedDotSodaFormulaIsNew, dpFormulaTid);
 RED_DOT_KEYED_CONTROL(RDCTaskIsCompleteAndInputEnough, RedDotTaskIsCompleteAndInputEnough, dpTaskTid);
 RED_DOT_KEYED_CONTROL(RDCWorldBookIsNew, RedDotWorldBookIsNew, dpBookTid);
 
-/// A guide control: it binds at once to the node of a serialized parameter, and while that node shows a dot, follows an
-/// optional enabling flag (none counts as true).
-template <class Node>
-class RedDotGuideControl : public RedDotControlDRBase<Node> {
- protected:
-  using State = IRedDot::State;
-
-  virtual Tid Parameter() const = 0;
-
-  Ptr<Node> GetRedDot() override { return Node::Get(Parameter()); }
-
-  void OnRedDotStateChange(State state) override {
-    if (state != State::None && dpEnable) {
-      if (!m_RegistedChangeEvent) {
-        this->RegisterChangeEvent(dpEnable.Value());
-        this->Follow(dpEnable.Provider());
-        m_RegistedChangeEvent = true;
-      }
-      const Ptr<Boolean> enabled = dpEnable.Value();
-      if (!enabled || !enabled->Value()) state = State::None;
-    } else if (state == State::None && m_RegistedChangeEvent) {
-      this->UnRegisterChangeEvent();
-      m_RegistedChangeEvent = false;
-    }
-    RedDotControlDRBase<Node>::OnRedDotStateChange(state);
-  }
-  void OnValueChange() override { ShowAgain(); }
-  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {
-    if (m_RegistedChangeEvent && dpEnable) this->RegisterChangeEvent(dpEnable.Value());
-    ShowAgain();
-  }
-  void Dispose() override { m_RegistedChangeEvent = false; }
-
-  void ShowAgain() { OnRedDotStateChange(this->BoundState()); }
-
-  Input<Boolean> dpEnable;
-  bool m_RegistedChangeEvent = false;
-};
-
-/// The guide's pointer at a character.
-class RDCGuideTaskReddotSpriteMatched : public RedDotGuideControl<RedDotGuideTaskReddotSpriteMatched> {
-  REFLECTED(RDCGuideTaskReddotSpriteMatched);
-
-  // TODO(sprite): a `sprite` field (a SpriteAlive) whose spriteId, when it is assigned, is passed in place of
-  // spriteTid.
-  int64_t spriteTid = 0;
-
-  Tid Parameter() const override { return spriteTid; }
-};
-DESCRIBE(RDCGuideTaskReddotSpriteMatched, "Project.RedDot").Field(FIELD(spriteTid)).Field(FIELD(dpEnable));
-
-/// A guide category.
-class RDCGuideTaskTypeActivated : public RedDotGuideControl<RedDotGuideTaskTypeActivated> {
-  REFLECTED(RDCGuideTaskTypeActivated);
-
-  int64_t taskTypeTid = 0;
-
-  Tid Parameter() const override { return taskTypeTid; }
-};
-DESCRIBE(RDCGuideTaskTypeActivated, "Project.RedDot").Field(FIELD(taskTypeTid)).Field(FIELD(dpEnable));
-
 ON_LOAD(RedDotPlainControls) {
+  DescribeAs<RedDotPlainControl<RedDotAnyFishBookLevelTaskCompleted>>(
+      "Project.RedDot.RDCAnyFishBookLevelTaskCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnyFishChallengeCompleted>>("Project.RedDot.RDCAnyFishChallengeCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnyFishCollectionCompleted>>("Project.RedDot.RDCAnyFishCollectionCompleted");
+  DescribeAs<RedDotPlainControl<RedDotAnySodaChallengeCompleted>>("Project.RedDot.RDCAnySodaChallengeCompleted");
+  DescribeAs<RedDotPlainControl<RedDotEntryForFishBook>>("Project.RedDot.RDCEntryForFishBook");
+  DescribeAs<RedDotPlainControl<RedDotEntryForSodaBook>>("Project.RedDot.RDCEntryForSodaBook");
+  DescribeAs<RedDotPlainControl<RedDotEntryForWorldBook>>("Project.RedDot.RDCEntryForWorldBook");
+  DescribeAs<RedDotPlainControl<RedDotEntryForMenu>>("Project.RedDot.RDCEntryForMenu");
+  DescribeAs<RedDotPlainControl<RedDotFishBookPage>>("Project.RedDot.RDCFishBookPage");
+  DescribeAs<RedDotPlainControl<RedDotLetterBox>>("Project.RedDot.RDCLetterBox");
+  DescribeAs<RedDotPlainControl<RedDotSign>>("Project.RedDot.RDCSign");
+  DescribeAs<RedDotPlainControl<RedDotAnyCapsuleFormulaNew>>("Project.RedDot.RDCAnyCapsuleFormulaNew");
+  DescribeAs<RedDotPlainControl<RedDotAutomationConfigEntry>>("Project.RedDot.RDCAutomationConfigEntry");
+  DescribeAs<RedDotPlainControl<RedDotForCommunityEntry>>("Project.RedDot.RDCCommunityEntry");
+  DescribeAs<RedDotPlainControl<RedDotForQuestionnaireEntry>>("Project.RedDot.RDCQuestionnaireEntry");
   DescribeAs<RedDotPlainControl<RedDotAutomationBubbleNoEnough>>("Project.RedDot.RDCAutomationBubbleNoEnough");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleNew>>("Project.RedDot.RDCAnyCapsuleNew");
   DescribeAs<RedDotPlainControl<RedDotAnyCapsuleOrDecorationNew>>("Project.RedDot.RDCAnyCapsuleOrDecorationNew");

@@ -1,8 +1,11 @@
 #include "project/red_dot/new_items.h"
 
+#include "project/singletons/formulas.h"
+#include "project/singletons/island.h"
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/entities.schema.h"
+#include "project/table/islands.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/ships.schema.h"
 #include "project/table/social.schema.h"
@@ -67,6 +70,56 @@ bool RedDotFacilityList::Initialize() {
 
 bool RedDotEntryForPlayerProfile::Initialize() {
   AddNode(RedDotAnySkinNew::Get(), false);
+  return true;
+}
+
+bool RedDotIslandIsNew::Initialize() {
+  const Tid island = param();
+  if (!IslandTable::Get(island)) return false;
+  DropAll();
+  m_IsNew = false;
+  if (Island::IsIslandVisited(island)) return true;
+  if (Island::IsIslandOpened(island)) {
+    BecomeNew();
+    return true;
+  }
+  if (Island::IsIslandClosed(island)) return true;
+  m_OnOpened = Island::OnIslandOpened.Subscribe(this, [this](Tid opened) {
+    if (opened != param()) return;
+    if (Island::IsIslandVisited(opened)) return BecomeOld();
+    BecomeNew();
+    UpdateState();
+  });
+  return true;
+}
+
+void RedDotIslandIsNew::BecomeNew() {
+  m_IsNew = true;
+  const auto old = [this](Tid island) {
+    if (island == param()) BecomeOld();
+  };
+  m_OnVisited = Island::OnVisitedIslandAdded.Subscribe(this, old);
+  m_OnClosed = Island::OnIslandClosed.Subscribe(this, old);
+}
+
+void RedDotIslandIsNew::BecomeOld() {
+  m_IsNew = false;
+  DropAll();
+  UpdateState();
+}
+
+bool RedDotAreaAnyIslandNew::Initialize() {
+  const RowPtr<IslandAreaTable> area = IslandAreaTable::Get(param());
+  if (!area) return false;
+  for (const Tid island : area->islands) AddNode(RedDotIslandIsNew::Get(island), false);
+  return true;
+}
+
+bool RedDotAnyCapsuleFormulaNew::Initialize() {
+  for (const Tid formula : CapsuleFormula::UnLockedFormulaList())
+    AddNode(RedDotCapsuleFormulaIsNew::Get(formula), false);
+  m_OnUnlocked = CapsuleFormula::OnFormulaUnlocked.Subscribe(
+      this, [this](Tid formula) { AddNode(RedDotCapsuleFormulaIsNew::Get(formula), true); });
   return true;
 }
 

@@ -92,7 +92,52 @@ class RedDotSodaFormulaIsNew : public RedDotPersistedLeaf<RedDotSodaFormulaIsNew
   static void ClearNewFormulaMark() { ClearRecord(); }
 };
 
+/// Weak while its island is open and not yet visited; once visited or closed it is None for good.
+class RedDotIslandIsNew : public RedDotNodeBaseById<RedDotIslandIsNew> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override { SetState(m_IsNew ? State::Weak : State::None); }
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override { DropAll(); }
+
+ private:
+  void BecomeNew();
+  void BecomeOld();
+  void DropAll() {
+    m_OnOpened.End();
+    m_OnVisited.End();
+    m_OnClosed.End();
+  }
+
+  bool m_IsNew = false;
+  Subscription m_OnOpened, m_OnVisited, m_OnClosed;
+};
+
 // Containers.
+
+/// The islands of one area, in the row's order.
+class RedDotAreaAnyIslandNew : public RedDotContainerBaseById<RedDotAreaAnyIslandNew> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override;
+};
+
+/// The unlocked capsule formulas, joined by each one unlocked later.
+class RedDotAnyCapsuleFormulaNew : public RedDotContainerBase<RedDotAnyCapsuleFormulaNew> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override { m_OnUnlocked.End(); }
+
+ private:
+  Subscription m_OnUnlocked;
+};
 
 /// The skins of one part.
 class RedDotAnySkinPartNew : public RedDotContainerBaseById<RedDotAnySkinPartNew> {

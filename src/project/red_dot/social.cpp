@@ -2,10 +2,13 @@
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "project/base/data_sync_manager.h"
 #include "project/logic/properties.schema.h"
+#include "project/protobuf/login_section.pb.h"
 #include "project/table/entities.schema.h"
 #include "project/table/settings.schema.h"
 #include "project/table/tasks.schema.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
@@ -47,6 +50,92 @@ void RedDotForBillboardEntry<T>::UpdateState() {
 
 template class RedDotForBillboardEntry<RedDotForBillboardLevelEntry>;
 template class RedDotForBillboardEntry<RedDotForBillboardSellEntry>;
+
+bool RedDotSign::Initialize() {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  const Ptr<PropertyMap> globals = logic ? logic->GetDynamicProperties() : nullptr;
+  if (!globals) return true;
+  if (const Ref<Int64> signDays = PropertyOf<Int64>(globals, logic::DynamicPropertyCode::G_SIGN_DAY)) {
+    Follow(signDays);
+    return true;
+  }
+  m_OnPropertyAdd =
+      globals->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
+        if (key != logic::DynamicPropertyCode::G_SIGN_DAY) return;
+        const Ref<Int64> signDays = As<Int64>(value);
+        if (!signDays) return LogWrongPropertyClass(key, TypeOf<Int64>(), value);
+        Follow(signDays);
+        UpdateState();
+      });
+  return true;
+}
+
+void RedDotSign::Follow(Ptr<Int64> signDays) {
+  m_SignDays = signDays;
+  m_OnValueChange = signDays->OnValueChanged.Subscribe(this, [this](auto&&...) { UpdateState(); });
+}
+
+void RedDotSign::UpdateState() {
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  const int64_t activeDays = sync && sync->HasDataLogin() ? sync->DataLogin().active_days() : 0;
+  const int64_t signDays = m_SignDays ? m_SignDays->Value() : 0;
+  SetState(signDays < activeDays ? State::Weak : State::None);
+}
+
+template <class T, class Pages>
+bool RedDotForWebPage<T, Pages>::Initialize() {
+  const Tid tid = this->param();
+  if (!Pages::Row::Get(tid)) return false;
+  DropAll();
+  m_State = State::Over;
+  if (Pages::IsLocking(tid)) {
+    m_State = State::Locking;
+    m_OnUnlocked = Pages::OnUnlocked.Subscribe(this, [this](Tid unlocked) {
+      if (unlocked != this->param()) return;
+      m_OnUnlocked.End();
+      Open();
+      UpdateState();
+    });
+  } else if (!Pages::IsUnlocked(tid)) {
+    return true;
+  } else {
+    Open();
+  }
+  m_OnOver = Pages::OnOver.Subscribe(this, [this](Tid over) {
+    if (over != this->param()) return;
+    m_State = State::Over;
+    DropAll();
+    UpdateState();
+  });
+  return true;
+}
+
+template <class T, class Pages>
+void RedDotForWebPage<T, Pages>::Open() {
+  if (Pages::IsCompleted(this->param())) {
+    m_State = State::Completed;
+    return;
+  }
+  m_State = State::Unlocked;
+  m_OnCompleted = Pages::OnCompleted.Subscribe(this, [this](Tid completed) {
+    if (completed != this->param()) return;
+    m_State = State::Completed;
+    UpdateState();
+  });
+}
+
+template class RedDotForWebPage<RedDotForCommunityURL, CommunityURL>;
+template class RedDotForWebPage<RedDotForQuestionnaire, Questionnaire>;
+
+bool RedDotForCommunityEntry::Initialize() {
+  for (const auto& row : PublishingSNSTableTable::Get()) AddNode(RedDotForCommunityURL::Get(row.tid), false);
+  return true;
+}
+
+bool RedDotForQuestionnaireEntry::Initialize() {
+  for (const auto& row : QuestionnaireInfoTable::Get()) AddNode(RedDotForQuestionnaire::Get(row.tid), false);
+  return true;
+}
 
 bool RedDotFriend::Initialize() {
   m_Entity = FirstEntityOf(EntityCodeCode::FRIEND);

@@ -1,7 +1,8 @@
-// The dots of the menu's billboards and of feedback.
+// The dots of the menu's billboards, friends, sign-in, community links, questionnaires and feedback.
 #pragma once
 
 #include "project/red_dot/red_dot_data_manager.h"
+#include "project/singletons/community_url.h"
 #include "project/singletons/state_singleton.h"
 
 namespace project {
@@ -32,6 +33,75 @@ class RedDotForBillboardSellEntry : public RedDotForBillboardEntry<RedDotForBill
  public:
   static constexpr std::string_view kShortName = "RedDotForBillboardSellEntry";
   static void MarkSellBillboardEntryOld() { AddToRecord(0); }
+};
+
+/// Weak while fewer days are signed than the player has been active (0 before the login data).
+class RedDotSign : public RedDotNodeBaseOf<RedDotSign> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override;
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override {
+    m_OnPropertyAdd.End();
+    m_OnValueChange.End();
+  }
+
+ private:
+  void Follow(Ptr<Int64> signDays);
+
+  Ref<Int64> m_SignDays;
+  Subscription m_OnPropertyAdd, m_OnValueChange;
+};
+
+/// A community link or a questionnaire by its row tid: Weak while it is open, Strong once done, None while locked and
+/// for good once over. Pages is the singleton (`CommunityURL` or `Questionnaire`).
+template <class T, class Pages>
+class RedDotForWebPage : public RedDotNodeBaseById<T> {
+ public:
+  enum class State { Over = 0, Locking = 1, Unlocked = 2, Completed = 3 };
+
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override {
+    static constexpr IRedDot::State kShown[] = {IRedDot::State::None, IRedDot::State::None, IRedDot::State::Weak,
+                                                IRedDot::State::Strong};
+    this->SetState(kShown[static_cast<int>(m_State)]);
+  }
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override { DropAll(); }
+
+ private:
+  void Open();
+  void DropAll() {
+    m_OnUnlocked.End();
+    m_OnCompleted.End();
+    m_OnOver.End();
+  }
+
+  State m_State = State::Over;
+  Subscription m_OnUnlocked, m_OnCompleted, m_OnOver;
+};
+
+class RedDotForCommunityURL : public RedDotForWebPage<RedDotForCommunityURL, CommunityURL> {};
+class RedDotForQuestionnaire : public RedDotForWebPage<RedDotForQuestionnaire, Questionnaire> {};
+
+class RedDotForCommunityEntry : public RedDotContainerBase<RedDotForCommunityEntry> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override;
+};
+
+class RedDotForQuestionnaireEntry : public RedDotContainerBase<RedDotForQuestionnaireEntry> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override;
 };
 
 /// Never a dot: nothing reports unread feedback.

@@ -3,12 +3,15 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/automation/entity_automation_state.h"
+#include "project/logic/properties.schema.h"
 #include "project/singletons/guide_task.h"
+#include "project/singletons/state_singleton.h"
 #include "project/table/guides.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/decorator/assert_task_state.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 
@@ -49,6 +52,45 @@ void RedDotTaskIsCompleteAndInputEnough::UpdateState() {
   const bool ready = tasks && TaskManager::Catalogue() &&
                      Assert::CalcTaskState(Assert::TaskState::CompleteAndInputEnough, param(), task ? task->Uid() : 0);
   SetState(ready ? State::Strong : State::None);
+}
+
+bool RedDotHasAutomationShipMainExp::Initialize() {
+  using Prop = logic::DynamicPropertyCode;
+  m_HasExp = false;
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  const Ptr<PropertyMap> globals = logic ? logic->GetDynamicProperties() : nullptr;
+  if (!globals) return true;
+  if (const Ref<Int64> count = PropertyOf<Int64>(globals, Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT)) {
+    Follow(count);
+    return true;
+  }
+  m_OnPropertyAdd =
+      globals->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
+        if (key != Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT) return;
+        m_OnPropertyAdd.End();
+        const Ref<Int64> count = As<Int64>(value);
+        if (!count) return LogWrongPropertyClass(key, TypeOf<Int64>(), value);
+        Follow(count);
+        UpdateState();
+      });
+  return true;
+}
+
+void RedDotHasAutomationShipMainExp::Follow(Ptr<Int64> count) {
+  m_Count = count;
+  m_HasExp = count->Value() > 0;
+  m_OnValueChange = count->OnValueChanged.Subscribe(this, [this](Ptr<Object>, const int64_t&, const int64_t& value) {
+    if ((value > 0) == m_HasExp) return;
+    m_HasExp = value > 0;
+    UpdateState();
+  });
+}
+
+void RedDotHasAutomationShipMainExp::OnRelease() {
+  m_HasExp = false;
+  m_OnValueChange.End();
+  m_Count = nullptr;
+  m_OnPropertyAdd.End();
 }
 
 bool RedDotAutomationBubbleNoEnough::Initialize() {

@@ -1,6 +1,7 @@
 // The dots of tasks and automation.
 #pragma once
 
+#include "orvanta/data_structure/reference.h"
 #include "project/red_dot/red_dot.h"
 
 namespace project {
@@ -34,6 +35,36 @@ class RedDotAutomationBubbleNoEnough : public RedDotNodeBaseOf<RedDotAutomationB
  private:
   bool m_NoEnough = false;
   Subscription m_Subscription;
+};
+
+/// Weak while the automated ship has main experience waiting.
+class RedDotHasAutomationShipMainExp : public RedDotNodeBaseOf<RedDotHasAutomationShipMainExp> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override { SetState(m_HasExp ? State::Weak : State::None); }
+
+ protected:
+  bool Initialize() override;
+  void OnRelease() override;
+
+ private:
+  void Follow(Ptr<Int64> count);
+
+  bool m_HasExp = false;
+  Ref<Int64> m_Count;
+  Subscription m_OnPropertyAdd, m_OnValueChange;
+};
+
+/// The automation configuration's entry.
+class RedDotAutomationConfigEntry : public RedDotContainerBase<RedDotAutomationConfigEntry> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override {
+    AddNode(RedDotHasAutomationShipMainExp::Get(), false);
+    return true;
+  }
 };
 
 /// Weak while the shown guide task, not yet complete, points at a character (T = the sprite leaf) or a guide category.

@@ -1,0 +1,150 @@
+#include "project/red_dot/books.h"
+
+#include "project/red_dot/new_items.h"
+#include "project/red_dot/social.h"
+#include "project/singletons/bonus_books.h"
+#include "project/singletons/books.h"
+#include "project/singletons/soda_formula.h"
+#include "project/table/books.schema.h"
+#include "project/table/fishing.schema.h"
+#include "project/table/soda_making.schema.h"
+
+namespace project {
+
+// The rewards: which singleton answers and raises, and which table names the ids.
+#define RED_DOT_BONUS_SOURCE(Leaf, Table, Book, Query, Events, ClaimedQuery)  \
+  bool Leaf::Exists(Tid tid) { return bool(Table::Get(tid)); }                \
+  bool Leaf::IsAvailable(Tid tid) { return Book::Is##Query##Available(tid); } \
+  bool Leaf::IsClaimed(Tid tid) { return ClaimedQuery; }                      \
+  Event<Tid>& Leaf::Available() { return Book::On##Events##Available; }       \
+  Event<Tid>& Leaf::Claimed() { return Book::On##Events##Claimed; }
+
+RED_DOT_BONUS_SOURCE(RedDotFishBookLevelTaskCompleted, FishBookLevelTable, FishBook, LevelBonus, LevelBonus, false)
+RED_DOT_BONUS_SOURCE(RedDotFishChallengeCompleted, FishChallengeTable, FishBook, ChallengeBonus, ChallengeBonus, false)
+RED_DOT_BONUS_SOURCE(RedDotHeaviestFishBonusComplete, FishTable, FishBook, HeaviestBonus, HeaviestBonus, false)
+RED_DOT_BONUS_SOURCE(RedDotFishFirstCatchBonusComplete, FishTable, FishBook, FirstCatchBonus, FirstCatchBonus, false)
+RED_DOT_BONUS_SOURCE(RedDotSodaBookLevelBonusAvailable, SodaBookLevelTable, SodaFormulaBook, LevelBonus, LevelBonus,
+                     false)
+RED_DOT_BONUS_SOURCE(RedDotSodaChallengeCompleted, SodaChallengeTable, SodaFormulaBook, ChallengeBonus, ChallengeBonus,
+                     false)
+RED_DOT_BONUS_SOURCE(RedDotSodaFormulaProductBonusAvailable, SodaMakerProduceExtraInfoTable, SodaFormula, ProductBonus,
+                     ProductBonus, SodaFormula::IsProductBonusClaimed(tid))
+RED_DOT_BONUS_SOURCE(RedDotAnswerBookPageGuideBonusAvailable, AnswerBookPageAdditionalInfoTable, AnswerBook,
+                     PageGuideBonus, PageGuideBonus, AnswerBook::IsPageGuideBonusClaimed(tid))
+
+#undef RED_DOT_BONUS_SOURCE
+
+bool RedDotEntryForSodaBook::Initialize() {
+  for (const auto& row : SodaMakerProduceExtraInfoTable::Get()) {
+    AddNode(RedDotSodaFormulaProductBonusAvailable::Get(row.tid), false);
+  }
+  for (const auto& row : SodaBookLevelTable::Get()) AddNode(RedDotSodaBookLevelBonusAvailable::Get(row.tid), false);
+  AddNode(RedDotWorldBookIsNew::Get(WorldBookCode::SODA_BOOK), true);
+  return true;
+}
+
+bool RedDotEntryForFishBook::Initialize() {
+  AddNode(RedDotFishBookPage::Get(), false);
+  AddNode(RedDotAnyFishBookLevelTaskCompleted::Get(), false);
+  AddNode(RedDotWorldBookIsNew::Get(WorldBookCode::FISH_BOOK), true);
+  return true;
+}
+
+bool RedDotEntryForColleBook::Initialize() {
+  for (const auto& row : CollectionBookAdditionalInfoTable::Get()) AddNode(RedDotWorldBookIsNew::Get(row.tid), false);
+  AddNode(RedDotWorldBookIsNew::Get(WorldBookCode::COLLE_BOOK), true);
+  return true;
+}
+
+bool RedDotEntryForAnswerBook::Initialize() { return true; }
+
+bool RedDotFishBookPage::Initialize() {
+  AddNode(RedDotAnyFishCollectionCompleted::Get(), false);
+  return true;
+}
+
+bool RedDotAnyFishCollectionCompleted::Initialize() {
+  for (const auto& row : FishTable::Get()) AddNode(RedDotFishCollectionComplete::Get(row.tid), false);
+  return true;
+}
+
+bool RedDotFishCollectionComplete::Initialize() {
+  if (!FishTable::Get(param())) return false;
+  AddNode(RedDotHeaviestFishBonusComplete::Get(param()), false);
+  AddNode(RedDotFishFirstCatchBonusComplete::Get(param()), false);
+  return true;
+}
+
+bool RedDotAnyFishBookLevelTaskCompleted::Initialize() {
+  for (const auto& row : FishBookLevelTable::Get()) {
+    if (row.relate_task != 0) AddNode(RedDotFishBookLevelTaskCompleted::Get(row.tid), false);
+  }
+  return true;
+}
+
+bool RedDotAnyFishChallengeCompleted::Initialize() {
+  for (const auto& row : FishChallengeTable::Get()) AddNode(RedDotFishChallengeCompleted::Get(row.tid), false);
+  return true;
+}
+
+bool RedDotAnySodaChallengeCompleted::Initialize() {
+  for (const auto& row : SodaChallengeTable::Get()) AddNode(RedDotSodaChallengeCompleted::Get(row.tid), false);
+  return true;
+}
+
+bool RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable::Initialize() {
+  if (!AnswerBookPageTypeTable::Get(param())) return false;
+  for (const auto& row : AnswerBookPageAdditionalInfoTable::Get()) {
+    if (row.type == param()) AddNode(RedDotAnswerBookPageGuideBonusAvailable::Get(row.tid), false);
+  }
+  return true;
+}
+
+RedDotEntryForWorldBook::EntryFactory RedDotEntryForWorldBook::GetRedDotFuncByTid(Tid bookTid) {
+  switch (bookTid) {
+    case WorldBookCode::SODA_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForSodaBook::Get()); };
+    case WorldBookCode::FISH_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForFishBook::Get()); };
+    case WorldBookCode::COLLE_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForColleBook::Get()); };
+    case WorldBookCode::ANSWER_BOOK:
+      return [] { return Ptr<RedDotBase>(RedDotEntryForAnswerBook::Get()); };
+    default:
+      return nullptr;
+  }
+}
+
+bool RedDotEntryForWorldBook::Initialize() {
+  m_OnInitialized = WorldBookManager::OnInitialized.Subscribe(this, [this] { OnManagerInitialized(); });
+  m_OnShutdown = WorldBookManager::OnShutdown.Subscribe(this, [this] { m_OnBookUnlocked.End(); });
+  if (WorldBookManager::Initialized) OnManagerInitialized();
+  return true;
+}
+
+void RedDotEntryForWorldBook::OnManagerInitialized() {
+  ReleaseChildren(*this);
+  for (const Tid book : WorldBookManager::UnlockedBookTidList()) {
+    if (const EntryFactory factory = GetRedDotFuncByTid(book)) AddNode(factory(), false);
+  }
+  m_OnBookUnlocked = WorldBookManager::OnBookUnlocked.Subscribe(this, [this](Tid book) {
+    if (const EntryFactory factory = GetRedDotFuncByTid(book)) AddNode(factory(), true);
+  });
+  UpdateState();
+}
+
+void RedDotEntryForWorldBook::OnRelease() {
+  m_OnInitialized.End();
+  m_OnShutdown.End();
+  m_OnBookUnlocked.End();
+}
+
+bool RedDotEntryForMenu::Initialize() {
+  AddNode(RedDotEntryForWorldBook::Get(), false);
+  AddNode(RedDotFriend::Get(), false);
+  AddNode(RedDotForBillboardLevelEntry::Get(0), false);
+  AddNode(RedDotForBillboardSellEntry::Get(0), false);
+  return true;
+}
+
+}  // namespace project
