@@ -68,8 +68,8 @@ bool BehaviourTree::Build() {
   }
   m_BuiltFrom = tree;
   m_Watches.clear();
-  const std::vector<Ptr<Task>> tasks = m_Built.tasks;
-  for (Ptr<Task> task : tasks) Guarded([&] { task->OnAwake(); });
+  const std::vector<Ptr<TreeTask>> tasks = m_Built.tasks;
+  for (Ptr<TreeTask> task : tasks) Guarded([&] { task->OnAwake(); });
   return true;
 }
 
@@ -185,7 +185,7 @@ void BehaviourTree::Tick() {
   if (m_State != State::Running) return;
   const Ref<BehaviourTree> hold(this);
   // A hook may rebuild the tree; what it aborted is the tree that was ticking.
-  const Ref<Task> root = m_Built.root;
+  const Ref<TreeTask> root = m_Built.root;
   ++m_Ticks;
   const int64_t serial = m_Serial;
   TaskStatus status = TaskStatus::Failure;
@@ -210,7 +210,7 @@ void BehaviourTree::Complete(TaskStatus status) {
   }
 }
 
-TaskStatus BehaviourTree::Run(Task& task) {
+TaskStatus BehaviourTree::Run(TreeTask& task) {
   const int64_t serial = m_Serial;
   if (!task.m_Running) {
     if (task.m_EndedInTick == m_Ticks || !MayGoOn(serial)) return kRunning;
@@ -303,7 +303,7 @@ TaskStatus BehaviourTree::Override(ParentTask& parent, TaskStatus status) {
   return result;
 }
 
-void BehaviourTree::StartTask(Task& task) {
+void BehaviourTree::StartTask(TreeTask& task) {
   task.m_Running = true;
   ++task.m_Runs;
   if (ParentTask* parent = task.m_AsParent) {
@@ -314,7 +314,7 @@ void BehaviourTree::StartTask(Task& task) {
   Guarded([&] { task.OnStart(); });
 }
 
-void BehaviourTree::EndTask(Task& task, TaskStatus status) {
+void BehaviourTree::EndTask(TreeTask& task, TaskStatus status) {
   task.m_Running = false;
   task.m_Status = status;
   task.m_EndedInTick = m_Ticks;
@@ -326,17 +326,17 @@ void BehaviourTree::EndTask(Task& task, TaskStatus status) {
 
 void BehaviourTree::AbortChildren(ParentTask& parent) {
   if (parent.m_RunningChild >= 0) {
-    Task& child = *parent.m_Children[std::exchange(parent.m_RunningChild, -1)];
+    TreeTask& child = *parent.m_Children[std::exchange(parent.m_RunningChild, -1)];
     if (child.m_Running) Abort(child);
   }
   for (int index = static_cast<int>(parent.m_ActiveChildren.size()) - 1; index >= 0; --index) {
     if (!parent.m_ActiveChildren[index]) continue;
     parent.m_ActiveChildren[index] = false;
-    if (Task& child = *parent.m_Children[index]; child.m_Running) Abort(child);
+    if (TreeTask& child = *parent.m_Children[index]; child.m_Running) Abort(child);
   }
 }
 
-void BehaviourTree::Abort(Task& task) {
+void BehaviourTree::Abort(TreeTask& task) {
   if (ParentTask* parent = task.m_AsParent) AbortChildren(*parent);
   if (!task.m_Running) return;  // a child's end aborted it already
   task.m_Running = false;
@@ -346,7 +346,7 @@ void BehaviourTree::Abort(Task& task) {
 
 // Conditional aborts.
 
-void BehaviourTree::NoteConditions(Task& task, TaskStatus status) {
+void BehaviourTree::NoteConditions(TreeTask& task, TaskStatus status) {
   const auto note = [this](Watch watch) {
     const auto same = [&](const Watch& each) {
       return each.condition.Get() == watch.condition.Get() && each.lowerPriority == watch.lowerPriority;
@@ -367,7 +367,7 @@ void BehaviourTree::NoteConditions(Task& task, TaskStatus status) {
   Composite* composite = task.m_AsComposite;
   ParentTask* scope = task.m_Parent;
   if (!composite || !scope || !asks(*composite, AbortType::LowerPriority) || scope->CanRunParallelChildren()) return;
-  for (const Ref<Task>& child : composite->m_Children) {
+  for (const Ref<TreeTask>& child : composite->m_Children) {
     if (child->m_IsCondition && child->m_Status != TaskStatus::Inactive &&
         child->m_EndedInParentRun == composite->m_Runs) {
       note({static_cast<ConditionalTask*>(child.Get()), composite, scope, scope->m_Runs, child->m_Status, true});

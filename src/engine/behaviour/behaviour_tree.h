@@ -60,9 +60,9 @@ class BehaviourTree : public Component {
   void SetVariableValue(std::string name, const Any& value);
   std::vector<Ptr<TreeVariable>> Variables() const;
 
-  Ptr<Task> Root() const { return m_Built.root; }
+  Ptr<TreeTask> Root() const { return m_Built.root; }
   /// Depth first, the root first. Empty until it is first built.
-  std::span<const Ptr<Task>> Tasks() const { return m_Built.tasks; }
+  std::span<const Ptr<TreeTask>> Tasks() const { return m_Built.tasks; }
 
  protected:
   void OnEnabled() override;
@@ -94,16 +94,16 @@ class BehaviourTree : public Component {
   void Join();
   void Leave();
 
-  TaskStatus Run(Task& task);
+  TaskStatus Run(TreeTask& task);
   TaskStatus RunChildren(ParentTask& parent);
   TaskStatus RunParallel(ParentTask& parent);
   TaskStatus Override(ParentTask& parent, TaskStatus status);
-  void StartTask(Task& task);
-  void EndTask(Task& task, TaskStatus status);
+  void StartTask(TreeTask& task);
+  void EndTask(TreeTask& task, TaskStatus status);
   /// Ends the running tasks below the parent and the parent itself, deepest first.
   void AbortChildren(ParentTask& parent);
-  void Abort(Task& task);
-  void NoteConditions(Task& task, TaskStatus status);
+  void Abort(TreeTask& task);
+  void NoteConditions(TreeTask& task, TaskStatus status);
   void TestConditions();
   bool StillWatched(const Watch& watch) const;
   void Redirect(const Watch& watch, TaskStatus status);

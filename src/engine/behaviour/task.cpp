@@ -5,7 +5,7 @@
 
 namespace engine {
 
-DESCRIBE(Task, "Engine").Field(FIELD(name));
+DESCRIBE(TreeTask, "Engine").Field(FIELD(name));
 DESCRIBE(ActionTask, "Engine");
 DESCRIBE(ConditionalTask, "Engine");
 DESCRIBE(ParentTask, "Engine");
@@ -14,10 +14,10 @@ DESCRIBE(Decorator, "Engine");
 DESCRIBE_ENUM(TaskStatus, "Engine", Inactive, Failure, Success, Running);
 DESCRIBE_ENUM(AbortType, "Engine", None, Self, LowerPriority, Both);
 
-Ptr<BehaviourTree> Task::Tree() const { return m_Tree; }
+Ptr<BehaviourTree> TreeTask::Tree() const { return m_Tree; }
 
-Ptr<SceneObject> Task::Owner() const { return m_Tree ? m_Tree->Owner() : nullptr; }
+Ptr<SceneObject> TreeTask::Owner() const { return m_Tree ? m_Tree->Owner() : nullptr; }
 
-std::string Task::ToString() const { return name.empty() ? GetTypeInfo().Name() : name; }
+std::string TreeTask::ToString() const { return name.empty() ? GetTypeInfo().Name() : name; }
 
 }  // namespace engine

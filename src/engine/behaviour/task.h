@@ -20,8 +20,8 @@ struct TaskDescription {
 /// Inactive: it has not run since it was started or ended.
 enum class TaskStatus { Inactive, Failure, Success, Running };
 
-class Task : public PolymorphicRecord {
-  REFLECTED(Task);
+class TreeTask : public PolymorphicRecord {
+  REFLECTED(TreeTask);
 
  public:
   /// Shown in logs; the class name when empty.
@@ -73,21 +73,21 @@ class Task : public PolymorphicRecord {
 };
 
 /// Does something. A game's actions derive from it.
-class ActionTask : public Task {
+class ActionTask : public TreeTask {
   REFLECTED(ActionTask);
 };
 
 /// Tests something. A parent whose abort type asks for it tests its conditions again while later tasks run.
-class ConditionalTask : public Task {
+class ConditionalTask : public TreeTask {
   REFLECTED(ConditionalTask);
 };
 
 /// Decides which of its children run, and in what order. The tree asks it; it keeps its own place.
-class ParentTask : public Task {
+class ParentTask : public TreeTask {
   REFLECTED(ParentTask);
 
  public:
-  std::span<const Ref<Task>> Children() const { return m_Children; }
+  std::span<const Ref<TreeTask>> Children() const { return m_Children; }
   virtual int MaxChildren() const = 0;
 
   /// The child that would run next.
@@ -109,7 +109,7 @@ class ParentTask : public Task {
   friend class BehaviourTree;
   friend class TreeBuilder;
 
-  std::vector<Ref<Task>> m_Children;
+  std::vector<Ref<TreeTask>> m_Children;
   /// Of a parent whose children run one at a time; -1 when none runs.
   int m_RunningChild = -1;
   /// Of a parallel parent.

@@ -56,14 +56,14 @@ void TreeBuilder::ResetVariables(const TreeAsset& asset, OrderedMap<std::string,
   }
 }
 
-Ref<Task> TreeBuilder::ReadTask(const Json& written, ParentTask* parent, int childIndex, const std::string& way) {
+Ref<TreeTask> TreeBuilder::ReadTask(const Json& written, ParentTask* parent, int childIndex, const std::string& way) {
   if (!written.IsObject()) written.Reject("a task: {\"$type\": \"Sequence\", ...}");
   const Json* type = written.Find("$type");
   if (!type) throw ContentError(Format("{0}: a task says its class in \"$type\"", way));
 
-  Ref<Task> task;
+  Ref<TreeTask> task;
   ReadWithin(Format("{0} ({1})", way, type->IsString() ? type->String() : "?"),
-             [&] { task = Cast<Task>(CreateAsWritten(written, TypeOf<Task>())); });
+             [&] { task = Cast<TreeTask>(CreateAsWritten(written, TypeOf<TreeTask>())); });
   task->m_Tree = m_Tree;
   task->m_Parent = parent;
   task->m_ChildIndex = childIndex;
@@ -92,7 +92,7 @@ Ref<Task> TreeBuilder::ReadTask(const Json& written, ParentTask* parent, int chi
   return task;
 }
 
-void TreeBuilder::ReadFields(const Json& written, Task& task) const {
+void TreeBuilder::ReadFields(const Json& written, TreeTask& task) const {
   const FieldReader reader(m_Asset.AssetPath(),
                            [this](const TypeInfo& type, std::string_view name) { return FindVariable(type, name); });
   for (const auto& [name, value] : written.Members()) {

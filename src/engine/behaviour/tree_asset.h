@@ -28,9 +28,9 @@ class TreeAsset : public Asset {
 /// What one tree is made of.
 struct BuiltTree {
   OrderedMap<std::string, Ref<TreeVariable>> variables;
-  Ref<Task> root;
+  Ref<TreeTask> root;
   /// Depth first, the root first.
-  std::vector<Ptr<Task>> tasks;
+  std::vector<Ptr<TreeTask>> tasks;
 };
 
 /// Makes the tasks and variables of one tree. Throws ContentError naming the file, the task and the field.
@@ -46,8 +46,8 @@ class TreeBuilder {
   explicit TreeBuilder(const TreeAsset& asset, BehaviourTree* tree, BuiltTree& built)
       : m_Asset(asset), m_Tree(tree), m_Built(built) {}
 
-  Ref<Task> ReadTask(const Json& written, ParentTask* parent, int childIndex, const std::string& way);
-  void ReadFields(const Json& written, Task& task) const;
+  Ref<TreeTask> ReadTask(const Json& written, ParentTask* parent, int childIndex, const std::string& way);
+  void ReadFields(const Json& written, TreeTask& task) const;
   Ref<RefCounted> FindVariable(const TypeInfo& type, std::string_view name) const;
 
   const TreeAsset& m_Asset;

@@ -562,7 +562,7 @@ TEST_F(BehaviourTreeTest, BadFilesSayWhere) {
   };
   const Case cases[] = {
       {R"({"root": {"$type": "Nothing"}})", "root (Nothing): there is no type \"Nothing\""},
-      {R"({"root": {"$type": "TreeInt"}})", "TreeInt is no Task"},
+      {R"({"root": {"$type": "TreeInt"}})", "TreeInt is no TreeTask"},
       {R"({"root": {"word": "a"}})", "root: a task says its class in \"$type\""},
       {R"({"root": {"$type": "Say", "colour": "red"}})", "root (Say): field colour: Say has no such field"},
       {R"({"root": {"$type": "Say", "children": []}})", "root (Say): it has no children"},

@@ -12,7 +12,7 @@ using EveryTaskTest = EngineTest;
 TEST_F(EveryTaskTest, RunsWithNothingConfigured) {
   const TempContent content;
   int classes = 0;
-  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Task>())) {
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<TreeTask>())) {
     if (type->IsAbstract() || !type->CanCreate()) continue;
     SCOPED_TRACE(type->FullName());
     ++classes;
