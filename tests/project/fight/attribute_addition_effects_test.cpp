@@ -20,7 +20,9 @@ class AttributeAdditionEffectsTest : public orvanta::RuntimeTest {
     Start();
     InstallTable<FightAttributeTypeTable>(R"({
       "1003001": {"tid": 1003001, "base_value": 100, "addition": 2003001, "calc": 1},
-      "2003001": {"tid": 2003001, "base_value": 100, "calc": 3}
+      "2003001": {"tid": 2003001, "base_value": 100, "calc": 3},
+      "1002001": {"tid": 1002001, "base_value": 100, "addition": 2002001, "calc": 1},
+      "2002001": {"tid": 2002001, "base_value": 100, "calc": 3}
     })");
   }
 
@@ -100,6 +102,35 @@ TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionStartsAtTheEndOfTheFirst
   EXPECT_EQ(Base(*fight, Code::ATTACK), 210);
   ability->Over();
   EXPECT_EQ(Base(*fight, Code::ATTACK), 200);
+}
+
+TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFireAndTheRestPerAttack) {
+  struct Case {
+    const char* type;
+    int64_t attribute;
+    int64_t whileFiring, duringAttack;
+  };
+  // Without resource types the excluding variant adds on every attack, the requiring one never.
+  const Case cases[] = {
+      {"FightEffectAttributeAdditionForSelfExcludeResourceType", Code::VELOCITY_ADDITION, 50, 50},
+      {"FightEffectAttributeAdditionForSelfExcludeResourceType", Code::ATTACK_ADDITION, 0, 50},
+      {"FightEffectAttributeAdditionForSelfOnlyResourceType", Code::ATTACK_ADDITION, 0, 0},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(Format("{0} {1}", each.type, each.attribute));
+    auto fight = FightWith(each.type, Format(R"("attributeType": {0}, "additionValue": 50)", each.attribute));
+    fight->Attr().BaseAttributeMap->SetItem(each.attribute, int64_t{0});
+    auto target = Make<fight::Fight>();
+    Ptr<Ability> ability = fight->AbilityList()[0];
+    ability->Fire(Now());
+    EXPECT_EQ(Base(*fight, each.attribute), each.whileFiring);
+    fight->AttackBegin(target);
+    EXPECT_EQ(Base(*fight, each.attribute), each.duringAttack);
+    fight->AttackEnd(target);
+    EXPECT_EQ(Base(*fight, each.attribute), each.whileFiring);
+    ability->Over();
+    EXPECT_EQ(Base(*fight, each.attribute), 0);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // owner, or on every fighting sprite of the owner's scene, from the fire or from a hit on the owner.
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
 #include "project/fight/fight_calculate.h"
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/table/fight.schema.h"
+#include "project/table/resource.schema.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 
@@ -87,6 +91,104 @@ class FightEffectAttributeAdditionForSelf : public FightEffectAttributeAdditionB
   void TakeBack() override {
     if (Ptr<fight::Fight> fight = Fight()) TakeBackFrom(fight->Attr(), attributeType, additionValue);
   }
+};
+
+/// Changes the owner by the resource the player holds: a velocity attribute for the whole fire, any other only between
+/// the start and the end of each attack. `kRequire` picks between the two readings of `resourceTypes`.
+template <bool kRequire>
+class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public fight::IAttack {
+ public:
+  int64_t entityTid = 0;
+  int64_t propertyTid = 0;
+  std::vector<int64_t> resourceTypes;
+
+  bool Fire(int64_t nowTime) override {
+    const int64_t kept = OwnBase();
+    if (!FightEffectAttributeAdditionForSelf::Fire(nowTime)) return false;
+    if (!IsVelocity()) WriteBack(kept);
+    return true;
+  }
+  bool Cancel() override {
+    const int64_t kept = OwnBase();
+    if (!FightEffectAttributeAdditionForSelf::Cancel()) return false;
+    if (!IsVelocity()) WriteBack(kept);
+    return true;
+  }
+  bool Over() override {
+    const int64_t kept = OwnBase();
+    if (!FightEffectAttributeAdditionForSelf::Over()) return false;
+    if (!IsVelocity()) WriteBack(kept);
+    return true;
+  }
+  void AttackBegin(Ptr<fight::Fight> target) override {
+    if (attributeType == 0 || m_AdditionState || IsVelocity()) return;
+    if (kRequire && resourceTypes.empty()) return;
+    if (!resourceTypes.empty()) {
+      const std::optional<bool> held = HoldsListedType();
+      if (!held || *held != kRequire) return;
+    }
+    Ptr<fight::Fight> fight = Fight();
+    if (!fight) return;
+    AddTo(fight->Attr(), attributeType, additionValue);
+    m_AdditionState = true;
+  }
+  void AttackEnd(Ptr<fight::Fight> target) override {
+    if (!m_AdditionState || attributeType == 0 || IsVelocity()) return;
+    Ptr<fight::Fight> fight = Fight();
+    if (!fight || !fight->Attr().BaseAttributeMap->GetItem(attributeType)) return;
+    TakeBackFrom(fight->Attr(), attributeType, additionValue);
+    m_AdditionState = false;
+  }
+
+ protected:
+  void Dispose() override {
+    FightEffectAttributeAdditionForSelf::Dispose();
+    m_AdditionState = false;
+  }
+
+ private:
+  bool IsVelocity() const {
+    return attributeType == FightAttributeTypeCode::VELOCITY ||
+           attributeType == FightAttributeTypeCode::VELOCITY_ADDITION;
+  }
+  int64_t OwnBase() const {
+    Ptr<fight::Fight> fight = Fight();
+    Ref<Int64> base = fight ? fight->Attr().BaseAttributeMap->GetItem(attributeType) : nullptr;
+    return base ? base->Value() : 0;
+  }
+  void WriteBack(int64_t value) {
+    Ptr<fight::Fight> fight = Fight();
+    if (!fight || attributeType == 0) return;
+    fight->Attr().BaseAttributeMap->SetItem(attributeType, value);
+    FightCalculate::Reset(fight->Attr());
+  }
+  /// Whether the held resource has a type of `resourceTypes`; nothing when the entity, property, resource or its row
+  /// is missing.
+  std::optional<bool> HoldsListedType() const {
+    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+    if (!logic) return std::nullopt;
+    const std::vector<Ref<Entity>> entities = logic->EntitiesOfKind(entityTid);
+    if (entities.empty()) return std::nullopt;
+    const Ref<Int64> uid = As<Int64>(entities.front()->DynamicPropertyMap()->GetItem(propertyTid));
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    if (!uid || !resources) return std::nullopt;
+    const Ref<Resource> resource = resources->GetResource(uid->Value());
+    const auto row = resource ? ResourceTable::Get(resource->Tid()) : nullptr;
+    if (!row) return std::nullopt;
+    for (const int64_t type : resourceTypes)
+      if (row->type.Contains(type)) return true;
+    return false;
+  }
+
+  bool m_AdditionState = false;
+};
+
+class FightEffectAttributeAdditionForSelfExcludeResourceType : public ResourceTypeAddition<false> {
+  REFLECTED(FightEffectAttributeAdditionForSelfExcludeResourceType);
+};
+
+class FightEffectAttributeAdditionForSelfOnlyResourceType : public ResourceTypeAddition<true> {
+  REFLECTED(FightEffectAttributeAdditionForSelfOnlyResourceType);
 };
 
 /// Changes every fighting sprite of the owner's scene while it fires, and the sprites that come and go meanwhile.
@@ -179,6 +281,14 @@ DESCRIBE(FightEffectAttributeAdditionBase, "Project.Fight.Effect")
     .Field(FIELD(attributeType), "属性类型")
     .Field(FIELD(additionValue), "加成值");
 DESCRIBE(FightEffectAttributeAdditionForSelf, "Project.Fight.Effect");
+DESCRIBE(FightEffectAttributeAdditionForSelfExcludeResourceType, "Project.Fight.Effect")
+    .Field(FIELD(entityTid), "实体编号")
+    .Field(FIELD(propertyTid), "属性编号")
+    .Field(FIELD(resourceTypes), "资源类型");
+DESCRIBE(FightEffectAttributeAdditionForSelfOnlyResourceType, "Project.Fight.Effect")
+    .Field(FIELD(entityTid), "实体编号")
+    .Field(FIELD(propertyTid), "属性编号")
+    .Field(FIELD(resourceTypes), "资源类型");
 DESCRIBE(FightEffectAttributeAdditionForEnemy, "Project.Fight.Effect");
 DESCRIBE(FightEffectAttributeAdditionByAttackedForSelf, "Project.Fight.Effect");
 DESCRIBE(FightEffectAttributeAdditionByAttackedForEnemy, "Project.Fight.Effect");
