@@ -5,7 +5,9 @@
 #include "fight/container/ability.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
+#include "project/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -63,6 +65,53 @@ TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
     EXPECT_FALSE(effect->FireState());
     EXPECT_EQ(body->Velocity().LengthSquared(), 0) << "nothing would ever stop it";
   }
+}
+
+/// A firing ability of the fight that holds one effect of the class.
+Ptr<fight::effect::FightEffect> Holding(const Ref<fight::Fight>& fight, std::string_view type) {
+  auto ability = Make<fight::container::Ability>();
+  ability->id = 1;
+  auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+  effect->id = 2;
+  ability->AddChild(effect);
+  // Keeps the ability firing while the effect waits for its hit.
+  auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  forever->id = 3;
+  ability->AddChild(forever);
+  ability->AddToTarget(fight);
+  ability->DoInitialize();
+  ability->Fire(orvanta::Time::NowMillisecond());
+  return effect;
+}
+
+TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRestarted) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 10000, "calc": 1}})");
+  auto attacker = Make<fight::Fight>();
+  Holding(attacker, "Project.Fight.Effect.FightEffectRepulse");
+  object = SceneObject::Create("target");
+  body = object->AddComponent<PhysicsBody>();
+  auto target = Make<fight::Fight>();
+  target->Initialize(object, nullptr, nullptr);
+  target->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
+  auto pushed = Holding(target, "Project.Fight.Effect.FightEffectRepulsedByAttacked");
+  *static_cast<int64_t*>(pushed->GetTypeInfo().FindField("velocityAddition")->In(*pushed)) = 10000;
+  auto distance = [&] { return target->Attr().AttributeMap->GetItem(FightAttributeTypeCode::REPULSED_DISTANCE); };
+
+  attacker->AttackBegin(target);
+  attacker->AttackEnd(target);
+  ASSERT_TRUE(pushed->FireState());
+  EXPECT_EQ(distance()->Value(), 0) << "consumed by the push";
+  EXPECT_NEAR(body->Velocity().x, 10, 1e-4) << "along +x from the same place, at 5 x 2";
+  attacker->AttackBegin(target);
+  attacker->AttackEnd(target);
+  EXPECT_EQ(distance()->Value(), 20000) << "a hit during the push leaves its distance";
+  StepSeconds(0.15);
+  target->Update();
+  EXPECT_TRUE(pushed->FireState());
+  StepSeconds(0.1);
+  target->Update();
+  EXPECT_FALSE(pushed->FireState()) << "200 ms";
+  EXPECT_EQ(body->Velocity().x, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
+#include "project/fight/sprite/sprite_base.h"
 #include "project/table/fight.schema.h"
 
 namespace project {
@@ -136,8 +137,100 @@ class FightEffectRepulse : public FightEffect, public fight::IAttack {
   void Dispose() override {}
 };
 
+/// The target's side of a knockback: the distance written by the attacker becomes a push away from it, for the time
+/// that distance takes at the fight's speed.
+class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacked, public fight::IUpdate {
+  REFLECTED(FightEffectRepulsedByAttacked);
+
+ public:
+  /// Ten-thousandths added to the speed of the push.
+  int64_t velocityAddition = 0;
+
+  bool IsLast() const override { return true; }
+  bool Fire(int64_t nowTime) override {
+    Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
+    Ptr<fight::Fight> attacker = Attacker();
+    Ptr<fight::Fight> fight = Fight();
+    if (!m_AttackedState || !CanFire() || !body || !attacker || !fight) return false;
+    m_StartMoveTime = orvanta::Time::NowMillisecond();
+    Vec2 direction = SpritePosition(fight) - SpritePosition(attacker);
+    if (direction.Length() < 0.001f) direction = {1, 0};
+    const float length = direction.Length();
+    m_Direction = length > 0.00001f ? direction / length : Vec2{};
+    body->SetVelocity(m_Direction * fight->Velocity() * Factor());
+    return FightEffect::Fire(nowTime);
+  }
+  bool Over() override {
+    if (!FightEffect::Over()) return false;
+    m_StartMoveTime = 0;
+    m_MoveTime = 0;
+    m_Direction = {};
+    if (Ptr<PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({});
+    return true;
+  }
+  void Update() override {
+    Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
+    Ptr<fight::Fight> fight = Fight();
+    if (!FireState() || !body || !fight) return;
+    if (orvanta::Time::NowMillisecond() - m_StartMoveTime >= m_MoveTime) {
+      Over();
+      return;
+    }
+    body->SetVelocity(m_Direction * fight->Velocity() * Factor());
+  }
+  void AttackedBegin(Ptr<fight::Fight> attacker) override {
+    Ptr<fight::Fight> fight = Fight();
+    if (m_AttackedState || FireState() || !fight) return;
+    const double speed = static_cast<double>(fight->Velocity()) * Factor() / 1000.0;
+    Ref<Int64> written = fight->Attr().AttributeMap->GetItem(FightAttributeTypeCode::REPULSED_DISTANCE);
+    const double distance = static_cast<double>(written ? written->Value() : 0) /
+                            static_cast<double>(UnitOf(FightAttributeTypeCode::REPULSED_DISTANCE));
+    const double time = distance / speed;
+    // A quotient that is not finite or does not fit gives the smallest value, as a failed conversion does.
+    m_MoveTime = std::isfinite(time) && time < 9.2e18 && time > -9.2e18 ? static_cast<int64_t>(time) : INT64_MIN;
+    fight->Attr().AttributeMap->SetItem(FightAttributeTypeCode::REPULSED_DISTANCE, int64_t{0});
+    if (m_MoveTime < 1) return;
+    m_AttackedState = true;
+    Fire(orvanta::Time::NowMillisecond());
+    m_AttackedState = false;
+  }
+  void AttackedEnd(Ptr<fight::Fight> attacker) override {}
+
+ protected:
+  void Initialize() override {
+    Ptr<fight::Fight> fight = Fight();
+    Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
+    if (!owner) return;
+    m_Rigidbody2D = owner->FindInChildren<PhysicsBody>(Inactive::Include);
+    if (!m_Rigidbody2D)
+      Log::Error("{0}: {1} needs a 2D body, and the object has none", owner->Path(), GetTypeInfo().FullName());
+  }
+  void Dispose() override {
+    m_Rigidbody2D.Reset();
+    m_AttackedState = false;
+    m_StartMoveTime = 0;
+    m_MoveTime = 0;
+    m_Direction = {};
+  }
+
+ private:
+  double Factor() const { return 1.0 + static_cast<double>(velocityAddition) / 10000.0; }
+  static Vec2 SpritePosition(const Ptr<fight::Fight>& fight) {
+    Ptr<SpriteBase> sprite = As<SpriteBase>(fight->CustomData());
+    return sprite ? sprite->Position().XY() : Vec2{};
+  }
+
+  bool m_AttackedState = false;
+  Vec2 m_Direction;
+  int64_t m_StartMoveTime = 0;
+  int64_t m_MoveTime = 0;
+  Weak<PhysicsBody> m_Rigidbody2D;
+};
+
 DESCRIBE(FightEffectDash, "Project.Fight.Effect").Field(FIELD(distance), "冲刺距离").Field(FIELD(velocity), "冲刺速度");
 DESCRIBE(FightEffectDashForSpear, "Project.Fight.Effect").Field(FIELD(velocity), "冲刺速度");
 DESCRIBE(FightEffectRepulse, "Project.Fight.Effect").Field(FIELD(repulseDistance), "击退距离");
+DESCRIBE(FightEffectRepulsedByAttacked, "Project.Fight.Effect")
+    .Field(FIELD(velocityAddition), "击退移动速度加成（基数:10000）");
 
 }  // namespace project
