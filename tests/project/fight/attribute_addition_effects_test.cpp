@@ -1,0 +1,137 @@
+#include "engine/assets/asset_kinds.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "project/fight/fight_calculate.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+using fight::container::Ability;
+
+class AttributeAdditionEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1003001": {"tid": 1003001, "base_value": 100, "addition": 2003001, "calc": 1},
+      "2003001": {"tid": 2003001, "base_value": 100, "calc": 3},
+      "1002001": {"tid": 1002001, "base_value": 100, "addition": 2002001, "calc": 1},
+      "2002001": {"tid": 2002001, "base_value": 100, "calc": 3}
+    })");
+  }
+
+  /// A fight whose first ability holds the effect and a forever effect, with ATTACK at 200.
+  Ref<fight::Fight> FightWith(std::string_view type, std::string_view fields) {
+    const std::string text = Format(R"({{"abilityIds": [1], "nodes": [
+      {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
+      {{"$type": "Project.Fight.Effect.{0}", "id": 10, {1}}},
+      {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
+                                    type, fields);
+    auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", text});
+    auto made = Make<fight::Fight>();
+    made->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), nullptr);
+    Settle();
+    made->Attr().BaseAttributeMap->SetItem(Code::ATTACK, int64_t{200});
+    FightCalculate::Reset(made->Attr());
+    return made;
+  }
+  static int64_t Base(fight::Fight& fight, int64_t id) {
+    auto value = fight.Attr().BaseAttributeMap->GetItem(id);
+    return value ? value->Value() : -1;
+  }
+  static int64_t Current(fight::Fight& fight, int64_t id) {
+    auto value = fight.Attr().AttributeMap->GetItem(id);
+    return value ? value->Value() : -1;
+  }
+  static int64_t Now() { return orvanta::Time::NowMillisecond(); }
+};
+
+TEST_F(AttributeAdditionEffectsTest, AnAdditionScalesWhileFiringAndGoesBackOnce) {
+  auto fight = FightWith("FightEffectAttributeAdditionForSelf", R"("attributeType": 2003001, "additionValue": 50)");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  EXPECT_EQ(Base(*fight, Code::ATTACK_ADDITION), 50);
+  EXPECT_EQ(Current(*fight, Code::ATTACK), 300);
+  // A cancel followed by the end takes the addition back once: a second take-back would floor the base at 0
+  // and leave the later outside raise lowered.
+  fight->Attr().BaseAttributeMap->SetItem(Code::ATTACK_ADDITION, int64_t{80});
+  ability->Cancel();
+  ability->Over();
+  EXPECT_EQ(Base(*fight, Code::ATTACK_ADDITION), 30);
+  EXPECT_EQ(Current(*fight, Code::ATTACK), 260);
+}
+
+TEST_F(AttributeAdditionEffectsTest, ANegativeAdditionIsNotClampedButItsTakeBackIs) {
+  struct Case {
+    int64_t addition, between, whileFiring, after;
+  };
+  const Case cases[] = {
+      {-300, 0, -100, 200},  // back to where it was
+      {300, -500, 0, 0},     // lowered meanwhile: the take-back stops at 0
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.addition);
+    auto fight = FightWith("FightEffectAttributeAdditionForSelf",
+                           Format(R"("attributeType": 1003001, "additionValue": {0})", each.addition));
+    Ptr<Ability> ability = fight->AbilityList()[0];
+    ability->Fire(Now());
+    fight->Attr().BaseAttributeMap->SetItem(Code::ATTACK, Base(*fight, Code::ATTACK) + each.between);
+    EXPECT_EQ(Base(*fight, Code::ATTACK), 200 + each.addition + each.between);
+    ability->Over();
+    EXPECT_EQ(Base(*fight, Code::ATTACK), each.after);
+  }
+}
+
+TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionStartsAtTheEndOfTheFirstHitOnly) {
+  auto fight =
+      FightWith("FightEffectAttributeAdditionByAttackedForSelf", R"("attributeType": 1003001, "additionValue": 10)");
+  auto attacker = Make<fight::Fight>();
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  EXPECT_EQ(Base(*fight, Code::ATTACK), 200) << "the ability's own fire does not start it";
+  for (int hit = 0; hit < 2; ++hit) {
+    attacker->AttackBegin(fight);
+    attacker->AttackEnd(fight);
+  }
+  EXPECT_EQ(Base(*fight, Code::ATTACK), 210);
+  ability->Over();
+  EXPECT_EQ(Base(*fight, Code::ATTACK), 200);
+}
+
+TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFireAndTheRestPerAttack) {
+  struct Case {
+    const char* type;
+    int64_t attribute;
+    int64_t whileFiring, duringAttack;
+  };
+  // Without resource types the excluding variant adds on every attack, the requiring one never.
+  const Case cases[] = {
+      {"FightEffectAttributeAdditionForSelfExcludeResourceType", Code::VELOCITY_ADDITION, 50, 50},
+      {"FightEffectAttributeAdditionForSelfExcludeResourceType", Code::ATTACK_ADDITION, 0, 50},
+      {"FightEffectAttributeAdditionForSelfOnlyResourceType", Code::ATTACK_ADDITION, 0, 0},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(Format("{0} {1}", each.type, each.attribute));
+    auto fight = FightWith(each.type, Format(R"("attributeType": {0}, "additionValue": 50)", each.attribute));
+    fight->Attr().BaseAttributeMap->SetItem(each.attribute, int64_t{0});
+    auto target = Make<fight::Fight>();
+    Ptr<Ability> ability = fight->AbilityList()[0];
+    ability->Fire(Now());
+    EXPECT_EQ(Base(*fight, each.attribute), each.whileFiring);
+    fight->AttackBegin(target);
+    EXPECT_EQ(Base(*fight, each.attribute), each.duringAttack);
+    fight->AttackEnd(target);
+    EXPECT_EQ(Base(*fight, each.attribute), each.whileFiring);
+    ability->Over();
+    EXPECT_EQ(Base(*fight, each.attribute), 0);
+  }
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,118 @@
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class DashEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override { Start(); }
+
+  /// A fight on an object with a 2D body at the origin, whose one ability holds a dash of that distance and speed.
+  Ptr<fight::container::Ability> Dasher(float distance, float velocity) {
+    object = SceneObject::Create("dasher");
+    body = object->AddComponent<PhysicsBody>();
+    fight = Make<fight::Fight>();
+    fight->Initialize(object, nullptr, nullptr);
+    auto ability = Make<fight::container::Ability>();
+    ability->id = 1;
+    auto dash = TypeRegistry::Create("Project.Fight.Effect.FightEffectDash");
+    *static_cast<float*>(dash->GetTypeInfo().FindField("distance")->In(*dash)) = distance;
+    *static_cast<float*>(dash->GetTypeInfo().FindField("velocity")->In(*dash)) = velocity;
+    effect = Cast<fight::effect::FightEffect>(dash);
+    effect->id = 2;
+    ability->AddChild(effect);
+    ability->AddToTarget(fight);
+    ability->DoInitialize();
+    return ability;
+  }
+
+  Ptr<SceneObject> object;
+  Ptr<PhysicsBody> body;
+  Ref<fight::Fight> fight;
+  Ptr<fight::effect::FightEffect> effect;
+};
+
+TEST_F(DashEffectsTest, ADashEndsAtItsDistanceAndStopsTheBody) {
+  Dasher(2, 10);
+  ASSERT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(effect->FireState());
+  EXPECT_NEAR(body->Velocity().x, 10, 1e-4);
+  object->GetTransform()->SetPosition({2.3f, 0, 0});
+  StepSeconds(0.1);
+  fight->Update();
+  EXPECT_TRUE(effect->FireState()) << "still dashing at 100 of 200 ms";
+  StepSeconds(0.15);
+  fight->Update();
+  EXPECT_FALSE(effect->FireState());
+  EXPECT_NEAR(body->Position().x, 2, 1e-4) << "pulled back onto its path at exactly the distance";
+  EXPECT_EQ(body->Velocity().x, 0);
+}
+
+TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
+  for (const auto& [distance, velocity] : {std::pair{0.0f, 10.0f}, std::pair{2.0f, 0.0f}}) {
+    SCOPED_TRACE(distance);
+    Dasher(distance, velocity);
+    EXPECT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+    EXPECT_FALSE(effect->FireState());
+    EXPECT_EQ(body->Velocity().LengthSquared(), 0) << "nothing would ever stop it";
+  }
+}
+
+/// A firing ability of the fight that holds one effect of the class.
+Ptr<fight::effect::FightEffect> Holding(const Ref<fight::Fight>& fight, std::string_view type) {
+  auto ability = Make<fight::container::Ability>();
+  ability->id = 1;
+  auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+  effect->id = 2;
+  ability->AddChild(effect);
+  // Keeps the ability firing while the effect waits for its hit.
+  auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  forever->id = 3;
+  ability->AddChild(forever);
+  ability->AddToTarget(fight);
+  ability->DoInitialize();
+  ability->Fire(orvanta::Time::NowMillisecond());
+  return effect;
+}
+
+TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRestarted) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 10000, "calc": 1}})");
+  auto attacker = Make<fight::Fight>();
+  Holding(attacker, "Project.Fight.Effect.FightEffectRepulse");
+  object = SceneObject::Create("target");
+  body = object->AddComponent<PhysicsBody>();
+  auto target = Make<fight::Fight>();
+  target->Initialize(object, nullptr, nullptr);
+  target->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
+  auto pushed = Holding(target, "Project.Fight.Effect.FightEffectRepulsedByAttacked");
+  *static_cast<int64_t*>(pushed->GetTypeInfo().FindField("velocityAddition")->In(*pushed)) = 10000;
+  auto distance = [&] { return target->Attr().AttributeMap->GetItem(FightAttributeTypeCode::REPULSED_DISTANCE); };
+
+  attacker->AttackBegin(target);
+  attacker->AttackEnd(target);
+  ASSERT_TRUE(pushed->FireState());
+  EXPECT_EQ(distance()->Value(), 0) << "consumed by the push";
+  EXPECT_NEAR(body->Velocity().x, 10, 1e-4) << "along +x from the same place, at 5 x 2";
+  attacker->AttackBegin(target);
+  attacker->AttackEnd(target);
+  EXPECT_EQ(distance()->Value(), 20000) << "a hit during the push leaves its distance";
+  StepSeconds(0.15);
+  target->Update();
+  EXPECT_TRUE(pushed->FireState());
+  StepSeconds(0.1);
+  target->Update();
+  EXPECT_FALSE(pushed->FireState()) << "200 ms";
+  EXPECT_EQ(body->Velocity().x, 0);
+}
+
+}  // namespace
+}  // namespace project

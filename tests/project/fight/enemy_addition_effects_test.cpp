@@ -1,0 +1,94 @@
+#include "engine/assets/asset_kinds.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/scene.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+
+class EnemyAdditionTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+  }
+
+  Ptr<SpriteFight> AddSprite(Ptr<Scene> scene, int32_t uid) {
+    const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+    if (scene) object->MoveToScene(scene);
+    object->AddComponent<BoxCollider>();
+    return Cast<SpriteFight>(
+        object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteFight"), [&](Component& made) {
+          auto& fighting = static_cast<SpriteFight&>(made);
+          fighting.uidInScene = uid;
+          fighting.spriteId = 7;
+        }));
+  }
+  static int64_t Attack(const Ptr<SpriteFight>& sprite) {
+    return sprite->Fight()->Attr().BaseAttributeMap->GetItem(Code::ATTACK)->Value();
+  }
+};
+
+/// Only the sprites of the owner's scene change, also those that come and go while it fires.
+TEST_F(EnemyAdditionTest, AnEnemyAdditionStaysInTheOwnersScene) {
+  const Ptr<SpriteFight> owner = AddSprite(nullptr, 1);
+  const Ptr<SpriteFight> near = AddSprite(nullptr, 2);
+  const Ptr<Scene> other = Scene::Create("other");
+  const Ptr<SpriteFight> far = AddSprite(other, 3);
+  Scene::SetActive(owner->GetScene());
+  StepSeconds(0.1);
+  ASSERT_NE(owner->SceneHandle(), far->SceneHandle());
+  ASSERT_EQ(Attack(near), 200);
+
+  auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Project.Fight.Effect.FightEffectAttributeAdditionForEnemy", "id": 10,
+     "attributeType": 1003001, "additionValue": 50},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})"});
+  auto fight = Make<fight::Fight>();
+  fight->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), owner);
+  Settle();
+  Ptr<fight::container::Ability> ability = fight->AbilityList()[0];
+  ability->Fire(orvanta::Time::NowMillisecond());
+  EXPECT_EQ(Attack(owner), 250);
+  EXPECT_EQ(Attack(near), 250);
+  EXPECT_EQ(Attack(far), 200);
+
+  // A sprite of the other scene that leaves and comes back while the effect fires is left alone both times.
+  far->Owner()->SetActive(false);
+  EXPECT_EQ(Attack(far), 200);
+  far->Owner()->SetActive(true);
+  EXPECT_EQ(Attack(far), 200);
+
+  ability->Over();
+  EXPECT_EQ(Attack(owner), 200);
+  EXPECT_EQ(Attack(near), 200);
+  EXPECT_EQ(Attack(far), 200);
+  fight->Dispose();
+}
+
+}  // namespace
+}  // namespace project
