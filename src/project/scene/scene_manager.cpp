@@ -12,6 +12,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/logic/global_variable.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/network_manager.h"
@@ -405,8 +406,12 @@ void SceneManager::Restore(Ptr<Scene> scene) {
        std::vector(AssetLoadByInView::WaitLoadSet().begin(), AssetLoadByInView::WaitLoadSet().end())) {
     if (loader && ScenePathOf(loader) == scene->Path()) loader->ResetPosition();
   }
-  // TODO(sprite): walk SpriteBase::SpriteList from last to first, and ResetPosition every ISpriteDynamic that is not a
-  // SpritePlayer and whose scene is this one.
+  const std::vector<Ptr<SpriteBase>> sprites = SpriteBase::SpriteList();
+  for (auto each = sprites.rbegin(); each != sprites.rend(); ++each) {
+    const Ptr<SpriteBase>& sprite = *each;
+    if (!sprite || !dynamic_cast<ISpriteDynamic*>(sprite.Get()) || As<SpritePlayer>(sprite)) continue;
+    if (Same(sprite->GetScene(), scene)) sprite->ResetPosition();
+  }
 }
 
 void SceneManager::OnLoadingUIStart() {
@@ -664,7 +669,7 @@ Routine SceneManager::DisablePlayer(Ref<SceneManager> manager, Weak<Component> p
   if (!root) co_return;
   root->SetActive(false);
   root->GetTransform()->SetPosition(face->BirthPosition() + manager->GetOffset(HandleOf(player)));
-  // TODO(sprite): send OnTransformChanged to the display root and all its children.
+  root->BroadcastTransformChanged();
   face->SaveLastPosition();
   face->SetTreeEnabled(false);
 }

@@ -5,9 +5,8 @@
 
 namespace project {
 
-/// What the scene manager needs of the player sprite of a game scene. The player sprite implements it on its component,
-/// and lists itself in `ScenePlayers` from its creation to its destruction.
-// TODO(sprite): SpritePlayer implements this, and its PlayerList is the list below.
+/// What the scene manager needs of the player sprite of a game scene. `SpritePlayer` implements it, and lists itself in
+/// `ScenePlayers` from its creation to its destruction.
 struct IScenePlayer {
   virtual ~IScenePlayer() = default;
 

@@ -3,6 +3,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/fight_calculate.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
@@ -91,15 +92,16 @@ void SpriteAlive::InitializeAttributes() {
     WriteAll(attr, Code::DEFENCE_LEVEL, row->level, row->level, row->level);
   }
   const auto skewRow = FightAttributeTypeTable::Get(Code::HARM_SKEW_FACTOR);
-  // TODO(sprite): the player's constant once the player sprite is here: PLAYER_HARM_SKEW_FACTOR for a SpritePlayer.
-  const auto constant = FightConstantTable::Get(FightConstantCode::MONSTER_HARM_SKEW_FACTOR);
+  const auto constantCode = dynamic_cast<const SpritePlayer*>(this) ? FightConstantCode::PLAYER_HARM_SKEW_FACTOR
+                                                                    : FightConstantCode::MONSTER_HARM_SKEW_FACTOR;
+  const auto constant = FightConstantTable::Get(constantCode);
   if (skewRow && constant) {
     const double skew = std::max(static_cast<double>(skewRow->base_value), 1.0) * constant->value;
     const int64_t value = ToInt64(skew);
     WriteAll(attr, Code::HARM_SKEW_FACTOR, value, value, value);
   } else {
     Log::Error("战斗属性表缺少伤害偏移的行：FightAttributeTypeTable {0} 或 FightConstantTable {1}",
-               Code::HARM_SKEW_FACTOR, FightConstantCode::MONSTER_HARM_SKEW_FACTOR);
+               Code::HARM_SKEW_FACTOR, constantCode);
   }
   FightCalculate::Reset(attr);
   for (const auto& [id, max] : attr.MaxAttributeMap->Value()) attr.AttributeMap->SetItem(id, max->Value());

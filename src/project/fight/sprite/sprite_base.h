@@ -127,6 +127,8 @@ class SpriteBase : public Component {
   /// In scene coordinates: the world position less the offset of the sprite's scene.
   Vec3 Position() const;
   void SetPosition(Vec3 position);
+  /// Registers its position anew and queues a re-measure, after its objects were moved from outside.
+  void ResetPosition();
   int32_t SceneHandle() const;
 
   const std::vector<Ptr<Renderer>>& Renderers() const { return m_Renderers; }
@@ -186,7 +188,7 @@ class SpriteBase : public Component {
   void ResetSize();
   /// The collider-combine layer of the sprite's scene, which gives its sorting layer and where its orders start.
   Ptr<TilemapColliderCombine2D> Combine2D() const;
-  void SetCombine2D(Ptr<TilemapColliderCombine2D> combine);
+  virtual void SetCombine2D(Ptr<TilemapColliderCombine2D> combine);
   /// Takes the first combine layer of the sprite's scene, or waits for one; unless it has one and `force` is false.
   void ResetCombine(bool force);
   /// Where the drawing orders of the sprite's layer start: the collider-combine layer's, else -32768.
@@ -232,7 +234,6 @@ class SpriteBase : public Component {
   void JoinVisibleList();
   void LeaveVisibleList();
   void DiscoverRoot();
-  void ResetPosition();
   void ComputeFootprint();
   void MoveBody(Vec3 target);
   std::vector<Ptr<SpriteBase>> SpritesUnderRoot() const;

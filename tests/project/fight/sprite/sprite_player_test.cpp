@@ -1,0 +1,166 @@
+#include "project/fight/sprite/sprite_player.h"
+
+#include "engine/device/preferences.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/player_control/player_control_manager.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+using engine::Preferences;
+
+template <class T>
+std::vector<const void*> Raw(const std::vector<Ptr<T>>& list) {
+  std::vector<const void*> raw;
+  for (const Ptr<T>& each : list) raw.push_back(dynamic_cast<const void*>(each.Get()));
+  return raw;
+}
+
+class PlayerSprites : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+  }
+
+  Ptr<SpritePlayer> AddPlayer(bool waitRevert, Vec3 at = {}) {
+    const Ptr<SceneObject> object = SceneObject::Create("Hero");
+    object->GetTransform()->SetPosition(at);
+    object->AddComponent<BoxCollider>();
+    const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>([&](SpritePlayer& made) {
+      made.spriteId = 7;
+      made.waitRevertPosition = waitRevert;
+    });
+    Step(3);
+    return player;
+  }
+
+  static void Kill(const Ptr<SpritePlayer>& player) {
+    player->Fight()->Attr().AttributeMap->GetItem(Code::HP)->SetValue(0);
+  }
+};
+
+TEST_F(PlayerSprites, ADeathIsStoredOnlyAfterTheRestoreAndSendsTheNextVisitToTheBirthPosition) {
+  Ptr<SpritePlayer> player = AddPlayer(true, {3, 4, 0});
+  const std::string key = player->DeathPrefsKey();
+  EXPECT_TRUE(key.starts_with("SpritePlayer.") && key.ends_with(".death")) << key;
+  Preferences::Delete(key);
+  EXPECT_LT(player->uidInScene, 0) << "the player always takes a run-time uid";
+  EXPECT_FALSE(player->RevertPosition());
+
+  Kill(player);
+  Step();
+  EXPECT_FALSE(player->Active());
+  EXPECT_EQ(player->DeathTime(), 1u);
+  EXPECT_FALSE(Preferences::Has(key)) << "a stored death must not be overwritten before it is applied";
+
+  // Before the terrain layer is known, the restore waits for the end of a frame in which it is.
+  player->RevertLastPosition();
+  EXPECT_FALSE(player->RevertPosition());
+  player->SetCombine2DInitialized(true);
+  Step(2);
+  EXPECT_TRUE(player->RevertPosition());
+  player->SetActive(true);
+  player->SetActive(false);
+  EXPECT_EQ(Preferences::GetInt(key), 1);
+  EXPECT_EQ(player->DeathTime(), 2u);
+
+  // The next visit: it was left dead, so it comes back at its birth position, and the death is cleared.
+  DestroyNow(player->Owner());
+  player = AddPlayer(true, {3, 4, 0});
+  const Vec3 birth = player->BirthPosition();
+  player->SetPosition({20, 30, 0});
+  player->SetCombine2DInitialized(true);
+  player->RevertLastPosition();
+  EXPECT_TRUE(player->RevertPosition());
+  EXPECT_EQ(player->Position(), birth);
+  EXPECT_EQ(Preferences::GetInt(key), 0);
+}
+
+TEST_F(PlayerSprites, WithoutWaitingForTheRestoreDeathsAreStoredAtOnce) {
+  const Ptr<SpritePlayer> player = AddPlayer(false);
+  Preferences::Delete(player->DeathPrefsKey());
+  EXPECT_TRUE(player->RevertPosition());
+  player->SetActive(false);
+  EXPECT_EQ(Preferences::GetInt(player->DeathPrefsKey()), 1);
+  player->SetActive(true);
+  EXPECT_EQ(Preferences::GetInt(player->DeathPrefsKey()), 0);
+}
+
+TEST_F(PlayerSprites, IsAlwaysInViewAndListedWhileItLives) {
+  const Ptr<SpritePlayer> first = AddPlayer(false);
+  const Ptr<SpritePlayer> second = AddPlayer(false);
+  const std::vector<const void*> both = {dynamic_cast<const void*>(first.Get()),
+                                         dynamic_cast<const void*>(second.Get())};
+  EXPECT_EQ(Raw(SpritePlayer::PlayerList()), both);
+  EXPECT_EQ(Raw(ScenePlayers::List()), both);
+  first->SetInView(false);
+  EXPECT_TRUE(first->InView());
+  first->OnExitView();
+  EXPECT_TRUE(first->Visible());
+  DestroyNow(first->Owner());
+  const std::vector<const void*> last = {both.back()};
+  EXPECT_EQ(Raw(SpritePlayer::PlayerList()), last);
+  EXPECT_EQ(Raw(ScenePlayers::List()), last);
+}
+
+TEST(PlayerSprite, TheControlBitsGiveTheMoveDirection) {
+  constexpr auto up = static_cast<uint32_t>(PlayerControlType::Up);
+  constexpr auto down = static_cast<uint32_t>(PlayerControlType::Down);
+  constexpr auto left = static_cast<uint32_t>(PlayerControlType::Left);
+  constexpr auto right = static_cast<uint32_t>(PlayerControlType::Right);
+  struct Case {
+    uint32_t bits;
+    Vec2 analog;
+    Vec3 expected;
+  };
+  const std::vector<Case> cases = {
+      {up | right, {}, {1, 1, 0}},
+      {up | right, {0.3f, 0.8f}, {0.3f, 0.8f, 0}},
+      {0, {0.3f, 0.8f}, {0, 0, 0}},
+      {left | right, {0.3f, 0.8f}, {0, 0, 0}},  // opposite keys cancel, and the analog direction does not apply
+      {down | left, {}, {-1, -1, 0}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.bits);
+    EXPECT_EQ(SpritePlayer::MoveDirectionOf(each.bits, each.analog), each.expected);
+  }
+}
+
+TEST_F(PlayerSprites, ALayerMappingNeverMovesObjectsOnLayerZero) {
+  const Ptr<SceneObject> root = SceneObject::Create("Root");
+  root->SetLayer(5);
+  const Ptr<SceneObject> zero = SceneObject::Create("Zero");
+  zero->SetParent(root);
+  const Ptr<SceneObject> deep = SceneObject::Create("Deep");
+  deep->SetLayer(6);
+  deep->SetParent(zero);
+  OrderedMap<int32_t, int32_t> mapping;
+  mapping.Set(0, 9);
+  mapping.Set(5, 7);
+  mapping.Set(6, 8);
+  SpritePlayer::LayerReplace(root, mapping);
+  EXPECT_EQ(root->Layer(), 7);
+  EXPECT_EQ(zero->Layer(), 0);
+  EXPECT_EQ(deep->Layer(), 8);
+}
+
+}  // namespace
+}  // namespace project
