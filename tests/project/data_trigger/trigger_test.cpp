@@ -18,6 +18,8 @@ DESCRIBE(RunNote, "Tests");
 
 class GameTriggers : public ScreenTest {
  protected:
+  GameTriggers() { s_Ran.clear(); }
+
   /// Renderers a, b and c, flags Yes (true), No (false) and Status (false), and these children.
   void ShowWith(const std::string& children) {
     Show(R"("a": {"components": {"RunNote": {}}}, "b": {"components": {"RunNote": {}}},
