@@ -196,10 +196,12 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
     const Ptr<CompositeCollider> composite = qualifying(body);
     if (!composite) continue;
     // A merge of the body's own that is still loading: wait for it, keeping a result already there.
-    const Ptr<PolygonColliderCombine2D> nearest = body->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
+    const Ptr<PolygonColliderCombine2D> nearest =
+        body->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
     if (nearest && !nearest->LoadOver() && nearest->Owner()->Layer() == body->Owner()->Layer()) {
       Retry();
-      const bool listed = std::ranges::any_of(InstanceList(), [&](const auto& layer) { return Same(layer.Get(), this); });
+      const bool listed =
+          std::ranges::any_of(InstanceList(), [&](const auto& layer) { return Same(layer.Get(), this); });
       if (m_TriggerPolygons && !m_TriggerPolygons->empty() && listed) return;
       const Ptr<PolygonCollider> own = nearest->OwnCollider();
       if (!own || own->GetPaths().empty()) return;

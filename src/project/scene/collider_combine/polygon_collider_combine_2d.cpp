@@ -40,7 +40,8 @@ bool PolygonColliderCombine2D::InCurrentScene() const {
 }
 
 void PolygonColliderCombine2D::OnCreated() {
-  for (const Ptr<PolygonColliderCombine2DChildren>& children : Owner()->FindComponents<PolygonColliderCombine2DChildren>()) {
+  for (const Ptr<PolygonColliderCombine2DChildren>& children :
+       Owner()->FindComponents<PolygonColliderCombine2DChildren>()) {
     if (children->root) AddCompositeCollider2DRoot(children->root);
   }
 }
@@ -181,8 +182,7 @@ void PolygonColliderCombine2D::Combine() {
   const int layer = Owner()->Layer();
   Contours polygonList;
 
-  for (const Ptr<PolygonCollider>& collider :
-       Owner()->FindAllInChildren<PolygonCollider>(Which(m_IgnoreUnActive))) {
+  for (const Ptr<PolygonCollider>& collider : Owner()->FindAllInChildren<PolygonCollider>(Which(m_IgnoreUnActive))) {
     if (Same(collider, own) || Same(collider->Owner(), Owner()) || collider->Owner()->Layer() != layer) continue;
     if (std::ranges::any_of(m_TriggerCollider2DList, [&](const auto& t) { return Same(t.Get(), collider); })) continue;
     AppendMapped(collider->GetPaths(), collider, origin, polygonList);
