@@ -7,6 +7,7 @@
 #include "engine/tilemap/tilemap_renderer.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
 #include "project/utility/polygon_utility.h"
 
@@ -151,10 +152,14 @@ void TilemapColliderCombineForPolygonCollider2D::Retry() {
 
 void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!IsRunning()) return Retry();
-  for (const Ptr<core::EngineLifeStateUtility>& life :
-       Owner()->FindAllInChildren<core::EngineLifeStateUtility>(Inactive::Include)) {
-    if (!life->IsStart() && InMask(triggerLayer, life->Owner()) && !AssetLoadByInView::WaitLoadSet().Empty()) {
-      return Retry();
+  const Ptr<PolygonColliderCombine2D> combine = m_Combine;
+  if (!combine || !combine->LoadOver()) {
+    for (const Ptr<core::EngineLifeStateUtility>& life :
+         Owner()->FindAllInChildren<core::EngineLifeStateUtility>(Inactive::Include)) {
+      if (!life->IsStart() && InMask(triggerLayer, life->Owner()) &&
+          (combine || !AssetLoadByInView::WaitLoadSet().Empty())) {
+        return Retry();
+      }
     }
   }
   for (const Ptr<Component>& component : Owner()->FindAllInChildren<Component>(Inactive::Include)) {
@@ -170,19 +175,37 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
       renderer->maxFrameAge = 30;
     }
   }
-  const Ptr<SceneObject> source = Owner();
+  const Ptr<SceneObject> source = combine && combine->Owner()->IsActive() ? combine->Owner() : Owner();
   if (!source->IsActive()) {
     m_TriggerPolygons.emplace();
     m_InnerPolygonIndexes.clear();
     return Delist(this);
   }
 
+  const auto qualifying = [&](Ptr<PhysicsBody> body) -> Ptr<CompositeCollider> {
+    const Ptr<SceneObject> object = body->Owner();
+    if (Same(object, Owner()) || object->ChildCount() == 0 || !InMask(triggerLayer, object)) return nullptr;
+    return object->FindComponent<CompositeCollider>();
+  };
+  const bool merged = combine && m_TilemapColliderCombine;
+  for (const Ptr<PhysicsBody>& body : Owner()->FindAllInChildren<PhysicsBody>(Inactive::Include)) {
+    if (const Ptr<CompositeCollider> composite = qualifying(body)) composite->SetTrigger(merged);
+  }
   std::vector<Ptr<CompositeCollider>> candidates;
   for (const Ptr<PhysicsBody>& body : source->FindAllInChildren<PhysicsBody>(Inactive::Include)) {
-    const Ptr<SceneObject> object = body->Owner();
-    const Ptr<CompositeCollider> composite = object->FindComponent<CompositeCollider>();
-    if (Same(object, Owner()) || object->ChildCount() == 0 || !InMask(triggerLayer, object) || !composite) continue;
-    composite->SetTrigger(false);
+    const Ptr<CompositeCollider> composite = qualifying(body);
+    if (!composite) continue;
+    // A merge of the body's own that is still loading: wait for it, keeping a result already there.
+    const Ptr<PolygonColliderCombine2D> nearest =
+        body->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
+    if (nearest && !nearest->LoadOver() && nearest->Owner()->Layer() == body->Owner()->Layer()) {
+      Retry();
+      const bool listed =
+          std::ranges::any_of(InstanceList(), [&](const auto& layer) { return Same(layer.Get(), this); });
+      if (m_TriggerPolygons && !m_TriggerPolygons->empty() && listed) return;
+      const Ptr<PolygonCollider> own = nearest->OwnCollider();
+      if (!own || own->GetPaths().empty()) return;
+    }
     candidates.push_back(composite);
   }
 
@@ -230,6 +253,23 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   } else {
     Delist(this);
   }
+}
+
+void TilemapColliderCombineForPolygonCollider2D::SetCombine(Ptr<PolygonColliderCombine2D> combine2D) {
+  m_TilemapColliderCombine =
+      combine2D && combine2D->IsRunning()
+          ? combine2D->Owner()->FindInParents<TilemapColliderCombineForPolygonCollider2D>(Inactive::Include)
+          : nullptr;
+  if (!Same(m_Combine.Get(), combine2D)) {
+    m_Combine = combine2D;
+    if (combine2D) m_CombineSubscriptions.push_back(combine2D->OnCombine.Subscribe(this, &Self::Initialize));
+  }
+  Initialize();
+}
+
+void TilemapColliderCombineForPolygonCollider2D::OnDestroyed() {
+  TilemapColliderCombine2D::OnDestroyed();
+  m_CombineSubscriptions.clear();
 }
 
 DESCRIBE(TilemapColliderCombineForPolygonCollider2D, "Project.Tilemap");

@@ -8,6 +8,8 @@
 
 namespace project {
 
+class PolygonColliderCombine2D;
+
 /// One layer of a scene's stacked tilemaps: its place in the stack, its range of sorting orders, and the object layers
 /// of the sprites that stand on it. After each change into its scene it builds or refreshes the scene's navigation
 /// mesh. Main thread.
@@ -82,10 +84,13 @@ class TilemapColliderCombineForPolygonCollider2D : public TilemapColliderCombine
   Ptr<TilemapColliderCombineForPolygonCollider2D> GetRealCombine();
 
   void Initialize();
+  /// Binds the collider merge whose outline this layer reads; each of its merges builds the polygons again.
+  void SetCombine(Ptr<PolygonColliderCombine2D> combine2D);
 
  protected:
   void OnCreated() override;
   void OnFirstFrame() override;
+  void OnDestroyed() override;
 
  private:
   void Retry();
@@ -95,9 +100,11 @@ class TilemapColliderCombineForPolygonCollider2D : public TilemapColliderCombine
   int32_t m_SceneHandle = 0;
   bool m_LayerInitialized = false;
   bool m_RetryQueued = false;
-  // TODO(scene): m_Combine and SetCombine, the polygon collider combine whose merges rebuild the polygons, once the
-  // collider merge is there; until then the layer's own object is the source.
+  Weak<PolygonColliderCombine2D> m_Combine;
+  /// The polygon layer on the bound merge's object or above it, while that merge was enabled at binding.
   Weak<TilemapColliderCombineForPolygonCollider2D> m_TilemapColliderCombine;
+  /// A merge bound earlier keeps its subscription.
+  std::vector<Subscription> m_CombineSubscriptions;
 };
 
 }  // namespace project

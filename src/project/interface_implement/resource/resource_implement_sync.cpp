@@ -10,6 +10,7 @@
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_resource.pb.h"
+#include "project/resource/insect.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/resource.schema.h"
 #include "project/zendik_sdk/reporter/farming_reporters.h"
@@ -54,7 +55,9 @@ void PostPushAnalytics(const ResourcePush& push) {
     // One that the player dropped and has picked up again is no gain.
     const auto scenes = FightPersistenceDataManager::Instance();
     if (scenes && scenes->IsResourceDroppedByPlayer(gain.ResUid)) continue;
-    // TODO(scene): pass over a uid for which the insect manager's IsInsectRecycled holds.
+    // One coming back from the recycling machine is no catch either.
+    const auto insects = Insect::Instance();
+    if (insects && insects->IsInsectRecycled(gain.ResUid)) continue;
     post([tid = gain.ResTid] { ResourceImplement::OnInsectGained(tid); });
   }
   for (const ResourceEventInfo& event : push.currencyEvents) {

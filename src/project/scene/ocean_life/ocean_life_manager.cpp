@@ -4,10 +4,13 @@
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/colliders.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
+#include "project/isometric/ship_display.h"
 #include "project/physics/interaction_tag.h"
+#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
 #include "project/utility/line_utility.h"
 
@@ -228,10 +231,47 @@ void OceanLifeManager::OnUpdate() {
     return;
   }
   if (!m_Starting || !PreventComponentList().empty()) return;
-  // TODO(scene): the start-up waits for the first ShipDisplayForIsometric of this scene to be enabled and loaded, and
-  // for its PolygonColliderCombine2D to be enabled and LoadOver; then it subscribes OnBoundChange to the combiner's
-  // OnCombine, moves the manager to the display's world position and calls InitFromOutline with the display's polygon
-  // collider points. Neither the ship display nor the collider combiner exists yet.
+  const Ptr<Scene> scene = GetScene();
+  Ptr<ShipDisplayForIsometric> display;
+  for (const Weak<ShipDisplayForIsometric>& listed : ShipDisplayForIsometric::Instances()) {
+    if (listed && Same(listed->GetScene(), scene)) {
+      display = listed;
+      break;
+    }
+  }
+  // TODO(isometric): also wait while the display reports IsLoading.
+  if (!display || !display->IsRunning()) return;
+  const Ptr<PolygonColliderCombine2D> combine =
+      display->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
+  if (!combine || !combine->IsRunning() || !combine->LoadOver()) return;
+  std::vector<Vec2> points;
+  if (!ReadOutline(points)) return;
+  m_ShipDisplay = display;
+  m_Combine = combine;
+  m_BoundChange = combine->OnCombine.Subscribe([this] {
+    std::vector<Vec2> outline;
+    if (ReadOutline(outline)) OnBoundChange(outline);
+  });
+  GetTransform()->SetPosition(display->GetTransform()->Position());
+  InitFromOutline(points);
+}
+
+bool OceanLifeManager::ReadOutline(std::vector<Vec2>& points) const {
+  const Ptr<ShipDisplayForIsometric> display = m_ShipDisplay;
+  Ptr<PolygonCollider> collider;
+  if (display) {
+    collider = display->Owner()->FindComponent<PolygonCollider>();
+  } else {
+    for (const Weak<ShipDisplayForIsometric>& listed : ShipDisplayForIsometric::Instances()) {
+      if (listed && Same(listed->GetScene(), GetScene())) {
+        collider = listed->Owner()->FindComponent<PolygonCollider>();
+        break;
+      }
+    }
+  }
+  if (!collider) return false;
+  for (const Contour& path : collider->GetPaths()) points.insert(points.end(), path.begin(), path.end());
+  return true;
 }
 
 bool OceanLifeManager::sailingState() const {
@@ -351,6 +391,9 @@ void OceanLifeManager::Recycle() {
     }
   }
   IdleAssetObjMap().Clear();
+  m_ShipDisplay = nullptr;
+  m_BoundChange = {};
+  m_Combine = nullptr;
 }
 
 std::vector<Vec2> OceanLifeManager::SimplifyPolygon(std::vector<Vec2> points) {

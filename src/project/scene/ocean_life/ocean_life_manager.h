@@ -6,6 +6,9 @@
 
 namespace project {
 
+class PolygonColliderCombine2D;
+class ShipDisplayForIsometric;
+
 enum class OceanLifeType { Top, Mid, Bot };
 
 /// Read from a life's template.
@@ -135,12 +138,17 @@ class OceanLifeManager : public Component {
   void OnDestroyed() override;
   void OnUpdate() override;
   void Layout(const std::vector<Vec2>& points);
+  /// The ship's outline as its merged collider holds it; false while the collider is missing.
+  bool ReadOutline(std::vector<Vec2>& points) const;
 
   int m_MaxCount = 0;
   std::vector<Vec2> m_PolygonBound;
   Box m_Bounds;
   bool m_Initialized = false;
   bool m_Starting = false;
+  Weak<ShipDisplayForIsometric> m_ShipDisplay;
+  Weak<PolygonColliderCombine2D> m_Combine;
+  Subscription m_BoundChange;
 
   static inline Weak<OceanLifeManager> s_Instance;
 };

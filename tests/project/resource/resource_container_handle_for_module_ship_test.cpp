@@ -1,0 +1,73 @@
+#include "project/resource/resource_container_handle_for_module_ship.h"
+
+#include <atomic>
+
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/scene/other_player_display_manager.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/project/game_resources.h"
+
+namespace project {
+namespace {
+
+constexpr Tid kBackpack = 1, kModuleShip = 8001, kMast = 10;
+
+class ModuleShipHandle : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  8001  base_capacity=20
+table ResourceTable  db_type=2
+  10
+)");
+    InstallGameResources();
+    Start<TransactionManager, ResourceManager, ResourceContainerHandleForModuleShip>();
+    m_Counted = ThreadManager::Instance()->WorkDoOverEvent.Subscribe([this](std::string_view tag) {
+      if (tag == "ResourceContainerHandleForModuleShip.OnResourceAdd") ++flowRuns;
+    });
+    OnWorker([] { LogInInventory(); });
+    Settle();
+  }
+  void TearDown() override {
+    OtherPlayerDisplayManager::ResourceUidMap.Clear();
+    m_Counted = {};
+    RuntimeTest::TearDown();
+  }
+  void Arrive(Tid containerTid, Uid uid) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      ResourceManager::Instance()
+          ->GetResourceContainer(containerTid)
+          ->Resources()
+          ->AddItem(Resource::New(uid, kMast, 1));
+      transaction.Commit(false);
+    });
+    Settle();
+  }
+
+  std::atomic<int> flowRuns = 0;
+
+ private:
+  Subscription m_Counted;
+};
+
+TEST_F(ModuleShipHandle, EachArrivalInTheModuleShipStartsTheFlowAndOtherContainersDoNot) {
+  Arrive(kModuleShip, 101);
+  Arrive(kModuleShip, 102);
+  EXPECT_EQ(flowRuns, 2);
+  Arrive(kBackpack, 103);
+  EXPECT_EQ(flowRuns, 2);
+}
+
+TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartNoFlow) {
+  OtherPlayerDisplayManager::ResourceUidMap.Set(201, kModuleShip);
+  Arrive(kModuleShip, 201);
+  EXPECT_EQ(flowRuns, 0) << "the visited ship's module is shown, not built for the own player";
+  Arrive(kModuleShip, 202);
+  EXPECT_EQ(flowRuns, 1);
+}
+
+}  // namespace
+}  // namespace project
