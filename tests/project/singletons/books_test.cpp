@@ -1,6 +1,6 @@
 #include "project/singletons/books.h"
 #include "project/singletons/bonus_books.h"
-#include "project/singletons/singleton_fixture.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
 #include "project/singletons/chapter_task.h"
-#include "project/singletons/singleton_fixture.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {

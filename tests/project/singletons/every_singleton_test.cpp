@@ -1,6 +1,6 @@
 #include "orvanta/base/singleton_manager.h"
-#include "project/singletons/singleton_fixture.h"
 #include "project/singletons/state_singleton.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/singletons/island_store.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
-#include "project/singletons/singleton_fixture.h"
+#include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

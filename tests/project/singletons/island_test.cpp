@@ -2,7 +2,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/singletons/singleton_fixture.h"
+#include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

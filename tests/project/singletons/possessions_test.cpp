@@ -3,9 +3,9 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/singletons/player_resource.h"
-#include "project/singletons/singleton_fixture.h"
 #include "project/singletons/storage.h"
 #include "support/project/game_resources.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {

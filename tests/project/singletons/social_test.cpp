@@ -5,7 +5,7 @@
 #include "project/singletons/billboard.h"
 #include "project/singletons/community_url.h"
 #include "project/singletons/friend_implement.h"
-#include "project/singletons/singleton_fixture.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/device/preferences.h"
 #include "project/singletons/chapter_task.h"
-#include "project/singletons/singleton_fixture.h"
 #include "project/singletons/tracking/tracking_list.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {

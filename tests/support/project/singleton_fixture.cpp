@@ -1,4 +1,4 @@
-#include "project/singletons/singleton_fixture.h"
+#include "support/project/singleton_fixture.h"
 
 #include "orvanta/utility/code_module.h"
 #include "project/network/commands.h"

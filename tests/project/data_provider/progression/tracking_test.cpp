@@ -1,0 +1,102 @@
+#include "engine/device/preferences.h"
+#include "project/singletons/tracking/tracking_list.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class TrackingProviders : public SingletonTest {
+ protected:
+  /// Types 1 and 5 keep any entry; 2 is the running chapter task's.
+  void StartTracking(std::string_view stored) {
+    Preferences::SetString(TrackingList::kDataListPrefsKey, stored);
+    StartSingletons(R"(
+table TargetTrackingTable
+  1
+  2
+  5
+)");
+  }
+  void Load() {
+    LogIn();
+    Step(2);
+  }
+  Ptr<DataProvider> ListOf(std::vector<int64_t> types) {
+    types_ = AddBound<DPStorageForList>("DPStorageForList");
+    return AddBound("DPTrackingListByType", {{"trackingTypeList", types}, {"dpTypeList", Ptr<DataProvider>(types_)}});
+  }
+  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
+    std::vector<int64_t> numbers;
+    for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
+      numbers.push_back(Cast<Int64>(element)->Value());
+    }
+    return numbers;
+  }
+  std::vector<int64_t> Types() const { return Numbers(types_); }
+
+  Ptr<DPStorageForList> types_;
+};
+
+TEST_F(TrackingProviders, ATargetIsTrackedOnlyUnderItsOwnTypeAndFollowsItsTid) {
+  StartTracking(R"([{"Type":1,"Value":7},{"Type":5,"Value":8}])");
+  Load();
+  const Ref<Int64> tid = Int64::New(7);
+  const auto tracked = AddBound("DPIsTargetTracking", {{"targetTrackingType", int64_t{1}}, {"dpData", Given(tid)}});
+  const auto other = AddBound("DPIsTargetTracking", {{"targetTrackingType", int64_t{5}}, {"dpData", Given(tid)}});
+  EXPECT_TRUE(Shown<Boolean>(tracked));
+  EXPECT_FALSE(Shown<Boolean>(other));
+
+  TrackingList::RemoveTracking(1, 7, true);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(tracked));
+  TrackingList::AddTracking(5, 7, true);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(other));
+
+  tid->SetValue(8);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(tracked));
+  EXPECT_TRUE(Shown<Boolean>(other));
+}
+
+TEST_F(TrackingProviders, TheListKeepsItsTypesInStepAndRemovesTheEntryOfTheRightType) {
+  StartTracking(R"([{"Type":1,"Value":7},{"Type":2,"Value":99},{"Type":5,"Value":7},{"Type":5,"Value":8}])");
+  Load();
+  const auto list = ListOf({1, 5});
+  EXPECT_THAT(Numbers(list), ElementsAre(7, 7, 8));
+  EXPECT_THAT(Types(), ElementsAre(1, 5, 5));
+
+  // Tid 7 is tracked under both types: the type decides which entry goes.
+  TrackingList::RemoveTracking(1, 7, true);
+  Step();
+  EXPECT_THAT(Numbers(list), ElementsAre(7, 8));
+  EXPECT_THAT(Types(), ElementsAre(5, 5));
+
+  TrackingList::AddTracking(1, 3, true);
+  TrackingList::AddTracking(5, 3, true);
+  TrackingList::RemoveTracking(5, 7, true);
+  Step();
+  EXPECT_THAT(Numbers(list), ElementsAre(8, 3, 3));
+  EXPECT_THAT(Types(), ElementsAre(5, 1, 5));
+}
+
+TEST_F(TrackingProviders, ProvidersStartedBeforeTheLoadHearTheStoredEntries) {
+  StartTracking(R"([{"Type":5,"Value":4},{"Type":1,"Value":6}])");
+  const auto list = ListOf({5});
+  const auto tracked =
+      AddBound("DPIsTargetTracking", {{"targetTrackingType", int64_t{1}}, {"dpData", Given(Int64::New(6))}});
+  EXPECT_THAT(Numbers(list), IsEmpty());
+  EXPECT_FALSE(Shown<Boolean>(tracked));
+  Load();
+  EXPECT_THAT(Numbers(list), ElementsAre(4));
+  EXPECT_THAT(Types(), ElementsAre(5));
+  EXPECT_TRUE(Shown<Boolean>(tracked));
+}
+
+}  // namespace
+}  // namespace project
