@@ -22,6 +22,7 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/text.schema.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
@@ -139,7 +140,8 @@ void LoginFlow::OnReConnectFailed(int count, const std::string& failure) {
 // The reply
 
 void LoginFlow::LoginSuccess(const pb::net_login_back& reply) {
-  Analytics::Get()->Login(ToText(reply.role_id()));
+  // Nothing of the player goes to the services before the agreement is accepted.
+  if (InitializerForZendikSdk::Initialized) Analytics::Get()->Login(ToText(reply.role_id()));
   ForgetOtherData(reply.db_ver());
   NetworkManager::Instance()->SetReConnectDoCallback([](Action done) {
     s_Callback = std::move(done);
