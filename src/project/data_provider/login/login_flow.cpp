@@ -22,6 +22,7 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/text.schema.h"
+#include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 
@@ -183,7 +184,8 @@ void LoginFlow::DoComplete(int64_t roleId) {
     return LoadingDialog::Close();
   }
   DPRoleUid::SetRoleUid(roleId);
-  // TODO(zendik_sdk): InitializerForZendikSdk::Login().
+  // The profile is a report: what goes wrong with it is logged, and the player plays on.
+  Guarded([] { zendik_sdk::InitializerForZendikSdk::Login(); });
   s_Screen.completed(s_Account);
   CloseLoadingDialog();
 }
