@@ -4,10 +4,13 @@
 
 namespace project {
 
-/// Whether the store's SDK is up, and whether it lets the player play. Main thread.
-// TODO(zendik_sdk): the operations that start the SDK and handle the compliance results, which alone write all this.
+/// Starts the store's SDK, and keeps whether it is up and whether it lets the player play. Main thread; only
+/// `Initialize` and the compliance results write this state.
 class InitializerForZendikSdk {
  public:
+  /// Once a process: starts the SDK with its compliance module, then reports the first two loading steps.
+  static void Initialize();
+
   /// Until then, analytics events are dropped. Any thread may read it.
   static inline std::atomic<bool> Initialized = false;
   /// There is a compliance result that still holds.

@@ -13,6 +13,7 @@
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "startup/hot_update.h"
 #include "support/engine/temp_content.h"
+#include "support/project/recorded_analytics.h"
 #include "support/project/whole_client.h"
 #include "support/tarnwick/binding_test.h"
 
@@ -168,6 +169,24 @@ TEST_F(LoginScreen, TheStoresFirstVerdictResumesTheLogin) {
   InitializerForZendikSdk::ComplianceInitialized = InitializerForZendikSdk::ComplianceResult = true;
   InitializerForZendikSdk::ComplianceOverEvent();
   Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleOnlyOnceTheAgreementIsAccepted) {
+  const auto analytics = RecordedAnalytics::Start();
+  InitializerForZendikSdk::Initialized = false;
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_THAT(analytics->TakeProperties(), testing::IsEmpty());
+}
+
+TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleAfterAnAcceptedAgreement) {
+  const auto analytics = RecordedAnalytics::Start();
+  InitializerForZendikSdk::ComplianceInitialized = InitializerForZendikSdk::ComplianceResult = true;
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_THAT(analytics->TakeProperties(), testing::ElementsAre("login 42"));
 }
 
 TEST_F(LoginScreen, AsksForTheCountOfRolesAndTheClosingTime) {

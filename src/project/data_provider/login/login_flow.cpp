@@ -22,6 +22,8 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/text.schema.h"
+#include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
@@ -139,7 +141,8 @@ void LoginFlow::OnReConnectFailed(int count, const std::string& failure) {
 // The reply
 
 void LoginFlow::LoginSuccess(const pb::net_login_back& reply) {
-  Analytics::Get()->Login(ToText(reply.role_id()));
+  // Nothing of the player goes to the services before the agreement is accepted.
+  if (InitializerForZendikSdk::Initialized) Analytics::Get()->Login(ToText(reply.role_id()));
   ForgetOtherData(reply.db_ver());
   NetworkManager::Instance()->SetReConnectDoCallback([](Action done) {
     s_Callback = std::move(done);
@@ -181,7 +184,8 @@ void LoginFlow::DoComplete(int64_t roleId) {
     return LoadingDialog::Close();
   }
   DPRoleUid::SetRoleUid(roleId);
-  // TODO(zendik_sdk): InitializerForZendikSdk::Login().
+  // The profile is a report: what goes wrong with it is logged, and the player plays on.
+  Guarded([] { zendik_sdk::InitializerForZendikSdk::Login(); });
   s_Screen.completed(s_Account);
   CloseLoadingDialog();
 }

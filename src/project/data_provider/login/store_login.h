@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/common.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 
@@ -13,6 +14,17 @@ class DRLoginForZendikSdk {
   static inline std::optional<std::string> Token;
   static inline std::string AccountName;
   static inline Event<> OnLoginSuccess;
+};
+
+/// Signs the store account out, and tells everyone who keeps something of it.
+class DRLogoutForSdk : public DataRenderer {
+  REFLECTED(DRLogoutForSdk);
+
+ public:
+  static void Logout();
+  static inline Event<> OnLogout;
+
+  void Execute() override { Logout(); }
 };
 
 }  // namespace project

@@ -1,0 +1,37 @@
+#include "project/zendik_sdk/handle/task_handle_for_zendik_sdk.h"
+
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/table/dungeons.schema.h"
+#include "project/table/tasks.schema.h"
+#include "project/zendik_sdk/reporter/building_reporters.h"
+#include "project/zendik_sdk/reporter/progress_reporters.h"
+
+namespace project {
+
+void TaskHandleForZendikSdk::Initialize() {
+  TaskHandleAutoComplete::TaskStateChangeEvent.AddUnique(&OnTaskStateChanged);
+}
+
+void TaskHandleForZendikSdk::Shutdown() { TaskHandleAutoComplete::TaskStateChangeEvent.Remove(&OnTaskStateChanged); }
+
+void TaskHandleForZendikSdk::OnTaskStateChanged(Ptr<Task> task, TaskState, TaskState value) {
+  if (!task) return;
+  const Tid taskTid = task->Tid();
+  const RowPtr<TaskTable> row = TaskTable::Get(taskTid);
+  if (!row) return Log::Error("任务[{0}]不在任务表中，不上报", taskTid);
+  if (value == TaskState::Over && row->type == TaskTypeCode::FACILITY_UNLOCK) {
+    BuildingEventReporter::ReportEvent({BuildingEventReporter::EventType::Base, taskTid});
+  }
+  if (value == TaskState::Over && row->type == TaskTypeCode::DUNGEON_UNLOCK) {
+    for (const DungeonTable& dungeon : DungeonTable::Get()) {
+      if (dungeon.condition != taskTid) continue;
+      DungeonUnlockEventReport::ReportEvent({dungeon.tid});
+      break;
+    }
+  }
+  TaskEventReporter::ReportEvent({taskTid, value});
+}
+
+DESCRIBE(TaskHandleForZendikSdk, "Project.ZendikSdk.Handle");
+
+}  // namespace project

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "orvanta/base/singleton.h"
+#include "orvanta/task/task.h"
+#include "project/common.h"
+
+namespace project {
+
+/// Reports every change of a task's state, and the machines and dungeons that the finished tasks unlock. Main thread.
+class TaskHandleForZendikSdk : public SingletonOf<TaskHandleForZendikSdk> {
+  REFLECTED(TaskHandleForZendikSdk);
+
+ public:
+  int32_t Priority() const override { return kFirstPriority; }
+
+  static void OnTaskStateChanged(Ptr<Task> task, TaskState oldValue, TaskState value);
+
+ protected:
+  void Initialize() override;
+  void Shutdown() override;
+};
+
+}  // namespace project
