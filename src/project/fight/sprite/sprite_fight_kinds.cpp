@@ -1,48 +1,9 @@
 // The small fighting kinds, and the living kinds that add nothing.
-#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_fight_kinds.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/table/fight.schema.h"
 
 namespace project {
-
-/// A fighting sprite that shows itself to the regional generator once, before its first frame.
-class SpriteFightIntelligent : public SpriteFight {
-  REFLECTED(SpriteFightIntelligent);
-
- protected:
-  void OnFirstFrame() override {
-    SpriteFight::OnFirstFrame();
-    if (uidInScene >= 1) DoOnFlush();
-  }
-};
-
-/// A monster: it keeps its interaction when it dies, and comes back full.
-class SpriteMonster : public SpriteFightIntelligent, public ISpriteDynamic {
-  REFLECTED(SpriteMonster);
-
- public:
-  void SetActive(bool state) override {
-    SpriteFightIntelligent::SetActive(state);
-    if (state) RefillHp();
-  }
-
- protected:
-  void OnCreated() override {
-    SpriteFightIntelligent::OnCreated();
-    InteractionStateIgnoreDeath = true;
-  }
-};
-
-/// A tree, rock or bush to be felled, mined or picked; it comes back full.
-class SpriteResourcePoint : public SpriteFightIntelligent {
-  REFLECTED(SpriteResourcePoint);
-
- public:
-  void SetActive(bool state) override {
-    SpriteFightIntelligent::SetActive(state);
-    if (state) RefillHp();
-  }
-};
 
 /// A resource point that is not drawn while it is dead.
 class SpriteResourcePointForHide : public SpriteResourcePoint {

@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_linked_kinds.h"
 
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
@@ -9,6 +10,25 @@
 #include "support/tarnwick/tables.h"
 
 namespace project {
+/// Provides the entity a test gives it.
+class GivenEntity : public DPEntityBase {
+  REFLECTED(GivenEntity);
+
+ public:
+  void Give(Ref<Entity> entity) {
+    m_Given = std::move(entity);
+    ReDoInitialize();
+  }
+  int64_t EntityTid() const override { return 0; }
+
+ private:
+  Ref<Object> Initialize() override { return m_Given; }
+
+  Ref<Entity> m_Given;
+};
+
+DESCRIBE(GivenEntity, "Tests.Sprite");
+
 namespace {
 
 using Code = FightAttributeTypeCode;
@@ -116,6 +136,73 @@ TEST_F(FightingSprites, AttackersAreListedOnceAndLeaveWhenInactive) {
   attacker->SetActive(false);
   EXPECT_EQ(removed, 1);
   EXPECT_TRUE(target->AttackerList().empty());
+}
+
+TEST_F(FightingSprites, AnImmortalTreePassesThroughDeathAndBackInOneChange) {
+  const Ptr<SpriteFight> tree = AddSprite("SpriteImmortalTree", 0);
+  Step(3);
+  const int64_t full = Hp(tree);
+  std::vector<bool> activity;
+  const Subscription watch = tree->OnActiveChange.Subscribe(this, [&](bool active) { activity.push_back(active); });
+
+  SetHp(tree, 0);
+  Step();
+  EXPECT_TRUE(tree->Active()) << "a sprite made at run time would have died here";
+  EXPECT_EQ(Hp(tree), full);
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(activity, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(collider->Enabled());
+  EXPECT_FALSE(tree->ColliderStateIgnoreDeath);
+
+  // Only a fall from alive to dead of an active tree counts.
+  flushes = 0;
+  SetHp(tree, full / 2);
+  Step();
+  tree->SetActive(false);
+  activity.clear();
+  flushes = 0;
+  SetHp(tree, 0);
+  Step();
+  EXPECT_FALSE(tree->Active());
+  EXPECT_TRUE(activity.empty());
+  EXPECT_EQ(flushes, 0);
+}
+
+TEST_F(FightingSprites, LinkedKindsFollowTheEntityOfTheirProvider) {
+  for (const char* kind : {"SpriteBuilding", "SpriteResourcePointForInteract", "SpriteImmortalTree"}) {
+    for (const bool entityAtStart : {true, false}) {
+      SCOPED_TRACE(Format("{0} {1}", kind, entityAtStart));
+      const Ptr<SceneObject> object = SceneObject::Create(kind);
+      object->AddComponent<BoxCollider>();
+      const Ptr<GivenEntity> provider = object->AddComponent<GivenEntity>([&](GivenEntity& given) {
+        if (entityAtStart) given.Give(Entity::New(42, 1, 1, 0));
+      });
+      const TypeInfo* type = TypeRegistry::Find(Format("Project.Fight.Sprite.{0}", kind));
+      ASSERT_TRUE(type);
+      const Ptr<Component> sprite = object->AddComponent(*type, [](Component& made) {
+        auto& alive = static_cast<SpriteAlive&>(made);
+        alive.uidInScene = 4;
+        alive.spriteId = 7;
+      });
+      auto* linked = dynamic_cast<ISpriteEntityLinked*>(sprite.Get());
+      ASSERT_TRUE(linked);
+      const auto uid = [&] {
+        if (auto* building = dynamic_cast<SpriteBuilding*>(sprite.Get())) return building->EntityUid()->Value();
+        return dynamic_cast<SpriteResourcePointForInteract*>(sprite.Get())->EntityUid()->Value();
+      };
+      Step(3);
+      EXPECT_EQ(uid(), entityAtStart ? 42 : 0);
+      EXPECT_EQ(ISpriteEntityLinked::LinkedSet().Contains(linked), entityAtStart);
+
+      provider->Give(Entity::New(43, 1, 1, 0));
+      Step();
+      EXPECT_EQ(uid(), 43) << "a rebuild of the provider brings the new entity's uid";
+      EXPECT_TRUE(ISpriteEntityLinked::LinkedSet().Contains(linked));
+
+      DestroyNow(object);
+      EXPECT_FALSE(ISpriteEntityLinked::LinkedSet().Contains(linked));
+    }
+  }
 }
 
 }  // namespace
