@@ -264,7 +264,7 @@ TEST_F(TilemapTest, TileObjectsAreMadeAtTheirCellsAndGoWithThem) {
 
   const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
   tilemap->SetTile({1, 0, 0}, bush);
-  const Ptr<SceneObject> made = tilemap->GetInstantiatedObject({1, 0, 0});
+  const Weak<SceneObject> made = tilemap->GetInstantiatedObject({1, 0, 0});
   ASSERT_TRUE(made);
   EXPECT_TRUE(made->IsWithin(tilemap->Owner()));
   EXPECT_EQ(made->Tag(), "Bush");
@@ -277,7 +277,7 @@ TEST_F(TilemapTest, TileObjectsAreMadeAtTheirCellsAndGoWithThem) {
   tilemap->SetTile({1, 0, 0}, rock);
   StepFrames();
   EXPECT_FALSE(made);
-  const Ptr<SceneObject> replaced = tilemap->GetInstantiatedObject({1, 0, 0});
+  const Weak<SceneObject> replaced = tilemap->GetInstantiatedObject({1, 0, 0});
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->Tag(), "Rock");
   tilemap->SetTile({1, 0, 0}, nullptr);

@@ -55,9 +55,10 @@ TEST_F(BuildingLocatorTest, LocatorsAreListedWhileEnabledUnderUidsNeverReused) {
   other->Owner()->SetActive(true);
   EXPECT_TRUE(BuildingLocator::BuildingLocatorMap().At(other->Uid).Get() == other.Get());
   EXPECT_EQ(other->BuildingPosition, (Vec3{1, 4, 3})) << "logical positions double y";
+  const auto otherUid = other->Uid;  // read before its memory goes at the end of the frame
   Destroy(other->Owner());
   StepFrames();
-  EXPECT_FALSE(BuildingLocator::BuildingLocatorMap().Contains(other->Uid));
+  EXPECT_FALSE(BuildingLocator::BuildingLocatorMap().Contains(otherUid));
 }
 
 TEST_F(BuildingLocatorTest, InfosAreListedOnlyInThePlayersScene) {

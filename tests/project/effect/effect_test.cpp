@@ -193,7 +193,7 @@ TEST_F(EffectTest, AFlyObjectSpeedsUpAndGoesBackToItsPoolToBeTakenAgain) {
 TEST_F(EffectTest, AFlyObjectNotTakenFromAPoolIsDestroyedOnArrival) {
   SceneObject::Create("Bag")->AddComponent<ObjectFlyEffectReceptor>(
       [](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
-  const Ptr<SceneObject> coin = SceneObject::Create("Coin");
+  const Weak<SceneObject> coin = SceneObject::Create("Coin");
   coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.m_Template = "bag"; });
   StepFrames(1);  // at the receptor already: a zero distance ends the flight
   EXPECT_FALSE(coin);

@@ -79,7 +79,7 @@ TEST_F(BuildGrid, MergingMakesOneObjectPerOrderAndLeavesHiddenGridsOut) {
   BuildGridForIsometric::Combine();
   Step(2);
   ASSERT_EQ(BuildGridForIsometric::CombinedObjectCount(), 2u);
-  Ptr<SceneObject> merged;
+  Weak<SceneObject> merged;  // held across frames
   for (const Ptr<SceneObject>& root : Scene::Persistent()->Roots()) {
     if (root->Name() == "BuildGridForIsometric" && root->FindComponent<MeshRenderer>()->sortingOrder == 0)
       merged = root;
