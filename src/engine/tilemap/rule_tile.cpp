@@ -71,7 +71,7 @@ void IsometricRuleTile::GetTileData(Vec3i cell, const Tilemap& tilemap, TileData
     case RuleOutput::Random:
       if (!rule->spriteSets.empty() && !rule->spriteSets.front().sprites.empty()) {
         const auto& sprites = rule->spriteSets.front().sprites;
-        const int index = NoiseIndex(cell, rule->perlinScale, static_cast<int>(sprites.size()));
+        const int index = RandomSpriteIndex(cell, *rule, static_cast<int>(sprites.size()));
         data.sprite = sprites[index];
         picked(index);
       } else {

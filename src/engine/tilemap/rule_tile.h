@@ -71,6 +71,12 @@ class IsometricRuleTile : public TileBase {
   static Affine Oriented(int quarterTurns, bool mirrorX, bool mirrorY);
   /// The sprite set that the noise picks for the cell, from 0 to `setCount` - 1.
   static int NoiseIndex(Vec3i cell, float perlinScale, int setCount);
+
+ protected:
+  /// Which of a `Random` rule's sprites the cell shows, from 0 to `spriteCount` - 1: by default the noise's pick.
+  virtual int RandomSpriteIndex(Vec3i cell, const TilingRule& rule, int spriteCount) const {
+    return NoiseIndex(cell, rule.perlinScale, spriteCount);
+  }
 };
 
 }  // namespace engine

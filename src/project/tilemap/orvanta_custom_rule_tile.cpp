@@ -5,63 +5,7 @@
 
 namespace project {
 
-using engine::RuleOutput;
-using engine::RuleTransform;
-
 DESCRIBE(OrvantaCustomRuleTile, "").Field(FIELD(weightForIndex));
-
-void OrvantaCustomRuleTile::GetTileData(Vec3i cell, const engine::Tilemap& tilemap, engine::TileData& data) const {
-  data.sprite = defaultSprite;
-  data.object = defaultObject;
-  data.colliderType = defaultColliderType;
-  data.flags = engine::TileFlags::LockTransform;
-  data.transform = Affine();
-
-  Affine transform;
-  const engine::TilingRule* rule = Match(cell, tilemap, transform);
-  if (!rule) return;
-  data.object = rule->object;
-  const auto picked = [&](int index) {
-    if (index < std::ssize(rule->spriteSets) && rule->spriteSets[index].object) {
-      data.object = rule->spriteSets[index].object;
-    }
-    if (rule->randomTransform != RuleTransform::Fixed) {
-      transform = RandomTransform(rule->randomTransform, transform, rule->perlinScale, cell);
-    }
-  };
-  const auto first = [](const engine::TileSpriteSet& set) -> Ref<Sprite> {
-    return set.sprites.empty() ? nullptr : set.sprites.front();
-  };
-  switch (rule->output) {
-    case RuleOutput::Random: {
-      const auto* sprites = rule->spriteSets.empty() ? nullptr : &rule->spriteSets.front().sprites;
-      if (sprites && !sprites->empty()) {
-        const int index = RandomIndexForWeight(cell, static_cast<int>(sprites->size()));
-        data.sprite = (*sprites)[index];
-        picked(index);
-      } else {
-        data.sprite = nullptr;
-      }
-      break;
-    }
-    case RuleOutput::RandomAnimation:
-    case RuleOutput::RandomAnimationStartFrame:
-      if (!rule->spriteSets.empty()) {
-        const int index = NoiseIndex(cell, rule->perlinScale, static_cast<int>(rule->spriteSets.size()));
-        data.sprite = first(rule->spriteSets[index]);
-        picked(index);
-      } else {
-        data.sprite = nullptr;
-      }
-      break;
-    case RuleOutput::Single:
-    case RuleOutput::Animation:
-      data.sprite = rule->spriteSets.empty() ? nullptr : first(rule->spriteSets.front());
-      break;
-  }
-  data.transform = transform;
-  data.colliderType = rule->colliderType;
-}
 
 uint32_t OrvantaCustomRuleTile::CellSeed(int32_t x, int32_t y) {
   const uint64_t v = static_cast<uint64_t>(static_cast<int64_t>(x)) * 32769u + 2882343476u;

@@ -14,13 +14,16 @@ class OrvantaCustomRuleTile : public engine::IsometricRuleTile {
   /// The weight of each sprite index, for every rule of the tile.
   std::vector<int32_t> weightForIndex;
 
-  void GetTileData(Vec3i cell, const engine::Tilemap& tilemap, engine::TileData& data) const override;
-
   /// An index in [0, length) by weight, from the shared generator seeded by the cell; the generator's sequence is left
   /// as it was. 0, with an error logged, when fewer weights than sprites are configured.
   int RandomIndexForWeight(Vec3i position, int length) const;
   /// The generator's seed for a cell.
   static uint32_t CellSeed(int32_t x, int32_t y);
+
+ protected:
+  int RandomSpriteIndex(Vec3i cell, const engine::TilingRule&, int spriteCount) const override {
+    return RandomIndexForWeight(cell, spriteCount);
+  }
 };
 
 }  // namespace project
