@@ -13,11 +13,20 @@ class CreatedResources : public DataProviderOf<List<Resource>> {
  protected:
   /// Tid -> count, in the order the resources come.
   virtual OrderedMap<Tid, int64_t> Counts() = 0;
+  /// Watches the items of the source that Counts reads; any change to them builds the resources anew.
+  virtual void WatchSource() = 0;
 
   Ref<Object> Initialize() override {
     Ref<List<Resource>> list = List<Resource>::New();
     Fill(*list);
+    WatchSource();
     return list;
+  }
+  void OnValueChange() override { Rebuild(); }
+  void OnEachItemAdd(const ItemEvent&) override { Rebuild(); }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    UnRegisterChangeEvent(item.value.ObjectValue());
+    Rebuild();
   }
   void Dispose() override {
     if (const Ptr<List<Resource>> list = Result()) {
@@ -57,17 +66,7 @@ class DPResourceCreateByTidCounts : public CreatedResources {
     }
     return counts;
   }
-  Ref<Object> Initialize() override {
-    Ref<Object> list = CreatedResources::Initialize();
-    WatchItems(dataProvider);
-    return list;
-  }
-  void OnValueChange() override { Rebuild(); }
-  void OnEachItemAdd(const ItemEvent&) override { Rebuild(); }
-  void OnEachItemDeleted(const ItemEvent& item) override {
-    UnRegisterChangeEvent(item.value.ObjectValue());
-    Rebuild();
-  }
+  void WatchSource() override { WatchItems(dataProvider); }
 };
 DESCRIBE(DPResourceCreateByTidCounts, "Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
@@ -90,17 +89,7 @@ class DPResourceCreateByTidList : public CreatedResources {
     }
     return counts;
   }
-  Ref<Object> Initialize() override {
-    Ref<Object> list = CreatedResources::Initialize();
-    WatchItems(dataProvider);
-    return list;
-  }
-  void OnValueChange() override { Rebuild(); }
-  void OnEachItemAdd(const ItemEvent&) override { Rebuild(); }
-  void OnEachItemDeleted(const ItemEvent& item) override {
-    UnRegisterChangeEvent(item.value.ObjectValue());
-    Rebuild();
-  }
+  void WatchSource() override { WatchItems(dataProvider); }
 };
 DESCRIBE(DPResourceCreateByTidList, "Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
