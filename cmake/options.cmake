@@ -24,8 +24,10 @@ add_compile_options(-Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-fie
 add_compile_options(-Wno-deprecated-declarations)  # this standard library's own stable_sort trips it
 add_compile_options(-ftls-model=initial-exec "SHELL:-Xclang -fno-pch-timestamp")
 
-# Classes register themselves, so a library is needed even when no symbol of it is named.
-add_link_options(-fuse-ld=mold LINKER:--no-as-needed)
+# Classes register themselves, so a library is needed even when no symbol of it is named. Each segment starts on a page
+# of its own: without that, this mold can place the read-only-after-relocation range a few bytes into the code segment,
+# and the loader refuses the program ("cannot apply additional memory protection after relocation").
+add_link_options(-fuse-ld=mold LINKER:--no-as-needed LINKER:-z,separate-loadable-segments)
 
 if(ISLAND_SANITIZERS)
   add_compile_options(-fsanitize=${ISLAND_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
