@@ -9,15 +9,10 @@
 #include "project/table/structure.schema.h"
 #include "project/talk/talk_manager.h"
 #include "startup/startup.h"
-#include "support/base/clean_slate.h"
 #include "support/project/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
-
-// The tables come through the start-up archive, which the last test finished and emptied. The start-up fixture's own
-// reset is not linked into programs that do not use it.
-ON_EACH_TEST(WholeClientTables) { startup::Startup::Tables().Reset(); }
 
 void WholeClientTest::StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons) {
   TarnwickManager::InitializeOnLoad();
