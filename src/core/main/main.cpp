@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "base/system/fresh_start.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "orvanta/asset/asset_manager.h"
@@ -33,6 +34,11 @@ constexpr std::string_view kFrameworkModules[] = {
 
 /// The creation thread, and whether it made every singleton. The registry is that thread's until this has a value.
 std::shared_future<bool> s_SingletonTypeInitialized;
+
+/// Time::NowMillisecond at the last change of focus; a new session has seen none yet.
+std::atomic<int64_t> s_FocusTime = 0;
+
+ON_FRESH_START(FocusTime) { s_FocusTime = 0; }
 
 void CreateModulesAboveTheFramework() {
   const CodeModule framework = CodeModule::Of(TypeOf<Singleton>());
@@ -90,6 +96,8 @@ void Main::RequestAtlas(const std::string& atlasName, SpriteAtlas::Delivery call
   const std::string guid = AssetManager::AssetPathToGuid(atlasPath + "/" + atlasName + ".spriteatlasv2");
   AssetManager::LoadAssetAsync<SpriteAtlas>(guid, callback);
 }
+
+int64_t Main::FocusTime() { return s_FocusTime; }
 
 void Main::OnFocusChanged(bool focus) {
   // One last turn for the connection, since a device may suspend us now.

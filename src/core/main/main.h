@@ -13,7 +13,7 @@ class Main : public EntryComponent {
 
  public:
   /// Time::NowMillisecond at the last change of focus.
-  static int64_t FocusTime() { return s_FocusTime; }
+  static int64_t FocusTime();
 
  private:
   /// Starts the thread that constructs the singletons. The start-up layer calls it by name.
@@ -25,8 +25,6 @@ class Main : public EntryComponent {
   void OnCreated() override;
   void OnFocusChanged(bool focus) override;
   void RequestAtlas(const std::string& atlasName, SpriteAtlas::Delivery callback) const;
-
-  static inline std::atomic<int64_t> s_FocusTime = 0;
 
   /// The asset folder of the sprite atlases.
   std::string atlasPath;

@@ -54,8 +54,9 @@ class Timer : public Component {
   bool Wait(TimeTask& task) const;
   uint32_t SlotFor(const TimeTask& task) const;
 
-  /// The time of the last tick, from which delays count.
-  std::atomic<uint32_t> m_NowTime = 0;
+  /// The time of the last tick, from which delays count; until the first, that of the timer's making, so that a timer
+  /// added before then counts from the present and not from the clock's zero.
+  std::atomic<uint32_t> m_NowTime = NowTime();
   /// What the tick in progress has collected. Main thread.
   std::vector<TaskNode> m_DueTasks;
 

@@ -1,10 +1,26 @@
 #include "project/base/loading_dialog.h"
 
+#include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 
 namespace project {
 
 DESCRIBE(LoadingDialog, "Project.Base").Field(FIELD(drText)).Field(FIELD(storageForString));
+
+namespace {
+
+std::string s_Text;
+bool s_TextChanged = false;
+double s_ShowingEndTime = 0;
+
+// The login screen shows no dialog that a former session asked for; one still open closes on its next update.
+ON_FRESH_START(LoadingDialog) {
+  s_Text.clear();
+  s_TextChanged = false;
+  s_ShowingEndTime = 0;
+}
+
+}  // namespace
 
 void LoadingDialog::Show(std::string text, float maxShowingTime) {
   SetShow(true);
@@ -22,6 +38,10 @@ void LoadingDialog::OnFirstFrame() {
   s_DialogInstance = this;
   SetShow(Frame::Time() < s_ShowingEndTime);
 }
+
+void LoadingDialog::OnEnabled() { OnOpen(s_Text); }
+
+void LoadingDialog::OnDisabled() { OnClose(s_Text); }
 
 void LoadingDialog::OnUpdate() {
   if (IsShown() && Frame::Time() >= s_ShowingEndTime) SetShow(false);

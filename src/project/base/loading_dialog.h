@@ -29,13 +29,10 @@ class LoadingDialog : public Component {
 
   void OnFirstFrame() override;
   void OnUpdate() override;
-  void OnEnabled() override { OnOpen(s_Text); }
-  void OnDisabled() override { OnClose(s_Text); }
+  void OnEnabled() override;
+  void OnDisabled() override;
 
   static inline Weak<LoadingDialog> s_DialogInstance;
-  static inline std::string s_Text;
-  static inline bool s_TextChanged = false;
-  static inline double s_ShowingEndTime = 0;
 };
 
 }  // namespace project

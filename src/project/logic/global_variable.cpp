@@ -1,5 +1,6 @@
 #include "project/logic/global_variable.h"
 
+#include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "engine/device/preferences.h"
 #include "orvanta/asset/asset_manager.h"
@@ -23,6 +24,12 @@ constexpr int32_t kSyncRetryFrames = 60;
 
 std::mutex s_VariableMutex;
 OrderedMap<int64_t, Ref<Object>> s_VariableMap;
+
+// A second login declares its variables afresh, and restores them from the device and the server.
+ON_FRESH_START(GlobalVariables) {
+  const std::lock_guard lock(s_VariableMutex);
+  s_VariableMap.Clear();
+}
 
 /// None for a name that is not that of an observable. Of a wrapper, the collection inside.
 Ref<Object> NewVariable(const std::string& typeName) {

@@ -1,5 +1,6 @@
 #include "project/red_dot/red_dot.h"
 
+#include "base/system/fresh_start.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/table/settings.schema.h"
 
@@ -41,11 +42,16 @@ bool RedDotNodeBase::Create() {
 void RedDotNodeBase::Reset() {
   OnRelease();
   ReleaseBase();
+  // A recycled node may come back for another id, and must not tell its former listeners of that one.
+  RedDotStateChanged.Clear();
   m_Live = false;
 }
 
 namespace red_dot {
 void OnShutdown(void (*release)()) { RedDotDataManager::OnShutdown.Add(release); }
+
+// A second login builds its dots from its own data: every node of the first goes back to its pool.
+ON_FRESH_START(RedDots) { RedDotDataManager::OnShutdown.Raise(); }
 }  // namespace red_dot
 
 void RedDotContainerCore::AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately) {

@@ -46,6 +46,7 @@ class RedDotSign : public RedDotNodeBaseOf<RedDotSign> {
   void OnRelease() override {
     m_OnPropertyAdd.End();
     m_OnValueChange.End();
+    m_SignDays = nullptr;  // the next life may find none yet
   }
 
  private:

@@ -108,5 +108,15 @@ TEST_F(TimerTest, EndsWithItsOwnerAndWithTheManager) {
   EXPECT_THAT(runs, IsEmpty());
 }
 
+TEST_F(TimerTest, ATimerAddedBeforeItsFirstFrameCountsFromThePresent) {
+  Pass(2'000);  // far from the clock's zero
+  const Ptr<SceneObject> object = SceneObject::Create("Timer");
+  const Ptr<Timer> timer = object->AddComponent<Timer>();
+  origin = Timer::NowTime();
+  timer->Add(500, {.Action = [this](uint32_t tick) { runs.push_back(tick - origin); }, .Interval = 500, .Repeat = 2});
+  Pass(1'100);
+  EXPECT_THAT(runs, ElementsAre(500, 1'000));
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -50,7 +50,8 @@ table FishChallengeTable
                                                         {&FishBook::OnChallengeBonusAvailable, "challenge"},
                                                         {&FishBook::OnChallengeBonusClaimed, "challenge-claimed"}};
   for (const auto& [event, name] : events) Hear(*event, name);
-  FishBook::OnHeaviestBonusAvailable.Add([](Tid fish) { EXPECT_FALSE(FishBook::IsHeaviestBonusAvailable(fish)); });
+  const Subscription checking = FishBook::OnHeaviestBonusAvailable.Subscribe(
+      [](Tid fish) { EXPECT_FALSE(FishBook::IsHeaviestBonusAvailable(fish)); });
   LogIn();
   Step();
   EXPECT_THAT(Heard(), IsEmpty());

@@ -23,9 +23,10 @@ table ResourceTable  db_type=2
     pb::resource& stack = *backpack.add_resources();
     stack.set_uid(uid), stack.set_tid(7), stack.set_count(count);
   }
-  PlayerResource::OnResourceCountChangedForTid.Add([this](PlayerResource::ResourceChangeInfoForTid change) {
-    heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
-  });
+  const Subscription hearing =
+      PlayerResource::OnResourceCountChangedForTid.Subscribe([this](PlayerResource::ResourceChangeInfoForTid change) {
+        heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
+      });
   LogIn();
   Step();
   EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), 8);

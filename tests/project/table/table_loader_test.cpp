@@ -18,6 +18,8 @@ class TableLoaderTest : public RuntimeTest {
  protected:
   void SetUp() override { RegisterExternalAction(loader); }
   void TearDown() override {
+    // A load ends on the main thread: left queued, its table would count as loading in the next test.
+    if (ThreadManager::Instance()) Settle();
     loader->Shutdown();
     RuntimeTest::TearDown();
   }

@@ -5,6 +5,7 @@
 #include "engine/frame/waiting.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "startup/startup.h"
 #include "support/base/clean_slate.h"
 
 namespace orvanta {
@@ -27,10 +28,12 @@ class FrameDriver : public Component {
   void OnLateUpdate() override { SingletonManager::LateUpdate(Frame::Delta(), Frame::UnscaledDelta()); }
 };
 
-/// A test that ended early may have left its managers running.
+/// A test that ended early may have left its managers running. The table loader reads the start-up archive, which the
+/// last test may have finished and emptied.
 ON_EACH_TEST(RuntimeWorld) {
   Scene::UnloadAll();
   SingletonManager::ReleaseAll();
+  startup::Startup::Tables().Reset();
 }
 
 }  // namespace

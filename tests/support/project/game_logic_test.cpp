@@ -1,11 +1,19 @@
 #include "support/project/game_logic_test.h"
 
 #include "orvanta/localization/localization_manager.h"
+#include "project/base/error_handler.h"
 #include "project/initialize/game_services.h"
 #include "project/table/counters.schema.h"
 #include "project/talk/talk_manager.h"
+#include "support/base/clean_slate.h"
 
 namespace project {
+
+// What the last test's flows gave to show, and no screen took.
+ON_EACH_TEST(PendingTexts) {
+  ErrorHandler::_text.clear();
+  TipHandler::_text.clear();
+}
 
 void GameLogicTest::StartGame(std::vector<const TypeInfo*> singletons) {
   InstallGameServices(Authority::ThisProcess);

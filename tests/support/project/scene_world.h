@@ -146,7 +146,8 @@ table IslandTable
     const Ptr<SceneObject> eye = SceneObject::Create("Camera");
     eye->SetTag("MainCamera");
     eye->AddComponent<Camera>();
-    SceneManager::SceneChange.Add([this] { events.push_back(Format("change {0}", Manager()->TargetSceneId())); });
+    m_HearingChanges = SceneManager::SceneChange.Subscribe(
+        [this] { events.push_back(Format("change {0}", Manager()->TargetSceneId())); });
     const Ptr<SceneObject> root = SceneObject::Create("SceneManager");
     root->SetActive(false);
     root->AddComponent<SceneManager>([](SceneManager& manager) {
@@ -184,6 +185,10 @@ table IslandTable
 
   TempContent content;
   std::vector<std::string> events;
+
+ private:
+  /// Ends with the test, which the handler names.
+  Subscription m_HearingChanges;
 };
 
 }  // namespace project

@@ -8,11 +8,21 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/table/structure.schema.h"
 #include "project/talk/talk_manager.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "startup/startup.h"
+#include "support/base/clean_slate.h"
 #include "support/project/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
+
+// The store's SDK starts once a process; each test starts it, and gives its verdicts, as it needs.
+ON_EACH_TEST(StoreSdk) {
+  InitializerForZendikSdk::Initialized = false;
+  InitializerForZendikSdk::ComplianceInitialized = false;
+  InitializerForZendikSdk::ComplianceResult = false;
+  InitializerForZendikSdk::ComplianceAgeState = true;
+}
 
 void WholeClientTest::StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons) {
   TarnwickManager::InitializeOnLoad();

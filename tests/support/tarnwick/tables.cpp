@@ -12,20 +12,24 @@ CompiledContent InstallContent(std::string_view text) {
   return content;
 }
 
-CompiledContent CompileTestContent(std::string_view text) {
-  static const testing::TestInfo* test = nullptr;
-  static std::vector<ContentFile> earlierFiles;
-  const testing::TestInfo* current = testing::UnitTest::GetInstance()->current_test_info();
-  if (std::exchange(test, current) != current) earlierFiles.clear();
+namespace {
+/// What the running test has compiled so far: a later text may use its names.
+std::vector<ContentFile>& EarlierFiles() {
+  static std::vector<ContentFile> files;
+  return files;
+}
+}  // namespace
 
-  std::vector<ContentFile> files = earlierFiles;
+CompiledContent CompileTestContent(std::string_view text) {
+  std::vector<ContentFile> files = EarlierFiles();
   files.push_back({Format("text {0}", files.size() + 1), std::string(text)});
   CompiledContent content = CompileContent(files);
-  earlierFiles = std::move(files);
+  EarlierFiles() = std::move(files);
   return content;
 }
 
 ON_EACH_TEST(Tables) {
+  EarlierFiles().clear();
   for (ConfigTable* table : ConfigTable::All()) table->Forget();
   ForgetExternalActions();
 }

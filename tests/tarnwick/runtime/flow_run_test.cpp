@@ -44,6 +44,7 @@ struct LinkedCoins : IResource {
 class Runs : public LogicTest {
  protected:
   void SetUp() override {
+    s_Trace.clear();  // what the last test's runs left
     StartLogic();
     Install(R"(
       const Trace=6400000 Running=0 Fail=2 Break=3

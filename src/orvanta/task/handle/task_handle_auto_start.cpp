@@ -37,7 +37,10 @@ void TaskHandleAutoStart::Initialize() {
   }
 
   static constexpr ProfilerTag kTag = "TaskHandleAutoStart.Initialize";
-  const auto scan = [this] { ThreadManager::Instance()->DoEmergency(this, &Self::StartAll, kTag); };
+  // The runtime may have shut down by the end of that frame, and then there is nothing to start.
+  const auto scan = [this] {
+    if (const auto threads = ThreadManager::Instance()) threads->DoEmergency(this, &Self::StartAll, kTag);
+  };
   threads->DoInMainThread(this, [this, scan] { RoutineUtility::EndOfFrameNextRun(this, scan, kTag); }, kTag);
 }
 

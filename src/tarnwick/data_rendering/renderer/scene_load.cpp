@@ -1,5 +1,6 @@
 #include "tarnwick/data_rendering/renderer/scene_load.h"
 
+#include "base/system/fresh_start.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/routine_utility.h"
@@ -102,6 +103,14 @@ void DRSceneLoadLast::OnSceneLoadStart(const std::string& oldScene, const std::s
   s_LastScene = oldScene;
   s_LastPosition = CurrentPosition();
 }
+
+void DRSceneLoadLast::Forget() {
+  s_LastScene.clear();
+  s_LastPosition = {};
+}
+
+// A new session has no scene to go back to.
+ON_FRESH_START(LastScene) { DRSceneLoadLast::Forget(); }
 
 void DRSceneLoadLast::Execute() { GoTo(AssetManager::AssetPathToGuid(s_LastScene), s_LastPosition); }
 

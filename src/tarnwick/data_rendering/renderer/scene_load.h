@@ -66,6 +66,8 @@ class DRSceneLoadLast : public SceneLoader {
 
   /// Begins to follow the changes of scene.
   static void InitializeOnLoad();
+  /// Forgets the scene that was left, as a fresh start does.
+  static void Forget();
 
  private:
   static void OnSceneLoadStart(const std::string& oldScene, const std::string& newScene, Ref<Operation> load);

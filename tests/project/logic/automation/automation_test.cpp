@@ -115,6 +115,7 @@ TEST_F(InsectWorkTimeTest, TheTimeMustLieInTheAutomationsWindow) {
 
 TEST_F(InsectWorkTimeTest, ATrialAcceptsAnyTimeButOnlyForTheWorkThatWasStarted) {
   AutomationStepInfoRunFlow::m_CheckState = true;
+  const ScopeExit trialEnds([] { AutomationStepInfoRunFlow::m_CheckState = false; });
   EXPECT_TRUE(DoneAt(2 * kNow, 1e9));
   EXPECT_EQ(Work(kAnt).LastExecuteTimeMs->Value(), kStartTime);
   Write(Work(kAnt).WorkTypeTid, AutomationTaskTypeCode::INSECT_FEED);

@@ -110,11 +110,13 @@ TEST_F(PlayerUnitTest, ThereIsOneAwardForEachActiveDay) {
       3  package=31
   )");
   EXPECT_FALSE(RunSteps("F_GLOBAL_SIGN_GET_AWARD\nRESOURCE_HANDLE_OUTPUT CONTAINER=1"));
-  CUFGlobalSignGetAward::ActiveDays = [] { return 2; };
+  // The hook outlives the test: the next one gets the client's own back.
+  const std::function<int64_t()> clients = std::exchange(CUFGlobalSignGetAward::ActiveDays, [] { return 2; });
   EXPECT_TRUE(RunAgain());
   EXPECT_TRUE(RunAgain());
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(Owned("Wood"), 6);
+  CUFGlobalSignGetAward::ActiveDays = clients;
 }
 
 }  // namespace

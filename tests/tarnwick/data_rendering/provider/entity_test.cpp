@@ -100,6 +100,7 @@ TEST_F(EntityProviderTest, PickersFollowEntitiesAsTheyComeAndGo) {
   EXPECT_EQ(picked(), (Numbers{12, 0, 0}));
 
   DPEntity::FilterCallback = [](Ptr<Component>, Uid uid) { return uid != 12; };
+  const ScopeExit unfiltered([] { DPEntity::FilterCallback = nullptr; });  // the hook outlives the test
   EXPECT_FALSE(AddBound("DPEntity", {{"entityTid", kPlot}})->Value());
 }
 
