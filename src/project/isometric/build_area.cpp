@@ -89,6 +89,16 @@ Ptr<Area> Area::GetBuildAreaLine(int64_t interactionTagId, int32_t sceneHandle) 
   return nullptr;
 }
 
+std::vector<Ptr<Area>> Area::All() {
+  std::vector<Ptr<Area>> all;
+  for (const auto& [tag, list] : s_BuildAreaLineMap) {
+    for (const Weak<Area>& each : list) {
+      if (each) all.emplace_back(each);
+    }
+  }
+  return all;
+}
+
 Vec2i Area::ParityOrigin(Vec2 cs) {
   for (const auto& [tag, list] : s_BuildAreaLineMap) {
     for (const Weak<Area>& each : list) {

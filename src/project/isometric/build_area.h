@@ -45,6 +45,8 @@ class BuildAreaLineForIsometric : public Component, public core::IAssetLoading {
 
   static Ptr<BuildAreaLineForIsometric> GetBuildAreaLine(int64_t interactionTagId, bool onlyActive = false);
   static Ptr<BuildAreaLineForIsometric> GetBuildAreaLine(int64_t interactionTagId, int32_t sceneHandle);
+  /// Every area that serves its tag in its scene, running or not, by tag in the order first seen.
+  static std::vector<Ptr<BuildAreaLineForIsometric>> All();
   /// The lattice's parity origin for that cell size: the "Line" root of the first running area, in lattice points.
   static Vec2i ParityOrigin(Vec2 cellSize);
 
