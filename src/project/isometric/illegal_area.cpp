@@ -150,10 +150,14 @@ void Base::Remember(Vec2 position, std::optional<Vec2i> size) {
 }
 
 Base::Block Base::BlockOf(const IBuildMultipleGridBaseForIsometric& footprint) const {
-  const Vec2 point = GetTransform()->Position().XY(), g = footprint.GridSize();
+  return BlockOf(footprint.GridSize(), footprint.Size());
+}
+
+Base::Block Base::BlockOf(Vec2 g, Vec2i size) const {
+  const Vec2 point = GetTransform()->Position().XY();
   const IsometricLattice::Cell cell = BuildAreaLineForIsometric::GetCellPosition(g, point, false);
   const Vec2i extra = cell.offVertex ? Vec2i{1, 1} : Vec2i{};
-  return {point, g, cell.cell, footprint.Size() + extra, cell.offVertex};
+  return {point, g, cell.cell, size + extra, cell.offVertex};
 }
 
 void Base::Finish(const Block& block, const std::vector<Vec2i>& illegal) {

@@ -57,6 +57,7 @@ class BuildGridIllegalAreaBase : public Component {
   void Remember(Vec2 position, std::optional<Vec2i> size);
   /// The cells a footprint at the object's position covers: one more row and column off the vertices.
   Block BlockOf(const IBuildMultipleGridBaseForIsometric& footprint) const;
+  Block BlockOf(Vec2 gridSize, Vec2i size) const;
   /// Paints the cells, or clears the pieces, and writes the status.
   void Finish(const Block& block, const std::vector<Vec2i>& illegal);
   /// Keeps the pieces in world orientation under a mirrored object.
