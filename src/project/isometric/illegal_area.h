@@ -2,6 +2,7 @@
 // binding layer whether any cell does.
 #pragma once
 
+#include "engine/render/mesh.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -18,6 +19,7 @@ namespace project {
 class BuildAreaLineForIsometric;
 class BuildConnectorAndInfoForIsometric;
 class IBuildMultipleGridBaseForIsometric;
+class IBuildMultipleGridForIsometric;
 class ShipMultipleGridForIsometric;
 
 /// What the painting overlays share: the "Mesh" child that carries the painted pieces one sorting order above the

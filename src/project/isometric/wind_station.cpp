@@ -8,6 +8,7 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/footprint_grid.h"
+#include "project/isometric/lattice.h"
 #include "project/utility/polygon_utility.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 
