@@ -26,6 +26,8 @@ class IBuildMultipleGridForIsometric : public IBuildMultipleGridBaseForIsometric
   /// In the order they were registered. A footprint of a disabled or inactive object stays listed; one whose object
   /// was destroyed without unregistering reads as empty.
   static const std::vector<Weak<IBuildMultipleGridForIsometric>>& ObjectList() { return s_ObjectList; }
+  /// A carpet lies under what stands on it, and takes no cells from a new object's place.
+  virtual bool IsCarpet() const { return false; }
   static inline Event<Ptr<IBuildMultipleGridForIsometric>> OnObjectAdd;
   static inline Event<Ptr<IBuildMultipleGridForIsometric>> OnObjectRemove;
 

@@ -8,8 +8,6 @@ namespace project {
 /// Turns the X and Y segments of one part of a build area into polylines, trimmed to vertices that touch a buildable
 /// cell. With `optimizing`, consecutive segments chain into one polyline wherever the jump between them runs along an
 /// edge of a buildable cell. Pure: any thread, the worker's build among them.
-// TODO(isometric): the build-area component's main-thread half: one line renderer per polyline under its "X" and
-// "Y" objects, reused by name, sorted by the scene's tilemap collider combiner.
 class IsometricOutline {
  public:
   /// From `start` to `end` along one diagonal: X segments run (+1, +1), Y segments (-1, +1), from their lower end.

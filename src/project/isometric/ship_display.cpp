@@ -3,7 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "project/isometric/footprint.h"
+#include "project/isometric/footprint_grid.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_tid.h"
 
@@ -37,15 +37,12 @@ bool ShipDisplayForIsometric::GetPosition(Uid uid, Vec3& position) const {
 }
 
 Vec3 ShipDisplayForIsometric::GetShipPosition(Ptr<SceneObject> ship) {
-  // TODO(isometric): the ship's own footprint class, once footprint components exist, rather than the first footprint.
-  const Ptr<IBuildMultipleGridBaseForIsometric> grid =
-      ship->FindInChildren<IBuildMultipleGridBaseForIsometric>(Inactive::Include);
+  const Ptr<ShipMultipleGridForIsometric> grid = ship->FindInChildren<ShipMultipleGridForIsometric>(Inactive::Include);
   if (!grid) return ship->GetTransform()->Position();
   const Vec2 cell = grid->GridSize();
   const Vec2i size = grid->Size();
   const int hx = size.x / 2, hy = size.y / 2;
-  const Ptr<Component> component = As<Component>(grid);
-  const Vec3 origin = component ? component->GetTransform()->Position() : ship->GetTransform()->Position();
+  const Vec3 origin = grid->GetTransform()->Position();
   return origin + Vec3{cell.x * static_cast<float>(hx - hy), cell.y * static_cast<float>(hx + hy), 0};
 }
 

@@ -13,6 +13,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/isometric/build_area.h"
 #include "project/logic/global_variable.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/network_manager.h"
@@ -727,8 +728,10 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       auto sliceStart = std::chrono::steady_clock::now();
       if (isShipScene) {
         root->GetTransform()->SetPosition(root->GetTransform()->Position() + manager->offset);
-        // TODO(isometric): BuildAreaLineForIsometric::SetOffset(offset) for each one under the root, once buildings
-        // have their lines.
+        for (const Ptr<BuildAreaLineForIsometric>& area :
+             root->FindAllInChildren<BuildAreaLineForIsometric>(Inactive::Include)) {
+          area->SetOffset(manager->GetOffset(scene->Handle()));
+        }
       } else if (isOffset) {
         root->GetTransform()->SetLocalPosition(root->GetTransform()->LocalPosition() -
                                                manager->offset * static_cast<float>(slot));

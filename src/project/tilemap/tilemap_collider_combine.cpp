@@ -274,19 +274,6 @@ void TilemapColliderCombineForPolygonCollider2D::OnDestroyed() {
 
 DESCRIBE(TilemapColliderCombineForPolygonCollider2D, "Project.Tilemap");
 
-/// Names the layer another component draws on.
-class TilemapColliderCombine2DReference : public Component {
-  REFLECTED(TilemapColliderCombine2DReference);
-
- public:
-  Weak<TilemapColliderCombine2D> tilemapColliderCombine2D;
-
- protected:
-  void OnCreated() override {
-    if (!tilemapColliderCombine2D) tilemapColliderCombine2D = FindInParents<TilemapColliderCombine2D>();
-  }
-};
-
 DESCRIBE(TilemapColliderCombine2DReference, "Project.Tilemap").Field(FIELD(tilemapColliderCombine2D));
 
 }  // namespace project

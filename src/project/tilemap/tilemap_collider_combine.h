@@ -107,4 +107,17 @@ class TilemapColliderCombineForPolygonCollider2D : public TilemapColliderCombine
   std::vector<Subscription> m_CombineSubscriptions;
 };
 
+/// Names the layer another component draws on.
+class TilemapColliderCombine2DReference : public Component {
+  REFLECTED(TilemapColliderCombine2DReference);
+
+ public:
+  Weak<TilemapColliderCombine2D> tilemapColliderCombine2D;
+
+ protected:
+  void OnCreated() override {
+    if (!tilemapColliderCombine2D) tilemapColliderCombine2D = FindInParents<TilemapColliderCombine2D>();
+  }
+};
+
 }  // namespace project

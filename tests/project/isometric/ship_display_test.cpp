@@ -1,25 +1,11 @@
 #include "project/isometric/ship_display.h"
 #include "engine/scene/transform.h"
-#include "project/isometric/footprint.h"
+#include "project/isometric/footprint_grid.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
 namespace {
-
-class ShipFootprint : public Component, public IBuildMultipleGridForIsometric {
-  REFLECTED(ShipFootprint);
-
- public:
-  Vec2 GridSize() const override { return cell; }
-  Vec2i Size() const override { return size; }
-  void SetSize(Vec2i value) override { size = value; }
-
-  Vec2 cell{1, 0.5f};
-  Vec2i size{1, 1};
-};
-
-DESCRIBE(ShipFootprint, "Test");
 
 /// Shows one given object for one uid, as the display does once it has placed it.
 class ShownShip : public ShipDisplayForIsometric {
@@ -44,7 +30,11 @@ TEST_F(ShipDisplaySurface, AShipStandsAtTheMiddleCellOfItsFootprint) {
     const Ptr<SceneObject> ship = SceneObject::Create("Ship");
     const Ptr<SceneObject> grid = SceneObject::Create("Grid", ship);
     grid->GetTransform()->SetPosition({10, 0, 0});
-    grid->AddComponent<ShipFootprint>()->size = each.size;
+    grid->AddComponent<BuildMultipleGridForIsometric>()->size = {9, 9};  // a building's footprint on board
+    grid->AddComponent<ShipMultipleGridForIsometric>([&](ShipMultipleGridForIsometric& footprint) {
+      footprint.gridSize = {1, 0.5f};
+      footprint.size = each.size;
+    });
     grid->SetActive(false);
     EXPECT_EQ(ShipDisplayForIsometric::GetShipPosition(ship), each.expected) << each.size.x << "x" << each.size.y;
   }

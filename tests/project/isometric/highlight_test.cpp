@@ -1,0 +1,122 @@
+#include "project/isometric/highlight.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/scene/scene_manager.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class Highlights : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    const Ptr<SceneObject> main = SceneObject::Create("Main Camera");
+    main->SetTag(std::string(Camera::kMainTag));
+    mainCamera = main->AddComponent<Camera>([](Camera& camera) {
+      camera.depth = 3;
+      camera.orthographicSize = 7;
+    });
+    SceneManager::SetCurrentScene(main->GetScene()->Handle());
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    BindingTest::TearDown();
+  }
+  /// A building under a tag: one sprite with one renderer.
+  Ptr<SceneObject> Building(Uid uid) {
+    const Ptr<SceneObject> root = SceneObject::Create("Building");
+    root->AddComponent<BuildTag>([&](BuildTag& tag) { tag.dataProvider = tarnwick::Given(Int64::New(uid)); });
+    const Ptr<SceneObject> body = SceneObject::Create("Body", root);
+    const Ptr<SpriteRenderer> renderer = body->AddComponent<SpriteRenderer>();
+    body->AddComponent<SpriteBase>()->SetRenderers({renderer});
+    return body;
+  }
+  Ptr<BuildHighlightRender> Highlight(Ref<Int64> uid) {
+    return SceneObject::Create("Highlight")->AddComponent<BuildHighlightRender>([&](BuildHighlightRender& highlight) {
+      highlight.dataProvider = tarnwick::Given(uid);
+    });
+  }
+  static int Fx() { return HighlightCollection::Layer(); }
+
+  Ptr<Camera> mainCamera;
+};
+
+TEST_F(Highlights, TheChosenBuildingGoesOnTheHighlightLayerAndComesBackWhenTheChoiceChanges) {
+  const Ptr<SceneObject> a = Building(10), b = Building(20);
+  a->SetLayer(4);
+  const Ref<Int64> uid = Int64::New(10);
+  const auto highlight = Highlight(uid);
+  EXPECT_TRUE(highlight->Applied());
+  EXPECT_EQ(a->Layer(), Fx());
+  EXPECT_EQ(b->Layer(), 0);
+
+  const Ptr<Camera> camera = BuildHighlightRenderBase::HighlightCameraOf();
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->depth, 4.0f) << "one above the main camera";
+  EXPECT_FALSE(camera->clears);
+  EXPECT_EQ(camera->cullingMask, 1 << Fx());
+  const Ptr<SpriteRenderer> overlay = camera->Owner()->Child(0)->FindComponent<SpriteRenderer>();
+  EXPECT_TRUE(overlay->Enabled());
+  EXPECT_EQ(overlay->color, (Rgba{0, 0, 0, 0.65f}));
+
+  OnWorker([&] { uid->SetValue(20); });
+  Settle();
+  EXPECT_EQ(a->Layer(), 4) << "back on its own layer";
+  EXPECT_EQ(b->Layer(), Fx());
+
+  highlight->SetEnabled(false);
+  EXPECT_EQ(b->Layer(), 0);
+  EXPECT_FALSE(camera->Owner()->IsActive());
+}
+
+TEST_F(Highlights, SuppressionLastsUntilTheLastSuppressorGoes) {
+  const Ptr<SceneObject> a = Building(10);
+  int told = 0;
+  const Subscription counting = BuildHighlightRenderSuppressor::OnStateChanged.Subscribe([&] { ++told; });
+  const auto first = SceneObject::Create("First")->AddComponent<BuildHighlightRenderSuppressor>();
+  const auto second = SceneObject::Create("Second")->AddComponent<BuildHighlightRenderSuppressor>();
+  EXPECT_EQ(told, 1) << "the second one raises nothing";
+  const auto highlight = Highlight(Int64::New(10));
+  EXPECT_FALSE(highlight->Applied());
+  EXPECT_EQ(a->Layer(), 0);
+
+  first->SetEnabled(false);
+  EXPECT_TRUE(BuildHighlightRenderSuppressor::Suppress()) << "one suppressor is still there";
+  EXPECT_FALSE(highlight->Applied());
+  second->SetEnabled(false);
+  EXPECT_FALSE(BuildHighlightRenderSuppressor::Suppress());
+  EXPECT_TRUE(highlight->Applied());
+  EXPECT_EQ(a->Layer(), Fx());
+
+  second->SetEnabled(true);
+  EXPECT_FALSE(highlight->Applied()) << "reverted by a new suppressor";
+  EXPECT_EQ(a->Layer(), 0);
+  EXPECT_EQ(told, 3);
+  second->SetEnabled(false);
+}
+
+TEST_F(Highlights, ThePlayerVariantHasItsOwnCameraAndNoOverlayWhenItsColourIsClear) {
+  const Ptr<SceneObject> a = Building(10);
+  const auto highlight = SceneObject::Create("Player highlight")
+                             ->AddComponent<BuildHighlightRenderPlayer>([&](BuildHighlightRenderPlayer& each) {
+                               each.dataProvider = tarnwick::Given(Int64::New(10));
+                             });
+  EXPECT_EQ(a->Layer(), Fx());
+  const Ptr<Camera> camera = BuildHighlightRenderPlayer::HighlightCameraOf();
+  ASSERT_TRUE(camera);
+  EXPECT_FALSE(Same(camera, BuildHighlightRenderBase::HighlightCameraOf()));
+  EXPECT_FALSE(camera->Owner()->Child(0)->FindComponent<SpriteRenderer>()->Enabled());
+  mainCamera->GetTransform()->SetPosition({5, 6, 0});
+  mainCamera->orthographicSize = 9;
+  Step();
+  EXPECT_EQ(camera->GetTransform()->Position(), (Vec3{5, 6, 0})) << "it follows the main camera";
+  EXPECT_EQ(camera->orthographicSize, 9);
+  highlight->SetEnabled(false);
+  EXPECT_EQ(a->Layer(), 0);
+}
+
+}  // namespace
+}  // namespace project
