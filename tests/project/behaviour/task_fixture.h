@@ -73,8 +73,9 @@ class TaskTest : public orvanta::RuntimeTest {
   }
 
   /// An ability of the sprite's fight with that id, holding effects of the named classes (ids from 100 up).
-  static Ptr<Ability> AddAbility(Ptr<SpriteAlive> sprite, uint32_t id,
-                                 std::initializer_list<std::string_view> effects = {}) {
+  Ptr<Ability> AddAbility(Ptr<SpriteAlive> sprite, uint32_t id, std::initializer_list<std::string_view> effects = {}) {
+    // The sprite's fight starts with its first frame.
+    StepUntil([&] { return sprite->Fight()->IsInitialized(); });
     auto ability = Make<Ability>();
     ability->id = id;
     uint32_t effectId = 100;
