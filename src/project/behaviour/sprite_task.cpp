@@ -48,6 +48,11 @@ Ptr<Ability> FindAbilityFromLast(Ptr<const SpriteAlive> sprite, uint32_t ability
   return nullptr;
 }
 
+Ptr<Ability> CachedAbility(Ref<Ability>& cache, Ptr<const SpriteAlive> sprite, uint32_t abilityId) {
+  if (!cache) cache = FindAbilityFromLast(sprite, abilityId);
+  return cache;
+}
+
 Ptr<FightEffect> FindEffectOf(Ptr<const Ability> ability, const TypeInfo& type) {
   if (!ability) return nullptr;
   for (const Ref<FightEffect>& each : ability->Effects())

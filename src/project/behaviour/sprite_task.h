@@ -46,12 +46,16 @@ void SetTargetPosition(const engine::TreeTask& task, Vec3 position);
 Ptr<Ability> FindAbility(Ptr<const SpriteAlive> sprite, uint32_t abilityId);
 /// The same, searched from the last ability to the first.
 Ptr<Ability> FindAbilityFromLast(Ptr<const SpriteAlive> sprite, uint32_t abilityId);
+/// The ability kept in `cache`, searched from the last to the first while the cache is empty.
+Ptr<Ability> CachedAbility(Ref<Ability>& cache, Ptr<const SpriteAlive> sprite, uint32_t abilityId);
 /// The first effect of the ability that is a T (or derives from it), in list order.
 Ptr<FightEffect> FindEffectOf(Ptr<const Ability> ability, const TypeInfo& type);
 template <class T>
 Ptr<T> FindEffect(Ptr<const Ability> ability) {
   return Cast<T>(FindEffectOf(ability, TypeOf<T>()));
 }
+
+inline TaskStatus SuccessIf(bool condition) { return condition ? TaskStatus::Success : TaskStatus::Failure; }
 
 /// Distance in x and y only, in 32-bit floats.
 float PlanarDistance(Vec3 a, Vec3 b);
@@ -87,6 +91,15 @@ class SharedObject {
 /// "SpriteAlive", as tasks keep it.
 struct SharedSprite : SharedObject {
   SharedSprite() : SharedObject(kSpriteVariable) {}
+
+  /// The sprite if it is a T, or null with what a task answers then: Running while the tree has no such variable
+  /// yet (the sprite publishes itself once its tree has started), Failure when it holds no T.
+  template <class T = SpriteAlive>
+  Ptr<T> Require(const engine::TreeTask& task, TaskStatus& otherwise) {
+    const Ptr<engine::TreeObject> variable = Variable(task);
+    otherwise = variable ? TaskStatus::Failure : TaskStatus::Running;
+    return variable ? variable->GetAs<T>() : nullptr;
+  }
 };
 /// "AssertSpriteTarget", as tasks keep it.
 struct SharedTarget : SharedObject {

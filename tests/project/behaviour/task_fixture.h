@@ -10,6 +10,7 @@
 #include "fight/fight.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/player_control/player_control_manager.h"
 #include "project/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -20,7 +21,7 @@ namespace project::behaviour {
 class TaskTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    Start();
+    Start<PlayerControlManager>();
     // What every fighting sprite reads as it is made, and the view radius in hundredths.
     InstallTable<FightAttributeTypeTable>(R"({
       "3001009": {"tid": 3001009, "base_value": 3, "calc": 1},
