@@ -4,6 +4,7 @@
 #include "fight/effect/move_effects.h"
 #include "fight/fight.h"
 #include "project/behaviour/sprite_task.h"
+#include "project/fight/effect/binding_effects.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/workshop.schema.h"
 
@@ -51,6 +52,40 @@ class SpriteFaceToTarget : public engine::ActionTask {
 DESCRIBE(SpriteFaceToTarget, "Project.Behaviour")
     .Field(FIELD(xDirection), "X轴默认朝向")
     .Field(FIELD(yDirection), "Y轴默认朝向")
+    .Field(FIELD(allowInactive), "允许选中死亡的精灵");
+
+/// Points an animation effect of an ability at the target; whoever fires the ability moves the animation there.
+class SpriteAnimationToTarget : public engine::ActionTask {
+  REFLECTED(SpriteAnimationToTarget);
+
+  uint32_t abilityId = 0;
+  bool allowInactive = false;
+
+  void OnStart() override {
+    const Ptr<SpriteAlive> self = m_SharedSprite.Get<SpriteAlive>(*this);
+    if (!self) return;
+    if (m_TargetSharedSprite.Empty()) m_TargetSharedSprite.Take(*this);
+    if (m_TargetSharedSprite.Empty() || !m_TargetSharedSprite.Get<SpriteAlive>(*this)) return;
+    if (const Ptr<Ability> found = FindAbility(self, abilityId)) m_Ability = found;
+  }
+  TaskStatus OnTick() override {
+    const Ptr<SpriteAlive> target =
+        m_TargetSharedSprite.Empty() ? nullptr : m_TargetSharedSprite.Get<SpriteAlive>(*this);
+    if (!target || (!target->Active() && !allowInactive) || !m_Ability) return TaskStatus::Failure;
+    if (!m_AnimationEffect) m_AnimationEffect = FindEffect<FightEffectAnimationToTargetPosition>(m_Ability);
+    if (!m_AnimationEffect || !m_AnimationEffect->CanFire()) return TaskStatus::Failure;
+    m_AnimationEffect->SetTargetPosition(target->Position());
+    return TaskStatus::Success;
+  }
+  void OnEnd() override { m_AnimationEffect = nullptr; }
+
+  SharedSprite m_SharedSprite;
+  SharedTarget m_TargetSharedSprite;
+  Ref<Ability> m_Ability;
+  Ref<FightEffectAnimationToTargetPosition> m_AnimationEffect;
+};
+DESCRIBE(SpriteAnimationToTarget, "Project.Behaviour")
+    .Field(FIELD(abilityId), "动画效果技能")
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
 /// Fires the ability of the tool that the player holds, and waits until it is done.

@@ -52,7 +52,7 @@ Ptr<Ability> CachedAbility(Ref<Ability>& cache, Ptr<const SpriteAlive> sprite, u
 Ptr<FightEffect> FindEffectOf(Ptr<const Ability> ability, const TypeInfo& type);
 template <class T>
 Ptr<T> FindEffect(Ptr<const Ability> ability) {
-  return Cast<T>(FindEffectOf(ability, TypeOf<T>()));
+  return As<T>(FindEffectOf(ability, TypeOf<T>()));
 }
 
 inline TaskStatus SuccessIf(bool condition) { return condition ? TaskStatus::Success : TaskStatus::Failure; }
