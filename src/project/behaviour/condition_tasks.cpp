@@ -99,11 +99,10 @@ class AssertPlayerControlOnce : public AssertPlayerControl {
   REFLECTED(AssertPlayerControlOnce);
 
   TaskStatus OnTick() override {
-    if (!InCurrentScene()) return TaskStatus::Failure;
     const uint32_t entry = Entry();
     const bool passes = Judge(entry) && !Judge(m_LastControlType);
-    m_LastControlType = entry;
-    return SuccessIf(passes);
+    m_LastControlType = entry;  // at every tick, also in another scene
+    return SuccessIf(passes && InCurrentScene());
   }
 
   uint32_t m_LastControlType = 0;
