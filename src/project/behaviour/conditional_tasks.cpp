@@ -99,6 +99,7 @@ DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour").Field(FIELD(tag)).Fiel
 /// When a target that the sprite still touches stays the target.
 enum class WorkMode : int32_t { Any = 0, DontChangeTarget = 1, DontChangeTargetInDontMove = 2 };
 DESCRIBE_ENUM(WorkMode, "Project.Behaviour", Any, DontChangeTarget, DontChangeTargetInDontMove);
+constexpr std::string_view kWorkModeLabels[] = {"任何情况", "不改变已有的目标", "仅在没有移动时不改变已有的目标"};
 
 /// Picks the nearest touched sprite of a kind as the target; with a work mode, a still-touched target may stay.
 class AssertSpriteTargetTypeNearest : public AssertSpriteTarget {
@@ -163,7 +164,7 @@ class AssertSpriteTargetTypeNearest : public AssertSpriteTarget {
 };
 DESCRIBE(AssertSpriteTargetTypeNearest, "Project.Behaviour")
     .Field(FIELD(spriteType), "目标精灵类型")
-    .Field(FIELD(workMode), "工作模式")
+    .Field(FIELD(workMode), "工作模式", Any(EnumeratorLabels{kWorkModeLabels}))
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
 /// The states of a task that a tree may ask for.
@@ -184,6 +185,20 @@ enum class TaskState : int32_t {
 DESCRIBE_ENUM(TaskState, "Project.Behaviour", Running, Complete, Failure, Over, RunningOrComplete, CompleteOrOver,
               CompleteInput, CompleteNoInput, RunningOrCompleteNoInput, CompleteOrOverNoInput, CompleteInputOrOver,
               CompleteAndInputEnough);
+constexpr std::string_view kTaskStateLabels[] = {
+    "进行中",
+    "已达成（包含完成资源投入状态）",
+    "失败",
+    "已结束",
+    "进行中或者已达成（包含完成资源投入状态）",
+    "以达成或者已结束（包含完成资源投入状态）",
+    "已达成并完成资源投入",
+    "已达成（不包含完成资源投入状态）",
+    "进行中或者已达成（不包含完成资源投入状态）",
+    "以达成或者已结束（不包含完成资源投入状态）",
+    "已达成并完成资源投入或者已结束",
+    "已达成并投入所需要的资源足够（包含完成资源投入状态）",
+};
 
 /// Whether a game task is in the state; the queries may complete a task that is due.
 class AssertTaskState : public engine::ConditionalTask {
@@ -231,7 +246,9 @@ class AssertTaskState : public engine::ConditionalTask {
     return SuccessIf(Query(*tasks, taskId ? taskId->Get() : 0));
   }
 };
-DESCRIBE(AssertTaskState, "Project.Behaviour").Field(FIELD(taskId), "指定任务").Field(FIELD(taskState), "目标任务状态");
+DESCRIBE(AssertTaskState, "Project.Behaviour")
+    .Field(FIELD(taskId), "指定任务")
+    .Field(FIELD(taskState), "目标任务状态", Any(EnumeratorLabels{kTaskStateLabels}));
 
 }  // namespace
 }  // namespace project::behaviour
