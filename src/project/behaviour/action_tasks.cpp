@@ -88,6 +88,8 @@ DESCRIBE(SpriteAnimationToTarget, "Project.Behaviour")
     .Field(FIELD(abilityId), "动画效果技能")
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
+// TODO(fight): PlayerDecorateInteraction needs the decorations' interaction components (SpriteDecorateInteraction).
+
 /// Fires the ability of the tool that the player holds, and waits until it is done.
 class SpriteFireAbilityForWaitOverForUtensil : public engine::ActionTask {
   REFLECTED(SpriteFireAbilityForWaitOverForUtensil);

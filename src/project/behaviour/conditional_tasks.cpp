@@ -167,6 +167,9 @@ DESCRIBE(AssertSpriteTargetTypeNearest, "Project.Behaviour")
     .Field(FIELD(workMode), "工作模式", Any(EnumeratorLabels{kWorkModeLabels}))
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
+// TODO(fight): AssertSpriteTargetTypeIsResourceNearest is this with SpriteResource as the kind, once dropped resources
+// are sprites.
+
 /// The states of a task that a tree may ask for.
 enum class TaskState : int32_t {
   Running = 0,

@@ -108,6 +108,10 @@ class SpriteSelectTargetByDistanceForType : public SpriteSelectTarget {
 };
 DESCRIBE(SpriteSelectTargetByDistanceForType, "Project.Behaviour").Field(FIELD(spriteType), "指定类型精灵");
 
+// TODO(fight): SpriteSelectTargetByUnarmed (the nearest touched SpriteUnarmedOutput of the task's mode) and the two
+// approaches to attack and unarmed points need the sprites' marker components (SpriteFightAttackPoint,
+// SpriteFightAttackedPoint, SpriteUnarmedOutput).
+
 /// A random point in a circle round the place where the sprite first ran this, or round its parent at the offset it
 /// had from it.
 class SpriteSelectTargetPositionByCircle : public SpriteSelectTargetPosition {

@@ -409,6 +409,9 @@ DESCRIBE(SpriteSelectTargetPositionByCircleForBirthPosition, "Project.Behaviour"
     .With(engine::TaskDescription{"从出生点为中心圆形范围内随机选取一个目标位置。"})
     .Field(FIELD(radius), "圆形区域半径");
 
+// TODO(fight): SpriteShowTalk needs the sprites' talk bubble (FightSpriteTalk); AssertSpriteVariable and
+// SpriteVariableSetForBool need the sprites' own variables (SpriteAlive::GetVariable, SetVariable).
+
 /// Chases the target until `distance` short of it.
 class SpriteMoveToTargetForNear : public SpriteMoveToTarget {
   REFLECTED(SpriteMoveToTargetForNear);

@@ -23,6 +23,9 @@ bool FightEffectForFishingFail::Fire(int64_t) {
 }
 DESCRIBE(FightEffectForFishingFail, "Fight.Effect").Menu("事件效果-通知钓鱼失败");
 
+// TODO(fight): FightEffectSetSpriteVariableForBool and its ByAttacked form need the sprites' own variables;
+// FightEffectDoColorFlashByAttacked needs the colour flash's class where the game can derive from it.
+
 namespace {
 
 /// Holds the fight's 2D body still from its fire to its end.
