@@ -1,29 +1,160 @@
 #include "project/player_control/player_scene_click_command.h"
+
+#include "engine/events/pointer_event.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/asset/nodes_asset.h"
 #include "fight/container/ability.h"
 #include "fight/effect/move_effects.h"
 #include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "orvanta/touch/touch_util.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/player_control/player_control_manager.h"
+#include "project/scene/scene_manager.h"
 
 namespace project {
+
+using fight::container::Ability;
+using fight::effect::FightEffectMoveToTargetPosition;
+
+DESCRIBE(PlayerSceneClickCommand, "Project.Player.Control")
+    .Field(FIELD(asset), "目标技能对象")
+    .Field(FIELD(moveAbilityId), "移动技能");
 
 void PlayerSceneClickCommand::Stop() {
   if (s_AbilityList.empty()) return;
   static const std::array<const TypeInfo*, 3> s_MoveTypes = {
       &TypeOf<fight::effect::FightEffectMoveToTarget>(), &TypeOf<fight::effect::FightEffectMoveToTargetPosition>(),
       TypeRegistry::Find("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook")};
-  std::vector<Ref<fight::container::Ability>> abilities = s_AbilityList;
+  std::vector<Ref<Ability>> abilities = s_AbilityList;
   if (Ptr<fight::Fight> fight = s_AbilityList.front()->Fight())
-    for (const Ref<fight::container::Ability>& fired : fight->GetFiredAbilities()) {
+    for (const Ref<Ability>& fired : fight->GetFiredAbilities()) {
       const bool listed = std::any_of(abilities.begin(), abilities.end(),
                                       [&](const auto& ability) { return ability.Get() == fired.Get(); });
       if (!listed) abilities.push_back(fired);
     }
-  for (const Ref<fight::container::Ability>& ability : abilities) {
+  for (const Ref<Ability>& ability : abilities) {
     bool moves = false;
     for (const Ref<fight::effect::FightEffect>& effect : ability->Effects())
       for (const TypeInfo* type : s_MoveTypes) moves = moves || (type && effect->GetTypeInfo().IsA(*type));
     if (moves) ability->Over();
   }
   s_AbilityList.clear();
+}
+
+Ptr<SpritePlayer> PlayerSceneClickCommand::ScenePlayer() const {
+  const Ptr<SceneManager> manager = SceneManager::Instance();
+  return manager ? As<SpritePlayer>(manager->GetPlayer()) : nullptr;
+}
+
+void PlayerSceneClickCommand::OnEnabled() { orvanta::TouchUtil::OnClick(this, {this, &Self::OnClick}); }
+
+void PlayerSceneClickCommand::OnDisabled() { orvanta::TouchUtil::OffClick(this, {this, &Self::OnClick}); }
+
+bool PlayerSceneClickCommand::OnClick(Ptr<SceneObject>, engine::PointerEvent& event, const Any&) {
+  const Ptr<engine::Camera> camera = engine::Camera::Main();
+  if (!camera) return true;
+  Vec3 target = camera->ScreenToWorld({event.position.x, event.position.y, 0});
+  target.z = 0;
+  WalkTo(target);
+  return true;
+}
+
+void PlayerSceneClickCommand::WalkTo(Vec3 target) {
+  const Ptr<SpritePlayer> player = ScenePlayer();
+  m_Player = player;
+  if (!player) return;
+  const Ptr<engine::NavigationAgent> agent = player->Owner()->FindInChildren<engine::NavigationAgent>();
+  if (!agent || !agent->IsOnMesh()) return;
+  agent->Warp(player->Position());
+  if (!agent->CalculatePath(target, m_NavMeshPath)) return;
+  if (!m_MoveAbility) {
+    const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
+    if (manager && (manager->ControlType() & PlayerControlManager::DIRECTION_CONTROL) != 0) return;
+    if (player->Fight()) {
+      for (const Ref<Ability>& each : player->Fight()->AbilityList()) {
+        if (each->id != moveAbilityId) continue;
+        s_AbilityList.push_back(each);
+        m_MoveAbility = each;
+        break;
+      }
+    }
+  }
+  m_PathIndex = 0;
+  while (m_NavMeshPath.CornerCount() >= std::ssize(m_Path)) m_Path.resize(m_Path.size() * 2);
+  m_PathCount = m_NavMeshPath.CopyCorners(m_Path);
+  if (m_PathCount > 0 && (agent->NextPosition().XY() - m_Path[0].XY()).Length() < 0.01f) m_PathIndex = 1;
+  if (m_MoveEffect && m_PathIndex < m_PathCount) {
+    m_MoveEffect->SetAnchorOffset({});
+    m_MoveEffect->SetTargetPosition(m_Path[m_PathIndex]);
+  }
+}
+
+void PlayerSceneClickCommand::EndWalk() {
+  std::erase_if(s_AbilityList, [&](const Ref<Ability>& each) { return Same(each, m_MoveAbility); });
+  m_MoveEffect = nullptr;
+  m_PathIndex = m_PathCount;
+  m_MoveAbility = nullptr;
+}
+
+void PlayerSceneClickCommand::OnUpdate() {
+  if (!m_MoveAbility) return;
+  const Ptr<SpritePlayer> player = m_Player;
+  if (m_PathIndex >= m_PathCount || !player || !player->Active() || !Same(ScenePlayer(), player)) {
+    if (player && m_MoveEffect) m_MoveEffect->OverEvent.Remove(this, &Self::OnOver);
+    m_MoveAbility->Over();
+    EndWalk();
+    return;
+  }
+  const Vec3 corner = m_Path[m_PathIndex];
+  const Vec3 toCorner = corner - player->Position();
+  if (toCorner.XY().Length() <= 0.01f && m_MoveAbility->FireState()) {
+    // Ending the ability ends its move effect, whose end moves on to the next corner.
+    m_MoveAbility->Over();
+    CalcDirection(toCorner);
+    return;
+  }
+  if (m_MoveEffect) {
+    if (m_MoveEffect->FireState()) return;
+    if (m_MoveEffect->State()) {
+      m_MoveAbility->Over();
+      CalcDirection(toCorner);
+    }
+  } else {
+    for (const Ref<fight::effect::FightEffect>& each : m_MoveAbility->Effects()) {
+      if (const Ptr<FightEffectMoveToTargetPosition> mover = As<FightEffectMoveToTargetPosition>(each.Get())) {
+        m_MoveEffect = mover;
+        break;
+      }
+    }
+  }
+  if (!m_MoveEffect) {
+    Log::Error("技能[{0}]中没有移动到目标处效果！", m_MoveAbility->ToString());
+    return;
+  }
+  CalcDirection(toCorner);
+  m_MoveEffect->SetAnchorOffset({});
+  m_MoveEffect->SetTargetPosition(corner);
+  m_MoveEffect->OverEvent.AddUnique(this, &Self::OnOver);
+  if (m_MoveAbility->FireState()) return;
+  if (m_MoveAbility->Fire(orvanta::Time::NowMillisecond()) == Ability::Status::Fail) EndWalk();
+}
+
+void PlayerSceneClickCommand::OnOver(Ptr<fight::effect::FightEffect> effect) {
+  ++m_PathIndex;
+  effect->OverEvent.Remove(this, &Self::OnOver);
+  m_MoveEffect = nullptr;
+}
+
+void PlayerSceneClickCommand::CalcDirection(Vec3 direction) {
+  const Ptr<SpritePlayer> player = m_Player;
+  if (!player) return;
+  const Ptr<engine::Transform> transform = player->Owner()->GetTransform();
+  Vec3 scale = transform->LocalScale();
+  scale.x = direction.x * std::abs(scale.x) < 0 ? -1.f : 1.f;
+  transform->SetLocalScale(scale);
 }
 
 }  // namespace project

@@ -1,24 +1,70 @@
 #pragma once
 
+#include "engine/navigation/navigation_agent.h"
+#include "engine/scene/component.h"
 #include "project/common.h"
 
+namespace engine {
+class PointerEvent;
+}
+namespace fight::asset {
+class AbilitiesAsset;
+}
 namespace fight::container {
 class Ability;
 }
+namespace fight::effect {
+class FightEffect;
+class FightEffectMoveToTargetPosition;
+}  // namespace fight::effect
 
 namespace project {
 
+class SpritePlayer;
+
 /// Walks the player to a clicked point of the scene, corner by corner of a navigation path, through its move ability.
 /// Whoever takes direct control of the player stops such walks with Stop(). Main thread.
-// TODO(player_control): the click, the path and the walk from corner to corner.
-class PlayerSceneClickCommand {
+class PlayerSceneClickCommand : public Component {
+  REFLECTED(PlayerSceneClickCommand);
+
  public:
+  /// Lets the editor offer the ability ids; not read at run time.
+  Ref<fight::asset::AbilitiesAsset> asset;
+  uint32_t moveAbilityId = 0;
+
   /// Ends every move ability that a click started, and every fired ability of that fight that moves its owner.
   static void Stop();
   /// Move abilities that clicks started and that have not ended.
   static std::vector<Ref<fight::container::Ability>>& AbilityList() { return s_AbilityList; }
 
+  /// A click at a screen position: plans the walk there. Answers true, so that the click goes on to what lies
+  /// beneath.
+  bool OnClick(Ptr<SceneObject> object, engine::PointerEvent& event, const Any& userData);
+  /// Plans the walk to a world point, as a click there does.
+  void WalkTo(Vec3 target);
+
+ protected:
+  /// The player that clicks move: the scene manager's.
+  virtual Ptr<SpritePlayer> ScenePlayer() const;
+
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnUpdate() override;
+
  private:
+  void OnOver(Ptr<fight::effect::FightEffect> effect);
+  /// Turns the player by the sign of direction.x; straight up or down gives +1.
+  void CalcDirection(Vec3 direction);
+  void EndWalk();
+
+  engine::NavigationPath m_NavMeshPath;
+  std::vector<Vec3> m_Path = std::vector<Vec3>(8);
+  int32_t m_PathCount = 0;
+  int32_t m_PathIndex = 0;
+  Weak<SpritePlayer> m_Player;
+  Ref<fight::container::Ability> m_MoveAbility;
+  Ref<fight::effect::FightEffectMoveToTargetPosition> m_MoveEffect;
+
   static inline std::vector<Ref<fight::container::Ability>> s_AbilityList;
 };
 

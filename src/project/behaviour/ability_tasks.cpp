@@ -1,0 +1,211 @@
+// Conditions on a sprite's abilities and effects, and the actions that fire an ability. The ability is searched from
+// the last of the fight's abilities to the first, and kept once found.
+#include "fight/container/ability.h"
+#include "fight/effect/animator_binding.h"
+#include "fight/effect/fight_effect.h"
+#include "project/behaviour/sprite_task.h"
+#include "project/fight/sprite/sprite_alive.h"
+
+namespace project::behaviour {
+namespace {
+
+/// The ability, or null with the status to answer: Running before the tree has its sprite, else Failure.
+Ptr<Ability> RequireAbility(const engine::TreeTask& task, SharedSprite& shared, Ref<Ability>& cache, uint32_t abilityId,
+                            TaskStatus& otherwise) {
+  const Ptr<SpriteAlive> sprite = shared.Require(task, otherwise);
+  if (!sprite) return nullptr;
+  otherwise = TaskStatus::Failure;
+  return CachedAbility(cache, sprite, abilityId);
+}
+
+/// A condition on one ability of the sprite.
+class AbilityCondition : public engine::ConditionalTask {
+  REFLECTED(AbilityCondition);
+
+ public:
+  uint32_t abilityId = 0;
+
+ protected:
+  virtual bool Holds(Ability& ability) = 0;
+  TaskStatus OnTick() override {
+    TaskStatus otherwise;
+    const Ptr<Ability> ability = RequireAbility(*this, m_SharedSprite, m_Ability, abilityId, otherwise);
+    return ability ? SuccessIf(Holds(*ability)) : otherwise;
+  }
+
+  SharedSprite m_SharedSprite;
+  Ref<Ability> m_Ability;
+};
+DESCRIBE(AbilityCondition, "Project.Behaviour").Field(FIELD(abilityId), "要释放的技能编号");
+
+class AssertAbilityCanFire : public AbilityCondition {
+  REFLECTED(AssertAbilityCanFire);
+
+  bool Holds(Ability& ability) override { return ability.CanFire(); }
+};
+DESCRIBE(AssertAbilityCanFire, "Project.Behaviour").With(engine::TaskDescription{"判断玩家指定技能是否能释放。"});
+
+class AssertAbilityFireState : public AbilityCondition {
+  REFLECTED(AssertAbilityFireState);
+
+  bool Holds(Ability& ability) override { return ability.FireState(); }
+};
+DESCRIBE(AssertAbilityFireState, "Project.Behaviour").With(engine::TaskDescription{"判断玩家指定技能释放状态。"});
+
+/// Whether an animator binding of the ability plays, that is, whether its skeletal animation is on.
+class AssertAbilityAnimationFireStateForSkeletonAnimation : public AbilityCondition {
+  REFLECTED(AssertAbilityAnimationFireStateForSkeletonAnimation);
+
+  bool Holds(Ability& ability) override {
+    const auto& effects = ability.Effects();
+    for (auto each = effects.rbegin(); each != effects.rend(); ++each)
+      if (Is<fight::effect::FightEffectAnimatorBindingBase>(each->Get()) && (*each)->FireState()) return true;
+    return false;
+  }
+};
+DESCRIBE(AssertAbilityAnimationFireStateForSkeletonAnimation, "Project.Behaviour")
+    .With(engine::TaskDescription{"判断指定技能的骨骼动画是否正在播放。"});
+
+/// A condition on one effect of one ability, kept from its first find to the end of the run.
+class AbilityEffectCondition : public engine::ConditionalTask {
+  REFLECTED(AbilityEffectCondition);
+
+ public:
+  uint32_t abilityId = 0;
+  uint32_t effectId = 0;
+
+ protected:
+  virtual bool Holds(FightEffect& effect) = 0;
+  TaskStatus OnTick() override {
+    TaskStatus otherwise;
+    const Ptr<Ability> ability = RequireAbility(*this, m_SharedSprite, m_Ability, abilityId, otherwise);
+    if (!ability) return otherwise;
+    if (!m_Effect) {
+      const auto& effects = ability->Effects();
+      for (auto each = effects.rbegin(); each != effects.rend() && !m_Effect; ++each)
+        if ((*each)->id == effectId) m_Effect = *each;
+    }
+    return m_Effect ? SuccessIf(Holds(*m_Effect)) : TaskStatus::Failure;
+  }
+  void OnEnd() override { m_Effect = nullptr; }
+
+  SharedSprite m_SharedSprite;
+  Ref<Ability> m_Ability;
+  Ref<FightEffect> m_Effect;
+};
+DESCRIBE(AbilityEffectCondition, "Project.Behaviour")
+    .Field(FIELD(abilityId), "指定的技能")
+    .Field(FIELD(effectId), "指定的效果");
+
+class AssertAbilityEffectFired : public AbilityEffectCondition {
+  REFLECTED(AssertAbilityEffectFired);
+
+  bool Holds(FightEffect& effect) override { return effect.FireState(); }
+};
+DESCRIBE(AssertAbilityEffectFired, "Project.Behaviour").With(engine::TaskDescription{"判断玩家任意效果正在释放中。"});
+
+class AssertAbilityEffectNotFired : public AbilityEffectCondition {
+  REFLECTED(AssertAbilityEffectNotFired);
+
+  bool Holds(FightEffect& effect) override { return !effect.FireState(); }
+};
+DESCRIBE(AssertAbilityEffectNotFired, "Project.Behaviour")
+    .With(engine::TaskDescription{"判断玩家指定技能效果都不在释放中。"});
+
+/// An action that fires one ability of the sprite.
+class FireAbilityAction : public engine::ActionTask {
+  REFLECTED(FireAbilityAction);
+
+ public:
+  uint32_t abilityId = 0;
+
+ protected:
+  Ptr<Ability> Find(TaskStatus& otherwise) {
+    return RequireAbility(*this, m_SharedSprite, m_Ability, abilityId, otherwise);
+  }
+
+  SharedSprite m_SharedSprite;
+  Ref<Ability> m_Ability;
+};
+DESCRIBE(FireAbilityAction, "Project.Behaviour").Field(FIELD(abilityId), "要释放的技能编号");
+
+/// Fires the ability and succeeds once it has fired, without waiting for its end.
+class SpriteFireAbility : public FireAbilityAction {
+  REFLECTED(SpriteFireAbility);
+
+  void OnStart() override {
+    m_State = false;
+    Step();
+  }
+  TaskStatus OnTick() override { return Step(); }
+  TaskStatus Step() {
+    TaskStatus otherwise;
+    const Ptr<Ability> ability = Find(otherwise);
+    if (!ability) return TaskStatus::Failure;
+    if (m_State) return ability->FireState() && ability->WaitingState() ? TaskStatus::Running : TaskStatus::Success;
+    if (ability->FireState() && !ability->CanFire()) {
+      m_State = true;
+      return TaskStatus::Success;
+    }
+    const Ability::Status fired = ability->Fire(NowMilliseconds());
+    if (fired == Ability::Status::Fail) return TaskStatus::Failure;
+    m_State = true;
+    return fired == Ability::Status::Waiting ? TaskStatus::Running : TaskStatus::Success;
+  }
+
+  bool m_State = false;
+};
+DESCRIBE(SpriteFireAbility, "Project.Behaviour").With(engine::TaskDescription{"释放精灵指定的技能。"});
+
+/// Fires the ability and runs until it has ended.
+class SpriteFireAbilityForWaitOver : public FireAbilityAction {
+  REFLECTED(SpriteFireAbilityForWaitOver);
+
+  void OnStart() override {
+    m_State = false;
+    Step();
+  }
+  TaskStatus OnTick() override { return Step(); }
+  TaskStatus Step() {
+    TaskStatus otherwise;
+    const Ptr<Ability> ability = Find(otherwise);
+    if (!ability) return TaskStatus::Failure;
+    if (m_State) {
+      if (ability->FireState() && (ability->WaitingState() || !ability->CanFire())) return TaskStatus::Running;
+      ability->Over();
+      return TaskStatus::Success;
+    }
+    if (!ability->FireState() || ability->CanFire()) {
+      const Ability::Status fired = ability->Fire(NowMilliseconds());
+      if (fired == Ability::Status::Fail) return TaskStatus::Failure;
+      m_State = true;
+      if (fired == Ability::Status::Waiting) return TaskStatus::Running;
+    } else {
+      m_State = true;
+    }
+    return ability->FireState() ? TaskStatus::Running : TaskStatus::Success;
+  }
+
+  bool m_State = false;
+};
+DESCRIBE(SpriteFireAbilityForWaitOver, "Project.Behaviour")
+    .With(engine::TaskDescription{"释放精灵指定的技能并等待技能释放结束。"});
+
+/// Fires the ability when it can, and answers at once.
+class SpriteFireAbilityNotWait : public FireAbilityAction {
+  REFLECTED(SpriteFireAbilityNotWait);
+
+  TaskStatus OnTick() override {
+    TaskStatus otherwise;
+    const Ptr<Ability> ability = Find(otherwise);
+    if (!ability) return TaskStatus::Failure;
+    if (!ability->FireState() && ability->CanFire() && ability->Fire(NowMilliseconds()) == Ability::Status::Fail)
+      return TaskStatus::Failure;
+    return TaskStatus::Success;
+  }
+};
+DESCRIBE(SpriteFireAbilityNotWait, "Project.Behaviour")
+    .With(engine::TaskDescription{"释放精灵指定的技能[不需要等待技能释放成功]。"});
+
+}  // namespace
+}  // namespace project::behaviour

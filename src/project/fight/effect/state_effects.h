@@ -1,0 +1,38 @@
+// The fishing presentation's hooks among the fight effects.
+#pragma once
+
+#include "fight/effect/fight_effect.h"
+#include "project/common.h"
+
+namespace project {
+
+/// Tells whoever listens that the player reeled in too early.
+class FightEffectForFishingEndPrematurely : public fight::effect::FightEffect {
+  REFLECTED(FightEffectForFishingEndPrematurely);
+
+ public:
+  /// Any thread may subscribe.
+  static inline Event<> OnFishingEndPrematurely;
+
+  bool Fire(int64_t nowTime) override;
+
+ protected:
+  void Initialize() override {}
+  void Dispose() override {}
+};
+
+/// Tells whoever listens that the fish got away.
+class FightEffectForFishingFail : public fight::effect::FightEffect {
+  REFLECTED(FightEffectForFishingFail);
+
+ public:
+  static inline Event<> OnFishingFail;
+
+  bool Fire(int64_t nowTime) override;
+
+ protected:
+  void Initialize() override {}
+  void Dispose() override {}
+};
+
+}  // namespace project

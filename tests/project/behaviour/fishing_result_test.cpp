@@ -1,0 +1,94 @@
+#include "base/system/random.h"
+#include "orvanta/resource/resource.h"
+#include "project/table/fishing.schema.h"
+#include "project/table/resource.schema.h"
+#include "task_fixture.h"
+
+namespace project::behaviour {
+namespace {
+
+class FishingResultTest : public TaskTest {
+ protected:
+  void SetUp() override {
+    TaskTest::SetUp();
+    // Island 1 has pools 11 and 12 at weights 3 and 1; pool 11 holds fish 101, pool 12 fish 102, 103 and 104.
+    InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [11, 12], "weight": [3, 1]}})");
+    InstallTable<FishPoolTable>(R"({"11": {"tid": 11, "fish": [101], "weight": [1]},
+                                    "12": {"tid": 12, "fish": [102, 103, 104], "weight": [1, 1, 1]},
+                                    "13": {"tid": 13, "fish": [101], "weight": [0]}})");
+    InstallTable<FishTable>(R"({"101": {"tid": 101}, "102": {"tid": 102}, "103": {"tid": 103}})");
+    InstallTable<QTEConfigTable>(R"({"101": {"tid": 101, "qte_time": 3, "qte_required_tap": 10, "is_strong": true},
+                                     "102": {"tid": 102, "qte_time": 4, "qte_required_tap": 10},
+                                     "103": {"tid": 103, "qte_time": 4, "qte_required_tap": 10},
+                                     "104": {"tid": 104, "qte_time": 4, "qte_required_tap": 10}})");
+    // The rod is level 5; fish 101 is level 3 (gap 2), 102 level 6 (gap -1), 103 level 4 (gap 1); 104 is no fish.
+    InstallTable<ResourceTable>(R"({"500": {"tid": 500, "level": 5},
+                                    "101": {"tid": 101, "level": 3, "type": [38]},
+                                    "102": {"tid": 102, "level": 6, "type": [38]},
+                                    "103": {"tid": 103, "level": 4, "type": [38]},
+                                    "104": {"tid": 104, "level": 1, "type": [1]}})");
+    InstallTable<FishQTEFactorTable>(R"({"1": {"tid": 1, "level_gap": 2, "fluctuation_factor": 0.25},
+                                         "2": {"tid": 2, "level_gap": -1, "fluctuation_factor": 0.5},
+                                         "3": {"tid": 3, "level_gap": 1, "fluctuation_factor": 2}})");
+    player = AddSprite<SpritePlayer>("player");
+    player->Resource = orvanta::Resource::New(1, 500, 1);
+  }
+
+  Ptr<engine::BehaviourTree> Fishing(int64_t island) {
+    return Run(player,
+               R"({"$type": "AssertFishingResult", "resultFishTid": "fish", "qteTime": "time",
+                   "qteRequiredTapCount": "clicks", "isStrong": "strong", "islandId": "island"})",
+               Format(R"({{"fish": {{"$type": "TreeInt"}}, "time": {{"$type": "TreeFloat"}},
+                          "clicks": {{"$type": "TreeInt"}}, "strong": {{"$type": "TreeBool"}},
+                          "island": {{"$type": "SharedLong", "value": {0}}}}})",
+                      island));
+  }
+  template <class V>
+  static auto ValueOf(Ptr<engine::BehaviourTree> tree, std::string_view name) {
+    return tree->GetVariable<V>(name)->Get();
+  }
+
+  Ptr<SpritePlayer> player;
+};
+
+TEST_F(FishingResultTest, ThePoolAndTheFishAreDrawnByWeightAndTheClicksFollowTheLevelGap) {
+  struct Case {
+    double poolDraw;
+    double fishDraw;
+    int32_t fish;
+    int32_t clicks;
+  };
+  const std::vector<Case> cases = {
+      {0.0, 0.0, 101, 5},    // r 0 of 4: the first pool; 2 levels above, a factor of 0.25 halves the clicks
+      {0.74, 0.0, 101, 5},   // r 2
+      {0.75, 0.0, 102, 15},  // r 3: the second pool; 1 level below at 0.5 makes 15
+      {0.8, 0.4, 103, 1},    // 1 level above at 2: below 1 is 1
+      {0.8, 0.9, 104, 10},   // no fish by its resource type: the table's clicks
+  };
+  const Ptr<engine::BehaviourTree> tree = Fishing(1);
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.fish);
+    Random::Script({each.poolDraw, each.fishDraw});
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_EQ(ValueOf<engine::TreeInt>(tree, "fish"), each.fish);
+    EXPECT_EQ(ValueOf<engine::TreeInt>(tree, "clicks"), each.clicks);
+  }
+  Random::Script({0, 0});
+  Tick(tree);
+  EXPECT_EQ(ValueOf<engine::TreeFloat>(tree, "time"), 3);
+  EXPECT_TRUE(ValueOf<engine::TreeBool>(tree, "strong"));
+}
+
+TEST_F(FishingResultTest, NoBiteWithoutARodAnIslandRowOrAChallenge) {
+  InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [13], "weight": [1]}})");
+  const Ptr<engine::BehaviourTree> zero = Fishing(1);
+  EXPECT_EQ(Tick(zero), TaskStatus::Failure) << "weights summing to 0 draw fish 0, which has no challenge";
+  EXPECT_EQ(Tick(Fishing(2)), TaskStatus::Failure) << "an island without pools";
+  player->Resource = nullptr;
+  InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [11], "weight": [1]}})");
+  EXPECT_EQ(Tick(Fishing(1)), TaskStatus::Failure) << "holding nothing";
+  EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "AssertFishingResult"})")), TaskStatus::Running);
+}
+
+}  // namespace
+}  // namespace project::behaviour

@@ -1,0 +1,185 @@
+#include "base/system/clock.h"
+#include "orvanta/data_structure/scalar.h"
+#include "project/logic/global_variable.h"
+#include "project/player_control/player_control_manager.h"
+#include "task_fixture.h"
+
+namespace project::behaviour {
+namespace {
+
+class FurtherTasksTest : public TaskTest {
+ protected:
+  void SetUp() override {
+    TaskTest::SetUp();
+    sprite = AddSprite<SpriteFight>("sprite");
+  }
+  /// A tree over the sprite whose root is that composite over those children.
+  Ptr<engine::BehaviourTree> Over(std::string_view composite, std::vector<std::string_view> children) {
+    std::string written;
+    for (std::string_view each : children)
+      written += Format(R"({0}{{"$type": "{1}"}})", written.empty() ? "" : ", ", each);
+    return Run(sprite, Format(R"({{"$type": "{0}", "children": [{1}]}})", composite, written));
+  }
+
+  Ptr<SpriteFight> sprite;
+};
+
+// AssertSpriteAlive succeeds for the living sprite, AssertSpriteDeath fails; DelayOneFrame runs for one tick.
+TEST_F(FurtherTasksTest, TheAllCompositesRunEveryChildAndDecideAtTheEnd) {
+  struct Case {
+    std::string_view composite;
+    std::vector<std::string_view> children;
+    TaskStatus result;
+  };
+  const std::vector<Case> cases = {
+      {"SelectorAll",
+       {"AssertSpriteDeath", "AssertSpriteAlive", "AssertSpriteDeath", "DelayOneFrame"},
+       TaskStatus::Success},
+      {"SelectorAll", {"AssertSpriteDeath", "DelayOneFrame"}, TaskStatus::Success},
+      {"SelectorAll", {"AssertSpriteDeath", "AssertSpriteDeath"}, TaskStatus::Failure},
+      {"SequenceAll",
+       {"AssertSpriteAlive", "AssertSpriteDeath", "AssertSpriteAlive", "DelayOneFrame"},
+       TaskStatus::Failure},
+      {"SequenceAll", {"AssertSpriteAlive", "DelayOneFrame"}, TaskStatus::Success},
+      {"ParallelAll", {"AssertSpriteAlive", "DelayOneFrame"}, TaskStatus::Failure},
+      {"ParallelSelectorAll", {"AssertSpriteDeath", "DelayOneFrame", "AssertSpriteDeath"}, TaskStatus::Success},
+      {"ParallelSelectorAll", {"AssertSpriteDeath", "AssertSpriteDeath"}, TaskStatus::Failure},
+      {"ParallelAll", {}, TaskStatus::Failure},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::PrintToString(each.children));
+    const Ptr<engine::BehaviourTree> tree = Over(each.composite, each.children);
+    const bool waits = std::ranges::count(each.children, "DelayOneFrame") > 0;
+    if (waits) EXPECT_EQ(Tick(tree), TaskStatus::Running) << "the last child still runs, whatever came before";
+    EXPECT_EQ(Tick(tree), each.result) << each.composite;
+  }
+}
+
+TEST_F(FurtherTasksTest, DelayOneFrameRunsOnceAtEveryStart) {
+  const Ptr<engine::BehaviourTree> tree = Run(sprite, R"({"$type": "DelayOneFrame"})");
+  const std::vector<TaskStatus> expected = {TaskStatus::Running, TaskStatus::Success, TaskStatus::Running,
+                                            TaskStatus::Success};
+  for (TaskStatus each : expected) EXPECT_EQ(Tick(tree), each);
+}
+
+TEST_F(FurtherTasksTest, APlayerControlOncePassesOnlyWhenTheButtonGoesDown) {
+  const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
+  const Ptr<engine::BehaviourTree> once = Run(sprite, R"({"$type": "AssertPlayerControlOnce", "playerControl": 16})");
+  const Ptr<engine::BehaviourTree> held = Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 16})");
+  struct Step {
+    uint32_t bits;
+    TaskStatus once;
+    TaskStatus held;
+  };
+  const std::vector<Step> steps = {
+      {16, TaskStatus::Success, TaskStatus::Success}, {16 | 1, TaskStatus::Failure, TaskStatus::Success},
+      {16, TaskStatus::Failure, TaskStatus::Success}, {0, TaskStatus::Failure, TaskStatus::Failure},
+      {16, TaskStatus::Success, TaskStatus::Success},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.bits);
+    manager->PlayerControl(step.bits, 1);
+    engine::BehaviourManager::Instance()->Tick();
+    EXPECT_EQ(once->Status(), step.once);
+    EXPECT_EQ(held->Status(), step.held);
+    engine::BehaviourManager::Instance()->LateTick();
+  }
+  const Ptr<engine::BehaviourTree> exact =
+      Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 8, "judgeType": "ExactlyEqualForDirection"})");
+  manager->PlayerControl(16 | 8, 1);
+  EXPECT_EQ(Tick(exact), TaskStatus::Success) << "the direction bits alone";
+}
+
+TEST_F(FurtherTasksTest, AnAttackPassesOnceAndForFiveSecondsAfterwards) {
+  const Ptr<SpriteFight> wolf = AddSprite<SpriteFight>("wolf");
+  const Ptr<engine::BehaviourTree> once = Run(sprite, R"({"$type": "AssertSpriteBeAttacked"})");
+  const Ptr<engine::BehaviourTree> timed = Run(sprite, R"({"$type": "AssertSpriteBeAttackedForTime"})");
+  EXPECT_EQ(Tick(timed), TaskStatus::Failure) << "never attacked";
+  sprite->Fight()->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HP, Int64::New(5));
+  Step(2);
+  wolf->Fight()->AttackBegin(sprite->Fight());
+  wolf->Fight()->AttackEnd(sprite->Fight());
+  EXPECT_EQ(Tick(once), TaskStatus::Success);
+  EXPECT_EQ(Tick(once), TaskStatus::Failure) << "one success an attack";
+  EXPECT_EQ(Tick(timed), TaskStatus::Success);
+  Clock::AdvanceMilliseconds(4900);
+  EXPECT_EQ(Tick(timed), TaskStatus::Success);
+  Clock::AdvanceMilliseconds(200);
+  EXPECT_EQ(Tick(timed), TaskStatus::Failure);
+}
+
+TEST_F(FurtherTasksTest, TargetConditionsAndTheInteractionVariable) {
+  constexpr int64_t kInteraction = 92701;
+  GlobalVariable::Declare(kInteraction, Int64::New(0));
+  const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target", {2, 0, 0});
+  const Ptr<engine::BehaviourTree> near = Run(sprite, R"({"$type": "AssertSpriteTargetDistance", "distance": 2})");
+  const Ptr<engine::BehaviourTree> exists = Run(sprite, R"({"$type": "AssertSpriteTargetExist"})");
+  EXPECT_EQ(Tick(exists), TaskStatus::Failure);
+  SetTarget(near, target);
+  SetTarget(exists, target);
+  EXPECT_EQ(Tick(near), TaskStatus::Success) << "at exactly the distance";
+  EXPECT_EQ(Tick(exists), TaskStatus::Success);
+
+  const Ptr<engine::BehaviourTree> interaction =
+      Run(sprite, Format(R"({{"$type": "AssertSpriteTargetInInteraction", "variableId": {0}}})", kInteraction));
+  SetTarget(interaction, target);
+  As<Int64>(GlobalVariable::GetVariable(kInteraction))->SetValue(target->uidInScene);
+  EXPECT_EQ(Tick(interaction), TaskStatus::Success);
+  As<Int64>(GlobalVariable::GetVariable(kInteraction))->SetValue(target->uidInScene + 1);
+  EXPECT_EQ(Tick(interaction), TaskStatus::Failure);
+  EXPECT_FALSE(TargetOf(interaction)) << "a target that the interaction no longer names is dropped";
+}
+
+TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
+  constexpr int64_t kFlag = 92702;
+  GlobalVariable::Declare(kFlag, Boolean::New(false));
+  const std::string variables = R"({"on": {"$type": "TreeBool", "value": true}})";
+  const Ptr<engine::BehaviourTree> set =
+      Run(sprite, Format(R"({{"$type": "GlobalVariableSetForBool", "variableId": {0}, "targetValue": "on"}})", kFlag),
+          variables);
+  EXPECT_EQ(Tick(set), TaskStatus::Success);
+  EXPECT_TRUE(As<Boolean>(GlobalVariable::GetVariable(kFlag))->Value());
+  const Ptr<engine::BehaviourTree> unknown =
+      Run(sprite, R"({"$type": "GlobalVariableSetForBool", "variableId": 92799, "targetValue": "on"})", variables);
+  EXPECT_EQ(Tick(unknown), TaskStatus::Success);
+  const Ptr<engine::BehaviourTree> test =
+      Run(sprite, Format(R"({{"$type": "AssertBoolGlobalVariableEqual", "variableId": {0}}})", kFlag));
+  EXPECT_EQ(Tick(test), TaskStatus::Success) << "compared with true by default";
+}
+
+TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
+  const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectForever"});
+  const Ptr<engine::BehaviourTree> fire = Run(sprite, R"({"$type": "SpriteFireAbility", "abilityId": 9})");
+  EXPECT_EQ(Tick(fire), TaskStatus::Success);
+  EXPECT_TRUE(ability->FireState()) << "left firing";
+  DestroyNow(fire->Owner());
+  ability->Over();
+
+  const Ptr<engine::BehaviourTree> wait = Run(sprite, R"({"$type": "SpriteFireAbilityForWaitOver", "abilityId": 9})");
+  EXPECT_EQ(Tick(wait), TaskStatus::Running) << "fired";
+  EXPECT_TRUE(ability->FireState());
+  EXPECT_EQ(Tick(wait), TaskStatus::Running) << "while it fires and may not fire again";
+  ability->Over();
+  EXPECT_EQ(Tick(wait), TaskStatus::Success);
+  DestroyNow(wait->Owner());
+  const Ptr<engine::BehaviourTree> missing = Run(sprite, R"({"$type": "SpriteFireAbilityNotWait", "abilityId": 10})");
+  EXPECT_EQ(Tick(missing), TaskStatus::Failure);
+  const Ptr<engine::BehaviourTree> firing = Run(sprite, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
+  EXPECT_EQ(Tick(firing), TaskStatus::Failure);
+  ability->Fire(NowMilliseconds());
+  EXPECT_EQ(Tick(firing), TaskStatus::Success);
+  const Ptr<engine::BehaviourTree> nobody = Run(nullptr, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
+  EXPECT_EQ(Tick(nobody), TaskStatus::Running) << "waits for its sprite";
+}
+
+TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
+  const Ptr<engine::BehaviourTree> revive = Run(sprite, R"({"$type": "SpriteReviveToHpOne"})");
+  EXPECT_EQ(Tick(revive), TaskStatus::Failure) << "alive";
+  sprite->SetActive(false);
+  EXPECT_EQ(Tick(revive), TaskStatus::Success);
+  EXPECT_TRUE(sprite->Active());
+  EXPECT_EQ(sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP)->Value(), 1);
+}
+
+}  // namespace
+}  // namespace project::behaviour

@@ -1,0 +1,66 @@
+#include "project/fight/effect/state_effects.h"
+
+#include "engine/physics/physics_body.h"
+#include "engine/scene/scene_object.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+class StateEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override { Start(); }
+
+  /// An ability of a fight on an object with a 2D body, holding the effect and a Forever.
+  Ptr<fight::effect::FightEffect> Holding(std::string_view type) {
+    object = SceneObject::Create("fighter");
+    body = object->AddComponent<PhysicsBody>();
+    fight->Initialize(object, nullptr, nullptr);
+    ability = Make<fight::container::Ability>();
+    ability->id = 1;
+    auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+    effect->id = 2;
+    ability->AddChild(effect);
+    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    forever->id = 3;
+    ability->AddChild(forever);
+    ability->AddToTarget(fight);
+    ability->DoInitialize();
+    return effect;
+  }
+
+  Ptr<SceneObject> object;
+  Ptr<PhysicsBody> body;
+  Ref<fight::Fight> fight = Make<fight::Fight>();
+  Ref<fight::container::Ability> ability;
+};
+
+TEST_F(StateEffectsTest, AStopHoldsTheBodyStillWhileItFires) {
+  Holding("Fight.Effect.FightEffectStopMove");
+  body->SetVelocity({3, 0});
+  ability->Fire(orvanta::Time::NowMillisecond());
+  EXPECT_EQ(body->Velocity().x, 0);
+  body->SetVelocity({3, 0});
+  fight->Update();
+  EXPECT_EQ(body->Velocity().x, 0) << "every frame while it fires";
+  ability->Over();
+  body->SetVelocity({3, 0});
+  fight->Update();
+  EXPECT_EQ(body->Velocity().x, 3);
+}
+
+TEST_F(StateEffectsTest, TheFishingNoticesAreRaisedOnEveryFireWithoutFiring) {
+  const Ptr<fight::effect::FightEffect> fail = Holding("Fight.Effect.FightEffectForFishingFail");
+  int heard = 0;
+  const Subscription listening = FightEffectForFishingFail::OnFishingFail.Subscribe([&] { ++heard; });
+  EXPECT_TRUE(fail->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(fail->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_EQ(heard, 2);
+  EXPECT_FALSE(fail->FireState());
+}
+
+}  // namespace
+}  // namespace project

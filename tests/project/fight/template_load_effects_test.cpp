@@ -1,0 +1,102 @@
+#include "base/system/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/resource/resource.h"
+#include "orvanta/time/time.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "project/table/workshop.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using fight::effect::FightEffect;
+
+class TemplateLoadTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<orvanta::AssetManager, FightPersistenceDataManager>();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
+    InstallTable<UtensilTable>(R"({"500": {"tid": 500, "prefab": "bolt"}, "501": {"tid": 501, "prefab": "lost"}})");
+    content.Write("bolt.template", R"({"components": {}})");
+    player = SceneObject::Create("player")->AddComponent<SpritePlayer>();
+    StepUntil([&] { return player->Fight()->IsInitialized(); });
+    player->Resource = orvanta::Resource::New(9, 500, 1);
+  }
+  Ptr<FightEffect> Holding(std::string_view type) {
+    ability = Make<fight::container::Ability>();
+    ability->id = 1;
+    auto effect = Cast<FightEffect>(TypeRegistry::Create(type));
+    effect->id = 2;
+    ability->AddChild(effect);
+    ability->AddToTarget(player->Fight());
+    ability->DoInitialize();
+    return effect;
+  }
+  static int64_t Charged() { return FightPersistenceDataManager::Instance()->GetPreDurability(9); }
+  static size_t Bolts() {
+    size_t count = 0;
+    for (const Ptr<SceneObject>& root : Scene::AllRoots()) count += root->Name() == "bolt";
+    return count;
+  }
+
+  engine::TempContent content;
+  Ptr<SpritePlayer> player;
+  Ref<fight::container::Ability> ability;
+};
+
+TEST_F(TemplateLoadTest, ABoltIsChargedInAdvanceAndLimitedByItsInterval) {
+  const Ptr<FightEffect> bolt = Holding("Fight.Effect.FightEffectArrowLoadTemplate");
+  EXPECT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), fight::container::Ability::Status::Waiting);
+  EXPECT_EQ(Charged(), 1) << "charged as the load is asked for";
+  Settle();
+  EXPECT_EQ(Bolts(), 1u);
+  EXPECT_FALSE(ability->FireState()) << "the bolt is out and the ability is over";
+  Clock::AdvanceMilliseconds(150);
+  EXPECT_FALSE(bolt->Fire(orvanta::Time::NowMillisecond())) << "150 ms after the last bolt";
+  Clock::AdvanceMilliseconds(50);
+  EXPECT_TRUE(bolt->Fire(orvanta::Time::NowMillisecond()));
+  Settle();
+  EXPECT_EQ(Bolts(), 2u);
+}
+
+TEST_F(TemplateLoadTest, AChargeIsGivenBackWhenTheTemplateNeverComesOrTheFightWentAway) {
+  player->Resource = orvanta::Resource::New(9, 501, 1);
+  const Ptr<FightEffect> bolt = Holding("Fight.Effect.FightEffectArrowLoadTemplate");
+  EXPECT_TRUE(bolt->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_EQ(Charged(), 1);
+  Settle();
+  TakeErrors();
+  EXPECT_EQ(Charged(), 0) << "a template that cannot be loaded takes nothing";
+
+  player->Resource = orvanta::Resource::New(9, 500, 1);
+  Clock::AdvanceMilliseconds(1000);
+  EXPECT_TRUE(bolt->Fire(orvanta::Time::NowMillisecond()));
+  ability->DoDispose();
+  Settle();
+  EXPECT_EQ(Charged(), 0) << "nor a bolt whose fight went away";
+  EXPECT_EQ(Bolts(), 0u);
+}
+
+TEST_F(TemplateLoadTest, ABombWithoutDurabilityChargesOneItemAndWithoutAToolNothing) {
+  const Ptr<FightEffect> bomb = Holding("Fight.Effect.FightEffectBombLoadTemplate");
+  *static_cast<bool*>(bomb->GetTypeInfo().FindField("preSubDurability")->In(*bomb)) = true;
+  EXPECT_TRUE(bomb->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_EQ(FightPersistenceDataManager::Instance()->GetPreSub(9), 1);
+  EXPECT_EQ(Charged(), 0);
+  Settle();
+  player->Resource = nullptr;
+  Clock::AdvanceMilliseconds(1000);
+  EXPECT_FALSE(bomb->Fire(orvanta::Time::NowMillisecond()));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,116 @@
+#include "project/player_control/player_scene_click_command.h"
+
+#include "engine/assets/assets.h"
+#include "engine/assets/template.h"
+#include "engine/navigation/navigation_surface.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_body.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/player_control/player_control_manager.h"
+#include "project/table/fight.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+
+/// Clicks for a player that the test names, in place of the scene manager's.
+class ClickForTest : public PlayerSceneClickCommand {
+  REFLECTED(ClickForTest);
+
+ public:
+  Weak<SpritePlayer> player;
+
+ protected:
+  Ptr<SpritePlayer> ScenePlayer() const override { return player.Get(); }
+};
+DESCRIBE(ClickForTest, "Tests.Player");
+
+namespace {
+
+class SceneClickTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<PlayerControlManager>();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
+    content.Write("village.template", R"({"components": {
+        "NavigationSurface": {"collectObjects": "Children", "agentRadius": 0.5}}, "children": {
+        "Ground": {"components": {"BoxCollider": {"size": [20, 10]}}},
+        "Inn": {"components": {"BoxCollider": {"size": [4, 4]},
+                               "NavigationModifier": {"overrideArea": true, "area": 1}}}}})");
+    const Ptr<engine::NavigationSurface> surface =
+        engine::Assets::Require<Template>("village")->Instantiate()->FindComponent<engine::NavigationSurface>();
+    const Ref<Operation> build = surface->BuildAsync();
+    ASSERT_TRUE(StepUntil([&] { return build->IsDone(); }));
+
+    const Ptr<SceneObject> object = SceneObject::Create("player");
+    object->GetTransform()->SetPosition({-8, 0.5f, 0});
+    object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+    SceneObject::Create("agent", object)->AddComponent<engine::NavigationAgent>()->updatePosition = false;
+    player = object->AddComponent<SpritePlayer>();
+    StepUntil([&] { return player->Fight()->IsInitialized(); });
+    player->Fight()->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
+    walk = Make<fight::container::Ability>();
+    walk->id = 5;
+    for (auto [id, type] : {std::pair{100u, "Fight.Effect.FightEffectMoveToTargetPositionByLine"},
+                            std::pair{101u, "Fight.Effect.FightEffectForever"}}) {
+      auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+      effect->id = id;
+      walk->AddChild(effect);
+    }
+    walk->AddToTarget(player->Fight());
+    walk->DoInitialize();
+    click = SceneObject::Create("clicks")->AddComponent<ClickForTest>([&](ClickForTest& each) {
+      each.moveAbilityId = 5;
+      each.player = player;
+    });
+  }
+  void Frame() {
+    Physics::Step(0.02f);
+    player->Fight()->Update();
+    Step();
+  }
+
+  engine::TempContent content;
+  Ptr<SpritePlayer> player;
+  Ref<fight::container::Ability> walk;
+  Ptr<ClickForTest> click;
+};
+
+TEST_F(SceneClickTest, AClickWalksThePlayerRoundTheInnCornerByCorner) {
+  click->WalkTo({8, 0.5f, 0});
+  EXPECT_EQ(PlayerSceneClickCommand::AbilityList().size(), 1u);
+  bool aside = false;
+  for (int i = 0; i < 400 && !PlayerSceneClickCommand::AbilityList().empty(); ++i) {
+    Frame();
+    aside = aside || std::abs(player->Position().y - 0.5f) > 1;
+  }
+  EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty()) << "the walk ended";
+  EXPECT_TRUE(aside) << "round the inn, not through it";
+  EXPECT_NEAR(player->Position().x, 8, 0.05);
+  EXPECT_NEAR(player->Position().y, 0.5, 0.05);
+  EXPECT_FALSE(walk->FireState());
+}
+
+TEST_F(SceneClickTest, AHeldDirectionWinsOverAClickAndStopEndsTheWalk) {
+  PlayerControlManager::Instance()->PlayerControl(8, 1);
+  click->WalkTo({8, 0.5f, 0});
+  EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty());
+  PlayerControlManager::Instance()->PlayerControl(0, 1);
+  click->WalkTo({8, 0.5f, 0});
+  Frame();
+  EXPECT_TRUE(walk->FireState());
+  PlayerSceneClickCommand::Stop();
+  EXPECT_FALSE(walk->FireState());
+  EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty());
+}
+
+}  // namespace
+}  // namespace project
