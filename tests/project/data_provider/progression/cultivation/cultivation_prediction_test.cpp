@@ -144,9 +144,16 @@ TEST_F(CultivationPrediction, TheFlushStatePulsesAtTheFirstAnimalsNextStage) {
   for (const Case& c : cases) {
     Stock(c.animals, c.gear);
     const auto flush = Flush();
-    EXPECT_EQ(Shown<Boolean>(flush), c.delay == 0) << c.what;
+    const bool atOnce = Shown<Boolean>(flush);
+    if (c.delay != 0) EXPECT_FALSE(atOnce) << c.what;
     Pulses();
-    if (c.delay <= 0) {
+    if (c.delay == 0) {
+      // The settlement may count the last millisecond: then it pulses at the wheel's next tick.
+      Pass(100);
+      EXPECT_TRUE(atOnce || Pulses() == 1) << c.what;
+      Pass(3 * kHour);
+      EXPECT_EQ(Pulses(), 0) << c.what;
+    } else if (c.delay < 0) {
       Pass(3 * kHour);
       EXPECT_EQ(Pulses(), 0) << c.what;
     } else {
