@@ -13,6 +13,9 @@ namespace project {
 using AnimalCode = logic::DynamicPropertyCode;
 using AnimalMap = Dictionary<int64_t, DSAnimal>;
 
+/// Which speed gauge of an animal.
+enum class SliderType : int32_t { Output = 0, Incubate = 1 };
+
 /// An absent property reads as 0.
 int64_t FarmNumber(Ptr<const Entity> farm, int64_t code);
 /// Of the farm's last calculation; 0 when it has none.
