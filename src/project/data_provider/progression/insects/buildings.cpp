@@ -1,0 +1,267 @@
+// The automation screens: where buildings are and what stands there, and what an insect can work at.
+#include "project/data_provider/progression/insects/buildings.h"
+
+#include "orvanta/resource/resource_manager.h"
+#include "project/logic/insects/insect.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/buildings.schema.h"
+#include "project/table/container.schema.h"
+#include "project/table/entities.schema.h"
+#include "project/table/insect_talents.schema.h"
+#include "project/table/insects.schema.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project {
+
+// TODO(automation): DPAutomationBubbleNoEnough, DPPreDeductBubbleTotalCount and DPUsedPreDeductBubbleCount, once
+// EntityAutomationState keeps the bubble reservations and announces them.
+// TODO(sprite): DPSpriteIdByBuildingInfoIndex and DPSpriteTidByBuildingIndex, once BuildingInfo knows its sprite.
+
+double BuildingLookup::GetDistance(int64_t uid1, int64_t uid2) {
+  if (uid1 == uid2) return 0;
+  const auto& locators = BuildingLocator::BuildingLocatorMap();
+  const Weak<BuildingLocator>* first = locators.Find(uid1);
+  const Weak<BuildingLocator>* second = locators.Find(uid2);
+  Vec3 a, b;
+  if (!first || !second || !TryGetBuildingPosition(*first, a) || !TryGetBuildingPosition(*second, b)) return 0;
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+bool BuildingLookup::TryGetBuildingPosition(Ptr<const BuildingLocator> locator, Vec3& position) {
+  position = {};
+  if (!locator) return false;
+  position = locator->BuildingInfo ? locator->BuildingInfo->BuildingPosition : locator->BuildingPosition;
+  return true;
+}
+
+bool BuildingLookup::TryGetBuildingLocatorByIdAndType(int64_t buildingId, int64_t buildingType,
+                                                      Ptr<BuildingLocator>& locator) {
+  for (const auto& [uid, each] : BuildingLocator::BuildingLocatorMap()) {
+    if (each && each->DataType == buildingType && each->Data == buildingId) {
+      locator = each;
+      return true;
+    }
+  }
+  locator = nullptr;
+  return false;
+}
+
+bool BuildingLookup::TryGetBuildingInfoByIdAndType(int64_t buildingId, int64_t buildingType, int& buildingIndex,
+                                                   Ptr<BuildingInfo>& buildingInfo) {
+  const auto& infos = BuildingInfo::BuildingInfoList();
+  for (size_t index = 0; index < infos.size(); ++index) {
+    if (infos[index] && infos[index]->DataType == buildingType && infos[index]->Data == buildingId) {
+      buildingIndex = static_cast<int>(index);
+      buildingInfo = infos[index];
+      return true;
+    }
+  }
+  buildingIndex = 0;
+  buildingInfo = nullptr;
+  return false;
+}
+
+/// The distance between two building locators in the ground plane.
+class DPBuildingDistanceByIndex : public ComputedProvider<Double> {
+  REFLECTED(DPBuildingDistanceByIndex);
+
+  Input<Int64> dpBuilding1Uid;
+  Input<Int64> dpBuilding2Uid;
+
+  double Compute() override { return BuildingLookup::GetDistance(*dpBuilding1Uid, *dpBuilding2Uid); }
+};
+
+DESCRIBE(DPBuildingDistanceByIndex, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(dpBuilding1Uid))
+    .Relied(FIELD(dpBuilding2Uid));
+
+/// The index in the scene's building list of the building; -1 when it is not there.
+class DPBuildingIndexByBuildingIdAndType : public ComputedProvider<Int64> {
+  REFLECTED(DPBuildingIndexByBuildingIdAndType);
+
+  Input<Int64> dpBuildingId;
+  Input<Int64> dpBuildingType;
+
+  int64_t Compute() override {
+    int index = 0;
+    Ptr<BuildingInfo> info;
+    return BuildingLookup::TryGetBuildingInfoByIdAndType(*dpBuildingId, *dpBuildingType, index, info) ? index : -1;
+  }
+};
+
+DESCRIBE(DPBuildingIndexByBuildingIdAndType, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(dpBuildingId))
+    .Relied(FIELD(dpBuildingType));
+
+/// The uid of the building's locator; -1 when there is none.
+class DPBuildingLocatorUidByBuildingIdAndType : public ComputedProvider<Int64> {
+  REFLECTED(DPBuildingLocatorUidByBuildingIdAndType);
+
+  Input<Int64> dpBuildingId;
+  Input<Int64> dpBuildingType;
+
+  int64_t Compute() override {
+    Ptr<BuildingLocator> locator;
+    return BuildingLookup::TryGetBuildingLocatorByIdAndType(*dpBuildingId, *dpBuildingType, locator) ? locator->Uid
+                                                                                                     : -1;
+  }
+};
+
+DESCRIBE(DPBuildingLocatorUidByBuildingIdAndType, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(dpBuildingId))
+    .Relied(FIELD(dpBuildingType));
+
+/// A building's level: an insect box's is its capsule's, any other's its LEVEL. None without one.
+class DPBuildingLevelByEntity : public DataProviderOf<Int64> {
+  REFLECTED(DPBuildingLevelByEntity);
+
+  Input<Entity> dpEntity;
+
+  Ref<Object> Initialize() override {
+    const Ptr<Entity> entity = dpEntity.Value();
+    if (entity->Tid() == EntityCodeCode::INSECT_BOX) {
+      const Ref<Int64> capsuleUid =
+          Cast<Int64>(entity->DynamicPropertyMap()->GetItem(logic::DynamicPropertyCode::CAPSULE_RESOURCE_UID));
+      RegisterChangeEvent(capsuleUid);
+      const Ptr<ResourceManager> resources = ResourceManager::Instance();
+      const Ref<Resource> capsule =
+          resources ? resources->GetResourceFromContainer(ValueOf(capsuleUid), ResourceContainerCode::CAPSULE)
+                    : nullptr;
+      const RowPtr<InsectBoxInfoTable> box = InsectBoxInfoTable::Get(capsule ? capsule->Tid() : 0);
+      return box ? Int64::New(box->level) : nullptr;
+    }
+    const Ref<Int64> level =
+        Cast<Int64>(entity->DynamicPropertyMap()->GetItem(tarnwick::table::DynamicPropertyCode::LEVEL));
+    RegisterChangeEvent(level);
+    return level ? Int64::New(level->Value()) : nullptr;
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+};
+
+DESCRIBE(DPBuildingLevelByEntity, "Project.Tarnwick.DataProvider").Relied(FIELD(dpEntity));
+
+/// The entity uid that a building info stands for; 0 for another kind of building.
+class DPEntityUidByBuildingInfo : public DataProviderOf<Int64> {
+  REFLECTED(DPEntityUidByBuildingInfo);
+
+  Weak<BuildingInfo> buildingInfo;
+
+  Ref<Object> Initialize() override {
+    const bool entity = buildingInfo && buildingInfo->DataType == BuildingDataTypeCode::ENTITY;
+    return Int64::New(entity ? buildingInfo->Data : 0);
+  }
+};
+
+DESCRIBE(DPEntityUidByBuildingInfo, "Project.Tarnwick.DataProvider").Field(FIELD(buildingInfo));
+
+/// The insect's strength that belongs to its present work; none without one.
+class DPInsectActiveStrengthTid : public DataProviderOf<Int64> {
+  REFLECTED(DPInsectActiveStrengthTid);
+
+  Input<Resource> dpInsectRes;
+
+  Ref<Object> Initialize() override {
+    Watch(dpInsectRes);
+    const Ref<DSInsectWorkData> work = logic::InsectWorkOf(dpInsectRes.Value());
+    const Ref<DSInsectData> insect = logic::InsectDataOf(dpInsectRes.Value());
+    if (!work || !insect) return nullptr;
+    const DSInsectWorkDataData job = work->Value();
+    RegisterChangeEvent(job.WorkTypeTid);
+    const DSInsectDataData data = insect->Value();
+    if (!data.StrengthTidList) return nullptr;
+    for (const Ref<Int64>& strength : *data.StrengthTidList) {
+      const RowPtr<InsectStrengthTable> row = InsectStrengthTable::Get(strength->Value());
+      if ((row ? row->work : 0) == ValueOf(job.WorkTypeTid)) return Int64::New(strength->Value());
+    }
+    return nullptr;
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+};
+
+DESCRIBE(DPInsectActiveStrengthTid, "Project.Tarnwick.DataProvider").Relied(FIELD(dpInsectRes));
+
+/// Every work type; the optional storage list holds, at the same index, whether the insect's chosen buildings allow it.
+class DPInsectWorkTypeTidList : public DataProviderOf<List<Int64>> {
+  REFLECTED(DPInsectWorkTypeTidList);
+
+  Input<Resource> dpResource;
+  Weak<DPStorageForList> dpStorageList;
+
+  Ref<Object> Initialize() override {
+    Watch(dpResource);
+    const Ref<DSInsectWorkData> work = logic::InsectWorkOf(dpResource.Value());
+    if (!work) return nullptr;
+    const DSInsectWorkDataData job = work->Value();
+    std::vector<int64_t> types;
+    for (const InsectWorkTypeTable& row : InsectWorkTypeTable::Get()) types.push_back(row.tid);
+    for (const auto& list : {job.WorkBuildingDataList, job.WorkBuildingTypeList}) {
+      if (!list) continue;
+      RegisterCollectionEvent(list);
+      for (const Ref<Int64>& element : *list) RegisterChangeEvent(element);
+    }
+    if (dpStorageList) {
+      dpStorageList->Clear();
+      RegisterChangeEvent(job.WorkTypeTid);
+      RegisterChangeEvent(job.LastExecuteTimeMs);
+      const bool worked = ValueOf(job.LastExecuteTimeMs) >= 1;
+      const Tid first = BuildingTid(job, 0), second = BuildingTid(job, 1);
+      for (const InsectWorkTypeTable& row : InsectWorkTypeTable::Get()) {
+        dpStorageList->Add(Boolean::New(worked || (Allows(row.entity_list_a, row.resource_container_list_a, first) &&
+                                                   Allows(row.entity_list_b, row.resource_container_list_b, second))));
+      }
+    }
+    return List<Int64>::New(types);
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+  void OnItemAdd() override { ReDoInitialize(); }
+  void OnItemDeleted() override { ReDoInitialize(); }
+
+  /// The kind of the chosen building: an entity's tid, or the container tid itself; 0 for none.
+  static Tid BuildingTid(const DSInsectWorkDataData& job, int index) {
+    if (!job.WorkBuildingDataList || index >= job.WorkBuildingDataList->Count()) return 0;
+    const int64_t data = job.WorkBuildingDataList->GetItem(index)->Value();
+    const bool entity = job.WorkBuildingTypeList && index < job.WorkBuildingTypeList->Count() &&
+                        job.WorkBuildingTypeList->GetItem(index)->Value() == BuildingDataTypeCode::ENTITY;
+    if (!entity) return data;
+    const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
+    const Ref<Entity> building = manager ? manager->GetEntity(data) : nullptr;
+    return building ? building->Tid() : 0;  // a building that is gone allows nothing
+  }
+  static bool Allows(const TableArray<int64_t>& entities, const TableArray<int64_t>& containers, Tid building) {
+    return building == 0 || std::ranges::find(entities, building) != entities.end() ||
+           std::ranges::find(containers, building) != containers.end();
+  }
+};
+
+DESCRIBE(DPInsectWorkTypeTidList, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(dpResource))
+    .Field(FIELD(dpStorageList));
+
+/// Whether a work type needs its first (0) or second (1) building; true for an unknown work type.
+class DPIsInsectWorkNeedBuilding : public DataProviderOf<Boolean> {
+  REFLECTED(DPIsInsectWorkNeedBuilding);
+
+  Input<Int64> dpWorkTypeTid;
+  Input<Int64> dpBuildingIndex;
+
+  Ref<Object> Initialize() override {
+    Watch(dpWorkTypeTid, dpBuildingIndex);
+    const RowPtr<InsectWorkTypeTable> row = InsectWorkTypeTable::Get(*dpWorkTypeTid);
+    if (!row) return Boolean::New(true);
+    const int64_t index = *dpBuildingIndex;
+    if (index == 0) return Boolean::New(!row->entity_list_a.empty() || !row->resource_container_list_a.empty());
+    if (index == 1) return Boolean::New(!row->entity_list_b.empty() || !row->resource_container_list_b.empty());
+    return nullptr;
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+};
+
+DESCRIBE(DPIsInsectWorkNeedBuilding, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(dpWorkTypeTid))
+    .Relied(FIELD(dpBuildingIndex));
+
+}  // namespace project

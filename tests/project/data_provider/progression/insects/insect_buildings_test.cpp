@@ -1,0 +1,114 @@
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/time/time.h"
+#include "project/table/resource.schema.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class InsectBuildings : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table ResourceTypeTable
+        Beetles = 901  name=71
+        Moths = 902  name=72
+        Ghosts = 903  name=79
+      table ResourceTable  db_type=2
+        Beetle = 11
+        Moth = 12
+        Shell = 13
+      table InsectBoxInfoTable
+        Jar = 21  habitable_insect_species=[Beetles, Ghosts, Moths]
+        Cup = 22  habitable_insect_species=[Moths]
+        Bare = 23
+      table InsectRecycleInfoTable
+        Beetle  resource=[ResourceCode.INSECT_COIN, Shell, ResourceCode.INSECT_COIN] count=[3, 5, 2]
+        Moth  resource=[Shell] count=[4]
+    )");
+    LocalizationManager::Instance()->AddRawString(71, "beetles");
+    LocalizationManager::Instance()->AddRawString(72, "moths");
+    Step(3);
+  }
+};
+
+TEST_F(InsectBuildings, ABoxNamesItsSpecies) {
+  const struct {
+    int64_t box;
+    const char* text;
+  } cases[] = {{21, "beetles, , moths"}, {22, "moths"}, {23, ""}, {99, ""}};
+  for (const auto& c : cases) {
+    const auto text = AddBound("DPInsectBoxHabitabilityString",
+                               {{"dpCapsuleTid", Given(Int64::New(c.box))}, {"separateText", std::string(", ")}});
+    EXPECT_EQ(Shown<String>(text), c.text) << c.box;
+  }
+}
+
+TEST_F(InsectBuildings, TheCaseMachineFindsItsFirstFreeSlot) {
+  const struct {
+    std::vector<int64_t> taken;
+    int64_t slots, free;
+  } cases[] = {{{0, 1}, 3, 2}, {{0, 1, 2}, 3, -1}, {{}, 0, -1}, {{1}, 3, 0}};
+  for (const auto& c : cases) {
+    const Ref<Dictionary<int64_t, Resource>> map = Dictionary<int64_t, Resource>::New();
+    for (const int64_t slot : c.taken) map->SetItem(slot, Resource::New(slot + 1, 11, 1));
+    const auto next = AddBound("DpInsectCaseMachineNextAvailableSlotIndex",
+                               {{"dpUnlockingMap", Given(map)}, {"dpMaxSlotCount", Given(Int64::New(c.slots))}});
+    EXPECT_EQ(Shown<Int64>(next), c.free) << c.slots;
+    if (c.free == 2) {
+      map->SetItem(2, Resource::New(9, 11, 1));
+      Step();
+      EXPECT_EQ(Shown<Int64>(next), -1) << "follows the map";
+    }
+  }
+  const auto other =
+      AddBound("DpInsectCaseMachineNextAvailableSlotIndex",
+               {{"dpUnlockingMap", Given(List<Int64>::New())}, {"dpMaxSlotCount", Given(Int64::New(3))}});
+  EXPECT_EQ(Shown<Int64>(other), 0) << "a map of another class";
+}
+
+TEST_F(InsectBuildings, RecyclingPaysTheCoinsOfEachInsectOnce) {
+  const Ref<List<Resource>> insects = List<Resource>::New();
+  insects->AddItem(Resource::New(1, 11, 7));
+  insects->AddItem(Resource::New(2, 12, 1));
+  const auto coins = AddBound("DpInsectRecycleCoinCount", {{"dataProvider", Given(insects)}});
+  EXPECT_EQ(Shown<Int64>(coins), 5);
+  insects->AddItem(Resource::New(3, 11, 1));
+  Step();
+  EXPECT_EQ(Shown<Int64>(coins), 10);
+  EXPECT_EQ(Shown<Int64>(AddBound("DpInsectRecycleCoinCount", {{"dataProvider", Given(Resource::New(4, 12, 1))}})), 0);
+  EXPECT_EQ(Shown<Int64>(AddBound("DpInsectRecycleCoinCount", {{"dataProvider", Given(Int64::New(11))}})), 0);
+}
+
+TEST_F(InsectBuildings, TheMachineHasIncomeOnceAnInsectWasThereAtASettlement) {
+  const Ref<List<Int64>> starts = List<Int64>::New(std::vector<int64_t>{500, 300});
+  const Ref<Int64> settled = Int64::New(200);
+  const auto income = AddBound("DpInsectRecycleMachineHasIncome",
+                               {{"dpStartTimeList", Given(starts)}, {"dpLastSettleTime", Given(settled)}});
+  EXPECT_FALSE(Shown<Boolean>(income));
+  settled->SetValue(300);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(income)) << "at its start time";
+  starts->DelItem(1);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(income));
+  starts->GetItem(0)->SetValue(100);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(income)) << "a start time that changes";
+}
+
+TEST_F(InsectBuildings, TheNextSettlementIsTodaysUntilItComes) {
+  const int64_t now = Time::NowMillisecond();
+  const int64_t midnight = Time::GetZeroTime(now / 1000) * 1000;
+  const int64_t settleAt = now - midnight + 60'000;  // a minute from now
+  const auto next =
+      AddBound("DpInsectRecycleMachineNextSettleTimestamp", {{"dpSettleTime", Given(Int64::New(settleAt))}});
+  EXPECT_EQ(Shown<Int64>(next), now + 60'000);
+  StepSeconds(61);
+  EXPECT_EQ(Shown<Int64>(next), now + 60'000 + 86'400'000) << "moved on by a day at the moment";
+}
+
+}  // namespace
+}  // namespace project
