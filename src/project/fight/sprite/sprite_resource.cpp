@@ -197,6 +197,7 @@ Ptr<SceneObject> SpriteResource::BuildThrown(Ptr<Scene> scene, const Source& sou
   const Ptr<SpriteResource> sprite = root->FindInChildren<SpriteResource>(Inactive::Include);
   thrown->SetLayer(LayerOf("NonOverlapping"));
   thrown->GetTransform()->SetLocalPosition(position);
+  sprite->m_Thrown = true;
   ++sprite->m_AsyncLoad;
   AssetManager::LoadSpriteAsync(
       IconOf(TidOf(source)),
@@ -322,7 +323,9 @@ void SpriteResource::SetActive(bool state) {
   }
   if (flushInterval >= 1) return;
   const Ptr<SceneObject> parent = root->Parent();
-  if (parent && parent->Layer() == Layers::Find("NonOverlapping")) {
+  // A thrown drop goes with its body; the layer tells it only where the game has named its layers.
+  const int thrownLayer = Layers::Find("NonOverlapping");
+  if (parent && (m_Thrown || (thrownLayer >= 0 && parent->Layer() == thrownLayer))) {
     // TODO(function): the FishingPickHelper in the parent's hierarchy, when there is one, opens the fishing result
     // form before the catch goes.
     Destroy(parent);

@@ -75,6 +75,8 @@ class SpriteResource : public SpriteFightIntelligent {
   int32_t m_IgnoreAutomaticPickTimes = 0;
   Weak<SceneObject> m_TwinkleTip;
   Vec3 m_Position;
+  /// Made with a body of its own, its parent.
+  bool m_Thrown = false;
 };
 
 }  // namespace project
