@@ -2,6 +2,7 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/base/data_sync_manager.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/protobuf/login_section.pb.h"
@@ -330,6 +331,30 @@ TEST_F(SceneState, AKnockedOutSpriteComesBackAtItsBirthTime) {
   MoveClock(3000);
   StepSeconds(3.2);
   EXPECT_TRUE(tree->Active());
+}
+
+TEST_F(SceneState, WhatNoLongerFitsIsThrownAtThePlayersFeet) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  const Ref<SceneObject> player = SceneObject::CreateDormant("Player");
+  player->SetTag("Player");
+  player->GetTransform()->SetPosition({2, 3, 0});
+  player->MoveToScene(island);
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->GetResourceContainer(kBackpack)->SetCapacity(0);
+    transaction.Commit(false);
+  });
+  Settle();
+  const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(island, false);
+  ASSERT_EQ(container->ChildCount(), 1);
+  const Ptr<SceneObject> thrown = container->Child(0);
+  EXPECT_EQ(thrown->Name(), "Resource");
+  const Vec3 offset = thrown->GetTransform()->LocalPosition() - Vec3{2, 3, 0};
+  for (const float axis : {offset.x, offset.y}) {
+    EXPECT_GE(std::abs(axis), 0.01f);
+    EXPECT_LT(std::abs(axis), 0.02f);
+  }
+  EXPECT_EQ(thrown->FindInChildren<SpriteResource>(Inactive::Include)->ResourceData()->Uid(), kAxeUid);
 }
 
 TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
