@@ -153,6 +153,7 @@ class SpriteBase : public Component {
   /// Queues a re-measure for the next late pass.
   void CalcBounds();
   int32_t TopSpriteCount() const { return m_TopSpriteCount; }
+  void SetTopSpriteCount(int32_t count) { m_TopSpriteCount = count; }
 
   // View culling.
 
