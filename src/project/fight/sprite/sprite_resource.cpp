@@ -7,6 +7,7 @@
 #include "engine/render/components/sprite_renderer.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/scene_resource_sprite_config.h"
@@ -171,7 +172,7 @@ void SpriteResource::OnShadowLoaded(Ptr<SceneObject> root, Ref<Sprite> shadow, P
   layerSort = SortType::Lowest;
   SetEnabled(true);
   SetResource(resourceTid);
-  // TODO(sprite): a SpriteInteractionInfoForResourceSprite beside it, once the interaction forms are built.
+  Owner()->AddComponent<SpriteInteractionInfoForResourceSprite>();
   m_ResourceData = resource;
   if (callback) callback(root);
   Physics::SyncTransforms();
