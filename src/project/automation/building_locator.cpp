@@ -1,5 +1,7 @@
 #include "project/automation/building_locator.h"
 
+#include "project/fight/sprite/sprite_alive.h"
+
 #include "engine/scene/transform.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/scene/scene_manager.h"
@@ -20,7 +22,7 @@ bool Same(const Weak<T>& weak, const T* object) {
 
 }  // namespace
 
-DESCRIBE(BuildingInfo, "Project.Runtime.Automation").Field(FIELD(Data)).Field(FIELD(DataType));
+DESCRIBE(BuildingInfo, "Project.Runtime.Automation").Field(FIELD(sprite)).Field(FIELD(Data)).Field(FIELD(DataType));
 DESCRIBE(BuildingLocator, "Project.Runtime.Automation");
 
 std::vector<Weak<BuildingInfo>>& BuildingInfo::List() {

@@ -6,6 +6,7 @@
 namespace project {
 
 class BuildingLocator;
+class SpriteAlive;
 
 /// Marks a building display by what it stands for. The infos of the player's scene are listed; a building's index is
 /// its place in that list.
@@ -15,7 +16,8 @@ class BuildingInfo : public Component {
  public:
   static const std::vector<Weak<BuildingInfo>>& BuildingInfoList() { return List(); }
 
-  // TODO(sprite): `sprite`, the building's SpriteAlive, once the sprite kinds exist.
+  /// The building's sprite; none for a building without one.
+  Weak<SpriteAlive> sprite;
   int64_t Data = 0;
   int64_t DataType = 0;
   /// Logical: the world position with y doubled, taken when enabled.

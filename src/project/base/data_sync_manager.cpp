@@ -1,5 +1,8 @@
 #include "project/base/data_sync_manager.h"
 
+#include "base/system/random.h"
+#include "project/fight/sprite/sprite_resource.h"
+
 #include "base/system/fresh_start.h"
 #include "core/main/main.h"
 #include "engine/frame/frame.h"
@@ -52,6 +55,24 @@ ResourceArray RemoveSurplus(ResourceContainer& container) {
   }
   transaction.Commit(false);
   return removed;
+}
+
+/// Drops what no longer fits at the player's feet, each a little off in x and y; without a player it is gone.
+void ThrowOut(const ResourceArray& removed) {
+  const Ptr<SceneObject> player = Scene::FindWithTag("Player");
+  if (!player) return;
+  const Ptr<SpriteBase> sprite = player->FindComponent<SpriteBase>();
+  const Vec3 at = sprite ? sprite->Position() : player->GetTransform()->Position();
+  Random& random = Random::Shared();
+  const auto offset = [&random] {
+    const float magnitude = static_cast<float>(random.Int32(1000000, 2000000)) / 100000000;
+    return random.Int32(0, 2) == 1 ? magnitude : -magnitude;
+  };
+  for (const Ref<Resource>& stack : removed) {
+    const float dx = offset();
+    const float dy = offset();
+    SpriteResource::CreateForNonOverlapping(player->GetScene(), stack, at + Vec3{dx, dy, 0}, {}, Vec2{dx, dy});
+  }
 }
 
 }  // namespace
@@ -191,9 +212,9 @@ void DataSyncManager::WatchCapacities() {
 void DataSyncManager::OnCapacityChanged(Ptr<Object> capacity, const int64_t&, const int64_t& value) {
   for (const auto& [tid, container] : ResourceManager::Instance()->GetAllResourceContainers()) {
     if (!Same(container->Members().Capacity, capacity) || container->Resources()->Count() <= value) continue;
-    // TODO(sprite): a completion throws each removed stack from the scene object tagged "Player", if there is one,
-    // with SpriteResource::CreateForNonOverlapping: offset and direction are +-[0.01, 0.02) in x and in y.
-    ThreadManager::Instance()->Do(this, [container] { return RemoveSurplus(*container); }, kLoginTag);
+    ThreadManager::Instance()->Do(
+        this, [container] { return RemoveSurplus(*container); }, [](ResourceArray removed) { ThrowOut(removed); },
+        kLoginTag);
   }
 }
 

@@ -4,11 +4,14 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "project/utility/line_utility.h"
 
 namespace project {
 
 DESCRIBE(InteractionTag, "Project.Physics").Field(FIELD(interactionTagId), "交互标签");
+Ptr<SpriteAlive> InteractionTagForSprite::Sprite() const { return m_Sprite.Get(); }
+
 DESCRIBE(InteractionTagForSprite, "Project.Physics").Field(FIELD(m_Sprite), "精灵对象");
 DESCRIBE(GroundForOverlook, "Project.Physics");
 

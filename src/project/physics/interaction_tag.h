@@ -5,6 +5,8 @@
 
 namespace project {
 
+class SpriteAlive;
+
 /// Marks the 2D collider beside it with an interaction tag id, and keeps every enabled tag in `All`.
 class InteractionTag : public Component {
   REFLECTED(InteractionTag);
@@ -28,10 +30,9 @@ class InteractionTagForSprite : public InteractionTag {
   REFLECTED(InteractionTagForSprite);
 
  public:
-  // TODO(sprite): narrow to SpriteAlive once the sprites are there.
-  Weak<Component> m_Sprite;
+  Weak<SpriteAlive> m_Sprite;
 
-  Ptr<Component> Sprite() const { return m_Sprite.Get(); }
+  Ptr<SpriteAlive> Sprite() const;
 };
 
 /// Turns walkable ground, authored as filled polygon colliders, into a border that bodies inside cannot cross.

@@ -1,4 +1,5 @@
 #include "project/common.h"
+#include "project/mini_game/mini_game.h"
 #include "support/engine/pointer_input.h"
 #include "support/engine/ui_test.h"
 #include "support/tarnwick/screen_test.h"
@@ -15,6 +16,18 @@ class RunNote : public ValueRenderer {
   void Execute() override { s_Ran += Owner()->Name(); }
 };
 DESCRIBE(RunNote, "Tests");
+
+/// A mini-game whose machine the test runs.
+class HandMiniGame : public Component, public IMiniGame {
+  REFLECTED(HandMiniGame);
+
+ public:
+  Event<int64_t>& OnMachining() override { return m_OnMachining; }
+
+ private:
+  Event<int64_t> m_OnMachining;
+};
+DESCRIBE(HandMiniGame, "Tests");
 
 class GameTriggers : public ScreenTest {
  protected:
@@ -120,6 +133,16 @@ TEST_F(GameTriggers, EnableAndDisableRunTheFirstConditionThatHolds) {
   Node("Hooks")->SetActive(true);
   Step();
   EXPECT_EQ(Ran(), "a");
+}
+
+TEST_F(GameTriggers, AMachiningStepStoresItsResultBeforeTheRendererRuns) {
+  ShowWith(R"("Game": {"components": {"HandMiniGame": {}}}, "Type": {"components": {"DPStorageForInt64": {}}},
+              "Watch": {"components": {"RTOnMiniGameMachining": {"miniGame": "/Game", "dataRenderer": "/a",
+                                                                  "storageForInt64": "/Type"}}})");
+  Step();
+  Node("Game")->FindComponent<HandMiniGame>()->OnMachining()(1000102);
+  EXPECT_EQ(Ran(), "a");
+  EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Type").Value())->Value(), 1000102);
 }
 
 }  // namespace

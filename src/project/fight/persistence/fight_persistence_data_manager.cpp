@@ -1,14 +1,19 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 
+#include "base/math/numbers.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/data_sync_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_resource.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/commands.h"
 #include "project/network/network_manager.h"
+#include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/dungeons.schema.h"
@@ -22,6 +27,10 @@ namespace {
 constexpr char kFlushTag[] = "FightPersistenceDataManager.FlushSceneInfo";
 constexpr char kDurabilityTag[] = "FightPersistenceDataManager.SetResourceDurability";
 constexpr char kPositionTag[] = "FightPersistenceDataManager.SetSpritePosition";
+constexpr char kPresenceTag[] = "FightPersistenceDataManager.UpdateAllSceneSpritesFromCache";
+constexpr char kDropTag[] = "FightPersistenceDataManager.UpdateAllDropResourceFromCache";
+constexpr char kDoCreateDropTag[] = "FightPersistenceDataManager.DoCreateDrop";
+constexpr char kPickupTag[] = "FightPersistenceDataManager.PickupResource";
 constexpr Tid kShip = table::SceneCode::SHIP;
 constexpr int64_t kDurability = tarnwick::table::ResourcePropertyCode::DURABILITY;
 /// A timer counts its delay in 32 bits, and its largest value means none.
@@ -53,11 +62,52 @@ void Merge(OrderedMap<int64_t, Value>& cached, const Fresh& fresh, Convert conve
   for (const auto& [key, value] : SortedByKey(fresh)) cached.Set(key, convert(value));
 }
 
+/// The first loaded marker that names the scene.
+Ptr<SceneTid> LoadedMarker(int64_t sceneTid) {
+  for (const Weak<SceneTid>& marker : SceneTid::Instances())
+    if (marker && marker->sceneTid == sceneTid) return marker;
+  return nullptr;
+}
+
+int32_t SceneHandleOf(int64_t sceneTid) {
+  const Ptr<SceneTid> marker = LoadedMarker(sceneTid);
+  const Ptr<Scene> scene = marker ? marker->GetScene() : nullptr;
+  return scene ? scene->Handle() : 0;
+}
+
+bool IsNoPosition(const FightPersistenceDataManager::Vector3f& position) {
+  const auto none = [](float value) {
+    return RoundHalfEven(static_cast<double>(value)) == FightPersistenceDataManager::kNoPosition;
+  };
+  return none(position.x) && none(position.y) && none(position.z);
+}
+
+Vec3 DropPosition(const FightPersistenceDataManager::Vector3f& position, Ptr<Component> player) {
+  if (IsNoPosition(position)) {
+    const Ptr<SpriteBase> sprite = As<SpriteBase>(player);
+    return sprite ? sprite->Position() : player ? player->GetTransform()->Position() : Vec3{};
+  }
+  return {position.x, position.y, position.z};
+}
+
+Ptr<Component> ScenePlayer() {
+  const Ptr<SceneManager> manager = SceneManager::Instance();
+  return manager ? manager->GetPlayer() : nullptr;
+}
+
+void Deactivate(Ptr<SceneObject> drop) {
+  if (!drop) return;
+  if (const Ptr<SpriteResource> sprite = drop->FindInChildren<SpriteResource>(Inactive::Include))
+    sprite->SetActive(false);
+}
+
 }  // namespace
 
 void FightPersistenceDataManager::Initialize() {
-  // TODO(sprite): the "FightUpdater" object with the frame driver, once sprites have one.
-  // TODO(scene): SceneTid::OnSceneTidDestroyed forgets the drop objects of the scene's cache.
+  const Ref<SceneObject> updater = SceneObject::CreateDormant("FightUpdater");
+  updater->AddComponent<FightUpdater>();
+  updater->MoveToScene(Scene::Persistent());
+  m_SceneTidDestroyed = SceneTid::OnSceneTidDestroyed.Add([this](int64_t sceneTid) { OnSceneTidDestroyed(sceneTid); });
   m_ResourceAdded = TaskHandleAutoComplete::ResourceAddEvent.Add(
       [this](Tid containerTid, Ptr<Resource> resource) { OnResourceAdd(containerTid, resource); });
   Port::SceneResourceRemove([this](const pb::net_scene_resource_remove& push) { OnSceneResourceRemovePush(push); });
@@ -66,7 +116,9 @@ void FightPersistenceDataManager::Initialize() {
 
 void FightPersistenceDataManager::Shutdown() {
   TaskHandleAutoComplete::ResourceAddEvent.Remove(m_ResourceAdded);
+  SceneTid::OnSceneTidDestroyed.Remove(m_SceneTidDestroyed);
   std::lock_guard lock(m_Mutex);
+  m_LinkedResourceDropObjectListMap = {};
   m_CurrentIslandSceneId = 0;
   m_ShipSceneInfoLoadDone = m_ShipSceneInfoPreLoadStarted = false;
   m_ScenesInfoMap = {};
@@ -102,8 +154,10 @@ bool FightPersistenceDataManager::PreLoadShipSceneInfo() {
   request.set_scene_id(kShip);
   Cmd::SceneGetInfo(request, [this](const pb::net_scene_get_info_back& back) {
     CacheSceneInfo(kShip, back);
-    UpdateAllSceneSpritesFromCache(kShip);
-    UpdateAllDropResourceFromCache(kShip);
+    if (LoadedMarker(kShip)) {
+      UpdateAllSceneSpritesFromCache(kShip);
+      UpdateAllDropResourceFromCache(kShip);
+    }
     std::lock_guard lock(m_Mutex);
     m_ShipSceneInfoLoadDone = true;
   });
@@ -131,7 +185,7 @@ bool FightPersistenceDataManager::FlushSceneInfo(int64_t sceneTid) {
       if (now - *requested < kResendMilliseconds) return false;
       m_CurrentIslandSceneId = 0;  // and asked again below
     }
-    // TODO(scene): false while no loaded SceneTid names the scene.
+    if (!LoadedMarker(sceneTid)) return false;
     if (IsDungeonScene(sceneTid)) m_ScenesInfoMap.Remove(sceneTid);  // never reused
     cached = m_ScenesInfoMap.Contains(sceneTid);
     if (cached) {
@@ -181,8 +235,10 @@ void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_
   for (const pb::scene_resource& lying : back.resources()) fresh.insert(lying.resource().uid());
   std::vector<Uid> uids = scene.SceneResourceMap.Keys();
   for (auto uid = uids.rbegin(); uid != uids.rend(); ++uid) {
-    // TODO(sprite): its drop object goes to SpriteResourcesToDelete, to be hidden at the next replay.
-    if (!fresh.contains(*uid)) scene.SceneResourceMap.Remove(*uid);
+    if (fresh.contains(*uid)) continue;
+    if (const SceneResourceInfo* gone = scene.SceneResourceMap.Find(*uid); gone && gone->SpriteResourceSceneObject)
+      scene.SpriteResourcesToDelete.push_back(gone->SpriteResourceSceneObject);
+    scene.SceneResourceMap.Remove(*uid);
   }
   for (const pb::scene_resource& lying : back.resources()) {
     const Uid uid = lying.resource().uid();
@@ -216,13 +272,131 @@ void FightPersistenceDataManager::UpdateAllSceneSpritesFromCache(int64_t sceneId
     if (!scene) return;
     for (const auto& [uid, birth] : scene->SpriteActiveTimeMap) births.emplace_back(uid, birth);
   }
-  // TODO(sprite): on the main thread, SpriteAlive::GetSpriteByUid in the scene's loaded scene, SetActive(now >= birth).
+  ThreadManager::Instance()->DoInMainThread(this, [this, sceneId] { ApplySpritePresence(sceneId); }, kPresenceTag);
   for (const auto& [uid, birth] : births) SetSpriteActive(sceneId, uid, birth);
 }
 
+void FightPersistenceDataManager::ApplySpritePresence(int64_t sceneId) {
+  const int32_t handle = SceneHandleOf(sceneId);
+  if (handle == 0) return;
+  std::vector<std::pair<int64_t, int64_t>> births;
+  {
+    std::lock_guard lock(m_Mutex);
+    const SceneInfo* scene = m_ScenesInfoMap.Find(sceneId);
+    if (!scene) return;
+    for (const auto& [uid, birth] : scene->SpriteActiveTimeMap) births.emplace_back(uid, birth);
+  }
+  // The sprites' handlers run outside the lock.
+  const int64_t now = Time::NowMillisecond();
+  for (const auto& [uid, birth] : births) {
+    if (const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(handle, static_cast<int32_t>(uid)))
+      sprite->SetActive(now >= birth);
+  }
+}
+
 void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId) {
-  // TODO(sprite): the replay of the cached drops as SpriteResource objects (and the ship's in the scenes that show
-  // it), with the no-position mark at the player's position.
+  std::vector<Weak<SceneObject>> stale;
+  bool nothingLies = false;
+  bool needsPlayer = false;
+  {
+    std::lock_guard lock(m_Mutex);
+    SceneInfo* scene = m_ScenesInfoMap.Find(sceneId);
+    if (!scene) return;
+    stale = std::exchange(scene->SpriteResourcesToDelete, {});
+    const SceneInfo* ship = m_ScenesInfoMap.Find(kShip);
+    nothingLies = scene->SceneResourceMap.Empty() && (!ship || ship->SceneResourceMap.Empty());
+    for (const SceneInfo* each : {static_cast<const SceneInfo*>(scene), ship}) {
+      if (!each) continue;
+      for (const auto& [uid, info] : each->SceneResourceMap) needsPlayer |= IsNoPosition(info.Position);
+    }
+  }
+  if (!stale.empty()) {
+    ThreadManager::Instance()->DoInMainThread(
+        this,
+        [stale] {
+          for (const Weak<SceneObject>& drop : stale) Deactivate(drop);
+        },
+        kDropTag);
+  }
+  ThreadManager::Instance()->DoInMainThread(
+      this,
+      [this, sceneId, nothingLies, needsPlayer] {
+        const Ptr<SceneTid> marker = LoadedMarker(sceneId);
+        if (!marker) {
+          Log::Error("未能创建{0}：找不到tid为[{1}]的场景", "SpriteResource", sceneId);
+          return;
+        }
+        // Nothing to show: no need to wait for a player.
+        if (nothingLies) return;
+        const Ptr<Component> player = ScenePlayer();
+        // Only a drop without a position needs the player, at whose feet it lies.
+        if (!player && needsPlayer) {
+          RoutineUtility::DelayOneFrame(this, [this, sceneId] { UpdateAllDropResourceFromCache(sceneId); }, kDropTag);
+          return;
+        }
+        DoCreateDrop(sceneId, marker, player);
+      },
+      kDropTag);
+}
+
+void FightPersistenceDataManager::DoCreateDrop(int64_t sceneId, Weak<SceneTid> marker, Ptr<Component> player) {
+  if (!marker) return;
+  if (sceneId == kShip && !marker->ShipDisplay()) {
+    RoutineUtility::DelayOneFrame(
+        this, [this, sceneId, marker, player = Weak<Component>(player)] { DoCreateDrop(sceneId, marker, player); },
+        kDoCreateDropTag);
+    return;
+  }
+  // A copy: making a drop runs hooks that may come back here.
+  std::vector<std::pair<Uid, SceneResourceInfo>> entries;
+  {
+    std::lock_guard lock(m_Mutex);
+    const auto copy = [&](int64_t tid) {
+      if (const SceneInfo* scene = m_ScenesInfoMap.Find(tid))
+        for (const auto& [uid, info] : scene->SceneResourceMap) entries.emplace_back(uid, info);
+    };
+    copy(sceneId);
+    // The ship shown in this scene brings its drops along.
+    if (sceneId != kShip && marker->ShipDisplay()) copy(kShip);
+  }
+  const Ptr<Scene> scene = marker->GetScene();
+  for (const auto& [uid, info] : entries) {
+    {
+      std::lock_guard lock(m_Mutex);
+      if (m_ResourceDeleteSet.Remove(uid)) continue;
+    }
+    if (const Ptr<SceneObject> shown = info.SpriteResourceSceneObject;
+        shown && (sceneId == kShip || info.SvrSceneId != kShip)) {
+      shown->GetTransform()->SetLocalPosition({info.Position.x, info.Position.y, info.Position.z});
+      continue;
+    }
+    if (!info.Resource) {
+      Log::Error("缓存的资源掉落物信息[{0}]中，资源为空，未能创建资源精灵", uid);
+      continue;
+    }
+    const bool shipDrop = info.SvrSceneId == kShip;
+    const Ptr<SceneObject> drop = SpriteResource::CreateForNonOverlapping(
+        scene, info.Resource, DropPosition(info.Position, player), {}, Vec2{}, shipDrop);
+    std::lock_guard lock(m_Mutex);
+    if (!info.SpriteResourceSceneObject) {
+      // The entry the copy came from: this scene's own, or the ship's.
+      for (const int64_t tid : {sceneId, kShip}) {
+        SceneInfo* cached = m_ScenesInfoMap.Find(tid);
+        SceneResourceInfo* held = cached ? cached->SceneResourceMap.Find(uid) : nullptr;
+        if (held && Same(held->Resource, info.Resource)) {
+          held->SpriteResourceSceneObject = drop;
+          break;
+        }
+      }
+    }
+    if (shipDrop) m_LinkedResourceDropObjectListMap[uid].emplace_back(sceneId, drop);
+  }
+}
+
+void FightPersistenceDataManager::OnSceneTidDestroyed(int64_t sceneTid) {
+  std::lock_guard lock(m_Mutex);
+  if (SceneInfo* scene = m_ScenesInfoMap.Find(sceneTid))
+    for (auto& [uid, info] : scene->SceneResourceMap) info.SpriteResourceSceneObject = nullptr;
 }
 
 // Sprites
@@ -234,7 +408,15 @@ void FightPersistenceDataManager::SetSpriteActive(int64_t sceneTid, int64_t spri
   if (!scene) return;
   const int64_t delay = birthTime - Time::NowMillisecond();
   if (delay >= 1 && delay <= kLongestDelay) {
-    // TODO(sprite): a one-shot TimerManager timer of `delay` that finds the sprite by uid and SetActive(true).
+    TimerManager::Add(
+        this, static_cast<uint32_t>(delay), 0, 1,
+        [sceneTid, spriteUid](uint32_t) {
+          const int32_t handle = SceneHandleOf(sceneTid);
+          if (handle == 0) return;
+          if (const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(handle, static_cast<int32_t>(spriteUid)))
+            sprite->SetActive(true);
+        },
+        kPresenceTag);
   }
   scene->SpriteActiveTimeMap.Set(spriteUid, birthTime);
 }
@@ -282,8 +464,14 @@ std::optional<FightPersistenceDataManager::Vector3f> FightPersistenceDataManager
   return position ? std::optional(*position) : std::nullopt;
 }
 
+void FightPersistenceDataManager::InteractSprite(Ptr<SpriteAlive> sprite) {
+  const Ptr<SceneTid> marker = SceneTid::Of(sprite->Owner());
+  if (!marker) throw Error(Format("精灵[{0}]所在的场景没有场景编号", sprite->Owner()->Path()));
+  const Vec3 position = sprite->Position();
+  InteractSprite(marker->sceneTid, sprite->uidInScene, {position.x, position.y, position.z});
+}
+
 void FightPersistenceDataManager::InteractSprite(int64_t sceneTid, int64_t spriteUid, Vector3f position) {
-  // TODO(sprite): an overload for the sprite itself: its scene's marker, uidInScene and SpriteBase::Position.
   if (!IsSpriteInteractable(sceneTid, spriteUid)) return;
   pb::net_scene_interact request;
   request.set_scene_id(sceneTid);
@@ -325,20 +513,34 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
     }
   }
   if (dropScenes.empty()) dropScenes.push_back(push.scene_id());
-  {
-    std::lock_guard lock(m_Mutex);
-    for (const pb::scene_resource& lying : push.resources()) {
-      const Uid uid = lying.resource().uid();
+  const bool linked = dropScenes.size() > 1;
+  const bool ignorePickup = push.ignore_pickup();
+  const Ptr<Component> player = ScenePlayer();
+  for (const pb::scene_resource& lying : push.resources()) {
+    const Uid uid = lying.resource().uid();
+    {
+      std::lock_guard lock(m_Mutex);
       if (m_ResourceDeleteSet.Remove(uid)) continue;  // removed before it arrived
-      for (const int64_t sceneTid : dropScenes) {
-        m_ScenesInfoMap[sceneTid].SceneResourceMap.Set(uid, {.SvrSceneId = push.scene_id(),
-                                                             .Resource = ResourceUtility::NewResource(lying.resource()),
-                                                             .Position = Narrowed(lying.position())});
-      }
-      m_playerDropResUidList.Add(uid);
-      // TODO(sprite): SpriteResource::CreateForNonOverlapping in each, linked when more than one, honouring
-      // ignore_pickup.
     }
+    for (const int64_t sceneTid : dropScenes) {
+      SceneResourceInfo info{.SvrSceneId = push.scene_id(),
+                             .Resource = ResourceUtility::NewResource(lying.resource()),
+                             .Position = Narrowed(lying.position())};
+      if (const Ptr<SceneTid> marker = LoadedMarker(sceneTid)) {
+        info.SpriteResourceSceneObject = SpriteResource::CreateForNonOverlapping(
+            marker->GetScene(), info.Resource, DropPosition(info.Position, player),
+            [ignorePickup](Ptr<SceneObject> root) {
+              const Ptr<SpriteResource> sprite = root->FindInChildren<SpriteResource>(Inactive::Include);
+              if (ignorePickup && sprite) sprite->SetIgnoreAutomaticPickTimes(sprite->IgnoreAutomaticPickTimes() + 1);
+            },
+            Vec2{}, push.scene_id() == kShip);
+      }
+      std::lock_guard lock(m_Mutex);
+      if (linked) m_LinkedResourceDropObjectListMap[uid].emplace_back(sceneTid, info.SpriteResourceSceneObject);
+      m_ScenesInfoMap[sceneTid].SceneResourceMap.Set(uid, std::move(info));
+    }
+    std::lock_guard lock(m_Mutex);
+    m_playerDropResUidList.Add(uid);
   }
   if (!OnSceneResourceDrop.Empty()) {
     OnSceneResourceDrop(push.scene_id(), {push.resources().begin(), push.resources().end()}, push.entity_uid(),
@@ -346,13 +548,97 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
   }
 }
 
-void FightPersistenceDataManager::OnSceneResourceRemovePush(const pb::net_scene_resource_remove& push) {
-  std::lock_guard lock(m_Mutex);
-  SceneInfo* scene = m_ScenesInfoMap.Find(push.scene_id());
-  for (const Uid uid : push.resources()) {
-    // TODO(sprite): a resource with drop objects hides them all instead.
-    if (!scene || !scene->SceneResourceMap.Remove(uid)) m_ResourceDeleteSet.Add(uid);
+bool FightPersistenceDataManager::HideLinkedDrops(Uid resourceUid) {
+  std::vector<std::pair<int64_t, Weak<SceneObject>>> drops;
+  {
+    std::lock_guard lock(m_Mutex);
+    auto* list = m_LinkedResourceDropObjectListMap.Find(resourceUid);
+    if (!list) return false;
+    drops = std::move(*list);
+    m_LinkedResourceDropObjectListMap.Remove(resourceUid);
   }
+  for (const auto& [sceneTid, drop] : drops) Deactivate(drop);
+  return true;
+}
+
+void FightPersistenceDataManager::OnSceneResourceRemovePush(const pb::net_scene_resource_remove& push) {
+  for (const Uid uid : push.resources()) {
+    if (!HideLinkedDrops(uid)) {
+      std::lock_guard lock(m_Mutex);
+      m_ResourceDeleteSet.Add(uid);
+    }
+    Weak<SceneObject> drop;
+    {
+      std::lock_guard lock(m_Mutex);
+      SceneInfo* scene = m_ScenesInfoMap.Find(push.scene_id());
+      SceneResourceInfo* info = scene ? scene->SceneResourceMap.Find(uid) : nullptr;
+      if (!info) continue;
+      drop = info->SpriteResourceSceneObject;
+      scene->SceneResourceMap.Remove(uid);
+      if (drop) m_ResourceDeleteSet.Remove(uid);
+    }
+    Deactivate(drop);
+  }
+}
+
+void FightPersistenceDataManager::PickupResource(Ptr<SpriteResource> spriteResource,
+                                                 std::function<void(bool)> resCheckCallBack, Action pickUpCallBack) {
+  const Ptr<SceneTid> marker = SceneTid::Of(spriteResource->Owner());
+  if (!marker) throw Error(Format("资源精灵[{0}]所在的场景没有场景编号", spriteResource->Owner()->Path()));
+  const int64_t dropScene = marker->sceneTid;
+  const Ref<Resource> data = spriteResource->ResourceData();
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  ResourceArray adding = data ? ResourceArray{data} : inventory->Create(spriteResource->resourceTid, 1);
+  const Weak<SpriteResource> weak(spriteResource);
+  inventory->AsyncCheckChange(
+      0,
+      [this, weak, dropScene, data, resCheckCallBack, pickUpCallBack](bool state) {
+        if (resCheckCallBack) resCheckCallBack(state);
+        if (!state || !weak) return;
+        const Uid uid = data ? data->Uid() : 0;
+        int64_t reported = dropScene;
+        int64_t remembered = dropScene;
+        {
+          std::lock_guard lock(m_Mutex);
+          for (const int64_t tid : {dropScene, kShip}) {
+            const SceneInfo* scene = m_ScenesInfoMap.Find(tid);
+            remembered = tid;
+            if (const SceneResourceInfo* info = scene ? scene->SceneResourceMap.Find(uid) : nullptr) {
+              reported = info->SvrSceneId;
+              break;
+            }
+            if (tid == dropScene && tid == kShip) break;
+          }
+        }
+        const int32_t spriteUid = weak->uidInScene;
+        pb::net_scene_pickup request;
+        request.set_scene_id(reported);
+        request.set_sprite_id(spriteUid);
+        request.set_resource_uid(uid);
+        Cmd::ScenePickup(request, [this, weak, uid, reported, remembered, spriteUid,
+                                   pickUpCallBack](const pb::net_scene_pickup_back& back) {
+          const auto hide = [weak] {
+            if (weak) weak->SetActive(false);
+          };
+          if (!back.state()) {
+            ThreadManager::Instance()->DoInMainThread(this, hide, kPickupTag);
+            return;
+          }
+          if (back.time() > 0) SetSpriteActive(reported, spriteUid, back.time());
+          ThreadManager::Instance()->DoInMainThread(
+              this,
+              [this, uid, hide] {
+                if (!HideLinkedDrops(uid)) hide();
+              },
+              kPickupTag);
+          {
+            std::lock_guard lock(m_Mutex);
+            if (SceneInfo* scene = m_ScenesInfoMap.Find(remembered)) scene->SceneResourceMap.Remove(uid);
+          }
+          if (pickUpCallBack) pickUpCallBack();
+        });
+      },
+      ResourceChangeSet{.addList = std::move(adding)});
 }
 
 void FightPersistenceDataManager::SetResourcePickup(int64_t sceneTid, Uid resourceUid) {

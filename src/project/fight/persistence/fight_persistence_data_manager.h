@@ -1,6 +1,7 @@
 // The server's state of the scenes' sprites, cached per scene for the life of the process.
 #pragma once
 
+#include "engine/scene/scene_object.h"
 #include "orvanta/base/singleton.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
@@ -8,6 +9,10 @@
 #include "project/protobuf/net_scene.pb.h"
 
 namespace project {
+
+class SceneTid;
+class SpriteAlive;
+class SpriteResource;
 
 /// Fetches each scene's state once (a dungeon's at every entry), applies it when the scene is entered, reports the
 /// player's interactions and placements, and keeps the durability of the tools.
@@ -33,7 +38,8 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
     int64_t SvrSceneId = 0;
     Ref<Resource> Resource;
     Vector3f Position;
-    // TODO(sprite): the drop object shown for it, once SpriteResource exists.
+    /// The drop object shown for it; none until it is shown, and again once its scene is gone.
+    Weak<SceneObject> SpriteResourceSceneObject;
   };
 
   /// One scene's cached state.
@@ -43,7 +49,12 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
     OrderedMap<int64_t, int64_t> SpriteActiveTimeMap;
     OrderedMap<int64_t, int64_t> SpriteInteractTimeMap;
     OrderedMap<Uid, SceneResourceInfo> SceneResourceMap;
+    /// Drop objects whose resources a later fetch no longer had; hidden at the next replay.
+    std::vector<Weak<SceneObject>> SpriteResourcesToDelete;
   };
+
+  /// A position whose coordinates all round to this means none: the drop is made at the player's feet.
+  static constexpr double kNoPosition = -16777216;
 
   // Scenes
 
@@ -66,6 +77,9 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   std::optional<Vector3f> GetSpritePosition(int64_t sceneTid, int64_t spriteUid) const;
   /// The sprite of that uid in that scene has been used by the player.
   void InteractSprite(int64_t sceneTid, int64_t spriteUid, Vector3f position);
+  /// The same for a sprite of a loaded scene: its scene's marker, its uid and its position. Throws when its scene has
+  /// no marker.
+  void InteractSprite(Ptr<SpriteAlive> sprite);
   bool IsSpriteInteractable(int64_t sceneTid, int64_t spriteUid) const;
   void SetSpriteInteractTimeCache(int64_t sceneTid, int64_t spriteUid, int64_t time);
   /// The isometric view's y counts twice in distances.
@@ -74,6 +88,9 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
 
   // Drops
 
+  /// The player picks a drop up: `resCheckCallBack` hears whether it fits, `pickUpCallBack` runs once it is taken.
+  void PickupResource(Ptr<SpriteResource> spriteResource, std::function<void(bool)> resCheckCallBack = {},
+                      Action pickUpCallBack = {});
   void SetResourcePickup(int64_t sceneTid, Uid resourceUid);
   bool IsResourceDroppedByPlayer(Uid resUid) const;
   /// (scene id, the drops, entity uid, flow tid), after a drop push has been recorded.
@@ -111,10 +128,19 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   void QueueDurabilityWrite(Uid resourceUid, std::function<std::optional<int64_t>(Ptr<Resource>)> base);
   bool IsDungeonScene(int64_t sceneTid);
   void SendSceneRequest(int64_t sceneTid);
+  void OnSceneTidDestroyed(int64_t sceneTid);
+  /// The presence pass of a scene's sprites; main thread.
+  void ApplySpritePresence(int64_t sceneId);
+  /// Shows the cached drops of a scene in its loaded scene; main thread.
+  void DoCreateDrop(int64_t sceneId, Weak<SceneTid> marker, Ptr<Component> player);
+  /// Hides every drop object of a resource shown in several scenes, and forgets them; true when it had some.
+  bool HideLinkedDrops(Uid resourceUid);
 
   mutable std::mutex m_Mutex;
   OrderedMap<int64_t, SceneInfo> m_ScenesInfoMap;
   OrderedMap<int64_t, int64_t> m_SceneLoadingTimeMap;
+  /// The drop objects of one resource shown in several scenes, with their scenes.
+  OrderedMap<Uid, std::vector<std::pair<int64_t, Weak<SceneObject>>>> m_LinkedResourceDropObjectListMap;
   OrderedSet<Uid> m_playerDropResUidList;
   OrderedMap<Uid, int64_t> m_ScenesResourceDurabilityMap;
   OrderedMap<Uid, int64_t> m_ScenesResourcePreDurabilityMap;
@@ -127,6 +153,7 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   /// When the ship's state was last asked for.
   int64_t m_ShipRequestTime = 0;
   Callback<void(Tid, Ptr<Resource>)> m_ResourceAdded;
+  Callback<void(int64_t)> m_SceneTidDestroyed;
 };
 
 }  // namespace project

@@ -7,6 +7,7 @@
 
 #include "base/text/text.h"
 #include "engine/device/device.h"
+#include "project/fight/sprite/sprite_alive.h"
 
 namespace project {
 namespace {
@@ -125,9 +126,11 @@ void SpritePositionSaveToLocal::Enqueue(std::function<void()> action) {
 void SpritePositionSaveToLocal::Flush() { PositionWriter::Instance().Flush(); }
 
 void SpritePositionSaveToLocal::OnCreated() {
-  // TODO(sprite): m_Sprite = the SpriteAlive of this object, and the key from its scene's path and its uidInScene:
-  // m_PositionPrefsKey = FileName(Device::DataFolder() / kFolderName, scene path, m_Sprite->uidInScene).
-  (void)kFolderName;
+  m_Sprite = FindComponent<SpriteAlive>();
+  if (!m_Sprite) return;
+  const Ptr<Scene> scene = GetScene();
+  m_PositionPrefsKey =
+      FileName(Device::DataFolder() / kFolderName, scene ? scene->Path() : std::string(), m_Sprite->uidInScene);
 }
 
 void SpritePositionSaveToLocal::OnEnabled() {
@@ -140,32 +143,32 @@ void SpritePositionSaveToLocal::LoadLastPosition() {
   m_LoadLastPosition = true;
   if (m_PositionPrefsKey.empty()) return;
   if (const std::optional<Vec2> stored = ReadPosition(m_PositionPrefsKey)) {
-    // TODO(sprite): SpriteBase::Position = (x, y, 0).
     m_LastSyncPosition = {stored->x, stored->y, 0};
+    if (const Ptr<SpriteAlive> sprite = m_Sprite) sprite->SetPosition(m_LastSyncPosition);
   }
 }
 
 void SpritePositionSaveToLocal::OnUpdate() { SaveLastPosition(); }
 
 void SpritePositionSaveToLocal::SaveLastPosition() {
-  if (!m_LoadLastPosition || m_PositionPrefsKey.empty()) return;
-  const Vec3 position = m_LastSyncPosition;  // TODO(sprite): SpriteBase::Position
-  if (Packed(position) == m_QueuedPosition.load(std::memory_order_relaxed) && m_TaskCallback) return;
+  const Ptr<SpriteAlive> sprite = m_Sprite;
+  if (!m_LoadLastPosition || m_PositionPrefsKey.empty() || !sprite) return;
+  const Vec3 position = sprite->Position();
+  if ((position - m_LastSyncPosition).LengthSquared() < 1e-10f && m_Written) return;
   m_LastSyncPosition = position;
-  m_QueuedPosition.store(Packed(position), std::memory_order_relaxed);
-  if (!m_TaskCallback) m_TaskCallback = [this] { WriteAction(); };
-  Enqueue(m_TaskCallback);
+  m_Written = true;
+  // The writer gets values, not the component, which may be gone by the time it writes.
+  Enqueue([key = m_PositionPrefsKey, packed = Packed(position)] { WriteAction(key, packed); });
 }
 
-void SpritePositionSaveToLocal::WriteAction() {
+void SpritePositionSaveToLocal::WriteAction(const std::string& key, uint64_t packed) {
   PositionWriter& writer = PositionWriter::Instance();
-  std::fstream* stream = writer.Stream(m_PositionPrefsKey);
+  std::fstream* stream = writer.Stream(key);
   if (!stream) {
-    std::filesystem::create_directories(Path(m_PositionPrefsKey).parent_path());
-    stream = &writer.Open(m_PositionPrefsKey);
-    stream->open(m_PositionPrefsKey, std::ios::out | std::ios::binary | std::ios::trunc);
+    std::filesystem::create_directories(Path(key).parent_path());
+    stream = &writer.Open(key);
+    stream->open(key, std::ios::out | std::ios::binary | std::ios::trunc);
   }
-  const uint64_t packed = m_QueuedPosition.load(std::memory_order_relaxed);
   const uint32_t x = static_cast<uint32_t>(packed), y = static_cast<uint32_t>(packed >> 32);
   stream->seekp(0);
   stream->write(reinterpret_cast<const char*>(&x), 4);

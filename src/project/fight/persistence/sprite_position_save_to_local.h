@@ -8,6 +8,8 @@
 
 namespace project {
 
+class SpriteAlive;
+
 /// Keeps the x and y of its living sprite in a file of 8 bytes, two float32 in the device's byte order, so that the
 /// sprite stands where it was left after a restart. It loads once, when the scene's story has finished loading, and
 /// writes on every move after that. All file work is on one background thread, which waits on its queue and is
@@ -40,14 +42,14 @@ class SpritePositionSaveToLocal : public Component {
 
  private:
   void OnUpdate() override;
-  void WriteAction();
+  /// On the writer thread.
+  static void WriteAction(const std::string& key, uint64_t packed);
 
+  Weak<SpriteAlive> m_Sprite;
   bool m_LoadLastPosition = false;
   Vec3 m_LastSyncPosition{};
   std::string m_PositionPrefsKey;
-  std::function<void()> m_TaskCallback;
-  /// Read by the writer; the main thread sets it.
-  std::atomic<uint64_t> m_QueuedPosition = 0;
+  bool m_Written = false;
 };
 
 }  // namespace project

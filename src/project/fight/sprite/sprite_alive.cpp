@@ -1,5 +1,8 @@
 #include "project/fight/sprite/sprite_alive.h"
 
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/scene/scene_tid.h"
+
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/fight_calculate.h"
@@ -116,9 +119,10 @@ int32_t SpriteAlive::RegistryScene() const {
 void SpriteAlive::OnEnabled() {
   SpriteBase::OnEnabled();
   if (uidInScene == 0) uidInScene = s_UidForDynamic++;
-  // TODO(persistence): with a SceneTid of the sprite's scene that is not loading, presence comes from the scene state:
-  // FightPersistenceDataManager::GetSpriteActive(sceneTid, uidInScene).
-  SetActive(true);
+  // Once its scene's state is in, that says whether it is there.
+  const Ptr<SceneTid> marker = SceneTid::Of(Owner());
+  const Ptr<FightPersistenceDataManager> state = FightPersistenceDataManager::Instance();
+  SetActive(marker && !marker->IsLoading() && state ? state->GetSpriteActive(marker->sceneTid, uidInScene) : true);
   auto& sprites = s_UidSpriteMap[RegistryScene()];
   if (const Weak<SpriteAlive>* other = sprites.Find(uidInScene); other && *other && !Same(*other, this)) {
     if ((*other)->SceneHandle() == SceneHandle()) {

@@ -153,6 +153,7 @@ class SpriteBase : public Component {
   /// Queues a re-measure for the next late pass.
   void CalcBounds();
   int32_t TopSpriteCount() const { return m_TopSpriteCount; }
+  void SetTopSpriteCount(int32_t count) { m_TopSpriteCount = count; }
 
   // View culling.
 
@@ -190,7 +191,7 @@ class SpriteBase : public Component {
   Ptr<TilemapColliderCombine2D> Combine2D() const;
   virtual void SetCombine2D(Ptr<TilemapColliderCombine2D> combine);
   /// Takes the first combine layer of the sprite's scene, or waits for one; unless it has one and `force` is false.
-  void ResetCombine(bool force);
+  virtual void ResetCombine(bool force);
   /// Where the drawing orders of the sprite's layer start: the collider-combine layer's, else -32768.
   int32_t SortingOrderStart() const;
   bool SortState() const { return m_SortState; }

@@ -20,7 +20,7 @@ class SpriteFight : public SpriteAlive {
 
   int64_t FightAttributeTid() const override;
   /// The shortest and longest regeneration times of its FightSpriteTable row; (0, 0) without one.
-  Vec2i GetFlushTime() const;
+  virtual Vec2i GetFlushTime() const;
   virtual void OnHpChange(Ptr<Object> value, const int64_t& oldHp, const int64_t& hp);
   void DoOnFlush();
 

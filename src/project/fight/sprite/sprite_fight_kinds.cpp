@@ -1,9 +1,33 @@
 // The small fighting kinds, and the living kinds that add nothing.
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
+#include "project/function/global_variable_serialization.h"
+#include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
 
 namespace project {
+
+namespace {
+
+/// The list of elite monsters in a fight, when the scene names one.
+Ptr<List<Int64>> EliteFightingList() {
+  const Ptr<GlobalVariableSerialization> names = GlobalVariableSerialization::Instance();
+  return names ? As<List<Int64>>(GlobalVariable::GetVariable(names->monsterEliteFightingUidList)) : nullptr;
+}
+
+}  // namespace
+
+void SpriteMonsterElite::OnEnabled() {
+  SpriteMonster::OnEnabled();
+  if (const Ptr<List<Int64>> list = EliteFightingList()) list->AddItem(Int64::New(uidInScene));
+}
+
+void SpriteMonsterElite::OnDisabled() {
+  SpriteMonster::OnDisabled();
+  const Ptr<List<Int64>> list = EliteFightingList();
+  if (!list) return;
+  if (const int index = list->GetItemIndexByValue(Any(int64_t{uidInScene})); index >= 0) list->DelItem(index);
+}
 
 /// A resource point that is not drawn while it is dead.
 class SpriteResourcePointForHide : public SpriteResourcePoint {
@@ -89,6 +113,7 @@ class SpriteInteractDynamic : public SpriteInteract, public ISpriteDynamic {
 
 DESCRIBE(SpriteFightIntelligent, "Project.Fight.Sprite");
 DESCRIBE(SpriteMonster, "Project.Fight.Sprite");
+DESCRIBE(SpriteMonsterElite, "Project.Fight.Sprite");
 DESCRIBE(SpriteResourcePoint, "Project.Fight.Sprite");
 DESCRIBE(SpriteResourcePointForHide, "Project.Fight.Sprite");
 DESCRIBE(SpriteTrigger, "Project.Fight.Sprite");

@@ -33,6 +33,15 @@ class SpriteMonster : public SpriteFightIntelligent, public ISpriteDynamic {
   }
 };
 
+/// A monster of rank: listed in the global variable of elite monsters in a fight while it is enabled.
+class SpriteMonsterElite : public SpriteMonster {
+  REFLECTED(SpriteMonsterElite);
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+};
+
 /// A tree, rock or bush to be felled, mined or picked; it comes back full.
 class SpriteResourcePoint : public SpriteFightIntelligent {
   REFLECTED(SpriteResourcePoint);

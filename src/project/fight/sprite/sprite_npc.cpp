@@ -1,6 +1,11 @@
 #include "project/fight/sprite/sprite_npc.h"
 
 #include "project/fight/sprite/sprite_scene.h"
+#include "project/function/global_variable_serialization.h"
+#include "project/logic/global_variable.h"
+#include "project/scene/scene_tid.h"
+#include "project/structure/records/extensions.h"
+#include "project/table/scenes.schema.h"
 #include "project/table/sprites.schema.h"
 
 namespace project {
@@ -41,9 +46,30 @@ void SpriteNpc::OnEnterView() {
     m_ListedScene = SceneHandle();
     s_InViewNpcSpritesMap[m_ListedScene].emplace_back(this);
   }
-  // TODO(scene): record the island of the scene's SceneTid row in the global variable npcMeetIslandListMap (most
-  // recent last, each island once), once the scene marker and the serialised global variables are on main.
+  RecordMeet();
   SpriteAlive::OnEnterView();
+}
+
+void SpriteNpc::RecordMeet() {
+  const Ptr<GlobalVariableSerialization> names = GlobalVariableSerialization::Instance();
+  if (!GlobalVariable::Instance() || !names) return;
+  const Ptr<SceneTid> marker = SceneTid::Of(Owner());
+  const auto row = marker ? SceneTable::Get(marker->sceneTid) : nullptr;
+  const int64_t island = row && !row->island.empty() ? row->island.front() : 0;
+  if (island == 0) return;
+  const Ref<Object> variable = GlobalVariable::GetVariable(names->npcMeetIslandListMap);
+  Ptr<Dictionary<int64_t, List<Int64>>> met = As<Dictionary<int64_t, List<Int64>>>(variable);
+  if (const Ptr<DSExtensionIntIntArrayMap> wrapped = As<DSExtensionIntIntArrayMap>(variable))
+    met = As<Dictionary<int64_t, List<Int64>>>(wrapped->ExtensionValue());
+  if (!met) return;
+  Ref<List<Int64>> islands = met->GetItem(spriteId);
+  if (!islands) {
+    islands = List<Int64>::New();
+    met->SetItem(spriteId, islands);
+  }
+  // Most recent last, each island once.
+  if (const int index = islands->GetItemIndexByValue(Any(island)); index >= 0) islands->DelItem(index);
+  islands->AddItem(Int64::New(island));
 }
 
 void SpriteNpc::OnExitView() {

@@ -32,6 +32,8 @@ class SpriteNpc : public SpriteAlive, public ISpriteDynamic {
 
  private:
   void Unlist();
+  /// Notes the island of its scene among those where the player met it.
+  void RecordMeet();
 
   Vec3 m_TrackerVector;
   bool m_IsOpen = true;

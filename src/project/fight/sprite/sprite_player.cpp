@@ -1,5 +1,7 @@
 #include "project/fight/sprite/sprite_player.h"
 
+#include "fight/component/trigger_attach_2d.h"
+
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/virtual_camera.h"
@@ -59,7 +61,13 @@ void SpritePlayer::OnFirstFrame() {
     m_Combine2DInitialized = false;
   else if (!m_Combine2DInitialized)
     ResetCombine(false);
-  // TODO(sprite): subscribe the terrain-layer block handlers to Attach2D's trigger enter and exit.
+  if (const Ptr<Collider> body = Attach2D()) {
+    if (const Ptr<fight::component::TriggerAttach2D> trigger =
+            body->FindComponent<fight::component::TriggerAttach2D>()) {
+      m_BlockEnter = trigger->OnTriggerEnter.Subscribe(this, &Self::OnBlockEnter);
+      m_BlockExit = trigger->OnTriggerExit.Subscribe(this, &Self::OnBlockExit);
+    }
+  }
 }
 
 void SpritePlayer::OnEnabled() {

@@ -46,6 +46,14 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   static Vec3 MoveDirectionOf(uint32_t controlType, Vec2 direction);
   std::string DeathPrefsKey() const { return m_DeathPrefsKey; }
 
+  /// It draws, is sorted, and has no terrain layer.
+  virtual bool RequireResetCombine() const;
+  /// The polygon layer of that scene whose ground holds the position, outside its holes; the last in the instance list
+  /// wins. None when no layer holds it. Main thread.
+  static Ptr<TilemapColliderCombine2D> CalcCombine(int32_t sceneHandle, Vec3 position);
+  void OnBlockEnter(Ptr<Collider> other);
+  void OnBlockExit(Ptr<Collider> other);
+
   bool InView() const override { return true; }
   void OnEnterView() override { SetVisible(true); }
   void OnExitView() override { SetVisible(true); }
@@ -59,7 +67,9 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   void SetVisible(bool visible) override { SpriteFight::SetVisible(visible); }
   bool RevertPosition() const override { return m_RevertPosition || !waitRevertPosition; }
   bool OnSafeGround() const override;
-  void ResetCombine(bool force) override { SpriteBase::ResetCombine(force); }
+  /// Queues a search of its terrain layer by position, shared by every player queued in the frame; when it needs no
+  /// layer and `force` is false, it counts as placed at once.
+  void ResetCombine(bool force) override;
   Vec3 Position() const override { return SpriteBase::Position(); }
   void SetPosition(Vec3 position) override { SpriteBase::SetPosition(position); }
   Vec3 BirthPosition() const override { return SpriteAlive::BirthPosition(); }
@@ -87,8 +97,15 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   void ResetMoveDirection();
   void SnapCamera(bool includeInactive);
   void SetDeathPreference(int32_t value);
+  static void DoResetCombine();
+  /// What touches its body.
+  std::vector<Ptr<Collider>> GetContacts() const { return BodyContacts(); }
+  /// Its current layer's triggers that it touches, on layers in the mask.
+  bool TouchesOwnLayer(uint32_t mask) const;
 
   static inline std::vector<Weak<SpritePlayer>> s_PlayerList;
+  /// Waiting for a search by position, in order of request. Main thread.
+  static inline std::vector<Weak<SpritePlayer>> m_ResetCombineSpriteList;
 
   Ref<Int64> m_PickupResourceTid = Int64::New(0);
   uint32_t m_DeathTime = 0;
@@ -101,6 +118,8 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   Subscription m_DirectionWatch;
   Subscription m_TransportWatch;
   Subscription m_AbilityWatch;
+  Subscription m_BlockEnter;
+  Subscription m_BlockExit;
 };
 
 }  // namespace project

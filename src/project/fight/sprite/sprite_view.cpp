@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/fight/sprite/sprite_sort.h"
+#include "project/scene/scene_manager.h"
 
 namespace project {
 
@@ -283,22 +284,42 @@ void SpriteBase::RunViewCheck() {
   if (!worker) return;
   s_ViewScene = CurrentSpriteScene();
   const ViewTable* table = s_ViewTables.Find(s_ViewScene);
-  if (!table || table->entries.empty()) return;
-  // TODO(sprite): with ShowShipSprite set, check the table of SceneManager::GetShipPlayer()'s scene too.
+  // While another player's ship is shown, the ship scene's sprites are culled too, against the view in its own place.
+  int32_t shipScene = 0;
+  if (const Ptr<SceneManager> manager = ShowShipSprite ? SceneManager::Instance() : nullptr) {
+    const Ptr<Component> shipPlayer = manager->GetShipPlayer();
+    const Ptr<Scene> scene = shipPlayer ? shipPlayer->GetScene() : nullptr;
+    if (scene && scene->Handle() != s_ViewScene) shipScene = scene->Handle();
+  }
+  const ViewTable* shipTable = shipScene != 0 ? s_ViewTables.Find(shipScene) : nullptr;
+  if (shipTable && shipTable->entries.empty()) shipTable = nullptr;
+  if ((!table || table->entries.empty()) && !shipTable) return;
   s_ViewWorker = worker;
   s_CheckedViewPort = s_ViewPort;
   s_ViewInFlight.store(true);
   const Ptr<FightUpdater> driver = FightUpdater::Instance();
   const Ptr<Scene> driverScene = driver ? driver->GetScene() : nullptr;
-  const std::vector<ViewEntry>* entries = &table->entries;
+  const std::vector<ViewEntry>* entries = table ? &table->entries : nullptr;
+  const std::vector<ViewEntry>* shipEntries = shipTable ? &shipTable->entries : nullptr;
+  const Ptr<Camera> camera = Camera::Main();
+  const SpriteViewPort shipView =
+      shipTable ? ViewAround(*camera, camera->GetTransform()->Position().XY() - SpriteSceneOffset(shipScene).XY())
+                : SpriteViewPort{};
+  using Changes = std::pair<std::vector<ViewChange>, std::vector<ViewChange>>;
   worker->Do(
-      nullptr, [entries, view = s_CheckedViewPort] { return CheckEntries(*entries, view); },
+      nullptr,
+      [entries, shipEntries, view = s_CheckedViewPort, shipView] {
+        return Changes{entries ? CheckEntries(*entries, view) : std::vector<ViewChange>{},
+                       shipEntries ? CheckEntries(*shipEntries, shipView) : std::vector<ViewChange>{}};
+      },
       driverScene ? driverScene->Handle() : 0,
-      [scene = s_ViewScene](std::vector<ViewChange> changes) {
+      [scene = s_ViewScene, shipScene](Changes changes) {
         s_ViewInFlight.store(false);
         // A scene change while the check was out makes its result stale.
         if (CurrentSpriteScene() != scene) return;
-        if (const ViewTable* checked = s_ViewTables.Find(scene)) ApplyViewChanges(changes, checked->sprites);
+        if (const ViewTable* checked = s_ViewTables.Find(scene)) ApplyViewChanges(changes.first, checked->sprites);
+        if (const ViewTable* ship = shipScene != 0 ? s_ViewTables.Find(shipScene) : nullptr)
+          ApplyViewChanges(changes.second, ship->sprites);
       },
       "SpriteBase.CheckInView");
 }

@@ -1,5 +1,7 @@
 #include "project/scene/ocean_life/ocean_life_manager.h"
 
+#include "project/fight/sprite/sprite_base.h"
+
 #include "base/system/random.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
@@ -133,7 +135,12 @@ void OceanLife::Place(Ptr<SceneObject> object) {
     }
     object->GetTransform()->SetLocalPosition(pos);
   }
-  // TODO(sprite): every SpriteBase below the object: no view-range culling, visible, rendering on.
+  // Ocean life is culled by its manager, not by the view.
+  for (const Ptr<SpriteBase>& sprite : object->FindAllInChildren<SpriteBase>(Inactive::Include)) {
+    sprite->SetAllowCheckInView(false);
+    sprite->SetVisible(true);
+    sprite->SetRenderState(true);
+  }
   m_Visible = true;
   Disable = false;
   Initialized = true;

@@ -2,9 +2,12 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/base/data_sync_manager.h"
+#include "project/fight/sprite/sprite_resource.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/structure.schema.h"
@@ -32,6 +35,10 @@ class SceneState : public GameClientTest {
 table ResourceTable  db_type=2 type=[]
   5
   6
+table FightAttributeTypeTable  base_value=1 calc=1
+  3001009
+table FightConstantTable  value=1
+  2
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>(),
                  &TypeOf<FightPersistenceDataManager>()});
@@ -139,6 +146,15 @@ TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
 }
 
 TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
+  // Markers that the test polls for: a scene is fetched only while one is loaded.
+  for (const int64_t tid : {kIsland, kOtherIsland}) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Marker");
+    object->AddComponent<SceneTid>([tid](SceneTid& marker) {
+      marker.sceneTid = tid;
+      marker.SetEnabled(false);
+    });
+    object->MoveToScene(Scene::Create(Format("{0}.scene", tid)));
+  }
   EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
   EXPECT_EQ(AskedScene(), kIsland);
   EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));  // in flight
@@ -186,7 +202,8 @@ TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
 
 TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
   std::vector<int64_t> raised;
-  Manager::OnSceneResourceDrop.Add(
+  // Subscribed for this test only: the event outlives it.
+  const Subscription heard = Manager::OnSceneResourceDrop.Subscribe(
       [&](int64_t sceneId, const std::vector<pb::scene_resource>& drops, Uid, Tid) { raised.push_back(sceneId); });
   pb::net_scene_resource_remove early;
   early.set_scene_id(kIsland);
@@ -222,10 +239,128 @@ TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
   EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
 }
 
+/// A loaded scene with its marker; the marker does not poll, the test does.
+Ptr<Scene> LoadScene(int64_t sceneTid) {
+  const Ptr<Scene> scene = Scene::Create(Format("{0}.scene", sceneTid));
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Marker");
+  object->AddComponent<SceneTid>([sceneTid](SceneTid& marker) {
+    marker.sceneTid = sceneTid;
+    marker.SetEnabled(false);
+  });
+  object->MoveToScene(scene);
+  return scene;
+}
+
+pb::net_scene_resource_change DropOf(int64_t sceneTid, Uid uid, Vec3 position) {
+  pb::net_scene_resource_change drop;
+  drop.set_scene_id(sceneTid);
+  pb::scene_resource& lying = *drop.add_resources();
+  lying.mutable_resource()->set_uid(uid);
+  lying.mutable_resource()->set_tid(kWood);
+  lying.mutable_resource()->set_count(2);
+  lying.mutable_position()->set_x(position.x);
+  lying.mutable_position()->set_y(position.y);
+  return drop;
+}
+
+TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {1, 2, 0}));
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {3, 0, 0}));
+  Drain();
+  const auto shown = [&](Uid uid) -> Ptr<SceneObject> {
+    const auto cached = scenes->GetSceneInfo(kIsland);
+    const auto* info = cached ? cached->SceneResourceMap.Find(uid) : nullptr;
+    return info ? Ptr<SceneObject>(info->SpriteResourceSceneObject) : nullptr;
+  };
+  const Weak<SceneObject> first = shown(40), second = shown(41);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Name(), "Resource");
+  EXPECT_TRUE(Same(first->GetScene(), island));
+  EXPECT_EQ(first->GetTransform()->LocalPosition(), (Vec3{1, 2, 0}));
+  const Weak<SpriteResource> sprite = first->FindInChildren<SpriteResource>(Inactive::Include);
+  ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+  EXPECT_EQ(sprite->ResourceData()->Uid(), 40);
+  Step(2);
+
+  pb::net_scene_resource_remove gone;
+  gone.set_scene_id(kIsland);
+  gone.add_resources(41);
+  server.Push(Port::SceneResourceRemove.id, gone);
+  Drain();
+  Step();
+  EXPECT_FALSE(second) << "a removed drop is hidden";
+  EXPECT_FALSE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Contains(41));
+
+  std::vector<bool> checked;
+  int picked = 0;
+  scenes->PickupResource(sprite, [&](bool fits) { checked.push_back(fits); }, [&] { ++picked; });
+  Settle();
+  ASSERT_THAT(checked, ElementsAre(true));
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::ScenePickup.id);
+  const auto pickup = ParseMessage<pb::net_scene_pickup>(request.data());
+  EXPECT_EQ(pickup.scene_id(), kIsland);
+  EXPECT_EQ(pickup.resource_uid(), 40);
+  pb::net_scene_pickup_back taken;
+  taken.set_state(true);
+  server.Reply(request, taken);
+  Drain();
+  Settle();
+  Step();
+  EXPECT_EQ(picked, 1);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
+}
+
+TEST_F(SceneState, AKnockedOutSpriteComesBackAtItsBirthTime) {
+  LoadScene(kIsland);
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Tree");
+  const Ptr<SpriteAlive> tree =
+      Cast<SpriteAlive>(object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                                             [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 3; }));
+  object->MoveToScene(Scene::FindByPath(Format("{0}.scene", kIsland)));
+  SceneManager::SetCurrentScene(object->GetScene()->Handle());
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  pb::net_scene_get_info_back state;
+  (*state.mutable_sprite_active())[3] = Time::NowMillisecond() + 3000;
+  Answer(state);
+  Enter(kIsland);
+  EXPECT_FALSE(tree->Active());
+  MoveClock(3000);
+  StepSeconds(3.2);
+  EXPECT_TRUE(tree->Active());
+}
+
+TEST_F(SceneState, WhatNoLongerFitsIsThrownAtThePlayersFeet) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  const Ref<SceneObject> player = SceneObject::CreateDormant("Player");
+  player->SetTag("Player");
+  player->GetTransform()->SetPosition({2, 3, 0});
+  player->MoveToScene(island);
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->GetResourceContainer(kBackpack)->SetCapacity(0);
+    transaction.Commit(false);
+  });
+  Settle();
+  const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(island, false);
+  ASSERT_EQ(container->ChildCount(), 1);
+  const Ptr<SceneObject> thrown = container->Child(0);
+  EXPECT_EQ(thrown->Name(), "Resource");
+  const Vec3 offset = thrown->GetTransform()->LocalPosition() - Vec3{2, 3, 0};
+  for (const float axis : {offset.x, offset.y}) {
+    EXPECT_GE(std::abs(axis), 0.01f);
+    EXPECT_LT(std::abs(axis), 0.02f);
+  }
+  EXPECT_EQ(thrown->FindInChildren<SpriteResource>(Inactive::Include)->ResourceData()->Uid(), kAxeUid);
+}
+
 TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
   EXPECT_EQ(Durability(), 30);
   std::vector<Uid> worn;
-  Manager::OnDurabilityZero.Add([&](Uid uid) { worn.push_back(uid); });
+  const Subscription heard = Manager::OnDurabilityZero.Subscribe([&](Uid uid) { worn.push_back(uid); });
 
   // Each use takes its own amount, however many are in flight.
   for (int use = 0; use < 3; ++use) scenes->PreSubDurability(kAxeUid, 1);

@@ -2,8 +2,14 @@
 
 #include <bit>
 
+#include "engine/device/device.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/table/fight.schema.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -54,6 +60,52 @@ TEST(SpritePositionSaveToLocal, TheWriterRunsItsQueueInOrderAndGoesOnAfterAFailu
   Local::Flush();
   EXPECT_THAT(ran, ElementsAre(1, 2));
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("disk full")));
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+class SavedPositions : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  }
+
+  /// A living sprite of uid 7 with the component, in a scene of that path.
+  Ptr<SpriteAlive> AddSprite(std::string_view scenePath, Vec3 at) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Walker");
+    object->GetTransform()->SetPosition(at);
+    const Ptr<SpriteAlive> sprite = Cast<SpriteAlive>(
+        object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                             [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 7; }));
+    object->AddComponent<Local>();
+    Ptr<Scene> scene = Scene::FindByPath(scenePath);
+    object->MoveToScene(scene ? scene : Scene::Create(std::string(scenePath)));
+    return sprite;
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(SavedPositions, ASpriteStandsWhereItWasLeftInItsScene) {
+  const Ptr<SpriteAlive> first = AddSprite("Maps/Island", {1, 1, 0});
+  Step();
+  first->SetPosition({4, -2, 0});
+  Step();
+  Local::Flush();
+  const Path file = Device::DataFolder() / "SpritePositionSaveToLocal" / "Maps_Island.7";
+  EXPECT_EQ(Local::ReadPosition(file), (Vec2{4, -2}));
+  DestroyNow(first->Owner());
+  Local::Flush();
+
+  const Ptr<SpriteAlive> again = AddSprite("Maps/Island", {0, 0, 0});
+  EXPECT_EQ(again->Position(), (Vec3{4, -2, 0}));
+  const Ptr<SpriteAlive> elsewhere = AddSprite("Maps/Cave", {3, 3, 0});
+  EXPECT_EQ(elsewhere->Position(), (Vec3{3, 3, 0})) << "another scene has a file of its own";
 }
 
 }  // namespace

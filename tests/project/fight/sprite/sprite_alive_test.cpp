@@ -2,6 +2,10 @@
 
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite/sprite_npc.h"
+#include "project/function/global_variable_serialization.h"
+#include "project/logic/global_variable.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/scenes.schema.h"
 
 #include "engine/render/components/camera.h"
 #include "project/fight/fight_updater.h"
@@ -131,6 +135,31 @@ TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
   npc->Owner()->SetActive(true);
   Step(3);
   EXPECT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 1u);
+}
+
+TEST_F(LivingSprites, ACharacterRecordsTheIslandWhereItWasMetLast) {
+  InstallTable<SceneTable>(R"({"40": {"tid": 40, "island": [3, 8]}, "41": {"tid": 41, "island": []}})");
+  const Ref<Dictionary<int64_t, List<Int64>>> met = Dictionary<int64_t, List<Int64>>::New();
+  met->SetItem(int64_t{6}, List<Int64>::New(std::vector<int64_t>{3, 5}));
+  // The component declares what its assets name: this one comes after it.
+  SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
+  GlobalVariable::Declare(901, met);
+  SceneObject::Create("Names")->AddComponent<GlobalVariableSerialization>(
+      [](GlobalVariableSerialization& names) { names.npcMeetIslandListMap = 901; });
+  const Ptr<SceneTid> marker =
+      SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 40; });
+  const Ptr<SpriteNpc> npc = AddSprite<SpriteNpc>("npc", 0, 6);
+  npc->OnEnterView();
+  const auto islands = [&] {
+    std::vector<int64_t> tids;
+    for (const Ref<Object>& each : *met->GetItem(int64_t{6})) tids.push_back(Cast<Int64>(each)->Value());
+    return tids;
+  };
+  EXPECT_EQ(islands(), (std::vector<int64_t>{5, 3}));
+  marker->sceneTid = 41;  // a scene row without islands records nothing
+  npc->OnExitView();
+  npc->OnEnterView();
+  EXPECT_EQ(islands(), (std::vector<int64_t>{5, 3}));
 }
 
 TEST_F(LivingSprites, ADungeonEntranceIsAvailableByItsRow) {

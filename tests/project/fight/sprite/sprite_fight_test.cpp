@@ -5,6 +5,8 @@
 #include "engine/render/components/camera.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
+#include "project/function/global_variable_serialization.h"
+#include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
@@ -203,6 +205,19 @@ TEST_F(FightingSprites, LinkedKindsFollowTheEntityOfTheirProvider) {
       EXPECT_FALSE(ISpriteEntityLinked::LinkedSet().Contains(linked));
     }
   }
+}
+
+TEST_F(FightingSprites, AnEliteMonsterIsListedWhileEnabled) {
+  const Ref<List<Int64>> fighting = List<Int64>::New();
+  GlobalVariable::Declare(900, fighting);
+  SceneObject::Create("Names")->AddComponent<GlobalVariableSerialization>(
+      [](GlobalVariableSerialization& names) { names.monsterEliteFightingUidList = 900; });
+  const Ptr<SpriteFight> elite = AddSprite("SpriteMonsterElite", 12);
+  const Ptr<List<Int64>> listed = Cast<List<Int64>>(GlobalVariable::GetVariable(900));
+  ASSERT_EQ(listed->Count(), 1);
+  EXPECT_EQ(Cast<Int64>(listed->GetItem(0))->Value(), 12);
+  elite->SetEnabled(false);
+  EXPECT_EQ(listed->Count(), 0);
 }
 
 }  // namespace

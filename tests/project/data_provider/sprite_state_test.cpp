@@ -1,0 +1,67 @@
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/table/fight.schema.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class SpriteStates : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    const Ptr<SceneObject> object = SceneObject::Create("Tree");
+    const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+    sprite = Cast<SpriteAlive>(
+        object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"), [&](Component& made) {
+          static_cast<SpriteAlive&>(made).renderer = drawn;
+          static_cast<SpriteAlive&>(made).m_AllowCheckInView = false;
+        }));
+    Step(2);
+  }
+  Ptr<DataProvider> Of(std::string_view kind, bool withSprite = true) {
+    return AddBound(Format("Project.Tarnwick.DataRendering.DataProvider.{0}", kind),
+                    withSprite ? FieldValues{{"sprite", sprite}} : FieldValues{});
+  }
+
+  Ptr<SpriteAlive> sprite;
+};
+
+TEST_F(SpriteStates, VisibleAndDrawnFollowTheSpritesSwitches) {
+  const auto visible = Of("DPSpriteVisible");
+  const auto drawn = Of("DPSpriteRenderEnabled");
+  ASSERT_TRUE(sprite->Visible());
+  EXPECT_TRUE(Shown<Boolean>(visible));
+  EXPECT_TRUE(Shown<Boolean>(drawn));
+  sprite->SetRenderState(false);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(drawn));
+  sprite->SetRenderState(true);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(drawn));
+  sprite->SetVisible(false);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(visible));
+  EXPECT_FALSE(Shown<Boolean>(drawn));
+}
+
+TEST_F(SpriteStates, WithoutASpriteEachIsFalse) {
+  for (const char* kind : {"DPSpriteVisible", "DPSpriteRenderEnabled", "DPSpriteOnLand"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_FALSE(Shown<Boolean>(Of(kind, false)));
+  }
+  EXPECT_FALSE(Shown<Boolean>(Of("DPSpriteOnLand"))) << "a sprite on no terrain layer";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,129 @@
+#include "project/fight/sprite/sprite_extensions.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_markers.h"
+#include "project/table/buildings.schema.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class SpriteExtensions : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
+    InstallTable<FacilityInfoTable>(R"({"7": {"tid": 7, "unlock_task": [900, 901]}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+  }
+
+  /// A dormant fighting sprite of row 7 with a renderer, which the test finishes and then puts in the scene.
+  Ref<SceneObject> Prepare(int64_t spriteId = 7) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Sprite");
+    const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+    object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteFight"), [&](Component& made) {
+      auto& sprite = static_cast<SpriteFight&>(made);
+      sprite.renderer = drawn;
+      sprite.spriteId = spriteId;
+      sprite.uidInScene = 0;
+    });
+    return object;
+  }
+  static Ptr<SpriteFight> SpriteOf(const Ref<SceneObject>& object) { return object->FindComponent<SpriteFight>(); }
+  static void Go(const Ref<SceneObject>& object) { object->MoveToScene(Scene::Active()); }
+};
+
+TEST_F(SpriteExtensions, ASizeColliderOnlyDescribesTheFootprint) {
+  const Ref<SceneObject> sized = Prepare();
+  const Ptr<BoxCollider> box = sized->AddComponent<BoxCollider>();
+  sized->AddComponent<SpriteSize>([&](SpriteSize& made) { made.size = box; });
+  const Ref<SceneObject> bare = Prepare();
+  bare->AddComponent<SpriteSize>();
+  Go(sized), Go(bare);
+  EXPECT_FALSE(box->Enabled());
+  EXPECT_TRUE(Same(SpriteOf(sized)->Size(), box));
+  EXPECT_FALSE(SpriteOf(bare)->Size());
+}
+
+TEST_F(SpriteExtensions, ASpriteVanishesAfterTheLastHitNotTheFirst) {
+  const Ref<SceneObject> object = Prepare();
+  object->AddComponent<SpriteDisappearOnAttacked>();
+  Go(object);
+  Step(2);
+  const Ptr<SpriteFight> sprite = SpriteOf(object);
+  const Ref<Int64> hp = sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP);
+  hp->SetValue(hp->Value() - 10);
+  StepSeconds(3);
+  hp->SetValue(hp->Value() - 10);
+  StepSeconds(3);
+  EXPECT_TRUE(sprite->Active()) << "5 s after the first hit, but 3 s after the second";
+  hp->SetValue(hp->Value() + 50);  // healing leaves the timer be
+  StepSeconds(2.5);
+  EXPECT_FALSE(sprite->Active());
+}
+
+TEST_F(SpriteExtensions, ListedCollidersWorkOnlyWhileTheSpriteIsShownAndDrawn) {
+  const Ref<SceneObject> object = Prepare();
+  const Ptr<CircleCollider> extra = object->AddComponent<CircleCollider>();
+  object->AddComponent<SpriteCollider2D>([&](SpriteCollider2D& made) { made.collider2ds = {extra, nullptr}; });
+  Go(object);
+  Step(2);
+  const Ptr<SpriteFight> sprite = SpriteOf(object);
+  sprite->SetRenderState(false);
+  EXPECT_FALSE(extra->Enabled());
+  sprite->SetRenderState(true);
+  EXPECT_EQ(extra->Enabled(), sprite->Visible());
+  sprite->SetVisible(false);
+  EXPECT_FALSE(extra->Enabled());
+}
+
+TEST_F(SpriteExtensions, AForbiddenViewCheckKeepsTheSpriteShown) {
+  const Ref<SceneObject> object = Prepare();
+  object->AddComponent<SpriteForbidViewCheck>();
+  Go(object);
+  Step(2);
+  SpriteOf(object)->SetVisible(false);
+  EXPECT_TRUE(SpriteOf(object)->Visible());
+}
+
+TEST_F(SpriteExtensions, AFacilityTakesItsUnlockTaskOrSaysItHasNone) {
+  const Ref<SceneObject> known = Prepare(7);
+  const Ptr<SpriteFacilityHelper> helper = known->AddComponent<SpriteFacilityHelper>();
+  const Ref<SceneObject> unknown = Prepare(8);
+  const Ptr<SpriteFacilityHelper> missing = unknown->AddComponent<SpriteFacilityHelper>();
+  Go(known), Go(unknown);
+  Step(2);
+  EXPECT_EQ(helper->TaskForUnlock(), 900);
+  EXPECT_EQ(missing->TaskForUnlock(), 0);
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], testing::HasSubstr("未配置设施解锁任务"));
+  EXPECT_THAT(errors[0], testing::HasSubstr("Sprite["));
+  EXPECT_TRUE(Same(missing->SpriteAlive(), SpriteOf(unknown)));
+}
+
+TEST_F(SpriteExtensions, WindStationSpritesAreListedWhileEnabled) {
+  const Ptr<SpriteForWindStation> station = SceneObject::Create("Mill")->AddComponent<SpriteForWindStation>();
+  ASSERT_EQ(SpriteForWindStation::SpriteWindStationList().size(), 1u);
+  station->SetEnabled(false);
+  EXPECT_TRUE(SpriteForWindStation::SpriteWindStationList().empty());
+}
+
+}  // namespace
+}  // namespace project

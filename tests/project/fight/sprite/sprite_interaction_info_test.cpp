@@ -1,0 +1,96 @@
+#include "project/fight/sprite/sprite_interaction_info.h"
+
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/fight_updater.h"
+#include "project/table/fight.schema.h"
+#include "project/table/sprites.schema.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+using tarnwick::Shown;
+
+class InteractionInfos : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager, tarnwick::BindingDriver, LocalizationManager>();
+    LocalizationManager::Instance()->AddRawString(31, "Old oak");
+    LocalizationManager::Instance()->AddRawString(32, "Oak on the map");
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    InstallTable<SpriteTable>(R"({"5": {"tid": 5, "name": 31}, "6": {"tid": 6, "name": 31}})");
+    InstallTable<SpriteMapInfoTable>(R"({"5": {"tid": 5, "mapName": 0}, "6": {"tid": 6, "mapName": 32}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+  }
+  void TearDown() override {
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    BindingTest::TearDown();
+  }
+
+  Ptr<SpriteInteractionInfoForSprite> AddSprite(int64_t spriteId, int32_t uid) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Tree");
+    object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"), [&](Component& made) {
+      static_cast<SpriteAlive&>(made).spriteId = spriteId;
+      static_cast<SpriteAlive&>(made).uidInScene = uid;
+    });
+    const auto info = object->AddComponent<SpriteInteractionInfoForSprite>();
+    object->MoveToScene(Scene::Active());
+    return info;
+  }
+};
+
+TEST_F(InteractionInfos, ASpriteShowsItsMapNameOrElseItsNameAndType2) {
+  const auto plain = AddSprite(5, 1);
+  const auto mapped = AddSprite(6, 2);
+  const auto unknown = AddSprite(9, 3);
+  EXPECT_EQ(Shown<String>(plain->DisplayName()), "Old oak");
+  EXPECT_EQ(Shown<String>(mapped->DisplayName()), "Oak on the map");
+  EXPECT_EQ(Shown<String>(unknown->DisplayName()), "");
+  EXPECT_EQ(Shown<Int64>(plain->InteractionType()), 2);
+}
+
+TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToItsDefaults) {
+  const auto fallbackName = Given(String::New("nobody"));
+  const auto fallbackType = Given(Int64::New(0));
+  const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
+  const auto name = AddBound<tarnwick::DPReference>("DPReference", {{"dataProvider", fallbackName}}, panel);
+  const auto type = AddBound<tarnwick::DPReference>("DPReference", {{"dataProvider", fallbackType}}, panel);
+  const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
+    made.displayNameRef = name;
+    made.interactionTypeRef = type;
+  });
+  panel->MoveToScene(Scene::Active());
+  ASSERT_TRUE(Same(SpriteInteractionInfoReceiver::Instance(), receiver));
+  int changes = 0;
+  const Subscription heard = SpriteInteractionInfoReceiver::OnSourceChanged.Subscribe([&] { ++changes; });
+
+  const auto oak = AddSprite(5, 7);
+  EXPECT_FALSE(receiver->usingComponent);
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(7);
+  EXPECT_TRUE(Same(receiver->usingComponent, oak));
+  EXPECT_EQ(Shown<String>(name), "Old oak");
+  EXPECT_EQ(Shown<Int64>(type), 2);
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(8);
+  EXPECT_FALSE(receiver->usingComponent);
+  EXPECT_EQ(Shown<String>(name), "nobody");
+  EXPECT_EQ(changes, 2);
+
+  // A second receiver stays passive.
+  const Ref<SceneObject> other = SceneObject::CreateDormant("Other");
+  other->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
+    made.displayNameRef = name;
+    made.interactionTypeRef = type;
+  });
+  other->MoveToScene(Scene::Active());
+  EXPECT_TRUE(Same(SpriteInteractionInfoReceiver::Instance(), receiver));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,207 @@
+#include "project/fight/sprite/sprite_resource.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "orvanta/asset/asset_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_markers.h"
+#include "project/logic/scene_resource_sprite_config.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/fight.schema.h"
+#include "project/table/resource.schema.h"
+#include "project/ui/resource_icon.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+
+/// Makes an icon object with a sprite of its own, and says when its picture has loaded.
+class TestIconCreator : public ResourceIconCreator {
+  REFLECTED(TestIconCreator);
+
+ public:
+  bool CreateIconObject(Ptr<Resource> resource, LoadDone onLoadDone, Ptr<SceneObject>& icon) override {
+    return CreateIconObject(resource->Tid(), std::move(onLoadDone), icon);
+  }
+  bool CreateIconObject(Tid resourceTid, LoadDone onLoadDone, Ptr<SceneObject>& icon) override {
+    const auto row = ResourceTable::Get(resourceTid);
+    icon = SceneObject::Create("Made");
+    icon->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteNormal"));
+    AssetManager::LoadSpriteAsync(row ? row->icon : std::string(),
+                                  [onLoadDone](Ref<Sprite> picture) { onLoadDone(picture); });
+    return true;
+  }
+};
+
+DESCRIBE(TestIconCreator, "Tests.Sprite");
+
+namespace {
+
+class ResourceSprites : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Layers::SetName(20, "Display");
+    Layers::SetName(21, "Fight");
+    Layers::SetName(22, "NonOverlapping");
+    content.Write("icons/wide.svg", R"(<svg width="100" height="50"><rect width="100" height="50"/></svg>)");
+    content.Write("icons/square.svg", R"(<svg width="64" height="64"><rect width="64" height="64"/></svg>)");
+    content.Write("icons/shadow.svg", R"(<svg width="50" height="20"><rect width="50" height="20"/></svg>)");
+    content.Write("icons/images.json", R"({"square.svg": {"pixelsPerUnit": 64}})");
+    InstallTable<ResourceTable>(R"({
+      "1": {"tid": 1, "icon": "icons/wide.svg"},
+      "2": {"tid": 2, "icon": "icons/square.svg"},
+      "3": {"tid": 3, "icon": "icons/missing.svg"}
+    })");
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    config =
+        SceneObject::Create("Config")->AddComponent<SceneResourceSpriteConfig>([](SceneResourceSpriteConfig& made) {
+          made.ShadowAsset = "icons/shadow.svg";
+          made.InitSpeed = 5;
+        });
+    const Ref<SceneObject> icons = SceneObject::CreateDormant("Icons");
+    icons->AddComponent<TestIconCreator>();
+    icons->AddComponent<ResourceIcon>();
+    icons->MoveToScene(Scene::Active());
+    SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 77; });
+  }
+
+  static Ptr<SpriteResource> SpriteOf(Ptr<SceneObject> object) {
+    return object->FindInChildren<SpriteResource>(Inactive::Include);
+  }
+
+  engine::TempContent content;
+  Ptr<SceneResourceSpriteConfig> config;
+};
+
+TEST_F(ResourceSprites, ADropIsInertUntilItsShadowArrivesAndLiftsItsIconBySize) {
+  struct Case {
+    Tid tid;
+    float iconY;
+    Vec3 iconScale;
+  };
+  // 100 x 50 pixels at 100 a unit; a missing picture takes the defaults.
+  for (const Case& each : {Case{1, 0.425f, {1, 2, 0}}, Case{3, -7, {1, 1, 0}}}) {
+    SCOPED_TRACE(each.tid);
+    Ptr<SceneObject> ready;
+    const Ptr<SceneObject> drop =
+        SpriteResource::Create(Scene::Active(), each.tid, {3, 4, 0}, [&](Ptr<SceneObject> root) { ready = root; });
+    ASSERT_EQ(drop->Name(), "Sprite");
+    const Ptr<SpriteResource> sprite = SpriteOf(drop);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->Owner()->Name(), "Fight");
+    EXPECT_EQ(sprite->Owner()->Layer(), 21);
+    EXPECT_EQ(drop->Layer(), 20);
+    EXPECT_FALSE(sprite->Enabled());
+    EXPECT_EQ(sprite->AsyncLoad(), 2);
+    ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+    EXPECT_TRUE(Same(ready, drop));
+    EXPECT_TRUE(sprite->Enabled());
+    EXPECT_TRUE(sprite->LockIcon);
+    EXPECT_EQ(sprite->layerSort, SpriteBase::SortType::Lowest);
+    EXPECT_EQ(sprite->resourceTid, each.tid);
+    const Ptr<SpriteRenderer> shadow = drop->FindComponent<SpriteRenderer>();
+    ASSERT_EQ(sprite->Renderers().size(), 1u);
+    EXPECT_TRUE(Same(sprite->Renderers()[0], shadow));
+    EXPECT_EQ(shadow->sprite->PixelsPerUnit(), 100);
+    EXPECT_EQ(sprite->Owner()->FindComponent<BoxCollider>()->Size(), (Vec2{0.5f, 0.2f}));
+    EXPECT_TRUE(sprite->Owner()->FindComponent<BoxCollider>()->IsTrigger());
+    EXPECT_TRUE(sprite->Owner()->FindComponent<SpriteFightAttackedPoint>());
+    const Ptr<SceneObject> offset = drop->FindChild("IconOffset");
+    EXPECT_NEAR(offset->GetTransform()->LocalPosition().y, each.iconY, 1e-5f);
+    EXPECT_EQ(offset->GetTransform()->LocalScale(), each.iconScale);
+    EXPECT_TRUE(drop->FindChild("IconOffset/Icon"));
+    EXPECT_TRUE(sprite->IconSprite());
+    Step(2);
+    EXPECT_TRUE(sprite->Active());
+    EXPECT_EQ(sprite->Position(), (Vec3{3, 4, 0}));
+    DestroyNow(drop);
+  }
+}
+
+TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesContainer) {
+  const Ptr<SceneObject> thrown =
+      SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {1, 1, 0}, {}, Vec2{0, -3});
+  ASSERT_EQ(thrown->Name(), "Resource");
+  EXPECT_EQ(thrown->Layer(), 22);
+  const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(Scene::Active(), false);
+  EXPECT_EQ(container->Name(), "ResContainer");
+  EXPECT_TRUE(Same(thrown->Parent(), container));
+  EXPECT_TRUE(Same(SpriteResource::GetResourceContainer(Scene::Active(), false), container));
+  const Ptr<SpriteResource> sprite = SpriteOf(thrown);
+  EXPECT_EQ(sprite->AsyncLoad(), 3);
+  ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+  const Ptr<PhysicsBody> body = thrown->FindComponent<PhysicsBody>();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->Type(), BodyType::Dynamic);
+  // 64 x 64 pixels at 64 a unit.
+  EXPECT_NEAR(thrown->FindComponent<CircleCollider>()->Radius(), 2.0f / 6, 1e-6f);
+  EXPECT_LT(body->Velocity().y, 0);
+  EXPECT_NEAR(body->Velocity().x, 0, 1e-6f);
+
+  const Ptr<SceneObject> anyWay = SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {}, {}, Vec2{});
+  ASSERT_TRUE(StepUntil([&] { return SpriteOf(anyWay)->AsyncLoad() == 0; }));
+  const Vec2 velocity = anyWay->FindComponent<PhysicsBody>()->Velocity();
+  EXPECT_TRUE(velocity.Length() < 5.0001f && velocity.Length() > 0) << velocity.Length();
+}
+
+TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
+  const Ptr<SceneObject> thrown = SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {}, {}, Vec2{1, 0});
+  const Ptr<SceneObject> drop = SpriteResource::Create(Scene::Active(), 1, {});
+  const Weak<SpriteResource> thrownSprite = SpriteOf(thrown);
+  const Weak<SpriteResource> dropSprite = SpriteOf(drop);
+  ASSERT_TRUE(StepUntil([&] { return thrownSprite->AsyncLoad() == 0 && dropSprite->AsyncLoad() == 0; }));
+  Step(2);
+  const Weak<SceneObject> thrownObject = thrown, dropObject = drop;
+  thrownSprite->SetActive(false);
+  dropSprite->SetActive(false);
+  Step();
+  EXPECT_FALSE(thrownObject) << "the whole thrown object goes";
+  EXPECT_FALSE(dropObject);
+
+  const Ptr<SceneObject> point = SceneObject::Create("Point");
+  point->AddComponent<BoxCollider>();
+  const Ptr<SpriteResource> authored = point->AddComponent<SpriteResource>([](SpriteResource& made) {
+    made.flushInterval = 30000;
+    made.uidInScene = 4;
+    made.resourceTid = 1;
+    made.spriteId = 7;
+  });
+  Step(2);
+  authored->SetActive(false);
+  Step();
+  EXPECT_TRUE(Weak<SceneObject>(point));
+  EXPECT_FALSE(authored->Active());
+  EXPECT_EQ(authored->GetFlushTime(), (Vec2i{30000, 30000}));
+  authored->SetActive(true);
+  EXPECT_GT(authored->Fight()->Hp(), 0);
+}
+
+TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarker) {
+  const Ptr<Scene> scene = Scene::Active();
+  EXPECT_THROW(SpriteResource::GetResourceContainer(Scene::Create("bare.scene"), false), Error);
+  const Ref<SceneObject> second = SceneObject::CreateDormant("Marker");
+  second->AddComponent<SceneTid>();
+  second->MoveToScene(scene);
+  EXPECT_THROW(SpriteResource::GetResourceContainer(scene, false), Error);
+}
+
+TEST_F(ResourceSprites, AConfigWithoutShadowIsReportedAndStillUsed) {
+  const Ptr<SceneResourceSpriteConfig> bare = SceneObject::Create("Other")->AddComponent<SceneResourceSpriteConfig>();
+  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"场景资源阴影资源为空！"});
+  EXPECT_TRUE(Same(SceneResourceSpriteConfig::Instance(), bare));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,77 @@
+#include "project/fight/sprite/sprite_tips.h"
+
+#include "engine/render/components/sprite_renderer.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_interaction_info.h"
+#include "project/table/fight.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class NameTips : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    content.Write("tips/name.template", R"({"components": {"SpriteRenderer": {}}, "children": {
+      "Uid": {"components": {"DPStorageForInt64": {}}},
+      "Receiver": {"components": {"SpriteNameReceiver": {"spriteUid": "../Uid"}}}}})");
+    content.Write("tips/bare.template", R"({"components": {"SpriteRenderer": {}}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+  }
+  void TearDown() override {
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    BindingTest::TearDown();
+  }
+
+  Ptr<SpriteNameTip> AddSprite(int32_t uid, std::string tipTemplate) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Npc");
+    object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                         [&](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = uid; });
+    const auto tip =
+        object->AddComponent<SpriteNameTip>([&](SpriteNameTip& made) { made.nameTipTemplate = tipTemplate; });
+    object->MoveToScene(Scene::Active());
+    return tip;
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(NameTips, TheTipShowsAtTheTargetAndArrivesHiddenWhenHiddenMeanwhile) {
+  const Ptr<SpriteNameTip> tip = AddSprite(4, "tips/name");
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(4);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
+  const Ptr<SceneObject> shown = tip->TipObject();
+  EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
+  const auto uid = shown->FindChild("Uid")->FindComponent<tarnwick::DPStorageForInt64>();
+  EXPECT_EQ(Cast<Int64>(uid->Value())->Value(), 4);
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(5);
+  EXPECT_FALSE(shown->FindComponent<SpriteRenderer>()->Enabled());
+
+  const Ptr<SpriteNameTip> late = AddSprite(6, "tips/name");
+  late->SetNameTipRenderState(true);
+  late->SetNameTipRenderState(false);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(late->TipObject()); }));
+  EXPECT_FALSE(late->TipObject()->FindComponent<SpriteRenderer>()->Enabled());
+}
+
+TEST_F(NameTips, ATemplateWithoutItsReceiverIsReportedAndNeverAskedForAgain) {
+  const Ptr<SpriteNameTip> tip = AddSprite(4, "tips/bare");
+  tip->SetNameTipRenderState(true);
+  ASSERT_TRUE(StepUntil([&] { return !log.Errors().empty(); }));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("未包含组件：SpriteNameReceiver")));
+  tip->SetNameTipRenderState(true);
+  Step(5);
+  EXPECT_FALSE(tip->TipObject());
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+}  // namespace
+}  // namespace project
