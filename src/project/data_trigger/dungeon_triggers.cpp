@@ -136,12 +136,12 @@ class RTDungeonInteract : public RendererTrigger {
     return Execute(task && task->input > 0 ? drUnlockInput : drUnlock);
   }
 
-  /// Only a renderer that is ready runs.
+  /// Only a renderer that is ready runs. A renderer initialises at its first Do, which runs it only once it has.
   static bool Execute(const Weak<DataRenderer>& renderer) {
     const Ptr<DataRenderer> ready = renderer;
-    if (!ready || !ready->Initialized()) return false;
+    if (!ready) return false;
     ready->Do();
-    return true;
+    return ready->Initialized();
   }
 
   bool m_Enabled = false;

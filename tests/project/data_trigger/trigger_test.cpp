@@ -1,8 +1,19 @@
+#include "orvanta/time/time.h"
 #include "project/common.h"
+#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
+#include "project/function/pelican_index.h"
+#include "project/logic/properties.schema.h"
 #include "project/mini_game/mini_game.h"
+#include "project/structure/records/orders.h"
+#include "project/table/dungeons.schema.h"
+#include "project/table/fight.schema.h"
+#include "project/table/tasks.schema.h"
 #include "support/engine/pointer_input.h"
 #include "support/engine/ui_test.h"
 #include "support/tarnwick/screen_test.h"
+#include "support/tarnwick/tables.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
@@ -143,6 +154,65 @@ TEST_F(GameTriggers, AMachiningStepStoresItsResultBeforeTheRendererRuns) {
   Node("Game")->FindComponent<HandMiniGame>()->OnMachining()(1000102);
   EXPECT_EQ(Ran(), "a");
   EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Type").Value())->Value(), 1000102);
+}
+
+TEST_F(GameTriggers, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsTaskAsks) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70}})");
+  InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}})");
+  struct Case {
+    int64_t dungeon;
+    const char* ran;
+  };
+  for (const Case& each : {Case{1, "a"}, Case{2, "c"}}) {
+    SCOPED_TRACE(each.dungeon);
+    const Ref<SceneObject> door = SceneObject::CreateDormant("Door");
+    door->AddComponent<SpriteDungeonEntrance>([&](SpriteDungeonEntrance& made) {
+      made.uidInScene = 5;
+      made.dungeonTid = each.dungeon;
+    });
+    door->MoveToScene(Scene::Active());
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(5);
+    ShowWith(R"("Interact": {"components": {"RTDungeonInteract": {"drOpenForm": "/a", "drUnlock": "/b",
+                                                                   "drUnlockInput": "/c", "drQuitDungeon": "/b"}}})");
+    Step(3);
+    EXPECT_EQ(Ran(), each.ran);
+    DestroyNow(door);
+  }
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+}
+
+TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  const Ref<Dictionary<int64_t, DSExpressOrder>> orders = Dictionary<int64_t, DSExpressOrder>::New();
+  const Ref<DSExpressOrder> order = DSExpressOrder::New();
+  orders->SetItem(int64_t{2}, order);
+  const Ref<Entity> holder = Entity::New(500, 1, 0, 0);
+  holder->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
+  TarnwickManager::Instance()->AddEntity(holder);
+
+  const Ref<SceneObject> slot = SceneObject::CreateDormant("Slot");
+  slot->AddComponent<PelicanIndex>([](PelicanIndex& made) { made.value = 2; });
+  const Ptr<SceneObject> bird = SceneObject::Create("Bird", slot);
+  bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                     [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 8; });
+  slot->MoveToScene(Scene::Active());
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(8);
+  ShowWith(R"("Owner": {"components": {"DPDefaultForInt64": {"value": 500}}},
+              "Index": {"components": {"DPStorageForInt64": {}}},
+              "Tap": {"components": {"Image": {}, "RTOrderInteract": {"stateDataProvider": "/No",
+                        "orderEntityUid": "/Owner", "executeGetReward": "/a", "indexStorage": "/Index"}}})");
+  Step(2);
+  Click(Node("Tap"));
+  EXPECT_EQ(Ran(), "") << "not sent yet: the order form, which this test has none of";
+  EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Index").Value())->Value(), 2);
+  order->Members().DeliveryTime->SetValue(Time::NowMillisecond() - 61'000);
+  order->Members().ShippingTime->SetValue(60);
+  Click(Node("Tap"));
+  EXPECT_EQ(Ran(), "a");
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "project/fight/sprite/sprite_decorate_interaction.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
 #include "support/project/scene_world.h"
@@ -46,6 +47,36 @@ TEST_F(PlayerScenes, TheRealPlayerUncoversEachSceneOfAChange) {
   Settle(SceneCode::SHIP);
   EXPECT_TRUE(Shown("ship.scene"));
   EXPECT_FALSE(Shown("shore.scene"));
+
+  // Back aboard, the player sits on a bench: held on its anchor, mirrored with it, and put back when it gets up.
+  const Ptr<SpritePlayer> hero = aboard;
+  const Ptr<SceneObject> root = hero->Root() ? hero->Root() : hero->Owner();
+  root->GetTransform()->SetPosition({1, 2, 0});
+  const Ptr<Collider> body = root->FindComponent<Collider>();
+
+  const Ptr<SceneObject> bench = SceneObject::Create("Bench");
+  bench->MoveToScene(hero->GetScene());
+  const Ptr<SceneObject> seat = SceneObject::Create("Seat", bench);
+  seat->GetTransform()->SetPosition({5, 5, 0});
+  const Ptr<SceneObject> mirrored = SceneObject::Create("Mirrored", bench);
+  mirrored->GetTransform()->SetPosition({7, 5, 0});
+  mirrored->GetTransform()->SetLocalScale({-1, 1, 1});
+  const auto sit = bench->AddComponent<SpriteDecorateInteractionSitDown>([&](SpriteDecorateInteractionSitDown& made) {
+    made.rootTransform = bench->GetTransform();
+    made.syncTransform = seat->GetTransform();
+    made.overturnSyncTransform = mirrored->GetTransform();
+  });
+  sit->Trigger();
+  Step();
+  EXPECT_EQ(root->GetTransform()->Position(), (Vec3{5, 5, 0}));
+  EXPECT_FALSE(body && body->Enabled());
+  bench->GetTransform()->SetLocalScale({-1, 1, 1});
+  Step();
+  EXPECT_EQ(root->GetTransform()->LocalScale().x, -1) << "mirrored with the bench";
+  sit->Stop();
+  EXPECT_EQ(root->GetTransform()->Position(), (Vec3{1, 2, 0}));
+  EXPECT_EQ(root->GetTransform()->LocalScale(), (Vec3{1, 1, 1}));
+  if (body) EXPECT_TRUE(body->Enabled());
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
 }
 
