@@ -226,6 +226,24 @@ TEST_F(BuildArea, AStaticConfigurationEntersOnceAndLaterBuildsKeepItsCellsAndLin
   EXPECT_THAT(LinePoints(*area, "X", "2"), IsEmpty()) << "left over from the larger build, hidden";
 }
 
+TEST_F(BuildArea, IgnoringInactiveConfigurationsLeavesTheirCellsOut) {
+  AddSceneManager();
+  TakeErrors();
+  AddConfig(kAreaDiamond);
+  const Ptr<Config> hidden = AddConfig({{4, 0}, {5, 0.5f}, {4, 1}, {3, 0.5f}});
+  const Ptr<Area> area = AddArea();
+  Settle();
+  TakeMissingLayerErrors();
+  ASSERT_EQ(area->CellMap().Size(), 5u);
+  hidden->SetEnabled(false);
+  area->SetIgnoreUnActive(true);
+  area->ReBuildLine();
+  Settle();
+  TakeMissingLayerErrors();
+  EXPECT_EQ(area->CellMap().Size(), 4u);
+  EXPECT_FALSE(area->CellMap().Contains({4, 1}));
+}
+
 TEST_F(BuildArea, AFarPolygonOrABrokenCellSizeIsRefusedWithTheObjectNamed) {
   const Ptr<Config> far = AddConfig(kAreaDiamond);
   far->cellSize = {2e-7f, 1e-7f};  // some 10^7 scan lines
