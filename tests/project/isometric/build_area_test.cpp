@@ -8,6 +8,7 @@
 #include "project/isometric/footprint_grid.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -278,6 +279,27 @@ TEST_F(BuildArea, ANewObjectGoesToTheFreeCellNearestTheScreenCentreWhereCarpetsT
     }
   }
   EXPECT_EQ(area->GetCenterCell({1, 1}), (Vec3{static_cast<float>(first.x), 0.5f, 0}));
+}
+
+TEST_F(BuildArea, TheOutlineSortsAboveTheLayerThatItsFirstConfigurationNames) {
+  AddSceneManager();
+  TakeErrors();
+  const Ptr<SceneObject> layer = SceneObject::Create("Layer");
+  const auto combine =
+      layer->AddComponent<TilemapColliderCombine2D>([](TilemapColliderCombine2D& each) { each.sortingLayer = 2; });
+  const Ptr<Config> config = AddConfig(kAreaDiamond, false, layer);
+  config->Owner()->AddComponent<TilemapColliderCombine2DReference>();
+  const Ptr<Area> area = SceneObject::Create("Area", layer)->AddComponent<Area>([](Area& each) {
+    each.cellSize = kAreaCell;
+    each.interactionTagId = kGround;
+    each.sortingLayerOffset = 5;
+  });
+  Settle();
+  EXPECT_THAT(TakeErrors(), IsEmpty()) << "the layer was found";
+  const Ptr<LineRenderer> line = area->LineRoot()->FindChild("X")->FindChild("0")->FindComponent<LineRenderer>();
+  EXPECT_EQ(line->sortingLayer, 2);
+  EXPECT_EQ(line->sortingOrder, combine->SortingOrderStart() + 105) << "its first order, the offset, and 100 above";
+  EXPECT_EQ(line->Style().capVertices, 32);
 }
 
 TEST_F(BuildArea, AFarPolygonOrABrokenCellSizeIsRefusedWithTheObjectNamed) {
