@@ -1,11 +1,14 @@
 #include "project/isometric/build_area.h"
 #include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
 #include "engine/render/components/line_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_area_config.h"
+#include "project/isometric/footprint_grid.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -224,6 +227,79 @@ TEST_F(BuildArea, AStaticConfigurationEntersOnceAndLaterBuildsKeepItsCellsAndLin
   EXPECT_EQ(area->CellMap().Size(), 4u);
   EXPECT_EQ(LinePoints(*area, "X", "0").size(), 6u);
   EXPECT_THAT(LinePoints(*area, "X", "2"), IsEmpty()) << "left over from the larger build, hidden";
+}
+
+TEST_F(BuildArea, IgnoringInactiveConfigurationsLeavesTheirCellsOut) {
+  AddSceneManager();
+  TakeErrors();
+  AddConfig(kAreaDiamond);
+  const Ptr<Config> hidden = AddConfig({{4, 0}, {5, 0.5f}, {4, 1}, {3, 0.5f}});
+  const Ptr<Area> area = AddArea();
+  Settle();
+  TakeMissingLayerErrors();
+  ASSERT_EQ(area->CellMap().Size(), 5u);
+  hidden->SetEnabled(false);
+  area->SetIgnoreUnActive(true);
+  area->ReBuildLine();
+  Settle();
+  TakeMissingLayerErrors();
+  EXPECT_EQ(area->CellMap().Size(), 4u);
+  EXPECT_FALSE(area->CellMap().Contains({4, 1}));
+}
+
+TEST_F(BuildArea, ANewObjectGoesToTheFreeCellNearestTheScreenCentreWhereCarpetsTakeNone) {
+  AddSceneManager();
+  TakeErrors();
+  AddConfig(kAreaDiamond);
+  const Ptr<Area> area = AddArea();
+  Settle();
+  TakeMissingLayerErrors();
+  const Ptr<SceneObject> view = SceneObject::Create("Camera");
+  view->SetTag(std::string(Camera::kMainTag));
+  view->GetTransform()->SetPosition({0, 1, 0});
+  view->AddComponent<Camera>();
+  EXPECT_EQ(area->GetCenterCell({1, 1}), (Vec3{0, 0, 0})) << "the cell under the centre, (0, 1)";
+
+  const auto footprint = [](Ptr<SceneObject> object, auto* type) {
+    using Footprint = std::remove_pointer_t<decltype(type)>;
+    object->AddComponent<Footprint>([](Footprint& each) {
+      each.gridSize = kAreaCell;
+      each.size = {1, 1};
+    });
+  };
+  footprint(SceneObject::Create("Rug"), static_cast<DecorationCarpetMultipleGridForIsometric*>(nullptr));
+  EXPECT_EQ(area->GetCenterCell({1, 1}), (Vec3{0, 0, 0})) << "a carpet leaves the cell free";
+  footprint(SceneObject::Create("House"), static_cast<BuildMultipleGridForIsometric*>(nullptr));
+  // (1, 2) and (-1, 2) are as near: the first in the area's order wins.
+  Vec2i first{};
+  for (const Vec2i cell : area->CellMap().Cells()) {
+    if (cell == Vec2i{1, 2} || cell == Vec2i{-1, 2}) {
+      first = cell;
+      break;
+    }
+  }
+  EXPECT_EQ(area->GetCenterCell({1, 1}), (Vec3{static_cast<float>(first.x), 0.5f, 0}));
+}
+
+TEST_F(BuildArea, TheOutlineSortsAboveTheLayerThatItsFirstConfigurationNames) {
+  AddSceneManager();
+  TakeErrors();
+  const Ptr<SceneObject> layer = SceneObject::Create("Layer");
+  const auto combine =
+      layer->AddComponent<TilemapColliderCombine2D>([](TilemapColliderCombine2D& each) { each.sortingLayer = 2; });
+  const Ptr<Config> config = AddConfig(kAreaDiamond, false, layer);
+  config->Owner()->AddComponent<TilemapColliderCombine2DReference>();
+  const Ptr<Area> area = SceneObject::Create("Area", layer)->AddComponent<Area>([](Area& each) {
+    each.cellSize = kAreaCell;
+    each.interactionTagId = kGround;
+    each.sortingLayerOffset = 5;
+  });
+  Settle();
+  EXPECT_THAT(TakeErrors(), IsEmpty()) << "the layer was found";
+  const Ptr<LineRenderer> line = area->LineRoot()->FindChild("X")->FindChild("0")->FindComponent<LineRenderer>();
+  EXPECT_EQ(line->sortingLayer, 2);
+  EXPECT_EQ(line->sortingOrder, combine->SortingOrderStart() + 105) << "its first order, the offset, and 100 above";
+  EXPECT_EQ(line->Style().capVertices, 32);
 }
 
 TEST_F(BuildArea, AFarPolygonOrABrokenCellSizeIsRefusedWithTheObjectNamed) {

@@ -155,6 +155,16 @@ TEST_F(Connectors, ACheckDuringAScheduledRebuildDefersOnceAndASmallMoveNone) {
   EXPECT_FALSE(hold->BuildState());
 }
 
+TEST_F(Connectors, AConnectorSnapsToTheLatticeOfItsAlignmentObjectBeforeItsFirstFrame) {
+  const Ptr<SceneObject> anchor = SceneObject::Create("Anchor");
+  anchor->GetTransform()->SetPosition({10, 20, 0});
+  const auto connector = Add(Module("Hold", 300), "HoldBow", Direction::Up, {2, 1}, {0, 0});
+  connector->GetTransform()->SetPosition({10.4f, 20.1f, 3});
+  connector->alignmentTransform = anchor;
+  Step();
+  EXPECT_EQ(connector->GetTransform()->Position(), (Vec3{10, 20, 3})) << "the nearest vertex; z kept";
+}
+
 TEST_F(Connectors, AnUnknownConnectorPairsWithNothing) {
   const auto hold = Add(Module("Hold", 300), "HoldBow", Direction::Up, {2, 1}, {0, 0});
   const auto stray = Add(Module("Raft", 400), "RaftBow", Direction::Down, {2, 1}, {-1, 1});
