@@ -167,6 +167,15 @@ TEST_F(CultivationPrediction, TheFlushStatePulsesAtTheFirstAnimalsNextStage) {
   }
 }
 
+TEST_F(CultivationPrediction, AStageBeyondTheWheelsReachDoesNotWakeEarlyWithAPulse) {
+  // 1200 hours of life are 2^32 ms and 7 hours: the wheel must not be handed the low 32 bits.
+  Stock({{.state = State::OUTPUT_PAUSE_STATE, .lifeInit = 1200}});
+  Flush();
+  Pulses();
+  Pass(8 * kHour);
+  EXPECT_EQ(Pulses(), 0);
+}
+
 TEST_F(CultivationPrediction, ANewCalculationDrivesTheNextPrediction) {
   Stock({{.output = 50}});
   Flush();

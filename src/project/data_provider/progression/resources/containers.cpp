@@ -1,0 +1,154 @@
+// The storage screens: the player's storage containers, each with its name, icon, entry count and whether two of its
+// stacks could be merged.
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/resource/resource_manager.h"
+#include "project/singletons/storage.h"
+#include "project/table/container.schema.h"
+#include "project/table/resource.schema.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+namespace {
+
+Ref<ResourceContainer> ContainerOf(Tid containerTid) {
+  const Ptr<ResourceManager> resources = ResourceManager::Instance();
+  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
+}
+
+std::string TableName(Tid containerTid) {
+  const RowPtr<ResourceContainerTable> row = ResourceContainerTable::Get(containerTid);
+  const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
+  return texts ? texts->GetString(row ? row->name : 0).value_or("") : "";
+}
+
+}  // namespace
+
+/// The unlocked storage containers but the excluded one, ascending by tid.
+class DPDisplayResContainerList : public ComputedProvider<List<Int64>> {
+  REFLECTED(DPDisplayResContainerList);
+
+  /// Optional.
+  Input<Int64> dpExcludedContainerTid;
+
+  void Subscribe() override {
+    Follow(dpExcludedContainerTid.Provider());
+    if (dpExcludedContainerTid.Value()) Watch(dpExcludedContainerTid);
+    Listen(Storage::OnStorageUnlocked, &Self::Refresh);
+  }
+  std::vector<int64_t> Compute() override {
+    const int64_t excluded = dpExcludedContainerTid.Or(0);
+    std::vector<int64_t> tids;
+    for (const Tid tid : Storage::UnlockedStorageList()) {
+      if (tid != excluded) tids.push_back(tid);
+    }
+    std::ranges::sort(tids);
+    return tids;
+  }
+};
+
+DESCRIBE(DPDisplayResContainerList, "Project.Tarnwick.DataProvider").Field(FIELD(dpExcludedContainerTid));
+
+namespace {
+
+/// One text of a storage container, and the event that tells of its change.
+struct ContainerText {
+  std::string (*text)(Tid containerTid);
+  Event<Tid, std::string>* changed;
+  /// What the event's text makes the value.
+  std::string (*shown)(Tid containerTid, const std::string& text);
+};
+
+std::string AliasOf(Tid tid) { return Storage::GetAlias(tid); }
+std::string IconOf(Tid tid) { return Storage::GetIcon(tid); }
+std::string NameOf(Tid tid) {
+  const std::string alias = Storage::GetAlias(tid);
+  return alias.empty() ? TableName(tid) : alias;
+}
+std::string AsSent(Tid, const std::string& text) { return text; }
+std::string NameAsSent(Tid tid, const std::string& text) { return text.empty() ? TableName(tid) : text; }
+
+const ContainerText kAlias{&AliasOf, &Storage::OnAliasChanged, &AsSent};
+const ContainerText kIcon{&IconOf, &Storage::OnIconChanged, &AsSent};
+const ContainerText kName{&NameOf, &Storage::OnAliasChanged, &NameAsSent};
+
+}  // namespace
+
+/// A storage container's alias, icon or name.
+template <const ContainerText& kText>
+class DPResContainerText : public ComputedProvider<String> {
+  REFLECTED(DPResContainerText);
+
+  Input<Int64> dpResContainerTid;
+
+  static void Describe(DescriptionOf<Self> type) { type.Relied(FIELD(dpResContainerTid)); }
+  void Subscribe() override { Listen(*kText.changed, &Self::OnChanged); }
+  std::string Compute() override { return kText.text(*dpResContainerTid); }
+  void OnChanged(Tid containerTid, const std::string& text) {
+    if (containerTid == *dpResContainerTid) this->Publish(kText.shown(containerTid, text));
+  }
+};
+
+/// How many entries the container holds: 0 until it is found, -1 once it has gone.
+class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
+  REFLECTED(DPResContainerCapacityUsage);
+
+  Input<Int64> dpResContainerTid;
+
+  void Subscribe() override { m_Found = false; }
+  int64_t Compute() override {
+    const Ref<ResourceContainer> container = ContainerOf(dpResContainerTid.Or(0));
+    if (!container) return m_Found ? -1 : 0;
+    m_Found = true;
+    return Track(container->Resources())->Count();
+  }
+
+  bool m_Found = false;
+};
+
+DESCRIBE(DPResContainerCapacityUsage, "Project.Tarnwick.DataProvider").Relied(FIELD(dpResContainerTid));
+
+/// Whether the container holds two stacks of one resource that are both below the stack limit.
+class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISourceDataType {
+  REFLECTED(DRResourceContainerCanMerge);
+
+  Input<Int64> dataProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  Ref<Object> Initialize() override {
+    // Its dependants wait for a container.
+    return ContainerOf(*dataProvider) ? ComputedProvider::Initialize() : nullptr;
+  }
+  bool Compute() override {
+    const Ref<ResourceContainer> container = ContainerOf(*dataProvider);
+    if (!container) return false;
+    std::vector<Ref<Resource>> stacks;
+    for (const Ref<Resource>& stack : *Track(container->Resources())) {
+      if (stack) stacks.push_back(stack);
+    }
+    for (size_t i = 0; i < stacks.size(); ++i) {
+      const int64_t limit = Limit(stacks[i]->Tid());
+      if (Track(stacks[i]->Members().Count)->Value() >= limit) continue;
+      for (size_t j = i + 1; j < stacks.size(); ++j) {
+        if (stacks[j]->Tid() == stacks[i]->Tid() && Track(stacks[j]->Members().Count)->Value() < limit) return true;
+      }
+    }
+    return false;
+  }
+  static int64_t Limit(Tid resourceTid) {
+    const RowPtr<ResourceTable> resource = ResourceTable::Get(resourceTid);
+    const RowPtr<ResourceDBTypeTable> storage = ResourceDBTypeTable::Get(resource ? resource->db_type : 0);
+    return storage ? storage->repeat_num : 0;
+  }
+};
+
+DESCRIBE(DRResourceContainerCanMerge, "Project.Tarnwick.DataProvider")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(dataProvider));
+
+ON_LOAD(ContainerTexts) {
+  DescribeAs<DPResContainerText<kAlias>>("Project.Tarnwick.DataProvider.DPResContainerAlias");
+  DescribeAs<DPResContainerText<kIcon>>("Project.Tarnwick.DataProvider.DPResContainerIcon");
+  DescribeAs<DPResContainerText<kName>>("Project.Tarnwick.DataProvider.DPResContainerName");
+}
+
+}  // namespace project

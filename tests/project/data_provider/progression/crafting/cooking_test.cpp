@@ -1,0 +1,88 @@
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/table/counters.schema.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+/// A stew takes 3 of fish or of rice, and rice as its auxiliary ingredient too.
+class Cooking : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
+        Fish = 11
+        Rice = 12
+      table FoodQualityWeightTable
+        70  auxiliary_ingredient_count=[1, 2] weight1=[1, 0] weight2=[1, 1] weight3=[2, 3]
+      table FoodFormulaTable
+        Stew = 60  major_ingredient_count=3 auxiliary_ingredient=Rice major_ingredient=[Fish, Rice] quality_weight=[70, 71]
+      table CounterTypeTable
+        CounterTypeCode.COOK_BOOK_POINT
+      table CounterTable
+        BookPoints = 9002  type=CounterTypeCode.COOK_BOOK_POINT
+      table TaskTable
+        Reward = 80
+      table CookBookLevelTable
+        1  level_point=0
+        2  level_point=100 relate_task=Reward
+        3  level_point=300
+    )");
+    Step(3);
+  }
+};
+
+TEST_F(Cooking, AFormulaCanBeCookedWhileTheBackpackHoldsEnough) {
+  LogIn({{"Rice", 2}});
+  Step(3);
+  const auto can = AddBound("DPCookingFormulaCanCook", {{"dpFormulaTid", Given(Int64::New(60))}});
+  EXPECT_FALSE(Shown<Boolean>(can)) << "2 rice are not 3";
+  const Ref<Resource> rice = Inventory().GetResourceContainer(1)->Resources()->GetItem(0);
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, rice, 2, 3);
+  EXPECT_TRUE(Shown<Boolean>(can)) << "rice counts as major and auxiliary ingredient alike";
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(2, rice, 3, 0);
+  EXPECT_TRUE(Shown<Boolean>(can)) << "another container";
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, rice, 3, 0);
+  EXPECT_FALSE(Shown<Boolean>(can));
+}
+
+TEST_F(Cooking, TheOddsOfADishAndItsPool) {
+  EXPECT_EQ(
+      Shown<Int64>(AddBound("DPCookingFormulaCurrentWeightPoolTid", {{"dpFormulaTid", Given(Int64::New(60))},
+                                                                     {"dpMajorIngredientTid", Given(Int64::New(11))}})),
+      70);
+  EXPECT_EQ(
+      Shown<Int64>(AddBound("DPCookingFormulaCurrentWeightPoolTid", {{"dpFormulaTid", Given(Int64::New(60))},
+                                                                     {"dpMajorIngredientTid", Given(Int64::New(12))}})),
+      0)
+      << "a pool without its row";
+  const Ref<Int64> auxiliaries = Int64::New(1);
+  const auto odds =
+      AddBound("DPCookingFormulaCurrentProbabilityList",
+               {{"dpWeightPoolTid", Given(Int64::New(70))}, {"dpAuxiliaryIngredientCount", Given(auxiliaries)}});
+  EXPECT_EQ(Dump(odds->Value()), "[0.25, 0.25, 0.5]");
+  auxiliaries->SetValue(2);
+  Step();
+  EXPECT_EQ(Dump(odds->Value()), "[0, 0.25, 0.75]");
+  auxiliaries->SetValue(5);
+  Step();
+  EXPECT_EQ(Dump(odds->Value()), "[]");
+}
+
+TEST_F(Cooking, TheCookBookLevelAndItsBonusLevels) {
+  LogIn({}, {}, {{"BookPoints", 150}});
+  Step(3);
+  const auto inLevel = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto span = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto level = AddBound("DPCookingBookLevel", {{"levelExp", inLevel}, {"levelUpExp", span}});
+  EXPECT_EQ(Shown<Int64>(level), 2);
+  EXPECT_EQ(Shown<Int64>(inLevel), 50);
+  EXPECT_EQ(Shown<Int64>(span), 200);
+  EXPECT_EQ(Dump(AddBound("DPCookingBookBonusList")->Value()), "[2]");
+}
+
+}  // namespace
+}  // namespace project

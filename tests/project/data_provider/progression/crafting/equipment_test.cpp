@@ -1,0 +1,84 @@
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+/// The equipment container (4) has 3 slots; tools are kept there.
+class Equipment : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+        4  base_capacity=3
+      table ResourceDBTypeTable
+        9  container=4 repeat_num=1
+      table ResourceTable  db_type=9 type=[ResourceTypeCode.MATERIAL]
+        Axe = 21
+        Hoe = 22
+        Rod = 23
+    )");
+    LogIn({{"Axe", 1}, {"Hoe", 1}, {"Rod", 1}});
+    Step(3);
+  }
+};
+
+TEST_F(Equipment, TheFirstFreeToolbarSlotIsEmptyOrHoldsAToolThatIsGone) {
+  const Ref<Dictionary<int64_t, Int64>> slots = Dictionary<int64_t, Int64>::New();
+  slots->SetItem(0, Int64::New(1));
+  slots->SetItem(1, Int64::New(2));
+  slots->SetItem(5, Int64::New(3));  // beyond the capacity
+  const auto first = AddBound("DPIndexOfFirstAvailableToolbar", {{"dpToolBarMap", Given(slots)}});
+  EXPECT_EQ(Shown<Int64>(first), 2);
+  slots->SetItem(2, Int64::New(3));
+  Step();
+  EXPECT_EQ(Shown<Int64>(first), -1);
+  OnWorker([&] {
+    TransactionScope transaction;
+    Inventory().GetResourceContainer(4)->Resources()->DelItem(1);
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(first), 1) << "the hoe is gone";
+}
+
+TEST_F(Equipment, TheResourceWhoseDurabilityRanOut) {
+  const auto zero = AddBound("DPZeroDurabilityResourceUid");
+  int heard = 0;
+  const Subscription hearing = Cast<Int64>(zero->Value())->OnValueChanged.Subscribe([&](auto&&...) { ++heard; });
+  FightPersistenceDataManager::OnDurabilityZero.Raise(7);
+  FightPersistenceDataManager::OnDurabilityZero.Raise(7);
+  Step();
+  EXPECT_EQ(Shown<Int64>(zero), 7);
+  EXPECT_EQ(heard, 1);
+}
+
+TEST_F(Equipment, ARunTakesItsWholeInputFromTheSource) {
+  const Ref<List<Resource>> input = List<Resource>::New(), source = List<Resource>::New();
+  input->AddItem(Resource::New(1, 11, 3));
+  input->AddItem(Resource::New(2, 12, 2));
+  source->AddItem(Resource::New(3, 11, 6));
+  source->AddItem(Resource::New(4, 11, 4));
+  const auto runs = AddBound("DPProcessTableRemainTimesByInput",
+                             {{"dataProvider", Given(input)}, {"containerDataProvider", Given(source)}});
+  EXPECT_EQ(Shown<Int64>(runs), 0) << "no stone";
+  const Ref<Resource> stone = Resource::New(5, 12, 3);
+  source->AddItem(stone);
+  Step();
+  EXPECT_EQ(Shown<Int64>(runs), 1);
+  stone->SetCount(5);
+  Step();
+  EXPECT_EQ(Shown<Int64>(runs), 2) << "a stack that joined later is followed";
+  input->GetItem(0)->SetCount(0);
+  EXPECT_EQ(Shown<Int64>(AddBound("DPProcessTableRemainTimesByInput",
+                                  {{"dataProvider", Given(input)}, {"containerDataProvider", Given(source)}})),
+            0)
+      << "an input of none";
+}
+
+}  // namespace
+}  // namespace project

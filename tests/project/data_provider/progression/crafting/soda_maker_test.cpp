@@ -1,0 +1,75 @@
+#include "project/singletons/soda_input.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+/// The soda maker (kind 900) brews cola (no study), lemonade (studied) and ginger ale (behind a task).
+class SodaMaker : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
+        Sugar = 11
+        Lemon = 12
+        Ginger = 13
+      table ResourcePackageTable
+        ColaIn = 41  resource=[Sugar] count=[2]
+        LemonadeIn = 42  resource=[Sugar, Lemon] count=[1, 3]
+        GingerIn = 43  resource=[Ginger] count=[1]
+      table TaskTable
+        Brewer = 60
+      table TwResourceConversionTable  entities=[900]
+        31  input=[ColaIn]
+        32  input=[LemonadeIn] study=1
+        33  input=[GingerIn] condition=[Brewer]
+      table SodaTasteProficiencyLevelTable
+        1  level_exp=100
+        2  level_exp=200
+    )");
+    Step(3);
+  }
+};
+
+TEST_F(SodaMaker, TheProficiencyLevelIsTheOneBeingFilled) {
+  const struct {
+    int64_t points, level, inLevel, span;
+  } cases[] = {{50, 1, 50, 100}, {100, 2, 0, 200}, {300, 2, 200, 200}, {5000, 2, 200, 200}};
+  for (const auto& c : cases) {
+    const auto inLevel = AddBound<DPStorageForInt64>("DPStorageForInt64");
+    const auto span = AddBound<DPStorageForInt64>("DPStorageForInt64");
+    const auto level = AddBound(
+        "DPSodaMakerTasteProficiency",
+        {{"dataProvider", Given(Int64::New(c.points))}, {"levelExpStorage", inLevel}, {"levelTotalExpStorage", span}});
+    EXPECT_EQ(Shown<Int64>(level), c.level) << c.points;
+    EXPECT_EQ(Shown<Int64>(inLevel), c.inLevel) << c.points;
+    EXPECT_EQ(Shown<Int64>(span), c.span) << c.points;
+  }
+}
+
+TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
+  const Ref<List<Int64>> chosen = List<Int64>::New(std::vector<int64_t>{31, 32});
+  const auto inputs = AddBound("DPInputResMapForConversionFormulaByFormulaList", {{"dpFormulaList", Given(chosen)}});
+  EXPECT_EQ(Dump(inputs->Value()), "{11: 3, 12: 3}");
+  chosen->DelItem(0);
+  chosen->GetItem(0)->SetValue(33);
+  Step();
+  EXPECT_EQ(Dump(inputs->Value()), "{13: 1}");
+
+  const auto formulas = AddBound("DPSodaMakerAllFormulas", {{"entityTid", int64_t{900}}, {"propertyTid", int64_t{99}}});
+  EXPECT_EQ(Dump(formulas->Value()), "[31]") << "lemonade is not studied, ginger ale's task is open";
+
+  const auto forTask = AddBound("DPSodaInputCountForTask", {{"dpSodaTid", Given(Int64::New(31))}});
+  EXPECT_EQ(Shown<Int64>(forTask), 0);
+  SodaInput::OnInputCountChangedForMainTask.Raise(32, 4);
+  SodaInput::OnInputCountChangedForMainTask.Raise(31, 2);
+  Step();
+  EXPECT_EQ(Shown<Int64>(forTask), 2);
+  EXPECT_EQ(Shown<Int64>(AddBound("DPSodaInputCountForOrder", {{"dpSodaTid", Given(Int64::New(31))}})), 0);
+}
+
+}  // namespace
+}  // namespace project

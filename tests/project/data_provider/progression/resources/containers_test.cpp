@@ -1,0 +1,96 @@
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/singletons/storage.h"
+#include "project/table/tasks.schema.h"
+#include "support/project/game_logic_test.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+/// Wood and Stone are kept in the backpack (container 1), in stacks of 10.
+class ContainerProviders : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table ResourceTable  db_type=2
+        Wood = 11
+        Stone = 12
+    )");
+    Step(3);
+  }
+  void Change(const std::function<void()>& change) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      change();
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+    Step(2);
+  }
+};
+
+TEST_F(ContainerProviders, TheUsageCountsEntriesAndMergingNeedsTwoShortStacksOfOneKind) {
+  LogIn({{"Wood", 15}});
+  const auto usage = AddBound("DPResContainerCapacityUsage", {{"dpResContainerTid", Given(Int64::New(1))}});
+  const auto merge = AddBound("DRResourceContainerCanMerge", {{"dataProvider", Given(Int64::New(1))}});
+  EXPECT_EQ(Shown<Int64>(usage), 2);
+  EXPECT_FALSE(Shown<Boolean>(merge)) << "one stack is full";
+
+  const Ref<ResourceContainer> backpack = Inventory().GetResourceContainer(1);
+  Change([&] { backpack->Resources()->GetItem(0)->SetCount(7); });
+  EXPECT_TRUE(Shown<Boolean>(merge));
+  Change([&] { backpack->Resources()->GetItem(0)->SetCount(10); });
+  EXPECT_FALSE(Shown<Boolean>(merge));
+  Change([&] { backpack->Resources()->AddItem(Resource::New(50, Id("Stone"), 1)); });
+  EXPECT_EQ(Shown<Int64>(usage), 3);
+  EXPECT_FALSE(Shown<Boolean>(merge)) << "two short stacks of different kinds";
+
+  EXPECT_EQ(Shown<Int64>(AddBound("DPResContainerCapacityUsage", {{"dpResContainerTid", Given(Int64::New(77))}})), 0);
+  EXPECT_FALSE(AddBound("DRResourceContainerCanMerge", {{"dataProvider", Given(Int64::New(77))}})->Value());
+}
+
+TEST_F(SingletonTest, StoragesAreListedAndNamedByTheirAliases) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table PlayerCustomContentStringListConfigTable
+  100001001  string_list=["🐟", "🌽"]
+table PlayerCustomContentInt64ConfigTable
+  100001001  int_value=2
+table TaskTable
+  1500000003
+)");
+  Held(TaskCode::FACILITY_UNLOCK_TASK_FOR_WAREHOUSE, kOver);
+  LogIn();
+  Step();
+  const Ref<Int64> excluded = Int64::New(0);
+  const auto list = AddBound("DPDisplayResContainerList");
+  const auto others = AddBound("DPDisplayResContainerList", {{"dpExcludedContainerTid", Given(excluded)}});
+  auto numbers = [](Ptr<DataProvider> provider) {
+    std::vector<int64_t> tids;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(provider->Value()))
+      tids.push_back(Cast<Int64>(each)->Value());
+    return tids;
+  };
+  EXPECT_EQ(numbers(list), std::vector<int64_t>{2});
+  excluded->SetValue(2);
+  Step();
+  EXPECT_TRUE(numbers(others).empty());
+
+  LocalizationManager::Instance()->AddRawString(0, "a room");
+  const auto alias = AddBound("DPResContainerAlias", {{"dpResContainerTid", Given(Int64::New(2))}});
+  const auto name = AddBound("DPResContainerName", {{"dpResContainerTid", Given(Int64::New(2))}});
+  EXPECT_EQ(Shown<String>(alias), "");
+  EXPECT_EQ(Shown<String>(name), "a room") << "the table's name";
+  ASSERT_TRUE(Storage::SetAlias(2, "🐟"));
+  Step();
+  EXPECT_EQ(Shown<String>(alias), "🐟");
+  EXPECT_EQ(Shown<String>(name), "🐟");
+  ASSERT_TRUE(Storage::SetAlias(2, ""));
+  Step();
+  EXPECT_EQ(Shown<String>(name), "a room");
+}
+
+}  // namespace
+}  // namespace project
