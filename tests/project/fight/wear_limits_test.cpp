@@ -141,6 +141,7 @@ TEST_F(WearLimitsTest, TheLimitsFindTheWornItemAndTestIt) {
     }
     auto ability = FightWith(each.limit);
     EXPECT_EQ(Check(ability), each.passes);
+    ability->DoDispose();
     ability->RemoveFromTarget();
   }
 }
@@ -153,6 +154,7 @@ TEST_F(WearLimitsTest, AToolBallCarriesTheToolkitInside) {
   const auto checked = [&] {
     auto made = FightWith(R"("$type": "Project.Fight.Limit.FightLimitWearUtensilForToolBall")");
     const bool passes = Check(made);
+    made->DoDispose();
     made->RemoveFromTarget();
     return passes;
   };
