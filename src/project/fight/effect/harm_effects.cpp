@@ -13,6 +13,7 @@
 #include "project/effect/object_fly_effect.h"
 #include "project/fight/fight_fly_text_show.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/scene_report.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_parts.h"
 #include "project/network/commands.h"
@@ -182,19 +183,9 @@ void FightEffectHarmCollection::AttackEnd(Ptr<fight::Fight> target) {
   if (!m_AttackState || !target) return;
   const Ptr<SpriteAlive> sprite = SpriteOf(target);
   if (!sprite) return;
-  Ptr<SceneTid> marker;
-  const Ptr<Scene> scene = sprite->GetScene();
-  for (const Weak<SceneTid>& each : SceneTid::Instances())
-    if (const Ptr<SceneTid> live = each.Get(); live && scene && Same(live->GetScene(), scene)) {
-      marker = live;
-      break;
-    }
-  if (!marker) {
-    Log::Error("找不到场景对应的SceneTid: [{0}]", scene ? scene->Name() : std::string());
-    return;
-  }
-  Vec3 position = sprite->Position();
-  // TODO(isometric): in the ship scene, less the displayed position of the main ship entity.
+  const Ptr<SceneTid> marker = ReportSceneOf(sprite);
+  if (!marker) return;
+  const Vec3 position = ReportPositionOf(sprite, marker);
   if (sprite->uidInScene < 0) return;
   pb::net_scene_sub_durability request;
   request.set_scene_id(marker->sceneTid);
