@@ -37,12 +37,21 @@ void SetResourceOfFly(Ptr<SceneObject> fly, Tid resourceTid) {
   if (field) field->Type().SetInteger(field->In(*sprite), resourceTid);
 }
 
+/// A transform field of a marker on the object.
+Ptr<Transform> PointOf(Ptr<SceneObject> object, std::string_view marker, std::string_view name) {
+  const TypeInfo* type = TypeRegistry::Find(marker);
+  const FieldInfo* field = FieldOf(type, name);
+  const Ptr<Component> found = type && object ? object->FindComponent(*type) : nullptr;
+  if (!field || !found) return nullptr;
+  return As<Transform>(Ptr<RefCounted>(field->Type().GetPointer(field->In(*found))));
+}
+
 Ptr<Transform> FlyTextPointOf(Ptr<SceneObject> object) {
-  const TypeInfo* type = TypeRegistry::Find("Project.Fight.Sprite.Extension.SpriteFightFlyTextPoint");
-  const FieldInfo* field = FieldOf(type, "flyTextPoint");
-  const Ptr<Component> marker = type && object ? object->FindComponent(*type) : nullptr;
-  if (!field || !marker) return nullptr;
-  return As<Transform>(Ptr<RefCounted>(field->Type().GetPointer(field->In(*marker))));
+  return PointOf(object, "Project.Fight.Sprite.Extension.SpriteFightFlyTextPoint", "flyTextPoint");
+}
+
+Ptr<Transform> TalkPointOf(Ptr<SceneObject> object) {
+  return PointOf(object, "Project.Fight.Sprite.Extension.SpriteTalkPoint", "talkPoint");
 }
 
 bool HasUnarmedOutput(Ptr<SceneObject> object) {

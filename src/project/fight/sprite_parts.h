@@ -15,6 +15,8 @@ Ptr<Component> ResourceSpriteUnder(Ptr<SceneObject> object);
 void SetResourceOfFly(Ptr<SceneObject> fly, Tid resourceTid);
 /// The `flyTextPoint` of the object's fly-text marker; none without the marker or the point.
 Ptr<Transform> FlyTextPointOf(Ptr<SceneObject> object);
+/// The `talkPoint` of the object's talk-point marker; none without the marker or the point.
+Ptr<Transform> TalkPointOf(Ptr<SceneObject> object);
 /// Whether the object carries the unarmed-output marker.
 bool HasUnarmedOutput(Ptr<SceneObject> object);
 

@@ -1,4 +1,5 @@
 #include "project/fight/fight_fly_text_show.h"
+#include "orvanta/transaction/transaction_manager.h"
 
 #include "engine/animation/animator.h"
 #include "engine/physics/colliders.h"

@@ -8,6 +8,7 @@
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/protobuf/net_scene.pb.h"

@@ -8,6 +8,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/protobuf/net_scene.pb.h"
