@@ -45,6 +45,25 @@ std::vector<std::pair<Weak<SpriteFight>, Weak<Collider>>> Snapshot(
 
 }  // namespace
 
+Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, const std::vector<int64_t>& types) {
+  const Ptr<SpriteFight> candidate = collider ? collider->Owner()->FindComponent<SpriteFight>() : nullptr;
+  if (!candidate || Same(candidate, shooter) || !candidate->Fight() || ResourceTidOfSprite(candidate)) return nullptr;
+  const auto row = SpriteTable::Get(candidate->spriteId);
+  return std::ranges::find(types, row ? row->type : 0) != types.end() ? candidate : nullptr;
+}
+
+void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter) {
+  if (!Current(target, Code::STIFFNESS)) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
+  // A draw below the probability out of the probability itself always succeeds, so none is drawn.
+  if (const Ref<Int64> chance = Current(target, Code::STIFFNESS_PROBABILITY); chance && chance->Value() >= 1)
+    target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
+  const Ref<Int64> harm = Current(target, Code::HARM);
+  const Ref<Int64> critical = Current(target, Code::CRITICAL_STATE);
+  if (harm && harm->Value() >= 1)
+    FightFlyTextShow::ShowHarm(shooter, As<SpriteAlive>(target->CustomData()), harm->Value(),
+                               critical && critical->Value() > 0);
+}
+
 void FightArrow::OnCreated() {
   m_SpritePlayer = PlayerInCurrentScene();
   m_Rigidbody2D = Owner()->FindComponent<engine::PhysicsBody>();
@@ -106,11 +125,8 @@ void FightArrow::OnUpdate() {
 void FightArrow::OnAttackTriggerEnter2D(Ptr<Collider> collider) {
   const Ptr<SpritePlayer> shooter = m_SpritePlayer.Get();
   if (!shooter || !collider || !m_FightAttackMap) return;
-  const Ptr<SpriteFight> candidate = collider->Owner()->FindComponent<SpriteFight>();
-  if (!candidate || Same(candidate, shooter) || !candidate->Fight() || ResourceTidOfSprite(candidate)) return;
-  const auto row = SpriteTable::Get(candidate->spriteId);
-  if (std::ranges::find(spriteTypes, row ? row->type : 0) == spriteTypes.end()) return;
-  if (m_FightAttackMap->Contains(candidate)) return;
+  const Ptr<SpriteFight> candidate = ShotTarget(collider, shooter, spriteTypes);
+  if (!candidate || m_FightAttackMap->Contains(candidate)) return;
   shooter->Fight()->AttackBegin(candidate->Fight());
   AttackBegin(candidate->Fight());
   if (m_FightAttackMap) m_FightAttackMap->Set(candidate, collider);
@@ -130,15 +146,7 @@ void FightArrow::AttackBegin(Ptr<fight::Fight> target) {
   const Ptr<SpritePlayer> shooter = m_SpritePlayer.Get();
   if (!shooter || !target || !target->ApplyingHarm(shooter->Fight())) return;
   if (m_FightAttackMap && !m_FightAttackMap->Empty()) return;
-  if (!Current(target, Code::STIFFNESS)) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
-  // A draw below the probability out of the probability itself always succeeds, so none is drawn.
-  if (const Ref<Int64> chance = Current(target, Code::STIFFNESS_PROBABILITY); chance && chance->Value() >= 1)
-    target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
-  const Ref<Int64> harm = Current(target, Code::HARM);
-  const Ref<Int64> critical = Current(target, Code::CRITICAL_STATE);
-  if (harm && harm->Value() >= 1)
-    FightFlyTextShow::ShowHarm(shooter, As<SpriteAlive>(target->CustomData()), harm->Value(),
-                               critical && critical->Value() > 0);
+  AfterShotHit(target, shooter);
 }
 
 void FightArrow::AttackEnd(Ptr<fight::Fight> target, bool destroy) {

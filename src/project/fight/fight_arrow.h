@@ -69,5 +69,10 @@ class FightArrow : public Component {
 
 /// The first player sprite in the scene manager's current scene.
 Ptr<SpritePlayer> PlayerInCurrentScene();
+/// The fighting sprite of a collider that a shot of the player may hit: not the player, with a fight, no dropped
+/// resource, of one of the types.
+Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, const std::vector<int64_t>& types);
+/// The stagger and the harm number of a landed shot.
+void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter);
 
 }  // namespace project

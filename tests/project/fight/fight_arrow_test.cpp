@@ -8,11 +8,13 @@
 #include "engine/scene/scene.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_bomb.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/fight.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/project/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
@@ -72,6 +74,7 @@ class FightArrowTest : public GameClientTest {
   }
   static int64_t PreSub() { return FightPersistenceDataManager::Instance()->GetPreSub(kBow); }
 
+  engine::TempContent content;
   Ptr<SpritePlayer> player;
 };
 
@@ -109,6 +112,59 @@ TEST_F(FightArrowTest, AnArrowRemovedInFlightReleasesTheBow) {
   EXPECT_EQ(PreSub(), 1);
   DestroyNow(arrow->Owner());
   EXPECT_EQ(PreSub(), 0);
+}
+
+/// A bomb waits its time, then makes way for its blast, whose removal reports the throw.
+TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
+  content.Write("blast.template", R"({"components": {"CircleCollider": {}, "TriggerAttach2D": {},
+    "FightHarmForBomb": {"spriteTypes": [6]}}})");
+  player->Resource = Resource::New(kBow, 9, 1);
+  const Ptr<SceneObject> bomb = SceneObject::Create("Bomb");
+  bomb->GetTransform()->SetPosition({3, 1, 0});
+  bomb->AddComponent(*TypeRegistry::Find("Project.Fight.FightBombLoadTemplate"), [](Component& made) {
+    made.GetTypeInfo().FindField("asset")->Type().Unbox(made.GetTypeInfo().FindField("asset")->In(made),
+                                                        Any(std::string("blast")));
+    *static_cast<uint32_t*>(made.GetTypeInfo().FindField("time")->In(made)) = 1500;
+  });
+  const Weak<SceneObject> waiting = bomb;
+  StepSeconds(1.4);
+  EXPECT_TRUE(waiting) << "still waiting";
+  StepSeconds(0.3);
+  Settle();
+  EXPECT_FALSE(waiting) << "replaced by its blast";
+  const Ptr<IFightHarmForBomb> harm = Scene::Find<IFightHarmForBomb>();
+  ASSERT_TRUE(harm);
+  EXPECT_TRUE(Same(harm->Resource(), player->Resource)) << "the blast is handed the thrown item";
+  const Ptr<Component> blast = As<Component>(harm);
+  EXPECT_EQ(blast->GetTransform()->Position(), (Vec3{3, 1, 0}));
+  EXPECT_EQ(PreSub(), 1);
+  DestroyNow(blast->Owner());
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).resource_uid(), kBow);
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  server.Reply(sent, back);
+  Drain();
+  EXPECT_EQ(PreSub(), 0);
+}
+
+TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
+  player->Resource = Resource::New(kBow, 9, 1);
+  for (const char* asset : {"", "missing"}) {
+    SCOPED_TRACE(asset);
+    const Ptr<SceneObject> bomb = SceneObject::Create("Bomb");
+    bomb->AddComponent(*TypeRegistry::Find("Project.Fight.FightBombLoadTemplate"), [&](Component& made) {
+      made.GetTypeInfo().FindField("asset")->Type().Unbox(made.GetTypeInfo().FindField("asset")->In(made),
+                                                          Any(std::string(asset)));
+    });
+    StepSeconds(0.1);
+    Settle();
+    EXPECT_EQ(PreSub(), 1);
+    DestroyNow(bomb);
+    EXPECT_EQ(PreSub(), 0);
+    FightPersistenceDataManager::Instance()->PreSub(kBow);
+  }
 }
 
 }  // namespace
