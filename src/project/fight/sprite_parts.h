@@ -1,4 +1,4 @@
-// What the fight content reads of the resource sprite and of the sprite markers, by their described names.
+// What the fight content reads of the resource sprite and of the sprite markers.
 #pragma once
 
 #include <optional>

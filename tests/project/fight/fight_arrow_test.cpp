@@ -37,7 +37,8 @@ class FightArrowTest : public GameClientTest {
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1005010], "values": [500, 500]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    // The persistence manager brings its own frame driver.
+    if (!FightUpdater::Instance()) SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");
     view->SetTag(std::string(Camera::kMainTag));
     view->AddComponent<Camera>();

@@ -304,6 +304,29 @@ TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
   fight->Dispose();
 }
 
+TEST_F(SpriteLimitsTest, AHitOnTheOwnerHoldsAVariableUntilTheEffectEnds) {
+  const Ptr<SpriteFight> owner = AddSprite(1, 7);
+  const Ptr<SpriteFight> tree = AddSprite(2, 8);
+  StepSeconds(0.1);
+  auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"hit.abilities", R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 10},
+    {"$type": "Fight.Effect.FightEffectSetSpriteVariableForBoolByAttacked", "id": 11, "variableId": 6}]})"});
+  auto ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+  ability->AddToTarget(owner->Fight());
+  ability->DoInitialize();
+  ability->Fire(Now());
+  EXPECT_FALSE(owner->GetVariable(6)) << "the container's fire does not fire it";
+  tree->Fight()->AttackBegin(owner->Fight());
+  tree->Fight()->AttackEnd(owner->Fight());
+  ASSERT_TRUE(owner->GetVariable(6));
+  EXPECT_TRUE(As<Boolean>(owner->GetVariable(6))->Value());
+  Cast<FightEffect>(ability->GetChild(11))->Over();
+  EXPECT_FALSE(As<Boolean>(owner->GetVariable(6))->Value());
+  ability->DoDispose();
+  ability->RemoveFromTarget();
+}
+
 TEST_F(SpriteLimitsTest, EnemyFiltersNarrowAnEnemyWideAddition) {
   const Ptr<SpriteFight> owner = AddSprite(1, 7);
   const Ptr<SpriteFight> tree = AddSprite(2, 8);

@@ -9,18 +9,22 @@
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
+#include "project/base/error_handler.h"
 #include "project/common.h"
 #include "project/effect/object_fly_effect.h"
 #include "project/fight/fight_fly_text_show.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/scene_report.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_parts.h"
 #include "project/network/commands.h"
+#include "project/network/server_failure.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/fight.schema.h"
 #include "project/table/scenes.schema.h"
+#include "project/table/text.schema.h"
 
 namespace project {
 
@@ -171,11 +175,7 @@ class FightEffectHarmInteract : public FightEffectHarm {
     const Ptr<SpriteAlive> sprite = SpriteUnder(target);
     const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
     if (!sprite || !persistence || !HasUnarmedOutput(sprite->Owner())) return;
-    // TODO(fight): the persistence manager's overload for the sprite itself, once it has one.
-    const Ptr<SceneTid> marker = SceneTid::Of(sprite);
-    if (!marker) return;
-    const Vec3 position = sprite->Position();
-    persistence->InteractSprite(marker->sceneTid, sprite->uidInScene, {position.x, position.y, position.z});
+    persistence->InteractSprite(sprite);
   }
 };
 
@@ -226,6 +226,36 @@ void FightEffectHarmCollection::OnReply(const pb::net_scene_sub_durability_back&
     OnCollectEnd.Raise(sprite, std::vector<pb::resource>(back.temp_resources().begin(), back.temp_resources().end()));
 }
 
+/// Dropped resources: a pairing while firing picks the drop up and flies it into the bag.
+class FightEffectHarmPickup : public FightEffectHarm {
+  REFLECTED(FightEffectHarmPickup);
+
+ public:
+  std::string resourceFlyTemplate;
+
+  void AttackBegin(Ptr<fight::Fight>) override {}
+  void AttackEnd(Ptr<fight::Fight> target) override {
+    if (!FireState() || !target) return;
+    const Ptr<SceneObject> object = target->SceneObject();
+    const Ptr<SpriteResource> drop = object ? object->FindInChildren<SpriteResource>(Inactive::Include) : nullptr;
+    const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
+    if (!drop || !persistence) return;
+    const Vec3 position = drop->Position();
+    const Tid tid = drop->resourceTid;
+    persistence->PickupResource(
+        drop,
+        [](bool fits) {
+          if (!fits) ErrorHandler::ShowError(ErrorDescription(ErrorCode::RESOURCE_FULL).value_or(""));
+        },
+        [name = resourceFlyTemplate, position, tid] {
+          ObjectFlyEffect::Take(name, [position, tid](Ptr<SceneObject> fly) {
+            fly->GetTransform()->SetPosition(position);
+            SetResourceOfFly(fly, tid);
+          });
+        });
+  }
+};
+
 DESCRIBE(FightEffectHarm, "Project.Fight.Effect");
 DESCRIBE(FightEffectHarmNormal, "Project.Fight.Effect").Field(FIELD(overAfterTargetDeath));
 DESCRIBE(FightEffectHarmNormalForStiffnessTime, "Project.Fight.Effect")
@@ -236,5 +266,6 @@ DESCRIBE(FightEffectHarmTree, "Project.Fight.Effect").Field(FIELD(overAfterTarge
 DESCRIBE(FightEffectHarmMineral, "Project.Fight.Effect").Field(FIELD(overAfterTargetDeath));
 DESCRIBE(FightEffectHarmInteract, "Project.Fight.Effect");
 DESCRIBE(FightEffectHarmCollection, "Project.Fight.Effect").Field(FIELD(resourceFlyTemplate));
+DESCRIBE(FightEffectHarmPickup, "Project.Fight.Effect").Field(FIELD(resourceFlyTemplate));
 
 }  // namespace project

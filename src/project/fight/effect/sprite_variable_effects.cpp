@@ -44,10 +44,35 @@ class FightEffectSetSpriteVariableForBoolByAttack : public FightEffectSetSpriteV
   bool m_AttackState = false;
 };
 
+/// Sets the variable when its fight is hit; a new hit first ends the run of the last one.
+class FightEffectSetSpriteVariableForBoolByAttacked : public FightEffectSetSpriteVariableForBool,
+                                                      public fight::IAttacked {
+  REFLECTED(FightEffectSetSpriteVariableForBoolByAttacked);
+
+ public:
+  bool Fire(int64_t nowTime) override {
+    if (!m_AttackedState) return false;
+    SetSpriteVariable(targetValue);
+    return FightEffect::Fire(nowTime);
+  }
+  void AttackedBegin(Ptr<fight::Fight>) override {
+    Over();
+    m_AttackedState = true;
+    ScopeExit clear([this] { m_AttackedState = false; });
+    Fire(orvanta::Time::NowMillisecond());
+  }
+  void AttackedEnd(Ptr<fight::Fight>) override {}
+
+ private:
+  bool m_AttackedState = false;
+};
+
 DESCRIBE(FightEffectSetSpriteVariableForBool, "Fight.Effect")
     .Menu("基础效果-设置精灵变量-布尔值")
     .Field(FIELD(targetValue), "目标布尔值")
     .Field(FIELD(variableId), "精灵变量");
+DESCRIBE(FightEffectSetSpriteVariableForBoolByAttacked, "Fight.Effect")
+    .Menu("基础效果-设置精灵变量-布尔值[通过被攻击]");
 DESCRIBE(FightEffectSetSpriteVariableForBoolByAttack, "Project.Fight.Effect")
     .Menu("基础效果-设置精灵变量-布尔值[通过击中精灵]");
 
