@@ -7,6 +7,7 @@
 #include "engine/ui/ui_update.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/effect/bag_soda_effect.h"
 #include "project/initialize/game_services.h"
 #include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/scene/navigation_helpers.h"
@@ -77,7 +78,7 @@ ProjectInitialize::~ProjectInitialize() { StopLoadingTables(); }
 
 void ProjectInitialize::Initialize() {
   // TODO(story): StoryPointNpcTransform::InitializeOnLoad.
-  // TODO(fight): FightEffectBagSodaAddForPercent::InitializeOnLoad.
+  m_Subscriptions.push_back(FightEffectBagSodaAddForPercent::InitializeOnLoad());
   // TODO(task): remove TaskManager's TaskHandleResourceOutput, and add TaskHandlePackageResourceOutput in its place.
   m_Subscriptions.push_back(UIUpdate::OnLayoutComplete.Subscribe(
       this, [this](std::span<const Weak<RectTransform>> rebuilt) { m_LayoutGuard.PerformUpdate(rebuilt); }));

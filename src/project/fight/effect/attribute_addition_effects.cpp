@@ -6,6 +6,7 @@
 #include "orvanta/time/time.h"
 #include "project/common.h"
 #include "project/fight/fight_calculate.h"
+#include "project/fight/limit/enemy_filter.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/table/fight.schema.h"
 #include "project/table/resource.schema.h"
@@ -220,7 +221,9 @@ class FightEffectAttributeAdditionForEnemy : public FightEffectAttributeAddition
   Ptr<SpriteFight> Matching(Ptr<SpriteBase> sprite, int32_t scene) const {
     Ptr<SpriteFight> fighting = As<SpriteFight>(sprite);
     if (!fighting || !fighting->Fight() || scene == 0 || fighting->SceneHandle() != scene) return nullptr;
-    // TODO(fight): the enemy filters among the limits (FightLimitEnemyFilter) narrow the match once they exist.
+    for (const Ref<fight::limit::FightLimit>& limit : Limits())
+      if (const Ptr<FightLimitEnemyFilter> filter = As<FightLimitEnemyFilter>(limit); filter && !filter->Filter(sprite))
+        return nullptr;
     return fighting;
   }
   void Apply(const Ptr<SpriteFight>& sprite, bool add) {

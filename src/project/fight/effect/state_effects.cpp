@@ -23,8 +23,7 @@ bool FightEffectForFishingFail::Fire(int64_t) {
 }
 DESCRIBE(FightEffectForFishingFail, "Fight.Effect").Menu("事件效果-通知钓鱼失败");
 
-// TODO(fight): FightEffectSetSpriteVariableForBool and its ByAttacked form need the sprites' own variables;
-// FightEffectDoColorFlashByAttacked needs the colour flash's class where the game can derive from it.
+// TODO(fight): FightEffectDoColorFlashByAttacked needs the colour flash's class where the game can derive from it.
 
 namespace {
 

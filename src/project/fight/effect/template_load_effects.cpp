@@ -15,6 +15,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
+#include "project/fight/fight_arrow.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
@@ -144,15 +145,18 @@ class FightEffectArrowLoadTemplate : public FightEffectWeaponLoadTemplate {
     at.y += offset.y;
     const Vec2 flight = look.Normalized().XY() * velocity;
     return Load(nowTime, name, {player->Resource->Uid(), PreCharge::Kind::Durability},
-                [at, look, flight](FightEffectWeaponLoadTemplate& self, SceneObject& owner, const SceneObject& made) {
+                [at, look, flight, weapon = Ref<orvanta::Resource>(player->Resource)](
+                    FightEffectWeaponLoadTemplate& self, SceneObject& owner, const SceneObject& made) {
                   SceneObject& instance = const_cast<SceneObject&>(made);
                   instance.SetActive(false);
                   instance.MoveToScene(owner.GetScene());
                   instance.GetTransform()->SetPosition(at);
                   instance.GetTransform()->SetLocalScale(Vec3::One());
                   instance.GetTransform()->SetLocalAngles({0, 0, AngleOf(look.XY())});
-                  // TODO(fight): hand the instance's FightArrow the player's Resource and `flight` as its Velocity.
-                  (void)flight;
+                  if (const Ptr<FightArrow> arrow = instance.FindInChildren<FightArrow>(Inactive::Include)) {
+                    arrow->Resource = weapon;
+                    arrow->Velocity = flight;
+                  }
                   static_cast<FightEffectArrowLoadTemplate&>(self).Placed(instance);
                 });
   }

@@ -151,7 +151,30 @@ void SpriteAlive::OnDestroyed() {
   m_TreeStarted = {};
   if (m_Fight) m_Fight->Dispose();
   m_Fight = nullptr;
+  m_VariableMap.Clear();
 }
+
+Ref<Object> SpriteAlive::GetVariable(int64_t id) const {
+  const Ref<Object>* variable = m_VariableMap.Find(id);
+  return variable ? *variable : nullptr;
+}
+
+void SpriteAlive::SetVariable(int64_t id, Ptr<const Object> value) {
+  if (!value) return;
+  if (const Ref<Object> variable = GetVariable(id)) {
+    variable->Assign(value);
+    return;
+  }
+  // TODO(logic): make it of the class that the sprite variable declarations give for the id, and ignore an id
+  // that they do not declare.
+  const TypeInfo& type = value->GetTypeInfo();
+  const Ref<Object> made = type.CanCreate() ? As<Object>(type.Create()) : nullptr;
+  if (!made) return;
+  made->Assign(value);
+  m_VariableMap.Set(id, made);
+}
+
+void SpriteAlive::SetVariable(int64_t id, bool value) { SetVariable(id, Boolean::New(value)); }
 
 void SpriteAlive::OnFirstFrame() {
   SpriteBase::OnFirstFrame();

@@ -42,6 +42,11 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
     return m_BehaviorTreeInitialized ? Ptr<engine::BehaviourTree>(m_BehaviorTree) : nullptr;
   }
   bool BehaviorTreeState() const { return m_BehaviorTreeState; }
+  /// The sprite variable of that id, or null.
+  Ref<Object> GetVariable(int64_t id) const;
+  /// An existing variable takes a copy of the value; a missing one is made of the value's class.
+  void SetVariable(int64_t id, Ptr<const Object> value);
+  void SetVariable(int64_t id, bool value);
   void SetBehaviorTreeState(bool state);
 
   void SetVisible(bool state) override;
@@ -75,6 +80,7 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   bool m_BehaviorTreeInitialized = false;
   bool m_BehaviorTreeState = false;
   Subscription m_TreeStarted;
+  OrderedMap<int64_t, Ref<Object>> m_VariableMap;
 };
 
 }  // namespace project

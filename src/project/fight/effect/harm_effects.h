@@ -1,0 +1,73 @@
+// The effects that turn an attack pairing into harm. Each kind of target has its own; these are the ones whose
+// events others may hear.
+#pragma once
+
+#include "fight/effect/fight_effect.h"
+#include "fight/fight.h"
+#include "project/common.h"
+
+namespace project {
+
+namespace pb {
+class net_scene_sub_durability_back;
+class resource;
+}  // namespace pb
+
+class SpriteAlive;
+
+/// The family's base. A harm effect goes into its container before the first animator binding there.
+class FightEffectHarm : public fight::effect::FightEffect, public fight::IAttack {
+  REFLECTED(FightEffectHarm);
+
+ public:
+  std::span<const TypeInfo* const> BeforeAt() const override;
+
+ protected:
+  void Initialize() override {}
+  void Dispose() override {}
+
+  /// One hit while firing; says whether it landed.
+  bool Hit(Ptr<fight::Fight> target);
+  /// The harm number, when the hit did harm.
+  void ShowNumber(Ptr<fight::Fight> target);
+  /// Cancels the ability once the fight's attack-end walk is over, when the target has died.
+  void OverAfterDeath(Ptr<fight::Fight> target);
+
+  /// The last AttackBegin landed its hit.
+  bool m_AttackState = false;
+};
+
+/// Ordinary combat; the model of the family.
+class FightEffectHarmNormal : public FightEffectHarm {
+  REFLECTED(FightEffectHarmNormal);
+
+ public:
+  bool overAfterTargetDeath = false;
+
+  /// The attacker and the target, at the close of each pairing that landed.
+  static inline Event<Ptr<fight::Fight>, Ptr<fight::Fight>> OnMosAttack;
+
+  bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
+  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
+  void AttackEnd(Ptr<fight::Fight> target) override;
+};
+
+/// Collectable points: a landed hit is sent to the server, whose reply sets the point's presence and flies what it
+/// yields into the bag.
+class FightEffectHarmCollection : public FightEffectHarm {
+  REFLECTED(FightEffectHarmCollection);
+
+ public:
+  std::string resourceFlyTemplate;
+
+  /// The collected sprite and what the hit yields.
+  static inline Event<Ptr<SpriteAlive>, const std::vector<pb::resource>&> OnCollectEnd;
+
+  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
+  void AttackEnd(Ptr<fight::Fight> target) override;
+
+ private:
+  void OnReply(const pb::net_scene_sub_durability_back& back, Ptr<SpriteAlive> sprite, int64_t sceneTid, Vec3 position);
+};
+
+}  // namespace project

@@ -1,0 +1,78 @@
+// The player's arrow: it flies under the physics, harms what it touches for the player, stops at its first target, an
+// obstacle or the end of its range, reports the hit and removes itself once its disappear animation is over.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "orvanta/resource/resource.h"
+#include "project/common.h"
+#include "project/protobuf/net_scene.pb.h"
+
+namespace engine {
+class Animator;
+class PhysicsBody;
+}  // namespace engine
+
+namespace fight {
+class Fight;
+namespace component {
+class TriggerAttach2D;
+}
+}  // namespace fight
+
+namespace project {
+
+class SpriteFight;
+class SpritePlayer;
+
+/// Main thread. Its object carries a 2D rigid body.
+class FightArrow : public Component {
+  REFLECTED(FightArrow);
+
+ public:
+  Weak<fight::component::TriggerAttach2D> attach;
+  Weak<engine::Animator> animator;
+  /// The sprite types it can hit.
+  std::vector<int64_t> spriteTypes;
+
+  /// The weapon whose durability the shot uses; set before the arrow is enabled.
+  Ref<orvanta::Resource> Resource;
+  /// The launch velocity; set before the arrow is enabled.
+  Vec2 Velocity;
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnUpdate() override;
+  void OnLateUpdate() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
+
+ private:
+  void OnAttackTriggerEnter2D(Ptr<Collider> collider);
+  void OnAttackTriggerExit2D(Ptr<Collider> collider);
+  void AttackBegin(Ptr<fight::Fight> target);
+  void AttackEnd(Ptr<fight::Fight> target, bool destroy);
+  void Disappear();
+  void Unsubscribe();
+  void Stop();
+
+  Vec2 m_StartPosition;
+  Weak<SpritePlayer> m_SpritePlayer;
+  Weak<engine::PhysicsBody> m_Rigidbody2D;
+  /// Targets in contact, by the collider they entered by; none while disabled or once disappeared.
+  std::optional<OrderedMap<Weak<SpriteFight>, Weak<Collider>>> m_FightAttackMap;
+  pb::net_scene_sub_durability m_RequestParameter;
+  bool m_Subscribed = false;
+  /// The report is out, and with its answer the weapon's pre-deduction goes back.
+  bool m_Reported = false;
+};
+
+/// The first player sprite in the scene manager's current scene.
+Ptr<SpritePlayer> PlayerInCurrentScene();
+/// The fighting sprite of a collider that a shot of the player may hit: not the player, with a fight, no dropped
+/// resource, of one of the types.
+Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, const std::vector<int64_t>& types);
+/// The stagger and the harm number of a landed shot.
+void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter);
+
+}  // namespace project

@@ -1,0 +1,35 @@
+#include "project/fight/limit/enemy_filter.h"
+
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/table/sprites.schema.h"
+
+namespace project {
+
+/// Lets no sprite through.
+class FightLimitEnemyFilterAttacked : public FightLimitEnemyFilter {
+  REFLECTED(FightLimitEnemyFilterAttacked);
+
+ public:
+  bool Filter(Ptr<SpriteBase>) override { return false; }
+};
+
+/// Lets through the fighting sprites of one sprite type.
+class FightLimitEnemyFilterSpriteType : public FightLimitEnemyFilter {
+  REFLECTED(FightLimitEnemyFilterSpriteType);
+
+ public:
+  int64_t spriteType = 0;
+
+  bool Filter(Ptr<SpriteBase> sprite) override {
+    const Ptr<SpriteFight> fighting = As<SpriteFight>(sprite);
+    if (!fighting) return false;
+    const auto row = SpriteTable::Get(fighting->spriteId);
+    return row && row->type == spriteType;
+  }
+};
+
+DESCRIBE(FightLimitEnemyFilter, "Project.Fight.Limit");
+DESCRIBE(FightLimitEnemyFilterAttacked, "Project.Fight.Limit");
+DESCRIBE(FightLimitEnemyFilterSpriteType, "Project.Fight.Limit").Field(FIELD(spriteType));
+
+}  // namespace project

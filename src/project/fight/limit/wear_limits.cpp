@@ -1,0 +1,161 @@
+#include "project/fight/limit/wear_limits.h"
+
+#include "fight/fight.h"
+#include "orvanta/resource/resource_manager.h"
+#include "project/fight/fight_calculate.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/container.schema.h"
+#include "project/table/fight.schema.h"
+#include "project/table/resource.schema.h"
+#include "project/table/workshop.schema.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project {
+
+namespace {
+
+/// The FightAttributeTable row of an item's utensil row; null when either is missing.
+auto AttributeRowOf(const orvanta::Resource& item) -> decltype(FightAttributeTable::Get(0)) {
+  const auto utensil = UtensilTable::Get(item.Tid());
+  return utensil ? FightAttributeTable::Get(utensil->attribute) : nullptr;
+}
+
+bool HasType(const orvanta::Resource& item, int64_t type) {
+  const auto row = ResourceTable::Get(item.Tid());
+  return row && row->type.Contains(type);
+}
+
+Ref<orvanta::Resource> FromContainer(int64_t uid, Tid container) {
+  const Ptr<ResourceManager> manager = ResourceManager::Instance();
+  return manager ? manager->GetResourceFromContainer(uid, container) : nullptr;
+}
+
+}  // namespace
+
+Ref<Object> FightLimitWear::DynamicProperty() const {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  if (!logic) return nullptr;
+  const std::vector<Ref<Entity>> entities = logic->EntitiesOfKind(entityTid);
+  return entities.empty() ? nullptr : entities.front()->DynamicPropertyMap()->GetItem(propertyTid);
+}
+
+void FightLimitWear::ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resource> resource) {
+  const Ptr<SpritePlayer> player = fight ? As<SpritePlayer>(fight->CustomData()) : nullptr;
+  if (!player) return;
+  const Ref<orvanta::Resource> worn = player->Resource;
+  if ((!worn && !resource) || (worn && resource && worn->Tid() == resource->Tid())) return;
+  fight::Fight::Attribute& attr = fight->Attr();
+  if (worn) {
+    if (const auto row = AttributeRowOf(*worn)) {
+      for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i)
+        if (const Ref<Int64> base = attr.BaseAttributeMap->GetItem(row->attributes[i]))
+          attr.BaseAttributeMap->SetItem(row->attributes[i], std::max<int64_t>(base->Value() - row->values[i], 0));
+    }
+  }
+  if (resource) {
+    if (const auto row = AttributeRowOf(*resource)) {
+      for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
+        const Ref<Int64> base = attr.BaseAttributeMap->GetItem(row->attributes[i]);
+        attr.BaseAttributeMap->SetItem(row->attributes[i], (base ? base->Value() : 0) + row->values[i]);
+      }
+    }
+    if (const auto row = ResourceTable::Get(resource->Tid())) {
+      for (const auto& map : {attr.AttributeMap, attr.MaxAttributeMap, attr.BaseAttributeMap})
+        map->SetItem(FightAttributeTypeCode::ATTACK_LEVEL, row->level);
+    }
+  }
+  FightCalculate::Reset(attr);
+  player->Resource = resource;
+}
+
+/// A tool of `utensilType` is in the equipment.
+class FightLimitWearUtensil : public FightLimitWear {
+  REFLECTED(FightLimitWearUtensil);
+
+ public:
+  int64_t utensilType = 0;
+
+  bool Check() override {
+    const Ref<Int64> uid = GetDynamicProperty<Int64>();
+    if (!uid) {
+      ResetFightAttr(nullptr);
+      return false;
+    }
+    const Ptr<ResourceManager> manager = ResourceManager::Instance();
+    const Ref<orvanta::Resource> item = manager ? manager->GetResource(uid->Value()) : nullptr;
+    if (!item || !HasType(*item, utensilType)) return false;
+    const Ref<orvanta::Resource> worn = FromEquipment(uid->Value());
+    ResetFightAttr(worn);
+    return static_cast<bool>(worn);
+  }
+
+ private:
+  static Ref<orvanta::Resource> FromEquipment(int64_t uid) {
+    const Ptr<ResourceManager> manager = ResourceManager::Instance();
+    const Ref<ResourceContainer> equipment =
+        manager ? manager->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
+    return equipment ? equipment->SelectByUid(uid) : nullptr;
+  }
+};
+
+/// A weapon with durability left, counting what was spent and not yet confirmed, is in the equipment.
+class FightLimitWearWeapon : public FightLimitWear {
+  REFLECTED(FightLimitWearWeapon);
+
+ public:
+  bool Check() override {
+    const Ref<Int64> uid = GetDynamicProperty<Int64>();
+    if (!uid) {
+      ResetFightAttr(nullptr);
+      return false;
+    }
+    const Ptr<ResourceManager> manager = ResourceManager::Instance();
+    const Ref<ResourceContainer> equipment =
+        manager ? manager->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
+    const Ref<orvanta::Resource> item = equipment ? equipment->SelectByUid(uid->Value()) : nullptr;
+    ResetFightAttr(item);
+    if (!item) return false;
+    const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
+    const int64_t spent = persistence ? persistence->GetPreSub(item->Uid()) : 0;
+    return item->Count() - spent > 0;
+  }
+};
+
+/// A tool ball with durability and a loaded item is worn; the player carries the attributes of the toolkit inside.
+class FightLimitWearUtensilForToolBall : public FightLimitWear {
+  REFLECTED(FightLimitWearUtensilForToolBall);
+
+ public:
+  bool Check() override {
+    const Ref<Int64> uid = GetDynamicProperty<Int64>();
+    if (!uid) {
+      ResetFightAttr(nullptr);
+      return false;
+    }
+    const Ref<orvanta::Resource> ball = FromContainer(uid->Value(), ResourceContainerCode::EQUIPMENT);
+    if (!ball || !HasType(*ball, ResourceTypeCode::TOOL_BALL)) return false;
+    const Ref<Int64> durability = As<Int64>(ball->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
+    if (!durability || durability->Value() <= 0) return false;
+    const Ref<Int64> included = As<Int64>(ball->GetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID));
+    if (!included) return false;
+    const Ref<orvanta::Resource> inner = FromContainer(included->Value(), ResourceContainerCode::TOOL_BALL_SPACE);
+    if (!inner) return false;
+    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<SpritePlayer> player = fight ? As<SpritePlayer>(fight->CustomData()) : nullptr;
+    if (player && !Same(player->Resource, ball)) {
+      ResetFightAttr(HasType(*inner, ResourceTypeCode::TOOLKIT) ? Ptr<orvanta::Resource>(inner) : nullptr);
+      player->Resource = ball;
+    }
+    return true;
+  }
+};
+
+DESCRIBE(FightLimitWear, "Project.Fight.Limit").Field(FIELD(entityTid)).Field(FIELD(propertyTid));
+DESCRIBE(FightLimitWearUtensil, "Project.Fight.Limit").Field(FIELD(utensilType));
+DESCRIBE(FightLimitWearWeapon, "Project.Fight.Limit");
+DESCRIBE(FightLimitWearUtensilForToolBall, "Project.Fight.Limit");
+
+}  // namespace project

@@ -1,0 +1,38 @@
+// Limits on what the player wears. A check both answers and keeps the player's fight attributes in step with the
+// worn item.
+#pragma once
+
+#include "fight/limit/fight_limit.h"
+#include "orvanta/data_structure/scalar.h"
+#include "orvanta/resource/resource.h"
+#include "project/common.h"
+
+namespace project {
+
+/// Reads the worn item's uid from a dynamic property of a logic entity.
+class FightLimitWear : public fight::limit::FightLimit {
+  REFLECTED(FightLimitWear);
+
+ public:
+  int64_t entityTid = 0;
+  int64_t propertyTid = 0;
+
+  /// Makes `resource` (or nothing) the worn item of the player that owns `fight`: takes the old item's attributes off
+  /// (never below 0) and puts the new one's on. An item of the same tid changes nothing.
+  static void ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resource> resource);
+
+ protected:
+  void Initialize() override {}
+  void Dispose() override {}
+  /// The property of the first entity of `entityTid`, when it is a T.
+  template <class T>
+  Ref<T> GetDynamicProperty() const {
+    return As<T>(DynamicProperty());
+  }
+  void ResetFightAttr(Ptr<orvanta::Resource> resource) { ResetFightAttr(Fight(), resource); }
+
+ private:
+  Ref<Object> DynamicProperty() const;
+};
+
+}  // namespace project

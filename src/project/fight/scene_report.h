@@ -1,0 +1,16 @@
+// What a report of hits to the server says of the scene they happened in.
+#pragma once
+
+#include "project/common.h"
+
+namespace project {
+
+class SceneTid;
+class SpriteBase;
+
+/// The first marker in the sprite's scene; none, and logged, when the scene has none.
+Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite);
+/// The sprite's position as the server keeps it for that scene.
+Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker);
+
+}  // namespace project

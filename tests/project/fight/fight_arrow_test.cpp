@@ -1,0 +1,172 @@
+#include "project/fight/fight_arrow.h"
+
+#include "engine/animation/animator.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_body.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/scene.h"
+#include "fight/component/trigger_attach_2d.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_bomb.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/scene/scene_manager.h"
+#include "project/table/fight.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/project/scripted_server.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+constexpr Uid kBow = 40;
+
+/// A player whose arrows fly 5 units, and a bow with one point pre-deducted for the shot.
+class FightArrowTest : public GameClientTest {
+ protected:
+  void SetUp() override {
+    StartClient({&TypeOf<TransactionManager>(), &TypeOf<FightPersistenceDataManager>()});
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "1005010": {"tid": 1005010, "base_value": 100, "calc": 1},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1005010], "values": [500, 500]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
+    // The persistence manager brings its own frame driver.
+    if (!FightUpdater::Instance()) SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    SceneManager::SetCurrentScene(Scene::Active()->Handle());
+    const Ptr<SceneObject> object = SceneObject::Create("Player");
+    object->AddComponent<BoxCollider>();
+    player = object->AddComponent<SpritePlayer>([](SpritePlayer& made) {
+      made.spriteId = 7;
+      made.waitRevertPosition = false;
+    });
+    StepSeconds(0.1);
+    FightPersistenceDataManager::Instance()->PreSub(kBow);
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    GameClientTest::TearDown();
+  }
+  Ptr<FightArrow> Shoot() {
+    const Ptr<SceneObject> object = SceneObject::Create("Arrow");
+    object->SetActive(false);
+    object->AddComponent<engine::PhysicsBody>()->SetType(BodyType::Kinematic);
+    object->AddComponent<CircleCollider>();
+    const Ptr<fight::component::TriggerAttach2D> trigger = object->AddComponent<fight::component::TriggerAttach2D>();
+    const Ptr<engine::Animator> fade = object->AddComponent<engine::Animator>();
+    const Ptr<FightArrow> arrow = object->AddComponent<FightArrow>([&](FightArrow& made) {
+      made.attach = trigger;
+      made.animator = fade;
+      made.spriteTypes = {6};
+      made.Resource = Resource::New(kBow, 9, 1);
+      made.Velocity = {10, 0};
+    });
+    object->SetActive(true);
+    return arrow;
+  }
+  static int64_t PreSub() { return FightPersistenceDataManager::Instance()->GetPreSub(kBow); }
+
+  engine::TempContent content;
+  Ptr<SpritePlayer> player;
+};
+
+TEST_F(FightArrowTest, AnArrowFliesItsRangeReportsAndReleasesTheBow) {
+  const Weak<FightArrow> arrow = Shoot();
+  for (int frame = 0; frame < 20; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  ASSERT_TRUE(arrow) << "4 units flown of 5";
+  for (int frame = 0; frame < 20 && arrow; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  EXPECT_FALSE(arrow) << "gone once its range was flown";
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  EXPECT_EQ(report.resource_uid(), kBow);
+  EXPECT_EQ(report.value(), 1);
+  EXPECT_EQ(report.sprites_size(), 0);
+  EXPECT_EQ(PreSub(), 1) << "until the answer";
+  pb::net_scene_sub_durability_back back;
+  back.set_state(false);
+  server.Reply(sent, back);
+  Drain();
+  EXPECT_EQ(PreSub(), 0) << "a refused report releases it too";
+}
+
+TEST_F(FightArrowTest, AnArrowRemovedInFlightReleasesTheBow) {
+  const Ptr<FightArrow> arrow = Shoot();
+  Physics::Step(0.02f);
+  StepFrames(1, 0.02);
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(PreSub(), 1);
+  DestroyNow(arrow->Owner());
+  EXPECT_EQ(PreSub(), 0);
+}
+
+/// A bomb waits its time, then makes way for its blast, whose removal reports the throw.
+TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
+  content.Write("blast.template", R"({"components": {"CircleCollider": {}, "TriggerAttach2D": {},
+    "FightHarmForBomb": {"spriteTypes": [6]}}})");
+  player->Resource = Resource::New(kBow, 9, 1);
+  const Ptr<SceneObject> bomb = SceneObject::Create("Bomb");
+  bomb->GetTransform()->SetPosition({3, 1, 0});
+  bomb->AddComponent(*TypeRegistry::Find("Project.Fight.FightBombLoadTemplate"), [](Component& made) {
+    made.GetTypeInfo().FindField("asset")->Type().Unbox(made.GetTypeInfo().FindField("asset")->In(made),
+                                                        Any(std::string("blast")));
+    *static_cast<uint32_t*>(made.GetTypeInfo().FindField("time")->In(made)) = 1500;
+  });
+  const Weak<SceneObject> waiting = bomb;
+  StepSeconds(1.4);
+  EXPECT_TRUE(waiting) << "still waiting";
+  StepSeconds(0.3);
+  Settle();
+  EXPECT_FALSE(waiting) << "replaced by its blast";
+  const Ptr<IFightHarmForBomb> harm = Scene::Find<IFightHarmForBomb>();
+  ASSERT_TRUE(harm);
+  EXPECT_TRUE(Same(harm->Resource(), player->Resource)) << "the blast is handed the thrown item";
+  const Ptr<Component> blast = As<Component>(harm);
+  EXPECT_EQ(blast->GetTransform()->Position(), (Vec3{3, 1, 0}));
+  EXPECT_EQ(PreSub(), 1);
+  DestroyNow(blast->Owner());
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).resource_uid(), kBow);
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  server.Reply(sent, back);
+  Drain();
+  EXPECT_EQ(PreSub(), 0);
+}
+
+TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
+  player->Resource = Resource::New(kBow, 9, 1);
+  for (const char* asset : {"", "missing"}) {
+    SCOPED_TRACE(asset);
+    const Ptr<SceneObject> bomb = SceneObject::Create("Bomb");
+    bomb->AddComponent(*TypeRegistry::Find("Project.Fight.FightBombLoadTemplate"), [&](Component& made) {
+      made.GetTypeInfo().FindField("asset")->Type().Unbox(made.GetTypeInfo().FindField("asset")->In(made),
+                                                          Any(std::string(asset)));
+    });
+    StepSeconds(0.1);
+    Settle();
+    EXPECT_EQ(PreSub(), 1);
+    DestroyNow(bomb);
+    EXPECT_EQ(PreSub(), 0);
+    FightPersistenceDataManager::Instance()->PreSub(kBow);
+  }
+}
+
+}  // namespace
+}  // namespace project

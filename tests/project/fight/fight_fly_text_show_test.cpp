@@ -1,0 +1,97 @@
+#include "project/fight/fight_fly_text_show.h"
+#include "orvanta/transaction/transaction_manager.h"
+
+#include "engine/animation/animator.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+class FlyTextTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    content.Write("rise.controller", R"({"layers": {"Base": {"states": {"Rise": {"clip": {"length": 0.5}}}}}})");
+    for (const char* name : {"normal", "critical"})
+      content.Write(Format("{0}.template", name), R"({"components": {"DPStorageForString": {}},
+        "children": {"Text": {"components": {"Animator": {"controller": "rise"}}}}})");
+    Start<TransactionManager>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    shower = SceneObject::Create("FlyText")->AddComponent<FightFlyTextShow>([](FightFlyTextShow& made) {
+      made.normalHarmTemplate = "normal";
+      made.criticalHarmTemplate = "critical";
+    });
+    player = Add<SpritePlayer>("Player");
+    monster = Add<SpriteFight>("Monster");
+    other = Add<SpriteFight>("Other");
+    StepSeconds(0.1);
+  }
+  template <class T>
+  static Ptr<T> Add(std::string name) {
+    const Ptr<SceneObject> object = SceneObject::Create(std::move(name));
+    object->AddComponent<BoxCollider>();
+    return object->AddComponent<T>();
+  }
+  /// The texts under a sprite, as their values.
+  static std::vector<std::string> Shown(const Ptr<SpriteAlive>& sprite) {
+    std::vector<std::string> texts;
+    for (const auto& storage : sprite->Owner()->FindAllInChildren<tarnwick::DPStorageForString>())
+      texts.push_back(Cast<String>(storage->Value())->Value());
+    return texts;
+  }
+
+  TempContent content;
+  Ptr<FightFlyTextShow> shower;
+  Ptr<SpritePlayer> player;
+  Ptr<SpriteFight> monster, other;
+};
+
+TEST_F(FlyTextTest, NumbersShowForFightsOfThePlayerAndReturnToTheirPool) {
+  FightFlyTextShow::ShowHarm(monster, other, 5, false);
+  FightFlyTextShow::ShowHarm(player, monster, 12, false);
+  FightFlyTextShow::ShowHarm(monster, player, 7, true);
+  FightFlyTextShow::ShowHarm(player, monster, 3, false);  // the same frame: a second load
+  Settle();
+  EXPECT_TRUE(Shown(other).empty()) << "a monster hitting a monster";
+  EXPECT_EQ(Shown(monster), (std::vector<std::string>{"12", "3"}));
+  EXPECT_EQ(Shown(player), (std::vector<std::string>{"7"}));
+
+  StepSeconds(0.7);
+  EXPECT_TRUE(Shown(monster).empty()) << "finished texts go back to the cache";
+  const Ptr<SceneObject> cache = shower->Owner()->FindChild("FightFlyTextShowCache");
+  ASSERT_TRUE(cache);
+  EXPECT_FALSE(cache->ActiveSelf());
+  EXPECT_EQ(cache->FindAllInChildren<tarnwick::DPStorageForString>(Inactive::Include).size(), 3u);
+
+  // Taken from the pools now, at once: a critical number only from the critical one.
+  FightFlyTextShow::ShowHarm(player, monster, 40, true);
+  EXPECT_EQ(Shown(monster), (std::vector<std::string>{"40"}));
+  FightFlyTextShow::ShowHarm(player, other, 1, true);
+  EXPECT_TRUE(Shown(other).empty()) << "the critical pool held one text; the next one loads";
+  Settle();
+  EXPECT_EQ(Shown(other), (std::vector<std::string>{"1"}));
+
+  shower->SetEnabled(false);
+  FightFlyTextShow::ShowHarm(player, monster, 9, false);
+  Settle();
+  EXPECT_EQ(Shown(monster), (std::vector<std::string>{"40"})) << "nothing without an enabled instance";
+}
+
+}  // namespace
+}  // namespace project

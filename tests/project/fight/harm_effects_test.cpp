@@ -1,0 +1,251 @@
+#include "project/fight/effect/harm_effects.h"
+#include "engine/assets/asset_kinds.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/container/ability.h"
+#include "fight/container/buff.h"
+#include "fight/effect/fight_effect.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/fight.schema.h"
+#include "support/project/scripted_server.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+using fight::container::Ability;
+using fight::effect::FightEffect;
+
+/// Sprites of 5 HP (500 in units of 100) whose attack is 2 a hit; sprite 8 is a mineral point that yields a package.
+class HarmEffectsTest : public GameClientTest {
+ protected:
+  void SetUp() override {
+    StartClient({&TypeOf<TransactionManager>()});
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
+      "1003002": {"tid": 1003002, "base_value": 10000, "calc": 1},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]}})");
+    InstallTable<FightSpriteTable>(
+        R"({"7": {"tid": 7, "attribute": 40}, "8": {"tid": 8, "attribute": 40, "package": [3]},
+            "9": {"tid": 9, "attribute": 40, "package": []}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    attacker = AddSprite(-1, 7);
+    target = AddSprite(-2, 7);
+    StepSeconds(0.1);
+  }
+  Ptr<SpriteFight> AddSprite(int32_t uid, int64_t spriteId) {
+    const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+    object->AddComponent<BoxCollider>();
+    return object->AddComponent<SpriteFight>([&](SpriteFight& sprite) {
+      sprite.uidInScene = uid;
+      sprite.spriteId = spriteId;
+    });
+  }
+  /// An ability of the attacker's fight: the harm effect 10 and a forever effect.
+  Ref<Ability> AbilityWith(std::string_view effect) {
+    auto asset =
+        fight::asset::AbilitiesAsset::Read(engine::AssetFile{"harm.abilities", Format(R"({{"abilityIds": [1], "nodes": [
+          {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
+          {{"id": 10, {0}}},
+          {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
+                                                                                      effect)});
+    auto ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+    ability->AddToTarget(attacker->Fight());
+    ability->DoInitialize();
+    return ability;
+  }
+  void Hit(Ptr<SpriteFight> victim = nullptr) {
+    const Ref<fight::Fight> on = (victim ? victim : target)->Fight();
+    attacker->Fight()->AttackBegin(on);
+    attacker->Fight()->AttackEnd(on);
+  }
+  static int64_t Value(const Ptr<SpriteFight>& sprite, int64_t id) {
+    const Ref<Int64> value = sprite->Fight()->Attr().AttributeMap->GetItem(id);
+    return value ? value->Value() : -1;
+  }
+  static int64_t Now() { return orvanta::Time::NowMillisecond(); }
+
+  Ptr<SpriteFight> attacker, target;
+};
+
+TEST_F(HarmEffectsTest, AFiringHarmHitsOnceAPairingAndANonFiringOneNever) {
+  base::Random::Script({0.999, 0.999});  // no critical hits
+  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmNormal")");
+  std::vector<std::pair<Ptr<fight::Fight>, Ptr<fight::Fight>>> heard;
+  const Subscription watch = FightEffectHarmNormal::OnMosAttack.Subscribe(
+      [&](Ptr<fight::Fight> from, Ptr<fight::Fight> to) { heard.emplace_back(from, to); });
+  Hit();
+  EXPECT_EQ(Value(target, Code::HP), 500) << "the ability does not fire";
+  EXPECT_TRUE(heard.empty());
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  Hit();
+  EXPECT_EQ(Value(target, Code::HP), 300);
+  EXPECT_EQ(Value(target, Code::HARM), 2);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(Same(heard[0].first, attacker->Fight()) && Same(heard[0].second, target->Fight()));
+
+  // A harmless attacker still lands its pairing.
+  attacker->Fight()->Attr().BaseAttributeMap->SetItem(Code::NO_HARM_ATTACK, int64_t{1});
+  Hit();
+  EXPECT_EQ(Value(target, Code::HP), 300);
+  EXPECT_EQ(heard.size(), 2u);
+  base::Random::Script({});
+}
+
+/// A kill cancels the ability once the attack-end walk is over; a mineral point only when it yields packages.
+TEST_F(HarmEffectsTest, AKillEndsTheAbilityAfterTheWalk) {
+  struct Case {
+    const char* type;
+    int64_t spriteId;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"FightEffectHarmNormal", 7, true},  {"FightEffectHarmTree", 7, true},     {"FightEffectHarmSprite", 7, true},
+      {"FightEffectHarmMineral", 8, true}, {"FightEffectHarmMineral", 9, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.type);
+    const Ptr<SpriteFight> victim = AddSprite(-10, each.spriteId);
+    StepSeconds(0.1);
+    victim->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{150});
+    auto ability =
+        AbilityWith(Format(R"("$type": "Project.Fight.Effect.{0}", "overAfterTargetDeath": true)", each.type));
+    ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+    bool firingInTheWalk = false;
+    attacker->Fight()->AttackBegin(victim->Fight());
+    attacker->Fight()->DoInAttackEndOver([&] { firingInTheWalk = ability->FireState(); });
+    attacker->Fight()->AttackEnd(victim->Fight());
+    EXPECT_EQ(Value(victim, Code::HP), 0);
+    EXPECT_TRUE(firingInTheWalk) << "not cancelled during the walk";
+    EXPECT_EQ(ability->FireState(), !each.ends);
+    ability->DoDispose();
+    ability->RemoveFromTarget();
+    DestroyNow(victim->Owner());
+  }
+}
+
+TEST_F(HarmEffectsTest, AStaggeringHitSetsTheStiffnessForItsTime) {
+  for (const auto& [probability, staggers] : {std::pair{10000, true}, std::pair{0, false}}) {
+    SCOPED_TRACE(probability);
+    auto ability = AbilityWith(Format(
+        R"("$type": "Project.Fight.Effect.FightEffectHarmNormalForStiffnessTime", "stiffnessTime": 300, "probability": {0})",
+        probability));
+    ability->Fire(Now());
+    attacker->Fight()->AttackBegin(target->Fight());
+    EXPECT_EQ(Value(target, Code::STIFFNESS) == 1, staggers);
+    if (staggers) EXPECT_EQ(Value(target, Code::STIFFNESS_TIME), 300);
+    attacker->Fight()->AttackEnd(target->Fight());
+    EXPECT_EQ(Value(target, Code::STIFFNESS), 0) << "the end of the pairing clears it";
+    ability->DoDispose();
+    ability->RemoveFromTarget();
+  }
+  // The end clears it also when the hit did not land.
+  target->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
+  auto idle = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmNormalForStiffnessTime")");
+  Hit();
+  EXPECT_EQ(Value(target, Code::STIFFNESS), 1) << "an ability that does not fire sits the pairing out";
+  idle->Fire(Now());
+  target->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{0});
+  target->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
+  Hit();
+  EXPECT_EQ(Value(target, Code::STIFFNESS), 0);
+  idle->DoDispose();
+  idle->RemoveFromTarget();
+
+  // A monster's hit staggers a target whose stagger probability is at least 1.
+  const Ptr<SpriteFight> monster = AddSprite(-11, 7);
+  StepSeconds(0.1);
+  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmSprite")");
+  ability->Fire(Now());
+  attacker->Fight()->AttackBegin(monster->Fight());
+  EXPECT_EQ(Value(monster, Code::STIFFNESS), -1) << "no stagger probability";
+  attacker->Fight()->AttackEnd(monster->Fight());
+  monster->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS_PROBABILITY, int64_t{1});
+  attacker->Fight()->AttackBegin(monster->Fight());
+  EXPECT_EQ(Value(monster, Code::STIFFNESS), 1);
+  attacker->Fight()->AttackEnd(monster->Fight());
+  EXPECT_EQ(Value(monster, Code::STIFFNESS), 0);
+}
+
+/// A hit on a collectable point is sent with the point's uid, position and harm; the reply sets its presence.
+TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
+  constexpr int64_t kScene = 1001110101;
+  const Ptr<SpriteFight> early = AddSprite(-3, 7);  // hit before the scene has its marker
+  StepSeconds(0.1);
+  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmCollection")");
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  Hit(early);
+  EXPECT_TRUE(log.Contains("找不到场景对应的SceneTid: ["));
+  log.Clear();
+
+  SceneObject::Create("Marker")->AddComponent<SceneTid>([&](SceneTid& marker) { marker.sceneTid = kScene; });
+  const Ptr<SpriteFight> point = AddSprite(3, 7), other = AddSprite(4, 7);
+  StepSeconds(0.1);
+  point->SetPosition({2, 3, 0});
+  std::vector<std::pair<Ptr<SpriteAlive>, size_t>> collected;
+  const Subscription watch = FightEffectHarmCollection::OnCollectEnd.Subscribe(
+      [&](Ptr<SpriteAlive> sprite, const std::vector<pb::resource>& gains) {
+        collected.emplace_back(sprite, gains.size());
+      });
+
+  Hit(early);  // made at run time: nothing is sent
+  Hit(point);
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  const auto request = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  EXPECT_EQ(request.scene_id(), kScene);
+  EXPECT_EQ(request.resource_uid(), 0);
+  ASSERT_EQ(request.sprites_size(), 1);
+  EXPECT_EQ(request.sprites(0).sprite_id(), 3);
+  EXPECT_EQ(request.sprites(0).harm(), 2);
+  EXPECT_DOUBLE_EQ(request.sprites(0).position().x(), 2);
+  EXPECT_DOUBLE_EQ(request.sprites(0).position().y(), 3);
+
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  back.add_sprites()->set_birth_time(Now() + 60'000);
+  back.add_temp_resources()->set_tid(5);
+  server.Reply(sent, back);
+  Drain();
+  EXPECT_FALSE(point->Active()) << "knocked out until its birth time";
+  ASSERT_EQ(collected.size(), 1u);
+  EXPECT_TRUE(Same(collected[0].first, point));
+  EXPECT_EQ(collected[0].second, 1u);
+
+  // A reply without a sprite entry leaves the presence alone and still hands on the gains.
+  Hit(other);
+  const pb::c2s second = NextRequest();
+  pb::net_scene_sub_durability_back bare;
+  bare.set_state(true);
+  server.Reply(second, bare);
+  Drain();
+  EXPECT_TRUE(other->Active());
+  EXPECT_EQ(collected.size(), 2u);
+
+  // A refused reply changes nothing.
+  Hit(other);
+  pb::net_scene_sub_durability_back refused;
+  refused.add_sprites()->set_birth_time(Now() + 60'000);
+  server.Reply(NextRequest(), refused);
+  Drain();
+  EXPECT_TRUE(other->Active());
+  EXPECT_EQ(collected.size(), 2u);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,90 @@
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_body.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/component/trigger_attach_2d.h"
+#include "fight/fight.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+/// A monster whose attack area pairs it with the player, and another monster beside it.
+class AttackAreaTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager>();
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    const Ptr<SceneObject> object = SceneObject::Create("Monster");
+    object->AddComponent<BoxCollider>();
+    monster = object->AddComponent<SpriteFight>([](SpriteFight& made) { made.spriteId = 7; });
+    const Ptr<BoxCollider> area = SceneObject::Create("Area", object)->AddComponent<BoxCollider>();
+    area->SetTrigger(true);
+    area->SetSize({2, 2});
+    object->AddComponent(*TypeRegistry::Find("Project.Fight.SpriteFightAttack"), [&](Component& made) {
+      made.GetTypeInfo()
+          .FindField("collider2d")
+          ->Type()
+          .SetPointer(made.GetTypeInfo().FindField("collider2d")->In(made), area.Get());
+    });
+    player = Body<SpritePlayer>("Player", {9, 0});
+    other = Body<SpriteFight>("Other", {0.5f, 0});
+    StepSeconds(0.1);
+  }
+  template <class T>
+  static Ptr<T> Body(std::string name, Vec2 at) {
+    const Ptr<SceneObject> object = SceneObject::Create(std::move(name));
+    object->GetTransform()->SetLocalPosition({at.x, at.y, 0});
+    object->AddComponent<BoxCollider>();
+    object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    return object->AddComponent<T>([](T& made) {
+      made.spriteId = 7;
+      if constexpr (std::is_same_v<T, SpritePlayer>) made.waitRevertPosition = false;
+    });
+  }
+  static void Advance(int frames) {
+    for (; frames > 0; --frames) {
+      Physics::Step(0.02f);
+      StepFrames(1);
+    }
+  }
+
+  Ptr<SpriteFight> monster, other;
+  Ptr<SpritePlayer> player;
+};
+
+/// A pairing shows at its close, when the target learns its attacker.
+TEST_F(AttackAreaTest, OnlyThePlayerInTheAreaIsPairedWithItsSprite) {
+  Advance(3);
+  player->GetTransform()->SetLocalPosition({0.5f, 0.5f, 0});
+  Advance(3);
+  const auto recorder = monster->Owner()->FindChild("Area")->FindComponent<fight::component::TriggerAttach2D>();
+  ASSERT_TRUE(recorder) << "the area got its contact recorder";
+  EXPECT_EQ(recorder->TriggerList().size(), 2u);
+  EXPECT_FALSE(player->Fight()->Attacker()) << "open while the player is inside";
+  player->GetTransform()->SetLocalPosition({9, 0, 0});
+  Advance(3);
+  EXPECT_TRUE(Same(player->Fight()->Attacker(), monster->Fight())) << "closed when it left";
+  monster->Owner()->SetActive(false);
+  EXPECT_FALSE(other->Fight()->Attacker()) << "two monsters are never paired";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,157 @@
+#include "engine/assets/asset_kinds.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/scene.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/container/ability.h"
+#include "fight/fight.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/resource/resource.h"
+#include "orvanta/time/time.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/fight.schema.h"
+#include "project/table/scenes.schema.h"
+#include "project/table/sprites.schema.h"
+#include "support/project/scripted_server.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Code = FightAttributeTypeCode;
+using fight::container::Ability;
+
+constexpr int64_t kIsland = 1001110101;
+
+/// The player with an axe (uid 50) and trees placed in the island scene.
+class SubDurabilityTest : public GameClientTest {
+ protected:
+  void SetUp() override {
+    StartClient({&TypeOf<TransactionManager>(), &TypeOf<AssetManager>()});
+    InstallTable<FightAttributeTypeTable>(R"({
+      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
+      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
+    })");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
+    InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");
+    InstallTable<SceneTable>(Format(R"({{"{0}": {{"tid": {0}, "engine": "island"}}}})", kIsland));
+    const Ptr<Scene> island = Scene::Create("island");
+    Scene::SetActive(island);
+    AssetManager::Instance()->SetCurrentScene("island");
+    SceneObject::Create("Scenes")->AddComponent<SceneManager>();
+    SceneManager::SetCurrentScene(island->Handle());
+    SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& marker) { marker.sceneTid = kIsland; });
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    player = Add<SpritePlayer>(-1);
+    for (int32_t uid = 1; uid <= 3; ++uid) trees.push_back(Add<SpriteFight>(uid));
+    StepSeconds(0.1);
+    player->Resource = Resource::New(50, 9, 1);
+    auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"axe.abilities", R"({"abilityIds": [1], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+      {"$type": "Project.Fight.Effect.FightEffectSubDurability", "id": 10},
+      {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})"});
+    ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+    ability->AddToTarget(player->Fight());
+    ability->DoInitialize();
+  }
+  void TearDown() override {
+    if (ability) {
+      ability->DoDispose();
+      ability->RemoveFromTarget();
+    }
+    GameClientTest::TearDown();
+  }
+  template <class T>
+  static Ptr<T> Add(int32_t uid) {
+    const Ptr<SceneObject> object = SceneObject::Create("Sprite");
+    object->AddComponent<BoxCollider>();
+    return object->AddComponent<T>([&](T& sprite) {
+      sprite.uidInScene = uid;
+      sprite.spriteId = 7;
+    });
+  }
+  void Hit(int tree) {
+    player->Fight()->AttackBegin(trees[tree]->Fight());
+    player->Fight()->AttackEnd(trees[tree]->Fight());
+  }
+  /// The uids of the next report.
+  std::vector<int64_t> Reported() {
+    last = NextRequest();
+    EXPECT_EQ(last.cmd(), Cmd::SceneSubDurability.id);
+    report = ParseMessage<pb::net_scene_sub_durability>(last.data());
+    std::vector<int64_t> uids;
+    for (const auto& entry : report.sprites()) uids.push_back(entry.sprite_id());
+    return uids;
+  }
+
+  Ptr<SpritePlayer> player;
+  std::vector<Ptr<SpriteFight>> trees;
+  Ref<Ability> ability;
+  pb::c2s last;
+  pb::net_scene_sub_durability report;
+};
+
+TEST_F(SubDurabilityTest, OneRunsHitsGoInOneReportAndASecondHitOnATreeStartsAnother) {
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(0);
+  Hit(1);
+  Hit(2);
+  ability->Over();
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(report.scene_id(), kIsland);
+  EXPECT_EQ(report.resource_uid(), 50);
+  EXPECT_EQ(report.value(), 1);
+
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(0);
+  Hit(0);
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{1})) << "sent when the second hit began";
+  ability->Over();
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{1}));
+}
+
+TEST_F(SubDurabilityTest, TheAnswerKnocksOutAPlacedTree) {
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(1);
+  ability->Over();
+  Reported();
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  back.set_value(7);
+  auto* entry = back.add_sprites();
+  entry->set_sprite_id(2);
+  entry->set_hp(0);
+  entry->set_birth_time(orvanta::Time::NowMillisecond() + 60'000);
+  server.Reply(last, back);
+  Drain();
+  ASSERT_EQ(SceneManager::GetSceneTid(AssetManager::CurrentScene()), kIsland);
+  ASSERT_TRUE(Same(SpriteAlive::GetSpriteByUid(2), trees[1]));
+  EXPECT_FALSE(trees[1]->Active());
+  EXPECT_FALSE(trees[1]->InteractionState());
+  EXPECT_TRUE(trees[0]->Active());
+}
+
+TEST_F(SubDurabilityTest, NothingIsReportedWithoutATool) {
+  player->Resource = nullptr;
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(0);
+  ability->Over();
+  player->Resource = Resource::New(50, 9, 1);
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(2);
+  ability->Over();
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{3})) << "the first run sent nothing";
+}
+
+}  // namespace
+}  // namespace project
