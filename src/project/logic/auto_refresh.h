@@ -36,6 +36,9 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   /// Replaces the entity flow's timer, if it has one.
   void RegisterTimer(int64_t entityUid, int64_t next, int64_t flowTid, int64_t unitTid, NextRefreshTime function);
 
+  /// Once the tables are in, behind the worker's work: indexes the refresh flows, schedules the entities there are,
+  /// and follows the entity map. Initialize has it done; it does nothing a second time.
+  void SetUp();
   /// Whether the set-up is done.
   bool Ready() const { return m_Ready; }
   /// The pending timers, by entity and flow.
@@ -52,7 +55,6 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   };
 
   void WaitForTables();
-  void SetUp();
   void Run(int64_t entityUid, int64_t next, int64_t flowTid, int64_t unitTid, NextRefreshTime function);
   void Reschedule(int64_t entityUid, int64_t propertyId);
   void RemoveTimer(int64_t entityUid, int64_t flowTid);
