@@ -12,11 +12,11 @@ class RTMessageBoxResultHandle : public RendererTrigger {
   REFLECTED(RTMessageBoxResultHandle);
 
  public:
-  void SetMessageBox(Ptr<MessageBox> box) {
-    if (Same(box, m_MessageBox)) return;
+  void SetMessageBox(Ptr<MessageBox> messageBox) {
+    if (Same(messageBox, m_MessageBox)) return;
     m_Subscription = {};
-    m_MessageBox = box;
-    if (box) m_Subscription = box->OnClose.Subscribe(this, &Self::OnMessageBoxClose);
+    m_MessageBox = messageBox;
+    if (messageBox) m_Subscription = messageBox->OnClose.Subscribe(this, &Self::OnMessageBoxClose);
   }
 
   std::vector<Weak<DataRenderer>> drListForYes;
