@@ -1,7 +1,5 @@
 #include "project/logic/sprite_variable.h"
 
-#include "engine/animation/animator_controller.h"
-#include "engine/audio/sound_assets.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/asset/game_assets.h"
@@ -9,13 +7,6 @@
 namespace project {
 
 DESCRIBE(SpriteVariable, "Project.Tarnwick").Field(FIELD(assets), AssetNameOf<SpriteVariableAsset>());
-DESCRIBE(SceneResourceSpriteConfig, "Project.Tarnwick")
-    .Field(FIELD(ShadowAsset))
-    .Field(FIELD(InitSpeed))
-    .Field(FIELD(Drag))
-    .Field(FIELD(JumpAnimatorController))
-    .Field(FIELD(eventAsset))
-    .Field(FIELD(twinkleTip));
 
 void SpriteVariable::OnFirstFrame() {
   // In the order in which the loads complete: the first declaration of an id wins.
@@ -36,11 +27,6 @@ void SpriteVariable::Declare(Ptr<SpriteVariableAsset> asset) {
     }
     if (const TypeInfo* type = TypeRegistry::Find(variable.typeName)) m_VariableMap.Add(variable.id, type);
   }
-}
-
-void SceneResourceSpriteConfig::OnCreated() {
-  if (ShadowAsset.empty()) Log::Error("场景资源阴影资源为空！");
-  s_Instance = this;
 }
 
 }  // namespace project

@@ -3,11 +3,6 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
-class AnimatorController;
-class SoundEvent;
-}  // namespace engine
-
 namespace project {
 
 class SpriteVariableAsset;
@@ -35,30 +30,6 @@ class SpriteVariable : public Component {
   static inline Weak<SpriteVariable> s_Instance;
 
   OrderedMap<int64_t, const TypeInfo*> m_VariableMap;
-};
-
-/// What the resource sprites lying in a scene share: their shadow and twinkle tip, and how a thrown one flies and
-/// sounds. The last one created is the one in use.
-class SceneResourceSpriteConfig : public Component {
-  REFLECTED(SceneResourceSpriteConfig);
-
- public:
-  static Ptr<SceneResourceSpriteConfig> Instance() { return s_Instance; }
-
-  std::string ShadowAsset;
-  /// Units a second, along the throw's direction.
-  float InitSpeed = 16;
-  float Drag = 4;
-  Ref<engine::AnimatorController> JumpAnimatorController;
-  Ref<engine::SoundEvent> eventAsset;
-  /// A template, copied for a sprite that has no tip.
-  std::string twinkleTip;
-
- protected:
-  void OnCreated() override;
-
- private:
-  static inline Weak<SceneResourceSpriteConfig> s_Instance;
 };
 
 }  // namespace project

@@ -6,8 +6,6 @@
 namespace project::logic {
 namespace {
 
-using testing::ElementsAre;
-
 class SpriteVariableTest : public GameLogicTest {
  protected:
   TempContent content;
@@ -36,15 +34,6 @@ TEST_F(SpriteVariableTest, TheFirstDeclarationOfAnIdWinsOnceItsAssetHasLoaded) {
   // The last one created is the one in use.
   const Ptr<SpriteVariable> later = SceneObject::Create("later")->AddComponent<SpriteVariable>();
   EXPECT_TRUE(Same(SpriteVariable::Instance(), later));
-}
-
-TEST_F(SpriteVariableTest, AResourceSpriteConfigWithoutAShadowSaysSoAndIsStillInUse) {
-  const Ptr<SceneResourceSpriteConfig> config =
-      SceneObject::Create("config")->AddComponent<SceneResourceSpriteConfig>();
-  EXPECT_THAT(TakeErrors(), ElementsAre("场景资源阴影资源为空！"));
-  EXPECT_TRUE(Same(SceneResourceSpriteConfig::Instance(), config));
-  EXPECT_EQ(config->InitSpeed, 16);
-  EXPECT_EQ(config->Drag, 4);
 }
 
 }  // namespace
