@@ -169,6 +169,35 @@ TEST_F(StoreLoginTest, TheLoginStateFollowsALogoutEvenWhenItStartedSignedIn) {
   EXPECT_FALSE(Shown<Boolean>(state));
 }
 
+TEST_F(StoreLoginTest, TheStoresChecksSignOutForAgeAndAnAccountChangeShowsSignedOut) {
+  InitializerForZendikSdk::Initialized = false;
+  InitializerForZendikSdk::Initialize();  // which hears the store's checks
+  const Ptr<DataProvider> state = AddBound("Project.Tarnwick.DataProvider.DPLoginStateForZendikSdk");
+  const Ptr<DataProvider> age = AddBound("Project.Tarnwick.DataProvider.DPAgeStateForSdk");
+  LogInToStore();
+  EXPECT_TRUE(Shown<Boolean>(state));
+  EXPECT_FALSE(Shown<Boolean>(age));
+
+  Hear(InitializerForZendikSdk::OnAccountChanged, "changed");
+  store->SendCompliance(1001);
+  Settle();
+  EXPECT_THAT(Heard(), ElementsAre("changed"));
+  EXPECT_FALSE(Shown<Boolean>(state));
+
+  LogInToStore();
+  EXPECT_TRUE(Shown<Boolean>(state));
+  store->SendCompliance(1100);
+  Settle();
+  EXPECT_TRUE(Shown<Boolean>(age));
+  EXPECT_FALSE(Shown<Boolean>(state));
+  EXPECT_FALSE(Login::Token);
+  // A code outside the table is no pass.
+  store->SendCompliance(4242);
+  Settle();
+  EXPECT_TRUE(InitializerForZendikSdk::ComplianceInitialized);
+  EXPECT_FALSE(InitializerForZendikSdk::ComplianceResult);
+}
+
 TEST_F(StoreLoginTest, ALoginWithoutATokenIsAFailure) {
   store->account.accessToken.clear();
   const Ptr<DataProvider> state = AddBound("Project.Tarnwick.DataProvider.DPLoginStateForZendikSdk");
