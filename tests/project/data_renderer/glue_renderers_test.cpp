@@ -1,3 +1,4 @@
+#include "engine/render/components/camera.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
@@ -107,6 +108,35 @@ TEST_F(TaskRenderers, CountersAreRaisedToAFloorUnlessAnotherIslandIsShown) {
   raise(12, {Given(Int64::New(3)), Given(Int64::New(7))});
   EXPECT_EQ(Counted("Catches"), 5);
   EXPECT_EQ(Counted("CarpCatches"), 12);
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(SceneRenderers, AFormObjectIsKeptOverAWorldPointAndMovedBackWhenPushed) {
+  const Ptr<SceneObject> camera = SceneObject::Create("Camera");
+  camera->SetTag(std::string(Camera::kMainTag));
+  camera->AddComponent<Camera>();
+  camera->GetTransform()->SetPosition({0, 0, -10});
+  Show(R"("Marker": {})");
+  const Ptr<Transform> marker = Node("Marker")->GetTransform();
+  const Ptr<DataRenderer> follow = AddBound<DataRenderer>("Tarnwick.DataRenderer.DRTransformPositionForScreenPosition",
+                                                          {{"dataProvider", Given(Vector2::New(Vec2{0, 0}))},
+                                                           {"targetTransform", Weak<Transform>(marker)},
+                                                           {"offset", Vec2{30, -20}}});
+  follow->Do();
+  Step(3);
+  EXPECT_EQ(marker->Position(), (Vec3{30, -20, 0}));
+  // Pushed aside by something else: the frames leave it, until the next execution puts it back.
+  marker->SetPosition({100, 100, 0});
+  Step(2);
+  EXPECT_EQ(marker->Position(), (Vec3{100, 100, 0}));
+  follow->Do();
+  Step(2);
+  EXPECT_EQ(marker->Position(), (Vec3{30, -20, 0}));
 }
 
 }  // namespace
