@@ -67,7 +67,10 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       5  front=[4] counter=[Catches] counter_value=[3]
   )");
   const auto endTask = [&](int64_t tid) {
-    AddBound<DataRenderer>("Tarnwick.DataRenderer.DRTaskOverForGM", {{"dataProvider", Given(Int64::New(tid))}})->Do();
+    const Ptr<DataRenderer> renderer =
+        AddBound<DataRenderer>("Tarnwick.DataRenderer.DRTaskOverForGM", {{"dataProvider", Given(Int64::New(tid))}});
+    Settle();  // it initialises within the frame's budget
+    renderer->Do();
     Settle();
   };
   endTask(5);
@@ -91,11 +94,12 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
 TEST_F(TaskRenderers, CountersAreRaisedToAFloorUnlessAnotherIslandIsShown) {
   LogIn({}, {}, {{"Catches", 2}, {"CarpCatches", 9}});
   const auto raise = [&](int64_t floor, std::vector<Any> extensions) {
-    AddBound<DataRenderer>("Tarnwick.DataRenderer.DRTaskCounterSetMax",
-                           {{"dataProvider", Given(Int64::New(kCatchType))},
-                            {"maxValueProvider", Given(Int64::New(floor))},
-                            {"extensionDataProviders", extensions}})
-        ->Do();
+    const Ptr<DataRenderer> renderer = AddBound<DataRenderer>("Tarnwick.DataRenderer.DRTaskCounterSetMax",
+                                                              {{"dataProvider", Given(Int64::New(kCatchType))},
+                                                               {"maxValueProvider", Given(Int64::New(floor))},
+                                                               {"extensionDataProviders", extensions}});
+    Settle();
+    renderer->Do();
     Settle();
   };
   OtherPlayerDisplayManager::EntityUidSet.Add(7);
@@ -127,6 +131,7 @@ TEST_F(SceneRenderers, AFormObjectIsKeptOverAWorldPointAndMovedBackWhenPushed) {
                                                           {{"dataProvider", Given(Vector2::New(Vec2{0, 0}))},
                                                            {"targetTransform", Weak<Transform>(marker)},
                                                            {"offset", Vec2{30, -20}}});
+  Settle();
   follow->Do();
   Step(3);
   EXPECT_EQ(marker->Position(), (Vec3{30, -20, 0}));

@@ -142,8 +142,11 @@ TEST_F(StoreLoginTest, ASilentLoginTakesOnlyARememberedAccount) {
   EXPECT_TRUE(log.Contains("静默登录: open-1, union-1, Ann, ann@example.org！"));
 
   const Ptr<DataRenderer> silent = AddBound<DataRenderer>("Project.Tarnwick.DataProvider.DRSilentLogin");
+  Settle();  // it initialises within the frame's budget
   silent->Do();
-  Settle();
+  // The store answers each question a frame later, and this asks twice.
+  StepUntil([&] { return !heard.empty(); });
+  EXPECT_TRUE(log.Contains("开始静默登录！[open-1"));
   EXPECT_THAT(Heard(), ElementsAre("login"));
   Infos();
 }
