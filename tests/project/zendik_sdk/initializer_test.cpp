@@ -35,8 +35,9 @@ class AgreementTest : public GameLogicTest {
   }
 
   std::vector<std::string> Calls() { return std::exchange(m_Calls, {}); }
+  /// For the life of the test only: the events are the process's.
   void Hear(Event<>& event, std::string name) {
-    event.Add([this, name = std::move(name)] { m_Calls.push_back(name); });
+    m_Hearing.push_back(event.Subscribe([this, name = std::move(name)] { m_Calls.push_back(name); }));
   }
 
   const std::shared_ptr<RecordedAnalytics> analytics = Started(RecordedAnalytics::Start());
@@ -49,6 +50,7 @@ class AgreementTest : public GameLogicTest {
   }
 
   std::vector<std::string> m_Calls;
+  std::vector<Subscription> m_Hearing;
 };
 
 TEST_F(AgreementTest, AcceptingStartsBothSdksOnceAndIsKeptForLaterStarts) {

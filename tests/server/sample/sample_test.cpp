@@ -14,6 +14,9 @@ const Path kSource = ISLAND_SOURCE_DIR;
 /// The first offer of the market is seeds at a coin each.
 constexpr int64_t kStartingCoins = 20, kOfferPrice = 3;
 
+/// What a device that has never started does first.
+constexpr std::string_view kAccept = "click Accept\n";
+
 std::string ShowsCoins(int64_t coins) { return Format("wait text \"{0}\" in Coins\n", coins); }
 
 class Sample : public testing::Test {
@@ -62,6 +65,37 @@ TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
   ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
 }
 
+/// The lines of one of the device's journals, each an event as compact JSON.
+std::vector<std::string> Journal(const Path& file) {
+  std::vector<std::string> events;
+  if (!FileExists(file)) return events;
+  for (std::string& line : SplitLines(ReadFile(file))) {
+    if (!line.empty()) events.push_back(std::move(line));
+  }
+  return events;
+}
+
+bool IsEvent(const std::string& line, std::string_view name) {
+  return line.find(Format("\"event\":\"{0}\"", name)) != std::string::npos;
+}
+
+TEST_F(Sample, TheAgreementComesBeforeAnyEventAndIsKept) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/agreement.play")));
+  const auto store = Journal(folder / "device/store_events.jsonl");
+  const auto analytics = Journal(folder / "device/analytics.jsonl");
+  // The first two steps of loading, as the agreement starts the store's SDK; nothing before them.
+  ASSERT_GE(store.size(), 3u);
+  EXPECT_TRUE(IsEvent(store[0], "loading") && store[0].find("\"stepId\":1") != std::string::npos) << store[0];
+  EXPECT_TRUE(IsEvent(store[1], "loading") && store[1].find("\"stepId\":2") != std::string::npos) << store[1];
+  const auto user = std::ranges::find_if(store, [](const std::string& line) { return IsEvent(line, "set_user"); });
+  ASSERT_NE(user, store.end());
+  EXPECT_THAT(*user, HasSubstr("\"role_id\""));
+  const auto mission = [](const std::string& line) { return IsEvent(line, "mission"); };
+  EXPECT_TRUE(std::ranges::any_of(store, mission) || std::ranges::any_of(analytics, mission));
+
+  ExpectSuccess(Start("wait Play\nexpect gone Accept\n" + Reach("no_agreement.png")));
+}
+
 TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/red_dots.play")));
   // The carrots harvested last time have still not been looked at.
@@ -75,14 +109,15 @@ TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
   localServer.Process().Stop();
   Speak("zh_CN.UTF-8");
   ExpectSuccess(
-      Start("click text \"开始游戏\"\n"
+      Start("click Accept\n"
+            "click Play\n"
             "wait text \"无法连接服务器\" in Error\n"
             "expect gone Loading\n"
             "expect error \"通信出现异常\"\n"));
 }
 
 TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
-  ChildProcess first = Start("click Play\nwait Plots/Sow\n" + Reach("playing.png") +
+  ChildProcess first = Start(std::string(kAccept) + "click Play\nwait Plots/Sow\n" + Reach("playing.png") +
                              "wait text \"another device\" in Error\n"
                              "wait seconds 1\n"
                              "screenshot build/screenshots/taken_over.png\n"
@@ -90,19 +125,20 @@ TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
                              "wait Plots/Water\n");
   Await("playing.png", first);
   folder.Write("other/device-id", ReadFile(folder / "device/device-id"));
-  ExpectSuccess(Start("click Play\nclick Plots/Sow\nwait Plots/Water\n", "other"));
+  ExpectSuccess(Start(std::string(kAccept) + "click Play\nclick Plots/Sow\nwait Plots/Water\n", "other"));
   ExpectSuccess(std::move(first));
 }
 
 TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
-  ChildProcess game = Start("click Play\nclick Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +
-                            "expect error \"通信出现异常\"\n"
-                            "wait text \"You were disconnected\"\n" +
-                            Reach("back.png") +
-                            "wait seconds 5\n"
-                            "click Play\n"
-                            "click Plots/Water\n"
-                            "wait Plots/Growth\n");
+  ChildProcess game =
+      Start(std::string(kAccept) + "click Play\nclick Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +
+            "expect error \"通信出现异常\"\n"
+            "wait text \"You were disconnected\"\n" +
+            Reach("back.png") +
+            "wait seconds 5\n"
+            "click Play\n"
+            "click Plots/Water\n"
+            "wait Plots/Growth\n");
   Await("sown.png", game);
   localServer.Process().Kill();
   Await("back.png", game);
@@ -113,7 +149,8 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
 TEST_F(Sample, AfterACutTheGameGoesOnByItself) {
   CuttingProxy proxy(port, /*seed=*/1);
   port = proxy.Port();
-  ChildProcess game = Start("click Play\nclick Market\nwait Offers/Trade\nwait seconds 1\n" + Reach("ready.png") +
+  ChildProcess game = Start(std::string(kAccept) + "click Play\nclick Market\nwait Offers/Trade\nwait seconds 1\n" +
+                            Reach("ready.png") +
                             "wait seconds 1\nclick Offers/Trade\n"
                             "wait seconds 1\nwait gone Reconnecting\nexpect gone Play\n"
                             "click Offers/Trade\n" +
@@ -130,8 +167,9 @@ TEST_F(Sample, AKilledGameHasLostNoTradeThatItShowedAndMadeNoneTwice) {
   std::set<int64_t> worths;
   for (int round = 0; round < 3; ++round) {
     const std::string paid = Format("paid{0}.png", round);
-    ChildProcess game = Start("click Play\n" + ShowsCoins(coins) + "click Market\nclick Offers/Trade\n" +
-                              ShowsCoins(coins - kOfferPrice) + Reach(paid) + "click Offers/Trade\nwait seconds 60\n");
+    ChildProcess game = Start(std::string(round == 0 ? kAccept : "") + "click Play\n" + ShowsCoins(coins) +
+                              "click Market\nclick Offers/Trade\n" + ShowsCoins(coins - kOfferPrice) + Reach(paid) +
+                              "click Offers/Trade\nwait seconds 60\n");
     ASSERT_NO_FATAL_FAILURE(Await(paid, game));
     usleep(random.Int32(0, 500'000));
     game.Kill();

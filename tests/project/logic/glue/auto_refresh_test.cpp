@@ -1,0 +1,182 @@
+#include "project/logic/auto_refresh.h"
+#include "orvanta/time/time.h"
+#include "project/logic/properties.schema.h"
+#include "project/scene/other_player_display_manager.h"
+#include "support/project/game_logic_test.h"
+
+namespace project::logic {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::UnorderedElementsAre;
+
+/// Monday 2024-01-01 00:00 in UTC+8.
+constexpr int64_t kMonday = 1'704'038'400'000;
+constexpr int64_t Hour(double hours) { return kMonday + static_cast<int64_t>(hours * 3'600'000); }
+
+class AutoRefreshTest : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    StartGame<TarnwickAutoRefresh>();
+    Time::SetServerTime(Hour(10), 0);
+  }
+  // The scheduler indexes the flows once, so they come with the base content.
+  std::string BaseContent() const override {
+    return GameLogicTest::BaseContent().append(R"(
+properties Farming = 77
+  Runs = 900032
+  Open = 900096
+  LAST_TIME_FOR_FIXED_EVERYDAY
+  LAST_TIME_FOR_FIXED_EVERY_WEEK
+entity Farm = 700  infinitely
+  static Noon = [0, 43200]
+  static Monday = [0]
+  static Broken = ["12:00"]
+  flow Daily = 701  autoFlush
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
+    ASSERT_VALUE_INT64_GREATER VALUE=0 on=Open
+    HANDLE_VALUE_INT64_ADD VALUE=1 on=Runs
+  flow Weekly = 702  autoFlush
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK TIME=Monday
+  flow Asks = 703  autoFlush
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
+    amount = CLIENT_PARAM_INT64
+    HANDLE_VALUE_INT64_ADD_FOR_MEMORY VALUE=amount on=Runs
+  flow Plain = 704
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
+entity Shed = 710  infinitely
+  static Broken = ["12:00"]
+  flow Daily = 711  autoFlush
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Broken
+)");
+  }
+
+  Ref<Entity> Farm(int64_t lastDaily, int64_t lastWeekly, bool open = true) {
+    return AddEntity("Farm", {{"Open", Int64::New(open ? 1 : 0)},
+                              {logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, Int64::New(lastDaily)},
+                              {logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, Int64::New(lastWeekly)}});
+  }
+  static TarnwickAutoRefresh& Refresh() { return *TarnwickAutoRefresh::Instance(); }
+  std::vector<int64_t> TimedFlows(Ptr<Entity> entity) {
+    const auto* timers = Refresh().Timers().Find(entity->Uid());
+    return timers ? timers->Keys() : std::vector<int64_t>{};
+  }
+  /// Moves both clocks on in one frame, and lets what that starts finish.
+  void Pass(double seconds) {
+    StepFrames(1, seconds);
+    Settle();
+  }
+};
+
+TEST_F(AutoRefreshTest, NextMomentsFollowThePointsAndTheLastRefresh) {
+  Settle();
+  struct Case {
+    double last, now, next;
+  };
+  // Hours from Monday 00:00; a next moment equal to now means due.
+  const Case daily[] = {
+      {-12, 10, 0},   // yesterday's last moment was kept: today's midnight is due
+      {12, 13, 24},   // tomorrow's midnight
+      {-48, 10, 10},  // a whole day was missed
+      {-1e-6, 10, 0},
+  };
+  const Ref<Entity> farm = Farm(0, 0);
+  for (const auto& [last, now, next] : daily) {
+    Set(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, Int64::New(Hour(last)));
+    EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForDay(
+                  701, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, farm, Hour(now)),
+              Hour(next))
+        << last;
+  }
+  Set(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, Int64::New(Hour(0)));
+  EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForWeek(
+                702, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, farm, Hour(50)),
+            Hour(168));
+  Set(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, Int64::New(0));
+  EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForDay(
+                701, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, farm, 5),
+            5);
+  // The wrong unit, or a flow without the step.
+  EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForDay(
+                701, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, farm, 5),
+            -1);
+  EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForWeek(
+                701, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, farm, 5),
+            -1);
+  EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForDay(
+                999, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, farm, 5),
+            -1);
+}
+
+TEST_F(AutoRefreshTest, ADailyFlowRunsAtItsPointAndIsScheduledOnceForTheNext) {
+  Settle();
+  const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));
+  Settle();
+  // Noon is two hours away; the weekly flow waits for next Monday.
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(701, 702));
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 0);
+
+  Pass(2 * 3600 - 5);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 0);
+  Pass(6);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+  EXPECT_EQ(Get<Int64>(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY), Hour(12));
+  // One timer for the flow, however many paths reschedule it.
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(702, 701));
+
+  // Tomorrow's midnight.
+  Pass(12 * 3600 - 5);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+  Pass(6);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 2);
+  EXPECT_EQ(Get<Int64>(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY), Hour(24));
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(702, 701));
+}
+
+TEST_F(AutoRefreshTest, ADueFlowRunsAtOnceAndAFailingOneASecondLaterUntilItSucceeds) {
+  Settle();
+  const Ref<Entity> farm = Farm(Hour(-48), Hour(0), false);
+  Settle();
+  // It ran and failed, and waits a second.
+  EXPECT_EQ(Get<Int64>(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY), Hour(-48));
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(702, 701));
+  Pass(1.1);
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(702, 701));
+
+  Set(farm, "Open", Int64::New(1));
+  Pass(0.5);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 0);
+  Pass(0.6);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+  EXPECT_EQ(Get<Int64>(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY), Hour(0));
+  Pass(1.1);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+}
+
+TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
+  Settle();
+  OtherPlayerDisplayManager::EntityUidSet.Add(Manager().LargestUid() + 1);
+  const Ref<Entity> visited = Farm(0, 0);
+  Settle();
+  EXPECT_EQ(Get<Int64>(visited, "Runs"), 0);
+  EXPECT_TRUE(TimedFlows(visited).empty());
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
+
+  // Neither the flow with a client parameter nor the one that is not auto-flushed.
+  const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));
+  Settle();
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(701, 702));
+
+  const Ref<Entity> shed = AddEntity("Shed");
+  Settle();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("\"12:00\" of flow 711")));
+  EXPECT_TRUE(TimedFlows(shed).empty());
+
+  OnWorker([&] { Manager().RemoveEntity(farm->Uid()); });
+  Settle();
+  EXPECT_TRUE(TimedFlows(farm).empty());
+}
+
+}  // namespace
+}  // namespace project::logic
