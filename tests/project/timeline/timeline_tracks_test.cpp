@@ -75,5 +75,85 @@ TEST_F(TimelineTracks, AMoveClipTravelsFromTheSnapshotAndOvershootsPastItsEnd) {
   EXPECT_EQ(Position().x, 20) << "kept after the clip";
 }
 
+class GlobalVariableTracks : public TimelineTracks {
+ protected:
+  void SetUp() override {
+    TimelineTracks::SetUp();
+    SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
+    ASSERT_TRUE(GlobalVariable::Instance());
+  }
+  template <class T>
+  Ref<T> Declare(int64_t id, typename T::ValueType value) {
+    const Ref<T> variable = T::New(value);
+    GlobalVariable::Declare(id, variable);
+    return Cast<T>(GlobalVariable::GetVariable(id));
+  }
+};
+
+TEST_F(GlobalVariableTracks, ALoneClipWritesA64BitValueExactlyAndOverlapsRoundHalfToEven) {
+  const auto tid = Declare<Int64>(0x7100000000000001, 0);
+  const auto count = Declare<Int64>(0x7100000000000002, 0);
+  Stage(R"({"$type": "Project.Timeline.GlobalVariable.GlobalVariableTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableInt64Clip", "variableId": 8142508126285856769,
+     "value": 9007199254740993, "duration": 1, "revertAfterOver": false},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableInt64Clip", "variableId": 8142508126285856770,
+     "value": 3, "start": 1, "duration": 1, "easeOut": 1},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableInt64Clip", "variableId": 8142508126285856770,
+     "value": 4, "start": 1, "duration": 1, "easeIn": 1, "revertAfterOver": false}]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_EQ(tid->Value(), 9007199254740993) << "not rounded through a float or a double";
+  StepQuarters(6);  // 1.5: both at 0.5
+  EXPECT_EQ(count->Value(), 4) << "3.5 to the even 4";
+}
+
+TEST_F(GlobalVariableTracks, OverlappingBoolsSumAndTheStopRestoresTheGamesLatestValue) {
+  const auto flag = Declare<Boolean>(0x7100000000000003, false);
+  const auto ratio = Declare<Double>(0x7100000000000004, 0);
+  Stage(R"({"$type": "Project.Timeline.GlobalVariable.GlobalVariableTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableBooleanClip", "variableId": 8142508126285856771,
+     "value": true, "duration": 2},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableDoubleClip", "variableId": 8142508126285856772,
+     "value": 0.8, "duration": 2, "easeIn": 1, "revertAfterOver": false},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableBooleanClip", "variableId": 8142508126285856771,
+     "value": false, "duration": 2}]})");
+  director->Play();
+  StepQuarters(3);  // 0.5
+  EXPECT_TRUE(flag->Value()) << "1 + 0 at full weight";
+  EXPECT_NEAR(ratio->Value(), 0.4, 1e-9);
+  flag->SetValue(false);  // the game changes it meanwhile
+  StepQuarters(1);
+  EXPECT_TRUE(flag->Value());
+  StepQuarters(8);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_FALSE(flag->Value()) << "back to the game's value, not the one before the timeline";
+}
+
+TEST_F(TimelineTracks, AnInactivationTrackHidesDuringClipsAndShowsBetween) {
+  Stage(R"({"$type": "Project.Timeline.Inactivation.InactivationTrack", "name": "actor",
+    "m_PostPlaybackState": "Revert", "clips": [{"start": 0.5, "duration": 0.5}]})");
+  actor->SetActive(false);
+  director->Play();
+  StepQuarters(1);
+  EXPECT_TRUE(actor->ActiveSelf()) << "no clip: shown, though it was hidden";
+  StepQuarters(2);
+  EXPECT_FALSE(actor->ActiveSelf());
+  StepQuarters(4);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_FALSE(actor->ActiveSelf()) << "reverted to hidden";
+}
+
+TEST_F(TimelineTracks, ADestroyTrackTakesItsObjectWithTheTimeline) {
+  Stage(R"({"$type": "Project.Timeline.Destroy.DestroyTrack", "name": "actor", "clips": [{"start": 5, "duration": 1}]},
+    {"$type": "Project.Timeline.Transform.TransformTrack", "clips": [
+      {"$type": "Project.Timeline.Transform.TransformMoveClip", "duration": 0.5}]})");
+  const Weak<SceneObject> bound = actor;
+  director->Play();
+  StepQuarters(1);
+  director->Stop();
+  StepQuarters(1);
+  EXPECT_FALSE(bound);
+}
+
 }  // namespace
 }  // namespace project
