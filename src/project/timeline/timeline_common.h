@@ -61,4 +61,26 @@ class TimelineBlendMap {
   OrderedMap<int64_t, Entry> m_Entries;
 };
 
+/// The key whose inputs weigh most together; a tie keeps the key that came first. None when every input is skipped.
+template <class Key, class KeyOf>
+std::optional<Key> DominantPick(std::span<const MixerInput> inputs, KeyOf keyOf) {
+  std::vector<std::pair<Key, float>> sums;  // few keys: a list in order of arrival
+  for (const MixerInput& input : inputs) {
+    if (IsWeightSkipped(input.weight)) continue;
+    const Key key = keyOf(input);
+    const auto found = std::ranges::find_if(sums, [&](const auto& each) { return each.first == key; });
+    if (found == sums.end()) {
+      sums.emplace_back(key, input.weight);
+    } else {
+      found->second += input.weight;
+    }
+  }
+  if (sums.empty()) return std::nullopt;
+  size_t dominant = 0;
+  for (size_t i = 1; i < sums.size(); ++i) {
+    if (sums[i].second > sums[dominant].second) dominant = i;
+  }
+  return sums[dominant].first;
+}
+
 }  // namespace project

@@ -1,3 +1,6 @@
+#include "engine/animation/animator.h"
+#include "engine/animation/animator_controller.h"
+#include "engine/assets/assets.h"
 #include "engine/assets/scenes.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
@@ -153,6 +156,34 @@ TEST_F(TimelineTracks, ADestroyTrackTakesItsObjectWithTheTimeline) {
   director->Stop();
   StepQuarters(1);
   EXPECT_FALSE(bound);
+}
+
+TEST_F(TimelineTracks, TheDominantKeyWeighsMostTogetherAndATieKeepsTheFirst) {
+  const auto pick = [](std::vector<std::pair<int, float>> keyed) {
+    std::vector<MixerInput> inputs;
+    for (const auto& [key, weight] : keyed) inputs.push_back({.weight = weight, .time = static_cast<double>(key)});
+    return DominantPick<int>(inputs, [](const MixerInput& input) { return static_cast<int>(input.time); });
+  };
+  EXPECT_EQ(pick({{1, 0.3f}, {2, 0.7f}}), 2);
+  EXPECT_EQ(pick({{1, 0.4f}, {2, 0.6f}, {1, 0.4f}}), 1) << "the repeated key adds up";
+  EXPECT_EQ(pick({{1, 0.5f}, {2, 0.5f}}), 1);
+  EXPECT_EQ(pick({{1, 0}, {2, 0}}), std::nullopt);
+}
+
+TEST_F(TimelineTracks, AnAnimatorTrackForcesTheDominantStateBackWhenItLeaves) {
+  content.Write("a.controller", R"({"layers": {"Base": {"states": {
+    "A": {"clip": {"length": 1, "loop": true}}, "B": {"clip": {"length": 1}, "transitions": [{"to": "A", "exitTime": 1}]}}}}})");
+  Stage(R"({"$type": "Project.Timeline.Animator.AnimatorTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Animator.AnimatorStateClip", "state": "B", "duration": 2}]})");
+  const Ptr<Animator> animator = actor->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("a"));
+  director->Play();
+  StepQuarters(1);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
+  animator->Update(1.5f);
+  EXPECT_TRUE(animator->CurrentState().Is("A")) << "B left on its own";
+  StepQuarters(1);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
 }
 
 }  // namespace
