@@ -494,27 +494,16 @@ ON_FRESH_START(GuideFadeInPrevent) { DRGuideFadeIn::ResetPreventList(); }
 
 namespace project {
 
-/// Starts a guide that has not run yet, from its first step.
-class DRGuideShow : public DataRenderer {
-  REFLECTED(DRGuideShow);
+void DRGuideShow::Execute() {
+  const Ptr<Boolean> done = As<Boolean>(GlobalVariable::GetVariable(variableId));
+  if (done && !done->Value())
+    GuideManager::Show(targetTransform, GuideManager::kFirstReference, variableId, touchType, true);
+}
 
- public:
-  Weak<RectTransform> targetTransform;
-  int64_t variableId = 0;
-  GuideManager::TouchType touchType = GuideManager::TouchType::Click;
-
- protected:
-  void Execute() override {
-    const Ref<Object> variable = GlobalVariable::GetVariable(variableId);
-    const Ptr<Boolean> done = As<Boolean>(variable);
-    if (done && !done->Value())
-      GuideManager::Show(targetTransform, GuideManager::kFirstReference, variableId, touchType, true);
-  }
-  void OnDestroyed() override {
-    GuideManager::Clear(variableId);
-    DataRenderer::OnDestroyed();
-  }
-};
+void DRGuideShow::OnDestroyed() {
+  GuideManager::Clear(variableId);
+  DataRenderer::OnDestroyed();
+}
 
 DESCRIBE(DRGuideShow, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetTransform))

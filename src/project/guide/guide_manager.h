@@ -10,6 +10,7 @@
 #include "orvanta/base/deferred_call.h"
 #include "orvanta/form/form.h"
 #include "project/common.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 
@@ -131,6 +132,20 @@ class GuideFadeInPrevent : public Component {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
+};
+
+/// Starts a guide that has not run yet, from its first step; the guide is let go when the renderer goes.
+class DRGuideShow : public DataRenderer {
+  REFLECTED(DRGuideShow);
+
+ public:
+  Weak<RectTransform> targetTransform;
+  int64_t variableId = 0;
+  GuideManager::TouchType touchType = GuideManager::TouchType::Click;
+
+ protected:
+  void Execute() override;
+  void OnDestroyed() override;
 };
 
 }  // namespace project

@@ -1,10 +1,13 @@
 #include "project/guide/guide_manager.h"
 
+#include "engine/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/touch/touch_manager.h"
+#include "project/guide/guide_decorations.h"
+#include "project/guide/guide_scene_manager.h"
 #include "project/logic/global_variable.h"
 #include "project/story/story_manager.h"
 #include "project/table/guides.schema.h"
@@ -122,6 +125,57 @@ TEST_F(Guide, TextsRepeatTheLastAndAPreventedShowWaitsForTheList) {
   GuideManager::RemoveFromPreventList(story);
   Step();
   EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
+}
+
+TEST_F(Guide, ADecorationFollowsTheStepOfItsLine) {
+  const Ptr<SceneObject> glow = SceneObject::Create("Glow");
+  glow->SetActive(false);
+  first->Owner()->AddComponent<GuideLine>([&](GuideLine& each) {
+    each.targetTransform = first;
+    each.variableId = kVariable;
+    each.priority = 3;
+    each.touchType = GuideManager::TouchType::TouchDown;
+  });
+  first->Owner()->AddComponent<GuideObjectActive>([&](GuideObjectActive& each) { each.targetObject = glow; });
+  GuideManager::Show(first, 3, kVariable, GuideManager::TouchType::TouchDown, true);
+  Step(4);
+  EXPECT_TRUE(glow->ActiveSelf());
+  TouchAt({100, 100, 0});
+  EXPECT_FALSE(glow->ActiveSelf());
+}
+
+TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnce) {
+  InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}, "2": {"tid": 2, "icon": "tree"}})");
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
+  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
+  icon->FindOrAddComponent<RectTransform>();
+  const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
+    each.regionTransform = As<RectTransform>(region->GetTransform());
+    each.guideSceneConfig = config;
+  });
+  const auto mark = [](int64_t tid, Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create("Mark");
+    object->GetTransform()->SetPosition(at);
+    return object->AddComponent<GuideScene>([&](GuideScene& each) {
+      each.variableId = static_cast<int64_t>(static_cast<uint64_t>(tid) ^ GuideManager::kGuideTidFlip);
+    });
+  };
+  const auto ship = mark(1, {90, 0, 0}), tree = mark(2, {-90, 0, 0});
+  ASSERT_TRUE(scenes->IconOf(ship) && scenes->IconOf(tree));
+  EXPECT_FALSE(Same(scenes->IconOf(ship), scenes->IconOf(tree)));
+  Step(2);
+  TakeErrors();  // the sprites are not in the content
+  EXPECT_EQ(scenes->IconOf(ship)->IconName(), "ship");
+  EXPECT_EQ(scenes->IconOf(tree)->IconName(), "tree");
+  EXPECT_TRUE(scenes->IconOf(ship)->Owner()->IsActive());
+  ship->SetEnabled(false);
+  EXPECT_FALSE(scenes->IconOf(ship));
 }
 
 }  // namespace
