@@ -2,6 +2,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/template.h"
 #include "orvanta/data_structure/object.h"
 #include "project/animator/animator_effect.h"
 #include "project/animator/state_behaviours.h"
@@ -151,6 +152,29 @@ TEST_F(AnimatorBehaviours, EffectsComeFromThePoolLastRecycledFirst) {
   EXPECT_TRUE(c->IsActive());
   EXPECT_FALSE(c->Parent());
   EXPECT_EQ(AnimatorEffect::IdleCount("hit"), 1u);
+}
+
+TEST_F(AnimatorBehaviours, ADefaultStateIsForcedOnEnableAndSyncedAnimatorsStartTogether) {
+  content.Write("c.controller", R"({"layers": {"Base": {"states": {
+    "A": {"clip": {"length": 1, "loop": true}}, "B": {"clip": {"length": 1, "loop": true}}}}}})");
+  content.Write("pair.template", R"({"children": {
+    "Left": {"components": {"Animator": {"controller": "c"},
+      "Project.Animator.AnimatorDefaultState": {"stateName": "B"}}},
+    "Right": {"components": {"Animator": {"controller": "c"}}}},
+    "components": {"Project.Animator.AnimatorClipTimeSync": {"clipTimes": [
+      {"animator": "Left", "state": "A"}, {"animator": "Right", "state": "A"}]}}})");
+  const Ptr<SceneObject> pair = Assets::Require<Template>("pair")->Instantiate();
+  const Ptr<Animator> left = pair->Child(0)->FindComponent<Animator>();
+  const Ptr<Animator> right = pair->Child(1)->FindComponent<Animator>();
+  Step();
+  EXPECT_TRUE(left->CurrentState().Is("B")) << "forced out of the controller's first state";
+  Step(3);
+  EXPECT_TRUE(left->CurrentState().Is("B"));
+  right->Update(0.3f);  // the right one runs ahead in A
+  left->Play("A", 0, 0);
+  Step(2);  // the play lands with the animators' step; the sync sees it in the next frame
+  EXPECT_NEAR(right->CurrentState().normalizedTime, left->CurrentState().normalizedTime, 1e-4f)
+      << "both play A from the least advanced time";
 }
 
 }  // namespace
