@@ -93,3 +93,36 @@ TEST_F(TouchCamera, StopMoveEndsADragAndItsGlide) {
 
 }  // namespace
 }  // namespace project
+
+#include "support/orvanta/form_fixture.h"
+
+namespace project {
+namespace {
+
+class TouchCameraDrag : public FormTest {};
+
+TEST_F(TouchCameraDrag, TheWorldUnderTheFingerFollowsTheFinger) {
+  StartForms();
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>()->orthographicSize = 5.4f;
+  eye->AddComponent<CameraBrain>();
+  // Not below the camera that it moves.
+  const Ptr<VirtualCamera> camera = SceneObject::Create("Virtual")->AddComponent<VirtualCamera>();
+  camera->lens.orthographicSize = 5.4f;
+  Step(2);
+  const Ptr<Image> surface = AddImage(root, "Surface", {}, {1280, 720});
+  const Ptr<CameraMoveByTouchForMainCamera> touch = surface->Owner()->AddComponent<CameraMoveByTouchForMainCamera>(
+      [](CameraMoveByTouchForMainCamera& each) { each.inertia = false; });
+  Step(2);
+  const float before = camera->State().FinalPosition().x;
+  const float height = eye->FindComponent<Camera>()->PixelSize().y;
+  DragBy(surface, {100, 0});
+  Step(2);
+  // The first step of the drag only starts it, at the end of its frame.
+  EXPECT_NEAR(camera->State().FinalPosition().x, before - 80 * 2 * 5.4f / height, 0.02f);
+  EXPECT_FALSE(touch->MoveState());
+}
+
+}  // namespace
+}  // namespace project
