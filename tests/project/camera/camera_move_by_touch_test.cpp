@@ -5,6 +5,7 @@
 #include "engine/ui/graphics/image.h"
 #include "project/camera/camera_bounds.h"
 #include "support/engine/engine_test.h"
+#include "support/orvanta/form_fixture.h"
 
 namespace project {
 namespace {
@@ -90,14 +91,6 @@ TEST_F(TouchCamera, StopMoveEndsADragAndItsGlide) {
   EXPECT_FALSE(touch->MoveState());
   EXPECT_EQ(touch->Velocity(), (Vec2{}));
 }
-
-}  // namespace
-}  // namespace project
-
-#include "support/orvanta/form_fixture.h"
-
-namespace project {
-namespace {
 
 class TouchCameraDrag : public FormTest {};
 
