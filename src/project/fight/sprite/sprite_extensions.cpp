@@ -2,6 +2,7 @@
 
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"
+#include "project/animator/animator_effect.h"
 #include "project/table/buildings.schema.h"
 #include "project/table/fight.schema.h"
 
@@ -163,8 +164,9 @@ void SpriteToolBallTarget::OnEnabled() {
 
 void SpriteToolBallTarget::ShowHarmEffect(Ptr<SpriteBase> toolSprite) {
   if (effectAsset.empty()) return;
-  // TODO(effect): take the effect object from the animator effects' pool (AnimatorEffect::GetEffect) once it exists.
-  const Ptr<SceneObject> effect = AssetManager::InstantiateAsset(effectAsset);
+  // A pooled animator effect when the template is one; any other template is made afresh.
+  Ptr<SceneObject> effect = AnimatorEffect::GetEffect(effectAsset);
+  if (!effect) effect = AssetManager::InstantiateAsset(effectAsset);
   if (!effect) return;
   const Ptr<Transform> point = effectPosition ? Ptr<Transform>(effectPosition) : GetTransform();
   if (const Ptr<Scene> scene = point->GetScene()) effect->MoveToScene(scene);

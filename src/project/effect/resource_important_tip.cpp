@@ -1,0 +1,75 @@
+#include "project/effect/resource_important_tip.h"
+
+#include "base/system/fresh_start.h"
+#include "engine/ui/canvas.h"
+#include "orvanta/form/form_manager.h"
+#include "orvanta/utility/base_utility.h"
+#include "project/data_renderer/task_notice.h"
+
+namespace project {
+
+void ResourceImportantTip::AddToPreventList(Ptr<RefCounted> object) {
+  if (!s_PreventShowComponentList.Add(object)) return;
+  if (const Ptr<ResourceImportantTip> tip = s_Instance) tip->Refresh();
+}
+
+void ResourceImportantTip::RemoveFromPreventList(Ptr<RefCounted> object) {
+  s_PreventShowComponentList.Remove(object);
+  if (const Ptr<ResourceImportantTip> tip = s_Instance) tip->Refresh();
+}
+
+void ResourceImportantTip::OnCreated() {
+  if (const Ptr<ResourceImportantTip> existing = s_Instance) {
+    Log::Error("任务提示弹窗[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
+    return;
+  }
+  s_Instance = this;
+}
+
+void ResourceImportantTip::OnEnabled() {
+  m_FormEvents.push_back(FormManager::FormClose.Subscribe(this, &Self::Refresh));
+  m_FormEvents.push_back(FormManager::FormVisibleChanged.Subscribe(this, &Self::Refresh));
+  Refresh();
+}
+
+void ResourceImportantTip::OnDisabled() {
+  m_FormEvents.clear();
+  for (const Weak<Component>& each : components) {
+    if (each) each->SetEnabled(true);
+  }
+}
+
+bool ResourceImportantTip::Covers(const Form& form) {
+  const int32_t layer = form.Layer(), base = FormManager::DefaultLayer;
+  if (layer / 1000 != base / 1000 && !form.CloseOnSceneChange()) return false;
+  if (layer < base) return false;
+  const Ptr<Canvas> canvas = form.Owner()->FindComponent<Canvas>();
+  return canvas && canvas->Enabled();
+}
+
+void ResourceImportantTip::Refresh() {
+  const Ptr<Form> own = Owner()->FindInParents<Form>(Inactive::Include);
+  bool covered = false;
+  for (const Ptr<Form>& form : FormManager::AllForms()) {
+    if (!form || Same(form, own)) continue;
+    if (Covers(*form)) {
+      covered = true;
+      break;
+    }
+  }
+  const bool show = !covered && s_PreventShowComponentList.Empty();
+  for (const Weak<Component>& each : components) {
+    if (each) each->SetEnabled(show);
+  }
+}
+
+DESCRIBE(ResourceImportantTip, "Project.Effect").Field(FIELD(components));
+
+ON_FRESH_START(ResourceImportantTipPrevent) { ResourceImportantTip::ResetPreventList(); }
+
+void TaskNoticePrevent::OnEnabled() { DRTaskNotice::AddToPreventList(this); }
+void TaskNoticePrevent::OnDisabled() { DRTaskNotice::RemoveFromPreventList(this); }
+
+DESCRIBE(TaskNoticePrevent, "Project.Effect");
+
+}  // namespace project

@@ -1,0 +1,378 @@
+// Tracks that change game state rather than geometry: global variables, a sprite's behaviour tree, the player's
+// control, whether an object shows, and its removal with the timeline.
+#include "engine/scene/transform.h"
+#include "orvanta/data_structure/reference.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/logic/global_variable.h"
+#include "project/player_control/player_control_manager.h"
+#include "project/timeline/timeline_common.h"
+
+namespace project {
+
+// Global variables
+
+/// One clip's variable and value.
+class GlobalVariablePlayable : public RefCounted {
+ public:
+  int64_t variableId = 0;
+  Any value;
+  bool revertAfterOver = false;
+};
+
+namespace {
+
+template <class T, bool kBlends>
+class GlobalVariableClipOf : public TimelineClipOf<GlobalVariablePlayable> {
+ public:
+  int64_t variableId = 0;
+  T value{};
+  bool revertAfterOver = true;
+
+  bool Blends() const override { return kBlends; }
+
+ protected:
+  void CopyInto(GlobalVariablePlayable& playable) const override {
+    playable.variableId = variableId;
+    playable.value = value;
+    playable.revertAfterOver = revertAfterOver;
+  }
+};
+
+}  // namespace
+
+#define GLOBAL_VARIABLE_CLIP(Name, T, kBlends)               \
+  class Name : public GlobalVariableClipOf<T, kBlends> {     \
+    REFLECTED(Name);                                         \
+  };                                                         \
+  DESCRIBE(Name, "Project.Timeline.GlobalVariable")          \
+      .Field(FIELD_AS(variableId, "variableId"), "全局变量") \
+      .Field(FIELD_AS(value, "value"), "全局变量值")         \
+      .Field(FIELD_AS(revertAfterOver, "revertAfterOver"), "结束后恢复原来的值")
+
+GLOBAL_VARIABLE_CLIP(GlobalVariableBooleanClip, bool, false);
+GLOBAL_VARIABLE_CLIP(GlobalVariableInt64Clip, int64_t, true);
+GLOBAL_VARIABLE_CLIP(GlobalVariableDoubleClip, double, true);
+GLOBAL_VARIABLE_CLIP(GlobalVariableStringClip, std::string, false);
+
+#undef GLOBAL_VARIABLE_CLIP
+
+/// Writes the blended values into the global variables, and at the stop gives the last clip's variable back the
+/// value it had, or that the game gave it while the timeline played.
+class GlobalVariableMixerPlayable : public TimelineMixer {
+ protected:
+  void OnStart() override {
+    m_Variable = nullptr;
+    if (Inputs().empty() || !GlobalVariable::Instance()) return;
+    const auto& last = Inputs().back().Playable<GlobalVariablePlayable>();
+    if (!last.revertAfterOver) return;
+    m_Variable = GlobalVariable::GetVariable(last.variableId);
+    if (!m_Variable) return;
+    m_Value = m_Variable->GetValue();
+    m_Sets.push_back(ObjectOf<bool>::OnSetEvent.Subscribe(this, &Self::OnGlobalVariableSet<bool>));
+    m_Sets.push_back(ObjectOf<double>::OnSetEvent.Subscribe(this, &Self::OnGlobalVariableSet<double>));
+    m_Sets.push_back(ObjectOf<int64_t>::OnSetEvent.Subscribe(this, &Self::OnGlobalVariableSet<int64_t>));
+    m_Sets.push_back(ObjectOf<std::string>::OnSetEvent.Subscribe(this, &Self::OnGlobalVariableSet<std::string>));
+  }
+
+  void OnFrame() override {
+    if (!GlobalVariable::Instance()) return;
+    const Any saved = m_Value;
+    TimelineBlendMap blend;
+    for (const MixerInput& input : Inputs()) {
+      if (IsWeightSkipped(input.weight)) continue;
+      const auto& clip = input.Playable<GlobalVariablePlayable>();
+      if (blend.Add(clip.variableId, clip.value, input.weight)) continue;
+      // Text is not blended: the later clip's write is the last.
+      if (const Ref<Object> variable = GlobalVariable::GetVariable(clip.variableId)) variable->SetValue(clip.value);
+    }
+    for (const auto& [id, entry] : blend.Entries()) {
+      const Ref<Object> variable = GlobalVariable::GetVariable(id);
+      if (!variable) continue;
+      const Any current = variable->GetValue();
+      if (!current.HasValue()) continue;
+      if (const Any value = entry.As(current.Type()); value.HasValue()) variable->SetValue(value);
+    }
+    m_Value = saved;  // our own writes are never the value to give back
+  }
+
+  void OnStop() override {
+    if (!m_Variable || !GlobalVariable::Instance()) return;
+    m_Sets.clear();
+    m_Variable->SetValue(m_Value);
+    m_Variable = nullptr;
+  }
+
+ private:
+  using Self = GlobalVariableMixerPlayable;
+
+  template <class T>
+  void OnGlobalVariableSet(Ptr<ObjectOf<T>> object, const T&, const T& value) {
+    if (Same(object, m_Variable)) m_Value = value;
+  }
+
+  Ref<Object> m_Variable;
+  Any m_Value;
+  std::vector<Subscription> m_Sets;
+};
+
+class GlobalVariableTrack : public TimelineTrack {
+  REFLECTED(GlobalVariableTrack);
+
+  std::vector<const TypeInfo*> ClipTypes() const override {
+    return {&TypeOf<GlobalVariableBooleanClip>(), &TypeOf<GlobalVariableDoubleClip>(),
+            &TypeOf<GlobalVariableInt64Clip>(), &TypeOf<GlobalVariableStringClip>()};
+  }
+  Ref<TimelineMixer> CreateMixer() override { return Make<GlobalVariableMixerPlayable>(); }
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = "Global Variable";
+  }
+};
+DESCRIBE(GlobalVariableTrack, "Project.Timeline.GlobalVariable");
+
+// A sprite's behaviour tree
+
+/// Serves as its own clip behaviour, as the clips' values are one flag.
+class SpriteBehaviorTreeStatePlayable : public RefCounted {
+ public:
+  bool state = false;
+};
+
+class SpriteBehaviorTreeStateClip : public TimelineSwitchClipOf<SpriteBehaviorTreeStatePlayable> {
+  REFLECTED(SpriteBehaviorTreeStateClip);
+
+ public:
+  /// True: the tree runs.
+  bool state = false;
+
+ protected:
+  void CopyInto(SpriteBehaviorTreeStatePlayable& playable) const override { playable.state = state; }
+};
+DESCRIBE(SpriteBehaviorTreeStateClip, "Project.Timeline.SpriteBehaviorTreeState").Field(FIELD(state), "行为树状态");
+
+class SpriteBehaviorTreeStateMixerPlayable : public TimelineMixer {
+ protected:
+  void OnFrame() override {
+    const Ptr<SpriteAlive> sprite = Bound<SpriteAlive>();
+    if (!sprite) return;
+    if (!m_Sprite) m_Sprite = sprite;
+    float on = 0, off = 0;
+    for (const MixerInput& input : Inputs()) {
+      if (IsWeightSkipped(input.weight)) continue;
+      (input.Playable<SpriteBehaviorTreeStatePlayable>().state ? on : off) += input.weight;
+    }
+    if (on <= 0 && off <= 0) return;
+    sprite->SetBehaviorTreeState(off <= on);  // a tie lets the tree run
+  }
+  void OnStop() override {
+    if (const Ptr<SpriteAlive> sprite = m_Sprite) sprite->SetBehaviorTreeState(true);
+  }
+
+ private:
+  Weak<SpriteAlive> m_Sprite;
+};
+
+class SpriteBehaviorTreeStateTrack : public TimelineTrack {
+  REFLECTED(SpriteBehaviorTreeStateTrack);
+
+  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<SpriteBehaviorTreeStateClip>()}; }
+  Ref<TimelineMixer> CreateMixer() override { return Make<SpriteBehaviorTreeStateMixerPlayable>(); }
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = "Sprite BehaviorTree State";
+  }
+};
+DESCRIBE(SpriteBehaviorTreeStateTrack, "Project.Timeline.SpriteBehaviorTreeState");
+
+// The player's control
+
+class PlayerControlPlayable : public RefCounted {
+ public:
+  bool allow = false;
+  bool revertAfterOver = true;
+};
+
+class PlayerControlClip : public TimelineSwitchClipOf<PlayerControlPlayable> {
+  REFLECTED(PlayerControlClip);
+
+ public:
+  bool allow = false;
+  bool revertAfterOver = true;
+
+ protected:
+  void CopyInto(PlayerControlPlayable& playable) const override {
+    playable.allow = allow;
+    playable.revertAfterOver = revertAfterOver;
+  }
+};
+DESCRIBE(PlayerControlClip, "Project.Timeline.PlayerControl")
+    .Field(FIELD(allow), "是否允许操作")
+    .Field(FIELD(revertAfterOver), "结束后恢复原来的值");
+
+/// The player may operate only where allowing clips weigh at least a half; elsewhere on the track, not at all.
+class PlayerControlMixerPlayable : public TimelineMixer {
+ protected:
+  void OnStart() override {
+    m_Value.reset();
+    if (Inputs().empty() || !Inputs().back().Playable<PlayerControlPlayable>().revertAfterOver) return;
+    if (const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance())
+      m_Value = manager->IsAllowOperation();
+  }
+  void OnFrame() override {
+    float allowed = 0;
+    for (const MixerInput& input : Inputs()) {
+      if (!IsWeightSkipped(input.weight) && input.Playable<PlayerControlPlayable>().allow) allowed += input.weight;
+    }
+    Apply(allowed >= 0.5f);
+  }
+  void OnStop() override {
+    if (m_Value) Apply(*m_Value);
+  }
+
+ private:
+  static void Apply(bool allow) {
+    const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
+    if (!manager) return;
+    if (allow) {
+      manager->AllowOperation();
+    } else {
+      manager->ForbidOperation();
+    }
+  }
+
+  std::optional<bool> m_Value;
+};
+
+class PlayerControlTrack : public TimelineTrack {
+  REFLECTED(PlayerControlTrack);
+
+  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<PlayerControlClip>()}; }
+  Ref<TimelineMixer> CreateMixer() override { return Make<PlayerControlMixerPlayable>(); }
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = "Player Control";
+  }
+};
+DESCRIBE(PlayerControlTrack, "Project.Timeline.PlayerControl");
+
+// Hiding
+
+class InactivationPlayableAsset : public TimelineClip {
+  REFLECTED(InactivationPlayableAsset);
+
+ public:
+  bool Blends() const override { return false; }
+};
+DESCRIBE(InactivationPlayableAsset, "Project.Timeline.Inactivation");
+
+class InactivationTrack;
+
+/// Hidden while any clip has weight, shown otherwise: the inverse of an activation clip.
+class InactivationMixerPlayable : public TimelineMixer {
+ public:
+  enum class PostPlaybackState : int32_t { Active = 0, Inactive = 1, Revert = 2, LeaveAsIs = 3 };
+
+  PostPlaybackState postPlaybackState() const { return m_PostPlaybackState; }
+  void setPostPlaybackState(PostPlaybackState state) { m_PostPlaybackState = state; }
+
+ protected:
+  void OnFrame() override {
+    if (!m_BoundObject) {
+      m_BoundObject = Bound<SceneObject>();
+      if (const Ptr<SceneObject> object = m_BoundObject) m_BoundObjectInitialStateIsActive = object->ActiveSelf();
+    }
+    const Ptr<SceneObject> object = m_BoundObject;
+    if (!object) return;
+    const bool hidden = std::ranges::any_of(Inputs(), [](const MixerInput& input) { return input.weight > 0; });
+    object->SetActive(!hidden);
+  }
+  void OnDestroy() override {
+    const Ptr<SceneObject> object = m_BoundObject;
+    if (!object) return;
+    switch (m_PostPlaybackState) {
+      case PostPlaybackState::Active:
+        object->SetActive(true);
+        break;
+      case PostPlaybackState::Inactive:
+        object->SetActive(false);
+        break;
+      case PostPlaybackState::Revert:
+        object->SetActive(m_BoundObjectInitialStateIsActive);
+        break;
+      case PostPlaybackState::LeaveAsIs:
+        break;
+    }
+  }
+
+ private:
+  PostPlaybackState m_PostPlaybackState = PostPlaybackState::LeaveAsIs;
+  bool m_BoundObjectInitialStateIsActive = false;
+  Weak<SceneObject> m_BoundObject;
+};
+
+class InactivationTrack : public TimelineTrack {
+  REFLECTED(InactivationTrack);
+
+ public:
+  using PostPlaybackState = InactivationMixerPlayable::PostPlaybackState;
+  PostPlaybackState m_PostPlaybackState = PostPlaybackState::LeaveAsIs;
+
+  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<InactivationPlayableAsset>()}; }
+  Ref<TimelineMixer> CreateMixer() override {
+    const Ref<InactivationMixerPlayable> mixer = Make<InactivationMixerPlayable>();
+    mixer->setPostPlaybackState(m_PostPlaybackState);
+    m_InactivationMixer = mixer;
+    return mixer;
+  }
+  /// Gives the kept mixer the track's setting again.
+  void UpdateTrackMode() {
+    if (const Ptr<InactivationMixerPlayable> mixer = m_InactivationMixer)
+      mixer->setPostPlaybackState(m_PostPlaybackState);
+  }
+
+ protected:
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = "Inactive";
+  }
+
+ private:
+  Weak<InactivationMixerPlayable> m_InactivationMixer;
+};
+DESCRIBE_ENUM(InactivationMixerPlayable::PostPlaybackState, "Project.Timeline.Inactivation.InactivationTrack", Active,
+              Inactive, Revert, LeaveAsIs);
+DESCRIBE(InactivationTrack, "Project.Timeline.Inactivation").Field(FIELD(m_PostPlaybackState));
+
+// Removal
+
+class DestroyClip : public TimelineClip {
+  REFLECTED(DestroyClip);
+
+ public:
+  bool Blends() const override { return false; }
+};
+DESCRIBE(DestroyClip, "Project.Timeline.Destroy");
+
+/// An object bound to the track for at least one frame goes with the timeline, wherever its clips lie.
+class DestroyMixerPlayable : public TimelineMixer {
+ protected:
+  void OnFrame() override {
+    if (!m_BoundObject) m_BoundObject = Bound<SceneObject>();
+  }
+  void OnDestroy() override {
+    if (const Ptr<SceneObject> object = m_BoundObject) engine::Destroy(object);
+    m_BoundObject = nullptr;
+  }
+
+ private:
+  Weak<SceneObject> m_BoundObject;
+};
+
+class DestroyTrack : public TimelineTrack {
+  REFLECTED(DestroyTrack);
+
+  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<DestroyClip>()}; }
+  Ref<TimelineMixer> CreateMixer() override { return Make<DestroyMixerPlayable>(); }
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = "Destroy";
+  }
+};
+DESCRIBE(DestroyTrack, "Project.Timeline.Destroy");
+
+}  // namespace project

@@ -1,0 +1,225 @@
+#include "project/effect/black_mask.h"
+
+#include "engine/scene/transform.h"
+#include "engine/ui/graphics/image.h"
+#include "project/data_renderer/task_notice.h"
+#include "project/story/story_manager.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+/// Finished as soon as it runs, or only when told.
+class CountingEffect : public BlackMaskEffectBase {
+  REFLECTED(CountingEffect);
+
+ public:
+  bool finishAtOnce = true;
+  int runs = 0;
+  void Execute() override {
+    ++runs;
+    if (finishAtOnce) SetFinished(true);
+  }
+};
+DESCRIBE(CountingEffect, "Tests.Effect");
+
+class CountingTrigger : public Component, public IBlackMaskTrigger {
+  REFLECTED(CountingTrigger);
+
+ public:
+  int overs = 0;
+  void OnBlackMaskOver() override { ++overs; }
+};
+DESCRIBE(CountingTrigger, "Tests.Effect");
+
+class BlackMaskTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    const Ptr<SceneObject> object = SceneObject::Create("BlackMask");
+    m_Image = object->AddComponent<Image>();
+    m_Manager = object->AddComponent<BlackMaskManager>([&](BlackMaskManager& manager) {
+      manager.targetGraphic = m_Image;
+      manager.fadeInTime = 0;
+      manager.fadeOutTime = 0;
+    });
+    m_Trigger = SceneObject::Create("Trigger")->AddComponent<CountingTrigger>();
+    m_OverSubscription = BlackMaskManager::BlackMaskOver.Subscribe([this] { ++m_Overs; });
+  }
+  Ptr<CountingEffect> AddEffect(bool finishAtOnce = true) {
+    return SceneObject::Create("Effect")->AddComponent<CountingEffect>(
+        [&](CountingEffect& effect) { effect.finishAtOnce = finishAtOnce; });
+  }
+  float Alpha() const { return m_Image->Color().a; }
+
+  Weak<Image> m_Image;
+  Weak<BlackMaskManager> m_Manager;
+  Weak<CountingTrigger> m_Trigger;
+  int m_Overs = 0;
+  Subscription m_OverSubscription;
+};
+
+TEST_F(BlackMaskTest, WithNoFadeTimeTheScreenIsBlackForOneFrameWhileTheEffectsRun) {
+  const Ptr<CountingEffect> effect = AddEffect();
+  ASSERT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {effect}, false, false));
+  EXPECT_TRUE(m_Manager->Running());
+  EXPECT_TRUE(m_Manager->InEffect());
+  Step();
+  EXPECT_EQ(Alpha(), 1);
+  EXPECT_EQ(effect->runs, 1);
+  EXPECT_FALSE(m_Manager->InEffect());
+  Step();
+  EXPECT_EQ(Alpha(), 0);
+  EXPECT_FALSE(m_Manager->Running());
+  EXPECT_EQ(m_Trigger->overs, 1);
+  EXPECT_EQ(m_Overs, 1);
+  EXPECT_FALSE(effect->Finished()) << "reset for the next sequence";
+  EXPECT_FALSE(m_Image->RaycastTarget());
+  Step(3);
+  EXPECT_EQ(effect->runs, 1);
+}
+
+TEST_F(BlackMaskTest, AFadeRunsOverItsTimeAndWaitsForEveryEffect) {
+  m_Manager->fadeInTime = 1000;
+  const Ptr<CountingEffect> slow = AddEffect(false);
+  m_Manager->StartBlackMask(m_Trigger.Get(), {AddEffect(), slow}, -1, 200, false, false);
+  StepSeconds(0.5);
+  EXPECT_NEAR(Alpha(), 0.5f, 0.05f);
+  EXPECT_TRUE(m_Image->RaycastTarget()) << "touches are taken while it fades";
+  StepSeconds(0.6);
+  EXPECT_EQ(Alpha(), 1);
+  EXPECT_EQ(slow->runs, 1);
+  StepSeconds(2);
+  EXPECT_EQ(Alpha(), 1) << "one effect is still working";
+  slow->SetFinished(true);
+  StepSeconds(0.1);
+  EXPECT_NEAR(Alpha(), 0.5f, 0.15f) << "the custom fade-out of 200 ms";
+  StepSeconds(0.2);
+  EXPECT_EQ(Alpha(), 0);
+  EXPECT_EQ(m_Overs, 1);
+  EXPECT_EQ(m_Manager->fadeOutTime, 0) << "the default is untouched";
+}
+
+TEST_F(BlackMaskTest, ForeverStaysBlackUntilEnded) {
+  m_Manager->EndBlackMask();  // outside forever mode: nothing
+  EXPECT_FALSE(m_Manager->Running());
+  m_Manager->StartBlackMask(m_Trigger.Get(), {}, true, true);
+  Step(10);
+  EXPECT_EQ(Alpha(), 1);
+  EXPECT_FALSE(m_Manager->InEffect()) << "story points learn that it is black";
+  m_Manager->EndBlackMask();
+  EXPECT_TRUE(m_Manager->InEffect());
+  Step();
+  EXPECT_EQ(Alpha(), 0);
+  EXPECT_FALSE(m_Manager->Running());
+}
+
+TEST_F(BlackMaskTest, APreventComponentFreezesTheFadeAndRestartsItWhenItLeaves) {
+  m_Manager->fadeInTime = 1000;
+  m_Manager->StartBlackMask(m_Trigger.Get(), {}, false, false);
+  StepSeconds(0.5);
+  const float frozen = Alpha();
+  const Ptr<BlackMaskPrevent> prevent = SceneObject::Create("Prevent")->AddComponent<BlackMaskPrevent>();
+  EXPECT_TRUE(StoryManager::PreventList().Contains(Weak<RefCounted>(prevent)));
+  StepSeconds(1);
+  EXPECT_EQ(Alpha(), frozen);
+  prevent->SetEnabled(false);
+  EXPECT_TRUE(StoryManager::PreventList().Empty());
+  Step();
+  EXPECT_LT(Alpha(), 0.05f) << "the fade starts again from clear";
+  StepSeconds(1.1);
+  EXPECT_EQ(m_Overs, 1);
+}
+
+TEST_F(BlackMaskTest, ASecondTriggerIsRefusedAndTheSameOneRestarts) {
+  const Ptr<CountingTrigger> other = SceneObject::Create("Other")->AddComponent<CountingTrigger>();
+  const Ptr<CountingEffect> first = AddEffect(false);
+  EXPECT_FALSE(m_Manager->StartBlackMask(nullptr, {}, false, false));
+  ASSERT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {first}, false, false));
+  EXPECT_FALSE(m_Manager->StartBlackMask(other.Get(), {}, false, true));
+  EXPECT_TRUE(TakeErrors().empty()) << "quiet";
+  EXPECT_FALSE(m_Manager->StartBlackMask(other.Get(), {}, false, false));
+  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"黑幕效果执行中触发了另一个黑幕"});
+  Step();
+  EXPECT_EQ(first->runs, 1);
+  const Ptr<CountingEffect> second = AddEffect();
+  EXPECT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {second}, false, false));
+  Step(2);
+  EXPECT_EQ(second->runs, 1);
+  EXPECT_EQ(m_Trigger->overs, 1) << "the new list replaced the unfinished one";
+  EXPECT_EQ(other->overs, 0);
+}
+
+TEST_F(BlackMaskTest, AnEffectWithoutItsTargetOrPlayerLogsAndLetsTheMaskFadeOut) {
+  const auto position = SceneObject::Create("Move")->AddComponent<BlackMaskEffectSetSpritePosition>();
+  const auto offset = SceneObject::Create("Offset")->AddComponent<BlackMaskEffectSetSpritePositionOffset>();
+  m_Manager->StartBlackMask(m_Trigger.Get(), {position, offset}, false, false);
+  Step(2);
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("目标变换组件不存在: Persistent/Move"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("执行时未找到玩家对象: Persistent/Offset"), std::string::npos) << errors[1];
+  EXPECT_FALSE(m_Manager->Running());
+  EXPECT_EQ(Alpha(), 0);
+}
+
+TEST_F(BlackMaskTest, ASpritePositionEffectMovesItsTarget) {
+  const Ptr<SceneObject> sprite = SceneObject::Create("Sprite");
+  const auto move = SceneObject::Create("Move")->AddComponent<BlackMaskEffectSetSpritePosition>(
+      [&](BlackMaskEffectSetSpritePosition& effect) {
+        effect.targetTransform = sprite->GetTransform();
+        effect.targetPosition = {3, 4, 0};
+      });
+  move->Invoke();
+  EXPECT_EQ(sprite->GetTransform()->Position(), (Vec3{3, 4, 0}));
+  EXPECT_TRUE(move->Finished());
+  move->ResetState();
+  EXPECT_FALSE(move->Finished());
+}
+
+TEST_F(BlackMaskTest, AnOverTaskEffectWithoutATaskLogsAndFinishes) {
+  const auto over = SceneObject::Create("Over")->AddComponent<BlackMaskEffectOverTask>();
+  over->Execute();
+  EXPECT_TRUE(over->Finished());
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  const auto many = SceneObject::Create("Many")->AddComponent<BlackMaskEffectOverTaskMultiple>();
+  many->Execute();
+  EXPECT_TRUE(many->Finished()) << "an empty list has nothing to wait for";
+  const auto logics = SceneObject::Create("Logics")->AddComponent<BlackMaskEffectFinishSceneLogicMultiple>();
+  logics->Execute();
+  EXPECT_TRUE(logics->Finished());
+}
+
+TEST_F(BlackMaskTest, AFormEffectMatchesTheFileNameOfItsAsset) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Assets/UI/Forms/ShopForm.prefab", "ShopForm"},
+      {"Assets\\UI\\Talk.Force.prefab", "Talk.Force"},
+      {"Assets/UI/NoExtension", "NoExtension"},
+      {"Plain.prefab", "Plain.prefab"},
+      {"", ""},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(BlackMaskEffectOpenForm::FormNameOf(path), name) << path;
+}
+
+TEST_F(BlackMaskTest, TheTriggerRendererUsesItsOwnFadeTimesAndPulsesItsStorage) {
+  Start<>();
+  m_Manager->fadeOutTime = 1000;
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  const Ptr<DPStorageForBool> storage = object->AddComponent<DPStorageForBool>();
+  const Ptr<DRBlackMaskTrigger> trigger = object->AddComponent<DRBlackMaskTrigger>([&](DRBlackMaskTrigger& each) {
+    each.m_OverStateStorage = storage;
+    each.fadeOutTime = 300;
+  });
+  trigger->Do();
+  EXPECT_TRUE(m_Manager->Running());
+  EXPECT_TRUE(DRTaskNotice::PreventList().Contains(Weak<RefCounted>(trigger)));
+  Step();
+  StepSeconds(0.32);
+  EXPECT_FALSE(m_Manager->Running()) << "300 ms, not the manager's 1000";
+  EXPECT_TRUE(DRTaskNotice::PreventList().Empty());
+  EXPECT_EQ(m_Manager->fadeOutTime, 1000);
+  EXPECT_TRUE(Cast<Boolean>(storage->Value())->Value()) << "pulsed false, then true";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,110 @@
+#include "project/tilemap/tilemap_connector.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/scene/transform.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+using Polygon = TilemapConnector2D::Polygon;
+using Outlines = OrderedMap<int32_t, std::vector<Polygon>>;
+
+Polygon Box(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+/// The unit square, points 0 and 1 at the bottom.
+const Polygon kArea = Box(0, 0, 1, 1);
+
+class Connector : public RuntimeTest {};
+
+TEST_F(Connector, EachLayerGetsABandFromItsFirstPointBackToTheOtherLayer) {
+  Outlines outlines;
+  outlines.Add(8, {Box(-0.5f, -0.5f, 1.5f, 0.2f)});  // points 0 and 1
+  outlines.Add(9, {Box(-0.5f, 0.8f, 1.5f, 1.5f)});   // points 2 and 3
+  const auto walls = TilemapConnector2D::WallsOf(kArea, outlines);
+  ASSERT_TRUE(walls);
+  ASSERT_EQ(walls->size(), 2u);
+  // Layer 8: from point 0 back to point 3, widened along 0 -> 1 (inwards, since the nudged middle lies inside).
+  EXPECT_EQ((*walls)[0], (Polygon{{0, 0}, {0, 1}, {-0.05f, 1}, {-0.05f, 0}}));
+  // Layer 9: from point 2 back to point 1, along 2 -> 3.
+  EXPECT_EQ((*walls)[1], (Polygon{{1, 1}, {1, 0}, {1.05f, 0}, {1.05f, 1}}));
+}
+
+TEST_F(Connector, TheWalkStartsAtTheLastPointWhenALayerHoldsTheFirstAndTheLast) {
+  Outlines outlines;
+  outlines.Add(8, {Box(-0.5f, -0.5f, 0.2f, 1.5f)});  // points 0 and 3
+  outlines.Add(9, {Box(0.8f, -0.5f, 1.5f, 1.5f)});   // points 1 and 2
+  const auto walls = TilemapConnector2D::WallsOf(kArea, outlines);
+  ASSERT_TRUE(walls);
+  EXPECT_EQ((*walls)[0].front(), (Vec2{0, 1})) << "point 3";
+  EXPECT_EQ((*walls)[0][1], (Vec2{1, 1})) << "then back to point 2, in the other layer";
+}
+
+TEST_F(Connector, APointInTwoLayersGoesToTheOneWithFewerAndOneLayerAloneJoinsNothing) {
+  const Polygon pentagon{{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 2}};
+  Outlines outlines;
+  outlines.Add(8, {Box(-0.5f, -0.5f, 2.5f, 1.2f)});  // points 0, 1, 2
+  outlines.Add(9, {Box(-0.5f, -0.5f, 0.5f, 2.5f)});  // points 0 and 4
+  const auto walls = TilemapConnector2D::WallsOf(pentagon, outlines);
+  ASSERT_TRUE(walls);
+  ASSERT_EQ(walls->size(), 2u);
+  EXPECT_EQ((*walls)[0].front(), pentagon[1]) << "point 0 went to the layer with two";
+  EXPECT_EQ((*walls)[0].size(), 4u) << "from point 1 back to point 0, and back";
+  EXPECT_EQ((*walls)[1].front(), pentagon[4]);
+  EXPECT_EQ((*walls)[1].size(), 6u) << "points 4, 3 and 2";
+
+  Outlines alone;
+  alone.Add(8, {Box(-0.5f, -0.5f, 1.5f, 0.2f)});
+  EXPECT_FALSE(TilemapConnector2D::WallsOf(kArea, alone));
+  Outlines same;
+  same.Add(8, {Box(-0.5f, -0.5f, 1.5f, 0.2f)});
+  same.Add(9, {Box(-0.5f, -0.5f, 1.5f, 0.2f)});
+  EXPECT_EQ(TilemapConnector2D::WallsOf(kArea, same)->size(), 2u) << "equal lists drop nothing";
+}
+
+TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet) {
+  const auto addBlock = [](int32_t layer, const Polygon& outline) {
+    const Ptr<SceneObject> block = SceneObject::Create("Block");
+    block->SetLayer(layer);
+    block->AddComponent<PolygonCollider>()->SetPaths({outline});
+  };
+  addBlock(8, Box(-0.5f, -0.5f, 1.5f, 0.2f));
+  addBlock(9, Box(-0.5f, 0.8f, 1.5f, 1.5f));
+  addBlock(10, Box(-9, -9, 9, 9));  // not a block layer
+  const Ptr<SceneObject> object = SceneObject::Create("Ladder");
+  object->AddComponent<BoxCollider>();
+  const Ptr<PolygonCollider> scope = SceneObject::Create("Scope")->AddComponent<PolygonCollider>();
+  scope->SetPaths({kArea});
+  object->AddComponent<TilemapConnector2D>([&](TilemapConnector2D& connector) {
+    connector.ladderScope = scope;
+    connector.wallLayer = 12;
+    connector.blockLayer = (1 << 8) | (1 << 9);
+  });
+  EXPECT_TRUE(object->FindComponent<BoxCollider>()->IsTrigger());
+  Step(3);
+  std::vector<Ptr<SceneObject>> walls;
+  for (const Ptr<SceneObject>& child : object->Children()) {
+    if (child->Name() == "Wall") walls.push_back(child);
+  }
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_EQ(walls[0]->Layer(), 12);
+  EXPECT_EQ(walls[0]->FindComponent<PolygonCollider>()->GetPaths().size(), 1u);
+  EXPECT_EQ(TilemapConnector2D::PolygonsMap().Size(), 2u);
+
+  const Ptr<SceneObject> lonely = SceneObject::Create("Lonely");
+  const Ptr<PolygonCollider> lonelyScope = SceneObject::Create("Scope2")->AddComponent<PolygonCollider>();
+  lonelyScope->SetPaths({Box(5, 5, 6, 6)});
+  lonely->AddComponent<BoxCollider>();
+  lonely->AddComponent<TilemapConnector2D>([&](TilemapConnector2D& connector) {
+    connector.ladderScope = lonelyScope;
+    connector.blockLayer = 1 << 8;
+  });
+  Step(3);
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("]没有连接的地形！"), std::string::npos);
+  EXPECT_TRUE(lonely->Children().empty());
+}
+
+}  // namespace
+}  // namespace project

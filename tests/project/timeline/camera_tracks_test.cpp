@@ -1,0 +1,74 @@
+#include "engine/assets/assets.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/physics/physics_raycaster.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/transform.h"
+#include "engine/timeline/timeline.h"
+#include "engine/timeline/timeline_director.h"
+#include "project/common.h"
+#include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
+
+namespace project {
+namespace {
+
+/// A 2D main camera whose virtual camera follows the hero at a depth of -10.
+class CameraTracks : public EngineTest {
+ protected:
+  void SetUp() override {
+    hero = SceneObject::Create("Hero");
+    hero->GetTransform()->SetPosition({3, 1, 0});
+    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>()->orthographicSize = 6;
+    eye->AddComponent<PhysicsRaycaster>();
+    eye->AddComponent<CameraBrain>();
+    const Ptr<SceneObject> rig = SceneObject::Create("Virtual", eye);
+    rig->AddComponent<Transposer>()->followOffset = {0, 0, -10};
+    camera = rig->AddComponent<VirtualCamera>();
+    camera->follow = hero->GetTransform();
+    camera->lens.orthographicSize = 6;
+    StepFrames(2);
+  }
+  void Play(std::string_view clips) {
+    content.Write("cut.timeline", Format(R"({{"tracks": [{{"$type": "Project.Timeline.Camera.CameraMainTrack",
+        "clips": [{0}]}}]}})",
+                                         clips));
+    director = SceneObject::Create("Director")->AddComponent<TimelineDirector>([&](TimelineDirector& each) {
+      each.timeline = Assets::Require<Timeline>("cut");
+    });
+    director->Play();
+  }
+  static void StepQuarters(int count) { StepFrames(count, 0.25); }
+
+  TempContent content;
+  Ptr<SceneObject> hero;
+  Ptr<VirtualCamera> camera;
+  Ptr<TimelineDirector> director;
+};
+
+TEST_F(CameraTracks, ASizeClipLeavesTheFollowAloneAndBlendsWithTheCamerasSize) {
+  Play(R"({"$type": "Project.Timeline.Camera.CameraOrthographicSizeClip", "orthographicSize": 4, "duration": 2,
+      "easeIn": 1})");
+  StepQuarters(3);  // 0.5: weight 0.5
+  EXPECT_FLOAT_EQ(camera->lens.orthographicSize, 5);
+  EXPECT_TRUE(Same(camera->Follow(), hero->GetTransform())) << "no takeover";
+}
+
+TEST_F(CameraTracks, APositionClipTakesTheVirtualCameraOverAtItsDepthAndGivesTheTargetBack) {
+  Play(R"({"$type": "Project.Timeline.Camera.CameraPositionClip", "position": [7, 8, 99], "duration": 1})");
+  StepQuarters(2);
+  EXPECT_FALSE(camera->Follow());
+  EXPECT_EQ(camera->State().FinalPosition(), (Vec3{7, 8, -10}));
+  const Ptr<SceneObject> other = SceneObject::Create("Other");
+  camera->SetFollow(other->GetTransform());  // the camera stack pushes a new target
+  StepQuarters(1);
+  EXPECT_FALSE(camera->Follow()) << "cleared again";
+  StepQuarters(4);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_TRUE(Same(camera->Follow(), other->GetTransform())) << "the latest target comes back";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,190 @@
+#include "engine/animation/animator.h"
+#include "engine/animation/animator_controller.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/scenes.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "engine/timeline/timeline_director.h"
+#include "orvanta/data_structure/reference.h"
+#include "project/logic/global_variable.h"
+#include "project/timeline/timeline_common.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+class TimelineTracks : public RuntimeTest {
+ protected:
+  /// The tracks called "actor" are bound to the director's child, which stands at (10, 0, 0).
+  void Stage(std::string_view tracks) {
+    content.Write("a.timeline", Format(R"({{"tracks": [{0}]}})", tracks));
+    content.Write("a.scene", R"({"objects": {"Stage": {
+      "components": {"TimelineDirector": {"timeline": "a", "bindings": [["actor", "Actor"]]}},
+      "children": {"Actor": {"components": {"Transform": {"position": [10, 0, 0]}}}}}}})");
+    director = Scenes::Load("a")->Roots().at(0)->FindComponent<TimelineDirector>();
+    actor = director->Owner()->Child(0);
+  }
+  static void StepQuarters(int count) { StepFrames(count, 0.25); }
+  Vec3 Position() const { return actor->GetTransform()->Position(); }
+
+  TempContent content;
+  Weak<TimelineDirector> director;
+  Weak<SceneObject> actor;
+};
+
+TEST_F(TimelineTracks, TheWeightRuleSkipsOnlyZero) {
+  EXPECT_TRUE(IsWeightSkipped(0));
+  EXPECT_TRUE(IsWeightSkipped(-0.0f));
+  EXPECT_FALSE(IsWeightSkipped(1e-30f));
+  EXPECT_FALSE(IsWeightSkipped(0.5f));
+}
+
+TEST_F(TimelineTracks, APositionClipBlendsWithWhereTheObjectStood) {
+  Stage(R"({"$type": "Project.Timeline.Transform.TransformTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Transform.TransformPositionClip", "position": [2, 4, 0], "duration": 1, "easeIn": 1}]})");
+  director->Play();
+  StepQuarters(2);  // 0 and 0.25: weight 0.25
+  EXPECT_NEAR(Position().x, 0.25f * 2 + 0.75f * 10, 1e-4f);
+  EXPECT_NEAR(Position().y, 1, 1e-4f);
+  StepQuarters(3);
+  EXPECT_EQ(Position(), (Vec3{2, 4, 0})) << "at weight 1, exactly the clip's";
+}
+
+TEST_F(TimelineTracks, OverlappingWeightsLeaveANegativeShareAndTheWorldPositionWinsATie) {
+  Stage(R"({"$type": "Project.Timeline.Transform.TransformTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Transform.TransformPositionClip", "position": [2, 0, 0], "duration": 1},
+    {"$type": "Project.Timeline.Transform.TransformLocalRotationClip", "localRotation": [0, 0, 30], "duration": 1}]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_EQ(Position().x, 2 - 10) << "W = 2, so the snapshot counts -1";
+  EXPECT_EQ(actor->GetTransform()->LocalAngles().z, 30);
+
+  Stage(R"({"$type": "Project.Timeline.Transform.TransformTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Transform.TransformPositionClip", "position": [2, 0, 0], "duration": 1},
+    {"$type": "Project.Timeline.Transform.TransformLocalPositionClip", "localPosition": [7, 0, 0], "duration": 1}]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_EQ(Position().x, 2 - 10) << "the world position, not the local one";
+}
+
+TEST_F(TimelineTracks, AMoveClipTravelsFromTheSnapshotAndOvershootsPastItsEnd) {
+  Stage(R"({"$type": "Project.Timeline.Transform.TransformTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Transform.TransformMoveClip", "position": [20, 0, 0], "duration": 1}]})");
+  director->Play();
+  StepQuarters(3);  // 0, 0.25, 0.5
+  EXPECT_NEAR(Position().x, 15, 1e-4f);
+  StepQuarters(3);
+  EXPECT_EQ(Position().x, 20) << "kept after the clip";
+}
+
+class GlobalVariableTracks : public TimelineTracks {
+ protected:
+  void SetUp() override {
+    TimelineTracks::SetUp();
+    SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
+    ASSERT_TRUE(GlobalVariable::Instance());
+  }
+  template <class T>
+  Ref<T> Declare(int64_t id, typename T::ValueType value) {
+    const Ref<T> variable = T::New(value);
+    GlobalVariable::Declare(id, variable);
+    return Cast<T>(GlobalVariable::GetVariable(id));
+  }
+};
+
+TEST_F(GlobalVariableTracks, ALoneClipWritesA64BitValueExactlyAndOverlapsRoundHalfToEven) {
+  const auto tid = Declare<Int64>(0x7100000000000001, 0);
+  const auto count = Declare<Int64>(0x7100000000000002, 0);
+  Stage(R"({"$type": "Project.Timeline.GlobalVariable.GlobalVariableTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableInt64Clip", "variableId": 8142508126285856769,
+     "value": 9007199254740993, "duration": 1, "revertAfterOver": false},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableInt64Clip", "variableId": 8142508126285856770,
+     "value": 3, "start": 1, "duration": 1, "easeOut": 1},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableInt64Clip", "variableId": 8142508126285856770,
+     "value": 4, "start": 1, "duration": 1, "easeIn": 1, "revertAfterOver": false}]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_EQ(tid->Value(), 9007199254740993) << "not rounded through a float or a double";
+  StepQuarters(6);  // 1.5: both at 0.5
+  EXPECT_EQ(count->Value(), 4) << "3.5 to the even 4";
+}
+
+TEST_F(GlobalVariableTracks, OverlappingBoolsSumAndTheStopRestoresTheGamesLatestValue) {
+  const auto flag = Declare<Boolean>(0x7100000000000003, false);
+  const auto ratio = Declare<Double>(0x7100000000000004, 0);
+  Stage(R"({"$type": "Project.Timeline.GlobalVariable.GlobalVariableTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableBooleanClip", "variableId": 8142508126285856771,
+     "value": true, "duration": 2},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableDoubleClip", "variableId": 8142508126285856772,
+     "value": 0.8, "duration": 2, "easeIn": 1, "revertAfterOver": false},
+    {"$type": "Project.Timeline.GlobalVariable.GlobalVariableBooleanClip", "variableId": 8142508126285856771,
+     "value": false, "duration": 2}]})");
+  director->Play();
+  StepQuarters(3);  // 0.5
+  EXPECT_TRUE(flag->Value()) << "1 + 0 at full weight";
+  EXPECT_NEAR(ratio->Value(), 0.4, 1e-9);
+  flag->SetValue(false);  // the game changes it meanwhile
+  StepQuarters(1);
+  EXPECT_TRUE(flag->Value());
+  StepQuarters(8);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_FALSE(flag->Value()) << "back to the game's value, not the one before the timeline";
+}
+
+TEST_F(TimelineTracks, AnInactivationTrackHidesDuringClipsAndShowsBetween) {
+  Stage(R"({"$type": "Project.Timeline.Inactivation.InactivationTrack", "name": "actor",
+    "m_PostPlaybackState": "Revert", "clips": [{"start": 0.5, "duration": 0.5}]})");
+  actor->SetActive(false);
+  director->Play();
+  StepQuarters(1);
+  EXPECT_TRUE(actor->ActiveSelf()) << "no clip: shown, though it was hidden";
+  StepQuarters(2);
+  EXPECT_FALSE(actor->ActiveSelf());
+  StepQuarters(4);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_FALSE(actor->ActiveSelf()) << "reverted to hidden";
+}
+
+TEST_F(TimelineTracks, ADestroyTrackTakesItsObjectWithTheTimeline) {
+  Stage(R"({"$type": "Project.Timeline.Destroy.DestroyTrack", "name": "actor", "clips": [{"start": 5, "duration": 1}]},
+    {"$type": "Project.Timeline.Transform.TransformTrack", "clips": [
+      {"$type": "Project.Timeline.Transform.TransformMoveClip", "duration": 0.5}]})");
+  const Weak<SceneObject> bound = actor;
+  director->Play();
+  StepQuarters(1);
+  director->Stop();
+  StepQuarters(1);
+  EXPECT_FALSE(bound);
+}
+
+TEST_F(TimelineTracks, TheDominantKeyWeighsMostTogetherAndATieKeepsTheFirst) {
+  const auto pick = [](std::vector<std::pair<int, float>> keyed) {
+    std::vector<MixerInput> inputs;
+    for (const auto& [key, weight] : keyed) inputs.push_back({.weight = weight, .time = static_cast<double>(key)});
+    return DominantPick<int>(inputs, [](const MixerInput& input) { return static_cast<int>(input.time); });
+  };
+  EXPECT_EQ(pick({{1, 0.3f}, {2, 0.7f}}), 2);
+  EXPECT_EQ(pick({{1, 0.4f}, {2, 0.6f}, {1, 0.4f}}), 1) << "the repeated key adds up";
+  EXPECT_EQ(pick({{1, 0.5f}, {2, 0.5f}}), 1);
+  EXPECT_EQ(pick({{1, 0}, {2, 0}}), std::nullopt);
+}
+
+TEST_F(TimelineTracks, AnAnimatorTrackForcesTheDominantStateBackWhenItLeaves) {
+  content.Write("a.controller", R"({"layers": {"Base": {"states": {
+    "A": {"clip": {"length": 1, "loop": true}}, "B": {"clip": {"length": 1}, "transitions": [{"to": "A", "exitTime": 1}]}}}}})");
+  Stage(R"({"$type": "Project.Timeline.Animator.AnimatorTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Animator.AnimatorStateClip", "state": "B", "duration": 2}]})");
+  const Ptr<Animator> animator = actor->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("a"));
+  director->Play();
+  StepQuarters(1);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
+  animator->Update(1.5f);
+  EXPECT_TRUE(animator->CurrentState().Is("A")) << "B left on its own";
+  StepQuarters(1);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
+}
+
+}  // namespace
+}  // namespace project
