@@ -11,6 +11,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/isometric/build_area.h"
@@ -360,26 +361,28 @@ void SceneManager::IndoorSceneSyncDo(Uid entityUid, tarnwick::RequestParams para
 // The transition
 
 void SceneManager::OnLoadStart(const std::string&, const std::string& sceneName, Ref<Operation> operation) {
-  if (sceneName == AssetManager::CurrentScene()) {
-    const int64_t scene = GetSceneTid(sceneName);
-    const int64_t oldTarget = m_TargetSceneId;
-    const bool startedElsewhere =
-        (m_TargetSceneId == m_OtherSceneId && scene != SceneCode::SHIP && scene != m_OtherSceneId) ||
-        (m_TargetSceneId == SceneCode::SHIP && scene != SceneCode::SHIP);
-    bool changed = false;
-    if (startedElsewhere) {
-      m_OtherSceneId = scene;
-      UpdateDungeonPosition(scene, oldTarget);
-      m_TargetSceneId = scene;
-      changed = true;
-    } else if (scene == SceneCode::SHIP) {
-      m_TargetSceneId = SceneCode::SHIP;
-      m_OtherSceneId = ColumnOf(&IslandTable::scene, Int64Property(DynamicPropertyCode::G_ISLAND));
-      changed = true;
-    }
-    if (changed && (IsIndoor(oldTarget) || IsIndoor(m_TargetSceneId))) IndoorSceneSync();
-  }
+  if (sceneName == AssetManager::CurrentScene()) Adopt(sceneName);
   if (operation) m_LoadingSceneList.push_back(sceneName);
+}
+
+void SceneManager::Adopt(const std::string& sceneName) {
+  const int64_t scene = GetSceneTid(sceneName);
+  const int64_t oldTarget = m_TargetSceneId;
+  const bool startedElsewhere =
+      (m_TargetSceneId == m_OtherSceneId && scene != SceneCode::SHIP && scene != m_OtherSceneId) ||
+      (m_TargetSceneId == SceneCode::SHIP && scene != SceneCode::SHIP);
+  bool changed = false;
+  if (startedElsewhere) {
+    m_OtherSceneId = scene;
+    UpdateDungeonPosition(scene, oldTarget);
+    m_TargetSceneId = scene;
+    changed = true;
+  } else if (scene == SceneCode::SHIP) {
+    m_TargetSceneId = SceneCode::SHIP;
+    m_OtherSceneId = ColumnOf(&IslandTable::scene, Int64Property(DynamicPropertyCode::G_ISLAND));
+    changed = true;
+  }
+  if (changed && (IsIndoor(oldTarget) || IsIndoor(m_TargetSceneId))) IndoorSceneSync();
 }
 
 int32_t SceneManager::FreeSlot() const {
@@ -417,6 +420,9 @@ void SceneManager::Restore(Ptr<Scene> scene) {
 
 void SceneManager::OnLoadingUIStart() {
   const std::string current = AssetManager::CurrentScene();
+  // A switch to a scene that is loaded already starts the hand-over inside the call that announces it, so the
+  // transition may hear of it first: the load is adopted here too.
+  if (GetSceneTid(current) != 0) Adopt(current);
   const std::string shipGuid = SceneGuid(SceneCode::SHIP);
   const std::string otherGuid = SceneGuid(m_OtherSceneId);
   const std::string currentGuid = AssetManager::AssetPathToGuid(current);
@@ -731,6 +737,11 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
         for (const Ptr<BuildAreaLineForIsometric>& area :
              root->FindAllInChildren<BuildAreaLineForIsometric>(Inactive::Include)) {
           area->SetOffset(manager->GetOffset(scene->Handle()));
+        }
+        // The ship's offset counts for nothing in GetOffset, so what its sprites were born at moves with it: a player
+        // put back at its birth position stays aboard.
+        for (const Ptr<SpriteAlive>& sprite : root->FindAllInChildren<SpriteAlive>(Inactive::Include)) {
+          if (sprite->BirthPositionInitialized()) sprite->SetBirthPosition(sprite->BirthPosition() + manager->offset);
         }
       } else if (isOffset) {
         root->GetTransform()->SetLocalPosition(root->GetTransform()->LocalPosition() -

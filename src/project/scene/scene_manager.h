@@ -79,6 +79,8 @@ class SceneManager : public Component, public core::IAssetLoading {
   Ptr<Component> OtherPlayer() const;
 
   void OnLoadStart(const std::string& oldSceneName, const std::string& sceneName, Ref<Operation> operation);
+  /// Takes a scene that a binding made current for the target.
+  void Adopt(const std::string& sceneName);
   void OnLoadingUIStart();
   bool CheckUnload(const std::string& lastScene, int64_t sceneId) const;
   void ShiftIntoSlot(Ptr<Scene> scene);

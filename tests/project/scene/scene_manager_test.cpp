@@ -191,5 +191,24 @@ TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAga
   EXPECT_TRUE(control->IsAllowOperation());
 }
 
+TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  Step(5);
+  // What a scene-load renderer does with a scene that is loaded: the transition hears of it before the manager.
+  AssetManager::Instance()->SetCurrentScene("shore.scene");
+  Settle(kShore);
+  EXPECT_TRUE(Shown("shore.scene"));
+  EXPECT_FALSE(Shown("ship.scene"));
+  EXPECT_EQ(SceneManager::CurrentScene(), Scene::FindByPath("shore.scene")->Handle());
+
+  AssetManager::Instance()->SetCurrentScene("ship.scene");
+  Settle(SceneCode::SHIP);
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_FALSE(Shown("shore.scene"));
+  for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
+}
+
 }  // namespace
 }  // namespace project
