@@ -99,6 +99,28 @@ void Traverse(Ptr<SceneObject> object, std::vector<Weak<SceneObject>>& into) {
   for (const Ref<SceneObject>& child : object->ChildrenView()) Traverse(child, into);
 }
 
+/// Whether the object, or one below it, is a scene's player or its marker: those wake with the scene, the rest later.
+bool WakesWithTheScene(Ptr<SceneObject> object) {
+  for (const Ptr<Component>& component : object->FindAllInChildren<Component>(Inactive::Include)) {
+    if (ScenePlayers::Face(component) || As<SceneTid>(component)) return true;
+  }
+  return false;
+}
+
+/// Switches a dormant tree off, noting what each object is to be: the staged activation wakes them a few a frame.
+void PutToSleep(Ptr<SceneObject> object) {
+  if (WakesWithTheScene(object)) {
+    for (const Ref<SceneObject>& child : object->ChildrenView()) PutToSleep(child);
+    return;
+  }
+  std::vector<Weak<SceneObject>> tree;
+  Traverse(object, tree);
+  for (const Weak<SceneObject>& each : tree) {
+    each->FindOrAddComponent<core::EngineLifeStateUtility>()->active = each->ActiveSelf();
+    each->SetActive(false);
+  }
+}
+
 bool AnyIsLoading(const std::vector<Weak<Component>>& loaders) {
   return std::ranges::any_of(loaders, [](const Weak<Component>& loader) {
     const auto loading = dynamic_cast<const core::IAssetLoading*>(loader.Get());
@@ -148,10 +170,16 @@ void SceneManager::OnCreated() {
   m_Registered = true;
   s_Instance = this;
   s_OwnScene = HandleOf(this);
+  // A game scene's objects wake over several frames, not all in the frame in which it is built.
+  Scenes::BeforeWake = [](const std::string& path, std::span<const Ref<SceneObject>> roots) {
+    if (GetSceneTid(path) == 0) return;
+    for (const Ref<SceneObject>& root : roots) PutToSleep(root);
+  };
 }
 
 void SceneManager::OnDestroyed() {
   if (!Same(s_Instance.Get(), this)) return;
+  Scenes::BeforeWake = nullptr;
   s_Instance = nullptr;
   s_OwnScene = 0;
 }
