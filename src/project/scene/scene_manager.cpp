@@ -147,6 +147,10 @@ int64_t SceneManager::GetSceneTid(const std::string& guidOrScenePath) {
   return manager ? manager->m_SceneTidMap.GetOr(guidOrScenePath) : 0;
 }
 
+bool SceneManager::IsShipSceneHandle(int32_t sceneHandle) {
+  return sceneHandle != 0 && sceneHandle == s_ShipScene.load(std::memory_order_relaxed);
+}
+
 void SceneManager::OnCreated() {
   if (const Ptr<SceneManager> existing = s_Instance) {
     Log::Error("场景管理器[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
@@ -180,6 +184,7 @@ void SceneManager::OnCreated() {
 void SceneManager::OnDestroyed() {
   if (!Same(s_Instance.Get(), this)) return;
   Scenes::BeforeWake = nullptr;
+  s_ShipScene = 0;
   s_Instance = nullptr;
   s_OwnScene = 0;
 }
@@ -754,6 +759,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
   bool isOffset = false;
   if (scene) {
     const bool isShipScene = scene->Path() == ShipPath();
+    if (isShipScene) s_ShipScene = scene->Handle();
     if (!isShipScene && !isCache && sceneName != AssetManager::CurrentScene()) isCache = isOffset = true;
     const int32_t slot = manager->FreeSlot();
     std::vector<Weak<SceneObject>> walk;

@@ -25,6 +25,8 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_FALSE(Counts("shore.scene")) << "only the current scene shapes a build";
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("ship.scene")->Handle()), Vec3{});
+  EXPECT_TRUE(SceneManager::IsShipSceneHandle(Scene::FindByPath("ship.scene")->Handle()));
+  EXPECT_FALSE(SceneManager::IsShipSceneHandle(Scene::FindByPath("shore.scene")->Handle()));
 
   std::vector<std::string> ran;
   SceneManager::Exit([&] { ran.push_back("ashore"); });
@@ -34,6 +36,7 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_FALSE(Shown("ship.scene"));
   EXPECT_TRUE(Counts("shore.scene") && !Counts("ship.scene"));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), Vec3{}) << "restored on arrival";
+  EXPECT_TRUE(SceneManager::IsShipSceneHandle(Scene::FindByPath("ship.scene")->Handle())) << "also when not current";
 
   SceneManager::Enter([&] { ran.push_back("aboard"); });
   Settle(SceneCode::SHIP);
