@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/window/window.h"
 #include "support/figure.h"
 #include "support/project/scene_world.h"
 
@@ -23,6 +24,9 @@ class BusyIsland : public SceneWorldTest {
     content.Write("shore.scene", "{\"objects\": {" + objects + "}}");
   }
   void TestBody() override {}
+
+  /// The game draws every frame, the idle one too: off screen, at the game's size.
+  engine::Window window{{.width = 1280, .height = 720, .headless = true}};
 
   /// The longest frame from the manager's start until the island has come up behind the ship, over the median idle
   /// frame after that.

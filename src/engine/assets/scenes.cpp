@@ -23,6 +23,7 @@ std::vector<Ref<SceneObject>> SceneAsset::Build() const try {
 Ptr<Scene> Scenes::Load(std::string_view name) {
   const Ref<SceneAsset> asset = Assets::Require<SceneAsset>(name);
   const std::vector<Ref<SceneObject>> roots = asset->Build();
+  if (BeforeWake) BeforeWake(asset->AssetPath(), roots);
   const Ptr<Scene> scene = Scene::Create(asset->AssetPath());
   scene->AddRoots(roots);
   return scene;

@@ -41,6 +41,10 @@ class Scenes {
   static Ref<Operation> UnloadAsync(Ptr<Scene> scene);
   /// The first loaded scene that came from that file.
   static Ptr<Scene> Find(std::string_view name);
+
+  /// Told of each scene's roots while they are still dormant, before they wake: an owner that switches objects off here
+  /// wakes them later, over as many frames as it likes. (scene's path, roots)
+  static inline Callback<void(const std::string&, std::span<const Ref<SceneObject>>)> BeforeWake;
 };
 
 }  // namespace engine

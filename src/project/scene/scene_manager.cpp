@@ -11,6 +11,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/isometric/build_area.h"
@@ -98,6 +99,28 @@ void Traverse(Ptr<SceneObject> object, std::vector<Weak<SceneObject>>& into) {
   for (const Ref<SceneObject>& child : object->ChildrenView()) Traverse(child, into);
 }
 
+/// Whether the object, or one below it, is a scene's player or its marker: those wake with the scene, the rest later.
+bool WakesWithTheScene(Ptr<SceneObject> object) {
+  for (const Ptr<Component>& component : object->FindAllInChildren<Component>(Inactive::Include)) {
+    if (ScenePlayers::Face(component) || As<SceneTid>(component)) return true;
+  }
+  return false;
+}
+
+/// Switches a dormant tree off, noting what each object is to be: the staged activation wakes them a few a frame.
+void PutToSleep(Ptr<SceneObject> object) {
+  if (WakesWithTheScene(object)) {
+    for (const Ref<SceneObject>& child : object->ChildrenView()) PutToSleep(child);
+    return;
+  }
+  std::vector<Weak<SceneObject>> tree;
+  Traverse(object, tree);
+  for (const Weak<SceneObject>& each : tree) {
+    each->FindOrAddComponent<core::EngineLifeStateUtility>()->active = each->ActiveSelf();
+    each->SetActive(false);
+  }
+}
+
 bool AnyIsLoading(const std::vector<Weak<Component>>& loaders) {
   return std::ranges::any_of(loaders, [](const Weak<Component>& loader) {
     const auto loading = dynamic_cast<const core::IAssetLoading*>(loader.Get());
@@ -124,6 +147,10 @@ int64_t SceneManager::GetSceneTid(const std::string& guidOrScenePath) {
   return manager ? manager->m_SceneTidMap.GetOr(guidOrScenePath) : 0;
 }
 
+bool SceneManager::IsShipSceneHandle(int32_t sceneHandle) {
+  return sceneHandle != 0 && sceneHandle == s_ShipScene.load(std::memory_order_relaxed);
+}
+
 void SceneManager::OnCreated() {
   if (const Ptr<SceneManager> existing = s_Instance) {
     Log::Error("场景管理器[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
@@ -147,10 +174,17 @@ void SceneManager::OnCreated() {
   m_Registered = true;
   s_Instance = this;
   s_OwnScene = HandleOf(this);
+  // A game scene's objects wake over several frames, not all in the frame in which it is built.
+  Scenes::BeforeWake = [](const std::string& path, std::span<const Ref<SceneObject>> roots) {
+    if (GetSceneTid(path) == 0) return;
+    for (const Ref<SceneObject>& root : roots) PutToSleep(root);
+  };
 }
 
 void SceneManager::OnDestroyed() {
   if (!Same(s_Instance.Get(), this)) return;
+  Scenes::BeforeWake = nullptr;
+  s_ShipScene = 0;
   s_Instance = nullptr;
   s_OwnScene = 0;
 }
@@ -360,26 +394,28 @@ void SceneManager::IndoorSceneSyncDo(Uid entityUid, tarnwick::RequestParams para
 // The transition
 
 void SceneManager::OnLoadStart(const std::string&, const std::string& sceneName, Ref<Operation> operation) {
-  if (sceneName == AssetManager::CurrentScene()) {
-    const int64_t scene = GetSceneTid(sceneName);
-    const int64_t oldTarget = m_TargetSceneId;
-    const bool startedElsewhere =
-        (m_TargetSceneId == m_OtherSceneId && scene != SceneCode::SHIP && scene != m_OtherSceneId) ||
-        (m_TargetSceneId == SceneCode::SHIP && scene != SceneCode::SHIP);
-    bool changed = false;
-    if (startedElsewhere) {
-      m_OtherSceneId = scene;
-      UpdateDungeonPosition(scene, oldTarget);
-      m_TargetSceneId = scene;
-      changed = true;
-    } else if (scene == SceneCode::SHIP) {
-      m_TargetSceneId = SceneCode::SHIP;
-      m_OtherSceneId = ColumnOf(&IslandTable::scene, Int64Property(DynamicPropertyCode::G_ISLAND));
-      changed = true;
-    }
-    if (changed && (IsIndoor(oldTarget) || IsIndoor(m_TargetSceneId))) IndoorSceneSync();
-  }
+  if (sceneName == AssetManager::CurrentScene()) Adopt(sceneName);
   if (operation) m_LoadingSceneList.push_back(sceneName);
+}
+
+void SceneManager::Adopt(const std::string& sceneName) {
+  const int64_t scene = GetSceneTid(sceneName);
+  const int64_t oldTarget = m_TargetSceneId;
+  const bool startedElsewhere =
+      (m_TargetSceneId == m_OtherSceneId && scene != SceneCode::SHIP && scene != m_OtherSceneId) ||
+      (m_TargetSceneId == SceneCode::SHIP && scene != SceneCode::SHIP);
+  bool changed = false;
+  if (startedElsewhere) {
+    m_OtherSceneId = scene;
+    UpdateDungeonPosition(scene, oldTarget);
+    m_TargetSceneId = scene;
+    changed = true;
+  } else if (scene == SceneCode::SHIP) {
+    m_TargetSceneId = SceneCode::SHIP;
+    m_OtherSceneId = ColumnOf(&IslandTable::scene, Int64Property(DynamicPropertyCode::G_ISLAND));
+    changed = true;
+  }
+  if (changed && (IsIndoor(oldTarget) || IsIndoor(m_TargetSceneId))) IndoorSceneSync();
 }
 
 int32_t SceneManager::FreeSlot() const {
@@ -417,6 +453,9 @@ void SceneManager::Restore(Ptr<Scene> scene) {
 
 void SceneManager::OnLoadingUIStart() {
   const std::string current = AssetManager::CurrentScene();
+  // A switch to a scene that is loaded already starts the hand-over inside the call that announces it, so the
+  // transition may hear of it first: the load is adopted here too.
+  if (GetSceneTid(current) != 0) Adopt(current);
   const std::string shipGuid = SceneGuid(SceneCode::SHIP);
   const std::string otherGuid = SceneGuid(m_OtherSceneId);
   const std::string currentGuid = AssetManager::AssetPathToGuid(current);
@@ -720,6 +759,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
   bool isOffset = false;
   if (scene) {
     const bool isShipScene = scene->Path() == ShipPath();
+    if (isShipScene) s_ShipScene = scene->Handle();
     if (!isShipScene && !isCache && sceneName != AssetManager::CurrentScene()) isCache = isOffset = true;
     const int32_t slot = manager->FreeSlot();
     std::vector<Weak<SceneObject>> walk;
@@ -731,6 +771,11 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
         for (const Ptr<BuildAreaLineForIsometric>& area :
              root->FindAllInChildren<BuildAreaLineForIsometric>(Inactive::Include)) {
           area->SetOffset(manager->GetOffset(scene->Handle()));
+        }
+        // The ship's offset counts for nothing in GetOffset, so what its sprites were born at moves with it: a player
+        // put back at its birth position stays aboard.
+        for (const Ptr<SpriteAlive>& sprite : root->FindAllInChildren<SpriteAlive>(Inactive::Include)) {
+          if (sprite->BirthPositionInitialized()) sprite->SetBirthPosition(sprite->BirthPosition() + manager->offset);
         }
       } else if (isOffset) {
         root->GetTransform()->SetLocalPosition(root->GetTransform()->LocalPosition() -

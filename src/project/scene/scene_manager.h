@@ -30,6 +30,8 @@ class SceneManager : public Component, public core::IAssetLoading {
 
   /// 0 for a name that is not registered, or when there is no manager.
   static int64_t GetSceneTid(const std::string& guidOrScenePath);
+  /// Whether that is the handle of the loaded ship scene, current or not. Any thread.
+  static bool IsShipSceneHandle(int32_t sceneHandle);
   /// Go aboard: the ship scene. The callback runs once, when the next change completes.
   static void Enter(Action callback);
   /// Go ashore: the other scene.
@@ -79,6 +81,8 @@ class SceneManager : public Component, public core::IAssetLoading {
   Ptr<Component> OtherPlayer() const;
 
   void OnLoadStart(const std::string& oldSceneName, const std::string& sceneName, Ref<Operation> operation);
+  /// Takes a scene that a binding made current for the target.
+  void Adopt(const std::string& sceneName);
   void OnLoadingUIStart();
   bool CheckUnload(const std::string& lastScene, int64_t sceneId) const;
   void ShiftIntoSlot(Ptr<Scene> scene);
@@ -101,6 +105,8 @@ class SceneManager : public Component, public core::IAssetLoading {
   static inline int32_t s_CurrentScene = 0;
   static inline bool s_ReportGameLoaded = false;
   static inline std::atomic<int32_t> s_OwnScene = 0;
+  /// The handle of the ship scene once it has loaded; it stays loaded.
+  static inline std::atomic<int32_t> s_ShipScene = 0;
 
   Weak<Component> m_SpritePlayer;
   Weak<Component> m_SpritePlayerOther;

@@ -36,7 +36,11 @@ void SceneTid::BuildShipDisplay() {
   }
 }
 
-void SceneTid::OnFirstFrame() { StartRoutine(FlushSceneInfo(this)); }
+// A routine ends when its object is switched off, which the staged activation of a loaded scene does: each enable
+// starts the wait again until the state is there.
+void SceneTid::OnEnabled() {
+  if (!m_FlushSceneInfoDone) StartRoutine(FlushSceneInfo(this));
+}
 
 Routine SceneTid::FlushSceneInfo(Ref<SceneTid> marker) {
   // The ship's state first, then this scene's, once a frame until each is there; without the manager, nothing waits.

@@ -34,7 +34,7 @@ class SceneTid : public Component, public core::IAssetLoading {
 
  protected:
   void OnCreated() override;
-  void OnFirstFrame() override;
+  void OnEnabled() override;
   void OnDestroyed() override;
 
  private:

@@ -25,6 +25,8 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_FALSE(Counts("shore.scene")) << "only the current scene shapes a build";
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("ship.scene")->Handle()), Vec3{});
+  EXPECT_TRUE(SceneManager::IsShipSceneHandle(Scene::FindByPath("ship.scene")->Handle()));
+  EXPECT_FALSE(SceneManager::IsShipSceneHandle(Scene::FindByPath("shore.scene")->Handle()));
 
   std::vector<std::string> ran;
   SceneManager::Exit([&] { ran.push_back("ashore"); });
@@ -34,6 +36,7 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_FALSE(Shown("ship.scene"));
   EXPECT_TRUE(Counts("shore.scene") && !Counts("ship.scene"));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), Vec3{}) << "restored on arrival";
+  EXPECT_TRUE(SceneManager::IsShipSceneHandle(Scene::FindByPath("ship.scene")->Handle())) << "also when not current";
 
   SceneManager::Enter([&] { ran.push_back("aboard"); });
   Settle(SceneCode::SHIP);
@@ -189,6 +192,25 @@ TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAga
   EXPECT_FALSE(control->IsAllowOperation());
   shoreHero->SetRenderState(true);
   EXPECT_TRUE(control->IsAllowOperation());
+}
+
+TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  Step(5);
+  // What a scene-load renderer does with a scene that is loaded: the transition hears of it before the manager.
+  AssetManager::Instance()->SetCurrentScene("shore.scene");
+  Settle(kShore);
+  EXPECT_TRUE(Shown("shore.scene"));
+  EXPECT_FALSE(Shown("ship.scene"));
+  EXPECT_EQ(SceneManager::CurrentScene(), Scene::FindByPath("shore.scene")->Handle());
+
+  AssetManager::Instance()->SetCurrentScene("ship.scene");
+  Settle(SceneCode::SHIP);
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_FALSE(Shown("shore.scene"));
+  for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
 }
 
 }  // namespace

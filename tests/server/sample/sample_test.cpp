@@ -19,6 +19,14 @@ constexpr std::string_view kAccept = "click Accept\n";
 
 std::string ShowsCoins(int64_t coins) { return Format("wait text \"{0}\" in Coins\n", coins); }
 
+/// A new player logs in aboard, goes ashore and opens the farm from the farmhouse.
+constexpr std::string_view kToTheFarm =
+    "click Play\nwait Aboard/Then/GoAshore\nclick GoAshore\nwait Ashore/Then/GoAboard\nwait seconds 1.5\n"
+    "click Farmhouse\n";
+/// A player who was left ashore logs in there, and opens the farm.
+constexpr std::string_view kBackToTheFarm =
+    "click Play\nwait Ashore/Then/GoAboard\nwait seconds 1.5\nclick Farmhouse\n";
+
 class Sample : public testing::Test {
  protected:
   Sample() {
@@ -96,13 +104,20 @@ TEST_F(Sample, TheAgreementComesBeforeAnyEventAndIsKept) {
   ExpectSuccess(Start("wait Play\nexpect gone Accept\n" + Reach("no_agreement.png")));
 }
 
+TEST_F(Sample, TheWorldIsCrossedAndThePlayerFoundWhereItWasLeft) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/world.play")));
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/world_again.play")));
+  // world_again.play left the player ashore.
+  ExpectSuccess(Start("click Play\nwait Ashore/Then/GoAboard\nwait gone Aboard/Then/GoAshore\n"));
+}
+
 TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/red_dots.play")));
   // The carrots harvested last time have still not been looked at.
-  ExpectSuccess(
-      Start("wait Play\nclick Play\nwait text \"0 / 12\" in Tasks\nwait OpenBag/Dot\nexpect gone Tasks/Claim/Dot\n" +
-            Reach("dots_again.png") +
-            "click OpenBag\nwait Items/Row\nclick Close\nwait gone Items\nexpect gone OpenBag/Dot\n"));
+  ExpectSuccess(Start("wait Play\n" + std::string(kBackToTheFarm) +
+                      "wait text \"0 / 12\" in Tasks\nwait OpenBag/Dot\nexpect gone Tasks/Claim/Dot\n" +
+                      Reach("dots_again.png") +
+                      "click OpenBag\nwait Items/Row\nclick Close\nwait gone Items\nexpect gone OpenBag/Dot\n"));
 }
 
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
@@ -117,21 +132,24 @@ TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
 }
 
 TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
-  ChildProcess first = Start(std::string(kAccept) + "click Play\nwait Plots/Sow\n" + Reach("playing.png") +
-                             "wait text \"another device\" in Error\n"
-                             "wait seconds 1\n"
-                             "screenshot build/screenshots/taken_over.png\n"
-                             "click Play\n"
-                             "wait Plots/Water\n");
+  ChildProcess first =
+      Start(std::string(kAccept) + std::string(kToTheFarm) + "wait Plots/Sow\n" + Reach("playing.png") +
+            "wait text \"another device\" in Error\n"
+            // long enough for the other device to go ashore and sow
+            "wait seconds 10\n"
+            "screenshot build/screenshots/taken_over.png\n"
+            "click Play\n"
+            "wait Plots/Water\n");
   Await("playing.png", first);
   folder.Write("other/device-id", ReadFile(folder / "device/device-id"));
-  ExpectSuccess(Start(std::string(kAccept) + "click Play\nclick Plots/Sow\nwait Plots/Water\n", "other"));
+  ExpectSuccess(
+      Start(std::string(kAccept) + std::string(kBackToTheFarm) + "click Plots/Sow\nwait Plots/Water\n", "other"));
   ExpectSuccess(std::move(first));
 }
 
 TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   ChildProcess game =
-      Start(std::string(kAccept) + "click Play\nclick Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +
+      Start(std::string(kAccept) + std::string(kToTheFarm) + "click Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +
             "expect error \"通信出现异常\"\n"
             "wait text \"You were disconnected\"\n" +
             Reach("back.png") +
@@ -149,8 +167,8 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
 TEST_F(Sample, AfterACutTheGameGoesOnByItself) {
   CuttingProxy proxy(port, /*seed=*/1);
   port = proxy.Port();
-  ChildProcess game = Start(std::string(kAccept) + "click Play\nclick Market\nwait Offers/Trade\nwait seconds 1\n" +
-                            Reach("ready.png") +
+  ChildProcess game = Start(std::string(kAccept) + std::string(kToTheFarm) +
+                            "click Market\nwait Offers/Trade\nwait seconds 1\n" + Reach("ready.png") +
                             "wait seconds 1\nclick Offers/Trade\n"
                             "wait seconds 1\nwait gone Reconnecting\nexpect gone Play\n"
                             "click Offers/Trade\n" +
@@ -167,9 +185,10 @@ TEST_F(Sample, AKilledGameHasLostNoTradeThatItShowedAndMadeNoneTwice) {
   std::set<int64_t> worths;
   for (int round = 0; round < 3; ++round) {
     const std::string paid = Format("paid{0}.png", round);
-    ChildProcess game = Start(std::string(round == 0 ? kAccept : "") + "click Play\n" + ShowsCoins(coins) +
-                              "click Market\nclick Offers/Trade\n" + ShowsCoins(coins - kOfferPrice) + Reach(paid) +
-                              "click Offers/Trade\nwait seconds 60\n");
+    ChildProcess game =
+        Start(std::string(round == 0 ? kAccept : "") + std::string(round == 0 ? kToTheFarm : kBackToTheFarm) +
+              ShowsCoins(coins) + "click Market\nclick Offers/Trade\n" + ShowsCoins(coins - kOfferPrice) + Reach(paid) +
+              "click Offers/Trade\nwait seconds 60\n");
     ASSERT_NO_FATAL_FAILURE(Await(paid, game));
     usleep(random.Int32(0, 500'000));
     game.Kill();

@@ -136,6 +136,20 @@ table IslandTable
 
   /// Logs in, and makes the root: the variables, the form, a camera and the manager.
   void Boot() {
+    BootWithoutManager();
+    const Ptr<SceneObject> root = SceneObject::Create("SceneManager");
+    root->SetActive(false);
+    root->AddComponent<SceneManager>([](SceneManager& manager) { Configure(manager); });
+    root->SetActive(true);
+  }
+  static void Configure(SceneManager& manager) {
+    manager.offset = {100, 0, 0};
+    manager.delay = kDelay;
+    manager.guidReferenceTid = 1;
+    manager.shipReferenceTid = 1;
+  }
+  /// The same, but for the manager.
+  void BootWithoutManager() {
     AssetManager::InstantiateAsset("form_root");
     FormManager::LoadThroughAssetManager();
     LogIn();
@@ -148,15 +162,6 @@ table IslandTable
     eye->AddComponent<Camera>();
     m_HearingChanges = SceneManager::SceneChange.Subscribe(
         [this] { events.push_back(Format("change {0}", Manager()->TargetSceneId())); });
-    const Ptr<SceneObject> root = SceneObject::Create("SceneManager");
-    root->SetActive(false);
-    root->AddComponent<SceneManager>([](SceneManager& manager) {
-      manager.offset = {100, 0, 0};
-      manager.delay = kDelay;
-      manager.guidReferenceTid = 1;
-      manager.shipReferenceTid = 1;
-    });
-    root->SetActive(true);
   }
 
   static Ptr<SceneManager> Manager() { return SceneManager::Instance(); }

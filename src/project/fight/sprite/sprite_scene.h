@@ -22,10 +22,6 @@ inline Vec3 SpriteSceneOffset(int32_t sceneHandle) {
 }
 
 /// Whether the scene is the ship's, whose sprites are animated on board and re-measured more often.
-// TODO(scene): the ship scene's handle when it is not the current one; the manager keeps its path to itself.
-inline bool IsShipSpriteScene(int32_t sceneHandle) {
-  const Ptr<SceneManager> manager = SceneManager::Instance();
-  return manager && manager->IsShipScene() && sceneHandle == SceneManager::CurrentScene();
-}
+inline bool IsShipSpriteScene(int32_t sceneHandle) { return SceneManager::IsShipSceneHandle(sceneHandle); }
 
 }  // namespace project

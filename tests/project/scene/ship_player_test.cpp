@@ -1,0 +1,46 @@
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "support/project/scene_world.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+/// Real player sprites, with the ship moved by the manager's offset.
+class ShipPlayer : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
+    for (const auto& [name, tid] :
+         std::initializer_list<std::pair<const char*, int64_t>>{{"ship", SceneCode::SHIP}, {"shore", kShore}}) {
+      content.Write(std::string(name) + ".scene",
+                    Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
+        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
+        "Hero": {{"position": [2, 3], "components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}}}}}})",
+                           tid));
+    }
+  }
+};
+
+TEST_F(ShipPlayer, APlayerLeftAboardWaitsOnTheShipNotWhereTheShipWasAuthored) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Weak<SpritePlayer> aboard = As<SpritePlayer>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(aboard);
+  EXPECT_EQ(aboard->Position(), (Vec3{102, 3, 0})) << "the ship is 100 to the right";
+  EXPECT_EQ(aboard->BirthPosition(), (Vec3{102, 3, 0}));
+
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  EXPECT_EQ(aboard->Owner()->GetTransform()->Position(), (Vec3{102, 3, 0})) << "put back where it was born, aboard";
+  SceneManager::Enter(nullptr);
+  Settle(SceneCode::SHIP);
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_EQ(aboard->Position(), (Vec3{102, 3, 0}));
+  for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
+}
+
+}  // namespace
+}  // namespace project
