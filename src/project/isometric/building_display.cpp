@@ -671,25 +671,10 @@ void BuildDisplayForIsometric::CheckInView() {
   }
 }
 
-Ptr<DecorationDisplayForIsometric> DecorationDisplayForIsometric::InScene(int32_t sceneHandle) {
-  return FirstInScene(s_Instances, sceneHandle);
-}
-
-void DecorationDisplayForIsometric::OnCreated() {
-  if (onlyBase) return;
-  std::erase_if(s_Instances, [](const auto& each) { return !each; });
-  s_Instances.emplace_back(this);
-}
-
-void DecorationDisplayForIsometric::OnDestroyed() {
-  std::erase_if(s_Instances, [this](const auto& each) { return !each || each.Is(this); });
-}
-
 DESCRIBE(BuildDisplayForIsometric, "Project.Scene")
     .Field(FIELD(editGlobalVariableId), "编辑全局变量")
     .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量")
     .Field(FIELD(onlyBase))
     .Field(FIELD(showEntitySceneTides));
-DESCRIBE(DecorationDisplayForIsometric, "Project.Scene").Field(FIELD(onlyBase));
 
 }  // namespace project

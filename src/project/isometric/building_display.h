@@ -5,12 +5,14 @@
 #include "engine/scene/component.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
+#include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/isometric/display_common.h"
 
 namespace tarnwick {
+class DataProvider;
 class Entity;
-}
+}  // namespace tarnwick
 
 namespace project {
 
@@ -135,30 +137,77 @@ class BuildDisplayForIsometric : public Component {
   static inline Ref<Boolean> s_EditState;
 };
 
-/// Shows the decorations placed on the ship, one scene object per resource. Main thread.
-// TODO(isometric): the population from the decoration container that fills ResourceMap and PositionMap.
+/// Shows the decorations of one resource container, one scene object per resource: on a ship, relative to it, or
+/// standing in a scene. Those off the main ship wait until they come into view. A second kind, with onlyBase, shows
+/// another player's decorations. Main thread.
 class DecorationDisplayForIsometric : public Component {
   REFLECTED(DecorationDisplayForIsometric);
 
  public:
+  using StateMap = Dictionary<int64_t, Boolean>;
+
+  /// The visibility of each decoration by resource uid, shared by every display; made true on first sight.
+  static const Ref<StateMap>& EntityStateMap();
   static const std::vector<Weak<DecorationDisplayForIsometric>>& Instances() { return s_Instances; }
   static Ptr<DecorationDisplayForIsometric> InScene(int32_t sceneHandle);
   /// A decoration object was registered or removed.
   static inline Event<> OnDirtyEvent;
+  /// Shows or hides one displayed object: its sprites, colliders and footprint.
+  static void SetVisible(Ptr<SceneObject> object, bool visible);
+
+  void SetState(bool on);
+  bool IsLoading() const;
+  /// Shows or hides every displayed object; while hidden, nothing that waits for the view loads.
+  void SetVisibleAll(bool visible);
 
   const OrderedMap<Uid, Weak<SceneObject>>& ResourceMap() const { return m_ResourceMap; }
   OrderedMap<Uid, Vec3>& PositionMap() { return m_PositionMap; }
+  /// The decorations that wait until they come into view.
+  const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
 
+  /// The Boolean global variable of build mode.
+  int64_t editGlobalVariableId = 0;
+  /// The container whose resources are the decorations shown.
+  int64_t resourceContainer = 0;
   bool onlyBase = false;
 
  protected:
   void OnCreated() override;
+  void OnFirstFrame() override;
   void OnDestroyed() override;
+
+ private:
+  void OnUpdate() override;
+  void Start();
+  void Populate();
+  void TearDown();
+  Ref<Resource> FindResource(Uid uid) const;
+  void AddDecoration(Ptr<Resource> resource);
+  void OnVisibleChange(Uid uid, bool visible);
+  void AddSceneObject(Ptr<Resource> resource);
+  void RetryAdd(Uid uid);
+  void LoadedDo(Uid uid, const std::string& templateName, Ptr<SceneObject> reused);
+  Routine WriteUid(Weak<tarnwick::DataProvider> storage, Uid uid);
+  void ShowDecoration(Uid uid, Weak<SceneObject> object);
+  void RemoveSceneObject(Uid uid);
+  bool Editing() const;
+  bool SimpleLoad() const;
+  void OnEditBuildingChanged(bool editing);
+  void OnShipPositionChange(Uid shipUid, Vec3 position);
+  void CheckInView();
 
   OrderedMap<Uid, Weak<SceneObject>> m_ResourceMap;
   OrderedMap<Uid, Vec3> m_PositionMap;
+  Weak<SceneTid> m_SceneTid;
+  Weak<ShipDisplayForIsometric> m_ShipDisplay;
+  display::DisplayState m_State;
+  display::TemplateObjects m_TemplateMap;
+  OrderedSet<Uid> m_InviewCheckSet;
+  OrderedMap<Uid, Subscription> m_ResourceVisibleChangeCallbackMap;
+  bool m_Visible = true;
+  std::vector<Subscription> m_Subscriptions;
+  Subscription m_EditSubscription;
 
- private:
   static inline std::vector<Weak<DecorationDisplayForIsometric>> s_Instances;
 };
 

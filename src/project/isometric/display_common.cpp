@@ -95,7 +95,8 @@ void TemplateObjects::Drop(Ptr<const SceneObject> object) {
 }
 
 Ptr<SceneObject> TemplateObjects::TakeHidden(const std::string& templateName,
-                                             const OrderedMap<Uid, Weak<SceneObject>>& displayed, Uid& formerUid) {
+                                             const OrderedMap<Uid, Weak<SceneObject>>& displayed, Uid& formerUid,
+                                             const std::function<bool(Uid)>& mayTake) {
   std::vector<Made>* list = m_Lists.Find(templateName);
   if (!list) return nullptr;
   for (auto made = list->begin(); made != list->end(); ++made) {
@@ -105,7 +106,7 @@ Ptr<SceneObject> TemplateObjects::TakeHidden(const std::string& templateName,
         std::ranges::any_of(made->sprites, [](const Weak<SpriteBase>& sprite) { return sprite && sprite->Visible(); });
     if (anyVisible) continue;
     const auto owner = std::ranges::find_if(displayed, [&](const auto& each) { return each.second.Is(object.Get()); });
-    if (owner == displayed.end()) continue;
+    if (owner == displayed.end() || (mayTake && !mayTake(owner->first))) continue;
     formerUid = owner->first;
     list->erase(made);
     return object;

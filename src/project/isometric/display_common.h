@@ -57,10 +57,11 @@ class TemplateObjects {
   void Add(const std::string& templateName, Ptr<SceneObject> object);
   /// From the first list that holds it.
   void Drop(Ptr<const SceneObject> object);
-  /// The first object of that template whose sprites are all hidden and that is displayed for a uid of `displayed`;
-  /// it leaves the list, and `formerUid` is the uid it was displayed for. None when there is none.
+  /// The first object of that template whose sprites are all hidden and that is displayed for a uid of `displayed`
+  /// that `mayTake` allows; it leaves the list, and `formerUid` is the uid it was displayed for. None when there is
+  /// none.
   Ptr<SceneObject> TakeHidden(const std::string& templateName, const OrderedMap<Uid, Weak<SceneObject>>& displayed,
-                              Uid& formerUid);
+                              Uid& formerUid, const std::function<bool(Uid)>& mayTake = {});
   /// The template whose list holds the object; empty when none does.
   std::string TemplateOf(Ptr<const SceneObject> object) const;
   void Clear() { m_Lists.Clear(); }

@@ -272,7 +272,9 @@ bool BuildHighlightRenderForClass::Apply() {
       }
       display->AddOnlyShowEntities(uids);
     }
-    // TODO(isometric): and have the current scene's decoration display hide everything, once it keeps that switch.
+    const Ptr<DecorationDisplayForIsometric> decorations =
+        DecorationDisplayForIsometric::InScene(SceneManager::CurrentScene());
+    if (decorations) decorations->SetVisibleAll(false);
   }
   return true;
 }
@@ -284,7 +286,9 @@ bool BuildHighlightRenderForClass::Revert() {
     if (const Ptr<BuildDisplayForIsometric> display = BuildDisplayForIsometric::InScene(SceneManager::CurrentScene())) {
       display->ClearOnlyShowEntities();
     }
-    // TODO(isometric): and have the decoration display show everything again.
+    const Ptr<DecorationDisplayForIsometric> decorations =
+        DecorationDisplayForIsometric::InScene(SceneManager::CurrentScene());
+    if (decorations) decorations->SetVisibleAll(true);
   }
   return true;
 }
