@@ -145,6 +145,33 @@ TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
   EXPECT_EQ(dirty, 2);
 }
 
+TEST_F(BuildingDisplays, APositionStoredWithTheSceneOffsetIsPlacedWithoutItAndLogged) {
+  const Ptr<SceneObject> scenes = SceneObject::Create("Scenes");
+  scenes->AddComponent<SceneManager>([](SceneManager& made) { made.offset = {100, 0, 7}; });
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  struct Case {
+    Vec3 stored, placed;
+  };
+  const Case cases[] = {
+      {{49, 0, 0}, {49, 0, -100}},    // under half the offset: as stored
+      {{102, 1, 0}, {2, 1, -100}},    // one offset too far out
+      {{-98, -1, 0}, {2, -1, -100}},  // one offset too far the other way
+  };
+  std::vector<Ref<Entity>> huts;
+  for (const Case& each : cases) huts.push_back(Building(sloop, 1, each.stored));
+  const auto display = Display();
+  ASSERT_TRUE(StepUntil([&] { return display->EntityMap().Size() == huts.size(); }));
+  DestroyNow(scenes);  // it waits for its game's setup
+  for (size_t i = 0; i < huts.size(); ++i) {
+    const Ptr<SceneObject> object = Shown(display, huts[i]->Uid());
+    ASSERT_TRUE(object) << i;
+    EXPECT_EQ(object->GetTransform()->Position(), cases[i].placed) << i;
+  }
+  const std::vector<std::string> errors = TakeErrors();
+  EXPECT_EQ(
+      std::ranges::count_if(errors, [](const std::string& line) { return line.starts_with("建筑在船上位置异常"); }), 2);
+}
+
 TEST_F(BuildingDisplays, ABuildingRemovedWhileItsTemplateLoadsNeverShows) {
   const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
   const auto display = Display();
