@@ -264,15 +264,32 @@ bool BuildHighlightRenderForClass::Apply() {
   if (!BuildHighlightRenderBase::Apply()) return false;
   m_Dirty = BuildDisplayForIsometric::OnDirtyEvent.Subscribe(Action(this, &Self::OnDirty));
   OnDirty();
-  // TODO(isometric): with onlyShow, have the current scene's building display show only the entities of entityTid
-  // and its decoration display hide everything, once the displays keep those filters.
+  if (onlyShow) {
+    if (const Ptr<BuildDisplayForIsometric> display = BuildDisplayForIsometric::InScene(SceneManager::CurrentScene())) {
+      std::vector<Uid> uids;
+      if (const Ptr<TarnwickManager> logic = TarnwickManager::Instance()) {
+        for (const Ref<tarnwick::Entity>& entity : logic->EntitiesOfKind(entityTid)) uids.push_back(entity->Uid());
+      }
+      display->AddOnlyShowEntities(uids);
+    }
+    const Ptr<DecorationDisplayForIsometric> decorations =
+        DecorationDisplayForIsometric::InScene(SceneManager::CurrentScene());
+    if (decorations) decorations->SetVisibleAll(false);
+  }
   return true;
 }
 
 bool BuildHighlightRenderForClass::Revert() {
   if (!BuildHighlightRenderBase::Revert()) return false;
   m_Dirty = {};
-  // TODO(isometric): with onlyShow, lift the displays' filters again.
+  if (onlyShow) {
+    if (const Ptr<BuildDisplayForIsometric> display = BuildDisplayForIsometric::InScene(SceneManager::CurrentScene())) {
+      display->ClearOnlyShowEntities();
+    }
+    const Ptr<DecorationDisplayForIsometric> decorations =
+        DecorationDisplayForIsometric::InScene(SceneManager::CurrentScene());
+    if (decorations) decorations->SetVisibleAll(true);
+  }
   return true;
 }
 

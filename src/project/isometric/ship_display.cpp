@@ -1,13 +1,60 @@
 #include "project/isometric/ship_display.h"
 
+#include "base/system/fresh_start.h"
+#include "core/form/scene_loading_for_circular_form.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/base/transform_changed_receiver.h"
+#include "project/isometric/build_area.h"
+#include "project/isometric/building_display.h"
 #include "project/isometric/footprint_grid.h"
+#include "project/isometric/grid_alignment.h"
+#include "project/isometric/placement_markers.h"
 #include "project/logic/global_variable.h"
+#include "project/logic/properties.schema.h"
+#include "project/scene/build_connector_for_isometric.h"
+#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
+#include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
+#include "project/table/ships.schema.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_structure/entity.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
+namespace {
+
+using tarnwick::Entity;
+
+/// Where a parked main ship waits, out of every view.
+constexpr Vec3 kParked{80000, 80000, 80000};
+/// Where a new module stands under the display until it is placed.
+constexpr Vec3 kModuleStart{0, 20, 0};
+
+Ref<ShipDisplayForIsometric::StateMap> s_PickUpStateMap;
+
+ON_FRESH_START(ShipDisplayStates) {
+  s_PickUpStateMap = nullptr;
+  ShipDisplayForIsometric::SetEditState(nullptr);
+}
+
+bool IsMainShipTid(Tid shipTid) { return shipTid != 0 && ShipMainInfoTable::Get(shipTid); }
+
+Ref<Boolean> EnsureEntry(const Ref<Dictionary<int64_t, Boolean>>& map, Uid uid) {
+  if (!map->GetItem(uid)) map->SetItem(uid, Boolean::New(true));
+  return map->GetItem(uid);
+}
+
+}  // namespace
+
+const Ref<ShipDisplayForIsometric::StateMap>& ShipDisplayForIsometric::PickUpStateMap() {
+  if (!s_PickUpStateMap) s_PickUpStateMap = StateMap::New();
+  return s_PickUpStateMap;
+}
 
 void ShipDisplayForIsometric::OnCreated() {
   if (onlyBase) return;
@@ -22,7 +69,16 @@ void ShipDisplayForIsometric::OnCreated() {
   }
 }
 
+void ShipDisplayForIsometric::OnFirstFrame() { Start(); }
+
+void ShipDisplayForIsometric::OnEnabled() {}
+
+void ShipDisplayForIsometric::OnDisabled() {
+  if (const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D) combine->Combine(true);
+}
+
 void ShipDisplayForIsometric::OnDestroyed() {
+  TearDown();
   std::erase_if(s_Instances, [this](const Weak<ShipDisplayForIsometric>& each) { return !each || each.Is(this); });
 }
 
@@ -46,6 +102,494 @@ Vec3 ShipDisplayForIsometric::GetShipPosition(Ptr<SceneObject> ship) {
   return origin + Vec3{cell.x * static_cast<float>(hx - hy), cell.y * static_cast<float>(hx + hy), 0};
 }
 
-DESCRIBE(ShipDisplayForIsometric, "Project.Scene").Field(FIELD(simpleLoadVariableId)).Field(FIELD(onlyBase));
+// Switch.
+
+void ShipDisplayForIsometric::SetState(bool on) {
+  if (on == m_State.on) return;
+  if (!on) {
+    TearDown();
+    return;
+  }
+  m_State.on = true;
+  Start();
+}
+
+bool ShipDisplayForIsometric::IsLoading() const {
+  if (!m_State.on) return false;
+  const Weak<SceneObject>* main = m_EntityMap.Find(m_MainShipEntityUid);
+  if (m_MainShipEntityUid == 0 || !m_State.loadingStart || !main || !*main) return true;
+  return !m_LoadingSet.Empty();
+}
+
+bool ShipDisplayForIsometric::HasPreplacedShips() const {
+  return static_cast<bool>(Owner()->FindInChildren<BuildShip>(Inactive::Include));
+}
+
+Tid ShipDisplayForIsometric::ShipTidOf(const Entity& entity) const {
+  const Ref<Int64> tid = entity.GetDynamicProperty<Int64>(shipDynamicPropertyId);
+  return tid ? tid->Value() : 0;
+}
+
+Ref<Boolean> ShipDisplayForIsometric::StateOf(const Entity& entity) const {
+  return entity.GetDynamicProperty<Boolean>(stateDynamicPropertyId);
+}
+
+Ref<Boolean> ShipDisplayForIsometric::PickUpOf(Uid uid) const {
+  return onlyBase ? nullptr : PickUpStateMap()->GetItem(uid);
+}
+
+bool ShipDisplayForIsometric::EntityVisible(Uid uid) const {
+  const Ref<Boolean> visible = BuildDisplayForIsometric::EntityStateMap()->GetItem(uid);
+  return !visible || visible->Value();
+}
+
+void ShipDisplayForIsometric::Start() {
+  if (!m_State.on) return;
+  if (!onlyBase) {
+    m_ColliderCombine2D = Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
+    if (HasPreplacedShips()) {
+      // Ships placed in the scene by hand: each entity whose ship tid a marker names takes its marked object.
+      const std::vector<Ptr<BuildShip>> markers = Owner()->FindAllInChildren<BuildShip>(Inactive::Include);
+      for (const Ref<Entity>& entity : display::EntitiesOnSide(false)) {
+        const Tid tid = ShipTidOf(*entity);
+        if (!std::ranges::any_of(markers, [&](const Ptr<BuildShip>& marker) { return marker->shipTid == tid; })) {
+          continue;
+        }
+        m_MainShipTid = tid;
+        AddSceneObject(entity);
+        OnShipMainChangeEvent.Raise();
+      }
+      return;
+    }
+  }
+  for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
+    if (entity->Tid() != entityTid || !IsMainShipTid(ShipTidOf(*entity))) continue;
+    // Written here rather than through the setter, which switches from a main ship that is already shown.
+    m_MainShipTid = ShipTidOf(*entity);
+    m_MainShipEntityUid = entity->Uid();
+    OnShipMainChangeEvent.Raise();
+    if (const Ref<Int64> shipTid = entity->GetDynamicProperty<Int64>(shipDynamicPropertyId)) {
+      m_CallbackMap[entity->Uid()].shipTid = shipTid->OnValueChanged.Subscribe(
+          this, [this](Ptr<Object>, const int64_t&, const int64_t& now) { OnShipMainChange(now); });
+    }
+    AddEntity(entity);
+    break;
+  }
+  RoutineUtility::EndOfFrameNextRun(this, [this] { Populate(); }, "ShipDisplayForIsometric.Start");
+}
+
+void ShipDisplayForIsometric::Populate() {
+  if (!m_State.on || m_State.loadingStart) return;
+  m_State.loadingStart = true;
+  m_Subscriptions.clear();
+  if (const Ptr<TarnwickManager> logic = TarnwickManager::Instance(); logic && logic->GetEntities()) {
+    m_Subscriptions.push_back(
+        logic->GetEntities()->OnItemAdd.Subscribe(this, [this](Ptr<Object>, const Reference&, const Reference& value) {
+          const Ref<Entity> entity = value.Is<Entity>() ? value.Get<Ref<Entity>>() : nullptr;
+          if (entity && display::OnSide(onlyBase, entity->Uid())) AddEntity(entity);
+        }));
+    m_Subscriptions.push_back(logic->GetEntities()->OnItemDeleted.Subscribe(
+        this, [this](Ptr<Object>, const Reference& key, const Reference&) {
+          if (key.Is<int64_t>()) OnItemDeleted(key.int64Value());
+        }));
+  }
+  // TODO(isometric): follow the simple-load variable, and load the bridge pieces.
+  for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
+    if (entity->Tid() != entityTid || IsMainShipTid(ShipTidOf(*entity))) continue;
+    const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D;
+    if (!AddEntity(entity) && combine) combine->Combine(m_LoadingSet.Empty());
+  }
+}
+
+void ShipDisplayForIsometric::TearDown() {
+  if (!m_State.on) return;
+  if (onlyBase) {
+    for (const auto& [uid, object] : m_EntityMap) {
+      if (object) DestroyNow(object.Get());
+    }
+  } else {
+    std::erase_if(s_Instances, [this](const Weak<ShipDisplayForIsometric>& each) { return !each || each.Is(this); });
+  }
+  m_State = {};
+  m_State.on = false;
+  m_EntityMap.Clear();
+  m_RebuildSet.Clear();
+  m_EntityUidMap.Clear();
+  m_LoadingSet.Clear();
+  m_PositionMap.Clear();
+  m_PositionSubscriptions.Clear();
+  if (!HasPreplacedShips()) {
+    m_Subscriptions.clear();
+    m_CallbackMap.Clear();
+  }
+}
+
+// Watching the ship entities.
+
+bool ShipDisplayForIsometric::AddEntity(Ptr<Entity> entity) {
+  if (entity->Tid() != entityTid) return false;
+  const Uid uid = entity->Uid();
+  const Ref<Boolean> visible = EnsureEntry(BuildDisplayForIsometric::EntityStateMap(), uid);
+  const Ref<Boolean> pickUp = onlyBase ? nullptr : EnsureEntry(PickUpStateMap(), uid);
+  Watch& watch = m_CallbackMap[uid];
+  watch.properties = {};
+  watch.state = {};
+  bool requested = false;
+  if (const Ref<Boolean> state = StateOf(*entity)) {
+    watch.state = state->OnValueChanged.Subscribe(this, [this, uid](Ptr<Object>, const bool& old, const bool& now) {
+      OnDynamicPropertyChange(uid, Reference::New(old), Reference::New(now));
+    });
+    if (state->Value() && visible->Value() && (!pickUp || pickUp->Value())) {
+      AddSceneObject(entity);
+      requested = true;
+    } else {
+      RemoveSceneObject(uid, true);
+    }
+  } else {
+    watch.properties = entity->DynamicPropertyMap()->OnItemAdd.Subscribe(
+        this, [this, uid](Ptr<Object>, const Reference& code, const Reference& property) {
+          OnDynamicPropertyChange(uid, code, property);
+        });
+  }
+  watch.visibility = visible->OnValueChanged.Subscribe(
+      this, [this, uid](Ptr<Object>, const bool&, const bool&) { OnVisibleChange(uid); });
+  if (pickUp) {
+    watch.pickUp = pickUp->OnValueChanged.Subscribe(
+        this, [this, uid](Ptr<Object>, const bool&, const bool&) { OnVisibleChange(uid); });
+  }
+  return requested;
+}
+
+void ShipDisplayForIsometric::Unwatch(Uid uid) {
+  if (Watch* watch = m_CallbackMap.Find(uid)) {
+    watch->properties = {};
+    watch->state = {};
+    watch->visibility = {};
+    watch->pickUp = {};
+  }
+}
+
+void ShipDisplayForIsometric::OnItemDeleted(Uid uid) {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  if (!logic || !logic->Initialized() || !display::OnSide(onlyBase, uid) || !m_CallbackMap.Contains(uid)) return;
+  Unwatch(uid);
+  RemoveSceneObject(uid, true);
+}
+
+void ShipDisplayForIsometric::OnDynamicPropertyChange(Uid uid, const Reference& first, const Reference& second) {
+  if (!display::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!entity) return;
+  const Ref<Boolean> pickUp = PickUpOf(uid);
+  const bool visible = EntityVisible(uid);
+  if (first.Is<int64_t>()) {
+    if (first.int64Value() != stateDynamicPropertyId) return;
+    const Ref<Boolean> state = StateOf(*entity);
+    if (!state) return;
+    m_CallbackMap[uid].state =
+        state->OnValueChanged.Subscribe(this, [this, uid](Ptr<Object>, const bool& old, const bool& now) {
+          OnDynamicPropertyChange(uid, Reference::New(old), Reference::New(now));
+        });
+    if (state->Value() && visible && (!pickUp || pickUp->Value())) {
+      AddSceneObject(entity);
+    } else if (!state->Value() && pickUp && !pickUp->Value()) {
+      pickUp->SetValue(true);
+    }
+  } else if (first.Is<bool>() && second.Is<bool>()) {
+    const bool now = second.boolValue();
+    if (now && visible && (!pickUp || pickUp->Value())) {
+      AddSceneObject(entity);
+      return;
+    }
+    if (!now && pickUp && !pickUp->Value()) pickUp->SetValue(true);
+    RemoveSceneObject(uid, true);
+  }
+}
+
+void ShipDisplayForIsometric::OnVisibleChange(Uid uid) {
+  if (!display::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!entity) return;
+  const Ref<Boolean> state = StateOf(*entity);
+  const Ref<Boolean> pickUp = PickUpOf(uid);
+  if (state && state->Value() && EntityVisible(uid) && (!pickUp || pickUp->Value())) {
+    AddSceneObject(entity);
+  } else {
+    RemoveSceneObject(uid, false);
+  }
+}
+
+// Ship objects.
+
+void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
+  const Uid uid = entity->Uid();
+  m_LoadingSet.Add(uid);
+  if (const Weak<SceneObject>* shown = m_EntityMap.Find(uid); shown && *shown) {
+    m_LoadingSet.Remove(uid);
+    return;
+  }
+  const Tid tid = ShipTidOf(*entity);
+  const bool main = IsMainShipTid(tid);
+  std::string templateName;
+  if (main) {
+    const auto row = ShipMainInfoTable::Get(m_MainShipTid);
+    templateName = row ? row->template_ : std::string();
+    if (templateName.empty()) {
+      m_LoadingSet.Remove(uid);
+      return;
+    }
+    for (int i = 0; i < Owner()->ChildCount(); ++i) {
+      const Ptr<SceneObject> child = Owner()->Child(i);
+      if (m_EntityUidMap.Contains(child)) continue;
+      const Ptr<BuildShip> marker = child->FindInChildren<BuildShip>(Inactive::Include);
+      if (!marker || marker->shipTid != m_MainShipTid) continue;
+      m_EntityUidMap.Set(child, uid);
+      if (const auto storage = child->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include)) {
+        StartRoutine(WriteUid(storage.Get(), uid));
+      }
+      Ptr<TransformChangedReceiver> receiver = child->FindComponent<TransformChangedReceiver>();
+      if (!receiver) receiver = child->AddComponent<TransformChangedReceiver>();
+      ShowShip(uid, child);
+      RebuildBridge();
+      m_PositionSubscriptions.Set(
+          uid, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
+      return;
+    }
+  } else {
+    const auto row = ShipModuleInfoTable::Get(tid);
+    templateName = row ? row->template_ : std::string();
+    if (templateName.empty()) {
+      m_LoadingSet.Remove(uid);
+      return;
+    }
+  }
+  if (main) {
+    if (Weak<SceneObject>* parked = m_MainShipCacheMap.Find(m_MainShipTid); parked && *parked) {
+      const Ptr<SceneObject> object = parked->Get();
+      m_MainShipCacheMap.Remove(m_MainShipTid);
+      object->SetParent(Owner());
+      object->GetTransform()->SetLocalPosition({});
+      LoadSuccess(uid, object);
+      return;
+    }
+  }
+  AssetManager::LoadAssetAsync<Template>(
+      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, main](Ref<Template> loaded) {
+        if (!loaded) {
+          // Nothing to show: the display must not wait for it.
+          m_LoadingSet.Remove(uid);
+          return;
+        }
+        const Ptr<Scene> scene = GetScene();
+        const bool paced = !main && !SceneLoadingForCircularForm::IsAssetLoading && !onlyBase &&
+                           (!scene || scene->Handle() != SceneManager::CurrentScene());
+        display::PaceInstantiation(*this, !paced, "ShipDisplayForIsometric.Instantiate",
+                                   [this, uid, templateName] { LoadedDo(uid, templateName); });
+      }));
+}
+
+void ShipDisplayForIsometric::LoadedDo(Uid uid, const std::string& templateName) {
+  const Ptr<SceneObject> object = AssetManager::InstantiateAsset(templateName, Owner());
+  if (!object) {
+    m_LoadingSet.Remove(uid);
+    return;
+  }
+  if (!m_LoadingSet.Contains(uid)) {
+    DestroyNow(object);  // removed meanwhile
+    return;
+  }
+  if (const Weak<SceneObject>* earlier = m_EntityMap.Find(uid); earlier && *earlier) DestroyNow(earlier->Get());
+  LoadSuccess(uid, object);
+}
+
+void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
+  m_EntityUidMap.Set(object, uid);
+  if (const auto storage = object->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include)) {
+    StartRoutine(WriteUid(storage.Get(), uid));
+  }
+  Ptr<TransformChangedReceiver> receiver = object->FindComponent<TransformChangedReceiver>();
+  if (!receiver) receiver = object->AddComponent<TransformChangedReceiver>();
+  object->GetTransform()->SetLocalPosition(uid == m_MainShipEntityUid ? Vec3{} : kModuleStart);
+  ShowShip(uid, object);
+  RebuildBridge();
+  m_PositionSubscriptions.Set(
+      uid, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
+}
+
+Routine ShipDisplayForIsometric::WriteUid(Weak<Component> storage, Uid uid) {
+  for (;;) {
+    const Ptr<tarnwick::DPStorage> input = Cast<tarnwick::DPStorage>(storage.Get());
+    if (!input) co_return;
+    if (input->Value()) {
+      input->SetValue(uid);
+      co_return;
+    }
+    co_await Wait::NextFrame();
+  }
+}
+
+void ShipDisplayForIsometric::ShowShip(Uid uid, Weak<SceneObject> weak) {
+  const Ptr<SceneObject> object = weak;
+  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!object || !entity) return;
+  const auto retry = [&] {
+    RoutineUtility::DelayOneFrame(this, [this, uid, weak] { ShowShip(uid, weak); }, "ShipDisplayForIsometric.ShowShip");
+  };
+  if (IsMainShipTid(ShipTidOf(*entity))) {
+    if (const Ptr<BuildGridAlignmentForIsometric> alignment =
+            object->FindInChildren<BuildGridAlignmentForIsometric>(Inactive::Include)) {
+      alignment->Alignment(true);
+      if (!alignment->Initialized()) {
+        retry();
+        return;
+      }
+    }
+    object->SetActive(true);
+    CloseUpdateCheckConnector(object);
+    m_LoadingSet.Remove(uid);
+    m_EntityMap.Set(uid, object);
+    object->BroadcastTransformChanged();
+    OnPositionChangeEvent.Raise(uid, GetShipPosition(object));
+    // TODO(isometric): load the ship's detail displays.
+    if (const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D) combine->Combine();
+    return;
+  }
+  const Weak<SceneObject>* main = m_EntityMap.Find(m_MainShipEntityUid);
+  if (!main || !*main) {
+    retry();
+    return;
+  }
+  Ptr<BuildConnectorForIsometric> connector;
+  if (const Ref<Int64> connectTid =
+          entity->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID)) {
+    for (const Ptr<BuildConnectorForIsometric>& each :
+         main->Get()->FindAllInChildren<BuildConnectorForIsometric>(Inactive::Include)) {
+      if (each->connectTid == connectTid->Value()) {
+        connector = each;
+        break;
+      }
+    }
+  }
+  if (connector) {
+    const Ref<Vector3> stored = entity->GetDynamicProperty<Vector3>(logic::DynamicPropertyCode::POSITION_IN_SCENE);
+    const Vec3 offset = stored ? stored->Value() : Vec3{};
+    const Vec3 q = object->GetTransform()->Position();
+    const Ptr<ShipMultipleGridForIsometric> grid =
+        object->FindInChildren<ShipMultipleGridForIsometric>(Inactive::Include);
+    const Vec3 g = grid ? grid->GetTransform()->Position() : q;
+    object->GetTransform()->SetPosition(connector->GetTransform()->Position() + offset - (g - q));
+    object->BroadcastTransformChanged();
+  }
+  object->SetActive(true);
+  m_LoadingSet.Remove(uid);
+  m_EntityMap.Set(uid, object);
+  OnPositionChangeEvent.Raise(uid, GetShipPosition(object));
+}
+
+void ShipDisplayForIsometric::RemoveSceneObject(Uid uid, bool rebuild) {
+  if (m_LoadingSet.Remove(uid)) return;  // the load under way is cancelled
+  const Weak<SceneObject>* shown = m_EntityMap.Find(uid);
+  if (!shown) return;
+  const Weak<SceneObject> weak = *shown;
+  m_EntityMap.Remove(uid);
+  const Ptr<SceneObject> object = weak;
+  if (!object) return;
+  m_EntityUidMap.Remove(weak);
+  const Ref<Entity> entity = display::FindEntity(uid);
+  const bool main = entity && IsMainShipTid(ShipTidOf(*entity));
+  if (main) {
+    // TODO(isometric): remember the shown state of the parked ship's NPCs, for when they register again.
+    m_MainShipCacheMap.Set(m_MainShipTid, object);
+    object->SetParent(nullptr);
+    object->GetTransform()->SetPosition(kParked);
+  } else {
+    object->SetActive(false);
+  }
+  RoutineUtility::DelayOneFrame(
+      this,
+      [this, uid, weak, main, rebuild] {
+        const Ptr<SceneObject> gone = weak;
+        if (!gone) return;
+        const Weak<SceneObject>* current = m_EntityMap.Find(uid);
+        if (!current || !current->Is(gone.Get())) m_PositionSubscriptions.Remove(uid);
+        if (!main) DestroyNow(gone);
+        if (rebuild) RebuildBridge();
+      },
+      "ShipDisplayForIsometric.RemoveSceneObject");
+}
+
+void ShipDisplayForIsometric::OnShipMainChange(Tid tid) {
+  if (tid == m_MainShipTid) return;
+  const Ref<Entity> main = display::FindEntity(m_MainShipEntityUid);
+  if (!main) return;
+  RemoveSceneObject(m_MainShipEntityUid, true);
+  m_MainShipTid = tid;
+  AddSceneObject(main);
+  for (const auto& [uid, object] : std::vector(m_EntityMap.begin(), m_EntityMap.end())) {
+    if (uid != m_MainShipEntityUid) ShowShip(uid, object);
+  }
+  RebuildBridge();
+  OnShipMainChangeEvent.Raise();
+}
+
+void ShipDisplayForIsometric::OnShipPositionChanged(Ptr<SceneObject> object, Vec3 position) {
+  const Uid* uid = m_EntityUidMap.Find(object);
+  if (!uid) return;
+  const Uid shipUid = *uid;
+  if (const Vec3* known = m_PositionMap.Find(shipUid); known && (*known - position).LengthSquared() < 1e-10f) return;
+  m_PositionMap.Set(shipUid, position);
+  ShowShip(shipUid, object);
+  OnPositionChangeEvent.Raise(shipUid, GetShipPosition(object));
+  CloseUpdateCheckConnector(object);
+  ReInitialize();
+}
+
+void ShipDisplayForIsometric::CloseUpdateCheckConnector(Ptr<SceneObject> object) {
+  for (const Ptr<BuildConnectorAndInfoForIsometric>& connector :
+       object->FindAllInChildren<BuildConnectorAndInfoForIsometric>(Inactive::Include)) {
+    connector->SetUpdateCheckConnector(false);
+    connector->CheckConnector(true);
+  }
+}
+
+void ShipDisplayForIsometric::ReInitialize() {
+  if (!m_LoadingSet.Empty()) return;
+  const Ptr<Scene> scene = GetScene();
+  const bool current = scene && scene->Handle() == SceneManager::CurrentScene();
+  const auto run = [&](std::function<void()> work) {
+    const Ptr<ThreadManager> threads = ThreadManager::Instance();
+    if (current || onlyBase || !threads) {
+      work();
+    } else {
+      threads->Do(this, nullptr, scene ? scene->Handle() : 0, std::move(work), "PolygonColliderCombine2D.ReInitialize");
+    }
+  };
+  if (const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D) {
+    run([combine = Weak<PolygonColliderCombine2D>(combine)] {
+      if (combine) combine->Combine(true);
+    });
+  }
+  if (onlyBase) return;
+  for (const Ptr<BuildAreaLineForIsometric>& line :
+       Owner()->FindAllInParents<BuildAreaLineForIsometric>(Inactive::Include)) {
+    run([line = Weak<BuildAreaLineForIsometric>(line)] {
+      if (line) line->ReBuildLine();
+    });
+  }
+}
+
+void ShipDisplayForIsometric::RebuildBridge() {
+  // TODO(isometric): rebuild the bridges between the modules' connectors.
+}
+
+DESCRIBE(ShipDisplayForIsometric, "Project.Scene")
+    .Field(FIELD(entityTid))
+    .Field(FIELD(simpleLoadVariableId))
+    .Field(FIELD(shipDynamicPropertyId))
+    .Field(FIELD(stateDynamicPropertyId))
+    .Field(FIELD(onlyBase))
+    .Field(FIELD(leftConnectingBridges))
+    .Field(FIELD(centerConnectingBridges))
+    .Field(FIELD(rightConnectingBridges));
 
 }  // namespace project

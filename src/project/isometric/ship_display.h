@@ -2,16 +2,31 @@
 #pragma once
 
 #include "engine/scene/component.h"
+#include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/common.h"
+#include "project/isometric/display_common.h"
+
+namespace tarnwick {
+class Entity;
+}
 
 namespace project {
 
-/// Shows the player's ship, one scene object per ship entity. Main thread.
+class PolygonColliderCombine2D;
+
+/// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
+/// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
+/// onlyBase, shows another player's ship. Main thread.
 class ShipDisplayForIsometric : public Component {
   REFLECTED(ShipDisplayForIsometric);
 
  public:
+  using StateMap = Dictionary<int64_t, Boolean>;
+
+  /// Whether each ship entity is on board (true) or picked up, shared by the ordinary displays; made true on first
+  /// sight.
+  static const Ref<StateMap>& PickUpStateMap();
   /// The ordinary displays, those of the own ship, in the order they were created.
   static const std::vector<Weak<ShipDisplayForIsometric>>& Instances() { return s_Instances; }
   /// The simple-load switch of the last ordinary display created; none before one was. While it is true, the
@@ -25,28 +40,96 @@ class ShipDisplayForIsometric : public Component {
   /// The world position of the middle cell of a ship object's footprint; its own position when it has none.
   static Vec3 GetShipPosition(Ptr<SceneObject> ship);
 
+  void SetState(bool on);
+  /// Off: false. On: until the main ship is known, populated and shown, then while any ship object loads.
+  bool IsLoading() const;
+
+  const OrderedMap<Uid, Weak<SceneObject>>& EntityMap() const { return m_EntityMap; }
+  Uid MainShipEntityUid() const { return m_MainShipEntityUid; }
+  void SetMainShipEntityUid(Uid uid) { m_MainShipEntityUid = uid; }
+  Tid MainShipTid() const { return m_MainShipTid; }
+  /// Switches the main ship's object to that ship tid's.
+  void SetMainShipTid(Tid tid) { OnShipMainChange(tid); }
+
+  /// The main ship was found or switched.
+  Event<> OnShipMainChangeEvent;
+  /// The bridges between the modules were rebuilt.
+  Event<> OnBridgeChangeEvent;
+  /// A detail display object is in place.
+  Event<Ptr<SceneObject>> OnShipDisplayLoaded;
+
   /// The connectors whose connection check is pending or running; no bridges are rebuilt while there are any.
   OrderedSet<Weak<Component>>& RebuildSet() { return m_RebuildSet; }
   /// A ship entity's uid and its ship position, each time its object is shown or moves.
   Event<Uid, Vec3> OnPositionChangeEvent;
 
+  /// The entity tid of ship entities, main ship and modules alike.
+  int64_t entityTid = 0;
   /// The boolean global variable that switches the simple-load mode.
   int64_t simpleLoadVariableId = 0;
+  /// The Int64 dynamic property of a ship entity that holds its ship tid.
+  int64_t shipDynamicPropertyId = 0;
+  /// The Boolean dynamic property of a ship entity that is true while it is in use on the ship.
+  int64_t stateDynamicPropertyId = 0;
   /// Shows another player's ship rather than the own one.
   bool onlyBase = false;
+  /// The bridge pieces between module connectors.
+  std::vector<std::string> leftConnectingBridges, centerConnectingBridges, rightConnectingBridges;
 
  protected:
   void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnDestroyed() override;
 
-  // TODO(isometric): the ship entities' objects, placed and kept up to date by the display itself.
   OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
 
  private:
+  struct Watch {
+    Subscription properties, state, visibility, pickUp, shipTid;
+  };
+
+  void Start();
+  void Populate();
+  void TearDown();
+  bool HasPreplacedShips() const;
+  Tid ShipTidOf(const tarnwick::Entity& entity) const;
+  Ref<Boolean> StateOf(const tarnwick::Entity& entity) const;
+  Ref<Boolean> PickUpOf(Uid uid) const;
+  bool EntityVisible(Uid uid) const;
+  bool AddEntity(Ptr<tarnwick::Entity> entity);
+  void Unwatch(Uid uid);
+  void OnItemDeleted(Uid uid);
+  void OnDynamicPropertyChange(Uid uid, const Reference& first, const Reference& second);
+  void OnVisibleChange(Uid uid);
+  void AddSceneObject(Ptr<tarnwick::Entity> entity);
+  void LoadedDo(Uid uid, const std::string& templateName);
+  void LoadSuccess(Uid uid, Ptr<SceneObject> object);
+  Routine WriteUid(Weak<Component> storage, Uid uid);
+  void ShowShip(Uid uid, Weak<SceneObject> object);
+  void RemoveSceneObject(Uid uid, bool rebuild);
+  void OnShipMainChange(Tid tid);
+  void OnShipPositionChanged(Ptr<SceneObject> object, Vec3 position);
+  void CloseUpdateCheckConnector(Ptr<SceneObject> object);
+  void ReInitialize();
+  void RebuildBridge();
+
   static inline std::vector<Weak<ShipDisplayForIsometric>> s_Instances;
   static inline Ref<Boolean> s_EditState;
 
   OrderedSet<Weak<Component>> m_RebuildSet;
+  Uid m_MainShipEntityUid = 0;
+  Tid m_MainShipTid = 0;
+  Weak<PolygonColliderCombine2D> m_ColliderCombine2D;
+  display::DisplayState m_State;
+  OrderedSet<Uid> m_LoadingSet;
+  OrderedMap<Weak<SceneObject>, Uid> m_EntityUidMap;
+  OrderedMap<Uid, Watch> m_CallbackMap;
+  OrderedMap<Uid, Subscription> m_PositionSubscriptions;
+  OrderedMap<Tid, Weak<SceneObject>> m_MainShipCacheMap;
+  OrderedMap<Uid, Vec3> m_PositionMap;
+  std::vector<Subscription> m_Subscriptions;
 };
 
 }  // namespace project

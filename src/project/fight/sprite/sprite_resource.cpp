@@ -58,9 +58,7 @@ Ptr<SceneTid> MarkerOf(Ptr<Scene> scene) {
 void PlaceShipContainer(Ptr<SceneObject> container, Ptr<ShipDisplayForIsometric> display) {
   if (!container || !display) return;
   Vec3 position;
-  // TODO(isometric): the main ship entity's uid (MainShipEntityUid), which the ship display does not know yet; until
-  // then the container stays at the display's origin.
-  if (display->GetPosition(0, position)) {
+  if (display->GetPosition(display->MainShipEntityUid(), position)) {
     container->GetTransform()->SetPosition(position);
     return;
   }

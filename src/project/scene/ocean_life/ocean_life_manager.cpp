@@ -246,8 +246,7 @@ void OceanLifeManager::OnUpdate() {
       break;
     }
   }
-  // TODO(isometric): also wait while the display reports IsLoading.
-  if (!display || !display->IsRunning()) return;
+  if (!display || !display->IsRunning() || display->IsLoading()) return;
   const Ptr<PolygonColliderCombine2D> combine =
       display->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
   if (!combine || !combine->IsRunning() || !combine->LoadOver()) return;

@@ -1,0 +1,144 @@
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "project/isometric/building_display.h"
+#include "project/isometric/ship_display.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using logic::DynamicPropertyCode;
+constexpr Tid kShipKind = 7001;
+
+class ShipEntities : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("F_SHIP_TID F_SHIP_STATE F_MAIN_SHIP_CONNECTOR_TID POSITION_IN_SCENE", R"(
+table ShipInfoTable
+  Sloop = 1  type=[ShipTypeCode.MAIN]
+  Brig = 2  type=[ShipTypeCode.MAIN]
+  Hold = 3
+  Ghost = 4
+table ShipMainInfoTable
+  Sloop  level=1 template="sloop"
+  Brig  level=2 template="brig"
+table ShipModuleInfoTable
+  Hold  template="hold"
+  Ghost  template="missing"
+entity Part = 7001
+)");
+    content.Write("sloop.template", R"({"children": {"Port": {"position": [3, 1], "components": {
+      "BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+    content.Write("brig.template", R"({"children": {"Port": {"position": [-4, 0], "components": {
+      "BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+    content.Write("hold.template", R"({"components": {"DPStorageForInt64": {}}})");
+    const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+    marker->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 77; });
+    SceneManager::SetCurrentScene(marker->GetScene()->Handle());
+    root = SceneObject::Create("Ship");
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    FeatureTest::TearDown();
+  }
+
+  Ref<Entity> Part(Named model, Values more = {}) {
+    Values properties{{DynamicPropertyCode::F_SHIP_TID, Id(model)}, {DynamicPropertyCode::F_SHIP_STATE, true}};
+    properties.insert(properties.end(), more.begin(), more.end());
+    return AddEntity("Part", properties);
+  }
+  Ptr<ShipDisplayForIsometric> Display() {
+    return root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+      made.entityTid = kShipKind;
+      made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+      made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    });
+  }
+  static Ptr<SceneObject> Shown(Ptr<ShipDisplayForIsometric> display, Uid uid) {
+    const Weak<SceneObject>* shown = display->EntityMap().Find(uid);
+    return shown ? shown->Get() : nullptr;
+  }
+  void SetState(Ptr<Entity> part, bool on) {
+    OnWorker([&] { part->GetDynamicProperty<Boolean>(DynamicPropertyCode::F_SHIP_STATE)->SetValue(on); });
+    Settle();
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> root;
+};
+
+TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
+  const Ref<Entity> sloop = Part("Sloop");
+  const Ref<Entity> hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5},
+                                         {DynamicPropertyCode::POSITION_IN_SCENE, Vec3{1, 0, 0}}});
+  const Ref<Entity> loose = Part("Hold");
+  const Ref<Entity> ghost = Part("Ghost");
+  std::vector<Uid> moved;
+  int mainChanges = 0;
+  const auto display = Display();
+  const Subscription moves = display->OnPositionChangeEvent.Subscribe([&](Uid uid, Vec3) { moved.push_back(uid); });
+  const Subscription mains = display->OnShipMainChangeEvent.Subscribe([&] { ++mainChanges; });
+  EXPECT_TRUE(display->IsLoading());
+  Settle();
+  EXPECT_FALSE(display->IsLoading()) << "a module whose template is missing does not hold it";
+
+  EXPECT_EQ(display->MainShipEntityUid(), sloop->Uid());
+  EXPECT_EQ(display->MainShipTid(), Id("Sloop"));
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->GetTransform()->Position(), Vec3{});
+  const Ptr<SceneObject> module = Shown(display, hold->Uid());
+  ASSERT_TRUE(module);
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{4, 1, 0})) << "the connector plus the offset";
+  ASSERT_TRUE(Shown(display, loose->Uid()));
+  EXPECT_EQ(Shown(display, loose->Uid())->GetTransform()->Position(), (Vec3{0, 20, 0})) << "where it stands";
+  EXPECT_FALSE(Shown(display, ghost->Uid()));
+  EXPECT_EQ(Cast<Int64>(module->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), hold->Uid());
+  EXPECT_EQ(mainChanges, 1);
+  Vec3 at;
+  EXPECT_TRUE(display->GetPosition(hold->Uid(), at));
+  EXPECT_NE(std::ranges::find(moved, hold->Uid()), moved.end());
+
+  // Another main ship and back: the first object waits parked and comes back, the module follows each time.
+  display->SetMainShipTid(Id("Sloop"));
+  EXPECT_EQ(mainChanges, 1) << "the same tid changes nothing";
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  EXPECT_EQ(display->MainShipTid(), Id("Brig"));
+  EXPECT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000}));
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{-3, 0, 0}));
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Sloop")); });
+  Settle();
+  EXPECT_TRUE(Same(Shown(display, sloop->Uid()), main)) << "taken back from the park";
+  EXPECT_EQ(main->GetTransform()->Position(), Vec3{});
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{4, 1, 0}));
+  EXPECT_EQ(mainChanges, 3);
+
+  SetState(hold, false);
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  SetState(hold, true);
+  EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
+TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
+  Part("Sloop");
+  const auto display = Display();
+  Settle();
+  const Ref<Entity> hold = Part("Hold");
+  Step();
+  ASSERT_TRUE(display->IsLoading());
+  hold->GetDynamicProperty<Boolean>(DynamicPropertyCode::F_SHIP_STATE)->SetValue(false);
+  Settle();
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  EXPECT_FALSE(display->IsLoading());
+  int holds = 0;
+  for (int i = 0; i < root->ChildCount(); ++i) holds += root->Child(i)->Name().starts_with("hold");
+  EXPECT_EQ(holds, 0);
+}
+
+}  // namespace
+}  // namespace project
