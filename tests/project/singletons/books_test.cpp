@@ -164,5 +164,53 @@ table StoryBookSeaAreaInfoTable
   EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
 }
 
+TEST_F(Books, SodaBookBonusesFollowTheirTasksAndTheOverSubscriptionComesBack) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  4
+  5
+table SodaBookLevelTable
+  31  relate_task=1
+  32  relate_task=1
+  33  relate_task=2
+  34  relate_task=4
+  35  relate_task=0
+table SodaChallengeTable
+  3
+  5
+)");
+  Held(2, kComplete), Held(4, kOver);
+  Hear(SodaFormulaBook::OnLevelBonusAvailable, "level");
+  Hear(SodaFormulaBook::OnLevelBonusClaimed, "level-claimed");
+  Hear(SodaFormulaBook::OnChallengeBonusAvailable, "challenge");
+  Hear(SodaFormulaBook::OnChallengeBonusClaimed, "challenge-claimed");
+  // A level is announced before it moves, a challenge after.
+  const Subscription levels = SodaFormulaBook::OnLevelBonusAvailable.Subscribe(
+      [](Tid level) { EXPECT_FALSE(SodaFormulaBook::IsLevelBonusAvailable(level)) << level; });
+  const Subscription challenges = SodaFormulaBook::OnChallengeBonusAvailable.Subscribe(
+      [](Tid challenge) { EXPECT_TRUE(SodaFormulaBook::IsChallengeBonusAvailable(challenge)) << challenge; });
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_TRUE(SodaFormulaBook::IsLevelBonusAvailable(33)) << "complete at the login";
+  EXPECT_FALSE(SodaFormulaBook::IsLevelBonusAvailable(34) || SodaFormulaBook::IsLevelBonusAvailable(99));
+
+  const Change steps[] = {
+      {{{1, kComplete}}, {"level 31", "level 32"}},
+      {{{1, kComplete}}, {}},
+      {{{2, kOver}}, {"level-claimed 33"}},
+      {{{1, kOver}}, {"level-claimed 31", "level-claimed 32"}},  // nothing is claimable now
+      {{{3, kComplete}}, {"challenge 3"}},
+      {{{3, kOver}}, {"challenge-claimed 3"}},  // heard again
+      {{{5, kOver}}, {}},                       // never complete: no claim
+  };
+  Play(steps);
+  EXPECT_FALSE(SodaFormulaBook::IsLevelBonusAvailable(31) || SodaFormulaBook::IsChallengeBonusAvailable(3) ||
+               SodaFormulaBook::IsChallengeBonusAvailable(5));
+}
+
 }  // namespace
 }  // namespace project
