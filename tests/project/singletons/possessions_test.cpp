@@ -6,6 +6,8 @@
 #include "project/singletons/storage.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "project/logic/properties.schema.h"
 
 namespace project {
 namespace {
@@ -90,6 +92,66 @@ table PlayerCustomContentInt64ConfigTable
   EXPECT_EQ(Preferences::GetString(Storage::kAliasMapPrefsKey), R"({"2":"🌽"})");
   EXPECT_EQ(Storage::GetAlias(2), "🌽");
   EXPECT_EQ(Storage::GetIcon(2), "");
+}
+
+TEST_F(SingletonTest, ATotalThatFallsToNothingGoesAndTheUnlockedListIsHeardFromItsFirstSight) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  Wood = 7
+)");
+  pb::resource_container& backpack = (*saved.resources.mutable_resource_container_map())[1];
+  backpack.set_capacity(6);
+  for (const auto& [uid, count] : {std::pair(1, 2), {2, 3}}) {
+    pb::resource& stack = *backpack.add_resources();
+    stack.set_uid(uid), stack.set_tid(7), stack.set_count(count);
+  }
+  const Subscription hearing =
+      PlayerResource::OnResourceCountChangedForTid.Subscribe([this](PlayerResource::ResourceChangeInfoForTid change) {
+        heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
+      });
+  Hear(PlayerResource::OnUnlockResTidAdd, "unlocked");
+  LogIn();
+  Step();
+  const auto onLogic = [this](const std::function<void()>& edit) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      edit();
+      transaction.Commit(false);
+    });
+    Digest();
+  };
+  const auto stacks = [] { return ResourceManager::Instance()->GetResourceContainer(1)->Resources(); };
+  const struct {
+    std::function<void()> edit;
+    std::vector<std::string> heard;
+    int64_t total;  // 0: no entry
+  } cases[] = {
+      // The container lists the stacks as 3 and 2.
+      {[&] { stacks()->GetItem(0)->SetCount(0); }, {"7: 3 -> 0"}, 2},  // a stack's own counts
+      {[&] { stacks()->GetItem(1)->SetCount(0); }, {"7: 2 -> 0"}, 0},
+      {[&] { stacks()->DelItem(1); }, {}, 0},  // no entry, no event
+      {[&] { stacks()->GetItem(0)->SetCount(4); }, {"7: 0 -> 4"}, 4},
+      {[&] {
+         TarnwickManager::Instance()->GetDynamicProperties()->SetItem(
+             logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES, List<Int64>::New(std::vector<int64_t>{5, 6}));
+       },
+       {"unlocked 5", "unlocked 6"},
+       4},
+      {[] {
+         TarnwickManager::Instance()
+             ->GetDynamicProperty<List<Int64>>(logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES)
+             ->AddItem(Int64::New(6));
+       },
+       {"unlocked 6"},
+       4},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(Format("change {0}", i));
+    onLogic(cases[i].edit);
+    EXPECT_EQ(Heard(), cases[i].heard);
+    EXPECT_EQ(PlayerResource::ResourceTidCountMap().Contains(7), cases[i].total != 0);
+    EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), cases[i].total);
+  }
 }
 
 }  // namespace
