@@ -2,12 +2,12 @@
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/logic/properties.schema.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
-#include "project/logic/properties.schema.h"
 
 namespace project {
 namespace {
@@ -132,8 +132,8 @@ table ResourceTable  db_type=2
       {[&] { stacks()->DelItem(1); }, {}, 0},  // no entry, no event
       {[&] { stacks()->GetItem(0)->SetCount(4); }, {"7: 0 -> 4"}, 4},
       {[&] {
-         TarnwickManager::Instance()->GetDynamicProperties()->SetItem(
-             logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES, List<Int64>::New(std::vector<int64_t>{5, 6}));
+         TarnwickManager::Instance()->GetDynamicProperties()->SetItem(logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES,
+                                                                      List<Int64>::New(std::vector<int64_t>{5, 6}));
        },
        {"unlocked 5", "unlocked 6"},
        4},
