@@ -5,6 +5,8 @@
 #include "project/logic/properties.schema.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"
+#include "project/table/tasks.schema.h"
+#include "project/scene/other_player_display_manager.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -13,6 +15,7 @@ namespace project {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 TEST_F(SingletonTest, BackpackTotalsReportAStacksOwnCountsOnAChangeAndTotalsWhenStacksComeOrGo) {
   StartSingletons(std::string(kInventoryContent) + R"(
@@ -152,6 +155,80 @@ table ResourceTable  db_type=2
     EXPECT_EQ(PlayerResource::ResourceTidCountMap().Contains(7), cases[i].total != 0);
     EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), cases[i].total);
   }
+}
+
+TEST_F(SingletonTest, StoragesAreTheWarehouseAndModuleShipsSortedAtTheLoginAndUnlockedOnceWhole) {
+  StartSingletons(R"(
+entity Ship = 7809
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  2
+  10
+  20
+  30
+  40
+  50
+table ShipModuleStorageTable
+  801
+  802
+table ShipInfoTable
+  801  icon="hold"
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1500000003
+)");
+  using Prop = logic::DynamicPropertyCode;
+  const auto ship = [](Uid uid, Tid ship, Tid container, bool damaged) {
+    return EntityMessage(uid, EntityCodeCode::SHIP,
+                         {{Prop::F_SHIP_TID, Int64::New(ship)},
+                          {Prop::F_SHIP_RESOURCE_CONTAINER, Int64::New(container)},
+                          {Prop::SHIP_DAMAGE_STATE, Boolean::New(damaged)}});
+  };
+  (*saved.logic.mutable_entity_map())[3] = ship(3, 801, 30, false);
+  (*saved.logic.mutable_entity_map())[4] = ship(4, 801, 20, false);
+  (*saved.logic.mutable_entity_map())[5] = ship(5, 802, 40, true);
+  Held(TaskCode::FACILITY_UNLOCK_TASK_FOR_WAREHOUSE, kStart);
+  Hear(Storage::OnStorageUnlocked, "unlocked");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40));
+  EXPECT_THAT(Storage::UnlockedStorageList(), ElementsAre(20, 30)) << "the warehouse is locked, 40 is damaged";
+  EXPECT_EQ(Storage::GetIcon(30), "hold");
+  EXPECT_EQ(Storage::GetIcon(40), "") << "a ship without an icon";
+
+  const auto repair = [this](Uid uid, bool damaged) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TarnwickManager::Instance()->GetEntity(uid)->GetDynamicProperty<Boolean>(Prop::SHIP_DAMAGE_STATE)->SetValue(
+          damaged);
+      transaction.Commit(false);
+    });
+    Digest();
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> heard;
+    std::vector<Tid> unlocked;
+  } cases[] = {
+      {[this] { Push(TaskCode::FACILITY_UNLOCK_TASK_FOR_WAREHOUSE, kOver); }, {"unlocked 2"}, {2, 20, 30}},
+      {[&] { PushEntity(ship(6, 802, 10, false)); }, {"unlocked 10"}, {2, 10, 20, 30}},
+      {[&] { repair(5, false); }, {"unlocked 40"}, {2, 10, 20, 30, 40}},
+      {[&] { repair(5, true), repair(5, false); }, {}, {2, 10, 20, 30, 40}},
+      {[&] {
+         OtherPlayerDisplayManager::EntityUidSet.Add(9);
+         PushEntity(ship(9, 802, 50, false));
+       },
+       {},
+       {2, 10, 20, 30, 40}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(Format("change {0}", i));
+    cases[i].act();
+    EXPECT_EQ(Heard(), cases[i].heard);
+    EXPECT_EQ(Storage::UnlockedStorageList(), cases[i].unlocked);
+  }
+  EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10)) << "a later one goes at the end";
+  EXPECT_FALSE(Storage::IsStorage(50)) << "another player's ship";
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
 }
 
 }  // namespace
