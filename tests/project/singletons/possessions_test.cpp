@@ -3,10 +3,10 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"
 #include "project/table/tasks.schema.h"
-#include "project/scene/other_player_display_manager.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -198,8 +198,10 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   const auto repair = [this](Uid uid, bool damaged) {
     OnWorker([&] {
       TransactionScope transaction;
-      TarnwickManager::Instance()->GetEntity(uid)->GetDynamicProperty<Boolean>(Prop::SHIP_DAMAGE_STATE)->SetValue(
-          damaged);
+      TarnwickManager::Instance()
+          ->GetEntity(uid)
+          ->GetDynamicProperty<Boolean>(Prop::SHIP_DAMAGE_STATE)
+          ->SetValue(damaged);
       transaction.Commit(false);
     });
     Digest();
