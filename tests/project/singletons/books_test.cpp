@@ -1,5 +1,9 @@
 #include "project/singletons/books.h"
+#include "orvanta/resource/resource.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/singletons/bonus_books.h"
+#include "project/table/books.schema.h"
+#include "project/table/container.schema.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
@@ -130,6 +134,54 @@ table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
   };
   Play(steps);
   EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(1001, 1002, 1003, 1004));
+}
+
+TEST_F(Books, CollectionBooksUnlockAndCompleteAsTheirPagesArriveInTheCollection) {
+  StartSingletons(R"(
+table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_COLLECTION
+  201  pages=[2011, 2012]
+  202  pages=[2021]
+  203
+  WorldBookCode.COLLE_BOOK
+table CollectionBookAdditionalInfoTable
+  201
+  202
+  203
+table CollectionBookPageAdditionalInfoTable
+  2011  collection_item=901
+  2012  collection_item=902
+  2021  collection_item=903
+)");
+  Hear(WorldBookManager::OnBookUnlocked, "unlocked");
+  Hear(WorldBookManager::OnColleBookCompleted, "completed");
+  Hear(WorldBookManager::OnCollePageCollected, "collected");
+  Hear(WorldBookManager::OnInitialized, "initialized");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), ElementsAre("completed 203", "completed 1004", "initialized"))
+      << "a book without pages is complete, the shelf entry among them";
+  const auto arrive = [](Tid container, Tid resource) {
+    return [container, resource] {
+      TaskHandleAutoComplete::ResourceAddEvent.Raise(container, Resource::New(resource, resource, 1));
+    };
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> heard;
+  } steps[] = {
+      {arrive(ResourceContainerCode::BACKPACK, 901), {}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 901), {"collected 2011", "unlocked 201", "unlocked 1004"}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 901), {}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 902), {"completed 201", "collected 2012"}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 903), {"completed 202", "collected 2021", "unlocked 202"}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].act();
+    EXPECT_EQ(Heard(), steps[i].heard) << i;
+  }
+  EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(201, 1004, 202));
+  EXPECT_FALSE(WorldBookManager::IsBookUnlock(203)) << "no page of it can arrive";
+  EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), ElementsAre(203, 1004, 201, 202));
 }
 
 TEST_F(Books, StoryRecordsCompleteTheirSeaAreaBeforeTheyAreAnnounced) {
