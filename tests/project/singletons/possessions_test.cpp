@@ -1,6 +1,7 @@
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
@@ -231,6 +232,60 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10)) << "a later one goes at the end";
   EXPECT_FALSE(Storage::IsStorage(50)) << "another player's ship";
   OtherPlayerDisplayManager::EntityUidSet.Clear();
+}
+
+TEST_F(SingletonTest, OnlySkinsNotYetOwnedAndGearInTheCultivationAreAnnounced) {
+  StartSingletons(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  1
+  1001
+  1002
+table ResourceTable  db_type=2
+  5
+  6
+  7
+  8  type=[ResourceTypeCode.CULTIVATE_GEAR]
+table SkinStoreTable
+  5  is_default_unlock=true
+  6
+)");
+  pb::resource_container& skins = (*saved.resources.mutable_resource_container_map())[1002];
+  skins.set_capacity(10);
+  pb::resource& held = *skins.add_resources();
+  held.set_uid(1), held.set_tid(7), held.set_count(1);
+  Hear(Skin::OnSkinAdded, "skin");
+  const Subscription gear = Cultivation::OnNewGearGet.Subscribe(
+      [this](Ptr<Resource> stack) { heard.push_back(Format("gear {0}", stack->Tid())); });
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_TRUE(Skin::IsSkinOwned(5) && Skin::IsSkinOwned(7) && !Skin::IsSkinOwned(6));
+
+  const auto take = [this](Uid uid, Tid tid) {
+    return [this, uid, tid] {
+      OnWorker([&] {
+        TransactionScope transaction;
+        ResourceManager::Instance()->GetResourceContainer(1002)->Resources()->AddItem(Resource::New(uid, tid, 1));
+        transaction.Commit(false);
+      });
+      Digest();
+    };
+  };
+  const auto arrive = [](Tid container, Tid tid) {
+    return [container, tid] { TaskHandleAutoComplete::ResourceAddEvent.Raise(container, Resource::New(90, tid, 1)); };
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {take(2, 5), {}},  // owned from the start
+      {take(3, 6), {"skin 6"}}, {take(4, 6), {}},      {arrive(1001, 8), {"gear 8"}},
+      {arrive(1, 8), {}},       {arrive(1001, 7), {}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    cases[i].act();
+    EXPECT_EQ(Heard(), cases[i].heard) << i;
+  }
 }
 
 }  // namespace
