@@ -155,4 +155,17 @@ bool RedDotBuildingResource::Initialize() {
   return true;
 }
 
+RED_DOT_NODE(RedDotBagResIsNew);
+RED_DOT_NODE(RedDotCapsuleIsNew);
+RED_DOT_NODE(RedDotDecorationIsNew);
+RED_DOT_NODE(RedDotBagResIsCompass);
+RED_DOT_NODE(RedDotBagResIsFormula);
+RED_DOT_NODE(RedDotResInBag);
+RED_DOT_NODE(RedDotResContainerInBag);
+RED_DOT_NODE(RedDotAnyCapsuleNew);
+RED_DOT_NODE(RedDotAnyDecorationNew);
+RED_DOT_NODE(RedDotAnyCapsuleOrDecorationNew);
+RED_DOT_NODE(RedDotMainEntryForBag);
+RED_DOT_NODE(RedDotBuildingResource);
+
 }  // namespace project

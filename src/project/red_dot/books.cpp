@@ -147,4 +147,26 @@ bool RedDotEntryForMenu::Initialize() {
   return true;
 }
 
+RED_DOT_NODE(RedDotFishBookLevelTaskCompleted);
+RED_DOT_NODE(RedDotFishChallengeCompleted);
+RED_DOT_NODE(RedDotHeaviestFishBonusComplete);
+RED_DOT_NODE(RedDotFishFirstCatchBonusComplete);
+RED_DOT_NODE(RedDotSodaBookLevelBonusAvailable);
+RED_DOT_NODE(RedDotSodaChallengeCompleted);
+RED_DOT_NODE(RedDotSodaFormulaProductBonusAvailable);
+RED_DOT_NODE(RedDotAnswerBookPageGuideBonusAvailable);
+RED_DOT_NODE(RedDotEntryForSodaBook);
+RED_DOT_NODE(RedDotEntryForFishBook);
+RED_DOT_NODE(RedDotEntryForColleBook);
+RED_DOT_NODE(RedDotEntryForAnswerBook);
+RED_DOT_NODE(RedDotFishBookPage);
+RED_DOT_NODE(RedDotAnyFishCollectionCompleted);
+RED_DOT_NODE(RedDotFishCollectionComplete);
+RED_DOT_NODE(RedDotAnyFishBookLevelTaskCompleted);
+RED_DOT_NODE(RedDotAnyFishChallengeCompleted);
+RED_DOT_NODE(RedDotAnySodaChallengeCompleted);
+RED_DOT_NODE(RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable);
+RED_DOT_NODE(RedDotEntryForWorldBook);
+RED_DOT_NODE(RedDotEntryForMenu);
+
 }  // namespace project

@@ -116,4 +116,10 @@ template class RedDotAnyLetterOf<RedDotAnyLetterResourceNotReceived, RedDotLette
 template class RedDotLetterLeafOf<RedDotLetterNotViewed, RedDotAnyLetterNotViewed>;
 template class RedDotLetterLeafOf<RedDotLetterResourceNotReceived, RedDotAnyLetterResourceNotReceived>;
 
+RED_DOT_NODE(RedDotLetterNotViewed);
+RED_DOT_NODE(RedDotLetterResourceNotReceived);
+RED_DOT_NODE(RedDotAnyLetterNotViewed);
+RED_DOT_NODE(RedDotAnyLetterResourceNotReceived);
+RED_DOT_NODE(RedDotLetterBox);
+
 }  // namespace project

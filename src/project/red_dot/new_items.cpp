@@ -123,4 +123,22 @@ bool RedDotAnyCapsuleFormulaNew::Initialize() {
   return true;
 }
 
+RED_DOT_NODE(RedDotCapsuleFormulaIsNew);
+RED_DOT_NODE(RedDotCultivateEggIsNew);
+RED_DOT_NODE(RedDotSeedIsNew);
+RED_DOT_NODE(RedDotInsectIsNew);
+RED_DOT_NODE(RedDotCultivateGearIsNew);
+RED_DOT_NODE(RedDotSkinIsNew);
+RED_DOT_NODE(RedDotShipIsNew);
+RED_DOT_NODE(RedDotFacilityIsNew);
+RED_DOT_NODE(RedDotWorldBookIsNew);
+RED_DOT_NODE(RedDotSodaFormulaIsNew);
+RED_DOT_NODE(RedDotIslandIsNew);
+RED_DOT_NODE(RedDotAreaAnyIslandNew);
+RED_DOT_NODE(RedDotAnyCapsuleFormulaNew);
+RED_DOT_NODE(RedDotAnySkinPartNew);
+RED_DOT_NODE(RedDotAnySkinNew);
+RED_DOT_NODE(RedDotFacilityList);
+RED_DOT_NODE(RedDotEntryForPlayerProfile);
+
 }  // namespace project

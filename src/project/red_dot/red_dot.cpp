@@ -1,5 +1,7 @@
 #include "project/red_dot/red_dot.h"
 
+#include <map>
+
 #include "base/system/fresh_start.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/table/settings.schema.h"
@@ -52,6 +54,32 @@ void OnShutdown(void (*release)()) { RedDotDataManager::OnShutdown.Add(release);
 
 // A second login builds its dots from its own data: every node of the first goes back to its pool.
 ON_FRESH_START(RedDots) { RedDotDataManager::OnShutdown.Raise(); }
+
+namespace {
+/// Filled at static initialisation, from any file and in any order; sorted by name so that nothing depends on that.
+std::map<std::string_view, NodeClass>& Registry() {
+  static std::map<std::string_view, NodeClass> registry;
+  return registry;
+}
+}  // namespace
+
+bool RegisterNode(NodeClass type) {
+  if (!Registry().emplace(type.name, type).second)
+    throw Error(Format("Red-dot node class {0} is registered twice", type.name));
+  return true;
+}
+
+std::vector<NodeClass> NodeClasses() {
+  std::vector<NodeClass> types;
+  for (const auto& [name, type] : Registry()) types.push_back(type);
+  return types;
+}
+
+std::optional<NodeClass> FindNodeClass(std::string_view name) {
+  const auto found = Registry().find(name);
+  if (found == Registry().end()) return std::nullopt;
+  return found->second;
+}
 }  // namespace red_dot
 
 void RedDotContainerCore::AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately) {

@@ -234,4 +234,38 @@ using RedDotContainerBase = RedDotContainerOf<RedDotNodeBaseOf<T>>;
 template <class T>
 using RedDotContainerBaseById = RedDotContainerOf<RedDotNodeBaseById<T>>;
 
+namespace red_dot {
+
+/// A node class as the registry knows it by its short name: `Get` gives its one instance, or that of `param` for a
+/// class with one instance per parameter (the other ignores it). Null while the class refuses.
+struct NodeClass {
+  std::string_view name;
+  bool keyed = false;
+  Ptr<RedDotBase> (*Get)(int64_t param) = nullptr;
+};
+
+/// A second class of the same name throws.
+bool RegisterNode(NodeClass type);
+/// Every registered node class, sorted by name.
+std::vector<NodeClass> NodeClasses();
+/// None for a name nobody registered.
+std::optional<NodeClass> FindNodeClass(std::string_view name);
+
+template <class T>
+bool RegisterNodeOf(std::string_view name) {
+  constexpr bool keyed = std::is_base_of_v<RedDotNodeBaseById<T>, T>;
+  return RegisterNode({name, keyed, [](int64_t param) -> Ptr<RedDotBase> {
+                         if constexpr (keyed) {
+                           return T::Get(param);
+                         } else {
+                           return T::Get();
+                         }
+                       }});
+}
+
+}  // namespace red_dot
+
+/// Names a node class in the registry; written once, in the file that defines its methods.
+#define RED_DOT_NODE(T) [[maybe_unused]] static const bool s_RedDotNode##T = ::project::red_dot::RegisterNodeOf<T>(#T)
+
 }  // namespace project

@@ -163,4 +163,15 @@ void RedDotFriend::OnRelease() {
   m_Requests = nullptr;
 }
 
+RED_DOT_NODE(RedDotForBillboardLevelEntry);
+RED_DOT_NODE(RedDotForBillboardSellEntry);
+RED_DOT_NODE(RedDotSign);
+RED_DOT_NODE(RedDotForCommunityURL);
+RED_DOT_NODE(RedDotForQuestionnaire);
+RED_DOT_NODE(RedDotForCommunityEntry);
+RED_DOT_NODE(RedDotForQuestionnaireEntry);
+RED_DOT_NODE(RedDotFeedbackIsNew);
+RED_DOT_NODE(RedDotFriend);
+RED_DOT_NODE(RedDotEntryForFriend);
+
 }  // namespace project

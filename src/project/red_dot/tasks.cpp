@@ -137,4 +137,11 @@ bool RedDotGuideTaskTypeActivated::Matches(Tid taskTypeTid) {
 template class RedDotGuideMatched<RedDotGuideTaskReddotSpriteMatched>;
 template class RedDotGuideMatched<RedDotGuideTaskTypeActivated>;
 
+RED_DOT_NODE(RedDotTaskIsCompleteAndInputEnough);
+RED_DOT_NODE(RedDotAutomationBubbleNoEnough);
+RED_DOT_NODE(RedDotHasAutomationShipMainExp);
+RED_DOT_NODE(RedDotAutomationConfigEntry);
+RED_DOT_NODE(RedDotGuideTaskReddotSpriteMatched);
+RED_DOT_NODE(RedDotGuideTaskTypeActivated);
+
 }  // namespace project

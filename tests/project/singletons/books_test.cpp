@@ -1,5 +1,9 @@
 #include "project/singletons/books.h"
+#include "orvanta/resource/resource.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/singletons/bonus_books.h"
+#include "project/table/books.schema.h"
+#include "project/table/container.schema.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
@@ -132,6 +136,54 @@ table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
   EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(1001, 1002, 1003, 1004));
 }
 
+TEST_F(Books, CollectionBooksUnlockAndCompleteAsTheirPagesArriveInTheCollection) {
+  StartSingletons(R"(
+table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_COLLECTION
+  201  pages=[2011, 2012]
+  202  pages=[2021]
+  203
+  WorldBookCode.COLLE_BOOK
+table CollectionBookAdditionalInfoTable
+  201
+  202
+  203
+table CollectionBookPageAdditionalInfoTable
+  2011  collection_item=901
+  2012  collection_item=902
+  2021  collection_item=903
+)");
+  Hear(WorldBookManager::OnBookUnlocked, "unlocked");
+  Hear(WorldBookManager::OnColleBookCompleted, "completed");
+  Hear(WorldBookManager::OnCollePageCollected, "collected");
+  Hear(WorldBookManager::OnInitialized, "initialized");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), ElementsAre("completed 203", "completed 1004", "initialized"))
+      << "a book without pages is complete, the shelf entry among them";
+  const auto arrive = [](Tid container, Tid resource) {
+    return [container, resource] {
+      TaskHandleAutoComplete::ResourceAddEvent.Raise(container, Resource::New(resource, resource, 1));
+    };
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> heard;
+  } steps[] = {
+      {arrive(ResourceContainerCode::BACKPACK, 901), {}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 901), {"collected 2011", "unlocked 201", "unlocked 1004"}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 901), {}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 902), {"completed 201", "collected 2012"}},
+      {arrive(ResourceContainerCode::COLLECTION_BOOK, 903), {"completed 202", "collected 2021", "unlocked 202"}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].act();
+    EXPECT_EQ(Heard(), steps[i].heard) << i;
+  }
+  EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(201, 1004, 202));
+  EXPECT_FALSE(WorldBookManager::IsBookUnlock(203)) << "no page of it can arrive";
+  EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), ElementsAre(203, 1004, 201, 202));
+}
+
 TEST_F(Books, StoryRecordsCompleteTheirSeaAreaBeforeTheyAreAnnounced) {
   StartSingletons(R"(
 entity StoryBookKind = 12673
@@ -162,6 +214,54 @@ table StoryBookSeaAreaInfoTable
   };
   Play(steps);
   EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
+}
+
+TEST_F(Books, SodaBookBonusesFollowTheirTasksAndTheOverSubscriptionComesBack) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  4
+  5
+table SodaBookLevelTable
+  31  relate_task=1
+  32  relate_task=1
+  33  relate_task=2
+  34  relate_task=4
+  35  relate_task=0
+table SodaChallengeTable
+  3
+  5
+)");
+  Held(2, kComplete), Held(4, kOver);
+  Hear(SodaFormulaBook::OnLevelBonusAvailable, "level");
+  Hear(SodaFormulaBook::OnLevelBonusClaimed, "level-claimed");
+  Hear(SodaFormulaBook::OnChallengeBonusAvailable, "challenge");
+  Hear(SodaFormulaBook::OnChallengeBonusClaimed, "challenge-claimed");
+  // A level is announced before it moves, a challenge after.
+  const Subscription levels = SodaFormulaBook::OnLevelBonusAvailable.Subscribe(
+      [](Tid level) { EXPECT_FALSE(SodaFormulaBook::IsLevelBonusAvailable(level)) << level; });
+  const Subscription challenges = SodaFormulaBook::OnChallengeBonusAvailable.Subscribe(
+      [](Tid challenge) { EXPECT_TRUE(SodaFormulaBook::IsChallengeBonusAvailable(challenge)) << challenge; });
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_TRUE(SodaFormulaBook::IsLevelBonusAvailable(33)) << "complete at the login";
+  EXPECT_FALSE(SodaFormulaBook::IsLevelBonusAvailable(34) || SodaFormulaBook::IsLevelBonusAvailable(99));
+
+  const Change steps[] = {
+      {{{1, kComplete}}, {"level 31", "level 32"}},
+      {{{1, kComplete}}, {}},
+      {{{2, kOver}}, {"level-claimed 33"}},
+      {{{1, kOver}}, {"level-claimed 31", "level-claimed 32"}},  // nothing is claimable now
+      {{{3, kComplete}}, {"challenge 3"}},
+      {{{3, kOver}}, {"challenge-claimed 3"}},  // heard again
+      {{{5, kOver}}, {}},                       // never complete: no claim
+  };
+  Play(steps);
+  EXPECT_FALSE(SodaFormulaBook::IsLevelBonusAvailable(31) || SodaFormulaBook::IsChallengeBonusAvailable(3) ||
+               SodaFormulaBook::IsChallengeBonusAvailable(5));
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/logic/properties.schema.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"
+#include "project/table/tasks.schema.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 TEST_F(SingletonTest, BackpackTotalsReportAStacksOwnCountsOnAChangeAndTotalsWhenStacksComeOrGo) {
   StartSingletons(std::string(kInventoryContent) + R"(
@@ -90,6 +96,196 @@ table PlayerCustomContentInt64ConfigTable
   EXPECT_EQ(Preferences::GetString(Storage::kAliasMapPrefsKey), R"({"2":"🌽"})");
   EXPECT_EQ(Storage::GetAlias(2), "🌽");
   EXPECT_EQ(Storage::GetIcon(2), "");
+}
+
+TEST_F(SingletonTest, ATotalThatFallsToNothingGoesAndTheUnlockedListIsHeardFromItsFirstSight) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  Wood = 7
+)");
+  pb::resource_container& backpack = (*saved.resources.mutable_resource_container_map())[1];
+  backpack.set_capacity(6);
+  for (const auto& [uid, count] : {std::pair(1, 2), {2, 3}}) {
+    pb::resource& stack = *backpack.add_resources();
+    stack.set_uid(uid), stack.set_tid(7), stack.set_count(count);
+  }
+  const Subscription hearing =
+      PlayerResource::OnResourceCountChangedForTid.Subscribe([this](PlayerResource::ResourceChangeInfoForTid change) {
+        heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
+      });
+  Hear(PlayerResource::OnUnlockResTidAdd, "unlocked");
+  LogIn();
+  Step();
+  const auto onLogic = [this](const std::function<void()>& edit) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      edit();
+      transaction.Commit(false);
+    });
+    Digest();
+  };
+  const auto stacks = [] { return ResourceManager::Instance()->GetResourceContainer(1)->Resources(); };
+  const struct {
+    std::function<void()> edit;
+    std::vector<std::string> heard;
+    int64_t total;  // 0: no entry
+  } cases[] = {
+      // The container lists the stacks as 3 and 2.
+      {[&] { stacks()->GetItem(0)->SetCount(0); }, {"7: 3 -> 0"}, 2},  // a stack's own counts
+      {[&] { stacks()->GetItem(1)->SetCount(0); }, {"7: 2 -> 0"}, 0},
+      {[&] { stacks()->DelItem(1); }, {}, 0},  // no entry, no event
+      {[&] { stacks()->GetItem(0)->SetCount(4); }, {"7: 0 -> 4"}, 4},
+      {[&] {
+         TarnwickManager::Instance()->GetDynamicProperties()->SetItem(logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES,
+                                                                      List<Int64>::New(std::vector<int64_t>{5, 6}));
+       },
+       {"unlocked 5", "unlocked 6"},
+       4},
+      {[] {
+         TarnwickManager::Instance()
+             ->GetDynamicProperty<List<Int64>>(logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES)
+             ->AddItem(Int64::New(6));
+       },
+       {"unlocked 6"},
+       4},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(Format("change {0}", i));
+    onLogic(cases[i].edit);
+    EXPECT_EQ(Heard(), cases[i].heard);
+    EXPECT_EQ(PlayerResource::ResourceTidCountMap().Contains(7), cases[i].total != 0);
+    EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), cases[i].total);
+  }
+}
+
+TEST_F(SingletonTest, StoragesAreTheWarehouseAndModuleShipsSortedAtTheLoginAndUnlockedOnceWhole) {
+  StartSingletons(R"(
+entity Ship = 7809
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  2
+  10
+  20
+  30
+  40
+  50
+table ShipModuleStorageTable
+  801
+  802
+table ShipInfoTable
+  801  icon="hold"
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1500000003
+)");
+  using Prop = logic::DynamicPropertyCode;
+  const auto ship = [](Uid uid, Tid ship, Tid container, bool damaged) {
+    return EntityMessage(uid, EntityCodeCode::SHIP,
+                         {{Prop::F_SHIP_TID, Int64::New(ship)},
+                          {Prop::F_SHIP_RESOURCE_CONTAINER, Int64::New(container)},
+                          {Prop::SHIP_DAMAGE_STATE, Boolean::New(damaged)}});
+  };
+  (*saved.logic.mutable_entity_map())[3] = ship(3, 801, 30, false);
+  (*saved.logic.mutable_entity_map())[4] = ship(4, 801, 20, false);
+  (*saved.logic.mutable_entity_map())[5] = ship(5, 802, 40, true);
+  Held(TaskCode::FACILITY_UNLOCK_TASK_FOR_WAREHOUSE, kStart);
+  Hear(Storage::OnStorageUnlocked, "unlocked");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40));
+  EXPECT_THAT(Storage::UnlockedStorageList(), ElementsAre(20, 30)) << "the warehouse is locked, 40 is damaged";
+  EXPECT_EQ(Storage::GetIcon(30), "hold");
+  EXPECT_EQ(Storage::GetIcon(40), "") << "a ship without an icon";
+
+  const auto repair = [this](Uid uid, bool damaged) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TarnwickManager::Instance()
+          ->GetEntity(uid)
+          ->GetDynamicProperty<Boolean>(Prop::SHIP_DAMAGE_STATE)
+          ->SetValue(damaged);
+      transaction.Commit(false);
+    });
+    Digest();
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> heard;
+    std::vector<Tid> unlocked;
+  } cases[] = {
+      {[this] { Push(TaskCode::FACILITY_UNLOCK_TASK_FOR_WAREHOUSE, kOver); }, {"unlocked 2"}, {2, 20, 30}},
+      {[&] { PushEntity(ship(6, 802, 10, false)); }, {"unlocked 10"}, {2, 10, 20, 30}},
+      {[&] { repair(5, false); }, {"unlocked 40"}, {2, 10, 20, 30, 40}},
+      {[&] { repair(5, true), repair(5, false); }, {}, {2, 10, 20, 30, 40}},
+      {[&] {
+         OtherPlayerDisplayManager::EntityUidSet.Add(9);
+         PushEntity(ship(9, 802, 50, false));
+       },
+       {},
+       {2, 10, 20, 30, 40}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(Format("change {0}", i));
+    cases[i].act();
+    EXPECT_EQ(Heard(), cases[i].heard);
+    EXPECT_EQ(Storage::UnlockedStorageList(), cases[i].unlocked);
+  }
+  EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10)) << "a later one goes at the end";
+  EXPECT_FALSE(Storage::IsStorage(50)) << "another player's ship";
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
+}
+
+TEST_F(SingletonTest, OnlySkinsNotYetOwnedAndGearInTheCultivationAreAnnounced) {
+  StartSingletons(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  1
+  1001
+  1002
+table ResourceTable  db_type=2
+  5
+  6
+  7
+  8  type=[ResourceTypeCode.CULTIVATE_GEAR]
+table SkinStoreTable
+  5  is_default_unlock=true
+  6
+)");
+  pb::resource_container& skins = (*saved.resources.mutable_resource_container_map())[1002];
+  skins.set_capacity(10);
+  pb::resource& held = *skins.add_resources();
+  held.set_uid(1), held.set_tid(7), held.set_count(1);
+  Hear(Skin::OnSkinAdded, "skin");
+  const Subscription gear = Cultivation::OnNewGearGet.Subscribe(
+      [this](Ptr<Resource> stack) { heard.push_back(Format("gear {0}", stack->Tid())); });
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_TRUE(Skin::IsSkinOwned(5) && Skin::IsSkinOwned(7) && !Skin::IsSkinOwned(6));
+
+  const auto take = [this](Uid uid, Tid tid) {
+    return [this, uid, tid] {
+      OnWorker([&] {
+        TransactionScope transaction;
+        ResourceManager::Instance()->GetResourceContainer(1002)->Resources()->AddItem(Resource::New(uid, tid, 1));
+        transaction.Commit(false);
+      });
+      Digest();
+    };
+  };
+  const auto arrive = [](Tid container, Tid tid) {
+    return [container, tid] { TaskHandleAutoComplete::ResourceAddEvent.Raise(container, Resource::New(90, tid, 1)); };
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {take(2, 5), {}},  // owned from the start
+      {take(3, 6), {"skin 6"}}, {take(4, 6), {}},      {arrive(1001, 8), {"gear 8"}},
+      {arrive(1, 8), {}},       {arrive(1001, 7), {}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    cases[i].act();
+    EXPECT_EQ(Heard(), cases[i].heard) << i;
+  }
 }
 
 }  // namespace

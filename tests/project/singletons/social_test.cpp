@@ -68,6 +68,32 @@ TEST_F(WebPages, MarksSurviveOnTheDeviceOnlyWhileTheirPageIsOffered) {
   EXPECT_EQ(Preferences::GetString("CommunityURL-m_CompletedCommunityURLList"), "[11,12]") << "over keeps its mark";
 }
 
+TEST_F(WebPages, APageWhoseTaskSkipsCompleteIsOnlyOverAndAThrowingListenerEndsTheAnnouncements) {
+  Held(1, kStart), Held(2, kStart), Held(3, kStart);
+  LogIn();
+  Step();
+  EXPECT_FALSE(CommunityURL::IsAnyUrlUnlocked());
+  EXPECT_FALSE(Questionnaire::IsAnyQuestionnaireUnlocked());
+  {
+    const Subscription throwing = CommunityURL::OnUrlUnlocked.Subscribe([](Tid) { throw Error("listener"); });
+    Push(1, kComplete);
+  }
+  // The listener that threw came after the one that hears, and ended the change's announcements: 12 was not told.
+  EXPECT_EQ(Heard(), std::vector<std::string>{"unlocked 11"});
+  EXPECT_TRUE(CommunityURL::IsUrlUnlocked(11) && CommunityURL::IsUrlUnlocked(12)) << "both moved all the same";
+  EXPECT_TRUE(CommunityURL::IsAnyUrlUnlocked());
+
+  Push(3, kOver);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"over 14", "q-over 3"})) << "never unlocked";
+  EXPECT_FALSE(Questionnaire::IsQuestionnaireLocking(3) || Questionnaire::IsQuestionnaireUnlocked(3));
+  Questionnaire::MarkQuestionnaireCompleted(3);
+  EXPECT_FALSE(Questionnaire::IsQuestionnaireCompleted(3)) << "only an offered one is marked";
+  Push(2, kComplete);
+  Questionnaire::MarkQuestionnaireCompleted(2);
+  EXPECT_TRUE(Questionnaire::IsQuestionnaireCompleted(2));
+  EXPECT_EQ(Preferences::GetString("Questionnaire-m_CompletedQuestionnaireList"), "[2]");
+}
+
 TEST_F(WebPages, TheAddressIsTheCurrentLanguagesOrTheDefault) {
   LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::English);
   EXPECT_EQ(CommunityURL::GetURL(11), "en11");

@@ -26,10 +26,12 @@ std::vector<const TypeInfo*> SingletonTest::StateSingletons() {
   return singletons;
 }
 
-void SingletonTest::StartSingletons(std::string_view content) {
+void SingletonTest::StartSingletons(std::string_view content, const std::vector<const TypeInfo*>& more) {
+  std::vector<const TypeInfo*> singletons = StateSingletons();
+  singletons.insert(singletons.end(), more.begin(), more.end());
   StartGame(std::string(kTaskContent) + "table TaskTypeTable\n  TaskTypeCode.CONDITION\nentity Base = 4993\n" +
                 std::string(content),
-            StateSingletons());
+            singletons);
   LoggedInEntity(kBaseUid, EntityCodeCode::BASE);
   // What the game's root template carries.
   const Ptr<SceneObject> root = SceneObject::Create("Game");

@@ -20,9 +20,10 @@ class SingletonTest : public WholeClientTest {
  protected:
   /// Every described game-state singleton.
   static std::vector<const TypeInfo*> StateSingletons();
-  /// Starts the game with every game-state singleton, kTaskContent and the task type CONDITION, then `content`.
-  /// A task with no counters completes by itself, and asks the server; give those that are to wait `counter=[Catches]`.
-  void StartSingletons(std::string_view content);
+  /// Starts the game with every game-state singleton and `more`, kTaskContent and the task type CONDITION, then
+  /// `content`. A task with no counters completes by itself, and asks the server; give those that are to wait
+  /// `counter=[Catches]`.
+  void StartSingletons(std::string_view content, const std::vector<const TypeInfo*>& more = {});
   static constexpr Uid kBaseUid = 1;
 
   /// An entity of the login, with its properties. The base entity is there from the start, with uid kBaseUid.

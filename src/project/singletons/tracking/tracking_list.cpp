@@ -14,6 +14,22 @@
 
 namespace project {
 
+/// The capsule machine's formulas.
+class TrackingProcessorForCapsuleFormula : public TrackingProcessorForMachineFormula {
+ public:
+  TrackingProcessorForCapsuleFormula()
+      : TrackingProcessorForMachineFormula(TargetTrackingCode::CAPSULE_FORMULA, EntityCodeCode::CAPSULE_MAKER,
+                                           CapsuleFormula::OnProduceCountChanged) {}
+};
+
+/// The decoration machine's formulas.
+class TrackingProcessorForDecorationFormula : public TrackingProcessorForMachineFormula {
+ public:
+  TrackingProcessorForDecorationFormula()
+      : TrackingProcessorForMachineFormula(TargetTrackingCode::DECORATION_FORMULA, EntityCodeCode::DECORATION_MAKER,
+                                           DecorationFormula::OnProduceCountChanged) {}
+};
+
 namespace {
 
 /// The stored form, `[{"Type":2,"Value":5}]`, spaces allowed; none for anything else.
@@ -59,11 +75,8 @@ void TrackingList::Derive() {
   if (m_ProcessorMap) return;
   m_ProcessorMap.emplace();
   Register(std::make_unique<TrackingProcessorForTask>());
-  Register(std::make_unique<TrackingProcessorForMachineFormula>(
-      TargetTrackingCode::CAPSULE_FORMULA, EntityCodeCode::CAPSULE_MAKER, CapsuleFormula::OnProduceCountChanged));
-  Register(std::make_unique<TrackingProcessorForMachineFormula>(TargetTrackingCode::DECORATION_FORMULA,
-                                                                EntityCodeCode::DECORATION_MAKER,
-                                                                DecorationFormula::OnProduceCountChanged));
+  Register(std::make_unique<TrackingProcessorForCapsuleFormula>());
+  Register(std::make_unique<TrackingProcessorForDecorationFormula>());
   Register(std::make_unique<TrackingProcessorForConversionFormula>());
   for (const TargetTrackingTable& row : TargetTrackingTable::Get()) {
     if (!m_ProcessorMap->Contains(row.tid)) Register(std::make_unique<DefaultTrackingProcessor>(row.tid));
