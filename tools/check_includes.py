@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that a library includes only those before it, and that no header of ours includes a third party's."""
+"""Checks that a library includes only those before it, that a folder of src/project includes only those before it in
+tools/project_folders.txt, and that no header of ours includes a third party's."""
 
 import pathlib
 import re
@@ -15,9 +16,40 @@ THIRD_PARTY = re.compile(
 INCLUDE = re.compile(r'\s*#\s*include\s*(["<])([^">]+)')
 
 
+def listed(name):
+    """The lines of a list beside this tool, without comments."""
+    lines = (line.split("#")[0].strip() for line in (ROOT / "tools" / name).read_text().splitlines())
+    return [line for line in lines if line]
+
+
+FOLDERS = listed("project_folders.txt")
+# Includes that go against the folder order today, as "file include"; each is to be inverted and taken off the list.
+PENDING = {tuple(line.split()) for line in listed("project_folders_pending.txt")}
+
+
 def is_private(header):
     """A header that only its own module's sources may include says so in its first comment."""
     return "Private to" in "".join(header.read_text().splitlines()[:6])
+
+
+def folder_fault(path, included):
+    """Within src/project, a folder uses only those before it in tools/project_folders.txt."""
+    parts = path.relative_to(ROOT / "src" / "project").parts
+    used = included.split("/")
+    if len(parts) < 2 or len(used) < 3 or used[0] != "project" or used[1] == parts[0]:
+        return None
+    folder, used = parts[0], used[1]
+    for name in (folder, used):
+        if name not in FOLDERS and (ROOT / "src" / "project" / name).is_dir():
+            return f"the folder project/{name} is not in tools/project_folders.txt: add it below all that it uses"
+    if used not in FOLDERS or FOLDERS.index(used) < FOLDERS.index(folder):
+        return None
+    if (str(path.relative_to(ROOT)), included) in PENDING:
+        return None
+    return (
+        f"project/{folder} may not use project/{used}, which tools/project_folders.txt puts after it; move the code "
+        "to the folder that it belongs to, or turn the dependency round with an event or a registration"
+    )
 
 
 def fault(path, library, quote, included):
@@ -30,19 +62,26 @@ def fault(path, library, quote, included):
         return None if used == "support" or included.endswith(".pb.h") else "spell includes from src/"
     if ORDER.index(used) > ORDER.index(library) or (library, used) in STRANGERS:
         return f"{library} may not use {used}"
-    return None
+    return folder_fault(path, included) if library == "project" else None
 
 
 def main():
     faults = 0
+    pending_seen = set()
     for library in ORDER:
         for path in sorted((ROOT / "src" / library).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
             for number, line in enumerate(path.read_text().splitlines(), 1):
-                if (match := INCLUDE.match(line)) and (message := fault(path, library, *match.groups())):
+                if not (match := INCLUDE.match(line)):
+                    continue
+                pending_seen.add((str(path.relative_to(ROOT)), match.group(2)))
+                if message := fault(path, library, *match.groups()):
                     print(f"{path.relative_to(ROOT)}:{number}: {match.group(2)}: {message}")
                     faults += 1
+    for file, included in sorted(PENDING - pending_seen):
+        print(f"tools/project_folders_pending.txt: {file} {included}: it is gone; take it off the list")
+        faults += 1
     return 1 if faults else 0
 
 

@@ -95,6 +95,7 @@ TEST_F(AssetsTest, ASceneGoesThroughItsStatesAndRefusesEverythingElse) {
   EXPECT_FALSE(Scenes::Find("a"));
   EXPECT_THAT(Events(), ElementsAre("start >a.scene", "loaded >a.scene", "unloading a.scene", "unloaded a.scene"));
   EXPECT_NO_THROW(load());
+  Settle();  // the load lands in this test, not in the next
 }
 
 TEST_F(AssetsTest, ACachedSceneLoadsInTheBackgroundWhateverAHandlerThrows) {

@@ -304,6 +304,8 @@ TEST_F(GameClientWithScenes, TheLoginIsNotAbandonedInTheMiddleOfASceneLoad) {
   bool abandoned = false;
   client->SetReConnectDoCallback([] {});
   Cmd::TalkOver({}, [](const pb::net_talk_over_back&) {}, [&](const std::string&) { abandoned = true; });
+  // A connection that never opened keeps its requests through a login; this one is to be abandoned, so it must be open.
+  Await([&] { return client->Connected(); });
   AssetManager::Instance()->LoadScene("farm");
   client->EnterLogin();
   EXPECT_FALSE(abandoned);

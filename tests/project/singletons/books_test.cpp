@@ -4,6 +4,7 @@
 #include "project/singletons/bonus_books.h"
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"
+#include "support/base/heard_events.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
@@ -54,8 +55,8 @@ table FishChallengeTable
                                                         {&FishBook::OnChallengeBonusAvailable, "challenge"},
                                                         {&FishBook::OnChallengeBonusClaimed, "challenge-claimed"}};
   for (const auto& [event, name] : events) Hear(*event, name);
-  const Subscription checking = FishBook::OnHeaviestBonusAvailable.Subscribe(
-      [](Tid fish) { EXPECT_FALSE(FishBook::IsHeaviestBonusAvailable(fish)); });
+  base::Hear(FishBook::OnHeaviestBonusAvailable,
+             [](Tid fish) { EXPECT_FALSE(FishBook::IsHeaviestBonusAvailable(fish)); });
   LogIn();
   Step();
   EXPECT_THAT(Heard(), IsEmpty());

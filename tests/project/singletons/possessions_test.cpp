@@ -8,6 +8,7 @@
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"
 #include "project/table/tasks.schema.h"
+#include "support/base/heard_events.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -29,10 +30,9 @@ table ResourceTable  db_type=2
     pb::resource& stack = *backpack.add_resources();
     stack.set_uid(uid), stack.set_tid(7), stack.set_count(count);
   }
-  const Subscription hearing =
-      PlayerResource::OnResourceCountChangedForTid.Subscribe([this](PlayerResource::ResourceChangeInfoForTid change) {
-        heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
-      });
+  base::Hear(PlayerResource::OnResourceCountChangedForTid, [this](PlayerResource::ResourceChangeInfoForTid change) {
+    heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
+  });
   LogIn();
   Step();
   EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), 8);

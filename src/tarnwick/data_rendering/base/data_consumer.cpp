@@ -35,11 +35,16 @@ void DataConsumer::RequestInitialize() {
     if (IsRunning() && InitializesItself()) DoInitialize();
   });
   if (family.ForbidAsyncInitialize || family.ForbidAsyncInitializeMap.contains(this)) return initialize();
-  Defer([&family, initialize] {
-    --family.m_WaitInitialized;
+  // Counted until the call has run or has been dropped, as it is when the runtime ends before its turn.
+  struct Waiting {
+    explicit Waiting(BindingFamily& family) : family(family) { ++family.m_WaitInitialized; }
+    ~Waiting() { --family.m_WaitInitialized; }
+    BindingFamily& family;
+  };
+  Defer([waiting = std::make_shared<Waiting>(family), initialize]() mutable {
+    waiting.reset();
     initialize();
   });
-  ++family.m_WaitInitialized;
 }
 
 int32_t DataConsumer::SceneHandle() const { return GetScene() ? GetScene()->Handle() : 0; }
