@@ -15,9 +15,9 @@ namespace {
 /// attacked and unarmed points are children of it.
 class ApproachTasksTest : public TaskTest {
  protected:
+  void StartSingletons() override { Start<PlayerControlManager, orvanta::AssetManager>(); }
   void SetUp() override {
     TaskTest::SetUp();
-    Start<orvanta::AssetManager>();
     m_Content.Write("slime.controller", R"({"layers": {"Base": {"states": {
       "Idle": {"clip": {"loop": true, "length": 1}}, "Attack": {"clip": {"length": 1}}}}}})");
   }
