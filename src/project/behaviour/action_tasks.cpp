@@ -5,6 +5,7 @@
 #include "fight/fight.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/effect/binding_effects.h"
+#include "project/fight/sprite/sprite_decorate_interaction.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/workshop.schema.h"
 
@@ -88,7 +89,91 @@ DESCRIBE(SpriteAnimationToTarget, "Project.Behaviour")
     .Field(FIELD(abilityId), "动画效果技能")
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
-// TODO(fight): PlayerDecorateInteraction needs the decorations' interaction components (SpriteDecorateInteraction).
+/// Toggles the player's pose on the target decoration: a pose that has lasted `minStopTime` ends, one that ended as
+/// long ago starts again; ticks in between do nothing.
+class PlayerDecorateInteraction : public engine::ActionTask {
+  REFLECTED(PlayerDecorateInteraction);
+
+  uint32_t handSwingAbilityId = 0;
+  uint32_t sitDownStretchAbilityId = 0;
+  uint32_t sitDownDropAbilityId = 0;
+  uint32_t lieDownAbilityId = 0;
+  uint32_t minStopTime = 500;
+  Ref<engine::TreeBool> markInteraction;
+
+  void OnStart() override {
+    if (m_HandSwingAbility || m_SitDownStretchAbility || m_SitDownDropAbility || m_LieDownAbility) return;
+    const Ptr<SpriteAlive> self = FindSprite(*this);
+    if (!self || !self->Fight()) return;
+    for (const Ref<Ability>& each : self->Fight()->AbilityList()) {
+      if (each->id == handSwingAbilityId)
+        m_HandSwingAbility = each;
+      else if (each->id == sitDownStretchAbilityId)
+        m_SitDownStretchAbility = each;
+      else if (each->id == sitDownDropAbilityId)
+        m_SitDownDropAbility = each;
+      else if (each->id == lieDownAbilityId)
+        m_LieDownAbility = each;
+    }
+  }
+
+  Ref<Ability> Choose(const SpriteDecorateInteraction& interaction) const {
+    if (const auto* sit = dynamic_cast<const SpriteDecorateInteractionSitDown*>(&interaction)) {
+      if (sit->mode == SpriteDecorateInteractionSitDown::Mode::Stretch) return m_SitDownStretchAbility;
+      if (sit->mode == SpriteDecorateInteractionSitDown::Mode::Drop) return m_SitDownDropAbility;
+      return m_HandSwingAbility;
+    }
+    if (Is<SpriteDecorateInteractionLieDown>(&interaction)) return m_LieDownAbility;
+    return m_HandSwingAbility;
+  }
+
+  TaskStatus OnTick() override {
+    const Ptr<SpriteAlive> decoration = m_TargetSharedSprite.Get<SpriteAlive>(*this);
+    const Ptr<SpriteDecorateInteraction> interaction =
+        decoration ? decoration->FindComponent<SpriteDecorateInteraction>() : nullptr;
+    if (!interaction) return TaskStatus::Failure;
+    const Ref<Ability> ability = Choose(*interaction);
+    if (!ability) return TaskStatus::Failure;
+    if (m_LastAbility && !Same(m_LastAbility, ability)) m_LastAbility->Over();
+    const int64_t now = NowMilliseconds();
+    if (ability->FireState()) {
+      if (now - ability->FireTime() >= minStopTime) ability->Over();
+      return TaskStatus::Success;
+    }
+    if (now - ability->OverTime() < minStopTime || !ability->CanFire()) return TaskStatus::Success;
+    interaction->Trigger();
+    if (ability->Fire(NowMilliseconds()) == Ability::Status::Fail) return TaskStatus::Failure;
+    if (markInteraction) markInteraction->Set(true);
+    m_LastAbility = ability;
+    m_Over = ability->OverEvent.Subscribe(this, &Self::OnAbilityOver);
+    m_SpriteDecorateInteraction = interaction;
+    return TaskStatus::Success;
+  }
+
+  void OnAbilityOver(Ptr<Ability> ability) {
+    if (m_LastAbility) m_Over = {};
+    if (const Ptr<SpriteDecorateInteraction> interaction = m_SpriteDecorateInteraction) {
+      if (markInteraction) markInteraction->Set(false);
+      interaction->Stop();
+    }
+  }
+
+  SharedTarget m_TargetSharedSprite;
+  Ref<Ability> m_HandSwingAbility;
+  Ref<Ability> m_SitDownStretchAbility;
+  Ref<Ability> m_SitDownDropAbility;
+  Ref<Ability> m_LieDownAbility;
+  Ref<Ability> m_LastAbility;
+  Weak<SpriteDecorateInteraction> m_SpriteDecorateInteraction;
+  Subscription m_Over;
+};
+DESCRIBE(PlayerDecorateInteraction, "Project.Behaviour")
+    .Field(FIELD(handSwingAbilityId), "手摆动技能编号")
+    .Field(FIELD(sitDownStretchAbilityId), "坐下伸腿技能编号")
+    .Field(FIELD(sitDownDropAbilityId), "坐下垂腿技能编号")
+    .Field(FIELD(lieDownAbilityId), "躺下技能编号")
+    .Field(FIELD(minStopTime), "最小退出交互时长")
+    .Field(FIELD(markInteraction), "标记交互中状态");
 
 /// Fires the ability of the tool that the player holds, and waits until it is done.
 class SpriteFireAbilityForWaitOverForUtensil : public engine::ActionTask {

@@ -141,6 +141,23 @@ class AssertSpriteDeath : public SpriteCondition {
 };
 DESCRIBE(AssertSpriteDeath, "Project.Behaviour").With(engine::TaskDescription{"判断精灵是否死亡。"});
 
+/// A boolean variable of the sprite; a missing one reads false.
+class AssertSpriteVariable : public SpriteCondition {
+  REFLECTED(AssertSpriteVariable);
+
+  int64_t variableId = 0;
+  bool value = false;
+
+  bool Holds(SpriteAlive& sprite) override {
+    const Ptr<Boolean> variable = As<Boolean>(sprite.GetVariable(variableId));
+    return (variable && variable->Value()) == value;
+  }
+};
+DESCRIBE(AssertSpriteVariable, "Project.Behaviour")
+    .With(engine::TaskDescription{"判断精灵布尔变量。"})
+    .Field(FIELD(variableId), "精灵变量")
+    .Field(FIELD(value), "精灵变量值");
+
 /// Passes once for each attack on the sprite.
 class AssertSpriteBeAttacked : public SpriteCondition {
   REFLECTED(AssertSpriteBeAttacked);

@@ -10,6 +10,7 @@
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite/sprite_resource.h"
 #include "project/physics/interaction_tag.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/table/sprites.schema.h"
@@ -102,19 +103,15 @@ DESCRIBE_ENUM(WorkMode, "Project.Behaviour", Any, DontChangeTarget, DontChangeTa
 constexpr std::string_view kWorkModeLabels[] = {"任何情况", "不改变已有的目标", "仅在没有移动时不改变已有的目标"};
 
 /// Picks the nearest touched sprite of a kind as the target; with a work mode, a still-touched target may stay.
-class AssertSpriteTargetTypeNearest : public AssertSpriteTarget {
-  REFLECTED(AssertSpriteTargetTypeNearest);
+class AssertSpriteTargetKindNearest : public AssertSpriteTarget {
+  REFLECTED(AssertSpriteTargetKindNearest);
 
  public:
-  int64_t spriteType = 0;
   WorkMode workMode = WorkMode::Any;
   bool allowInactive = false;
 
  protected:
-  virtual bool IsKind(const SpriteAlive& candidate) const {
-    const auto row = SpriteTable::Get(candidate.spriteId);
-    return (row ? row->type : 0) == spriteType;
-  }
+  virtual bool IsKind(const SpriteAlive& candidate) const = 0;
 
   TaskStatus OnTick() override {
     if (!m_SharedSprite.Variable(*this)) return TaskStatus::Running;
@@ -162,13 +159,33 @@ class AssertSpriteTargetTypeNearest : public AssertSpriteTarget {
   std::optional<Vec3> m_Position;
   int32_t m_RealControlFrameCount = 0;
 };
-DESCRIBE(AssertSpriteTargetTypeNearest, "Project.Behaviour")
-    .Field(FIELD(spriteType), "目标精灵类型")
+DESCRIBE(AssertSpriteTargetKindNearest, "Project.Behaviour")
     .Field(FIELD(workMode), "工作模式", Any(EnumeratorLabels{kWorkModeLabels}))
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
-// TODO(fight): AssertSpriteTargetTypeIsResourceNearest is this with SpriteResource as the kind, once dropped resources
-// are sprites.
+/// Of a sprite type.
+class AssertSpriteTargetTypeNearest : public AssertSpriteTargetKindNearest {
+  REFLECTED(AssertSpriteTargetTypeNearest);
+
+ public:
+  int64_t spriteType = 0;
+
+ protected:
+  bool IsKind(const SpriteAlive& candidate) const override {
+    const auto row = SpriteTable::Get(candidate.spriteId);
+    return (row ? row->type : 0) == spriteType;
+  }
+};
+DESCRIBE(AssertSpriteTargetTypeNearest, "Project.Behaviour").Field(FIELD(spriteType), "目标精灵类型");
+
+/// A resource lying in the scene.
+class AssertSpriteTargetTypeIsResourceNearest : public AssertSpriteTargetKindNearest {
+  REFLECTED(AssertSpriteTargetTypeIsResourceNearest);
+
+ protected:
+  bool IsKind(const SpriteAlive& candidate) const override { return Is<SpriteResource>(&candidate); }
+};
+DESCRIBE(AssertSpriteTargetTypeIsResourceNearest, "Project.Behaviour");
 
 /// The states of a task that a tree may ask for.
 enum class TaskState : int32_t {

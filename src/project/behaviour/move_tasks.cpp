@@ -6,7 +6,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"
+#include "fight/effect/animator_binding.h"
 #include "fight/fight.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_markers.h"
 #include "project/fight/sprite/sprite_player.h"
 
 namespace project::behaviour {
@@ -241,6 +244,221 @@ class SpriteMoveByLineForEscape : public engine::ActionTask {
 DESCRIBE(SpriteMoveByLineForEscape, "Project.Behaviour")
     .Field(FIELD(moveAbilityId), "移动技能")
     .Field(FIELD(safeDistance), "安全距离（超过此距离就不再逃跑了）");
+
+/// What the two approaches to a point of the target share: the sprite's attack point for the ability it is about to
+/// use, and the anchor offset that brings that point onto the goal.
+struct PointApproach {
+  uint32_t abilityId = 0;
+  uint32_t moveAbilityId = 0;
+  bool allowInactive = false;
+
+  SharedSprite m_SharedSprite;
+  SharedTarget m_TargetSharedSprite;
+  Ref<Ability> m_Ability;
+  Ref<Ability> m_MoveAbility;
+  Ref<FightEffectMoveToTarget> m_MoveEffect;
+  Weak<engine::Transform> m_AttackPoint;
+  std::optional<Vec3> m_AnchorOffset;
+  float m_Distance = 0;
+
+  /// The sprite's attack points when it and the target are fighting sprites, else null; takes the abilities.
+  const SpriteFightAttackPoint* Begin(const engine::TreeTask& task) {
+    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
+    const Ptr<SpriteFightAttackPoint> points = self ? self->FindComponent<SpriteFightAttackPoint>() : nullptr;
+    if (!points || points->attackPoints.empty()) return nullptr;
+    if (!m_TargetSharedSprite.Get<SpriteFight>(task)) return nullptr;
+    return points.Get();
+  }
+  void TakeAbilities(const engine::TreeTask& task) {
+    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
+    if (!m_MoveAbility) m_MoveAbility = FindAbility(self, moveAbilityId);
+    if (!m_Ability) m_Ability = FindAbility(self, abilityId);
+  }
+
+  /// The attack point of the first binding of the ability that plays a state of the sprite's own animator now.
+  void FindAttackPoint(SpriteFight& self) {
+    if (!m_Ability) return;
+    const Ptr<engine::Animator> animator = self.FindComponent<engine::Animator>();
+    const Ptr<SpriteFightAttackPoint> points = self.FindComponent<SpriteFightAttackPoint>();
+    for (const Ref<FightEffect>& effect : m_Ability->Effects()) {
+      const Ptr<fight::effect::FightEffectAnimatorBindingBase> binding =
+          As<fight::effect::FightEffectAnimatorBindingBase>(effect);
+      if (binding && animator && Same(binding->Animator(), animator) && binding->CheckLimit() && points) {
+        const std::span<const std::string> names = binding->StateNames();
+        for (const AttackPointInfo& info : points->attackPoints)
+          if (std::find(names.begin(), names.end(), info.state) != names.end()) {
+            m_AttackPoint = info.attackPoint;
+            break;
+          }
+      }
+      if (m_AttackPoint) break;
+    }
+  }
+
+  /// The first check of every tick: whether the run is over before it starts.
+  bool Done(const Ptr<SpriteFight>& target) const {
+    return !target || (!target->Active() && !allowInactive) || !m_MoveAbility;
+  }
+
+  /// Fires the move towards the goal object with the anchor offset.
+  TaskStatus Approach(Ptr<SceneObject> goal) {
+    if (!MoveAbility::FindEffect(*m_MoveAbility, m_MoveEffect)) return TaskStatus::Success;
+    m_MoveEffect->SetAnchorOffset(m_AnchorOffset.value_or(Vec3{}));
+    m_MoveEffect->SetTarget(goal);
+    if (!MoveAbility::Fire(*m_MoveAbility)) return TaskStatus::Running;
+    MoveAbility::EndOthers(*m_MoveAbility, m_MoveEffect);
+    return m_MoveAbility->FireState() ? TaskStatus::Running : TaskStatus::Success;
+  }
+
+  void End() {
+    m_MoveEffect = nullptr;
+    m_AttackPoint = nullptr;
+    m_AnchorOffset.reset();
+    if (m_MoveAbility) m_MoveAbility->Over();
+  }
+};
+
+/// Faces by direction.x as +1 or -1 on x, the player too.
+void CalcDirection(SpriteBase& sprite, Vec3 direction) {
+  const Ptr<engine::Transform> transform = sprite.GetTransform();
+  Vec3 scale = transform->LocalScale();
+  scale.x = direction.x * std::abs(scale.x) < 0 ? -1.f : 1.f;
+  transform->SetLocalScale(scale);
+}
+
+/// Brings the sprite's attack point onto the target's attacked point; when it arrives more than 0.05 off, it tries
+/// once more.
+class SpriteMoveToTargetForAttackPoint : public engine::ActionTask, public PointApproach {
+  REFLECTED(SpriteMoveToTargetForAttackPoint);
+
+  void OnStart() override {
+    m_Retry = false;
+    if (!Begin(*this)) return;
+    const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
+    const Ptr<SpriteFightAttackedPoint> attacked = target->FindComponent<SpriteFightAttackedPoint>();
+    if (!attacked || !attacked->attackedPoint) return;
+    TakeAbilities(*this);
+  }
+
+  TaskStatus OnTick() override {
+    const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
+    if (Done(target)) return TaskStatus::Success;
+    if (m_AttackPoint && m_MoveEffect && m_MoveEffect->FireState()) return TaskStatus::Running;
+    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(*this);
+    if (!self || !self->FindComponent<engine::Animator>()) return TaskStatus::Success;
+    FindAttackPoint(*self);
+    const Ptr<engine::Transform> point = m_AttackPoint;
+    const Ptr<SpriteFightAttackedPoint> attacked = target->FindComponent<SpriteFightAttackedPoint>();
+    const Ptr<engine::Transform> goalPoint = attacked ? Ptr<engine::Transform>(attacked->attackedPoint) : nullptr;
+    if (!point || !goalPoint) return TaskStatus::Success;
+    const Vec3 goal = goalPoint->Position();
+    if (!m_Retry && m_AnchorOffset && m_MoveEffect && m_MoveEffect->State() &&
+        PlanarDistance(self->GetTransform()->Position() + *m_AnchorOffset, goal) > 0.05f) {
+      m_Retry = true;
+      m_MoveEffect = nullptr;
+    }
+    if (m_MoveEffect && m_MoveEffect->State()) {
+      m_MoveAbility->Over();
+      return TaskStatus::Success;
+    }
+    const Vec3 a = point->Position();
+    if (!m_AnchorOffset) {
+      m_Distance = PlanarDistance(a, goal);
+      if (m_Distance <= 0.01f) return TaskStatus::Success;
+      m_AnchorOffset = a - self->Position();
+      CalcDirection(*self, DirectionOf(goal - a));
+      return TaskStatus::Running;
+    }
+    // Which facing brings the point nearer; a tie goes left.
+    CalcDirection(*self, {-1, 0, 0});
+    const float left = PlanarDistance(point->Position(), goal);
+    CalcDirection(*self, {1, 0, 0});
+    const float right = PlanarDistance(point->Position(), goal);
+    float best = right;
+    if (left <= right) {
+      CalcDirection(*self, {-1, 0, 0});
+      best = left;
+    }
+    const Vec3 h = point->Position();
+    if (best < m_Distance) {
+      m_Distance = PlanarDistance(h, goal);
+      m_AnchorOffset = h - self->Position();
+    } else {
+      CalcDirection(*self, DirectionOf(goal - h));
+    }
+    if (m_Distance <= 0.01f) return TaskStatus::Success;
+    return Approach(goalPoint->Owner());
+  }
+
+  void OnEnd() override {
+    m_Retry = false;
+    End();
+  }
+
+  bool m_Retry = false;
+};
+DESCRIBE(SpriteMoveToTargetForAttackPoint, "Project.Behaviour")
+    .Field(FIELD(abilityId), "目标战斗技能")
+    .Field(FIELD(moveAbilityId), "移动技能")
+    .Field(FIELD(allowInactive), "允许选中死亡的精灵");
+
+/// Brings the sprite's attack point onto the point where a bare-handed gathering touches the target. The player is
+/// not turned.
+class SpriteMoveToTargetForUnarmedPoint : public engine::ActionTask, public PointApproach {
+  REFLECTED(SpriteMoveToTargetForUnarmedPoint);
+
+  void OnStart() override {
+    if (!Begin(*this)) return;
+    const Ptr<SpriteUnarmedOutput> output =
+        m_TargetSharedSprite.Get<SpriteFight>(*this)->FindComponent<SpriteUnarmedOutput>();
+    if (!output || !output->unarmedPoint) return;
+    TakeAbilities(*this);
+  }
+
+  TaskStatus OnTick() override {
+    const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
+    if (Done(target)) return TaskStatus::Success;
+    if (m_AttackPoint && m_MoveEffect) {
+      if (m_MoveEffect->FireState()) return TaskStatus::Running;
+      if (m_MoveEffect->State()) {
+        m_MoveAbility->Over();
+        return TaskStatus::Success;
+      }
+    }
+    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(*this);
+    if (!self || !self->FindComponent<engine::Animator>()) return TaskStatus::Success;
+    FindAttackPoint(*self);
+    const Ptr<engine::Transform> point = m_AttackPoint;
+    const Ptr<SpriteUnarmedOutput> output = target->FindComponent<SpriteUnarmedOutput>();
+    const Ptr<engine::Transform> goalPoint = output ? Ptr<engine::Transform>(output->unarmedPoint) : nullptr;
+    if (!point || !goalPoint) return TaskStatus::Success;
+    const Vec3 goal = goalPoint->Position();
+    const Vec3 a = point->Position();
+    const float b = PlanarDistance(a, goal);
+    const Vec3 direction = DirectionOf(goal - a);
+    if (!m_AnchorOffset) {
+      m_Distance = b;
+      if (b <= 0.01f) return TaskStatus::Success;
+      m_AnchorOffset = a - self->Position();
+      MoveAbility::FaceBySign(*self, direction);
+      return TaskStatus::Running;
+    }
+    if (b < m_Distance) {
+      m_Distance = b;
+      m_AnchorOffset = a - self->Position();
+    } else {
+      MoveAbility::FaceBySign(*self, direction);
+    }
+    if (m_Distance <= 0.01f) return TaskStatus::Success;
+    return Approach(goalPoint->Owner());
+  }
+
+  void OnEnd() override { End(); }
+};
+DESCRIBE(SpriteMoveToTargetForUnarmedPoint, "Project.Behaviour")
+    .Field(FIELD(abilityId), "目标战斗技能")
+    .Field(FIELD(moveAbilityId), "移动技能")
+    .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
 }  // namespace
 }  // namespace project::behaviour

@@ -8,6 +8,7 @@
 #include "engine/scene/transform.h"
 #include "fight/fight.h"
 #include "project/behaviour/sprite_task.h"
+#include "project/fight/sprite/sprite_markers.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
@@ -108,9 +109,49 @@ class SpriteSelectTargetByDistanceForType : public SpriteSelectTarget {
 };
 DESCRIBE(SpriteSelectTargetByDistanceForType, "Project.Behaviour").Field(FIELD(spriteType), "指定类型精灵");
 
-// TODO(fight): SpriteSelectTargetByUnarmed (the nearest touched SpriteUnarmedOutput of the task's mode) and the two
-// approaches to attack and unarmed points need the sprites' marker components (SpriteFightAttackPoint,
-// SpriteFightAttackedPoint, SpriteUnarmedOutput).
+/// Selects the nearest touched sprite that can be gathered bare-handed, and only when its gathering is of the task's
+/// mode.
+class SpriteSelectTargetByUnarmed : public SpriteSelectTarget {
+  REFLECTED(SpriteSelectTargetByUnarmed);
+
+  SpriteUnarmedOutput::Mode mode = SpriteUnarmedOutput::Mode::High;
+
+  void OnStart() override { m_Sprite = FindSprite(*this); }
+  TaskStatus OnTick() override {
+    const Ptr<SpriteAlive> self = m_Sprite.Get();
+    const Ptr<Collider> trigger = self ? self->InteractionAttach2D() : nullptr;
+    if (!trigger) {
+      SetTarget(nullptr);
+      return TaskStatus::Failure;
+    }
+    const std::vector<Ptr<Collider>> contacts = trigger->Contacts();
+    Ptr<SpriteAlive> kept;
+    float best = std::numeric_limits<float>::max();
+    SpriteUnarmedOutput::Mode keptMode = SpriteUnarmedOutput::Mode::Middle;
+    const Vec3 from = self->Position();
+    for (size_t i = contacts.size(); i-- > 0;) {
+      if (!contacts[i]) continue;
+      const Ptr<SpriteAlive> candidate = SpriteBase::GetSprite<SpriteAlive>(contacts[i]);
+      const Ptr<SpriteUnarmedOutput> output = candidate ? candidate->FindComponent<SpriteUnarmedOutput>() : nullptr;
+      if (!output) continue;
+      const float distance = PlanarDistance(candidate->Position(), from);
+      if (distance < best) {
+        best = distance;
+        kept = candidate;
+        keptMode = output->mode;
+      }
+    }
+    if (keptMode != mode) {
+      SetTarget(nullptr);
+      return TaskStatus::Failure;
+    }
+    SetTarget(kept);
+    return SuccessIf(static_cast<bool>(kept));
+  }
+
+  Weak<SpriteAlive> m_Sprite;
+};
+DESCRIBE(SpriteSelectTargetByUnarmed, "Project.Behaviour").Field(FIELD(mode), "采集模式");
 
 /// A random point in a circle round the place where the sprite first ran this, or round its parent at the offset it
 /// had from it.

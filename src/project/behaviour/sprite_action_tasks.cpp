@@ -10,8 +10,10 @@
 #include "engine/scene/scene_object.h"
 #include "fight/fight.h"
 #include "orvanta/data_structure/scalar.h"
+#include "orvanta/localization/localization_manager.h"
 #include "project/behaviour/move_tasks.h"
 #include "project/behaviour/shared_long.h"
+#include "project/fight/fight_sprite_talk.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/landing_boat_manager.h"
@@ -409,8 +411,62 @@ DESCRIBE(SpriteSelectTargetPositionByCircleForBirthPosition, "Project.Behaviour"
     .With(engine::TaskDescription{"从出生点为中心圆形范围内随机选取一个目标位置。"})
     .Field(FIELD(radius), "圆形区域半径");
 
-// TODO(fight): SpriteShowTalk needs the sprites' talk bubble (FightSpriteTalk); AssertSpriteVariable and
-// SpriteVariableSetForBool need the sprites' own variables (SpriteAlive::GetVariable, SetVariable).
+class SpriteVariableSetForBool : public engine::ActionTask {
+  REFLECTED(SpriteVariableSetForBool);
+
+  int64_t variableId = 0;
+  bool targetValue = false;
+
+  TaskStatus OnTick() override {
+    TaskStatus otherwise;
+    const Ptr<SpriteAlive> sprite = m_SharedSprite.Require(*this, otherwise);
+    if (!sprite) return otherwise;
+    sprite->SetVariable(variableId, targetValue);
+    return TaskStatus::Success;
+  }
+
+  SharedSprite m_SharedSprite;
+};
+DESCRIBE(SpriteVariableSetForBool, "Project.Behaviour")
+    .With(engine::TaskDescription{"精灵变量设置-布尔值"})
+    .Field(FIELD(variableId), "精灵变量")
+    .Field(FIELD(targetValue), "目标值");
+
+/// Says a text in the sprite's speech bubble; with `waitToOver`, runs until the bubble goes.
+class SpriteShowTalk : public engine::ActionTask {
+  REFLECTED(SpriteShowTalk);
+
+  int64_t textId = 0;
+  uint32_t time = 0;
+  bool waitToOver = false;
+
+  void OnStart() override { m_Over.reset(); }
+  TaskStatus OnTick() override {
+    if (m_Over) return *m_Over ? TaskStatus::Success : TaskStatus::Running;
+    TaskStatus otherwise;
+    const Ptr<SpriteAlive> sprite = m_SharedSprite.Require(*this, otherwise);
+    if (!sprite) return otherwise;
+    const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
+    std::string text = texts ? texts->GetString(textId).value_or("") : "";
+    auto over = std::make_shared<bool>(false);
+    FightSpriteTalk::ShowTalk(sprite, std::move(text), time, [weak = std::weak_ptr<bool>(over)](Ptr<SpriteAlive>) {
+      if (const auto flag = weak.lock()) *flag = true;
+    });
+    if (!waitToOver) return TaskStatus::Success;
+    m_Over = std::move(over);
+    return *m_Over ? TaskStatus::Success : TaskStatus::Running;
+  }
+  void OnEnd() override { m_Over.reset(); }
+
+  SharedSprite m_SharedSprite;
+  /// Whether the bubble has gone, while the task waits for it.
+  std::shared_ptr<bool> m_Over;
+};
+DESCRIBE(SpriteShowTalk, "Project.Behaviour")
+    .With(engine::TaskDescription{"显示精灵对话。"})
+    .Field(FIELD(textId), "文本编号")
+    .Field(FIELD(time), "持续时间（毫秒）")
+    .Field(FIELD(waitToOver), "等待结束");
 
 /// Chases the target until `distance` short of it.
 class SpriteMoveToTargetForNear : public SpriteMoveToTarget {

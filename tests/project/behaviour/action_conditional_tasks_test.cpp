@@ -1,7 +1,11 @@
+#include "base/system/clock.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_body.h"
 #include "orvanta/resource/resource.h"
+#include "project/fight/sprite/sprite_decorate_interaction.h"
+#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite/sprite_resource.h"
 #include "project/physics/interaction_tag.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/workshop.schema.h"
@@ -56,6 +60,48 @@ TEST_F(ActionConditionalTest, TheHeldToolFiresItsAbilityAndWaitsForIt) {
   player->Resource = orvanta::Resource::New(1, 500, 1);
   EXPECT_EQ(Tick(tree), TaskStatus::Running) << "the tool's ability, looked up at the start";
   EXPECT_TRUE(axe->FireState());
+}
+
+/// A decoration that the player swings a hand at (ability 1); sitting with stretched legs would be 3.
+class DecorationTest : public TaskTest {
+ protected:
+  void SetUp() override {
+    TaskTest::SetUp();
+    player = AddSprite<SpritePlayer>("player");
+    swing = AddAbility(player, 1, {"Fight.Effect.FightEffectForever"});
+    stretch = AddAbility(player, 3, {"Fight.Effect.FightEffectForever"});
+    bench = AddSprite("bench");
+    bench->Owner()->AddComponent<SpriteDecorateInteractionHandSwing>();
+  }
+
+  Ptr<SpritePlayer> player;
+  Ptr<Ability> swing, stretch;
+  Ptr<SpriteAlive> bench;
+};
+
+TEST_F(DecorationTest, EachTickTogglesThePoseOnceItHasLastedLongEnough) {
+  const Ptr<engine::BehaviourTree> tree = Run(player, R"({"$type": "PlayerDecorateInteraction",
+    "handSwingAbilityId": 1, "sitDownStretchAbilityId": 3, "markInteraction": "interacting"})",
+                                              R"({"interacting": {"$type": "TreeBool"}})");
+  EXPECT_EQ(Tick(tree), TaskStatus::Failure) << "no decoration";
+  SetTarget(tree, bench);
+  base::Clock::AdvanceMilliseconds(1000);
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_TRUE(swing->FireState());
+  EXPECT_TRUE(tree->GetVariable<engine::TreeBool>("interacting")->Get());
+  base::Clock::AdvanceMilliseconds(300);
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_TRUE(swing->FireState()) << "too soon to end";
+  base::Clock::AdvanceMilliseconds(300);
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_FALSE(swing->FireState());
+  EXPECT_FALSE(tree->GetVariable<engine::TreeBool>("interacting")->Get());
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_FALSE(swing->FireState()) << "too soon to start again";
+  base::Clock::AdvanceMilliseconds(500);
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_TRUE(swing->FireState());
+  EXPECT_FALSE(stretch->FireState()) << "a hand swing takes the hand-swing pose";
 }
 
 class TouchTest : public TaskTest {
@@ -117,6 +163,44 @@ TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays)
   nearer->SetActive(false);
   EXPECT_EQ(Tick(any), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(any), farther)) << "the inactive one is passed over";
+}
+
+TEST_F(TouchTest, TheNearestTouchedGatheringIsTakenOnlyWhenItIsOfTheTasksMode) {
+  const Ptr<SpriteFight> sprite = Toucher("sprite");
+  const Ptr<SpriteFight> nearer = Toucher("nearer", {-0.5f, 0, 0});
+  nearer->Owner()->AddComponent<SpriteUnarmedOutput>(
+      [](SpriteUnarmedOutput& made) { made.mode = SpriteUnarmedOutput::Mode::Low; });
+  const Ptr<SpriteFight> farther = Toucher("farther", {1.5f, 0, 0});
+  farther->Owner()->AddComponent<SpriteUnarmedOutput>(
+      [](SpriteUnarmedOutput& made) { made.mode = SpriteUnarmedOutput::Mode::High; });
+  Toucher("plain", {0.2f, 0, 0});
+  Settle();
+  const Ptr<engine::BehaviourTree> low = Run(sprite, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Low"})");
+  EXPECT_EQ(Tick(low), TaskStatus::Success);
+  EXPECT_TRUE(Same(TargetOf(low), nearer));
+  const Ptr<engine::BehaviourTree> high = Run(sprite, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "High"})");
+  SetTarget(high, farther);
+  EXPECT_EQ(Tick(high), TaskStatus::Failure) << "the nearest is of another mode";
+  EXPECT_FALSE(TargetOf(high));
+
+  const Ptr<SpriteFight> alone = Toucher("alone", {30, 0, 0});
+  Settle();
+  const Ptr<engine::BehaviourTree> middle = Run(alone, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Middle"})");
+  EXPECT_EQ(Tick(middle), TaskStatus::Failure) << "nothing touched";
+  EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "SpriteSelectTargetByUnarmed"})")), TaskStatus::Failure);
+}
+
+TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {
+  const Ptr<SpriteFight> sprite = Toucher("sprite");
+  const Ptr<SpriteResource> resource = Toucher<SpriteResource>("drop", {1, 0, 0});
+  Toucher("nearer", {0.5f, 0, 0});
+  Settle();
+  const Ptr<engine::BehaviourTree> tree = Run(sprite, R"({"$type": "AssertSpriteTargetTypeIsResourceNearest"})");
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_TRUE(Same(TargetOf(tree), resource));
+  DestroyNow(resource->Owner());
+  Settle();
+  EXPECT_EQ(Tick(tree), TaskStatus::Failure);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "base/system/clock.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
+#include "orvanta/localization/localization_manager.h"
+#include "project/fight/fight_sprite_talk.h"
+#include "project/fight/sprite/sprite_markers.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
+#include "project/table/sprites.schema.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -179,6 +185,59 @@ TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
   EXPECT_EQ(Tick(revive), TaskStatus::Success);
   EXPECT_TRUE(sprite->Active());
   EXPECT_EQ(sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP)->Value(), 1);
+}
+
+TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) {
+  const Ptr<engine::BehaviourTree> isFalse =
+      Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 4, "value": false})");
+  const Ptr<engine::BehaviourTree> isTrue =
+      Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 4, "value": true})");
+  EXPECT_EQ(Tick(isFalse), TaskStatus::Success) << "missing";
+  EXPECT_EQ(Tick(isTrue), TaskStatus::Failure);
+  EXPECT_EQ(Tick(Run(sprite, R"({"$type": "SpriteVariableSetForBool", "variableId": 4, "targetValue": true})")),
+            TaskStatus::Success);
+  EXPECT_TRUE(Cast<Boolean>(sprite->GetVariable(4))->Value());
+  EXPECT_EQ(Tick(isTrue), TaskStatus::Success);
+  EXPECT_EQ(Tick(isFalse), TaskStatus::Failure);
+  EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "SpriteVariableSetForBool", "variableId": 4})")), TaskStatus::Running)
+      << "before the tree has its sprite";
+}
+
+class TalkTaskTest : public TaskTest {
+ protected:
+  void StartSingletons() override { Start<PlayerControlManager, orvanta::AssetManager, LocalizationManager>(); }
+};
+
+TEST_F(TalkTaskTest, ATalkIsShownAndWaitedForWhenAsked) {
+  LocalizationManager::Instance()->AddRawString(51, "Hello there");
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 2}})");
+  m_Content.Write("bubble.template", R"({"components": {"DPStorageForString": {}}})");
+  SceneObject::Create("Talk")->AddComponent<FightSpriteTalk>(
+      [](FightSpriteTalk& made) { made.talks = {{.spriteType = 2, .template_ = "bubble"}}; });
+  const Ptr<SpriteAlive> npc = AddSprite("npc", {}, 7);
+  const Ptr<SceneObject> point = SceneObject::Create("TalkPoint", npc->Owner());
+  npc->Owner()->AddComponent<SpriteTalkPoint>([&](SpriteTalkPoint& made) { made.talkPoint = point->GetTransform(); });
+  Step(2);
+  const auto bubbles = [&] {
+    std::vector<std::string> texts;
+    for (const auto& storage : point->FindAllInChildren<tarnwick::DPStorageForString>())
+      texts.push_back(Cast<String>(storage->Value())->Value());
+    return texts;
+  };
+
+  const Ptr<engine::BehaviourTree> quick = Run(npc, R"({"$type": "SpriteShowTalk", "textId": 51, "time": 200})");
+  EXPECT_EQ(Tick(quick), TaskStatus::Success);
+  quick->Stop();
+  // Waiting, the next task starts only once the bubble has gone.
+  const Ptr<engine::BehaviourTree> waiting = Run(npc, R"({"$type": "Sequence", "children": [
+    {"$type": "SpriteShowTalk", "textId": 51, "time": 300, "waitToOver": true},
+    {"$type": "SpriteVariableSetForBool", "variableId": 9, "targetValue": true}]})");
+  EXPECT_EQ(Tick(waiting), TaskStatus::Running);
+  ASSERT_TRUE(StepUntil([&] { return bubbles().size() == 2; }));
+  EXPECT_THAT(bubbles(), testing::Each(testing::HasSubstr("Hello there")));
+  StepSeconds(0.1);
+  EXPECT_FALSE(npc->GetVariable(9));
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(npc->GetVariable(9)); }));
 }
 
 }  // namespace

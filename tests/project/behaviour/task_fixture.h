@@ -21,7 +21,7 @@ namespace project::behaviour {
 class TaskTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    Start<PlayerControlManager>();
+    StartSingletons();
     // What every fighting sprite reads as it is made, and the view radius in hundredths.
     InstallTable<FightAttributeTypeTable>(R"({
       "3001009": {"tid": 3001009, "base_value": 3, "calc": 1},
@@ -29,6 +29,9 @@ class TaskTest : public orvanta::RuntimeTest {
     })");
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
   }
+
+  /// Those that the tasks use; a test that needs more starts them here along with these.
+  virtual void StartSingletons() { Start<PlayerControlManager>(); }
 
   /// A sprite of that class at the scene position.
   template <class T = SpriteAlive>

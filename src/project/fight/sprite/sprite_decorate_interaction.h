@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_outline.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {
@@ -14,8 +15,7 @@ namespace decorate {
 
 /// The decoration's outline, switched off while the player uses it, so that it stops following the target.
 inline void SetOutline(const Component& decoration, bool enabled) {
-  if (const TypeInfo* outline = TypeRegistry::Find("Project.Fight.Sprite.Extension.SpriteOutline"))
-    if (const Ptr<Component> found = decoration.FindComponent(*outline)) found->SetEnabled(enabled);
+  if (const Ptr<SpriteOutline> found = decoration.FindComponent<SpriteOutline>()) found->SetEnabled(enabled);
 }
 
 inline void SetTrigger(const Weak<Animator>& animator, const std::string& parameter) {

@@ -5,10 +5,15 @@
 #include "project/data_provider/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_interaction_info.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/entities.schema.h"
 #include "project/table/fight.schema.h"
 #include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
@@ -71,6 +76,73 @@ TEST_F(NameTips, ATemplateWithoutItsReceiverIsReportedAndNeverAskedForAgain) {
   Step(5);
   EXPECT_FALSE(tip->TipObject());
   EXPECT_TRUE(TakeErrors().empty());
+}
+
+class FavorTips : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager, tarnwick::BindingDriver, tarnwick::TarnwickManager>();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    content.Write("tips/favor.template", R"({"components": {"SpriteRenderer": {}, "SpriteFavorHelper": {
+      "favorValue": "Value", "favorOldValue": "Old", "spriteTid": "Tid"}}, "children": {
+      "Value": {"components": {"DPStorageForDouble": {}}}, "Old": {"components": {"DPStorageForDouble": {}}},
+      "Tid": {"components": {"DPStorageForInt64": {}}}}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+  }
+  void TearDown() override {
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    RuntimeTest::TearDown();
+  }
+
+  Ptr<SpriteFavorTip> AddNpc(int32_t uid, int64_t spriteId) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Npc");
+    object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"), [&](Component& made) {
+      static_cast<SpriteAlive&>(made).uidInScene = uid;
+      static_cast<SpriteAlive&>(made).spriteId = spriteId;
+    });
+    const auto tip =
+        object->AddComponent<SpriteFavorTip>([](SpriteFavorTip& made) { made.favorTemplate = "tips/favor"; });
+    object->MoveToScene(Scene::Active());
+    return tip;
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(FavorTips, TheFavourBindsAsItsPiecesArriveAndShowsOnlyAtTheTarget) {
+  const Ptr<SpriteFavorTip> tip = AddNpc(4, 12);
+  const Ref<tarnwick::EntityMap> entities = tarnwick::TarnwickManager::Instance()->GetEntities();
+  const Ref<tarnwick::Entity> favor = tarnwick::Entity::New(90, table::EntityCodeCode::FAVOR, 1, 0);
+  entities->SetItem(90, favor);
+  Step(1);
+  EXPECT_FALSE(tip->FavorValue());
+  const auto favors = Dictionary<int64_t, Double>::New();
+  favor->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::NPC_FAVOR_VALUE_MAP, favors);
+  Step(1);
+  EXPECT_FALSE(tip->FavorValue()) << "no entry for this character yet";
+  favors->SetItem(12, Double::New(10));
+  Step(1);
+  ASSERT_TRUE(tip->FavorValue());
+
+  tip->FavorValue()->SetValue(15);
+  Step(3);
+  EXPECT_FALSE(tip->TipObject()) << "not at the target";
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(4);
+  tip->FavorValue()->SetValue(20);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
+  const Ptr<SceneObject> shown = tip->TipObject();
+  EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
+  const auto number = [&](const char* child) {
+    return Cast<Double>(shown->FindChild(child)->FindComponent<tarnwick::DPStorageForDouble>()->Value())->Value();
+  };
+  EXPECT_EQ(number("Value"), 20);
+  EXPECT_EQ(number("Old"), 15);
+  EXPECT_EQ(Cast<Int64>(shown->FindChild("Tid")->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), 12);
+
+  tip->SetEnabled(false);
+  EXPECT_FALSE(tip->FavorValue()) << "let go when disabled";
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "project/fight/sprite/sprite_follow.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_body.h"
+#include "fight/container/ability.h"
+#include "project/behaviour/task_fixture.h"
+
+namespace project {
+namespace {
+
+using behaviour::Ability;
+
+class Following : public behaviour::TaskTest {
+ protected:
+  Ptr<SpriteFollow> Follower() {
+    const Ptr<SceneObject> object = SceneObject::Create("npc");
+    object->AddComponent<CircleCollider>();
+    object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    const Ptr<SpriteNpc> npc = object->AddComponent<SpriteNpc>();
+    walk =
+        AddAbility(npc, 5, {"Fight.Effect.FightEffectMoveToTargetPositionByLine", "Fight.Effect.FightEffectForever"});
+    idle = AddAbility(npc, 6, {"Fight.Effect.FightEffectForever"});
+    return npc->Owner()->AddComponent<SpriteFollow>([](SpriteFollow& made) {
+      made.moveAbilityId = 5;
+      made.defaultAbilityId = 6;
+    });
+  }
+
+  Ptr<Ability> walk, idle;
+};
+
+TEST_F(Following, ACharacterThatFellBehindLandsOnItsPathAtTheLongestDistance) {
+  struct Case {
+    std::vector<Vec3> corners;
+    Vec3 player;
+    std::optional<Vec3> landed;
+  };
+  const Case cases[] = {
+      // From the far corner to the near one, the distance to the player reaches 15 at x = 5.
+      {{{0, 0, 3}, {10, 0, 0}, {18, 0, 0}}, {20, 0, 0}, Vec3{5, 0, 0}},
+      // Only the first corner is far enough: between it and the one after it, by the share of the distance.
+      {{{-30, 0, 0}, {0, 10, 0}}, {0, 0, 0}, Vec3{-7.5f, 7.5f, 0}},
+      // A corner exactly that far is where it lands.
+      {{{0, 15, 0}}, {0, 0, 0}, Vec3{0, 15, 0}},
+      // None far enough: nothing moves.
+      {{{0, 0, 0}, {5, 0, 0}}, {10, 0, 0}, std::nullopt},
+      {{}, {10, 0, 0}, std::nullopt},
+  };
+  for (const Case& each : cases) {
+    const std::optional<Vec3> landed = SpriteFollow::CatchUpPosition(each.corners, each.player, 15);
+    ASSERT_EQ(landed.has_value(), each.landed.has_value());
+    if (!landed) continue;
+    EXPECT_NEAR(landed->x, each.landed->x, 1e-4);
+    EXPECT_NEAR(landed->y, each.landed->y, 1e-4);
+    EXPECT_EQ(landed->z, 0);
+  }
+}
+
+TEST_F(Following, StoppingEndsTheWalkAndIdlesOncePerStop) {
+  const Ptr<SpriteFollow> follow = Follower();
+  follow->SetState(true);
+  Step(1);  // takes its move ability; without a player it goes no further
+  walk->Fire(behaviour::NowMilliseconds());
+  ASSERT_TRUE(walk->FireState());
+  follow->SetState(true);  // unchanged: nothing
+  EXPECT_TRUE(walk->FireState());
+  follow->SetState(false);
+  EXPECT_FALSE(walk->FireState());
+  EXPECT_TRUE(idle->FireState());
+  idle->Over();
+  follow->SetState(false);  // unchanged: nothing
+  EXPECT_FALSE(idle->FireState());
+  follow->SetState(true);
+  follow->SetState(false);
+  EXPECT_TRUE(idle->FireState()) << "idles again after a new stop";
+}
+
+TEST_F(Following, AWalkWithoutAMoveEffectIsReportedAndNothingMoves) {
+  const Ptr<SpriteNpc> npc = AddSprite<SpriteNpc>("npc", {1, 2, 0});
+  AddAbility(npc, 5, {"Fight.Effect.FightEffectForever"});
+  const Ptr<SpriteFollow> follow = npc->Owner()->AddComponent<SpriteFollow>([](SpriteFollow& made) {
+    made.moveAbilityId = 5;
+    made.state = true;
+  });
+  Step(3);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("中没有移动到目标处效果！")));
+  EXPECT_EQ(npc->Position(), (Vec3{1, 2, 0}));
+  EXPECT_FALSE(follow->CalculatePath()) << "no player and no agent";
+}
+
+TEST_F(Following, ItFacesByTheSignOfTheDirection) {
+  const Ptr<SpriteFollow> follow = Follower();
+  follow->GetTransform()->SetLocalScale({2, 3, 1});
+  follow->CalcDirection({-0.5f, 4, 0});
+  EXPECT_EQ(follow->GetTransform()->LocalScale(), (Vec3{-1, 3, 1}));
+  follow->CalcDirection({0, -1, 0});
+  EXPECT_EQ(follow->GetTransform()->LocalScale(), (Vec3{1, 3, 1}));
+}
+
+}  // namespace
+}  // namespace project

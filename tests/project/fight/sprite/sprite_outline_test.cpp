@@ -1,0 +1,188 @@
+#include "project/fight/sprite/sprite_outline.h"
+
+#include "engine/render/components/camera.h"
+#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/fight_updater.h"
+#include "project/table/fight.schema.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class Outlines : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    normal = Make<Material>(Shader::Named("sprite"));
+    outline = Make<Material>(Shader::Named("outline"));
+    outline->SetFloat(SpriteOutline::OutlineReferenceTexWidth(), 0);
+    outline->SetFloat(SpriteOutline::OutlineReferenceTexHeight(), 0);
+    outline->SetMainTexture(Make<RenderTexture>(64, 32));
+  }
+  void TearDown() override {
+    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    BindingTest::TearDown();
+  }
+
+  static Ref<Sprite> SpriteOf(int width, int height) {
+    return Make<Sprite>(Make<RenderTexture>(width, height), Sprite::Shape{.pixelsPerUnit = 10});
+  }
+
+  /// A sprite drawn by one renderer with the normal material; with `parts`, drawn by that many child renderers and
+  /// given a batch.
+  Ptr<SpriteOutline> AddSprite(int32_t uid, int parts = 0) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Npc");
+    const Ptr<SpriteRenderer> body = object->AddComponent<SpriteRenderer>();
+    body->sprite = SpriteOf(20, 20);
+    body->SetSharedMaterial(normal);
+    std::vector<Ptr<SpriteRenderer>> drawn{body};
+    for (int i = 0; i < parts; ++i) {
+      const Ptr<SceneObject> part = SceneObject::Create(Format("Part{0}", i), object);
+      part->GetTransform()->SetLocalPosition({static_cast<float>(i + 1), 0, 0});
+      const Ptr<SpriteRenderer> limb = part->AddComponent<SpriteRenderer>();
+      limb->sprite = SpriteOf(10, 10);
+      limb->sortingOrder = 5 * (i + 1);
+      drawn.push_back(limb);
+    }
+    object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"), [&](Component& made) {
+      auto& sprite = static_cast<SpriteAlive&>(made);
+      sprite.uidInScene = uid;
+      sprite.renderer = body;
+    });
+    if (parts > 0) {
+      std::vector<Ptr<Renderer>> list(drawn.begin(), drawn.end());
+      object->FindComponent<SpriteAlive>()->SetRenderers(list);
+      object->AddComponent<SpriteBatchForSpriteRenderer>([&](SpriteBatchForSpriteRenderer& made) {
+        made.rendererMaterial = Make<Material>(Shader::Named("outline"));
+        made.rendererMaterial->SetColor(SpriteOutline::OutlineColor(), Rgba{1, 0, 0, 1});
+        made.copyMaterial = Make<Material>(Shader::Named("copy"));
+      });
+    }
+    const auto component = object->AddComponent<SpriteOutline>(
+        [&](SpriteOutline& made) { made.materials = {SpriteOutline::Materials{normal, outline}}; });
+    object->MoveToScene(Scene::Active());
+    Step(1);
+    return component;
+  }
+  static Ref<Material> Drawn(const Ptr<SpriteOutline>& sprite) {
+    return sprite->FindComponent<SpriteRenderer>()->SharedMaterial();
+  }
+
+  Ref<Material> normal, outline;
+};
+
+TEST_F(Outlines, TheInteractionTargetIsOutlinedAndLetGoWhenTheTargetMoves) {
+  const Ptr<SpriteOutline> first = AddSprite(4);
+  const Ptr<SpriteOutline> second = AddSprite(5);
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(4);
+  EXPECT_TRUE(Same(Drawn(first), outline));
+  EXPECT_TRUE(Same(Drawn(second), normal));
+  EXPECT_EQ(outline->GetFloat(SpriteOutline::OutlineReferenceTexWidth()), 64) << "its main texture's size";
+  EXPECT_EQ(outline->GetFloat(SpriteOutline::OutlineReferenceTexHeight()), 32);
+  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(5);
+  EXPECT_TRUE(Same(Drawn(first), normal));
+  EXPECT_TRUE(Same(Drawn(second), outline));
+  SpriteOutlineExtension::SetOutline(second->FindComponent<SpriteAlive>(), false);
+  EXPECT_TRUE(Same(Drawn(second), normal));
+  SpriteOutlineExtension::SetOutline(nullptr, true);  // nothing
+}
+
+TEST_F(Outlines, AnOutlineWithoutReferenceSizesIsUsedUnchanged) {
+  const Ref<Material> plain = Make<Material>(Shader::Named("grey"));
+  const Ptr<SpriteOutline> sprite = AddSprite(4);
+  sprite->materials = {SpriteOutline::Materials{normal, plain}};
+  sprite->SetOutline(true);
+  EXPECT_TRUE(Same(Drawn(sprite), plain));
+  EXPECT_FALSE(plain->Has(SpriteOutline::OutlineReferenceTexWidth()));
+}
+
+TEST_F(Outlines, TheSteadyOutlineWinsOverTheFlickerWhichResumesAfterIt) {
+  const Ptr<SpriteOutline> sprite = AddSprite(4);
+  const Rgba from{1, 0, 0, 1}, to{0, 0, 1, 1};
+  sprite->SetOutlineFlicker(true, from, to, 200);
+  EXPECT_EQ(Drawn(sprite)->GetShader().name, "outline") << "a copy of its own, that the swing colours";
+  ASSERT_TRUE(sprite->Tweener());
+  StepSeconds(0.5);
+  ASSERT_TRUE(sprite->Tweener()) << "the swing goes on past one leg";
+  const Ref<Material> own = sprite->FindComponent<SpriteRenderer>()->SharedMaterial();
+  const Rgba swinging = own->GetColor(SpriteOutline::OutlineColor());
+  EXPECT_GT(swinging.r + swinging.b, 0.f);
+
+  sprite->SetOutline(true);
+  EXPECT_FALSE(sprite->Tweener());
+  EXPECT_TRUE(Same(Drawn(sprite), outline));
+  sprite->SetOutlineFlicker(true, to, to, 100);  // already requested: nothing
+  sprite->SetOutline(false);
+  EXPECT_TRUE(sprite->OutlineFlicker());
+  ASSERT_TRUE(sprite->Tweener()) << "the flicker restarts";
+  EXPECT_FLOAT_EQ(sprite->Tweener()->Duration(), 0.2f);
+
+  sprite->FindComponent<SpriteAlive>()->SetActive(false);
+  EXPECT_FALSE(sprite->OutlineFlicker());
+  EXPECT_FALSE(sprite->Tweener());
+  sprite->SetOutline(true);
+  sprite->SetOutline(false);
+  EXPECT_FALSE(sprite->Tweener()) << "a cleared flicker does not come back";
+  EXPECT_EQ(Drawn(sprite)->GetShader().name, "sprite");
+}
+
+TEST_F(Outlines, ASpriteOfSeveralRenderersIsOutlinedThroughItsBatch) {
+  const Ptr<SpriteOutline> sprite = AddSprite(4, 2);
+  const Ptr<SpriteBatchForSpriteRenderer> batch = sprite->FindComponent<SpriteBatchForSpriteRenderer>();
+  EXPECT_FALSE(batch->Enabled());
+  sprite->SetOutline(true);
+  EXPECT_TRUE(batch->Enabled());
+  EXPECT_TRUE(Same(Drawn(sprite), normal)) << "its own materials stay";
+  Step(1);
+  ASSERT_TRUE(batch->RenderTexture());
+  // The body is 2 x 2 and the parts 1 x 1 at x = 1 and 2, each grown to its diagonal; about the parent at 0 the
+  // frame spans 2 * 2.5 wide, which at 10 pixels a unit and 16 of margin takes 128 pixels.
+  EXPECT_EQ(batch->RenderTexture()->Width(), 128);
+  EXPECT_EQ(batch->MeshRenderer()->sortingOrder, 20);
+  EXPECT_EQ(batch->QuadMaterial()->GetColor(SpriteOutline::OutlineColor()), (Rgba{1, 0, 0, 1}));
+  EXPECT_EQ(batch->MeshRenderer()->mesh->Read().vertices.size(), 4u);
+  EXPECT_FLOAT_EQ(batch->MeshRenderer()->LocalBounds().size.x, 12.8f);
+
+  // Mirrored through its parent, it is drawn unmirrored and the quad mirrors back; the parent's scale stays.
+  const Ptr<Transform> root = sprite->GetTransform();
+  root->SetLocalScale({-1, 1, 1});
+  Step(1);
+  EXPECT_EQ(root->LocalScale(), (Vec3{-1, 1, 1}));
+  EXPECT_EQ(batch->BatchObject()->GetTransform()->LocalScale(), (Vec3{-1, 1, 1}));
+
+  // A renderer left out neither widens the frame nor counts for the order.
+  batch->renderers = {sprite->Owner()->FindChild("Part1")->FindComponent<SpriteRenderer>()};
+  Step(1);
+  EXPECT_EQ(batch->MeshRenderer()->sortingOrder, 15);
+  EXPECT_EQ(batch->RenderTexture()->Width(), 64);
+
+  sprite->SetOutline(false);
+  EXPECT_FALSE(batch->Enabled());
+  EXPECT_FALSE(batch->RenderTexture()) << "released when disabled";
+  EXPECT_FALSE(batch->BatchObject()->IsActive());
+}
+
+TEST_F(Outlines, ABatchWithNothingToDrawOnlyResetsItsOrder) {
+  const Ptr<SpriteOutline> sprite = AddSprite(4, 1);
+  const Ptr<SpriteBatchForSpriteRenderer> batch = sprite->FindComponent<SpriteBatchForSpriteRenderer>();
+  sprite->SetOutline(true);
+  Step(1);
+  const Vec3 placed = batch->BatchObject()->GetTransform()->Position();
+  for (const Ptr<Renderer>& each : sprite->FindComponent<SpriteAlive>()->Renderers()) each->SetEnabled(false);
+  sprite->GetTransform()->SetPosition({5, 5, 0});
+  Step(1);
+  EXPECT_EQ(batch->MeshRenderer()->sortingOrder, -32768);
+  EXPECT_EQ(batch->BatchObject()->GetTransform()->Position(), placed);
+  EXPECT_EQ(batch->MeshRenderer()->mesh->Read().vertices.size(), 4u);
+}
+
+}  // namespace
+}  // namespace project
