@@ -58,6 +58,16 @@ Ref<orvanta::Resource> WornStack(int64_t command, Ref<orvanta::Resource> stack) 
   return tool ? tool : stack;
 }
 
+/// A harm counts in whole HP: the HP attribute's own unit each.
+int64_t LessHarm(int64_t hp, int64_t harm) {
+  const RowPtr<FightAttributeTypeTable> row = FightAttributeTypeTable::Get(FightAttributeTypeCode::HP);
+  const int64_t unit = row ? std::max<int64_t>(row->base_value, 0) : 0;
+  if (unit == 0) return 0;
+  int64_t lost = 0, left = 0;
+  if (__builtin_mul_overflow(harm, unit, &lost) || __builtin_sub_overflow(hp, lost, &left)) return INT64_MIN;
+  return left;
+}
+
 struct Hit {
   int64_t spriteId;
   int64_t hp;
@@ -82,7 +92,7 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
     const std::optional<int64_t> left = m_Store.Hp(sceneTid, entry.sprite_id());
     const int64_t hp = left && *left >= 1 ? *left : WholeHp(*sprite);
     const int64_t harm = std::max<int64_t>(entry.harm(), 0);
-    hits.push_back({entry.sprite_id(), hp > INT64_MIN + harm ? hp - harm : INT64_MIN, 0, sprite});
+    hits.push_back({entry.sprite_id(), LessHarm(hp, harm), 0, sprite});
   }
 
   bool accepted = false;

@@ -14,8 +14,8 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 constexpr Tid kForest = 7;
-/// A tree of 30 HP that gives two wood and grows back in one to two minutes; a rock of the same HP that pays a coin
-/// and never comes back; a placed sprite of no fight row.
+/// A tree of 30 HP (of 10 units each) that gives two wood and grows back in one to two minutes; a rock of the same HP
+/// that pays a coin and never comes back; a placed sprite of no fight row.
 constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23;
 constexpr Uid kAxe = 70;
 
@@ -24,9 +24,9 @@ std::string HitGame() {
 table ResourcePropertyTable
   ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
 table FightAttributeTypeTable
-  1001001  base_value=1 calc=1
+  1001001  base_value=10 calc=1
 table FightAttributeTable
-  501  attributes=[1001001] values=[30]
+  501  attributes=[1001001] values=[300]
 table FightSpriteTable
   601  attribute=501 package=[3003] min_flush_time=60000 max_flush_time=120000
   602  attribute=501 package=[3004] max_flush_time=0
@@ -82,7 +82,7 @@ TEST_F(SceneHits, ATreeLosesItsHarmUntilItFallsPaysItsPackageOnceAndComesBackInI
   EXPECT_EQ(first.value(), 29);
   ASSERT_EQ(first.sprites_size(), 1) << "sprites that the scene does not know as fighting ones are skipped";
   EXPECT_EQ(first.sprites(0).sprite_id(), kOak);
-  EXPECT_EQ(first.sprites(0).hp(), 18);
+  EXPECT_EQ(first.sprites(0).hp(), 180);
   EXPECT_EQ(first.sprites(0).birth_time(), 0);
   EXPECT_THAT(first.temp_resources(), IsEmpty());
   client.TakePushIds();
@@ -92,7 +92,7 @@ TEST_F(SceneHits, ATreeLosesItsHarmUntilItFallsPaysItsPackageOnceAndComesBackInI
   ASSERT_TRUE(felled.state());
   EXPECT_EQ(felled.value(), 27);
   ASSERT_EQ(felled.sprites_size(), 1);
-  EXPECT_EQ(felled.sprites(0).hp(), -2);
+  EXPECT_EQ(felled.sprites(0).hp(), -20);
   EXPECT_GE(felled.sprites(0).birth_time(), before + 60'000);
   EXPECT_LE(felled.sprites(0).birth_time(), Clock::WallMilliseconds() + 120'000);
   ASSERT_EQ(felled.temp_resources_size(), 1);
@@ -119,7 +119,7 @@ TEST_F(SceneHits, ATreeLosesItsHarmUntilItFallsPaysItsPackageOnceAndComesBackInI
   Store().SetBirth(kForest, kOak, before);
   const pb::net_scene_sub_durability_back regrown = client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 5}}));
   ASSERT_EQ(regrown.sprites_size(), 1);
-  EXPECT_EQ(regrown.sprites(0).hp(), 25);
+  EXPECT_EQ(regrown.sprites(0).hp(), 250);
 }
 
 TEST_F(SceneHits, BareHandsListTheTidsAndASpriteOfNoRebirthTimeNeverComesBack) {
@@ -160,8 +160,8 @@ TEST_F(SceneHits, AToolBallWearsByTheHitsItUsed) {
   ASSERT_TRUE(back.state());
   EXPECT_EQ(back.value(), 27);
   ASSERT_EQ(back.sprites_size(), 2);
-  EXPECT_EQ(back.sprites(0).hp(), 20);
-  EXPECT_EQ(back.sprites(1).hp(), 20);
+  EXPECT_EQ(back.sprites(0).hp(), 200);
+  EXPECT_EQ(back.sprites(1).hp(), 200);
 }
 
 }  // namespace
