@@ -1,19 +1,26 @@
 #include "project/fight/fight_tool_ball.h"
 
+#include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
+#include "fight/component/trigger_attach_2d.h"
+#include "fight/fight.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/data_sync_manager.h"
 #include "project/fight/fight_bomb.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/sprite/sprite_extensions.h"
+#include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/logic/properties.schema.h"
 #include "project/logic/tables.schema.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/container.schema.h"
 #include "project/table/fight.schema.h"
@@ -24,6 +31,7 @@
 #include "support/project/game_resources.h"
 #include "support/project/scripted_server.h"
 #include "support/project/tables.h"
+#include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
 namespace {
@@ -51,17 +59,23 @@ table ResourceTable  db_type=3
   305  type=[1]
 table SeedInfoTable
   302
+table ToolBallInfoTable
+  300  effect_range_coefficient=1.5
 table ResourcePropertyTable
   4105  structure=DataStructureCode.INT64
+  ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
 table FightAttributeTypeTable  base_value=1 calc=1
   3001009
+  1001001  calc=2
 table FightConstantTable  value=1
   1
   2
 table FightAttributeTable
-  40
+  40  attributes=[1001001] values=[10]
+  41  attributes=[1001001] values=[2]
 table FightSpriteTable
   7  attribute=40
+  8  attribute=41
 )");
     content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
     for (const auto& [name, type] : {std::pair{"plant", 1}, {"axe", 2}, {"draft", 3}, {"glove", 4}}) {
@@ -109,6 +123,11 @@ table FightSpriteTable
       tool.set_uid(BallFor(packed) + 100);
       tool.set_tid(packed);
       tool.set_count(1);
+      if (packed == kAxe) {
+        pb::any_value& durability = (*tool.mutable_extra())[tarnwick::table::ResourcePropertyCode::DURABILITY];
+        durability.set_id(DataStructureCode::INT64);
+        durability.set_int64_value(5);
+      }
     }
     pb::net_login_back reply;
     for (int64_t id = 100401; id <= 100406; ++id) {
@@ -199,6 +218,74 @@ TEST_F(ToolBallTest, ABallWithNothingPackedRemovesItsLoaderAtOnce) {
   StepSeconds(0.05);
   EXPECT_FALSE(bomb);
   EXPECT_EQ(PreSub(), 0);
+}
+
+/// A packed axe of durability 5 and three trees of 2 HP, each hit taking 1.
+TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows) {
+  Wear(kAxe);
+  std::vector<Ptr<SpriteFight>> trees;
+  std::vector<Ptr<Collider>> trunks;
+  for (int i = 0; i < 3; ++i) {
+    const Ptr<SceneObject> tree = SceneObject::Create(Format("Tree{0}", i));
+    tree->GetTransform()->SetPosition({static_cast<float>(i), 0, 0});
+    trunks.push_back(tree->AddComponent<BoxCollider>());
+    trees.push_back(tree->AddComponent<SpriteFight>([i](SpriteFight& made) {
+      made.spriteId = 8;
+      made.uidInScene = 10 + i;
+    }));
+    tree->AddComponent<SpriteToolBallTarget>(
+        [](SpriteToolBallTarget& made) { made.toolTypes = {ResourceTypeCode::AXE}; });
+  }
+  const Ptr<SceneObject> object = SceneObject::Create("Blast");
+  const Ptr<CapsuleCollider> area = object->AddComponent<CapsuleCollider>();
+  area->SetSize({2, 1});
+  const Ptr<fight::component::TriggerAttach2D> trigger = object->AddComponent<fight::component::TriggerAttach2D>();
+  const Ptr<Component> blast =
+      object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForEquipmentToolBall"), [&](Component& made) {
+        *static_cast<int64_t*>(made.GetTypeInfo().FindField("toolType")->In(made)) = ResourceTypeCode::AXE;
+        *static_cast<Weak<CapsuleCollider>*>(made.GetTypeInfo().FindField("effectRangeCollider")->In(made)) = area;
+      });
+  StepSeconds(0.1);
+  for (const Ptr<SpriteFight>& tree : trees) ASSERT_EQ(tree->Fight()->Hp(), 2);
+  FightPersistenceDataManager::Instance()->PreSub(ball);
+  As<IFightHarmForBomb>(blast)->SetResource(player->Resource);
+  EXPECT_EQ(area->Size(), (Vec2{3, 1.5f})) << "the ball's range coefficient";
+  for (const Ptr<Collider>& trunk : trunks) trigger->OnTriggerEnter.Raise(trunk);
+  trigger->OnTriggerExit.Raise(trunks[0]);
+  trigger->OnTriggerEnter.Raise(trunks[0]);  // the first tree is now the last
+
+  DestroyNow(object);
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurabilityForToolBall.id);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  EXPECT_EQ(report.resource_uid(), ball);
+  EXPECT_EQ(report.value(), 5);
+  ASSERT_EQ(report.sprites_size(), 3);
+  EXPECT_EQ(report.sprites(0).sprite_id(), 11);
+  EXPECT_EQ(report.sprites(0).harm(), 2);
+  EXPECT_EQ(report.sprites(1).sprite_id(), 12);
+  EXPECT_EQ(report.sprites(1).harm(), 2);
+  EXPECT_EQ(report.sprites(2).sprite_id(), 10);
+  EXPECT_EQ(report.sprites(2).harm(), 1);
+  EXPECT_EQ(trees[0]->Fight()->Hp(), 1);
+  EXPECT_FALSE(player->Resource) << "the thrower holds nothing once the ball is spent";
+
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  back.set_value(0);
+  for (const auto& [uid, hp] : {std::pair{11, 0}, {12, 0}, {10, 1}}) {
+    pb::net_scene_sub_durability_sprite_back& entry = *back.add_sprites();
+    entry.set_sprite_id(uid);
+    entry.set_hp(hp);
+    entry.set_birth_time(orvanta::Time::NowMillisecond() + 60'000);
+  }
+  server.Reply(sent, back);
+  Drain();
+  Settle();
+  EXPECT_EQ(PreSub(), 0);
+  EXPECT_FALSE(trees[1]->Active());
+  EXPECT_FALSE(trees[2]->Active());
+  EXPECT_TRUE(trees[0]->Active());
 }
 
 }  // namespace
