@@ -1,10 +1,10 @@
 // Tints and flashes of every renderer of an entity, as colour tweens. Colours are written to the renderers' own
 // materials, or, for a mesh renderer's flash, to its property block.
+#include "fight/effect/color_effects.h"
+
 #include "engine/render/components/mesh_renderer.h"
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
-#include "engine/tween/tween.h"
-#include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 
 namespace fight::effect {
@@ -15,22 +15,6 @@ std::vector<Ptr<Renderer>> RenderersOf(Ptr<fight::Fight> fight) {
   Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
   return owner ? owner->FindAllInChildren<Renderer>() : std::vector<Ptr<Renderer>>{};
 }
-
-/// Tweens that an effect runs; an end or a disposal kills them, so that none writes on after its effect.
-class TweenList {
- public:
-  void Add(Ref<Tween> tween) { m_Tweens.push_back(std::move(tween)); }
-  void Remove(const Tween* tween) {
-    std::erase_if(m_Tweens, [tween](const Ref<Tween>& each) { return each.Get() == tween; });
-  }
-  std::vector<Ref<Tween>> Take() { return std::exchange(m_Tweens, {}); }
-  void KillAll() {
-    for (const Ref<Tween>& tween : Take()) tween->Kill(false);
-  }
-
- private:
-  std::vector<Ref<Tween>> m_Tweens;
-};
 
 }  // namespace
 
@@ -71,95 +55,75 @@ class FightEffectDoColor : public FightEffect {
   TweenList m_Tweens;
 };
 
-/// Flashes the entity `times` times from `startColor` to `endColor`, `duration` ms each, then shows its own colours
-/// again and ends.
-class FightEffectDoColorFlash : public FightEffect {
-  REFLECTED(FightEffectDoColorFlash);
-
- public:
-  Rgba startColor;
-  Rgba endColor;
-  /// Milliseconds a flash.
-  uint32_t duration = 0;
-  uint32_t times = 0;
-
-  bool Fire(int64_t nowTime) override {
-    if (!CanFire()) return false;
-    FightEffect::Fire(nowTime);  // first, so that a flash of no times can end it at once
-    for (Ptr<Renderer> renderer : RenderersOf(Fight())) {
-      if (Is<MeshRenderer>(renderer)) {
-        Weak<Renderer> weak(renderer);
-        auto write = [weak](Rgba color) {
-          if (Ptr<Renderer> target = weak.Get()) {
-            ShaderProperties block;
-            block.SetColor(PropertyId::MainColor(), color);
-            target->SetProperties(block);
-          }
-        };
-        auto restore = [weak] {
-          if (Ptr<Renderer> target = weak.Get()) target->SetProperties({});
-        };
-        Flash(Weak<RefCounted>(renderer), write, restore, times);
-        continue;
-      }
-      for (const Ref<Material>& material : renderer->OwnMaterials()) {
-        const Rgba former = material->Color();
-        Weak<Material> weak(material);
-        auto write = [weak](Rgba color) {
-          if (Ptr<Material> target = weak.Get()) target->SetMainColor(color);
-        };
-        auto restore = [weak, former] {
-          if (Ptr<Material> target = weak.Get()) target->SetMainColor(former);
-        };
-        Flash(Weak<RefCounted>(material), write, restore, times);
-      }
+bool FightEffectDoColorFlash::Fire(int64_t nowTime) {
+  if (!CanFire()) return false;
+  FightEffect::Fire(nowTime);  // first, so that a flash of no times can end it at once
+  for (Ptr<Renderer> renderer : RenderersOf(Fight())) {
+    if (Is<MeshRenderer>(renderer)) {
+      Weak<Renderer> weak(renderer);
+      auto write = [weak](Rgba color) {
+        if (Ptr<Renderer> target = weak.Get()) {
+          ShaderProperties block;
+          block.SetColor(PropertyId::MainColor(), color);
+          target->SetProperties(block);
+        }
+      };
+      auto restore = [weak] {
+        if (Ptr<Renderer> target = weak.Get()) target->SetProperties({});
+      };
+      Flash(Weak<RefCounted>(renderer), write, restore, times);
+      continue;
     }
-    return true;
-  }
-  bool Over() override {
-    if (!FightEffect::Over()) return false;
-    // A flash cut short still gives the renderer its own colours back.
-    for (const Ref<Tween>& tween : m_Tweens.Take()) {
-      tween->Kill(false);
-      if (auto restore = m_Restores.find(tween.Get()); restore != m_Restores.end()) restore->second();
+    for (const Ref<Material>& material : renderer->OwnMaterials()) {
+      const Rgba former = material->Color();
+      Weak<Material> weak(material);
+      auto write = [weak](Rgba color) {
+        if (Ptr<Material> target = weak.Get()) target->SetMainColor(color);
+      };
+      auto restore = [weak, former] {
+        if (Ptr<Material> target = weak.Get()) target->SetMainColor(former);
+      };
+      Flash(Weak<RefCounted>(material), write, restore, times);
     }
-    m_Restores.clear();
-    return true;
   }
+  return true;
+}
 
- protected:
-  void Initialize() override {}
-  void Dispose() override {
-    m_Tweens.KillAll();
-    m_Restores.clear();
+bool FightEffectDoColorFlash::Over() {
+  if (!FightEffect::Over()) return false;
+  for (const Ref<Tween>& tween : m_Tweens.Take()) {
+    tween->Kill(false);
+    if (auto restore = m_Restores.find(tween.Get()); restore != m_Restores.end()) restore->second();
   }
+  m_Restores.clear();
+  return true;
+}
 
- private:
-  using Writer = std::function<void(Rgba)>;
+void FightEffectDoColorFlash::Dispose() {
+  m_Tweens.KillAll();
+  m_Restores.clear();
+}
 
-  void Flash(Weak<RefCounted> target, Writer write, std::function<void()> restore, uint32_t left) {
-    if (left == 0) {
-      restore();
-      Over();
-      return;
-    }
-    Ref<Tween> tween =
-        Tweens::To<Rgba>({this, [this] { return startColor; }}, {this, [write](Rgba color) { write(color); }}, endColor,
-                         static_cast<float>(duration) / 1000);
-    tween->SetTarget(target);
-    Tween* raw = tween.Get();
-    tween->OnComplete({this, [this, raw, target, write, restore, left] {
-                         m_Tweens.Remove(raw);
-                         m_Restores.erase(raw);
-                         Flash(target, write, restore, left - 1);
-                       }});
-    m_Restores[raw] = restore;
-    m_Tweens.Add(tween);
+void FightEffectDoColorFlash::Flash(Weak<RefCounted> target, Writer write, std::function<void()> restore,
+                                    uint32_t left) {
+  if (left == 0) {
+    restore();
+    Over();
+    return;
   }
-
-  TweenList m_Tweens;
-  std::unordered_map<const Tween*, std::function<void()>> m_Restores;
-};
+  Ref<Tween> tween =
+      Tweens::To<Rgba>({this, [this] { return startColor; }}, {this, [write](Rgba color) { write(color); }}, endColor,
+                       static_cast<float>(duration) / 1000);
+  tween->SetTarget(target);
+  Tween* raw = tween.Get();
+  tween->OnComplete({this, [this, raw, target, write, restore, left] {
+                       m_Tweens.Remove(raw);
+                       m_Restores.erase(raw);
+                       Flash(target, write, restore, left - 1);
+                     }});
+  m_Restores[raw] = restore;
+  m_Tweens.Add(tween);
+}
 
 DESCRIBE(FightEffectDoColor, "Fight.Effect").Field(FIELD(color), "目标颜色").Field(FIELD(duration), "持续时间");
 DESCRIBE(FightEffectDoColorFlash, "Fight.Effect")

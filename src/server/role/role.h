@@ -41,6 +41,9 @@ class Role {
   void SetPosition(const pb::net_scene_sprite_set_position& request);
   void RevertSprites(const pb::net_scene_revert_hp& request);
   pb::net_scene_pickup_back Pickup(const pb::net_scene_pickup& request);
+  /// Hits with a tool, or bare hands: the tool wears, each hit sprite loses its harm and a knocked-out one pays its
+  /// packages. `state` false, and nothing changed, for a tool that is not the role's.
+  pb::net_scene_sub_durability_back SubDurability(int64_t command, const pb::net_scene_sub_durability& request);
   /// Stacks that the server lays in a scene, with push 2003.
   void DropInScene(const pb::net_scene_resource_change& drop);
 

@@ -72,6 +72,7 @@ enum class RoleStore::Kind : int64_t {
   SceneInteract = 12,
   ScenePosition = 13,
   SceneResource = 14,
+  SceneHp = 15,  ///< Not part of what a scene fetch reports.
 };
 
 RoleRecord RoleStore::LoadRecord() {
@@ -122,6 +123,7 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
       return MergeMessage((*state.logic.mutable_dynamic_property_map())[row.key], value);
     case Kind::SceneBirth:
     case Kind::SceneInteract:
+    case Kind::SceneHp:
     case Kind::ScenePosition:
     case Kind::SceneResource:
       return;  // asked for scene by scene
@@ -230,6 +232,15 @@ void RoleStore::ClearBirth(Tid sceneTid, int64_t spriteId) { Delete({Kind::Scene
 std::optional<int64_t> RoleStore::Birth(Tid sceneTid, int64_t spriteId) {
   const auto value = Get({Kind::SceneBirth, sceneTid, spriteId});
   return value ? std::optional(StoredNumber(*value)) : std::nullopt;
+}
+
+std::optional<int64_t> RoleStore::Hp(Tid sceneTid, int64_t spriteId) {
+  const auto value = Get({Kind::SceneHp, sceneTid, spriteId});
+  return value ? std::optional(StoredNumber(*value)) : std::nullopt;
+}
+
+void RoleStore::SetHp(Tid sceneTid, int64_t spriteId, int64_t hp) {
+  Put({Kind::SceneHp, sceneTid, spriteId}, std::to_string(hp));
 }
 
 void RoleStore::SetInteractTime(Tid sceneTid, int64_t spriteId, int64_t time) {

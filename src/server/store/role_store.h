@@ -59,6 +59,9 @@ class RoleStore {
   void SetBirth(Tid sceneTid, int64_t spriteId, int64_t time);
   void ClearBirth(Tid sceneTid, int64_t spriteId);
   std::optional<int64_t> Birth(Tid sceneTid, int64_t spriteId);
+  /// What a fighting sprite has left of its HP since it was last hit; nothing while it is whole.
+  std::optional<int64_t> Hp(Tid sceneTid, int64_t spriteId);
+  void SetHp(Tid sceneTid, int64_t spriteId, int64_t hp);
   void SetInteractTime(Tid sceneTid, int64_t spriteId, int64_t time);
   void SetPosition(Tid sceneTid, int64_t spriteId, const pb::vector3& position);
   /// A stack lying in the scene, by its uid.

@@ -95,6 +95,10 @@ void Session::Dispatch(const pb::c2s& request) {
     case Cmd::ScenePickup.id:
       if (!m_Role) return Reply(request, pb::net_scene_pickup_back());
       return Reply(request, m_Role->Pickup(ParseMessage<pb::net_scene_pickup>(request.data())));
+    case Cmd::SceneSubDurability.id:
+    case Cmd::SceneSubDurabilityForToolBall.id:
+      if (!m_Role) return Reply(request, pb::net_scene_sub_durability_back());
+      return Reply(request, m_Role->SubDurability(cmd, ParseMessage<pb::net_scene_sub_durability>(request.data())));
     case Cmd::LookupShipBaseInfo.id:
       return ShowShip(request);
     default:

@@ -1,4 +1,5 @@
 #include "project/fight/effect/harm_effects.h"
+#include "base/system/random.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"

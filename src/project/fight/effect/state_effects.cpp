@@ -23,8 +23,6 @@ bool FightEffectForFishingFail::Fire(int64_t) {
 }
 DESCRIBE(FightEffectForFishingFail, "Fight.Effect").Menu("事件效果-通知钓鱼失败");
 
-// TODO(fight): FightEffectDoColorFlashByAttacked needs the colour flash's class where the game can derive from it.
-
 namespace {
 
 /// Holds the fight's 2D body still from its fire to its end.

@@ -1,5 +1,7 @@
 #include "project/fight/sprite/sprite_extensions.h"
 
+#include "project/fight/fight_tool_ball.h"
+
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/animator/animator_effect.h"
@@ -162,7 +164,7 @@ void SpriteToolBallTarget::OnEnabled() {
   if (!m_Sprite) Destroy(Ptr<SceneItem>(this));
 }
 
-void SpriteToolBallTarget::ShowHarmEffect(Ptr<SpriteBase> toolSprite) {
+void SpriteToolBallTarget::ShowHarmEffect(Ptr<engine::Sprite> toolSprite) {
   if (effectAsset.empty()) return;
   // A pooled animator effect when the template is one; any other template is made afresh.
   Ptr<SceneObject> effect = AnimatorEffect::GetEffect(effectAsset);
@@ -171,8 +173,8 @@ void SpriteToolBallTarget::ShowHarmEffect(Ptr<SpriteBase> toolSprite) {
   const Ptr<Transform> point = effectPosition ? Ptr<Transform>(effectPosition) : GetTransform();
   if (const Ptr<Scene> scene = point->GetScene()) effect->MoveToScene(scene);
   effect->GetTransform()->SetPosition(point->Position());
-  // TODO(fight): give a ToolBallBombEffect on the effect the tool's icon sprite (SetToolIcon), once tool balls exist.
-  (void)toolSprite;
+  if (const Ptr<ToolBallBombEffect> icons = effect->FindInChildren<ToolBallBombEffect>())
+    icons->SetToolIcon(toolSprite);
 }
 
 DESCRIBE(SpriteCustomRoot, kExtension).Field(FIELD(transform));

@@ -1,6 +1,7 @@
 // Small components beside a sprite that each add one narrow behaviour. Each takes its object's sprite when created.
 #pragma once
 
+#include "engine/render/sprite.h"
 #include "engine/timeline/timeline_director.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "tarnwick/data_rendering/renderer/template_load.h"
@@ -175,7 +176,7 @@ class SpriteToolBallTarget : public Component {
   std::vector<int64_t> toolTypes;
 
   Ptr<SpriteAlive> Sprite() const { return m_Sprite; }
-  void ShowHarmEffect(Ptr<SpriteBase> toolSprite);
+  void ShowHarmEffect(Ptr<engine::Sprite> toolSprite);
 
  protected:
   void OnCreated() override { m_Sprite = FindComponent<SpriteAlive>(); }

@@ -1,0 +1,283 @@
+#include "project/fight/fight_tool_ball.h"
+
+#include "base/system/fresh_start.h"
+#include "engine/animation/animator.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight/component/trigger_attach_2d.h"
+#include "fight/fight.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/resource/resource_manager.h"
+#include "project/effect/object_fly_effect.h"
+#include "project/fight/durability_report.h"
+#include "project/fight/fight_arrow.h"
+#include "project/fight/fight_bomb.h"
+#include "project/fight/fight_fly_text_show.h"
+#include "project/fight/limit/wear_limits.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/sprite/sprite_extensions.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_parts.h"
+#include "project/logic/properties.schema.h"
+#include "project/network/commands.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/container.schema.h"
+#include "project/table/fight.schema.h"
+#include "project/table/resource.schema.h"
+#include "project/table/sprites.schema.h"
+#include "project/table/workshop.schema.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project {
+
+using fight::component::TriggerAttach2D;
+
+void ToolBallBombEffect::SetToolIcon(Ptr<engine::Sprite> sprite) {
+  for (const Weak<engine::SpriteRenderer>& each : IconSpriteRenderers)
+    if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = sprite;
+}
+
+namespace {
+
+/// The item packed in a tool ball, or none.
+Ref<orvanta::Resource> PackedIn(Ptr<orvanta::Resource> ball) {
+  const Ref<Int64> uid = ball ? As<Int64>(ball->GetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID)) : nullptr;
+  const Ptr<ResourceManager> resources = ResourceManager::Instance();
+  return uid && resources ? resources->GetResourceFromContainer(uid->Value(), ResourceContainerCode::TOOL_BALL_SPACE)
+                          : nullptr;
+}
+
+/// Per sprite id, the resource shown flying when such a sprite is hit by a ball; 0 for none. Looked up once.
+std::map<int64_t, int64_t> s_SpriteOutputCache;
+
+}  // namespace
+
+ON_FRESH_START(FightHarmForEquipmentToolBallOutputs) { s_SpriteOutputCache.clear(); }
+
+/// The blast of a ball that packs a tool: when its animation ends, the tool hits everything of its kind in the area as
+/// often as its durability allows, and the hits go to the server.
+class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb {
+  REFLECTED(FightHarmForEquipmentToolBall);
+
+ public:
+  std::string resourceFlyTemplate;
+  Weak<SceneObject> root;
+  Weak<engine::Animator> animator;
+  Weak<CapsuleCollider> effectRangeCollider;
+  int64_t toolType = 0;
+  std::vector<Weak<engine::SpriteRenderer>> attachedResIconRenderers;
+
+  Ptr<orvanta::Resource> Resource() const override { return m_Resource; }
+  void SetResource(Ptr<orvanta::Resource> resource) override {
+    m_AttachedRes = nullptr;
+    m_Resource = resource;
+    const auto info = resource ? ToolBallInfoTable::Get(resource->Tid()) : nullptr;
+    if (!info) return;
+    const float coefficient = static_cast<float>(info->effect_range_coefficient);
+    if (const Ptr<CapsuleCollider> area = effectRangeCollider.Get()) area->SetSize(area->Size() * coefficient);
+    if (const Ptr<engine::Animator> shown = animator.Get()) {
+      const Vec3 scale = shown->GetTransform()->LocalScale();
+      shown->GetTransform()->SetLocalScale({scale.x * coefficient, scale.y * coefficient, scale.z});
+    }
+    const Ref<orvanta::Resource> packed = PackedIn(resource);
+    const auto row = packed ? ResourceTable::Get(packed->Tid()) : nullptr;
+    if (!row || !row->type.Contains(toolType)) return;
+    m_AttachedRes = packed;
+    m_IconSprite = nullptr;
+    if (!row->icon.empty()) {
+      AssetManager::LoadSpriteAsync(row->icon,
+                                    {this, [this](Ref<engine::Sprite> icon) {
+                                       m_IconSprite = icon;
+                                       for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
+                                         if (const Ptr<engine::SpriteRenderer> renderer = each.Get())
+                                           renderer->sprite = icon;
+                                     }});
+    }
+    const Ref<Int64> durability = As<Int64>(packed->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
+    m_MaxAttackCount = durability ? durability->Value() : 0;
+  }
+
+ protected:
+  void OnCreated() override {
+    m_SpritePlayer = PlayerInCurrentScene();
+    m_TriggerAttach = Owner()->FindComponent<TriggerAttach2D>();
+    m_TargetList.emplace();
+    if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
+      trigger->OnTriggerEnter.Add(this, &FightHarmForEquipmentToolBall::OnAttackTriggerEnter2D);
+      trigger->OnTriggerExit.Add(this, &FightHarmForEquipmentToolBall::OnAttackTriggerExit2D);
+    }
+  }
+  void OnUpdate() override {
+    const Ptr<engine::Animator> shown = animator.Get();
+    if (!shown) return;
+    const float time = shown->CurrentState(0).normalizedTime;
+    if (time > 0) m_Played = true;
+    if (m_Played && time >= 1 && !m_Fired) {
+      m_Fired = true;
+      if (const Ptr<SceneObject> gone = root.Get()) DestroyNow(gone);
+    }
+  }
+  void OnDisabled() override {
+    if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
+      trigger->OnTriggerEnter.Remove(this, &FightHarmForEquipmentToolBall::OnAttackTriggerEnter2D);
+      trigger->OnTriggerExit.Remove(this, &FightHarmForEquipmentToolBall::OnAttackTriggerExit2D);
+    }
+    Execute();
+  }
+
+ private:
+  struct Hit {
+    Weak<SpriteAlive> sprite;
+    int64_t total = 0;
+  };
+
+  static Ptr<SpriteToolBallTarget> TargetOf(Ptr<Collider> collider) {
+    return collider && collider->Owner() ? collider->Owner()->FindComponent<SpriteToolBallTarget>() : nullptr;
+  }
+  void OnAttackTriggerEnter2D(Ptr<Collider> collider) {
+    const Ptr<SpriteToolBallTarget> target = TargetOf(collider);
+    if (!target || !m_TargetList || std::ranges::count(target->toolTypes, toolType) == 0) return;
+    if (std::ranges::any_of(*m_TargetList, [&](const Weak<SpriteToolBallTarget>& each) { return Same(each, target); }))
+      return;
+    m_TargetList->emplace_back(target);
+  }
+  void OnAttackTriggerExit2D(Ptr<Collider> collider) {
+    if (m_Fired || !m_TargetList) return;
+    const Ptr<SpriteToolBallTarget> target = TargetOf(collider);
+    if (target)
+      std::erase_if(*m_TargetList, [&](const Weak<SpriteToolBallTarget>& each) { return Same(each, target); });
+  }
+
+  /// Once, when the blast ends. A ball that reports nothing gives its pre-deduction back at once.
+  void Execute() {
+    if (!m_TargetList) return;
+    std::vector<Weak<SpriteToolBallTarget>> targets = std::move(*m_TargetList);
+    m_TargetList.reset();
+    const Ptr<SpritePlayer> thrower = m_SpritePlayer.Get();
+    if (!m_Resource || m_MaxAttackCount <= 0 || !thrower || !thrower->Fight()) return ReleasePreDeduction(m_Resource);
+
+    const int64_t start = m_MaxAttackCount;
+    std::vector<Hit> hits;
+    for (const Weak<SpriteToolBallTarget>& each : targets) {
+      if (m_MaxAttackCount <= 0) break;
+      const Ptr<SpriteToolBallTarget> target = each.Get();
+      const Ptr<SpriteAlive> sprite = target ? target->Sprite() : nullptr;
+      const Ptr<fight::Fight> fight = sprite ? sprite->Fight() : nullptr;
+      if (!fight) continue;
+      int64_t total = 0;
+      while (fight->Hp() >= 1 && m_MaxAttackCount > 0 && fight->ApplyingHarm(thrower->Fight())) {
+        --m_MaxAttackCount;
+        const Ref<Int64> harm = fight->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HARM);
+        total += std::max<int64_t>(harm ? harm->Value() : 0, 0);
+      }
+      if (total < 1) continue;
+      FightFlyTextShow::ShowHarm(thrower, sprite, total, false);
+      target->ShowHarmEffect(m_IconSprite);
+      hits.push_back({sprite, total});
+    }
+
+    pb::net_scene_sub_durability report;
+    report.set_scene_id(SceneTid::TidOf(Owner()));
+    report.set_resource_uid(m_Resource->Uid());
+    report.set_value(start - m_MaxAttackCount);
+    for (const Hit& hit : hits) {
+      const Ptr<SpriteAlive> sprite = hit.sprite.Get();
+      if (!sprite) continue;
+      pb::net_scene_sub_durability_sprite& entry = *report.add_sprites();
+      entry.set_sprite_id(std::max(sprite->uidInScene, 0));
+      const Vec3 position = sprite->Position();
+      entry.mutable_position()->set_x(position.x);
+      entry.mutable_position()->set_y(position.y);
+      entry.mutable_position()->set_z(position.z);
+      entry.set_harm(hit.total);
+    }
+
+    // The ball's fight attributes were the tool's: off they come, and the thrower holds nothing.
+    thrower->Resource = m_AttachedRes;
+    FightLimitWear::ResetFightAttr(thrower->Fight(), nullptr);
+
+    const Ptr<Scene> scene = GetScene();
+    Cmd::SceneSubDurabilityForToolBall.OrElse(
+        report,
+        [ball = m_Resource, tool = m_AttachedRes, used = report.value(), sceneHandle = scene ? scene->Handle() : 0,
+         sceneTid = report.scene_id(), fly = resourceFlyTemplate](const pb::net_scene_sub_durability_back& back) {
+          OnReply(back, ball, tool, used, sceneHandle, sceneTid, fly);
+        },
+        [ball = m_Resource] { ReleasePreDeduction(ball); }, FailureHandler([](const std::string&) {}));
+  }
+
+  static int64_t OutputOf(int64_t spriteTid) {
+    if (const auto known = s_SpriteOutputCache.find(spriteTid); known != s_SpriteOutputCache.end())
+      return known->second;
+    int64_t output = 0;
+    const auto kind = SpriteTable::Get(spriteTid);
+    const auto fighting = FightSpriteTable::Get(spriteTid);
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    if (kind && kind->type == SpriteTypeCode::GRASS && fighting && !fighting->package.empty() && resources) {
+      const CountMap counts = resources->ParsePackageResourceCount(fighting->package.front());
+      if (!counts.Empty()) output = (*counts.begin()).first;
+    }
+    s_SpriteOutputCache[spriteTid] = output;
+    return output;
+  }
+
+  static void OnReply(const pb::net_scene_sub_durability_back& back, Ref<orvanta::Resource> ball,
+                      Ref<orvanta::Resource> tool, int64_t used, int32_t sceneHandle, int64_t sceneTid,
+                      const std::string& flyTemplate) {
+    ReleasePreDeduction(ball);
+    if (!back.state()) return;
+    const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
+    if (used > 0 && tool && persistence) persistence->SetResourceDurability(tool->Uid(), back.value());
+    // TODO(ship): on the ship scene the flights start from the main ship's display position.
+    const Vec3 offset{};
+    std::vector<std::pair<Vec3, int64_t>> flights;
+    for (const pb::net_scene_sub_durability_sprite_back& entry : back.sprites()) {
+      const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(sceneHandle, static_cast<int32_t>(entry.sprite_id()));
+      if (!sprite || !sprite->Active()) continue;
+      if (const int64_t output = OutputOf(sprite->spriteId); output != 0)
+        flights.emplace_back(sprite->Position(), output);
+      if (sprite->uidInScene < 1) continue;
+      const Ptr<fight::Fight> fight = sprite->Fight();
+      if (fight && fight->Hp() > 0 && fight->Hp() != entry.hp())
+        fight->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HP, entry.hp());
+      if (entry.hp() > 0) continue;
+      sprite->SetActive(false);
+      const Ptr<SpriteFight> fighting = As<SpriteFight>(sprite);
+      if (!fighting || !fighting->InteractionStateIgnoreDeath) sprite->SetInteractionState(false);
+      if (persistence) persistence->SetSpriteActive(sceneTid, sprite->uidInScene, entry.birth_time());
+    }
+    for (const auto& [position, tid] : flights) {
+      ObjectFlyEffect::Take(flyTemplate, [position, tid, offset](Ptr<SceneObject> fly) {
+        fly->GetTransform()->SetPosition(position - offset);
+        SetResourceOfFly(fly, tid);
+      });
+    }
+  }
+
+  Ref<orvanta::Resource> m_Resource;
+  bool m_Played = false;
+  bool m_Fired = false;
+  Weak<SpritePlayer> m_SpritePlayer;
+  std::optional<std::vector<Weak<SpriteToolBallTarget>>> m_TargetList;
+  Weak<TriggerAttach2D> m_TriggerAttach;
+  Ref<orvanta::Resource> m_AttachedRes;
+  int64_t m_MaxAttackCount = 0;
+  Ref<engine::Sprite> m_IconSprite;
+};
+
+DESCRIBE(ToolBallBombEffect, "Project.Fight").Field(FIELD(IconSpriteRenderers));
+DESCRIBE(FightHarmForEquipmentToolBall, "Project.Fight")
+    .Field(FIELD(resourceFlyTemplate))
+    .Field(FIELD(root))
+    .Field(FIELD(animator))
+    .Field(FIELD(effectRangeCollider))
+    .Field(FIELD(toolType))
+    .Field(FIELD(attachedResIconRenderers));
+
+}  // namespace project

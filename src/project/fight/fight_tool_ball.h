@@ -1,0 +1,24 @@
+// Tool balls: a thrown ball packs a tool or a seed, and its blast does that tool's work on what lies in its area.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "project/common.h"
+
+namespace engine {
+class Sprite;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace project {
+
+/// The hit effect that a tool ball's target shows, with the packed tool's icon.
+class ToolBallBombEffect : public Component {
+  REFLECTED(ToolBallBombEffect);
+
+ public:
+  std::vector<Weak<engine::SpriteRenderer>> IconSpriteRenderers;
+
+  void SetToolIcon(Ptr<engine::Sprite> sprite);
+};
+
+}  // namespace project

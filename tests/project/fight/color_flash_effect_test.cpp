@@ -1,0 +1,88 @@
+#include "base/system/clock.h"
+#include "engine/render/components/mesh_renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/shader.h"
+#include "engine/scene/scene_object.h"
+#include "fight/container/ability.h"
+#include "fight/effect/color_effects.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+class ColorFlashEffectTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start();
+    auto shown = SceneObject::Create("slime");
+    renderer = shown->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(Make<Material>(Shader::Named("sprite")));
+    fight->Initialize(shown, nullptr, nullptr);
+    other->Initialize(SceneObject::Create("player"), nullptr, nullptr);
+
+    ability = Make<fight::container::Ability>();
+    ability->id = 1;
+    auto made = Cast<fight::effect::FightEffectDoColorFlash>(
+        TypeRegistry::Create("Fight.Effect.FightEffectDoColorFlashByAttacked"));
+    ASSERT_TRUE(made);
+    flash = made;
+    flash->id = 2;
+    flash->startColor = Rgba{1, 0, 0, 1};
+    flash->endColor = Rgba{0, 0, 1, 1};
+    flash->duration = 100;
+    flash->times = 2;
+    ability->AddChild(made);
+    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    forever->id = 3;
+    ability->AddChild(forever);
+    ability->AddToTarget(fight);
+    ability->DoInitialize();
+    ability->Fire(orvanta::Time::NowMillisecond());
+  }
+
+  void Hit() {
+    other->AttackBegin(fight);
+    other->AttackEnd(fight);
+  }
+  bool Tinted() const { return renderer->Properties().Has(PropertyId::MainColor()); }
+
+  Ref<fight::Fight> fight = Make<fight::Fight>();
+  Ref<fight::Fight> other = Make<fight::Fight>();
+  Ptr<MeshRenderer> renderer;
+  Ref<fight::container::Ability> ability;
+  Ptr<fight::effect::FightEffectDoColorFlash> flash;
+};
+
+TEST_F(ColorFlashEffectTest, OnlyAHitStartsTheFlash) {
+  EXPECT_FALSE(flash->Fire(orvanta::Time::NowMillisecond()));
+  StepSeconds(0.05);
+  EXPECT_FALSE(Tinted());
+
+  Hit();
+  EXPECT_TRUE(flash->FireState());
+  StepSeconds(0.05);
+  EXPECT_TRUE(Tinted());
+  StepSeconds(0.2);
+  EXPECT_FALSE(flash->FireState()) << "two flashes of 100 ms";
+  EXPECT_FALSE(Tinted());
+}
+
+TEST_F(ColorFlashEffectTest, EveryHitStartsTheFlashAfresh) {
+  Hit();
+  StepSeconds(0.15);
+  const int64_t first = flash->FireTime();
+  Clock::AdvanceMilliseconds(10);
+  Hit();
+  EXPECT_GT(flash->FireTime(), first);
+  StepSeconds(0.15);
+  EXPECT_TRUE(flash->FireState()) << "the second hit's two flashes are still running";
+  EXPECT_TRUE(Tinted());
+  StepSeconds(0.1);
+  EXPECT_FALSE(flash->FireState());
+  EXPECT_FALSE(Tinted());
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,168 @@
+// Hits on a scene's fighting sprites: tool wear, the sprites' HP, what a knocked-out one pays and when it comes back.
+#include "base/system/clock.h"
+#include "project/protobuf/net_scene.pb.h"
+#include "project/table/structure.schema.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr Tid kForest = 7;
+/// A tree of 30 HP (of 10 units each) that gives two wood and grows back in one to two minutes; a rock of the same HP
+/// that pays a coin and never comes back; a placed sprite of no fight row.
+constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23;
+constexpr Uid kAxe = 70;
+
+std::string HitGame() {
+  return SmallGame().append(R"(
+table ResourcePropertyTable
+  ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
+table FightAttributeTypeTable
+  1001001  base_value=10 calc=1
+table FightAttributeTable
+  501  attributes=[1001001] values=[300]
+table FightSpriteTable
+  601  attribute=501 package=[3003] min_flush_time=60000 max_flush_time=120000
+  602  attribute=501 package=[3004] max_flush_time=0
+table SceneSpriteTable
+  1  scene=7 uid=21 sprite=601
+  2  scene=7 uid=22 sprite=602
+  3  scene=7 uid=23 sprite=999
+)");
+}
+
+pb::net_scene_sub_durability Hits(Uid tool, int64_t value, std::vector<std::pair<int64_t, int64_t>> harms) {
+  pb::net_scene_sub_durability request;
+  request.set_scene_id(kForest);
+  request.set_resource_uid(tool);
+  request.set_value(value);
+  for (const auto& [sprite, harm] : harms) {
+    pb::net_scene_sub_durability_sprite& entry = *request.add_sprites();
+    entry.set_sprite_id(sprite);
+    entry.set_harm(harm);
+  }
+  return request;
+}
+
+class SceneHits : public testing::Test {
+ protected:
+  RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
+
+  /// Ann, with an axe of 30 durability in her bag.
+  void LogInWithAxe() {
+    client.LogIn("ann");
+    pb::data_sync tools;
+    pb::resource& axe = *(*tools.mutable_update_resources())[kBag].add_resources();
+    axe.set_uid(kAxe);
+    axe.set_tid(kWood);
+    axe.set_count(1);
+    pb::any_value& durability = (*axe.mutable_extra())[tarnwick::table::ResourcePropertyCode::DURABILITY];
+    durability.set_id(DataStructureCode::INT64);
+    durability.set_int64_value(30);
+    (*tools.mutable_update_resources())[kBag].set_capacity(6);
+    Store().Save(tools);
+    client.LogIn("ann");
+  }
+
+  LocalServer server{HitGame()};
+  WireClient client{server.Port()};
+};
+
+TEST_F(SceneHits, ATreeLosesItsHarmUntilItFallsPaysItsPackageOnceAndComesBackInItsTime) {
+  LogInWithAxe();
+  const pb::net_scene_sub_durability_back first =
+      client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 12}, {kStatue, 50}, {99, 50}}));
+  ASSERT_TRUE(first.state());
+  EXPECT_EQ(first.value(), 29);
+  ASSERT_EQ(first.sprites_size(), 1) << "sprites that the scene does not know as fighting ones are skipped";
+  EXPECT_EQ(first.sprites(0).sprite_id(), kOak);
+  EXPECT_EQ(first.sprites(0).hp(), 180);
+  EXPECT_EQ(first.sprites(0).birth_time(), 0);
+  EXPECT_THAT(first.temp_resources(), IsEmpty());
+  client.TakePushIds();
+
+  const int64_t before = Clock::WallMilliseconds();
+  const pb::net_scene_sub_durability_back felled = client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 2, {{kOak, 20}}));
+  ASSERT_TRUE(felled.state());
+  EXPECT_EQ(felled.value(), 27);
+  ASSERT_EQ(felled.sprites_size(), 1);
+  EXPECT_EQ(felled.sprites(0).hp(), -20);
+  EXPECT_GE(felled.sprites(0).birth_time(), before + 60'000);
+  EXPECT_LE(felled.sprites(0).birth_time(), Clock::WallMilliseconds() + 120'000);
+  ASSERT_EQ(felled.temp_resources_size(), 1);
+  EXPECT_EQ(felled.temp_resources(0).tid(), kWood);
+  EXPECT_EQ(felled.temp_resources(0).count(), 2);
+  EXPECT_THAT(felled.resources(), IsEmpty()) << "only bare hands list tids";
+  EXPECT_THAT(client.TakePushIds(), testing::Contains(Port::ResChange.id));
+  EXPECT_EQ(client
+                .Ask(Cmd::SceneGetInfo,
+                     [] {
+                       pb::net_scene_get_info ask;
+                       ask.set_scene_id(kForest);
+                       return ask;
+                     }())
+                .sprite_active()
+                .at(kOak),
+            felled.sprites(0).birth_time());
+
+  // Felled: no more hits, no more wood, until it has grown back; then it is whole again.
+  EXPECT_THAT(client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 40}})).sprites(), IsEmpty());
+  const RoleState ann = client.LogIn("ann");
+  EXPECT_EQ(Held(ann, kWood), 1 + 2) << "the axe and the one payment";
+  EXPECT_EQ(client.scene.resource_durability().at(kAxe), 26);
+  Store().SetBirth(kForest, kOak, before);
+  const pb::net_scene_sub_durability_back regrown = client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 5}}));
+  ASSERT_EQ(regrown.sprites_size(), 1);
+  EXPECT_EQ(regrown.sprites(0).hp(), 250);
+}
+
+TEST_F(SceneHits, BareHandsListTheTidsAndASpriteOfNoRebirthTimeNeverComesBack) {
+  client.LogIn("ann");
+  const pb::net_scene_sub_durability_back back = client.Ask(Cmd::SceneSubDurability, Hits(0, 0, {{kBoulder, 30}}));
+  ASSERT_TRUE(back.state());
+  ASSERT_EQ(back.sprites_size(), 1);
+  EXPECT_EQ(back.sprites(0).hp(), 0);
+  EXPECT_EQ(back.sprites(0).birth_time(), INT64_MAX);
+  EXPECT_THAT(back.resources(), ElementsAre(kCoin));
+  EXPECT_THAT(back.temp_resources(), IsEmpty());
+}
+
+TEST_F(SceneHits, AToolThatIsNotTheRolesOrAnUnwearingValueChangesNothing) {
+  LogInWithAxe();
+  struct Case {
+    RequestCommand<pb::net_scene_sub_durability, pb::net_scene_sub_durability_back> command;
+    Uid tool;
+    int64_t value;
+  };
+  for (const Case& each : {Case{Cmd::SceneSubDurability, 12345, 1}, Case{Cmd::SceneSubDurabilityForToolBall, 12345, 1},
+                           Case{Cmd::SceneSubDurability, kAxe, -5}}) {
+    const pb::net_scene_sub_durability_back back = client.Ask(each.command, Hits(each.tool, each.value, {{kOak, 40}}));
+    EXPECT_FALSE(back.state()) << each.tool << " " << each.value;
+    EXPECT_THAT(back.sprites(), IsEmpty());
+  }
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  const RoleState ann = client.LogIn("ann");
+  EXPECT_EQ(Held(ann, kWood), 1);
+  EXPECT_EQ(client.scene.resource_durability().at(kAxe), 30);
+  EXPECT_FALSE(Store().Hp(kForest, kOak));
+}
+
+TEST_F(SceneHits, AToolBallWearsByTheHitsItUsed) {
+  LogInWithAxe();
+  const pb::net_scene_sub_durability_back back =
+      client.Ask(Cmd::SceneSubDurabilityForToolBall, Hits(kAxe, 3, {{kOak, 10}, {kBoulder, 10}}));
+  ASSERT_TRUE(back.state());
+  EXPECT_EQ(back.value(), 27);
+  ASSERT_EQ(back.sprites_size(), 2);
+  EXPECT_EQ(back.sprites(0).hp(), 200);
+  EXPECT_EQ(back.sprites(1).hp(), 200);
+}
+
+}  // namespace
+}  // namespace server
