@@ -1,6 +1,8 @@
 // The capsule and decoration makers' screens: what a formula's next step needs, its level limit, the decoration
 // formulas in display order, the comfort of placed decorations, and the decoration tags.
+#include "orvanta/form/form_manager.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/data_provider/progression/chapters/management_scale.h"
 #include "project/table/capsule.schema.h"
 #include "project/table/decoration.schema.h"
 #include "project/table/entities.schema.h"
@@ -9,7 +11,131 @@
 
 namespace project {
 
-// TODO(progression): DPCapsuleFormulaList, once the formula unlock and count-raise level families stand.
+/// The capsule formulas in display order: those not waiting for a later management-scale step first, then those below
+/// their maximum, those with a step left, those whose comfort is reached, the nearer level, the step's place, the tid.
+/// It reads counts, the next list and comfort afresh whenever its own form opens.
+class DPCapsuleFormulaList : public DataProviderOf<List<Int64>> {
+  REFLECTED(DPCapsuleFormulaList);
+
+  Input<List<Int64>> listDataProvider;
+  Input<List<Int64>> nextListDataProvider;
+  Input<Dictionary<int64_t, Int64>> countMapDataProvider;
+  Input<Dictionary<int64_t, Int64>> maxCountAdditionMapDataProvider;
+  Input<Int64> comfortDataProvider;
+
+  Ref<Object> Initialize() override {
+    Watch(listDataProvider);
+    WatchItems(listDataProvider.Provider());
+    std::vector<int64_t> formulas;
+    for (const Ref<Int64>& each : *listDataProvider) {
+      if (CapsuleFormulaInfoTable::Get(ValueOf(each))) formulas.push_back(ValueOf(each));
+    }
+    Sort(formulas);
+    Listen(FormManager::FormOpen, &Self::OnFormOpen);
+    return List<Int64>::New(formulas);
+  }
+  void OnValueChange() override { Resort(); }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Tid formula = ValueOf(item.Element<Int64>());
+    if (!Result() || !CapsuleFormulaInfoTable::Get(formula)) return;
+    std::vector<int64_t> formulas = Formulas();
+    formulas.push_back(formula);
+    Sort(formulas);
+    Publish(formulas);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    if (!Result()) return;
+    const Tid formula = ValueOf(item.Element<Int64>());
+    for (int i = 0; i < Result()->Count(); ++i) {
+      if (ValueOf(Result()->GetItem(i)) != formula) continue;
+      Result()->DelItem(i);
+      return;
+    }
+  }
+  void OnFormOpen(Ptr<Form> form) {
+    const Ptr<Form> own = FindInParents<Form>();
+    if (!own) return StopListening(FormManager::FormOpen);
+    if (form && form->Name() == own->Name()) ReDoInitialize();
+  }
+
+  std::vector<int64_t> Formulas() const {
+    std::vector<int64_t> formulas;
+    if (Result()) {
+      for (const Ref<Int64>& each : *Result()) formulas.push_back(ValueOf(each));
+    }
+    return formulas;
+  }
+  void Resort() {
+    if (!Result()) return;
+    std::vector<int64_t> formulas = Formulas();
+    Sort(formulas);
+    Publish(formulas);
+  }
+
+  struct Facts {
+    Tid tid = 0;
+    bool next = false;
+    int64_t count = 0, most = 0, steps = 0;
+    RowPtr<CapsuleFormulaInfoTable> row;
+  };
+  Facts FactsOf(Tid formula) const {
+    Facts facts{.tid = formula, .row = CapsuleFormulaInfoTable::Get(formula)};
+    if (const Ptr<List<Int64>> next = nextListDataProvider.Value()) {
+      facts.next = std::ranges::any_of(*next, [&](const Ref<Int64>& each) { return ValueOf(each) == formula; });
+    }
+    if (const Ptr<Dictionary<int64_t, Int64>> counts = countMapDataProvider.Value()) {
+      facts.count = ValueOf(counts->GetItem(formula));
+    }
+    int64_t addition = 0;
+    if (const Ptr<Dictionary<int64_t, Int64>> additions = maxCountAdditionMapDataProvider.Value()) {
+      addition = ValueOf(additions->GetItem(formula));
+    }
+    if (facts.row) {
+      facts.most = facts.row->max_count + addition;
+      facts.steps = std::min(facts.row->sorting.Count(), facts.row->condition_comfort.Count());
+    }
+    return facts;
+  }
+  bool Before(const Facts& a, const Facts& b) const {
+    if (a.next != b.next) return !a.next;
+    const bool aBelow = a.count < a.most, bBelow = b.count < b.most;
+    if (aBelow != bBelow) return aBelow;
+    const bool aStep = a.count < a.steps, bStep = b.count < b.steps;
+    if (aStep != bStep) return aStep;
+    if (aStep && bStep) {
+      const auto at = [](const TableArray<int64_t>& column, int64_t index) { return column[static_cast<int>(index)]; };
+      if (!a.next && !b.next && aBelow && bBelow) {
+        const int64_t comfort = ValueOf(comfortDataProvider.Value());
+        const bool aReached = comfort >= at(a.row->condition_comfort, a.count);
+        const bool bReached = comfort >= at(b.row->condition_comfort, b.count);
+        if (aReached != bReached) return aReached;
+      } else {
+        const auto level = [](const Facts& facts) {
+          return facts.next ? CalcStaticFormulaUnlockLevel(facts.tid) : CalcStaticFormulaCountAddLevel(facts.tid);
+        };
+        const int64_t aLevel = level(a), bLevel = level(b);
+        if (aLevel != bLevel) return aLevel < bLevel;
+      }
+      const int64_t aPlace = at(a.row->sorting, a.count), bPlace = at(b.row->sorting, b.count);
+      if (aPlace != bPlace) return aPlace < bPlace;
+    }
+    return a.tid < b.tid;
+  }
+  void Sort(std::vector<int64_t>& formulas) const {
+    std::vector<Facts> facts;
+    for (const int64_t formula : formulas) facts.push_back(FactsOf(formula));
+    std::ranges::stable_sort(facts, [&](const Facts& a, const Facts& b) { return Before(a, b); });
+    formulas.clear();
+    for (const Facts& each : facts) formulas.push_back(each.tid);
+  }
+};
+
+DESCRIBE(DPCapsuleFormulaList, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(listDataProvider))
+    .Relied(FIELD(nextListDataProvider))
+    .Relied(FIELD(countMapDataProvider))
+    .Relied(FIELD(maxCountAdditionMapDataProvider))
+    .Relied(FIELD(comfortDataProvider));
 
 /// The comfort that the formula's production step at the count needs; 0 past its last step.
 class DPCapsuleFormulaLimitComfort : public ComputedProvider<Int64> {

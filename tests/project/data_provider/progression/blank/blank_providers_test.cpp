@@ -4,7 +4,8 @@
 namespace project {
 namespace {
 
-/// The progression providers of the farm, the seed machine, the animals, fishing and the insects.
+/// The progression providers of the farm, the seed machine, the animals, fishing, the insects, the chapters and the
+/// management scale.
 constexpr std::string_view kProviders[] = {"DPCanResourceProduceSpecifiedSeed",
                                            "DPCultivateAnimalBySceneUid",
                                            "DPCultivateAnimalBySprite",
@@ -63,7 +64,25 @@ constexpr std::string_view kProviders[] = {"DPCanResourceProduceSpecifiedSeed",
                                            "DpInsectCaseMachineNextAvailableSlotIndex",
                                            "DpInsectRecycleCoinCount",
                                            "DpInsectRecycleMachineHasIncome",
-                                           "DpInsectRecycleMachineNextSettleTimestamp"};
+                                           "DpInsectRecycleMachineNextSettleTimestamp",
+                                           "DPChapterOverTaskList",
+                                           "DPChapterRunningTask",
+                                           "DPCompletedChapterList",
+                                           "DPIsChapterCompleted",
+                                           "DPRunningChapterList",
+                                           "DPTaskChapterAllTaskList",
+                                           "DPTaskChapterTaskList",
+                                           "DPTaskMainLineChapter",
+                                           "DPManagementScaleLevelByTask",
+                                           "DPManagementScaleLevelUnlockFormula",
+                                           "DPManagementScaleLevelUnlockConversionFormula",
+                                           "DPManagementScaleLevelUnlockShip",
+                                           "DPManagementScaleLevelNextFormulaCountAdd",
+                                           "DPManagementScaleLevelNextFormulaLevelLimit",
+                                           "DPManagementScaleLevelNextShipCountAdd",
+                                           "DPManagementScaleLevelNextOrderCountAdd",
+                                           "DPManagementScaleRankTableTidByTask",
+                                           "DPManagementScaleIcon"};
 
 /// The tables that they read, with no rows.
 constexpr std::string_view kTables[] = {"SeedInfoTable",
@@ -90,7 +109,12 @@ constexpr std::string_view kTables[] = {"SeedInfoTable",
                                         "InsectRecycleInfoTable",
                                         "InsectLevelTable",
                                         "InsectTalentTable",
-                                        "TargetTrackingTable"};
+                                        "TargetTrackingTable",
+                                        "ChapterInfoTable",
+                                        "ManagementScaleUnlockTable",
+                                        "ManagementScaleRankTable",
+                                        "ExpressOrderUpgradeTable",
+                                        "DailyActivityForSodaSellTable"};
 
 using BlankProviders = GameLogicTest;
 

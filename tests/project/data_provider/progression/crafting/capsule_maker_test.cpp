@@ -83,5 +83,61 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   EXPECT_EQ(Dump(AddBound("DPDecorationTagList")->Value()), "[1, 3]");
 }
 
+/// 91 and 92 have a step left, 95 is at its maximum, 93 and 94 wait for management-scale steps of levels 3 and 2.
+class CapsuleFormulaOrder : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table CapsuleFormulaInfoTable
+        91  max_count=3 condition_comfort=[0, 50] sorting=[5, 4]
+        92  max_count=3 condition_comfort=[20] sorting=[1]
+        93  max_count=1 condition_comfort=[0] sorting=[1]
+        94  max_count=1 condition_comfort=[0] sorting=[1]
+        95  max_count=1 condition_comfort=[0, 0] sorting=[1, 1]
+      table TaskTable
+        301  counter=[Catches] counter_value=[2]
+        302  counter=[Catches] counter_value=[3]
+      table ManagementScaleUnlockTable
+        301  static_formula=[94]
+        302  static_formula=[93]
+    )");
+    Step(3);
+  }
+  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
+    std::vector<int64_t> numbers;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(provider->Value()))
+      numbers.push_back(Cast<Int64>(each)->Value());
+    return numbers;
+  }
+};
+
+TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
+  const struct {
+    int64_t comfort;
+    std::vector<int64_t> order;
+  } cases[] = {{10, {91, 92, 95, 94, 93}}, {30, {92, 91, 95, 94, 93}}};
+  for (const auto& c : cases) {
+    const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{93, 96, 95, 94, 92, 91});
+    const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
+    counts->SetItem(95, Int64::New(1));
+    const auto list = AddBound("DPCapsuleFormulaList",
+                               {{"listDataProvider", Given(formulas)},
+                                {"nextListDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 94}))},
+                                {"countMapDataProvider", Given(counts)},
+                                {"maxCountAdditionMapDataProvider", Given(Dictionary<int64_t, Int64>::New())},
+                                {"comfortDataProvider", Given(Int64::New(c.comfort))}});
+    EXPECT_EQ(Numbers(list), c.order) << "96 has no row; comfort " << c.comfort;
+    formulas->DelItem(4);
+    Step();
+    std::vector<int64_t> without = c.order;
+    std::erase(without, 92);
+    EXPECT_EQ(Numbers(list), without);
+    formulas->AddItem(Int64::New(92));
+    Step();
+    EXPECT_EQ(Numbers(list), c.order) << "sorted in again";
+  }
+}
+
 }  // namespace
 }  // namespace project
