@@ -15,6 +15,16 @@ namespace project {
 
 class PolygonColliderCombine2D;
 
+/// Names the detail display template of a ship object: the object that carries the ship's sprites, made only while the
+/// ship object is in view.
+class ShipDisplayInfo : public Component {
+  REFLECTED(ShipDisplayInfo);
+
+ public:
+  /// Empty: the ship object has no detail display.
+  std::string template_;
+};
+
 /// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
 /// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
 /// onlyBase, shows another player's ship. Main thread.
@@ -58,6 +68,18 @@ class ShipDisplayForIsometric : public Component {
   /// A detail display object is in place.
   Event<Ptr<SceneObject>> OnShipDisplayLoaded;
 
+  /// Gives the ship object its detail display object now, or once it is in view.
+  void LoadDisplay(Uid uid, Ptr<SceneObject> ship);
+  /// Whether the bounding box of the ship object's footprint diamond is in view; a ship object without an active
+  /// footprint is tested at its position.
+  static bool ShipInView(Ptr<SceneObject> ship);
+  /// The ship entities whose detail display waits until their ship object is in view.
+  const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
+  /// The detail display objects made or moved, by template.
+  const OrderedMap<std::string, std::vector<display::TemplateObjects::Made>>& TemplateMap() const {
+    return m_TemplateMap;
+  }
+
   /// The connectors whose connection check is pending or running; no bridges are rebuilt while there are any.
   OrderedSet<Weak<Component>>& RebuildSet() { return m_RebuildSet; }
   /// A ship entity's uid and its ship position, each time its object is shown or moves.
@@ -82,6 +104,7 @@ class ShipDisplayForIsometric : public Component {
   void OnEnabled() override;
   void OnDisabled() override;
   void OnDestroyed() override;
+  void OnUpdate() override;
 
   OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
 
@@ -114,6 +137,9 @@ class ShipDisplayForIsometric : public Component {
   void CloseUpdateCheckConnector(Ptr<SceneObject> object);
   void ReInitialize();
   void RebuildBridge();
+  /// Places a detail display object under the ship object: a fresh copy of the template when `moved` is none.
+  void LoadedDo(Uid uid, Weak<SceneObject> ship, const std::string& templateName, Weak<SceneObject> moved);
+  void CheckDisplayInView();
 
   static inline std::vector<Weak<ShipDisplayForIsometric>> s_Instances;
   static inline Ref<Boolean> s_EditState;
@@ -130,6 +156,10 @@ class ShipDisplayForIsometric : public Component {
   OrderedMap<Tid, Weak<SceneObject>> m_MainShipCacheMap;
   OrderedMap<Uid, Vec3> m_PositionMap;
   std::vector<Subscription> m_Subscriptions;
+  OrderedMap<std::string, std::vector<display::TemplateObjects::Made>> m_TemplateMap;
+  OrderedSet<Uid> m_InviewCheckSet;
+  /// Ship entities whose display template is requested and not yet placed, so that a second show asks for no copy.
+  OrderedSet<Uid> m_DisplayLoadingSet;
 };
 
 }  // namespace project

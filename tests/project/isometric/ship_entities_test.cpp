@@ -1,5 +1,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
 #include "project/scene/scene_manager.h"
@@ -138,6 +139,54 @@ TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
   int holds = 0;
   for (int i = 0; i < root->ChildCount(); ++i) holds += root->Child(i)->Name().starts_with("hold");
   EXPECT_EQ(holds, 0);
+}
+
+TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove) {
+  content.Write("sloop.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"}}, "children": {
+    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
+    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
+  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}, "children": {
+    "Sail": {"components": {"SpriteBase": {}}}}})");
+  const Ref<Entity> sloop = Part("Sloop");
+  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  std::vector<Ptr<SceneObject>> loaded;
+  const auto display = Display();
+  const Subscription announced =
+      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  ASSERT_EQ(loaded.size(), 1u) << "only the ship object in view";
+  const Ptr<SceneObject> deck = loaded[0];
+  EXPECT_TRUE(Same(deck->Parent(), main));
+  EXPECT_EQ(deck->GetTransform()->LocalPosition(), Vec3{});
+  EXPECT_EQ(Cast<Int64>(deck->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), sloop->Uid());
+  EXPECT_TRUE(display->InviewCheckSet().Contains(far->Uid())) << "out of view: deferred";
+
+  display->LoadDisplay(sloop->Uid(), main);
+  Settle();
+  EXPECT_EQ(loaded.size(), 1u) << "a ship object with its display gets no second one";
+
+  // The main ship's display is hidden: a module that comes into view takes it rather than a new copy.
+  deck->FindInChildren<SpriteBase>(Inactive::Include)->SetVisible(false);
+  const Ptr<SceneObject> module = Shown(display, far->Uid());
+  ASSERT_TRUE(module);
+  module->GetTransform()->SetPosition({0, 0, 0});
+  display->LoadDisplay(far->Uid(), module);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_TRUE(Same(loaded[1], deck)) << "moved, not loaded anew";
+  EXPECT_TRUE(Same(deck->Parent(), module));
+  EXPECT_TRUE(display->InviewCheckSet().Contains(sloop->Uid())) << "the former owner waits for the view again";
+  const Ptr<SpriteBase> sail = deck->FindInChildren<SpriteBase>(Inactive::Include);
+  sail->SetAllowCheckInView(false);  // shown again where it went
+  sail->SetVisible(true);
+  ASSERT_TRUE(sail->Visible());
+  Settle();
+  EXPECT_FALSE(display->InviewCheckSet().Contains(sloop->Uid())) << "in view: loaded again by the frame pass";
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_TRUE(Same(loaded[2]->Parent(), main));
+  EXPECT_FALSE(Same(loaded[2], deck));
 }
 
 }  // namespace
