@@ -2,13 +2,20 @@
 
 #include "base/system/fresh_start.h"
 #include "core/form/scene_loading_for_circular_form.h"
+#include "engine/animation/animator.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/skeleton/sprite_skin.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/transform_changed_receiver.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/building_display.h"
@@ -194,7 +201,12 @@ void ShipDisplayForIsometric::Populate() {
           if (key.Is<int64_t>()) OnItemDeleted(key.int64Value());
         }));
   }
-  // TODO(isometric): follow the simple-load variable, and load the bridge pieces.
+  // TODO(isometric): load the bridge pieces.
+  if (!onlyBase) {
+    if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
+      m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
+    }
+  }
   for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
     if (entity->Tid() != entityTid || IsMainShipTid(ShipTidOf(*entity))) continue;
     const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D;
@@ -222,6 +234,7 @@ void ShipDisplayForIsometric::TearDown() {
   m_TemplateMap.Clear();
   m_InviewCheckSet.Clear();
   m_DisplayLoadingSet.Clear();
+  m_SimpleLoadSubscription = {};
   if (!HasPreplacedShips()) {
     m_Subscriptions.clear();
     m_CallbackMap.Clear();
@@ -715,6 +728,105 @@ void ShipDisplayForIsometric::CheckDisplayInView() {
     if (!object || !*object) continue;
     m_InviewCheckSet.Remove(uid);
     LoadDisplay(uid, object->Get());
+  }
+}
+
+// Simple load.
+
+void ShipDisplayForIsometric::OnSimpleLoadChanged(Ptr<Object>, const bool&, const bool& now) {
+  if (IsDestroyed() || !Owner()) return;
+  const bool v = now;
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  const Ptr<SpriteBase> player = scenes ? As<SpriteBase>(scenes->GetPlayer()) : nullptr;
+  const Ptr<Camera> camera = Camera::Main();
+  const Ptr<Scene> scene = GetScene();
+  if (!v && player && camera && Same(camera->GetScene(), scene)) {
+    // Back on the player at once, not after the camera's damping.
+    const Ptr<CameraBrain> brain = camera->Owner()->FindInChildren<CameraBrain>(Inactive::Include);
+    const Ptr<VirtualCameraBase> active = brain ? brain->ActiveVirtualCamera() : nullptr;
+    if (active && Same(active->Follow(), player->GetTransform())) {
+      active->UpdateCameraState(brain->defaultWorldUp, 0);
+      const Vec3 at = player->GetTransform()->Position();
+      active->ForceCameraPosition({at.x, at.y, at.z + active->State().FinalPosition().z}, {});
+    }
+  }
+  if (const Ptr<SpriteSkinUpdater> skins = SpriteSkinUpdater::Find()) skins->SetEnabled(!v);
+  SpriteBase::LayerSortPause = v;
+  OrderedMap<int32_t, std::vector<Ptr<Renderer>>> groups;
+  for (const auto& [uid, weak] : std::vector(m_EntityMap.begin(), m_EntityMap.end())) {
+    const Ptr<SceneObject> object = weak;
+    if (!object) continue;
+    for (const Ptr<SpriteBase>& sprite : object->FindAllInChildren<SpriteBase>(Inactive::Skip)) {
+      sprite->SetAllowCheckInView(!v);
+      if (v) {
+        sprite->SetVisible(true);
+        for (const Ptr<Renderer>& renderer : sprite->Renderers()) {
+          const Renderer* drawn = renderer.Get();
+          if (drawn && typeid(*drawn) == typeid(SpriteRenderer)) {
+            groups[renderer->sortingOrder].push_back(renderer);
+          }
+        }
+      } else if (sprite->layerSort == SpriteBase::SortType::Lowest) {
+        sprite->InitializeSortingLayer();
+      }
+      if (const Ptr<Animator> animator = sprite->GetAnimator()) animator->SetEnabled(!v && sprite->Visible());
+    }
+  }
+  if (v) {
+    SpreadSortingOrders(groups);
+  } else {
+    const Ref<tarnwick::Entity> main = display::FindEntity(m_MainShipEntityUid);
+    OnShipMainChange(main ? ShipTidOf(*main) : 0);
+    for (const auto& [tid, parked] : m_MainShipCacheMap) {
+      if (parked) DestroyNow(parked.Get());
+    }
+    m_MainShipCacheMap.Clear();
+  }
+  if (const Ptr<DecorationDisplayForIsometric> decorations = Owner()->FindComponent<DecorationDisplayForIsometric>()) {
+    for (const auto& [uid, object] :
+         std::vector(decorations->ResourceMap().begin(), decorations->ResourceMap().end())) {
+      if (object) DecorationDisplayForIsometric::SetVisible(object.Get(), !v);
+    }
+  }
+  if (const Ptr<BuildDisplayForIsometric> buildings = Owner()->FindComponent<BuildDisplayForIsometric>()) {
+    for (const auto& [uid, object] : std::vector(buildings->EntityMap().begin(), buildings->EntityMap().end())) {
+      if (object) BuildDisplayForIsometric::SetVisible(object.Get(), !v);
+    }
+  }
+  if (!v)
+    RoutineUtility::EndOfFrameRun(this, [this] { ReInitialize(); }, "ShipDisplayForIsometric.OnSimpleLoadChanged");
+  if (player) {
+    player->SetAllowCheckInView(!v);
+    player->SetRenderState(!v);
+    if (const Ptr<SpriteAlive> alive = Cast<SpriteAlive>(player)) alive->SetBehaviorTreeState(!v);
+  }
+}
+
+void ShipDisplayForIsometric::SpreadSortingOrders(const OrderedMap<int32_t, std::vector<Ptr<Renderer>>>& groups) {
+  std::vector<std::pair<int32_t, const std::vector<Ptr<Renderer>>*>> sorted;
+  for (const auto& [order, renderers] : groups) sorted.emplace_back(order, &renderers);
+  std::ranges::stable_sort(sorted, {}, [](const auto& each) { return each.first; });
+  int32_t extra = 0;
+  OrderedMap<const Texture*, int32_t> textures;
+  for (const auto& [order, renderers] : sorted) {
+    textures.Clear();
+    const auto drawable = [](const Ptr<Renderer>& renderer) -> Ptr<SpriteRenderer> {
+      const Ptr<SpriteRenderer> sprite = Cast<SpriteRenderer>(renderer);
+      return sprite && sprite->sprite ? sprite : nullptr;
+    };
+    for (const Ptr<Renderer>& renderer : *renderers) {
+      const Ptr<SpriteRenderer> sprite = drawable(renderer);
+      if (!sprite) continue;
+      sprite->sortingOrder = order + extra;
+      const Texture* texture = sprite->sprite->GetTexture().Get();
+      if (!textures.Contains(texture)) textures.Set(texture, static_cast<int32_t>(textures.Size()));
+    }
+    if (textures.Size() < 2) continue;
+    for (const Ptr<Renderer>& renderer : *renderers) {
+      const Ptr<SpriteRenderer> sprite = drawable(renderer);
+      if (sprite) sprite->sortingOrder = order + extra + *textures.Find(sprite->sprite->GetTexture().Get());
+    }
+    extra += static_cast<int32_t>(textures.Size()) - 1;
   }
 }
 

@@ -1,6 +1,7 @@
 // What the buildings, decorations and connectors on a ship need of the display that shows the ship.
 #pragma once
 
+#include "engine/render/components/renderer.h"
 #include "engine/scene/component.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
@@ -73,6 +74,8 @@ class ShipDisplayForIsometric : public Component {
   /// Whether the bounding box of the ship object's footprint diamond is in view; a ship object without an active
   /// footprint is tested at its position.
   static bool ShipInView(Ptr<SceneObject> ship);
+  /// Handler of the simple-load variable: true shows the ship in its simple form for editing, false undoes it.
+  void OnSimpleLoadChanged(Ptr<Object> observable, const bool& old, const bool& now);
   /// The ship entities whose detail display waits until their ship object is in view.
   const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
   /// The detail display objects made or moved, by template.
@@ -140,6 +143,7 @@ class ShipDisplayForIsometric : public Component {
   /// Places a detail display object under the ship object: a fresh copy of the template when `moved` is none.
   void LoadedDo(Uid uid, Weak<SceneObject> ship, const std::string& templateName, Weak<SceneObject> moved);
   void CheckDisplayInView();
+  void SpreadSortingOrders(const OrderedMap<int32_t, std::vector<Ptr<Renderer>>>& groups);
 
   static inline std::vector<Weak<ShipDisplayForIsometric>> s_Instances;
   static inline Ref<Boolean> s_EditState;
@@ -160,6 +164,7 @@ class ShipDisplayForIsometric : public Component {
   OrderedSet<Uid> m_InviewCheckSet;
   /// Ship entities whose display template is requested and not yet placed, so that a second show asks for no copy.
   OrderedSet<Uid> m_DisplayLoadingSet;
+  Subscription m_SimpleLoadSubscription;
 };
 
 }  // namespace project

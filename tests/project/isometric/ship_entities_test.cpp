@@ -1,8 +1,11 @@
+#include "engine/render/bitmap.h"
+#include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
+#include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
@@ -187,6 +190,51 @@ TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove
   ASSERT_EQ(loaded.size(), 3u);
   EXPECT_TRUE(Same(loaded[2]->Parent(), main));
   EXPECT_FALSE(Same(loaded[2], deck));
+}
+
+TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
+  constexpr int64_t kSimple = 900;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ref<Texture> a = Make<Texture>(Bitmap::Filled(2, 2, Rgba32{255, 0, 0, 255})),
+                     b = Make<Texture>(Bitmap::Filled(2, 2, Rgba32{255, 0, 0, 255}));
+  struct Case {
+    Ref<Texture> texture;
+    int32_t order, expected;
+  };
+  // Within order 5, textures A, B, A: one more order for B; the group above moves up by that one and spreads too.
+  const std::vector<Case> cases{{a, 5, 5}, {b, 5, 6}, {a, 5, 5}, {b, 9, 10}, {a, 9, 11}};
+  std::vector<Ptr<SpriteRenderer>> renderers;
+  std::vector<Ptr<SpriteBase>> sprites;
+  for (const Case& each : cases) {
+    const Ptr<SceneObject> part = SceneObject::Create("Part", main);
+    const Ptr<SpriteRenderer> renderer = part->AddComponent<SpriteRenderer>();
+    renderer->sprite = Make<Sprite>(each.texture);
+    renderer->sortingOrder = each.order;
+    const Ptr<SpriteBase> sprite = part->AddComponent<SpriteBase>();
+    sprite->SetRenderers({renderer});
+    renderers.push_back(renderer);
+    sprites.push_back(sprite);
+  }
+  simple->SetValue(true);
+  EXPECT_TRUE(SpriteBase::LayerSortPause);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(renderers[i]->sortingOrder, cases[i].expected) << "renderer " << i;
+    EXPECT_FALSE(sprites[i]->AllowCheckInView()) << "renderer " << i;
+  }
+  simple->SetValue(false);
+  EXPECT_FALSE(SpriteBase::LayerSortPause);
+  EXPECT_TRUE(sprites[0]->AllowCheckInView());
 }
 
 }  // namespace
