@@ -227,14 +227,23 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
     sprites.push_back(sprite);
   }
   simple->SetValue(true);
+  EXPECT_TRUE(sprites[0]->Visible());
   EXPECT_TRUE(SpriteBase::LayerSortPause);
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(renderers[i]->sortingOrder, cases[i].expected) << "renderer " << i;
     EXPECT_FALSE(sprites[i]->AllowCheckInView()) << "renderer " << i;
   }
+  // A main ship parked during the simple form is dropped on leaving it.
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  EXPECT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000}));
+  const Weak<SceneObject> parked = main;
   simple->SetValue(false);
   EXPECT_FALSE(SpriteBase::LayerSortPause);
-  EXPECT_TRUE(sprites[0]->AllowCheckInView());
+  EXPECT_FALSE(parked) << "the parked main ship is destroyed";
+  ASSERT_TRUE(Shown(display, sloop->Uid()));
+  EXPECT_EQ(Shown(display, sloop->Uid())->Name().substr(0, 4), "brig");
+  Settle();
 }
 
 }  // namespace
