@@ -1,6 +1,7 @@
 // What the buildings, decorations and connectors on a ship need of the display that shows the ship.
 #pragma once
 
+#include "engine/render/components/renderer.h"
 #include "engine/scene/component.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
@@ -14,6 +15,16 @@ class Entity;
 namespace project {
 
 class PolygonColliderCombine2D;
+
+/// Names the detail display template of a ship object: the object that carries the ship's sprites, made only while the
+/// ship object is in view.
+class ShipDisplayInfo : public Component {
+  REFLECTED(ShipDisplayInfo);
+
+ public:
+  /// Empty: the ship object has no detail display.
+  std::string template_;
+};
 
 /// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
 /// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
@@ -58,6 +69,20 @@ class ShipDisplayForIsometric : public Component {
   /// A detail display object is in place.
   Event<Ptr<SceneObject>> OnShipDisplayLoaded;
 
+  /// Gives the ship object its detail display object now, or once it is in view.
+  void LoadDisplay(Uid uid, Ptr<SceneObject> ship);
+  /// Whether the bounding box of the ship object's footprint diamond is in view; a ship object without an active
+  /// footprint is tested at its position.
+  static bool ShipInView(Ptr<SceneObject> ship);
+  /// Handler of the simple-load variable: true shows the ship in its simple form for editing, false undoes it.
+  void OnSimpleLoadChanged(Ptr<Object> observable, const bool& old, const bool& now);
+  /// The ship entities whose detail display waits until their ship object is in view.
+  const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
+  /// The detail display objects made or moved, by template.
+  const OrderedMap<std::string, std::vector<display::TemplateObjects::Made>>& TemplateMap() const {
+    return m_TemplateMap;
+  }
+
   /// The connectors whose connection check is pending or running; no bridges are rebuilt while there are any.
   OrderedSet<Weak<Component>>& RebuildSet() { return m_RebuildSet; }
   /// A ship entity's uid and its ship position, each time its object is shown or moves.
@@ -82,6 +107,7 @@ class ShipDisplayForIsometric : public Component {
   void OnEnabled() override;
   void OnDisabled() override;
   void OnDestroyed() override;
+  void OnUpdate() override;
 
   OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
 
@@ -114,6 +140,10 @@ class ShipDisplayForIsometric : public Component {
   void CloseUpdateCheckConnector(Ptr<SceneObject> object);
   void ReInitialize();
   void RebuildBridge();
+  /// Places a detail display object under the ship object: a fresh copy of the template when `moved` is none.
+  void LoadedDo(Uid uid, Weak<SceneObject> ship, const std::string& templateName, Weak<SceneObject> moved);
+  void CheckDisplayInView();
+  void SpreadSortingOrders(const OrderedMap<int32_t, std::vector<Ptr<Renderer>>>& groups);
 
   static inline std::vector<Weak<ShipDisplayForIsometric>> s_Instances;
   static inline Ref<Boolean> s_EditState;
@@ -130,6 +160,11 @@ class ShipDisplayForIsometric : public Component {
   OrderedMap<Tid, Weak<SceneObject>> m_MainShipCacheMap;
   OrderedMap<Uid, Vec3> m_PositionMap;
   std::vector<Subscription> m_Subscriptions;
+  OrderedMap<std::string, std::vector<display::TemplateObjects::Made>> m_TemplateMap;
+  OrderedSet<Uid> m_InviewCheckSet;
+  /// Ship entities whose display template is requested and not yet placed, so that a second show asks for no copy.
+  OrderedSet<Uid> m_DisplayLoadingSet;
+  Subscription m_SimpleLoadSubscription;
 };
 
 }  // namespace project

@@ -1,7 +1,11 @@
+#include "engine/render/bitmap.h"
+#include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
+#include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
@@ -138,6 +142,108 @@ TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
   int holds = 0;
   for (int i = 0; i < root->ChildCount(); ++i) holds += root->Child(i)->Name().starts_with("hold");
   EXPECT_EQ(holds, 0);
+}
+
+TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove) {
+  content.Write("sloop.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"}}, "children": {
+    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
+    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
+  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}, "children": {
+    "Sail": {"components": {"SpriteBase": {}}}}})");
+  const Ref<Entity> sloop = Part("Sloop");
+  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  std::vector<Ptr<SceneObject>> loaded;
+  const auto display = Display();
+  const Subscription announced =
+      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  ASSERT_EQ(loaded.size(), 1u) << "only the ship object in view";
+  const Ptr<SceneObject> deck = loaded[0];
+  EXPECT_TRUE(Same(deck->Parent(), main));
+  EXPECT_EQ(deck->GetTransform()->LocalPosition(), Vec3{});
+  EXPECT_EQ(Cast<Int64>(deck->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), sloop->Uid());
+  EXPECT_TRUE(display->InviewCheckSet().Contains(far->Uid())) << "out of view: deferred";
+
+  display->LoadDisplay(sloop->Uid(), main);
+  Settle();
+  EXPECT_EQ(loaded.size(), 1u) << "a ship object with its display gets no second one";
+
+  // The main ship's display is hidden: a module that comes into view takes it rather than a new copy.
+  deck->FindInChildren<SpriteBase>(Inactive::Include)->SetVisible(false);
+  const Ptr<SceneObject> module = Shown(display, far->Uid());
+  ASSERT_TRUE(module);
+  module->GetTransform()->SetPosition({0, 0, 0});
+  display->LoadDisplay(far->Uid(), module);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_TRUE(Same(loaded[1], deck)) << "moved, not loaded anew";
+  EXPECT_TRUE(Same(deck->Parent(), module));
+  EXPECT_TRUE(display->InviewCheckSet().Contains(sloop->Uid())) << "the former owner waits for the view again";
+  const Ptr<SpriteBase> sail = deck->FindInChildren<SpriteBase>(Inactive::Include);
+  sail->SetAllowCheckInView(false);  // shown again where it went
+  sail->SetVisible(true);
+  ASSERT_TRUE(sail->Visible());
+  Settle();
+  EXPECT_FALSE(display->InviewCheckSet().Contains(sloop->Uid())) << "in view: loaded again by the frame pass";
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_TRUE(Same(loaded[2]->Parent(), main));
+  EXPECT_FALSE(Same(loaded[2], deck));
+}
+
+TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
+  constexpr int64_t kSimple = 900;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ref<Texture> a = Make<Texture>(Bitmap::Filled(2, 2, Rgba32{255, 0, 0, 255})),
+                     b = Make<Texture>(Bitmap::Filled(2, 2, Rgba32{255, 0, 0, 255}));
+  struct Case {
+    Ref<Texture> texture;
+    int32_t order, expected;
+  };
+  // Within order 5, textures A, B, A: one more order for B; the group above moves up by that one and spreads too.
+  const std::vector<Case> cases{{a, 5, 5}, {b, 5, 6}, {a, 5, 5}, {b, 9, 10}, {a, 9, 11}};
+  std::vector<Ptr<SpriteRenderer>> renderers;
+  std::vector<Ptr<SpriteBase>> sprites;
+  for (const Case& each : cases) {
+    const Ptr<SceneObject> part = SceneObject::Create("Part", main);
+    const Ptr<SpriteRenderer> renderer = part->AddComponent<SpriteRenderer>();
+    renderer->sprite = Make<Sprite>(each.texture);
+    renderer->sortingOrder = each.order;
+    const Ptr<SpriteBase> sprite = part->AddComponent<SpriteBase>();
+    sprite->SetRenderers({renderer});
+    renderers.push_back(renderer);
+    sprites.push_back(sprite);
+  }
+  simple->SetValue(true);
+  EXPECT_TRUE(sprites[0]->Visible());
+  EXPECT_TRUE(SpriteBase::LayerSortPause);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(renderers[i]->sortingOrder, cases[i].expected) << "renderer " << i;
+    EXPECT_FALSE(sprites[i]->AllowCheckInView()) << "renderer " << i;
+  }
+  // A main ship parked during the simple form is dropped on leaving it.
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  EXPECT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000}));
+  const Weak<SceneObject> parked = main;
+  simple->SetValue(false);
+  EXPECT_FALSE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(parked) << "the parked main ship is destroyed";
+  ASSERT_TRUE(Shown(display, sloop->Uid()));
+  EXPECT_EQ(Shown(display, sloop->Uid())->Name().substr(0, 4), "brig");
+  Settle();
 }
 
 }  // namespace
