@@ -2,14 +2,17 @@
 #include "engine/device/preferences.h"
 #include "engine/sdk/store.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "project/base/error_handler.h"
 #include "project/base/loading_dialog.h"
 #include "project/data_provider/dp_role_uid.h"
 #include "project/data_provider/login/accounts.h"
+#include "project/data_provider/login/store_login.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/table/structure.schema.h"
+#include "project/ui/re_connect_form.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "startup/hot_update.h"
 #include "support/engine/temp_content.h"
@@ -29,8 +32,12 @@ class LoginScreen : public WholeClientTest {
                           "accountsDataProvider": ".", "statusDataProvider": ":done"}},
       "children": {"Dialog": {"components": {"UIText": {}, "DPStorageForString": {},
         "DRText": {"dataProvider": ".", "targetText": "."}, "LoadingDialog": {"drText": ".", "storageForString": "."}}}}})");
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
     StartGame("table ErrorTable\n  NET_CONNECT_ERROR desc=1\n  SERVER_ERROR desc=2\n  LOGIN_KICK desc=3",
-              {&TypeOf<AssetManager>()});
+              {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     for (const auto& [id, text] : {std::pair{1, "no server"}, {2, "broken"}, {3, "kicked"}, {300010, "{0} ahead"}}) {
       LocalizationManager::Instance()->AddRawString(id, text);
     }
@@ -229,6 +236,91 @@ TEST_F(LoginScreen, TheNetworkCountsAsBrokenOnceEveryAddressHasFailedBefore) {
   Press();
   Expect(Cmd::LookupRoles);
   EXPECT_FALSE(Shown<Boolean>(broken));
+}
+
+/// The login screen once the agreement has started the store's SDK, against the scripted store.
+class StoreGate : public LoginScreen {
+ protected:
+  void SetUp() override {
+    LoginScreen::SetUp();
+    DRLoginForZendikSdk::Token.reset();
+    DRLoginForZendikSdk::AccountId.reset();
+    InitializerForZendikSdk::Initialize();  // which hears the store's checks
+    content.Write("lost.template", R"({"components": {"Form": {}}})");
+    NameTheReconnectForm("lost");
+  }
+  void TearDown() override {
+    NameTheReconnectForm("");
+    LoginScreen::TearDown();
+  }
+
+  /// The form is the game's setting, which outlives the test unless it is named away again.
+  void NameTheReconnectForm(const std::string& name) {
+    SceneObject::Create("Setting")->AddComponent<ReConnectForm>([&](ReConnectForm& form) { form.template_ = name; });
+    Step();
+  }
+  /// The store answers in later frames, each answer perhaps asking again.
+  void Answer() {
+    StepFrames(10);
+    Settle();
+  }
+  /// Signs in to the store and to the game, with the store's usual pass.
+  void Play() {
+    Press();
+    Answer();
+    AnswerLookup();
+    AnswerLogin();
+  }
+
+  const std::shared_ptr<LocalStore> store = Store::Install<LocalStore>();
+};
+
+TEST_F(StoreGate, APassAfterARefusalLetsTheNextLoginThrough) {
+  store->complianceCodes = {1030, 1030, 1030, 1030};
+  Press();
+  Answer();
+  EXPECT_TRUE(DRLoginForZendikSdk::Token);  // signed in to the store first
+  EXPECT_TRUE(InitializerForZendikSdk::ComplianceInitialized);
+  EXPECT_FALSE(InitializerForZendikSdk::ComplianceResult);
+  EXPECT_THAT(server.received, testing::IsEmpty());
+  Press();
+  Answer();
+  EXPECT_THAT(server.received, testing::IsEmpty());
+
+  store->SendCompliance(Store::kCompliancePassed);
+  Answer();
+  EXPECT_TRUE(InitializerForZendikSdk::ComplianceInitialized && InitializerForZendikSdk::ComplianceResult);
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_FALSE(ReConnectForm::IsOpened());
+}
+
+TEST_F(StoreGate, TheStoresLaterVerdictsInPlayBringTheReconnectForm) {
+  Play();
+  EXPECT_FALSE(ReConnectForm::IsOpened());
+  store->SendCompliance(1030);
+  Answer();
+  EXPECT_TRUE(ReConnectForm::IsOpened());
+  EXPECT_FALSE(InitializerForZendikSdk::ComplianceResult);
+
+  // An account change is told once the login has been entered again.
+  FormManager::Close("lost");
+  std::vector<bool> openWhenChanged;
+  const Subscription changed = InitializerForZendikSdk::OnAccountChanged.Subscribe(
+      [&] { openWhenChanged.push_back(ReConnectForm::IsOpened()); });
+  store->SendCompliance(1001);
+  Answer();
+  EXPECT_THAT(openWhenChanged, testing::ElementsAre(true));
+
+  // Too young: signed out of the store, then back to the login.
+  FormManager::Close("lost");
+  const Ptr<DataProvider> age = AddBound("Project.Tarnwick.DataProvider.DPAgeStateForSdk");
+  store->SendCompliance(1100);
+  Answer();
+  EXPECT_TRUE(Shown<Boolean>(age));
+  EXPECT_FALSE(DRLoginForZendikSdk::Token);
+  EXPECT_TRUE(ReConnectForm::IsOpened());
 }
 
 }  // namespace

@@ -87,17 +87,46 @@ bool IsEvent(const std::string& line, std::string_view name) {
   return line.find(Format("\"event\":\"{0}\"", name)) != std::string::npos;
 }
 
+bool IsLoadingStep(const std::string& line, int step) {
+  return IsEvent(line, "loading") && line.find(Format("\"stepId\":{0}", step)) != std::string::npos;
+}
+
+/// Whether the event's properties begin with the player's profile, its ten properties in their order.
+bool BeginsWithTheProfile(const std::string& line) {
+  static constexpr std::string_view kProfile[] = {"acc_id",    "uid",      "lv",         "top_ocean",      "top_area",
+                                                  "cur_ocean", "cur_area", "cur_island", "banlance_coins", "comforts"};
+  size_t at = line.find("\"properties\":{\"acc_id\":");
+  for (const std::string_view name : kProfile) {
+    at = line.find(Format("\"{0}\":", name), at);
+    if (at == std::string::npos) return false;
+  }
+  return true;
+}
+
+/// The first event after the first one called `name`.
+std::string EventAfter(const std::vector<std::string>& events, std::string_view name) {
+  const auto found = std::ranges::find_if(events, [&](const std::string& line) { return IsEvent(line, name); });
+  return found == events.end() || found + 1 == events.end() ? std::string() : *(found + 1);
+}
+
 TEST_F(Sample, TheAgreementComesBeforeAnyEventAndIsKept) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/agreement.play")));
   const auto store = Journal(folder / "device/store_events.jsonl");
   const auto analytics = Journal(folder / "device/analytics.jsonl");
-  // The first two steps of loading, as the agreement starts the store's SDK; nothing before them.
-  ASSERT_GE(store.size(), 3u);
-  EXPECT_TRUE(IsEvent(store[0], "loading") && store[0].find("\"stepId\":1") != std::string::npos) << store[0];
-  EXPECT_TRUE(IsEvent(store[1], "loading") && store[1].find("\"stepId\":2") != std::string::npos) << store[1];
+  // In both, the first two steps of loading, as the agreement starts the store's SDK; nothing before them.
+  for (const auto* journal : {&store, &analytics}) {
+    ASSERT_GE(journal->size(), 3u);
+    EXPECT_TRUE(IsLoadingStep(journal->at(0), 1)) << journal->at(0);
+    EXPECT_TRUE(IsLoadingStep(journal->at(1), 2)) << journal->at(1);
+  }
   const auto user = std::ranges::find_if(store, [](const std::string& line) { return IsEvent(line, "set_user"); });
   ASSERT_NE(user, store.end());
   EXPECT_THAT(*user, HasSubstr("\"role_id\""));
+  // The profile goes with every event after the login, to both services.
+  const std::string afterLogin = EventAfter(store, "set_user");
+  EXPECT_TRUE(BeginsWithTheProfile(afterLogin)) << afterLogin;
+  const std::string afterStart = EventAfter(analytics, "app_start");
+  EXPECT_TRUE(BeginsWithTheProfile(afterStart)) << afterStart;
   const auto mission = [](const std::string& line) { return IsEvent(line, "mission"); };
   EXPECT_TRUE(std::ranges::any_of(store, mission) || std::ranges::any_of(analytics, mission));
 
