@@ -1,7 +1,9 @@
+#include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/mini_map/mini_map_show.h"
 #include "project/mini_map/sprite_show_in_minimap.h"
 #include "project/table/settings.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -137,6 +139,68 @@ TEST_F(MiniMap, AViewWithoutATemplateLogsAndShowsNothing) {
                                                     "小地图条目预制体为空 Persistent/Map[3]"}))
       << "once on enabling, once for the new tracker";
   EXPECT_FALSE(view->Icons()) << "nothing loads";
+}
+
+class MiniMapIcons : public MiniMap {
+ protected:
+  void SetUp() override {
+    Start<orvanta::AssetManager>();
+    content.Write("icon.template", R"({"components": {}})");
+  }
+  static Ptr<MiniMapShow> View() {
+    return SceneObject::Create("Map")->AddComponent<MiniMapShow>([](MiniMapShow& show) {
+      show.itemTemplate = "icon";
+      show.segmentSceneDistance = 100;
+      show.mapSegmentScale = {1, 1, 1};
+      show.mapIconScale = {0.5f, 0.5f, 0.5f};
+    });
+  }
+  static Ptr<SceneObject> Icon(Ptr<MiniMapShow> view, Ptr<IMiniMapTracker> tracker) {
+    const auto* icons = view->Icons();
+    const auto* found = icons ? icons->Find(tracker) : nullptr;
+    return found ? Ptr<SceneObject>(*found) : nullptr;
+  }
+  engine::TempContent content;
+};
+
+TEST_F(MiniMapIcons, IconsFollowTheirTrackersOfTheCurrentSceneOnly) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  const Ptr<FixedTracker> near = Tracker({0, 50, 0});
+  MiniMapTrackerManager::RegisterTracker(near);
+  const Ptr<MiniMapShow> view = View();
+  const Ptr<FixedTracker> later = Tracker({-100, 0, 0});
+  later->open = false;
+  MiniMapTrackerManager::RegisterTracker(later);
+  const Ptr<FixedTracker> away = Tracker({10, 0, 0});
+  away->Owner()->MoveToScene(elsewhere);
+  MiniMapTrackerManager::RegisterTracker(away);
+  ASSERT_TRUE(StepUntil([&] { return Icon(view, near) && Icon(view, later); }));
+  Step(3);
+  EXPECT_EQ(view->Icons()->Size(), 2u) << "none for a tracker of another scene";
+
+  const Ptr<SceneObject> icon = Icon(view, near);
+  EXPECT_TRUE(Same(icon->Parent(), view->Owner()));
+  EXPECT_NEAR(icon->GetTransform()->Position().y, 50, 1e-4f);
+  EXPECT_TRUE(icon->ActiveSelf());
+  EXPECT_FALSE(Icon(view, later)->ActiveSelf()) << "closed";
+
+  near->open = false;
+  near->OnOpenStateChanged()(near, false);
+  EXPECT_FALSE(icon->ActiveSelf());
+  near->vector = {100, 0, 0};
+  near->OnPositionChanged()(near, {});
+  EXPECT_NEAR(icon->GetTransform()->Position().x, 100, 1e-3f);
+  EXPECT_FLOAT_EQ(icon->GetTransform()->LocalScale().x, 0.5f) << "scaled through its own transform without a helper";
+
+  MiniMapTrackerManager::UnregisterTracker(near);
+  EXPECT_FALSE(icon) << "destroyed with its tracker";
+  const Ptr<SceneObject> closed = Icon(view, later);
+  view->SetEnabled(false);
+  EXPECT_FALSE(view->Icons());
+  EXPECT_FALSE(closed);
+  MiniMapTrackerManager::UnregisterTracker(later);
+  MiniMapTrackerManager::UnregisterTracker(away);
 }
 
 }  // namespace
