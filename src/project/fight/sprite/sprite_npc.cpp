@@ -6,6 +6,7 @@
 #include "project/scene/scene_tid.h"
 #include "project/structure/records/extensions.h"
 #include "project/table/scenes.schema.h"
+#include "project/table/settings.schema.h"
 #include "project/table/sprites.schema.h"
 
 namespace project {
@@ -28,17 +29,7 @@ int64_t SpriteNpc::FightAttributeTid() const {
   return row ? row->attribute : 0;
 }
 
-void SpriteNpc::SetTrackerVector(Vec3 vector) {
-  if ((vector - m_TrackerVector).LengthSquared() < 1e-10f) return;
-  m_TrackerVector = vector;
-  OnPositionChanged(this, vector);
-}
-
-void SpriteNpc::SetIsOpen(bool open) {
-  if (open == m_IsOpen) return;
-  m_IsOpen = open;
-  OnOpenStateChanged(this, open);
-}
+int64_t SpriteNpc::MapType() const { return MiniMapInfoTypeTableCode::NPC; }
 
 void SpriteNpc::OnEnterView() {
   // Listed once, however often it comes into view: a check that finds it in view again adds nothing.
@@ -93,9 +84,12 @@ void SpriteNpc::OnDisabled() {
   SpriteAlive::OnDisabled();
   // A disabled character is in no view.
   Unlist();
-  // TODO(mini_map): stop the tracker's start-up, unregister from MiniMapTrackerManager and drop its three handlers; on
-  // enable, wait for the scene manager's player, then track its offset and the open rule (render state and the
-  // minimap's sort type ALL or NPC).
+  m_Tracking.Stop();
+}
+
+void SpriteNpc::OnEnabled() {
+  SpriteAlive::OnEnabled();
+  m_Tracking.Start(this);
 }
 
 DESCRIBE(SpriteNpc, "Project.Fight.Sprite");

@@ -1,42 +1,44 @@
 #pragma once
 
+#include "project/fight/sprite/mini_map_tracking.h"
 #include "project/fight/sprite/sprite_alive.h"
 
 namespace project {
 
 /// A character of the game. It keeps, per scene, the characters in view for the talk camera, and is a tracker of the
 /// minimap.
-class SpriteNpc : public SpriteAlive, public ISpriteDynamic {
+class SpriteNpc : public SpriteAlive, public ISpriteDynamic, public IMiniMapTracker {
   REFLECTED(SpriteNpc);
 
  public:
   /// The characters of the current scene that are in view, in the order in which they came into view.
   static const std::vector<Ptr<SpriteNpc>>& InViewNpcSpriteList();
 
-  Event<Ptr<SpriteNpc>, bool> OnOpenStateChanged;
-  Event<Ptr<SpriteNpc>, Vec3> OnPositionChanged;
-
   int64_t FightAttributeTid() const override;
+
+  // On the minimap, as a character.
+  Ptr<SpriteBase> SelfSprite() const override { return const_cast<SpriteNpc*>(this); }
+  Ptr<SpriteBase> TargetSprite() const override { return MiniMapTracking::Player(); }
   /// Its position less the player's.
-  Vec3 TrackerVector() const { return m_TrackerVector; }
-  /// Shown on the minimap.
-  bool IsOpen() const { return m_IsOpen; }
+  Vec3 TrackerVector() const override { return m_Tracking.TrackerVector(); }
+  bool IsOpen() const override { return m_Tracking.IsOpen(); }
+  int64_t MapType() const override;
+  Event<Ptr<IMiniMapTracker>, bool>& OnOpenStateChanged() override { return m_Tracking.OnOpenStateChanged; }
+  Event<Ptr<IMiniMapTracker>, Vec3>& OnPositionChanged() override { return m_Tracking.OnPositionChanged; }
 
   void OnEnterView() override;
   void OnExitView() override;
 
  protected:
+  void OnEnabled() override;
   void OnDisabled() override;
-  void SetTrackerVector(Vec3 vector);
-  void SetIsOpen(bool open);
 
  private:
   void Unlist();
   /// Notes the island of its scene among those where the player met it.
   void RecordMeet();
 
-  Vec3 m_TrackerVector;
-  bool m_IsOpen = true;
+  MiniMapTracking m_Tracking;
   int32_t m_ListedScene = 0;
 };
 

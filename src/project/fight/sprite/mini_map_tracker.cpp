@@ -1,0 +1,48 @@
+#include "project/fight/sprite/mini_map_tracker.h"
+
+#include "base/system/fresh_start.h"
+#include "engine/scene/scene.h"
+#include "project/fight/sprite/sprite_scene.h"
+#include "project/table/settings.schema.h"
+
+namespace project {
+
+int64_t MiniMapTrackerManager::s_SortType = MiniMapInfoTypeTableCode::ALL;
+
+ON_FRESH_START(MiniMapTrackerManager) { MiniMapTrackerManager::Reset(); }
+
+Ptr<Component> IMiniMapTracker::TrackerComponent() const {
+  return dynamic_cast<Component*>(const_cast<IMiniMapTracker*>(this));
+}
+
+bool IMiniMapTracker::InCurrentScene() const {
+  const Ptr<Component> component = TrackerComponent();
+  const Ptr<Scene> scene = component ? component->GetScene() : nullptr;
+  return scene && scene->Handle() == CurrentSpriteScene();
+}
+
+void MiniMapTrackerManager::SetSortType(int64_t targetType) {
+  s_SortType = targetType;
+  OnMiniMapSortTypeChanged(targetType);
+}
+
+void MiniMapTrackerManager::RegisterTracker(Ptr<IMiniMapTracker> tracker) {
+  if (!tracker) return;
+  if (s_MiniMapTrackerSet.Add(tracker)) OnMiniMapTrackerAdded(tracker);
+}
+
+void MiniMapTrackerManager::UnregisterTracker(Ptr<IMiniMapTracker> tracker) {
+  if (!tracker) return;
+  if (s_MiniMapTrackerSet.Remove(tracker)) OnMiniMapTrackerRemoved(tracker);
+}
+
+bool MiniMapTrackerManager::OpenRule(bool rendered, int64_t mapType, int64_t sortType) {
+  return rendered && (sortType == MiniMapInfoTypeTableCode::ALL || sortType == mapType);
+}
+
+void MiniMapTrackerManager::Reset() {
+  s_MiniMapTrackerSet.Clear();
+  s_SortType = MiniMapInfoTypeTableCode::ALL;
+}
+
+}  // namespace project

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "project/fight/sprite/mini_map_tracker.h"
+
+namespace project {
+
+/// What a sprite's tracker keeps: it waits for the scene's player, registers, and keeps the offset from the player and
+/// the open rule current. Held by the tracking component, which it names as the owner of everything it starts.
+class MiniMapTracking {
+ public:
+  /// The offset and open state are told through these, as the tracker's own events.
+  Event<Ptr<IMiniMapTracker>, bool> OnOpenStateChanged;
+  Event<Ptr<IMiniMapTracker>, Vec3> OnPositionChanged;
+
+  Vec3 TrackerVector() const { return m_TrackerVector; }
+  bool IsOpen() const { return m_IsOpen; }
+  /// A move of less than 1e-5 tells nothing.
+  void SetTrackerVector(Vec3 vector);
+  void SetIsOpen(bool open);
+
+  /// When the tracker is enabled: once there is a player, registers and follows. `tracker` is the component.
+  void Start(Ptr<IMiniMapTracker> tracker);
+  /// When it is disabled: unregisters, drops its handlers and a start-up that still waits.
+  void Stop();
+
+  /// The scene manager's player, or none.
+  static Ptr<SpriteBase> Player();
+
+ private:
+  static Routine WaitForPlayer(Weak<IMiniMapTracker> tracker, MiniMapTracking* self);
+  void Follow();
+  void Measure();
+  void Reopen(int64_t sortType);
+
+  Weak<IMiniMapTracker> m_Tracker;
+  RoutineHandle m_TrackerRoutine;
+  std::vector<Subscription> m_Subscriptions;
+  Vec3 m_TrackerVector;
+  bool m_IsOpen = true;
+};
+
+}  // namespace project

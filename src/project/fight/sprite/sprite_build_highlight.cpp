@@ -1,0 +1,141 @@
+#include "project/fight/sprite/sprite_build_highlight.h"
+
+#include "base/system/fresh_start.h"
+#include "engine/render/components/renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_scene.h"
+#include "tarnwick/data_rendering/base/data_provider.h"
+
+namespace project {
+
+DESCRIBE(BuildHighlightId, "Project.Runtime.Scene").Field(FIELD(dpHighlightId));
+DESCRIBE(LayerControllerForBuildHighlight, "Project.Runtime.Scene");
+DESCRIBE(SpriteBuildHighlightExt, "Project.Runtime.Scene").Field(FIELD(canvasList));
+
+ON_FRESH_START(BuildHighlightId) { BuildHighlightId::Reset(); }
+
+Ptr<Int64> BuildHighlightId::Id() const {
+  const Ptr<tarnwick::DataProvider> provider = dpHighlightId;
+  return provider ? As<Int64>(provider->Value()) : nullptr;
+}
+
+void BuildHighlightId::OnEnabled() {
+  const Ptr<tarnwick::DataProvider> provider = dpHighlightId;
+  if (!provider) return;
+  provider->RegisterDoInitialize(this);
+  if (const Ptr<Int64> id = Id()) {
+    id->OnValueChanged.Add(this, &Self::OnValueChanged);
+    Publish(0, id->Value());
+  }
+}
+
+void BuildHighlightId::OnDisabled() {
+  const Ptr<tarnwick::DataProvider> provider = dpHighlightId;
+  if (!provider) return;
+  provider->UnRegisterDoInitialize(this);
+  if (const Ptr<Int64> id = Id()) {
+    id->OnValueChanged.Remove(this, &Self::OnValueChanged);
+    Publish(id->Value(), 0);
+  }
+}
+
+void BuildHighlightId::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
+  if (!IsRunning()) return;
+  if (const Ptr<Int64> id = Id()) Publish(0, id->Value());
+}
+
+void BuildHighlightId::Publish(int64_t old, int64_t now) {
+  if (old != 0) {
+    if (const auto found = std::ranges::find(s_IdList, old); found != s_IdList.end()) {
+      s_IdList.erase(found);
+      OnHighlightIdRemove(old);
+    }
+  }
+  if (now != 0) {
+    s_IdList.push_back(now);
+    OnHighlightIdAdd(now);
+  }
+}
+
+int LayerControllerForBuildHighlight::TransparentFXLayer() {
+  if (!s_TransparentFXLayer) s_TransparentFXLayer = Layers::Find("TransparentFX");
+  return *s_TransparentFXLayer;
+}
+
+void LayerControllerForBuildHighlight::SetHighlightId(int64_t id, bool updateNow) {
+  m_HighlightId = id;
+  if (updateNow) UpdateLayer();
+}
+
+void LayerControllerForBuildHighlight::OnEnabled() {
+  m_InitialLayerMap.Clear();
+  SceneManager::SceneChange.Add(this, &Self::UpdateLayer);
+  BuildHighlightId::OnHighlightIdAdd.Add(this, &Self::OnAdd);
+  BuildHighlightId::OnHighlightIdRemove.Add(this, &Self::OnRemove);
+  UpdateLayer();
+}
+
+void LayerControllerForBuildHighlight::OnDisabled() {
+  RevertLayer();
+  m_HighlightId = 0;
+  m_HighlightStat = false;
+  SceneManager::SceneChange.Remove(this, &Self::UpdateLayer);
+  BuildHighlightId::OnHighlightIdAdd.Remove(this, &Self::OnAdd);
+  BuildHighlightId::OnHighlightIdRemove.Remove(this, &Self::OnRemove);
+}
+
+void LayerControllerForBuildHighlight::OnRemove(int64_t) {
+  if (!BuildHighlightId::IdList().empty()) {
+    UpdateLayer();
+  } else {
+    RevertLayer();
+  }
+}
+
+void LayerControllerForBuildHighlight::UpdateLayer() {
+  const Ptr<Scene> scene = GetScene();
+  if (scene && scene->Handle() == CurrentSpriteScene()) {
+    m_HighlightStat = std::ranges::find(BuildHighlightId::IdList(), m_HighlightId) != BuildHighlightId::IdList().end();
+    if (m_HighlightStat) return SetLayer();
+  }
+  m_HighlightStat = false;
+  RevertLayer();
+}
+
+std::vector<Ptr<SceneObject>> LayerControllerForBuildHighlight::GetObjects() {
+  std::vector<Ptr<SceneObject>> objects;
+  for (const Ptr<Renderer>& renderer : Owner()->FindAllInChildren<Renderer>())
+    if (renderer) objects.push_back(renderer->Owner());
+  return objects;
+}
+
+void LayerControllerForBuildHighlight::SetLayer() {
+  const int layer = TransparentFXLayer();
+  for (const Ptr<SceneObject>& object : GetObjects()) {
+    if (object->Layer() == layer) continue;
+    m_InitialLayerMap.Set(object, object->Layer());
+    object->SetLayer(layer);
+  }
+}
+
+void LayerControllerForBuildHighlight::RevertLayer() {
+  m_HighlightStat = false;
+  for (const auto& [weak, layer] : m_InitialLayerMap)
+    if (const Ptr<SceneObject> object = weak) object->SetLayer(layer);
+  m_InitialLayerMap.Clear();
+}
+
+std::vector<Ptr<SceneObject>> SpriteBuildHighlightExt::GetObjects() {
+  std::vector<Ptr<SceneObject>> objects;
+  if (const Ptr<SpriteBase> sprite = Owner()->FindComponent<SpriteBase>()) {
+    for (const Ptr<Renderer>& renderer : sprite->Renderers())
+      if (renderer) objects.push_back(renderer->Owner());
+  }
+  for (const Weak<engine::Canvas>& each : canvasList)
+    if (const Ptr<engine::Canvas> canvas = each) objects.push_back(canvas->Owner());
+  return objects;
+}
+
+}  // namespace project

@@ -1,0 +1,65 @@
+#include "project/fight/sprite/sprite_show_in_minimap.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "project/table/settings.schema.h"
+#include "support/project/scene_world.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class MinimapPresence : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
+    content.Write("ship.scene",
+                  Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
+        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
+        "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}},
+        "Buoy": {{"position": [3, 4, 0], "components": {{"SpriteBase": {{}}, "SpriteShowInMinimap": {{"mapType": {1}}}}}}}}}}})",
+                         SceneCode::SHIP, MiniMapInfoTypeTableCode::ITEM));
+  }
+};
+
+TEST_F(MinimapPresence, AMarkerRegistersWithThePlayerAndFollowsTheFilter) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpritePlayer> hero = As<SpritePlayer>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(hero);
+  Ptr<SpriteShowInMinimap> marker;
+  ASSERT_TRUE(StepUntil([&]() -> bool {
+    for (const Weak<IMiniMapTracker>& each : MiniMapTrackerManager::MiniMapTrackerSet())
+      if (const Ptr<SpriteShowInMinimap> found = As<SpriteShowInMinimap>(Ptr<IMiniMapTracker>(each))) marker = found;
+    return static_cast<bool>(marker);
+  }));
+  EXPECT_TRUE(Same(marker->TargetSprite(), hero));
+  const Vec3 offset = marker->SelfSprite()->Position() - hero->Position();
+  EXPECT_NEAR((marker->TrackerVector() - offset).LengthSquared(), 0, 1e-6f);
+  EXPECT_TRUE(marker->IsOpen());
+
+  int moves = 0;
+  std::vector<bool> opens;
+  marker->OnPositionChanged().Add(marker, [&](Ptr<IMiniMapTracker>, Vec3) { ++moves; });
+  marker->OnOpenStateChanged().Add(marker, [&](Ptr<IMiniMapTracker>, bool open) { opens.push_back(open); });
+  const Ptr<SpriteBase> buoy = marker->SelfSprite();
+  buoy->SetPosition(buoy->Position() + Vec3{1e-6f, 0, 0});
+  buoy->ResetPosition();
+  EXPECT_EQ(moves, 0) << "too small a move";
+  buoy->SetPosition(buoy->Position() + Vec3{1, 0, 0});
+  buoy->ResetPosition();
+  EXPECT_EQ(moves, 1);
+  EXPECT_NEAR(marker->TrackerVector().x, offset.x + 1, 1e-5f);
+
+  MiniMapTrackerManager::SetSortType(MiniMapInfoTypeTableCode::TASK);
+  MiniMapTrackerManager::SetSortType(MiniMapInfoTypeTableCode::ITEM);
+  buoy->SetRenderState(false);
+  EXPECT_EQ(opens, (std::vector<bool>{false, true, false}));
+
+  marker->SetEnabled(false);
+  EXPECT_FALSE(MiniMapTrackerManager::MiniMapTrackerSet().Contains(Ptr<IMiniMapTracker>(marker)));
+}
+
+}  // namespace
+}  // namespace project
