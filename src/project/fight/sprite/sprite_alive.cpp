@@ -165,8 +165,8 @@ void SpriteAlive::SetVariable(int64_t id, Ptr<const Object> value) {
     variable->Assign(value);
     return;
   }
-  // TODO(logic): make it of the class that the sprite variable declarations give for the id, and ignore an id
-  // that they do not declare.
+  // TODO(sprite): make it of the class that SpriteVariable::GetVariableType declares for the id, and ignore an id
+  // that it does not declare, once the sprites' tests and scenes carry their declarations.
   const TypeInfo& type = value->GetTypeInfo();
   const Ref<Object> made = type.CanCreate() ? As<Object>(type.Create()) : nullptr;
   if (!made) return;
