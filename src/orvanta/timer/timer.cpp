@@ -16,16 +16,16 @@ bool TimeTask::DoAction(uint32_t tick) const {
   return true;
 }
 
-uint32_t Timer::NowTime() { return static_cast<uint32_t>(Clock::Milliseconds()); }
+uint64_t Timer::Now() { return static_cast<uint64_t>(Clock::Milliseconds()); }
 
 void Timer::OnFirstFrame() {
-  m_NowTime = NowTime();
+  m_NowTime = Now();
   std::scoped_lock lock(m_Mutex);
   m_LastIndex = ComputeIndex(m_NowTime);
 }
 
 void Timer::OnUpdate() {
-  if (ComputeIndex(NowTime()) != ComputeIndex(m_NowTime)) Tick();
+  if (ComputeIndex(Now()) != ComputeIndex(m_NowTime)) Tick();
 }
 
 uint32_t Timer::Add(uint32_t start, TimeTask task) {
@@ -54,7 +54,7 @@ bool Timer::IsRunning(uint32_t uid) const {
 }
 
 void Timer::Tick() {
-  m_NowTime = NowTime();
+  m_NowTime = Now();
   FindTask(ComputeIndex(m_NowTime));
   while (!m_DueTasks.empty()) {
     TaskNode node = std::move(m_DueTasks.back());
@@ -63,7 +63,7 @@ void Timer::Tick() {
   }
 }
 
-void Timer::FindTask(uint32_t index) {
+void Timer::FindTask(uint64_t index) {
   std::scoped_lock lock(m_Mutex);
   while (!m_TaskMap.empty() && m_TaskMap.begin()->first <= index) {
     m_TimeIdMap[m_TaskMap.begin()->second.TimeId] = m_TaskMap.end();
@@ -74,7 +74,7 @@ void Timer::FindTask(uint32_t index) {
 
 void Timer::Run(TaskNode node) {
   TimeTask& task = node.mapped();
-  const bool again = task.DoAction(m_NowTime) && Wait(task);
+  const bool again = task.DoAction(static_cast<uint32_t>(m_NowTime)) && Wait(task);
 
   std::scoped_lock lock(m_Mutex);
   const auto entry = m_TimeIdMap.find(task.TimeId);
@@ -90,13 +90,13 @@ bool Timer::Wait(TimeTask& task) const {
   if (counted && --task.Repeat == 0) return false;
 
   task.NextTick += task.Interval;
-  const auto late = static_cast<int32_t>(m_NowTime - task.NextTick + FRAME_TIME);
-  const uint32_t missed = late > 0 ? late / task.Interval : 0;
+  const auto late = static_cast<int64_t>(m_NowTime + FRAME_TIME) - static_cast<int64_t>(task.NextTick);
+  const uint64_t missed = late > 0 ? static_cast<uint64_t>(late) / task.Interval : 0;
   task.NextTick += missed * task.Interval;
-  if (counted) task.Repeat -= static_cast<int32_t>(missed);
+  if (counted) task.Repeat -= static_cast<int32_t>(std::min<uint64_t>(missed, INT32_MAX));
   return !counted || task.Repeat > 0;
 }
 
-uint32_t Timer::SlotFor(const TimeTask& task) const { return std::max(ComputeIndex(task.NextTick), m_LastIndex + 1); }
+uint64_t Timer::SlotFor(const TimeTask& task) const { return std::max(ComputeIndex(task.NextTick), m_LastIndex + 1); }
 
 }  // namespace orvanta

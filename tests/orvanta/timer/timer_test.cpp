@@ -118,5 +118,20 @@ TEST_F(TimerTest, ATimerAddedBeforeItsFirstFrameCountsFromThePresent) {
   EXPECT_THAT(runs, ElementsAre(500, 1'000));
 }
 
+TEST_F(TimerTest, DelaysThatReachPastTheWrapOfTheTickWaitTheirTime) {
+  const int64_t beforeWrap = ((int64_t{1} << 32) - 1'000) / Timer::FRAME_TIME * Timer::FRAME_TIME;
+  Clock::AdvanceMilliseconds(beforeWrap - Timer::Now());
+  Pass(50);
+  origin = Timer::NowTime();
+  const uint32_t across = Add(3'000, 0, 1);
+  const uint32_t distant = Add(4'000'000'000, 0, 1);
+  Pass(1'500);
+  EXPECT_THAT(runs, IsEmpty());
+  Pass(2'000);
+  EXPECT_THAT(runs, ElementsAre(3'000));
+  EXPECT_FALSE(TimerManager::IsRunning(across));
+  EXPECT_TRUE(TimerManager::IsRunning(distant));
+}
+
 }  // namespace
 }  // namespace orvanta

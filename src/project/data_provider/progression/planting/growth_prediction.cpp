@@ -156,16 +156,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     return value;
   }
   void OnEachValueChange(const ValueChange&) override { Calc(Result(), true); }
-  void OnEachItemAdd(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return void(Calc(Result(), false));
-    if (!Concerns(item, kKeys)) return;
-    RegisterChangeEvent(item.Element());
-    Calc(Result(), true);
-  }
-  void OnEachItemDeleted(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return void(Calc(Result(), false));
-    if (Concerns(item, kKeys)) ReDoInitialize();
-  }
+  void OnPlotChange(bool buffs) override { Calc(Result(), !buffs); }
 
   void OnTimer() {
     const Ptr<Boolean> value = Result();
@@ -237,16 +228,7 @@ class DPPlantingGrowthValue : public DataProviderOf<Double, PlantingPrediction> 
     return Double::New(Calculate());
   }
   void OnEachValueChange(const ValueChange&) override { Publish(Calculate()); }
-  void OnEachItemAdd(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return Publish(Calculate());
-    if (!Concerns(item, kWatched)) return;
-    RegisterChangeEvent(item.Element());
-    Publish(Calculate());
-  }
-  void OnEachItemDeleted(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return Publish(Calculate());
-    if (Concerns(item, kWatched)) ReDoInitialize();
-  }
+  void OnPlotChange(bool) override { Publish(Calculate()); }
 
   double Calculate() {
     const PlotReading plot = Plot();
@@ -317,16 +299,7 @@ class DPPlantingWaterValue : public DataProviderOf<Double, PlantingPrediction> {
     return Double::New(Calculate());
   }
   void OnEachValueChange(const ValueChange&) override { Publish(Calculate()); }
-  void OnEachItemAdd(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return Publish(Calculate());
-    if (!Concerns(item, kWatched)) return;
-    RegisterChangeEvent(item.Element());
-    Publish(Calculate());
-  }
-  void OnEachItemDeleted(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return Publish(Calculate());
-    if (Concerns(item, kWatched)) ReDoInitialize();
-  }
+  void OnPlotChange(bool) override { Publish(Calculate()); }
 
   double Calculate() {
     const PlotReading plot = Plot();
@@ -465,16 +438,7 @@ class DPPlantingAccelerateTime : public PlantingCountdown {
   void OnEachValueChange(const ValueChange& change) override {
     if (IsPropertyOf(change.obj, {Code::PLANTING_STATE, Code::PLANTING_SEED_TID})) ReDoInitialize();
   }
-  void OnEachItemAdd(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return Recalculate();
-    if (!Concerns(item, kKeys)) return;
-    RegisterChangeEvent(item.Element());
-    Recalculate();
-  }
-  void OnEachItemDeleted(const ItemEvent& item) override {
-    if (IsBuffList(item.obj)) return Recalculate();
-    if (Concerns(item, kKeys)) ReDoInitialize();
-  }
+  void OnPlotChange(bool) override { Recalculate(); }
 
   int64_t Calculate() override {
     const PlotReading plot = Plot();

@@ -47,6 +47,7 @@ bool PlantingPrediction::StateIs(const PlotReading& plot, std::initializer_list<
 }
 
 void PlantingPrediction::WatchPlot(const PlotReading& plot, std::initializer_list<int64_t> codes, bool buffs) {
+  m_Watched.assign(codes);
   if (!plot.Entity()) return;
   if (buffs) RegisterCollectionEvent(plot.Entity()->BuffList());
   RegisterCollectionEvent(plot.Entity()->DynamicPropertyMap());
@@ -58,9 +59,16 @@ bool PlantingPrediction::IsBuffList(Ptr<const Object> obj) {
   return entity && Same(obj, entity->BuffList());
 }
 
-bool PlantingPrediction::Concerns(const ItemEvent& item, std::initializer_list<int64_t> codes) {
-  if (!item.key.Is<int64_t>()) return false;
-  return std::ranges::find(codes, item.key.int64Value()) != codes.end();
+void PlantingPrediction::OnEachItemAdd(const ItemEvent& item) {
+  if (IsBuffList(item.obj)) return OnPlotChange(true);
+  if (!Concerns(item, m_Watched)) return;
+  RegisterChangeEvent(item.Element());
+  OnPlotChange(false);
+}
+
+void PlantingPrediction::OnEachItemDeleted(const ItemEvent& item) {
+  if (IsBuffList(item.obj)) return OnPlotChange(true);
+  if (Concerns(item, m_Watched)) ReDoInitialize();
 }
 
 bool PlantingPrediction::IsPropertyOf(Ptr<const Object> obj, std::initializer_list<int64_t> codes) {

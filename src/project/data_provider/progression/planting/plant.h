@@ -67,11 +67,19 @@ class PlantingPrediction : public DataProvider {
   /// Whether the field's state is present and one of these.
   static bool StateIs(const PlotReading& plot, std::initializer_list<int64_t> states);
 
-  /// Item events of the field's buff list and property map, and value changes of those properties that it has.
+  /// Item events of the field's buff list and property map, and value changes of those properties that it has. The
+  /// item events then go to OnPlotChange: a buff added or taken away, or one of these properties added (and watched
+  /// from then on); one of them taken away starts the provider afresh.
   void WatchPlot(const PlotReading& plot, std::initializer_list<int64_t> codes, bool buffs = true);
+  /// What a watching provider does when its field's buffs or watched properties change.
+  virtual void OnPlotChange(bool buffs) {}
+  void OnEachItemAdd(const ItemEvent& item) override;
+  void OnEachItemDeleted(const ItemEvent& item) override;
   bool IsBuffList(Ptr<const Object> obj);
   /// The property that an item event of the field's map or of the global map concerns, when it is one of these.
-  static bool Concerns(const ItemEvent& item, std::initializer_list<int64_t> codes);
+  static bool Concerns(const ItemEvent& item, const auto& codes) {
+    return item.key.Is<int64_t>() && std::ranges::find(codes, item.key.int64Value()) != std::ranges::end(codes);
+  }
   /// Whether the object is the field's present value of one of these properties.
   bool IsPropertyOf(Ptr<const Object> obj, std::initializer_list<int64_t> codes);
 
@@ -85,6 +93,8 @@ class PlantingPrediction : public DataProvider {
 
  private:
   uint32_t m_Timer = 0;
+  /// What WatchPlot was last given.
+  std::vector<int64_t> m_Watched;
 };
 
 }  // namespace project
