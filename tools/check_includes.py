@@ -32,6 +32,14 @@ def is_private(header):
     return "Private to" in "".join(header.read_text().splitlines()[:6])
 
 
+def goes_back(path, included):
+    """Whether a file of src/project includes one of a folder that the order puts after its own."""
+    if included.endswith(".schema.h"):
+        return False
+    folder, used = path.relative_to(ROOT / "src" / "project").parts[0], included.split("/")[1]
+    return folder in FOLDERS and used in FOLDERS and FOLDERS.index(used) > FOLDERS.index(folder)
+
+
 def folder_fault(path, included):
     """Within src/project, a folder uses only those before it in tools/project_folders.txt."""
     parts = path.relative_to(ROOT / "src" / "project").parts
@@ -42,9 +50,7 @@ def folder_fault(path, included):
     for name in (folder, used):
         if name not in FOLDERS and (ROOT / "src" / "project" / name).is_dir():
             return f"the folder project/{name} is not in tools/project_folders.txt: add it below all that it uses"
-    if used not in FOLDERS or FOLDERS.index(used) < FOLDERS.index(folder):
-        return None
-    if (str(path.relative_to(ROOT)), included) in PENDING:
+    if not goes_back(path, included) or (str(path.relative_to(ROOT)), included) in PENDING:
         return None
     return (
         f"project/{folder} may not use project/{used}, which tools/project_folders.txt puts after it; move the code "
@@ -82,6 +88,10 @@ def main():
     for file, included in sorted(PENDING - pending_seen):
         print(f"tools/project_folders_pending.txt: {file} {included}: it is gone; take it off the list")
         faults += 1
+    for file, included in sorted(PENDING & pending_seen):
+        if not goes_back(ROOT / file, included):
+            print(f"tools/project_folders_pending.txt: {file} {included}: it goes with the order; take it off the list")
+            faults += 1
     return 1 if faults else 0
 
 

@@ -1,9 +1,9 @@
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 
 #include "engine/sdk/store.h"
-#include "project/data_provider/login/store_login.h"
 #include "project/network/network_manager.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
+#include "project/zendik_sdk/store_login.h"
 
 namespace project {
 namespace {

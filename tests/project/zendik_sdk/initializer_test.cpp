@@ -1,10 +1,10 @@
 #include "engine/device/preferences.h"
 #include "engine/sdk/store.h"
-#include "project/data_provider/login/store_login.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/open_protocol.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
+#include "project/zendik_sdk/store_login.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/recorded_analytics.h"
 

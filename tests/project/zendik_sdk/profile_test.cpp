@@ -1,10 +1,10 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/dp_role_uid.h"
-#include "project/data_provider/login/store_login.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
+#include "project/zendik_sdk/store_login.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/recorded_analytics.h"
 

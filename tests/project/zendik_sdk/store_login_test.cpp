@@ -1,4 +1,4 @@
-#include "project/data_provider/login/store_login.h"
+#include "project/zendik_sdk/store_login.h"
 #include "engine/sdk/store.h"
 #include "project/base/error_handler.h"
 #include "project/network/server_failure.h"

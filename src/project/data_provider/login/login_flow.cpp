@@ -14,7 +14,6 @@
 #include "project/base/loading_dialog.h"
 #include "project/data_provider/dp_role_uid.h"
 #include "project/data_provider/login/accounts.h"
-#include "project/data_provider/login/store_login.h"
 #include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/network/commands.h"
 #include "project/network/network_settings.h"
@@ -25,6 +24,7 @@
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
+#include "project/zendik_sdk/store_login.h"
 
 namespace project {
 namespace {

@@ -7,12 +7,12 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/dp_role_uid.h"
-#include "project/data_provider/login/store_login.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/table/decoration.schema.h"
 #include "project/table/islands.schema.h"
+#include "project/zendik_sdk/store_login.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project::zendik_sdk {

@@ -1,4 +1,4 @@
-#include "project/data_provider/login/store_login.h"
+#include "project/zendik_sdk/store_login.h"
 
 #include "engine/sdk/store.h"
 #include "orvanta/utility/routine_utility.h"
