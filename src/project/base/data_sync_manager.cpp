@@ -15,7 +15,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/base/absence.h"
-#include "project/data_provider/dp_role_name.h"
+#include "project/base/dp_role_name.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/data_sync.pb.h"
