@@ -15,13 +15,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/base/absence.h"
-#include "project/data_provider/dp_role_name.h"
-#include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "project/interface_implement/logic/tarnwick_data_persistent_implement.h"
-#include "project/interface_implement/resource/resource_implement.h"
-#include "project/interface_implement/talk/talk_implement.h"
-#include "project/interface_implement/task/task_counter_implement.h"
-#include "project/interface_implement/task/task_implement.h"
+#include "project/base/dp_role_name.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/data_sync.pb.h"
@@ -109,6 +103,20 @@ pb::role_login DataSyncManager::DataLogin() const {
   return *m_DataLogin;
 }
 
+namespace {
+
+std::array<DataSyncManager::SectionTaker, static_cast<size_t>(DataSyncManager::SectionOwner::Count)>& SectionTakers() {
+  static std::array<DataSyncManager::SectionTaker, static_cast<size_t>(DataSyncManager::SectionOwner::Count)> takers;
+  return takers;
+}
+
+}  // namespace
+
+bool DataSyncManager::TakeSections(SectionOwner owner, SectionTaker take) {
+  SectionTakers().at(static_cast<size_t>(owner)) = std::move(take);
+  return true;
+}
+
 void DataSyncManager::Login(const pb::net_login_back& login) {
   m_ErrorTimes = 0;
   if (std::lock_guard lock(m_Mutex); m_DataLogin && !m_DataSyncQueue.empty()) {
@@ -149,12 +157,10 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   const auto logic = LoginSection<pb::tarnwick_login>(login, Code::TARNWICK_LOGIN);
   const auto scene = LoginSection<pb::scene_login>(login, Code::SCENE_LOGIN);
 
-  if (const auto owner = ResourceImplement::Installed()) owner->Login(resources);
-  if (const auto owner = TaskCounterImplement::Installed()) owner->Login(tasks);
-  if (const auto owner = TaskImplement::Installed()) owner->Login(tasks, {login.server_id(), login.role_id()});
-  if (const auto owner = TarnwickDataPersistentImplement::Installed()) owner->Login(logic);
-  if (const auto owner = TalkImplement::Installed()) owner->Login(talks);
-  if (const auto owner = FightPersistenceDataManager::Instance()) owner->Login(scene);
+  const LoginSections sections{resources, tasks, talks, logic, scene, login.server_id(), login.role_id()};
+  for (const SectionTaker& take : SectionTakers()) {
+    if (take) take(sections);
+  }
 }
 
 void DataSyncManager::CompleteLogin() {

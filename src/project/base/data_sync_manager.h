@@ -9,7 +9,12 @@ namespace project {
 namespace pb {
 class data_sync;
 class net_login_back;
+class resource_login;
 class role_login;
+class scene_login;
+class talk_login;
+class tarnwick_login;
+class task_login;
 }  // namespace pb
 
 /// Keeps the client's copy of the game state with the server's: it applies the login, sends what each transaction
@@ -26,6 +31,23 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   static constexpr uint32_t kLossMilliseconds = 15000;
   /// It gets that time again when the application's focus has changed as recently as this.
   static constexpr int64_t kFocusGraceMilliseconds = 3000;
+
+  /// The sections of a login, each decoded before any owner sees its own, so that a bad reply changes nothing.
+  struct LoginSections {
+    const pb::resource_login& resources;
+    const pb::task_login& tasks;
+    const pb::talk_login& talks;
+    const pb::tarnwick_login& logic;
+    const pb::scene_login& scene;
+    int64_t serverId = 0;
+    int64_t roleId = 0;
+  };
+  /// Who takes the sections of a login, in the order in which they are handed out.
+  enum class SectionOwner : int32_t { Resources, TaskCounters, Tasks, Logic, Talks, Scene, Count };
+  using SectionTaker = Callback<void(const LoginSections&)>;
+  /// Each owner says, as the program starts, what takes its sections; so the base needs to know none of them. True,
+  /// for a static registration.
+  static bool TakeSections(SectionOwner owner, SectionTaker take);
 
   /// Replaces the game state with the reply's, at the first login and after a reconnect. Worker thread. If it throws,
   /// the player is already on the way to the login screen, with an error. A reply that lacks unconfirmed changes is

@@ -3,7 +3,7 @@
 #include "base/text/text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
-#include "project/data_provider/dp_role_name.h"
+#include "project/base/dp_role_name.h"
 
 namespace project {
 

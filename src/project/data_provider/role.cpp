@@ -1,16 +1,9 @@
 #include "project/base/data_sync_manager.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/scene/other_player_display_manager.h"
 
 namespace project {
-
-DESCRIBE(DPRoleUid, "Project.Tarnwick.DataProvider").Menu("数据提供器/玩家角色uid");
-
-void DPRoleUid::SetRoleUid(int64_t uid) {
-  s_RoleUid = uid;
-  OnUidChanged();
-}
 
 /// The role of the player whose ship is on display.
 class DPRoleUidForOther : public ComputedProvider<Int64> {

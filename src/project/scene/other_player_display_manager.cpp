@@ -5,7 +5,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
 #include "project/structure/resource_utility.h"
 #include "project/structure/tarnwick_utility.h"

@@ -6,7 +6,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
-#include "project/data_provider/dp_role_name.h"
+#include "project/base/dp_role_name.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_login.pb.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/ui_update.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/data_provider/dp_role_name.h"
+#include "project/base/dp_role_name.h"
 #include "project/table/text.schema.h"
 #include "project/talk/talk_manager.h"
 #include "support/engine/temp_content.h"

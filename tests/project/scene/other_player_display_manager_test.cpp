@@ -2,7 +2,7 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/structure/tarnwick_utility.h"
 #include "support/project/game_resources.h"

@@ -797,4 +797,9 @@ int64_t FightPersistenceDataManager::GetPreSub(Uid resourceUid) const {
 
 DESCRIBE(FightPersistenceDataManager, "Project.Fight");
 
+[[maybe_unused]] static const bool s_TakesLoginScene = DataSyncManager::TakeSections(
+    DataSyncManager::SectionOwner::Scene, [](const DataSyncManager::LoginSections& login) {
+      if (const auto owner = FightPersistenceDataManager::Instance()) owner->Login(login.scene);
+    });
+
 }  // namespace project

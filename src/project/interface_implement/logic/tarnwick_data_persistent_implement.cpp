@@ -72,4 +72,9 @@ void TarnwickDataPersistentImplement::WriteDynamicProperties(Ptr<PropertyMap> dy
   if (const auto sync = OutgoingLogicSync()) WriteCommittedProperties(*dynamicPropertyMap, *sync);
 }
 
+[[maybe_unused]] static const bool s_TakesLoginLogic = DataSyncManager::TakeSections(
+    DataSyncManager::SectionOwner::Logic, [](const DataSyncManager::LoginSections& login) {
+      if (const auto owner = TarnwickDataPersistentImplement::Installed()) owner->Login(login.logic);
+    });
+
 }  // namespace project

@@ -125,4 +125,9 @@ void ResourceImplement::DataPersistentWriteUnlock(const List<Int64>& data) {
   if (const auto sync = DataSyncManager::OutgoingSync(ExistServer())) WriteCommittedUnlocks(data, *sync);
 }
 
+[[maybe_unused]] static const bool s_TakesLoginResources = DataSyncManager::TakeSections(
+    DataSyncManager::SectionOwner::Resources, [](const DataSyncManager::LoginSections& login) {
+      if (const auto owner = ResourceImplement::Installed()) owner->Login(login.resources);
+    });
+
 }  // namespace project

@@ -92,4 +92,9 @@ void TalkImplement::DataPersistentWriteTalk(const TalkMap& data) {
   }
 }
 
+[[maybe_unused]] static const bool s_TakesLoginTalks = DataSyncManager::TakeSections(
+    DataSyncManager::SectionOwner::Talks, [](const DataSyncManager::LoginSections& login) {
+      if (const auto owner = TalkImplement::Installed()) owner->Login(login.talks);
+    });
+
 }  // namespace project

@@ -166,4 +166,9 @@ void TaskCounterImplement::DataPersistentWriteDynamicCounter(const DynamicCounte
     WriteCommittedDynamicCounters(data, *sync);
 }
 
+[[maybe_unused]] static const bool s_TakesLoginTaskCounters = DataSyncManager::TakeSections(
+    DataSyncManager::SectionOwner::TaskCounters, [](const DataSyncManager::LoginSections& login) {
+      if (const auto owner = TaskCounterImplement::Installed()) owner->Login(login.tasks);
+    });
+
 }  // namespace project

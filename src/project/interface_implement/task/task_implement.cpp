@@ -178,4 +178,9 @@ void TaskImplement::DataPersistentWriteTask(const TaskMap& data) {
   if (const Ptr<pb::data_sync> sync = DataSyncManager::OutgoingSync(ExistServer())) WriteCommittedTasks(data, *sync);
 }
 
+[[maybe_unused]] static const bool s_TakesLoginTasks = DataSyncManager::TakeSections(
+    DataSyncManager::SectionOwner::Tasks, [](const DataSyncManager::LoginSections& login) {
+      if (const auto owner = TaskImplement::Installed()) owner->Login(login.tasks, {login.serverId, login.roleId});
+    });
+
 }  // namespace project

@@ -1,7 +1,7 @@
 // Friends, requests and likes received come from the server. These units check the player's actions, and keep the daily
 // counts.
 #include "orvanta/time/time.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/logic/base/common_steps.h"
 #include "project/singletons/friend_implement.h"
 #include "project/table/social.schema.h"

@@ -6,7 +6,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/counters.schema.h"

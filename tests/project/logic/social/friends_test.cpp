@@ -1,5 +1,5 @@
 #include "orvanta/time/time.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/singletons/friend_implement.h"
 #include "support/project/feature_test.h"
 

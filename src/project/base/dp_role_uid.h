@@ -5,7 +5,7 @@
 
 namespace project {
 
-/// The uid of the player's role.
+/// The uid of the player's role, for the whole game (see dp_role_name.h).
 class DPRoleUid : public ComputedProvider<Int64> {
   REFLECTED(DPRoleUid);
 

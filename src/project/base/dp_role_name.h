@@ -5,7 +5,8 @@
 
 namespace project {
 
-/// The name of the player's role.
+/// The name of the player's role. With the uid beside it, it is who the player is, for the whole game: so it stands
+/// in the base, though it is a provider too.
 class DPRoleName : public ComputedProvider<String> {
   REFLECTED(DPRoleName);
 
