@@ -51,17 +51,12 @@ class TaskStateProviders : public GameLogicTest {
     Step(2);
   }
   void SetState(Tid tid, TaskState state) {
-    Ref<Task> held;
-    TaskState old{};
     OnWorker([&] {
       TransactionScope transaction;
-      held = Tasks().GetTask(tid);
-      old = held->GetState();
-      held->SetState(state);
+      Tasks().GetTask(tid)->SetState(state);
       transaction.Commit(/*requireSync=*/false);
     });
-    Settle();
-    TaskHandleAutoComplete::TaskStateChangeEvent.Raise(held, old, state);
+    Settle();  // the commit raises the change of state
     Step();
   }
   Ref<Task> AddInstance(Tid tid, TaskState state = TaskState::Start) {
