@@ -5,14 +5,13 @@
 #include "project/data_provider/progression/task_waiter.h"
 #include "project/singletons/soda_input.h"
 #include "project/table/soda_making.schema.h"
+#include "project/ui/scroll/soda_maker_formula_list.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
-
-// TODO(runtime): DPSodaSortType, once the soda maker's formula list source gives its SortType.
 
 /// What the formulas of a list take in all, by resource tid.
 class DPInputResMapForConversionFormulaByFormulaList : public ComputedProvider<Dictionary<int64_t, Int64>> {
@@ -47,7 +46,8 @@ class DPSodaInputCountForOrder : public ComputedProvider<Int64> {
 
   Input<Int64> dpSodaTid;
 
-  void Subscribe() override { Listen(SodaInput::OnInputCountChangedForOrder, &Self::Refresh); }
+  void Subscribe() override { Listen(SodaInput::OnInputCountChangedForOrder, &Self::OnInputCountChanged); }
+  void OnInputCountChanged() { Refresh(); }
   int64_t Compute() override { return SodaInput::SodaInputCountMapForOrder().GetOr(*dpSodaTid, 0); }
 };
 
@@ -149,5 +149,16 @@ DESCRIBE(DPSodaMakerTasteProficiency, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider))
     .Field(FIELD(levelExpStorage))
     .Field(FIELD(levelTotalExpStorage));
+
+/// The order chosen for the soda maker's formula list, as a number.
+class DPSodaSortType : public ComputedProvider<Int64> {
+  REFLECTED(DPSodaSortType);
+
+  SodaMakerFormulaSortType sortType = SodaMakerFormulaSortType::Tid;
+
+  int64_t Compute() override { return static_cast<int64_t>(sortType); }
+};
+
+DESCRIBE(DPSodaSortType, "Project.Tarnwick.DataProvider").Field(FIELD(sortType));
 
 }  // namespace project

@@ -127,7 +127,8 @@ constexpr std::string_view kProviders[] = {"DPCanResourceProduceSpecifiedSeed",
                                            "DPWeaponMakerFormulaIsNew",
                                            "DPWeaponMakerFormulaProduceTimes",
                                            "DPWeaponMakerLevelCount",
-                                           "DPWeaponMakerProbArray"};
+                                           "DPWeaponMakerProbArray",
+                                           "DPSodaSortType"};
 
 /// The tables that they read, with no rows.
 constexpr std::string_view kTables[] = {"SeedInfoTable",

@@ -1,4 +1,5 @@
 #include "project/singletons/soda_input.h"
+#include "project/ui/scroll/soda_maker_formula_list.h"
 #include "support/project/game_logic_test.h"
 #include "support/tarnwick/binding_test.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
@@ -69,6 +70,14 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Shown<Int64>(forTask), 2);
   EXPECT_EQ(Shown<Int64>(AddBound("DPSodaInputCountForOrder", {{"dpSodaTid", Given(Int64::New(31))}})), 0);
+}
+
+TEST_F(SodaMaker, TheSortTypeIsTheChosenOrdersNumber) {
+  const auto sort = AddBound("DPSodaSortType");
+  EXPECT_EQ(Shown<Int64>(sort), 0);
+  const auto price = AddBound("DPSodaSortType", {{"sortType", SodaMakerFormulaSortType::Price}});
+  EXPECT_EQ(Shown<Int64>(price), 2);
+  EXPECT_TRUE(TypeRegistry::Find("Project.Runtime.SodaMakerFormulaListDataSource.SortType"));
 }
 
 }  // namespace
