@@ -41,11 +41,14 @@ int64_t SortLevel(Tid stepTid) {
 
 bool Holds(const std::vector<Tid>& tids, Tid tid) { return std::ranges::find(tids, tid) != tids.end(); }
 
-/// The unlock rows by step level, stable, and each row's place among them. Built once, dropped on a fresh start.
+/// The unlock rows by step level, stable, and each row's place among them. Built once for the rows that it names, and
+/// again when the table is replaced or after a fresh start.
 struct UnlockSteps {
   std::vector<Tid> list;
   OrderedMap<Tid, int> index;
-  bool built = false;
+  /// The rows it was built from: the first one's address and their count.
+  const void* rows = nullptr;
+  int count = -1;
 };
 UnlockSteps s_UnlockSteps;
 
@@ -222,16 +225,20 @@ class DPManagementScaleNextFormulaList : public DataProviderOf<List<Int64>> {
 
  private:
   static void BuildSteps() {
-    if (s_UnlockSteps.built) return;
+    const RowList<ManagementScaleUnlockTable> table = ManagementScaleUnlockTable::Get();
+    const void* first = table.empty() ? nullptr : &table.front();
+    if (first == s_UnlockSteps.rows && table.Count() == s_UnlockSteps.count) return;
+    s_UnlockSteps = {};
     std::vector<Tid> rows;
-    for (const ManagementScaleUnlockTable& row : ManagementScaleUnlockTable::Get()) {
+    for (const ManagementScaleUnlockTable& row : table) {
       if (!TaskTable::Get(row.tid)) Log::Error("经营规模解锁[{0}]没有任务配置，按等级0排序", row.tid);
       rows.push_back(row.tid);
     }
     std::ranges::stable_sort(rows, {}, &SortLevel);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) s_UnlockSteps.index.Set(rows[i], i);
     s_UnlockSteps.list = std::move(rows);
-    s_UnlockSteps.built = true;
+    s_UnlockSteps.rows = first;
+    s_UnlockSteps.count = table.Count();
   }
 
   Ref<Object> Initialize() override {

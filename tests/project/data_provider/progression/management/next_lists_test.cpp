@@ -148,6 +148,20 @@ TEST_F(NextLists, TheNextFormulasComeFromTheFirstStepByLevelThatHasAny) {
   EXPECT_EQ(Dump(formulas->Value()), "[70]") << "from the step after the one reached, whatever their states";
 }
 
+TEST_F(NextLists, TheStepsAreSortedAgainWhenTheTableChanges) {
+  Start({});
+  const auto machine = Machine(2);
+  EXPECT_EQ(Dump(AddBound("DPManagementScaleNextFormulaList", {{"dpEntity", machine}})->Value()), "[70]");
+  Install(R"(
+      table ManagementScaleUnlockTable
+        304  static_formula=[72]
+  )");
+  Step(2);
+  EXPECT_EQ(Dump(AddBound("DPManagementScaleNextFormulaList", {{"dpEntity", machine}})->Value()), "[72]")
+      << "a step whose task has no row sorts as level 0";
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("经营规模解锁[304]没有任务配置，按等级0排序"));
+}
+
 TEST_F(NextLists, TheNextShipsAreThoseNotUnlockedOfTheFirstOpenStepThatHasAny) {
   Start({});
   const Ref<List<Int64>> unlocked = List<Int64>::New(std::vector<int64_t>{91});
