@@ -60,6 +60,18 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Dump(inputs->Value()), "{13: 1}");
 
+  const Ref<List<Int64>> twice = List<Int64>::New(std::vector<int64_t>{31, 31});
+  const auto summed = AddBound("DPInputResMapForConversionFormulaByFormulaList", {{"dpFormulaList", Given(twice)}});
+  EXPECT_EQ(Dump(summed->Value()), "{11: 4}");
+  const Ptr<Object> sugar = Cast<Dictionary<int64_t, Int64>>(summed->Value())->GetItem(11);
+  twice->DelItem(1);
+  Step();
+  EXPECT_EQ(Dump(summed->Value()), "{11: 2}");
+  EXPECT_TRUE(Same(Cast<Dictionary<int64_t, Int64>>(summed->Value())->GetItem(11), sugar)) << "updated in place";
+  twice->DelItem(0);
+  Step();
+  EXPECT_EQ(Dump(summed->Value()), "{}");
+
   const auto formulas = AddBound("DPSodaMakerAllFormulas", {{"entityTid", int64_t{900}}, {"propertyTid", int64_t{99}}});
   EXPECT_EQ(Dump(formulas->Value()), "[31]") << "lemonade is not studied, ginger ale's task is open";
 
