@@ -5,6 +5,7 @@
 #include "project/data_provider/progression/task_waiter.h"
 #include "project/singletons/soda_input.h"
 #include "project/table/soda_making.schema.h"
+#include "project/ui/scroll/soda_maker_formula_list.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/external_action/formula_catalogues.h"
@@ -12,31 +13,87 @@
 
 namespace project {
 
-// TODO(runtime): DPSodaSortType, once the soda maker's formula list source gives its SortType.
-
-/// What the formulas of a list take in all, by resource tid.
-class DPInputResMapForConversionFormulaByFormulaList : public ComputedProvider<Dictionary<int64_t, Int64>> {
+/// What the formulas of a list take in all, by resource tid. It follows the list entry by entry: a formula that comes
+/// adds its inputs, one that goes takes them out, and a resource that nothing needs any more leaves the map.
+class DPInputResMapForConversionFormulaByFormulaList : public DataProviderOf<Dictionary<int64_t, Int64>> {
   REFLECTED(DPInputResMapForConversionFormulaByFormulaList);
+
+ public:
+  using InputMap = Dictionary<int64_t, Int64>;
 
   Input<List<Int64>> dpFormulaList;
 
-  OrderedMap<int64_t, int64_t> Compute() override {
-    OrderedMap<int64_t, int64_t> inputs;
+  static void OnFormulaAdd(InputMap& map, Tid formulaTid) {
+    for (const auto& [tid, count] : InputsOf(formulaTid)) {
+      if (const Ref<Int64> held = map.GetItem(tid)) {
+        held->SetValue(held->Value() + count);
+      } else {
+        map.SetItem(tid, Int64::New(count));
+      }
+    }
+  }
+  static void OnFormulaDel(InputMap& map, Tid formulaTid) {
+    for (const auto& [tid, count] : InputsOf(formulaTid)) {
+      const Ref<Int64> held = map.GetItem(tid);
+      if (!held) continue;
+      if (held->Value() - count < 1) {
+        map.DelItem(tid);
+      } else {
+        held->SetValue(held->Value() - count);
+      }
+    }
+  }
+
+ private:
+  /// The formula's input package, boxes left closed; nothing without one.
+  static CountMap InputsOf(Tid formulaTid) {
     IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    for (const Ref<Int64>& formula : *dpFormulaList.Value()) {
-      Track(formula);
-      const Tid package = catalogue ? catalogue->GetInput(formula->Value()) : 0;
-      if (package < 1 || !resources) continue;
-      for (const auto& [tid, count] : resources->ParsePackageResourceCount(package)) inputs[tid] += count;
-    }
-    // What a formula's removal takes down to nothing goes.
-    OrderedMap<int64_t, int64_t> kept;
-    for (const auto& [tid, count] : inputs) {
-      if (count >= 1) kept.Set(tid, count);
-    }
-    return kept;
+    const Tid package = catalogue ? catalogue->GetInput(formulaTid) : 0;
+    return package >= 1 && resources ? resources->ParsePackageResourceCount(package) : CountMap();
   }
+
+  Ref<Object> Initialize() override {
+    m_Formulas.Clear();
+    WatchItems(dpFormulaList.Provider());
+    Ref<InputMap> map = InputMap::New();
+    for (const Ref<Int64>& formula : *dpFormulaList.Value()) FollowFormula(*map, formula);
+    return map;
+  }
+  void Dispose() override { m_Formulas.Clear(); }
+
+  void FollowFormula(InputMap& map, const Ref<Int64>& formula) {
+    if (!formula) return;
+    RegisterChangeEvent(formula);
+    m_Formulas.Set(formula, formula->Value());
+    OnFormulaAdd(map, formula->Value());
+  }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (const Ptr<InputMap> map = Result()) FollowFormula(*map, item.Element<Int64>());
+  }
+  // The element may be recycled by now: its formula is the one it was last seen with.
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ptr<InputMap> map = Result();
+    const Ref<Int64> formula = item.Element<Int64>();
+    const int64_t* seen = formula ? m_Formulas.Find(formula) : nullptr;
+    if (!map || !seen) return;
+    const Tid formulaTid = *seen;
+    m_Formulas.Remove(formula);
+    UnRegisterChangeEvent(formula);
+    OnFormulaDel(*map, formulaTid);
+  }
+  void OnEachValueChange(const ValueChange& change) override {
+    const Ptr<InputMap> map = Result();
+    const Ref<Int64> formula = As<Int64>(change.obj);
+    int64_t* seen = formula ? m_Formulas.Find(formula) : nullptr;
+    if (!map || !seen || *seen == formula->Value()) return;
+    const Tid old = std::exchange(*seen, formula->Value());
+    OnFormulaAdd(*map, formula->Value());
+    OnFormulaDel(*map, old);
+  }
+
+  /// Each followed element, with the formula it was last seen with.
+  OrderedMap<Ref<Int64>, int64_t> m_Formulas;
 };
 
 DESCRIBE(DPInputResMapForConversionFormulaByFormulaList, "Project.Tarnwick.DataProvider").Relied(FIELD(dpFormulaList));
@@ -47,7 +104,8 @@ class DPSodaInputCountForOrder : public ComputedProvider<Int64> {
 
   Input<Int64> dpSodaTid;
 
-  void Subscribe() override { Listen(SodaInput::OnInputCountChangedForOrder, &Self::Refresh); }
+  void Subscribe() override { Listen(SodaInput::OnInputCountChangedForOrder, &Self::OnInputCountChanged); }
+  void OnInputCountChanged() { Refresh(); }
   int64_t Compute() override { return SodaInput::SodaInputCountMapForOrder().GetOr(*dpSodaTid, 0); }
 };
 
@@ -149,5 +207,16 @@ DESCRIBE(DPSodaMakerTasteProficiency, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider))
     .Field(FIELD(levelExpStorage))
     .Field(FIELD(levelTotalExpStorage));
+
+/// The order chosen for the soda maker's formula list, as a number.
+class DPSodaSortType : public ComputedProvider<Int64> {
+  REFLECTED(DPSodaSortType);
+
+  SodaMakerFormulaSortType sortType = SodaMakerFormulaSortType::Tid;
+
+  int64_t Compute() override { return static_cast<int64_t>(sortType); }
+};
+
+DESCRIBE(DPSodaSortType, "Project.Tarnwick.DataProvider").Field(FIELD(sortType));
 
 }  // namespace project

@@ -1,4 +1,5 @@
 #include "project/singletons/soda_input.h"
+#include "project/ui/scroll/soda_maker_formula_list.h"
 #include "support/project/game_logic_test.h"
 #include "support/tarnwick/binding_test.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
@@ -59,6 +60,18 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Dump(inputs->Value()), "{13: 1}");
 
+  const Ref<List<Int64>> twice = List<Int64>::New(std::vector<int64_t>{31, 31});
+  const auto summed = AddBound("DPInputResMapForConversionFormulaByFormulaList", {{"dpFormulaList", Given(twice)}});
+  EXPECT_EQ(Dump(summed->Value()), "{11: 4}");
+  const Ptr<Object> sugar = Cast<Dictionary<int64_t, Int64>>(summed->Value())->GetItem(11);
+  twice->DelItem(1);
+  Step();
+  EXPECT_EQ(Dump(summed->Value()), "{11: 2}");
+  EXPECT_TRUE(Same(Cast<Dictionary<int64_t, Int64>>(summed->Value())->GetItem(11), sugar)) << "updated in place";
+  twice->DelItem(0);
+  Step();
+  EXPECT_EQ(Dump(summed->Value()), "{}");
+
   const auto formulas = AddBound("DPSodaMakerAllFormulas", {{"entityTid", int64_t{900}}, {"propertyTid", int64_t{99}}});
   EXPECT_EQ(Dump(formulas->Value()), "[31]") << "lemonade is not studied, ginger ale's task is open";
 
@@ -69,6 +82,14 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Shown<Int64>(forTask), 2);
   EXPECT_EQ(Shown<Int64>(AddBound("DPSodaInputCountForOrder", {{"dpSodaTid", Given(Int64::New(31))}})), 0);
+}
+
+TEST_F(SodaMaker, TheSortTypeIsTheChosenOrdersNumber) {
+  const auto sort = AddBound("DPSodaSortType");
+  EXPECT_EQ(Shown<Int64>(sort), 0);
+  const auto price = AddBound("DPSodaSortType", {{"sortType", SodaMakerFormulaSortType::Price}});
+  EXPECT_EQ(Shown<Int64>(price), 2);
+  EXPECT_TRUE(TypeRegistry::Find("Project.Runtime.SodaMakerFormulaListDataSource.SortType"));
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+/// Onboarding tasks 1 to 4 (4 a condition task); 10 waits for 11; 20's master is 10; 30 has sub tasks 31 and 32.
+class TaskStateProviders : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table TaskTable
+        1
+        2
+        3
+        4  type=TaskTypeCode.CONDITION counter=[Catches] counter_value=[5]
+        10  type=TaskTypeCode.MAIN front=[11]
+        11  type=TaskTypeCode.BRANCH
+        12  type=TaskTypeCode.MAIN_HIDE_AUTO_START
+        20  type=TaskTypeCode.BRANCH_HIDE
+        21
+        30
+        31
+        32
+      table TaskInfoTable
+        10  sub_task=[12]
+        20  master_task=[11]
+        21  master_task=[10]
+        30  sub_task=[31, 32]
+        33
+      table TaskConnectedSpriteTable
+        10  sprite_client=500
+        11  sprite_client=501
+        21  sprite_client=502
+      table OnBoardingTaskInfoTable
+        1
+        2
+        3
+        4
+      table TaskTidReferenceTable
+        5  task_tid=30
+    )");
+    Step(3);
+  }
+  void Start(std::vector<std::pair<Tid, TaskState>> states) {
+    std::vector<Ref<Task>> tasks;
+    for (const auto& [tid, state] : states) tasks.push_back(MakeTask(tid, state));
+    LogIn({}, tasks);
+    Step(2);
+  }
+  void SetState(Tid tid, TaskState state) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      Tasks().GetTask(tid)->SetState(state);
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();  // the commit raises the change of state
+    Step();
+  }
+  Ref<Task> AddInstance(Tid tid, TaskState state = TaskState::Start) {
+    Ref<Task> task = MakeTask(tid, state);
+    OnWorker([&] {
+      TransactionScope transaction;
+      Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task}));
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+    Step(2);
+    return task;
+  }
+  Ptr<DataProvider> Of(std::string_view type, FieldValues fields) { return AddBound(type, std::move(fields)); }
+  /// Sets an enumeration field by its enumerator's name, as a scene file does.
+  static void SetEnum(Ptr<DataProvider> provider, std::string_view field, std::string_view name) {
+    const FieldInfo* info = provider->GetTypeInfo().FindField(field);
+    ASSERT_TRUE(info);
+    const Enumerator* enumerator = info->Type().FindEnumerator(name);
+    ASSERT_TRUE(enumerator) << name;
+    *static_cast<int32_t*>(info->In(*provider)) = static_cast<int32_t>(enumerator->value);
+  }
+};
+
+TEST_F(TaskStateProviders, OnboardingTasksEnterAsTheyAppearAndLeaveAtOver) {
+  Start({{1, TaskState::Over}, {2, TaskState::Start}});
+  const auto onboarding = AddBound("DPTaskOnBoarding");
+  EXPECT_EQ(Dump(onboarding->Value()), "[2, 4]")
+      << "1 is over, 3 has no instance, a condition task runs while its counters are short";
+  AddInstance(3);
+  EXPECT_EQ(Dump(onboarding->Value()), "[2, 4, 3]");
+  SetState(2, TaskState::Over);
+  EXPECT_EQ(Dump(onboarding->Value()), "[4, 3]");
+  TaskHandleAutoComplete::TaskCompleteEvent.Raise(Tasks().GetTask(3));
+  TaskHandleAutoComplete::TaskCompleteEvent.Raise(MakeTask(4));
+  Step();
+  EXPECT_EQ(Dump(onboarding->Value()), "[3]") << "only a condition task leaves as its conditions are met";
+}
+
+TEST_F(TaskStateProviders, TheFamilyOfATaskOrOfItsMaster) {
+  const struct {
+    int64_t task;
+    std::string targetType;
+    bool expected;
+  } cases[] = {{10, "Main", true},   {12, "Main", true}, {10, "Branch", false}, {11, "Branch", true},
+               {20, "Branch", true}, {21, "Main", true}, {21, "Branch", false}, {99, "Main", false}};
+  for (const auto& c : cases) {
+    const auto type = Of("DPMainTaskIsTargetType", {{"taskTidDataProvider", Given(Int64::New(c.task))}});
+    SetEnum(type, "targetType", c.targetType);
+    EXPECT_EQ(Shown<Boolean>(type), c.expected) << c.task << " " << c.targetType;
+  }
+}
+
+TEST_F(TaskStateProviders, TheClientIsTheMastersWhenThereIsOne) {
+  const struct {
+    int64_t task, sprite;
+    bool expected;
+  } cases[] = {{10, 500, true}, {10, 501, false}, {21, 500, true}, {21, 502, false}, {11, 501, false}};
+  for (const auto& c : cases) {
+    const auto client = Of("DPMainTaskClient", {{"taskTidDataProvider", Given(Int64::New(c.task))},
+                                                {"spriteTidDataProvider", Given(Int64::New(c.sprite))}});
+    EXPECT_EQ(Shown<Boolean>(client), c.expected) << c.task << " " << c.sprite;
+  }
+}
+
+TEST_F(TaskStateProviders, CanStartFollowsTheTasksThatHoldItBack) {
+  Start({{11, TaskState::Start}});
+  const Ref<Int64> task = Int64::New(21);  // its master, 10, is examined
+  const auto canStart = Of("DPMainTaskIsTargetState",
+                           {{"taskTidDataProvider", Given(task)}, {"spriteTidDataProvider", Given(Int64::New(0))}});
+  SetEnum(canStart, "targetState", "CanStart");
+  EXPECT_FALSE(Shown<Boolean>(canStart));
+  SetState(11, TaskState::Over);
+  EXPECT_TRUE(Shown<Boolean>(canStart)) << "a state change of its front task refreshes it";
+}
+
+TEST_F(TaskStateProviders, SubTasksAreAllOverOnlyWhenTheLastUnfinishedOneIs) {
+  Start({{31, TaskState::Start}, {32, TaskState::Start}});
+  const Ref<Int64> parent = Int64::New(30);
+  const auto all = Of("DPTaskChildrenIsAllCompleteBasic", {{"parentTaskDataProvider", Given(parent)}});
+  EXPECT_FALSE(Shown<Boolean>(all));
+  SetState(32, TaskState::Over);
+  EXPECT_FALSE(Shown<Boolean>(all));
+  SetState(31, TaskState::Over);
+  EXPECT_TRUE(Shown<Boolean>(all));
+  parent->SetValue(33);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(all)) << "no sub tasks";
+  parent->SetValue(99);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(all)) << "no info row";
+}
+
+TEST_F(TaskStateProviders, TaskDataStaysAtFailureAndTheSmallOnes) {
+  Start({{30, TaskState::Start}});
+  const auto data = Of("DPTaskData", {{"dataProvider", Given(Int64::New(30))}});
+  const Ptr<Object> first = data->Value();
+  ASSERT_TRUE(first);
+  SetState(30, TaskState::Failure);
+  EXPECT_TRUE(Same(data->Value(), first)) << "not started afresh";
+  EXPECT_FALSE(Of("DPTaskData", {{"dataProvider", Given(Int64::New(31))}})->Value());
+
+  OnWorker([&] {
+    TransactionScope transaction;
+    Tasks().GetTask(30)->SetUid(77);
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  const auto extra = Of("DPTaskExtraForInt64",
+                        {{"taskTidDataProvider", Given(Int64::New(30))}, {"extraTid", int64_t{Task::EXTRA_UID}}});
+  EXPECT_EQ(Shown<Int64>(extra), 77);
+  EXPECT_FALSE(
+      Of("DPTaskExtraForInt64", {{"taskTidDataProvider", Given(Int64::New(30))}, {"extraTid", int64_t{999}}})->Value());
+  EXPECT_EQ(Shown<Int64>(Of("DPTaskTidByReference", {{"referenceTid", int64_t{5}}})), 30);
+  EXPECT_EQ(Shown<Int64>(Of("DPTaskTidByReference", {{"referenceTid", int64_t{6}}})), 0);
+  EXPECT_FALSE(Shown<Boolean>(Of("DPIsTaskCompleteAndInputEnough", {})));
+}
+
+TEST_F(TaskStateProviders, TheChangedItemIsTheLastAddedOrChanged) {
+  const Ref<List<Int64>> list = List<Int64>::New(std::vector<int64_t>{4, 5});
+  const auto changed = Of("DPChangedItemInList", {{"dpList", Given(list)}});
+  EXPECT_EQ(Shown<Int64>(changed), 0);
+  list->AddItem(Int64::New(9));
+  Step();
+  EXPECT_EQ(Shown<Int64>(changed), 9);
+  list->GetItem(0)->SetValue(6);
+  Step();
+  EXPECT_EQ(Shown<Int64>(changed), 6);
+  list->DelItem(2);
+  Step();
+  EXPECT_EQ(Shown<Int64>(changed), 6) << "a deletion keeps the value";
+}
+
+}  // namespace
+}  // namespace project
