@@ -10,10 +10,10 @@
 #include "project/base/data_sync_manager.h"
 #include "project/network/network_codec_for_protobuf.h"
 #include "project/network/network_settings.h"
+#include "project/network/re_connect_form.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/envelope.pb.h"
 #include "project/table/text.schema.h"
-#include "project/ui/re_connect_form.h"
 
 namespace project {
 namespace {

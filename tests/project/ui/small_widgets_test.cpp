@@ -1,5 +1,5 @@
+#include "project/network/re_connect_form.h"
 #include "project/ui/message_box.h"
-#include "project/ui/re_connect_form.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
 #include "project/ui/slider_for_drag.h"

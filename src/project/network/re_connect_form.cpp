@@ -1,4 +1,4 @@
-#include "project/ui/re_connect_form.h"
+#include "project/network/re_connect_form.h"
 
 #include "base/text/text.h"
 #include "orvanta/form/form_manager.h"
