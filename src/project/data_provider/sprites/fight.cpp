@@ -1,6 +1,6 @@
 // A sprite's abilities, attackers and fight attributes.
-#include "fight/container/ability.h"
 #include "fight/fight.h"
+#include "fight/container/ability.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"

@@ -1,9 +1,9 @@
 // Sprites that providers name by their uid in a scene, and the triggers of sprites.
 #pragma once
 
+#include "fight/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "fight/component/trigger_attach_2d.h"
 #include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {

@@ -43,8 +43,8 @@ class DPSpriteInactive : public SpriteLifeProvider {
 };
 DESCRIBE(DPSpriteInactive, kProviderSpace).Menu(" 数据提供器/精灵-精灵是否死亡");
 
-/// The sign of each axis of the sprite's scale, 0 counting as 1: x is -1 for a sprite flipped to face left. As it was at
-/// initialisation; none without a sprite.
+/// The sign of each axis of the sprite's scale, 0 counting as 1: x is -1 for a sprite flipped to face left. As it was
+/// at initialisation; none without a sprite.
 class DPSpriteDirection : public DataProviderOf<Vector3> {
   REFLECTED(DPSpriteDirection);
 

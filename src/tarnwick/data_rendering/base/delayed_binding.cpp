@@ -4,10 +4,10 @@
 
 namespace tarnwick {
 
-bool DelayedBinding::Start(Component& owner, std::function<bool()> found, std::function<void()> bind,
-                           std::string tag) {
+bool DelayedBinding::Start(Component& owner, std::function<bool()> found, std::function<void()> bind, std::string tag) {
   if (Waiting()) return true;
   m_Routine.Stop();
+  m_Owner = &owner;
   m_Waiting = true;
   m_Routine = RoutineUtility::StartRoutine(&owner, Wait(this, std::move(found), std::move(bind), std::move(tag)));
   if (!m_Routine.IsRunning()) m_Waiting = false;
@@ -22,10 +22,11 @@ void DelayedBinding::Stop() {
 Routine DelayedBinding::Wait(DelayedBinding* self, std::function<bool()> found, std::function<void()> bind,
                              std::string tag) {
   // The caller has just looked, so the first look is in the next frame.
-  co_await Wait::NextFrame();
-  co_await Wait::Until(std::move(tag), found);
+  bool looked = false;
+  const auto stopped = [self] { return !self->m_Owner || !self->m_Owner->IsRunning(); };
+  co_await Wait::Until(std::move(tag), [&] { return stopped() || (std::exchange(looked, true) && found()); });
   self->m_Waiting = false;
-  bind();
+  if (!stopped()) bind();
 }
 
 }  // namespace tarnwick
