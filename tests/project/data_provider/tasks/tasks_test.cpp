@@ -1,3 +1,4 @@
+#include "engine/device/device.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
@@ -108,6 +109,15 @@ TEST_F(TaskProviders, ListsOfTasks) {
   EXPECT_THAT(Numbers(Of("DPTaskTidesByTaskType", {{"dataProvider", Given(Int64::New(TaskTypeCode::BRANCH))}})),
               ElementsAre(8));
   EXPECT_THAT(Numbers(Of("DPTaskTidesForTaskLine")), ElementsAre(8, 1)) << "by chapter; 9 is no line";
+}
+
+TEST_F(TaskProviders, TableIdsAndVersions) {
+  EXPECT_THAT(Numbers(Of("DPTableTides", {{"tableName", std::string("TaskTable")}})), ElementsAre(1, 2, 3, 4, 8, 9));
+  EXPECT_THAT(Numbers(Of("DPTableTides", {{"tableName", std::string("NoSuchTable")}})), testing::IsEmpty());
+  EXPECT_EQ(Shown<Int64>(Of("DPTableTid", {{"tableName", std::string("TaskTable")}, {"tid", int64_t{8}}})), 8);
+  EXPECT_FALSE(Of("DPTick", {{"dataProvider", Given(Int64::New(8))}})->Value());
+  EXPECT_EQ(Shown<String>(Of("DPVersionOfResource")), "2025.06.131109");
+  EXPECT_EQ(Shown<String>(Of("DPVersionOfApplication")), Device::ApplicationVersion());
 }
 
 }  // namespace
