@@ -7,6 +7,7 @@
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_rendering/base/tid_list.h"
 
 namespace project {
 
@@ -142,21 +143,16 @@ class DPTaskTidesByChapter : public DataProviderOf<List<Int64>> {
   void Calc(List<Int64>& list, Tid chapter) {
     StopListening(ChapterTask::OnChapterRunningTaskChanged);
     const Tid running = ChapterTask::GetChapterRunningTaskTid(chapter);
-    const std::vector<Tid>* tids = ChapterTask::GetChapterTaskTidList(chapter);
-    int32_t k = 0;
-    for (const Tid tid : tids ? *tids : std::vector<Tid>{}) {
-      if (k < list.Count()) {
-        list.SetItem(k, tid);
-      } else {
-        list.AddItem(Int64::New(tid));
-      }
-      ++k;
+    const std::vector<Tid>* all = ChapterTask::GetChapterTaskTidList(chapter);
+    std::vector<int64_t> tids;
+    for (const Tid tid : all ? *all : std::vector<Tid>{}) {
+      tids.push_back(tid);
       if (tid == running) {
         Listen(ChapterTask::OnChapterRunningTaskChanged, &Self::OnChapterRunningTaskChanged);
         break;
       }
     }
-    while (list.Count() > k) Recycle(list.DelItem(list.Count() - 1));
+    WriteTids(list, tids);
   }
   void OnChapterRunningTaskChanged(Tid runningTask, Tid oldTask, Tid chapter) {
     const Ptr<List<Int64>> list = Result();
