@@ -198,6 +198,16 @@ class DPSpriteDistanceToSea : public DataProviderOf<Double> {
     m_LastPosition = kNowhere;
   }
 
+  /// The scan, on the scan thread: it reads only its copy of the outlines.
+  static void AsyncTask(Scan& scan, const std::shared_ptr<const SeaOutlines>& outlines, Vec2 position) {
+    try {
+      if (outlines) scan.nearDistance = outlines->NearestDistance(position);
+    } catch (const std::exception& error) {
+      Log::Error("DPSpriteDistanceToSea: {0}", error.what());
+    }
+    scan.done.store(true, std::memory_order_release);
+  }
+
   // The routine ends with the component.
   static Routine DoUpdate(DPSpriteDistanceToSea* self) {
     for (;;) {
@@ -211,12 +221,7 @@ class DPSpriteDistanceToSea : public DataProviderOf<Double> {
       std::shared_ptr<const SeaOutlines> outlines = SeaOutlines::Of(sprite->Combine2D());
       const auto scan = std::make_shared<Scan>();
       SeaScanThread::Instance().Post([scan, outlines = std::move(outlines), at = Vec2{position.x, position.y}] {
-        try {
-          if (outlines) scan->nearDistance = outlines->NearestDistance(at);
-        } catch (const std::exception& error) {
-          Log::Error("DPSpriteDistanceToSea: {0}", error.what());
-        }
-        scan->done.store(true, std::memory_order_release);
+        AsyncTask(*scan, outlines, at);
       });
       while (!scan->done.load(std::memory_order_acquire)) co_await Wait::EndOfFrame();
       if (self->CurrentValue()) self->Publish(scan->nearDistance);

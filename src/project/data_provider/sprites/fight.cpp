@@ -118,7 +118,7 @@ class DPSpriteAttributeExist : public DataProviderOf<Boolean> {
 DESCRIBE(DPSpriteAttributeExist, kProviderSpace)
     .Menu(" 数据提供器/精灵-精灵是否存在指定属性")
     .Field(FIELD(sprite), "目标精灵")
-    .Field(FIELD(attribute), "战斗属性");
+    .Field(FIELD(attribute), "战斗属性", ExcelTidAttribute{"战斗属性类型表"});
 
 /// The live value of one of the fight attributes of the sprite that a uid names, while the sprite is active and, for
 /// the player, back at its last position; none otherwise. It waits for that, and for the attribute, and gives the value
@@ -165,7 +165,7 @@ class DPSpriteFightAttr : public DataProviderOf<Int64> {
 DESCRIBE(DPSpriteFightAttr, kProviderSpace)
     .Menu(" 数据提供器/精灵-玩家指定战斗属性")
     .Relied(FIELD(spriteDataProvider), "精灵唯一编号数据提供器")
-    .Field(FIELD(attrTid), "属性编号");
+    .Field(FIELD(attrTid), "属性编号", ExcelTidAttribute{"战斗属性类型表"});
 
 /// The configured value of one attribute for a sprite id, from its fight row's attribute set: the first entry for that
 /// attribute. None without a row or an entry.
@@ -188,6 +188,6 @@ class DPSpriteFightAttrByConfig : public DataProviderOf<Int64> {
 DESCRIBE(DPSpriteFightAttrByConfig, kProviderSpace)
     .Menu(" 数据提供器/精灵-玩家指定战斗属性（配置值）")
     .Relied(FIELD(spriteDataProvider), "精灵编号数据提供器")
-    .Field(FIELD(attrTid), "属性编号");
+    .Field(FIELD(attrTid), "属性编号", ExcelTidAttribute{"战斗属性类型表"});
 
 }  // namespace project

@@ -34,8 +34,8 @@ void SpriteTriggerProvider::UnRegisterEvent() {
 }
 
 void SpriteTriggerProvider::Hook(TriggerAttach2D& trigger) {
-  Listen(trigger.OnTriggerEnter, &Self::OnTriggerChange);
-  Listen(trigger.OnTriggerExit, &Self::OnTriggerChange);
+  Listen(trigger.OnTriggerEnter, &Self::OnTagObjectTriggerEnter2D);
+  Listen(trigger.OnTriggerExit, &Self::OnTagObjectTriggerExit2D);
 }
 
 void SpriteTriggerProvider::OnTriggerChange() {

@@ -32,6 +32,8 @@ class SpriteTriggerProvider : public DataProviderOf<Boolean> {
  private:
   Ptr<TriggerAttach2D> Trigger() const { return SpriteTrigger(m_SpriteBase, SelectedTrigger()); }
   void Hook(TriggerAttach2D& trigger);
+  void OnTagObjectTriggerEnter2D() { OnTriggerChange(); }
+  void OnTagObjectTriggerExit2D() { OnTriggerChange(); }
   void OnTriggerChange();
   void OnSceneChange();
 

@@ -101,7 +101,7 @@ class DPTaskIsTargetCounterRelation : public ComputedProvider<Boolean> {
 DESCRIBE(DPTaskIsTargetCounterRelation, kSpace)
     .Menu("数据提供器/任务-是否是目标计数器关系类型")
     .Relied(FIELD(dataProvider), "任务编号数据提供器")
-    .Field(FIELD(counterRelation), "计数器关系");
+    .Field(FIELD(counterRelation), "计数器关系", ExcelTidAttribute{"任务计数器关系表"});
 
 /// "chapter-task", the title of a line's chapter and the name of its first task, as they were at initialisation.
 class DPTaskLineName : public DataProviderOf<String> {
