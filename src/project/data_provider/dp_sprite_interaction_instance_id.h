@@ -1,14 +1,25 @@
 #pragma once
 
 #include "project/common.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_rendering/base/delayed_binding.h"
+
+namespace orvanta {
+class Form;
+}
 
 namespace project {
 
-/// The uid in its scene of the sprite that the player can interact with now; 0 for none. Main thread.
-// TODO(data_provider): the provider itself, which follows the player's interaction trigger each frame and on its
-// enter and exit, and publishes the uid; until then whoever finds the target sets it here.
-class DPSpriteInteractionInstanceId {
+/// The sprite that the player can interact with now: the nearest eligible one in the player's interaction trigger,
+/// chosen each frame and on each enter and exit. The choice is process-wide, and the highlights follow it; the
+/// provider's own value holds still while a window of the main band is open, and falls to 0 only a frame after the
+/// choice did, so that a target lost and replaced in one frame never shows 0. Main thread.
+class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
+  REFLECTED(DPSpriteInteractionInstanceId);
+
  public:
+  /// The uid in its scene of the chosen sprite; 0 for none.
   static int64_t SpriteUidInInteraction() { return s_SpriteUidInInteraction; }
   /// Raises OnSpriteInInteractionChange when it changes.
   static void SetSpriteUidInInteraction(int64_t uid) {
@@ -19,6 +30,36 @@ class DPSpriteInteractionInstanceId {
   static inline Event<> OnSpriteInInteractionChange;
 
  private:
+  /// The player's sprite.
+  Input<Int64> spriteDataProvider;
+  /// The types of sprite, other than resources, that may be chosen.
+  std::vector<int64_t> spriteTypes;
+
+  Ref<Object> Initialize() override;
+  void UnRegisterEvent() override;
+  void OnUpdate() override;
+
+  void OnSpriteTriggerEnter2D() { OnTrigger(); }
+  void OnSpriteTriggerExit2D() { OnTrigger(); }
+  void OnTrigger();
+  void OnFormOpen(Ptr<Form> form);
+  void OnFormClose(Ptr<Form> form);
+  void OnSceneChange();
+
+  Ptr<SpriteAlive> FindPlayer() const;
+  /// Fills the candidates, chooses, and makes it the process's choice.
+  void Choose();
+  void PublishChoice(int64_t choice);
+
+  Weak<SpriteAlive> m_Sprite;
+  Weak<SpriteAlive> m_SpriteAlive;
+  /// Refilled for each choice.
+  std::vector<Ptr<SpriteAlive>> m_SpriteInteractionList;
+  DelayedBinding m_DelayInitializing;
+  bool m_FormOpened = false;
+  /// The frame in which the choice became 0, while the value has yet to follow; 0 for none.
+  int64_t m_ResetFrameCount = 0;
+
   static inline int64_t s_SpriteUidInInteraction = 0;
 };
 

@@ -1,0 +1,114 @@
+// A sprite's table id and the uid of the entity that it is bound to.
+#include "project/data_provider/sprites/sprite_by_uid.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+
+/// The configured sprite's table id, as it was at initialisation; 0 without one.
+class DPSpriteId : public DataProviderOf<Int64> {
+  REFLECTED(DPSpriteId);
+
+  Weak<SpriteAlive> spriteAlive;
+
+  Ref<Object> Initialize() override { return Int64::New(spriteAlive ? spriteAlive->spriteId : 0); }
+};
+DESCRIBE(DPSpriteId, kProviderSpace).Menu(" 数据提供器/精灵-编号").Field(FIELD(spriteAlive), "目标精灵");
+
+/// The table id of the sprite on a scene object; 0 without one.
+class DPSpriteIdBySceneObject : public DataProviderOf<Int64> {
+  REFLECTED(DPSpriteIdBySceneObject);
+
+  Weak<SceneObject> spriteObject;
+
+  Ref<Object> Initialize() override {
+    const Ptr<SpriteAlive> sprite = spriteObject ? spriteObject->FindComponent<SpriteAlive>() : nullptr;
+    return Int64::New(sprite ? sprite->spriteId : 0);
+  }
+};
+DESCRIBE(DPSpriteIdBySceneObject, kProviderSpace)
+    .Menu(" 数据提供器/精灵-编号(指定节点)")
+    .Field(FIELD(spriteObject), "目标精灵节点");
+
+/// The table id of the sprite that a uid names, as the uid changes; 0 for none. A sprite that comes later under the
+/// same uid is not noticed.
+class DPSpriteIdBySceneUid : public ComputedProvider<Int64> {
+  REFLECTED(DPSpriteIdBySceneUid);
+
+  Input<Int64> dataProvider;
+
+  int64_t Compute() override {
+    const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
+    return sprite ? sprite->spriteId : 0;
+  }
+};
+DESCRIBE(DPSpriteIdBySceneUid, kProviderSpace)
+    .Menu(" 数据提供器/精灵-编号(通过唯一编号)")
+    .Relied(FIELD(dataProvider), "精灵唯一编号数据提供器");
+
+/// A copy of the entity uid of a sprite that is bound to an entity; 0 without a sprite.
+class DPSpriteEntityUid : public DataProviderOf<Int64> {
+  REFLECTED(DPSpriteEntityUid);
+
+  Weak<SpriteAlive> sprite;
+
+  Ref<Object> Initialize() override {
+    if (!sprite) return Int64::New(0);
+    const Ptr<Int64> uid = LinkedEntityUid(sprite);
+    if (!uid) ThrowBadCast(sprite->GetTypeInfo().Id(), TypeOf<ISpriteEntityLinked>().Id());
+    RegisterChangeEvent(uid);
+    return Int64::New(uid->Value());
+  }
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override { Publish(Cast<Int64>(obj)->Value()); }
+};
+DESCRIBE(DPSpriteEntityUid, kProviderSpace)
+    .Menu(" 数据提供器/精灵-精灵的Tarnwick唯一编号")
+    .Field(FIELD(sprite), "目标精灵");
+
+/// The entity uid of the sprite that a uid names; 0 while there is none. It waits for such a sprite to join a scene,
+/// and takes up each later one with that uid. It follows only the entity uid of the sprite it took up last.
+class DPSpriteEntityUidBySpriteUid : public DataProviderOf<Int64> {
+  REFLECTED(DPSpriteEntityUidBySpriteUid);
+
+  Input<Int64> dataProvider;
+
+  Ref<Object> Initialize() override {
+    m_EntityUid = nullptr;
+    Watch(dataProvider);
+    Listen(SpriteBase::OnSpriteAdd, &Self::OnSpriteAdd);
+    const Ptr<Int64> uid = LinkedEntityUid(FindSpriteByUid(*this, *dataProvider));
+    if (uid) TakeUp(uid);
+    return Int64::New(uid ? uid->Value() : 0);
+  }
+
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
+    if (!Same(obj, dataProvider.Value())) {
+      if (Same(obj, m_EntityUid.Get())) Publish(m_EntityUid->Value());
+      return;
+    }
+    const Ptr<Int64> uid = LinkedEntityUid(FindSpriteByUid(*this, *dataProvider));
+    if (uid) return TakeUp(uid);
+    if (const Ptr<Int64> old = m_EntityUid) UnRegisterChangeEvent(old);
+    m_EntityUid = nullptr;
+    Publish(0);
+  }
+
+  void OnSpriteAdd(Ptr<SpriteBase> added) {
+    const Ptr<SpriteAlive> sprite = As<SpriteAlive>(added);
+    const Ptr<Int64> uid = LinkedEntityUid(sprite);
+    if (uid && CurrentValue() && dataProvider.Value() && sprite->uidInScene == *dataProvider) TakeUp(uid);
+  }
+
+  void TakeUp(Ptr<Int64> uid) {
+    if (const Ptr<Int64> old = m_EntityUid; old && !Same(old, uid)) UnRegisterChangeEvent(old);
+    m_EntityUid = uid;
+    RegisterChangeEvent(uid);
+    Publish(uid->Value());
+  }
+
+  Weak<Int64> m_EntityUid;
+};
+DESCRIBE(DPSpriteEntityUidBySpriteUid, kProviderSpace)
+    .Menu(" 数据提供器/精灵-精灵的Tarnwick唯一编号（通过精灵唯一编号）")
+    .Relied(FIELD(dataProvider), "目标数据提供器");
+
+}  // namespace project

@@ -1,0 +1,53 @@
+// Sprites that providers name by their uid in a scene, and the triggers of sprites.
+#pragma once
+
+#include "fight/component/trigger_attach_2d.h"
+#include "project/common.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "tarnwick/data_rendering/base/data_provider.h"
+
+namespace project {
+
+/// Where the sprites' providers are registered.
+inline constexpr char kProviderSpace[] = "Project.Tarnwick.DataProvider";
+
+/// The sprite that a scene uid names in the scene of the component's own object, or in the current one when that
+/// scene keeps no sprites. The uid is taken as 32 bits, as sprites hold it.
+Ptr<SpriteAlive> FindSpriteByUid(const Component& owner, int64_t uid);
+
+/// The observable entity uid of a sprite that is bound to a logic entity; none for any other.
+Ptr<Int64> LinkedEntityUid(Ptr<SpriteBase> sprite);
+
+/// Which of a sprite's triggers a provider reads: the one for interactions (made on first use), or the body's.
+enum class ColliderType : int32_t { Interaction = 0, Movement = 1 };
+
+/// The contact recorder of that trigger, added to it when missing; none while the sprite has no such trigger.
+Ptr<fight::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type);
+
+/// A provider that follows the sprite whose uid an input holds: as the uid changes, and as a sprite with that uid joins
+/// any scene or leaves. A leaf says what it shows of a sprite, or of none, in Take.
+class SpriteFollowingProvider : public DataProvider {
+  REFLECTED(SpriteFollowingProvider);
+
+ protected:
+  /// Subscribes, and takes the sprite that the uid names now. For Initialize.
+  void FollowSprite(const Input<Int64>& uid);
+  /// The sprite it follows, or none.
+  Ptr<SpriteAlive> Followed() const { return m_Sprite; }
+
+  /// Another sprite, or none, replaces `old`. Called only with a value, except from FollowSprite.
+  virtual void Take(Ptr<SpriteAlive> old, Ptr<SpriteAlive> sprite) = 0;
+
+  void OnValueChange() override;
+  void UnRegisterEvent() override;
+
+ private:
+  void Replace(Ptr<SpriteAlive> sprite);
+  void OnSpriteAdd(Ptr<SpriteBase> sprite);
+  void OnSpriteRemove(Ptr<SpriteBase> sprite);
+
+  const Input<Int64>* m_Uid = nullptr;
+  Weak<SpriteAlive> m_Sprite;
+};
+
+}  // namespace project

@@ -1,0 +1,114 @@
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "support/project/game_resources.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+class ResourceLists : public BindingTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  20  type=[901]
+  30  type=[902]
+  40  type=[901]
+  64  type=[ResourceTypeCode.BOX]
+  70  type=[ResourceTypeCode.BOX]
+  71  type=[ResourceTypeCode.BOX]
+table BoxRandomTable
+  64  resource=[20, 30, 71] count=[2, 3, 1] weight=[1, 3, 4]
+  70  resource=[70, 20] count=[1, 1] weight=[1, 1]
+  71  resource=[40] count=[1] weight=[1] manual_unpack
+table ResourcePackageTable
+  1  resource=[20, 64] count=[15, 1]
+  2  resource=[70] count=[1]
+)");
+    m_Rules = InstallGameResources();
+    Start<TransactionManager, ResourceManager, BindingDriver>();
+    OnWorker([&] { LogInInventory({{20, 4}, {40, 2}}); });
+    Step();
+  }
+  static Ptr<DataProvider> Of(std::string_view kind, FieldValues fields = {}) {
+    return AddBound(Format("Project.Tarnwick.DataProvider.{0}", kind), fields);
+  }
+  static std::vector<std::pair<int64_t, int64_t>> Stacks(Ptr<DataProvider> provider) {
+    std::vector<std::pair<int64_t, int64_t>> stacks;
+    for (const Ref<Resource>& stack : *Cast<List<Resource>>(provider->Value()))
+      stacks.emplace_back(stack->Tid(), stack->Count());
+    return stacks;
+  }
+  template <class T>
+  static std::vector<decltype(std::declval<T>().Value())> Stored(Ptr<DataProvider> store) {
+    std::vector<decltype(std::declval<T>().Value())> values;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(store->Value())) values.push_back(Cast<T>(each)->Value());
+    return values;
+  }
+
+  std::shared_ptr<ResourceImplement> m_Rules;
+};
+
+TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
+  const auto fromBox =
+      AddBound("Tarnwick.DataProvider.DPStorageForList",
+               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
+  const auto chance = AddBound("Tarnwick.DataProvider.DPStorageForList",
+                               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
+  const auto package = Given(Int64::New(1));
+  EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage", {{"dataProvider", package}})),
+              ElementsAre(Pair(20, 15), Pair(64, 1)));
+  const auto opened = Of("DPResourceListByResourcePackage", {{"dataProvider", package},
+                                                             {"showResBoxAllContent", true},
+                                                             {"isBoxStorageList", fromBox},
+                                                             {"probabilityStorageList", chance}});
+  // The box within the box is to be opened by hand, so it stays shut.
+  EXPECT_THAT(Stacks(opened), ElementsAre(Pair(20, 15), Pair(20, 2), Pair(30, 3), Pair(71, 1)));
+  EXPECT_THAT(Stored<Boolean>(fromBox), ElementsAre(false, true, true, true));
+  EXPECT_THAT(Stored<Double>(chance), ElementsAre(1.0, 0.125, 0.375, 0.5));
+}
+
+TEST_F(ResourceLists, ABoxThatHoldsItselfIsShownShutWithOneError) {
+  const auto opened =
+      Of("DPResourceListByResourcePackage", {{"dataProvider", Given(Int64::New(2))}, {"showResBoxAllContent", true}});
+  EXPECT_THAT(Stacks(opened), ElementsAre(Pair(70, 1), Pair(20, 1)));
+  EXPECT_EQ(TakeErrors().size(), 1u);
+}
+
+TEST_F(ResourceLists, StacksOfTypesTidsAndCounts) {
+  EXPECT_THAT(Stacks(Of("DPResourcesByResourceType", {{"resourceType", int64_t{901}}})),
+              testing::UnorderedElementsAre(Pair(20, 4), Pair(40, 2)));
+  const auto tids = Of("DPResourceTidesByResourceType", {{"dataProvider", Given(Int64::New(901))}});
+  std::vector<int64_t> numbers;
+  for (const Ref<Int64>& tid : *Cast<List<Int64>>(tids->Value())) numbers.push_back(tid->Value());
+  EXPECT_THAT(numbers, ElementsAre(20, 40));
+  EXPECT_THAT(Stacks(Of("DPResourcesCreateByTidCount",
+                        {{"dpResTid", Given(Int64::New(30))}, {"dpCount", Given(Int64::New(23))}})),
+              ElementsAre(Pair(30, 10), Pair(30, 10), Pair(30, 3)));
+  const auto given = List<Resource>::New();
+  given->AddItems(ResourceManager::Instance()->Create(20, 3));
+  given->AddItems(ResourceManager::Instance()->Create(20, 9));
+  EXPECT_THAT(Stacks(Of("DPResourceListByResourceType", {{"dataProvider", Given(given)}})), ElementsAre(Pair(20, 12)));
+}
+
+TEST_F(ResourceLists, TheGainsOfTheLastBatch) {
+  const auto gains = Of("DPResourceListForBatchAdd");
+  EXPECT_THAT(Stacks(gains), testing::IsEmpty());
+  BatchResourceChangeInfo batch;
+  batch.AddChangeInfo({.ContainerTid = 1, .ResTid = 20, .ResUid = 1, .ResOldCount = 4, .ResCount = 9}, true);
+  batch.AddChangeInfo({.ContainerTid = 1, .ResTid = 20, .ResUid = 7, .ResOldCount = 0, .ResCount = 2}, true);
+  ResourceImplement::OnBatchResourceChange.Raise(batch);
+  Step();
+  EXPECT_THAT(Stacks(gains), ElementsAre(Pair(20, 7)));
+  ResourceImplement::OnBatchResourceChange.Raise(BatchResourceChangeInfo{});
+  Step();
+  EXPECT_THAT(Stacks(gains), ElementsAre(Pair(20, 7))) << "a change that added nothing leaves it";
+  EXPECT_FALSE(Of("DPResourceListForBatchAddTemp")->Value());
+}
+
+}  // namespace
+}  // namespace project

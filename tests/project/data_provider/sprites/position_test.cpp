@@ -1,0 +1,85 @@
+#include "engine/physics/colliders.h"
+#include "fight/fight.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_linked_kinds.h"
+#include "project/fight/sprite/sprite_resource.h"
+#include "sprite_fixture.h"
+
+namespace project {
+namespace {
+
+using SpritePlaces = SpriteProviderTest;
+
+TEST_F(SpritePlaces, APositionFollowsTheSpriteEachFrameAndStaysWhenItIsGone) {
+  const Ptr<SpriteAlive> sprite = AddSprite(1);
+  sprite->SetPosition({1, 2, 0});
+  Step();
+  const auto position =
+      Of("DPSpritePosition", {{"spriteDataProvider", Given(Int64::New(1))}, {"offset", Vec3{0, 1, 0}}});
+  EXPECT_EQ(Shown<Vector3>(position), (Vec3{1, 3, 0}));
+  sprite->SetPosition({5, 2, 0});
+  Step(2);
+  EXPECT_EQ(Shown<Vector3>(position), (Vec3{5, 3, 0}));
+  Destroy(sprite->Owner());
+  Step(2);
+  EXPECT_EQ(Shown<Vector3>(position), (Vec3{5, 3, 0}));
+  EXPECT_FALSE(Of("DPSpritePosition", {{"spriteDataProvider", Given(Int64::New(9))}})->Value());
+}
+
+TEST_F(SpritePlaces, UidsTypesAndFacing) {
+  const Ptr<SpriteFight> fighter = AddSprite<SpriteFight>(4);
+  const Ptr<SpriteBuilding> building = AddSprite<SpriteBuilding>(-20);
+  building->EntityUid()->SetValue(8001);
+  AddSprite<SpriteResource>(5);
+  ASSERT_TRUE(StepUntil([&] { return fighter->Fight()->IsInitialized(); }));
+  ISpriteEntityLinked::Register(building.Get());  // as its entity would have it; it leaves the set when destroyed
+
+  EXPECT_EQ(Shown<Int64>(Of("DPSpriteSceneUid", {{"spriteAlive", fighter}})), 4);
+  EXPECT_FALSE(Of("DPSpriteSceneUid")->Value());
+  EXPECT_TRUE(log.Contains("目标精灵为空"));
+  log.Clear();
+
+  const auto entity = Given(Int64::New(8001));
+  const auto byEntity = Of("DPSpriteUidByEntityUid", {{"dataProvider", entity}});
+  EXPECT_EQ(Shown<Int64>(byEntity), -20);
+  SetUid(entity, 8002);
+  Step();
+  EXPECT_EQ(Shown<Int64>(byEntity), 0);
+
+  const auto uid = Given(Int64::New(5));
+  const auto resource = Of("DPSpriteTypeIsResource", {{"dataProvider", uid}});
+  EXPECT_TRUE(Shown<Boolean>(resource));
+  SetUid(uid, 4);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(resource));
+
+  const auto facing = Of("DPSpriteLookAtDirection", {{"spriteDataProvider", Given(Int64::New(4))}});
+  EXPECT_EQ(Shown<Vector3>(facing), fighter->Fight()->LookAtDirection());
+  fighter->Fight()->OnLookAtDirectionChange.Raise(Vec3{-1, 0, 0});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(facing), (Vec3{-1, 0, 0}));
+}
+
+TEST_F(SpritePlaces, AStageSwitchesAFightSpritesColliderAndOutlivesARebuild) {
+  const Ptr<SpriteFight> fighter = AddSprite<SpriteFight>(4, 0, [] {
+    const Ptr<SceneObject> object = SceneObject::Create("Fighter");
+    object->AddComponent<CircleCollider>();
+    return object;
+  }());
+  Step();
+  const Ptr<Collider> collider = fighter->Owner()->FindComponent<Collider>();
+  const auto step = Of("DPSpriteStep", {{"sprite", fighter}});
+  for (const auto& [stage, on] :
+       std::vector<std::pair<int64_t, bool>>{{0, false}, {2, true}, {1, false}, {-3, true}, {7, false}}) {
+    Cast<Int64>(step->Value())->SetValue(stage);
+    Step();
+    EXPECT_EQ(collider->Enabled(), on) << stage;
+  }
+  Cast<Int64>(step->Value())->SetValue(2);
+  Step();
+  step->ReDoInitialize();
+  EXPECT_EQ(Shown<Int64>(step), 2);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,103 @@
+#include "engine/scene/scene.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+/// The providers of sprites, tasks and resource lists, by the names that scenes use.
+constexpr std::string_view kProviders[] = {"DPBehaviorTreeVariableForBool",
+                                           "DPBehaviorTreeVariableForDouble",
+                                           "DPBehaviorTreeVariableForInt64",
+                                           "DPBehaviorTreeVariableForString",
+                                           "DPSpriteId",
+                                           "DPSpriteIdBySceneObject",
+                                           "DPSpriteIdBySceneUid",
+                                           "DPSpriteEntityUid",
+                                           "DPSpriteEntityUidBySpriteUid",
+                                           "DPSpriteActive",
+                                           "DPSpriteInactive",
+                                           "DPSpriteDirection",
+                                           "DPSpriteCollectUnarmedState",
+                                           "DPSpriteColliderByTagAndType",
+                                           "DPSpriteAbilityFired",
+                                           "DPSpriteAttackerExist",
+                                           "DPSpriteAttributeExist",
+                                           "DPSpriteFightAttr",
+                                           "DPSpriteFightAttrByConfig",
+                                           "DPSpriteDistance",
+                                           "DPSpriteDistanceToSea",
+                                           "DPSpriteInteractionInstanceId",
+                                           "DPSpriteInInteract",
+                                           "DPSpriteInteractButtonEnable",
+                                           "DPSpriteInteractionAvailable",
+                                           "DPSpriteInteractionCollider",
+                                           "DPSpriteInteractionTag",
+                                           "DPSpriteInteractionType",
+                                           "DPSpritePosition",
+                                           "DPSpritePositionPlayer",
+                                           "DPSpriteLookAtDirection",
+                                           "DPSpriteSceneUid",
+                                           "DPSpriteSceneUidForPlayer",
+                                           "DPSpriteUidByEntityUid",
+                                           "DPSpriteTypeIsResource",
+                                           "DPSpritePlayerDeathTimes",
+                                           "DPSpriteStep",
+                                           "DPTaskCounterTid",
+                                           "DPTaskCounterValue",
+                                           "DPTaskFirstSpecifiedTypeCounter",
+                                           "DPTaskIsTargetCounterRelation",
+                                           "DPTaskLineName",
+                                           "DPTaskTidesByChapter",
+                                           "DPTaskTidesByTaskLine",
+                                           "DPTaskTidesByTaskType",
+                                           "DPTaskTidesForTaskLine",
+                                           "DPTableTid",
+                                           "DPTableTides",
+                                           "DPTick",
+                                           "DPVersionOfApplication",
+                                           "DPVersionOfResource",
+                                           "DPResourceListByResourcePackage",
+                                           "DPResourceListByResourceType",
+                                           "DPResourcesByResourceType",
+                                           "DPResourceTidesByResourceType",
+                                           "DPResourcesCreateByTidCount",
+                                           "DPResourceListForBatchAdd",
+                                           "DPResourceListForBatchAddTemp",
+                                           "DPResourceTidListForPlayerOwning",
+                                           "DPUnlockResourceList",
+                                           "DPUnlockResourceByType",
+                                           "DPUnlockResourceListForSpecifiedTypes",
+                                           "DPUnlockResourceListForPlantTableSeed"};
+
+class UnconfiguredProviders : public BindingTest {
+ protected:
+  // The managers that every scene has.
+  void SetUp() override { Start<TransactionManager, ResourceManager, TaskCounterManager, BindingDriver>(); }
+};
+
+// Made in a scene with nothing set, read, stepped, switched off and on and destroyed: none crashes or hangs, and the
+// only error is the one that an unset sprite is meant to log.
+TEST_F(UnconfiguredProviders, LiveAndDieWithNothingSet) {
+  for (const std::string_view name : kProviders) {
+    SCOPED_TRACE(name);
+    const std::string fullName = Format("Project.Tarnwick.DataProvider.{0}", name);
+    ASSERT_TRUE(TypeRegistry::Find(fullName));
+    const Ptr<DataProvider> provider = AddBound(fullName);
+    EXPECT_NO_THROW(provider->Value());
+    Step(3);
+    provider->SetEnabled(false);
+    Step();
+    provider->SetEnabled(true);
+    EXPECT_NO_THROW(provider->Value());
+    Step();
+    DestroyNow(provider->Owner());
+    Step(2);
+    for (const std::string& error : TakeErrors()) EXPECT_EQ(name, "DPSpriteSceneUid") << error;
+  }
+}
+
+}  // namespace
+}  // namespace project
