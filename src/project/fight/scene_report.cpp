@@ -2,6 +2,8 @@
 
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/isometric/ship_display.h"
+#include "project/table/scenes.schema.h"
 #include "project/scene/scene_tid.h"
 
 namespace project {
@@ -15,7 +17,11 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite) {
 }
 
 Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker) {
-  // TODO(isometric): in the ship scene, less the displayed position of the main ship entity (MainShipEntityUid).
+  Vec3 main;
+  if (const Ptr<ShipDisplayForIsometric> ship = marker ? As<ShipDisplayForIsometric>(marker->ShipDisplay()) : nullptr;
+      ship && marker->sceneTid == table::SceneCode::SHIP && ship->GetPosition(ship->MainShipEntityUid(), main)) {
+    return sprite->Position() - main;
+  }
   return sprite->Position();
 }
 
