@@ -98,7 +98,8 @@ void FormEffectForOpen::OnEnabled() {
     m_ScrollPositions.clear();
     for (const Ptr<engine::ScrollRect>& scroll : Owner()->FindAllInChildren<engine::ScrollRect>(Inactive::Include)) {
       // A view that places itself is not held where it was.
-      if (const Ptr<IScrollRectJump> jump = scroll->Owner()->FindComponent<IScrollRectJump>(); jump && jump->IsDefault()) {
+      if (const Ptr<IScrollRectJump> jump = scroll->Owner()->FindComponent<IScrollRectJump>();
+          jump && jump->IsDefault()) {
         continue;
       }
       m_ScrollViews.emplace_back(scroll);

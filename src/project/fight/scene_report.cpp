@@ -3,8 +3,8 @@
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/ship_display.h"
-#include "project/table/scenes.schema.h"
 #include "project/scene/scene_tid.h"
+#include "project/table/scenes.schema.h"
 
 namespace project {
 

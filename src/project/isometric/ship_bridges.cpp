@@ -36,7 +36,9 @@ std::optional<Uid> BridgeModuleUid(const BridgeConnector& connector) {
   return value->Value();
 }
 
-bool AlongY(BridgeDirection direction) { return direction == BridgeDirection::Up || direction == BridgeDirection::Down; }
+bool AlongY(BridgeDirection direction) {
+  return direction == BridgeDirection::Up || direction == BridgeDirection::Down;
+}
 
 void RequireDirection(BridgeDirection direction) {
   if (direction != BridgeDirection::Up && direction != BridgeDirection::Down && direction != BridgeDirection::Left &&
@@ -86,7 +88,8 @@ bool ShipDisplayForIsometric::ExistBridge(Ptr<BuildConnectorForIsometric> connec
 }
 
 std::vector<Weak<SceneObject>> ShipDisplayForIsometric::BridgePieces(Ptr<BuildConnectorForIsometric> connector) const {
-  const BridgeArray* found = connector ? m_ConnectingBridgeMap.Find(Weak<BuildConnectorForIsometric>(connector)) : nullptr;
+  const BridgeArray* found =
+      connector ? m_ConnectingBridgeMap.Find(Weak<BuildConnectorForIsometric>(connector)) : nullptr;
   return found ? **found : std::vector<Weak<SceneObject>>{};
 }
 
@@ -264,8 +267,8 @@ bool ShipDisplayForIsometric::CheckBarrier(Ptr<BuildConnectorForIsometric> c1, P
   const Ptr<BridgeConnector> u = firstBelow ? c2 : c1;
   const Vec2i pv = firstBelow ? p1 : p2;
   const int32_t d = std::abs(p1.x - p2.x);
-  const Vec2i position = AlongY(c1->direction) ? Vec2i{pv.x - v->size.y, pv.y + v->size.y}
-                                               : Vec2i{pv.x + v->size.x, pv.y + v->size.x};
+  const Vec2i position =
+      AlongY(c1->direction) ? Vec2i{pv.x - v->size.y, pv.y + v->size.y} : Vec2i{pv.x + v->size.x, pv.y + v->size.x};
   const Vec2i size = AlongY(c1->direction) ? Vec2i{u->size.x, d - u->size.y} : Vec2i{d - u->size.x, u->size.y};
   const std::optional<Uid> m1 = BridgeModuleUid(*c1), m2 = BridgeModuleUid(*c2);
   for (const auto& [uid, weak] : m_EntityMap) {
@@ -313,8 +316,8 @@ void ShipDisplayForIsometric::DropBridge(Ptr<BuildConnectorForIsometric> connect
 }
 
 void ShipDisplayForIsometric::CalcBridge(Ptr<BuildConnectorForIsometric> c1, Ptr<BuildConnectorForIsometric> top,
-                                         Ptr<SceneObject> container, std::vector<Weak<SceneObject>>& pieces,
-                                         Vec3 start, int32_t distance) {
+                                         Ptr<SceneObject> container, std::vector<Weak<SceneObject>>& pieces, Vec3 start,
+                                         int32_t distance) {
   RequireDirection(c1->direction);
   const std::string key = BridgeSeedKey(BridgeModuleUid(*top).value_or(0), c1->connectTid);
   const int32_t seed = Preferences::Has(key) ? Preferences::GetInt(key) : Random::Shared().Int32(1, 2147483647);

@@ -17,12 +17,13 @@
 #include "project/asset/asset_load_template_with_loading.h"
 #include "project/base/dp_role_uid.h"
 #include "project/camera/camera_bounds.h"
+#include "project/data_provider/dp_role_uid.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
 #include "project/network/commands.h"
-#include "project/structure/resource_utility.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
+#include "project/structure/resource_utility.h"
 #include "project/structure/tarnwick_utility.h"
 #include "project/table/scenes.schema.h"
 #include "tarnwick/data_rendering/decorator/assert_task_state.h"
@@ -108,7 +109,8 @@ const pb::task* MatchingRecord(const pb::net_ship_base_info& ship, Tid taskTid, 
 void SetBindingHooks(bool on) {
   using Self = OtherPlayerDisplayManager;
   tarnwick::DDAssertTaskState::IsComplete1Callback =
-      on ? Callback<bool(Ptr<Component>, Tid)>([](Ptr<Component> target, Tid tid) { return Self::IsComplete(target, tid); })
+      on ? Callback<bool(Ptr<Component>, Tid)>(
+               [](Ptr<Component> target, Tid tid) { return Self::IsComplete(target, tid); })
          : nullptr;
   tarnwick::DDAssertTaskState::IsComplete2Callback =
       on ? Callback<bool(Ptr<Component>, Tid, Uid)>(
@@ -118,9 +120,10 @@ void SetBindingHooks(bool on) {
       on ? Callback<int64_t(Ptr<Component>, Tid, Uid)>(
                [](Ptr<Component> target, Tid tid, Uid uid) { return Self::GetTaskState(target, tid, uid); })
          : nullptr;
-  tarnwick::DPEntity::FilterCallback =
-      on ? Callback<bool(Ptr<Component>, Uid)>([](Ptr<Component> target, Uid uid) { return Self::EntityFilter(target, uid); })
-         : nullptr;
+  tarnwick::DPEntity::FilterCallback = on ? Callback<bool(Ptr<Component>, Uid)>([](Ptr<Component> target, Uid uid) {
+    return Self::EntityFilter(target, uid);
+  })
+                                          : nullptr;
 }
 
 /// The main camera's virtual camera and its brain, or none.

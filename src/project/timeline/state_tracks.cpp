@@ -46,13 +46,13 @@ class VariableClipOf : public TimelineClipOf<Playable> {
 
 // Global variables
 
-#define GLOBAL_VARIABLE_CLIP(Name, T, kBlends)                                 \
-  class Name : public VariableClipOf<GlobalVariablePlayable, T, kBlends> {     \
-    REFLECTED(Name);                                                           \
-  };                                                                           \
-  DESCRIBE(Name, "Project.Timeline.GlobalVariable")          \
-      .Field(FIELD_AS(variableId, "variableId"), "全局变量") \
-      .Field(FIELD_AS(value, "value"), "全局变量值")         \
+#define GLOBAL_VARIABLE_CLIP(Name, T, kBlends)                             \
+  class Name : public VariableClipOf<GlobalVariablePlayable, T, kBlends> { \
+    REFLECTED(Name);                                                       \
+  };                                                                       \
+  DESCRIBE(Name, "Project.Timeline.GlobalVariable")                        \
+      .Field(FIELD_AS(variableId, "variableId"), "全局变量")               \
+      .Field(FIELD_AS(value, "value"), "全局变量值")                       \
       .Field(FIELD_AS(revertAfterOver, "revertAfterOver"), "结束后恢复原来的值")
 
 GLOBAL_VARIABLE_CLIP(GlobalVariableBooleanClip, bool, false);

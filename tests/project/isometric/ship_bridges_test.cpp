@@ -189,7 +189,8 @@ TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {
   EXPECT_EQ(pieces[0]->GetTransform()->Position(), (Vec3{1.5f, 0.25f, 0}));
   const std::vector<std::string> errors = log.Errors();
   ASSERT_FALSE(errors.empty());
-  for (const std::string& error : errors) EXPECT_NE(error.find("连接桥中没有配置[2X1]大小的连接桥！"), std::string::npos) << error;
+  for (const std::string& error : errors)
+    EXPECT_NE(error.find("连接桥中没有配置[2X1]大小的连接桥！"), std::string::npos) << error;
   log.Clear();
 }
 

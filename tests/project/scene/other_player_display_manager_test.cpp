@@ -1,7 +1,7 @@
 #include "project/scene/other_player_display_manager.h"
 
-#include "orvanta/resource/resource_manager.h"
 #include "engine/scene/transform.h"
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
 #include "project/protobuf/net_login.pb.h"

@@ -63,7 +63,8 @@ TEST_F(SpriteVariableTracks, ClipsWriteTheSpritesVariablesAndTheStopGivesTheLast
   EXPECT_FALSE(director->IsPlaying());
   EXPECT_EQ(Value<Int64>(5), 42) << "the last clip's variable gets back what it had";
   EXPECT_TRUE(Value<Boolean>(6)) << "one that does not revert keeps the clip's value";
-  for (const std::string& error : TakeErrors()) EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
+  for (const std::string& error : TakeErrors())
+    EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
 }
 
 }  // namespace
