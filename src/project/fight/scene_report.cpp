@@ -2,7 +2,6 @@
 
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/isometric/ship_display.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/scenes.schema.h"
 
@@ -18,8 +17,8 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite) {
 
 Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker) {
   Vec3 main;
-  if (const Ptr<ShipDisplayForIsometric> ship = marker ? As<ShipDisplayForIsometric>(marker->ShipDisplay()) : nullptr;
-      ship && marker->sceneTid == table::SceneCode::SHIP && ship->GetPosition(ship->MainShipEntityUid(), main)) {
+  if (marker && marker->sceneTid == table::SceneCode::SHIP && MainShipReportPosition &&
+      MainShipReportPosition(marker->ShipDisplay(), main)) {
     return sprite->Position() - main;
   }
   return sprite->Position();

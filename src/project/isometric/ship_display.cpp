@@ -15,6 +15,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/transform_changed_receiver.h"
+#include "project/fight/scene_report.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_npc.h"
@@ -67,6 +68,10 @@ const Ref<ShipDisplayForIsometric::StateMap>& ShipDisplayForIsometric::PickUpSta
 }
 
 void ShipDisplayForIsometric::OnCreated() {
+  MainShipReportPosition = [](Ptr<Component> display, Vec3& position) {
+    const Ptr<ShipDisplayForIsometric> ship = As<ShipDisplayForIsometric>(display);
+    return ship && ship->GetPosition(ship->MainShipEntityUid(), position);
+  };
   if (onlyBase) return;
   std::erase_if(s_Instances, [](const Weak<ShipDisplayForIsometric>& each) { return !each; });
   s_Instances.emplace_back(this);

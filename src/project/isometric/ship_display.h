@@ -7,6 +7,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/common.h"
 #include "project/isometric/display_common.h"
+#include "project/scene/other_player_display.h"
 
 namespace engine {
 class Collider;
@@ -48,7 +49,7 @@ class ShipConnectionInfo : public Component {
 /// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
 /// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
 /// onlyBase, shows another player's ship. Main thread.
-class ShipDisplayForIsometric : public Component {
+class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   REFLECTED(ShipDisplayForIsometric);
 
  public:
@@ -70,9 +71,10 @@ class ShipDisplayForIsometric : public Component {
   /// The world position of the middle cell of a ship object's footprint; its own position when it has none.
   static Vec3 GetShipPosition(Ptr<SceneObject> ship);
 
-  void SetState(bool on);
+  void SetState(bool on) override;
   /// Off: false. On: until the main ship is known, populated and shown, then while any ship object loads.
-  bool IsLoading() const;
+  bool IsLoading() const override;
+  bool ShowsShip() const override { return true; }
 
   const OrderedMap<Uid, Weak<SceneObject>>& EntityMap() const { return m_EntityMap; }
   Uid MainShipEntityUid() const { return m_MainShipEntityUid; }

@@ -16,10 +16,6 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/asset/asset_load_template_with_loading.h"
 #include "project/base/dp_role_uid.h"
-#include "project/camera/camera_bounds.h"
-#include "project/data_provider/dp_role_uid.h"
-#include "project/isometric/building_display.h"
-#include "project/isometric/ship_display.h"
 #include "project/network/commands.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
@@ -134,14 +130,7 @@ std::pair<Ptr<VirtualCameraBase>, Ptr<CameraBrain>> MainVirtualCamera() {
 }
 
 void ApplyCameraBoundsOf(const std::function<bool(const Scene&)>& fits) {
-  for (const Weak<CameraBoundsBase>& each : CameraBoundsBase::Instances()) {
-    const Ptr<CameraBoundsBase> bounds = each;
-    const Ptr<Scene> scene = bounds ? bounds->GetScene() : nullptr;
-    if (scene && fits(*scene)) {
-      bounds->Execute();
-      return;
-    }
-  }
+  if (OtherPlayerDisplayManager::ApplyCameraBoundsOf) OtherPlayerDisplayManager::ApplyCameraBoundsOf(fits);
 }
 
 bool InShipScene() {
@@ -153,9 +142,10 @@ bool InShipScene() {
 
 void OtherPlayerDisplayManager::OnCreated() {
   s_Instance = this;
-  m_ShipDisplay = Owner()->FindComponent<ShipDisplayForIsometric>();
-  m_BuildDisplay = Owner()->FindComponent<BuildDisplayForIsometric>();
-  m_DecorationDisplay = Owner()->FindComponent<DecorationDisplayForIsometric>();
+  for (const Ptr<IOtherPlayerDisplay>& display : Owner()->FindComponents<IOtherPlayerDisplay>()) {
+    m_Displays.emplace_back(display);
+    if (display->ShowsShip()) m_ShipDisplay = As<Component>(display);
+  }
   SetDisplays(false);  // empty until a player is shown
 }
 
@@ -164,9 +154,9 @@ void OtherPlayerDisplayManager::OnDestroyed() {
 }
 
 void OtherPlayerDisplayManager::SetDisplays(bool on) const {
-  if (const Ptr<ShipDisplayForIsometric> ship = m_ShipDisplay) ship->SetState(on);
-  if (const Ptr<BuildDisplayForIsometric> buildings = m_BuildDisplay) buildings->SetState(on);
-  if (const Ptr<DecorationDisplayForIsometric> decorations = m_DecorationDisplay) decorations->SetState(on);
+  for (const Weak<IOtherPlayerDisplay>& each : m_Displays) {
+    if (const Ptr<IOtherPlayerDisplay> display = each) display->SetState(on);
+  }
 }
 
 bool OtherPlayerDisplayManager::UnderDisplay(Ptr<Component> target) {
@@ -274,11 +264,10 @@ void OtherPlayerDisplayManager::ResetRequest() {
 bool OtherPlayerDisplayManager::IsLoading() {
   const Ptr<OtherPlayerDisplayManager> live = s_Instance;
   if (s_WaitLoading || !live || AssetLoadTemplateWithLoading::LoadingCount > 0) return true;
-  const Ptr<ShipDisplayForIsometric> ship = live->m_ShipDisplay;
-  const Ptr<BuildDisplayForIsometric> buildings = live->m_BuildDisplay;
-  const Ptr<DecorationDisplayForIsometric> decorations = live->m_DecorationDisplay;
-  return (ship && ship->IsLoading()) || (buildings && buildings->IsLoading()) ||
-         (decorations && decorations->IsLoading());
+  return std::ranges::any_of(live->m_Displays, [](const Weak<IOtherPlayerDisplay>& each) {
+    const Ptr<IOtherPlayerDisplay> display = each;
+    return display && display->IsLoading();
+  });
 }
 
 void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_base_info& reply) {
@@ -297,7 +286,7 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   if (!InShipScene()) {
     ApplyCameraBoundsOf([](const Scene& scene) { return SceneManager::GetSceneTid(scene.Path()) == SceneCode::SHIP; });
   }
-  if (const Ptr<ShipDisplayForIsometric> ship = live ? live->m_ShipDisplay.Get() : nullptr) {
+  if (const Ptr<Component> ship = live ? live->m_ShipDisplay.Get() : nullptr) {
     if (const auto [camera, brain] = MainVirtualCamera(); camera && brain) {
       camera->SetFollow(nullptr);
       camera->SetLookAt(nullptr);
@@ -394,8 +383,15 @@ void OtherPlayerDisplayManager::Hide() {
         // The merge finds no copied entity now.
         const Ptr<OtherPlayerDisplayManager> live = s_Instance;
         const Ptr<SceneObject> moved = live ? live->root.Get() : nullptr;
-        const Ptr<ShipDisplayForIsometric> ship =
-            moved ? moved->FindInChildren<ShipDisplayForIsometric>(Inactive::Include) : nullptr;
+        Ptr<Component> ship;
+        for (const Ptr<IOtherPlayerDisplay>& each :
+             moved ? moved->FindAllInChildren<IOtherPlayerDisplay>(Inactive::Include)
+                   : std::vector<Ptr<IOtherPlayerDisplay>>{}) {
+          if (each->ShowsShip()) {
+            ship = As<Component>(each);
+            break;
+          }
+        }
         const Ptr<PolygonColliderCombine2D> combine =
             ship ? ship->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include) : nullptr;
         if (combine) combine->Combine();

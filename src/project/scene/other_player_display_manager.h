@@ -5,12 +5,11 @@
 #include "orvanta/task/task_external_action.h"
 #include "project/common.h"
 #include "project/protobuf/net_social.pb.h"
+#include "project/scene/other_player_display.h"
 
 namespace project {
 
-class BuildDisplayForIsometric;
-class DecorationDisplayForIsometric;
-class ShipDisplayForIsometric;
+class Scene;
 
 /// Shows another player's ship in the ship scene: a second set of displays on its object builds it from copies of that
 /// player's entities and resources, with `root` moved aside, the camera on it and a form naming the player. Which
@@ -81,6 +80,10 @@ class OtherPlayerDisplayManager : public Component {
   static int64_t GetTaskState(Ptr<Component> target, Tid taskTid, Uid taskUid);
   static bool EntityFilter(Ptr<Component> target, Uid entityUid);
 
+  /// Applies the first camera-bounds source whose scene fits; set by the camera-bounds sources, none before one is
+  /// enabled.
+  static inline void (*ApplyCameraBoundsOf)(const std::function<bool(const Scene&)>& fits) = nullptr;
+
   /// The live component, the last one created; none while the ship scene is not loaded.
   static Ptr<OtherPlayerDisplayManager> Instance() { return s_Instance; }
 
@@ -118,9 +121,9 @@ class OtherPlayerDisplayManager : public Component {
   static inline std::vector<std::pair<Uid, Tid>> s_CopiedResources;
   static inline Weak<OtherPlayerDisplayManager> s_Instance;
 
-  Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  Weak<BuildDisplayForIsometric> m_BuildDisplay;
-  Weak<DecorationDisplayForIsometric> m_DecorationDisplay;
+  /// Its ship, building and decoration displays, on its own object.
+  std::vector<Weak<IOtherPlayerDisplay>> m_Displays;
+  Weak<Component> m_ShipDisplay;
   /// What is applied to `root` and to the player now.
   Vec3 m_Offset, m_PlayerOffset;
 };
