@@ -129,7 +129,7 @@ std::pair<Ptr<VirtualCameraBase>, Ptr<CameraBrain>> MainVirtualCamera() {
   return {brain ? brain->ActiveVirtualCamera() : nullptr, brain};
 }
 
-void ApplyCameraBoundsOf(const std::function<bool(const Scene&)>& fits) {
+void ApplyCameraBounds(const std::function<bool(const Scene&)>& fits) {
   if (OtherPlayerDisplayManager::ApplyCameraBoundsOf) OtherPlayerDisplayManager::ApplyCameraBoundsOf(fits);
 }
 
@@ -284,7 +284,7 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   s_Msg = reply;
   const Ptr<OtherPlayerDisplayManager> live = s_Instance;
   if (!InShipScene()) {
-    ApplyCameraBoundsOf([](const Scene& scene) { return SceneManager::GetSceneTid(scene.Path()) == SceneCode::SHIP; });
+    ApplyCameraBounds([](const Scene& scene) { return SceneManager::GetSceneTid(scene.Path()) == SceneCode::SHIP; });
   }
   if (const Ptr<Component> ship = live ? live->m_ShipDisplay.Get() : nullptr) {
     if (const auto [camera, brain] = MainVirtualCamera(); camera && brain) {
@@ -344,7 +344,7 @@ void OtherPlayerDisplayManager::Hide() {
   // TODO(fight): SpriteBase::ShowShipSprite = false.
   if (!InShipScene()) {
     const int32_t current = SceneManager::CurrentScene();
-    ApplyCameraBoundsOf([current](const Scene& scene) { return scene.Handle() == current; });
+    ApplyCameraBounds([current](const Scene& scene) { return scene.Handle() == current; });
   }
   if (const Ptr<OtherPlayerDisplayManager> live = s_Instance) {
     live->SetDisplays(false);

@@ -7,9 +7,11 @@
 #include "project/protobuf/net_social.pb.h"
 #include "project/scene/other_player_display.h"
 
-namespace project {
-
+namespace engine {
 class Scene;
+}
+
+namespace project {
 
 /// Shows another player's ship in the ship scene: a second set of displays on its object builds it from copies of that
 /// player's entities and resources, with `root` moved aside, the camera on it and a form naming the player. Which
