@@ -5,9 +5,11 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_raycaster.h"
 #include "engine/render/components/camera.h"
+#include "engine/scene/scene.h"
 #include "engine/tilemap/grid.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/effect/screen_blur_effect.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {
@@ -40,6 +42,13 @@ struct Extent {
 // The sources
 
 void CameraBoundsBase::OnEnabled() {
+  OtherPlayerDisplayManager::ApplyCameraBoundsOf = [](const std::function<bool(const Scene&)>& fits) {
+    for (const Weak<CameraBoundsBase>& each : s_Instances) {
+      const Ptr<CameraBoundsBase> bounds = each;
+      const Ptr<Scene> scene = bounds ? bounds->GetScene() : nullptr;
+      if (scene && fits(*scene)) return bounds->Execute();
+    }
+  };
   if (PlayerIsHere()) Do();
   s_Instances.push_back(this);
   m_SceneChange = SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange);

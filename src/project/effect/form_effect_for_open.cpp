@@ -10,6 +10,7 @@
 #include "orvanta/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/ui/scroll/jump.h"
 
 namespace project {
 namespace {
@@ -95,8 +96,12 @@ void FormEffectForOpen::OnEnabled() {
   if (direction == Direction::Middle) {
     m_ScrollViews.clear();
     m_ScrollPositions.clear();
-    // TODO(ui): leave out the scroll views whose object marks an automatic jump that reports its default place.
     for (const Ptr<engine::ScrollRect>& scroll : Owner()->FindAllInChildren<engine::ScrollRect>(Inactive::Include)) {
+      // A view that places itself is not held where it was.
+      if (const Ptr<IScrollRectJump> jump = scroll->Owner()->FindComponent<IScrollRectJump>();
+          jump && jump->IsDefault()) {
+        continue;
+      }
       m_ScrollViews.emplace_back(scroll);
       m_ScrollPositions.push_back(scroll->NormalizedPosition().x);
     }

@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_tid.h"
+#include "project/table/scenes.schema.h"
 
 namespace project {
 
@@ -15,7 +16,11 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite) {
 }
 
 Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker) {
-  // TODO(isometric): in the ship scene, less the displayed position of the main ship entity (MainShipEntityUid).
+  Vec3 main;
+  if (marker && marker->sceneTid == table::SceneCode::SHIP && MainShipReportPosition &&
+      MainShipReportPosition(marker->ShipDisplay(), main)) {
+    return sprite->Position() - main;
+  }
   return sprite->Position();
 }
 

@@ -10,7 +10,9 @@ class SpriteBase;
 
 /// The first marker in the sprite's scene; none, and logged, when the scene has none.
 Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite);
-/// The sprite's position as the server keeps it for that scene.
+/// The shown position of the main ship, given the ship scene's ship display; set by the ship display.
+inline bool (*MainShipReportPosition)(Ptr<Component> shipDisplay, Vec3& position) = nullptr;
+/// The sprite's position as the server keeps it for that scene: in the ship scene, from the main ship.
 Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker);
 
 }  // namespace project

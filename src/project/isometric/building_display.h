@@ -8,6 +8,7 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/isometric/display_common.h"
+#include "project/scene/other_player_display.h"
 
 namespace tarnwick {
 class DataProvider;
@@ -22,7 +23,7 @@ class ShipDisplayForIsometric;
 /// Shows the synchronized building entities, one scene object each, made from the template of the building's capsule
 /// and placed on its ship. Buildings off the main ship wait until they come into view; objects removed in build mode
 /// are kept for it. A second kind, with onlyBase, shows another player's buildings. Main thread.
-class BuildDisplayForIsometric : public Component {
+class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   REFLECTED(BuildDisplayForIsometric);
 
  public:
@@ -45,10 +46,10 @@ class BuildDisplayForIsometric : public Component {
   static void SetVisible(Ptr<SceneObject> object, bool visible);
 
   /// On: starts again when off. Off: tears down when on.
-  void SetState(bool on);
+  void SetState(bool on) override;
   /// Off: false. On: until its scene is known and populated, and while buildings of the main ship (all buildings, for
   /// another player's ship) load.
-  bool IsLoading() const;
+  bool IsLoading() const override;
   /// Shows only these entities and hides the other displayed ones; loads those that wait for the view at once.
   void AddOnlyShowEntities(std::span<const Uid> uids);
   void ClearOnlyShowEntities();
@@ -140,7 +141,7 @@ class BuildDisplayForIsometric : public Component {
 /// Shows the decorations of one resource container, one scene object per resource: on a ship, relative to it, or
 /// standing in a scene. Those off the main ship wait until they come into view. A second kind, with onlyBase, shows
 /// another player's decorations. Main thread.
-class DecorationDisplayForIsometric : public Component {
+class DecorationDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   REFLECTED(DecorationDisplayForIsometric);
 
  public:
@@ -155,8 +156,8 @@ class DecorationDisplayForIsometric : public Component {
   /// Shows or hides one displayed object: its sprites, colliders and footprint.
   static void SetVisible(Ptr<SceneObject> object, bool visible);
 
-  void SetState(bool on);
-  bool IsLoading() const;
+  void SetState(bool on) override;
+  bool IsLoading() const override;
   /// Shows or hides every displayed object; while hidden, nothing that waits for the view loads.
   void SetVisibleAll(bool visible);
 

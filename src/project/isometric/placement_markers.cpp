@@ -22,10 +22,14 @@ void BuildPositionSetting::OnFirstFrame() {
   for (const Ref<tarnwick::Entity>& entity : entities->Values()) {
     if (entity && entity->Tid() == entityTid && entity->Index() == entityIndex) return Do(entity->Uid());
   }
-  m_EntityAdded = entities->OnItemAdd.Subscribe(this, [this](Ptr<Object>, const Reference& key, const Reference& item) {
-    const Ref<tarnwick::Entity> entity = As<tarnwick::Entity>(item.ObjectValue());
-    if (entity && entity->Tid() == entityTid && entity->Index() == entityIndex) Do(key.int64Value());
-  });
+  m_EntityAdded =
+      entities->OnItemAdd.Subscribe(this, [this](Ptr<Object> map, const Reference& key, const Reference& item) {
+        if (key.Is<int64_t>()) OnEntityAdded(map, key.int64Value(), As<tarnwick::Entity>(item.ObjectValue()));
+      });
+}
+
+void BuildPositionSetting::OnEntityAdded(Ptr<Object>, Uid entityUid, Ptr<tarnwick::Entity> entity) {
+  if (entity && entity->Tid() == entityTid && entity->Index() == entityIndex) Do(entityUid);
 }
 
 void BuildPositionSetting::Do(Uid uid) {

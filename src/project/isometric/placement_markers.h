@@ -5,6 +5,13 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
+namespace orvanta {
+class Object;
+}
+namespace tarnwick {
+class Entity;
+}
+
 namespace project {
 
 /// Puts its object's position into the building display's map under the uid of the entity it stands for, once the
@@ -24,6 +31,8 @@ class BuildPositionSetting : public Component {
 
  private:
   void Do(Uid entityUid);
+  /// An entity came into the logic runtime's map: the one it stands for, when tid and index match.
+  void OnEntityAdded(Ptr<Object> map, Uid entityUid, Ptr<tarnwick::Entity> entity);
 
   Subscription m_EntityAdded;
 };

@@ -15,8 +15,11 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/transform_changed_receiver.h"
+#include "project/fight/scene_report.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite/sprite_tips.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/footprint_grid.h"
@@ -65,6 +68,10 @@ const Ref<ShipDisplayForIsometric::StateMap>& ShipDisplayForIsometric::PickUpSta
 }
 
 void ShipDisplayForIsometric::OnCreated() {
+  MainShipReportPosition = [](Ptr<Component> display, Vec3& position) {
+    const Ptr<ShipDisplayForIsometric> ship = As<ShipDisplayForIsometric>(display);
+    return ship && ship->GetPosition(ship->MainShipEntityUid(), position);
+  };
   if (onlyBase) return;
   std::erase_if(s_Instances, [](const Weak<ShipDisplayForIsometric>& each) { return !each; });
   s_Instances.emplace_back(this);
@@ -79,10 +86,25 @@ void ShipDisplayForIsometric::OnCreated() {
 
 void ShipDisplayForIsometric::OnFirstFrame() { Start(); }
 
-void ShipDisplayForIsometric::OnEnabled() {}
+void ShipDisplayForIsometric::OnEnabled() {
+  m_SpriteAddSubscription = SpriteBase::OnSpriteAdd.Subscribe(this, &ShipDisplayForIsometric::OnSpriteAdd);
+}
 
 void ShipDisplayForIsometric::OnDisabled() {
   if (const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D) combine->Combine(true);
+  m_SpriteAddSubscription = {};
+}
+
+void ShipDisplayForIsometric::OnSpriteAdd(Ptr<SpriteBase> sprite) {
+  const Ptr<SpriteNpc> npc = As<SpriteNpc>(sprite);
+  if (!npc) return;
+  const bool* shown = m_NpcStateMap.Find(npc->spriteId);
+  if (!shown) return;
+  const bool state = *shown;
+  SpriteNameTipExtension::SetNameTipRenderState(sprite, state);
+  // TODO(story): AutomaticTalkTrigger::SetState(state) on the NPC's automatic talk trigger.
+  npc->SetRenderState(state);
+  npc->SetBehaviorTreeState(state);
 }
 
 void ShipDisplayForIsometric::OnDestroyed() {
@@ -167,6 +189,7 @@ void ShipDisplayForIsometric::Start() {
         AddSceneObject(entity);
         OnShipMainChangeEvent.Raise();
       }
+      m_ConnectingBridgeLoadOver = true;  // no bridge pieces in this mode
       return;
     }
   }
@@ -201,7 +224,6 @@ void ShipDisplayForIsometric::Populate() {
           if (key.Is<int64_t>()) OnItemDeleted(key.int64Value());
         }));
   }
-  // TODO(isometric): load the bridge pieces.
   if (!onlyBase) {
     if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
       m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
@@ -211,6 +233,15 @@ void ShipDisplayForIsometric::Populate() {
     if (entity->Tid() != entityTid || IsMainShipTid(ShipTidOf(*entity))) continue;
     const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D;
     if (!AddEntity(entity) && combine) combine->Combine(m_LoadingSet.Empty());
+  }
+  if (m_LeftConnectingBridge.pieceMap.Empty() && m_CenterConnectingBridge.pieceMap.Empty() &&
+      m_RightConnectingBridge.pieceMap.Empty()) {
+    const auto arrived = std::make_shared<OrderedMap<std::string, bool>>();
+    LoadBridge(leftConnectingBridges, m_LeftConnectingBridge, arrived);
+    LoadBridge(centerConnectingBridges, m_CenterConnectingBridge, arrived);
+    LoadBridge(rightConnectingBridges, m_RightConnectingBridge, arrived);
+    // With no piece named, there is nothing to wait for.
+    if (arrived->Empty()) m_ConnectingBridgeLoadOver = true;
   }
 }
 
@@ -234,6 +265,17 @@ void ShipDisplayForIsometric::TearDown() {
   m_TemplateMap.Clear();
   m_InviewCheckSet.Clear();
   m_DisplayLoadingSet.Clear();
+  m_NpcStateMap.Clear();
+  m_ConnectingBridgePositionList.clear();
+  m_RebuildBridgeRoutine.Stop();
+  if (onlyBase) {
+    for (const auto& [connector, array] : m_ConnectingBridgeMap) {
+      for (const Weak<SceneObject>& piece : *array) {
+        if (const Ptr<SceneObject> object = piece) DestroyNow(object);
+      }
+    }
+  }
+  m_ConnectingBridgeMap.Clear();
   m_SimpleLoadSubscription = {};
   if (!HasPreplacedShips()) {
     m_Subscriptions.clear();
@@ -272,7 +314,7 @@ bool ShipDisplayForIsometric::AddEntity(Ptr<Entity> entity) {
       this, [this, uid](Ptr<Object>, const bool&, const bool&) { OnVisibleChange(uid); });
   if (pickUp) {
     watch.pickUp = pickUp->OnValueChanged.Subscribe(
-        this, [this, uid](Ptr<Object>, const bool&, const bool&) { OnVisibleChange(uid); });
+        this, [this, uid](Ptr<Object>, const bool&, const bool& now) { OnPickUpStateChange(uid, now); });
   }
   return requested;
 }
@@ -336,6 +378,18 @@ void ShipDisplayForIsometric::OnVisibleChange(Uid uid) {
   }
 }
 
+void ShipDisplayForIsometric::OnPickUpStateChange(Uid uid, bool now) {
+  if (!display::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!entity) return;
+  const Ref<Boolean> state = StateOf(*entity);
+  if (state && state->Value() && now && EntityVisible(uid)) {
+    AddSceneObject(entity);
+  } else {
+    RemoveSceneObject(uid, false);
+  }
+}
+
 // Ship objects.
 
 void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
@@ -362,7 +416,7 @@ void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
       if (!marker || marker->shipTid != m_MainShipTid) continue;
       m_EntityUidMap.Set(child, uid);
       if (const auto storage = child->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include)) {
-        StartRoutine(WriteUid(storage.Get(), uid));
+        StartRoutine(ShipDisplayAddSceneObject(storage.Get(), uid));
       }
       Ptr<TransformChangedReceiver> receiver = child->FindComponent<TransformChangedReceiver>();
       if (!receiver) receiver = child->AddComponent<TransformChangedReceiver>();
@@ -422,7 +476,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, const std::string& templateName)
 void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
   m_EntityUidMap.Set(object, uid);
   if (const auto storage = object->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include)) {
-    StartRoutine(WriteUid(storage.Get(), uid));
+    StartRoutine(ShipDisplayAddSceneObject(storage.Get(), uid));
   }
   Ptr<TransformChangedReceiver> receiver = object->FindComponent<TransformChangedReceiver>();
   if (!receiver) receiver = object->AddComponent<TransformChangedReceiver>();
@@ -433,7 +487,7 @@ void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
       uid, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
 }
 
-Routine ShipDisplayForIsometric::WriteUid(Weak<Component> storage, Uid uid) {
+Routine ShipDisplayForIsometric::ShipDisplayAddSceneObject(Weak<Component> storage, Uid uid) {
   for (;;) {
     const Ptr<tarnwick::DPStorage> input = Cast<tarnwick::DPStorage>(storage.Get());
     if (!input) co_return;
@@ -516,7 +570,9 @@ void ShipDisplayForIsometric::RemoveSceneObject(Uid uid, bool rebuild) {
   const Ref<Entity> entity = display::FindEntity(uid);
   const bool main = entity && IsMainShipTid(ShipTidOf(*entity));
   if (main) {
-    // TODO(isometric): remember the shown state of the parked ship's NPCs, for when they register again.
+    for (const Ptr<SpriteNpc>& npc : object->FindAllInChildren<SpriteNpc>(Inactive::Include)) {
+      m_NpcStateMap.Set(npc->spriteId, npc->RenderState() && npc->BehaviorTreeState());
+    }
     m_MainShipCacheMap.Set(m_MainShipTid, object);
     object->SetParent(nullptr);
     object->GetTransform()->SetPosition(kParked);
@@ -571,7 +627,7 @@ void ShipDisplayForIsometric::CloseUpdateCheckConnector(Ptr<SceneObject> object)
 }
 
 void ShipDisplayForIsometric::ReInitialize() {
-  if (!m_LoadingSet.Empty()) return;
+  if (m_RebuildBridgeState || !m_LoadingSet.Empty()) return;
   const Ptr<Scene> scene = GetScene();
   const bool current = scene && scene->Handle() == SceneManager::CurrentScene();
   const auto run = [&](std::function<void()> work) {
@@ -594,10 +650,6 @@ void ShipDisplayForIsometric::ReInitialize() {
       if (line) line->ReBuildLine();
     });
   }
-}
-
-void ShipDisplayForIsometric::RebuildBridge() {
-  // TODO(isometric): rebuild the bridges between the modules' connectors.
 }
 
 // Detail displays.

@@ -7,6 +7,13 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/common.h"
 #include "project/isometric/display_common.h"
+#include "project/scene/other_player_display.h"
+
+namespace engine {
+class Collider;
+class SpriteRenderer;
+class Template;
+}  // namespace engine
 
 namespace tarnwick {
 class Entity;
@@ -14,7 +21,9 @@ class Entity;
 
 namespace project {
 
+class BuildConnectorForIsometric;
 class PolygonColliderCombine2D;
+class SpriteBase;
 
 /// Names the detail display template of a ship object: the object that carries the ship's sprites, made only while the
 /// ship object is in view.
@@ -26,10 +35,21 @@ class ShipDisplayInfo : public Component {
   std::string template_;
 };
 
+/// One connection marker on a ship template: the sprite and touch area that stand for one of its connectors.
+class ShipConnectionInfo : public Component {
+  REFLECTED(ShipConnectionInfo);
+
+ public:
+  /// The connectTid of the connector it stands for.
+  int64_t tid = 0;
+  Weak<SpriteRenderer> renderer;
+  Weak<Collider> collider;
+};
+
 /// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
 /// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
 /// onlyBase, shows another player's ship. Main thread.
-class ShipDisplayForIsometric : public Component {
+class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   REFLECTED(ShipDisplayForIsometric);
 
  public:
@@ -51,9 +71,10 @@ class ShipDisplayForIsometric : public Component {
   /// The world position of the middle cell of a ship object's footprint; its own position when it has none.
   static Vec3 GetShipPosition(Ptr<SceneObject> ship);
 
-  void SetState(bool on);
+  void SetState(bool on) override;
   /// Off: false. On: until the main ship is known, populated and shown, then while any ship object loads.
-  bool IsLoading() const;
+  bool IsLoading() const override;
+  bool ShowsShip() const override { return true; }
 
   const OrderedMap<Uid, Weak<SceneObject>>& EntityMap() const { return m_EntityMap; }
   Uid MainShipEntityUid() const { return m_MainShipEntityUid; }
@@ -82,6 +103,30 @@ class ShipDisplayForIsometric : public Component {
   const OrderedMap<std::string, std::vector<display::TemplateObjects::Made>>& TemplateMap() const {
     return m_TemplateMap;
   }
+
+  /// Asks for the bridges between facing module connectors to be laid again: at once when nothing loads or checks,
+  /// else folded into one retry a frame. A request during a pass starts the pass over.
+  void RebuildBridge();
+  /// Whether a bridge stands at that connector.
+  bool ExistBridge(Ptr<BuildConnectorForIsometric> connector) const;
+  /// Whether the two connectors face each other on one diagonal across a gap; gives their cells.
+  static bool BridgeCanConnect(Ptr<BuildConnectorForIsometric> c1, Ptr<BuildConnectorForIsometric> c2, Vec2i& p1,
+                               Vec2i& p2);
+  /// Whether another ship object's footprint stands on the cells that a bridge between the two would cover.
+  bool CheckBarrier(Ptr<BuildConnectorForIsometric> c1, Ptr<BuildConnectorForIsometric> c2, Vec2i p1, Vec2i p2) const;
+  /// True when the very same bridge stands between the two and `destroy` is false; otherwise drops the bridge of
+  /// either and answers false.
+  bool ContainsBridge(Ptr<BuildConnectorForIsometric> c1, Ptr<BuildConnectorForIsometric> c2, bool destroy);
+  /// Lays one bridge from `start` along the diagonal, `distance` cells long: into new pieces under `container`, or,
+  /// without one, by moving the pieces already listed.
+  void CalcBridge(Ptr<BuildConnectorForIsometric> c1, Ptr<BuildConnectorForIsometric> top, Ptr<SceneObject> container,
+                  std::vector<Weak<SceneObject>>& pieces, Vec3 start, int32_t distance);
+  /// Every bridge piece template has arrived (or failed).
+  bool ConnectingBridgeLoadOver() const { return m_ConnectingBridgeLoadOver; }
+  /// The piece objects of the bridge at that connector; none without one.
+  std::vector<Weak<SceneObject>> BridgePieces(Ptr<BuildConnectorForIsometric> connector) const;
+  /// The preference key that keeps a bridge's variant seed.
+  static std::string BridgeSeedKey(Uid topModule, int64_t connectTid);
 
   /// The connectors whose connection check is pending or running; no bridges are rebuilt while there are any.
   OrderedSet<Weak<Component>>& RebuildSet() { return m_RebuildSet; }
@@ -115,6 +160,16 @@ class ShipDisplayForIsometric : public Component {
   struct Watch {
     Subscription properties, state, visibility, pickUp, shipTid;
   };
+  /// The piece templates of one part of a bridge (right end, centre or left end).
+  struct BridgePieceSet {
+    /// Size (width across, length along) to its variants, in arrival order.
+    OrderedMap<Vec2i, std::vector<Ref<Template>>> pieceMap;
+    /// Every template with its size; longest first once all have arrived.
+    std::vector<std::pair<Ref<Template>, Vec2i>> sizeList;
+    /// Where each template's footprint stands while the template stands at the origin.
+    OrderedMap<const Template*, Vec3> offsetMap;
+  };
+  using BridgeArray = std::shared_ptr<std::vector<Weak<SceneObject>>>;
 
   void Start();
   void Populate();
@@ -132,14 +187,21 @@ class ShipDisplayForIsometric : public Component {
   void AddSceneObject(Ptr<tarnwick::Entity> entity);
   void LoadedDo(Uid uid, const std::string& templateName);
   void LoadSuccess(Uid uid, Ptr<SceneObject> object);
-  Routine WriteUid(Weak<Component> storage, Uid uid);
   void ShowShip(Uid uid, Weak<SceneObject> object);
   void RemoveSceneObject(Uid uid, bool rebuild);
   void OnShipMainChange(Tid tid);
   void OnShipPositionChanged(Ptr<SceneObject> object, Vec3 position);
   void CloseUpdateCheckConnector(Ptr<SceneObject> object);
   void ReInitialize();
-  void RebuildBridge();
+  Routine DoRebuildBridge();
+  Routine ShipDisplayAddSceneObject(Weak<Component> storage, Uid uid);
+  void LoadBridge(const std::vector<std::string>& names, BridgePieceSet& set,
+                  const std::shared_ptr<OrderedMap<std::string, bool>>& arrived);
+  void OnBridgePieceArrived(const std::string& name, BridgePieceSet& set,
+                            const std::shared_ptr<OrderedMap<std::string, bool>>& arrived, Ref<Template> loaded);
+  void DropBridge(Ptr<BuildConnectorForIsometric> connector);
+  void OnPickUpStateChange(Uid uid, bool now);
+  void OnSpriteAdd(Ptr<SpriteBase> sprite);
   /// Places a detail display object under the ship object: a fresh copy of the template when `moved` is none.
   void LoadedDo(Uid uid, Weak<SceneObject> ship, const std::string& templateName, Weak<SceneObject> moved);
   void CheckDisplayInView();
@@ -165,6 +227,18 @@ class ShipDisplayForIsometric : public Component {
   /// Ship entities whose display template is requested and not yet placed, so that a second show asks for no copy.
   OrderedSet<Uid> m_DisplayLoadingSet;
   Subscription m_SimpleLoadSubscription;
+  Subscription m_SpriteAddSubscription;
+  /// Whether each NPC of a parked main ship was shown, by sprite id, for when it registers again.
+  OrderedMap<int64_t, bool> m_NpcStateMap;
+
+  BridgePieceSet m_LeftConnectingBridge, m_CenterConnectingBridge, m_RightConnectingBridge;
+  /// Both connectors of a bridge hold the same array.
+  OrderedMap<Weak<BuildConnectorForIsometric>, BridgeArray> m_ConnectingBridgeMap;
+  /// The segments of the bridges laid or kept in the pass under way.
+  std::vector<std::pair<Vec2, Vec2>> m_ConnectingBridgePositionList;
+  bool m_ConnectingBridgeLoadOver = false;
+  bool m_RebuildBridgeState = false;
+  RoutineHandle m_RebuildBridgeRoutine;
 };
 
 }  // namespace project

@@ -1,14 +1,30 @@
 #include "project/scene/other_player_display_manager.h"
 
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "orvanta/form/form.h"
+#include "orvanta/form/form_manager.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/asset/asset_load_template_with_loading.h"
 #include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
+#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
+#include "project/scene/scene_manager.h"
 #include "project/structure/resource_utility.h"
 #include "project/structure/tarnwick_utility.h"
+#include "project/table/scenes.schema.h"
+#include "tarnwick/data_rendering/decorator/assert_task_state.h"
+#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -86,14 +102,151 @@ const pb::task* MatchingRecord(const pb::net_ship_base_info& ship, Tid taskTid, 
   return nullptr;
 }
 
+void SetBindingHooks(bool on) {
+  using Self = OtherPlayerDisplayManager;
+  tarnwick::DDAssertTaskState::IsComplete1Callback =
+      on ? Callback<bool(Ptr<Component>, Tid)>(
+               [](Ptr<Component> target, Tid tid) { return Self::IsComplete(target, tid); })
+         : nullptr;
+  tarnwick::DDAssertTaskState::IsComplete2Callback =
+      on ? Callback<bool(Ptr<Component>, Tid, Uid)>(
+               [](Ptr<Component> target, Tid tid, Uid uid) { return Self::IsComplete(target, tid, uid); })
+         : nullptr;
+  tarnwick::DDAssertTaskState::GetTaskStateCallback =
+      on ? Callback<int64_t(Ptr<Component>, Tid, Uid)>(
+               [](Ptr<Component> target, Tid tid, Uid uid) { return Self::GetTaskState(target, tid, uid); })
+         : nullptr;
+  tarnwick::DPEntity::FilterCallback = on ? Callback<bool(Ptr<Component>, Uid)>([](Ptr<Component> target, Uid uid) {
+    return Self::EntityFilter(target, uid);
+  })
+                                          : nullptr;
+}
+
+/// The main camera's virtual camera and its brain, or none.
+std::pair<Ptr<VirtualCameraBase>, Ptr<CameraBrain>> MainVirtualCamera() {
+  const Ptr<Camera> camera = Camera::Main();
+  const Ptr<CameraBrain> brain = camera ? camera->Owner()->FindInChildren<CameraBrain>(Inactive::Include) : nullptr;
+  return {brain ? brain->ActiveVirtualCamera() : nullptr, brain};
+}
+
+void ApplyCameraBounds(const std::function<bool(const Scene&)>& fits) {
+  if (OtherPlayerDisplayManager::ApplyCameraBoundsOf) OtherPlayerDisplayManager::ApplyCameraBoundsOf(fits);
+}
+
+bool InShipScene() {
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  return scenes && scenes->IsShipScene();
+}
+
 }  // namespace
+
+void OtherPlayerDisplayManager::OnCreated() {
+  s_Instance = this;
+  for (const Ptr<IOtherPlayerDisplay>& display : Owner()->FindComponents<IOtherPlayerDisplay>()) {
+    m_Displays.emplace_back(display);
+    if (display->ShowsShip()) m_ShipDisplay = As<Component>(display);
+  }
+  SetDisplays(false);  // empty until a player is shown
+}
+
+void OtherPlayerDisplayManager::OnDestroyed() {
+  if (s_Instance.Is(this)) s_Instance = nullptr;
+}
+
+void OtherPlayerDisplayManager::SetDisplays(bool on) const {
+  for (const Weak<IOtherPlayerDisplay>& each : m_Displays) {
+    if (const Ptr<IOtherPlayerDisplay> display = each) display->SetState(on);
+  }
+}
+
+bool OtherPlayerDisplayManager::UnderDisplay(Ptr<Component> target) {
+  const Ptr<OtherPlayerDisplayManager> live = s_Instance;
+  if (!live || !target) return false;
+  for (Ptr<SceneObject> each = target->Owner(); each; each = each->Parent()) {
+    if (Same(each, live->Owner())) return true;
+  }
+  return false;
+}
+
+bool OtherPlayerDisplayManager::IsComplete(Ptr<Component> target, Tid taskTid, Uid taskUid) {
+  if (!UnderDisplay(target)) return TaskHandleAutoComplete::IsComplete(taskTid, taskUid);
+  return IsShownComplete(taskTid, taskUid);
+}
+
+int64_t OtherPlayerDisplayManager::GetTaskState(Ptr<Component> target, Tid taskTid, Uid taskUid) {
+  if (!UnderDisplay(target)) {
+    const Ref<Task> task = TaskManager::Instance() ? TaskManager::Instance()->GetTask(taskTid, taskUid) : nullptr;
+    return task ? static_cast<int64_t>(task->GetState()) : 0;
+  }
+  return GetShownTaskState(taskTid, taskUid);
+}
+
+bool OtherPlayerDisplayManager::EntityFilter(Ptr<Component> target, Uid entityUid) {
+  return !UnderDisplay(target) || EntityUidSet.Contains(entityUid);
+}
+
+void OtherPlayerDisplayManager::MoveAside() {
+  const Ptr<SceneObject> moved = root;
+  if (m_Offset.LengthSquared() >= 1e-10f || !moved) return;
+  m_Offset = {offset.x, offset.y, 0};
+  m_PlayerOffset = {};
+  moved->GetTransform()->SetPosition(moved->GetTransform()->Position() + m_Offset);
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  if (const Ptr<Component> player = scenes && InShipScene() ? scenes->GetPlayer() : nullptr) {
+    m_PlayerOffset = m_Offset;
+    player->GetTransform()->SetPosition(player->GetTransform()->Position() + m_PlayerOffset);
+    player->Owner()->BroadcastTransformChanged();
+  }
+  moved->BroadcastTransformChanged();
+}
+
+void OtherPlayerDisplayManager::MoveBack() {
+  const Ptr<SceneObject> moved = root;
+  if (!moved) return;
+  moved->GetTransform()->SetPosition(moved->GetTransform()->Position() - m_Offset);
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
+  if (player && m_PlayerOffset.LengthSquared() >= 1e-10f) {
+    player->GetTransform()->SetPosition(player->GetTransform()->Position() - m_PlayerOffset);
+    player->Owner()->BroadcastTransformChanged();
+  }
+  m_Offset = {};
+  m_PlayerOffset = {};
+  const auto [camera, brain] = MainVirtualCamera();
+  if (camera && player) {
+    camera->SetFollow(player->GetTransform());
+    camera->SetLookAt(player->GetTransform());
+  }
+  moved->BroadcastTransformChanged();
+  if (camera && brain && player) {
+    camera->UpdateCameraState(brain->defaultWorldUp, 0);
+    const Vec3 at = player->GetTransform()->Position();
+    camera->ForceCameraPosition({at.x, at.y, at.z + camera->State().FinalPosition().z}, {});
+  }
+}
+
+Routine OtherPlayerDisplayManager::NameThePlayer(Weak<Component> uidStorage, Weak<Component> nameStorage,
+                                                 int64_t roleUid, std::string name) {
+  const auto pending = [](const Weak<Component>& storage) {
+    const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(storage.Get());
+    return each && !each->Value();
+  };
+  while (pending(uidStorage) || pending(nameStorage)) co_await Wait::NextFrame();
+  if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(uidStorage.Get())) each->SetValue(roleUid);
+  // TODO(localization): an empty name shows the text of TranslateCode.ROLE_NAME.
+  if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(nameStorage.Get())) each->SetValue(name);
+}
 
 void OtherPlayerDisplayManager::Show(int64_t roleUid, bool force) {
   if (roleUid == DPRoleUid::RoleUid()) return;
   const int64_t now = Time::NowMillisecond();
   if (!force && now - s_LoadTime < kThrottleMilliseconds) return;
   s_LoadTime = now;
-  // TODO(scene): without a live component, PreLoadShipScene and Show(roleUid, true) again in the next frame.
+  if (!s_Instance) {
+    if (const Ptr<SceneManager> scenes = SceneManager::Instance()) scenes->PreLoadShipScene();
+    RoutineUtility::DelayOneFrame(nullptr, [roleUid] { Show(roleUid, true); }, kShowTag);
+    return;
+  }
   if (!EntityUidSet.Empty() || !ResourceUidMap.Empty()) Hide();
   s_WaitLoading = true;
   pb::net_lookup_role_info request;
@@ -109,8 +262,12 @@ void OtherPlayerDisplayManager::ResetRequest() {
 }
 
 bool OtherPlayerDisplayManager::IsLoading() {
-  // TODO(scene): also while there is no live component, an asset loads, or one of its displays is loading.
-  return s_WaitLoading;
+  const Ptr<OtherPlayerDisplayManager> live = s_Instance;
+  if (s_WaitLoading || !live || AssetLoadTemplateWithLoading::LoadingCount > 0) return true;
+  return std::ranges::any_of(live->m_Displays, [](const Weak<IOtherPlayerDisplay>& each) {
+    const Ptr<IOtherPlayerDisplay> display = each;
+    return display && display->IsLoading();
+  });
 }
 
 void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_base_info& reply) {
@@ -122,11 +279,32 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
       return;
     }
   }
-  // TODO(scene): the binding hooks, the camera bounds and virtual camera, the form naming the player and the
-  // displays, once the component and its displays exist.
+  SetBindingHooks(true);
   RoleUid = roleUid;
   s_Msg = reply;
+  const Ptr<OtherPlayerDisplayManager> live = s_Instance;
+  if (!InShipScene()) {
+    ApplyCameraBounds([](const Scene& scene) { return SceneManager::GetSceneTid(scene.Path()) == SceneCode::SHIP; });
+  }
+  if (const Ptr<Component> ship = live ? live->m_ShipDisplay.Get() : nullptr) {
+    if (const auto [camera, brain] = MainVirtualCamera(); camera && brain) {
+      camera->SetFollow(nullptr);
+      camera->SetLookAt(nullptr);
+      camera->UpdateCameraState(brain->defaultWorldUp, 0);
+      const Vec3 at = ship->GetTransform()->Position();
+      camera->ForceCameraPosition({at.x, at.y, camera->State().FinalPosition().z}, {});
+    }
+  }
+  // TODO(ui): close the open forms marked to close on a scene change, but the one named by formName.
   RoleChanged();
+  // TODO(fight): SpriteBase::ShowShipSprite = true while a player is shown.
+  if (live && !live->formName.empty()) {
+    if (const Ptr<Form> form = FormManager::Open(live->formName)) {
+      const Ptr<Component> uid = form->Owner()->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include);
+      const Ptr<Component> name = form->Owner()->FindInChildren<tarnwick::DPStorageForString>(Inactive::Include);
+      live->StartRoutine(NameThePlayer(uid, name, roleUid, reply.name()));
+    }
+  }
 
   ThreadManager::Instance()->DoEmergency(
       nullptr,
@@ -150,12 +328,28 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
         }
         transaction.Commit(/*requireSync=*/false);
       },
-      [] { ResetRequest(); }, kShowTag);
+      [] {
+        if (const Ptr<OtherPlayerDisplayManager> shown = s_Instance) {
+          shown->MoveAside();
+          shown->SetDisplays(true);  // they build the visited player's ship now
+        }
+        ResetRequest();
+      },
+      kShowTag);
 }
 
 void OtherPlayerDisplayManager::Hide() {
+  SetBindingHooks(false);
   RoleUid = 0;
-  // TODO(scene): the hooks, the displays, the root's offset and the camera go back.
+  // TODO(fight): SpriteBase::ShowShipSprite = false.
+  if (!InShipScene()) {
+    const int32_t current = SceneManager::CurrentScene();
+    ApplyCameraBounds([current](const Scene& scene) { return scene.Handle() == current; });
+  }
+  if (const Ptr<OtherPlayerDisplayManager> live = s_Instance) {
+    live->SetDisplays(false);
+    live->MoveBack();
+  }
   RoleChanged();
   const auto thread = ThreadManager::Instance();
   if (!thread) return;
@@ -185,8 +379,24 @@ void OtherPlayerDisplayManager::Hide() {
         EntityUidSet.Clear();
         ResourceUidMap.Clear();
       },
-      // TODO(scene): the ship display's collider merge runs again.
-      [] {}, kHideTag);
+      [] {
+        // The merge finds no copied entity now.
+        const Ptr<OtherPlayerDisplayManager> live = s_Instance;
+        const Ptr<SceneObject> moved = live ? live->root.Get() : nullptr;
+        Ptr<Component> ship;
+        for (const Ptr<IOtherPlayerDisplay>& each :
+             moved ? moved->FindAllInChildren<IOtherPlayerDisplay>(Inactive::Include)
+                   : std::vector<Ptr<IOtherPlayerDisplay>>{}) {
+          if (each->ShowsShip()) {
+            ship = As<Component>(each);
+            break;
+          }
+        }
+        const Ptr<PolygonColliderCombine2D> combine =
+            ship ? ship->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include) : nullptr;
+        if (combine) combine->Combine();
+      },
+      kHideTag);
 }
 
 // The shown player's tasks and counters
@@ -252,5 +462,7 @@ bool OtherPlayerDisplayManager::CheckReachedAny(const TaskCounters& counterValue
   }
   return false;
 }
+
+DESCRIBE(OtherPlayerDisplayManager, "Project.Base").Field(FIELD(root)).Field(FIELD(offset)).Field(FIELD(formName));
 
 }  // namespace project

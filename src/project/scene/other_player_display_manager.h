@@ -1,17 +1,25 @@
 #pragma once
 
+#include "engine/scene/component.h"
 #include "orvanta/task/task.h"
 #include "orvanta/task/task_external_action.h"
 #include "project/common.h"
 #include "project/protobuf/net_social.pb.h"
+#include "project/scene/other_player_display.h"
+
+namespace engine {
+class Scene;
+}
 
 namespace project {
 
-/// Whose ship is on display, and which entities and resources are that player's copies. The copies are recorded on the
-/// worker before they are added, and read on the main thread, so the two collections are locked.
-// TODO(scene): this becomes a component of the ship scene, with its three displays, the root moved aside, the camera
-// and the form naming the player; Show, Hide and the questions below are its static part.
-class OtherPlayerDisplayManager {
+/// Shows another player's ship in the ship scene: a second set of displays on its object builds it from copies of that
+/// player's entities and resources, with `root` moved aside, the camera on it and a form naming the player. Which
+/// entities and resources are copies is recorded on the worker before they are added, and read on the main thread, so
+/// the two collections are locked. Show, Hide and the questions are static and serve the live component.
+class OtherPlayerDisplayManager : public Component {
+  REFLECTED(OtherPlayerDisplayManager);
+
  public:
   /// Uids of the entities copied in for the player on display. Any thread.
   class UidSet {
@@ -67,10 +75,42 @@ class OtherPlayerDisplayManager {
   static bool CheckReachedAll(const TaskCounters& counterValueMap);
   static bool CheckReachedAny(const TaskCounters& counterValueMap);
 
+  /// The hooks of the binding layer while a player is shown: components under the display are answered for that
+  /// player, all others as ever.
+  static bool IsComplete(Ptr<Component> target, Tid taskTid) { return IsComplete(target, taskTid, 0); }
+  static bool IsComplete(Ptr<Component> target, Tid taskTid, Uid taskUid);
+  static int64_t GetTaskState(Ptr<Component> target, Tid taskTid, Uid taskUid);
+  static bool EntityFilter(Ptr<Component> target, Uid entityUid);
+
+  /// Applies the first camera-bounds source whose scene fits; set by the camera-bounds sources, none before one is
+  /// enabled.
+  static inline void (*ApplyCameraBoundsOf)(const std::function<bool(const Scene&)>& fits) = nullptr;
+
+  /// The live component, the last one created; none while the ship scene is not loaded.
+  static Ptr<OtherPlayerDisplayManager> Instance() { return s_Instance; }
+
   /// The requests are throttled for this long.
   static constexpr int64_t kThrottleMilliseconds = 5000;
 
+  /// Moved aside by `offset` while a player is shown.
+  Weak<SceneObject> root;
+  /// In world units.
+  Vec2 offset;
+  /// Opened while a player is shown; it names the player.
+  std::string formName;
+
+ protected:
+  void OnCreated() override;
+  void OnDestroyed() override;
+
  private:
+  static bool UnderDisplay(Ptr<Component> target);
+  void SetDisplays(bool on) const;
+  void MoveAside();
+  void MoveBack();
+  static Routine NameThePlayer(Weak<Component> uidStorage, Weak<Component> nameStorage, int64_t roleUid,
+                               std::string name);
+
   static void OnShipInfo(int64_t roleUid, const pb::net_ship_base_info& reply);
   static void ResetRequest();
   static int64_t ShownCounter(Tid counterTid);
@@ -81,6 +121,13 @@ class OtherPlayerDisplayManager {
   static inline std::optional<pb::net_ship_base_info> s_Msg;
   /// What the copy added, for Hide to take out.
   static inline std::vector<std::pair<Uid, Tid>> s_CopiedResources;
+  static inline Weak<OtherPlayerDisplayManager> s_Instance;
+
+  /// Its ship, building and decoration displays, on its own object.
+  std::vector<Weak<IOtherPlayerDisplay>> m_Displays;
+  Weak<Component> m_ShipDisplay;
+  /// What is applied to `root` and to the player now.
+  Vec3 m_Offset, m_PlayerOffset;
 };
 
 }  // namespace project

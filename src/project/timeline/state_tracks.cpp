@@ -4,25 +4,29 @@
 #include "orvanta/data_structure/reference.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
+#include "project/logic/sprite_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/timeline/timeline_common.h"
 
 namespace project {
 
-// Global variables
+// Variables: the clips of global and sprite variables are alike, one class for each value type.
 
 /// One clip's variable and value.
-class GlobalVariablePlayable : public RefCounted {
+class VariablePlayable : public RefCounted {
  public:
   int64_t variableId = 0;
   Any value;
   bool revertAfterOver = false;
 };
 
+class GlobalVariablePlayable : public VariablePlayable {};
+class SpriteVariablePlayable : public VariablePlayable {};
+
 namespace {
 
-template <class T, bool kBlends>
-class GlobalVariableClipOf : public TimelineClipOf<GlobalVariablePlayable> {
+template <class Playable, class T, bool kBlends>
+class VariableClipOf : public TimelineClipOf<Playable> {
  public:
   int64_t variableId = 0;
   T value{};
@@ -31,7 +35,7 @@ class GlobalVariableClipOf : public TimelineClipOf<GlobalVariablePlayable> {
   bool Blends() const override { return kBlends; }
 
  protected:
-  void CopyInto(GlobalVariablePlayable& playable) const override {
+  void CopyInto(Playable& playable) const override {
     playable.variableId = variableId;
     playable.value = value;
     playable.revertAfterOver = revertAfterOver;
@@ -40,13 +44,15 @@ class GlobalVariableClipOf : public TimelineClipOf<GlobalVariablePlayable> {
 
 }  // namespace
 
-#define GLOBAL_VARIABLE_CLIP(Name, T, kBlends)               \
-  class Name : public GlobalVariableClipOf<T, kBlends> {     \
-    REFLECTED(Name);                                         \
-  };                                                         \
-  DESCRIBE(Name, "Project.Timeline.GlobalVariable")          \
-      .Field(FIELD_AS(variableId, "variableId"), "全局变量") \
-      .Field(FIELD_AS(value, "value"), "全局变量值")         \
+// Global variables
+
+#define GLOBAL_VARIABLE_CLIP(Name, T, kBlends)                             \
+  class Name : public VariableClipOf<GlobalVariablePlayable, T, kBlends> { \
+    REFLECTED(Name);                                                       \
+  };                                                                       \
+  DESCRIBE(Name, "Project.Timeline.GlobalVariable")                        \
+      .Field(FIELD_AS(variableId, "variableId"), "全局变量")               \
+      .Field(FIELD_AS(value, "value"), "全局变量值")                       \
       .Field(FIELD_AS(revertAfterOver, "revertAfterOver"), "结束后恢复原来的值")
 
 GLOBAL_VARIABLE_CLIP(GlobalVariableBooleanClip, bool, false);
@@ -128,6 +134,114 @@ class GlobalVariableTrack : public TimelineTrack {
   }
 };
 DESCRIBE(GlobalVariableTrack, "Project.Timeline.GlobalVariable");
+
+// A sprite's variables
+
+#define SPRITE_VARIABLE_CLIP(Name, T, kBlends)                             \
+  class Name : public VariableClipOf<SpriteVariablePlayable, T, kBlends> { \
+    REFLECTED(Name);                                                       \
+  };                                                                       \
+  DESCRIBE(Name, "Project.Timeline.SpriteVariable")                        \
+      .Field(FIELD_AS(variableId, "variableId"), "精灵变量")               \
+      .Field(FIELD_AS(value, "value"), "精灵变量值")                       \
+      .Field(FIELD_AS(revertAfterOver, "revertAfterOver"), "结束后恢复原来的值")
+
+SPRITE_VARIABLE_CLIP(SpriteVariableBooleanClip, bool, false);
+SPRITE_VARIABLE_CLIP(SpriteVariableInt64Clip, int64_t, true);
+SPRITE_VARIABLE_CLIP(SpriteVariableDoubleClip, double, true);
+SPRITE_VARIABLE_CLIP(SpriteVariableStringClip, std::string, false);
+
+#undef SPRITE_VARIABLE_CLIP
+
+namespace {
+
+/// A variable object of the declared class holding the value, made by `valueOf` from the class's value type. None for
+/// an undeclared id or a value of another type; an empty value is the class's default only where `emptyIsDefault`.
+Ref<Object> SpriteVariableValue(const TypeInfo* type, const std::function<Any(const std::type_info&)>& valueOf,
+                                bool emptyIsDefault = false) {
+  if (!type || !type->CanCreate()) return nullptr;
+  const Ref<Object> made = As<Object>(type->Create());
+  if (!made) return nullptr;
+  const std::type_info& plain = made->GetValue().Type();
+  const Any value = valueOf(plain);
+  if (!value.HasValue()) return emptyIsDefault ? made : nullptr;
+  if (value.Type() != plain) return nullptr;
+  made->SetValue(value);
+  return made;
+}
+
+}  // namespace
+
+/// Writes the blended values into the bound sprite's variables, and at the stop gives the last clip's variable back
+/// the value it had on the first frame.
+class SpriteVariableMixerPlayable : public TimelineMixer {
+ protected:
+  void OnFrame() override {
+    const Ptr<SpriteAlive> sprite = Bound<SpriteAlive>();
+    const Ptr<SpriteVariable> registry = SpriteVariable::Instance();
+    if (!sprite || !registry) return;
+    if (!m_Sprite) {
+      m_Sprite = sprite;
+      if (!Inputs().empty()) {
+        const auto& last = Inputs().back().Playable<SpriteVariablePlayable>();
+        if (last.revertAfterOver) {
+          m_VariableId = last.variableId;
+          const Ref<Object> current = sprite->GetVariable(last.variableId);
+          m_Value = current ? current->GetValue() : Any();
+        }
+      }
+    }
+    TimelineBlendMap blend;
+    for (const MixerInput& input : Inputs()) {
+      if (IsWeightSkipped(input.weight)) continue;
+      const auto& clip = input.Playable<SpriteVariablePlayable>();
+      if (blend.Add(clip.variableId, clip.value, input.weight)) continue;
+      // Text is not blended: the later clip's write is the last.
+      const Any text = clip.value;
+      if (const Ref<Object> value = SpriteVariableValue(registry->GetVariableType(clip.variableId),
+                                                        [&](const std::type_info&) { return text; })) {
+        sprite->SetVariable(clip.variableId, value);
+      }
+    }
+    for (const auto& [id, entry] : blend.Entries()) {
+      const TimelineBlendMap::Entry& sum = entry;
+      if (const Ref<Object> value = SpriteVariableValue(registry->GetVariableType(id),
+                                                        [&](const std::type_info& type) { return sum.As(type); })) {
+        sprite->SetVariable(id, value);
+      }
+    }
+  }
+
+  void OnStop() override {
+    const Ptr<SpriteAlive> sprite = m_Sprite;
+    const Ptr<SpriteVariable> registry = SpriteVariable::Instance();
+    if (!m_VariableId || !sprite || !registry) return;
+    const Any saved = m_Value;
+    if (const Ref<Object> value = SpriteVariableValue(
+            registry->GetVariableType(*m_VariableId), [&](const std::type_info&) { return saved; }, true)) {
+      sprite->SetVariable(*m_VariableId, value);
+    }
+  }
+
+ private:
+  std::optional<int64_t> m_VariableId;
+  Any m_Value;
+  Weak<SpriteAlive> m_Sprite;
+};
+
+class SpriteVariableTrack : public TimelineTrack {
+  REFLECTED(SpriteVariableTrack);
+
+  std::vector<const TypeInfo*> ClipTypes() const override {
+    return {&TypeOf<SpriteVariableBooleanClip>(), &TypeOf<SpriteVariableDoubleClip>(),
+            &TypeOf<SpriteVariableInt64Clip>(), &TypeOf<SpriteVariableStringClip>()};
+  }
+  Ref<TimelineMixer> CreateMixer() override { return Make<SpriteVariableMixerPlayable>(); }
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = "Sprite Variable";
+  }
+};
+DESCRIBE(SpriteVariableTrack, "Project.Timeline.SpriteVariable");
 
 // A sprite's behaviour tree
 

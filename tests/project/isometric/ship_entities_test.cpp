@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_npc.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/global_variable.h"
@@ -126,6 +127,36 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
   EXPECT_FALSE(Shown(display, hold->Uid()));
   SetState(hold, true);
   EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
+TEST_F(ShipEntities, AParkedMainShipsNpcsKeepTheirShownStateWhenTheyRegisterAgain) {
+  content.Write("sloop.template", R"({"children": {
+    "Cook": {"components": {"SpriteNpc": {"spriteId": 41}}},
+    "Mate": {"components": {"SpriteNpc": {"spriteId": 42}}}}})");
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ptr<SpriteNpc> cook = main->Child(0)->FindComponent<SpriteNpc>();
+  const Ptr<SpriteNpc> mate = main->Child(1)->FindComponent<SpriteNpc>();
+  cook->SetRenderState(true);
+  cook->SetBehaviorTreeState(true);
+  mate->SetRenderState(false);
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  ASSERT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000})) << "parked";
+
+  // Something else changes them meanwhile; on registering again they take what they had when parked.
+  cook->SetRenderState(false);
+  cook->SetBehaviorTreeState(false);
+  mate->SetRenderState(true);
+  SpriteBase::OnSpriteAdd.Raise(cook);
+  SpriteBase::OnSpriteAdd.Raise(mate);
+  EXPECT_TRUE(cook->RenderState());
+  EXPECT_TRUE(cook->BehaviorTreeState());
+  EXPECT_FALSE(mate->RenderState()) << "hidden when parked";
+  TakeErrors();
 }
 
 TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {

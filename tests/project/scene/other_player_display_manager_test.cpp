@@ -1,5 +1,6 @@
 #include "project/scene/other_player_display_manager.h"
 
+#include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
@@ -7,6 +8,8 @@
 #include "project/structure/tarnwick_utility.h"
 #include "support/project/game_resources.h"
 #include "support/project/scripted_server.h"
+#include "tarnwick/data_rendering/decorator/assert_task_state.h"
+#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -28,6 +31,12 @@ table ResourceTable  db_type=2 type=[]
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<TarnwickManager>()});
     DPRoleUid::SetRoleUid(kOwn);
+    visits = SceneObject::Create("Visits");
+    shipRoot = SceneObject::Create("Root", visits);
+    visits->AddComponent<Display>([this](Display& made) {
+      made.root = shipRoot;
+      made.offset = {100, 0};
+    });
     Cmd::Login({}, [](const pb::net_login_back&) {});
     server.Reply(NextRequest(), pb::net_login_back());
     Drain();
@@ -60,6 +69,8 @@ table ResourceTable  db_type=2 type=[]
     (*ship.mutable_counter_map())[80] = -7;
     return ship;
   }
+  Ptr<SceneObject> visits, shipRoot;
+
   /// The 1031 that was sent, if any.
   std::optional<pb::c2s> Asked() {
     Drain();
@@ -104,6 +115,34 @@ TEST_F(OtherShip, AShownShipIsCopiedInWithItsUidsRecordedAndTakenOutAgain) {
   EXPECT_TRUE(Display::ResourceUidMap.Empty());
   EXPECT_FALSE(Copied());
   EXPECT_FALSE(Asked());
+}
+
+TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedPlayer) {
+  const Ptr<Component> inside = SceneObject::Create("Inside", shipRoot)->AddComponent<Transform>();
+  const Ptr<Component> outside = SceneObject::Create("Outside")->AddComponent<Transform>();
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_EQ(shipRoot->GetTransform()->Position(), (Vec3{100, 0, 0}));
+  ASSERT_TRUE(tarnwick::DPEntity::FilterCallback);
+  EXPECT_TRUE(tarnwick::DPEntity::FilterCallback(inside, kTheirFarm));
+  EXPECT_FALSE(tarnwick::DPEntity::FilterCallback(inside, 12)) << "not one of theirs";
+  EXPECT_TRUE(tarnwick::DPEntity::FilterCallback(outside, 12));
+  EXPECT_EQ(tarnwick::DDAssertTaskState::GetTaskStateCallback(inside, 70, 0), 4);
+
+  Display::Hide();
+  Settle();
+  EXPECT_EQ(shipRoot->GetTransform()->Position(), Vec3{}) << "back where it stood";
+  EXPECT_FALSE(tarnwick::DPEntity::FilterCallback);
+
+  // Without the ship scene's component, a show waits for it frame by frame.
+  DestroyNow(visits);
+  Display::Show(kVisited, true);
+  EXPECT_FALSE(Asked());
+  EXPECT_TRUE(Display::IsLoading());
+  SceneObject::Create("Later")->AddComponent<Display>();
+  StepFrames(2);
+  EXPECT_TRUE(Asked());
 }
 
 TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {

@@ -140,6 +140,10 @@ TEST_F(Sample, TheWorldIsCrossedAndThePlayerFoundWhereItWasLeft) {
   ExpectSuccess(Start("click Play\nwait Ashore/Then/GoAboard\nwait gone Aboard/Then/GoAshore\n"));
 }
 
+TEST_F(Sample, TheShipShowsItsModulesAndTheBridgeBetweenThem) {
+  ExpectSuccess(StartFile(kSource / "tests/play/build.play"));
+}
+
 TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/red_dots.play")));
   // The carrots harvested last time have still not been looked at.

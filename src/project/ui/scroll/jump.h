@@ -34,6 +34,17 @@ class JumpPar : public Component {
   bool m_Jumping = false;
 };
 
+/// A component that places its scroll view by itself, such as one that jumps to the top. While it reports IsDefault,
+/// whatever keeps a scroll view's place, like a form's open effect, leaves that view alone.
+class IScrollRectJump {
+ public:
+  virtual bool IsDefault() const = 0;
+  virtual void Jump() = 0;
+
+ protected:
+  ~IScrollRectJump() = default;
+};
+
 /// Marks a list's item as the target of an automatic jump, while its provider is true.
 class JumpItem : public Component {
   REFLECTED(JumpItem);

@@ -1,0 +1,71 @@
+#include "engine/assets/scenes.h"
+#include "engine/scene/scene.h"
+#include "engine/timeline/timeline_director.h"
+#include "orvanta/data_structure/scalar.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/logic/sprite_variable.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+class SpriteVariableTracks : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    content.Write("vars.asset", R"({"$type": "Project.Asset.SpriteVariableAsset", "variables": [
+      {"id": 5, "name": "target", "typeName": "orvanta|Orvanta.DataStructure.Int64"},
+      {"id": 6, "name": "alert", "typeName": "orvanta|Orvanta.DataStructure.Boolean"},
+      {"id": 7, "name": "mood", "typeName": "orvanta|Orvanta.DataStructure.String"}]})");
+    SceneObject::Create("Variables")->AddComponent<SpriteVariable>()->assets = {"vars.asset"};
+    StepFrames(2);
+    ASSERT_TRUE(SpriteVariable::Instance()->GetVariableType(5));
+  }
+  void Stage(std::string_view clips) {
+    content.Write("a.timeline", Format(R"({{"tracks": [{{"$type":
+      "Project.Timeline.SpriteVariable.SpriteVariableTrack", "name": "actor", "clips": [{0}]}}]}})",
+                                       clips));
+    content.Write("a.scene", R"({"objects": {"Stage": {
+      "components": {"TimelineDirector": {"timeline": "a", "bindings": [["actor", "Actor"]]}},
+      "children": {"Actor": {"components": {"SpriteAlive": {}}}}}}})");
+    director = Scenes::Load("a")->Roots().at(0)->FindComponent<TimelineDirector>();
+    sprite = director->Owner()->Child(0)->FindComponent<SpriteAlive>();
+  }
+  template <class T>
+  typename T::ValueType Value(int64_t id) const {
+    const Ref<Object> variable = sprite->GetVariable(id);
+    return variable ? Cast<T>(variable)->Value() : typename T::ValueType{};
+  }
+
+  TempContent content;
+  Weak<TimelineDirector> director;
+  Weak<SpriteAlive> sprite;
+};
+
+TEST_F(SpriteVariableTracks, ClipsWriteTheSpritesVariablesAndTheStopGivesTheLastOneBack) {
+  Stage(R"(
+    {"$type": "Project.Timeline.SpriteVariable.SpriteVariableBooleanClip", "variableId": 6, "value": true,
+     "duration": 2, "revertAfterOver": false},
+    {"$type": "Project.Timeline.SpriteVariable.SpriteVariableStringClip", "variableId": 7, "value": "cross",
+     "duration": 2, "revertAfterOver": false},
+    {"$type": "Project.Timeline.SpriteVariable.SpriteVariableInt64Clip", "variableId": 99, "value": 1, "duration": 2},
+    {"$type": "Project.Timeline.SpriteVariable.SpriteVariableInt64Clip", "variableId": 5,
+     "value": 9007199254740993, "duration": 2})");
+  sprite->SetVariable(5, Int64::New(42));
+  director->Play();
+  StepFrames(2, 0.25);
+  EXPECT_EQ(Value<Int64>(5), 9007199254740993) << "a lone clip at full weight is written exactly";
+  EXPECT_TRUE(Value<Boolean>(6));
+  EXPECT_EQ(Value<String>(7), "cross");
+  EXPECT_FALSE(sprite->GetVariable(99)) << "an undeclared id writes nothing";
+  StepFrames(10, 0.25);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_EQ(Value<Int64>(5), 42) << "the last clip's variable gets back what it had";
+  EXPECT_TRUE(Value<Boolean>(6)) << "one that does not revert keeps the clip's value";
+  for (const std::string& error : TakeErrors())
+    EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace project
