@@ -15,6 +15,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/asset/asset_load_template_with_loading.h"
+#include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
@@ -233,8 +234,9 @@ Routine OtherPlayerDisplayManager::NameThePlayer(Weak<Component> uidStorage, Wea
   };
   while (pending(uidStorage) || pending(nameStorage)) co_await Wait::NextFrame();
   if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(uidStorage.Get())) each->SetValue(roleUid);
-  // TODO(localization): an empty name shows the text of TranslateCode.ROLE_NAME.
-  if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(nameStorage.Get())) each->SetValue(name);
+  if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(nameStorage.Get())) {
+    each->SetValue(name.empty() ? DPRoleName::DefaultName() : name);
+  }
 }
 
 void OtherPlayerDisplayManager::Show(int64_t roleUid, bool force) {
