@@ -149,10 +149,10 @@ class DPResourceFightAttribute : public DataProviderOf<Dictionary<int64_t, Int64
     if (!row) return attributes;
     for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
       if (const Ref<Int64> earlier = attributes->GetItem(row->attributes[i])) {
-        attributes->DelItem(row->attributes[i]);
-        DataProvider::Recycle(earlier);
+        earlier->SetValue(row->values[i]);
+      } else {
+        attributes->SetItem(row->attributes[i], Int64::New(row->values[i]));
       }
-      attributes->SetItem(row->attributes[i], Int64::New(row->values[i]));
     }
     return attributes;
   }
