@@ -1,11 +1,13 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/assets.h"
+#include "engine/window/window.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/engine/temp_content.h"
 #include "support/figure.h"
 #include "support/project/game_logic_test.h"
+#include "support/project/scene_world.h"
 #include "support/tarnwick/binding_test.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
@@ -35,8 +37,6 @@ class Holdings : public GameLogicTest {
       table ResourceTable  db_type=2
         Wood = 11
         Stone = 12
-      table TwBuffTable
-        Haste = 1  life=3600
     )");
   }
   ~Holdings() override { TearDown(); }
@@ -83,40 +83,6 @@ table ResourceDBTypeTable
     for (const Weak<SceneObject>& count : counts) DestroyNow(count);
     return seconds;
   }
-
-  /// The main thread's time for idle frames of a farm with a few buffs and a bag, with or without the providers that
-  /// would watch them: 1,000 buff lists, 1,000 resource counts and 500 polls of an animator.
-  double IdleFrames(bool withProviders, const Ptr<Animator>& animator) {
-    LogIn({{"Wood", 200}, {"Stone", 30}});
-    const Ref<Entity> farm = Entity::New(1, 100, 1, 0);
-    for (int i = 0; i < 5; ++i) farm->BuffList()->AddItem(Buff::New(Id("Haste"), Time::NowMillisecond(), 3'600'000));
-    const Ptr<BenchEntity> source = SceneObject::Create("Farm")->AddComponent<BenchEntity>();
-    source->entity = farm;
-    std::vector<Weak<SceneObject>> added;
-    if (withProviders) {
-      for (int i = 0; i < 1000; ++i) {
-        const auto list = AddBound("DPBuffListByGroupAndEntity", {{"entity", Ptr<DataProvider>(source)}});
-        list->Value();
-        added.push_back(list->Owner());
-        const auto count =
-            AddBound("DPResourceCountForPlayer", {{"dpResTid", Given(Int64::New(Id(i % 2 ? "Wood" : "Stone")))}});
-        count->Value();
-        added.push_back(count->Owner());
-      }
-      for (int i = 0; i < 500; ++i) {
-        const auto poll = AddBound("DPAnimatorStatePlaying",
-                                   {{"animator", Ptr<Component>(animator)}, {"stateName", std::string("Idle")}});
-        poll->Value();
-        added.push_back(poll->Owner());
-      }
-    }
-    Step(3);
-    const double seconds = Seconds([&] { Step(30); });
-    for (const Weak<SceneObject>& object : added) DestroyNow(object);
-    DestroyNow(source->Owner());
-    Step();
-    return seconds;
-  }
 };
 
 FIGURE("resource.count", 2) {
@@ -124,15 +90,73 @@ FIGURE("resource.count", 2) {
   return RatioOfTimes([&] { return holdings.Time(10'000); }, [&] { return holdings.Time(1'000); });
 }
 
+/// The farm ashore, drawn off screen at the game's size, with the crops' plots and fences standing in the scene.
+class FarmScreen : public SceneWorldTest {
+ public:
+  FarmScreen() {
+    SetUp();
+    std::string objects = R"("Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
+        "Hero": {"components": {"ScenePlayerStub": {}}})";
+    for (int row = 0; row < 20; ++row) {
+      std::string plots;
+      for (int plot = 0; plot < 20; ++plot) {
+        plots += Format(R"({0}"Plot{1}": {{"position": [{1}, {2}]}})", plot == 0 ? "" : ",", plot, row);
+      }
+      objects += Format(R"(, "Row{0}": {{"children": {{{1}}}}})", row, plots);
+    }
+    content.Write("shore.scene", "{\"objects\": {" + objects + "}}");
+    content.Write("idle.controller",
+                  R"({"layers": {"Base": {"states": {"Idle": {"clip": {"length": 1, "loop": true}}}}}})");
+    Boot();
+    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading() || Transition::IsLoading; ++frame) {
+      if (frame > 100'000) throw Error("The farm never came up");
+      Step();
+    }
+    m_Animator = SceneObject::Create("Farmer")->AddComponent<Animator>();
+    m_Animator->SetController(Assets::Require<AnimatorController>("idle"));
+  }
+  ~FarmScreen() override { TearDown(); }
+  void TestBody() override {}
+
+  /// The median idle frame, with or without 1,000 buff lists of the farm, 1,000 counts of the bag and 500 polls of an
+  /// animator.
+  double IdleFrame(bool withProviders) {
+    const Ref<Entity> farm = Entity::New(1, 100, 1, 0);
+    for (int i = 0; i < 5; ++i) farm->BuffList()->AddItem(Buff::New(1, Time::NowMillisecond(), 3'600'000));
+    const Ptr<BenchEntity> source = SceneObject::Create("Farm")->AddComponent<BenchEntity>();
+    source->entity = farm;
+    std::vector<Weak<SceneObject>> added;
+    const auto add = [&](std::string_view type, FieldValues fields) {
+      const auto provider = AddBound(type, fields);
+      provider->Value();
+      added.push_back(provider->Owner());
+    };
+    for (int i = 0; withProviders && i < 1000; ++i) {
+      add("DPBuffListByGroupAndEntity", {{"entity", Ptr<DataProvider>(source)}});
+      add("DPResourceCountForPlayer", {{"dpResTid", Given(Int64::New(10 + i % 2))}});
+    }
+    for (int i = 0; withProviders && i < 500; ++i) {
+      add("DPAnimatorStatePlaying", {{"animator", Ptr<Component>(m_Animator)}, {"stateName", std::string("Idle")}});
+    }
+    Step(3);
+    std::vector<double> frames;
+    for (int frame = 0; frame < 31; ++frame) frames.push_back(Seconds([&] { Step(); }));
+    for (const Weak<SceneObject>& object : added) DestroyNow(object);
+    DestroyNow(source->Owner());
+    Step();
+    std::ranges::sort(frames);
+    return frames[frames.size() / 2];
+  }
+
+  engine::Window window{{.width = 1280, .height = 720, .headless = true}};
+
+ private:
+  Weak<Animator> m_Animator;
+};
+
 FIGURE("providers.idle", 1.2) {
-  Holdings holdings;
-  TempContent content;
-  content.Write("idle.controller",
-                R"({"layers": {"Base": {"states": {"Idle": {"clip": {"length": 1, "loop": true}}}}}})");
-  const Ptr<Animator> animator = SceneObject::Create("Farmer")->AddComponent<Animator>();
-  animator->SetController(Assets::Require<AnimatorController>("idle"));
-  return RatioOfTimes([&] { return holdings.IdleFrames(true, animator); },
-                      [&] { return holdings.IdleFrames(false, animator); });
+  FarmScreen farm;
+  return RatioOfTimes([&] { return farm.IdleFrame(true); }, [&] { return farm.IdleFrame(false); });
 }
 
 }  // namespace
