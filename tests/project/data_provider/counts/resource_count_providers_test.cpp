@@ -103,6 +103,21 @@ TEST_F(ResourceCountProviders, ACountByContainerTypeFollowsAnotherCurrency) {
   EXPECT_EQ(Shown<Int64>(wood), 0);
 }
 
+TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
+  const Ref<Int64> tid = Int64::New(kCoin);
+  const Ptr<DataProvider> amount = AddBound("DPResourceCurrencyCountByTid", {{"dataProvider", Given(tid)}});
+  EXPECT_EQ(Shown<Int64>(amount), 50);
+  OnWorker([] { ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(64); });
+  Step();
+  EXPECT_EQ(Shown<Int64>(amount), 64);
+  tid->SetValue(kGem);
+  Step();
+  EXPECT_EQ(Shown<Int64>(amount), 7);
+  tid->SetValue(kWood);  // no currency: 0
+  Step();
+  EXPECT_EQ(Shown<Int64>(amount), 0);
+}
+
 TEST_F(ResourceCountProviders, AListsCountsApplyEachChange) {
   const Ref<List<Resource>> list = List<Resource>::New();
   for (const auto& [tid, count] : std::initializer_list<std::pair<Tid, int64_t>>{{kWood, 4}, {kGem, 2}, {kWood, 6}}) {
