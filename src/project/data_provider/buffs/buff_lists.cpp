@@ -158,16 +158,22 @@ class DPBuffListMapForDescAndEntity : public DataProviderOf<Dictionary<int64_t, 
     const Ref<Buff> buff = item.Element<Buff>();
     const std::optional<std::string> text = DescriptionText(DescriptionOf(*buff));
     Groups& groups = *Result();
-    for (const auto& [key, list] : groups) {
-      if (DescriptionText(key) != text) continue;
-      const int index = IndexOfBuff(*list, buff);
-      if (index < 0) continue;
-      list->DelItem(index);
-      if (list->Count() == 0) {
-        groups.DelItem(key);
-        DataProvider::Recycle(list);
+    // A buff that has been recycled since is blank: it is then found by identity in any entry.
+    for (const bool byText : {true, false}) {
+      for (const auto& [key, list] : groups) {
+        if (byText && DescriptionText(key) != text) continue;
+        const int index = byText ? IndexOfBuff(*list, buff)
+                                 : list->GetItemIndexWhere([&](const Ref<Buff>& held) { return Same(held, buff); });
+        if (index < 0) continue;
+        const Ref<List<Buff>> group = list;
+        const int64_t id = key;
+        group->DelItem(index);
+        if (group->Count() == 0) {
+          groups.DelItem(id);
+          DataProvider::Recycle(group);
+        }
+        return ArmForAll(groups, Time::NowMillisecond());
       }
-      return ArmForAll(groups, Time::NowMillisecond());
     }
   }
   void OnTimer() override {

@@ -75,6 +75,12 @@ TEST_F(ResourceCountProviders, ThePlayersCountTakesEachPushedChange) {
   Events::CurrencyCountChangedEvent.Raise(3, 50, 70);
   EXPECT_EQ(Shown<Int64>(wood), 32);
   EXPECT_EQ(Shown<Int64>(coins), 70);
+  // A pack that a flag adds is watched itself.
+  const Ptr<DataProvider> withPack = Count("DPResourceCountForPlayer", kWood, {{"includeDungeonPack", true}});
+  EXPECT_EQ(Shown<Int64>(withPack), 25);
+  Events::ResourceCountChangedEvent.Raise(ResourceContainerCode::DUNGEON_PACK, Resource::New(72, kWood, 3), 0, 3);
+  EXPECT_EQ(Shown<Int64>(withPack), 28);
+  EXPECT_EQ(Shown<Int64>(wood), 32);
 
   bool isCurrency = false;
   EXPECT_EQ(DPResourceCountForPlayer::GetBackpackResourceCount(false, kCoin, isCurrency), 50);
