@@ -21,9 +21,9 @@ struct BuffListRule {
 };
 
 constexpr BuffListRule kBuffListRules[] = {
-    {"DPBuffListByGroupAndEntity", "数据提供器/Buff-Buff列表[Buff组][对象]", false, 0},
-    {"DPBuffForAdditionByConditionAndEntity", "数据提供器/Buff-所有的正加成Buff[Buff组][Buff条件][对象]", true, 1},
-    {"DPBuffForSubtractionByConditionAndEntity", "数据提供器/Buff-所有的负加成Buff[Buff组][Buff条件][对象]", true, -1},
+    {"DPBuffListByGroupAndEntity", " 数据提供器/Buff-Buff列表[Buff组][对象]", false, 0},
+    {"DPBuffForAdditionByConditionAndEntity", " 数据提供器/Buff-所有的正加成Buff[Buff组][Buff条件][对象]", true, 1},
+    {"DPBuffForSubtractionByConditionAndEntity", " 数据提供器/Buff-所有的负加成Buff[Buff组][Buff条件][对象]", true, -1},
 };
 
 /// The first of these equal to the buff, or else the very object.
@@ -231,7 +231,7 @@ class DPBuffListMapForDescAndEntity : public DataProviderOf<Dictionary<int64_t, 
   }
 };
 DESCRIBE(DPBuffListMapForDescAndEntity, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/Buff-Buff列表-Buff描述分组[对象]")
+    .Menu(" 数据提供器/Buff-Buff列表-Buff描述分组[对象]")
     .Relied(FIELD(entity), "对象信息数据提供器");
 
 template <size_t... kRules>

@@ -28,21 +28,21 @@ class DPBuffTid : public BuffFieldBase {
 
   const Ref<Int64>& Field(const Buff& buff) const override { return buff.Tid(); }
 };
-DESCRIBE(DPBuffTid, "Project.Tarnwick.DataProvider").Menu("数据提供器/Buff-编号");
+DESCRIBE(DPBuffTid, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/Buff-编号");
 
 class DPBuffStartTime : public BuffFieldBase {
   REFLECTED(DPBuffStartTime);
 
   const Ref<Int64>& Field(const Buff& buff) const override { return buff.StartTime(); }
 };
-DESCRIBE(DPBuffStartTime, "Project.Tarnwick.DataProvider").Menu("数据提供器/Buff-开始时间");
+DESCRIBE(DPBuffStartTime, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/Buff-开始时间");
 
 class DPBuffLife : public BuffFieldBase {
   REFLECTED(DPBuffLife);
 
   const Ref<Int64>& Field(const Buff& buff) const override { return buff.Life(); }
 };
-DESCRIBE(DPBuffLife, "Project.Tarnwick.DataProvider").Menu("数据提供器/Buff-生命周期");
+DESCRIBE(DPBuffLife, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/Buff-生命周期");
 
 /// The buff's catalogue value as shown: ratios in percent, whole styles truncated toward zero.
 class DPBuffValue : public ComputedProvider<Double> {
@@ -58,7 +58,7 @@ class DPBuffValue : public ComputedProvider<Double> {
   }
 };
 DESCRIBE(DPBuffValue, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/Buff-加成值")
+    .Menu(" 数据提供器/Buff-加成值")
     .Relied(FIELD(dataProvider), "Buff数据提供器");
 
 /// The tids of a list whose buffs are of one type; the elements are the list's own.
@@ -92,7 +92,7 @@ class DPBuffTidListByType : public DataProviderOf<List<Int64>> {
   }
 };
 DESCRIBE(DPBuffTidListByType, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/Buff-Buff编号列表[Buff类型]")
+    .Menu(" 数据提供器/Buff-Buff编号列表[Buff类型]")
     .Relied(FIELD(dataProvider), "Buff列表数据提供器")
     .Field(FIELD(buffType), "Buff类型", ExcelTidAttribute{"Buff类型表"});
 

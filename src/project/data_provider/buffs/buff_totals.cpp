@@ -95,7 +95,7 @@ class DPBuffTotalAddition : public DataProviderOf<Double, BuffExpiryBase> {
   }
 };
 DESCRIBE(DPBuffTotalAddition, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/Buff-总加成值[Buff列表]")
+    .Menu(" 数据提供器/Buff-总加成值[Buff列表]")
     .Relied(FIELD(dataProvider), "Buff列表数据提供器");
 
 /// The difference that an entity's buffs of one condition and type make to a base value: the time they save for a
@@ -224,7 +224,7 @@ class DPBuffTotalAdditionByConditionAndEntity : public BuffTotalForEntityBase {
   REFLECTED(DPBuffTotalAdditionByConditionAndEntity);
 };
 DESCRIBE(DPBuffTotalAdditionByConditionAndEntity, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/Buff-总加成值[Buff条件][对象]");
+    .Menu(" 数据提供器/Buff-总加成值[Buff条件][对象]");
 
 class DPBuffTotalAdditionByGroupAndConditionAndEntity : public BuffTotalForEntityBase {
   REFLECTED(DPBuffTotalAdditionByGroupAndConditionAndEntity);
@@ -234,7 +234,7 @@ class DPBuffTotalAdditionByGroupAndConditionAndEntity : public BuffTotalForEntit
   bool InGroup(IBuff& catalogue, Tid tid) const override { return catalogue.GetBuffGroup(tid) == buffGroup; }
 };
 DESCRIBE(DPBuffTotalAdditionByGroupAndConditionAndEntity, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/Buff-总加成值[Buff组][Buff条件][对象]")
+    .Menu(" 数据提供器/Buff-总加成值[Buff组][Buff条件][对象]")
     .Field(FIELD(buffGroup), "Buff组", ExcelTidAttribute{"Buff组表"});
 
 }  // namespace project

@@ -149,7 +149,7 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
   }
 };
 DESCRIBE(DPSpritePlayerBuff, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/精灵-玩家Buff列表")
+    .Menu(" 数据提供器/精灵-玩家Buff列表")
     .Field(FIELD(tidDataDataProvider), "编号数据提供器")
     .Field(FIELD(remainTimeDataDataProvider), "剩余时间数据提供器")
     .Field(FIELD(remainTimesDataDataProvider), "剩余次数数据提供器")
