@@ -103,5 +103,26 @@ TEST_F(VariableProviders, AnAnimatorsStatesBecomeFlags) {
   EXPECT_FALSE(Shown<Boolean>(AddBound("DPSkeletonAnimationOverState")));
 }
 
+TEST_F(VariableProviders, AFrameEventPulsesEachTimeItFires) {
+  content.Write("swing.controller", R"({"layers": {"Base": {"states": {
+      "Swing": {"clip": {"loop": true, "length": 1, "events": [{"time": 0.25, "name": "Hit"}]}}}}}})");
+  const Ptr<Animator> animator = SceneObject::Create("Swinger")->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("swing"));
+  const Ptr<DataProvider> hit = AddBound("DPAnimatorFrameEventState",
+                                         {{"animator", Ptr<Component>(animator)}, {"eventName", std::string("Hit")}});
+  std::vector<bool> heard;
+  const Subscription hearing = hit->Value()->OnValueChanged.Subscribe(
+      [&](Ptr<Object>, const Reference&, const Reference& value) { heard.push_back(value.boolValue()); });
+  StepSeconds(0.5);
+  StepSeconds(1);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));  // false then true, each time
+  const Ptr<DataProvider> missing = AddBound(
+      "DPAnimatorFrameEventState", {{"animator", Ptr<Component>(animator)}, {"eventName", std::string("Nothing")}});
+  StepSeconds(1);
+  EXPECT_FALSE(Shown<Boolean>(missing));
+  DestroyNow(hit->Owner());
+  StepSeconds(1);  // its callback is gone with it
+}
+
 }  // namespace
 }  // namespace project
