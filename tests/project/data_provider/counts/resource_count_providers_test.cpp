@@ -42,7 +42,9 @@ table FightAttributeTypeTable
   1003001  base_value=100
   1003002  base_value=100
 table ResourceStarInfoTable
-  30  star=3)");
+  30  star=3
+table ResourcePackageTable
+  60  resource=[30, 32, 31, 10] count=[2, 5, 3, 9])");
     m_Rules = InstallGameResources();
     Start<TransactionManager, ResourceManager, BindingDriver>();
     OnWorker([&] { LogInInventory({{kWood, 25}, {kCoin, 50}, {kGem, 7}}); });
@@ -122,6 +124,14 @@ TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
   tid->SetValue(kWood);  // no currency: 0
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 0);
+}
+
+TEST_F(ResourceCountProviders, APackageCountsTheResourcesOfOneType) {
+  for (const auto& [type, count] : std::initializer_list<std::pair<int64_t, int64_t>>{{7, 5}, {8, 5}, {9, 0}}) {
+    const Ptr<DataProvider> counted = Count("DPResourceCountByPackageForResourceType", 60, {{"resourceType", type}});
+    EXPECT_EQ(Shown<Int64>(counted), count) << type;
+  }
+  EXPECT_EQ(Shown<Int64>(Count("DPResourceCountByPackageForResourceType", 61, {{"resourceType", int64_t{7}}})), 0);
 }
 
 TEST_F(ResourceCountProviders, AListsCountsApplyEachChange) {
