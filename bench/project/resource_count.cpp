@@ -57,7 +57,7 @@ table ResourceDBTypeTable
   }
 };
 
-FIGURE("resource.count", 2) {
+FIGURE("resource.count.relative", 2) {
   Bag bag;
   return RatioOfTimes([&] { return bag.Time(10'000); }, [&] { return bag.Time(100); });
 }

@@ -31,7 +31,7 @@ class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
 
  private:
   /// The player's sprite.
-  Input<Int64> spriteDataProvider;
+  tarnwick::Input<Int64> spriteDataProvider;
   /// The types of sprite, other than resources, that may be chosen.
   std::vector<int64_t> spriteTypes;
 

@@ -6,6 +6,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/common.h"
+#include "project/fight/effect/player_buff_tid.h"
 #include "project/logic/global_variable.h"
 
 namespace project {
@@ -109,26 +110,6 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
   }
 
   bool m_Value = false;
-};
-
-/// Marks a player buff built from the tables: its buff row and, for a food buff, its food row. Carries no behaviour.
-class FightBuffEffectPlayerBuffTid : public FightEffect {
-  REFLECTED(FightBuffEffectPlayerBuffTid);
-
- public:
-  int64_t Tid() const { return m_Tid; }
-  void SetTid(int64_t tid) { m_Tid = tid; }
-  /// 0 for a buff that does not come from food.
-  int64_t Food() const { return m_Food; }
-  void SetFood(int64_t food) { m_Food = food; }
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
-
- private:
-  int64_t m_Tid = 0;
-  int64_t m_Food = 0;
 };
 
 DESCRIBE(FightEffectFireAbilitySequential, "Project.Fight.Effect")

@@ -172,6 +172,7 @@ void SpriteAlive::SetVariable(int64_t id, Ptr<const Object> value) {
   if (!made) return;
   made->Assign(value);
   m_VariableMap.Set(id, made);
+  OnVariableInitialize(id, made);
 }
 
 void SpriteAlive::SetVariable(int64_t id, bool value) { SetVariable(id, Boolean::New(value)); }

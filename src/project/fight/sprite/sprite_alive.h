@@ -24,6 +24,8 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   Ref<fight::asset::AbilitiesAsset> ability;
 
   Event<> OnBirthPositionInitialize;
+  /// (id, value) when a variable is first made, by its first write.
+  Event<int64_t, Ptr<Object>> OnVariableInitialize;
 
   /// The next uid of a sprite without one; counts up from the lowest 32-bit value, across all scenes.
   static int32_t UidForDynamic() { return s_UidForDynamic; }

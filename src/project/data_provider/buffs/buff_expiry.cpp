@@ -1,0 +1,36 @@
+#include "project/data_provider/buffs/buff_expiry.h"
+
+#include "orvanta/timer/timer_manager.h"
+
+namespace project {
+
+void NextBuffExpiry::Consider(const Buff& buff) {
+  int64_t end = 0;
+  if (__builtin_add_overflow(buff.StartTime()->Value(), buff.Life()->Value(), &end)) return;
+  if (end == std::numeric_limits<int64_t>::max()) return;
+  if (!m_Next || end < *m_Next) m_Next = end;
+}
+
+DESCRIBE(BuffExpiryBase, "Project.Tarnwick.DataProvider");
+
+void BuffExpiryBase::Arm(std::optional<int64_t> next, int64_t now) {
+  RemoveTimer();
+  if (!next) return;
+  int64_t due = 0;
+  if (__builtin_sub_overflow(*next, now, &due)) due = *next < 0 ? 0 : kLongestDue + 1;
+  due = std::max<int64_t>(due, 0);
+  if (due > kLongestDue) return;
+  m_Timer = StartTimer(
+      static_cast<uint32_t>(due), 0, 1,
+      [this] {
+        m_Timer = 0;
+        OnTimer();
+      },
+      "BuffExpiry");
+}
+
+void BuffExpiryBase::RemoveTimer() {
+  if (m_Timer != 0) TimerManager::Remove(std::exchange(m_Timer, 0));
+}
+
+}  // namespace project

@@ -1,0 +1,167 @@
+// What an animation is doing, as values: an event that fired, a state that finished or plays, a skeletal animation that
+// completed; and names chosen in the scene for other components.
+#include "engine/animation/animator.h"
+#include "engine/skeleton/skeleton_player.h"
+#include "fight/component/animator_event.h"
+#include "project/common.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+
+/// Whether the animator is ready to be read this frame.
+static bool AnimatorRuns(Ptr<Animator> animator) {
+  return animator && animator->IsInitialized() && animator->IsRunning();
+}
+
+/// Pulses true each time an event of the animator's clips fires.
+class DPAnimatorFrameEventState : public DataProviderOf<Boolean> {
+  REFLECTED(DPAnimatorFrameEventState);
+
+  Weak<Animator> animator;
+  std::string eventName;
+  uint64_t m_Token = 0;
+
+  Ref<Object> Initialize() override {
+    if (animator) {
+      const auto events = animator->Owner()->FindOrAddComponent<fight::component::AnimatorEvent>();
+      m_Token = events->Register(eventName, [self = Weak<Self>(this)](const std::string&) {
+        if (self) self->OnFrameEvent();
+      });
+    }
+    return Boolean::New(false);
+  }
+  void Dispose() override {
+    if (!animator || m_Token == 0) return;
+    if (const auto events = animator->Owner()->FindComponent<fight::component::AnimatorEvent>()) {
+      events->UnRegister(eventName, std::exchange(m_Token, 0));
+    }
+  }
+  void OnFrameEvent() {
+    Publish(false);
+    Publish(true);
+  }
+};
+DESCRIBE(DPAnimatorFrameEventState, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/Animator-帧事件状态")
+    .Field(FIELD(animator), "动画器")
+    .Field(FIELD(eventName), "帧事件名");
+
+/// True once the named state of a layer has played to its end, been restarted or left.
+class DPAnimatorOver : public DataProviderOf<Boolean> {
+  REFLECTED(DPAnimatorOver);
+
+  Weak<Animator> animator;
+  int32_t layerIndex = 0;
+  std::string stateName;
+  /// The normalized time last seen of the followed state; -1 while none is followed.
+  float m_Schedule = -1;
+
+  Ref<Object> Initialize() override {
+    if (animator) {
+      const AnimatorState state = animator->CurrentState(layerIndex);
+      m_Schedule = state.Is(stateName) ? state.normalizedTime : -1;
+    }
+    return Boolean::New(false);
+  }
+  void OnUpdate() override {
+    if (!CurrentValue() || !AnimatorRuns(animator)) return;
+    const AnimatorState state = animator->CurrentState(layerIndex);
+    const bool current = state.Is(stateName);
+    if (m_Schedule >= 0 && (!current || state.normalizedTime < m_Schedule || state.normalizedTime >= 1)) {
+      m_Schedule = -1;
+      Publish(true);
+    } else if (current) {
+      m_Schedule = state.normalizedTime;
+    } else {
+      Publish(false);
+    }
+  }
+};
+DESCRIBE(DPAnimatorOver, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/Animator-是否播放完成")
+    .Field(FIELD(animator), "动画器")
+    .Field(FIELD(layerIndex), "层")
+    .Field(FIELD(stateName), "状态名");
+
+/// Whether the named state is the current one of a layer.
+class DPAnimatorStatePlaying : public DataProviderOf<Boolean> {
+  REFLECTED(DPAnimatorStatePlaying);
+
+  Weak<Animator> animator;
+  int32_t layerIndex = 0;
+  std::string stateName;
+
+  Ref<Object> Initialize() override { return Boolean::New(animator && Plays()); }
+  void OnUpdate() override {
+    if (CurrentValue() && AnimatorRuns(animator)) Publish(Plays());
+  }
+  bool Plays() const { return animator->CurrentState(layerIndex).Is(stateName); }
+};
+DESCRIBE(DPAnimatorStatePlaying, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/Animator-是否播放中")
+    .Field(FIELD(animator), "动画器")
+    .Field(FIELD(layerIndex), "层")
+    .Field(FIELD(stateName), "状态名");
+
+/// Pulses true each time the skeletal animation completes a play; a loop, once a pass.
+class DPSkeletonAnimationOverState : public DataProviderOf<Boolean> {
+  REFLECTED(DPSkeletonAnimationOverState);
+
+  Weak<SkeletonPlayer> skeletonAnimation;
+
+  Ref<Object> Initialize() override {
+    if (skeletonAnimation) Listen(skeletonAnimation->OnComplete, &Self::OnComplete);
+    return Boolean::New(false);
+  }
+  void OnComplete() {
+    Publish(false);
+    Publish(true);
+  }
+};
+DESCRIBE(DPSkeletonAnimationOverState, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/骨骼动画-动画结束状态")
+    .Field(FIELD(skeletonAnimation), "骨骼动画");
+
+/// A name chosen in the scene; the skeleton only serves to choose it there.
+class DPSkeletonNameBase : public ComputedProvider<String> {
+  REFLECTED(DPSkeletonNameBase);
+
+ protected:
+  Weak<SkeletonPlayer> skeletonAnimation;
+};
+DESCRIBE(DPSkeletonNameBase, "Project.Tarnwick.DataProvider").Field(FIELD(skeletonAnimation), "骨骼动画");
+
+class DPSkeletonAnimationName : public DPSkeletonNameBase {
+  REFLECTED(DPSkeletonAnimationName);
+
+  std::string animationName;
+
+  std::string Compute() override { return animationName; }
+};
+DESCRIBE(DPSkeletonAnimationName, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/骨骼动画-动画名")
+    .Field(FIELD(animationName), "动画名");
+
+class DPSkeletonAnimationSkin : public DPSkeletonNameBase {
+  REFLECTED(DPSkeletonAnimationSkin);
+
+  std::string skinName;
+
+  std::string Compute() override { return skinName; }
+};
+DESCRIBE(DPSkeletonAnimationSkin, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/骨骼动画-皮肤名")
+    .Field(FIELD(skinName), "皮肤名");
+
+class DPSkeletonGraphicName : public DPSkeletonNameBase {
+  REFLECTED(DPSkeletonGraphicName);
+
+  std::string animationName;
+
+  std::string Compute() override { return animationName; }
+};
+DESCRIBE(DPSkeletonGraphicName, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/骨骼动画-UI动画名")
+    .Field(FIELD(animationName), "动画名");
+
+}  // namespace project

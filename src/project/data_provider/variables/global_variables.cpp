@@ -1,0 +1,57 @@
+// Global variables in the binding graph. The value is the store's own object: writing into it changes the variable.
+#include "project/common.h"
+#include "project/logic/global_variable.h"
+#include "tarnwick/data_rendering/base/value_types.h"
+
+namespace project {
+
+/// The store's object of a variable, or none while the store or the id is missing; another class is a cast error.
+static Ref<Object> GlobalVariableOfType(int64_t variableId, const TypeInfo& type) {
+  if (!GlobalVariable::Instance()) return nullptr;
+  return RequireValueType(GlobalVariable::GetVariable(variableId), type);
+}
+
+/// The variable that the component names.
+class DPGlobalVariableByCustomBase : public DataProvider {
+  REFLECTED(DPGlobalVariableByCustomBase);
+
+  int64_t variableId = 0;
+
+  Ref<Object> Initialize() override { return GlobalVariableOfType(variableId, Type()); }
+};
+DESCRIBE(DPGlobalVariableByCustomBase, "Project.Tarnwick.DataProvider").Field(FIELD(variableId), "全局变量编号");
+
+/// The variable whose id an input gives; another id binds to another variable.
+class DPGlobalVariableBase : public DataProvider {
+  REFLECTED(DPGlobalVariableBase);
+
+  Input<Int64> dataProvider;
+
+  Ref<Object> Initialize() override {
+    Watch(dataProvider);
+    return GlobalVariableOfType(*dataProvider, Type());
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+};
+DESCRIBE(DPGlobalVariableBase, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider), "全局变量编号数据提供器");
+
+/// A variable's id, as a value, for the dynamic family.
+class DPGlobalVariableId : public ComputedProvider<Int64> {
+  REFLECTED(DPGlobalVariableId);
+
+  int64_t variableId = 0;
+
+  int64_t Compute() override { return variableId; }
+};
+DESCRIBE(DPGlobalVariableId, "Project.Tarnwick.DataProvider")
+    .Menu(" 数据提供器/全局变量编号")
+    .Field(FIELD(variableId), "全局变量编号");
+
+ON_LOAD(GlobalVariableProviders) {
+  DescribeForValueTypes<Typed<DPGlobalVariableByCustomBase>::For>(
+      "Project.Tarnwick.DataProvider.DPGlobalVariableByCustom", " 数据提供器/全局变量-值");
+  DescribeForValueTypes<Typed<DPGlobalVariableBase>::For>("Project.Tarnwick.DataProvider.DPGlobalVariable",
+                                                          " 数据提供器/全局变量-值-动态指定");
+}
+
+}  // namespace project

@@ -1,0 +1,102 @@
+#include "fight/container/buff.h"
+#include "project/fight/effect/player_buff_tid.h"
+#include "project/fight/limit/game_limits.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "support/project/scene_world.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/logic_test.h"
+#include "support/tarnwick/tables.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using BuffTable = Dictionary<int64_t, Int64>;
+
+class PlayerProviders : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+    content.Write("ship.scene",
+                  Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
+        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
+        "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}}}}}})",
+                         SceneCode::SHIP));
+  }
+
+  /// A buff of that node id, with a player-buff tid and, if asked, a use limit of three.
+  static Ref<fight::container::Buff> MakeBuff(uint32_t id, int64_t duration, bool limited) {
+    auto buff = Make<fight::container::Buff>();
+    buff->id = id;
+    buff->SetDuration(duration);
+    auto marker = Make<FightBuffEffectPlayerBuffTid>();
+    marker->id = id + 1;
+    marker->SetTid(id * 10);
+    if (limited) {
+      auto limit = Make<FightLimitBuffLifeForTimes>();
+      limit->id = id + 2;
+      limit->times = 3;
+      marker->AddChild(std::vector<Ref<fight::Node>>{limit});
+    }
+    buff->AddChild(std::vector<Ref<fight::Node>>{marker});
+    return buff;
+  }
+  static Ptr<DPStorageForDictionary> Table() {
+    return AddBound<DPStorageForDictionary>("DPStorageForDictionary", {{"typeName", TypeOf<BuffTable>().FullName()}});
+  }
+  static std::string Entries(Ptr<DPStorageForDictionary> table) { return Dump(table->Value()); }
+};
+
+TEST_F(PlayerProviders, TheListAndItsTablesFollowThePlayersBuffs) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpriteAlive> player = As<SpriteAlive>(Manager()->GetPlayer());
+  ASSERT_TRUE(player);
+  const Ptr<fight::Fight> fight = player->Fight();
+  MakeBuff(10, 5000, false)->AddToTarget(fight);
+  const auto tids = Table(), times = Table(), left = Table(), most = Table();
+  const Ptr<DataProvider> buffs =
+      AddBound("DPSpritePlayerBuff", {{"tidDataDataProvider", Ptr<DataProvider>(tids)},
+                                      {"remainTimeDataDataProvider", Ptr<DataProvider>(times)},
+                                      {"remainTimesDataDataProvider", Ptr<DataProvider>(left)},
+                                      {"maxTimesDataDataProvider", Ptr<DataProvider>(most)}});
+  EXPECT_EQ(Dump(buffs->Value()), "[10]");
+  EXPECT_EQ(Entries(tids), "{10: 100}");
+  EXPECT_EQ(Entries(times), "{10: 5000}");
+
+  // A limited buff counts uses, not time; a buff of neither is only listed.
+  const Ref<fight::container::Buff> limited = MakeBuff(20, 5000, true);
+  limited->AddToTarget(fight);
+  MakeBuff(30, 0, false)->AddToTarget(fight);
+  StepSeconds(0.6);
+  EXPECT_EQ(Dump(buffs->Value()), "[10, 20, 30]");
+  EXPECT_EQ(Entries(left), "{20: 3}");
+  EXPECT_EQ(Entries(most), "{20: 3}");
+  EXPECT_EQ(Entries(tids), "{10: 100, 20: 200, 30: 300}");
+  EXPECT_LT(Cast<BuffTable>(times->Value())->GetItem(10)->Value(), 5000);  // refreshed twice a second
+
+  fight->BuffList()[0]->RemoveFromTarget();
+  limited->RemoveFromTarget();
+  Step();
+  EXPECT_EQ(Dump(buffs->Value()), "[30]");
+  EXPECT_EQ(Entries(times), "{}");
+  EXPECT_EQ(Entries(left), "{}");
+  EXPECT_EQ(Entries(tids), "{30: 300}");
+}
+
+TEST_F(PlayerProviders, APlayersVariableWaitsForThePlayerAndItsFirstWrite) {
+  const Ptr<DataProvider> variable = AddBound("DPSpriteVariableForPlayer", {{"variableId", int64_t{12}}});
+  EXPECT_FALSE(variable->Value());  // no scenes yet
+  Boot();
+  Settle(SceneCode::SHIP);
+  EXPECT_FALSE(variable->Value());  // the player has no such variable
+  const Ptr<SpriteAlive> player = As<SpriteAlive>(Manager()->GetPlayer());
+  player->SetVariable(12, String::New("hat"));
+  EXPECT_TRUE(Same(variable->Value(), player->GetVariable(12)));
+}
+
+}  // namespace
+}  // namespace project
