@@ -165,7 +165,9 @@ class DPBillboardSodaSellCoin : public ComputedProvider<Int64> {
   // A push is announced before the worker applies it, so the counters themselves are watched too: the value follows
   // the change once it is in.
   int64_t Compute() override { return std::max<int64_t>(0, Read(Earned()) - Read(AtLastGame())); }
+  /// 0 for a kind that has no counter.
   int64_t Read(Tid counterTid) {
+    if (counterTid == 0) return 0;
     const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
     const Ref<Int64> counter = counters ? counters->GetCounter(counterTid) : nullptr;
     return ValueOf(Track(Ptr<Int64>(counter)));
