@@ -247,19 +247,25 @@ TEST_F(Mailbox, TheNextLikeStageAndRewardReadTheFirstRow) {
 }
 
 TEST_F(Mailbox, AFriendRequestShowsOnceSentAndFollowsTheRole) {
-  const Ref<Int64> role = Int64::New(40);
+  // The requests of a run are kept for the whole process: take roles that no earlier test asked.
+  const auto unasked = [](Uid from) {
+    while (FriendImplement::ExistSentRequest(from)) ++from;
+    return from;
+  };
+  const Uid asked = unasked(40), other = unasked(asked + 1), never = unasked(other + 1);
+  const Ref<Int64> role = Int64::New(asked);
   const auto sent = AddBound("DPFriendHasSent", {{"roleDataProvider", Given(role)}});
   EXPECT_FALSE(Shown<Boolean>(sent));
-  FriendImplement::SentRequest(41);
+  FriendImplement::SentRequest(other);
   Step();
   EXPECT_FALSE(Shown<Boolean>(sent));
-  FriendImplement::SentRequest(40);
+  FriendImplement::SentRequest(asked);
   Step();
   EXPECT_TRUE(Shown<Boolean>(sent));
-  role->SetValue(42);
+  role->SetValue(never);
   Step();
   EXPECT_FALSE(Shown<Boolean>(sent));
-  role->SetValue(41);
+  role->SetValue(other);
   Step();
   EXPECT_TRUE(Shown<Boolean>(sent));
 }
