@@ -2,7 +2,7 @@
 // role, when the soda-sales board began and the soda-sales coins earned since the last soda-sales game.
 #include "project/singletons/billboard.h"
 #include "orvanta/task/counter/task_counter_manager.h"
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/interface_implement/task/task_counter_implement.h"
 #include "project/table/counters.schema.h"
 #include "project/table/soda_selling.schema.h"

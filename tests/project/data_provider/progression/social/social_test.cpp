@@ -1,4 +1,4 @@
-#include "project/data_provider/dp_role_uid.h"
+#include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/protobuf/net_task.pb.h"
