@@ -63,8 +63,9 @@ class DPFavorChangeType : public ComputedProvider<Int64> {
     double largest = 0;
     for (int i = 0; i < character->prefer_food.Count(); ++i) {
       if (food->type.IndexOf(character->prefer_food[i]) < 0) continue;
-      // A rate column shorter than the food column reads as no rate.
-      const double rate = i < character->prefer_rate.Count() ? character->prefer_rate[i] : 0;
+      // A rate column shorter than the food column leaves the rest without a rate.
+      if (i >= character->prefer_rate.Count()) break;
+      const double rate = character->prefer_rate[i];
       if (rate <= 0) return FavorChangeTypeCode::NOCHANGE;
       largest = std::max(largest, rate);
     }

@@ -97,8 +97,11 @@ class DPStoryBookSeaAreaStartedStoryCount : public DataProviderOf<Int64> {
     return Int64::New(Count());
   }
   void OnValueChange() override { Publish(Count()); }
-  // The area's provider rebuilding gives a new value to count with; this one keeps its own.
-  void OnFollowedChange() override { Publish(Count()); }
+  // The area's provider rebuilding gives a new value to count with and watch; this one keeps its own.
+  void OnFollowedChange() override {
+    Watch(dpSeaAreaTid);
+    Publish(Count());
+  }
 
   int64_t SeaArea() const { return dpSeaAreaTid.Or(0); }
   /// Whether the chapter's record is counted.

@@ -22,7 +22,7 @@ class FavorProviders : public SingletonTest {
     StartSingletons(R"(
 table NPCFavorTable
   7  favor_value=[0, 100, 300] favor_stage=[1, 2, 3] favor_news=[71, 72, 73] prefer_food=[1, 2, 3] prefer_rate=[0.5, 1.5, 0] memoir=[61, 62, 63]
-  8  favor_value=[0, 10, 20] favor_stage=[1] favor_news=[]
+  8  favor_value=[0, 10, 20] favor_stage=[1] favor_news=[] prefer_food=[9, 1] prefer_rate=[2]
   9
 table FoodInfoTable
   501  type=[1, 2]
@@ -91,6 +91,14 @@ TEST_F(FavorProviders, FeedingADishAndWhatTheCharacterSaysAfterIt) {
     Step();
     EXPECT_EQ(Shown<Int64>(change), expected) << dish;
   }
+  character->SetValue(8);
+  food->SetValue(502);
+  Step();
+  EXPECT_EQ(Shown<Int64>(change), 1) << "a preferred type without a rate counts for nothing";
+  food->SetValue(503);
+  Step();
+  EXPECT_EQ(Shown<Int64>(change), 4);
+  character->SetValue(7);
 
   const Ref<Int64> stage = Int64::New(1), type = Int64::New(1);
   const auto texts = AddBound("DPFavorBehaviorText", {{"spriteDataProvider", Given(character)},

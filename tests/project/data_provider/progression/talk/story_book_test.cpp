@@ -37,7 +37,8 @@ table StoryBookSeaAreaInfoTable
 TEST_F(StoryBookProviders, StartedStoriesFollowTheChaptersOfTheirArea) {
   const Ref<Int64> area = Int64::New(1);
   const auto all = AddBound("DPStoryBookSeaAreaStartedStoryCount");
-  const auto some = AddBound("DPStoryBookSeaAreaStartedStoryCount", {{"dpSeaAreaTid", Given(area)}});
+  const Ptr<GivenProvider> areaSource = Given(area);
+  const auto some = AddBound("DPStoryBookSeaAreaStartedStoryCount", {{"dpSeaAreaTid", Ptr<DataProvider>(areaSource)}});
   EXPECT_EQ(Shown<Int64>(all), 1) << "a chapter counts its first story";
   EXPECT_EQ(Shown<Int64>(some), 1);
   Push(10, kStart);
@@ -49,6 +50,16 @@ TEST_F(StoryBookProviders, StartedStoriesFollowTheChaptersOfTheirArea) {
   Push(2, kOver);
   EXPECT_EQ(Shown<Int64>(all), 1) << "100 is complete";
   EXPECT_EQ(Shown<Int64>(some), 1);
+
+  const Ptr<Object> value = some->Value();
+  const Ref<Int64> another = Int64::New(1);
+  areaSource->Give(another);
+  Step();
+  EXPECT_EQ(Shown<Int64>(some), 0) << "counted again for the area's new value";
+  EXPECT_TRUE(Same(some->Value(), value)) << "without starting afresh";
+  another->SetValue(2);
+  Step();
+  EXPECT_EQ(Shown<Int64>(some), 1) << "and the new value is followed";
 }
 
 TEST_F(StoryBookProviders, CompletedStoriesOfAnAreaAndTheLastCompleted) {
