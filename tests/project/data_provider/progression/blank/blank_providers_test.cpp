@@ -5,8 +5,8 @@ namespace project {
 namespace {
 
 /// The progression providers of the farm, the seed machine, the animals, fishing, the insects, the chapters, the
-/// management scale, tasks and to-do rows, achievements, soda, the weapon maker, the boards, letters and friends, talk and
-/// the story book, the world book, favor and skins.
+/// management scale, tasks and to-do rows, achievements, soda, the weapon maker, the boards, letters and friends, talk
+/// and the story book, the world book, favor and skins.
 constexpr std::string_view kProviders[] = {"DPCanResourceProduceSpecifiedSeed",
                                            "DPCultivateAnimalBySceneUid",
                                            "DPCultivateAnimalBySprite",
