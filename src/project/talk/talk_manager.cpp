@@ -23,6 +23,20 @@ Tid TalkManager::GetTalkStartId(Tid talkId) const {
   return talkId;
 }
 
+Tid TalkManager::GetTalkStartId(Tid spriteId, int64_t talkType) const {
+  if (!ExternalAction) return 0;
+  Tid greatest = 0;
+  for (const Tid start : ExternalAction->GetTalkStartIds(spriteId)) {
+    if (ExternalAction->GetTalkType(start) == talkType) greatest = std::max(greatest, start);
+  }
+  return greatest;
+}
+
+bool TalkManager::IsTalked(Tid talkId) const {
+  const Ref<List<Int64>> talked = m_TalkMap->GetItem(GetTalkStartId(talkId));
+  return talked && talked->GetItemIndexByValue(talkId) >= 0;
+}
+
 bool TalkManager::IsNextTalk(Tid talkStartId, Tid talkId) const {
   if (!ExternalAction) return false;
   std::unordered_set<Tid> seen;

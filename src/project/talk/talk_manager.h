@@ -19,6 +19,11 @@ class TalkManager : public SingletonOf<TalkManager>, public ITransaction {
   Tid GetTalkStartId(Tid talkId) const;
   /// Whether next links lead from the one to the other.
   bool IsNextTalk(Tid talkStartId, Tid talkId) const;
+  /// The start talk that the sprite opens for a TalkTypeCode: the greatest of its start talks of that type; 0 for none.
+  // TODO(talk): only among those that the registered talk strategies let through.
+  Tid GetTalkStartId(Tid spriteId, int64_t talkType) const;
+  /// Whether the talk is over: its chain's list in the talk map holds it.
+  bool IsTalked(Tid talkId) const;
 
  protected:
   void Initialize() override;

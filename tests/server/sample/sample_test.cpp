@@ -73,6 +73,10 @@ TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
   ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
 }
 
+TEST_F(Sample, APlantRunsOnBetweenItsCalculationsAndIsCalculatedWhenRipe) {
+  ExpectSuccess(StartFile(kSource / "tests/play/growth.play"));
+}
+
 /// The lines of one of the device's journals, each an event as compact JSON.
 std::vector<std::string> Journal(const Path& file) {
   std::vector<std::string> events;

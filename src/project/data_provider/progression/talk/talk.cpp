@@ -1,0 +1,163 @@
+// The dialogue window's values: the talks that may follow, the partner's sprite id, the talk a sprite opens, whether
+// a talk is over, and the talk text with its emphasis coloured.
+//
+// TODO(talk): DPPrinterState (whether a typewriter renderer is in a given PrinterState) and DPTalkNextArrowShow (the
+// next-sentence arrow: the relied flag while TalkController's typewriter has completed and the talk offers no player
+// options) follow the typewriter text renderer and TalkController, which the talk area has yet to build.
+#include <regex>
+
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/logic/global_variable.h"
+#include "project/table/talks.schema.h"
+#include "project/talk/talk_manager.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+
+/// The talks that may follow the current one, in table order; none for talk 0.
+class DPTalkNextTalkList : public ComputedProvider<List<Int64>> {
+  REFLECTED(DPTalkNextTalkList);
+
+  Input<Int64> dataProvider;
+
+  std::vector<int64_t> Compute() override {
+    const Tid talkTid = *dataProvider;
+    const RowPtr<NpcTalkTable> talk = talkTid == 0 ? nullptr : NpcTalkTable::Get(talkTid);
+    return talk ? std::vector<int64_t>(talk->next.begin(), talk->next.end()) : std::vector<int64_t>{};
+  }
+};
+
+DESCRIBE(DPTalkNextTalkList, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
+
+/// The sprite id of the dialogue partner whose uid a global variable holds. A new partner shows only when the
+/// component is enabled again, and a uid of no sprite never replaces the last valid id.
+class DPTalkSpriteId : public DataProviderOf<Int64> {
+  REFLECTED(DPTalkSpriteId);
+
+  int64_t variableId = 0;
+
+  Ref<Object> Initialize() override {
+    const Ref<Object> variable = GlobalVariable::GetVariable(variableId);
+    RegisterChangeEvent(variable);
+    const Ptr<SpriteAlive> sprite = SpriteOf(variable);
+    m_LastValidId = sprite ? sprite->spriteId : 0;
+    return Int64::New(m_LastValidId);
+  }
+  void OnValueChangeOf(Ptr<Object> variable, const Reference&) override {
+    const Ptr<SpriteAlive> sprite = SpriteOf(variable);
+    if (sprite && sprite->spriteId != 0) m_LastValidId = sprite->spriteId;
+  }
+  void OnEnabled() override {
+    DataProviderOf::OnEnabled();
+    if (const Ptr<Int64> value = Cast<Int64>(Value())) value->SetValue(m_LastValidId);
+  }
+  Ptr<SpriteAlive> SpriteOf(Ptr<Object> variable) const {
+    const int64_t uid = ValueOf(As<Int64>(variable));
+    if (uid == 0) return nullptr;
+    const Ptr<Scene> scene = GetScene();
+    return SpriteAlive::GetSpriteByUid(scene ? scene->Handle() : 0, static_cast<int32_t>(uid));
+  }
+
+  int64_t m_LastValidId = 0;
+};
+
+DESCRIBE(DPTalkSpriteId, "Project.Tarnwick.DataProvider").Field(FIELD(variableId));
+
+/// The start talk of a kind that a sprite opens; 0 when it has none.
+template <int64_t kTalkType>
+class DPTalkStartIdOf : public ComputedProvider<Int64> {
+  REFLECTED(DPTalkStartIdOf);
+
+  Input<Int64> dataProvider;
+
+  static void Describe(DescriptionOf<Self> type) { type.Relied(FIELD(dataProvider)); }
+  int64_t Compute() override {
+    const Ptr<TalkManager> talks = TalkManager::Instance();
+    return talks ? talks->GetTalkStartId(*dataProvider, kTalkType) : 0;
+  }
+};
+
+ON_LOAD(TalkStartFamilies) {
+  // When the player addresses the sprite, and when the player interacts with it.
+  DescribeAs<DPTalkStartIdOf<TalkTypeCode::TALK_START>>("Project.Tarnwick.DataProvider.DPTalkStartId");
+  DescribeAs<DPTalkStartIdOf<TalkTypeCode::TALK_TIP>>("Project.Tarnwick.DataProvider.DPTalkTipId");
+}
+
+/// Whether a talk is over. It turns true when the talk joins its chain's list, or arrives in a new chain, and back to
+/// false only when it is asked about another talk or starts again.
+class TalkStateReader : public DataProviderOf<Boolean> {
+  REFLECTED(TalkStateReader);
+
+ protected:
+  virtual Tid TalkId() const = 0;
+
+  Ref<Object> Initialize() override {
+    const Ptr<TalkManager> talks = TalkManager::Instance();
+    if (!talks) return nullptr;
+    const Ref<TalkMap>& map = talks->GetTalkMap();
+    RegisterCollectionEvent(map);
+    for (const Ref<List<Int64>>& chain : map->Values()) RegisterCollectionEvent(chain);
+    return Boolean::New(talks->IsTalked(TalkId()));
+  }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ptr<TalkManager> talks = TalkManager::Instance();
+    if (!Result() || !talks) return;
+    if (Same(item.obj, talks->GetTalkMap())) {
+      const Ref<List<Int64>> chain = item.Element<List<Int64>>();
+      // A chain that arrives with the talk in it will not announce the talk again.
+      if (chain && chain->GetItemIndexByValue(TalkId()) >= 0) return Result()->SetValue(true);
+      return RegisterCollectionEvent(chain);
+    }
+    if (!Result()->Value() && ValueOf(As<Int64>(item.value.ObjectValue())) == TalkId()) Result()->SetValue(true);
+  }
+};
+
+DESCRIBE(TalkStateReader, "Project.Tarnwick.DataProvider");
+
+/// Whether the talk that a provider names is over.
+class DPTalkState final : public TalkStateReader, public ISourceDataType {
+  REFLECTED(DPTalkState);
+
+  Input<Int64> dataProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  Tid TalkId() const override { return *dataProvider; }
+  Ref<Object> Initialize() override {
+    if (TalkManager::Instance()) Watch(dataProvider);
+    return TalkStateReader::Initialize();
+  }
+  void OnValueChange() override {
+    const Ptr<TalkManager> talks = TalkManager::Instance();
+    if (Result() && talks) Result()->SetValue(talks->IsTalked(TalkId()));
+  }
+};
+
+DESCRIBE(DPTalkState, "Project.Tarnwick.DataProvider").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+
+/// Whether a configured talk is over.
+class DPTalkStateByCustom final : public TalkStateReader {
+  REFLECTED(DPTalkStateByCustom);
+
+  int64_t talkId = 0;
+
+  Tid TalkId() const override { return talkId; }
+};
+
+DESCRIBE(DPTalkStateByCustom, "Project.Tarnwick.DataProvider").Field(FIELD(talkId));
+
+/// The talk text with its bold emphasis turned into the talk colour, a blank on either side.
+class DPTalkText : public ComputedProvider<String> {
+  REFLECTED(DPTalkText);
+
+  Input<String> dataProvider;
+
+  std::string Compute() override {
+    static const std::regex kOpen("(<b>)"), kClose("(</b>)");
+    const std::string opened = std::regex_replace(std::string(*dataProvider), kOpen, " <color=#2f8886>");
+    return std::regex_replace(opened, kClose, "</color=#2f8886> ");
+  }
+};
+
+DESCRIBE(DPTalkText, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
+
+}  // namespace project

@@ -1,0 +1,277 @@
+// The world book's screens: the answer book's unlocked pages and page types, the collection books by state and their
+// collected pages, the books on the shelf, the memoir entries that favor has opened, the collection page of an item,
+// the unlocked pages of a book and whether a book is unlocked.
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/singletons/books.h"
+#include "project/table/books.schema.h"
+#include "project/table/container.schema.h"
+#include "project/table/favor.schema.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+
+namespace project {
+namespace {
+
+bool IsCollectionBook(Tid book) { return static_cast<bool>(CollectionBookAdditionalInfoTable::Get(book)); }
+bool IsCollectionPage(Tid page) { return static_cast<bool>(CollectionBookPageAdditionalInfoTable::Get(page)); }
+/// Of an answer-book page; 0 without a row.
+int64_t PageType(Tid page) {
+  const RowPtr<AnswerBookPageAdditionalInfoTable> row = AnswerBookPageAdditionalInfoTable::Get(page);
+  return row ? row->type : 0;
+}
+template <class List>
+bool Holds(const List& list, Tid tid) {
+  return std::ranges::find(list, tid) != list.end();
+}
+std::vector<int64_t> Ascending(std::vector<int64_t> tids) {
+  std::ranges::stable_sort(tids);
+  return tids;
+}
+
+/// The shelf's order: by `sorting` (0 for a book without a row), then by tid.
+std::vector<int64_t> InBookOrder(std::vector<int64_t> books) {
+  const auto sorting = [](Tid book) {
+    const RowPtr<WorldBookSortTable> row = WorldBookSortTable::Get(book);
+    return row ? row->sorting : 0;
+  };
+  std::ranges::stable_sort(books, [&](Tid a, Tid b) { return std::pair(sorting(a), a) < std::pair(sorting(b), b); });
+  return books;
+}
+
+/// Which books a book list holds, and which of the world book's events can change that.
+struct BookListKind {
+  bool (*holds)(Tid book);
+  bool followsUnlocks;
+  bool followsCompletions;
+};
+
+bool AnyCollectionBook(Tid book) { return IsCollectionBook(book); }
+bool CollectingBook(Tid book) {
+  return IsCollectionBook(book) && Holds(WorldBookManager::UnlockedBookTidList(), book) &&
+         !Holds(WorldBookManager::CompletedColleBookTidList(), book);
+}
+bool CompleteBook(Tid book) {
+  return IsCollectionBook(book) && Holds(WorldBookManager::CompletedColleBookTidList(), book);
+}
+bool LockedBook(Tid book) { return IsCollectionBook(book) && !Holds(WorldBookManager::UnlockedBookTidList(), book); }
+bool ShelfBook(Tid book) { return !IsCollectionBook(book) && Holds(WorldBookManager::UnlockedBookTidList(), book); }
+
+constexpr BookListKind kAllCollectionBooks{&AnyCollectionBook, false, false};
+constexpr BookListKind kCollectingBooks{&CollectingBook, true, true};
+constexpr BookListKind kCompleteBooks{&CompleteBook, false, true};
+constexpr BookListKind kLockedBooks{&LockedBook, true, false};
+constexpr BookListKind kShelfBooks{&ShelfBook, true, false};
+
+}  // namespace
+
+/// The world books of a kind, in shelf order.
+template <const BookListKind& kKind>
+class DPBookListOf : public ComputedProvider<List<Int64>> {
+  REFLECTED(DPBookListOf);
+
+  void Subscribe() override {
+    if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::Refresh);
+    if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::Refresh);
+  }
+  std::vector<int64_t> Compute() override {
+    std::vector<int64_t> books;
+    for (const WorldBookTable& book : WorldBookTable::Get()) {
+      if (kKind.holds(book.tid)) books.push_back(book.tid);
+    }
+    return InBookOrder(std::move(books));
+  }
+};
+
+ON_LOAD(WorldBookLists) {
+  DescribeAs<DPBookListOf<kAllCollectionBooks>>("Project.Tarnwick.DataProvider.DPCollectionBooks");
+  DescribeAs<DPBookListOf<kCollectingBooks>>("Project.Tarnwick.DataProvider.DPCollectionBooksCollecting");
+  DescribeAs<DPBookListOf<kCompleteBooks>>("Project.Tarnwick.DataProvider.DPCollectionBooksComplete");
+  DescribeAs<DPBookListOf<kLockedBooks>>("Project.Tarnwick.DataProvider.DPCollectionBooksLocking");
+  DescribeAs<DPBookListOf<kShelfBooks>>("Project.Tarnwick.DataProvider.DPShowWorldBookList");
+}
+
+/// The unlocked answer-book pages of one page type, in ascending order.
+class DPUnlockedAnswerBookPageList : public ComputedProvider<List<Int64>> {
+  REFLECTED(DPUnlockedAnswerBookPageList);
+
+  Input<Int64> dpPageTypeTid;
+
+  void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
+  std::vector<int64_t> Compute() override {
+    std::vector<int64_t> pages;
+    for (const Tid page : AnswerBook::UnlockedPageTidList()) {
+      if (PageType(page) == *dpPageTypeTid) pages.push_back(page);
+    }
+    return Ascending(std::move(pages));
+  }
+};
+
+DESCRIBE(DPUnlockedAnswerBookPageList, "Project.Tarnwick.DataProvider").Relied(FIELD(dpPageTypeTid));
+
+/// The page types that have an unlocked answer-book page, type 0 left out, each once and in ascending order.
+class DPUnlockedAnswerBookPageTypeList : public ComputedProvider<List<Int64>> {
+  REFLECTED(DPUnlockedAnswerBookPageTypeList);
+
+  void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
+  std::vector<int64_t> Compute() override {
+    std::vector<int64_t> types;
+    for (const Tid page : AnswerBook::UnlockedPageTidList()) {
+      const int64_t type = PageType(page);
+      if (type != 0 && !Holds(types, type)) types.push_back(type);
+    }
+    return Ascending(std::move(types));
+  }
+};
+
+DESCRIBE(DPUnlockedAnswerBookPageTypeList, "Project.Tarnwick.DataProvider");
+
+/// The collected pages of one book, in ascending order.
+class DPCollectedPageList : public ComputedProvider<List<Int64>>, public ISourceDataType {
+  REFLECTED(DPCollectedPageList);
+
+  Input<Int64> dpBookTid;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  void Subscribe() override { Listen(WorldBookManager::OnCollePageCollected, &Self::Refresh); }
+  std::vector<int64_t> Compute() override {
+    std::vector<int64_t> pages;
+    const RowPtr<WorldBookTable> book = WorldBookTable::Get(*dpBookTid);
+    if (!book) return pages;
+    for (const Tid page : WorldBookManager::CollectedPageTidList()) {
+      if (book->pages.IndexOf(page) >= 0) pages.push_back(page);
+    }
+    return Ascending(std::move(pages));
+  }
+};
+
+DESCRIBE(DPCollectedPageList, "Project.Tarnwick.DataProvider").Implements<ISourceDataType>().Relied(FIELD(dpBookTid));
+
+/// Whether a collection page is collected; no value for a page that is none.
+class DPIsWorldBookCollePageCollected : public DataProviderOf<Boolean>, public ISourceDataType {
+  REFLECTED(DPIsWorldBookCollePageCollected);
+
+  Input<Int64> dpPageTid;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  Ref<Object> Initialize() override {
+    Watch(dpPageTid);
+    const Tid page = *dpPageTid;
+    if (!IsCollectionPage(page)) return nullptr;
+    Listen(WorldBookManager::OnCollePageCollected, &Self::OnCollePageCollected);
+    return Boolean::New(Holds(WorldBookManager::CollectedPageTidList(), page));
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+  void OnCollePageCollected(Tid page) {
+    if (page == *dpPageTid) Publish(true);
+  }
+};
+
+DESCRIBE(DPIsWorldBookCollePageCollected, "Project.Tarnwick.DataProvider")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(dpPageTid));
+
+/// The memoir entries of a character that its favor value has reached, in the list's order.
+class DPMemoirUnlockedList : public ComputedProvider<List<Int64>> {
+  REFLECTED(DPMemoirUnlockedList);
+
+  Input<List<Int64>> dataProvider;
+  Input<Double> favorValueDataProvider;
+
+  std::vector<int64_t> Compute() override {
+    const double favor = *favorValueDataProvider;
+    std::vector<int64_t> unlocked;
+    for (const Ref<Int64>& memoir : *Track(dataProvider.Value())) {
+      const RowPtr<NPCMemoirTable> row = NPCMemoirTable::Get(ValueOf(memoir));
+      if (row && static_cast<double>(row->condition_favor) <= favor) unlocked.push_back(ValueOf(memoir));
+    }
+    return unlocked;
+  }
+};
+
+DESCRIBE(DPMemoirUnlockedList, "Project.Tarnwick.DataProvider")
+    .Relied(FIELD(dataProvider))
+    .Relied(FIELD(favorValueDataProvider));
+
+/// The collection page that owning an item collects: the first in table order; 0 for none.
+class DPWorldBookPageByResource : public ComputedProvider<Int64>, public ISourceDataType {
+  REFLECTED(DPWorldBookPageByResource);
+
+  Input<Int64> resourceTidProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  int64_t Compute() override {
+    const Tid resource = *resourceTidProvider;
+    if (resource == 0) return 0;
+    for (const CollectionBookPageAdditionalInfoTable& page : CollectionBookPageAdditionalInfoTable::Get()) {
+      if (page.collection_item == resource) return page.tid;
+    }
+    return 0;
+  }
+};
+
+DESCRIBE(DPWorldBookPageByResource, "Project.Tarnwick.DataProvider")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(resourceTidProvider));
+
+/// The unlocked pages of a book, in its order: by their condition task, or by the items that collect them. It reads
+/// them once; no value for a book without a row or with an unknown way of unlocking.
+class DPWorldBookUnlockPages : public DataProviderOf<List<Int64>>, public ISourceDataType {
+  REFLECTED(DPWorldBookUnlockPages);
+
+  Input<Int64> bookTidProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  Ref<Object> Initialize() override {
+    Watch(bookTidProvider);
+    const RowPtr<WorldBookTable> book = WorldBookTable::Get(*bookTidProvider);
+    if (!book) return nullptr;
+    if (book->unlock_type != WorldBookUnlockTypeCode::UNLOCK_BY_TASK &&
+        book->unlock_type != WorldBookUnlockTypeCode::UNLOCK_BY_COLLECTION) {
+      Log::Error("书本{0}的解锁方式{1}不正确", book->tid, book->unlock_type);
+      return nullptr;
+    }
+    Ref<List<Int64>> pages = List<Int64>::New();
+    for (const Tid page : book->pages) {
+      if (IsUnlocked(*book, page)) pages->AddItem(Int64::New(page));
+    }
+    return pages;
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+  static bool IsUnlocked(const WorldBookTable& book, Tid page) {
+    if (book.unlock_type == WorldBookUnlockTypeCode::UNLOCK_BY_TASK) {
+      const RowPtr<WorldBookPageTable> row = WorldBookPageTable::Get(page);
+      const Ptr<TaskManager> tasks = TaskManager::Instance();
+      return row && (row->condition == 0 || (tasks && tasks->IsOver(row->condition)));
+    }
+    const RowPtr<CollectionBookPageAdditionalInfoTable> row = CollectionBookPageAdditionalInfoTable::Get(page);
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    return row && resources && resources->HasResource(row->collection_item);
+  }
+};
+
+DESCRIBE(DPWorldBookUnlockPages, "Project.Tarnwick.DataProvider")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(bookTidProvider));
+
+/// Whether a book is unlocked. It asks again when the collected items change.
+class DPWorldBookUnlockState : public ComputedProvider<Boolean> {
+  REFLECTED(DPWorldBookUnlockState);
+
+  Input<Int64> bookTidProvider;
+
+  void Subscribe() override { Listen(WorldBookManager::OnBookUnlocked, &Self::OnBookUnlocked); }
+  bool Compute() override {
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    const Ref<ResourceContainer> container =
+        resources ? resources->GetResourceContainer(ResourceContainerCode::COLLECTION_BOOK) : nullptr;
+    if (container) Track(Ptr<List<Resource>>(container->Resources()));
+    return WorldBookManager::IsBookUnlock(*bookTidProvider);
+  }
+  void OnBookUnlocked(Tid book) {
+    if (book == *bookTidProvider) Publish(true);
+  }
+};
+
+DESCRIBE(DPWorldBookUnlockState, "Project.Tarnwick.DataProvider").Relied(FIELD(bookTidProvider));
+
+}  // namespace project

@@ -1,0 +1,92 @@
+#include "orvanta/resource/resource.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/singletons/player_resource.h"
+#include "project/table/container.schema.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<int64_t> SkinTids(Ptr<DataProvider> provider) {
+  std::vector<int64_t> numbers;
+  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
+    numbers.push_back(Cast<Int64>(element)->Value());
+  }
+  return numbers;
+}
+
+class SkinProviders : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  ResourceContainerCode.SKIN
+table ResourceTable  db_type=2
+  31
+  32
+  33
+  34
+table SkinStoreTable
+  31  skin_part=SkinPartCode.HEAD
+  32  skin_part=SkinPartCode.BODY is_default_unlock=true
+  33  skin_part=SkinPartCode.HEAD
+  34  skin_part=SkinPartCode.BAG
+)");
+    (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::SKIN].set_capacity(10);
+    LogIn();
+    Step();
+  }
+};
+
+TEST_F(SkinProviders, TheStoreListFiltersByPartInPlace) {
+  const Ref<Int64> part = Int64::New(10003);
+  const auto all = AddBound("DPAllSkinTidList");
+  const auto heads = AddBound("DPAllSkinTidList", {{"dpPartFilter", Given(part)}});
+  EXPECT_THAT(SkinTids(all), ElementsAre(31, 32, 33, 34));
+  EXPECT_THAT(SkinTids(heads), ElementsAre(31, 33));
+  const Ref<Object> value = heads->Value(), first = Cast<ICollectionList>(value)->GetItem(0);
+  part->SetValue(0);
+  Step();
+  EXPECT_THAT(SkinTids(heads), ElementsAre(31, 32, 33, 34));
+  EXPECT_TRUE(Same(heads->Value(), value) && Same(Cast<ICollectionList>(value)->GetItem(0), first)) << "in place";
+}
+
+TEST_F(SkinProviders, OwnedSkinsFollowTheSkinsThatArrive) {
+  const Ref<Int64> skin = Int64::New(33);
+  const auto owned = AddBound("DPIsSkinOwned", {{"dpSkinTid", Given(skin)}});
+  const auto unset = AddBound("DPIsSkinOwned");
+  const auto list = AddBound("DPOwnedSkinTidList");
+  EXPECT_FALSE(Shown<Boolean>(owned));
+  EXPECT_FALSE(Shown<Boolean>(unset));
+  EXPECT_THAT(SkinTids(list), ElementsAre(32));
+  const struct {
+    Tid skin;
+    bool owned;
+    std::vector<int64_t> list;
+  } arrivals[] = {{34, false, {32, 34}}, {33, true, {32, 33, 34}}, {31, true, {31, 32, 33, 34}}};
+  for (Uid uid = 1; const auto& [tid, isOwned, expected] : arrivals) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      ResourceManager::Instance()
+          ->GetResourceContainer(ResourceContainerCode::SKIN)
+          ->Resources()
+          ->AddItem(Resource::New(uid++, tid, 1));
+      transaction.Commit(false);
+    });
+    Digest();
+    Step();
+    EXPECT_EQ(Shown<Boolean>(owned), isOwned) << tid;
+    EXPECT_EQ(SkinTids(list), expected) << tid;
+  }
+  skin->SetValue(32);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(owned));
+  EXPECT_FALSE(Shown<Boolean>(unset));
+}
+
+}  // namespace
+}  // namespace project

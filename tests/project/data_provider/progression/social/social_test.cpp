@@ -1,0 +1,274 @@
+#include "project/base/dp_role_uid.h"
+#include "project/network/commands.h"
+#include "project/protobuf/net_social.pb.h"
+#include "project/protobuf/net_task.pb.h"
+#include "project/singletons/billboard.h"
+#include "project/singletons/friend_implement.h"
+#include "project/structure/records/player.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
+  std::vector<int64_t> numbers;
+  if (const auto list = Cast<ICollectionList>(provider->Value())) {
+    for (const Ref<Object>& element : *list) numbers.push_back(Cast<Int64>(element)->Value());
+  }
+  return numbers;
+}
+
+class Boards : public SingletonTest {
+ protected:
+  static constexpr Uid kPlayer = 6;
+  static constexpr Tid kEarned = 9101, kAtLastGame = 9102;
+
+  void SetUp() override {
+    StartSingletons(R"(
+table CounterTypeTable
+  CounterTypeCode.GOLD_BY_SODA_SELL
+  CounterTypeCode.GOLD_BY_SODA_SELL_FOR_LAST_SODA_SELL_GAME
+table CounterTable
+  9101  type=CounterTypeCode.GOLD_BY_SODA_SELL
+  9102  type=CounterTypeCode.GOLD_BY_SODA_SELL_FOR_LAST_SODA_SELL_GAME
+table BillboardSodaSellTable
+  1  rank_begin=[1, 2, 4] rank_end=[1, 3, 10]
+  2  rank_begin=[1] rank_end=[100]
+)");
+    DPRoleUid::SetRoleUid(kPlayer);
+  }
+  void LevelBoard(const std::vector<int64_t>& roles) {
+    Billboard::UpdateLevelBillboard();
+    Expect(Cmd::UpdateBillboardLevel);
+    pb::net_billboard_roles_info_for_level_back reply;
+    for (const int64_t id : roles) reply.add_roles()->set_role_id(id);
+    server.Reply(request, reply);
+    Digest();
+    Step();
+  }
+  void SodaBoard(const std::vector<int64_t>& roles, int64_t startTime) {
+    Billboard::UpdateSodaSellBillboard();
+    Expect(Cmd::UpdateBillboardSodaSell);
+    pb::net_billboard_roles_info_for_soda_sell_back reply;
+    reply.set_start_time(startTime);
+    for (const int64_t id : roles) reply.add_roles()->set_role_id(id);
+    server.Reply(request, reply);
+    Digest();
+    Step();
+  }
+};
+
+TEST_F(Boards, RoleListsAreRewrittenInPlaceAndThePlayersPlaceFollows) {
+  LogIn();
+  LevelBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  const auto roles = AddBound("DPBillboardLevelRoleList");
+  const auto rank = AddBound("DPBillboardLevelPlayerRank");
+  const auto first = Cast<ICollectionList>(roles->Value())->GetItem(0);
+  EXPECT_EQ(Shown<Int64>(rank), 5);
+
+  LevelBoard({10, 9, 8, 7, 1, 2, 3});
+  EXPECT_THAT(Numbers(roles), ElementsAre(10, 9, 8, 7, 1, 2, 3));
+  EXPECT_TRUE(Same(Cast<ICollectionList>(roles->Value())->GetItem(0), first)) << "the first row keeps its object";
+  EXPECT_EQ(Shown<Int64>(rank), -1) << "the player dropped off";
+  LevelBoard({10, 6, 8, 7, 1, 2, 3, 11, 12});
+  EXPECT_THAT(Numbers(roles), ElementsAre(10, 6, 8, 7, 1, 2, 3, 11, 12));
+  EXPECT_EQ(Shown<Int64>(rank), 1);
+}
+
+TEST_F(Boards, ChangesNeedTwoUpdatesAndThePlayersGoesToTheStorage) {
+  LogIn();
+  LevelBoard({1, 2, 3, 4, 5, 6});
+  const auto storage = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto changes = AddBound("DPBillboardLevelRankChangeList", {{"storageForPlayer", Ptr<DataProvider>(storage)}});
+  storage->Value();
+  EXPECT_THAT(Numbers(changes), IsEmpty());
+
+  LevelBoard({1, 6, 3, 4, 5, 2, 9});
+  EXPECT_THAT(Numbers(changes), ElementsAre(0, -4, 0, 0, 0, 4, 0)) << "a new role has 0";
+  EXPECT_EQ(Shown<Int64>(storage), -4);
+  LevelBoard({9, 1});
+  EXPECT_THAT(Numbers(changes), ElementsAre(-6, 1));
+  EXPECT_EQ(Shown<Int64>(storage), -4) << "kept while the player is off the board";
+}
+
+TEST_F(Boards, TheRewardRangeIsOfTheFirstRowAndTheStartTimeFollowsTheSodaBoard) {
+  LogIn();
+  SodaBoard({kPlayer, 2, 3, 4, 5}, 1000);
+  const Ref<Int64> role = Int64::New(kPlayer);
+  const auto range = AddBound("DPBillboardSodaSellRankRangeIndex", {{"roleIdDataProvider", Given(role)}});
+  const auto rank = AddBound("DPBillboardSodaSellPlayerRank");
+  const auto start = AddBound("DPBillboardSodaSellStartTime");
+  const auto roles = AddBound("DPBillboardSodaSellRoleList");
+  EXPECT_EQ(Shown<Int64>(range), 0) << "place 1";
+  EXPECT_EQ(Shown<Int64>(rank), 0);
+  EXPECT_EQ(Shown<Int64>(start), 1000);
+
+  role->SetValue(3);
+  Step();
+  EXPECT_EQ(Shown<Int64>(range), 0) << "the role id is read at the next update only";
+  const struct {
+    std::vector<int64_t> board;
+    int64_t range;
+  } cases[] = {{{1, 2, 3}, 1}, {{1, 2, 7, 3}, 2}, {{1, 2}, -1}};
+  for (const auto& [board, expected] : cases) {
+    SodaBoard(board, 2000);
+    EXPECT_EQ(Shown<Int64>(range), expected) << testing::PrintToString(board);
+  }
+  SodaBoard(std::vector<int64_t>(11, 8), 3000);
+  EXPECT_EQ(Shown<Int64>(start), 3000);
+  EXPECT_THAT(Numbers(roles), ElementsAre(8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8));
+  role->SetValue(8);
+  SodaBoard(
+      [] {
+        std::vector<int64_t> board(10, 1);
+        board.push_back(8);
+        return board;
+      }(),
+      3000);
+  EXPECT_EQ(Shown<Int64>(range), -1) << "place 11 is in no range";
+  EXPECT_EQ(Shown<Int64>(rank), -1);
+}
+
+TEST_F(Boards, SodaCoinsAreThoseBeyondTheLastGameOnceAPushIsIn) {
+  (*saved.tasks.mutable_counter_map())[kEarned] = 120;
+  (*saved.tasks.mutable_counter_map())[kAtLastGame] = 150;
+  LogIn();
+  Step(2);
+  const auto coins = AddBound("DPBillboardSodaSellCoin");
+  EXPECT_EQ(Shown<Int64>(coins), 0) << "never below 0";
+  const struct {
+    Tid counter;
+    int64_t value;
+    int64_t coins;
+  } cases[] = {{kEarned, 100, 70}, {kAtLastGame, 20, 50}, {kEarned, 5, 55}};
+  for (const auto& [counter, value, expected] : cases) {
+    pb::net_counter_change push;
+    push.set_counter_id(counter);
+    push.set_value(value);
+    server.Push(Port::CounterChangeAdd.id, push);
+    Digest();
+    Step();
+    EXPECT_EQ(Shown<Int64>(coins), expected);
+  }
+}
+
+class Mailbox : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table ResourcePackageTable
+  501  resource=[1] count=[1]
+  502  resource=[] count=[]
+table LetterInfoTable
+  11  resources=501
+  12  resources=501
+  13  resources=999
+  14  resources=502
+table FriendLikesTable
+  1  get_likes=[10, 30, 60] reward=[7001, 7003, 7006]
+  2  get_likes=[1] reward=[1]
+)");
+    LogIn();
+    Step();
+  }
+  static Ref<DSLetter> Letter(int64_t id, bool withResources) {
+    Ref<DSLetter> letter = DSLetter::New();
+    letter->Members().Id->SetValue(id);
+    if (withResources) letter->Members().Resources->SetItem(1, Int64::New(3));
+    return letter;
+  }
+};
+
+TEST_F(Mailbox, LettersWithAttachmentsCountUntilTheirFlagIsTrue) {
+  const Ref<List<Object>> letters = List<Object>::New();
+  for (const Tid tid : {11, 12, 13, 14}) letters->AddItem(Int64::New(tid));
+  letters->AddItem(Letter(-1, false));
+  const Ref<Dictionary<int64_t, Boolean>> collected = Dictionary<int64_t, Boolean>::New();
+  collected->SetItem(11, Boolean::New(true));
+  const auto count = AddBound("DPLetterCountForHasResource",
+                              {{"dataProvider", Given(letters)}, {"getDataProvider", Given(collected)}});
+  EXPECT_EQ(Shown<Int64>(count), 1) << "13 names no package, 14 an empty one, the record has nothing";
+
+  const struct {
+    std::function<void()> act;
+    int64_t count;
+  } cases[] = {
+      {[&] { collected->GetItem(11)->SetValue(false); }, 2}, {[&] { collected->SetItem(12, Boolean::New(true)); }, 1},
+      {[&] { letters->AddItem(Letter(-2, true)); }, 2},      {[&] { collected->SetItem(-2, Boolean::New(true)); }, 1},
+      {[&] { collected->GetItem(-2)->SetValue(false); }, 2}, {[&] { letters->DelItem(0); }, 1},
+  };
+  for (const auto& [act, expected] : cases) {
+    act();
+    Step();
+    EXPECT_EQ(Shown<Int64>(count), expected);
+  }
+}
+
+TEST_F(Mailbox, ALetterByIdFollowsItsOwnRecordOnly) {
+  const Ref<List<Object>> letters = List<Object>::New();
+  letters->AddItem(Letter(-1, false));
+  letters->AddItem(Letter(-2, true));
+  const Ref<Int64> id = Int64::New(-2);
+  const auto letter = AddBound("DPLetterById", {{"dataProvider", Given(letters)}, {"idDataProvider", Given(id)}});
+  const Ref<Object> shown = letter->Value();
+  EXPECT_TRUE(Same(shown, letters->GetItem(1)));
+  letters->DelItem(0);
+  Step();
+  EXPECT_TRUE(Same(letter->Value(), shown)) << "another record went";
+  letters->DelItem(0);
+  Step();
+  EXPECT_FALSE(letter->Value());
+  letters->AddItem(Letter(-2, false));
+  Step();
+  EXPECT_TRUE(Same(letter->Value(), letters->GetItem(0)));
+  id->SetValue(-5);
+  Step();
+  EXPECT_FALSE(letter->Value());
+}
+
+TEST_F(Mailbox, TheNextLikeStageAndRewardReadTheFirstRow) {
+  const Ref<Int64> likes = Int64::New(0);
+  const auto stage = AddBound("DPFriendNextLikeStage", {{"frontDataProvider", Given(likes)}});
+  const auto reward = AddBound("DPFriendNextLikeReward", {{"frontDataProvider", Given(likes)}});
+  const struct {
+    int64_t likes, stage, reward;
+  } cases[] = {{0, 10, 7001}, {10, 30, 7003}, {30, 60, 7006}, {59, 60, 7006}, {60, 60, 0}, {999, 60, 0}};
+  for (const auto& [count, nextStage, nextReward] : cases) {
+    likes->SetValue(count);
+    Step();
+    EXPECT_EQ(Shown<Int64>(stage), nextStage) << count;
+    EXPECT_EQ(Shown<Int64>(reward), nextReward) << count;
+  }
+}
+
+TEST_F(Mailbox, AFriendRequestShowsOnceSentAndFollowsTheRole) {
+  // The requests of a run are kept for the whole process: take roles that no earlier test asked.
+  const auto unasked = [](Uid from) {
+    while (FriendImplement::ExistSentRequest(from)) ++from;
+    return from;
+  };
+  const Uid asked = unasked(40), other = unasked(asked + 1), never = unasked(other + 1);
+  const Ref<Int64> role = Int64::New(asked);
+  const auto sent = AddBound("DPFriendHasSent", {{"roleDataProvider", Given(role)}});
+  EXPECT_FALSE(Shown<Boolean>(sent));
+  FriendImplement::SentRequest(other);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(sent));
+  FriendImplement::SentRequest(asked);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(sent));
+  role->SetValue(never);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(sent));
+  role->SetValue(other);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(sent));
+}
+
+}  // namespace
+}  // namespace project

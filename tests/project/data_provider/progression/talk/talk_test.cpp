@@ -1,0 +1,161 @@
+#include "engine/physics/colliders.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/logic/global_variable.h"
+#include "project/network/commands.h"
+#include "project/protobuf/net_task.pb.h"
+#include "project/talk/talk_manager.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
+  std::vector<int64_t> numbers;
+  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
+    numbers.push_back(Cast<Int64>(element)->Value());
+  }
+  return numbers;
+}
+
+/// Sprite 7 opens 100 (with 101 and 102 after it) and 200 when addressed, and 300 on interaction.
+class TalkProviders : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table FightAttributeTypeTable
+  1001001  base_value=100 calc=2
+  3001009  base_value=1 calc=1
+table FightConstantTable
+  1  value=1
+  2  value=1
+table NpcTalkTable
+  100  sprite=7 mode=TalkTypeCode.TALK_START next=[101, 102]
+  101  sprite=7 mode=TalkTypeCode.TALK_START front=[100] next=[103]
+  102  sprite=7 mode=TalkTypeCode.TALK_START front=[100]
+  103  sprite=7 mode=TalkTypeCode.TALK_START front=[101]
+  200  sprite=7 mode=TalkTypeCode.TALK_START next=[]
+  300  sprite=7 mode=TalkTypeCode.TALK_TIP
+  400  sprite=8 mode=TalkTypeCode.TALK_TIP
+)");
+  }
+  /// The server says that these talks of the chain are over.
+  void Over(Tid talk, const std::vector<Tid>& chain) {
+    TalkManager::ExternalAction->RequestOverTalk(talk, [](bool) {});
+    Expect(Cmd::TalkOver);
+    pb::net_talk_over_back reply;
+    reply.set_state(true);
+    reply.set_talk_id(talk);
+    for (const Tid each : chain) reply.add_talks(each);
+    server.Reply(request, reply);
+    Digest();
+    Step();
+  }
+};
+
+TEST_F(TalkProviders, ASpriteOpensItsGreatestStartTalkOfTheKindAndTheNextTalksFollow) {
+  LogIn();
+  const Ref<Int64> sprite = Int64::New(7);
+  const auto start = AddBound("DPTalkStartId", {{"dataProvider", Given(sprite)}});
+  const auto tip = AddBound("DPTalkTipId", {{"dataProvider", Given(sprite)}});
+  EXPECT_EQ(Shown<Int64>(start), 200);
+  EXPECT_EQ(Shown<Int64>(tip), 300);
+  sprite->SetValue(8);
+  Step();
+  EXPECT_EQ(Shown<Int64>(start), 0);
+  EXPECT_EQ(Shown<Int64>(tip), 400);
+
+  const Ref<Int64> talk = Int64::New(100);
+  const auto next = AddBound("DPTalkNextTalkList", {{"dataProvider", Given(talk)}});
+  EXPECT_THAT(Numbers(next), ElementsAre(101, 102));
+  for (const auto& [tid, expected] :
+       std::vector<std::pair<int64_t, std::vector<int64_t>>>{{0, {}}, {101, {103}}, {200, {}}, {100, {101, 102}}}) {
+    talk->SetValue(tid);
+    Step();
+    EXPECT_EQ(Numbers(next), expected) << tid;
+  }
+}
+
+TEST_F(TalkProviders, ATalkTurnsSpokenWhenItJoinsItsChainAndStaysSo) {
+  (*saved.talks.mutable_talks_map())[100].add_value(100);
+  LogIn();
+  Step();
+  const Ref<Int64> talk = Int64::New(101);
+  const auto state = AddBound("DPTalkState", {{"dataProvider", Given(talk)}});
+  const auto fixed = AddBound("DPTalkStateByCustom", {{"talkId", int64_t{300}}});
+  const auto first = AddBound("DPTalkStateByCustom", {{"talkId", int64_t{100}}});
+  EXPECT_FALSE(Shown<Boolean>(state));
+  EXPECT_FALSE(Shown<Boolean>(fixed));
+  EXPECT_TRUE(Shown<Boolean>(first));
+
+  Over(101, {100, 101});
+  EXPECT_TRUE(Shown<Boolean>(state));
+  Over(300, {300});
+  EXPECT_TRUE(Shown<Boolean>(fixed)) << "a new chain that holds it already";
+  const Ref<Int64> tip = Int64::New(400);
+  const auto other = AddBound("DPTalkState", {{"dataProvider", Given(tip)}});
+  Over(400, {400});
+  EXPECT_TRUE(Shown<Boolean>(other)) << "the same for a talk that a provider names";
+  Over(102, {100, 102});
+  EXPECT_TRUE(Shown<Boolean>(state)) << "a removal is not followed";
+  talk->SetValue(103);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(state));
+  talk->SetValue(101);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(state)) << "asked again, it is no longer in its chain";
+}
+
+TEST_F(TalkProviders, TheTalkTextColoursItsEmphasis) {
+  LogIn();
+  const Ref<String> text = String::New("Find the <b>key</b>!");
+  const auto shown = AddBound("DPTalkText", {{"dataProvider", Given(text)}});
+  EXPECT_EQ(Shown<String>(shown), "Find the  <color=#2f8886>key</color=#2f8886> !");
+  text->SetValue("plain <i>text</i>");
+  Step();
+  EXPECT_EQ(Shown<String>(shown), "plain <i>text</i>");
+}
+
+TEST_F(TalkProviders, ThePartnersSpriteIdChangesOnlyWhenEnabledAndKeepsTheLastValidOne) {
+  LogIn();
+  const auto speaker = [](int32_t uid, int64_t spriteId) {
+    const Ptr<SceneObject> object = SceneObject::Create("Speaker");
+    object->AddComponent<BoxCollider>();
+    object->AddComponent<SpriteAlive>([&](SpriteAlive& sprite) {
+      sprite.uidInScene = uid;
+      sprite.spriteId = spriteId;
+    });
+  };
+  speaker(5, 7);
+  speaker(6, 8);
+  Step();
+  constexpr int64_t kPartner = 9001;
+  const Ref<Int64> partner = Int64::New(5);
+  GlobalVariable::Declare(kPartner, partner);
+  const Ref<Int64> variable = Cast<Int64>(GlobalVariable::GetVariable(kPartner));
+  const auto id = AddBound("DPTalkSpriteId", {{"variableId", kPartner}});
+  EXPECT_EQ(Shown<Int64>(id), 7);
+
+  const auto reenable = [&] {
+    id->SetEnabled(false);
+    id->SetEnabled(true);
+    Step();
+  };
+  variable->SetValue(6);
+  Step();
+  EXPECT_EQ(Shown<Int64>(id), 7) << "not before it is enabled again";
+  reenable();
+  EXPECT_EQ(Shown<Int64>(id), 8);
+  for (const int64_t uid : {0, 404}) {
+    variable->SetValue(uid);
+    Step();
+    reenable();
+    EXPECT_EQ(Shown<Int64>(id), 8) << uid;
+  }
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,169 @@
+#include "orvanta/resource/resource.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/table/container.schema.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
+  std::vector<int64_t> numbers;
+  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
+    numbers.push_back(Cast<Int64>(element)->Value());
+  }
+  return numbers;
+}
+
+/// Books 1001 and 1002 unlock by task, 1002 first on the shelf; 2001 and 2002 are collection books of items 901-903.
+/// Answer pages 31 and 32 open with task 4, 33 and 34 with 5.
+class WorldBookProviders : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  4
+  5
+table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
+  1001  condition=0 pages=[11, 12, 13]
+  1002  condition=1
+  2001  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_COLLECTION pages=[21, 22]
+  2002  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_COLLECTION pages=[23]
+table WorldBookSortTable
+  1002  sorting=-1
+table CollectionBookAdditionalInfoTable
+  2001
+  2002
+table CollectionBookPageAdditionalInfoTable
+  21  collection_item=901
+  22  collection_item=902
+  23  collection_item=903
+table WorldBookPageTable
+  11  condition=0
+  12  condition=2
+  13  condition=3
+  31  condition=4
+  32  condition=4
+  33  condition=5
+  34  condition=5
+table AnswerBookPageAdditionalInfoTable
+  31  type=5
+  32  type=0
+  33  type=7
+  34  type=5
+table NPCMemoirTable
+  61  condition_favor=10
+  62  condition_favor=20
+)");
+    Held(2, kOver), Held(4, kOver);
+    LogIn();
+    Step(2);
+  }
+  void Arrive(Tid item) {
+    TaskHandleAutoComplete::ResourceAddEvent.Raise(ResourceContainerCode::COLLECTION_BOOK,
+                                                   Resource::New(item, item, 1));
+    Step();
+  }
+};
+
+TEST_F(WorldBookProviders, AnswerPagesAndTheirTypesInAscendingOrder) {
+  const Ref<Int64> type = Int64::New(5);
+  const auto pages = AddBound("DPUnlockedAnswerBookPageList", {{"dpPageTypeTid", Given(type)}});
+  const auto types = AddBound("DPUnlockedAnswerBookPageTypeList");
+  EXPECT_THAT(Numbers(pages), ElementsAre(31));
+  EXPECT_THAT(Numbers(types), ElementsAre(5)) << "type 0 is left out";
+  Push(5, kOver);
+  EXPECT_THAT(Numbers(pages), ElementsAre(31, 34));
+  EXPECT_THAT(Numbers(types), ElementsAre(5, 7));
+  type->SetValue(7);
+  Step();
+  EXPECT_THAT(Numbers(pages), ElementsAre(33));
+}
+
+TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
+  const auto all = AddBound("DPCollectionBooks");
+  const auto collecting = AddBound("DPCollectionBooksCollecting");
+  const auto complete = AddBound("DPCollectionBooksComplete");
+  const auto locking = AddBound("DPCollectionBooksLocking");
+  const auto shelf = AddBound("DPShowWorldBookList");
+  const Ref<Int64> book = Int64::New(2001), page = Int64::New(22), item = Int64::New(902);
+  const auto collected = AddBound("DPCollectedPageList", {{"dpBookTid", Given(book)}});
+  const auto isCollected = AddBound("DPIsWorldBookCollePageCollected", {{"dpPageTid", Given(page)}});
+  const auto pageOfItem = AddBound("DPWorldBookPageByResource", {{"resourceTidProvider", Given(item)}});
+  const auto notACollectionPage = AddBound("DPIsWorldBookCollePageCollected", {{"dpPageTid", Given(Int64::New(11))}});
+  EXPECT_FALSE(notACollectionPage->Value());
+  EXPECT_EQ(Shown<Int64>(pageOfItem), 22);
+
+  const struct {
+    Tid item;
+    std::vector<int64_t> collecting, complete, locking, collected;
+    bool isCollected;
+  } steps[] = {
+      {0, {}, {}, {2001, 2002}, {}, false},
+      {901, {2001}, {}, {2002}, {21}, false},
+      {903, {2001}, {2002}, {}, {21}, false},
+      {902, {}, {2001, 2002}, {}, {21, 22}, true},
+  };
+  for (const auto& step : steps) {
+    if (step.item) Arrive(step.item);
+    EXPECT_EQ(Numbers(collecting), step.collecting) << step.item;
+    EXPECT_EQ(Numbers(complete), step.complete) << step.item;
+    EXPECT_EQ(Numbers(locking), step.locking) << step.item;
+    EXPECT_EQ(Numbers(collected), step.collected) << step.item;
+    EXPECT_EQ(Shown<Boolean>(isCollected), step.isCollected) << step.item;
+    EXPECT_THAT(Numbers(all), ElementsAre(2001, 2002));
+    EXPECT_THAT(Numbers(shelf), ElementsAre(1001)) << "never a collection book";
+  }
+  Push(1, kOver);
+  EXPECT_THAT(Numbers(shelf), ElementsAre(1002, 1001)) << "by sorting first";
+
+  for (const auto& [tid, expected] : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {904, 0}, {903, 23}}) {
+    item->SetValue(tid);
+    Step();
+    EXPECT_EQ(Shown<Int64>(pageOfItem), expected) << tid;
+  }
+}
+
+TEST_F(WorldBookProviders, ABooksUnlockedPagesAreReadOnceAndItsStateFollowsItsTask) {
+  const Ref<Int64> book = Int64::New(1001);
+  const auto pages = AddBound("DPWorldBookUnlockPages", {{"bookTidProvider", Given(book)}});
+  const Ref<Int64> other = Int64::New(1002);
+  const auto unlocked = AddBound("DPWorldBookUnlockState", {{"bookTidProvider", Given(other)}});
+  EXPECT_THAT(Numbers(pages), ElementsAre(11, 12));
+  EXPECT_FALSE(Shown<Boolean>(unlocked));
+  Push({{3, kOver}, {1, kOver}});
+  EXPECT_THAT(Numbers(pages), ElementsAre(11, 12)) << "until it initialises again";
+  EXPECT_TRUE(Shown<Boolean>(unlocked));
+  book->SetValue(404);
+  Step();
+  EXPECT_FALSE(pages->Value()) << "no row";
+  book->SetValue(1001);
+  Step();
+  EXPECT_THAT(Numbers(pages), ElementsAre(11, 12, 13));
+}
+
+TEST_F(WorldBookProviders, MemoirEntriesOpenAtTheirFavorInTheListsOrder) {
+  const Ref<List<Int64>> memoirs = List<Int64>::New(std::vector<int64_t>{62, 61});
+  const Ref<Double> favor = Double::New(10);
+  const auto unlocked =
+      AddBound("DPMemoirUnlockedList", {{"dataProvider", Given(memoirs)}, {"favorValueDataProvider", Given(favor)}});
+  EXPECT_THAT(Numbers(unlocked), ElementsAre(61)) << "equal to the condition";
+  favor->SetValue(25);
+  Step();
+  EXPECT_THAT(Numbers(unlocked), ElementsAre(62, 61));
+  memoirs->DelItem(0);
+  Step();
+  EXPECT_THAT(Numbers(unlocked), ElementsAre(61));
+  favor->SetValue(9.5);
+  Step();
+  EXPECT_THAT(Numbers(unlocked), IsEmpty());
+}
+
+}  // namespace
+}  // namespace project
