@@ -6,6 +6,7 @@
 #include "engine/skeleton/world_skeleton.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "support/engine/temp_content.h"
+#include "support/project/player_look.h"
 #include "support/project/tables.h"
 #include "support/tarnwick/binding_test.h"
 
@@ -14,50 +15,16 @@ namespace {
 
 using engine::WorldSkeleton;
 
-constexpr int kHeadSlot = 0, kBodySlot = 1, kBagSlot = 2, kToolSlot = 3;
-
-/// A figure with a slot for each part; every skin shows its own picture, named after it.
-void WriteLook(const engine::TempContent& content) {
-  for (const char* name : {"head", "body", "bag", "cap", "shirt", "pack", "suit", "axe", "sword"})
-    content.Write(Format("{0}.svg", name), R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
-  content.Write("look.skeleton", R"({
-    "bones": {"root": {}},
-    "slots": {"head": ["root", "head"], "body": ["root", "body"], "bag": ["root", "bag"], "tool": ["root", "tool"]},
-    "skins": {
-      "default": {"head": {"head": ["head", [0, 0]]}, "body": {"body": ["body", [0, 0]]}, "bag": {"bag": ["bag", [0, 0]]}},
-      "head1": {"head": {"head": ["head", [0, 0]]}},
-      "body1": {"body": {"body": ["body", [0, 0]]}},
-      "bag1": {"bag": {"bag": ["bag", [0, 0]]}},
-      "cap": {"head": {"head": ["cap", [0, 0]]}},
-      "shirt": {"body": {"body": ["shirt", [0, 0]]}},
-      "suit": {"head": {"head": ["suit", [0, 0]]}, "body": {"body": ["suit", [0, 0]]}, "bag": {"bag": ["suit", [0, 0]]}},
-      "axe": {"tool": {"tool": ["axe", [0, 0]]}},
-      "sword": {"tool": {"tool": ["sword", [0, 0]]}}}})");
-}
-
 class PlayerEquip : public tarnwick::BindingTest {
  protected:
   void SetUp() override {
-    InstallGameContent(R"(
-      table SkinStoreTable
-        1  skin="head1"
-        2  skin="body1"
-        3  skin="bag1"
-        4  skin="cap"
-        5  skin="shirt"
-        6  skin="suit"
-        7  skin="nowhere"
-      table UtensilTable
-        10  skin="axe"
-        11  skin="sword" attribute=50
-      table FightAttributeTable
-        50  attributes=[FightAttributeTypeCode.SCALE_X] values=[2]
-      table FightAttributeTypeTable  base_value=1 calc=1
-        3001009
-      table FightConstantTable  value=1
-        1
-        2
-    )");
+    InstallGameContent(std::string(kPlayerLookContent) + R"(
+table UtensilTable
+  10  skin="axe"
+  11  skin="sword" attribute=50
+table FightAttributeTable
+  50  attributes=[FightAttributeTypeCode.SCALE_X] values=[2]
+)");
     WriteLook(content);
     BindingTest::SetUp();
     player = SceneObject::Create("Player");
