@@ -9,6 +9,7 @@
 #include "orvanta/data_structure/object.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_fight.h"
 #include "project/logic/global_variable.h"
 #include "project/table/favor.schema.h"
 
@@ -59,8 +60,17 @@ class StateMachineModifyParameterOnEnterForSpriteBox : public StateBehaviour {
 
  public:
   std::string parameterName;
-  // TODO(fight): set the parameter to the Active of the first sprite box on the animator's object or below it;
-  // until sprite boxes exist there is none, and nothing is set.
+
+  void OnStateEnter(Animator& animator, const AnimatorState&, int) override {
+    static const TypeInfo* const kBox = TypeRegistry::Find("Project.Fight.Sprite.SpriteBox");
+    const Ptr<SceneObject> owner = animator.Owner();
+    if (!kBox || !owner) return;
+    for (const Ptr<SpriteFight>& sprite : owner->FindAllInChildren<SpriteFight>(Inactive::Include)) {
+      if (!sprite->GetTypeInfo().IsA(*kBox)) continue;
+      animator.SetBool(parameterName, sprite->Active());
+      return;
+    }
+  }
 };
 DESCRIBE(StateMachineModifyParameterOnEnterForSpriteBox, "Project.Animator").Field(FIELD(parameterName), "参数名");
 
