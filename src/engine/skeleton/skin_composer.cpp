@@ -43,8 +43,7 @@ SkinComposer::Change SkinComposer::SetPiece(SkeletonPlayer& figure, int slot, st
     return name.empty() ? Change::Changed : Change::Missing;
   }
   TakeOut(slot);
-  if (!m_Skin) m_Skin = Make<SkeletonSkin>(m_Name);
-  m_Skin->Merge(*found);
+  RequireSkin()->Merge(*found);
   At(m_Pieces, slot) = found;
   Apply(figure);
   return Change::Changed;
@@ -56,6 +55,19 @@ bool SkinComposer::TakeOut(int slot) {
   if (m_Skin) m_Skin->Subtract(*piece);
   piece = nullptr;
   return true;
+}
+
+const Ref<SkeletonSkin>& SkinComposer::RequireSkin() {
+  if (!m_Skin) m_Skin = Make<SkeletonSkin>(m_Name);
+  return m_Skin;
+}
+
+void SkinComposer::TakeOut(Ptr<const SkeletonSkin> piece) {
+  if (piece && m_Skin) m_Skin->Subtract(*piece);
+}
+
+void SkinComposer::MergeIn(Ptr<const SkeletonSkin> piece) {
+  if (piece) RequireSkin()->Merge(*piece);
 }
 
 void SkinComposer::Apply(SkeletonPlayer& figure) {

@@ -34,6 +34,15 @@ class SkinComposer {
   /// Has the figure wear the skin, in its setup pose, and shows that now.
   void Apply(SkeletonPlayer& figure);
 
+  // For a caller that keeps its own pieces.
+
+  /// The skin, made empty when there is none.
+  const Ref<SkeletonSkin>& RequireSkin();
+  /// Takes out whatever the piece has, by slot and name, wherever that came from. None is ignored.
+  void TakeOut(Ptr<const SkeletonSkin> piece);
+  /// Merges the piece in. None is ignored.
+  void MergeIn(Ptr<const SkeletonSkin> piece);
+
  private:
   /// Takes the slot's piece out of the skin; says whether there was one.
   bool TakeOut(int slot);
