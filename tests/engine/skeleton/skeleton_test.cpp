@@ -118,6 +118,13 @@ TEST_F(SkeletonTest, AComposedSkinSwapsItsPiecesAndStartsFromTheWornSkinWithoutT
   EXPECT_EQ(dressed.PieceName(kTool), "");
   EXPECT_EQ(dressed.SetPiece(*figure, kHat, "party"), SkinComposer::Change::Changed);
   EXPECT_EQ(ShownIn(kHatSlot), "party_hat");
+  EXPECT_EQ(dressed.SetPiece(*figure, kTool, "axe"), SkinComposer::Change::Changed);
+  AddPixelCamera({0.2f, 0.2f, 0.2f, 1});
+  figure->GetTransform()->SetLocalPosition({80, 10, 0});
+  figure->GetTransform()->SetLocalScale({100, 100, 1});
+  const Bitmap picture = DrawFrame();
+  SaveScreenshot("composed_skin");
+  EXPECT_THAT(picture.Pixel(80, 110), IsAbout({0, 255, 0, 255})) << "the party hat, drawn";
 
   // Not all pieces there: the start is what the figure wears, here its initial skin.
   figure->SetInitialSkin("axe");
