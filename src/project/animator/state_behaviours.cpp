@@ -9,7 +9,6 @@
 #include "orvanta/data_structure/object.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/sprite/sprite_fight.h"
 #include "project/logic/global_variable.h"
 #include "project/table/favor.schema.h"
 
@@ -62,14 +61,8 @@ class StateMachineModifyParameterOnEnterForSpriteBox : public StateBehaviour {
   std::string parameterName;
 
   void OnStateEnter(Animator& animator, const AnimatorState&, int) override {
-    static const TypeInfo* const kBox = TypeRegistry::Find("Project.Fight.Sprite.SpriteBox");
-    const Ptr<SceneObject> owner = animator.Owner();
-    if (!kBox || !owner) return;
-    for (const Ptr<SpriteFight>& sprite : owner->FindAllInChildren<SpriteFight>(Inactive::Include)) {
-      if (!sprite->GetTypeInfo().IsA(*kBox)) continue;
-      animator.SetBool(parameterName, sprite->Active());
-      return;
-    }
+    if (!SpriteBoxActive) return;
+    if (const std::optional<bool> alive = SpriteBoxActive(animator.Owner())) animator.SetBool(parameterName, *alive);
   }
 };
 DESCRIBE(StateMachineModifyParameterOnEnterForSpriteBox, "Project.Animator").Field(FIELD(parameterName), "参数名");

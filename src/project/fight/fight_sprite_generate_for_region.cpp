@@ -6,8 +6,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/isometric/build_grid.h"
-#include "project/isometric/footprint_grid.h"
 #include "project/logic/properties.schema.h"
 #include "project/region/region.h"
 #include "project/scene/scene_manager.h"
@@ -37,7 +35,7 @@ class FightSpriteGenerateForRegion : public Component {
   bool GenerationPosition(Ptr<SpriteFight> sprite, Vec2& point) {
     const Ptr<Region> region = m_Region.Get();
     if (!sprite || !region) return false;
-    const Ptr<SpriteGridForIsometric> ownGrid = GridOf(*sprite);
+    const std::optional<Grid> ownGrid = GridOf(*sprite);
     const int32_t own = ownGrid ? ownGrid->size : 0;
     const int64_t sceneTid = SceneTid::TidOf(sprite);
     std::vector<Vec2i> excludePoints;
@@ -50,8 +48,8 @@ class FightSpriteGenerateForRegion : public Component {
       if (!neighbour || Same(neighbour, sprite) || !neighbour->Active()) continue;
       const Vec3 position = neighbour->Position();
       centres.push_back(position.XY());
-      if (const Ptr<SpriteGridForIsometric> grid = GridOf(*neighbour)) {
-        const Vec3 local = grid->GetTransform()->LocalPosition();
+      if (const std::optional<Grid> grid = GridOf(*neighbour)) {
+        const Vec3 local = grid->local;
         excludePoints.push_back({RoundCell((position.x + local.x) / kFineCellSize.x),
                                  RoundCell((position.y + local.y) / kFineCellSize.y - static_cast<float>(grid->size))});
         excludeSizes.push_back({grid->size, grid->size});
@@ -121,9 +119,24 @@ class FightSpriteGenerateForRegion : public Component {
     return std::isfinite(value) ? RoundToInt32(value) : std::numeric_limits<int32_t>::min();
   }
 
-  static Ptr<SpriteGridForIsometric> GridOf(const SpriteBase& sprite) {
+  /// A sprite's own cell, from its isometric grid marker: a square of `size` fine cells whose bottom cell is at the
+  /// marker's local position.
+  struct Grid {
+    Vec3 local;
+    int32_t size = 0;
+  };
+  /// The marker under the sprite's root, found by its registered name: the building grids come after the fights.
+  static std::optional<Grid> GridOf(const SpriteBase& sprite) {
+    static const TypeInfo* const kMarker = TypeRegistry::Find("Project.Scene.SpriteGridForIsometric");
+    const FieldInfo* found = kMarker ? kMarker->FindField("size") : nullptr;
+    const FieldInfo* const size = found && &found->Type() == &TypeOf<int32_t>() ? found : nullptr;
     const Ptr<SceneObject> root = sprite.Root() ? sprite.Root() : sprite.Owner();
-    return root ? root->FindInChildren<SpriteGridForIsometric>(Inactive::Include) : nullptr;
+    if (!size || !root) return std::nullopt;
+    for (const Ptr<Component>& each : root->FindAllInChildren<Component>(Inactive::Include)) {
+      if (!each->GetTypeInfo().IsA(*kMarker)) continue;
+      return Grid{each->GetTransform()->LocalPosition(), *static_cast<const int32_t*>(size->In(*each))};
+    }
+    return std::nullopt;
   }
 
   void Manage(SpriteFight& sprite) {
@@ -182,8 +195,8 @@ class FightSpriteGenerateForRegion : public Component {
   /// Where the sprite stands, in scene coordinates, for a free place whose bottom cell is at `point`.
   Vec3 PlaceOf(const SpriteFight& sprite, Vec2 point) const {
     Vec2 place = point;
-    if (const Ptr<SpriteGridForIsometric> grid = GridOf(sprite)) {
-      const Vec3 local = grid->GetTransform()->LocalPosition();
+    if (const std::optional<Grid> grid = GridOf(sprite)) {
+      const Vec3 local = grid->local;
       place.x -= local.x;
       place.y = place.y - local.y + 0.05f * static_cast<float>(grid->size);
     }

@@ -31,7 +31,6 @@
 #include "project/network/commands.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_tid.h"
-#include "project/singletons/equipment.h"
 #include "project/table/container.schema.h"
 #include "project/table/entities.schema.h"
 #include "project/table/fight.schema.h"
@@ -431,8 +430,9 @@ class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
         flows.erase(flows.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
-    const Ref<Entity> wear = Equipment::TollBallEntity();
-    entities.push_back(wear ? wear->Uid() : 0);
+    // The logic entity that carries the player's tool balls: the first of its kind, as the equipment state takes it.
+    const std::vector<Ref<Entity>> carriers = logic->EntitiesOfKind(EntityCodeCode::TOOL_BALL);
+    entities.push_back(carriers.empty() ? 0 : carriers.front()->Uid());
     flows.push_back(EntityFlowCodeCode::TOOL_BALL_REDUCE_DURABILITY);
     std::vector<tarnwick::FlowRequest> requests;
     for (size_t i = 0; i < entities.size(); ++i)
