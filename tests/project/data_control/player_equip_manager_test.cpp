@@ -52,6 +52,7 @@ table FightAttributeTable
       made.weaponStates = {"Slash", "Stab"};
       made.scaleSkeletonUtilityBone = bone;
     });
+    WaitUntil([&] { return equip->Initialized(); });  // initialising may wait for the frame's budget
     StepFrames(2);
     return equip;
   }

@@ -31,24 +31,26 @@ table SkinStoreTable
     for (Ptr<DPStorage>* store : {&suit, &head, &body, &bag, &selected})
       *store = tarnwick::AddBound<DPStorage>("Tarnwick.DataProvider.DPStorageForInt64");
     const Ptr<SceneObject> form = SceneObject::Create("Wardrobe");
-    tarnwick::AddBound<DataControl>("Project.Tarnwick.DataRenderer.DCHandleSelectSkinChange",
-                                    {{"dpSelectSkinTid", Ptr<tarnwick::DataProvider>(selected)},
-                                     {"variableIdForHead", kWornHead},
-                                     {"dpStorageForHead", Ptr<tarnwick::DataProvider>(head)},
-                                     {"dpStorageForBody", Ptr<tarnwick::DataProvider>(body)},
-                                     {"dpStorageForBag", Ptr<tarnwick::DataProvider>(bag)},
-                                     {"dpStorageForSuit", Ptr<tarnwick::DataProvider>(suit)}},
-                                    form);
+    const auto handler = tarnwick::AddBound<DataControl>("Project.Tarnwick.DataRenderer.DCHandleSelectSkinChange",
+                                                         {{"dpSelectSkinTid", Ptr<tarnwick::DataProvider>(selected)},
+                                                          {"variableIdForHead", kWornHead},
+                                                          {"dpStorageForHead", Ptr<tarnwick::DataProvider>(head)},
+                                                          {"dpStorageForBody", Ptr<tarnwick::DataProvider>(body)},
+                                                          {"dpStorageForBag", Ptr<tarnwick::DataProvider>(bag)},
+                                                          {"dpStorageForSuit", Ptr<tarnwick::DataProvider>(suit)}},
+                                                         form);
     figure = SceneObject::Create("Figure", form)->AddComponent<engine::UISkeleton>([](engine::UISkeleton& made) {
       made.SetData(engine::Assets::Require<engine::SkeletonData>("look"));
     });
-    tarnwick::AddBound<DataControl>("Project.Tarnwick.DataControl.DCPlayerSkinPreview",
-                                    {{"suitSkinDataProvider", Ptr<tarnwick::DataProvider>(suit)},
-                                     {"headSkinDataProvider", Ptr<tarnwick::DataProvider>(head)},
-                                     {"bodySkinDataProvider", Ptr<tarnwick::DataProvider>(body)},
-                                     {"bagSkinDataProvider", Ptr<tarnwick::DataProvider>(bag)},
-                                     {"defaultHeadSkinName", std::string("cap")}},
-                                    figure->Owner());
+    const auto preview = tarnwick::AddBound<DataControl>("Project.Tarnwick.DataControl.DCPlayerSkinPreview",
+                                                         {{"suitSkinDataProvider", Ptr<tarnwick::DataProvider>(suit)},
+                                                          {"headSkinDataProvider", Ptr<tarnwick::DataProvider>(head)},
+                                                          {"bodySkinDataProvider", Ptr<tarnwick::DataProvider>(body)},
+                                                          {"bagSkinDataProvider", Ptr<tarnwick::DataProvider>(bag)},
+                                                          {"defaultHeadSkinName", std::string("cap")}},
+                                                         figure->Owner());
+    // Initialising may wait for the frame's budget.
+    WaitUntil([&] { return handler->Initialized() && preview->Initialized(); });
     StepFrames(3);
   }
   void Select(int64_t tid) {
