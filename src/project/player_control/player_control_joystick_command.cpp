@@ -2,6 +2,7 @@
 #include "engine/events/pointer_event.h"
 #include "engine/events/raycaster.h"
 #include "engine/events/receivers.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphics/image.h"

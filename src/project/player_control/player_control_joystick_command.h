@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/events/pointer_event.h"
-#include "engine/input/input.h"
 #include "project/common.h"
 #include "project/player_control/player_control_command.h"
 
 namespace engine {
+enum class TouchPhase;
 class Image;
 class RectTransform;
 class Tween;
