@@ -59,8 +59,11 @@ class StateMachineModifyParameterOnEnterForSpriteBox : public StateBehaviour {
 
  public:
   std::string parameterName;
-  // TODO(fight): set the parameter to the Active of the first sprite box on the animator's object or below it;
-  // until sprite boxes exist there is none, and nothing is set.
+
+  void OnStateEnter(Animator& animator, const AnimatorState&, int) override {
+    if (!SpriteBoxActive) return;
+    if (const std::optional<bool> alive = SpriteBoxActive(animator.Owner())) animator.SetBool(parameterName, *alive);
+  }
 };
 DESCRIBE(StateMachineModifyParameterOnEnterForSpriteBox, "Project.Animator").Field(FIELD(parameterName), "参数名");
 

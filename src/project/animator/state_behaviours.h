@@ -9,4 +9,8 @@ namespace project {
 /// of 1, not of the state's length.
 float AnimatorStartSyncStep(float length, int64_t nowMilliseconds);
 
+/// Whether the first sprite box on the object or below it is alive; none without a box. The fight sprites install it,
+/// and until then no state reads a box.
+inline std::function<std::optional<bool>(Ptr<SceneObject>)> SpriteBoxActive;
+
 }  // namespace project

@@ -216,6 +216,29 @@ class SpriteDestroy : public SpriteAction {
 };
 DESCRIBE(SpriteDestroy, "Project.Behaviour").With(engine::TaskDescription{"销毁精灵。"});
 
+/// Writes the id of the target's scene object into a tree variable.
+class SpriteComponentInstanceId : public engine::ActionTask {
+  REFLECTED(SpriteComponentInstanceId);
+
+  bool allowInactive = false;
+  Ref<engine::TreeInt> targetInstenceId;
+
+  TaskStatus OnTick() override {
+    const Ptr<SpriteAlive> target = targetSharedSprite.Get<SpriteAlive>(*this);
+    if (!target || (!target->Active() && !allowInactive) || !target->Owner()) return TaskStatus::Failure;
+    const auto id = static_cast<int32_t>(target->Owner()->Id());
+    if (id == 0) return TaskStatus::Failure;
+    if (targetInstenceId) targetInstenceId->Set(id);
+    return TaskStatus::Success;
+  }
+
+  SharedTarget targetSharedSprite;
+};
+DESCRIBE(SpriteComponentInstanceId, "Project.Behaviour")
+    .With(engine::TaskDescription{"获取目标精灵组件的唯一编号"})
+    .Field(FIELD(allowInactive), "允许选中死亡的精灵")
+    .Field(FIELD(targetInstenceId));
+
 /// Whether the sprite touches the player; with `onlyOneFrame`, only on the first tick of each contact.
 class SpriteContactPlayer : public SpriteAction {
   REFLECTED(SpriteContactPlayer);

@@ -12,6 +12,8 @@
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/effect/object_fly_effect.h"
 #include "project/fight/durability_report.h"
 #include "project/fight/fight_arrow.h"
@@ -21,17 +23,26 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_extensions.h"
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_parts.h"
+#include "project/isometric/ship_display.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/container.schema.h"
+#include "project/table/entities.schema.h"
 #include "project/table/fight.schema.h"
+#include "project/table/planting.schema.h"
 #include "project/table/resource.schema.h"
+#include "project/table/scenes.schema.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/workshop.schema.h"
+#include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+#include "tarnwick/table/logic.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
@@ -206,8 +217,9 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
     Cmd::SceneSubDurabilityForToolBall.OrElse(
         report,
         [ball = m_Resource, tool = m_AttachedRes, used = report.value(), sceneHandle = scene ? scene->Handle() : 0,
-         sceneTid = report.scene_id(), fly = resourceFlyTemplate](const pb::net_scene_sub_durability_back& back) {
-          OnReply(back, ball, tool, used, sceneHandle, sceneTid, fly);
+         sceneTid = report.scene_id(), marker = Weak<SceneTid>(SceneTid::Of(Owner())),
+         fly = resourceFlyTemplate](const pb::net_scene_sub_durability_back& back) {
+          OnReply(back, ball, tool, used, sceneHandle, sceneTid, marker, fly);
         },
         [ball = m_Resource] { ReleasePreDeduction(ball); }, FailureHandler([](const std::string&) {}));
   }
@@ -229,13 +241,18 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
 
   static void OnReply(const pb::net_scene_sub_durability_back& back, Ref<orvanta::Resource> ball,
                       Ref<orvanta::Resource> tool, int64_t used, int32_t sceneHandle, int64_t sceneTid,
-                      const std::string& flyTemplate) {
+                      Weak<SceneTid> marker, const std::string& flyTemplate) {
     ReleasePreDeduction(ball);
     if (!back.state()) return;
     const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
     if (used > 0 && tool && persistence) persistence->SetResourceDurability(tool->Uid(), back.value());
-    // TODO(ship): on the ship scene the flights start from the main ship's display position.
-    const Vec3 offset{};
+    // On the ship, the sprites stand on the ship's display, and the flights start from there.
+    Vec3 offset{};
+    if (sceneTid == SceneCode::SHIP) {
+      const Ptr<SceneTid> found = marker.Get();
+      const Ptr<ShipDisplayForIsometric> ship = found ? As<ShipDisplayForIsometric>(found->ShipDisplay()) : nullptr;
+      if (ship && !ship->GetPosition(ship->MainShipEntityUid(), offset)) offset = {};
+    }
     std::vector<std::pair<Vec3, int64_t>> flights;
     for (const pb::net_scene_sub_durability_sprite_back& entry : back.sprites()) {
       const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(sceneHandle, static_cast<int32_t>(entry.sprite_id()));
@@ -271,6 +288,176 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
   Ref<engine::Sprite> m_IconSprite;
 };
 
+/// The blast of a ball that packs a seed: the seed is planted, through the logic runtime, in every building of a kind
+/// that takes it in the area, in one request with the ball's own wear.
+class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
+  REFLECTED(FightHarmForSeedToolBall);
+
+ public:
+  Weak<SceneObject> root;
+  Weak<engine::Animator> animator;
+  Weak<CapsuleCollider> effectRangeCollider;
+  std::vector<Weak<engine::SpriteRenderer>> attachedResIconRenderers;
+
+  Ptr<orvanta::Resource> Resource() const override { return m_Resource; }
+  void SetResource(Ptr<orvanta::Resource> resource) override {
+    m_SeedTable = nullptr;
+    m_Resource = resource;
+    const auto info = resource ? ToolBallInfoTable::Get(resource->Tid()) : nullptr;
+    if (!info) return;
+    const float coefficient = static_cast<float>(info->effect_range_coefficient);
+    if (const Ptr<CapsuleCollider> area = effectRangeCollider.Get()) area->SetSize(area->Size() * coefficient);
+    if (const Ptr<engine::Animator> shown = animator.Get()) {
+      const Vec3 scale = shown->GetTransform()->LocalScale();
+      shown->GetTransform()->SetLocalScale({scale.x * coefficient, scale.y * coefficient, scale.z});
+    }
+    const Ref<orvanta::Resource> packed = PackedIn(resource);
+    m_SeedTable = packed ? SeedInfoTable::Get(packed->Tid()) : nullptr;
+    if (!m_SeedTable) return;
+    const auto row = ResourceTable::Get(packed->Tid());
+    const Ref<engine::Sprite> icon = row && !row->icon.empty() ? AssetManager::LoadSprite(row->icon) : nullptr;
+    for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
+      if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = icon;
+  }
+
+  /// Lists the building's entity when the seed can be planted in it.
+  void CheckCollider(Ptr<Component> component) {
+    if (!m_SeedTable || !m_EntityUidList || !m_FlowIdList) return;
+    const Ref<Entity> entity = EntityOf(component);
+    if (!entity || std::ranges::count(m_SeedTable->entity, entity->Tid()) == 0) return;
+    if (std::ranges::count(*m_EntityUidList, entity->Uid()) != 0) return;
+    const auto kind = tarnwick::table::EntityTable::Get(entity->Tid());
+    if (!kind) return;
+    for (const int64_t flowId : kind->flowIds) {
+      const auto flow = tarnwick::table::EntityFlowTable::Get(flowId);
+      if (!flow || flow->template_ != EntityFlowTemplateCodeCode::TOOL_BALL_PLANT) continue;
+      m_EntityUidList->push_back(entity->Uid());
+      m_FlowIdList->push_back(flowId);
+      return;
+    }
+  }
+
+ protected:
+  void OnCreated() override {
+    m_TriggerAttach = Owner()->FindComponent<TriggerAttach2D>();
+    m_EntityUidList.emplace();
+    m_FlowIdList.emplace();
+    if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
+      trigger->OnTriggerEnter.Add(this, &FightHarmForSeedToolBall::OnAttackTriggerEnter2D);
+      trigger->OnTriggerExit.Add(this, &FightHarmForSeedToolBall::OnAttackTriggerExit2D);
+    }
+  }
+  void OnUpdate() override {
+    const Ptr<engine::Animator> shown = animator.Get();
+    if (!shown) return;
+    const float time = shown->CurrentState(0).normalizedTime;
+    if (time > 0) m_Played = true;
+    if (m_Played && time >= 1 && !m_Fired) {
+      m_Fired = true;
+      if (const Ptr<SceneObject> gone = root.Get()) DestroyNow(gone);
+    }
+  }
+  void OnDisabled() override {
+    if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
+      trigger->OnTriggerEnter.Remove(this, &FightHarmForSeedToolBall::OnAttackTriggerEnter2D);
+      trigger->OnTriggerExit.Remove(this, &FightHarmForSeedToolBall::OnAttackTriggerExit2D);
+    }
+    Execute();
+  }
+
+ private:
+  static Ref<Entity> EntityOf(Ptr<Component> component) {
+    const Ptr<SpriteBuilding> building =
+        component && component->Owner() ? component->Owner()->FindComponent<SpriteBuilding>() : nullptr;
+    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+    const Ref<Int64> uid = building ? building->EntityUid() : nullptr;
+    return uid && logic ? logic->GetEntity(uid->Value()) : nullptr;
+  }
+  void OnAttackTriggerEnter2D(Ptr<Collider> collider) { CheckCollider(collider); }
+  void OnAttackTriggerExit2D(Ptr<Collider> collider) {
+    if (m_Fired || !m_EntityUidList || !m_FlowIdList) return;
+    const Ref<Entity> entity = EntityOf(collider);
+    if (!entity) return;
+    const auto found = std::ranges::find(*m_EntityUidList, entity->Uid());
+    if (found == m_EntityUidList->end()) return;
+    const auto index = found - m_EntityUidList->begin();
+    m_EntityUidList->erase(found);
+    m_FlowIdList->erase(m_FlowIdList->begin() + index);
+  }
+
+  /// Once, when the blast ends: the plantings that would succeed here, and the ball's wear, go as one request.
+  void Execute() {
+    if (!m_EntityUidList || !m_FlowIdList) return;
+    const Ptr<ThreadManager> threads = ThreadManager::Instance();
+    if (!threads || !m_Resource) {
+      m_EntityUidList.reset();
+      m_FlowIdList.reset();
+      return ReleasePreDeduction(m_Resource);
+    }
+    threads->Do(
+        nullptr,
+        [entities = std::move(*m_EntityUidList), flows = std::move(*m_FlowIdList), ball = m_Resource]() mutable {
+          Plant(std::move(entities), std::move(flows), ball);
+        },
+        "FightHarmForSeedToolBall.Execute");
+    m_EntityUidList.reset();
+    m_FlowIdList.reset();
+  }
+
+  static tarnwick::RequestParams BallParameter(Uid ball) {
+    tarnwick::RequestParams params;
+    const auto codec = GetExternalAction<ICodec>();
+    params[ComputeUnitCode::CLIENT_PARAM_RESOURCE_UID].push_back(codec ? codec->EncodeServer(Int64::New(ball))
+                                                                       : std::string());
+    return params;
+  }
+
+  /// On the worker.
+  static void Plant(std::vector<int64_t> entities, std::vector<int64_t> flows, Ref<orvanta::Resource> ball) {
+    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+    const Ptr<TransactionManager> transactions = TransactionManager::Instance();
+    if (!logic) {
+      ThreadManager::Instance()->DoInMainThread(
+          nullptr, [ball] { ReleasePreDeduction(ball); }, "FightHarmForSeedToolBall.Execute");
+      return;
+    }
+    // A trial that leaves no trace: a planting that would fail here is not sent.
+    if (transactions && transactions->Start()) {
+      ScopeExit rolledBack([&] { transactions->Break(); });
+      for (size_t i = entities.size(); i-- > 0;) {
+        if (logic->DoClient(entities[i], flows[i], BallParameter(ball->Uid()), /*showError=*/false)) continue;
+        entities.erase(entities.begin() + static_cast<std::ptrdiff_t>(i));
+        flows.erase(flows.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    // The logic entity that carries the player's tool balls: the first of its kind, as the equipment state takes it.
+    const std::vector<Ref<Entity>> carriers = logic->EntitiesOfKind(EntityCodeCode::TOOL_BALL);
+    entities.push_back(carriers.empty() ? 0 : carriers.front()->Uid());
+    flows.push_back(EntityFlowCodeCode::TOOL_BALL_REDUCE_DURABILITY);
+    std::vector<tarnwick::FlowRequest> requests;
+    for (size_t i = 0; i < entities.size(); ++i)
+      requests.push_back({entities[i], flows[i], BallParameter(ball->Uid())});
+    logic->DoServer(
+        std::move(requests),
+        [ball](bool success) {
+          ReleasePreDeduction(ball);
+          const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
+          const Ref<Int64> durability = As<Int64>(ball->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
+          if (success && durability && persistence)
+            persistence->SetResourceDurability(ball->Uid(), durability->Value());
+        },
+        /*showError=*/false, /*allowPartialFailure=*/true);
+  }
+
+  Ref<orvanta::Resource> m_Resource;
+  bool m_Played = false;
+  bool m_Fired = false;
+  Weak<TriggerAttach2D> m_TriggerAttach;
+  std::optional<std::vector<int64_t>> m_EntityUidList;
+  std::optional<std::vector<int64_t>> m_FlowIdList;
+  RowPtr<SeedInfoTable> m_SeedTable;
+};
+
 DESCRIBE(ToolBallBombEffect, "Project.Fight").Field(FIELD(IconSpriteRenderers));
 DESCRIBE(FightHarmForEquipmentToolBall, "Project.Fight")
     .Field(FIELD(resourceFlyTemplate))
@@ -278,6 +465,11 @@ DESCRIBE(FightHarmForEquipmentToolBall, "Project.Fight")
     .Field(FIELD(animator))
     .Field(FIELD(effectRangeCollider))
     .Field(FIELD(toolType))
+    .Field(FIELD(attachedResIconRenderers));
+DESCRIBE(FightHarmForSeedToolBall, "Project.Fight")
+    .Field(FIELD(root))
+    .Field(FIELD(animator))
+    .Field(FIELD(effectRangeCollider))
     .Field(FIELD(attachedResIconRenderers));
 
 }  // namespace project

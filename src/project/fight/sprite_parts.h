@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "project/common.h"
 
 namespace project {

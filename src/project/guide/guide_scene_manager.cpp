@@ -10,6 +10,8 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/data_sync_manager.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite/sprite_outline.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/guides.schema.h"
 #include "project/table/tasks.schema.h"
@@ -135,9 +137,14 @@ void GuideSceneManager::UnRegister(Ptr<GuideScene> scene) {
   }
   m_GuideSceneMap.Remove(scene);
   if (std::vector<Weak<GuideScene>>* list = m_GuideInfoMap.Find(scene->variableId)) {
-    // TODO(fight): detach the handler attached to the sprite of the scene's outline, once outlines exist.
+    if (const Ptr<SpriteOutline> outline = OutlineOf(*scene)) m_ActiveCallbackMap.Remove(outline);
     std::erase_if(*list, [&](const Weak<GuideScene>& each) { return !each || each.Is(scene.Get()); });
   }
+}
+
+Ptr<SpriteOutline> GuideSceneManager::OutlineOf(const GuideScene& scene) {
+  const Ptr<Transform> root = scene.spriteRoot.Get();
+  return root ? root->Owner()->FindInChildren<SpriteOutline>(Inactive::Include) : nullptr;
 }
 
 void GuideSceneManager::RegisterAll(int64_t variableId) {
@@ -224,7 +231,21 @@ void GuideSceneManager::Place(GuideScene& scene, GuideSceneConfig& config, int64
   const Ptr<RectTransform> region = regionTransform;
   if (!region) return;
   const Rect r = region->LocalRect();
-  // TODO(fight): while the sprite of the outline under `spriteRoot` is not active, hide the icon and skip it.
+  if (const Ptr<SpriteOutline> outline = OutlineOf(scene)) {
+    if (const Ptr<SpriteAlive> sprite = outline->FindComponent<SpriteAlive>()) {
+      if (!m_ActiveCallbackMap.Contains(outline)) {
+        m_ActiveCallbackMap.Set(
+            outline, sprite->OnActiveChange.Subscribe(this, [this, guide = Weak<GuideScene>(&scene)](bool active) {
+              const Ptr<GuideSceneConfig> icon = guide ? IconOf(guide.Get()) : nullptr;
+              if (!active && icon) icon->Owner()->SetActive(false);
+            }));
+      }
+      if (!sprite->Active()) {
+        config.Owner()->SetActive(false);
+        return;
+      }
+    }
+  }
   const Vec3 s = Camera::Main()->WorldToScreen(scene.GetTransform()->Position());
   const Vec2 screen = Screen::Size(), res = FormManager::Resolution;
   const Vec2 a{(s.x - screen.x / 2) / screen.x * res.x, (s.y - screen.y / 2) / screen.y * res.y};

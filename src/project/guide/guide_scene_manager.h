@@ -10,6 +10,8 @@
 
 namespace project {
 
+class SpriteOutline;
+
 /// On a world object: the scene guide it belongs to.
 class GuideScene : public Component {
   REFLECTED(GuideScene);
@@ -73,6 +75,8 @@ class GuideSceneManager : public Component {
   void RegisterAll(int64_t variableId);
   void UnRegisterAll(int64_t variableId);
   void Place(GuideScene& scene, GuideSceneConfig& config, int64_t variableId);
+  /// The outline under the guide scene's sprite root, or none.
+  static Ptr<SpriteOutline> OutlineOf(const GuideScene& scene);
 
   static inline Weak<GuideSceneManager> s_Instance;
   OrderedMap<Weak<GuideScene>, Weak<GuideSceneConfig>> m_GuideSceneMap;
@@ -80,6 +84,8 @@ class GuideSceneManager : public Component {
   OrderedMap<int64_t, int64_t> m_TaskGuideMap;
   OrderedMap<int64_t, std::vector<Weak<GuideScene>>> m_GuideInfoMap;
   std::vector<Subscription> m_TaskEvents;
+  /// One active-change handler for each outline's sprite.
+  OrderedMap<Weak<SpriteOutline>, Subscription> m_ActiveCallbackMap;
 };
 
 }  // namespace project

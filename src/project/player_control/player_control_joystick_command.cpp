@@ -1,5 +1,8 @@
 #include "project/player_control/player_control_joystick_command.h"
 #include "engine/events/pointer_event.h"
+#include "engine/events/raycaster.h"
+#include "engine/events/receivers.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphics/image.h"
@@ -7,6 +10,7 @@
 #include "orvanta/form/form_manager.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/touch/triggers.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/player_control/player_scene_click_command.h"
 
 namespace project {
@@ -14,28 +18,30 @@ namespace project {
 using engine::Image;
 using engine::PointerEvent;
 using engine::RectTransform;
+using engine::TouchPhase;
 using orvanta::FormManager;
+using orvanta::RoutineUtility;
 using orvanta::TouchUtil;
 
 DESCRIBE(PlayerControlJoystickCommand, "Project.Player.Control")
-    .Field(FIELD(m_JoystickHighlightColor))
-    .Field(FIELD(m_DirectionHighlightColor))
-    .Field(FIELD(m_DeadDistance))
-    .Field(FIELD(m_SingleDirectionAngle))
-    .Field(FIELD(m_RangeOffset))
-    .Field(FIELD(m_Range))
-    .Field(FIELD(m_Joystick))
-    .Field(FIELD(m_DirectionUp))
-    .Field(FIELD(m_DirectionDown))
-    .Field(FIELD(m_DirectionLeft))
-    .Field(FIELD(m_DirectionRight))
-    .Field(FIELD(m_InteractionBtn))
-    .Field(FIELD(m_UnarmedBtn))
-    .Field(FIELD(m_PickBtn))
-    .Field(FIELD(m_UseItemBtn))
-    .Field(FIELD(m_AttackBtn))
-    .Field(FIELD(m_scaleBtnList))
-    .Field(FIELD(m_scaleRate));
+    .Field(FIELD(m_JoystickHighlightColor), "摇杆按下高亮颜色")
+    .Field(FIELD(m_DirectionHighlightColor), "方向高亮颜色")
+    .Field(FIELD(m_DeadDistance), "遥感不生效范围")
+    .Field(FIELD(m_SingleDirectionAngle), "单方向扇形角度范围")
+    .Field(FIELD(m_RangeOffset), "遥感偏移范围")
+    .Field(FIELD(m_Range), "遥感移动范围")
+    .Field(FIELD(m_Joystick), "遥感")
+    .Field(FIELD(m_DirectionUp), "上")
+    .Field(FIELD(m_DirectionDown), "下")
+    .Field(FIELD(m_DirectionLeft), "左")
+    .Field(FIELD(m_DirectionRight), "右")
+    .Field(FIELD(m_InteractionBtn), "交互按钮")
+    .Field(FIELD(m_UnarmedBtn), "徒手按钮")
+    .Field(FIELD(m_PickBtn), "拾取按钮")
+    .Field(FIELD(m_UseItemBtn), "使用道具按钮")
+    .Field(FIELD(m_AttackBtn), "攻击按钮")
+    .Field(FIELD(m_scaleBtnList), "缩放按钮对象列表")
+    .Field(FIELD(m_scaleRate), "缩放比率");
 
 namespace {
 
@@ -324,6 +330,144 @@ void PlayerControlJoystickCommand::OnUpdate() {
   if (m_ControlType != before) {
     Manager()->SetDirection(v);
     Report();
+  }
+}
+
+}  // namespace project
+
+namespace project {
+
+void PlayerControlJoystickCommand::OnFormOpen(Ptr<orvanta::Form>) {
+  if (!m_JoystickDownState) return;
+  RoutineUtility::EndOfFrameRun(
+      this, [this] { JoystickChange(ClickThrough()); }, "PlayerControlJoystickCommand.OnFormOpen", 5);
+}
+
+void PlayerControlJoystickCommand::OnFormClose(Ptr<orvanta::Form>) {
+  if (!m_JoystickDownState) return;
+  RoutineUtility::DelayOneFrame(
+      this, [this] { JoystickChange(ClickThrough()); }, "PlayerControlJoystickCommand.OnFormClose");
+}
+
+bool PlayerControlJoystickCommand::IsButton(Ptr<SceneObject> obj, const std::vector<engine::RaycastHit>& hits) {
+  if (!obj || hits.empty()) return false;
+  return std::ranges::all_of(hits, [&](const engine::RaycastHit& hit) {
+    for (Ptr<SceneObject> each = hit.object.Get(); each; each = each->Parent())
+      if (Same(each, obj)) return true;
+    return false;
+  });
+}
+
+void PlayerControlJoystickCommand::RaycastUI(Vec2 position) {
+  m_TempRaycastList = engine::Raycaster::CastAll(position);
+  std::erase_if(m_TempRaycastList, [](const engine::RaycastHit& hit) { return !hit.isUI || !hit; });
+}
+
+bool PlayerControlJoystickCommand::InRangeOffset(Vec2 screen) const {
+  const Ptr<RectTransform> area = m_RangeOffset.Get();
+  if (!area) return false;
+  const Vec2 u = ScreenToUI(screen);
+  const Vec2 o = PositionOf(area);
+  const Vec2 size = area->Size();
+  return u.x >= o.x - size.x / 2 && u.x < o.x + size.x / 2 && u.y >= o.y - size.y / 2 && u.y < o.y + size.y / 2;
+}
+
+bool PlayerControlJoystickCommand::IsHeldThisTime(Ptr<SceneObject> button) const {
+  return std::ranges::any_of(m_TempStateMap, [&](const auto& entry) { return Same(entry.first, button); });
+}
+
+Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
+  const std::span<const engine::Touch> touches = engine::Input::Touches();
+  const bool anyMoved =
+      std::ranges::any_of(touches, [](const engine::Touch& touch) { return touch.phase == TouchPhase::Moved; });
+  m_TempStateMap.clear();
+  bool changed = false;
+  Ptr<PointerEvent> found;
+  const std::pair<const Weak<Image>*, uint32_t> buttons[] = {
+      {&m_InteractionBtn, static_cast<uint32_t>(PlayerControlType::Interaction)},
+      {&m_UnarmedBtn, static_cast<uint32_t>(PlayerControlType::Interaction)},
+      {&m_PickBtn, static_cast<uint32_t>(PlayerControlType::FellOrPick)},
+      {&m_UseItemBtn, static_cast<uint32_t>(PlayerControlType::UseItem)},
+      {&m_AttackBtn, static_cast<uint32_t>(PlayerControlType::Attack)}};
+  for (size_t i = 0; i < touches.size(); ++i) {
+    const engine::Touch& touch = touches[i];
+    Ref<PointerEvent>& data = m_EventDataMap[touch.fingerId];
+    if (!data) {
+      data = Make<PointerEvent>();
+      data->pointerId = touch.fingerId;
+      data->position = touch.position;
+    }
+    if (m_TouchPhaseMap.try_emplace(touch.fingerId, TouchPhase::Began).second) changed = true;
+    if (touch.phase != TouchPhase::Began) changed = true;
+    if (touch.phase == TouchPhase::Began) {
+      data->position = touch.position;
+      continue;
+    }
+    if (!anyMoved || (touch.phase != TouchPhase::Moved && touch.phase != TouchPhase::Stationary)) continue;
+    if (!found && InRangeOffset(touch.position)) found = data;
+
+    data->used = false;
+    data->delta = touch.position - data->position;
+    data->position = touch.position;
+    data->pressure = touch.pressure;
+    data->altitudeAngle = touch.altitudeAngle;
+    data->azimuthAngle = touch.azimuthAngle;
+    data->radius = touch.radius;
+    data->radiusVariance = touch.radiusVariance;
+    RaycastUI(touch.position);
+    if (m_TempRaycastList.empty()) continue;
+
+    for (const auto& [button, bit] : buttons) {
+      const Ptr<Image> image = button->Get();
+      if (!image || !image->Enabled() || !image->Owner()->IsActive()) continue;
+      const Ptr<SceneObject> object = image->Owner();
+      if (!IsButton(object, m_TempRaycastList)) continue;
+      if (DoActionDown(object, bit)) {
+        engine::DeliverUpwards(object, engine::EventKind::PointerDown, *data);
+        engine::DeliverUpwards(object, engine::EventKind::PointerClick, *data);
+        m_LastButtonArgs.push_back({object, bit, i, data});
+      }
+      m_TempStateMap.emplace_back(object, touch.fingerId);
+      break;
+    }
+  }
+  if (anyMoved) return found;
+  if (!changed && m_TouchPhaseMap.size() == touches.size()) return found;
+  // The fingers are as they were, or fewer: forget those that are gone, and keep the joystick and the buttons.
+  std::erase_if(m_TouchPhaseMap, [&](const auto& entry) {
+    return std::ranges::none_of(touches, [&](const engine::Touch& touch) { return touch.fingerId == entry.first; });
+  });
+  for (const ButtonArgs& args : m_LastButtonArgs) m_TempStateMap.emplace_back(args.button, -1);
+  return m_JoystickEventData;
+}
+
+void PlayerControlJoystickCommand::JoystickChange(Ptr<PointerEvent> joystickEventData) {
+  if (joystickEventData) {
+    RaycastUI(joystickEventData->position);
+    const Ptr<RectTransform> area = m_RangeOffset.Get();
+    const bool kept = area && IsButton(area->Owner(), m_TempRaycastList);
+    if (!m_JoystickEventData && kept) {
+      m_JoystickEventData = joystickEventData;
+      if (!m_JoystickCenter) m_JoystickCenter = Vec3{joystickEventData->position.x, joystickEventData->position.y, 0};
+      DoJoystickDown(m_JoystickCenter->XY());
+    } else if (kept) {
+      m_JoystickEventData = joystickEventData;
+      DoJoystickDrag(joystickEventData->position);
+    } else if (m_JoystickEventData) {
+      DoJoystickUp();
+      m_JoystickEventData = nullptr;
+    }
+  } else if (m_JoystickEventData) {
+    DoJoystickUp();
+    m_JoystickEventData = nullptr;
+  }
+  for (size_t i = m_LastButtonArgs.size(); i-- > 0;) {
+    const ButtonArgs args = m_LastButtonArgs[i];
+    const Ptr<SceneObject> button = args.button.Get();
+    if (button && IsHeldThisTime(button)) continue;
+    const bool cleared = DoActionUp(button, args.controlType);
+    m_LastButtonArgs.erase(m_LastButtonArgs.begin() + static_cast<std::ptrdiff_t>(i));
+    if (cleared && button) engine::DeliverUpwards(button, engine::EventKind::PointerUp, *args.eventData);
   }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/events/pointer_event.h"
 #include "project/common.h"
 #include "project/player_control/player_control_command.h"
 
 namespace engine {
+enum class TouchPhase;
 class Image;
-class PointerEvent;
 class RectTransform;
 class Tween;
 }  // namespace engine
@@ -59,6 +60,14 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   bool JoystickDownState() const { return m_JoystickDownState; }
   Vec3 DefaultPosition() const { return m_DefaultPosition; }
 
+  /// After a form has taken the touches away: looks at the fingers that are down, presses the buttons under them again,
+  /// and gives the pointer that holds the offset area, or none.
+  Ptr<engine::PointerEvent> ClickThrough();
+  /// Presses, drags or lets go of the joystick for that pointer, and lets go of the buttons that no finger holds now.
+  void JoystickChange(Ptr<engine::PointerEvent> joystickEventData);
+  /// Whether there are hits, each on the object or below it.
+  static bool IsButton(Ptr<SceneObject> obj, const std::vector<engine::RaycastHit>& hits);
+
   /// Sets the pivot to the centre without moving the rectangle.
   static void ResetPivotToCenter(Ptr<engine::RectTransform> rect);
   /// A screen position in pixels, in the form manager's UI units about the screen's centre.
@@ -77,13 +86,25 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   bool OnJoystickUp(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
   bool OnActionDown(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
   bool OnActionUp(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
-  // TODO(player_control): re-examine the held touches when a form opens or closes while the joystick is held.
-  void OnFormOpen(Ptr<orvanta::Form> form) {}
-  void OnFormClose(Ptr<orvanta::Form> form) {}
+  void OnFormOpen(Ptr<orvanta::Form> form);
+  void OnFormClose(Ptr<orvanta::Form> form);
 
   bool HasJoystickParts() const;
   void Report();
   void SetDirectionImages();
+  /// The hits of the UI at a screen position, front to back, into m_TempRaycastList.
+  void RaycastUI(Vec2 position);
+  bool InRangeOffset(Vec2 screen) const;
+  bool IsHeldThisTime(Ptr<SceneObject> button) const;
+
+  /// A button that the re-dispatch pressed and has not let go of.
+  struct ButtonArgs {
+    Weak<SceneObject> button;
+    uint32_t controlType = 0;
+    /// The touch's index in the scan that pressed it.
+    size_t touchIndex = 0;
+    Ref<engine::PointerEvent> eventData;
+  };
 
   Rgba m_JoystickNormalColor, m_DirectionUpNormalColor, m_DirectionDownNormalColor, m_DirectionLeftNormalColor,
       m_DirectionRightNormalColor;
@@ -92,6 +113,16 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   uint32_t m_ControlType = 0;
   Weak<orvanta::BaseTrigger> m_InteractionTrigger, m_UnarmedTrigger, m_PickTrigger, m_UseItemTrigger, m_AttackTrigger;
   std::optional<Vec3> m_JoystickCenter;
+  /// The pointer through which the re-dispatch holds the joystick.
+  Ref<engine::PointerEvent> m_JoystickEventData;
+  /// One a finger id ever seen, reused.
+  std::map<int, Ref<engine::PointerEvent>> m_EventDataMap;
+  std::map<int, engine::TouchPhase> m_TouchPhaseMap;
+  std::vector<ButtonArgs> m_LastButtonArgs;
+  // Scratch of one re-dispatch.
+  std::vector<engine::RaycastHit> m_TempRaycastList;
+  /// The buttons that some finger holds in this re-dispatch, with the finger.
+  std::vector<std::pair<Weak<SceneObject>, int>> m_TempStateMap;
   std::vector<Ref<engine::Tween>> m_ScaleTweens;
   std::vector<Subscription> m_Subscriptions;
 };

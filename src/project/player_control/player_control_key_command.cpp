@@ -6,8 +6,8 @@ namespace project {
 
 DESCRIBE(PlayerControlMouseCommand, "Project.Player.Control").Field(FIELD(m_ControlBinds));
 DESCRIBE(PlayerControlMouseCommand::ControlBind, "Project.Player.Control.PlayerControlMouseCommand")
-    .Field(FIELD(keyCode))
-    .Field(FIELD(controlType));
+    .Field(FIELD(keyCode), "按键类型")
+    .Field(FIELD(controlType), "操作类型");
 DESCRIBE_ENUM(PlayerControlMouseCommand::KeyCode, "Project.Player.Control.PlayerControlMouseCommand", None, A, B, C, D,
               E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, UpArrow, DownArrow, RightArrow,
               LeftArrow);

@@ -1,6 +1,7 @@
 #include "engine/animation/animator.h"
 #include "engine/assets/scenes.h"
 #include "engine/skeleton/bone_link.h"
+#include "engine/skeleton/skin_composer.h"
 #include "engine/skeleton/ui_skeleton.h"
 #include "support/engine/drawing_test.h"
 #include "support/engine/sample_skeleton.h"
@@ -99,6 +100,41 @@ TEST_F(SkeletonTest, SkinsMergeOverTheDefault) {
   EXPECT_EQ(ShownIn(kHatSlot), "cap");
   figure->Rebuild();
   EXPECT_EQ(ShownIn(kHatSlot), "party_hat");
+}
+
+TEST_F(SkeletonTest, AComposedSkinSwapsItsPiecesAndStartsFromTheWornSkinWithoutThemAll) {
+  enum { kHat, kTool };
+  SkinComposer dressed("dressed", 2);
+  const std::pair<int, std::string> pieces[] = {{kHat, "party"}, {kTool, "axe"}};
+  dressed.Create(*figure, pieces);
+  EXPECT_TRUE(Same(Rig().Skin(), dressed.Skin()));
+  EXPECT_EQ(ShownIn(kHatSlot), "party_hat");
+  EXPECT_EQ(ShownIn(kToolSlot), "axe");
+  EXPECT_EQ(dressed.SetPiece(*figure, kTool, "axe"), SkinComposer::Change::Same);
+  EXPECT_EQ(dressed.SetPiece(*figure, kHat, ""), SkinComposer::Change::Changed);
+  EXPECT_EQ(ShownIn(kHatSlot), "cap");
+  EXPECT_EQ(dressed.SetPiece(*figure, kTool, "missing"), SkinComposer::Change::Missing);
+  EXPECT_EQ(ShownIn(kToolSlot), "") << "the slot is emptied";
+  EXPECT_EQ(dressed.PieceName(kTool), "");
+  EXPECT_EQ(dressed.SetPiece(*figure, kHat, "party"), SkinComposer::Change::Changed);
+  EXPECT_EQ(ShownIn(kHatSlot), "party_hat");
+  EXPECT_EQ(dressed.SetPiece(*figure, kTool, "axe"), SkinComposer::Change::Changed);
+  AddPixelCamera({0.2f, 0.2f, 0.2f, 1});
+  figure->GetTransform()->SetLocalPosition({80, 10, 0});
+  figure->GetTransform()->SetLocalScale({100, 100, 1});
+  const Bitmap picture = DrawFrame();
+  SaveScreenshot("composed_skin");
+  EXPECT_THAT(picture.Pixel(80, 110), IsAbout({0, 255, 0, 255})) << "the party hat, drawn";
+
+  // Not all pieces there: the start is what the figure wears, here its initial skin.
+  figure->SetInitialSkin("axe");
+  figure->Rebuild();
+  SkinComposer partial("partial", 2);
+  const std::pair<int, std::string> some[] = {{kHat, "party"}, {kTool, "nope"}};
+  partial.Create(*figure, some);
+  EXPECT_EQ(ShownIn(kToolSlot), "axe");
+  EXPECT_EQ(ShownIn(kHatSlot), "cap");
+  EXPECT_FALSE(partial.Piece(kHat));
 }
 
 TEST_F(SkeletonTest, LinksFollowBonesOrScaleThem) {

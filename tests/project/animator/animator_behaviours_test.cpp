@@ -3,13 +3,16 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
+#include "engine/physics/colliders.h"
 #include "orvanta/data_structure/object.h"
 #include "project/animator/animator_effect.h"
 #include "project/animator/state_behaviours.h"
+#include "project/fight/sprite/sprite_fight.h"
 #include "project/logic/global_variable.h"
 #include "project/table/favor.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/tables.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -19,7 +22,7 @@ class AnimatorBehaviours : public RuntimeTest {
  protected:
   static constexpr std::string_view kParameters = R"("parameters": {"go": "Trigger", "on": "Bool", "n": "Int",
       "x": "Float", "tid": "Int", "favor": "Float", "old": "Float", "slight": "Trigger", "modest": "Trigger",
-      "significantly": "Trigger"})";
+      "significantly": "Trigger", "boxed": "Bool"})";
 
   /// An animator that starts in A and moves to B while "on" is set.
   Ptr<Animator> Run(std::string_view behavioursOfB) {
@@ -57,6 +60,30 @@ TEST_F(AnimatorBehaviours, ParametersAreSetOnEntryAndOnExit) {
   EXPECT_EQ(animator->LayerWeight(0), 0);
   Back(*animator);
   EXPECT_EQ(animator->GetFloat("x"), 0.5f);
+}
+
+TEST_F(AnimatorBehaviours, ASpriteBoxBelowTellsWhetherItIsAlive) {
+  InstallGameContent(R"(
+table FightAttributeTypeTable  base_value=1 calc=1
+  3001009
+table FightConstantTable  value=1
+  1
+  2
+)");
+  const Ptr<Animator> animator = Run(R"("StateMachineModifyParameterOnEnterForSpriteBox": {"parameterName": "boxed"})");
+  Through(*animator);
+  EXPECT_FALSE(animator->GetBool("boxed")) << "no box: nothing set";
+  Back(*animator);
+  const Ptr<SceneObject> box = SceneObject::Create("Box", animator->Owner());
+  box->AddComponent<engine::CircleCollider>();
+  const auto sprite = Cast<SpriteFight>(box->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteBox")));
+  Step();
+  Through(*animator);
+  EXPECT_TRUE(animator->GetBool("boxed"));
+  Back(*animator);
+  sprite->SetActive(false);
+  Through(*animator);
+  EXPECT_FALSE(animator->GetBool("boxed"));
 }
 
 TEST_F(AnimatorBehaviours, RandomDrawsComeFromTheSteerableGenerator) {

@@ -242,3 +242,29 @@ TEST_F(TalkTaskTest, ATalkIsShownAndWaitedForWhenAsked) {
 
 }  // namespace
 }  // namespace project::behaviour
+
+namespace project::behaviour {
+namespace {
+
+TEST_F(FurtherTasksTest, TheTargetsObjectIdGoesIntoTheVariableWhileTheTargetMayBeTaken) {
+  const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target");
+  const auto idOf = [&](bool allowInactive) {
+    return Run(sprite,
+               Format(R"({{"$type": "SpriteComponentInstanceId", "targetInstenceId": "id", "allowInactive": {0}}})",
+                      allowInactive ? "true" : "false"),
+               R"({"id": {"$type": "TreeInt"}})");
+  };
+  const Ptr<engine::BehaviourTree> strict = idOf(false), lenient = idOf(true);
+  EXPECT_EQ(Tick(strict), TaskStatus::Failure) << "no target";
+  SetTarget(strict, target);
+  SetTarget(lenient, target);
+  EXPECT_EQ(Tick(strict), TaskStatus::Success);
+  EXPECT_EQ(strict->GetVariable<engine::TreeInt>("id")->Get(), static_cast<int32_t>(target->Owner()->Id()));
+  target->SetActive(false);
+  EXPECT_EQ(Tick(strict), TaskStatus::Failure) << "a dead target";
+  EXPECT_EQ(Tick(lenient), TaskStatus::Success);
+  EXPECT_EQ(lenient->GetVariable<engine::TreeInt>("id")->Get(), static_cast<int32_t>(target->Owner()->Id()));
+}
+
+}  // namespace
+}  // namespace project::behaviour

@@ -6,6 +6,8 @@
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/touch/touch_manager.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite/sprite_outline.h"
 #include "project/guide/guide_decorations.h"
 #include "project/guide/guide_scene_manager.h"
 #include "project/logic/global_variable.h"
@@ -176,6 +178,25 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnce) {
   EXPECT_TRUE(scenes->IconOf(ship)->Owner()->IsActive());
   ship->SetEnabled(false);
   EXPECT_FALSE(scenes->IconOf(ship));
+
+  // A guide on a sprite hides its icon while the sprite is dead.
+  const Ptr<GuideScene> rock = mark(2, {-50, 0, 0});
+  const Ptr<SceneObject> body = SceneObject::Create("Body", rock->Owner());
+  const Ptr<SpriteAlive> sprite = body->AddComponent<SpriteAlive>();
+  body->AddComponent<SpriteOutline>();
+  rock->spriteRoot = body->GetTransform();
+  Step(2);
+  TakeErrors();
+  ASSERT_TRUE(scenes->IconOf(rock));
+  EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
+  sprite->SetActive(false);
+  EXPECT_FALSE(scenes->IconOf(rock)->Owner()->IsActive()) << "at once";
+  Step(2);
+  EXPECT_FALSE(scenes->IconOf(rock)->Owner()->IsActive());
+  sprite->SetActive(true);
+  Step(2);
+  TakeErrors();
+  EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/rect_transform.h"
 #include "orvanta/form/form_manager.h"
+#include "support/orvanta/form_fixture.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -130,6 +131,84 @@ TEST_F(PlayerControlJoystickCommandTest, AJoystickDestroyedWhileHeldStopsSteerin
   EXPECT_EQ(manager->ControlType(), 25u);
   DestroyNow(joystick);
   EXPECT_EQ(manager->ControlType(), 1u);
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+/// The joystick on a form, with the event system off: only the re-dispatch looks at the fingers. The offset area's
+/// centre is at (340, 360) on the screen, the attack button's at (940, 360).
+class JoystickRedispatch : public orvanta::FormTest {
+ protected:
+  void SetUp() override {
+    StartForms<PlayerControlManager>();
+    manager = PlayerControlManager::Instance();
+    orvanta::FormManager::Resolution = {1280, 720};
+    orvanta::FormManager::ScreenResolution = {1280, 720};
+    const Ptr<Image> area = engine::AddImage(root, "area", {-300, 0}, {400, 400});
+    const Ptr<RectTransform> base = engine::AddRect(root, "base", {0, 0}, {100, 100});
+    attack = engine::AddImage(root, "attack", {300, 0}, {100, 100});
+    joystick = root->AddComponent<PlayerControlJoystickCommand>([&](PlayerControlJoystickCommand& command) {
+      command.m_RangeOffset = area->GetRectTransform();
+      command.m_Range = base;
+      command.m_Joystick = engine::AddImage(root, "knob", {}, {40, 40});
+      command.m_DirectionUp = engine::AddImage(root, "up", {}, {10, 10});
+      command.m_DirectionDown = engine::AddImage(root, "down", {}, {10, 10});
+      command.m_DirectionLeft = engine::AddImage(root, "left", {}, {10, 10});
+      command.m_DirectionRight = engine::AddImage(root, "right", {}, {10, 10});
+      command.m_AttackBtn = attack;
+    });
+    engine::StepFrames();
+    engine::EventSystem::Current()->SetEnabled(false);
+  }
+  void Redispatch() { joystick->JoystickChange(joystick->ClickThrough()); }
+
+  Ptr<PlayerControlManager> manager;
+  Ptr<PlayerControlJoystickCommand> joystick;
+  Ptr<Image> attack;
+};
+
+TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone) {
+  EXPECT_TRUE(PlayerControlJoystickCommand::IsButton(attack->Owner(), {{.object = attack->Owner()}}));
+  EXPECT_FALSE(PlayerControlJoystickCommand::IsButton(attack->Owner(), {}));
+  EXPECT_FALSE(
+      PlayerControlJoystickCommand::IsButton(attack->Owner(), {{.object = attack->Owner()}, {.object = root}}));
+
+  joystick->DoJoystickDown({340, 360});
+  engine::PressAt({340, 360}, 2);
+  engine::PressAt({940, 360}, 1);
+  engine::MoveTo({360, 360}, 2);
+  Redispatch();
+  EXPECT_EQ(joystick->m_Range.Get()->LocalPosition(), (Vec3{-280, 0, 0})) << "pressed again where the finger is";
+  EXPECT_EQ(manager->ControlType(), 16u) << "the attack button under the other finger, and no direction yet";
+  engine::MoveTo({440, 360}, 2);
+  Redispatch();
+  EXPECT_EQ(manager->ControlType(), 24u) << "the drag steers";
+
+  engine::ReleaseAt({440, 360}, 2);
+  engine::ReleaseAt({940, 360}, 1);
+  engine::StepFrames(2);
+  Redispatch();
+  EXPECT_EQ(manager->ControlType(), 24u) << "the first look at no fingers forgets them and keeps what they held";
+  Redispatch();
+  EXPECT_EQ(manager->ControlType(), 0u) << "the next lets go of all";
+  EXPECT_FALSE(joystick->JoystickDownState());
+}
+
+TEST_F(JoystickRedispatch, AFormOpeningWhileTheJoystickIsHeldLooksAgainFiveFramesLater) {
+  joystick->DoJoystickDown({340, 360});
+  engine::PressAt({340, 360}, 2);
+  content.Write("ui/bag.template", R"({"components": {"Form": {}}})");
+  orvanta::FormManager::Open("bag");
+  for (int frame = 1; frame <= 4; ++frame) engine::MoveTo({340 + 20.0f * frame, 360}, 2);
+  EXPECT_EQ(joystick->m_Range.Get()->LocalPosition().x, -300) << "not yet";
+  engine::MoveTo({440, 360}, 2);
+  engine::MoveTo({460, 360}, 2);
+  EXPECT_EQ(joystick->m_Range.Get()->LocalPosition().x, -180) << "pressed again under the moving finger";
+  EXPECT_EQ(manager->ControlType(), 0u) << "with no direction until the next drag";
 }
 
 }  // namespace

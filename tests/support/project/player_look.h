@@ -1,0 +1,36 @@
+// A player's figure with a slot for each part of its look, and the skins of the store that dress it.
+#pragma once
+
+#include "engine/skeleton/skeleton_player.h"
+#include "support/engine/temp_content.h"
+
+namespace project {
+
+inline constexpr int kHeadSlot = 0, kBodySlot = 1, kBagSlot = 2, kToolSlot = 3;
+
+/// SkinStoreTable 1-3 the default head, body and bag; 4 a cap, 5 a shirt, 6 a suit, 7 a skin that the figure lacks.
+/// With the fight rows that a player needs.
+inline constexpr std::string_view kPlayerLookContent = R"(
+table SkinStoreTable
+  1  skin="head1"
+  2  skin="body1"
+  3  skin="bag1"
+  4  skin="cap"
+  5  skin="shirt"
+  6  skin="suit"
+  7  skin="nowhere"
+table FightAttributeTypeTable  base_value=1 calc=1
+  3001009
+table FightConstantTable  value=1
+  1
+  2
+)";
+
+/// Writes "look.skeleton": every skin shows its own picture, named after it ("head", "body" and "bag" by default).
+void WriteLook(const engine::TempContent& content);
+/// The picture's name in the slot, or empty.
+std::string ShownIn(const engine::SkeletonPlayer& figure, int slot);
+/// Head, body and bag.
+std::string LookOf(const engine::SkeletonPlayer& figure);
+
+}  // namespace project
