@@ -362,6 +362,10 @@ class DPCultivatePrimaryAnimalSatietyLevel : public ComputedProvider<Int64> {
   int64_t Compute() override { return CalculateSatietyLevel(*animalProvider.Value()); }
 };
 
+int64_t SatietyLevelOf(const DSAnimal& record) {
+  return DPCultivatePrimaryAnimalSatietyLevel::CalculateSatietyLevel(record);
+}
+
 DESCRIBE(DPCultivatePrimaryAnimalSatietyLevel, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(animalProvider))
     .Relied(FIELD(lastCalculateTimeProvider));
