@@ -13,9 +13,12 @@ namespace project {
 ON_FRESH_START(FlowOfflineCalcProcessor) {
   const Ptr<FlowOfflineCalcProcessor> processor = FlowOfflineCalcProcessor::Instance();
   processor->Reset();
+  processor->DropOwedPostProcessing();
 }
 
-FlowOfflineCalcProcessor::FlowOfflineCalcProcessor() {
+FlowOfflineCalcProcessor::FlowOfflineCalcProcessor() { ReadCap(); }
+
+void FlowOfflineCalcProcessor::ReadCap() {
   const auto cap = AutomationFixedValueTable::Get(AutomationFixedValueCode::OFFLINE_CALC_MAX_TASK_EXECUTE_COUNT);
   // Without the row nothing caps the replay.
   m_TaskMaxExecuteCount =
@@ -48,6 +51,8 @@ std::vector<FlowRequest> FlowOfflineCalcProcessor::Flows() const {
 void FlowOfflineCalcProcessor::CalcStartProcess() {
   m_TaskStart = AutomationTaskInfo::OnTaskStart.Subscribe(this, &FlowOfflineCalcProcessor::OnTaskStart);
   m_TaskExecuteCount = 0;
+  // The tables of this login, not of the first.
+  ReadCap();
   m_TransactionStarted = TransactionManager::Instance()->Start();
   CalcStartProcessDone();
 }
@@ -78,6 +83,7 @@ void FlowOfflineCalcProcessor::OnBatchAnswered(bool success) {
 }
 
 void FlowOfflineCalcProcessor::SendPostProcessing() {
+  if (m_PostProcessingInFlight.exchange(true)) return;
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   if (!logic) return OnPostProcessingAnswered(false);
   logic->Do(m_EntityUid, EntityFlowCodeCode::OFFLINE_CALCULATION_POST_PROCESSING,
@@ -88,6 +94,7 @@ void FlowOfflineCalcProcessor::SendPostProcessing() {
 void FlowOfflineCalcProcessor::OnPostProcessingAnswered(bool success) {
   // While the server keeps the state, login cannot end and live flows fail their window: it goes again at each
   // reconnect until it is taken, or the state ends some other way.
+  m_PostProcessingInFlight = false;
   m_PostProcessingOwed = !success;
   if (success) {
     m_Reconnect = {};
@@ -104,6 +111,11 @@ void FlowOfflineCalcProcessor::OnPostProcessingAnswered(bool success) {
     }
     SendPostProcessing();
   });
+}
+
+void FlowOfflineCalcProcessor::DropOwedPostProcessing() {
+  m_PostProcessingOwed = m_PostProcessingInFlight = false;
+  m_Reconnect = {};
 }
 
 void FlowOfflineCalcProcessor::Reset() {

@@ -58,8 +58,11 @@ class FlowOfflineCalcProcessor : public OfflineCalcProcessor<FlowOfflineCalcProc
   std::vector<FlowRequest> Flows() const;
   /// The post-processing flow failed on its own too; it goes again at each reconnect until the server takes it.
   bool PostProcessingOwed() const { return m_PostProcessingOwed; }
+  /// As after a logout.
+  void DropOwedPostProcessing();
 
  private:
+  void ReadCap();
   void OnTaskStart(Ptr<AutomationTask> task);
   void OnBatchAnswered(bool success);
   void SendPostProcessing();
@@ -72,9 +75,10 @@ class FlowOfflineCalcProcessor : public OfflineCalcProcessor<FlowOfflineCalcProc
 
   bool m_TransactionStarted = false;
   std::atomic<uint32_t> m_TaskExecuteCount = 0;
-  uint32_t m_TaskMaxExecuteCount = 0;
+  std::atomic<uint32_t> m_TaskMaxExecuteCount = 0;
   Uid m_EntityUid = 0;
   std::atomic<bool> m_PostProcessingOwed = false;
+  std::atomic<bool> m_PostProcessingInFlight = false;
   Subscription m_TaskStart;
   Subscription m_Reconnect;
 };

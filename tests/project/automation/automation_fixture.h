@@ -6,10 +6,13 @@
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/entity.pb.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/structure/records/creatures.h"
+#include "project/table/container.schema.h"
 #include "project/structure/protobuf_utility.h"
 #include "support/base/clean_slate.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
 
@@ -42,6 +45,8 @@ class AutomationTest : public WholeClientTest {
  public:
   static constexpr Tid kWork = 200001001, kField = 30, kHarvest = 31, kPost = 143233, kWorkplace = 10101;
   static constexpr Uid kAutomationUid = 1, kFieldUid = 2;
+  /// The game's clock once logged in: the server's, which stands still in tests.
+  static constexpr int64_t kServerNow = 1'700'000'000'000;
 
   static AutomationTaskManager& Scheduler() { return *AutomationTaskManager::Instance(); }
   static pb::any_value Encoded(Ptr<Object> value) {
@@ -55,9 +60,33 @@ class AutomationTest : public WholeClientTest {
     entity.set_uid(uid);
     entity.set_tid(tid);
     entity.set_index(1);
+    (*entity.mutable_dynamic_property())[tarnwick::table::DynamicPropertyCode::LEVEL] = Encoded(Int64::New(1));
     for (const auto& [property, value] : properties) (*entity.mutable_dynamic_property())[property] = Encoded(value);
     return entity;
   }
+
+  /// An insect in the pack, placed at a building (0 for none).
+  void AddInsect(Uid uid, Uid building) {
+    pb::resource_container& pack = (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
+    pack.set_capacity(9);
+    pb::resource& insect = *pack.add_resources();
+    insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
+    const Ref<DSInsectData> data = DSInsectData::New();
+    data->Members().WorkEntityUid->SetValue(building);
+    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+  }
+  /// Sends the login and answers it, without waiting for its end.
+  void SendLogin() {
+    Cmd::Login({}, [](const pb::net_login_back& login) {
+      ThreadManager::Instance()->Do(nullptr, [login] { DataSyncManager::Instance()->Login(login); }, "Test.LogIn");
+    });
+    Expect(Cmd::Login);
+    server.Reply(request, LoginReply());
+    Digest();
+  }
+
+  /// The task starts that one replay may make.
+  int64_t capOfStarts = 1000;
 
   /// A fresh task of kWork for the field, not yet listed.
   Ref<AutomationTask> NewTask(int64_t executeTime) {
@@ -72,7 +101,7 @@ class AutomationTest : public WholeClientTest {
                                      return std::vector<AutomationTaskInfo::StepList>{
                                          {AutomationStepInfo::Step::Of<ScriptStep>()}};
                                    }}});
-    StartGame(R"(
+    StartGame(Format(R"(
       properties OnBuilding = 1
         AUTOMATION_LAST_EXECUTE_TIME
       properties Shared = 2  target=Group
@@ -83,21 +112,28 @@ class AutomationTest : public WholeClientTest {
         G_AUTOMATION_BUBBLE_CURRENT
       entity Automation = 12161
         flow PostProcessing = 143233
-          UPGRADE
+          NOW_TIME
       entity Field = 30
         flow Harvest = 31
-          UPGRADE
+          NOW_TIME
       table AutomationFixedValueTable
         FREE_AVAILABLE_TIME_S  float_value=1
-        OFFLINE_CALC_MAX_TASK_EXECUTE_COUNT  float_value=1000
+        OFFLINE_CALC_MAX_TASK_EXECUTE_COUNT  float_value={0}
       table AutomationEntityWorkplaceQueueTable
         30  workplace=10101
       table AutomationWorkPlaceTable
         10101  default_task=200001001
+      table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=9
+        ResourceContainerCode.INSECT_PACK
+      table ResourceDBTypeTable
+        8  container=ResourceContainerCode.INSECT_PACK repeat_num=1
+      table ResourceTable  db_type=8
+        Ant = 11
       table EntityLockoutTable
         EntityLockoutCode.ERROR
         EntityLockoutCode.NO_ENOUGH_AUTOMATION_BUBBLE
     )",
+                     capOfStarts),
               {&TypeOf<AutomationTaskManager>(), &TypeOf<EntityAutomationState>()});
     AddEntity(kAutomationUid, 12161);
     SetGlobal(project::logic::DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT, Int64::New(10));
@@ -114,12 +150,7 @@ class AutomationTest : public WholeClientTest {
       SetGlobal(project::logic::DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, Int64::New(60'000));
     }
     if (!replayFrom) return LogIn();
-    Cmd::Login({}, [](const pb::net_login_back& login) {
-      ThreadManager::Instance()->Do(nullptr, [login] { DataSyncManager::Instance()->Login(login); }, "Test.LogIn");
-    });
-    Expect(Cmd::Login);
-    server.Reply(request, LoginReply());
-    Digest();
+    SendLogin();
   }
 };
 
