@@ -119,7 +119,6 @@ TEST_F(Replay, APostProcessingThatFailsGoesAgainAtEachReconnectUntilTheServerTak
   server.Reply(request, Answer(false));
   Digest();
   EXPECT_TRUE(WaitUntil([] { return FlowOfflineCalcProcessor::Instance()->PostProcessingOwed(); }));
-  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("143233")));
 
   SendLogin();
   EXPECT_THAT(Flows(Expect(Cmd::TarnwickDo)), ElementsAre(Pair(kAutomationUid, kPost)));
@@ -128,6 +127,7 @@ TEST_F(Replay, APostProcessingThatFailsGoesAgainAtEachReconnectUntilTheServerTak
   EXPECT_TRUE(WaitUntil([] { return !FlowOfflineCalcProcessor::Instance()->PostProcessingOwed(); }));
   PushOfflineStateOff();
   Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("143233")));
 }
 
 TEST_F(Replay, WithoutAReplayOwedOnlineRunningStartsAtOnceAndTheStateStaysFalse) {
