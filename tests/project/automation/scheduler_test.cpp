@@ -174,10 +174,11 @@ TEST_F(TaskList, ContainerChangesWakeOnTheWorkerOnlyWhereATaskWaits) {
     return result;
   };
   Step(3);
-  const uint64_t handOffs = ThreadManager::Instance()->HandOffCount();
+  ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
+  ScriptStep::s_Run = nullptr;
   TaskHandleAutoComplete::ResourceAddEvent(78, nullptr);
+  Step(3);
   EXPECT_TRUE(Scheduler().IsTaskFreezing(task));
-  EXPECT_EQ(ThreadManager::Instance()->HandOffCount(), handOffs);
   TaskHandleAutoComplete::ResourceCountChangedEvent(77, nullptr, 1, 2);
   EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
 }
