@@ -68,12 +68,19 @@ class AutomationTest : public WholeClientTest {
   /// An insect in the pack, placed at a building (0 for none).
   void AddInsect(Uid uid, Uid building) {
     pb::resource_container& pack = (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
-    pack.set_capacity(9);
+    pack.set_capacity(30);
     pb::resource& insect = *pack.add_resources();
     insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
     const Ref<DSInsectData> data = DSInsectData::New();
     data->Members().WorkEntityUid->SetValue(building);
     (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+  }
+  /// A capsule of a box in the scene, or in the pack.
+  void AddCapsule(Uid uid, Tid tid, Tid container = ResourceContainerCode::CAPSULE) {
+    pb::resource_container& fitted = (*saved.resources.mutable_resource_container_map())[container];
+    fitted.set_capacity(30);
+    pb::resource& capsule = *fitted.add_resources();
+    capsule.set_uid(uid), capsule.set_tid(tid), capsule.set_count(1);
   }
   /// Sends the login and answers it, without waiting for its end.
   void SendLogin() {
@@ -84,6 +91,13 @@ class AutomationTest : public WholeClientTest {
     server.Reply(request, LoginReply());
     Digest();
   }
+
+  std::vector<const TypeInfo*> Singletons() const {
+    std::vector<const TypeInfo*> singletons{&TypeOf<AutomationTaskManager>(), &TypeOf<EntityAutomationState>()};
+    singletons.insert(singletons.end(), moreSingletons.begin(), moreSingletons.end());
+    return singletons;
+  }
+  std::vector<const TypeInfo*> moreSingletons;
 
   /// The task starts that one replay may make.
   int64_t capOfStarts = 1000;
@@ -104,6 +118,8 @@ class AutomationTest : public WholeClientTest {
     StartGame(Format(R"(
       properties OnBuilding = 1
         AUTOMATION_LAST_EXECUTE_TIME
+        SHOW_IN_SCENE
+        CAPSULE_RESOURCE_UID
       properties Shared = 2  target=Group
         G_OFFLINE_CALCULATION_STATE
         G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME
@@ -116,6 +132,7 @@ class AutomationTest : public WholeClientTest {
       entity Field = 30
         flow Harvest = 31
           NOW_TIME
+      entity Box = 11009  infinitely
       table AutomationFixedValueTable
         FREE_AVAILABLE_TIME_S  float_value=1
         OFFLINE_CALC_MAX_TASK_EXECUTE_COUNT  float_value={0}
@@ -123,18 +140,25 @@ class AutomationTest : public WholeClientTest {
         30  workplace=10101
       table AutomationWorkPlaceTable
         10101  default_task=200001001
-      table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=9
+      table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=30
         ResourceContainerCode.INSECT_PACK
+        ResourceContainerCode.CAPSULE
+        ResourceContainerCode.CAPSULE_PACK
       table ResourceDBTypeTable
         8  container=ResourceContainerCode.INSECT_PACK repeat_num=1
+        9  container=ResourceContainerCode.CAPSULE repeat_num=1
       table ResourceTable  db_type=8
         Ant = 11
+        Capsule = 50  db_type=9
+        OddCapsule = 51  db_type=9
+      table InsectBoxInfoTable
+        50  insect_capacity=4
       table EntityLockoutTable
         EntityLockoutCode.ERROR
         EntityLockoutCode.NO_ENOUGH_AUTOMATION_BUBBLE
     )",
                      capOfStarts),
-              {&TypeOf<AutomationTaskManager>(), &TypeOf<EntityAutomationState>()});
+              Singletons());
     AddEntity(kAutomationUid, 12161);
     SetGlobal(project::logic::DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT, Int64::New(10));
   }
