@@ -6,9 +6,9 @@
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/entity.pb.h"
 #include "project/protobuf/net_login.pb.h"
+#include "project/structure/protobuf_utility.h"
 #include "project/structure/records/creatures.h"
 #include "project/table/container.schema.h"
-#include "project/structure/protobuf_utility.h"
 #include "support/base/clean_slate.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -67,7 +67,8 @@ class AutomationTest : public WholeClientTest {
 
   /// An insect in the pack, placed at a building (0 for none).
   void AddInsect(Uid uid, Uid building) {
-    pb::resource_container& pack = (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
+    pb::resource_container& pack =
+        (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
     pack.set_capacity(30);
     pb::resource& insect = *pack.add_resources();
     insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
@@ -98,6 +99,7 @@ class AutomationTest : public WholeClientTest {
     return singletons;
   }
   std::vector<const TypeInfo*> moreSingletons;
+  std::string extraContent;
 
   /// The task starts that one replay may make.
   int64_t capOfStarts = 1000;
@@ -157,7 +159,8 @@ class AutomationTest : public WholeClientTest {
         EntityLockoutCode.ERROR
         EntityLockoutCode.NO_ENOUGH_AUTOMATION_BUBBLE
     )",
-                     capOfStarts),
+                     capOfStarts) +
+                  extraContent,
               Singletons());
     AddEntity(kAutomationUid, 12161);
     SetGlobal(project::logic::DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT, Int64::New(10));

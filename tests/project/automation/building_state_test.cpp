@@ -70,8 +70,7 @@ TEST_F(BuildingState, ExecuteCountsAreAnnouncedAndStoredOnceAFramePruned) {
   });
   Step(2);
   EXPECT_THAT(Heard(), ElementsAre("count 5 200001001 1", "count 5 200001001 2", "count 6 7 1"));
-  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskExecuteCountMapPrefsKey),
-            R"({"5":{"200001001":2},"6":{"7":1}})");
+  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskExecuteCountMapPrefsKey), R"({"5":{"200001001":2},"6":{"7":1}})");
 
   State::ClearExecuteCount(5);
   State::ClearExecuteCount(99);
@@ -108,8 +107,7 @@ TEST_F(BuildingState, ReservationsFailPastTheCurrentBubblesAndSayItOnce) {
   EXPECT_EQ(State::PreDeductBubble(), 10);
   // A new reservation releases the old one first.
   EXPECT_TRUE(State::AddBubblePreDeduct(5, 3, 0, 0));
-  EXPECT_THAT(Heard(),
-              ElementsAre("added 5 6", "added 6 4", "lacking true", "removed 5 6", "added 5 3"));
+  EXPECT_THAT(Heard(), ElementsAre("added 5 6", "added 6 4", "lacking true", "removed 5 6", "added 5 3"));
   State::RemoveBubblePreDeduct(5);
   State::RemoveBubblePreDeduct(5);
   EXPECT_THAT(Heard(), ElementsAre("removed 5 3"));
@@ -200,10 +198,8 @@ TEST_F(BuildingTasks, AStopByTheSchedulerLocksTheBuildingOutAndARefusedReinitDoe
   Step(2);
   EXPECT_FALSE(State::IsEntityLockout(kFieldUid));
   ASSERT_TRUE(State::IsEntityTaskExist(kFieldUid, &task));
-  const Ref<AutomationTaskInfo> refusing =
-      Make<AutomationTaskInfo>(AutomationTaskInfo::Kind{.tid = 9, .initTask = [](AutomationTask&, ParamMap&) {
-        return false;
-      }});
+  const Ref<AutomationTaskInfo> refusing = Make<AutomationTaskInfo>(
+      AutomationTaskInfo::Kind{.tid = 9, .initTask = [](AutomationTask&, ParamMap&) { return false; }});
   Heard();
   State::ReInitTask(task, Now(), refusing);
   EXPECT_THAT(Heard(), ElementsAre("stopped 2"));

@@ -1,6 +1,6 @@
+#include "project/automation/insect_box.h"
 #include "automation_fixture.h"
 #include "orvanta/resource/resource_manager.h"
-#include "project/automation/insect_box.h"
 #include "project/logic/insects/insect.h"
 
 namespace project {
@@ -16,7 +16,8 @@ class InsectBoxes : public AutomationTest {
   InsectBoxes() { moreSingletons = {&TypeOf<InsectBox>()}; }
 
   void AddBox(Uid uid, bool shown, Uid capsule) {
-    AddEntity(uid, 11009, {{Code::SHOW_IN_SCENE, Boolean::New(shown)}, {Code::CAPSULE_RESOURCE_UID, Int64::New(capsule)}});
+    AddEntity(uid, 11009,
+              {{Code::SHOW_IN_SCENE, Boolean::New(shown)}, {Code::CAPSULE_RESOURCE_UID, Int64::New(capsule)}});
   }
   template <class T, class V>
   void Write(Uid entity, Tid property, V value) {
