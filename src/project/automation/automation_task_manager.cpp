@@ -176,6 +176,14 @@ bool AutomationTaskManager::ReInitTask(Ptr<AutomationTask> task, Ptr<AutomationT
   return true;
 }
 
+bool AutomationTaskManager::ReInitTask(Ptr<AutomationTask> task, Ptr<AutomationTaskInfo> overrideTaskInfo,
+                                       int64_t executeTime) {
+  if (!task) return false;
+  const Lock lock(m_Mutex);
+  task->ExecuteTime = executeTime;
+  return ReInitTask(task, overrideTaskInfo);
+}
+
 Ref<AutomationTaskInfo> AutomationTaskManager::GetTaskInfoByTid(Tid tid) const {
   const Lock lock(m_Mutex);
   return m_AutomationTaskInfoMap.GetOr(tid);

@@ -57,6 +57,8 @@ class AutomationTaskManager : public SingletonOf<AutomationTaskManager>, public 
   void RestartTask(Ptr<AutomationTask> task, Ptr<StepResultInfo> resultInfo);
   /// False when the task cannot be re-initialised; it is then in no list.
   bool ReInitTask(Ptr<AutomationTask> task, Ptr<AutomationTaskInfo> overrideTaskInfo);
+  /// The same, due at `executeTime`, which is set under the list's lock: a pass may be running the task.
+  bool ReInitTask(Ptr<AutomationTask> task, Ptr<AutomationTaskInfo> overrideTaskInfo, int64_t executeTime);
   Ref<AutomationTaskInfo> GetTaskInfoByTid(Tid tid) const;
   /// Listed tasks, in the order they will run.
   std::vector<Ref<AutomationTask>> ListedTasks() const;

@@ -390,16 +390,25 @@ void EntityAutomationState::BindCurrentBubble() {
     OnCurrentBubblePropValueChanged(prop->Value(), prop->Value());
     return;
   }
-  S().bubbleAdd = logic->GetDynamicProperties()->OnGenericItemAdd.Subscribe(
-      [bind](Ptr<Object>, const int64_t& propId, const Ref<Object>& prop) {
-        if (propId != DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT) return;
-        const Ref<Int64> value = As<Int64>(prop);
-        if (!value) return;
-        S().bubbleAdd = {};
-        bind(value);
-        OnCurrentBubblePropValueChanged(0, value->Value());
-      });
+  S().bubbleAdd = logic->GetDynamicProperties()->OnGenericItemAdd.Subscribe(&OnPropAdd);
   OnCurrentBubblePropValueChanged(0, 0);
+}
+
+void EntityAutomationState::OnPropAdd(Ptr<Object>, const int64_t& propId, const Ref<Object>& prop) {
+  if (propId != DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT) return;
+  const Ref<Int64> value = As<Int64>(prop);
+  if (!value) return;
+  Subscription ended;
+  {
+    const std::lock_guard lock(S().mutex);
+    ended = std::move(S().bubbleAdd);
+    S().currentBubble = value;
+    S().bubbleChange =
+        value->OnValueChanged.Subscribe([](Ptr<Object>, const int64_t& oldCount, const int64_t& newCount) {
+          OnCurrentBubblePropValueChanged(oldCount, newCount);
+        });
+  }
+  OnCurrentBubblePropValueChanged(0, value->Value());
 }
 
 // Snapshots
@@ -498,10 +507,9 @@ void EntityAutomationState::ReInitTask(Ptr<AutomationTask> task, int64_t execute
   const Ptr<AutomationTaskManager> scheduler = RunningScheduler();
   if (!task || !scheduler) return;
   const Ref<AutomationTask> held(task);
-  task->ExecuteTime = executeTime;
   const Ptr<Entity> entity = task->GetAssociatedObject<Entity>();
   const Uid uid = entity ? entity->Uid() : 0;
-  if (!scheduler->ReInitTask(task, overrideTaskInfo)) {
+  if (!scheduler->ReInitTask(task, overrideTaskInfo, executeTime)) {
     t_IgnoreTaskStopEvent = true;
     const ScopeExit restore([] { t_IgnoreTaskStopEvent = false; });
     scheduler->StopTask(task);
@@ -509,7 +517,7 @@ void EntityAutomationState::ReInitTask(Ptr<AutomationTask> task, int64_t execute
     DelStartTime(uid);
     return;
   }
-  if (uid != 0 && GetStartTime(uid) < 1) SetStartTime(uid, task->ExecuteTime);
+  if (uid != 0 && GetStartTime(uid) < 1) SetStartTime(uid, executeTime);
 }
 
 void EntityAutomationState::OnTaskStop(Ptr<AutomationTask> task) {

@@ -116,6 +116,7 @@ class EntityAutomationState : public SingletonOf<EntityAutomationState> {
   static void OnInsectEntityChanged(Ptr<orvanta::Resource> insect, Uid oldEntity, Uid newEntity);
   static void LoadPersistedMaps();
   static void BindCurrentBubble();
+  static void OnPropAdd(Ptr<Object> map, const int64_t& propId, const Ref<Object>& prop);
   static void OnCurrentBubblePropValueChanged(int64_t oldCount, int64_t newCount);
   static void SetNoEnough(bool lacking);
 

@@ -16,19 +16,22 @@ namespace project {
 
 /// One of the two gates: which property names its task, which buildings are through, and which wait on which task.
 struct EntityAutomationUnlock::Gate {
-  OrderedMap<Tid, int64_t> propIds;
-  OrderedSet<Uid> done;
-  OrderedMap<Tid, OrderedSet<Uid>> waiting;
+  /// By entity kind, the static property that names the gate's task.
+  OrderedMap<Tid, int64_t> taskStaticPropIdMap;
+  /// The buildings through the gate.
+  OrderedSet<Uid> overedEntityList;
+  /// By task, the buildings that wait for it to end.
+  OrderedMap<Tid, OrderedSet<Uid>> noOverTaskEntitiesMap;
   Subscription handler;
 
   bool IsWaiting(Uid uid) const {
-    return std::ranges::any_of(waiting, [uid](const auto& entry) { return entry.second.Contains(uid); });
+    return std::ranges::any_of(noOverTaskEntitiesMap, [uid](const auto& entry) { return entry.second.Contains(uid); });
   }
   void Clear() {
     handler = {};
-    propIds.Clear();
-    done.Clear();
-    waiting.Clear();
+    taskStaticPropIdMap.Clear();
+    overedEntityList.Clear();
+    noOverTaskEntitiesMap.Clear();
   }
 };
 
@@ -97,8 +100,8 @@ void EntityAutomationUnlock::Initialize() {
   for (const AutomationUnlockTaskStaticProps::Item& item : props->items) {
     const Tid kind = item.entity ? item.entity->EntityTid() : 0;
     if (kind == 0) continue;
-    U().display->propIds.Set(kind, item.propIdForDisplayTask);
-    U().unlock->propIds.Set(kind, item.propIdForUnlockTask);
+    U().display->taskStaticPropIdMap.Set(kind, item.propIdForDisplayTask);
+    U().unlock->taskStaticPropIdMap.Set(kind, item.propIdForUnlockTask);
   }
 }
 
@@ -123,23 +126,23 @@ bool EntityAutomationUnlock::TryGetTaskTidByStaticPropId(Ptr<const Entity> entit
 bool EntityAutomationUnlock::GetStateInternal(Ptr<const Entity> entity, Gate& gate, Tid& taskTid) {
   taskTid = 0;
   const Uid uid = entity->Uid();
-  if (gate.done.Contains(uid)) return true;
+  if (gate.overedEntityList.Contains(uid)) return true;
   if (gate.IsWaiting(uid)) return false;
-  const int64_t* propId = gate.propIds.Find(entity->Tid());
+  const int64_t* propId = gate.taskStaticPropIdMap.Find(entity->Tid());
   if (!propId || !TryGetTaskTidByStaticPropId(entity, *propId, taskTid)) return false;
   if (taskTid == 0) {
-    gate.done.Add(uid);
+    gate.overedEntityList.Add(uid);
     return true;
   }
-  if (OrderedSet<Uid>* set = gate.waiting.Find(taskTid)) {
+  if (OrderedSet<Uid>* set = gate.noOverTaskEntitiesMap.Find(taskTid)) {
     set->Add(uid);
     return false;
   }
   if (!IsTaskOver(taskTid)) {
-    gate.waiting.Add(taskTid, {uid});
+    gate.noOverTaskEntitiesMap.Add(taskTid, {uid});
     return false;
   }
-  gate.done.Add(uid);
+  gate.overedEntityList.Add(uid);
   return true;
 }
 
@@ -147,10 +150,10 @@ bool EntityAutomationUnlock::GetDisplayState(Uid entityUid) {
   const Ref<Entity> entity = FindEntity(entityUid);
   if (!entity) return false;
   Gate& gate = *U().display;
-  const bool wasEmpty = gate.waiting.Empty();
+  const bool wasEmpty = gate.noOverTaskEntitiesMap.Empty();
   Tid taskTid = 0;
   const bool state = GetStateInternal(entity, gate, taskTid);
-  if (wasEmpty && !gate.waiting.Empty())
+  if (wasEmpty && !gate.noOverTaskEntitiesMap.Empty())
     gate.handler = TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(&OnTaskStateChangedForDisplay);
   return state;
 }
@@ -159,11 +162,11 @@ bool EntityAutomationUnlock::GetUnlockState(Uid entityUid) {
   const Ref<Entity> entity = FindEntity(entityUid);
   if (!entity) return false;
   Gate& gate = *U().unlock;
-  const bool wasEmpty = gate.waiting.Empty();
+  const bool wasEmpty = gate.noOverTaskEntitiesMap.Empty();
   Tid taskTid = 0;
   const bool state = GetStateInternal(entity, gate, taskTid);
   if (!state && !U().available.Contains(entityUid)) U().available.Set(entityUid, IsTaskComplete(taskTid));
-  if (wasEmpty && !gate.waiting.Empty())
+  if (wasEmpty && !gate.noOverTaskEntitiesMap.Empty())
     gate.handler = TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(&OnTaskStateChangedForUnlock);
   return state;
 }
@@ -174,7 +177,7 @@ bool EntityAutomationUnlock::IsUnlockAvailable(Uid entityUid) {
 
 Tid EntityAutomationUnlock::GetUnlockTask(Uid entityUid) {
   const Ref<Entity> entity = FindEntity(entityUid);
-  const int64_t* propId = entity ? U().unlock->propIds.Find(entity->Tid()) : nullptr;
+  const int64_t* propId = entity ? U().unlock->taskStaticPropIdMap.Find(entity->Tid()) : nullptr;
   Tid taskTid = 0;
   if (propId) TryGetTaskTidByStaticPropId(entity, *propId, taskTid);
   return taskTid;
@@ -183,22 +186,22 @@ Tid EntityAutomationUnlock::GetUnlockTask(Uid entityUid) {
 void EntityAutomationUnlock::OnTaskStateChangedForDisplay(Ptr<Task> task, TaskState, TaskState newState) {
   if (!task || newState != TaskState::Over) return;
   Gate& gate = *U().display;
-  const OrderedSet<Uid>* found = gate.waiting.Find(task->Tid());
+  const OrderedSet<Uid>* found = gate.noOverTaskEntitiesMap.Find(task->Tid());
   if (!found) return;
   const OrderedSet<Uid> uids = *found;
-  gate.waiting.Remove(task->Tid());
+  gate.noOverTaskEntitiesMap.Remove(task->Tid());
   for (const Uid uid : uids) {
     if (!FindEntity(uid)) continue;
-    gate.done.Add(uid);
+    gate.overedEntityList.Add(uid);
     OnDisplayOpen(uid);
   }
-  if (gate.waiting.Empty()) gate.handler = {};
+  if (gate.noOverTaskEntitiesMap.Empty()) gate.handler = {};
 }
 
 void EntityAutomationUnlock::OnTaskStateChangedForUnlock(Ptr<Task> task, TaskState, TaskState newState) {
   if (!task || (newState != TaskState::Complete && newState != TaskState::Over)) return;
   Gate& gate = *U().unlock;
-  const OrderedSet<Uid>* found = gate.waiting.Find(task->Tid());
+  const OrderedSet<Uid>* found = gate.noOverTaskEntitiesMap.Find(task->Tid());
   if (!found) return;
   const OrderedSet<Uid> uids = *found;
   if (newState == TaskState::Complete) {
@@ -211,11 +214,11 @@ void EntityAutomationUnlock::OnTaskStateChangedForUnlock(Ptr<Task> task, TaskSta
   for (const Uid uid : uids) {
     U().available.Remove(uid);
     OnUnlockAvailableChanged(uid, false);
-    gate.done.Add(uid);
+    gate.overedEntityList.Add(uid);
     OnUnlocked(uid);
   }
-  gate.waiting.Remove(task->Tid());
-  if (gate.waiting.Empty()) gate.handler = {};
+  gate.noOverTaskEntitiesMap.Remove(task->Tid());
+  if (gate.noOverTaskEntitiesMap.Empty()) gate.handler = {};
 }
 
 bool EntityAutomationUnlock::IsListening(bool unlockGate) {
