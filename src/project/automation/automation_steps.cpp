@@ -1,15 +1,20 @@
 #include "project/automation/automation_steps.h"
 
 #include "orvanta/resource/resource_manager.h"
-#include "project/data_provider/progression/cultivation/animal.h"
+#include "project/logic/automation/satiety.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/animals.schema.h"
 #include "project/table/food.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/scenes.schema.h"
+#include "tarnwick/data_structure/entity.h"
 
 namespace project {
 namespace {
 
 using ResultCode = StepResultInfo::ResultCode;
+
+using AnimalMap = Dictionary<int64_t, DSAnimal>;
 
 struct Candidate {
   int64_t slot = 0;
@@ -70,10 +75,11 @@ Ref<StepResultInfo> AutomationStepCalculateFeedFoodAndAnimal::Run(AutomationTask
   if (!task.TryGetParam(ParamCode::Entity, farm) || !farm) return StepResultInfo::Error();
 
   std::vector<Candidate> candidates;
-  if (const Ref<AnimalMap> animals = AnimalsOf(farm)) {
+  if (const Ref<AnimalMap> animals =
+          farm->GetDynamicProperty<AnimalMap>(logic::DynamicPropertyCode::CULTIVATE_SLOT_ANIMAL_MAP)) {
     for (const auto& [slot, animal] : animals) {
       if (!animal) continue;
-      const int64_t level = SatietyLevelOf(*animal);
+      const int64_t level = logic::SatietyLevelOf(*animal);
       if (!CultivateSatietyLevelTable::Get(level) || level == CultivateSatietyLevelCode::FULL) continue;
       candidates.push_back({slot, animal, level});
     }
@@ -85,7 +91,7 @@ Ref<StepResultInfo> AutomationStepCalculateFeedFoodAndAnimal::Run(AutomationTask
   std::vector<Ref<Resource>> feeds = GetResources(storage, *workType);
   std::ranges::stable_sort(feeds, {}, [](const Ref<Resource>& each) { return each->Tid(); });
   while (true) {
-    const auto kind = KindOf(choice->animal->Value());
+    const auto kind = CultivatePrimaryAnimalInfoTable::Get(ValueOf(choice->animal->Value().Tid));
     if (!kind) return StepResultInfo::Error();
     const auto eats = [&](const Ref<Resource>& resource) {
       const auto feed = FeedInfoTable::Get(resource->Tid());

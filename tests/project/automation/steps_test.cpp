@@ -1,6 +1,5 @@
 #include "automation_fixture.h"
 #include "project/automation/automation_steps.h"
-#include "project/data_provider/progression/cultivation/animal.h"
 #include "project/table/automation.schema.h"
 #include "project/table/scenes.schema.h"
 
@@ -11,6 +10,7 @@ using testing::ElementsAre;
 using testing::Pair;
 using Code = logic::DynamicPropertyCode;
 using Result = StepResultInfo::ResultCode;
+using AnimalMap = Dictionary<int64_t, DSAnimal>;
 
 /// A farm whose animals eat from the capsule pack, here a storage: the cow eats feed of type 1, the goat type 2. An
 /// animal's satiety level is empty up to 0, hungry to 30, normal to 70, and full above.

@@ -25,8 +25,6 @@ inline int64_t LastCalculateTime(Ptr<const Entity> farm) {
 /// None for an empty slot map, or a farm without one.
 Ref<AnimalMap> AnimalsOf(Ptr<const Entity> farm);
 RowPtr<CultivatePrimaryAnimalInfoTable> KindOf(const DSAnimalData& animal);
-/// As DPCultivatePrimaryAnimalSatietyLevel has it: -1 for an animal of no known kind. Any thread.
-int64_t SatietyLevelOf(const DSAnimal& record);
 
 /// The entries of the gear's effects, in index order, that act on an animal of the kind in that state.
 std::vector<int> GearEffectsFor(RowPtr<CultivateGearInfoTable> gear, RowPtr<CultivatePrimaryAnimalInfoTable> kind,
