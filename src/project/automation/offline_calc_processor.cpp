@@ -104,9 +104,9 @@ void FlowOfflineCalcProcessor::OnPostProcessingAnswered(bool success) {
   m_Reconnect = DataSyncManager::ConnectedChangedEvent.Subscribe(this, [this] {
     const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
     if (!m_PostProcessingOwed || !sync || !sync->IsConnected() || !sync->HasDataLogin()) return;
+    // Settled some other way. The subscription ends on the main thread, with the next answer or logout.
     if (!AutomationTaskManager::OfflineCalcState()) {
       m_PostProcessingOwed = false;
-      m_Reconnect = {};
       return;
     }
     SendPostProcessing();
