@@ -4,7 +4,8 @@
 
 namespace project {
 
-// TODO(automation): this is the step of an automation task that runs a flow.
+// TODO(automation): the run-flow steps, one table of their flows, derive from AutomationStepInfo here; during a
+// replay they run their flow on the client and hand it to FlowOfflineCalcProcessor::AddFlow.
 class AutomationStepInfoRunFlow {
  public:
   /// Set while the automation tries a flow in a transaction that it will roll back.

@@ -80,7 +80,8 @@ void DataSyncManager::Initialize() {
   m_Subscriptions.push_back(orvanta::NetworkManager::Instance()->NetworkError.Subscribe(this, &Self::OnClose));
   m_Subscriptions.push_back(NetworkManager::Instance()->ReceiveFailureEvent.Subscribe(
       this, [this](int64_t cmd, const std::string&) { OnRefusal(cmd); }));
-  m_Subscriptions.push_back(AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe(this, &Self::CompleteLogin));
+  m_Subscriptions.push_back(
+      AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe(this, &Self::OnOfflineCalcStateChanged));
 }
 
 void DataSyncManager::Shutdown() {
@@ -163,9 +164,20 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   }
 }
 
+void DataSyncManager::OnOfflineCalcStateChanged(bool replaying) {
+  m_OfflineCalcOver = !replaying;
+  CompleteLogin();
+}
+
+bool DataSyncManager::IsOfflineCalcOver() const {
+  // The scheduler's state reads true until it has bound it, and for good without an automation entity; its event
+  // says when the login may go on. Without a scheduler there is only the state.
+  return AutomationTaskManager::Instance() ? m_OfflineCalcOver.load() : !AutomationTaskManager::OfflineCalcState();
+}
+
 void DataSyncManager::CompleteLogin() {
   auto announce = [this] {
-    if (m_EnterLogin || AutomationTaskManager::OfflineCalcState() || !m_LoginUnannounced.exchange(false)) return;
+    if (m_EnterLogin || !IsOfflineCalcOver() || !m_LoginUnannounced.exchange(false)) return;
     m_LoginSuccess = true;
     LoginSuccessEvent();
   };
@@ -192,6 +204,7 @@ void DataSyncManager::Abandon() {
   {
     std::lock_guard lock(m_Mutex);
     m_EnterLogin = true;
+    m_OfflineCalcOver = false;
     m_Connected = m_ReConnected = false;
     m_DataLogin.reset();
     m_DataSyncQueue.clear();

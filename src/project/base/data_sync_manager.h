@@ -109,6 +109,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void ApplySections(const pb::net_login_back& login);
   /// Announces an applied login, once, unless the offline calculation is running.
   void CompleteLogin();
+  void OnOfflineCalcStateChanged(bool replaying);
+  bool IsOfflineCalcOver() const;
   void Abandon();
   void EnterLoginWithError(int64_t errorCode);
 
@@ -152,6 +154,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   std::atomic<bool> m_LoginSuccess = false;
   std::atomic<bool> m_DataSyncComplete = false;
   std::atomic<bool> m_LoginUnannounced = false;
+  /// The scheduler has said that no replay is owed, or that the owed one is settled. Until the next logout.
+  std::atomic<bool> m_OfflineCalcOver = false;
   /// Connection failures since the last sync pass or login.
   std::atomic<uint32_t> m_ErrorTimes = 0;
   std::atomic<bool> m_Connected = false;

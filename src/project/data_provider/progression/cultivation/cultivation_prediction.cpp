@@ -5,6 +5,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/progression/buff_probe.h"
 #include "project/data_provider/progression/cultivation/animal.h"
+#include "project/logic/automation/satiety.h"
 #include "project/table/buffs.schema.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
@@ -346,17 +347,7 @@ class DPCultivatePrimaryAnimalSatietyLevel : public ComputedProvider<Int64> {
   Input<Int64> lastCalculateTimeProvider;
 
   /// -1 for an animal of no known kind, 0 for a kind without levels. Any thread: it reads the record under its lock.
-  static int64_t CalculateSatietyLevel(const DSAnimal& record) {
-    const DSAnimalData animal = record.Value();
-    const RowPtr<CultivatePrimaryAnimalInfoTable> kind = KindOf(animal);
-    if (!kind) return -1;
-    if (kind->satiety_level.empty()) return 0;
-    const double satiety = Decimal(animal.SatietyValue);
-    for (int level = 0; level < kind->satiety_level.Count() && level < kind->satiety_level_value.Count(); ++level) {
-      if (satiety <= static_cast<double>(kind->satiety_level_value[level])) return kind->satiety_level[level];
-    }
-    return kind->satiety_level[kind->satiety_level.Count() - 1];
-  }
+  static int64_t CalculateSatietyLevel(const DSAnimal& record) { return logic::SatietyLevelOf(record); }
 
  private:
   int64_t Compute() override { return CalculateSatietyLevel(*animalProvider.Value()); }

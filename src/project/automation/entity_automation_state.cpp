@@ -1,0 +1,685 @@
+#include "project/automation/entity_automation_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/system/fresh_start.h"
+#include "engine/device/preferences.h"
+#include "engine/frame/frame.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/time/time.h"
+#include "project/automation/automation_task_manager.h"
+#include "project/logic/insects/insect.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/automation.schema.h"
+#include "project/table/container.schema.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+namespace {
+
+using logic::DynamicPropertyCode;
+using Counts = OrderedMap<Uid, OrderedMap<Tid, int32_t>>;
+using StartTimes = OrderedMap<Uid, int64_t>;
+using Info = EntityAutomationState::BubblePreDeductInfo;
+using RunningTime = EntityAutomationState::RunningTime;
+
+/// Everything is static: one store for the process, dropped at each logout.
+struct Store {
+  std::mutex mutex;  // guards what follows, up to the persisted maps
+  OrderedMap<Uid, Ref<AutomationTask>> tasks;
+  OrderedMap<Uid, Tid> workTids;
+  OrderedMap<Uid, RunningTime> running;
+  OrderedMap<Uid, Tid> lockouts;
+  OrderedMap<Uid, Info> reservations;
+  int64_t preDeduct = 0;
+  bool noEnough = false;
+  Ref<Int64> currentBubble;
+  OrderedMap<Uid, std::vector<Ref<Resource>>> insects;
+  bool listenExecuteTime = false;
+
+  // Handlers. Made and dropped on the main thread, or while the replay ends.
+  std::unordered_map<const Object*, Subscription> workEntityHandlers;
+  std::unordered_map<Uid, Subscription> executeTimeHandlers;
+  std::unordered_map<Uid, Subscription> executeTimeWaits;
+  std::vector<Subscription> handlers;
+  Subscription bubbleChange;
+  Subscription bubbleAdd;
+
+  std::mutex countMutex;
+  std::optional<Counts> counts;
+  std::mutex startMutex;
+  std::optional<StartTimes> starts;
+  std::atomic<bool> countSavePending = false;
+  std::atomic<bool> startSavePending = false;
+};
+
+Store& S() {
+  [[clang::no_destroy]] static Store store;
+  return store;
+}
+
+/// Set around a stop that the store makes itself, on its thread.
+thread_local bool t_IgnoreTaskStopEvent = false;
+
+constexpr ProfilerTag kPlusTag = "EntityAutomationState.PlusExecuteCount";
+constexpr ProfilerTag kClearTag = "EntityAutomationState.ClearExecuteCount";
+constexpr ProfilerTag kSetStartTag = "EntityAutomationState.SetStartTime";
+constexpr ProfilerTag kDelStartTag = "EntityAutomationState.DelStartTime";
+
+void OnMainThread(auto action, ProfilerTag tag) {
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  if (!threads || threads->IsMainThread()) return action();
+  threads->DoInMainThread(nullptr, std::move(action), tag);
+}
+
+/// Member names are the decimal strings of the ids.
+template <class T>
+std::optional<OrderedMap<int64_t, T>> ParseMap(const nlohmann::json& json, auto read) {
+  if (!json.is_object()) return std::nullopt;
+  OrderedMap<int64_t, T> map;
+  std::vector<std::pair<int64_t, T>> sorted;
+  for (const auto& [name, value] : json.items()) sorted.emplace_back(std::stoll(name), read(value));
+  std::ranges::stable_sort(sorted, {}, &std::pair<int64_t, T>::first);
+  for (auto& [key, value] : sorted) map.Set(key, std::move(value));
+  return map;
+}
+
+std::optional<Counts> ParseCounts(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  try {
+    return ParseMap<OrderedMap<Tid, int32_t>>(nlohmann::json::parse(text), [](const nlohmann::json& inner) {
+      auto works = ParseMap<int32_t>(inner, [](const nlohmann::json& count) { return count.get<int32_t>(); });
+      if (!works) throw std::invalid_argument("not an object");
+      return std::move(*works);
+    });
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<StartTimes> ParseStartTimes(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  try {
+    return ParseMap<int64_t>(nlohmann::json::parse(text),
+                             [](const nlohmann::json& time) { return time.get<int64_t>(); });
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Ref<Int64> WorkEntityOf(Ptr<const Resource> insect) {
+  const Ref<DSInsectData> data = logic::InsectDataOf(insect);
+  return data ? data->Members().WorkEntityUid : nullptr;
+}
+
+Ptr<AutomationTaskManager> RunningScheduler() { return AutomationTaskManager::Instance(); }
+
+}  // namespace
+
+DESCRIBE(EntityAutomationState, "Project.Runtime.Automation");
+
+ON_FRESH_START(EntityAutomationState) { EntityAutomationState::ShutdownState(); }
+
+// Work, windows and lockouts
+
+void EntityAutomationState::SetEntityWorkTid(Uid entityUid, Tid workTid) {
+  {
+    const std::lock_guard lock(S().mutex);
+    S().workTids.Set(entityUid, workTid);
+  }
+  OnEntityWorkChanged(entityUid, workTid);
+}
+
+bool EntityAutomationState::IsEntityTaskExist(Uid entityUid, Ref<AutomationTask>* task) {
+  const std::lock_guard lock(S().mutex);
+  const Ref<AutomationTask>* found = S().tasks.Find(entityUid);
+  if (found && task) *task = *found;
+  return found != nullptr;
+}
+
+void EntityAutomationState::SetTaskRunningTime(Uid entityUid, RunningTime time) {
+  {
+    const std::lock_guard lock(S().mutex);
+    S().running.Set(entityUid, time);
+  }
+  OnTaskRunningTimeChanged(entityUid, time);
+}
+
+void EntityAutomationState::RemoveRunningTime(Uid entityUid) {
+  bool removed = false;
+  {
+    const std::lock_guard lock(S().mutex);
+    removed = S().running.Remove(entityUid);
+  }
+  if (removed) OnTaskRunningTimeChanged(entityUid, {0, 0});
+}
+
+bool EntityAutomationState::IsEntityLockout(Uid entityUid, Tid* stateCode) {
+  const std::lock_guard lock(S().mutex);
+  const Tid* found = S().lockouts.Find(entityUid);
+  if (found && stateCode) *stateCode = *found;
+  return found != nullptr;
+}
+
+bool EntityAutomationState::MarkEntityLockout(Uid entityUid, Tid stateCode) {
+  if (!EntityLockoutTable::Get(stateCode)) return false;
+  RemoveRunningTime(entityUid);
+  {
+    const std::lock_guard lock(S().mutex);
+    S().lockouts.Set(entityUid, stateCode);
+  }
+  OnEntityLockoutStateChanged(entityUid);
+  return true;
+}
+
+bool EntityAutomationState::RemoveEntityLockoutMark(Uid entityUid) {
+  bool removed = false;
+  {
+    const std::lock_guard lock(S().mutex);
+    removed = S().lockouts.Remove(entityUid);
+  }
+  if (removed) OnEntityLockoutStateChanged(entityUid);
+  return removed;
+}
+
+// Execute counts and start times
+
+int32_t EntityAutomationState::GetExecuteCount(Uid entityUid, Tid workTid) {
+  const std::lock_guard lock(S().countMutex);
+  if (!S().counts) return 0;
+  const auto* works = S().counts->Find(entityUid);
+  return works ? works->GetOr(workTid, 0) : 0;
+}
+
+void EntityAutomationState::PlusExecuteCount(Uid entityUid, Tid workTid) {
+  int32_t count = 0;
+  {
+    const std::lock_guard lock(S().countMutex);
+    if (!S().counts) return;
+    int32_t& stored = (*S().counts)[entityUid][workTid];
+    count = stored = SaturatingAdd(stored, 1);
+  }
+  OnMainThread(
+      [entityUid, workTid, count] {
+        OnEntityWorkExecuteCountChanged(entityUid, workTid, count);
+        SaveExecuteCount();
+      },
+      kPlusTag);
+}
+
+void EntityAutomationState::ClearExecuteCount(Uid entityUid) {
+  {
+    const std::lock_guard lock(S().countMutex);
+    if (!S().counts) return;
+    auto* works = S().counts->Find(entityUid);
+    if (!works) return;
+    works->Clear();
+  }
+  OnMainThread(
+      [entityUid] {
+        OnEntityWorkExecuteCountReset(entityUid);
+        SaveExecuteCount();
+      },
+      kClearTag);
+}
+
+int64_t EntityAutomationState::GetStartTime(Uid entityUid) {
+  const std::lock_guard lock(S().startMutex);
+  return S().starts ? S().starts->GetOr(entityUid, 0) : 0;
+}
+
+void EntityAutomationState::SetStartTime(Uid entityUid, int64_t time) {
+  {
+    const std::lock_guard lock(S().startMutex);
+    if (!S().starts) return;
+    S().starts->Set(entityUid, time);
+  }
+  OnMainThread(
+      [entityUid, time] {
+        OnTaskStartTimeChanged(entityUid, time);
+        SaveStartTime();
+      },
+      kSetStartTag);
+}
+
+void EntityAutomationState::DelStartTime(Uid entityUid) {
+  {
+    const std::lock_guard lock(S().startMutex);
+    if (!S().starts) return;
+    S().starts->Remove(entityUid);
+  }
+  OnMainThread(
+      [entityUid] {
+        OnTaskStartTimeChanged(entityUid, 0);
+        SaveStartTime();
+      },
+      kDelStartTag);
+}
+
+void EntityAutomationState::SaveExecuteCount() {
+  if (!S().countSavePending.exchange(true)) Frame::Post(&FlushSaves);
+}
+
+void EntityAutomationState::SaveStartTime() {
+  if (!S().startSavePending.exchange(true)) Frame::Post(&FlushSaves);
+}
+
+void EntityAutomationState::FlushSaves() {
+  if (S().countSavePending.exchange(false)) {
+    std::optional<std::string> text;
+    {
+      const std::lock_guard lock(S().countMutex);
+      if (S().counts) {
+        // Works that never ran are not stored, nor buildings left without any.
+        nlohmann::json json = nlohmann::json::object();
+        for (auto& [uid, works] : *S().counts) works.RemoveIf([](const auto& item) { return item.second <= 0; });
+        S().counts->RemoveIf([](const auto& item) { return item.second.Empty(); });
+        for (const auto& [uid, works] : *S().counts) {
+          nlohmann::json inner = nlohmann::json::object();
+          for (const auto& [work, count] : works) inner[std::to_string(work)] = count;
+          json[std::to_string(uid)] = std::move(inner);
+        }
+        text = json.dump();
+      }
+    }
+    if (text) {
+      Preferences::SetString(m_EntityTaskExecuteCountMapPrefsKey, *text);
+      Preferences::Save();
+    }
+  }
+  if (S().startSavePending.exchange(false)) {
+    std::optional<std::string> text;
+    {
+      const std::lock_guard lock(S().startMutex);
+      if (S().starts) {
+        nlohmann::json json = nlohmann::json::object();
+        for (const auto& [uid, time] : *S().starts) json[std::to_string(uid)] = time;
+        text = json.dump();
+      }
+    }
+    if (text) {
+      Preferences::SetString(m_EntityTaskStartTimeMapPrefsKey, *text);
+      Preferences::Save();
+    }
+  }
+}
+
+void EntityAutomationState::LoadPersistedMaps() {
+  {
+    const std::lock_guard lock(S().countMutex);
+    S().counts = ParseCounts(Preferences::GetString(m_EntityTaskExecuteCountMapPrefsKey)).value_or(Counts());
+  }
+  const std::lock_guard lock(S().startMutex);
+  S().starts = ParseStartTimes(Preferences::GetString(m_EntityTaskStartTimeMapPrefsKey)).value_or(StartTimes());
+}
+
+// Bubbles
+
+void EntityAutomationState::SetNoEnough(bool lacking) {
+  {
+    const std::lock_guard lock(S().mutex);
+    if (S().noEnough == lacking) return;
+    S().noEnough = lacking;
+  }
+  OnBubbleNoEnoughStateChanged(lacking);
+}
+
+bool EntityAutomationState::AddBubblePreDeduct(Uid entityUid, int64_t count, int64_t startTime, int64_t duration) {
+  RemoveBubblePreDeduct(entityUid);
+  const Info info{count, startTime, duration};
+  {
+    const std::lock_guard lock(S().mutex);
+    const int64_t current = S().currentBubble ? S().currentBubble->Value() : 0;
+    if (SaturatingAdd(S().preDeduct, count) <= current) {
+      S().reservations.Set(entityUid, info);
+      S().preDeduct = SaturatingAdd(S().preDeduct, count);
+      count = -1;
+    }
+  }
+  if (count != -1) {
+    SetNoEnough(true);
+    return false;
+  }
+  OnPreDeductInfoAdded(entityUid, info);
+  return true;
+}
+
+void EntityAutomationState::RemoveBubblePreDeduct(Uid entityUid) {
+  Info removed;
+  {
+    const std::lock_guard lock(S().mutex);
+    const Info* found = S().reservations.Find(entityUid);
+    if (!found) return;
+    removed = *found;
+    S().reservations.Remove(entityUid);
+    S().preDeduct -= removed.Count;
+  }
+  OnPreDeductInfoRemoved(entityUid, removed);
+}
+
+int64_t EntityAutomationState::PreDeductBubble() {
+  const std::lock_guard lock(S().mutex);
+  return S().preDeduct;
+}
+
+bool EntityAutomationState::BubbleNoEnough() {
+  const std::lock_guard lock(S().mutex);
+  return S().noEnough;
+}
+
+void EntityAutomationState::OnCurrentBubblePropValueChanged(int64_t oldCount, int64_t newCount) {
+  if (newCount < 1) SetNoEnough(true);
+  // Any rise clears it, covered or not; the next failing reservation sets it again.
+  if (newCount > oldCount) SetNoEnough(false);
+}
+
+void EntityAutomationState::BindCurrentBubble() {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  if (!logic) return;
+  const auto bind = [](Ref<Int64> prop) {
+    const std::lock_guard lock(S().mutex);
+    S().currentBubble = prop;
+    S().bubbleChange =
+        prop->OnValueChanged.Subscribe([](Ptr<Object>, const int64_t& oldCount, const int64_t& newCount) {
+          OnCurrentBubblePropValueChanged(oldCount, newCount);
+        });
+  };
+  if (const Ref<Int64> prop = logic->GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT)) {
+    bind(prop);
+    OnCurrentBubblePropValueChanged(prop->Value(), prop->Value());
+    return;
+  }
+  S().bubbleAdd = logic->GetDynamicProperties()->OnGenericItemAdd.Subscribe(&OnPropAdd);
+  OnCurrentBubblePropValueChanged(0, 0);
+}
+
+void EntityAutomationState::OnPropAdd(Ptr<Object>, const int64_t& propId, const Ref<Object>& prop) {
+  if (propId != DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT) return;
+  const Ref<Int64> value = As<Int64>(prop);
+  if (!value) return;
+  Subscription ended;
+  {
+    const std::lock_guard lock(S().mutex);
+    ended = std::move(S().bubbleAdd);
+    S().currentBubble = value;
+    S().bubbleChange =
+        value->OnValueChanged.Subscribe([](Ptr<Object>, const int64_t& oldCount, const int64_t& newCount) {
+          OnCurrentBubblePropValueChanged(oldCount, newCount);
+        });
+  }
+  OnCurrentBubblePropValueChanged(0, value->Value());
+}
+
+// Snapshots
+
+std::vector<Ref<Resource>> EntityAutomationState::GetInsectListByEntityUid(Uid entityUid) {
+  const std::lock_guard lock(S().mutex);
+  const auto* found = S().insects.Find(entityUid);
+  return found ? *found : std::vector<Ref<Resource>>();
+}
+
+OrderedMap<Uid, Ref<AutomationTask>> EntityAutomationState::EntityTaskMap() {
+  const std::lock_guard lock(S().mutex);
+  return S().tasks;
+}
+
+OrderedMap<Uid, Info> EntityAutomationState::BubblePreDeductMap() {
+  const std::lock_guard lock(S().mutex);
+  return S().reservations;
+}
+
+OrderedMap<Uid, RunningTime> EntityAutomationState::TaskRunningTimeMap() {
+  const std::lock_guard lock(S().mutex);
+  return S().running;
+}
+
+OrderedMap<Uid, Tid> EntityAutomationState::EntityWorkTidMap() {
+  const std::lock_guard lock(S().mutex);
+  return S().workTids;
+}
+
+// Tasks of buildings
+
+void EntityAutomationState::InitializeForAutomation() {
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  const Ref<ResourceContainer> pack =
+      inventory ? inventory->GetResourceContainer(ResourceContainerCode::INSECT_PACK) : nullptr;
+  if (pack) {
+    for (const Ref<Resource>& insect : pack->Resources()) {
+      OnInsectAdded(insect);
+      const Ref<Int64> work = WorkEntityOf(insect);
+      if (!work || work->Value() < 1) continue;
+      const std::lock_guard lock(S().mutex);
+      S().insects[work->Value()].push_back(insect);
+    }
+    S().handlers.push_back(pack->Resources()->OnGenericItemAdd.Subscribe(
+        [](Ptr<Object>, const int32_t&, const Ref<Resource>& res) { OnInsectAdded(res); }));
+    S().handlers.push_back(pack->Resources()->OnGenericItemDeleted.Subscribe(
+        [](Ptr<Object>, const int32_t&, const Ref<Resource>& res) { OnInsectRemoved(res); }));
+  }
+  S().handlers.push_back(
+      AutomationTaskManager::OnTaskStop.Subscribe([](Ptr<AutomationTask> task) { OnTaskStop(task); }));
+  BindCurrentBubble();
+  LoadPersistedMaps();
+  std::vector<Uid> buildings;
+  {
+    const std::lock_guard lock(S().mutex);
+    buildings = S().insects.Keys();
+  }
+  for (const Uid uid : buildings) CreateEntityTask(uid);
+  s_Initialized = true;
+}
+
+void EntityAutomationState::CreateEntityTask(Uid entityUid) {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  const Ref<Entity> entity = logic ? logic->GetEntity(entityUid) : nullptr;
+  const Ptr<AutomationTaskManager> scheduler = RunningScheduler();
+  if (!entity || !scheduler) return;
+  const Ref<Int64> last = entity->GetDynamicProperty<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME);
+  if (!last) return;
+  int64_t executeTime = last->Value();
+  // Without a replay owed, missed work is not made up; with one, the replay starts from the stored time.
+  if (scheduler->IsOfflineCalcStateBound() && !AutomationTaskManager::OfflineCalcState())
+    executeTime = std::max(executeTime, Time::NowMillisecond());
+  RemoveEntityLockoutMark(entityUid);
+
+  Ref<AutomationTask> task;
+  if (IsEntityTaskExist(entityUid, &task)) return ReInitTask(task, executeTime, nullptr);
+  const auto queue = AutomationEntityWorkplaceQueueTable::Get(entity->Tid());
+  if (!queue || queue->workplace == 0) return;
+  const auto workplace = AutomationWorkPlaceTable::Get(queue->workplace);
+  if (!workplace) return;
+  task = AutomationTask::New(entity, workplace->default_task);
+  if (!task) return;
+  task->ExecuteTime = executeTime;
+  {
+    const std::lock_guard lock(S().mutex);
+    S().tasks.Set(entityUid, task);
+  }
+  if (GetStartTime(entityUid) < 1) SetStartTime(entityUid, task->ExecuteTime);
+  OnTaskCreated(entityUid);
+  scheduler->InsertTaskToList(task, 0);
+}
+
+void EntityAutomationState::ReInitTask(Ptr<AutomationTask> task, int64_t executeTime,
+                                       Ptr<AutomationTaskInfo> overrideTaskInfo) {
+  const Ptr<AutomationTaskManager> scheduler = RunningScheduler();
+  if (!task || !scheduler) return;
+  const Ref<AutomationTask> held(task);
+  const Ptr<Entity> entity = task->GetAssociatedObject<Entity>();
+  const Uid uid = entity ? entity->Uid() : 0;
+  if (!scheduler->ReInitTask(task, overrideTaskInfo, executeTime)) {
+    t_IgnoreTaskStopEvent = true;
+    const ScopeExit restore([] { t_IgnoreTaskStopEvent = false; });
+    scheduler->StopTask(task);
+    OnTaskStop(task, false);
+    DelStartTime(uid);
+    return;
+  }
+  if (uid != 0 && GetStartTime(uid) < 1) SetStartTime(uid, executeTime);
+}
+
+void EntityAutomationState::OnTaskStop(Ptr<AutomationTask> task) {
+  if (!t_IgnoreTaskStopEvent) OnTaskStop(task, true);
+}
+
+void EntityAutomationState::OnTaskStop(Ptr<AutomationTask> task, bool markError) {
+  const Ptr<Entity> entity = task ? task->GetAssociatedObject<Entity>() : nullptr;
+  if (!entity) return;
+  const Uid uid = entity->Uid();
+  if (markError) MarkEntityLockout(uid, EntityLockoutCode::ERROR);
+  RemoveRunningTime(uid);
+  {
+    const std::lock_guard lock(S().mutex);
+    S().tasks.Remove(uid);
+  }
+  DelStartTime(uid);
+  OnTaskStopped(uid);
+}
+
+void EntityAutomationState::OnInsectAdded(Ptr<Resource> res) {
+  const Ref<Int64> work = WorkEntityOf(res);
+  if (!work) return;
+  Subscription handler = work->OnValueChanged.Subscribe(
+      [insect = Ref<Resource>(res)](Ptr<Object>, const int64_t& oldEntity, const int64_t& newEntity) {
+        OnInsectEntityChanged(insect, oldEntity, newEntity);
+      });
+  const std::lock_guard lock(S().mutex);
+  S().workEntityHandlers.insert_or_assign(work.Get(), std::move(handler));
+}
+
+void EntityAutomationState::OnInsectRemoved(Ptr<Resource> res) {
+  const Ref<Int64> work = WorkEntityOf(res);
+  if (!work) return;
+  Subscription dropped;
+  const std::lock_guard lock(S().mutex);
+  if (const auto found = S().workEntityHandlers.find(work.Get()); found != S().workEntityHandlers.end()) {
+    dropped = std::move(found->second);
+    S().workEntityHandlers.erase(found);
+  }
+  if (work->Value() <= 0) return;
+  if (auto* list = S().insects.Find(work->Value()))
+    std::erase_if(*list, [&](const Ref<Resource>& each) { return Same(each, res); });
+}
+
+void EntityAutomationState::OnInsectEntityChanged(Ptr<Resource> insect, Uid oldEntity, Uid newEntity) {
+  if (oldEntity == newEntity) return;
+  Ref<AutomationTask> task;
+  if (oldEntity != 0) {
+    {
+      const std::lock_guard lock(S().mutex);
+      if (auto* list = S().insects.Find(oldEntity))
+        std::erase_if(*list, [&](const Ref<Resource>& each) { return Same(each, insect); });
+    }
+    if (IsEntityTaskExist(oldEntity, &task)) ReInitTask(task, Time::NowMillisecond(), nullptr);
+  }
+  if (newEntity != 0) {
+    bool hadList = false;
+    {
+      const std::lock_guard lock(S().mutex);
+      auto* list = S().insects.Find(newEntity);
+      hadList = list != nullptr;
+      if (!list) list = &S().insects.Add(newEntity, {});
+      list->emplace_back(insect);
+    }
+    if (!hadList) {
+      CreateEntityTask(newEntity);
+      ListenEntityExecuteTimeChange(newEntity);
+    } else if (IsEntityTaskExist(newEntity, &task)) {
+      ReInitTask(task, Time::NowMillisecond(), nullptr);
+    } else {
+      CreateEntityTask(newEntity);
+    }
+  }
+  OnInsectEntityUidChanged(insect, oldEntity, newEntity);
+}
+
+void EntityAutomationState::StartOnlineCalc() {
+  std::vector<Uid> buildings;
+  {
+    const std::lock_guard lock(S().mutex);
+    S().listenExecuteTime = true;
+    buildings = S().insects.Keys();
+  }
+  for (const Uid uid : buildings) ListenEntityExecuteTimeChange(uid);
+}
+
+void EntityAutomationState::ListenEntityExecuteTimeChange(Uid entityUid) {
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  const Ref<Entity> entity = logic ? logic->GetEntity(entityUid) : nullptr;
+  const std::lock_guard lock(S().mutex);
+  if (!S().listenExecuteTime || !entity) return;
+  const Ref<Int64> time = entity->GetDynamicProperty<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME);
+  if (!time) {
+    S().executeTimeWaits.insert_or_assign(entityUid,
+                                          entity->DynamicPropertyMap()->OnGenericItemAdd.Subscribe(
+                                              [entityUid](Ptr<Object>, const int64_t& propId, const Ref<Object>&) {
+                                                if (propId != DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME) return;
+                                                Subscription ended;
+                                                {
+                                                  const std::lock_guard lock(S().mutex);
+                                                  if (const auto found = S().executeTimeWaits.find(entityUid);
+                                                      found != S().executeTimeWaits.end()) {
+                                                    ended = std::move(found->second);
+                                                    S().executeTimeWaits.erase(found);
+                                                  }
+                                                }
+                                                ListenEntityExecuteTimeChange(entityUid);
+                                              }));
+    return;
+  }
+  if (S().executeTimeHandlers.contains(entityUid)) return;
+  // A delivery of a change from before this point is not followed.
+  const int32_t version = time->EventVersion();
+  S().executeTimeHandlers.emplace(
+      entityUid,
+      time->OnValueChanged.Subscribe([entityUid, version, time](Ptr<Object>, const int64_t&, const int64_t&) {
+        if (time->EventVersion() <= version) return;
+        Ref<AutomationTask> task;
+        if (IsEntityTaskExist(entityUid, &task)) return ReInitTask(task, time->Value(), nullptr);
+        CreateEntityTask(entityUid);
+      }));
+}
+
+void EntityAutomationState::ShutdownState() {
+  s_Initialized = false;
+  std::vector<Subscription> ended;
+  std::vector<Ref<AutomationTask>> tasks;
+  {
+    const std::lock_guard lock(S().mutex);
+    for (auto& [object, handler] : S().workEntityHandlers) ended.push_back(std::move(handler));
+    S().workEntityHandlers.clear();
+    for (auto& [uid, handler] : S().executeTimeHandlers) ended.push_back(std::move(handler));
+    S().executeTimeHandlers.clear();
+    for (auto& [uid, handler] : S().executeTimeWaits) ended.push_back(std::move(handler));
+    S().executeTimeWaits.clear();
+    for (Subscription& handler : S().handlers) ended.push_back(std::move(handler));
+    S().handlers.clear();
+    ended.push_back(std::move(S().bubbleChange));
+    ended.push_back(std::move(S().bubbleAdd));
+    tasks = S().tasks.Values();
+    S().tasks.Clear();
+    S().running.Clear();
+    S().workTids.Clear();
+    S().lockouts.Clear();
+    S().insects.Clear();
+    S().listenExecuteTime = false;
+    S().reservations.Clear();
+    S().preDeduct = 0;
+    S().noEnough = false;
+    S().currentBubble = nullptr;
+  }
+  {
+    const std::lock_guard lock(S().countMutex);
+    S().counts.reset();
+  }
+  {
+    const std::lock_guard lock(S().startMutex);
+    S().starts.reset();
+  }
+  S().countSavePending = S().startSavePending = false;
+  for (const Ref<AutomationTask>& task : tasks) task->Recycle();
+}
+
+}  // namespace project

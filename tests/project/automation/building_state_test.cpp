@@ -1,0 +1,211 @@
+#include "automation_fixture.h"
+#include "engine/device/preferences.h"
+#include "orvanta/resource/resource_manager.h"
+#include "project/logic/insects/insect.h"
+#include "project/protobuf/net_logic.pb.h"
+#include "project/table/automation.schema.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using State = EntityAutomationState;
+
+class BuildingState : public AutomationTest {
+ public:
+  template <class... Args>
+  void Hear(Event<Args...>& event, std::string name) {
+    m_Hearing.push_back(event.Subscribe([this, name](Args... args) {
+      std::string text = name;
+      ((text += " " + Text(args)), ...);
+      const std::lock_guard lock(m_Mutex);
+      heard.push_back(text);
+    }));
+  }
+  std::vector<std::string> Heard() {
+    const std::lock_guard lock(m_Mutex);
+    return std::exchange(heard, {});
+  }
+  void PushBubbles(int64_t count) {
+    pb::net_tarnwick_change change;
+    (*change.mutable_dynamic_attribute())[logic::DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT] =
+        Encoded(Int64::New(count));
+    server.Push(Port::TarnwickChange.id, change);
+    Digest();
+    Step(2);
+  }
+
+ private:
+  template <class T>
+  static std::string Text(const T& value) {
+    if constexpr (std::is_same_v<T, State::RunningTime>) {
+      return Format("({0},{1})", value.first, value.second);
+    } else if constexpr (std::is_same_v<T, State::BubblePreDeductInfo>) {
+      return Format("{0}", value.Count);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return value ? "true" : "false";
+    } else if constexpr (std::is_integral_v<T>) {
+      return std::to_string(value);
+    } else {
+      return value ? std::to_string(value->Uid()) : "none";
+    }
+  }
+
+  std::mutex m_Mutex;
+  std::vector<std::string> heard;
+  std::vector<Subscription> m_Hearing;
+};
+
+TEST_F(BuildingState, ExecuteCountsAreAnnouncedAndStoredOnceAFramePruned) {
+  Preferences::SetString(State::m_EntityTaskExecuteCountMapPrefsKey, "{not json");
+  LogInAt(std::nullopt);
+  EXPECT_EQ(State::GetExecuteCount(5, kWork), 0);
+  Hear(State::OnEntityWorkExecuteCountChanged, "count");
+  Hear(State::OnEntityWorkExecuteCountReset, "reset");
+  OnWorker([] {
+    State::PlusExecuteCount(5, kWork);
+    State::PlusExecuteCount(5, kWork);
+    State::PlusExecuteCount(6, 7);
+  });
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("count 5 200001001 1", "count 5 200001001 2", "count 6 7 1"));
+  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskExecuteCountMapPrefsKey), R"({"5":{"200001001":2},"6":{"7":1}})");
+
+  State::ClearExecuteCount(5);
+  State::ClearExecuteCount(99);
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("reset 5"));
+  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskExecuteCountMapPrefsKey), R"({"6":{"7":1}})");
+}
+
+TEST_F(BuildingState, StartTimesSurviveALogout) {
+  Preferences::SetString(State::m_EntityTaskStartTimeMapPrefsKey, R"({"8":1234})");
+  LogInAt(std::nullopt);
+  EXPECT_EQ(State::GetStartTime(8), 1234);
+  Hear(State::OnTaskStartTimeChanged, "start");
+  State::DelStartTime(9);
+  State::SetStartTime(9, 55);
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("start 9 0", "start 9 55"));
+  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskStartTimeMapPrefsKey), R"({"8":1234,"9":55})");
+  State::ShutdownState();
+  EXPECT_EQ(State::GetStartTime(8), 0);
+  EXPECT_FALSE(State::Initialized());
+}
+
+TEST_F(BuildingState, ReservationsFailPastTheCurrentBubblesAndSayItOnce) {
+  LogInAt(std::nullopt);
+  Hear(State::OnPreDeductInfoAdded, "added");
+  Hear(State::OnPreDeductInfoRemoved, "removed");
+  Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
+  EXPECT_TRUE(State::AddBubblePreDeduct(5, 6, 0, 0));
+  EXPECT_TRUE(State::AddBubblePreDeduct(6, 4, 0, 0));
+  EXPECT_FALSE(State::AddBubblePreDeduct(7, 1, 0, 0));
+  EXPECT_FALSE(State::AddBubblePreDeduct(7, 1, 0, 0));
+  EXPECT_TRUE(State::BubbleNoEnough());
+  EXPECT_EQ(State::PreDeductBubble(), 10);
+  // A new reservation releases the old one first.
+  EXPECT_TRUE(State::AddBubblePreDeduct(5, 3, 0, 0));
+  EXPECT_THAT(Heard(), ElementsAre("added 5 6", "added 6 4", "lacking true", "removed 5 6", "added 5 3"));
+  State::RemoveBubblePreDeduct(5);
+  State::RemoveBubblePreDeduct(5);
+  EXPECT_THAT(Heard(), ElementsAre("removed 5 3"));
+  EXPECT_EQ(State::PreDeductBubble(), 4);
+}
+
+TEST_F(BuildingState, TheBubbleValueClearsTheShortageOnlyByRising) {
+  LogInAt(std::nullopt);
+  Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
+  PushBubbles(5);
+  PushBubbles(3);
+  EXPECT_THAT(Heard(), IsEmpty());
+  PushBubbles(0);
+  EXPECT_THAT(Heard(), ElementsAre("lacking true"));
+  PushBubbles(1);
+  EXPECT_THAT(Heard(), ElementsAre("lacking false"));
+}
+
+TEST_F(BuildingState, ALockoutNeedsItsRowAndEndsTheWindowOfWorkFirst) {
+  LogInAt(std::nullopt);
+  Hear(State::OnTaskRunningTimeChanged, "window");
+  Hear(State::OnEntityLockoutStateChanged, "lockout");
+  State::SetTaskRunningTime(5, {10, 20});
+  EXPECT_FALSE(State::MarkEntityLockout(5, 424242));
+  EXPECT_FALSE(State::IsEntityLockout(5));
+  EXPECT_TRUE(State::MarkEntityLockout(5, EntityLockoutCode::ERROR));
+  State::RemoveRunningTime(5);
+  Tid code = 0;
+  EXPECT_TRUE(State::IsEntityLockout(5, &code));
+  EXPECT_EQ(code, EntityLockoutCode::ERROR);
+  EXPECT_TRUE(State::RemoveEntityLockoutMark(5));
+  EXPECT_FALSE(State::RemoveEntityLockoutMark(5));
+  EXPECT_THAT(Heard(), ElementsAre("window 5 (10,20)", "window 5 (0,0)", "lockout 5", "lockout 5"));
+}
+
+class BuildingTasks : public BuildingState {
+ protected:
+  void SetUp() override {
+    BuildingState::SetUp();
+    AddInsect(11, kFieldUid);
+    AddInsect(12, 0);
+    AddEntity(3, kField, {{logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(kServerNow)}});
+  }
+  void PlaceInsect(Uid insect, Uid building) {
+    const Ref<Resource> resource =
+        ResourceManager::Instance()->GetResourceFromContainer(insect, ResourceContainerCode::INSECT_PACK);
+    OnWorker([&] {
+      TransactionScope transaction;
+      logic::InsectDataOf(resource)->Members().WorkEntityUid->SetValue(building);
+      transaction.Commit(false);
+    });
+  }
+};
+
+TEST_F(BuildingTasks, AnInsectPlacedAtABuildingGivesItATaskAndMovingItReinitialisesBoth) {
+  Hear(State::OnTaskCreated, "created");
+  Hear(State::OnInsectEntityUidChanged, "moved");
+  LogInAt(kServerNow - 1'000);
+  EXPECT_THAT(Heard(), ElementsAre("created 2"));
+  EXPECT_TRUE(State::IsEntityTaskExist(kFieldUid));
+  EXPECT_FALSE(State::IsEntityTaskExist(3));
+  EXPECT_GT(State::GetStartTime(kFieldUid), 0);
+
+  PlaceInsect(12, 3);
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("created 3", "moved 12 0 3"));
+  EXPECT_THAT(State::GetInsectListByEntityUid(3), testing::SizeIs(1));
+  PlaceInsect(11, 3);
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("moved 11 2 3"));
+  EXPECT_THAT(State::GetInsectListByEntityUid(kFieldUid), IsEmpty());
+  EXPECT_THAT(State::GetInsectListByEntityUid(3), testing::SizeIs(2));
+}
+
+TEST_F(BuildingTasks, AStopByTheSchedulerLocksTheBuildingOutAndARefusedReinitDoesNot) {
+  LogInAt(kServerNow - 1'000);
+  Hear(State::OnTaskStopped, "stopped");
+  Hear(State::OnEntityLockoutStateChanged, "lockout");
+  Ref<AutomationTask> task;
+  ASSERT_TRUE(State::IsEntityTaskExist(kFieldUid, &task));
+  Scheduler().StopTask(task);
+  EXPECT_THAT(Heard(), ElementsAre("lockout 2", "stopped 2"));
+  EXPECT_TRUE(State::IsEntityLockout(kFieldUid));
+  EXPECT_FALSE(State::IsEntityTaskExist(kFieldUid));
+
+  // A new insect at the building lifts the lockout and creates a task again.
+  PlaceInsect(12, kFieldUid);
+  Step(2);
+  EXPECT_FALSE(State::IsEntityLockout(kFieldUid));
+  ASSERT_TRUE(State::IsEntityTaskExist(kFieldUid, &task));
+  const Ref<AutomationTaskInfo> refusing = Make<AutomationTaskInfo>(
+      AutomationTaskInfo::Kind{.tid = 9, .initTask = [](AutomationTask&, ParamMap&) { return false; }});
+  Heard();
+  State::ReInitTask(task, Now(), refusing);
+  EXPECT_THAT(Heard(), ElementsAre("stopped 2"));
+  EXPECT_FALSE(State::IsEntityLockout(kFieldUid));
+  EXPECT_FALSE(State::IsEntityTaskExist(kFieldUid));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,254 @@
+#include "automation_fixture.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class TaskList : public AutomationTest {
+ protected:
+  /// Each run of a task's step writes its label; the step then waits `delay`.
+  void Label(int64_t delay = 1'000'000) {
+    ScriptStep::s_Run = [this, delay](AutomationTask& task) {
+      {
+        const std::lock_guard lock(m_Mutex);
+        ran.push_back(labels.at(&task));
+      }
+      AutomationTaskInfo::MoveStep(task, delay, 0);
+      return StepResultInfo::Success();
+    };
+  }
+  /// Its first block of delays is paid for already.
+  Ref<AutomationTask> Listed(const std::string& label, int64_t executeTime) {
+    Ref<AutomationTask> task = NewTask(executeTime);
+    task->VirtualStep = 1;
+    labels[task.Get()] = label;
+    Scheduler().InsertTaskToList(task, 0);
+    return task;
+  }
+  std::vector<std::string> Order() {
+    std::vector<std::string> order;
+    for (const Ref<AutomationTask>& task : Scheduler().ListedTasks()) order.push_back(labels.at(task.Get()));
+    return order;
+  }
+  std::vector<std::string> Ran() {
+    const std::lock_guard lock(m_Mutex);
+    return std::exchange(ran, {});
+  }
+
+  std::map<const AutomationTask*, std::string> labels;
+  std::vector<std::string> ran;
+  std::mutex m_Mutex;
+};
+
+TEST_F(TaskList, EqualTimesRunInInsertionOrderAndAReinsertGoesBehind) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> a = Listed("a", Now() + 5);
+  Listed("b", Now() + 5);
+  Listed("early", Now() + 1);
+  EXPECT_THAT(Order(), ElementsAre("early", "a", "b"));
+  Scheduler().InsertTaskToList(a, 0);
+  EXPECT_THAT(Order(), ElementsAre("early", "b", "a"));
+  Scheduler().InsertTaskToList(a, 10);
+  EXPECT_THAT(Order(), ElementsAre("early", "b", "a"));
+  EXPECT_EQ(Scheduler().ListedTasks().size(), 3u);
+}
+
+TEST_F(TaskList, APassRunsFiveDueTasksAndAStoppedOneCountsAgainstTheBudget) {
+  LogInAt(std::nullopt);
+  Label();
+  std::vector<Ref<AutomationTask>> tasks;
+  for (const char* label : {"1", "2", "3", "4", "5", "6", "7"}) tasks.push_back(Listed(label, Now()));
+  OnWorker([] { Scheduler().UpdateInternal(AutomationTaskManager::k_MaxTaskCountPerFrame); });
+  EXPECT_THAT(Ran(), ElementsAre("1", "2", "3", "4", "5"));
+  OnWorker([] { Scheduler().UpdateInternal(AutomationTaskManager::k_MaxTaskCountPerFrame); });
+  EXPECT_THAT(Ran(), ElementsAre("6", "7"));
+
+  for (int i = 0; i < 7; ++i) Listed(std::to_string(i + 10), Now());
+  Scheduler().StopTask(Scheduler().ListedTasks().front());
+  Step(3);
+  EXPECT_THAT(Ran(), ElementsAre("11", "12", "13", "14", "15", "16"));
+}
+
+TEST_F(TaskList, PausingStopsThePassAndPostsNoMore) {
+  LogInAt(std::nullopt);
+  Listed("a", Now());
+  Listed("b", Now());
+  ScriptStep::s_Run = [this](AutomationTask& task) {
+    ran.push_back(labels.at(&task));
+    Scheduler().SetIsPausing(true);
+    return StepResultInfo::Ignore();
+  };
+  Step(3);
+  EXPECT_THAT(ran, ElementsAre("a"));
+  EXPECT_FALSE(Scheduler().Updating());
+  Scheduler().SetIsPausing(false);
+  Step(3);
+  EXPECT_THAT(ran, ElementsAre("a", "b"));
+}
+
+TEST_F(TaskList, AnErrorThatEscapesARunStopsThatTaskAndAutomationGoesOn) {
+  LogInAt(std::nullopt);
+  Label();
+  Listed("bad", Now());
+  Listed("good", Now());
+  ScriptStep::s_Delay = [this](AutomationTask& task, int64_t& delay) {
+    if (labels.at(&task) == "bad") throw Error("broken table");
+    delay = 0;
+    return true;
+  };
+  std::vector<std::string> stopped;
+  const Subscription hearing = AutomationTaskManager::OnTaskStop.Subscribe(
+      [&](Ptr<AutomationTask> task) { stopped.push_back(labels.at(task.Get())); });
+  Step(3);
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("broken table")));
+  EXPECT_THAT(stopped, ElementsAre("bad"));
+  EXPECT_THAT(Ran(), ElementsAre("good"));
+  EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+}
+
+TEST_F(TaskList, AFailureRestartsFrozenAndTheFirstOfItsConditionsWakesIt) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::Entity, kFieldUid);
+    result->AddFreezeData(FreezeType::ResContainer, 77);
+    return result;
+  };
+  std::vector<std::string> heard;
+  const Subscription frozen =
+      AutomationTaskManager::OnTaskFrozen.Subscribe([&](Ptr<AutomationTask>) { heard.push_back("frozen"); });
+  const Subscription unfrozen = AutomationTaskManager::OnTaskUnfrozen.Subscribe([&](Ptr<AutomationTask>) {
+    heard.push_back(ThreadManager::Instance()->IsMainThread() ? "unfrozen on main" : "unfrozen elsewhere");
+  });
+  Step(3);
+  EXPECT_TRUE(Scheduler().IsTaskFreezing(task));
+  EXPECT_FALSE(Scheduler().IsTaskListed(task));
+
+  ScriptStep::s_Run = nullptr;
+  OnWorker([] { Scheduler().UnfreezeTasks(FreezeType::ResContainer, 77); });
+  EXPECT_FALSE(Scheduler().IsTaskFreezing(task));
+  EXPECT_TRUE(Scheduler().IsTaskListed(task));
+  EXPECT_THAT(*Scheduler().GetFreezeTaskList(FreezeType::Entity, kFieldUid, false), IsEmpty());
+  Step(2);
+  EXPECT_THAT(heard, ElementsAre("frozen", "unfrozen on main"));
+  EXPECT_THROW(Scheduler().GetFreezeTaskList(static_cast<FreezeType>(4), 1, false), std::out_of_range);
+}
+
+TEST_F(TaskList, ATaskStoppedWhileFrozenIsRecycledAtOnceAndItsEntriesAreSkipped) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::SceneResDrop, 5);
+    return result;
+  };
+  Step(3);
+  ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
+  int unfrozen = 0;
+  const Subscription hearing = AutomationTaskManager::OnTaskUnfrozen.Subscribe([&] { ++unfrozen; });
+  const uint64_t generation = task->Generation();
+  Scheduler().StopTask(task);
+  EXPECT_GT(task->Generation(), generation);
+  OnWorker([] { Scheduler().UnfreezeTasks(FreezeType::SceneResDrop, 5); });
+  Step(2);
+  EXPECT_EQ(unfrozen, 0);
+  EXPECT_THAT(Scheduler().ListedTasks(), IsEmpty());
+
+  // A listed one is only marked, and recycled when it comes due.
+  const Ref<AutomationTask> listed = Listed("b", Now() + 1'000);
+  Scheduler().StopTask(listed);
+  EXPECT_TRUE(listed->IsStopped);
+  EXPECT_TRUE(Scheduler().IsTaskListed(listed));
+}
+
+TEST_F(TaskList, ContainerChangesWakeOnTheWorkerOnlyWhereATaskWaits) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::ResContainer, 77);
+    return result;
+  };
+  Step(3);
+  ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
+  ScriptStep::s_Run = nullptr;
+  TaskHandleAutoComplete::ResourceAddEvent(78, nullptr);
+  Step(3);
+  EXPECT_TRUE(Scheduler().IsTaskFreezing(task));
+  TaskHandleAutoComplete::ResourceCountChangedEvent(77, nullptr, 1, 2);
+  EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
+}
+
+TEST_F(TaskList, RecordsComeBackFromTheirPoolsClean) {
+  LogInAt(std::nullopt);
+  Ref<AutomationTask> task = NewTask(Now());
+  const Ref<AutomationTaskInfo> origin = Scheduler().GetTaskInfoByTid(kWork);
+  const Ref<AutomationTaskInfo> other = Make<AutomationTaskInfo>(AutomationTaskInfo::Kind{.tid = 5});
+  task->SetPersistentParam(ParamCode::Index, int64_t{3});
+  task->SetTempParam(ParamCode::ResTid, int64_t{4});
+  task->SetTempParam(ParamCode::ResTid, int64_t{5});
+  int64_t value = 0;
+  EXPECT_TRUE(task->TryGetParam(ParamCode::ResTid, value));
+  EXPECT_EQ(value, 5);
+  ASSERT_TRUE(task->ReInit(other));
+  EXPECT_TRUE(Same(task->TaskInfo(), other));
+  EXPECT_FALSE(task->TryGetParam(ParamCode::ResTid, value));
+  EXPECT_TRUE(task->TryGetPersistentParam(ParamCode::Index, value));
+  std::string wrong;
+  EXPECT_FALSE(task->DelPersistentParam(ParamCode::Index, wrong));
+  EXPECT_FALSE(task->TryGetPersistentParam(ParamCode::Index, value));
+  ASSERT_TRUE(task->ReInit(nullptr));
+  EXPECT_TRUE(Same(task->TaskInfo(), origin));
+
+  const AutomationTask* address = task.Get();
+  task->Recycle();
+  task = NewTask(0);
+  EXPECT_EQ(task.Get(), address);
+  EXPECT_EQ(task->ExecuteTime, 0);
+  EXPECT_EQ(task->StepListIndex, 0);
+  EXPECT_TRUE(task->TempParams().Empty());
+  EXPECT_FALSE(task->TryGetPersistentParam(ParamCode::Index, value));
+  EXPECT_FALSE(AutomationTask::New(nullptr, 12345));
+
+  const Ref<StepResultInfo> failure = StepResultInfo::Failure();
+  failure->AddFreezeData(FreezeType::Entity, 1);
+  failure->AddFreezeData(FreezeType::Entity, 1);
+  EXPECT_EQ(failure->GetFreezeData()->size(), 2u);
+  failure->Recycle();
+  const size_t pooled = StepResultInfo::PoolSize();
+  failure->Recycle();
+  EXPECT_EQ(StepResultInfo::PoolSize(), pooled);
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("重复回收的实例")));
+  EXPECT_EQ(StepResultInfo::Failure()->GetFreezeData(), nullptr);
+}
+
+TEST_F(TaskList, ABlockOfDelaysIsPaidBeforeItsFirstStepAndStartsAreAnnouncedEachTime) {
+  AutomationTaskInfo::SetKinds({{.tid = kWork, .stepLists = [] {
+                                   using Step = AutomationStepInfo::Step;
+                                   return std::vector<AutomationTaskInfo::StepList>{
+                                       {Step::Of<ScriptStep>(), Step::Of<ScriptStep>()}};
+                                 }}});
+  LogInAt(std::nullopt);
+  ScriptStep::s_Delay = [](AutomationTask&, int64_t& delay) {
+    delay = 300;
+    return true;
+  };
+  int starts = 0;
+  const Subscription hearing = AutomationTaskInfo::OnTaskStart.Subscribe([&] { ++starts; });
+  const int64_t start = Now();
+  const Ref<AutomationTask> task = NewTask(start);
+  Scheduler().InsertTaskToList(task, 0);
+  Step(2);
+  EXPECT_EQ(task->ExecuteTime, start + 600);
+  EXPECT_EQ(starts, 1);
+  StepSeconds(1);
+  Step(2);
+  EXPECT_EQ(starts, 3);  // the run of the first step, and the start of the next pass
+}
+
+}  // namespace
+}  // namespace project
