@@ -1,0 +1,93 @@
+#include "orvanta/time/time.h"
+#include "project/common.h"
+#include "project/singletons/chapter_task.h"
+
+namespace project {
+
+/// Whether a daily refresh is due: from the moment a refresh time of day passes until the last refresh is moved past
+/// it. Times of day are seconds after midnight at UTC+8; the last refresh is in milliseconds.
+class DPCanFlushForEveryTime : public ComputedProvider<Boolean> {
+  REFLECTED(DPCanFlushForEveryTime);
+
+  Input<orvanta::List<Int64>> flushTimePointDataProvider;
+  Weak<DataProvider> lastFlushTimeDataProvider;
+
+  void Subscribe() override {
+    flushTimePointDataProvider->Sort();
+    WatchItems(flushTimePointDataProvider.Provider());
+    Follow(lastFlushTimeDataProvider);
+    StartTimer(0, 25, 0, &Self::Refresh, "DPCanFlushForEveryTime.StartTimer");
+  }
+
+  void OnItemAdd() override { SortAndRefresh(); }
+  void OnItemDeleted() override { SortAndRefresh(); }
+  void SortAndRefresh() {
+    flushTimePointDataProvider->Sort();
+    Refresh();
+  }
+
+  bool Compute() override {
+    const std::vector<Ref<Int64>> points = flushTimePointDataProvider->Value();
+    if (points.empty()) return false;  // no refresh time, so none is ever due
+    const Ptr<Int64> lastValue =
+        lastFlushTimeDataProvider ? As<Int64>(Track(lastFlushTimeDataProvider->Value())) : nullptr;
+    const int64_t last = lastValue ? lastValue->Value() : 0;
+    const int64_t now = Time::NowMillisecond();
+    const int64_t day = Time::GetZeroTime(now / 1000);
+    const auto at = [&](const Ref<Int64>& point) { return (day + point->Value()) * 1000; };
+    for (auto point = points.rbegin(); point != points.rend(); ++point)
+      if (now >= at(*point) && last < at(*point)) return true;
+    return last < at(points.back()) - 86'400'000;
+  }
+};
+
+DESCRIBE(DPCanFlushForEveryTime, "Project.Tarnwick.DataProvider")
+    .Menu("数据提供器/时间-是否能刷新（每天刷新）")
+    .Relied(FIELD(flushTimePointDataProvider), "刷新时间点数据提供器")
+    .Field(FIELD(lastFlushTimeDataProvider), "上次刷新时间数据提供器");
+
+/// The last main task of a chapter; 0 when it has none.
+class DPChapterLastTaskTid : public ComputedProvider<Int64> {
+  REFLECTED(DPChapterLastTaskTid);
+
+  Input<Int64> dpChapterTid;
+
+  int64_t Compute() override {
+    const std::vector<Tid>* tasks = ChapterTask::GetChapterTaskTidList(*dpChapterTid);
+    return tasks && !tasks->empty() ? tasks->back() : 0;
+  }
+};
+
+DESCRIBE(DPChapterLastTaskTid, "Project.Tarnwick.DataProvider")
+    .Menu("数据提供器/任务-指定章节的最后一个任务")
+    .Relied(FIELD(dpChapterTid), "章节编号");
+
+/// The first tid of the list that is one of the targets. Without one there is no value, and dependents wait.
+class DPFirstMatchTableTidInList : public DataProviderOf<Int64> {
+  REFLECTED(DPFirstMatchTableTidInList);
+
+  Input<orvanta::List<Int64>> dpTidList;
+  std::string tableName;
+  std::vector<int64_t> targetTides;
+
+  Ref<Object> Initialize() override {
+    Watch(dpTidList);
+    WatchItems(dpTidList.Provider());
+    for (const Ref<Int64>& each : dpTidList->Value()) {
+      const int64_t tid = each->Value();
+      if (std::ranges::find(targetTides, tid) != targetTides.end()) return Int64::New(tid);
+    }
+    return nullptr;
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+  void OnItemAdd() override { ReDoInitialize(); }
+  void OnItemDeleted() override { ReDoInitialize(); }
+};
+
+DESCRIBE(DPFirstMatchTableTidInList, "Project.Tarnwick.DataProvider")
+    .Menu("数据提供器/业务功能/表格-表格编号列表中首个匹配项")
+    .Relied(FIELD(dpTidList), "表格编号列表")
+    .Field(FIELD(tableName), "目标表格", TableAttribute{})
+    .Field(FIELD(targetTides), "目标表格编号");
+
+}  // namespace project
