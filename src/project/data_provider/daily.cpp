@@ -1,6 +1,7 @@
 #include "orvanta/time/time.h"
 #include "project/common.h"
 #include "project/singletons/chapter_task.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 
