@@ -24,6 +24,7 @@ constexpr std::string_view kControls[] = {
     "DataControl.DCGlobalVariableLimitForList",
     "DataControl.DCSpriteConnectTaskList",
     "DataControl.DCStoryBookCalcStoryState",
+    "DataControl.DCEncouragerTaskNotice",
     "DataRenderer.DCTaskAchievementsComplete",
     "DataControl.DCEntityAutomationBuildingDistanceCalcForStorageList",
     "DataControl.DCEntityAutomationWorkPointCalcForConversionFormula",
