@@ -108,14 +108,15 @@ class DCStoreSliderValue : public DataControl {
   Subscription m_OnDragEnd, m_OnPointerDown;
 
   void Initialize() override {
-    m_OnDragEnd = targetSlider->DragEndEvent.Subscribe(this, &Self::Write);
-    m_OnPointerDown = targetSlider->PointDownEvent.Subscribe(this, &Self::Write);
+    m_OnDragEnd = targetSlider->DragEndEvent.Subscribe(this, &Self::OnDragEnd);
+    m_OnPointerDown = targetSlider->PointDownEvent.Subscribe(this, &Self::OnPointerDown);
   }
   void Dispose() override {
     m_OnDragEnd.End();
     m_OnPointerDown.End();
   }
-  void Write(float value) { storage->SetValue(double{value}); }
+  void OnDragEnd(float value) { storage->SetValue(double{value}); }
+  void OnPointerDown(float value) { storage->SetValue(double{value}); }
 };
 
 DESCRIBE(DCStoreSliderValue, "Project.Tarnwick.DataControl").Field(FIELD(targetSlider)).Relied(FIELD(storage));

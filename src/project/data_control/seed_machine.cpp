@@ -111,18 +111,22 @@ class DCSeedMachineCalcPacketUpgradeInfo : public DataControl {
   }
 
   void OnEachItemAdd(const ItemEvent& item) override {
-    if (m_Entity && Same(item.obj, m_Entity->DynamicPropertyMap())) {
-      if (item.key.int64Value() != kTimes) return;
-      UnRegisterCollectionEvent(item.obj);
-      m_UpgradeTimeMap = item.Element<UpgradeTimes>();
-      if (m_UpgradeTimeMap) Follow();
-      return;
-    }
+    if (m_Entity && Same(item.obj, m_Entity->DynamicPropertyMap()))
+      return OnDynamicPropAdded(item.obj, item.key.int64Value(), item.Element());
     RegisterChangeEvent(item.Element());
-    Calc();
+    OnUpgradeTimeMapChanged();
   }
-  void OnItemDeleted() override { Calc(); }
-  void OnValueChange() override { Calc(); }
+  void OnItemDeleted() override { OnUpgradeTimeMapChanged(); }
+  void OnValueChange() override { OnUpgradeTimeMapChanged(); }
+
+  /// The machine has just got its upgrade times.
+  void OnDynamicPropAdded(Ptr<Object> mapObj, int64_t propTid, Ptr<Object> propObj) {
+    if (propTid != kTimes) return;
+    UnRegisterCollectionEvent(mapObj);
+    m_UpgradeTimeMap = Cast<UpgradeTimes>(propObj);
+    if (m_UpgradeTimeMap) Follow();
+  }
+  void OnUpgradeTimeMapChanged() { Calc(); }
 
   void Calc() {
     int64_t packet = 0, time = 0;

@@ -100,8 +100,9 @@ class DCSpriteConnectTaskList : public DataControl {
     if (Contains(m_TaskCompleteList, task->Tid())) OnValueChange();
   }
   /// A start talk heard for the first time.
-  void OnEachItemAdd(const ItemEvent& item) override {
-    if (Contains(m_TipTalkList, item.key.int64Value())) OnValueChange();
+  void OnEachItemAdd(const ItemEvent& item) override { OnTalkAdd(item.obj, item.key.int64Value(), item.Element()); }
+  void OnTalkAdd(Ptr<Object> map, int64_t startTalk, Ptr<Object> talked) {
+    if (Contains(m_TipTalkList, startTalk)) OnValueChange();
   }
 
   void OnValueChange() override {
