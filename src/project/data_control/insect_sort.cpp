@@ -83,7 +83,8 @@ class DCInsectResourceSort : public DataControl {
       const Ref<Resource> resource = Cast<Resource>(each);
       items.push_back({resource, InsectTable::Get(resource->Tid())});
     }
-    // TODO(insects): the talent and strength filters select nothing yet: no rule says what a positive value keeps.
+    // TODO(insects): the talent and strength filters keep every insect until there is a rule for what a positive
+    // value keeps.
     if (const int64_t mask = *dpRarityFilter; mask != 0) {
       const std::vector<int64_t> rarities = RaritiesOf(mask);
       std::erase_if(items, [&](const Item& item) {
