@@ -29,15 +29,15 @@ class DCPlayerEquipManager : public DataControl {
 
   Weak<engine::Animator> animator;
   /// Each an Int64 tid of UtensilTable.
-  Input<Int64> utensilDataProvider;
+  tarnwick::Input<Int64> utensilDataProvider;
   std::vector<std::string> utensilStates{""};
-  Input<Int64> weaponDataProvider;
+  tarnwick::Input<Int64> weaponDataProvider;
   std::vector<std::string> weaponStates{""};
   /// Each an Int64 tid of SkinStoreTable.
-  Input<Int64> suitSkinDataProvider;
-  Input<Int64> headSkinDataProvider;
-  Input<Int64> bodySkinDataProvider;
-  Input<Int64> bagSkinDataProvider;
+  tarnwick::Input<Int64> suitSkinDataProvider;
+  tarnwick::Input<Int64> headSkinDataProvider;
+  tarnwick::Input<Int64> bodySkinDataProvider;
+  tarnwick::Input<Int64> bagSkinDataProvider;
   int64_t defaultHeadSkinTid = 0;
   int64_t defaultBodySkinTid = 0;
   int64_t defaultBagSkinTid = 0;

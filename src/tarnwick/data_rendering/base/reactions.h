@@ -109,4 +109,34 @@ class ByStatus : public Base, public ISourceDataType {
   bool m_State = false;
 };
 
+/// At each enabling. If a provider has no value then, it writes at every initialisation instead, until it is next
+/// enabled.
+template <class Base>
+class ByEnable : public Base {
+  REFLECTED(ByEnable);
+
+  void OnEnabled() override {
+    Base::OnEnabled();
+    m_Owed = !this->AllHaveValues(this->GetDataProviders());
+    if (!m_Owed) this->React();
+  }
+
+  void Initialize() override {
+    if (m_Owed) this->React();
+  }
+
+  bool m_Owed = false;
+};
+
+/// At each disabling, before its providers are let go, if they all have values.
+template <class Base>
+class ByDisable : public Base {
+  REFLECTED(ByDisable);
+
+  void OnDisabled() override {
+    ScopeExit release([this] { Base::OnDisabled(); });
+    if (this->AllHaveValues(this->GetDataProviders())) this->React();
+  }
+};
+
 }  // namespace tarnwick

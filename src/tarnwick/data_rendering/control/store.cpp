@@ -87,38 +87,6 @@ DESCRIBE(DCDragStatusChange, "Tarnwick.DataControl")
     .Field(FIELD(m_DragStartStatus))
     .Field(FIELD(m_DragEndStatus));
 
-namespace {
-
-/// If a provider has no value then, it writes at every initialisation instead, until it is next enabled.
-template <class Base>
-class ByEnable : public Base {
-  REFLECTED(ByEnable);
-
-  void OnEnabled() override {
-    Base::OnEnabled();
-    m_Owed = !this->AllHaveValues(this->GetDataProviders());
-    if (!m_Owed) this->React();
-  }
-
-  void Initialize() override {
-    if (m_Owed) this->React();
-  }
-
-  bool m_Owed = false;
-};
-
-template <class Base>
-class ByDisable : public Base {
-  REFLECTED(ByDisable);
-
-  void OnDisabled() override {
-    ScopeExit release([this] { Base::OnDisabled(); });
-    if (this->AllHaveValues(this->GetDataProviders())) this->React();
-  }
-};
-
-}  // namespace
-
 ON_LOAD(StoringControls) {
   DescribeAs<ByClick<StoreState>>("Tarnwick.DataControl.DCStoreStateByClick");
   DescribeAs<ByDoubleClick<StoreState>>("Tarnwick.DataControl.DCStoreStateByDoubleClick");

@@ -1,0 +1,147 @@
+// Controls that show the state of stories and note achievements as they are met.
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/task_manager.h"
+#include "project/common.h"
+#include "project/logic/global_variable.h"
+#include "project/singletons/books.h"
+#include "project/singletons/chapter_task.h"
+#include "project/table/counters.schema.h"
+#include "project/table/story.schema.h"
+#include "project/table/tasks.schema.h"
+#include "project/table/text.schema.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+
+/// Sets one of three flags for a story of the sea-area story book: completed, running while its chapter runs, or
+/// locked; none for a story that the book does not have. With a field unset it does nothing.
+class DCStoryBookCalcStoryState : public DataControl {
+  REFLECTED(DCStoryBookCalcStoryState);
+
+  Weak<DataProvider> dpStoryTid;
+  Weak<DPStorageForBool> dpsCompleted;
+  Weak<DPStorageForBool> dpsLocking;
+  Weak<DPStorageForBool> dpsRunning;
+
+  void Initialize() override {
+    if (!dpStoryTid || !dpsCompleted || !dpsLocking || !dpsRunning) return;
+    Follow(dpStoryTid);
+    RegisterChangeEvent(dpStoryTid->Value());
+    Calc(StoryTid());
+  }
+  void OnValueChange() override { Calc(StoryTid()); }
+  int64_t StoryTid() const {
+    const Ptr<Int64> tid = As<Int64>(dpStoryTid->Value());
+    return tid ? tid->Value() : 0;
+  }
+
+  void Calc(int64_t storyTid) {
+    if (StoryBook::IsStoryCompleted(storyTid))
+      return Write({{dpsRunning, false}, {dpsLocking, false}, {dpsCompleted, true}});
+    const RowPtr<StoryBookStoryTable> story = StoryBookStoryTable::Get(storyTid);
+    if (!story) return Write({{dpsRunning, false}, {dpsLocking, false}, {dpsCompleted, false}});
+    if (ChapterTask::IsChapterRunning(story->chapter))
+      return Write({{dpsLocking, false}, {dpsCompleted, false}, {dpsRunning, true}});
+    Write({{dpsRunning, false}, {dpsCompleted, false}, {dpsLocking, true}});
+  }
+  /// In the order given.
+  static void Write(std::initializer_list<std::pair<Weak<DPStorageForBool>, bool>> flags) {
+    for (const auto& [flag, value] : flags) flag->SetValue(value);
+  }
+};
+
+DESCRIBE(DCStoryBookCalcStoryState, "Project.Tarnwick.DataControl")
+    .Menu("数据控制器/海域故事-计算故事状态")
+    .Field(FIELD(dpStoryTid), "故事编号")
+    .Field(FIELD(dpsCompleted), "状态暂存器-已完成")
+    .Field(FIELD(dpsLocking), "状态暂存器-未解锁")
+    .Field(FIELD(dpsRunning), "状态暂存器-进行中");
+
+/// Notes an achievement task as soon as it is met, for the achievement pop-up.
+class DCTaskAchievementsComplete : public DataControl {
+  REFLECTED(DCTaskAchievementsComplete);
+
+  Weak<DPStorageForInt64> taskTidStorage;
+
+  void Initialize() override {
+    Listen(TaskHandleAutoComplete::TaskCompleteEvent, [this](Ptr<Task> task) {
+      if (AchievementsTable::Get(task->Tid()) && taskTidStorage) taskTidStorage->SetValue(task->Tid());
+    });
+  }
+};
+
+DESCRIBE(DCTaskAchievementsComplete, "Project.Tarnwick.DataRenderer")
+    .Menu("数据控制器/任务-成就任务弹窗")
+    .Field(FIELD(taskTidStorage), "任务编号暂存器");
+
+namespace {
+
+// TODO(tasks): TaskHandleEncourager::CheckUpperRange takes this over.
+/// Whether a counter of an encourager task has gone past the highest value that its row allows. The progress of a
+/// counter is what it gained since the task started.
+bool CheckUpperRange(Ptr<Task> task) {
+  const RowPtr<EncouragerInfoTable> info = EncouragerInfoTable::Get(task->Tid());
+  const RowPtr<TaskTable> row = TaskTable::Get(task->Tid());
+  const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
+  if (!info || !row || !counters) return false;
+  for (size_t i = 0; i < row->counter.size() && i < info->counter_upper_range.size(); ++i) {
+    const int64_t counter = row->counter[i];
+    const std::optional<int64_t> value = counters->ReadCounter(counter, task->DynamicId());
+    const Ref<Int64> start = task->StartValueMap()->GetItem(counter);
+    if (value && *value - (start ? start->Value() : 0) > info->counter_upper_range[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+/// Notes the first encourager task that ends in a global variable, for a notice, and starts it again for a new round,
+/// unless a counter went past its range: then it is left over, and no longer watched.
+class DCEncouragerTaskNotice : public DataControl {
+  REFLECTED(DCEncouragerTaskNotice);
+
+  int64_t globalVariableId = 0;
+  std::vector<int64_t> m_TaskList;
+
+  void Initialize() override {
+    m_TaskList.clear();
+    for (const EncouragerInfoTable& row : EncouragerInfoTable::Get())
+      if (!TaskManager::Instance()->IsOver(row.tid) && !Watches(row.tid)) m_TaskList.push_back(row.tid);
+    Listen(TaskHandleAutoComplete::TaskStateChangeEvent, &Self::OnTaskStateChange);
+  }
+  void Dispose() override { m_TaskList.clear(); }
+  bool Watches(int64_t tid) const { return std::ranges::find(m_TaskList, tid) != m_TaskList.end(); }
+
+  void OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
+    const int64_t tid = task->Tid();
+    if (newState != TaskState::Over) {
+      if (EncouragerInfoTable::Get(tid) && !Watches(tid)) m_TaskList.push_back(tid);
+      return;
+    }
+    if (!Watches(tid)) return;
+    if (const Ref<Int64> noticed = Cast<Int64>(GlobalVariable::GetVariable(globalVariableId));
+        noticed && noticed->Value() == 0)
+      noticed->SetValue(tid);
+    const RowPtr<TaskTable> row = TaskTable::Get(tid);
+    if (!row || row->type != TaskTypeCode::ENCOURAGER) return;
+    const bool exceeded = CheckUpperRange(task);
+    TaskManager::Instance()->AsyncDelete(ResultCallback(this,
+                                                        [this, tid, exceeded](bool deleted) {
+                                                          if (!deleted) return;
+                                                          if (exceeded) return void(std::erase(m_TaskList, tid));
+                                                          TaskManager::Instance()->AsyncStart({}, tid);
+                                                        }),
+                                         tid, task->Uid());
+  }
+};
+
+DESCRIBE(DCEncouragerTaskNotice, "Project.Tarnwick.DataControl")
+    .Menu("数据控制器/鼓励师-表格任务完成监控")
+    .Field(FIELD(globalVariableId), "全局变量（输出）");
+
+// TODO(talk): DCTalkTaskInfo stores the talk that a character's task button opens, from
+// TalkManager::GetTaskTalkStartId, which the talk manager does not choose yet.
+
+}  // namespace project

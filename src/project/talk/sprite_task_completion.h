@@ -1,0 +1,14 @@
+// When a task that a character is connected to counts as complete. The talk manager asks it to choose the talk that
+// a character opens for a task, and the character's task controls ask it for their flags.
+#pragma once
+
+#include "project/common.h"
+
+namespace project {
+
+struct SpriteTaskCompletion {
+  /// False for a task that has not been started. Main thread.
+  static bool CheckComplete(Tid spriteId, Tid taskId);
+};
+
+}  // namespace project

@@ -1,0 +1,65 @@
+#include "base/text/text.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+class WorkPoints : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    InstallGameContent(R"(
+table ResourceTable
+  11  level=1
+  14  level=4
+  15  level=5
+table WorkSpentInfoTable
+  3  work_point_for_res_level=[0, 2.5, 0, 0, 8, 0]
+table WorkSpentInfoForResourceConversionTable
+  3  formula=[71, 72, 73]  work_point=[6, 0, 4])");
+    Show(Replace(R"("Work": {"components": {"DPStorageForInt64": {}}},
+        "List": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Min": {"components": {"DPStorageForDouble": {}}}, "Max": {"components": {"DPStorageForDouble": {}}},
+        "FormulaMin": {"components": {"DPStorageForDouble": {}}}, "FormulaMax": {"components": {"DPStorageForDouble": {}}},
+        "Levels": {"components": {"DCEntityAutomationWorkPointCalcForResLevel": {"dpWorkTid": "/Work",
+          "dpResTidList": "/List", "dpPointMin": "/Min", "dpPointMax": "/Max"}}},
+        "Formulas": {"components": {"DCEntityAutomationWorkPointCalcForConversionFormula": {"dpWorkTid": "/Work",
+          "dpFormulaList": "/List", "dpPointMin": "/FormulaMin", "dpPointMax": "/FormulaMax"}}})",
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+    Store("Work", int64_t{3});
+  }
+  void Fill(const std::vector<int64_t>& tids) {
+    Part<DPStorage>("List").SetContent<orvanta::List<Int64>>(tids);
+    Step();
+  }
+};
+
+TEST_F(WorkPoints, TheLowestAndHighestLevelsGiveTheRangeOrNothing) {
+  const std::tuple<std::vector<int64_t>, double, double> cases[] = {
+      {{14, 11}, 2.5, 8},
+      {{11, 15, 98}, 0, 0},
+      {{}, 0, 0},
+      {{99, 14}, 8, 8},
+  };
+  for (const auto& [tids, min, max] : cases) {
+    Fill(tids);
+    EXPECT_EQ(std::pair(Stored<Double>("Min"), Stored<Double>("Max")), std::pair(min, max)) << tids.size();
+  }
+}
+
+TEST_F(WorkPoints, FormulasWithoutACostAreLeftOut) {
+  const std::tuple<std::vector<int64_t>, double, double> cases[] = {
+      {{71, 72, 73}, 4, 6},
+      {{72, 73}, 4, 4},
+      {{72}, 0, 0},
+      {{}, 0, 0},
+  };
+  for (const auto& [tids, min, max] : cases) {
+    Fill(tids);
+    EXPECT_EQ(std::pair(Stored<Double>("FormulaMin"), Stored<Double>("FormulaMax")), std::pair(min, max));
+  }
+}
+
+}  // namespace
+}  // namespace project

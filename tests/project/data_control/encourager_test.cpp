@@ -1,0 +1,50 @@
+#include "orvanta/task/task_manager.h"
+#include "project/logic/global_variable.h"
+#include "support/project/game_resources.h"
+#include "support/project/game_tasks.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class Encourager : public BindingTest {
+ protected:
+  static constexpr int64_t kNotice = 90;
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + std::string(kTaskContent) + R"(
+table TaskTypeTable
+  TaskTypeCode.ENCOURAGER
+table TaskTable  type=TaskTypeCode.ENCOURAGER  counter=[Catches]  counter_value=[3]
+  30
+  31
+table EncouragerInfoTable
+  30  counter_upper_range=[5]
+  31  counter_upper_range=[2])");
+    InstallGameResources();
+    InstallGameTasks();
+    Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();
+    OnWorker([&] {
+      LogInInventory();
+      LogInTasks({Task::New(30, TaskState::Start), Task::New(31, TaskState::Start)}, {{kCatches, 4}});
+    });
+    GlobalVariable::Declare(kNotice, Int64::New(0));
+    AddBound<Component>("Project.Tarnwick.DataControl.DCEncouragerTaskNotice", {{"globalVariableId", kNotice}});
+    Settle();
+  }
+  void Finish(Tid task) {
+    OnWorker([&] { EXPECT_TRUE(TaskManager::Instance()->Over(task)); });
+    Settle();
+  }
+  static int64_t Noticed() { return Cast<Int64>(GlobalVariable::GetVariable(kNotice))->Value(); }
+};
+
+TEST_F(Encourager, TheFirstToEndIsNotedAndEachStartsAgainUnlessItWentTooFar) {
+  Finish(30);
+  Finish(31);
+  EXPECT_EQ(Noticed(), 30);
+  EXPECT_TRUE(TaskManager::Instance()->IsRunningOrComplete(30)) << "started again";
+  EXPECT_FALSE(TaskManager::Instance()->GetTask(31)) << "its counter went past its range";
+}
+
+}  // namespace
+}  // namespace project

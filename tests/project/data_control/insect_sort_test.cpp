@@ -1,0 +1,71 @@
+#include "base/text/text.h"
+#include "orvanta/resource/resource.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+class InsectSort : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    InstallGameContent(R"(
+table InsectLevelTable
+  1
+  2
+  3
+table InsectTable
+  10  level=1
+  20  level=2
+  30  level=3
+table ResourceTable
+  10  level=2
+  20  level=2
+  30  level=3)");
+    std::string numbers;
+    for (const char* name : {"Type", "Param", "Rarity", "Talent", "Strength"})
+      numbers += Format(R"("{0}": {{"components": {{"DPStorageForInt64": {{}}}}}}, )", name);
+    Show(Replace(numbers + R"("Found": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Source": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Trigger": {"components": {"DPStorageForBool": {}}}, "Done": {"components": {"DPStorageForBool": {}}},
+        "Sort": {"components": {"DCInsectResourceSort": {"dpStorageList": "/Found", "dpOriginList": "/Source",
+          "dpTrigger": "/Trigger", "dpSortType": "/Type", "dpSortParam": "/Param", "dpRarityFilter": "/Rarity",
+          "dpTalentFilter": "/Talent", "dpStrengthFilter": "/Strength", "dpsSortDone": "/Done"}}})",
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Resource>>().FullName()));
+    for (const auto& [uid, tid] : {std::pair{1, 30}, {2, 10}, {3, 20}, {4, 10}})
+      Part<DPStorageForList>("Source").Add(Resource::New(uid, tid, 1));
+    Step();
+  }
+  std::vector<int64_t> Uids() {
+    std::vector<int64_t> uids;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(Part<DataProvider>("Found").Value()))
+      uids.push_back(Cast<Resource>(each)->Uid());
+    return uids;
+  }
+  void Rerun() { Store("Trigger", !Stored<Boolean>("Trigger")); }
+};
+
+TEST_F(InsectSort, ByTidThenByAKeyLargestFirstKeepingTheSourceOrder) {
+  EXPECT_EQ(Uids(), (std::vector<int64_t>{2, 4, 3, 1}));
+  Store("Type", int64_t{1});
+  EXPECT_EQ(Uids(), (std::vector<int64_t>{2, 4, 3, 1})) << "a sort type alone does not run it";
+  Rerun();
+  EXPECT_EQ(Uids(), (std::vector<int64_t>{1, 2, 4, 3}));
+  Store("Type", int64_t{4});
+  Rerun();
+  EXPECT_EQ(Uids(), (std::vector<int64_t>{2, 4, 3, 1}));
+  EXPECT_TRUE(Stored<Boolean>("Done"));
+}
+
+TEST_F(InsectSort, ARarityMaskKeepsTheLevelsOfItsBits) {
+  const std::pair<int64_t, std::vector<int64_t>> cases[] = {{5, {2, 4, 1}}, {2, {3}}, {8, {}}, {0, {2, 4, 3, 1}}};
+  for (const auto& [mask, uids] : cases) {
+    Store("Rarity", mask);
+    Rerun();
+    EXPECT_EQ(Uids(), uids) << mask;
+  }
+}
+
+}  // namespace
+}  // namespace project

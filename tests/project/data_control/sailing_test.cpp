@@ -1,0 +1,59 @@
+#include "base/text/text.h"
+#include "orvanta/resource/resource_manager.h"
+#include "support/project/game_tasks.h"
+#include "support/tarnwick/screen_test.h"
+#include "tarnwick/data_rendering/provider/provider_test.h"
+
+namespace project {
+namespace {
+
+class Sailing : public ScreenTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kTaskContent) + R"(
+table TaskTable  type=TaskTypeCode.MAIN
+  70
+table IslandTable
+  3  type=500101
+  4  condition=70
+  5
+  7
+  8
+  9  condition=70)");
+    InstallGameTasks();
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, ResourceManager, TaskCounterManager, TaskManager>();
+    OnWorker([&] { LogInTasks({Task::New(70, TaskState::Start)}); });
+    std::string lists;
+    for (const char* name : {"Islands", "Favourites", "Portals", "Sailable", "Locked"})
+      lists += Format(R"("{0}": {{"components": {{"DPStorageForList": {{"typeName": "$LIST"}}}}}}, )", name);
+    Show(Replace(lists + R"("Map": {"components": {"DCSailingIslands": {"dataProvider": "/Islands",
+        "favorDataProvider": "/Favourites", "portalDataProvider": "/Portals", "islandDataProvider": "/Sailable",
+        "islandForUnlockDataProvider": "/Locked"}}})",
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+  }
+  Ptr<DPStorageForList> List(std::string_view path) { return &Part<DPStorageForList>(path); }
+  Numbers In(std::string_view path) { return NumbersIn(List(path)->Value()); }
+};
+
+TEST_F(Sailing, FavouritesFirstThenUnlockedIslandsAndPortalsApart) {
+  for (int64_t tid : {5, 3, 9, 7, 4, 8, 66}) List("Islands")->Add(Int64::New(tid));
+  List("Favourites")->Add(Int64::New(9));
+  Step();
+  EXPECT_EQ(In("Portals"), Numbers{3});
+  EXPECT_EQ(In("Sailable"), (Numbers{9, 5, 7, 8, 4}));
+  EXPECT_EQ(In("Locked"), (Numbers{9, 4}));
+
+  List("Favourites")->Add(Int64::New(4));
+  Step();
+  EXPECT_EQ(In("Sailable"), (Numbers{4, 9, 5, 7, 8}));
+  List("Islands")->Delete(0);
+  Step();
+  EXPECT_EQ(In("Sailable"), (Numbers{4, 9, 7, 8}));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,100 @@
+#include "base/text/text.h"
+#include "engine/ui/canvas.h"
+#include "orvanta/localization/localization_manager.h"
+#include "project/logic/global_variable.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/screen_test.h"
+#include "tarnwick/data_rendering/provider/provider_test.h"
+
+namespace project {
+namespace {
+
+class Search : public ScreenTest {
+ protected:
+  /// A screen that can show localized names.
+  void SetUp() override {
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, LocalizationManager>();
+  }
+  void ShowWith(const std::string& children) {
+    Show(Replace(R"("Found": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Source": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "More": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Text": {"components": {"DPStorageForString": {}}}, "ByName": {"components": {"DPStorageForBool": {}}},
+        "Done": {"components": {"DPStorageForBool": {}}}, )" +
+                     children,
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+  }
+  void Fill(std::string_view path, const Numbers& numbers) {
+    Part<DPStorage>(path).SetContent<orvanta::List<Int64>>(numbers);
+    Step();
+  }
+  Numbers Found() { return NumbersIn(Part<DataProvider>("Found").Value()); }
+};
+
+TEST_F(Search, TheIdsOfBothListsAreMergedOnceEachAndAscending) {
+  ShowWith(R"("Merge": {"components": {"DCTableTickSearchEditor": {"dpStorageList": "/Found", "dpOriginList": "/Source",
+      "dpAddictionList": "/More", "dpStr": "/Text", "dpsSearchDone": "/Done"}}})");
+  Fill("Source", {5, 3, 0, 5});
+  Fill("More", {-1, 2});
+  EXPECT_EQ(Found(), (Numbers{2, 3, 5}));
+  Fill("More", {});
+  EXPECT_EQ(Found(), (Numbers{3, 5}));
+  Store("Done", false);
+  Store("Text", std::string("x"));
+  EXPECT_EQ(Found(), (Numbers{3, 5}));
+  EXPECT_TRUE(Stored<Boolean>("Done"));
+
+  Node("Merge")->SetActive(false);
+  EXPECT_EQ(Found(), Numbers{});
+}
+
+TEST_F(Search, ResourcesAreFoundByTheirNameCaseAndAll) {
+  InstallGameContent(R"(
+table ResourceTable
+  1  name=901
+  2  name=902
+  3  name=903)");
+  LocalizationManager::Instance()->AddRawString(901, "Red apple");
+  LocalizationManager::Instance()->AddRawString(902, "Pear");
+  LocalizationManager::Instance()->AddRawString(903, "Green apple");
+  ShowWith(R"("Find": {"components": {"DCResourceNameSearch": {"dpStorageList": "/Found", "dpOriginList": "/Source",
+      "dpStr": "/Text", "dpSearchResName": "/ByName"}}})");
+  Fill("Source", {3, 7, 1, 2, 1});
+  EXPECT_EQ(Found(), (Numbers{3, 1, 2, 1}));
+  Store("Text", std::string("apple"));
+  EXPECT_EQ(Found(), Numbers{});
+  Store("ByName", true);
+  EXPECT_EQ(Found(), (Numbers{3, 1, 1}));
+  Store("Text", std::string("Apple"));
+  EXPECT_EQ(Found(), Numbers{});
+}
+
+TEST_F(Search, APanelShowsOnceItsItemIsKnownAndAFirstShowingIsRecorded) {
+  ShowWith(R"("Vars": {"components": {"GlobalVariable": {}}}, "Item": {"components": {"DPStorageForInt64": {}}},
+      "Panel": {"active": false, "components": {"Canvas": {},
+        "DCShowStateRecord": {"recordValueProvider": "/Item", "globalVariableId": 40}}})");
+  GlobalVariable::Declare(40, orvanta::List<Int64>::New(Numbers{2, 9}));
+  const auto seen = [] { return NumbersIn(GlobalVariable::GetVariable(40)); };
+  const auto shown = [&] { return Node("Panel")->FindComponent<Canvas>()->Enabled(); };
+  Node("Panel")->SetActive(true);
+  Step(2);
+  EXPECT_FALSE(shown());
+  Store("Item", int64_t{5});
+  Step();
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(seen(), (Numbers{2, 5, 9}));
+
+  Node("Panel")->SetActive(false);
+  Node("Panel")->SetActive(true);
+  EXPECT_FALSE(shown());
+  Step(3);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(seen(), (Numbers{2, 5, 9}));
+}
+
+}  // namespace
+}  // namespace project

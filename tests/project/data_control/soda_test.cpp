@@ -1,0 +1,113 @@
+#include <map>
+
+#include "base/text/text.h"
+#include "orvanta/resource/resource_manager.h"
+#include "support/project/game_resources.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+using SodaCounts = orvanta::Dictionary<int64_t, Int64>;
+using Soda = ScreenTest;
+
+TEST_F(Soda, TheSellingAreaTotalsTimeAndCoins) {
+  const std::string map = "Orvanta|" + TypeOf<SodaCounts>().FullName();
+  Show(Replace(R"("Counts": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+      "Times": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+      "Coins": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+      "Time": {"components": {"DPStorageForInt64": {}}}, "Total": {"components": {"DPStorageForInt64": {}}},
+      "Sell": {"components": {"DCSodaSellCalc": {"tidCountMapDataProvider": "/Counts",
+        "sellTimeMapDataProvider": "/Times", "sellCoinMapDataProvider": "/Coins", "totalSellTimeStorage": "/Time",
+        "totalSellCoinStorage": "/Total"}}})",
+               "$MAP", map));
+  const auto set = [&](std::string_view path, int64_t key, int64_t value) {
+    Part<DPStorageForDictionary>(path).SetValue(Int64::New(key), Int64::New(value));
+  };
+  set("Counts", 1, 2);
+  set("Counts", 2, 1);
+  set("Times", 1, 60);
+  set("Times", 2, 30);
+  set("Coins", 1, 5);
+  Step();
+  EXPECT_EQ(std::pair(Stored<Int64>("Time"), Stored<Int64>("Total")), std::pair(int64_t{150}, int64_t{10}));
+  Cast<SodaCounts>(Part<DataProvider>("Counts").Value())->GetItem(2)->SetValue(3);
+  Step();
+  EXPECT_EQ(Stored<Int64>("Time"), 210);
+}
+
+TEST_F(Soda, EveryUnlockedFormulaPulsesTheNotice) {
+  Show(Replace(R"("Formulas": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Tid": {"components": {"DPStorageForInt64": {}}}, "Rise": {"components": {"DPStorageForBool": {}}},
+      "Rises": {"components": {"DPStorageForInt64": {}}},
+      "Notice": {"components": {"DCSodaFormulaUnlockNotice": {"formulaListProvider": "/Formulas",
+        "formulaTidStorage": "/Tid", "trigger": "/Rise"}}})",
+               "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+  int rises = 0;
+  const Subscription counting =
+      Cast<Boolean>(Part<DataProvider>("Rise").Value())->OnValueChanged.Subscribe([&](Ptr<Object>, bool, bool now) {
+        rises += now;
+      });
+  Part<DPStorageForList>("Formulas").Add(Int64::New(7));
+  Part<DPStorageForList>("Formulas").Add(Int64::New(8));
+  Step();
+  EXPECT_EQ(Stored<Int64>("Tid"), 8);
+  EXPECT_EQ(rises, 2);
+}
+
+class SodaPicks : public ScreenTest {
+ protected:
+  static constexpr int64_t kCola = 31, kLime = 32;
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceDBTypeTable
+  4  container=1 repeat_num=5
+table ResourceTable  db_type=4
+  31
+  32)");
+    InstallGameResources();
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, ResourceManager>();
+    OnWorker([&] { LogInInventory({{kCola, 7}, {kLime, 1}}); });
+    const std::string map = "Orvanta|" + TypeOf<SodaCounts>().FullName();
+    Show(Replace(Replace(R"("Picked": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Tids": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+        "Uids": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+        "Sell": {"components": {"DCSodaSellCalcList": {"dataProvider": "/Picked", "tidCountMapStorage": "/Tids",
+          "uidCountMapStorage": "/Uids"}}})",
+                         "$MAP", map),
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+    const Ref<ResourceContainer> backpack = ResourceManager::Instance()->GetResourceContainer(1);
+    for (const Ref<Resource>& stack : *backpack->Resources())
+      (stack->Tid() == kCola ? (stack->Count() == 5 ? m_Full : m_Part) : m_Lime) = stack->Uid();
+  }
+  std::map<int64_t, int64_t> Counts(std::string_view path) {
+    std::map<int64_t, int64_t> counts;
+    for (const auto& [key, count] : *Cast<SodaCounts>(Part<DataProvider>(path).Value())) counts[key] = count->Value();
+    return counts;
+  }
+  void Pick(int64_t tid) {
+    Part<DPStorageForList>("Picked").Add(Int64::New(tid));
+    Step();
+  }
+  int64_t m_Full = 0, m_Part = 0, m_Lime = 0;
+};
+
+TEST_F(SodaPicks, PicksTakeTheLastStacksFirstAndGiveBackAPartlyTakenOneFirst) {
+  for (int i = 0; i < 3; ++i) Pick(kCola);
+  EXPECT_EQ(Counts("Tids"), (std::map<int64_t, int64_t>{{kCola, 3}}));
+  EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 1}}));
+  Pick(kLime);
+  Pick(kCola);
+  EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 2}, {m_Lime, 1}}));
+  Part<DPStorageForList>("Picked").Delete(0);
+  Step();
+  EXPECT_EQ(Counts("Tids"), (std::map<int64_t, int64_t>{{kCola, 3}, {kLime, 1}}));
+  EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 1}, {m_Lime, 1}}));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,80 @@
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "project/talk/sprite_task_completion.h"
+#include "support/project/game_tasks.h"
+#include "support/tarnwick/screen_test.h"
+#include "tarnwick/data_rendering/provider/provider_test.h"
+
+namespace project {
+namespace {
+
+class SpriteTasks : public ScreenTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kTaskContent) + R"(
+table TaskTypeTable
+  TaskTypeCode.BRANCH
+table TaskTable  type=TaskTypeCode.MAIN
+  1
+  2  type=TaskTypeCode.BRANCH
+  3  type=TaskTypeCode.ORDER
+  4  front=[1]
+  5  type=TaskTypeCode.SUB_TASK_AUTO_COMPLETE
+table TaskInfoTable
+  1
+  2
+  4
+  5  master_task=[1]
+table TaskConnectedTalkTable
+  1  task_status=[1]  sprite=[900]  start_talk=[51]
+  2  task_status=[1, 1]  sprite=[800, 900]  start_talk=[52]
+  4  task_status=[1]  sprite=[900]  start_talk=[54]
+  5  task_status=[1]  sprite=[900]  start_talk=[55]
+table TaskConnectedSpriteTable
+  1  sprite_client=900
+  2  sprite_client=800
+  4  sprite_client=900
+  5  sprite_client=900
+table SpriteTable
+  900  connect_task=[2, 1, 1, 4]
+table NpcSpriteTable
+  900  task_client=[3, 1, 2]  task_delivery=[2, 4])");
+    InstallGameTasks();
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, ResourceManager, TaskCounterManager, TaskManager>();
+    OnWorker([&] { LogInTasks(); });
+  }
+};
+
+TEST_F(SpriteTasks, ACharacterListsItsMainAndBranchTasksGivenFirst) {
+  Show(R"("Sprite": {"components": {"DPStorageForInt64": {}}},
+      "Tasks": {"components": {"DPSpriteConnectTaskList": {"dataProvider": "/Sprite"}}})");
+  EXPECT_FALSE(Part<DataProvider>("Tasks").Value());
+  Store("Sprite", int64_t{900});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), (Numbers{1, 2, 4}));
+}
+
+TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
+  std::string flags;
+  for (const char* name : {"MainDone", "MainOn", "MainNew", "BranchDone", "BranchOn", "BranchNew", "Tip"})
+    flags += Format(R"("{0}": {{"components": {{"DPStorageForBool": {{}}}}}}, )", name);
+  Show(flags + R"("Sprite": {"components": {"DPStorageForInt64": {}}},
+      "Npc": {"components": {"DCSpriteConnectTaskList": {"dataProvider": "/Sprite",
+        "storageForMainCompeteList": "/MainDone", "storageForMainStartList": "/MainOn",
+        "storageForMainNotStartList": "/MainNew", "storageForBranchCompeteList": "/BranchDone",
+        "storageForBranchStartList": "/BranchOn", "storageForBranchNotStartList": "/BranchNew",
+        "storageForTipTalkList": "/Tip"}}})");
+  Store("Sprite", int64_t{900});
+  EXPECT_TRUE(Stored<Boolean>("MainNew"));
+  EXPECT_FALSE(Stored<Boolean>("BranchNew")) << "task 2's entry for this character lacks its talk";
+  EXPECT_FALSE(Stored<Boolean>("Tip"));
+  EXPECT_FALSE(SpriteTaskCompletion::CheckComplete(900, 1)) << "not started";
+  Store("Sprite", int64_t{901});
+  EXPECT_FALSE(Stored<Boolean>("MainNew"));
+}
+
+}  // namespace
+}  // namespace project

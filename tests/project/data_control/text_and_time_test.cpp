@@ -1,0 +1,110 @@
+#include "base/text/text.h"
+#include "engine/ui/widgets/input_field.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+class RoleName : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    content.Write("words.txt", "bad\n");
+    Show(R"("Filter": {"components": {"SensitiveWord": {"textAsset": "words"}}},
+        "Valid": {"components": {"DPStorageForBool": {}}}, "Short": {"components": {"DPStorageForBool": {}}},
+        "Blocked": {"components": {"DPStorageForBool": {}}},
+        "Name": {"components": {"Image": {}, "InputField": {}, "RoleNameCheck": {"dataProvider": "/Valid",
+          "lengthDataProvider": "/Short", "sensitiveDataProvider": "/Blocked", "inputField": ".",
+          "minCharCount": 2, "maxCharCount": 6}}})");
+    Step(3);
+  }
+  std::string Type(std::string_view text) {
+    Part<InputField>("Name").SetText(text);
+    Step();
+    return Part<InputField>("Name").Text();
+  }
+  std::array<bool, 3> States() {
+    return {Stored<Boolean>("Valid"), Stored<Boolean>("Short"), Stored<Boolean>("Blocked")};
+  }
+};
+
+TEST_F(RoleName, OnlyIdeographsLettersAndDigitsStayWithinTheWeight) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abcdefgh", "abcdef"},
+      {"一二三四五六", "一二三四"},
+      {"ab#cd", "abcd"},
+      {"a b_c\xF0\x9F\x98\x80"
+       "d\xC3\xA9"
+       "1",
+       "abcd1"},
+      {"\xE9\xBE\xA6"
+       "a\xE9\xBE\xA5",
+       "a\xE9\xBE\xA5"},  // U+9FA6 is past the range, U+9FA5 is the last in it
+  };
+  for (const auto& [typed, kept] : cases) {
+    EXPECT_EQ(Type(""), "");
+    EXPECT_EQ(Type(typed), kept) << typed;
+  }
+}
+
+TEST_F(RoleName, TheStatesFollowLengthAndBlockedWords) {
+  const std::tuple<const char*, std::array<bool, 3>> cases[] = {
+      {"a", {false, true, false}},    {"一", {false, true, false}}, {"ab", {true, false, false}},
+      {"abad", {false, false, true}}, {"ba", {true, false, false}}, {"", {false, false, false}},
+      {"#", {false, false, false}},
+  };
+  for (const auto& [typed, states] : cases) {
+    Type(typed);
+    EXPECT_EQ(States(), states) << typed;
+  }
+}
+
+TEST_F(RoleName, EditingKeepsWhatWasAcceptedAndRechecksTheWhole) {
+  Type("abc");
+  EXPECT_EQ(Type("abc!d"), "abcd");
+  EXPECT_EQ(Type("abxd"), "abxd");
+  EXPECT_EQ(Type("abxdef一"), "abxdef");
+}
+
+class HourMinute : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    std::string stores;
+    for (const char* name : {"Time", "Total", "HT", "HU", "MT", "MU"})
+      stores += Format(R"("{0}": {{"components": {{"DPStorageForInt64": {{}}}}}}, )", name);
+    Show(stores +
+         R"("Clock": {"components": {"DCTimeHourMinute": {"dataProvider": "/Time", "totalTimeStorage": "/Total",
+        "hourTensDigitStorage": "/HT", "hourUnitsDigitStorage": "/HU", "minuteTensDigitStorage": "/MT",
+        "minuteUnitsDigitStorage": "/MU"}}})");
+  }
+  std::array<int64_t, 5> Shown() {
+    return {Stored<Int64>("Total"), Stored<Int64>("HT"), Stored<Int64>("HU"), Stored<Int64>("MT"), Stored<Int64>("MU")};
+  }
+};
+
+TEST_F(HourMinute, TheTotalStartsAtTheTimeInStartedSeconds) {
+  for (const auto& [time, total] : {std::pair<int64_t, int64_t>{5'400'000, 5400}, {1, 1}, {-5, 0}, {3'599'000, 3599}}) {
+    Node("Clock")->SetActive(false);
+    Store("Time", time);
+    Node("Clock")->SetActive(true);
+    Step();
+    Settle();
+    EXPECT_EQ(Stored<Int64>("Total"), total) << time;
+  }
+}
+
+TEST_F(HourMinute, StartedMinutesCountWholeAndATotalAboveTheTimeLeavesTheDigits) {
+  Store("Time", 360'000'000);
+  const std::tuple<int64_t, std::array<int64_t, 5>> cases[] = {
+      {5400, {5400, 0, 1, 3, 0}}, {1, {1, 0, 0, 0, 1}}, {3599, {3599, 0, 0, 6, 0}},     {360000, {360000, 10, 0, 0, 0}},
+      {3601, {3601, 0, 1, 0, 1}}, {0, {0, 0, 0, 0, 0}}, {360001, {360001, 0, 0, 0, 0}}, {-1, {-1, 0, 0, 0, 0}},
+  };
+  for (const auto& [total, shown] : cases) {
+    Store("Total", total);
+    EXPECT_EQ(Shown(), shown) << total;
+  }
+}
+
+}  // namespace
+}  // namespace project

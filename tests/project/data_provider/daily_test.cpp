@@ -1,0 +1,74 @@
+#include "base/text/text.h"
+#include "orvanta/time/time.h"
+#include "support/tarnwick/screen_test.h"
+#include "tarnwick/data_rendering/provider/provider_test.h"
+
+namespace project {
+namespace {
+
+class DailyRefresh : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Show(Replace(R"("Points": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Last": {"components": {"DPStorageForInt64": {}}},
+        "Due": {"components": {"DPCanFlushForEveryTime": {"flushTimePointDataProvider": "/Points",
+                                                          "lastFlushTimeDataProvider": "/Last"}}},
+        "First": {"components": {"DPFirstMatchTableTidInList": {"dpTidList": "/Points", "targetTides": [9, 3]}}})",
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+    Part<DataProvider>("Due").Value();
+  }
+  void Points(const Numbers& points) {
+    Part<DPStorage>("Points").SetContent<orvanta::List<Int64>>(points);
+    Step();
+  }
+  /// Milliseconds at a time of day of the day that the clock is in.
+  static int64_t At(int64_t day, double hours) { return (day + static_cast<int64_t>(hours * 3600)) * 1000; }
+};
+
+TEST_F(DailyRefresh, ARefreshIsDueOncePassedUntilTheLastOneIsPastIt) {
+  Points({64800, 18000});
+  const int64_t today = Time::GetZeroTime(Time::Now()) + 2 * 86400;
+  const std::tuple<double, double, bool> cases[] = {
+      {6, 4, true}, {6, 5.5, false}, {4, 19 - 24, false}, {4, 17 - 24, true}, {19, 17, true}, {19, 18.5, false},
+  };
+  for (const auto& [nowHours, lastHours, due] : cases) {
+    Time::SetServerTime(At(today, nowHours), 0);
+    Store("Last", int64_t{-1});
+    Store("Last", At(today, lastHours));
+    EXPECT_EQ(Stored<Boolean>("Due"), due) << nowHours << " " << lastHours;
+  }
+}
+
+TEST_F(DailyRefresh, NoRefreshTimeMeansNoneIsDue) {
+  Points({});
+  Store("Last", int64_t{0});
+  Step(3);
+  EXPECT_FALSE(Stored<Boolean>("Due"));
+}
+
+TEST_F(DailyRefresh, TheFirstTidThatIsATargetOrNone) {
+  Points({7, 3, 9});
+  EXPECT_EQ(Stored<Int64>("First"), 3);
+  Points({7, 8});
+  EXPECT_FALSE(Part<DataProvider>("First").Value());
+  Points({9, 1, 1});
+  EXPECT_EQ(Stored<Int64>("First"), 9);
+}
+
+TEST_F(DailyRefresh, AWornResourceIsNotForeseenBeforeTheLogin) {
+  std::string inputs;
+  for (const char* name : {"Stored", "Max", "Start"})
+    inputs += Format(R"("{0}": {{"components": {{"DPStorageForInt64": {{}}}}}}, )", name);
+  Show(inputs +
+       R"("Speed": {"components": {"DPStorageForDouble": {}}}, "Carry": {"components": {"DPStorageForDouble": {}}},
+      "Worn": {"components": {"DPGlobalPlayerWearResourcePropertyHandleForAuto": {"dataProvider": "/Stored",
+        "maxValueDataProvider": "/Max", "startTimeDataProvider": "/Start", "percentVelocityDataProvider": "/Speed",
+        "tempValueDataProvider": "/Carry"}}})");
+  Store("Stored", int64_t{50});
+  Store("Start", int64_t{1000});
+  EXPECT_EQ(Stored<Int64>("Worn"), 0);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,51 @@
+#include "core/form/scene_loading_for_circular_form.h"
+#include "engine/physics/colliders.h"
+#include "fight/component/trigger_attach_2d.h"
+#include "project/common.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+using Transition = core::SceneLoadingForCircularForm;
+using SceneProviders = ScreenTest;
+
+TEST_F(SceneProviders, TheLoadingPageShowsBetweenTheWipeAndTheAssetsAndTheEffectEndsLast) {
+  Transition::IsLoading = true;
+  Transition::IsEffectOuter = true;
+  Show(R"("Start": {"components": {"DPSceneSwitchEffectStart": {}}},
+      "Done": {"components": {"DPSceneSwitchEffectCompleted": {}}},
+      "Page": {"components": {"DPSceneSwitchLoadingUIStart": {}}})");
+  const auto flags = [&] {
+    return std::array{Stored<Boolean>("Start"), Stored<Boolean>("Page"), Stored<Boolean>("Done")};
+  };
+  EXPECT_EQ(flags(), (std::array{true, false, false}));
+  Transition::LoadingUIStart.Raise();
+  EXPECT_EQ(flags(), (std::array{true, true, false}));
+  Transition::LoadSceneAssetLoadCompleted.Raise();
+  EXPECT_EQ(flags(), (std::array{true, false, false}));
+  Transition::LoadSceneCompleted.Raise();
+  EXPECT_EQ(flags(), (std::array{false, false, true}));
+  Transition::LoadSceneStart.Raise();
+  EXPECT_EQ(flags(), (std::array{true, false, false}));
+  Transition::IsLoading = Transition::IsEffectOuter = false;
+}
+
+TEST_F(SceneProviders, ATaggedObjectIsWaitedForAndOnlyOneWithACollider) {
+  Show(R"("Touch": {"components": {"DPInteractionTag": {"gameObjectTag": "Crate", "interactionTagId": 3}}},
+      "Bare": {"tag": "Crate", "active": false})");
+  EXPECT_FALSE(Stored<Boolean>("Touch"));
+  Step(2);
+  Node("Bare")->SetActive(true);
+  Ptr<SceneObject> crate = SceneObject::Create("crate");
+  crate->SetTag("Crate");
+  crate->AddComponent<BoxCollider>();
+  crate->SetParent(screen);
+  Step(2);
+  EXPECT_TRUE(crate->FindComponent<fight::component::TriggerAttach2D>());
+  EXPECT_FALSE(Node("Bare")->FindComponent<fight::component::TriggerAttach2D>());
+  EXPECT_FALSE(Stored<Boolean>("Touch"));
+}
+
+}  // namespace
+}  // namespace project
