@@ -30,6 +30,7 @@ class DRShipModuleTemplateBuildLoad : public DataRenderer, public ISourceDataTyp
 
   /// Where the module loaded last stands; zero once it is gone.
   static Vec3 GetLastShipPosition();
+  static Ptr<SceneObject> LastShip() { return s_LastShip; }
   /// Puts a module object on the best free connector, or where the last try left it.
   static void CalculateShipPosition(Ptr<SceneObject> module);
   /// Whether a module joined by its connector `own` to the ship's `ship` would overlap another module. Leaves the

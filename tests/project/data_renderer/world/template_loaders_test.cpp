@@ -7,7 +7,10 @@
 #include "project/data_renderer/world/ship_module_template_load.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/build_area_config.h"
+#include "project/isometric/build_grid.h"
 #include "project/isometric/footprint.h"
+#include "project/isometric/footprint_grid.h"
+#include "project/isometric/illegal_area.h"
 #include "project/logic/properties.schema.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/build_connector_for_isometric.h"
@@ -16,6 +19,7 @@
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
 #include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {
@@ -200,6 +204,118 @@ TEST(ShipConnectors, AConnectorIsTakenOnlyByOneOfEqualWidthFacingItFromTheNextCe
               each.occupied)
         << static_cast<int>(each.mine) << " " << each.offset.x << "," << each.offset.y;
   }
+}
+
+class ShipModules : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", R"(
+table ShipInfoTable
+  Sloop = 1
+  Crate = 2
+table ShipMainInfoTable
+  Sloop  level=1
+table ShipModuleInfoTable
+  Crate  template_for_build="crate"
+table ShipConnectorInfoTable
+  SloopTop = 41  ship=Sloop
+)");
+    content.Write("crate.template", R"({"components": {"DPStorageForBool": {},
+        "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]},
+        "BuildGridIllegalAreaForShip": {"statusStorage": "."}}})");
+    LogIn();
+    const Ptr<SceneObject> here = SceneObject::Create("Here");
+    SceneManager::SetCurrentScene(here->GetScene()->Handle());
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    FeatureTest::TearDown();
+  }
+  Ptr<BuildConnectorForIsometric> Connector(Ptr<SceneObject> parent, int64_t tid, Direction direction, Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create("Connector", parent);
+    object->GetTransform()->SetPosition(at);
+    return object->AddComponent<BuildConnectorForIsometric>([&](BuildConnectorForIsometric& made) {
+      made.connectTid = tid;
+      made.gridSize = kCell;
+      made.size = {2, 1};
+      made.direction = direction;
+    });
+  }
+  /// A two-by-two module with a connector at its bottom vertex, facing that way.
+  Ptr<SceneObject> Module(Direction facing) {
+    const Ptr<SceneObject> module = SceneObject::Create("Module");
+    const Ptr<SceneObject> hull = SceneObject::Create("Hull", module);
+    hull->AddComponent<ShipMultipleGridForIsometric>([](ShipMultipleGridForIsometric& made) {
+      made.gridSize = kCell;
+      made.size = {2, 2};
+    });
+    hull->AddComponent<BuildGridIllegalAreaForShip>(
+        [](auto& made) { made.statusStorage = AddBound<tarnwick::DPStorage>("DPStorageForBool"); });
+    Connector(module, 0, facing, {});
+    return module;
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCameraFollows) {
+  const Ptr<SceneObject> view = SceneObject::Create("Camera");
+  view->SetTag(std::string(Camera::kMainTag));
+  view->GetTransform()->SetPosition({5, 5, -10});
+  view->AddComponent<Camera>();
+  Connector(nullptr, 41, Direction::Up, {0, 0, 0});
+  Step();
+
+  const Ptr<SceneObject> wrongWay = Module(Direction::Up);
+  Step();
+  wrongWay->GetTransform()->SetPosition({7, 7, 0});
+  DRShipModuleTemplateBuildLoad::CalculateShipPosition(wrongWay);
+  EXPECT_EQ(view->GetTransform()->Position(), (Vec3{5, 5, -10})) << "no connector of it faces down";
+  DestroyNow(wrongWay);
+
+  const Ptr<SceneObject> module = Module(Direction::Down);
+  Step();
+  DRShipModuleTemplateBuildLoad::CalculateShipPosition(module);
+  // Up, by the new connector's height of 1: (0 - 1 * 1, 0 + 0.5 * 1).
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{-1, 0.5f, 0}));
+  EXPECT_EQ(view->GetTransform()->Position(), (Vec3{-1, 0.5f, -10}));
+}
+
+TEST_F(ShipModules, OneLoadStartsInFiveSecondsUnlessTheCountChanges) {
+  const Ref<Int64> count = Int64::New(0);
+  const Ref<Boolean> status = Boolean::New(true);
+  const auto loader =
+      AddBound<DataRenderer>("DRShipModuleTemplateBuildLoad", {{"statusDataProvider", Given(status)},
+                                                               {"dataProvider", Given(Int64::New(Id("Crate")))},
+                                                               {"countDataProvider", Given(count)}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  EXPECT_EQ(DRShipModuleTemplateBuildLoad::GetLastShipPosition(), Vec3{}) << "before any module";
+  // Every module that arrives becomes the last one.
+  int arrivals = 0;
+  Weak<SceneObject> last;
+  const auto arrived = [&] {
+    if (const Ptr<SceneObject> now = DRShipModuleTemplateBuildLoad::LastShip(); now && !Same(now, last)) {
+      last = now;
+      ++arrivals;
+    }
+    return arrivals;
+  };
+  const auto allowAgain = [&] {
+    OnWorker([&] { status->SetValue(false); });
+    Settle();
+    OnWorker([&] { status->SetValue(true); });
+    Settle();
+  };
+  ASSERT_TRUE(StepUntil([&] { return arrived() == 1; })) << "the first when it starts listening";
+  allowAgain();
+  for (int i = 0; i < 5; ++i) StepFrames(1), arrived();
+  EXPECT_EQ(arrivals, 1) << "one load";
+  OnWorker([&] { count->SetValue(1); });
+  Settle();
+  allowAgain();
+  ASSERT_TRUE(StepUntil([&] { return arrived() == 2; })) << "the count released the lock";
+  DestroyNow(DRShipModuleTemplateBuildLoad::LastShip());
+  EXPECT_EQ(DRShipModuleTemplateBuildLoad::GetLastShipPosition(), Vec3{}) << "gone";
 }
 
 }  // namespace
