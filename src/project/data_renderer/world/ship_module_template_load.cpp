@@ -1,5 +1,7 @@
 #include "project/data_renderer/world/ship_module_template_load.h"
 
+#include <unordered_map>
+
 #include "base/math/numbers.h"
 #include "base/system/fresh_start.h"
 #include "engine/animation/animator.h"
@@ -63,7 +65,104 @@ bool InScene(Ptr<SceneItem> item, int32_t current, Ptr<Scene> managers) {
   return scene && (scene->Handle() == current || Same(scene, managers));
 }
 
+/// The ship's connection points, by the diagonal on which a connector that joins another one must lie: facing up or
+/// down, cells of equal x + y; left or right, of equal x - y.
+class JointIndex {
+ public:
+  explicit JointIndex(const std::vector<Ref<BuildConnectorForIsometric>>& connectors) {
+    for (const Ref<BuildConnectorForIsometric>& each : connectors) {
+      if (!ShipConnectorInfoTable::Get(each->connectTid)) continue;
+      const Vec2i cell = CellOf(*each);
+      m_Joints[KeyOf(each->direction, cell)].push_back({each.Get(), cell});
+    }
+  }
+  bool Occupied(const BuildConnectorForIsometric& connector, Vec2i cell) const {
+    const auto found = m_Joints.find(KeyOf(Opposite(connector.direction), cell));
+    if (found == m_Joints.end()) return false;
+    return std::ranges::any_of(found->second, [&](const Joint& joint) {
+      return joint.connector != &connector &&
+             DRShipModuleTemplateBuildLoad::IsOccupied(static_cast<int32_t>(connector.direction), connector.size,
+                                                       static_cast<int32_t>(joint.connector->direction),
+                                                       joint.connector->size, cell - joint.cell);
+    });
+  }
+
+ private:
+  struct Joint {
+    const BuildConnectorForIsometric* connector;
+    Vec2i cell;
+  };
+  static int64_t KeyOf(Direction direction, Vec2i cell) {
+    const bool vertical = direction == Direction::Up || direction == Direction::Down;
+    const int64_t diagonal = vertical ? int64_t{cell.x} + cell.y : int64_t{cell.x} - cell.y;
+    return diagonal * 4 + static_cast<int64_t>(direction);
+  }
+  std::unordered_map<int64_t, std::vector<Joint>> m_Joints;
+};
+
 }  // namespace
+
+/// The other modules' footprints in lattice cells, in buckets of the boxes that hold them, so that a place is tested
+/// against its neighbours only.
+class DRShipModuleTemplateBuildLoad::ModuleIndex {
+ public:
+  ModuleIndex(const BuildGridIllegalAreaForShip::Footprints& grids, Ptr<BuildGridIllegalAreaForShip> area,
+              Vec2 cellSize) {
+    const int32_t current = SceneManager::CurrentScene();
+    for (const Ref<ShipMultipleGridForIsometric>& grid : grids) {
+      if (Same(grid->Owner()->FindComponent<BuildGridIllegalAreaForShip>(), area)) continue;
+      const Ptr<Scene> scene = grid->GetScene();
+      if (!scene || scene->Handle() != current) continue;
+      const Vec3 b = grid->GetTransform()->Position();
+      const Vec2i cell{static_cast<int>(RoundHalfEven(b.x / cellSize.x)),
+                       static_cast<int>(RoundHalfEven(b.y / cellSize.y + 1))};
+      const int index = static_cast<int>(m_Blocks.size());
+      m_Blocks.push_back({cell, grid->Size()});
+      ForBuckets(cell, grid->Size(), [&](int64_t key) { m_Buckets[key].push_back(index); });
+    }
+  }
+  bool Overlaps(Vec2i cell, Vec2i size) {
+    ++m_Visit;
+    m_Seen.resize(m_Blocks.size(), 0);
+    bool overlaps = false;
+    ForBuckets(cell, size, [&](int64_t key) {
+      if (overlaps) return;
+      const auto found = m_Buckets.find(key);
+      if (found == m_Buckets.end()) return;
+      for (const int index : found->second) {
+        if (std::exchange(m_Seen[index], m_Visit) == m_Visit) continue;
+        const Block& block = m_Blocks[index];
+        if (!BuildAreaLineForIsometric::GetIllegalCell(cell, size, block.cell, block.size).empty()) {
+          overlaps = true;
+          return;
+        }
+      }
+    });
+    return overlaps;
+  }
+
+ private:
+  static constexpr int kBucket = 16;
+  struct Block {
+    Vec2i cell, size;
+  };
+  static int FloorDiv(int value) { return value >= 0 ? value / kBucket : -((-value + kBucket - 1) / kBucket); }
+  /// The box that the lattice's overlap test first looks at: x from cell.x - size.y to cell.x + size.x, y from cell.y
+  /// to cell.y + size.x + size.y.
+  template <class Visit>
+  static void ForBuckets(Vec2i cell, Vec2i size, Visit visit) {
+    const int x0 = FloorDiv(cell.x - size.y), x1 = FloorDiv(cell.x + size.x);
+    const int y0 = FloorDiv(cell.y), y1 = FloorDiv(cell.y + size.x + size.y);
+    for (int x = x0; x <= x1; ++x) {
+      for (int y = y0; y <= y1; ++y) visit((int64_t{x} << 32) ^ static_cast<uint32_t>(y));
+    }
+  }
+
+  std::vector<Block> m_Blocks;
+  std::unordered_map<int64_t, std::vector<int>> m_Buckets;
+  std::vector<uint64_t> m_Seen;
+  uint64_t m_Visit = 0;
+};
 
 DESCRIBE(DRShipModuleTemplateBuildLoad, "Project.Tarnwick.DataRenderer")
     .Implements<ISourceDataType>()
@@ -155,11 +254,8 @@ void DRShipModuleTemplateBuildLoad::CalculateShipPosition(Ptr<SceneObject> modul
   const int32_t current = SceneManager::CurrentScene();
 
   const std::vector<Ref<BuildConnectorForIsometric>> connectors = BuildConnectorForIsometric::Instances();
-  // The connection points of the ship and their cells, worked out once for every connector tried.
-  std::vector<std::pair<Ptr<BuildConnectorForIsometric>, Vec2i>> joints;
-  for (const Ref<BuildConnectorForIsometric>& each : connectors) {
-    if (ShipConnectorInfoTable::Get(each->connectTid)) joints.emplace_back(each, CellOf(*each));
-  }
+  const JointIndex joints(connectors);
+  ModuleIndex modules(grids, area, footprint->GridSize());
 
   Vec3 point = ScreenCentre();
   std::vector<Vec3> candidates;
@@ -172,16 +268,10 @@ void DRShipModuleTemplateBuildLoad::CalculateShipPosition(Ptr<SceneObject> modul
                              [&](const Ptr<BuildConnectorForIsometric>& mine) { return mine->direction == wanted; }))
       continue;
     const Vec2i cell = CellOf(*connector);
-    const bool occupied = std::ranges::any_of(joints, [&](const auto& joint) {
-      const BuildConnectorForIsometric& other = *joint.first;
-      return !Same(joint.first, connector) &&
-             IsOccupied(static_cast<int32_t>(connector->direction), connector->size,
-                        static_cast<int32_t>(other.direction), other.size, cell - joint.second);
-    });
-    if (occupied) continue;
+    if (joints.Occupied(*connector, cell)) continue;
     for (const Ptr<BuildConnectorForIsometric>& mine : own) {
       if (mine->direction != wanted) continue;
-      if (CheckIllegal(grids, module, area, *footprint, mine, connector, point)) continue;
+      if (CheckIllegal(modules, module, area, *footprint, mine, connector, point)) continue;
       candidates.push_back({point.x, point.y, 0});
       break;
     }
@@ -199,6 +289,15 @@ void DRShipModuleTemplateBuildLoad::CalculateShipPosition(Ptr<SceneObject> modul
 
 bool DRShipModuleTemplateBuildLoad::CheckIllegal(const std::vector<Ref<ShipMultipleGridForIsometric>>& grids,
                                                  Ptr<SceneObject> module, Ptr<BuildGridIllegalAreaForShip> area,
+                                                 IBuildMultipleGridBaseForIsometric& footprint,
+                                                 Ptr<BuildConnectorForIsometric> own,
+                                                 Ptr<BuildConnectorForIsometric> ship, Vec3& point) {
+  ModuleIndex modules(grids, area, footprint.GridSize());
+  return CheckIllegal(modules, module, area, footprint, own, ship, point);
+}
+
+bool DRShipModuleTemplateBuildLoad::CheckIllegal(ModuleIndex& modules, Ptr<SceneObject> module,
+                                                 Ptr<BuildGridIllegalAreaForShip> area,
                                                  IBuildMultipleGridBaseForIsometric& footprint,
                                                  Ptr<BuildConnectorForIsometric> own,
                                                  Ptr<BuildConnectorForIsometric> ship, Vec3& point) {
@@ -229,18 +328,7 @@ bool DRShipModuleTemplateBuildLoad::CheckIllegal(const std::vector<Ref<ShipMulti
   const Vec3 a = area->GetTransform()->Position();
   const IsometricLattice::Cell found = BuildAreaLineForIsometric::GetCellPosition(cellSize, {a.x, a.y}, false);
   const int f = found.offVertex ? 1 : 0;
-  const Vec2i sizeA{size.x + f, size.y + f};
-  for (const Ref<ShipMultipleGridForIsometric>& grid : grids) {
-    const Ptr<BuildGridIllegalAreaForShip> its = grid->Owner()->FindComponent<BuildGridIllegalAreaForShip>();
-    if (Same(its, area)) continue;
-    const Ptr<Scene> scene = grid->GetScene();
-    if (!scene || scene->Handle() != SceneManager::CurrentScene()) continue;
-    const Vec3 b = grid->GetTransform()->Position();
-    const Vec2i cellB{static_cast<int>(RoundHalfEven(b.x / cellSize.x)),
-                      static_cast<int>(RoundHalfEven(b.y / cellSize.y + 1))};
-    if (!BuildAreaLineForIsometric::GetIllegalCell(found.cell, sizeA, cellB, grid->Size()).empty()) return true;
-  }
-  return false;
+  return modules.Overlaps(found.cell, {size.x + f, size.y + f});
 }
 
 DESCRIBE(DRShipModuleTemplateEditLoad, "Project.Tarnwick.DataRenderer")

@@ -53,6 +53,10 @@ class DRShipModuleTemplateBuildLoad : public DataRenderer, public ISourceDataTyp
   void Execute() override { DoLoadTemplate(); }
 
  private:
+  class ModuleIndex;
+  static bool CheckIllegal(ModuleIndex& modules, Ptr<SceneObject> module, Ptr<BuildGridIllegalAreaForShip> area,
+                           IBuildMultipleGridBaseForIsometric& footprint, Ptr<BuildConnectorForIsometric> own,
+                           Ptr<BuildConnectorForIsometric> ship, Vec3& point);
   void DoLoadTemplate();
   static void OnLoaded(Weak<DRShipModuleTemplateBuildLoad> owner, Ptr<SceneObject> made);
 

@@ -279,6 +279,20 @@ TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCam
   // Up, by the new connector's height of 1: (0 - 1 * 1, 0 + 0.5 * 1).
   EXPECT_EQ(module->GetTransform()->Position(), (Vec3{-1, 0.5f, 0}));
   EXPECT_EQ(view->GetTransform()->Position(), (Vec3{-1, 0.5f, -10}));
+  DestroyNow(module);
+
+  // A second free connector further from the camera takes the module once another one stands on the first place.
+  Connector(nullptr, 41, Direction::Up, {10, 0, 0});
+  const Ptr<SceneObject> other = SceneObject::Create("Other");
+  other->GetTransform()->SetPosition({-1, 0.5f, 0});
+  other->AddComponent<ShipMultipleGridForIsometric>([](ShipMultipleGridForIsometric& made) {
+    made.gridSize = kCell;
+    made.size = {2, 2};
+  });
+  const Ptr<SceneObject> next = Module(Direction::Down);
+  Step();
+  DRShipModuleTemplateBuildLoad::CalculateShipPosition(next);
+  EXPECT_EQ(next->GetTransform()->Position(), (Vec3{9, 0.5f, 0}));
 }
 
 TEST_F(ShipModules, OneLoadStartsInFiveSecondsUnlessTheCountChanges) {
