@@ -17,6 +17,9 @@ struct WorldLoading {
   static Vec3 GridPosition(Ptr<SceneObject> made);
   /// Moves it so that its grid stands at `cell`, and tells it so.
   static void PlaceGridAt(Ptr<SceneObject> made, Vec3 cell);
+
+  /// Raised when a loader has put the camera over what it made: whatever moves the camera stops.
+  static inline Event<> CameraPlaced;
 };
 
 }  // namespace project

@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/camera/camera_bounds.h"
 #include "project/data_renderer/world/building_template_load.h"
 #include "project/data_renderer/world/ship_module_template_load.h"
 #include "project/isometric/build_area.h"
@@ -265,6 +266,8 @@ TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCam
   view->AddComponent<Camera>();
   Connector(nullptr, 41, Direction::Up, {0, 0, 0});
   Step();
+  int stops = 0;
+  const Subscription stopping = CameraCommon::StopMoveEvent.Subscribe([&] { ++stops; });
 
   const Ptr<SceneObject> wrongWay = Module(Direction::Up);
   Step();
@@ -279,6 +282,7 @@ TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCam
   // Up, by the new connector's height of 1: (0 - 1 * 1, 0 + 0.5 * 1).
   EXPECT_EQ(module->GetTransform()->Position(), (Vec3{-1, 0.5f, 0}));
   EXPECT_EQ(view->GetTransform()->Position(), (Vec3{-1, 0.5f, -10}));
+  EXPECT_EQ(stops, 1) << "the camera's movers stop";
   DestroyNow(module);
 
   // A second free connector further from the camera takes the module once another one stands on the first place.
