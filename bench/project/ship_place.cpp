@@ -2,6 +2,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/data_renderer/world/ship_module_template_load.h"
+#include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/illegal_area.h"
 #include "project/scene/build_connector_for_isometric.h"
@@ -10,6 +11,7 @@
 #include "support/figure.h"
 #include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {
@@ -30,7 +32,7 @@ struct ShipRuntime : BindingTest {
   void TestBody() override {}
 };
 
-Ptr<SceneObject> Footprint(std::string_view name, Vec3 at) {
+Ptr<SceneObject> Footprint(const std::string& name, Vec3 at) {
   const Ptr<SceneObject> object = SceneObject::Create(name);
   object->GetTransform()->SetPosition(at);
   object->AddComponent<ShipMultipleGridForIsometric>([](ShipMultipleGridForIsometric& made) {

@@ -3,6 +3,7 @@
 #include "project/data_renderer/world/build_grid.h"
 #include "project/data_renderer/world/wind_station.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
+#include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/table/fight.schema.h"
 #include "support/figure.h"
