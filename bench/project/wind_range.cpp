@@ -48,8 +48,10 @@ class Farm {
           "DRBuildMultipleGridForIsometric", {{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 2}}}, object);
       const auto storage =
           tarnwick::AddBound<Component>("DPStorageForList", {{"typeName", std::string("Int64")}}, object);
+      const Ptr<Component> sprite = object->AddComponent<SpriteBuilding>();
       m_Stations.push_back(tarnwick::AddBound<Component>("DRBuildWindStationGrid",
                                                          {{"buildingGrid", footprint},
+                                                          {"spriteWindStation", sprite},
                                                           {"radius", int32_t{3}},
                                                           {"spriteTid", kPlot},
                                                           {"inRadiusSpriteStorage", storage}},
