@@ -49,13 +49,17 @@ class Farm {
       const auto storage =
           tarnwick::AddBound<Component>("DPStorageForList", {{"typeName", std::string("Int64")}}, object);
       const Ptr<Component> sprite = object->AddComponent<SpriteBuilding>();
+      // Configured before it wakes, as a scene file is.
+      const Ptr<SceneObject> range = SceneObject::Create("Range", object);
+      range->SetActive(false);
       m_Stations.push_back(tarnwick::AddBound<Component>("DRBuildWindStationGrid",
                                                          {{"buildingGrid", footprint},
                                                           {"spriteWindStation", sprite},
                                                           {"radius", int32_t{3}},
                                                           {"spriteTid", kPlot},
                                                           {"inRadiusSpriteStorage", storage}},
-                                                         SceneObject::Create("Range", object)));
+                                                         range));
+      range->SetActive(true);
     }
     for (int i = 0; i < 50; ++i) {
       m_Objects.push_back(Building(kPlot, {static_cast<float>(i % 20) * 10 + static_cast<float>(i / 20 - 1), 0.5f, 0}));
