@@ -1,6 +1,7 @@
 // Steps that the loaders of placed objects share: the hand-over of drag parameters and the preparation of sprites.
 #pragma once
 
+#include "engine/scene/scene_object.h"
 #include "project/common.h"
 
 namespace project {
