@@ -1,0 +1,96 @@
+#include "project/structure/records/creatures.h"
+#include "project/table/animals.schema.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+using State = CultivateAnimalStateCode;
+
+class CultivatedAnimals : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", R"(
+table CultivatePrimaryAnimalInfoTable
+  Chick = 60  animal_template="chick"
+  Goose = 61  animal_template="goose"
+)");
+    content.Write("chick.template", R"({"components": {}})");
+    content.Write("dead.template", R"({"components": {}})");
+    animals = DRAnimals::New();
+    pen = SceneObject::Create("Pen");
+    renderer = AddBound<DataRenderer>("DRCultivateLoadAnimal",
+                                      {{"dataProvider", Given(animals)}, {"deadTemplate", std::string("dead")}}, pen);
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+  }
+  using DRAnimals = Dictionary<int64_t, DSAnimal>;
+
+  Ref<DSAnimal> Animal(int64_t slot, Named kind, int64_t state) {
+    const Ref<DSAnimal> animal = DSAnimal::New();
+    OnWorker([&] {
+      animal->Members().Tid->SetValue(Id(kind));
+      animal->Members().State->SetValue(state);
+      animals->SetItem(slot, animal);
+    });
+    return animals->GetItem(slot);
+  }
+  void SetState(Ptr<DSAnimal> animal, int64_t state) {
+    OnWorker([&] { animal->Members().State->SetValue(state); });
+  }
+  /// The objects under the pen, by name.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> names;
+    for (const Ptr<SceneObject>& child : pen->Children()) names.push_back(child->Name());
+    return names;
+  }
+  void Arrive() {
+    Settle();
+    StepFrames(5);
+  }
+
+  engine::TempContent content;
+  Ref<DRAnimals> animals;
+  Ptr<SceneObject> pen;
+  Ptr<DataRenderer> renderer;
+};
+
+TEST_F(CultivatedAnimals, HatchedAnimalsShowAndADeadOneTakesItsPlace) {
+  Animal(1, "Chick", State::INCUBATE_STATE);
+  const Ref<DSAnimal> chick = Animal(2, "Chick", State::OUTPUT_STATE);
+  Arrive();
+  ASSERT_EQ(Shown().size(), 1u) << "only the hatched one";
+  const Ptr<SceneObject> alive = pen->Child(0);
+  alive->GetTransform()->SetPosition({4, 5, 6});
+  SetState(chick, State::DEAD_STATE);
+  Arrive();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(pen->Child(0)->Name(), alive->Name()) << "the dead template";
+  EXPECT_EQ(pen->Child(0)->GetTransform()->Position(), (Vec3{4, 5, 6})) << "where it stood";
+  OnWorker([&] { animals->DelItem(2); });
+  Settle();
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(CultivatedAnimals, AFailedLoadMayBeAskedForAgainAndWhatArrivesAfterDisposalGoes) {
+  const Ref<DSAnimal> goose = Animal(1, "Goose", State::OUTPUT_STATE);  // its template is missing
+  Arrive();
+  EXPECT_TRUE(Shown().empty());
+  content.Write("goose.template", R"({"components": {}})");
+  SetState(goose, State::OUTPUT_PAUSE_STATE);
+  Arrive();
+  EXPECT_EQ(Shown().size(), 1u) << "the slot was not left loading";
+
+  Animal(2, "Chick", State::OUTPUT_STATE);
+  StepFrames(1);  // heard: the chick starts loading
+  renderer->SetEnabled(false);
+  EXPECT_TRUE(Shown().empty()) << "disposal destroys what was placed";
+  StepFrames(10);
+  EXPECT_TRUE(Shown().empty()) << "and what arrives afterwards";
+}
+
+}  // namespace
+}  // namespace project

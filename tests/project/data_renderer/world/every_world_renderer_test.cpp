@@ -1,0 +1,76 @@
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class WorldRenderers : public logic::FeatureTest {
+ protected:
+  void SetUp() override { StartFeature("", ""); }
+};
+
+// Made with nothing configured, fired, then disabled and destroyed while whatever they started is under way: nothing
+// crashes, and nothing they left behind touches them afterwards.
+TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
+  const char* const kNames[] = {
+      "DRBuildingTemplateBuildLoad",
+      "DRBuildingTemplateEditLoad",
+      "DRShipModuleTemplateBuildLoad",
+      "DRShipModuleTemplateEditLoad",
+      "DRBuildMultipleGridForIsometric",
+      "DRBuildMultipleGridOverturnXForIsometric",
+      "DRBuildGridPositionReset",
+      "DRBuildAreaEnable",
+      "DRPlantingPreview",
+      "DRSetSpriteBuildHighlightExtId",
+      "DRSetSpriteResourceBuildHighlightId",
+      "DRBuildWindStationGrid",
+      "DRWindStationBindPlantingUidList",
+      "DRBuildPortalDisplay",
+      "DRBuildPortalEnter",
+      "DRBuildPortalInteraction",
+      "DRBillboardRoleInfoForLevel",
+      "DRBillboardRoleInfoForSodaSell",
+      "DRBillboardUpdateForLevel",
+      "DRBillboardUpdateForSodaSell",
+      "DRWeaponMakerBuffInfo",
+      "DRWeaponEraseRedDot",
+      "DRWeaponMakerCalcExp",
+      "DRBuildingVisibleModify",
+      "DRBuildingVisibleModifyForAll",
+      "DRDecorationVisibleModify",
+      "DRDecorationVisibleModifyForAll",
+      "DRShipPickUpStateModify",
+      "DRUniqueBuildingShowBuildAnimation",
+      "DRBuildingCancelBuildErrorTip",
+      "DRInitializeBuildingLocator",
+      "DRShipConnectionShow",
+      "DRShipSceneEnter",
+      "DRShipSceneExit",
+      "DRCultivateLoadAnimal",
+      "DRBehaviorTreeVariableSync",
+      "DRFrameAnimationByCustomName",
+      "DRMapItemUnlock",
+      "DROtherPlayerDisplayShow",
+      "DROtherPlayerDisplayHide",
+  };
+  for (const char* name : kNames) {
+    const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
+    ASSERT_TRUE(renderer) << name;
+    tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    StepFrames(1);
+    renderer->Do();
+    renderer->SetEnabled(false);
+    DestroyNow(renderer->Owner());
+    StepFrames(3);
+    TakeErrors();
+  }
+  const Ptr<Component> trigger = tarnwick::AddBound<Component>("RTWeaponShowLevelUp");
+  StepFrames(1);
+  DestroyNow(trigger->Owner());
+  StepFrames(1);
+  TakeErrors();
+}
+
+}  // namespace
+}  // namespace project

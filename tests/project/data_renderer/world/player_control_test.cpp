@@ -1,0 +1,49 @@
+#include "base/system/clock.h"
+#include "engine/scene/transform.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/player_control/player_control_manager.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class PlayerControls : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override { Start<TransactionManager, tarnwick::BindingDriver, PlayerControlManager>(); }
+};
+
+TEST_F(PlayerControls, TheArrowPointsTheLastWayMovedAndTheFlagForbidsOperation) {
+  const Ptr<SceneObject> arrow = SceneObject::Create("Arrow");
+  const auto joystick = AddBound<DataRenderer>("DRPlayerControlJoystick", {{"m_Arrow", arrow->GetTransform()}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(joystick)}});
+  Settle();
+  PlayerControlManager& control = *PlayerControlManager::Instance();
+  const auto angle = [&] { return arrow->GetTransform()->LocalAngles().z; };
+  struct Case {
+    uint32_t code;
+    float degrees;
+  };
+  for (const Case& each :
+       {Case{2, 180}, Case{4, 90}, Case{5, 45}, Case{6, 135}, Case{8, -90}, Case{9, -45}, Case{10, -135}, Case{1, 0}}) {
+    control.PlayerControl(each.code, 1);
+    Clock::AdvanceMilliseconds(500);
+    control.PlayerControl(0, 1);  // released: the history ends in (code, 0)
+    Settle();
+    EXPECT_FLOAT_EQ(angle(), each.degrees) << each.code;
+  }
+
+  const Ref<Boolean> allowed = Boolean::New(false);
+  const auto flag = AddBound<DataRenderer>("DRPlayerControl", {{"dataProvider", Given(allowed)}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(flag)}});
+  Settle();
+  EXPECT_FALSE(control.IsAllowOperation());
+  OnWorker([&] { allowed->SetValue(true); });
+  Settle();
+  EXPECT_TRUE(control.IsAllowOperation());
+}
+
+}  // namespace
+}  // namespace project
