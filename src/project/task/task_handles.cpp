@@ -7,9 +7,11 @@
 #include "project/table/cook_book.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/table/fishing.schema.h"
+#include "project/table/planting.schema.h"
 #include "project/table/soda_making.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/table/text.schema.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 
@@ -36,10 +38,10 @@ class TaskHandleMission : public TaskHandleByType {
     }
     return true;
   }
-  /// A mission without an info row never completes by itself.
+  /// A mission without an info row has no sub tasks: the sample's main line and older content have none.
   bool OnComplete(TaskChange& change) override {
     const RowPtr<TaskInfoTable> info = TaskInfoTable::Get(change.taskTid);
-    if (!info) return false;
+    if (!info) return true;
     return std::ranges::all_of(info->sub_task, [](Tid sub) {
       const RowPtr<TaskInfoTable> subInfo = TaskInfoTable::Get(sub);
       return (subInfo && subInfo->deemed_completed) || TaskManager::Instance()->IsOver(sub);
@@ -157,6 +159,62 @@ class TaskHandleDailyTaskForExpress final : public TaskHandleByType {
   }
 };
 
+/// A planting event puts its running buffs on the field it is bound to (by the counter dynamic id) when it starts, and
+/// its completion buffs when it ends.
+class TaskHandlePlanting final : public TaskHandleByType {
+  REFLECTED(TaskHandlePlanting);
+
+ public:
+  int32_t TaskType() const override { return TaskTypeCode::PLANTING; }
+
+ protected:
+  bool OnStart(TaskChange& change) override {
+    const Ptr<Entity> entity = BoundEntity(change.task);
+    const RowPtr<PlantingEventTable> row = PlantingEventTable::Get(change.taskTid);
+    if (!entity || !row) return false;
+    const int64_t life = row->death > 0 ? row->death * 1000 : kPermanent;
+    for (const Tid buff : row->running_buff) PlaceBuff(*entity, buff, Time::NowMillisecond(), life);
+    return true;
+  }
+  bool OnOver(TaskChange& change) override {
+    const Ptr<Entity> entity = BoundEntity(change.task);
+    const RowPtr<PlantingEventTable> row = PlantingEventTable::Get(change.taskTid);
+    if (!entity || !row) return false;
+    for (const Tid buff : row->complete_buff) PlaceBuff(*entity, buff, Time::NowMillisecond(), kPermanent);
+    if (!row->clear_buff_in_complete) return true;
+    const Ref<List<Buff>>& buffs = entity->BuffList();
+    for (const Tid running : row->running_buff) {
+      for (int i = buffs->Count() - 1; i >= 0; --i) {
+        if (buffs->GetItem(i)->Tid()->Value() == running) buffs->DelItem(i);
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int64_t kPermanent = std::numeric_limits<int32_t>::max();
+  /// A buff of at least this life is never replaced.
+  static constexpr int64_t kNeverReplaced = 2'147'483'646;
+
+  static Ptr<Entity> BoundEntity(Ptr<const Task> task) {
+    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+    return task && logic ? logic->GetEntity(task->DynamicId()) : nullptr;
+  }
+  /// Only the last buff of the tid counts: it stays when it already covers the new span, or never ends.
+  static void PlaceBuff(Entity& entity, Tid buffTid, int64_t start, int64_t life) {
+    const Ref<List<Buff>>& buffs = entity.BuffList();
+    for (int i = buffs->Count() - 1; i >= 0; --i) {
+      const Ref<Buff> buff = buffs->GetItem(i);
+      if (buff->Tid()->Value() != buffTid) continue;
+      const int64_t oldStart = buff->StartTime()->Value(), oldLife = buff->Life()->Value();
+      if (oldLife >= kNeverReplaced || (oldStart <= start && oldStart + oldLife >= start + life)) return;
+      buffs->DelItem(i);
+      break;
+    }
+    buffs->AddItem(Buff::New(buffTid, start, life));
+  }
+};
+
 DESCRIBE(TaskHandleMission, "Project.Task");
 DESCRIBE(TaskHandleMainMission, "Project.Task");
 DESCRIBE(TaskHandleBranchMission, "Project.Task");
@@ -165,5 +223,6 @@ DESCRIBE(TaskHandleCookBook, "Project.Task");
 DESCRIBE(TaskHandleSodaBook, "Project.Task");
 DESCRIBE(TaskHandleEncourager, "Project.Task");
 DESCRIBE(TaskHandleDailyTaskForExpress, "Project.Task");
+DESCRIBE(TaskHandlePlanting, "Project.Task");
 
 }  // namespace project

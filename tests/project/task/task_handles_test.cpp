@@ -10,7 +10,7 @@ using testing::ElementsAre;
 
 /// Mission 10 has sub tasks 11 and 12, of which 12 waits for 13 and 14 is deemed done; mission 20 has no info row.
 /// Encourager 30 ends past [10, 5] and then starts 31; 32's ranges do not fit its counters. Fish task 40 gives 7
-/// points. Express task 50.
+/// points. Express task 50. Planting events 60 to 62.
 class TaskHandles : public GameLogicTest {
  protected:
   void SetUp() override {
@@ -32,6 +32,13 @@ class TaskHandles : public GameLogicTest {
         32  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
         40  type=TaskTypeCode.FISH
         50  type=TaskTypeCode.DAILY_TASK_FOR_EXPRESS
+        60  type=TaskTypeCode.PLANTING
+        61  type=TaskTypeCode.PLANTING
+        62  type=TaskTypeCode.PLANTING
+      table PlantingEventTable
+        60  running_buff=[901, 902] death=60 complete_buff=[903] clear_buff_in_complete
+        61  running_buff=[901]
+        62  running_buff=[901] complete_buff=[903]
       table TaskInfoTable
         10  sub_task=[11, 12, 14]
         14  deemed_completed
@@ -68,9 +75,9 @@ TEST_F(TaskHandles, AMissionStartsTheSubTasksThatCanStartAndCompletesWhenTheyAre
   EXPECT_TRUE(Complete(10));
 }
 
-TEST_F(TaskHandles, AMissionWithoutAnInfoRowNeverCompletes) {
+TEST_F(TaskHandles, AMissionWithoutAnInfoRowHasNoSubTasksToWaitFor) {
   ASSERT_TRUE(Start(20));
-  EXPECT_FALSE(Complete(20));
+  EXPECT_TRUE(Complete(20));
 }
 
 TEST_F(TaskHandles, AnEncouragerStartsItsNextTasksOnlyPastItsUpperRange) {
@@ -114,6 +121,38 @@ TEST_F(TaskHandles, AnExpressTaskOfAnEarlierDayCannotEndAndGoesAtLogin) {
     transaction.Commit(/*requireSync=*/false);
   });
   EXPECT_FALSE(Over(50));
+}
+
+TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
+  const Ref<Entity> field = AddEntity("Subject");
+  const int64_t now = Time::NowMillisecond();
+  OnWorker([&] {
+    TransactionScope transaction;
+    field->BuffList()->AddItem(Buff::New(901, now - 5000, 1000));  // not looked at: only the last one counts
+    field->BuffList()->AddItem(Buff::New(902, now - 1000, 1000));
+    field->BuffList()->AddItem(Buff::New(901, now - 1000, 120'000));  // covers the new span
+    transaction.Commit(/*requireSync=*/false);
+  });
+  const auto buffs = [&] {
+    std::vector<std::array<int64_t, 3>> all;
+    for (const Ref<Buff>& buff : field->BuffList()) {
+      all.push_back({buff->Tid()->Value(), buff->StartTime()->Value() - now, buff->Life()->Value()});
+    }
+    return all;
+  };
+  const auto extras = TaskExtraMap::New();
+  extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, Int64::New(field->Uid()));
+  ASSERT_TRUE(OnWorker([&] { return Tasks().Start(60, extras); }));
+  using B = std::array<int64_t, 3>;
+  EXPECT_THAT(buffs(), ElementsAre(B{901, -5000, 1000}, B{901, -1000, 120'000}, B{902, 0, 60'000}));
+  Tasks().GetTask(60)->SetState(TaskState::CompleteInput);
+  ASSERT_TRUE(Over(60));
+  EXPECT_THAT(buffs(), ElementsAre(B{903, 0, 2'147'483'647}));
+
+  EXPECT_FALSE(Start(61));  // bound to nothing
+  extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, Int64::New(field->Uid()));
+  ASSERT_TRUE(OnWorker([&] { return Tasks().Start(62, extras); }));
+  EXPECT_THAT(buffs(), ElementsAre(B{903, 0, 2'147'483'647}, B{901, 0, 2'147'483'647}));
 }
 
 }  // namespace
