@@ -2,6 +2,7 @@
 
 #include "project/table/talks.schema.h"
 #include "support/project/game_logic_test.h"
+#include "support/project/scripted_talks.h"
 
 namespace project {
 namespace {
@@ -18,37 +19,6 @@ class TalkHandleLast final : public TalkHandle {
 };
 
 DESCRIBE(TalkHandleLast, "Project.Talk.Test");
-
-/// The game's tables, with a server that the test plays.
-class ScriptedTalks final : public ITalkExternalAction {
- public:
-  explicit ScriptedTalks(std::shared_ptr<ITalkExternalAction> tables) : m_Tables(std::move(tables)) {}
-
-  bool HasServer() const override { return server; }
-  Ids GetTalkStartIds(Tid spriteId) const override { return m_Tables->GetTalkStartIds(spriteId); }
-  Ids GetTalkNextIds(Tid talkId) const override { return m_Tables->GetTalkNextIds(talkId); }
-  Ids GetTalkConditions(Tid talkId) const override { return m_Tables->GetTalkConditions(talkId); }
-  Ids GetTalkFronts(Tid talkId) const override { return m_Tables->GetTalkFronts(talkId); }
-  Ids GetTalkTasks(Tid talkId) const override { return m_Tables->GetTalkTasks(talkId); }
-  Ids GetTalkStartTasks(Tid talkId) const override { return m_Tables->GetTalkStartTasks(talkId); }
-  Ids GetTalkCompleteInputTasks(Tid talkId) const override { return m_Tables->GetTalkCompleteInputTasks(talkId); }
-  Tid GetSpriteId(Tid talkId) const override { return m_Tables->GetSpriteId(talkId); }
-  int64_t GetTalkType(Tid talkId) const override { return m_Tables->GetTalkType(talkId); }
-  void RequestOverTalk(Tid talkId, Callback<void(bool)> callback) override {
-    requested.push_back(talkId);
-    callback(verdict);
-  }
-  void RegisterTalkChange(ChangeCallback) override {}
-  void OnLogin(LoginCallback) override {}
-  void DataPersistentWriteTalk(const TalkMap&) override {}
-
-  bool server = false;
-  bool verdict = true;
-  std::vector<Tid> requested;
-
- private:
-  std::shared_ptr<ITalkExternalAction> m_Tables;
-};
 
 /// Sprite 4's chain 70, 71, 72 ends tasks 7, 8 (an input) and 6 (a talk counter); 74 leads into it without a row of
 /// its own, and 80 and 81 lead to each other. Task 5 and the input task 9 have talks for sprites 1 and 2 by state.
