@@ -3,6 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/table/tasks.schema.h"
+#include "project/talk/talk_manager.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -254,9 +255,8 @@ class DPMainTaskDelivery : public ComputedProvider<Boolean> {
   static bool CheckDelivery(Tid taskTid, Tid spriteTid) {
     const RowPtr<TaskConnectedTalkTable> row = TaskConnectedTalkTable::Get(taskTid);
     if (!row) return false;
-    // TODO(talk): true when TalkManager.HasOverTalk(talk, taskTid, spriteTid) holds for an entry of start_talk; the
-    // talk chains' initiative rows are not read yet.
-    return false;
+    return std::ranges::any_of(row->start_talk,
+                               [&](Tid talk) { return TalkManager::HasOverTalk(talk, taskTid, spriteTid); });
   }
 
  private:
