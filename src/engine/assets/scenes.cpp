@@ -20,21 +20,59 @@ std::vector<Ref<SceneObject>> SceneAsset::Build() const try {
   throw ContentError(InFile(m_File.path, error.what()));
 }
 
-Ptr<Scene> Scenes::Load(std::string_view name) {
-  const Ref<SceneAsset> asset = Assets::Require<SceneAsset>(name);
-  const std::vector<Ref<SceneObject>> roots = asset->Build();
-  if (BeforeWake) BeforeWake(asset->AssetPath(), roots);
-  const Ptr<Scene> scene = Scene::Create(asset->AssetPath());
+void SceneAsset::BeginBuild(ObjectReader& reader) const try { reader.BeginScene(m_File); } catch (const Error& error) {
+  throw ContentError(InFile(m_File.path, error.what()));
+}
+
+bool SceneAsset::StepBuild(ObjectReader& reader, size_t pieces) const try {
+  return reader.StepScene(pieces);
+} catch (const Error& error) {
+  throw ContentError(InFile(m_File.path, error.what()));
+}
+
+namespace {
+
+Ptr<Scene> PlaceScene(const SceneAsset& asset, const std::vector<Ref<SceneObject>>& roots) {
+  if (Scenes::BeforeWake) Scenes::BeforeWake(asset.AssetPath(), roots);
+  const Ptr<Scene> scene = Scene::Create(asset.AssetPath());
   scene->AddRoots(roots);
   return scene;
+}
+
+}  // namespace
+
+/// A scene built over frames: each step of the load queue reads some of its objects, and the last places them.
+struct SteppedBuild {
+  Ref<SceneLoad> load;
+  Ref<SceneAsset> asset;
+  std::shared_ptr<ObjectReader> reader;
+
+  void operator()() const {
+    try {
+      if (!asset->StepBuild(*reader, Scenes::kPiecesPerFrame)) return LoadQueue::Add(Tag(), *this);
+      load->m_Scene = PlaceScene(*asset, reader->Roots());
+      load->Complete();
+    } catch (const Error& error) {
+      Log::Exception(error);
+      load->Fail(error.what());
+    }
+  }
+  std::string Tag() const { return Format("the scene {0}", asset->AssetPath()); }
+};
+
+Ptr<Scene> Scenes::Load(std::string_view name) {
+  const Ref<SceneAsset> asset = Assets::Require<SceneAsset>(name);
+  return PlaceScene(*asset, asset->Build());
 }
 
 Ref<SceneLoad> Scenes::LoadAsync(std::string_view name) {
   Ref<SceneLoad> load = Make<SceneLoad>();
   LoadQueue::Add(Format("the scene {0}", name), [load, name = std::string(name)] {
     try {
-      load->m_Scene = Load(name);
-      load->Complete();
+      const Ref<SceneAsset> asset = Assets::Require<SceneAsset>(name);
+      const SteppedBuild build{load, asset, std::make_shared<ObjectReader>()};
+      asset->BeginBuild(*build.reader);
+      build();
     } catch (const Error& error) {
       Log::Exception(error);
       load->Fail(error.what());

@@ -15,10 +15,15 @@ class SceneAsset : public Asset {
 
   /// Its roots, new and dormant. Throws ContentError.
   std::vector<Ref<SceneObject>> Build() const;
+  /// The same a part at a time, into a reader of its own: true once its roots are complete.
+  void BeginBuild(ObjectReader& reader) const;
+  bool StepBuild(ObjectReader& reader, size_t pieces) const;
 
  private:
   AssetFile m_File;
 };
+
+class ObjectReader;
 
 class SceneLoad : public Operation {
  public:
@@ -27,6 +32,7 @@ class SceneLoad : public Operation {
 
  private:
   friend class Scenes;
+  friend struct SteppedBuild;
   Weak<Scene> m_Scene;
 };
 
@@ -35,8 +41,10 @@ class Scenes {
  public:
   /// The objects are awake on return. Throws ContentError, and then nothing has changed.
   static Ptr<Scene> Load(std::string_view name);
-  /// The same in a later frame. What Load throws is logged, and fails the operation.
+  /// The same in later frames: a large scene is built a part at a time, kPiecesPerFrame objects or fields a frame,
+  /// and wakes in the frame in which the last is read. What Load throws is logged, and fails the operation.
   static Ref<SceneLoad> LoadAsync(std::string_view name);
+  static constexpr size_t kPiecesPerFrame = 500;
   /// Destroys the scene's objects in a later frame. None when the scene is not loaded.
   static Ref<Operation> UnloadAsync(Ptr<Scene> scene);
   /// The first loaded scene that came from that file.
