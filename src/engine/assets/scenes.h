@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class ObjectReader;
+
 /// A `.scene` file.
 class SceneAsset : public Asset {
   REFLECTED(SceneAsset);
@@ -22,8 +24,6 @@ class SceneAsset : public Asset {
  private:
   AssetFile m_File;
 };
-
-class ObjectReader;
 
 class SceneLoad : public Operation {
  public:
