@@ -69,11 +69,14 @@ void ObjectReader::ReadScene(const AssetFile& file) {
   }
 }
 
-void ObjectReader::BeginScene(const AssetFile& file) {
+void ObjectReader::BeginScene(const AssetFile& file) { BeginScene(file, Json::Parse(file.bytes)); }
+
+void ObjectReader::BeginScene(const AssetFile& file, Json parsed) {
+  m_Documents.insert_or_assign(file.path, std::move(parsed));
   m_Nesting = {file.path};
   m_Nodes.emplace_back();
   m_Objects = nullptr;
-  for (const auto& [key, value] : Parsed(file).Members()) {
+  for (const auto& [key, value] : m_Documents.at(file.path).Members()) {
     if (key != "objects") throw ContentError(Format("a scene has \"objects\", and no \"{0}\"", key));
     m_Objects = &value;
   }

@@ -13,6 +13,8 @@ class ObjectReader {
   /// Reads a scene a part at a time, for a load spread over frames: BeginScene, then StepScene until it says done.
   /// Nothing of the scene is reachable from outside until then, and an error leaves nothing behind.
   void BeginScene(const AssetFile& file);
+  /// The same with the file already parsed, as a load that parses in the background has it.
+  void BeginScene(const AssetFile& file, Json parsed);
   /// Reads about `pieces` more objects, fields and notifications (at least one top-level object); true once Roots
   /// are complete.
   bool StepScene(size_t pieces);

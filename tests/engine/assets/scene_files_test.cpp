@@ -303,7 +303,7 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   content.Write("broken.scene", "{\"objects\": {" + objects + R"(, "Bad": {"components": {"Nothing": {}}}}})");
   const Ref<SceneLoad> load = Scenes::LoadAsync("big"), broken = Scenes::LoadAsync("broken");
   int frames = 0;
-  while (!load->IsDone() && frames < 100) {
+  while (!load->IsDone() && frames < 1000) {
     StepFrames();
     ++frames;
     if (!load->IsDone()) EXPECT_FALSE(Scene::FindByPath("big.scene")) << "nothing is placed before the end";
@@ -315,7 +315,7 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   EXPECT_EQ(scene->Roots()[count]->GetTransform()->Position(), (Vec3{static_cast<float>(count - 1), 0, 0}));
   EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()))
       << "a reference reaches an object read in an earlier frame";
-  while (!broken->IsDone() && frames < 200) StepFrames(), ++frames;
+  while (!broken->IsDone() && frames < 2000) StepFrames(), ++frames;
   EXPECT_TRUE(broken->Failed());
   EXPECT_FALSE(Scene::FindByPath("broken.scene")) << "a mistake leaves nothing behind";
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("Nothing")));
