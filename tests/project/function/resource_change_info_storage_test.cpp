@@ -33,7 +33,7 @@ table ResourceTable  type=[]
 
   static std::vector<std::pair<Tid, int64_t>> Gained() {
     std::vector<std::pair<Tid, int64_t>> gained;
-    if (const Ptr<List<Resource>> list = ResourceChangeInfoStorage::AddResList())
+    if (const Ptr<List<Resource>> list = ResourceChangeInfoStorage::addResList)
       for (const Ref<Resource>& each : list->Value()) gained.emplace_back(each->Tid(), each->Count());
     return gained;
   }
