@@ -25,7 +25,7 @@ class ShipDisplayByCondition : public Component {
 
  protected:
   void OnFirstFrame() override {
-    m_OnOtherPlayerDisplay = OtherPlayerDisplayOn(Owner(), false);
+    m_OnOtherPlayerDisplay = static_cast<bool>(Owner()->FindComponent<OtherPlayerDisplayManager>());
     if (!m_OnOtherPlayerDisplay) {
       if (IsOver()) return;  // the display shows every part as it places it
       const Ptr<TaskManager> tasks = TaskManager::Instance();
@@ -50,21 +50,11 @@ class ShipDisplayByCondition : public Component {
  private:
   Tid TaskTid() const { return ColumnOf(&TaskTidReferenceTable::task_tid, guidReferenceTid); }
 
-  /// Whether the display of another player's ship is on this object, or with `parents` on one above it.
-  // TODO(scene): once OtherPlayerDisplayManager is the component of that display, look for it here and ask its
-  // GetTaskState(this, tid, 0); until then the ship display that shows another player's ship marks its object.
-  static bool OtherPlayerDisplayOn(Ptr<SceneObject> object, bool parents) {
-    for (; object; object = parents ? object->Parent() : nullptr) {
-      const Ptr<ShipDisplayForIsometric> display = object->FindComponent<ShipDisplayForIsometric>();
-      if (display && display->onlyBase) return true;
-    }
-    return false;
-  }
-
-  bool IsOver() const {
+  bool IsOver() {
     const Tid tid = TaskTid();
-    if (tid != 0 && OtherPlayerDisplayManager::RoleUid != 0 && OtherPlayerDisplayOn(Owner(), true))
-      return OtherPlayerDisplayManager::GetShownTaskState(tid, 0) == static_cast<int64_t>(Task::State::Over);
+    // Outside the display of another player's ship, GetTaskState answers for the own player.
+    if (tid != 0 && OtherPlayerDisplayManager::RoleUid != 0)
+      return OtherPlayerDisplayManager::GetTaskState(this, tid, 0) == static_cast<int64_t>(Task::State::Over);
     const Ptr<TaskManager> tasks = TaskManager::Instance();
     return tasks && tasks->IsOver(tid);
   }
