@@ -64,13 +64,97 @@ void WithinKey(std::string_view key, const Json& value, Action action) {
 }  // namespace
 
 void ObjectReader::ReadScene(const AssetFile& file) {
-  m_Nesting = {file.path};
-  Node& top = m_Nodes.emplace_back();
-  for (const auto& [key, value] : Parsed(file).Members()) {
-    if (key != "objects") throw ContentError(Format("a scene has \"objects\", and no \"{0}\"", key));
-    WithinKey(key, value, [&] { ReadChildren(top, value, {file.path, &top}); });
+  BeginScene(file);
+  while (!StepScene(std::numeric_limits<size_t>::max())) {
   }
-  Finish();
+}
+
+void ObjectReader::BeginScene(const AssetFile& file) { BeginScene(file, Json::Parse(file.bytes)); }
+
+void ObjectReader::BeginScene(const AssetFile& file, Json parsed) {
+  m_Documents.insert_or_assign(file.path, std::move(parsed));
+  m_Nesting = {file.path};
+  m_Nodes.emplace_back();
+  m_Objects = nullptr;
+  for (const auto& [key, value] : m_Documents.at(file.path).Members()) {
+    if (key != "objects") throw ContentError(Format("a scene has \"objects\", and no \"{0}\"", key));
+    m_Objects = &value;
+  }
+  if (m_Objects) WithinKey("objects", *m_Objects, [&] { m_Objects->Members(); });
+  m_Stage = Stage::Objects;
+  m_Next = 0;
+}
+
+bool ObjectReader::StepScene(size_t pieces) {
+  Node& top = m_Nodes.front();
+  const Origin origin{m_Nesting.front(), &top};
+  size_t done = 0;
+  // Each stage goes on where the last step left it; a stage that ends moves the next one's start to 0.
+  const auto next = [&](Stage stage) {
+    m_Stage = stage;
+    m_Next = 0;
+  };
+  if (m_Stage == Stage::Objects) {
+    const size_t count = m_Objects ? m_Objects->Members().size() : 0;
+    while (m_Next < count) {
+      const auto& [key, members] = m_Objects->Members()[m_Next++];
+      const size_t before = m_Nodes.size();
+      WithinKey("objects", *m_Objects, [&] {
+        Node* const* inherited = top.children.Find(key);
+        ReadObject(inherited ? **inherited : AddNode(&top, key), members, origin);
+      });
+      done += m_Nodes.size() - before;
+      if (done >= pieces) return false;
+    }
+    next(Stage::Required);
+  }
+  if (m_Stage == Stage::Required) {
+    for (; m_Next < m_Nodes.size(); ++m_Next) {
+      const Node& node = m_Nodes[m_Next];
+      if (node.object) Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
+      if (++done >= pieces) {
+        ++m_Next;
+        return false;
+      }
+    }
+    next(Stage::Fields);
+  }
+  if (m_Stage == Stage::Fields) {
+    for (; m_Next < m_Assignments.size(); ++m_Next) {
+      const auto [node, given, field, fieldOrigin] = m_Assignments[m_Next];  // a copy: reading may add more
+      const Ptr<Component> component = given ? Ptr<Component>(given) : node->object->GetTransform();
+      const FieldReader reader(std::string(fieldOrigin.file), [&](const TypeInfo& type, std::string_view reference) {
+        return Follow(*node, type, reference, fieldOrigin);
+      });
+      Placed(*node, component, fieldOrigin, [&] {
+        try {
+          reader.ReadField(field->first, field->second, *component);
+        } catch (const Error& error) {
+          throw LinedError(error.what(), field->second.Line());
+        }
+      });
+      if (++done >= pieces) {
+        ++m_Next;
+        return false;
+      }
+    }
+    m_Assignments.clear();
+    next(Stage::Notify);
+  }
+  if (m_Stage == Stage::Notify) {
+    for (; m_Next < m_Nodes.size(); ++m_Next) {
+      const Node& node = m_Nodes[m_Next];
+      if (!node.object) continue;
+      for (const Ref<Component>& component : node.object->ComponentsView()) component->NotifyFieldsChanged();
+      if (++done >= pieces) {
+        ++m_Next;
+        return false;
+      }
+    }
+    m_Documents.clear();
+    next(Stage::Done);
+  }
+  return true;
 }
 
 void ObjectReader::ReadTemplate(const AssetFile& file, const std::string& name) {

@@ -10,6 +10,14 @@ namespace engine {
 class ObjectReader {
  public:
   void ReadScene(const AssetFile& file);
+  /// Reads a scene a part at a time, for a load spread over frames: BeginScene, then StepScene until it says done.
+  /// Nothing of the scene is reachable from outside until then, and an error leaves nothing behind.
+  void BeginScene(const AssetFile& file);
+  /// The same with the file already parsed, as a load that parses in the background has it.
+  void BeginScene(const AssetFile& file, Json parsed);
+  /// Reads about `pieces` more objects, fields and notifications (at least one top-level object); true once Roots
+  /// are complete.
+  bool StepScene(size_t pieces);
   void ReadTemplate(const AssetFile& file, const std::string& name);
 
   const std::vector<Ref<SceneObject>>& Roots() const { return m_Roots; }
@@ -66,6 +74,12 @@ class ObjectReader {
   /// The files that are being read, outermost first.
   std::vector<std::string> m_Nesting;
   std::vector<Assignment> m_Assignments;
+
+  /// Where a scene read a part at a time has got to.
+  enum class Stage { Objects, Required, Fields, Notify, Done };
+  Stage m_Stage = Stage::Done;
+  const Json* m_Objects = nullptr;
+  size_t m_Next = 0;
 };
 
 }  // namespace engine

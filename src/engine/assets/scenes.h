@@ -1,10 +1,15 @@
 #pragma once
 
+#include <future>
+
 #include "engine/assets/asset_kinds.h"
+#include "engine/assets/json.h"
 #include "engine/frame/operation.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
+
+class ObjectReader;
 
 /// A `.scene` file.
 class SceneAsset : public Asset {
@@ -15,6 +20,11 @@ class SceneAsset : public Asset {
 
   /// Its roots, new and dormant. Throws ContentError.
   std::vector<Ref<SceneObject>> Build() const;
+  /// The same a part at a time, into a reader of its own: the file is parsed on a thread of its own, then each step
+  /// reads a part; true once its roots are complete.
+  std::future<Json> ParseInBackground() const;
+  void BeginBuild(ObjectReader& reader, std::future<Json>& parsed) const;
+  bool StepBuild(ObjectReader& reader, size_t pieces) const;
 
  private:
   AssetFile m_File;
@@ -27,6 +37,7 @@ class SceneLoad : public Operation {
 
  private:
   friend class Scenes;
+  friend struct SteppedBuild;
   Weak<Scene> m_Scene;
 };
 
@@ -35,8 +46,11 @@ class Scenes {
  public:
   /// The objects are awake on return. Throws ContentError, and then nothing has changed.
   static Ptr<Scene> Load(std::string_view name);
-  /// The same in a later frame. What Load throws is logged, and fails the operation.
+  /// The same in later frames: the file is parsed in the background, then the scene is built a part at a time,
+  /// kPiecesPerFrame objects or fields a frame, and wakes in the frame after the last is read. What Load throws is
+  /// logged, and fails the operation.
   static Ref<SceneLoad> LoadAsync(std::string_view name);
+  static constexpr size_t kPiecesPerFrame = 200;
   /// Destroys the scene's objects in a later frame. None when the scene is not loaded.
   static Ref<Operation> UnloadAsync(Ptr<Scene> scene);
   /// The first loaded scene that came from that file.

@@ -10,10 +10,14 @@ namespace project {
 void PlayerControlManager::Initialize() {
   m_Subscriptions.push_back(FormManager::FormOpen.Subscribe(this, &Self::OnFormOpen));
   m_Subscriptions.push_back(FormManager::FormClose.Subscribe(this, &Self::OnFormClose));
-  m_Subscriptions.push_back(core::SceneLoadingForCircularForm::LoadSceneStart.Subscribe(this, &Self::ForbidOperation));
+  m_Subscriptions.push_back(core::SceneLoadingForCircularForm::LoadSceneStart.Subscribe(this, &Self::OnSceneLoadStart));
   m_Subscriptions.push_back(
-      core::SceneLoadingForCircularForm::LoadSceneCompleted.Subscribe(this, &Self::AllowOperation));
+      core::SceneLoadingForCircularForm::LoadSceneCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
 }
+
+void PlayerControlManager::OnSceneLoadStart() { ForbidOperation(); }
+
+void PlayerControlManager::OnLoadSceneCompleted() { AllowOperation(); }
 
 void PlayerControlManager::Shutdown() { m_Subscriptions.clear(); }
 

@@ -64,6 +64,8 @@ class PlayerControlManager : public SingletonOf<PlayerControlManager> {
   void SetControlType(uint32_t controlType);
   void OnFormOpen(Ptr<Form> form);
   void OnFormClose(Ptr<Form> form);
+  void OnSceneLoadStart();
+  void OnLoadSceneCompleted();
   static bool OnDefaultBand(Ptr<Form> form);
 
   uint32_t m_RealControlType = 0;

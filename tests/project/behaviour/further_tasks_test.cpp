@@ -7,6 +7,7 @@
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/table/sprites.schema.h"
+#include "support/project/sprite_variables.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "task_fixture.h"
 
@@ -188,6 +189,8 @@ TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
 }
 
 TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) {
+  DeclareSpriteVariables(m_Content, {4});
+  Settle();
   const Ptr<engine::BehaviourTree> isFalse =
       Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 4, "value": false})");
   const Ptr<engine::BehaviourTree> isTrue =
@@ -214,6 +217,7 @@ TEST_F(TalkTaskTest, ATalkIsShownAndWaitedForWhenAsked) {
   m_Content.Write("bubble.template", R"({"components": {"DPStorageForString": {}}})");
   SceneObject::Create("Talk")->AddComponent<FightSpriteTalk>(
       [](FightSpriteTalk& made) { made.talks = {{.spriteType = 2, .template_ = "bubble"}}; });
+  DeclareSpriteVariables(m_Content, {9});
   const Ptr<SpriteAlive> npc = AddSprite("npc", {}, 7);
   const Ptr<SceneObject> point = SceneObject::Create("TalkPoint", npc->Owner());
   npc->Owner()->AddComponent<SpriteTalkPoint>([&](SpriteTalkPoint& made) { made.talkPoint = point->GetTransform(); });

@@ -16,6 +16,7 @@
 #include "project/table/sprites.schema.h"
 #include "support/orvanta/memory_resources.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/sprite_variables.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -259,6 +260,8 @@ class SpriteLimitsTest : public GameLimitsTest {
 };
 
 TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {5, 77});
   const Ptr<SpriteFight> owner = AddSprite(1, 7);
   const Ptr<SpriteFight> tree = AddSprite(2, 8);
   StepSeconds(0.1);
@@ -305,6 +308,8 @@ TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
 }
 
 TEST_F(SpriteLimitsTest, AHitOnTheOwnerHoldsAVariableUntilTheEffectEnds) {
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {6});
   const Ptr<SpriteFight> owner = AddSprite(1, 7);
   const Ptr<SpriteFight> tree = AddSprite(2, 8);
   StepSeconds(0.1);

@@ -1,5 +1,6 @@
 #include "project/player_control/player_control_manager.h"
 #include "base/system/clock.h"
+#include "core/form/scene_loading_for_circular_form.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -89,6 +90,16 @@ TEST_F(PlayerControl, AForbidHoldsTheCommandsBackUntilOneAllowLiftsIt) {
   EXPECT_EQ(events.size(), 4u);
   manager->SetDirection({1, 0});
   EXPECT_EQ(events.back(), "direction");
+}
+
+TEST_F(PlayerControl, ASceneChangeHoldsTheCommandsBackUntilItsSceneIsIn) {
+  manager->PlayerControl(16, 1);
+  core::SceneLoadingForCircularForm::LoadSceneStart.Raise();
+  EXPECT_FALSE(manager->IsAllowOperation());
+  EXPECT_EQ(manager->ControlType(), 0u);
+  core::SceneLoadingForCircularForm::LoadSceneCompleted.Raise();
+  EXPECT_TRUE(manager->IsAllowOperation());
+  EXPECT_EQ(manager->ControlType(), 16u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "project/scene/scene_tid.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/dungeons.schema.h"
+#include "project/table/resource.schema.h"
 #include "project/table/scenes.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -31,6 +32,7 @@ constexpr char kPresenceTag[] = "FightPersistenceDataManager.UpdateAllSceneSprit
 constexpr char kDropTag[] = "FightPersistenceDataManager.UpdateAllDropResourceFromCache";
 constexpr char kDoCreateDropTag[] = "FightPersistenceDataManager.DoCreateDrop";
 constexpr char kPickupTag[] = "FightPersistenceDataManager.PickupResource";
+constexpr char kRangeTag[] = "FightPersistenceDataManager.CollectResourcesRange";
 constexpr Tid kShip = table::SceneCode::SHIP;
 constexpr int64_t kDurability = tarnwick::table::ResourcePropertyCode::DURABILITY;
 /// A timer counts its delay in 32 bits, and its largest value means none.
@@ -112,6 +114,8 @@ void FightPersistenceDataManager::Initialize() {
       [this](Tid containerTid, Ptr<Resource> resource) { OnResourceAdd(containerTid, resource); });
   Port::SceneResourceRemove([this](const pb::net_scene_resource_remove& push) { OnSceneResourceRemovePush(push); });
   Port::SceneResourceDrop([this](const pb::net_scene_resource_change& push) { OnSceneResourceDropPush(push); });
+  // TODO(automation): subscribe AutomationTaskManagerOnOnInsectTaskStop to AutomationTaskManager.OnTaskStop here, and
+  // drop it in Shutdown.
 }
 
 void FightPersistenceDataManager::Shutdown() {
@@ -126,6 +130,8 @@ void FightPersistenceDataManager::Shutdown() {
   m_playerDropResUidList = {};
   m_ScenesResourceDurabilityMap = {};
   m_DungeonSceneSet = {};
+  m_RangeCollectionTaskList = {};
+  m_RangeCollectionTaskResultMap = {};
 }
 
 int64_t FightPersistenceDataManager::Redirect(int64_t sceneTid) const {
@@ -644,6 +650,165 @@ void FightPersistenceDataManager::PickupResource(Ptr<SpriteResource> spriteResou
 void FightPersistenceDataManager::SetResourcePickup(int64_t sceneTid, Uid resourceUid) {
   std::lock_guard lock(m_Mutex);
   if (SceneInfo* scene = m_ScenesInfoMap.Find(sceneTid)) scene->SceneResourceMap.Remove(resourceUid);
+}
+
+/// One range collection in flight: the drops still being asked about, with what each brought in.
+struct FightPersistenceDataManager::RangeCollection {
+  int64_t sceneId = 0;
+  Tid containerTid = 0;
+  Vector3f centerPoint;
+  float radius = 0;
+  std::optional<std::vector<Tid>> resTides, resTypeTides;
+  const AutomationTask* caller = nullptr;
+  bool pauseAutomationTask = false;
+  OrderedMap<Uid, int64_t> pending;
+  int64_t collected = 0;
+};
+
+namespace {
+
+bool OfTypes(Tid tid, const std::vector<Tid>& types) {
+  const auto row = table::ResourceTable::Get(tid);
+  if (!row) return false;
+  return std::ranges::any_of(row->type, [&](Tid type) { return std::ranges::find(types, type) != types.end(); });
+}
+
+}  // namespace
+
+void FightPersistenceDataManager::CollectResourcesRange(int64_t sceneId, Tid containerTid, Vector3f centerPoint,
+                                                        float radius, std::optional<std::vector<Tid>> resTides,
+                                                        std::optional<std::vector<Tid>> resTypeTides,
+                                                        const AutomationTask* caller, bool pauseAutomationTask) {
+  auto collection = std::make_shared<RangeCollection>(RangeCollection{.sceneId = sceneId,
+                                                                      .containerTid = containerTid,
+                                                                      .centerPoint = centerPoint,
+                                                                      .radius = radius,
+                                                                      .resTides = std::move(resTides),
+                                                                      .resTypeTides = std::move(resTypeTides),
+                                                                      .caller = caller,
+                                                                      .pauseAutomationTask = pauseAutomationTask});
+  if (caller) {
+    std::lock_guard lock(m_Mutex);
+    m_RangeCollectionTaskList.push_back(caller);
+  }
+  // TODO(automation): when pauseAutomationTask, set AutomationTaskManager.IsPausing until the collection finishes.
+  if (IsCached(sceneId)) {
+    RunRangeCollection(collection);
+    return;
+  }
+  pb::net_scene_get_info request;
+  request.set_scene_id(sceneId);
+  Cmd::SceneGetInfo(request, [this, collection](const pb::net_scene_get_info_back& back) {
+    ThreadManager::Instance()->Do(
+        this,
+        [this, collection, back] {
+          CacheSceneInfo(collection->sceneId, back);
+          RunRangeCollection(collection);
+        },
+        kRangeTag);
+  });
+}
+
+void FightPersistenceDataManager::RunRangeCollection(const std::shared_ptr<RangeCollection>& collection) {
+  std::vector<std::pair<Uid, Ref<Resource>>> matches;
+  {
+    std::lock_guard lock(m_Mutex);
+    const SceneInfo* scene = m_ScenesInfoMap.Find(collection->sceneId);
+    if (!scene) {
+      Log::Error("没有场景信息缓存：{0}", collection->sceneId);
+      // TODO(automation): clear AutomationTaskManager.IsPausing when this call set it.
+      return;
+    }
+    for (const auto& [uid, info] : scene->SceneResourceMap) {
+      const Tid tid = info.Resource ? info.Resource->Tid() : 0;
+      if (collection->resTides && std::ranges::find(*collection->resTides, tid) == collection->resTides->end())
+        continue;
+      if (collection->resTypeTides && !OfTypes(tid, *collection->resTypeTides)) continue;
+      const Vector3f d =
+          ActualPosition({info.Position.x - collection->centerPoint.x, info.Position.y - collection->centerPoint.y,
+                          info.Position.z - collection->centerPoint.z});
+      if (std::sqrt(d.x * d.x + d.y * d.y) > collection->radius) continue;
+      matches.emplace_back(uid, info.Resource);
+    }
+  }
+  if (matches.empty()) {
+    FinishRangeCollection(collection, RangeCollectResult::NoResource);
+    return;
+  }
+  for (const auto& [uid, resource] : matches) collection->pending.Set(uid, 0);
+  for (const auto& [uid, resource] : matches) {
+    ResourceArray adding;
+    if (resource) adding.push_back(resource);
+    ResourceManager::Instance()->AsyncCheckChange(
+        collection->containerTid,
+        [this, collection, uid = uid, resource = resource](bool fits) {
+          if (!fits) {
+            RangeCollectionDone(collection, uid);
+            return;
+          }
+          pb::net_scene_pickup request;
+          request.set_scene_id(collection->sceneId);
+          request.set_resource_uid(uid);
+          request.set_container(collection->containerTid);
+          Cmd::ScenePickup(request, [this, collection, uid, resource](const pb::net_scene_pickup_back& back) {
+            if (back.state()) {
+              Weak<SceneObject> drop;
+              {
+                std::lock_guard lock(m_Mutex);
+                const SceneInfo* scene = m_ScenesInfoMap.Find(collection->sceneId);
+                const SceneResourceInfo* info = scene ? scene->SceneResourceMap.Find(uid) : nullptr;
+                if (info) drop = info->SpriteResourceSceneObject;
+              }
+              ThreadManager::Instance()->DoInMainThread(
+                  this,
+                  [this, uid, drop] {
+                    if (!HideLinkedDrops(uid)) Deactivate(drop.Get());
+                  },
+                  kRangeTag);
+              SetResourcePickup(collection->sceneId, uid);
+              collection->pending.Set(uid, resource ? resource->Count() : 0);
+            }
+            RangeCollectionDone(collection, uid);
+          });
+        },
+        ResourceChangeSet{.addList = std::move(adding)});
+  }
+}
+
+void FightPersistenceDataManager::RangeCollectionDone(const std::shared_ptr<RangeCollection>& collection, Uid uid) {
+  const int64_t* count = collection->pending.Find(uid);
+  if (!count) return;
+  collection->collected += *count;
+  collection->pending.Remove(uid);
+  if (!collection->pending.Empty()) return;
+  FinishRangeCollection(collection,
+                        collection->collected >= 1 ? RangeCollectResult::Normal : RangeCollectResult::ContainerFulled);
+}
+
+void FightPersistenceDataManager::FinishRangeCollection(const std::shared_ptr<RangeCollection>& collection,
+                                                        RangeCollectResult result) {
+  if (collection->caller) {
+    std::lock_guard lock(m_Mutex);
+    const auto listed = std::ranges::find(m_RangeCollectionTaskList, collection->caller);
+    if (listed != m_RangeCollectionTaskList.end()) {
+      m_RangeCollectionTaskResultMap.Set(collection->caller, result);
+      m_RangeCollectionTaskList.erase(listed);
+    }
+  }
+  // TODO(automation): when pauseAutomationTask, clear AutomationTaskManager.IsPausing.
+}
+
+FightPersistenceDataManager::RangeCollectResult FightPersistenceDataManager::GetRangeCollectionResult(
+    const AutomationTask* caller) const {
+  std::lock_guard lock(m_Mutex);
+  const RangeCollectResult* result = m_RangeCollectionTaskResultMap.Find(caller);
+  return result ? *result : RangeCollectResult::Normal;
+}
+
+void FightPersistenceDataManager::AutomationTaskManagerOnOnInsectTaskStop(const AutomationTask* task) {
+  std::lock_guard lock(m_Mutex);
+  std::erase(m_RangeCollectionTaskList, task);
+  m_RangeCollectionTaskResultMap.Remove(task);
 }
 
 bool FightPersistenceDataManager::IsResourceDroppedByPlayer(Uid resUid) const {

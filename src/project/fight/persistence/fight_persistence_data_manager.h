@@ -10,6 +10,7 @@
 
 namespace project {
 
+class AutomationTask;
 class SceneTid;
 class SpriteAlive;
 class SpriteResource;
@@ -93,6 +94,16 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
                       Action pickUpCallBack = {});
   void SetResourcePickup(int64_t sceneTid, Uid resourceUid);
   bool IsResourceDroppedByPlayer(Uid resUid) const;
+  /// Collects every drop of the scene within `radius` of `centerPoint` (y counting twice) into the container, those of
+  /// the listed resource tids or resource types only when a list is given. `caller`, the automation task waiting for
+  /// it, finds the outcome with GetRangeCollectionResult; `pauseAutomationTask` holds the automation back meanwhile.
+  void CollectResourcesRange(int64_t sceneId, Tid containerTid, Vector3f centerPoint, float radius,
+                             std::optional<std::vector<Tid>> resTides, std::optional<std::vector<Tid>> resTypeTides,
+                             const AutomationTask* caller, bool pauseAutomationTask);
+  /// Normal when there is none.
+  RangeCollectResult GetRangeCollectionResult(const AutomationTask* caller) const;
+  /// A stopped task forgets its collection; one still running then finishes without recording.
+  void AutomationTaskManagerOnOnInsectTaskStop(const AutomationTask* task);
   /// (scene id, the drops, entity uid, flow tid), after a drop push has been recorded.
   static inline Event<int64_t, std::vector<pb::scene_resource>, Uid, Tid> OnSceneResourceDrop;
 
@@ -135,6 +146,10 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   void DoCreateDrop(int64_t sceneId, Weak<SceneTid> marker, Ptr<Component> player);
   /// Hides every drop object of a resource shown in several scenes, and forgets them; true when it had some.
   bool HideLinkedDrops(Uid resourceUid);
+  struct RangeCollection;
+  void RunRangeCollection(const std::shared_ptr<RangeCollection>& collection);
+  void RangeCollectionDone(const std::shared_ptr<RangeCollection>& collection, Uid uid);
+  void FinishRangeCollection(const std::shared_ptr<RangeCollection>& collection, RangeCollectResult result);
 
   mutable std::mutex m_Mutex;
   OrderedMap<int64_t, SceneInfo> m_ScenesInfoMap;
@@ -147,6 +162,10 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   OrderedMap<Uid, int64_t> m_ScenesResourcePreSubMap;
   OrderedSet<int64_t> m_DungeonSceneSet;
   OrderedSet<Uid> m_ResourceDeleteSet;
+  /// The automation tasks waiting for a range collection, and the outcome of each finished one. Tasks are known by
+  /// identity only.
+  std::vector<const AutomationTask*> m_RangeCollectionTaskList;
+  OrderedMap<const AutomationTask*, RangeCollectResult> m_RangeCollectionTaskResultMap;
   int64_t m_CurrentIslandSceneId = 0;
   bool m_ShipSceneInfoLoadDone = false;
   bool m_ShipSceneInfoPreLoadStarted = false;

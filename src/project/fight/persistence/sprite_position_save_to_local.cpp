@@ -134,7 +134,8 @@ void SpritePositionSaveToLocal::OnCreated() {
 }
 
 void SpritePositionSaveToLocal::OnEnabled() {
-  // TODO(scene): load once StoryManager::LoadOverScene is this scene, or on its OnLoadOver.
+  // TODO(story): load once StoryManager::LoadOverScene is this scene, or on its OnLoadOver; until the story runs,
+  // every scene counts as loaded.
   if (autoLoad) LoadLastPosition();
 }
 

@@ -8,6 +8,7 @@
 #include "project/fight/fight_calculate.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
+#include "project/logic/sprite_variable.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
 
@@ -165,13 +166,13 @@ void SpriteAlive::SetVariable(int64_t id, Ptr<const Object> value) {
     variable->Assign(value);
     return;
   }
-  // TODO(sprite): make it of the class that SpriteVariable::GetVariableType declares for the id, and ignore an id
-  // that it does not declare, once the sprites' tests and scenes carry their declarations.
-  const TypeInfo& type = value->GetTypeInfo();
-  const Ref<Object> made = type.CanCreate() ? As<Object>(type.Create()) : nullptr;
+  // A new variable is of the class declared for its id, whatever the value's; an undeclared id is ignored.
+  const Ptr<SpriteVariable> declarations = SpriteVariable::Instance();
+  const TypeInfo* type = declarations ? declarations->GetVariableType(id) : nullptr;
+  const Ref<Object> made = type && type->CanCreate() ? As<Object>(type->Create()) : nullptr;
   if (!made) return;
-  made->Assign(value);
   m_VariableMap.Set(id, made);
+  made->Assign(value);
   OnVariableInitialize(id, made);
 }
 

@@ -46,7 +46,8 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   bool BehaviorTreeState() const { return m_BehaviorTreeState; }
   /// The sprite variable of that id, or null.
   Ref<Object> GetVariable(int64_t id) const;
-  /// An existing variable takes a copy of the value; a missing one is made of the value's class.
+  /// An existing variable takes a copy of the value; a missing one is made of the class that SpriteVariable declares
+  /// for the id, and an undeclared id is ignored.
   void SetVariable(int64_t id, Ptr<const Object> value);
   void SetVariable(int64_t id, bool value);
   void SetBehaviorTreeState(bool state);

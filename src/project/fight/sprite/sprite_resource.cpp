@@ -1,5 +1,7 @@
 #include "project/fight/sprite/sprite_resource.h"
 
+#include "project/fight/sprite/sprite_build_highlight.h"
+
 #include "base/system/random.h"
 #include "engine/audio/sound_components.h"
 #include "engine/physics/colliders.h"
@@ -81,8 +83,7 @@ Ptr<SceneObject> SpriteResource::Build(Ptr<Scene> scene, const Source& source, V
   const Ptr<SpriteRenderer> shadowRenderer = root->AddComponent<SpriteRenderer>();
   root->GetTransform()->SetLocalPosition(position);
   root->SetLayer(LayerOf("Display"));
-  // TODO(scene): a LayerControllerForBuildHighlight on "Sprite", given BuildHighlightId (without an update), that
-  // re-applies its layers once the icon and the shadow have arrived.
+  const Ptr<LayerControllerForBuildHighlight> layers = root->AddComponent<LayerControllerForBuildHighlight>();
   shadowRenderer->sortingLayer = SortingLayerId("Sprite");
 
   const Ref<SceneObject> fightObject = SceneObject::CreateDormant("Fight");
@@ -98,6 +99,7 @@ Ptr<SceneObject> SpriteResource::Build(Ptr<Scene> scene, const Source& source, V
   });
   ++sprite->m_AsyncLoad;
   sprite->SetEnabled(false);  // inert until it is ready
+  layers->SetHighlightId(BuildHighlightId, false);
   if (scene) root->MoveToScene(scene);
 
   const Weak<SpriteResource> weak(sprite);
@@ -134,6 +136,13 @@ void SpriteResource::OnIconLoaded(Ptr<SceneObject> iconOffset, Ref<Sprite> icon)
   offset->SetLocalScale(icon ? Vec3{100 / icon->TextureRect().width, 100 / icon->TextureRect().height, 0}
                              : Vec3{1, 1, 0});
   Jump(iconOffset->FindOrAddComponent<Animator>());
+  UpdateHighlightLayers(iconOffset->Parent());
+}
+
+void SpriteResource::UpdateHighlightLayers(Ptr<SceneObject> root) {
+  if (const Ptr<LayerControllerForBuildHighlight> layers =
+          root ? root->FindComponent<LayerControllerForBuildHighlight>() : nullptr)
+    layers->UpdateLayer();
 }
 
 void SpriteResource::Jump(Ptr<Animator> animator) {
@@ -173,6 +182,7 @@ void SpriteResource::OnShadowLoaded(Ptr<SceneObject> root, Ref<Sprite> shadow, P
   Owner()->AddComponent<SpriteInteractionInfoForResourceSprite>();
   m_ResourceData = resource;
   if (callback) callback(root);
+  UpdateHighlightLayers(root);
   Physics::SyncTransforms();
 }
 

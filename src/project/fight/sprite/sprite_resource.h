@@ -65,6 +65,8 @@ class SpriteResource : public SpriteFightIntelligent {
                                       Vec2 throwDirection, bool isShipDrop);
   void OnIconLoaded(Ptr<SceneObject> iconOffset, Ref<Sprite> icon);
   void OnShadowLoaded(Ptr<SceneObject> sprite, Ref<Sprite> shadow, Ptr<Resource> resource, const Ready& callback);
+  /// The drop root's build-highlight layers, once a part of it has arrived.
+  static void UpdateHighlightLayers(Ptr<SceneObject> root);
   void OnBodyIconLoaded(Ptr<SceneObject> thrown, Ref<Sprite> icon, Vec2 throwDirection);
   void Jump(Ptr<Animator> animator);
   void ShowTwinkleTip();

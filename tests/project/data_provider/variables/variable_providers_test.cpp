@@ -5,6 +5,7 @@
 #include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
 #include "support/engine/temp_content.h"
+#include "support/project/sprite_variables.h"
 #include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
 
@@ -57,6 +58,8 @@ TEST_F(VariableProviders, AGlobalVariableIsTheStoresOwnObject) {
 TEST_F(VariableProviders, ASpriteVariableWaitsForItsFirstWrite) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
   InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+  DeclareSpriteVariables(content, {12, 13}, "orvanta|Orvanta.DataStructure.Int64");
+  Settle();
   const Ptr<SpriteAlive> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteAlive>();
   const Ptr<DataProvider> twelve =
       AddBound("DPSpriteVariableForInt64", {{"sprite", Ptr<Component>(sprite)}, {"variableId", int64_t{12}}});

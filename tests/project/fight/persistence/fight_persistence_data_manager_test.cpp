@@ -313,6 +313,59 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 }
 
+TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
+  // Drops at (0.9, 0) and (0, 0.6): y counts twice, so only the first is within 1 of the origin.
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}));
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {0, 0.6f, 0}));
+  Drain();
+  const int tasks[3] = {};
+  const auto* task = reinterpret_cast<const AutomationTask*>(&tasks[0]);
+  const auto* unmatched = reinterpret_cast<const AutomationTask*>(&tasks[1]);
+  const auto* full = reinterpret_cast<const AutomationTask*>(&tasks[2]);
+
+  scenes->CollectResourcesRange(kIsland, kBackpack, {}, 1, std::vector<Tid>{kAxe}, std::nullopt, unmatched, false);
+  EXPECT_EQ(scenes->GetRangeCollectionResult(unmatched), Manager::RangeCollectResult::NoResource);
+  scenes->CollectResourcesRange(kIsland, 99, {}, 1, std::nullopt, std::nullopt, full, false);
+  Settle();
+  EXPECT_EQ(scenes->GetRangeCollectionResult(full), Manager::RangeCollectResult::ContainerFulled)
+      << "no such container: nothing fits";
+  EXPECT_EQ(TakeErrors().size(), 1u);
+
+  scenes->CollectResourcesRange(kIsland, kBackpack, {}, 1, std::vector<Tid>{kWood}, std::nullopt, task, false);
+  Settle();
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::ScenePickup.id);
+  const auto pickup = ParseMessage<pb::net_scene_pickup>(request.data());
+  EXPECT_EQ(pickup.resource_uid(), 40);
+  EXPECT_EQ(pickup.container(), kBackpack);
+  pb::net_scene_pickup_back taken;
+  taken.set_state(true);
+  server.Reply(request, taken);
+  Drain();
+  Settle();
+  EXPECT_EQ(scenes->GetRangeCollectionResult(task), Manager::RangeCollectResult::Normal);
+  EXPECT_EQ(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Keys(), std::vector<Uid>{41});
+
+  scenes->AutomationTaskManagerOnOnInsectTaskStop(full);
+  EXPECT_EQ(scenes->GetRangeCollectionResult(full), Manager::RangeCollectResult::Normal) << "forgotten";
+}
+
+TEST_F(SceneState, ARangeCollectionOfAnUnfetchedSceneAsksForItFirst) {
+  const int tasks[1] = {};
+  const auto* task = reinterpret_cast<const AutomationTask*>(&tasks[0]);
+  scenes->CollectResourcesRange(kOtherIsland, kBackpack, {5, 5, 0}, 1, std::nullopt, std::vector<Tid>{7}, task, false);
+  EXPECT_EQ(AskedScene(), kOtherIsland);
+  pb::net_scene_get_info_back back;
+  pb::scene_resource& lying = *back.add_resources();
+  lying.mutable_resource()->set_uid(50);
+  lying.mutable_resource()->set_tid(kWood);
+  lying.mutable_position()->set_x(5);
+  lying.mutable_position()->set_y(5);
+  Answer(back);
+  EXPECT_EQ(scenes->GetRangeCollectionResult(task), Manager::RangeCollectResult::NoResource)
+      << "wood is of no listed type";
+}
+
 TEST_F(SceneState, AKnockedOutSpriteComesBackAtItsBirthTime) {
   LoadScene(kIsland);
   const Ref<SceneObject> object = SceneObject::CreateDormant("Tree");

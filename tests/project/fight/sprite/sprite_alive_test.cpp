@@ -13,6 +13,7 @@
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/sprite_variables.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -176,6 +177,28 @@ TEST_F(LivingSprites, ADungeonEntranceIsAvailableByItsRow) {
         });
     EXPECT_EQ(entrance->Available(), each.available) << each.dungeon;
   }
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(LivingSprites, AVariableIsMadeOfItsDeclaredClassOnItsFirstSetAndAnUndeclaredOneIsIgnored) {
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {4});
+  Settle();
+  const Ptr<SpriteAlive> sprite = AddSprite("plain");
+  std::vector<int64_t> made;
+  sprite->OnVariableInitialize.Add([&](int64_t id, Ptr<Object> variable) { made.push_back(id); });
+  sprite->SetVariable(5, true);
+  EXPECT_FALSE(sprite->GetVariable(5)) << "not declared";
+  sprite->SetVariable(4, true);
+  sprite->SetVariable(4, false);
+  ASSERT_TRUE(Is<Boolean>(sprite->GetVariable(4)));
+  EXPECT_FALSE(Cast<Boolean>(sprite->GetVariable(4))->Value());
+  EXPECT_EQ(made, std::vector<int64_t>{4}) << "made once";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite/sprite_build_highlight.h"
 
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
@@ -103,6 +104,8 @@ TEST_F(ResourceSprites, ADropIsInertUntilItsShadowArrivesAndLiftsItsIconBySize) 
     EXPECT_EQ(sprite->Owner()->Name(), "Fight");
     EXPECT_EQ(sprite->Owner()->Layer(), 21);
     EXPECT_EQ(drop->Layer(), 20);
+    ASSERT_TRUE(drop->FindComponent<LayerControllerForBuildHighlight>());
+    EXPECT_EQ(drop->FindComponent<LayerControllerForBuildHighlight>()->HighlightId(), SpriteResource::BuildHighlightId);
     EXPECT_FALSE(sprite->Enabled());
     EXPECT_EQ(sprite->AsyncLoad(), 2);
     ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));

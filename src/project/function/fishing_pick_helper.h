@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/scene/component.h"
+#include "project/common.h"
+
+namespace tarnwick {
+class DataProvider;
+}
+
+namespace project {
+
+/// Opens the fishing result form after a catch, pointed at this component's fish and weight.
+class FishingPickHelper : public Component {
+  REFLECTED(FishingPickHelper);
+
+ public:
+  std::string formName;
+  Weak<tarnwick::DataProvider> FishTid;
+  Weak<tarnwick::DataProvider> FishWeight;
+
+  /// An error while opening is logged, and goes no further.
+  void OpenFishingResultForm();
+};
+
+}  // namespace project

@@ -1,0 +1,75 @@
+#include "engine/animation/animator.h"
+#include "engine/render/components/camera.h"
+#include "engine/scene/transform.h"
+#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/table/fight.schema.h"
+#include "project/table/sprites.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+
+/// A follower of velocity 2.5.
+class QueueSprite : public SpriteAlive {
+  REFLECTED(QueueSprite);
+
+ public:
+  int64_t FightAttributeTid() const override { return 40; }
+};
+DESCRIBE(QueueSprite, "Tests.Sprite");
+
+namespace {
+
+class FollowQueue : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start<>();
+    InstallTable<FightAttributeTypeTable>(R"({"1002001": {"tid": 1002001, "base_value": 100, "calc": 1},
+      "3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
+    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1002001], "values": [250]}})");
+    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    const Ptr<SceneObject> view = SceneObject::Create("Camera");
+    view->SetTag(std::string(Camera::kMainTag));
+    view->AddComponent<Camera>();
+    follower = SceneObject::Create("Follower")->AddComponent<QueueSprite>();
+    leader = SceneObject::Create("Leader")->AddComponent<QueueSprite>();
+    tarnwick::AddComponentByName(
+        "Project.Runtime.Function.SpriteFollowQueue",
+        {{"sprite", Any(Weak<Component>(follower))}, {"targetSprite", Any(Weak<Component>(leader))}},
+        follower->Owner());
+  }
+
+  void Lead(Vec3 to) {
+    leader->SetPosition(to);
+    StepSeconds(0.1);
+  }
+
+  Ptr<QueueSprite> follower, leader;
+};
+
+TEST_F(FollowQueue, TheFollowerWalksTheTrailStopsNearItsEndAndJumpsWhenLeftFarBehind) {
+  Step();
+  Lead({0.5f, 0, 0});
+  Lead({1, 0, 0});
+  EXPECT_EQ(follower->Position(), Vec3{}) << "two points or fewer: it stands";
+  Lead({1.5f, 0, 0});
+  Lead({2, 0, 0});
+  StepSeconds(0.2);
+  EXPECT_GT(follower->Position().x, 0.f) << "three points: it walks toward the first";
+  StepSeconds(3);
+  const float stopped = follower->Position().x;
+  EXPECT_GT(2 - stopped, 0.35f) << "two points of the trail stay ahead of it";
+  StepSeconds(1);
+  EXPECT_EQ(follower->Position().x, stopped) << "a still leader: the follower stops";
+
+  Lead({2.5f, 0, 0});
+  follower->SetPosition({-20, 0, 0});
+  Step();
+  EXPECT_EQ(follower->Position(), (Vec3{2.5f, 0, 0})) << "its next point more than 10 away: put on the leader";
+}
+
+}  // namespace
+}  // namespace project
