@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/automation/automation_fixture.h"
+#include "project/automation/insect_box.h"
 #include "project/logic/insects/insect.h"
 #include "support/tarnwick/binding_test.h"
 
@@ -67,6 +68,42 @@ TEST_F(InsectTasks, AFreezeShowsForTheInsectsOwnTaskOnly) {
   AutomationTaskManager::OnTaskUnfrozen(own);
   Step();
   EXPECT_FALSE(Shown<Boolean>(frozen));
+}
+
+/// Boxes 11 and 13 stand in the scene with room for 4 insects each; insects 201 to 205 work nowhere yet.
+class RunningBoxes : public AutomationTest {
+ protected:
+  RunningBoxes() { moreSingletons = {&TypeOf<InsectBox>()}; }
+  void SetUp() override {
+    AutomationTest::SetUp();
+    for (const auto& [box, capsule] : {std::pair<Uid, Uid>{11, 101}, {13, 103}}) {
+      AddCapsule(capsule, 50);
+      AddEntity(box, 11009,
+                {{logic::DynamicPropertyCode::SHOW_IN_SCENE, Boolean::New(true)},
+                 {logic::DynamicPropertyCode::CAPSULE_RESOURCE_UID, Int64::New(capsule)}});
+    }
+    for (Uid insect = 201; insect <= 205; ++insect) AddInsect(insect, 0);
+    LogInAt(kServerNow);
+    ASSERT_TRUE(WaitUntil([] { return EntityAutomationState::Initialized(); }));
+    Step(2);
+  }
+};
+
+TEST_F(RunningBoxes, ABoxRunsOnceTheInsectsAtWorkFillTheBoxesBeforeIt) {
+  const auto running =
+      AddBound("DPInsectBoxIsRunning", {{"dpEntity", Given(TarnwickManager::Instance()->GetEntity(13))}});
+  EXPECT_FALSE(Shown<Boolean>(running));
+  for (Uid insect = 201; insect <= 205; ++insect) {
+    const Ref<Resource> resource =
+        ResourceManager::Instance()->GetResourceFromContainer(insect, ResourceContainerCode::INSECT_PACK);
+    OnWorker([&] {
+      TransactionScope transaction;
+      logic::InsectDataOf(resource)->Members().WorkEntityUid->SetValue(kFieldUid);
+      transaction.Commit(false);
+    });
+    Step(2);
+    EXPECT_EQ(Shown<Boolean>(running), insect == 205) << insect;
+  }
 }
 
 }  // namespace
