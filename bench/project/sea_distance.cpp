@@ -78,7 +78,7 @@ double SecondsOfFramesWhileSpritesMove(int edges) {
     Frame::Step();
   };
   for (int i = 0; i < 10; ++i) step();
-  const double seconds = Seconds([&] {
+  const double seconds = bench::Seconds([&] {
     for (int i = 0; i < 100; ++i) step();
   });
   DestroyNow(root);

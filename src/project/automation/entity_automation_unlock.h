@@ -4,9 +4,15 @@
 #include "orvanta/base/singleton.h"
 #include "project/common.h"
 
+namespace orvanta {
+class Task;
+enum class TaskState : int32_t;
+}  // namespace orvanta
+
 namespace tarnwick {
 class DPEntityBase;
-}
+class Entity;
+}  // namespace tarnwick
 
 namespace project {
 

@@ -2,6 +2,9 @@
 #include "project/data_provider/progression/insects/buildings.h"
 
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/time/time.h"
+#include "project/automation/entity_automation_state.h"
+#include "project/data_provider/auto_flush.h"
 #include "project/logic/insects/insect.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/buildings.schema.h"
@@ -16,8 +19,6 @@
 
 namespace project {
 
-// TODO(automation): DPAutomationBubbleNoEnough, DPPreDeductBubbleTotalCount and DPUsedPreDeductBubbleCount, once
-// EntityAutomationState keeps the bubble reservations and announces them.
 // TODO(sprite): DPSpriteIdByBuildingInfoIndex and DPSpriteTidByBuildingIndex, once BuildingInfo knows its sprite.
 
 double BuildingLookup::GetDistance(int64_t uid1, int64_t uid2) {
@@ -64,6 +65,133 @@ bool BuildingLookup::TryGetBuildingInfoByIdAndType(int64_t buildingId, int64_t b
   buildingInfo = nullptr;
   return false;
 }
+
+/// Whether the automation bubbles fall short of what its work needs.
+class DPAutomationBubbleNoEnough : public ComputedProvider<Boolean> {
+  REFLECTED(DPAutomationBubbleNoEnough);
+
+  void Subscribe() override { Listen(EntityAutomationState::OnBubbleNoEnoughStateChanged, &Self::Refresh); }
+  bool Compute() override { return EntityAutomationState::BubbleNoEnough(); }
+};
+
+DESCRIBE(DPAutomationBubbleNoEnough, "Project.Tarnwick.DataProvider");
+
+/// The bubbles that the automation's work under way has reserved.
+class DPPreDeductBubbleTotalCount : public ComputedProvider<Int64> {
+  REFLECTED(DPPreDeductBubbleTotalCount);
+
+  void Subscribe() override {
+    Listen(EntityAutomationState::OnPreDeductInfoAdded, &Self::Refresh);
+    Listen(EntityAutomationState::OnPreDeductInfoRemoved, &Self::Refresh);
+  }
+  int64_t Compute() override { return EntityAutomationState::PreDeductBubble(); }
+};
+
+DESCRIBE(DPPreDeductBubbleTotalCount, "Project.Tarnwick.DataProvider");
+
+/// How many of the reserved bubbles the work under way has used up by now: each reservation uses its bubbles up evenly
+/// over its window. The reservations are kept as a schedule of segments, and a reading resumes where the last one
+/// stood, so a tick costs the same however many reservations there are. Main thread.
+class DPUsedPreDeductBubbleCount : public DataProviderOf<Int64, DPAutoFlushBase> {
+  REFLECTED(DPUsedPreDeductBubbleCount);
+
+ public:
+  struct Point {
+    /// Bubbles used up between this point's time and the next point's.
+    int64_t Delta = 0;
+    /// In ms, on the corrected clock.
+    int64_t Time = 0;
+  };
+
+ private:
+  using Info = EntityAutomationState::BubblePreDeductInfo;
+
+  Ref<Object> Initialize() override {
+    Listen(EntityAutomationState::OnPreDeductInfoAdded, [this](Uid, Info info) { OnChanged(info, 1); });
+    Listen(EntityAutomationState::OnPreDeductInfoRemoved, [this](Uid, Info info) { OnChanged(info, -1); });
+    m_Points.clear();
+    for (const auto& [uid, info] : EntityAutomationState::BubblePreDeductMap()) Add(info, 1);
+    Rewind();
+    return Int64::New(m_Points.empty() ? 0 : Reading());
+  }
+  void OnTimer(uint32_t) override {
+    if (m_Points.empty()) return StopTimer();
+    Publish(Reading());
+  }
+  void OnChanged(const Info& info, int64_t sign) {
+    Add(info, sign);
+    Rewind();
+    if (m_Points.empty()) {
+      StopTimer();
+      return Publish(0);
+    }
+    Publish(Reading());
+  }
+  void Rewind() {
+    m_Current = 0;
+    m_StartValue = 0;
+    if (m_Points.size() > 1) StartTimer();
+  }
+
+  /// The bubbles used up by now; stops polling once the walk reaches the last point.
+  int64_t Reading() {
+    const int64_t now = Time::NowMillisecond();
+    while (m_Current + 1 < m_Points.size()) {
+      const Point& current = m_Points[m_Current];
+      const Point& next = m_Points[m_Current + 1];
+      if (now <= next.Time) {
+        const int64_t elapsed = std::max<int64_t>(now - current.Time, 0);
+        return m_StartValue + elapsed * current.Delta / (next.Time - current.Time);
+      }
+      m_StartValue += current.Delta;
+      ++m_Current;
+    }
+    StopTimer();
+    return m_StartValue;
+  }
+
+  /// Adds (sign 1) or takes back (sign -1) a reservation's bubbles, spread over its window by the length of each
+  /// segment; the rounding remainder goes to the segment that ends the window. A window of no length lasts 1 ms.
+  void Add(const Info& info, int64_t sign) {
+    const int64_t count = sign * info.Count;
+    const int64_t duration = std::max<int64_t>(info.Duration, 1);
+    const int64_t end = SaturatingAdd(info.StartTime, duration);
+    const size_t first = PointAt(info.StartTime);
+    const size_t last = PointAt(end);
+    int64_t spread = 0;
+    for (size_t i = first; i + 1 < last; ++i) {
+      const int64_t length = m_Points[i + 1].Time - m_Points[i].Time;
+      const int64_t share = RoundToInt64(static_cast<double>(count * length) / static_cast<double>(duration));
+      m_Points[i].Delta += share;
+      spread += share;
+    }
+    m_Points[last - 1].Delta += count - spread;
+  }
+
+  /// The index of the point at `time`, made if need be by splitting the segment that holds it by length.
+  size_t PointAt(int64_t time) {
+    const auto later = std::ranges::lower_bound(m_Points, time, {}, &Point::Time);
+    const size_t index = static_cast<size_t>(later - m_Points.begin());
+    if (later != m_Points.end() && later->Time == time) return index;
+    Point made{.Delta = 0, .Time = time};
+    if (later != m_Points.end() && index > 0) {
+      Point& before = m_Points[index - 1];
+      const int64_t kept = RoundToInt64(static_cast<double>((time - before.Time) * before.Delta) /
+                                        static_cast<double>(later->Time - before.Time));
+      made.Delta = before.Delta - kept;
+      before.Delta = kept;
+    }
+    m_Points.insert(m_Points.begin() + static_cast<ptrdiff_t>(index), made);
+    return index;
+  }
+
+  std::vector<Point> m_Points;
+  size_t m_Current = 0;
+  /// The bubbles used up before the current point.
+  int64_t m_StartValue = 0;
+};
+
+DESCRIBE(DPUsedPreDeductBubbleCount, "Project.Tarnwick.DataProvider");
 
 /// The distance between two building locators in the ground plane.
 class DPBuildingDistanceByIndex : public ComputedProvider<Double> {

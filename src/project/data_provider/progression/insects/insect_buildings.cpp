@@ -1,9 +1,10 @@
-// The insect buildings' screens: what a box houses and how it is viewed, the case machine's free slot, and what the
-// recycle machine pays and when.
+// The insect buildings' screens: whether a box works, what it houses and how it is viewed, the case machine's free
+// slot, and what the recycle machine pays and when.
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
+#include "project/automation/insect_box.h"
 #include "project/table/insects.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/ui/rect_size_changer.h"
@@ -11,7 +12,17 @@
 
 namespace project {
 
-// TODO(automation): DPInsectBoxIsRunning, once InsectBox tells whether a box still receives insects and announces it.
+/// Whether the insect box still receives insects: the automation keeps the boxes up to the last that does.
+class DPInsectBoxIsRunning : public ComputedProvider<Boolean> {
+  REFLECTED(DPInsectBoxIsRunning);
+
+  Input<Entity> dpEntity;
+
+  void Subscribe() override { Listen(InsectBox::OnWorkingInsectBoxChanged, &Self::Refresh); }
+  bool Compute() override { return InsectBox::IsInsectBoxWorking(dpEntity->Uid()); }
+};
+
+DESCRIBE(DPInsectBoxIsRunning, "Project.Tarnwick.DataProvider").Relied(FIELD(dpEntity));
 
 /// The names of the insect species that a box kind houses, joined by the separator.
 class DPInsectBoxHabitabilityString : public ComputedProvider<String> {

@@ -8,8 +8,8 @@
 
 namespace project {
 
-// TODO(automation): DPInsectAutomationTaskFreezing, DPInsectAutomationTaskProgress and DPInsectUidListByEntityUid, once
-// the automation's task manager, its insect work step and EntityAutomationState exist.
+// TODO(automation): DPInsectAutomationTaskProgress (the insect's move and work times, its collaborators and whether it
+// still sleeps, into its dps storages), once the insect work step keeps a task's delay record and announces changes.
 
 namespace {
 
