@@ -1,5 +1,6 @@
 #include "project/ui/list/item_list.h"
 #include "engine/ui/canvas_group.h"
+#include "project/ui/list/test_key_item.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {
@@ -32,31 +33,7 @@ class TestKeyList : public Component, public IItemListDataSourceOf<int64_t> {
   }
 };
 
-class TestKeyItem : public Component, public IItemListItemOf<int64_t> {
-  REFLECTED(TestKeyItem);
-
- public:
-  int64_t data = 0;
-  int32_t index = -1;
-  int32_t dataWrites = 0;
-  int32_t indexChanges = 0;
-
-  int32_t Index() const override { return index; }
-  void SetIndex(int32_t value) override {
-    if (value == index) return;
-    index = value;
-    ++indexChanges;
-    OnIndexChanged.Raise(value);
-  }
-  int64_t Data() const override { return data; }
-  void SetData(int64_t value) override {
-    data = value;
-    ++dataWrites;
-  }
-};
-
 DESCRIBE(TestKeyList, "Test").Field(FIELD(keys));
-DESCRIBE(TestKeyItem, "Test");
 
 class ItemList : public ScreenTest {
  protected:
@@ -199,4 +176,7 @@ TEST_F(ItemList, ASourceOfAnotherKindIsACastError) {
 }
 
 }  // namespace
+
+DESCRIBE(TestKeyItem, "Test");
+
 }  // namespace project
