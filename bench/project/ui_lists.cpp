@@ -1,10 +1,13 @@
+#include "engine/frame/frame.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/ui/list/item_list.h"
+#include "project/ui/top_display.h"
 #include "support/figure.h"
 
 namespace project {
 namespace {
 
-/// Keys appended and taken off at the end.
+/// Keys appended and taken off at the end; also a plain host.
 class BenchKeys : public Component, public IItemListDataSourceOf<int64_t> {
   REFLECTED(BenchKeys);
 
@@ -67,6 +70,26 @@ FIGURE("itemlist.add", 2) {
   const Ptr<BenchKeys> many = ShowList(5'000);
   const Ptr<BenchKeys> few = ShowList(100);
   return Ratio([&] { AppendOne(*many); }, [&] { AppendOne(*few); });
+}
+
+FIGURE("topbar.calc", 1) {
+  const Ptr<SceneObject> host = SceneObject::Create("Host");
+  RoutineUtility::Init(host->AddComponent<BenchKeys>());
+  host->AddComponent<TopDisplay>();
+  std::vector<Ref<TopDisplay::DisplayInfo>> requests;
+  for (int i = 0; i < 100; ++i) {
+    requests.push_back(TopDisplay::DisplayInfo::New());
+    TopDisplay::Add(requests.back());
+  }
+  Frame::Step();
+  const int64_t before = TopDisplay::CalcCount();
+  for (const auto& request : requests) {
+    request->currencyList.push_back(static_cast<Tid>(requests.size()));
+    TopDisplay::MarkDirty();
+  }
+  Frame::Step();
+  Frame::Step();
+  return static_cast<double>(TopDisplay::CalcCount() - before);
 }
 
 }  // namespace
