@@ -1,4 +1,6 @@
 #include "project/ui/lines.h"
+#include "support/engine/drawing_test.h"
+#include "support/engine/ui_test.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {
@@ -72,6 +74,30 @@ TEST_F(Lines, ACurveFollowsTheListItWasGiven) {
   points->push_back({100, 0});
   curve.SetMeshDirty();
   EXPECT_GT(curve.GetMesh().vertices.size(), before);
+}
+
+class LinePicture : public DrawingTest {
+ protected:
+  LinePicture() : DrawingTest(200, 100) {}
+};
+
+TEST_F(LinePicture, ThreeKindsOfLineAreDrawnInTheirColours) {
+  AddPixelCamera();
+  const Ptr<Canvas> canvas = AddCanvas();
+  const Ptr<Line> solid = AddRect(canvas, "Solid", {}, {200, 100})->Owner()->AddComponent<Line>();
+  solid->SetColor(Rgba(1, 0, 0, 1));
+  solid->AddPoint({{-90, -40}, {-20, 30}});
+  solid->AddPoint({{20, -30}});
+  const Ptr<LineForDummy> dashes = AddRect(canvas, "Dashes", {}, {200, 100})->Owner()->AddComponent<LineForDummy>();
+  dashes->SetColor(Rgba(0, 1, 0, 1));
+  dashes->AddPoint({{-90, 40}, {90, 40}});
+  const Ptr<LineForBezier> curve = AddRect(canvas, "Curve", {}, {200, 100})->Owner()->AddComponent<LineForBezier>();
+  curve->SetColor(Rgba(0, 0.5f, 1, 1));
+  curve->ResetLine(std::make_shared<std::vector<Vec2>>(std::vector<Vec2>{{30, -40}, {60, 10}, {90, -40}}), 8, 4);
+  const Bitmap picture = DrawFrame();
+  SaveScreenshot("ui_lines");
+  EXPECT_THAT(picture.Pixel(100 - 55, 50 - 5), IsAbout({255, 0, 0, 255}, 40)) << "on the first segment";
+  EXPECT_THAT(picture.Pixel(100 + 2, 50 + 40), IsAbout({0, 255, 0, 255}, 40)) << "in the first dash";
 }
 
 }  // namespace
