@@ -183,7 +183,10 @@ class ItemListController : public IItemListController {
     Reindex(from);
   }
 
-  void ForceUpdateView() { UpdateView(true); }
+  /// Nothing while no source is bound: a view that never bound one can still be disabled and enabled.
+  void ForceUpdateView() {
+    if (m_DataSource) UpdateView(true);
+  }
 
   RoutineHandle StartDestroyRecycledItem(uint32_t destroyCountPerFrame) {
     return StartDestroy(Collection::Recycled, destroyCountPerFrame);
