@@ -22,7 +22,7 @@ class TimeMachineResTidListDataSource : public KeyListDataSource {
   void Initialize() override {
     if (!Begin({&dpResTypeFilter}, dpsResTidCount)) return;
     m_ResTypeFilter = defaultResType;
-    Follow<Int64>(dpResTypeFilter, m_ResTypeFilter, [this] { UpdateList(true, false); });
+    Follow<Int64>(dpResTypeFilter, m_ResTypeFilter, [this] { OnResTypeChanged(); });
     m_GameEvents.clear();
     m_GameEvents.push_back(PlayerResource::OnUnlockResTidAdd.Subscribe(this, &Self::OnUnlockResTidAdd));
     m_GameEvents.push_back(SodaInput::OnInputCountChangedForMainTask.Subscribe(this, [this] { Sort(true); }));
@@ -72,6 +72,7 @@ class TimeMachineResTidListDataSource : public KeyListDataSource {
     WriteCount();
   }
 
+  void OnResTypeChanged() { UpdateList(true, false); }
   void OnUnlockResTidAdd(Tid resTid) {
     if (Passes(resTid)) AddResTid(resTid, true);
   }

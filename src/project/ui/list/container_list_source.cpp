@@ -21,7 +21,7 @@ class ContainerResUidListDataSource : public KeyListDataSource {
   void Initialize() override {
     if (!Begin({&dpContainerTid}, dpsResUidCount)) return;
     m_ContainerTid = 0;
-    Follow<Int64>(dpContainerTid, m_ContainerTid, [this] { UpdateList(); });
+    Follow<Int64>(dpContainerTid, m_ContainerTid, [this] { OnContainerTidChanged(); });
     UpdateList();
   }
 
@@ -46,6 +46,7 @@ class ContainerResUidListDataSource : public KeyListDataSource {
     Announce();
   }
 
+  void OnContainerTidChanged() { UpdateList(); }
   void OnResourceAdd(Ptr<Object>, const int32_t& index, const Ref<Resource>& resource) {
     m_IgnoreResourcesChangeEvent = true;
     List().push_back(resource->Uid());
