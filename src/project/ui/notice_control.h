@@ -1,0 +1,29 @@
+// The game's notice page.
+#pragma once
+
+#include "engine/sdk/web_view.h"
+#include "project/common.h"
+
+namespace project {
+
+/// Shows the notice page in the web view on its object, and reloads it half a second after each failed load.
+class NoticeControl : public Component {
+  REFLECTED(NoticeControl);
+
+ public:
+  /// The notice page's address, which the client's settings give.
+  // TODO(initialize): set it at start-up from the client's settings; the sample's is a page in content/.
+  static const std::string& NoticeUrl() { return s_NoticeUrl; }
+  static void SetNoticeUrl(std::string url) { s_NoticeUrl = std::move(url); }
+
+ private:
+  void OnFirstFrame() override;
+  void OnDestroyed() override { m_Events.clear(); }
+  void OnPageErrorReceived();
+
+  static inline std::string s_NoticeUrl;
+  Weak<WebView> m_WebView;
+  std::vector<Subscription> m_Events;
+};
+
+}  // namespace project

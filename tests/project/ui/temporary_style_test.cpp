@@ -1,0 +1,53 @@
+#include "project/ui/style/temporary_style.h"
+#include "engine/ui/graphics/image.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+class TemporaryStyles : public ScreenTest {};
+
+/// What a renderer does with a configuration: back up, apply, and later restore in reverse.
+TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
+  Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {"color": "#ff0000"}},
+      "children": {"Badge": {}}},
+    "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
+      {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#00ff00"},
+      null,
+      {"$type": "Project.UI.UITemporaryStyleConfig.RectSizeStyleItem", "transform": "../Panel", "size": [80, 30]},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#0000ff"},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem", "object": "../Panel/Badge"}]}}})");
+  auto& config = Part<UITemporaryStyleConfig>("Style");
+  std::vector<Ref<ITemporaryStyleItem>> backups;
+  for (const auto& item : config.styleItems) {
+    if (!item) continue;
+    for (auto& backup : item->GetOriginalStyleBackup()) backups.push_back(backup);
+    item->Apply();
+  }
+  auto& image = Part<Image>("Panel");
+  EXPECT_EQ(image.Color(), Rgba(0, 0, 1, 1));
+  EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{80, 30}));
+  EXPECT_FALSE(Node("Panel/Badge")->ActiveSelf());
+
+  for (auto each = backups.rbegin(); each != backups.rend(); ++each) {
+    (*each)->Apply();
+    (*each)->Recycle();
+  }
+  EXPECT_EQ(image.Color(), Rgba(1, 0, 0, 1));
+  EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{50, 20}));
+  EXPECT_TRUE(Node("Panel/Badge")->ActiveSelf());
+}
+
+TEST_F(TemporaryStyles, TheConfigurationTellsOfItsSwitch) {
+  Show(R"("Style": {"components": {"UITemporaryStyleConfig": {}}})");
+  auto& config = Part<UITemporaryStyleConfig>("Style");
+  std::vector<bool> heard;
+  config.OnConfigEnabled.Add([&] { heard.push_back(true); });
+  config.OnConfigDisabled.Add([&] { heard.push_back(false); });
+  config.SetEnabled(false);
+  config.SetEnabled(true);
+  EXPECT_THAT(heard, testing::ElementsAre(false, true));
+}
+
+}  // namespace
+}  // namespace project

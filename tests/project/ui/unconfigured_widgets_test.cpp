@@ -1,0 +1,43 @@
+#include "project/ui/list/item_list.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+class UnconfiguredWidgets : public ScreenTest {};
+
+TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
+  const std::vector<std::string> classes{"ItemListViewForInt64",
+                                         "ContainerResUidListDataSource",
+                                         "InteractionRepeater",
+                                         "Project.Function.NoticeControl",
+                                         "SubObjectLoader",
+                                         "TopDisplay",
+                                         "CanvasGroupResetOnDisable",
+                                         "LayoutGroupRefreshOnNextFrame",
+                                         "RawImageScroller",
+                                         "RectTransformAsLastSibling",
+                                         "Project.UI.Line",
+                                         "LineForBezier",
+                                         "LineForDummy",
+                                         "BuildLineForIsometricForUI",
+                                         "UITemporaryStyleConfig"};
+  std::string children;
+  for (size_t i = 0; i < classes.size(); ++i) {
+    children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
+                       classes[i]);
+  }
+  Show(children);
+  for (size_t i = 0; i < classes.size(); ++i) {
+    const Ptr<SceneObject> part = Node(Format("Part{0}", i));
+    part->SetActive(false);
+    part->SetActive(true);
+  }
+  Step(3);
+  for (size_t i = 0; i < classes.size(); ++i) Destroy(Node(Format("Part{0}", i)));
+  Step();
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace project
