@@ -1,6 +1,7 @@
 #include "engine/sdk/platform.h"
 #include "engine/ui/canvas_group.h"
 #include "project/common.h"
+#include "project/zendik_sdk/reporter/soda_reporters.h"
 #include "support/project/game_logic_test.h"
 #include "support/tarnwick/binding_test.h"
 
@@ -81,6 +82,44 @@ TEST_F(SmallUiRenderers, ChildrenAreDestroyedAtOnceAndLinksGoThroughThePlatform)
   }
   EXPECT_THAT(platform->openedLinks, ElementsAre("https://example.org/community"));
   TakeErrors();  // the refused one is logged
+}
+
+TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
+  for (const char* name : {"DRGlobalVariableSync",
+                           "DRGlobalVariableSyncByState",
+                           "DRGlobalVariableSyncForDynamicId",
+                           "DRGlobalVariableSyncForList",
+                           "DRGlobalVariableSyncForMap",
+                           "DRGlobalVariableAddItemForList",
+                           "DRGlobalVariableDeleteItemForList",
+                           "DRGlobalVariableDeleteForMap",
+                           "DRGlobalVariableClearForList",
+                           "DRGlobalVariableClearForMap",
+                           "DRStoreState",
+                           "DRStoreValue",
+                           "DRSodaEnterWay",
+                           "DRCanvasGroupAlpha",
+                           "DRCanvasGroupAlphaFading",
+                           "DRCanvasGroupAlphaFadingBySpecifySpeed",
+                           "DRSceneObjectDestroyChildren",
+                           "DRMarkCommunityURLCompleted",
+                           "DRMarkQuestionnaireCompleted",
+                           "DROpenURL",
+                           "DRFriendLookupRole",
+                           "DRRoleLookupInfoExtension",
+                           "DRFriendUpdateInfo",
+                           "DRInstantiateGuiderTemplate",
+                           "DRHideAllGuiderTemplate"}) {
+    const Ptr<DataRenderer> renderer = Add(name, {});
+    renderer->Do();
+    renderer->OpenEventListen();
+    renderer->Do();
+    renderer->SetEnabled(false);
+    DestroyNow(renderer->Owner());
+    StepSeconds(0.5);
+  }
+  TakeErrors();
+  SodaEventReporter::EnterWay = SodaEventReporter::Way::Main;
 }
 
 }  // namespace
