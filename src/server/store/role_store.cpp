@@ -293,6 +293,15 @@ std::optional<pb::net_ship_base_info> RoleStore::Peek(const Path& folder, Uid ro
   return info;
 }
 
+std::optional<pb::role_login> RoleStore::PeekSummary(const Path& folder, Uid roleId) {
+  const Path file = RoleFile(folder, roleId);
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  StoreFile other(file, StoreFile::Users::AllProcesses, {});
+  pb::role_login summary;
+  for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
+  return summary;
+}
+
 std::optional<std::string> RoleStore::Get(Key row) {
   const auto rows = m_File.Query("SELECT value FROM state WHERE kind = ? AND key = ? AND subkey = ?",
                                  static_cast<int64_t>(row.kind), row.key, row.subkey);

@@ -101,6 +101,9 @@ void Session::Dispatch(const pb::c2s& request) {
       return Reply(request, m_Role->SubDurability(cmd, ParseMessage<pb::net_scene_sub_durability>(request.data())));
     case Cmd::LookupShipBaseInfo.id:
       return ShowShip(request);
+    case Cmd::LookupRoleInfo.id:
+    case Cmd::LookupRoleInfoExtension.id:
+      return ShowRole(request);
     default:
       // Other scene commands, other players, gift codes and the queue: an empty reply says that there are none, or
       // "no".
@@ -208,6 +211,30 @@ void Session::ShowShip(const pb::c2s& request) {
   const std::optional<pb::net_ship_base_info> ship = RoleStore::Peek(m_Settings.folder, roleId);
   if (!ship) return Refuse(request, LoginError::INVALID_VALUE);
   Reply(request, VisitorsView(*ship, roleId));
+}
+
+void Session::ShowRole(const pb::c2s& request) {
+  if (!m_Role) return Reply(request, pb::net_empty());  // as to every request before a login
+  const Uid roleId = ParseMessage<pb::net_lookup_role_info>(request.data()).role_id();
+  // A role that the server does not hold is answered, with status false.
+  const std::optional<pb::role_login> summary =
+      roleId > 0 ? RoleStore::PeekSummary(m_Settings.folder, roleId) : std::nullopt;
+  if (request.cmd() == Cmd::LookupRoleInfo.id) {
+    pb::net_lookup_role_info_back reply;
+    reply.set_role_id(roleId);
+    reply.set_status(summary.has_value());
+    if (summary) {
+      reply.set_nick_name(summary->name());
+      reply.set_active_time(std::max(summary->login_time(), summary->logout_time()));
+    }
+    return Reply(request, reply);
+  }
+  pb::net_lookup_role_info_extension_back reply;
+  reply.set_role_id(roleId);
+  reply.set_status(summary.has_value());
+  // TODO(whole-game): the level, ship, skin parts and daily-activity figures, once the server keeps them for a role.
+  if (summary) reply.set_nick_name(summary->name());
+  Reply(request, reply);
 }
 
 // Sending

@@ -37,6 +37,8 @@ class Session {
   void Serve(const pb::c2s& request);
   void Dispatch(const pb::c2s& request);
   void LookUpRoles(const pb::c2s& request);
+  /// Another role's name and last activity.
+  void ShowRole(const pb::c2s& request);
   void LogIn(const pb::c2s& request);
   bool Claim(Uid roleId, const pb::device& device);
   void Release();

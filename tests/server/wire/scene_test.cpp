@@ -211,6 +211,35 @@ TEST_F(Scenes, AVisitorSeesAnotherRolesShipWithUidsOfItsOwn) {
   }
 }
 
+TEST_F(Scenes, ARoleIsLookedUpByIdAndAnUnknownOneIsAnsweredFalse) {
+  client.LogIn("ann");
+  const Uid annId = client.roleId;
+  pb::nick_name_change rename;
+  rename.set_name("Ann");
+  ASSERT_TRUE(client.Ask(Cmd::NickNameChange, rename).state());
+  WireClient bob(server.Port());
+  bob.LogIn("bob");
+
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(annId);
+  const pb::net_lookup_role_info_back ann = bob.Ask(Cmd::LookupRoleInfo, ask);
+  EXPECT_TRUE(ann.status());
+  EXPECT_EQ(ann.role_id(), annId);
+  EXPECT_EQ(ann.nick_name(), "Ann");
+  EXPECT_GT(ann.active_time(), 0);
+  const pb::net_lookup_role_info_extension_back card = bob.Ask(Cmd::LookupRoleInfoExtension, ask);
+  EXPECT_TRUE(card.status());
+  EXPECT_EQ(card.nick_name(), "Ann");
+
+  for (const Uid unknown : {Uid{999}, Uid{0}, Uid{-4}}) {
+    ask.set_role_id(unknown);
+    const pb::net_lookup_role_info_back none = bob.Ask(Cmd::LookupRoleInfo, ask);
+    EXPECT_FALSE(none.status()) << unknown;
+    EXPECT_EQ(none.role_id(), unknown);
+    EXPECT_FALSE(bob.Ask(Cmd::LookupRoleInfoExtension, ask).status()) << unknown;
+  }
+}
+
 TEST_F(Scenes, ASceneFetchCutAtRandomIsAskedAgainUntilTheChangeIsWhole) {
   client.LogIn("ann");
   Store().PutSceneResource(kIsland, Lying(500, kWood, 3));

@@ -1,0 +1,131 @@
+// A tutorial guide shows a small animated scene in a panel: the template is put far from the world, under one shared
+// root, and its own camera draws into the texture of the panel's raw image.
+#include "base/system/fresh_start.h"
+#include "engine/assets/template.h"
+#include "engine/render/components/camera.h"
+#include "engine/render/texture.h"
+#include "engine/ui/graphics/raw_image.h"
+#include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+
+/// Shows the template of the current path, and destroys those of other paths; the same path again reuses its
+/// instance. The root and the instances are shared by every panel, and outlive them.
+class DRInstantiateGuiderTemplate : public DataRenderer, public ISourceDataType {
+  REFLECTED(DRInstantiateGuiderTemplate);
+
+ public:
+  static constexpr int kTextureWidth = 1334, kTextureHeight = 750;
+  /// Far above the world, so that no world camera sees them.
+  static constexpr float kRootHeight = 10000;
+
+  /// Deactivates every loaded instance; they are kept.
+  static void HideAllSceneObj() {
+    for (const auto& [path, entry] : s_LoadedTemplateMap) {
+      if (const Ptr<SceneObject> instance = entry.instance.Get()) instance->SetActive(false);
+    }
+  }
+  /// Destroys every loaded instance.
+  static void ReleaseAllSceneObj() {
+    for (const auto& [path, entry] : s_LoadedTemplateMap) Destroy(entry.instance.Get());
+    s_LoadedTemplateMap.Clear();
+  }
+
+ private:
+  struct Entry {
+    /// None while its load is in flight.
+    Weak<SceneObject> instance;
+    bool loading = false;
+
+    /// A destroyed instance counts as none, and is loaded again.
+    bool Usable() const { return loading || instance; }
+  };
+
+  Weak<RawImage> rawImage;
+  Input<String> dpTemplateAssetPath;
+  Weak<DPStorageForBool> startDataProvider;
+
+  Types SourceType() const override { return TypesOf<String>(); }
+
+  void Initialize() override {
+    if (rawImage && !rawImage->GetTexture()) rawImage->SetTexture(Make<RenderTexture>(kTextureWidth, kTextureHeight));
+    Watch(dpTemplateAssetPath);
+  }
+  void OnValueChange() override { Execute(); }
+
+  void Execute() override {
+    const std::string path = dpTemplateAssetPath.Or("");
+    if (path.empty()) return;
+    const Entry* found = s_LoadedTemplateMap.Find(path);
+    const std::optional<Entry> noted = found && found->Usable() ? std::optional(*found) : std::nullopt;
+    for (const auto& [other, entry] : s_LoadedTemplateMap) {
+      if (other != path) Destroy(entry.instance.Get());
+    }
+    s_LoadedTemplateMap.Clear();
+    s_LoadedTemplateMap.Add(path, noted.value_or(Entry{.loading = true}));
+
+    if (!noted) return Load(path);
+    if (noted->loading) return;  // that load shows it
+    Show(noted->instance.Get());
+    SetStarted(true);
+  }
+
+  void Load(const std::string& path) {
+    SetStarted(false);
+    if (!s_RootObject) {
+      const Ptr<SceneObject> root = SceneObject::Create("GuiderTemplateRoot");
+      const Ptr<Transform> transform = root->GetTransform();
+      transform->SetPosition(transform->Position() + Vec3{0, kRootHeight, 0});
+      s_RootObject = transform;
+    }
+    // The load completes for the shared map even if this panel is gone by then; only the panel's own parts wait
+    // for it to be there.
+    const Weak<DRInstantiateGuiderTemplate> self = this;
+    AssetManager::LoadAssetAsync<Template>(path, [self, path](Ref<Template> original) {
+      const Ptr<DRInstantiateGuiderTemplate> panel = self.Get();
+      if (!original) {
+        s_LoadedTemplateMap.Remove(path);
+      } else if (const Ptr<Transform> root = s_RootObject.Get()) {
+        const Ptr<SceneObject> instance = original->Instantiate(root->Owner());
+        if (panel) panel->Show(instance);
+        instance->SetActive(true);
+        s_LoadedTemplateMap[path] = Entry{.instance = instance};
+      }
+      if (panel) panel->SetStarted(true);
+    });
+  }
+
+  void Show(Ptr<SceneObject> instance) {
+    if (!instance) return;
+    if (const Ptr<Camera> camera = instance->FindInChildren<Camera>(Inactive::Include)) {
+      camera->targetTexture = rawImage ? As<RenderTexture>(rawImage->GetTexture()) : nullptr;
+    }
+    instance->SetActive(true);
+  }
+  void SetStarted(bool started) {
+    if (const Ptr<DPStorageForBool> start = startDataProvider.Get()) start->SetValue(started);
+  }
+
+  static inline Weak<Transform> s_RootObject;
+  /// By asset path. Execute leaves one entry; a load that ends after another path was shown adds its own beside it.
+  static inline OrderedMap<std::string, Entry> s_LoadedTemplateMap;
+};
+DESCRIBE(DRInstantiateGuiderTemplate, "Project.Tarnwick.DataRenderer")
+    .Implements<ISourceDataType>()
+    .Field(FIELD(rawImage))
+    .Relied(FIELD(dpTemplateAssetPath), DataProviderBySourceDataTypeAttribute{})
+    .Field(FIELD(startDataProvider));
+
+ON_FRESH_START(GuiderTemplates) { DRInstantiateGuiderTemplate::ReleaseAllSceneObj(); }
+
+class DRHideAllGuiderTemplate : public DataRenderer {
+  REFLECTED(DRHideAllGuiderTemplate);
+
+  void Execute() override { DRInstantiateGuiderTemplate::HideAllSceneObj(); }
+};
+DESCRIBE(DRHideAllGuiderTemplate, "Project.Tarnwick.DataRenderer");
+
+}  // namespace project

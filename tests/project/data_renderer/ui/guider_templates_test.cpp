@@ -1,0 +1,95 @@
+#include "engine/render/components/camera.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/graphics/raw_image.h"
+#include "project/common.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+class GuiderTemplates : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    for (const char* name : {"guide_a", "guide_b"}) {
+      content.Write(name + std::string(".template"), R"({"children": {"Eye": {"components": {"Camera": {}}}}})");
+    }
+    content.Write("guide_blind.template", R"({"components": {}})");
+    started = AddBound<DPStorageForBool>("DPStorageForBool");
+    image = SceneObject::Create("Panel")->AddComponent<RawImage>();
+    panel = AddBound<DataRenderer>(
+        "Project.Tarnwick.DataRenderer.DRInstantiateGuiderTemplate",
+        {{"rawImage", image}, {"dpTemplateAssetPath", Given(path)}, {"startDataProvider", started}});
+    hide = AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRHideAllGuiderTemplate");
+    Settle();
+  }
+
+  void ShowPath(const char* name) {
+    path->SetValue(name);
+    panel->Do();
+  }
+  static std::vector<Ptr<Camera>> Cameras() { return Scene::FindAll<Camera>(Inactive::Include); }
+
+  Ref<String> path = String::New("");
+  Ptr<DPStorageForBool> started;
+  Ptr<RawImage> image;
+  Ptr<DataRenderer> panel, hide;
+};
+
+TEST_F(GuiderTemplates, APathIsLoadedOnceShownInThePanelAndReplacedByTheNext) {
+  const Ptr<RenderTexture> texture = As<RenderTexture>(image->GetTexture());
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->Width(), 1334);
+  EXPECT_EQ(texture->Height(), 750);
+
+  ShowPath("guide_a");
+  ShowPath("guide_a");  // while it loads
+  EXPECT_FALSE(Shown<Boolean>(started));
+  Settle();
+  ASSERT_EQ(Cameras().size(), 1u);
+  EXPECT_TRUE(Same(Cameras()[0]->targetTexture, texture));
+  EXPECT_GE(Cameras()[0]->GetTransform()->Position().y, 10000);
+  EXPECT_TRUE(Shown<Boolean>(started));
+
+  const Weak<Camera> first = Cameras()[0];
+  hide->Do();
+  EXPECT_FALSE(first->Owner()->IsActive());
+  ShowPath("guide_a");  // the hidden one, at once
+  EXPECT_TRUE(first->Owner()->IsActive());
+  EXPECT_TRUE(Shown<Boolean>(started));
+
+  ShowPath("guide_b");
+  EXPECT_FALSE(Shown<Boolean>(started));
+  Settle();
+  EXPECT_FALSE(first);
+  ASSERT_EQ(Cameras().size(), 1u);
+  EXPECT_FALSE(Same(Cameras()[0], first.Get()));
+}
+
+TEST_F(GuiderTemplates, ALoadThatEndsAfterAnotherPathIsKeptBesideItAndAMissingOneStillStarts) {
+  ShowPath("guide_a");
+  ShowPath("guide_b");
+  Settle();
+  EXPECT_EQ(Cameras().size(), 2u);
+  ShowPath("guide_blind");  // no camera: shown all the same, and both others go
+  Settle();
+  EXPECT_EQ(Cameras().size(), 0u);
+  EXPECT_TRUE(Shown<Boolean>(started));
+
+  ShowPath("guide_missing");
+  Settle();
+  EXPECT_TRUE(Shown<Boolean>(started));
+  TakeErrors();
+}
+
+TEST_F(GuiderTemplates, APanelDestroyedWhileItsTemplateLoadsIsLeftAlone) {
+  ShowPath("guide_a");
+  DestroyNow(panel);
+  Settle();
+  EXPECT_EQ(Cameras().size(), 1u);
+  EXPECT_FALSE(Shown<Boolean>(started));  // nothing of the panel is touched
+}
+
+}  // namespace
+}  // namespace project

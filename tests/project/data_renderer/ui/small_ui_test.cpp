@@ -1,0 +1,126 @@
+#include "engine/sdk/platform.h"
+#include "engine/ui/canvas_group.h"
+#include "project/common.h"
+#include "project/zendik_sdk/reporter/soda_reporters.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+class SmallUiRenderers : public GameLogicTest {
+ protected:
+  Ptr<DataRenderer> Add(std::string_view name, FieldValues fields, Ptr<SceneObject> object = nullptr) {
+    const Ptr<DataRenderer> renderer =
+        AddBound<DataRenderer>(Format("Project.Tarnwick.DataRenderer.{0}", name), fields, object);
+    Settle();
+    return renderer;
+  }
+
+  Ptr<CanvasGroup> group = SceneObject::Create("Panel")->AddComponent<CanvasGroup>();
+};
+
+TEST_F(SmallUiRenderers, ATimedFadeFollowsTheClockAndAZeroDurationEndsAtOnce) {
+  const Ptr<DataRenderer> fade = Add("DRCanvasGroupAlphaFading", {{"targetGroup", group}});
+  fade->Do();
+  EXPECT_FLOAT_EQ(group->Alpha(), 0);
+  StepSeconds(0.5);
+  EXPECT_NEAR(group->Alpha(), 0.5, 0.02);
+  StepSeconds(0.6);
+  EXPECT_FLOAT_EQ(group->Alpha(), 1);
+  group->SetAlpha(0.3f);
+  StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(group->Alpha(), 0.3f);  // over: it no longer writes
+
+  const Ptr<DataRenderer> instant =
+      Add("DRCanvasGroupAlphaFading", {{"targetGroup", group}, {"fadingTime", uint32_t{0}}});
+  instant->Do();
+  EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+TEST_F(SmallUiRenderers, ASpeedFadeEndsOnItsTargetAndTurnsForANewOne) {
+  group->SetAlpha(0);
+  const Ref<Double> target = Double::New(1);
+  const Ptr<DataRenderer> fade =
+      Add("DRCanvasGroupAlphaFadingBySpecifySpeed", {{"targetGroup", group}, {"dpAlpha", Given(target)}});
+  fade->OpenEventListen();
+  fade->Do();
+  for (int i = 0; i < 6; ++i) StepSeconds(0.1);
+  const float halfway = group->Alpha();
+  EXPECT_GT(halfway, 0.3f);
+  EXPECT_LT(halfway, 0.8f);
+  target->SetValue(0);
+  for (int i = 0; i < 3; ++i) StepSeconds(0.1);
+  EXPECT_LT(group->Alpha(), halfway);
+  target->SetValue(1);
+  StepSeconds(3);
+  StepSeconds(0.1);
+  EXPECT_FLOAT_EQ(group->Alpha(), 1);  // not past it
+
+  // Once it is gone, no step touches the group.
+  target->SetValue(0);
+  Step();
+  DestroyNow(fade);
+  const float left = group->Alpha();
+  StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(group->Alpha(), left);
+}
+
+TEST_F(SmallUiRenderers, ChildrenAreDestroyedAtOnceAndLinksGoThroughThePlatform) {
+  const Ptr<SceneObject> holder = SceneObject::Create("Holder");
+  for (int i = 0; i < 5; ++i) SceneObject::Create("Child", holder);
+  Add("DRSceneObjectDestroyChildren", {}, holder)->Do();
+  EXPECT_EQ(holder->ChildCount(), 0);
+
+  const auto platform = std::dynamic_pointer_cast<LocalPlatform>(Platform::Get());
+  ASSERT_TRUE(platform);
+  platform->openedLinks.clear();
+  for (const char* link : {"https://example.org/community", "file:///etc/passwd"}) {
+    Add("DROpenURL", {{"dataProvider", Given(String::New(link))}})->Do();
+  }
+  EXPECT_THAT(platform->openedLinks, ElementsAre("https://example.org/community"));
+  TakeErrors();  // the refused one is logged
+}
+
+TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
+  for (const char* name : {"DRGlobalVariableSync",
+                           "DRGlobalVariableSyncByState",
+                           "DRGlobalVariableSyncForDynamicId",
+                           "DRGlobalVariableSyncForList",
+                           "DRGlobalVariableSyncForMap",
+                           "DRGlobalVariableAddItemForList",
+                           "DRGlobalVariableDeleteItemForList",
+                           "DRGlobalVariableDeleteForMap",
+                           "DRGlobalVariableClearForList",
+                           "DRGlobalVariableClearForMap",
+                           "DRStoreState",
+                           "DRStoreValue",
+                           "DRSodaEnterWay",
+                           "DRCanvasGroupAlpha",
+                           "DRCanvasGroupAlphaFading",
+                           "DRCanvasGroupAlphaFadingBySpecifySpeed",
+                           "DRSceneObjectDestroyChildren",
+                           "DRMarkCommunityURLCompleted",
+                           "DRMarkQuestionnaireCompleted",
+                           "DROpenURL",
+                           "DRFriendLookupRole",
+                           "DRRoleLookupInfoExtension",
+                           "DRFriendUpdateInfo",
+                           "DRInstantiateGuiderTemplate",
+                           "DRHideAllGuiderTemplate"}) {
+    const Ptr<DataRenderer> renderer = Add(name, {});
+    renderer->Do();
+    renderer->OpenEventListen();
+    renderer->Do();
+    renderer->SetEnabled(false);
+    DestroyNow(renderer->Owner());
+    StepSeconds(0.5);
+  }
+  TakeErrors();
+  SodaEventReporter::EnterWay = SodaEventReporter::Way::Main;
+}
+
+}  // namespace
+}  // namespace project
