@@ -1,0 +1,191 @@
+// The kinds of story points. The story table names them by their dotted names; their parameters are their fields.
+#pragma once
+
+#include "project/effect/black_mask.h"
+#include "project/story/story_point.h"
+
+namespace project {
+
+/// What every kind says first: its description and the constructor that the story loader calls.
+#define STORY_POINT(Kind, Base) \
+  REFLECTED(Kind);              \
+                                \
+ public:                        \
+  Kind(Tid taskId, Tid sceneId) : Base(taskId, sceneId) {}
+
+// Tasks and talks.
+
+/// Holds the sequence until its task is over.
+class StoryPointTaskChild : public StoryPoint {
+  STORY_POINT(StoryPointTaskChild, StoryPoint)
+  int64_t taskId = 0;
+  void Do() override;
+};
+/// The same, for a storage-point task.
+class StoryPointTaskStoragePoint : public StoryPoint {
+  STORY_POINT(StoryPointTaskStoragePoint, StoryPoint)
+  int64_t taskId = 0;
+  void Do() override;
+};
+
+/// The kinds that move a task on and finish once it has got there.
+class StoryPointTaskChange : public StoryPoint {
+  REFLECTED(StoryPointTaskChange);
+
+ public:
+  using StoryPoint::StoryPoint;
+  int64_t taskId = 0;
+  void Do() override;
+
+ protected:
+  virtual bool IsDone() = 0;
+  virtual void Request(Callback<void(bool)> callback) = 0;
+  virtual bool Succeeded() = 0;
+  virtual std::string_view ErrorText() const = 0;
+  void OnResult(bool success);
+};
+class StoryPointTaskStart : public StoryPointTaskChange {
+  STORY_POINT(StoryPointTaskStart, StoryPointTaskChange)
+  bool IsDone() override;
+  void Request(Callback<void(bool)> callback) override;
+  bool Succeeded() override;
+  std::string_view ErrorText() const override { return "开始任务失败: {0}, {1}!"; }
+};
+class StoryPointTaskComplete : public StoryPointTaskChange {
+  STORY_POINT(StoryPointTaskComplete, StoryPointTaskChange)
+  bool IsDone() override;
+  void Request(Callback<void(bool)> callback) override;
+  bool Succeeded() override { return IsDone(); }
+  std::string_view ErrorText() const override { return "完成任务失败: {0}, {1}!"; }
+};
+class StoryPointTaskCompleteForExcel : public StoryPointTaskComplete {
+  STORY_POINT(StoryPointTaskCompleteForExcel, StoryPointTaskComplete)
+};
+class StoryPointTaskCompleteInput : public StoryPointTaskChange {
+  STORY_POINT(StoryPointTaskCompleteInput, StoryPointTaskChange)
+  bool IsDone() override;
+  void Request(Callback<void(bool)> callback) override;
+  bool Succeeded() override;
+  std::string_view ErrorText() const override { return "完成任务投入失败: {0}, {1}!"; }
+};
+
+/// Waits until a task is in a state and the player is in the point's scene.
+class StoryPointTaskState : public StoryPoint {
+  STORY_POINT(StoryPointTaskState, StoryPoint)
+  enum class TaskState : int32_t { NotStart, Start, Over };
+  TaskState taskState = TaskState::NotStart;
+  int64_t scene = 0;
+  bool doInOver = true;
+  void Do() override;
+  /// The states that `taskState` stands for; none for NotStart. Throws for a value out of range.
+  std::vector<orvanta::TaskState> WantedStates() const;
+  /// The task that the point tests: the own task of a task-child point before it, else the story's.
+  Tid TestedTask();
+};
+
+/// Over when its talk is over.
+class StoryPointTalk : public StoryPoint {
+  STORY_POINT(StoryPointTalk, StoryPoint)
+  int64_t talkId = 0;
+  void Do() override;
+};
+class StoryPointTalkChildBegin : public StoryPoint {
+  STORY_POINT(StoryPointTalkChildBegin, StoryPoint)
+  void Do() override;
+};
+/// A marker that the resume pass asks where a sequence stands.
+class StoryPointTalkTask : public StoryPoint {
+  STORY_POINT(StoryPointTalkTask, StoryPoint)
+  enum class TaskState : int32_t { NotStart, Complete, Start };
+  TaskState taskState = TaskState::NotStart;
+  void Do() override;
+  bool CheckTask(Tid taskId) const;
+};
+
+// The black mask.
+
+class StoryPointBlackMask : public StoryPoint, public IBlackMaskTrigger {
+  STORY_POINT(StoryPointBlackMask, StoryPoint)
+  int64_t taskId = 0;
+  void Do() override;
+  void OnBlackMaskOver() override {}
+  bool HasBegin() const { return m_HasBegin; }
+  void SetHasBegin(bool hasBegin) { m_HasBegin = hasBegin; }
+  bool CanOver() const { return m_CanOver; }
+  /// Finishes the point now if it runs; else lets its Do finish it at once.
+  void DoOver();
+  /// Completes the mark task, then runs `callback`.
+  void BlackOver(std::function<void()> callback);
+
+ private:
+  bool m_HasBegin = false;
+  bool m_CanOver = false;
+};
+class StoryPointBlackMaskBegin : public StoryPoint, public IBlackMaskTrigger {
+  STORY_POINT(StoryPointBlackMaskBegin, StoryPoint)
+  void Do() override;
+  void OnBlackMaskOver() override {}
+
+ private:
+  void OnTalkEnd();
+  void FadeFirst(Tid talkId);
+  void AfterFadeIn(Tid talkId);
+  bool Start(Tid talkId);
+  Weak<StoryPointBlackMask> m_BlackMask;
+};
+class StoryPointBlackMaskEnd : public StoryPoint {
+  STORY_POINT(StoryPointBlackMaskEnd, StoryPoint)
+  void Do() override;
+
+ private:
+  void Release(Ptr<StoryPointBlackMask> front, Ptr<StoryPointBlackMask> next);
+};
+
+// Forms, variables and waiting.
+
+class StoryPointFormOpen : public StoryPoint {
+  STORY_POINT(StoryPointFormOpen, StoryPoint)
+  std::string formTemplate;
+  void Do() override;
+};
+class StoryPointFormClose : public StoryPoint {
+  STORY_POINT(StoryPointFormClose, StoryPoint)
+  std::string formName;
+  void Do() override;
+};
+class StoryPointFormWaitOpen : public StoryPoint, public StoryPoint::IWait {
+  STORY_POINT(StoryPointFormWaitOpen, StoryPoint)
+  std::string formTemplate;
+  void Do() override;
+};
+class StoryPointFormWaitAllPopupFormClose : public StoryPoint, public StoryPoint::IWait {
+  STORY_POINT(StoryPointFormWaitAllPopupFormClose, StoryPoint)
+  void Do() override;
+  /// Whether a pop-up form is showing.
+  static bool HasPopupForm();
+};
+class StoryPointGlobalVariableBool : public StoryPoint {
+  STORY_POINT(StoryPointGlobalVariableBool, StoryPoint)
+  int64_t variableId = 0;
+  bool value = false;
+  void Do() override;
+};
+class StoryPointMainFormVisible : public StoryPoint, public StoryPoint::IWait {
+  STORY_POINT(StoryPointMainFormVisible, StoryPoint)
+  bool visible = false;
+  void Do() override;
+};
+class StoryPointWait : public StoryPoint, public StoryPoint::IWait {
+  STORY_POINT(StoryPointWait, StoryPoint)
+  uint32_t time = 0;
+  void Do() override;
+};
+
+#undef STORY_POINT
+
+/// Puts a black-mask point on the prevent lists of the guide, the story, the task notice and the resource tip.
+enum StoryPreventLists { kGuideAndStory = 1, kNoticeAndTip = 2, kAllPreventLists = 3 };
+void AddToPreventLists(Ptr<RefCounted> point, int lists);
+void RemoveFromPreventLists(Ptr<RefCounted> point, int lists);
+
+}  // namespace project
