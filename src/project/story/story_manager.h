@@ -84,6 +84,10 @@ class StoryManager : public Component {
  protected:
   void OnCreated() override;
   void OnDestroyed() override;
+  /// Retries the resume pass once a frame until the game is ready for it.
+  void OnUpdate() override {
+    if (m_InitializePending) Initialize();
+  }
 
  private:
   struct TaskWait {
@@ -119,6 +123,7 @@ class StoryManager : public Component {
   OrderedMap<std::string, std::vector<std::function<void()>>> m_WaitSceneList;
   bool m_Initialized = false;
   bool m_WaitInitialized = false;
+  bool m_InitializePending = false;
 };
 
 }  // namespace project

@@ -50,9 +50,10 @@ void StoryManager::Initialize() {
   // TODO(data_renderer): also wait for the task-notice renderer.
   if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() ||
       SceneLoadingForCircularForm::IsAssetLoading) {
-    RoutineUtility::DelayOneFrame(this, &Self::Initialize, "StoryManager.Initialize");
+    m_InitializePending = true;  // OnUpdate asks again next frame
     return;
   }
+  m_InitializePending = false;
   for (const auto& [rowTask, sequences] : s_StoryPointsMap) {
     for (const Sequence& sequence : sequences) {
       if (!sequence.empty()) ResumeSequence(rowTask, sequence);
