@@ -31,6 +31,7 @@ const std::vector<StoryManager::Kind> kKinds = {
     KindOf<StoryPointFormWaitOpen>(),
     KindOf<StoryPointGlobalVariableBool>(),
     KindOf<StoryPointMainFormVisible>(),
+    KindOf<StoryPointSceneState>(),
     KindOf<StoryPointTalk>(),
     KindOf<StoryPointTalkChildBegin>(),
     KindOf<StoryPointTalkTask>(),
@@ -204,7 +205,11 @@ void StoryManager::InitializeOnLoad(std::stop_token stop) {
   while (!stop.stop_requested() && !ready()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (!stop.stop_requested()) Guarded(&CreateStoryPoints);
+  if (!stop.stop_requested()) LoadStory();
+}
+
+void StoryManager::LoadStory() {
+  Guarded(&CreateStoryPoints);
   s_LoadOver.store(true, std::memory_order_release);
 }
 

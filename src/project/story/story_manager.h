@@ -30,7 +30,8 @@ class StoryManager : public Component {
   /// Waits for the singletons and the story's tables, then builds every point. Once, on the preload thread; a stop
   /// ends the wait, and then nothing is built.
   static void InitializeOnLoad(std::stop_token stop = {});
-  /// Builds the map from the story table. A row whose node cannot be read is left out, logged.
+  /// Builds the map from the story table and publishes it. A row whose node cannot be read is left out, logged.
+  static void LoadStory();
   static void CreateStoryPoints();
   /// Whether loading has ended; the map is complete and never changes after that.
   static bool LoadOver() { return s_LoadOver.load(std::memory_order_acquire); }

@@ -181,6 +181,38 @@ class StoryPointWait : public StoryPoint, public StoryPoint::IWait {
   void Do() override;
 };
 
+// Scene states.
+
+/// What a scene-state point switches: a component that applies a named state to its target.
+class IStorySceneState {
+ public:
+  virtual ~IStorySceneState() = default;
+  virtual void SetState(bool state) = 0;
+};
+
+/// Sets the scene-state components registered under "task.name" to `state`.
+class StoryPointSceneState : public StoryPoint {
+  STORY_POINT(StoryPointSceneState, StoryPoint)
+  std::string name;
+  bool state = false;
+  void Do() override;
+  /// Set by the scene-load pass, which then applies the state itself.
+  bool WaitState() const { return m_WaitState; }
+  void SetWaitState(bool waitState) { m_WaitState = waitState; }
+  /// "task.name", the key that components register under.
+  std::string Key() const;
+  void SetComponent(Ptr<Component> sceneState);
+  void DelComponent(Ptr<Component> sceneState);
+  void DoState(Ptr<Component> sceneState);
+  /// Component -> (its object, its priority there), for the scene-load pass.
+  const OrderedMap<Weak<Component>, std::pair<Weak<SceneObject>, int32_t>>& PriorityMap() const { return priorityMap; }
+
+ private:
+  bool m_WaitState = false;
+  OrderedMap<Weak<Component>, std::pair<Weak<SceneObject>, int32_t>> priorityMap;
+  std::vector<Weak<Component>> m_SceneState;
+};
+
 #undef STORY_POINT
 
 /// Puts a black-mask point on the prevent lists of the guide, the story, the task notice and the resource tip.

@@ -1,5 +1,6 @@
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
+#include "project/story/story_scene_state.h"
 #include "project/table/islands.schema.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
@@ -33,7 +34,7 @@ class StoryLoad : public EngineTest {
               nodes + "}";
     }
     InstallTable<StoryTable>(text + "}");
-    StoryManager::CreateStoryPoints();
+    StoryManager::LoadStory();
   }
   static const Sequences& Row(Tid tid) { return *StoryManager::GetStoryPoints().Find(tid); }
 };
@@ -121,6 +122,37 @@ TEST_F(StoryLoad, EveryKindRunsWithNoManagerSceneOrController) {
   }
   StepFrames(3);
   for (const Ref<StoryPoint>& point : points) point->Over();
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, SceneStateComponentsFollowThePointsOfTheirKey) {
+  Load({{1, "[[" + Node("StoryPointSceneState", R"("name": "\"bridge\"", "state": "true")") + "]]"}});
+  const Ptr<SceneObject> bridge = SceneObject::Create("Bridge"), gate = SceneObject::Create("Gate");
+  const auto add = [](std::string key, Ptr<SceneObject> target, bool status, StorySceneState::DefaultState start) {
+    return SceneObject::Create("State")->AddComponent<StorySceneStateForObjectActive>(
+        [&](StorySceneStateForObjectActive& state) {
+          state.sceneState = key, state.targetObject = target, state.status = status, state.defaultState = start;
+        });
+  };
+  const auto inverted = add("1.bridge", bridge, false, StorySceneState::DefaultState::None);
+  add("1.bridge", gate, true, StorySceneState::DefaultState::True);
+  add("2.bridge", SceneObject::Create("Elsewhere"), true, StorySceneState::DefaultState::None);
+  StepFrames(1);
+  EXPECT_TRUE(bridge->ActiveSelf()) << "the start state, inverted";
+  EXPECT_TRUE(gate->ActiveSelf()) << "the default wins at start";
+  const auto point = Cast<StoryPointSceneState>(Row(1)[0][0]);
+  EXPECT_EQ(point->PriorityMap().Size(), 2u) << "the key of another story registers with nothing";
+  point->SetComponent(inverted);
+  EXPECT_EQ(point->PriorityMap().Size(), 2u);
+  point->Do();
+  EXPECT_FALSE(bridge->ActiveSelf()) << "a state of true, inverted";
+  EXPECT_TRUE(gate->ActiveSelf());
+  EXPECT_TRUE(point->IsOver());
 }
 
 }  // namespace
