@@ -13,6 +13,7 @@
 #include "project/scene/navigation_helpers.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
+#include "project/story/story_points.h"
 #include "project/table/table_load.h"
 #include "project/table/text.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
@@ -78,7 +79,7 @@ ProjectInitialize::ProjectInitialize() : m_TableLoader(std::make_shared<Tarnwick
 ProjectInitialize::~ProjectInitialize() { StopLoadingTables(); }
 
 void ProjectInitialize::Initialize() {
-  // TODO(story): StoryPointNpcTransform::InitializeOnLoad.
+  StoryPointNpcTransform::InitializeOnLoad();
   m_Subscriptions.push_back(FightEffectBagSodaAddForPercent::InitializeOnLoad());
   // TODO(task): remove TaskManager's TaskHandleResourceOutput, and add TaskHandlePackageResourceOutput in its place.
   m_Subscriptions.push_back(UIUpdate::OnLayoutComplete.Subscribe(

@@ -20,7 +20,7 @@ StoryManager::Kind KindOf() {
   return {&TypeOf<T>, [](Tid taskId, Tid sceneId) -> Ref<StoryPoint> { return Make<T>(taskId, sceneId); }};
 }
 
-// TODO(story): the NPC, animator, timeline and scene-state kinds join this list once they are built.
+// TODO(story): the animator and timeline kinds join this list once they are built.
 const std::vector<StoryManager::Kind> kKinds = {
     KindOf<StoryPointBlackMask>(),
     KindOf<StoryPointBlackMaskBegin>(),
@@ -31,6 +31,9 @@ const std::vector<StoryManager::Kind> kKinds = {
     KindOf<StoryPointFormWaitOpen>(),
     KindOf<StoryPointGlobalVariableBool>(),
     KindOf<StoryPointMainFormVisible>(),
+    KindOf<StoryPointNpcFollowState>(),
+    KindOf<StoryPointNpcPassivityTalkState>(),
+    KindOf<StoryPointNpcTransform>(),
     KindOf<StoryPointSceneState>(),
     KindOf<StoryPointTalk>(),
     KindOf<StoryPointTalkChildBegin>(),

@@ -57,7 +57,8 @@ void StoryManager::OnCreated() {
     m_Subscriptions.push_back(map->OnGenericItemAdd.Subscribe(
         this, [this](Ptr<Object>, const Tid& start, const Ref<List<Int64>>& list) { OnTalkAdd(start, list); }));
   }
-  // TODO(scene): the scene-load pass on SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted.
+  m_Subscriptions.push_back(
+      SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
   s_Instance = this;
   Initialize();
 }
@@ -194,7 +195,11 @@ void StoryManager::DoStoryPoint(Ptr<StoryPoint> storyPoint) {
     storyPoint->Do();
     return;
   }
-  // TODO(story): the NPC kinds check their scene themselves and run at once.
+  if (Is<StoryPointNpcTransform>(storyPoint) || Is<StoryPointNpcPassivityTalkState>(storyPoint) ||
+      Is<StoryPointNpcFollowState>(storyPoint)) {
+    storyPoint->Do();
+    return;
+  }
   const std::string path = ScenePath(storyPoint->SceneId());
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   if (scenes && scenes->GetPlayer() && AssetManager::CurrentScene() == path) {

@@ -45,6 +45,16 @@ class StoryManager : public Component {
   /// Forgets what loading built, for a fresh start.
   static void ResetStory();
 
+  /// What GetNpcTransformTaskId found on its way back through a sequence.
+  struct NpcTaskLookup {
+    Ptr<StoryPoint> talkTask;        ///< a StoryPointTalkTask
+    Ptr<StoryPoint> taskState;       ///< a StoryPointTaskState
+    Ptr<StoryPoint> blackMaskBegin;  ///< a StoryPointBlackMaskBegin
+  };
+  /// The task that governs an NPC point of a sequence of the row `taskId`.
+  static Tid GetNpcTransformTaskId(Tid taskId, const Sequence& storyPoints, Ptr<StoryPoint> npcTransform,
+                                   NpcTaskLookup& found);
+
   /// The registered manager; a destroyed one counts as absent.
   static Ptr<StoryManager> Instance() { return s_Instance; }
 
@@ -66,6 +76,8 @@ class StoryManager : public Component {
   /// The resume pass after login; it waits frame by frame until the game is ready.
   void Initialize();
   bool Initialized() const { return m_Initialized; }
+  /// The scene-load pass: releases scene waits, starts the scene's sequences, applies scene states, places characters.
+  void OnLoadSceneCompleted();
   /// Runs the callbacks waiting for the scene at that path, then forgets them.
   void ReleaseSceneWaits(const std::string& scenePath);
 

@@ -181,6 +181,64 @@ class StoryPointWait : public StoryPoint, public StoryPoint::IWait {
   void Do() override;
 };
 
+// Non-player characters.
+
+class SpriteAlive;
+class SpriteBase;
+
+/// Places, shows or hides a character as the scene's placement objects say for the story's current step.
+class StoryPointNpcTransform : public StoryPoint {
+  STORY_POINT(StoryPointNpcTransform, StoryPoint)
+  /// A placement as it was applied, kept for a sprite that registers later in the same scene.
+  struct NpcState {
+    RECORD(NpcState);
+
+   public:
+    Weak<StoryPointNpcTransform> npcTransform;
+    bool show = false;
+    bool modify = false;
+    Vec3 position;
+    Vec3 localScale;
+  };
+
+  int64_t npc = 0;
+  int64_t scene = 0;
+  void Do() override;
+  void Execute(Ptr<SpriteAlive> targetSprite, bool show, bool modify, Vec3 position, Vec3 localScale);
+  void AddNpc(bool show, bool modify, Vec3 position, Vec3 localScale);
+  /// Follows sprite registrations and scene loads, once at start-up.
+  static void InitializeOnLoad();
+  static void ResetNpcTransforms() { s_NpcTransformMap = {}; }
+
+ private:
+  static void OnSpriteAdd(Ptr<SpriteBase> sprite);
+  static inline OrderedMap<Tid, NpcState> s_NpcTransformMap;
+  static inline Subscription s_SpriteAdd, s_SceneChange;
+};
+
+/// Switches whether a character follows the player.
+class StoryPointNpcFollowState : public StoryPoint {
+  STORY_POINT(StoryPointNpcFollowState, StoryPoint)
+  int64_t npc = 0;
+  int64_t scene = 0;
+  bool state = true;
+  void Do() override;
+};
+
+/// Switches a character's talk bubble and the trigger that opens it.
+class StoryPointNpcPassivityTalkState : public StoryPoint {
+  STORY_POINT(StoryPointNpcPassivityTalkState, StoryPoint)
+  int64_t npc = 0;
+  int64_t scene = 0;
+  bool state = true;
+  void Do() override;
+};
+
+/// The sprites of the current scene that stand for the character, as the NPC points find them.
+std::vector<Ptr<SpriteAlive>> FindNpcSprites(Tid npc, Tid scene);
+/// Whether the current scene is the scene row's.
+bool InScene(Tid scene);
+
 // Scene states.
 
 /// What a scene-state point switches: a component that applies a named state to its target.

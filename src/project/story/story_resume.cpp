@@ -60,7 +60,7 @@ void StoryManager::Initialize() {
     }
   }
   m_Initialized = true;
-  // TODO(story): run the scene-load pass now when a scene load came before this pass (m_WaitInitialized).
+  if (m_WaitInitialized) OnLoadSceneCompleted();
   m_WaitInitialized = false;
 }
 
