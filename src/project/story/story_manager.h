@@ -78,6 +78,8 @@ class StoryManager : public Component {
   bool Initialized() const { return m_Initialized; }
   /// The scene-load pass: releases scene waits, starts the scene's sequences, applies scene states, places characters.
   void OnLoadSceneCompleted();
+  /// The part of the pass that needs the player sprite, in the current scene.
+  void ScenePass(Ptr<Component> player);
   /// Runs the callbacks waiting for the scene at that path, then forgets them.
   void ReleaseSceneWaits(const std::string& scenePath);
 

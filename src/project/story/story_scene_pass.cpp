@@ -4,7 +4,6 @@
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/isometric/ship_display.h"
-#include "project/player_control/player_control_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_npc.h"
@@ -44,7 +43,7 @@ int IndexOf(const StoryManager::Sequence& sequence, Ptr<StoryPoint> point) {
 }
 
 /// What one pass works with.
-struct ScenePass {
+struct PassData {
   Tid sceneTid = 0;
   Tid playerTid = 0;
   OrderedMap<Tid, std::vector<Tid>> npcTasks;
@@ -54,7 +53,7 @@ struct ScenePass {
 };
 
 /// Collects the NPC points of S, with their keys; with `onlyOver`, only those whose governing task is over.
-void Collect(ScenePass& pass, Tid row, const StoryManager::Sequence& sequence, bool onlyOver) {
+void Collect(PassData& pass, Tid row, const StoryManager::Sequence& sequence, bool onlyOver) {
   for (const Ref<StoryPoint>& point : sequence) {
     const auto npc = As<StoryPointNpcTransform>(point);
     if (!npc || npc->npc == pass.playerTid || npc->scene != pass.sceneTid) continue;
@@ -160,13 +159,17 @@ void StoryManager::OnLoadSceneCompleted() {
   }
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
-  if (player) {
-    const Ptr<PlayerControlManager> control = PlayerControlManager::Instance();
-    // TODO(story): flagged scene waits would run here, before the others, while player operation is allowed.
-    (void)control;
+  if (player) ScenePass(player);
+  s_LoadOverScene = SceneManager::CurrentScene();
+  OnLoadOver.Raise();
+}
+
+void StoryManager::ScenePass(Ptr<Component> player) {
+  {
+    // No story point registers a flagged scene wait, so only the plain ones are released.
     ReleaseSceneWaits(AssetManager::CurrentScene());
 
-    ScenePass pass;
+    PassData pass;
     pass.sceneTid = SceneManager::GetSceneTid(AssetManager::CurrentScene());
     if (const auto alive = As<SpriteAlive>(player)) pass.playerTid = alive->spriteId;
 
@@ -335,8 +338,6 @@ void StoryManager::OnLoadSceneCompleted() {
       if (!placed) point->AddNpc(placement->show, placement->modify, where->Position(), where->LocalScale());
     }
   }
-  s_LoadOverScene = SceneManager::CurrentScene();
-  OnLoadOver.Raise();
 }
 
 }  // namespace project

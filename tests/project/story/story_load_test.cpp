@@ -157,3 +157,33 @@ TEST_F(StoryLoad, SceneStateComponentsFollowThePointsOfTheirKey) {
 
 }  // namespace
 }  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, TheTaskThatGovernsACharacterIsTheNearestTaskStepBeforeIt) {
+  const std::string npc = Node("StoryPointNpcTransform", R"("npc": "9", "scene": "4")");
+  const std::string child3 = Node("StoryPointTaskChild", R"("taskId": "3")");
+  Load({{1, "[[" + child3 + "," + npc + "],[" + Node("StoryPointBlackMaskBegin") + "," + npc + "," +
+                Node("StoryPointBlackMask", R"("taskId": "7")") + "],[" + child3 + "," +
+                Node("StoryPointTaskState", R"("scene": "4")") + "," + npc + "],[" + npc + "],[" + child3 + "," +
+                Node("StoryPointBlackMask", R"("taskId": "8")") + "," + Node("StoryPointBlackMaskEnd") + "," + npc +
+                "]]"}});
+  struct Case {
+    Tid task;
+    bool begin, state;
+  };
+  const Case cases[] = {{3, false, false}, {7, true, false}, {3, false, true}, {1, false, false}, {3, false, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& sequence = Row(1)[i];
+    StoryManager::NpcTaskLookup found;
+    const auto character =
+        std::ranges::find_if(sequence, [](const auto& point) { return Is<StoryPointNpcTransform>(point); });
+    EXPECT_EQ(StoryManager::GetNpcTransformTaskId(1, sequence, *character, found), cases[i].task) << "sequence " << i;
+    EXPECT_EQ(static_cast<bool>(found.blackMaskBegin), cases[i].begin) << "sequence " << i;
+    EXPECT_EQ(static_cast<bool>(found.taskState), cases[i].state) << "sequence " << i;
+  }
+}
+
+}  // namespace
+}  // namespace project
