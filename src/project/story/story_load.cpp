@@ -20,7 +20,7 @@ StoryManager::Kind KindOf() {
   return {&TypeOf<T>, [](Tid taskId, Tid sceneId) -> Ref<StoryPoint> { return Make<T>(taskId, sceneId); }};
 }
 
-// TODO(story): the animator and timeline kinds join this list once they are built.
+// TODO(story): the animator kinds join this list once they are built.
 const std::vector<StoryManager::Kind> kKinds = {
     KindOf<StoryPointBlackMask>(),
     KindOf<StoryPointBlackMaskBegin>(),
@@ -45,6 +45,9 @@ const std::vector<StoryManager::Kind> kKinds = {
     KindOf<StoryPointTaskStart>(),
     KindOf<StoryPointTaskState>(),
     KindOf<StoryPointTaskStoragePoint>(),
+    KindOf<StoryPointTimeline>(),
+    KindOf<StoryPointTimelineEnd>(),
+    KindOf<StoryPointTimelineStop>(),
     KindOf<StoryPointWait>(),
 };
 

@@ -181,6 +181,32 @@ class StoryPointWait : public StoryPoint, public StoryPoint::IWait {
   void Do() override;
 };
 
+// Timelines.
+
+class StoryPlayableDirectorPlay;
+
+/// Plays the timeline bound to its key; over at once when an end point follows, else when the timeline stops.
+class StoryPointTimeline : public StoryPoint {
+  STORY_POINT(StoryPointTimeline, StoryPoint)
+  std::string playableDirector;
+  void Do() override;
+  void SetComponent(Ptr<StoryPlayableDirectorPlay> directorPlay);
+  bool HasTimeline() const { return static_cast<bool>(m_DirectorPlay); }
+  void Stop();
+
+ private:
+  Weak<StoryPlayableDirectorPlay> m_DirectorPlay;
+};
+/// Where the story waits for the timeline before it to end.
+class StoryPointTimelineEnd : public StoryPoint, public StoryPoint::IWait {
+  STORY_POINT(StoryPointTimelineEnd, StoryPoint)
+  void Do() override;
+};
+class StoryPointTimelineStop : public StoryPoint {
+  STORY_POINT(StoryPointTimelineStop, StoryPoint)
+  void Do() override;
+};
+
 // Non-player characters.
 
 class SpriteAlive;

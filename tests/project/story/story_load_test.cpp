@@ -1,6 +1,7 @@
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
 #include "project/story/story_scene_state.h"
+#include "project/story/story_timeline.h"
 #include "project/table/islands.schema.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
@@ -183,6 +184,25 @@ TEST_F(StoryLoad, TheTaskThatGovernsACharacterIsTheNearestTaskStepBeforeIt) {
     EXPECT_EQ(static_cast<bool>(found.blackMaskBegin), cases[i].begin) << "sequence " << i;
     EXPECT_EQ(static_cast<bool>(found.taskState), cases[i].state) << "sequence " << i;
   }
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, ATimelineEndWithoutABoundTimelineFinishesAsSoonAsItRuns) {
+  Load({{1, "[[" + Node("StoryPointTimeline", R"("playableDirector": "\"cut\"")") + "," +
+                Node("StoryPointTimelineEnd") + "],[" + Node("StoryPointTimelineEnd") + "]]"}});
+  const auto& sequence = Row(1)[0];
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver()) << "nothing to play";
+  sequence[1]->Do();
+  EXPECT_TRUE(sequence[1]->IsOver());
+  Row(1)[1][0]->Do();
+  EXPECT_TRUE(Row(1)[1][0]->IsOver()) << "no timeline before it at all";
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
 }
 
 }  // namespace
