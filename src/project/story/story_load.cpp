@@ -20,8 +20,10 @@ StoryManager::Kind KindOf() {
   return {&TypeOf<T>, [](Tid taskId, Tid sceneId) -> Ref<StoryPoint> { return Make<T>(taskId, sceneId); }};
 }
 
-// TODO(story): the animator kinds join this list once they are built.
 const std::vector<StoryManager::Kind> kKinds = {
+    KindOf<StoryPointAnimatorParameter>(),
+    KindOf<StoryPointAnimatorParameterForBool>(),
+    KindOf<StoryPointAnimatorStateAssert>(),
     KindOf<StoryPointBlackMask>(),
     KindOf<StoryPointBlackMaskBegin>(),
     KindOf<StoryPointBlackMaskEnd>(),

@@ -181,6 +181,57 @@ class StoryPointWait : public StoryPoint, public StoryPoint::IWait {
   void Do() override;
 };
 
+// Animators.
+
+/// What animator points drive: a component beside an animation state machine.
+class IStoryAnimatorParameter {
+ public:
+  virtual ~IStoryAnimatorParameter() = default;
+  virtual void SetParameter(const std::string& parameterName, bool parameterValue, bool rebind) = 0;
+  virtual bool IsState(int32_t layerIndex, const std::string& stateName) = 0;
+};
+
+/// Fires a trigger on its components; over at once, and goes on applying to components that register later.
+class StoryPointAnimatorParameter : public StoryPoint {
+  STORY_POINT(StoryPointAnimatorParameter, StoryPoint)
+  std::string animatorAsset;
+  std::string parameterName;
+  void Do() override;
+  virtual void Execute(bool force);
+  void SetComponent(Ptr<Component> component);
+  void DelComponent(Ptr<Component> component);
+
+ protected:
+  /// The value to set, and the tag of a repeated pass.
+  virtual bool Value() const { return false; }
+  void Apply(bool force, bool forBool);
+
+ private:
+  bool m_DoState = false;
+  OrderedMap<Weak<Component>, bool> m_AnimatorParameter;
+};
+class StoryPointAnimatorParameterForBool : public StoryPointAnimatorParameter {
+  STORY_POINT(StoryPointAnimatorParameterForBool, StoryPointAnimatorParameter)
+  bool parameterValue = false;
+  void Execute(bool force) override;
+
+ protected:
+  bool Value() const override { return parameterValue; }
+};
+/// Over once one of its components is in the named state; until then it applies the earlier parameter points again.
+class StoryPointAnimatorStateAssert : public StoryPoint, public StoryPoint::IWait {
+  STORY_POINT(StoryPointAnimatorStateAssert, StoryPoint)
+  std::string animatorAsset;
+  int32_t layerIndex = 0;
+  std::string stateName;
+  void Do() override;
+  void SetComponent(Ptr<Component> component);
+  void DelComponent(Ptr<Component> component);
+
+ private:
+  std::vector<Weak<Component>> m_AnimatorParameterList;
+};
+
 // Timelines.
 
 class StoryPlayableDirectorPlay;
