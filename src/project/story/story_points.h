@@ -286,6 +286,8 @@ class StoryPointNpcTransform : public StoryPoint {
   /// Follows sprite registrations and scene loads, once at start-up.
   static void InitializeOnLoad();
   static void ResetNpcTransforms() { s_NpcTransformMap = {}; }
+  /// The placement last applied or recorded for the character; null for none.
+  static const NpcState* GetNpcState(Tid npc) { return s_NpcTransformMap.Find(npc); }
 
  private:
   static void OnSpriteAdd(Ptr<SpriteBase> sprite);

@@ -1,4 +1,5 @@
 #include "project/story/story_manager.h"
+#include "project/story/story_npc.h"
 #include "project/story/story_points.h"
 #include "project/story/story_scene_state.h"
 #include "project/story/story_timeline.h"
@@ -14,7 +15,10 @@ namespace {
 
 using Sequences = StoryManager::Sequences;
 
-ON_EACH_TEST(StoryLoad) { StoryManager::ResetStory(); }
+ON_EACH_TEST(StoryLoad) {
+  StoryManager::ResetStory();
+  StoryPointNpcTransform::ResetNpcTransforms();
+}
 
 std::string Node(std::string_view kind, std::string_view parameters = "") {
   return R"({"customType": "Project.Story.Point.)" + std::string(kind) + R"(", "parameters": {)" +
@@ -203,6 +207,39 @@ TEST_F(StoryLoad, ATimelineEndWithoutABoundTimelineFinishesAsSoonAsItRuns) {
   Row(1)[1][0]->Do();
   EXPECT_TRUE(Row(1)[1][0]->IsOver()) << "no timeline before it at all";
   EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, TheMostAdvancedStepOfACharacterChoosesItsPlacement) {
+  const auto sequence = [](Tid npc) {
+    return "[" + Node("StoryPointTaskState", R"("scene": "0")") + "," +
+           Node("StoryPointNpcTransform", Format(R"("npc": "{0}", "scene": "0")", npc)) + "]";
+  };
+  Load({{1, "[" + sequence(9) + "," + sequence(8) + "]"}, {7, "[" + sequence(9) + "]"}});
+  const Ptr<SceneObject> characters = SceneObject::Create("Characters");
+  const Ptr<SceneObject> npc = SceneObject::Create("Npc", characters);
+  npc->AddComponent<StoryNpcTransform>()->npc = 9;
+  for (const Tid task : {5, 1, 7, 1}) {
+    const Ptr<SceneObject> at = SceneObject::Create("At", npc);
+    at->GetTransform()->SetPosition({static_cast<float>(task), 0, 0});
+    at->AddComponent<StoryNpcTransformChild>([&](StoryNpcTransformChild& child) {
+      child.task = task;
+      child.modify = true;
+    });
+  }
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  const StoryPointNpcTransform::NpcState* placed = StoryPointNpcTransform::GetNpcState(9);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->position.x, 7) << "task 7 comes last among the placements that the story has reached";
+  EXPECT_TRUE(placed->modify && placed->show);
+  EXPECT_EQ(placed->npcTransform->TaskId(), 7);
+  EXPECT_FALSE(StoryPointNpcTransform::GetNpcState(8)) << "a character without placements stays where it is";
 }
 
 }  // namespace
