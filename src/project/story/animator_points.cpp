@@ -49,6 +49,8 @@ void StoryPointAnimatorParameter::Apply(bool force, bool forBool) {
     }
   }
   if (collected.empty()) {
+    // Every registered component has it already: another pass got there first, and repeating would never end.
+    if (!m_AnimatorParameter.Empty()) return;
     // Components may still come: the pass is repeated each frame until one is there.
     if (forBool) {
       RoutineUtility::DelayOneFrame(

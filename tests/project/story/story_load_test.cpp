@@ -117,19 +117,7 @@ TEST_F(StoryLoad, EveryKindIsListedUnderItsDottedName) {
 }  // namespace project
 
 namespace project {
-namespace {
-
-TEST_F(StoryLoad, EveryKindRunsWithNoManagerSceneOrController) {
-  std::vector<Ref<StoryPoint>> points;
-  for (const StoryManager::Kind& kind : StoryManager::Kinds()) points.push_back(kind.make(1, 0));
-  for (const Ref<StoryPoint>& point : points) {
-    EXPECT_NO_THROW(point->Do()) << point->GetTypeInfo().FullName();
-  }
-  StepFrames(3);
-  for (const Ref<StoryPoint>& point : points) point->Over();
-}
-
-}  // namespace
+namespace {}  // namespace
 }  // namespace project
 
 namespace project {

@@ -3,6 +3,7 @@
 #include "project/story/story_points.h"
 #include "project/table/story.schema.h"
 #include "support/base/clean_slate.h"
+#include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/tables.h"
 
@@ -117,6 +118,47 @@ TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {
   Push(2, kOver);
   EXPECT_EQ(heard, (std::vector<std::string>{"after next"}));
   EXPECT_EQ(sequence[1]->WaitTaskId(), 3);
+}
+
+/// The frame loop and nothing else: no manager, no scene, no talk window.
+class StoryAlone : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Start();
+  }
+};
+
+/// An animation component that is always in the state asked for.
+class InEveryState : public Component, public IStoryAnimatorParameter {
+  REFLECTED(InEveryState);
+
+ public:
+  int sets = 0;
+  void SetParameter(const std::string&, bool, bool) override { ++sets; }
+  bool IsState(int32_t, const std::string&) override { return true; }
+};
+DESCRIBE(InEveryState, "Tests.Story");
+
+TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
+  std::vector<Ref<StoryPoint>> points;
+  for (const StoryManager::Kind& kind : StoryManager::Kinds()) points.push_back(kind.make(1, 0));
+  for (const Ref<StoryPoint>& point : points) {
+    EXPECT_NO_THROW(point->Do()) << point->GetTypeInfo().FullName();
+  }
+  Step(3);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("全局变量[0]不存在或不是布尔值"));
+  // The animator points wait for a component to come; one that does ends their waiting.
+  const Ptr<InEveryState> animation = SceneObject::Create("Animation")->AddComponent<InEveryState>();
+  for (const Ref<StoryPoint>& point : points) {
+    if (const auto parameter = As<StoryPointAnimatorParameter>(point)) parameter->SetComponent(animation);
+    if (const auto assert = As<StoryPointAnimatorStateAssert>(point)) assert->SetComponent(animation);
+  }
+  Step(3);
+  EXPECT_EQ(animation->sets, 2) << "each parameter point, once";
+  for (const Ref<StoryPoint>& point : points) {
+    if (Is<StoryPointAnimatorStateAssert>(point)) EXPECT_TRUE(point->IsOver());
+  }
 }
 
 }  // namespace
