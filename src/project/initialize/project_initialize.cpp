@@ -12,6 +12,8 @@
 #include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/scene/navigation_helpers.h"
 #include "project/scene/scene_manager.h"
+#include "project/story/story_manager.h"
+#include "project/story/story_points.h"
 #include "project/table/table_load.h"
 #include "project/table/text.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
@@ -45,10 +47,10 @@ void NameTheUnitsOfNumbers() {
   NumberFormat::localizeIdNumberO1 = TranslateCode::NUMBER_O1;
 }
 
-void PreloadTables() {
+void PreloadTables(std::stop_token stop) {
   TableLoad::RequestAll();
   TarnwickAssetImplement::AddTaskOver();
-  // TODO(story): StoryManager::InitializeOnLoad, which waits on this thread for the singletons and its tables.
+  StoryManager::InitializeOnLoad(stop);
 }
 
 /// While it is set, a screen's components initialise as they start, so that a form appears complete.
@@ -71,13 +73,13 @@ ProjectInitialize::ProjectInitialize() : m_TableLoader(std::make_shared<Tarnwick
   NameTheUnitsOfNumbers();
   RegisterExternalAction(m_TableLoader);
   InstallGameServices(Authority::Server);
-  m_PreloadThread = std::jthread([] { Guarded(&PreloadTables); });
+  m_PreloadThread = std::jthread([](std::stop_token stop) { Guarded([&] { PreloadTables(stop); }); });
 }
 
 ProjectInitialize::~ProjectInitialize() { StopLoadingTables(); }
 
 void ProjectInitialize::Initialize() {
-  // TODO(story): StoryPointNpcTransform::InitializeOnLoad.
+  StoryPointNpcTransform::InitializeOnLoad();
   m_Subscriptions.push_back(FightEffectBagSodaAddForPercent::InitializeOnLoad());
   // TODO(task): remove TaskManager's TaskHandleResourceOutput, and add TaskHandlePackageResourceOutput in its place.
   m_Subscriptions.push_back(UIUpdate::OnLayoutComplete.Subscribe(
@@ -101,7 +103,10 @@ void ProjectInitialize::Shutdown() {
 }
 
 void ProjectInitialize::StopLoadingTables() {
-  if (m_PreloadThread.joinable()) m_PreloadThread.join();
+  if (m_PreloadThread.joinable()) {
+    m_PreloadThread.request_stop();
+    m_PreloadThread.join();
+  }
   m_TableLoader->Shutdown();
 }
 

@@ -1,0 +1,165 @@
+#include "orvanta/task/task_manager.h"
+#include "project/story/story_manager.h"
+#include "project/story/story_points.h"
+#include "project/table/story.schema.h"
+#include "support/base/clean_slate.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+ON_EACH_TEST(StoryRunStory) { StoryManager::ResetStory(); }
+
+std::string Point(std::string_view kind, std::string_view parameters = "") {
+  return R"({"customType": "Project.Story.Point.)" + std::string(kind) + R"(", "parameters": {)" +
+         std::string(parameters) + "}}";
+}
+
+/// Tasks 2 and 3 run, 4 and 5 are over; the story's rows are given by each test.
+class StoryRun : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  4
+  5
+  6
+)");
+    Held(2, kStart), Held(3, kStart), Held(4, kOver), Held(5, kOver);
+    LogIn();
+    Step(2);
+    WaitUntil(&StoryManager::LoadOver);
+    m_Manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  }
+  /// One row of sequences written as JSON arrays of nodes; its first sequence.
+  static const StoryManager::Sequence& Load(Tid tid, const std::string& nodes) {
+    InstallTable<StoryTable>("{" + Format(R"("{0}": )", tid) + "{" + Format(R"("tid": {0}, "nodes": )", tid) + nodes +
+                             "}}");
+    StoryManager::CreateStoryPoints();
+    return StoryManager::GetStoryPoints().Find(tid)->at(0);
+  }
+  static std::vector<bool> Overs(const StoryManager::Sequence& sequence) {
+    std::vector<bool> overs;
+    for (const auto& point : sequence) overs.push_back(point->IsOver());
+    return overs;
+  }
+
+  Weak<StoryManager> m_Manager;
+};
+
+TEST_F(StoryRun, ASequenceRunsPointByPointAndWaitsForItsTask) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "2")") + "," +
+                                     Point("StoryPointTaskStart", R"("taskId": "3")") + "," +
+                                     Point("StoryPointTaskComplete", R"("taskId": "4")") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(sequence[0]->IsRunning());
+  EXPECT_EQ(sequence[0]->WaitTaskId(), 2);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{false, false, false}));
+  Push(2, kOver);
+  EXPECT_EQ(sequence[0]->WaitTaskId(), 0);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true})) << "3 runs and 4 is over: no request is needed";
+}
+
+TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
+  const Ptr<StoryPoint> point = sequence[0];
+  m_Manager->WaitTask(6, {}, point);
+  EXPECT_TRUE(point->IsOver()) << "no states: the task must not exist, and it does not";
+
+  const auto& other = Load(7, "[[" + Point("StoryPointTaskChild", R"("taskId": "3")") + "]]");
+  m_Manager->WaitTask(2, {}, other[0]);
+  EXPECT_FALSE(other[0]->IsRunning() || other[0]->IsOver()) << "no states and the task exists: it stays idle";
+  EXPECT_EQ(other[0]->WaitTaskId(), 0);
+  EXPECT_TRUE(StoryManager::CheckTask(4, {TaskState::Over}));
+  EXPECT_FALSE(StoryManager::CheckTask(6, {TaskState::Over}));
+}
+
+TEST_F(StoryRun, ATaskStatePointWithoutASceneFinishesOnceItsTaskHolds) {
+  const auto& sequence = Load(5, "[[" + Point("StoryPointTaskState", R"("taskState": "2", "scene": "0")") + "," +
+                                     Point("StoryPointTalkChildBegin") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true}));
+}
+
+TEST_F(StoryRun, ATaskStatePointWaitsForItsTaskToReachTheState) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "3")") + "," +
+                                     Point("StoryPointTaskState", R"("taskState": "2", "scene": "0")") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(sequence[0]->IsOver()) << "the task-state point does the testing";
+  EXPECT_EQ(sequence[1]->WaitTaskId(), 3) << "it tests the child's task";
+  Push(3, kOver);
+  EXPECT_TRUE(sequence[1]->IsOver());
+  const Ref<StoryPointTaskState> unknown = Make<StoryPointTaskState>(1, 0);
+  unknown->taskState = StoryPointTaskState::TaskState{7};
+  EXPECT_THROW(unknown->Do(), std::out_of_range);
+}
+
+TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "," + Point("StoryPointBlackMaskEnd") +
+                                     "," + Point("StoryPointTalkChildBegin") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "2")") + "," +
+                                     Point("StoryPointTaskChild", R"("taskId": "3")") + "]]");
+  std::vector<std::string> heard;
+  sequence[0]->Over();
+  EXPECT_FALSE(sequence[0]->IsOver()) << "an idle point does not finish";
+  m_Manager->DoStoryPoint(sequence[0]);
+  sequence[0]->DoInOver(sequence[1], [&] { heard.push_back(sequence[1]->IsRunning() ? "after next" : "before"); });
+  sequence[0]->DoInOver(sequence[1], [&] { heard.push_back("twice"); });
+  Push(2, kOver);
+  EXPECT_EQ(heard, (std::vector<std::string>{"after next"}));
+  EXPECT_EQ(sequence[1]->WaitTaskId(), 3);
+}
+
+/// The frame loop and nothing else: no manager, no scene, no talk window.
+class StoryAlone : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Start();
+  }
+};
+
+/// An animation component that is always in the state asked for.
+class InEveryState : public Component, public IStoryAnimatorParameter {
+  REFLECTED(InEveryState);
+
+ public:
+  int sets = 0;
+  void SetParameter(const std::string&, bool, bool) override { ++sets; }
+  bool IsState(int32_t, const std::string&) override { return true; }
+};
+DESCRIBE(InEveryState, "Tests.Story");
+
+TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
+  std::vector<Ref<StoryPoint>> points;
+  for (const StoryManager::Kind& kind : StoryManager::Kinds()) points.push_back(kind.make(1, 0));
+  for (const Ref<StoryPoint>& point : points) {
+    EXPECT_NO_THROW(point->Do()) << point->GetTypeInfo().FullName();
+  }
+  Step(3);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("全局变量[0]不存在或不是布尔值"));
+  // The animator points wait for a component to come; one that does ends their waiting.
+  const Ptr<InEveryState> animation = SceneObject::Create("Animation")->AddComponent<InEveryState>();
+  for (const Ref<StoryPoint>& point : points) {
+    if (const auto parameter = As<StoryPointAnimatorParameter>(point)) parameter->SetComponent(animation);
+    if (const auto assert = As<StoryPointAnimatorStateAssert>(point)) assert->SetComponent(animation);
+  }
+  Step(3);
+  EXPECT_EQ(animation->sets, 2) << "each parameter point, once";
+  for (const Ref<StoryPoint>& point : points) {
+    if (Is<StoryPointAnimatorStateAssert>(point)) EXPECT_TRUE(point->IsOver());
+  }
+}
+
+}  // namespace
+}  // namespace project
