@@ -144,6 +144,11 @@ TEST_F(Sample, TheWorldIsCrossedAndThePlayerFoundWhereItWasLeft) {
   ExpectSuccess(Start("click Play\nwait Ashore/Then/GoAboard\nwait gone Aboard/Then/GoAshore\n"));
 }
 
+TEST_F(Sample, TheCaveIsVisitedAndFoundCoolingDown) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/dungeon.play")));
+  ExpectSuccess(StartFile(kSource / "tests/play/dungeon_again.play"));
+}
+
 TEST_F(Sample, TheShipShowsItsModulesAndTheBridgeBetweenThem) {
   ExpectSuccess(StartFile(kSource / "tests/play/build.play"));
 }
