@@ -1,0 +1,80 @@
+#include "orvanta/localization/localization_manager.h"
+#include "project/data_renderer/talk/type_printer.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+using State = DRRichTextUITypePrinterEffectForString::PrinterState;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class TalkRenderers : public ScreenTest {
+ protected:
+  void SetUp() override {
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, LocalizationManager>();
+    Install(R"(
+table NpcTalkTable
+  1  sprite=1 mode=TalkTypeCode.TALK_START next=[2]
+  2  sprite=1 mode=TalkTypeCode.TALK_TASK
+  3  sprite=1 mode=TalkTypeCode.TALK_START)");
+  }
+  CompiledContent InstallText(std::string_view text) override { return InstallGameContent(text); }
+};
+
+TEST_F(TalkRenderers, TheCloseButtonShowsOnlyOnTheLastLine) {
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Close": {},
+      "Quit": {"components": {"DRTalkLoadQuitControl": {"talkDataProvider": "/Talk", "obj": "/Close"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  const auto shown = [&] { return Node("Close")->ActiveSelf(); };
+  EXPECT_FALSE(shown());
+  // A line with next talks never shows it; without a printer to wait for, the last line shows it at once.
+  for (const auto& [talk, expected] : {std::pair{1, false}, {2, true}, {0, false}, {3, true}, {99, true}, {1, false}}) {
+    SCOPED_TRACE(talk);
+    Store("Talk", int64_t{talk});
+    EXPECT_EQ(shown(), expected);
+  }
+}
+
+TEST_F(TalkRenderers, AcceleratingSpeedsUpOnlyAPrintThatRuns) {
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  Show(R"("Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line", "targetText": "/Text"},
+        "RTEventListener": {"dataRenderer": "."}}},
+      "Speed": {"components": {"DRTalkAcceleratePrinter": {"printer": "/Printer"}}},
+      "Lost": {"components": {"DRTalkAcceleratePrinter": {}}})");
+  auto& printer = Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  auto& speed = Part<DataRenderer>("Speed");
+  speed.Do();
+  EXPECT_FALSE(printer.IsAccelerated());
+  Store("Line", std::string("一二三四五六"));
+  ASSERT_EQ(printer.State(), State::Printing);
+  speed.Do();
+  EXPECT_TRUE(printer.IsAccelerated());
+
+  Part<DataRenderer>("Lost").Do();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("打字机组件序列化为空")));
+}
+
+TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {
+  Show(R"("Sprite": {"components": {"DPDefaultForInt64": {"value": 1}}},
+      "Next": {"components": {"DRTalkNext": {}}},
+      "General": {"components": {"DRTalkEnterGeneralTalk": {"spriteDataProvider": "/Sprite"}}},
+      "Task": {"components": {"DRTalkEnterTaskConnectTalk": {"spriteDataProvider": "/Sprite", "taskDataProvider": "/Sprite"}}},
+      "Target": {"components": {"DRTalkTargetTalk": {"currentTalkDataProvider": "/Sprite", "targetTalkDataProvider": "/Sprite"}}})");
+  for (const char* name : {"Next", "General", "Task", "Target"}) {
+    SCOPED_TRACE(name);
+    Part<DataRenderer>(name).Do();
+    Step();
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
+  }
+}
+
+}  // namespace
+}  // namespace project
