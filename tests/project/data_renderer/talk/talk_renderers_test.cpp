@@ -76,5 +76,31 @@ TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {
   }
 }
 
+TEST_F(TalkRenderers, AForcedTalkWaitsForItsFormToCloseOpensItOnceAndReportsItsEnd) {
+  content.Write("ui/force.template", R"({"components": {"UI.Form": {}}})");
+  Show(Format(R"("Over": {{"components": {{"DPStorageForBool": {{}}}}}},
+      "Opener": {{"components": {{"DRFormOpen": {{"forms": [["ui/force"]]}}}}}},
+      "Force": {{"components": {{"DRTalkEnterForceTalk": {{"formName": "{0}", "formOpenHandler": "/Opener",
+        "m_OverStateStorage": "/Over"}}}}}})",
+              AssetManager::AssetPathToGuid("ui/force.template")));
+  FormManager::Open("ui/force");
+  Settle();
+  auto& force = Part<DataRenderer>("Force");
+  force.Do();
+  Step(3);
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
+  // Closed by the other caller: no end is reported, and the waiting talk opens it.
+  FormManager::Close("force");
+  Settle();
+  EXPECT_FALSE(Stored<Boolean>("Over"));
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
+  force.Do();
+  Settle();
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
+  FormManager::Close("force");
+  Settle();
+  EXPECT_TRUE(Stored<Boolean>("Over"));
+}
+
 }  // namespace
 }  // namespace project
