@@ -22,7 +22,14 @@ class TalkRenderers : public ScreenTest {
 table NpcTalkTable
   1  sprite=1 mode=TalkTypeCode.TALK_START next=[2]
   2  sprite=1 mode=TalkTypeCode.TALK_TASK
-  3  sprite=1 mode=TalkTypeCode.TALK_START)");
+  3  sprite=1 mode=TalkTypeCode.TALK_START
+  20  sprite=9
+  21  sprite=9
+  22  sprite=9
+  30  sprite=1
+table SpriteTable
+  1  type=SpriteTypeCode.NPC
+  9  type=SpriteTypeCode.PLAYER)");
   }
   CompiledContent InstallText(std::string_view text) override { return InstallGameContent(text); }
 };
@@ -100,6 +107,44 @@ TEST_F(TalkRenderers, AForcedTalkWaitsForItsFormToCloseOpensItOnceAndReportsItsE
   FormManager::Close("force");
   Settle();
   EXPECT_TRUE(Stored<Boolean>("Over"));
+}
+
+TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossLists) {
+  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
+      "Id": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Row": {"components": {"RectTransform": {}}},
+      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
+        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 3);
+  const auto shown = [&] {
+    std::vector<int64_t> talks;
+    for (int i = 0; i < row->ChildCount(); ++i) {
+      const Ptr<SceneObject> button = row->Child(i);
+      if (button->ActiveSelf()) talks.push_back(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()));
+    }
+    return talks;
+  };
+  const auto offer = [&](std::vector<int64_t> talks) {
+    Part<DPStorageForList>("Options").Clear();
+    for (const int64_t talk : talks) Part<DPStorageForList>("Options").Add(Int64::New(talk));
+    Settle();
+  };
+  offer({20, 21});
+  EXPECT_THAT(shown(), ElementsAre(20, 21));
+  const Ptr<SceneObject> kept = row->Child(1);
+  offer({21, 22});
+  EXPECT_THAT(shown(), testing::UnorderedElementsAre(21, 22));
+  EXPECT_EQ(Shown<Int64>(kept->FindInChildren<DPStorageForInt64>()), 21);
+  EXPECT_TRUE(kept->ActiveSelf());
+  // Four options outgrow the prepared buttons; a line of a character shows none.
+  offer({20, 21, 22, 23});
+  Settle();
+  EXPECT_THAT(shown(), testing::UnorderedElementsAre(20, 21, 22, 23));
+  offer({30});
+  EXPECT_THAT(shown(), testing::IsEmpty());
 }
 
 }  // namespace
