@@ -147,5 +147,22 @@ TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossL
   EXPECT_THAT(shown(), testing::IsEmpty());
 }
 
+TEST_F(TalkRenderers, TheEntryPreparesThreeHiddenTaskButtonsAndWantsTheController) {
+  content.Write("task_button.template", R"({"components": {"RectTransform": {}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
+      "Start": {"components": {"DRTalkStart": {"talkDataProvider": "/Talk", "enterTaskTalkTemplate": "task_button",
+        "parent": "/Row"}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 3);
+  for (const Ptr<SceneObject>& button : row->Children()) EXPECT_FALSE(button->ActiveSelf());
+  Part<DataRenderer>("Start").Do();
+  Step();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
+  Destroy(Node("Start"));
+  Settle();
+  EXPECT_EQ(row->ChildCount(), 0);
+}
+
 }  // namespace
 }  // namespace project
