@@ -1,0 +1,168 @@
+// The talk window's small renderers: moving through a talk, speeding up its printer, and the close button.
+#include "engine/scene/scene_object.h"
+#include "orvanta/utility/base_utility.h"
+#include "project/data_renderer/talk/type_printer.h"
+#include "project/table/talks.schema.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/base/input.h"
+#include "tarnwick/data_rendering/base/value_types.h"
+
+namespace project {
+
+namespace {
+
+using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
+
+constexpr std::string_view kNoController = "对话控制器不存在";
+
+/// The talk controller of the open window, and its printer.
+// TODO(talk): the talk controller's instance; until it exists every window runs without one.
+bool HasTalkController() { return false; }
+Ptr<DRRichTextUITypePrinterEffectForString> ControllerPrinter() { return nullptr; }
+
+int64_t Long(const Input<Int64>& input) { return input.Value() ? input->Value() : 0; }
+
+}  // namespace
+
+/// Speeds up a printer that is printing; a completed or interrupted one is left as it is.
+class DRTalkAcceleratePrinter : public DataRenderer {
+  REFLECTED(DRTalkAcceleratePrinter);
+
+  Weak<DRRichTextUITypePrinterEffectForString> printer;
+
+  void Execute() override {
+    const Ptr<DRRichTextUITypePrinterEffectForString> typewriter = printer;
+    if (!typewriter) return Log::Error("打字机组件序列化为空：{0}", BaseUtility::GetPath(Owner()));
+    if (typewriter->State() == PrinterState::Printing) typewriter->AcceleratePrinter();
+  }
+};
+DESCRIBE(DRTalkAcceleratePrinter, "Project.Tarnwick.DataRenderer").Field(FIELD(printer), "打字机");
+
+/// Goes on to the next line of the talk.
+class DRTalkNext : public DataRenderer {
+  REFLECTED(DRTalkNext);
+
+  void Execute() override {
+    // TODO(talk): the controller's NextTalk.
+    if (!HasTalkController()) return Log::Error(kNoController);
+  }
+};
+DESCRIBE(DRTalkNext, "Project.Tarnwick.DataRenderer");
+
+/// Opens the general start talk of a character.
+class DRTalkEnterGeneralTalk : public DataRenderer, public ISourceDataType {
+  REFLECTED(DRTalkEnterGeneralTalk);
+
+  Input<Int64> spriteDataProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  void Initialize() override { WatchInputs(); }
+  void OnValueChange() override { Execute(); }
+  void Execute() override {
+    // TODO(talk): the controller's EnterGeneralStartTalk(sprite).
+    if (!HasTalkController()) return Log::Error(kNoController);
+  }
+};
+DESCRIBE(DRTalkEnterGeneralTalk, "Project.Tarnwick.DataRenderer")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(spriteDataProvider), "精灵提供器");
+
+/// Opens the talk that connects a character with a task.
+class DRTalkEnterTaskConnectTalk : public DataRenderer, public ISourceDataType {
+  REFLECTED(DRTalkEnterTaskConnectTalk);
+
+  Input<Int64> spriteDataProvider;
+  Input<Int64> taskDataProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  void Initialize() override { WatchInputs(); }
+  void OnValueChange() override { Execute(); }
+  void Execute() override {
+    // TODO(talk): the controller's EnterTaskStartTalk(sprite, task), and "目标对话不存在" when it finds none.
+    if (!HasTalkController()) return Log::Error(kNoController);
+  }
+};
+DESCRIBE(DRTalkEnterTaskConnectTalk, "Project.Tarnwick.DataRenderer")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(spriteDataProvider), "精灵提供器")
+    .Relied(FIELD(taskDataProvider), "任务提供器");
+
+/// Jumps from the current talk to a target talk once the line is printed; while it prints, speeds it up.
+class DRTalkTargetTalk : public DataRenderer, public ISourceDataType {
+  REFLECTED(DRTalkTargetTalk);
+
+  Input<Int64> currentTalkDataProvider;
+  Input<Int64> targetTalkDataProvider;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+  void Initialize() override { WatchInputs(); }
+  void OnValueChange() override { Execute(); }
+  void Execute() override {
+    // TODO(talk): with the controller, "文字播放组件[path]不能为空" without its printer; Completed enters the target
+    // talk, Printing accelerates.
+    if (!HasTalkController()) return Log::Error(kNoController);
+  }
+};
+DESCRIBE(DRTalkTargetTalk, "Project.Tarnwick.DataRenderer")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(currentTalkDataProvider), "当前对话提供器")
+    .Relied(FIELD(targetTalkDataProvider), "目标对话提供器");
+
+/// Shows the close button on the last line of a talk: at once for a start talk or without a printer, else once the
+/// line is printed.
+class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
+  REFLECTED(DRTalkLoadQuitControl);
+
+  Input<Int64> talkDataProvider;
+  Weak<SceneObject> obj;
+
+  Types SourceType() const override { return TypesOf<Int64>(); }
+
+  void Initialize() override {
+    WatchInputs();
+    if (const Ptr<DRRichTextUITypePrinterEffectForString> printer = ControllerPrinter()) {
+      m_PrinterSubscription = printer->OnStateChange.Subscribe(this, &Self::OnPrinterState);
+    }
+    const Ptr<SceneObject> button = obj;
+    if (!button) return Log::Error("关闭按钮引用为空");
+    button->SetActive(false);
+  }
+  void Dispose() override { m_PrinterSubscription = {}; }
+  void OnValueChange() override { Execute(); }
+
+  void Execute() override {
+    const Ptr<SceneObject> button = obj;
+    if (button) button->SetActive(false);
+    m_Show = false;
+    const int64_t talk = Long(talkDataProvider);
+    if (talk == 0) return;
+    const RowPtr<NpcTalkTable> row = NpcTalkTable::Get(talk);
+    if (row && !row->next.empty()) return;
+    m_Show = true;
+    OpenQuit(row);
+  }
+
+  void OpenQuit(const RowPtr<NpcTalkTable>& row) {
+    if (!IsRunning()) return;
+    const bool startTalk = row && row->mode == TalkTypeCode::TALK_START;
+    const bool showNow = !HasTalkController() || !ControllerPrinter() || startTalk;
+    m_WaitPrinter = !showNow;
+    if (const Ptr<SceneObject> button = obj; button && showNow) button->SetActive(m_Show);
+  }
+
+  void OnPrinterState(PrinterState state) {
+    if (state != PrinterState::Completed) return;
+    m_WaitPrinter = false;
+    if (const Ptr<SceneObject> button = obj) button->SetActive(m_Show);
+  }
+
+  bool m_WaitPrinter = false;
+  bool m_Show = false;
+  Subscription m_PrinterSubscription;
+};
+DESCRIBE(DRTalkLoadQuitControl, "Project.Tarnwick.DataRenderer")
+    .Implements<ISourceDataType>()
+    .Relied(FIELD(talkDataProvider), "对话提供器")
+    .Field(FIELD(obj), "关闭按钮");
+
+}  // namespace project
