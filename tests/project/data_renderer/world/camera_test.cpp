@@ -1,6 +1,7 @@
 #include "engine/render/components/camera.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/render/components/sprite_renderer.h"
+#include "project/automation/building_locator.h"
 #include "project/camera/camera_move_by_touch.h"
 #include "project/camera/camera_transform_manager.h"
 #include "project/fight/sprite/sprite_fight.h"
@@ -148,6 +149,33 @@ TEST_F(CameraRenderers, TheDebugSizeHoldsUntilItIsSwitchedOff) {
   SetState(false);
   StepFrames(2);
   EXPECT_FLOAT_EQ(camera->lens.orthographicSize, manager->originOrthographicSize);
+}
+
+TEST_F(CameraRenderers, TheChosenLocatorIsFollowedByItsBuildingOnceThatArrives) {
+  const Ptr<BuildingLocator> locator = SceneObject::Create("Locator")->AddComponent<BuildingLocator>();
+  const Ref<Int64> uid = Int64::New(locator->Uid);
+  const Ref<Vector2> ratio = Vector2::New(Vec2{0.5f, 0.25f});
+  const auto chooser = Listening("DRCameraTargetForSelectedBuildingLocator",
+                                 {{"dpSelectedLocatorUid", Given(uid)}, {"dpOffsetRatio", Given(ratio)}});
+  chooser->Do();
+  EXPECT_EQ(Followed(), "Locator") << "no building yet: the locator itself";
+  const float size = camera->lens.orthographicSize, aspect = Camera::Main()->Aspect();
+  EXPECT_NEAR(body->followOffset.x, aspect * size * 0.5f, 1e-4f);
+  EXPECT_NEAR(body->followOffset.y, size * 0.25f, 1e-4f);
+
+  const Ptr<SceneObject> building = SceneObject::Create("Building", locator->Owner());
+  building->SetActive(false);
+  const Ptr<BuildingInfo> info = building->AddComponent<BuildingInfo>();
+  info->Data = 3;
+  building->SetActive(true);
+  locator->SetData(3, 0);
+  EXPECT_EQ(Followed(), "Building") << "the locator's change is heard";
+
+  OnWorker([&] { uid->SetValue(locator->Uid + 1000); });
+  Settle();
+  EXPECT_EQ(Followed(), "Hero") << "an unknown locator falls back to the saved target";
+  DestroyNow(chooser->Owner());
+  EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10})) << "off the stack";
 }
 
 }  // namespace
