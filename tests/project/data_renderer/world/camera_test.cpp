@@ -5,8 +5,12 @@
 #include "project/camera/camera_move_by_touch.h"
 #include "project/camera/camera_transform_manager.h"
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
+#include "project/table/sprites.schema.h"
+#include "project/table/talks.schema.h"
 #include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 
@@ -176,6 +180,43 @@ TEST_F(CameraRenderers, TheChosenLocatorIsFollowedByItsBuildingOnceThatArrives) 
   EXPECT_EQ(Followed(), "Hero") << "an unknown locator falls back to the saved target";
   DestroyNow(chooser->Owner());
   EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10})) << "off the stack";
+}
+
+TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutOne) {
+  tarnwick::InstallTable<NpcTalkTable>(R"({"5": {"tid": 5, "sprite": 900}, "6": {"tid": 6, "sprite": 901}})");
+  tarnwick::InstallTable<SpriteTable>(R"({"900": {"tid": 900}})");
+  const auto speaker = [](std::string name, int64_t spriteId) {
+    const Ptr<SpriteNpc> npc = SceneObject::Create(std::move(name))->AddComponent<SpriteNpc>([&](SpriteNpc& sprite) {
+      sprite.spriteId = spriteId;
+    });
+    npc->OnEnterView();
+    return npc;
+  };
+  speaker("First", 900);
+  speaker("Other", 902);
+  speaker("Second", 900);
+  StepFrames(1);
+  TakeErrors();  // characters without their attribute rows; the camera needs none
+  ASSERT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 3u);
+  const Ref<Int64> talk = Int64::New(5);
+  const Ref<Boolean> over = Boolean::New(false);
+  Listening("DRCameraChangeForTalk",
+            {{"stateProvider", Given(state)}, {"talkDataProvider", Given(talk)}, {"conditionForDisable", Given(over)}});
+  SetState(true);
+  EXPECT_EQ(Followed(), "Second") << "the later one in the in-view list";
+  for (const int64_t without : {6, 7}) {  // a speaker without a sprite row; no talk row
+    OnWorker([&] { talk->SetValue(5); });
+    Settle();
+    ASSERT_EQ(Followed(), "Second");
+    OnWorker([&] { talk->SetValue(without); });
+    Settle();
+    EXPECT_EQ(Followed(), "Hero") << without;
+  }
+  OnWorker([&] { talk->SetValue(5); });
+  Settle();
+  EXPECT_EQ(Followed(), "Second");
+  SetState(false);
+  EXPECT_EQ(Followed(), "Hero");
 }
 
 }  // namespace
