@@ -8,7 +8,6 @@
 #include "engine/scene/scene.h"
 #include "engine/tilemap/grid.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/data_renderer/world/world_loading.h"
 #include "project/effect/screen_blur_effect.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
@@ -183,11 +182,6 @@ void CameraCommon::OnCreated() {
 }
 
 DESCRIBE(CameraCommon, "Project.Camera").Field(FIELD(template_));
-
-namespace {
-// A loader that puts the camera over a new object stops the movers as they stop one another.
-[[maybe_unused]] const bool kStopsForLoaders = (WorldLoading::CameraPlaced.Add(&CameraCommon::StopMove), true);
-}  // namespace
 
 void CameraFollowBySpritePlayer::OnEnabled() {
   if (PlayerIn(*this)) Do();

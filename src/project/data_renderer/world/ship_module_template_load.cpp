@@ -13,6 +13,7 @@
 #include "engine/window/screen.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
+#include "project/camera/camera_bounds.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build_area.h"
@@ -281,7 +282,7 @@ void DRShipModuleTemplateBuildLoad::CalculateShipPosition(Ptr<SceneObject> modul
     const auto distance = [&](Vec3 at) { return std::hypot(at.x - eye.x, at.y - eye.y); };
     point = *std::ranges::min_element(candidates, {}, distance);
     if (camera) camera->GetTransform()->SetPosition({point.x, point.y, eye.z});
-    WorldLoading::CameraPlaced.Raise();
+    CameraCommon::StopMove();
   }
   module->GetTransform()->SetPosition({point.x, point.y, 0});
 }

@@ -22,9 +22,6 @@ struct WorldLoading {
   /// The name a form opens by, from its asset guid: the file name of its path, without extension; a path without a
   /// slash as it is.
   static std::string FormNameOf(std::string_view guid);
-
-  /// Raised when a loader has put the camera over what it made: whatever moves the camera stops.
-  static inline Event<> CameraPlaced;
 };
 
 }  // namespace project

@@ -53,6 +53,17 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRMapItemUnlock",
       "DROtherPlayerDisplayShow",
       "DROtherPlayerDisplayHide",
+      "DRCameraChangeFollow",
+      "DRCameraChangeFollowToSpriteByUid",
+      "DRCameraChangeFollowToSpriteByEnterBuilding",
+      "DRCameraChangeFollowForExpressOrder",
+      "DRCameraChangeFollowToTracker",
+      "DRCameraChangeForCustom",
+      "DRCameraChangeForTalk",
+      "DRCameraChangeForOrthographicSizeGM",
+      "DRCameraMoveMaxOrthographicSize",
+      "DRCameraTargetForSelectedBuilding",
+      "DRCameraTargetForSelectedBuildingLocator",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
