@@ -33,18 +33,6 @@ Ref<StepResultInfo> Advanced(AutomationTask& task) {
   return StepResultInfo::Success();
 }
 
-/// The records of range collections, by task. A record of a task since recycled does not count.
-struct CollectionResults {
-  std::mutex mutex;
-  std::unordered_map<const AutomationTask*, std::pair<uint64_t, FightPersistenceDataManager::RangeCollectResult>>
-      results;
-};
-
-CollectionResults& Collections() {
-  [[clang::no_destroy]] static CollectionResults results;
-  return results;
-}
-
 }  // namespace
 
 std::vector<Ref<Resource>> AutomationStepCalculateFeedFoodAndAnimal::GetResources(
@@ -128,18 +116,8 @@ Ref<StepResultInfo> AutomationStepCollectResultCheck::Run(AutomationTask& task, 
 
 AutomationStepCollectResultCheck::RangeCollectResult AutomationStepCollectResultCheck::GetRangeCollectionResult(
     Ptr<const AutomationTask> task) {
-  CollectionResults& records = Collections();
-  const std::lock_guard lock(records.mutex);
-  const auto found = records.results.find(task.Get());
-  if (found == records.results.end() || found->second.first != task->Generation()) return RangeCollectResult::Normal;
-  return found->second.second;
-}
-
-void AutomationStepCollectResultCheck::SetRangeCollectionResult(Ptr<const AutomationTask> task,
-                                                                RangeCollectResult result) {
-  CollectionResults& records = Collections();
-  const std::lock_guard lock(records.mutex);
-  records.results.insert_or_assign(task.Get(), std::pair(task->Generation(), result));
+  const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
+  return scenes ? scenes->GetRangeCollectionResult(task.Get()) : RangeCollectResult::Normal;
 }
 
 }  // namespace project

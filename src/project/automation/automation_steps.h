@@ -25,10 +25,9 @@ class AutomationStepCollectResultCheck : public AutomationStepInfo {
 
   Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) override;
 
-  /// The outcome of the last range collection made for a task; Normal when there is none. Any thread.
+  /// The outcome of the last range collection made for a task, as the scenes' state recorded it; Normal when there is
+  /// none. Any thread.
   static RangeCollectResult GetRangeCollectionResult(Ptr<const AutomationTask> task);
-  // TODO(fight): the range collection that a task asks for records its outcome here when it ends.
-  static void SetRangeCollectionResult(Ptr<const AutomationTask> task, RangeCollectResult result);
 };
 
 }  // namespace project

@@ -484,6 +484,13 @@ void AutomationTaskManager::AttachChangeHandlers() {
   m_Handlers.push_back(logic->DynamicPropertyChangeEvent.Subscribe(this, &Self::OnEntityDynamicPropertyChange));
   m_Handlers.push_back(FightPersistenceDataManager::OnSceneResourceDrop.Subscribe(
       this, [this](int64_t sceneId, const std::vector<pb::scene_resource>&, Uid, Tid) { OnSceneResDrop(sceneId); }));
+  // A stopped task's range collection is forgotten, and a collection that holds the scheduler back pauses it.
+  m_Handlers.push_back(OnTaskStop.Subscribe(this, [](Ptr<AutomationTask> task) {
+    if (const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance())
+      scenes->AutomationTaskManagerOnOnInsectTaskStop(task.Get());
+  }));
+  m_Handlers.push_back(FightPersistenceDataManager::OnAutomationPauseChanged.Subscribe(
+      this, [this](bool pausing) { SetIsPausing(pausing); }));
   m_Handlers.push_back(TaskHandleAutoComplete::ResourceAddEvent.Subscribe(this, &Self::OnResourceAddOrDel));
   m_Handlers.push_back(TaskHandleAutoComplete::ResourceDeleteEvent.Subscribe(this, &Self::OnResourceAddOrDel));
   m_Handlers.push_back(
@@ -505,7 +512,12 @@ void AutomationTaskManager::Shutdown() {
     for (const auto& [time, task] : m_TaskList) listed.push_back(task);
     for (const Ref<AutomationTask>& task : listed) Unlink(*task);
   }
-  for (const Ref<AutomationTask>& task : listed) task->Recycle();
+  const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
+  for (const Ref<AutomationTask>& task : listed) {
+    // A recycled task comes back as another: its range collection is not its successor's.
+    if (scenes) scenes->AutomationTaskManagerOnOnInsectTaskStop(task.Get());
+    task->Recycle();
+  }
   m_Updating = m_UpdatingInternal = false;
   m_Handlers.clear();
   {

@@ -114,27 +114,62 @@ TEST_F(FeedStep, ItFreezesOnTheFarmOrTheStorageAndErrsWithoutAStorage) {
   EXPECT_EQ(Feed(Farm({{kCow, 10}}), 4242).first, Result::Error);
 }
 
-TEST_F(FeedStep, TheCollectCheckWaitsForDropsOrForRoom) {
-  LogInAt(std::nullopt);
-  const Ref<AutomationTask> task = NewTask(Now());
-  task->SetTempParam(ParamCode::ResContainerTid, int64_t{9});
+/// The collect check, beside the scenes' state that runs and records the range collections.
+class CollectCheck : public FeedStep {
+ public:
+  CollectCheck() { moreSingletons.push_back(&TypeOf<FightPersistenceDataManager>()); }
+};
+
+TEST_F(CollectCheck, ItFollowsTheTasksRangeCollectionWhichHoldsTheSchedulerBack) {
   using Check = AutomationStepCollectResultCheck;
+  using Outcome = Check::RangeCollectResult;
+  LogInAt(std::nullopt);
+  const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
+  const Ref<AutomationTask> task = NewTask(Now());
   const auto run = [&] {
     Ref<StepResultInfo> result;
-    OnWorker([&] { result = AutomationStepInfo::GetInstance<Check>()->Run(*task, {}); });
+    OnWorker([&] {
+      task->SetTempParam(ParamCode::ResContainerTid, int64_t{9});
+      result = AutomationStepInfo::GetInstance<Check>()->Run(*task, {});
+    });
     const FreezeData* freeze = result->GetFreezeData();
     return std::pair(result->Result, freeze ? *freeze : FreezeData());
   };
-  EXPECT_EQ(run().first, Result::Success);
+  const auto collect = [&](Tid container, bool pause) {
+    scenes->CollectResourcesRange(SceneCode::SHIP, container, {}, 1, std::nullopt, std::nullopt, task.Get(), pause);
+  };
+  EXPECT_EQ(run().first, Result::Success) << "no collection yet";
   EXPECT_EQ(task->Step, 1u);
-  Check::SetRangeCollectionResult(task, Check::RangeCollectResult::NoResource);
+
+  pb::net_scene_get_info_back ship;
+  OnWorker([&] { scenes->CacheSceneInfo(SceneCode::SHIP, ship); });
+  collect(9, true);
+  EXPECT_FALSE(Scheduler().IsPausing()) << "an empty ship ends the collection at once";
   EXPECT_THAT(run().second, ElementsAre(Pair(FreezeType::SceneResDrop, SceneCode::SHIP)));
-  Check::SetRangeCollectionResult(task, Check::RangeCollectResult::ContainerFulled);
+
+  // Hay lying at the centre, for a container that does not exist: it cannot be taken.
+  pb::scene_resource& hay = *ship.add_resources();
+  hay.mutable_resource()->set_uid(70);
+  hay.mutable_resource()->set_tid(60);
+  hay.mutable_resource()->set_count(1);
+  OnWorker([&] { scenes->CacheSceneInfo(SceneCode::SHIP, ship); });
+  collect(99, true);
+  EXPECT_TRUE(Scheduler().IsPausing()) << "until the capacity check answers";
+  Settle();
+  EXPECT_FALSE(Scheduler().IsPausing());
+  TakeErrors();
+  EXPECT_EQ(Check::GetRangeCollectionResult(task), Outcome::ContainerFulled);
   EXPECT_THAT(run().second,
               ElementsAre(Pair(FreezeType::ResContainer, 9), Pair(FreezeType::SceneResDrop, SceneCode::SHIP)));
-  // A record of the task's earlier life does not count.
-  task->Recycle();
-  EXPECT_EQ(Check::GetRangeCollectionResult(task), Check::RangeCollectResult::Normal);
+
+  // Stopping the task forgets its outcome, and a collection still running for it ends without one.
+  collect(99, false);
+  EXPECT_FALSE(Scheduler().IsPausing());
+  Scheduler().StopTask(task);
+  EXPECT_EQ(Check::GetRangeCollectionResult(task), Outcome::Normal);
+  Settle();
+  TakeErrors();
+  EXPECT_EQ(Check::GetRangeCollectionResult(task), Outcome::Normal);
 }
 
 }  // namespace

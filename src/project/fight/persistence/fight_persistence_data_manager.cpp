@@ -114,8 +114,6 @@ void FightPersistenceDataManager::Initialize() {
       [this](Tid containerTid, Ptr<Resource> resource) { OnResourceAdd(containerTid, resource); });
   Port::SceneResourceRemove([this](const pb::net_scene_resource_remove& push) { OnSceneResourceRemovePush(push); });
   Port::SceneResourceDrop([this](const pb::net_scene_resource_change& push) { OnSceneResourceDropPush(push); });
-  // TODO(automation): subscribe AutomationTaskManagerOnOnInsectTaskStop to AutomationTaskManager.OnTaskStop here, and
-  // drop it in Shutdown.
 }
 
 void FightPersistenceDataManager::Shutdown() {
@@ -691,7 +689,7 @@ void FightPersistenceDataManager::CollectResourcesRange(int64_t sceneId, Tid con
     std::lock_guard lock(m_Mutex);
     m_RangeCollectionTaskList.push_back(caller);
   }
-  // TODO(automation): when pauseAutomationTask, set AutomationTaskManager.IsPausing until the collection finishes.
+  if (pauseAutomationTask) OnAutomationPauseChanged(true);
   if (IsCached(sceneId)) {
     RunRangeCollection(collection);
     return;
@@ -711,25 +709,30 @@ void FightPersistenceDataManager::CollectResourcesRange(int64_t sceneId, Tid con
 
 void FightPersistenceDataManager::RunRangeCollection(const std::shared_ptr<RangeCollection>& collection) {
   std::vector<std::pair<Uid, Ref<Resource>>> matches;
+  bool cached = false;
   {
     std::lock_guard lock(m_Mutex);
     const SceneInfo* scene = m_ScenesInfoMap.Find(collection->sceneId);
-    if (!scene) {
-      Log::Error("没有场景信息缓存：{0}", collection->sceneId);
-      // TODO(automation): clear AutomationTaskManager.IsPausing when this call set it.
-      return;
+    cached = scene != nullptr;
+    if (cached) {
+      for (const auto& [uid, info] : scene->SceneResourceMap) {
+        const Tid tid = info.Resource ? info.Resource->Tid() : 0;
+        if (collection->resTides && std::ranges::find(*collection->resTides, tid) == collection->resTides->end())
+          continue;
+        if (collection->resTypeTides && !OfTypes(tid, *collection->resTypeTides)) continue;
+        const Vector3f d =
+            ActualPosition({info.Position.x - collection->centerPoint.x, info.Position.y - collection->centerPoint.y,
+                            info.Position.z - collection->centerPoint.z});
+        if (std::sqrt(d.x * d.x + d.y * d.y) > collection->radius) continue;
+        matches.emplace_back(uid, info.Resource);
+      }
     }
-    for (const auto& [uid, info] : scene->SceneResourceMap) {
-      const Tid tid = info.Resource ? info.Resource->Tid() : 0;
-      if (collection->resTides && std::ranges::find(*collection->resTides, tid) == collection->resTides->end())
-        continue;
-      if (collection->resTypeTides && !OfTypes(tid, *collection->resTypeTides)) continue;
-      const Vector3f d =
-          ActualPosition({info.Position.x - collection->centerPoint.x, info.Position.y - collection->centerPoint.y,
-                          info.Position.z - collection->centerPoint.z});
-      if (std::sqrt(d.x * d.x + d.y * d.y) > collection->radius) continue;
-      matches.emplace_back(uid, info.Resource);
-    }
+  }
+  if (!cached) {
+    // The caller stays listed without a result.
+    Log::Error("没有场景信息缓存：{0}", collection->sceneId);
+    if (collection->pauseAutomationTask) OnAutomationPauseChanged(false);
+    return;
   }
   if (matches.empty()) {
     FinishRangeCollection(collection, RangeCollectResult::NoResource);
@@ -795,7 +798,7 @@ void FightPersistenceDataManager::FinishRangeCollection(const std::shared_ptr<Ra
       m_RangeCollectionTaskList.erase(listed);
     }
   }
-  // TODO(automation): when pauseAutomationTask, clear AutomationTaskManager.IsPausing.
+  if (collection->pauseAutomationTask) OnAutomationPauseChanged(false);
 }
 
 FightPersistenceDataManager::RangeCollectResult FightPersistenceDataManager::GetRangeCollectionResult(

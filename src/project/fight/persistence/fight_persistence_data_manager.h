@@ -102,8 +102,12 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
                              const AutomationTask* caller, bool pauseAutomationTask);
   /// Normal when there is none.
   RangeCollectResult GetRangeCollectionResult(const AutomationTask* caller) const;
-  /// A stopped task forgets its collection; one still running then finishes without recording.
+  /// A stopped task forgets its collection; one still running then finishes without recording. The automation
+  /// subscribes it to its tasks' stop.
   void AutomationTaskManagerOnOnInsectTaskStop(const AutomationTask* task);
+  /// True when a collection that holds the automation back starts, false when it ends (or fails); the automation
+  /// pauses its scheduler meanwhile. On the thread of the collection.
+  static inline Event<bool> OnAutomationPauseChanged;
   /// (scene id, the drops, entity uid, flow tid), after a drop push has been recorded.
   static inline Event<int64_t, std::vector<pb::scene_resource>, Uid, Tid> OnSceneResourceDrop;
 
