@@ -71,8 +71,8 @@ class ObjectReader {
   std::vector<Ref<SceneObject>> m_Roots;
   /// By path. Origins and assignments point into it.
   std::map<std::string, Json> m_Documents;
-  /// The files that are being read, outermost first.
-  std::vector<std::string> m_Nesting;
+  /// The files that are being read, outermost first. A deque, as origins point at the names while more are read.
+  std::deque<std::string> m_Nesting;
   std::vector<Assignment> m_Assignments;
 
   /// Where a scene read a part at a time has got to.

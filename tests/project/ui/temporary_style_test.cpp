@@ -41,12 +41,13 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
 TEST_F(TemporaryStyles, TheConfigurationTellsOfItsSwitch) {
   Show(R"("Style": {"components": {"UITemporaryStyleConfig": {}}})");
   auto& config = Part<UITemporaryStyleConfig>("Style");
-  std::vector<bool> heard;
-  config.OnConfigEnabled.Add([&] { heard.push_back(true); });
-  config.OnConfigDisabled.Add([&] { heard.push_back(false); });
+  // Shared, as the teardown disables the configuration once more after the test's locals are gone.
+  const auto heard = std::make_shared<std::vector<bool>>();
+  config.OnConfigEnabled.Add([heard] { heard->push_back(true); });
+  config.OnConfigDisabled.Add([heard] { heard->push_back(false); });
   config.SetEnabled(false);
   config.SetEnabled(true);
-  EXPECT_THAT(heard, testing::ElementsAre(false, true));
+  EXPECT_THAT(*heard, testing::ElementsAre(false, true));
 }
 
 }  // namespace
