@@ -57,7 +57,24 @@ constexpr std::string_view kStepNamespace = "Project.Runtime.Automation.";
 
 DESCRIBE(AutomationStepInfo, "Project.Runtime.Automation");
 
-// Step instances
+// Steps
+
+Ref<StepResultInfo> AutomationStepInfo::MoveOn(AutomationTask& task) {
+  AutomationTaskInfo::MoveStep(task, 0, 1);
+  return StepResultInfo::Success();
+}
+
+Ref<Entity> AutomationStepInfo::EntityOf(const AutomationTask& task) {
+  Ref<Entity> entity;
+  task.TryGetParam(ParamCode::Entity, entity);
+  return entity;
+}
+
+Ref<StepResultInfo> AutomationStepInfo::FrozenOn(std::initializer_list<std::pair<FreezeType, int64_t>> conditions) {
+  Ref<StepResultInfo> result = StepResultInfo::Failure();
+  for (const auto& [type, id] : conditions) result->AddFreezeData(type, id);
+  return result;
+}
 
 Ptr<AutomationStepInfo> AutomationStepCache::Get(const std::type_info& type, Ref<AutomationStepInfo> (*make)()) {
   StepCache& cache = Steps();
@@ -94,15 +111,6 @@ std::vector<std::string> AutomationStepCache::Names() {
     if (type->CanCreate() && name.starts_with(kStepNamespace)) names.emplace_back(name.substr(kStepNamespace.size()));
   }
   return names;
-}
-
-StepList StepListExtension::Named(std::initializer_list<std::string_view> names) {
-  StepList list;
-  for (const std::string_view name : names) {
-    const Ptr<AutomationStepInfo> step = AutomationStepCache::Get(name);
-    AddStep(list, step, step->GetDelayType(), false);
-  }
-  return list;
 }
 
 ON_FRESH_START(AutomationTaskKinds) {
@@ -151,14 +159,6 @@ size_t StepResultInfo::PoolSize() {
 
 // Kinds
 
-std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
-  // TODO(automation): the rows of the insects' nine kinds, the buildings' twelve and the three work selectors, in
-  // this order: compost, feed, harvest, incubate, manure, materials processing, plant, transport, water; the animal
-  // farm's abandon, collect, feed, incubate and selector; the field's harvest, manure, plant, refresh, water and
-  // selector; materials processing's collect, process, refresh and selector.
-  return {};
-}
-
 std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::Kinds() {
   std::lock_guard lock(Shared().mutex);
   return Shared().kinds;
@@ -182,8 +182,18 @@ Tid AutomationTaskInfo::GetTid() const {
 }
 
 void AutomationTaskInfo::Initialize() {
-  if (!m_Kind.stepLists) return;
-  for (const StepList& list : m_Kind.stepLists()) SaveStepList(list);
+  if (m_Kind.stepLists) {
+    for (const StepList& list : m_Kind.stepLists()) SaveStepList(list);
+    return;
+  }
+  for (const std::vector<std::string_view>& names : m_Kind.stepNames) {
+    StepList list;
+    for (const std::string_view name : names) {
+      const Ptr<AutomationStepInfo> step = AutomationStepCache::Get(name);
+      StepListExtension::AddStep(list, step, step->GetDelayType(), false);
+    }
+    SaveStepList(list);
+  }
 }
 
 void AutomationTaskInfo::OnFailed(AutomationTask& task, Ptr<StepResultInfo> result) {

@@ -7,6 +7,10 @@
 
 #include "project/common.h"
 
+namespace tarnwick {
+class Entity;
+}
+
 namespace project {
 
 class AutomationTask;
@@ -99,6 +103,13 @@ class AutomationStepInfo : public Reflected {
   static Ptr<T> GetInstance();
 
   virtual DelayType GetDelayType() const { return DelayType::Delay; }
+
+  /// What a step that succeeds answers: the task moves to the next step at the same time.
+  static Ref<StepResultInfo> MoveOn(AutomationTask& task);
+  /// The task's Entity parameter; none when it has none.
+  static Ref<Entity> EntityOf(const AutomationTask& task);
+  /// A Failure parked on these conditions, in order.
+  static Ref<StepResultInfo> FrozenOn(std::initializer_list<std::pair<FreezeType, int64_t>> conditions);
   virtual Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) = 0;
   /// False stops the task. Worker thread.
   virtual bool TryCalculateDelay(AutomationTask& task, int64_t& delayMs) {
@@ -158,8 +169,6 @@ struct StepListExtension {
     list.push_back({step, delayType, ignoreFailure});
     return list;
   }
-  /// Step classes by name, each with its own delay rule. Throws for a name that no step class has.
-  static StepList Named(std::initializer_list<std::string_view> names);
 };
 
 /// A kind of automated work: its steps, and what a task of it needs. One instance a kind, shared by its tasks.
@@ -180,12 +189,14 @@ class AutomationTaskInfo : public RefCounted {
     /// Dynamic properties that the building must have, or the task is refused.
     std::vector<Tid> requiredProperties;
     /// Fills the parameters from the task's associated object; false refuses it. None accepts every task.
-    bool (*initTask)(AutomationTask& task, ParamMap& params) = nullptr;
+    std::function<bool(AutomationTask& task, ParamMap& params)> initTask;
     /// Moves a woken task on for the time it was frozen; it may stop it. None leaves it as it is.
-    void (*onUnfreeze)(AutomationTask& task, int64_t unfreezeTime) = nullptr;
+    std::function<void(AutomationTask& task, int64_t unfreezeTime)> onUnfreeze;
     /// After a Failure of a step not marked IgnoreFailure. None restarts the task with the result.
-    void (*onFailed)(AutomationTask& task, Ptr<StepResultInfo> result) = nullptr;
-    /// Builds the step lists, once, when the kind is registered.
+    std::function<void(AutomationTask& task, Ptr<StepResultInfo> result)> onFailed;
+    /// The step lists by the names of their step classes, each step with its own delay rule.
+    std::vector<std::vector<std::string_view>> stepNames;
+    /// Builds the step lists, once, when the kind is registered; in place of stepNames.
     std::function<std::vector<StepList>()> stepLists;
   };
 
