@@ -331,6 +331,7 @@ TEST_F(GameKinds, AnInsectWorksOnlyWithAllItsPositionsSetAndApart) {
   AddWorker(24, Type::INSECT_TRANSPORT, {{Data::ENTITY, kFieldUid}, {Data::RESOURCE_CONTAINER, kStorage}}, {3, 4});
   AddWorker(25, Type::INSECT_TRANSPORT,
             {{Data::RESOURCE_CONTAINER, kStorage}, {Data::RESOURCE_CONTAINER, ResourceContainerCode::CAPSULE}}, {3, 4});
+  AddCapsule(501, 50);
   AddWorker(26, Type::INSECT_PLANT, {{Data::RESOURCE_CONTAINER, kStorage}, {Data::ENTITY, kFieldUid}}, {3, 4});
   LogInAt(std::nullopt);
 
