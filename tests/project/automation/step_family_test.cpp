@@ -75,6 +75,12 @@ class StepFamily : public AutomationTest {
     };
     AutomationTaskInfo::SetKinds(
         {{.tid = kWork,
+          .initTask =
+              [](AutomationTask& task, ParamMap& params) {
+                if (const Ptr<Entity> entity = task.GetAssociatedObject<Entity>())
+                  params.Set(ParamCode::Entity, Ref<Entity>(entity));
+                return true;
+              },
           .onFailed =
               [this](AutomationTask&, Ptr<StepResultInfo> result) {
                 failures.push_back(result->GetFreezeData() ? *result->GetFreezeData() : FreezeData());
@@ -227,6 +233,37 @@ TEST_F(StepFamily, OnlineTheSchedulerWaitsForTheFlowAndASuccessCountsOnce) {
   EXPECT_THAT(failures, ElementsAre(FreezeData()));
 }
 
+TEST_F(StepFamily, DuringTheReplayTheFlowRunsHereAndJoinsTheBatch) {
+  // Each pass prices 40 s, then runs the flow and moves on.
+  ScriptStep::s_Delay = [](AutomationTask&, int64_t& delayMs) {
+    delayMs = 20'000;
+    return true;
+  };
+  static std::atomic<int> runs;
+  runs = 0;
+  ScriptStep::s_Run = [](AutomationTask& task) -> Ref<StepResultInfo> {
+    ++runs;
+    if (task.Step > 0) return AutomationStepInfo::MoveOn(task);
+    const Ptr<TestEntityFlow> flow = AutomationStepInfo::GetInstance<TestEntityFlow>();
+    return flow->Run(task, {flow, flow->GetDelayType(), false});
+  };
+  AddInsect(11, kFieldUid);
+  const int64_t start = kServerNow - 3'600'000;
+  LogInAt(start + 1'000, start);
+  const pb::net_tarnwick batch = Expect(Cmd::TarnwickDo);
+  EXPECT_THAT(failures, testing::IsEmpty());
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(EntityAutomationState::EntityTaskMap().Size(), 1u);
+  ASSERT_EQ(batch.requests_size(), 2);
+  EXPECT_EQ(batch.requests(0).flow_id(), 31);
+  EXPECT_EQ(batch.requests(0).parameter().size(), 4u) << "the flow's parameters go with it";
+  EXPECT_EQ(batch.requests(1).flow_id(), kPost);
+  // The count is the replay's, whatever the rollback undid.
+  EXPECT_EQ(EntityAutomationState::GetExecuteCount(kFieldUid, kWork), 1);
+  EXPECT_EQ(TransactionManager::Instance()->Layer(), 0);
+}
+
 TEST_F(StepFamily, AFlowThatCannotStartErrsAndACheckRunsHereAndIsRolledBack) {
   LogInAt(std::nullopt);
   // The insects' harvest needs an insect; an entity of a kind that the row lacks has no flow.
@@ -234,7 +271,9 @@ TEST_F(StepFamily, AFlowThatCannotStartErrsAndACheckRunsHereAndIsRolledBack) {
   const Ref<AutomationTask> stranger = NewTask(Now());
   stranger->SetTempParam(ParamCode::Entity, Entity::New(99, 78, 1, 0));
   EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), stranger)->Result, Result::Error);
-  EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), NewTask(Now()))->Result, Result::Error);
+  const Ref<AutomationTask> bare = Make<AutomationTask>();
+  bare->SetTaskInfo(Scheduler().GetTaskInfoByTid(kWork));
+  EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), bare)->Result, Result::Error) << "no entity";
 
   AutomationStepInfoRunFlow::m_CheckState = true;
   const ScopeExit executeAgain([] { AutomationStepInfoRunFlow::m_CheckState = false; });
