@@ -22,8 +22,7 @@ int64_t EntryOf(const Ref<List<Int64>>& list, int32_t index) {
 bool DSInsectWorkDataExtension::ResContainerBuildingCheck(const DSInsectWorkData& workData, int32_t index,
                                                           Tid& containerTid) {
   containerTid = 0;
-  if (EntryOf(workData.Members().WorkBuildingTypeList, index) != BuildingDataTypeCode::RESOURCE_CONTAINER)
-    return false;
+  if (EntryOf(workData.Members().WorkBuildingTypeList, index) != BuildingDataTypeCode::RESOURCE_CONTAINER) return false;
   containerTid = EntryOf(workData.Members().WorkBuildingDataList, index);
   const Ptr<ResourceManager> resources = ResourceManager::Instance();
   return resources && resources->GetResourceContainer(containerTid);

@@ -40,8 +40,7 @@ std::vector<int32_t> Shuffled(int32_t count) {
   std::vector<int32_t> order(static_cast<size_t>(std::max(count, 0)));
   std::iota(order.begin(), order.end(), 0);
   Random& random = Random::Shared();
-  for (int32_t index = count - 1; index > 0; --index)
-    std::swap(order[index], order[random.Int32(0, index + 1)]);
+  for (int32_t index = count - 1; index > 0; --index) std::swap(order[index], order[random.Int32(0, index + 1)]);
   return order;
 }
 
@@ -198,8 +197,8 @@ Ref<StepResultInfo> AutomationStepGetOneResource::Choose(AutomationTask& task, c
       if (!resource) continue;
       const auto row = ResourceTable::Get(resource->Tid());
       if (!row) return StepResultInfo::Error();
-      const bool typed = std::ranges::any_of(
-          row->type, [&](int64_t type) { return workType->resource_type_list.IndexOf(type) >= 0; });
+      const bool typed =
+          std::ranges::any_of(row->type, [&](int64_t type) { return workType->resource_type_list.IndexOf(type) >= 0; });
       if (typed && Condition(resource, site)) offer(resource);
     }
   }
@@ -218,8 +217,9 @@ Ref<StepResultInfo> AutomationStepGetOneResource::Choose(AutomationTask& task, c
   }
   Ref<Resource> chosen;
   if (!preferred.empty()) {
-    const auto found = std::ranges::find_if(
-        candidates, [&](const Ref<Resource>& each) { return std::ranges::find(preferred, each->Tid()) != preferred.end(); });
+    const auto found = std::ranges::find_if(candidates, [&](const Ref<Resource>& each) {
+      return std::ranges::find(preferred, each->Tid()) != preferred.end();
+    });
     if (found == candidates.end()) return FrozenOn({{FreezeType::ResContainer, containerTid}});
     chosen = *found;
   } else {

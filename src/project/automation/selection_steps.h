@@ -59,8 +59,7 @@ class AutomationStepSelectResAndContainer : public AutomationStepInfo {
   /// By default: the resource is of a listed tid.
   virtual bool ResCheck(Ptr<orvanta::Resource> resource, Ptr<const List<Int64>> resTidList);
   /// When nothing was found. By default a Failure parked on every listed container, in order.
-  virtual Ref<StepResultInfo> OnFailed(AutomationTask& task,
-                                       Ptr<const List<Int64>> resContainerTidList);
+  virtual Ref<StepResultInfo> OnFailed(AutomationTask& task, Ptr<const List<Int64>> resContainerTidList);
 };
 
 }  // namespace project

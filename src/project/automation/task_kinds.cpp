@@ -22,8 +22,7 @@ using Prop = logic::DynamicPropertyCode;
 
 // Insects
 
-using InsectInit = bool (*)(AutomationTask& task, ParamMap& params, Ptr<Resource> insect,
-                            const DSInsectWorkData& work);
+using InsectInit = bool (*)(AutomationTask& task, ParamMap& params, Ptr<Resource> insect, const DSInsectWorkData& work);
 
 Ref<Entity> EntityByUid(Uid uid) {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
@@ -203,12 +202,10 @@ constexpr std::pair<Tid, ParamCode> kFormulas{Prop::AUTOMATION_FORMULA_TID_LIST,
 
 /// What a field's plant, water and manure works do once they know what they take.
 std::vector<std::string_view> FieldWork(std::string_view select, std::string_view flow, bool listenPlantState) {
-  std::vector<std::string_view> steps{"EntityStepInfoSetEntityWorkTid",
-                                      select,
-                                      "AutomationStepGetWorkPointByResLevel",
-                                      "AutomationStepGetDistanceForEntityToStorage",
-                                      "AutomationStepCalcTotalWorkTimeAndBubble",
-                                      "EntityStepInfoSetTaskRunningTime"};
+  std::vector<std::string_view> steps{
+      "EntityStepInfoSetEntityWorkTid",           select,
+      "AutomationStepGetWorkPointByResLevel",     "AutomationStepGetDistanceForEntityToStorage",
+      "AutomationStepCalcTotalWorkTimeAndBubble", "EntityStepInfoSetTaskRunningTime"};
   if (listenPlantState) steps.push_back("AutomationStepListenFieldPlantState");
   steps.insert(steps.end(), {"AutomationStepListenResourceRemove", "AutomationStepWaitForDelay",
                              "EntityStepInfoRemoveRunningTime", flow});
@@ -261,9 +258,9 @@ std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
       Selector(AutomationWorkPlaceCode::FIELD, FieldSelects,
                {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForField", "EntityStepInfoRemoveRunningTime",
                 "AutomationStepFreezeForEntity"}),
-      Selector(AutomationWorkPlaceCode::ANIMAL_FARM, FarmSelects,
-               {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForAnimalFarm",
-                "AutomationStepFreezeForEntity"}),
+      Selector(
+          AutomationWorkPlaceCode::ANIMAL_FARM, FarmSelects,
+          {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForAnimalFarm", "AutomationStepFreezeForEntity"}),
       Selector(AutomationWorkPlaceCode::MATERIALS_PROCESSING, MachineSelects,
                {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForMaterialsProcessing",
                 "EntityStepInfoRemoveRunningTime", "AutomationStepFreezeForEntity"}),
@@ -332,28 +329,28 @@ std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
                    "RunFlowStepForAnimalFarmAbandon"}}),
 
       // The processing machines' works.
-      EntityWork({Type::ENTITY_MATERIALS_PROCESSING_PROCESS,
-                  {kFormulas, kStorages},
-                  true,
-                  false,
-                  {"EntityStepInfoSetEntityWorkTid", "AutomationStepMaterialsProcessingCheckAnyQueueFree",
-                   "AutomationStepMaterialsProcessingSelectInputContainerAndFormula",
-                   "AutomationStepGetWorkPointByResourceConversionFormula",
-                   "AutomationStepGetDistanceForEntityToStorage", "AutomationStepCalcTotalWorkTimeAndBubble",
-                   "EntityStepInfoSetTaskRunningTime", "AutomationStepListenMaterialsProcessingFreeQueueCount",
-                   "AutomationStepWaitForDelay", "EntityStepInfoRemoveRunningTime",
-                   "RunFlowStepForMaterialsProcessingProcess"}}),
-      EntityWork({Type::ENTITY_MATERIALS_PROCESSING_COLLECT,
-                  {kFormulas, kStorages},
-                  true,
-                  true,
-                  {"EntityStepInfoSetEntityWorkTid", "AutomationStepSelectCollectContainer",
-                   "AutomationStepMaterialsProcessingSelectProcessingTask",
-                   "AutomationStepGetWorkPointByResourceConversionFormula",
-                   "AutomationStepGetDistanceForEntityToStorage", "AutomationStepCalcTotalWorkTimeAndBubble",
-                   "EntityStepInfoSetTaskRunningTime", "AutomationStepListenMaterialsProcessingSelectedCompletedTask",
-                   "AutomationStepWaitForDelay", "EntityStepInfoRemoveRunningTime",
-                   "RunFlowStepForMaterialsProcessingCollect"}}),
+      EntityWork(
+          {Type::ENTITY_MATERIALS_PROCESSING_PROCESS,
+           {kFormulas, kStorages},
+           true,
+           false,
+           {"EntityStepInfoSetEntityWorkTid", "AutomationStepMaterialsProcessingCheckAnyQueueFree",
+            "AutomationStepMaterialsProcessingSelectInputContainerAndFormula",
+            "AutomationStepGetWorkPointByResourceConversionFormula", "AutomationStepGetDistanceForEntityToStorage",
+            "AutomationStepCalcTotalWorkTimeAndBubble", "EntityStepInfoSetTaskRunningTime",
+            "AutomationStepListenMaterialsProcessingFreeQueueCount", "AutomationStepWaitForDelay",
+            "EntityStepInfoRemoveRunningTime", "RunFlowStepForMaterialsProcessingProcess"}}),
+      EntityWork(
+          {Type::ENTITY_MATERIALS_PROCESSING_COLLECT,
+           {kFormulas, kStorages},
+           true,
+           true,
+           {"EntityStepInfoSetEntityWorkTid", "AutomationStepSelectCollectContainer",
+            "AutomationStepMaterialsProcessingSelectProcessingTask",
+            "AutomationStepGetWorkPointByResourceConversionFormula", "AutomationStepGetDistanceForEntityToStorage",
+            "AutomationStepCalcTotalWorkTimeAndBubble", "EntityStepInfoSetTaskRunningTime",
+            "AutomationStepListenMaterialsProcessingSelectedCompletedTask", "AutomationStepWaitForDelay",
+            "EntityStepInfoRemoveRunningTime", "RunFlowStepForMaterialsProcessingCollect"}}),
       EntityWork({Type::ENTITY_MATERIALS_PROCESSING_REFRESH,
                   {},
                   false,

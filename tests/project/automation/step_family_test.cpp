@@ -71,22 +71,23 @@ class StepFamily : public AutomationTest {
   void SetUp() override {
     AutomationTest::SetUp();
     const auto script = [] {
-      return std::vector<StepList>{{AutomationStepInfo::Step::Of<ScriptStep>(), AutomationStepInfo::Step::Of<ScriptStep>()}};
+      return std::vector<StepList>{
+          {AutomationStepInfo::Step::Of<ScriptStep>(), AutomationStepInfo::Step::Of<ScriptStep>()}};
     };
-    AutomationTaskInfo::SetKinds(
-        {{.tid = kWork,
-          .initTask =
-              [](AutomationTask& task, ParamMap& params) {
-                if (const Ptr<Entity> entity = task.GetAssociatedObject<Entity>())
-                  params.Set(ParamCode::Entity, Ref<Entity>(entity));
-                return true;
-              },
-          .onFailed =
-              [this](AutomationTask&, Ptr<StepResultInfo> result) {
-                failures.push_back(result->GetFreezeData() ? *result->GetFreezeData() : FreezeData());
-              },
-          .stepLists = script},
-         {.tid = kOther, .stepLists = script}});
+    AutomationTaskInfo::SetKinds({{.tid = kWork,
+                                   .initTask =
+                                       [](AutomationTask& task, ParamMap& params) {
+                                         if (const Ptr<Entity> entity = task.GetAssociatedObject<Entity>())
+                                           params.Set(ParamCode::Entity, Ref<Entity>(entity));
+                                         return true;
+                                       },
+                                   .onFailed =
+                                       [this](AutomationTask&, Ptr<StepResultInfo> result) {
+                                         failures.push_back(result->GetFreezeData() ? *result->GetFreezeData()
+                                                                                    : FreezeData());
+                                       },
+                                   .stepLists = script},
+                                  {.tid = kOther, .stepLists = script}});
     AddEntity(kFieldUid, kField);
   }
 };
@@ -96,8 +97,8 @@ TEST_F(StepFamily, StepsAreSharedAndFoundByTheirNames) {
   EXPECT_TRUE(Same(wait, AutomationStepCache::Get("AutomationStepWaitForDelay")));
   EXPECT_EQ(wait->GetDelayType(), AutomationStepInfo::DelayType::DelayAndRun);
   StepList list;
-  StepListExtension::AddStep(StepListExtension::AddStep(list, wait, AutomationStepInfo::DelayType::Delay, false),
-                             wait, wait->GetDelayType(), true);
+  StepListExtension::AddStep(StepListExtension::AddStep(list, wait, AutomationStepInfo::DelayType::Delay, false), wait,
+                             wait->GetDelayType(), true);
   EXPECT_EQ(list[0].delayType, AutomationStepInfo::DelayType::Delay);
   EXPECT_EQ(list[1].delayType, AutomationStepInfo::DelayType::DelayAndRun);
   EXPECT_TRUE(list[1].IgnoreFailure);
@@ -320,8 +321,10 @@ class GameKinds : public AutomationTest {
   /// An insect at work: positions of (BuildingDataTypeCode, tid or uid), and their distances.
   void AddWorker(Uid uid, Tid workType, std::vector<std::pair<Tid, int64_t>> positions, std::vector<double> distances) {
     AddInsect(uid, 0);
-    pb::resource& insect = *std::prev(
-        (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK].mutable_resources()->end());
+    pb::resource& insect =
+        *std::prev((*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK]
+                       .mutable_resources()
+                       ->end());
     const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
     work->Members().WorkTypeTid->SetValue(workType);
     for (const auto& [type, data] : positions) {
@@ -397,8 +400,9 @@ TEST_F(GameKinds, AnInsectWorksOnlyWithAllItsPositionsSetAndApart) {
 }
 
 TEST_F(GameKinds, ABuildingNeedsInsectsAndItsListsAndKeepsItsCollectList) {
-  AddEntity(kFieldUid, kField,
-            {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}, {Code::AUTOMATION_RES_CONTAINER_TID_LIST, Tids({kStorage, 9})}});
+  AddEntity(
+      kFieldUid, kField,
+      {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}, {Code::AUTOMATION_RES_CONTAINER_TID_LIST, Tids({kStorage, 9})}});
   AddEntity(kSandUid, EntityCodeCode::SAND_FIELD, {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}});
   AddEntity(kFarmUid, kField, {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}});
   AddInsect(11, kFieldUid);
