@@ -475,8 +475,9 @@ void AutomationTaskManager::RegisterTaskInfos() {
     try {
       info->Initialize();
     } catch (const std::exception& error) {
-      // A kind whose list names a step that is not there cannot run at all.
-      base::Log::Error("自动化任务类型[{0}]无法初始化: {1}", info->GetTid(), error.what());
+      // A kind whose list names a step that this build lacks cannot run at all; the others go on without it. The
+      // step tests hold the game's kinds to the steps that exist.
+      base::Log::Warning("自动化任务类型[{0}]无法初始化: {1}", info->GetTid(), error.what());
       continue;
     }
     m_AutomationTaskInfoMap.Add(info->GetTid(), info);

@@ -217,6 +217,7 @@ TEST_F(StepFamily, OnlineTheSchedulerWaitsForTheFlowAndASuccessCountsOnce) {
   EXPECT_EQ(asked.requests(0).parameter().size(), 4u);
   pb::net_tarnwick_back answer;
   answer.set_status(true);
+  answer.add_entity_uid(kFieldUid);
   server.Reply(request, answer);
   Await([&] { return !Scheduler().IsPausing(); });
   EXPECT_EQ(task->Step, 1u);
@@ -229,9 +230,24 @@ TEST_F(StepFamily, OnlineTheSchedulerWaitsForTheFlowAndASuccessCountsOnce) {
   answer.set_status(false);
   server.Reply(request, answer);
   Await([&] { return !Scheduler().IsPausing(); });
-  TakeErrors();
   EXPECT_EQ(EntityAutomationState::GetExecuteCount(kFieldUid, kWork), 1);
   EXPECT_THAT(failures, ElementsAre(FreezeData()));
+}
+
+TEST_F(StepFamily, AnAnswerForATaskThatWasStoppedMeanwhileOnlyEndsThePause) {
+  LogInAt(std::nullopt);
+  const Ptr<TestEntityFlow> flow = AutomationStepInfo::GetInstance<TestEntityFlow>();
+  const Ref<AutomationTask> task = FieldTask();
+  Run(flow, task);
+  Expect(Cmd::TarnwickDo);
+  OnWorker([&] { Scheduler().StopTask(task); });
+  pb::net_tarnwick_back answer;
+  answer.set_status(true);
+  answer.add_entity_uid(kFieldUid);
+  server.Reply(request, answer);
+  Await([&] { return !Scheduler().IsPausing(); });
+  EXPECT_EQ(EntityAutomationState::GetExecuteCount(kFieldUid, kWork), 0);
+  EXPECT_FALSE(Scheduler().IsTaskListed(task));
 }
 
 TEST_F(StepFamily, DuringTheReplayTheFlowRunsHereAndJoinsTheBatch) {
