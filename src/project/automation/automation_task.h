@@ -181,6 +181,8 @@ class AutomationTaskInfo : public RefCounted {
   struct Kind {
     /// An AutomationTaskTypeCode; for a work selector, see workPlaceTid.
     Tid tid = 0;
+    /// For the log.
+    std::string_view name;
     /// A work selector's work place: its tid is then the default_task of that AutomationWorkPlaceTable row, read on
     /// first use, 0 without the row.
     Tid workPlaceTid = 0;

@@ -477,7 +477,7 @@ void AutomationTaskManager::RegisterTaskInfos() {
     } catch (const std::exception& error) {
       // A kind whose list names a step that this build lacks cannot run at all; the others go on without it. The
       // step tests hold the game's kinds to the steps that exist.
-      base::Log::Warning("自动化任务类型[{0}]无法初始化: {1}", info->GetTid(), error.what());
+      base::Log::Warning("自动化任务类型{0}[{1}]无法初始化: {2}", info->GetKind().name, info->GetTid(), error.what());
       continue;
     }
     m_AutomationTaskInfoMap.Add(info->GetTid(), info);

@@ -22,11 +22,12 @@ bool NonEmpty(Ptr<const ICollectionList> list) { return list && list->Count() > 
 /// When the replay ends, the task leaves its replay-priced wait and starts over at that time. The handler lives until
 /// the task's temporary state is reset.
 void RestartWhenReplayEnds(AutomationTask& task) {
-  const Ref<AutomationTask> held(&task);
+  // Weak, as the task keeps its listener until its clean-up ends it.
   const uint64_t generation = task.Generation();
-  auto listening = std::make_shared<Subscription>(
-      AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe([held, generation](bool replaying) {
-        if (replaying || held->Generation() != generation) return;
+  auto listening = std::make_shared<Subscription>(AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe(
+      [weak = Weak<AutomationTask>(&task), generation](bool replaying) {
+        const Ptr<AutomationTask> held = weak.Get();
+        if (replaying || !held || held->Generation() != generation) return;
         EntityAutomationState::ReInitTask(held, Time::NowMillisecond(), nullptr);
       }));
   task.ClearListening.Add([listening] { listening->End(); });

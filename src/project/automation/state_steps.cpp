@@ -71,12 +71,13 @@ class AutomationStepListenResourceRemove final : public AutomationStepInfo {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
     if (!container) return StepResultInfo::Error();
-    // The handler holds the task until the task's clean-up ends it; the generation tells a pooled task apart.
-    const Ref<AutomationTask> held(&task);
+    // Weak, as the task keeps its listener until its clean-up ends it; the generation tells a pooled task apart.
     const uint64_t generation = task.Generation();
     auto listening = std::make_shared<Subscription>(container->Resources()->OnGenericItemDeleted.Subscribe(
-        [held, generation, resUid](Ptr<Object>, const int32_t&, const Ref<Resource>& removed) {
-          if (!removed || removed->Uid() != resUid || held->Generation() != generation) return;
+        [weak = Weak<AutomationTask>(&task), generation, resUid](Ptr<Object>, const int32_t&,
+                                                                 const Ref<Resource>& removed) {
+          const Ptr<AutomationTask> held = weak.Get();
+          if (!held || !removed || removed->Uid() != resUid || held->Generation() != generation) return;
           EntityAutomationState::ReInitTask(held, Time::NowMillisecond(), nullptr);
         }));
     task.ClearListening.Add([listening] { listening->End(); });

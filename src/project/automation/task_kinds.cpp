@@ -75,8 +75,11 @@ bool InsectTransport(AutomationTask& task, ParamMap& params, Ptr<Resource> insec
   return false;
 }
 
-Kind Insect(Tid tid, InsectInit init, std::vector<std::vector<std::string_view>> lists) {
+/// The insects' kinds: the task's object is an insect at work, whose work record names its positions.
+Kind AutomationTaskInfoForInsect(std::string_view name, Tid tid, InsectInit init,
+                                 std::vector<std::vector<std::string_view>> lists) {
   return {.tid = tid,
+          .name = name,
           .initTask =
               [init](AutomationTask& task, ParamMap& params) {
                 const Ptr<Resource> insect = task.GetAssociatedObject<Resource>();
@@ -132,8 +135,9 @@ struct Work {
   std::vector<std::string_view> steps;
 };
 
-Kind EntityWork(Work work) {
+Kind AutomationTaskInfoForEntity(std::string_view name, Work work) {
   return {.tid = work.tid,
+          .name = name,
           .initTask =
               [work](AutomationTask& task, ParamMap& params) {
                 const Ptr<Entity> entity = task.GetAssociatedObject<Entity>();
@@ -155,9 +159,10 @@ Kind EntityWork(Work work) {
 }
 
 /// A work selector: its tid is its work place's default task.
-Kind Selector(Tid workPlace, bool (*further)(Ptr<Entity> entity, ParamMap& params),
-              std::vector<std::string_view> steps) {
-  return {.workPlaceTid = workPlace,
+Kind EntityWorkSelectorBase(std::string_view name, Tid workPlace, bool (*further)(Ptr<Entity> entity, ParamMap& params),
+                            std::vector<std::string_view> steps) {
+  return {.name = name,
+          .workPlaceTid = workPlace,
           .loop = false,
           .initTask =
               [workPlace, further](AutomationTask& task, ParamMap& params) {
@@ -229,107 +234,125 @@ std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
   constexpr std::string_view kWaitForTest = "AutomationStepWaitForInsectWorkForTest";
   return {
       // The insects'.
-      Insect(Type::INSECT_TRANSPORT, InsectTransport,
-             {{"AutomationStepWaitForInsectWorkForTransport", "AutomationStepGetOneResourceTid",
-               "AutomationStepInfoForTransport"},
-              {"OfflineCalcBreakerForMaterialsProcessingCollect", "OfflineCalcFailureTimeForMaterialsProcessingCollect",
-               "AutomationStepWaitForInsectWorkForTransport", "AutomationStepInfoForMaterialsProcessingCollect"}}),
-      Insect(Type::INSECT_PLANT, InsectStandard,
-             {{"AutomationStepGetPlantingSeed", "AutomationStepSetExecuteState",
-               "AutomationStepWaitForInsectWorkForPlant", "AutomationStepInfoForPlant"}}),
-      Insect(Type::INSECT_WATER, InsectStandard,
-             {{kWaitForTest, "AutomationStepGetWaterTool", "AutomationStepInfoForWater"}}),
-      Insect(Type::INSECT_MANURE, InsectStandard,
-             {{kWaitForTest, "AutomationStepGetOneResource", "AutomationStepInfoForManure"}}),
-      Insect(Type::INSECT_COMPOST, InsectStandard,
-             {{kWaitForTest, "AutomationStepGetOneResource", "AutomationStepInfoForCompost"}}),
-      Insect(Type::INSECT_INCUBATE, InsectStandard,
-             {{kWaitForTest, "AutomationStepGetOneResource", "AutomationStepInfoForIncubate"}}),
-      Insect(Type::INSECT_FEED, InsectStandard,
-             {{kWaitForTest, "AutomationStepCalculateFeedFoodAndAnimal", "AutomationStepInfoForFeed"}}),
-      Insect(Type::INSECT_HARVEST, InsectHarvest,
-             {{"OfflineCalcBreakerForHarvest", "OfflineCalcFailureTimeForHarvest",
-               "AutomationStepWaitForInsectWorkForHarvest", "AutomationStepInfoForHarvest"}}),
-      Insect(Type::INSECT_MATERIALS_PROCESSING, InsectStandard,
-             {{"AutomationStepSetExecuteState", "AutomationStepGetFormulaFromPlayerSpecifiedList",
-               "AutomationStepWaitForInsectWorkForMaterialsProcessing", "AutomationStepInfoForMaterialsProcessing"}}),
+      AutomationTaskInfoForInsect(
+          "AutomationTaskInfoForTransport", Type::INSECT_TRANSPORT, InsectTransport,
+          {{"AutomationStepWaitForInsectWorkForTransport", "AutomationStepGetOneResourceTid",
+            "AutomationStepInfoForTransport"},
+           {"OfflineCalcBreakerForMaterialsProcessingCollect", "OfflineCalcFailureTimeForMaterialsProcessingCollect",
+            "AutomationStepWaitForInsectWorkForTransport", "AutomationStepInfoForMaterialsProcessingCollect"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForPlant", Type::INSECT_PLANT, InsectStandard,
+                                  {{"AutomationStepGetPlantingSeed", "AutomationStepSetExecuteState",
+                                    "AutomationStepWaitForInsectWorkForPlant", "AutomationStepInfoForPlant"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForWater", Type::INSECT_WATER, InsectStandard,
+                                  {{kWaitForTest, "AutomationStepGetWaterTool", "AutomationStepInfoForWater"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForManure", Type::INSECT_MANURE, InsectStandard,
+                                  {{kWaitForTest, "AutomationStepGetOneResource", "AutomationStepInfoForManure"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForCompost", Type::INSECT_COMPOST, InsectStandard,
+                                  {{kWaitForTest, "AutomationStepGetOneResource", "AutomationStepInfoForCompost"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForIncubate", Type::INSECT_INCUBATE, InsectStandard,
+                                  {{kWaitForTest, "AutomationStepGetOneResource", "AutomationStepInfoForIncubate"}}),
+      AutomationTaskInfoForInsect(
+          "AutomationTaskInfoForFeed", Type::INSECT_FEED, InsectStandard,
+          {{kWaitForTest, "AutomationStepCalculateFeedFoodAndAnimal", "AutomationStepInfoForFeed"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForHarvest", Type::INSECT_HARVEST, InsectHarvest,
+                                  {{"OfflineCalcBreakerForHarvest", "OfflineCalcFailureTimeForHarvest",
+                                    "AutomationStepWaitForInsectWorkForHarvest", "AutomationStepInfoForHarvest"}}),
+      AutomationTaskInfoForInsect(
+          "AutomationTaskInfoForMaterialsProcessing", Type::INSECT_MATERIALS_PROCESSING, InsectStandard,
+          {{"AutomationStepSetExecuteState", "AutomationStepGetFormulaFromPlayerSpecifiedList",
+            "AutomationStepWaitForInsectWorkForMaterialsProcessing", "AutomationStepInfoForMaterialsProcessing"}}),
 
       // The buildings' selectors.
-      Selector(AutomationWorkPlaceCode::FIELD, FieldSelects,
-               {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForField", "EntityStepInfoRemoveRunningTime",
-                "AutomationStepFreezeForEntity"}),
-      Selector(
-          AutomationWorkPlaceCode::ANIMAL_FARM, FarmSelects,
+      EntityWorkSelectorBase("EntityWorkSelectorForField", AutomationWorkPlaceCode::FIELD, FieldSelects,
+                             {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForField",
+                              "EntityStepInfoRemoveRunningTime", "AutomationStepFreezeForEntity"}),
+      EntityWorkSelectorBase(
+          "EntityWorkSelectorForAnimalFarm", AutomationWorkPlaceCode::ANIMAL_FARM, FarmSelects,
           {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForAnimalFarm", "AutomationStepFreezeForEntity"}),
-      Selector(AutomationWorkPlaceCode::MATERIALS_PROCESSING, MachineSelects,
-               {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForMaterialsProcessing",
-                "EntityStepInfoRemoveRunningTime", "AutomationStepFreezeForEntity"}),
+      EntityWorkSelectorBase("EntityWorkSelectorForMaterialsProcessing", AutomationWorkPlaceCode::MATERIALS_PROCESSING,
+                             MachineSelects,
+                             {"EntityStepInfoRemoveEntityLockoutMark", "TaskChangeStepForMaterialsProcessing",
+                              "EntityStepInfoRemoveRunningTime", "AutomationStepFreezeForEntity"}),
 
       // The fields' works.
-      EntityWork({Type::ENTITY_FIELD_PLANT,
-                  {kRes, kStorages},
-                  true,
-                  false,
-                  FieldWork("AutomationStepFieldSelectSeed", "RunFlowStepForFieldPlant", true)}),
-      EntityWork({Type::ENTITY_FIELD_HARVEST,
-                  {kStorages},
-                  true,
-                  true,
-                  {"EntityStepInfoSetEntityWorkTid", "AutomationStepSelectCollectContainer",
-                   "AutomationStepFieldSelectPlantSeed", "AutomationStepGetWorkPointByResLevel",
-                   "AutomationStepGetDistanceForEntityToStorage", "AutomationStepCalcTotalWorkTimeAndBubble",
-                   "EntityStepInfoSetTaskRunningTime", "AutomationStepListenFieldPlantState",
-                   "AutomationStepWaitForDelay", "EntityStepInfoRemoveRunningTime", "RunFlowStepForFieldHarvest"}}),
-      EntityWork({Type::ENTITY_FIELD_WATER,
-                  {kTools, kStorages},
-                  true,
-                  false,
-                  FieldWork("AutomationStepFieldSelectWaterTool", "RunFlowStepForFieldWater", true)}),
-      EntityWork({Type::ENTITY_FIELD_MANURE,
-                  {kTools, kStorages},
-                  true,
-                  false,
-                  FieldWork("AutomationStepFieldSelectManure", "RunFlowStepForFieldManure", true)}),
-      EntityWork({Type::ENTITY_FIELD_REFRESH,
-                  {},
-                  false,
-                  false,
-                  {"OfflineCalcFailureTimeForHarvest", "RunFlowStepForFieldRefresh"}}),
+      AutomationTaskInfoForEntity("EntityTaskInfoForFieldPlant",
+                                  {Type::ENTITY_FIELD_PLANT,
+                                   {kRes, kStorages},
+                                   true,
+                                   false,
+                                   FieldWork("AutomationStepFieldSelectSeed", "RunFlowStepForFieldPlant", true)}),
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForFieldHarvest",
+          {Type::ENTITY_FIELD_HARVEST,
+           {kStorages},
+           true,
+           true,
+           {"EntityStepInfoSetEntityWorkTid", "AutomationStepSelectCollectContainer",
+            "AutomationStepFieldSelectPlantSeed", "AutomationStepGetWorkPointByResLevel",
+            "AutomationStepGetDistanceForEntityToStorage", "AutomationStepCalcTotalWorkTimeAndBubble",
+            "EntityStepInfoSetTaskRunningTime", "AutomationStepListenFieldPlantState", "AutomationStepWaitForDelay",
+            "EntityStepInfoRemoveRunningTime", "RunFlowStepForFieldHarvest"}}),
+      AutomationTaskInfoForEntity("EntityTaskInfoForFieldWater",
+                                  {Type::ENTITY_FIELD_WATER,
+                                   {kTools, kStorages},
+                                   true,
+                                   false,
+                                   FieldWork("AutomationStepFieldSelectWaterTool", "RunFlowStepForFieldWater", true)}),
+      AutomationTaskInfoForEntity("EntityTaskInfoForFieldManure",
+                                  {Type::ENTITY_FIELD_MANURE,
+                                   {kTools, kStorages},
+                                   true,
+                                   false,
+                                   FieldWork("AutomationStepFieldSelectManure", "RunFlowStepForFieldManure", true)}),
+      AutomationTaskInfoForEntity("EntityTaskInfoForFieldRefresh",
+                                  {Type::ENTITY_FIELD_REFRESH,
+                                   {},
+                                   false,
+                                   false,
+                                   {"OfflineCalcFailureTimeForHarvest", "RunFlowStepForFieldRefresh"}}),
 
       // The animal farm's works.
-      EntityWork({Type::ENTITY_ANIMAL_FARM_INCUBATE,
-                  {kRes, kStorages},
-                  true,
-                  false,
-                  FarmWork({"AutomationStepAnimalFarmSelectEgg", "AutomationStepAnimalFarmSelectEmptySlot"},
-                           "RunFlowStepForAnimalFarmIncubate")}),
-      EntityWork({Type::ENTITY_ANIMAL_FARM_FEED,
-                  {{Prop::AUTOMATION_RES_TID_LIST, ParamCode::Int64List}, kTools, kStorages},
-                  true,
-                  false,
-                  FarmWork({"AutomationStepAnimalFarmSelectFeed", "AutomationStepAnimalFarmSelectHungryAnimal"},
-                           "RunFlowStepForAnimalFarmFeed")}),
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForAnimalFarmIncubate",
+          {Type::ENTITY_ANIMAL_FARM_INCUBATE,
+           {kRes, kStorages},
+           true,
+           false,
+           FarmWork({"AutomationStepAnimalFarmSelectEgg", "AutomationStepAnimalFarmSelectEmptySlot"},
+                    "RunFlowStepForAnimalFarmIncubate")}),
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForAnimalFarmFeed",
+          {Type::ENTITY_ANIMAL_FARM_FEED,
+           {{Prop::AUTOMATION_RES_TID_LIST, ParamCode::Int64List}, kTools, kStorages},
+           true,
+           false,
+           FarmWork({"AutomationStepAnimalFarmSelectFeed", "AutomationStepAnimalFarmSelectHungryAnimal"},
+                    "RunFlowStepForAnimalFarmFeed")}),
       // The collect list gives the work a storage: without one its distance and its flow have none.
-      EntityWork({Type::ENTITY_ANIMAL_FARM_COLLECT,
-                  {kRes, kStorages},
-                  true,
-                  true,
-                  {"EntityStepInfoSetEntityWorkTid", "AutomationStepAnimalFarmSelectCollectAnimal",
-                   "AutomationStepGetWorkPointByResLevelCount", "AutomationStepSelectCollectContainer",
-                   "AutomationStepGetDistanceForEntityToStorage", "AutomationStepCalcTotalWorkTimeAndBubble",
-                   "EntityStepInfoSetTaskRunningTime", "AutomationStepWaitForDelay", "EntityStepInfoRemoveRunningTime",
-                   "RunFlowStepForAnimalFarmCollect"}}),
-      EntityWork({Type::ENTITY_ANIMAL_FARM_ABANDON,
-                  {kRes},
-                  true,
-                  false,
-                  {"EntityStepInfoSetEntityWorkTid", "AutomationStepAnimalFarmSelectAbandonAnimal",
-                   "AutomationStepGetWorkPointByResLevel", "AutomationStepCalcTotalWorkTimeAndBubble",
-                   "EntityStepInfoSetTaskRunningTime", "AutomationStepWaitForDelay", "EntityStepInfoRemoveRunningTime",
-                   "RunFlowStepForAnimalFarmAbandon"}}),
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForAnimalFarmCollect",
+          {Type::ENTITY_ANIMAL_FARM_COLLECT,
+           {kRes, kStorages},
+           true,
+           true,
+           {"EntityStepInfoSetEntityWorkTid", "AutomationStepAnimalFarmSelectCollectAnimal",
+            "AutomationStepGetWorkPointByResLevelCount", "AutomationStepSelectCollectContainer",
+            "AutomationStepGetDistanceForEntityToStorage", "AutomationStepCalcTotalWorkTimeAndBubble",
+            "EntityStepInfoSetTaskRunningTime", "AutomationStepWaitForDelay", "EntityStepInfoRemoveRunningTime",
+            "RunFlowStepForAnimalFarmCollect"}}),
+      AutomationTaskInfoForEntity("EntityTaskInfoForAnimalFarmAbandon",
+                                  {Type::ENTITY_ANIMAL_FARM_ABANDON,
+                                   {kRes},
+                                   true,
+                                   false,
+                                   {"EntityStepInfoSetEntityWorkTid", "AutomationStepAnimalFarmSelectAbandonAnimal",
+                                    "AutomationStepGetWorkPointByResLevel", "AutomationStepCalcTotalWorkTimeAndBubble",
+                                    "EntityStepInfoSetTaskRunningTime", "AutomationStepWaitForDelay",
+                                    "EntityStepInfoRemoveRunningTime", "RunFlowStepForAnimalFarmAbandon"}}),
 
       // The processing machines' works.
-      EntityWork(
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForMaterialsProcessingProcess",
           {Type::ENTITY_MATERIALS_PROCESSING_PROCESS,
            {kFormulas, kStorages},
            true,
@@ -340,7 +363,8 @@ std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
             "AutomationStepCalcTotalWorkTimeAndBubble", "EntityStepInfoSetTaskRunningTime",
             "AutomationStepListenMaterialsProcessingFreeQueueCount", "AutomationStepWaitForDelay",
             "EntityStepInfoRemoveRunningTime", "RunFlowStepForMaterialsProcessingProcess"}}),
-      EntityWork(
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForMaterialsProcessingCollect",
           {Type::ENTITY_MATERIALS_PROCESSING_COLLECT,
            {kFormulas, kStorages},
            true,
@@ -351,11 +375,13 @@ std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
             "AutomationStepCalcTotalWorkTimeAndBubble", "EntityStepInfoSetTaskRunningTime",
             "AutomationStepListenMaterialsProcessingSelectedCompletedTask", "AutomationStepWaitForDelay",
             "EntityStepInfoRemoveRunningTime", "RunFlowStepForMaterialsProcessingCollect"}}),
-      EntityWork({Type::ENTITY_MATERIALS_PROCESSING_REFRESH,
-                  {},
-                  false,
-                  false,
-                  {"OfflineCalcFailureTimeForMaterialsProcessingCollect", "RunFlowStepForMaterialsProcessingRefresh"}}),
+      AutomationTaskInfoForEntity(
+          "EntityTaskInfoForMaterialsProcessingRefresh",
+          {Type::ENTITY_MATERIALS_PROCESSING_REFRESH,
+           {},
+           false,
+           false,
+           {"OfflineCalcFailureTimeForMaterialsProcessingCollect", "RunFlowStepForMaterialsProcessingRefresh"}}),
   };
 }
 

@@ -3,6 +3,7 @@
 #include "automation_fixture.h"
 #include "project/automation/entity_step_bases.h"
 #include "project/automation/selection_steps.h"
+#include "project/protobuf/net_logic.pb.h"
 #include "project/table/automation.schema.h"
 #include "project/table/buildings.schema.h"
 #include "project/table/entities.schema.h"
@@ -443,6 +444,11 @@ TEST_F(GameKinds, ABuildingNeedsInsectsAndItsListsAndKeepsItsCollectList) {
   OnWorker([&] { harvest->ReInit(Type::ENTITY_FIELD_HARVEST); });
   EXPECT_THAT(CollectContainerList::Of(*harvest)->tids, ElementsAre(kStorage, 9));
   EXPECT_FALSE(TaskFor(entity(kFieldUid), Type::ENTITY_FIELD_WATER)) << "no tools";
+
+  // The animal farm's collection gets its storages the same way, so that it has one to deliver to.
+  const Ref<AutomationTask> gather = TaskFor(entity(kFieldUid), Type::ENTITY_ANIMAL_FARM_COLLECT);
+  ASSERT_TRUE(gather);
+  EXPECT_THAT(CollectContainerList::Of(*gather)->tids, ElementsAre(kStorage, 9));
 }
 
 // Bad input: every step class, on a task that has nothing at all, answers without crashing or hanging.
