@@ -86,7 +86,8 @@ TEST_F(ServiceStates, ARedDotControlsStateIsCompared) {
   EXPECT_TRUE(Shown<Boolean>(strong));
 
   // Another component is a configuration error.
-  EXPECT_THROW(Bound("DPAssertRedDotState", {{"component", Ptr<Component>(entry->GetTransform())}}), CastError);
+  EXPECT_THROW(Bound("DPAssertRedDotState", {{"component", Ptr<Component>(entry->GetTransform())}})->Value(),
+               CastError);
 }
 
 TEST_F(ServiceStates, ALinkWithoutATidIsEmpty) {
