@@ -121,7 +121,7 @@ table DailyActivityForSodaSellTable
             {"iconStorage", Ptr<DataProvider>(icon)}});
   const Ptr<DataProvider> slider =
       AddBound("Project.Tarnwick.DataProvider.DPDailyActivitySliderValue", {{"dataProvider", Given(amount)}});
-  Step();
+  Settle();
   EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPDailyActivityCurrentTableTid")), 3);
   EXPECT_EQ(Shown<Int64>(score), 72);  // the maximum is exclusive
   EXPECT_EQ(Shown<Int64>(package), 8);
