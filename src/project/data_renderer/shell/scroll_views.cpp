@@ -1,6 +1,5 @@
-// Renderers of the screens' UI: scroll-view jumps, a dropdown fed from a list, the clipboard, a landing boat's arrival,
-// a mini-game's configuration, a scrolling image's speed, and children shown by a list of flags.
-#include "engine/input/input.h"
+// Renderers of the screens' UI: scroll-view jumps, a dropdown fed from a list, a landing boat's arrival, a mini-game's
+// configuration, a scrolling image's speed, and children shown by a list of flags.
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets/dropdown.h"
@@ -178,26 +177,6 @@ DESCRIBE(DRDropdownForRichText, kUiRenderers)
     .Field(FIELD(dropdown))
     .Relied(FIELD(valuesDataProvider))
     .Relied(FIELD(selectedDataProvider));
-
-/// The clipboard takes a text, or a number in decimal.
-class DRSystemCopyBuffer : public DataRenderer, public ISourceDataType {
-  REFLECTED(DRSystemCopyBuffer);
-
-  tarnwick::Input<> dataProvider;
-
-  Types SourceType() const override { return TypesOf<String, Int64>(); }
-  void Execute() override {
-    const Ptr<Object> value = dataProvider.Value();
-    if (const Ptr<Int64> number = As<Int64>(value)) {
-      engine::Input::SetClipboard(std::to_string(number->Value()));
-    } else {
-      engine::Input::SetClipboard(ValueOf(Cast<String>(value)));
-    }
-  }
-};
-DESCRIBE(DRSystemCopyBuffer, kUiRenderers)
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
 
 /// Reports the landing boat's arrival in the scene of its own object.
 class DRLandingBoatArrive : public DataRenderer {
