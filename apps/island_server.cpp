@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     server::LoadTables(content);
     server::Listener listener(settings);
     std::cout << "Listening on " << settings.address << ':' << listener.Port() << std::endl;
-    if (listener.RedemptionPort() != 0) std::cout << "Redeeming gift codes on 127.0.0.1:" << listener.RedemptionPort() << std::endl;
+    if (listener.RedemptionPort() != 0)
+      std::cout << "Redeeming gift codes on 127.0.0.1:" << listener.RedemptionPort() << std::endl;
     return listener.Run();
   } catch (const std::exception& error) {
     std::cerr << "island-server: " << error.what() << '\n';

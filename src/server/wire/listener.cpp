@@ -85,8 +85,7 @@ int Listener::Run() {
   const pid_t self = getpid();
   while (true) {
     const int redemption = m_Redemption ? int(m_Redemption->Socket()) : -1;
-    std::array<pollfd, 4> sources{
-        {{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}, {redemption, POLLIN}}};
+    std::array<pollfd, 4> sources{{{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}, {redemption, POLLIN}}};
     if (poll(sources.data(), sources.size(), -1) <= 0) continue;
     if (sources[0].revents != 0) {
       if (const int number = ReadSignal(m_Signals); number == SIGTERM || number == SIGINT) break;

@@ -40,8 +40,9 @@ std::optional<std::pair<std::string, std::string>> ReadRequest(int connection) {
 
 std::string Answer(int status, const std::string& body) {
   const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Bad Request";
-  return Format("HTTP/1.1 {0} {1}\r\nContent-Type: application/json\r\nContent-Length: {2}\r\nConnection: close\r\n\r\n{3}",
-                status, reason, body.size(), body);
+  return Format(
+      "HTTP/1.1 {0} {1}\r\nContent-Type: application/json\r\nContent-Length: {2}\r\nConnection: close\r\n\r\n{3}",
+      status, reason, body.size(), body);
 }
 
 std::string MessageBody(std::string_view text) { return nlohmann::json{{"message", text}}.dump(); }

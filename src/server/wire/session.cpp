@@ -3,8 +3,8 @@
 #include "base/system/clock.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
-#include "project/table/text.schema.h"
 #include "project/protobuf/net_resource.pb.h"
+#include "project/table/text.schema.h"
 #include "server/role/visit.h"
 #include "server/wire/redemption.h"
 

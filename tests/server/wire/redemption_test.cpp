@@ -19,9 +19,10 @@ std::pair<int, std::string> Post(int port, std::string_view path, std::string_vi
   sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port))};
   inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
   EXPECT_EQ(connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string request = Format("POST {0} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                                     "Content-Length: {1}\r\n\r\n{2}",
-                                     path, body.size(), body);
+  const std::string request = Format(
+      "POST {0} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: {1}\r\n\r\n{2}",
+      path, body.size(), body);
   send(connection, request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer;
   char buffer[4096];

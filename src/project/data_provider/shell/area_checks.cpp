@@ -31,9 +31,8 @@ bool AllInside(Polygon polygon, Polygon path) {
 /// Every vertex of the path inside one of the polygons whose ranges meet its own.
 bool IsContained(const Contour& path, const Contours& polygons) {
   if (path.size() < 4) return false;
-  return std::ranges::any_of(polygons, [&](const Contour& polygon) {
-    return RangesOverlap(polygon, path) && AllInside(polygon, path);
-  });
+  return std::ranges::any_of(
+      polygons, [&](const Contour& polygon) { return RangesOverlap(polygon, path) && AllInside(polygon, path); });
 }
 
 /// No vertex of the path in a wall, and none of a wall in the path.
@@ -91,7 +90,9 @@ class DPAreaCheckForContainSprite : public DataProviderOf<Boolean> {
   std::optional<Vec3> m_Position;
 
   Ref<Object> Initialize() override { return Boolean::New(polygonCollider && IsOutOfPolygon()); }
-  void OnUpdate() override { WhenMoved(polygonCollider, m_Position, Result(), [this] { return IsOutOfPolygon(); }); }
+  void OnUpdate() override {
+    WhenMoved(polygonCollider, m_Position, Result(), [this] { return IsOutOfPolygon(); });
+  }
 
  public:
   /// True when a sprite is in the area.

@@ -22,7 +22,9 @@ class DPListIntersectCount : public ComputedProvider<Int64> {
     const std::vector<Ref<Object>> others = list2.Value();
     int64_t count = 0;
     for (const Ref<Object>& element : list1.Value()) {
-      if (std::ranges::any_of(others, [&](const Ref<Object>& other) { return element && other && element->Equals(other); })) ++count;
+      if (std::ranges::any_of(others,
+                              [&](const Ref<Object>& other) { return element && other && element->Equals(other); }))
+        ++count;
     }
     return count;
   }

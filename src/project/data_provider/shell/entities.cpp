@@ -53,7 +53,8 @@ class EntityAtItsLevel : public DataProviderOf<T> {
 };
 
 ON_LOAD(EntityAtItsLevel) {
-  DescribeAs<EntityAtItsLevel<String, std::string, &EntityInfoTable::icon>>("Project.Tarnwick.DataProvider.DPEntityIcon");
+  DescribeAs<EntityAtItsLevel<String, std::string, &EntityInfoTable::icon>>(
+      "Project.Tarnwick.DataProvider.DPEntityIcon");
   DescribeAs<EntityAtItsLevel<Int64, int64_t, &EntityInfoTable::name>>("Project.Tarnwick.DataProvider.DPEntityName");
 }
 

@@ -1,9 +1,9 @@
 // What the screens' own components measure: the list item in the middle, a scale, a rectangle's size, a text with live
 // parameters.
+#include "base/system/log.h"
 #include "engine/ui/rect_transform.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/ui_extension/scroll_rect.h"
-#include "base/system/log.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/ui/rect_size_changer.h"
 
@@ -92,7 +92,7 @@ class DPLocalScale : public DataProviderOf<Double> {
 DESCRIBE(DPLocalScale, kShellProviders).Field(FIELD(targetTrans));
 
 /// One side of the changer's rectangle, as it changes.
-template <float Rect::*kSide>
+template <float Rect::* kSide>
 class RectSideProvider : public DataProviderOf<Double> {
   REFLECTED(RectSideProvider);
 

@@ -28,23 +28,24 @@ constexpr auto kBatchEvents = [](auto& mirror) {
 using DPBatchExecuteCanSubmit =
     ServiceMirror<Boolean, [] { return std::optional(FromBatch([](auto& batch) { return batch.CanSubmit(); })); },
                   kBatchEvents>;
-using DPBatchExecuteCount = ServiceMirror<
-    Int64, [] { return std::optional<int64_t>(FromBatch([](auto& batch) { return batch.FlowCount(); })); },
-    kBatchEvents>;
+using DPBatchExecuteCount =
+    ServiceMirror<Int64,
+                  [] { return std::optional<int64_t>(FromBatch([](auto& batch) { return batch.FlowCount(); })); },
+                  kBatchEvents>;
 using DPCurrentGuideTask = ServiceMirror<Int64, [] { return std::optional(GuideTask::CurrentTask()); },
                                          [](auto& mirror) { mirror.RefreshOn(GuideTask::OnCurrentTaskChanged); }>;
 
 /// Until the check has ended or found something to download, there is no size.
-using DPHotUpdateDownloadSize = ServiceMirror<
-    Int64,
-    [] {
-      const int64_t size = startup::HotUpdate::GetDownloadSize();
-      return !startup::HotUpdate::IsCheckingUpdate() || size > 0 ? std::optional(size) : std::nullopt;
-    },
-    [](auto& mirror) {
-      if (startup::HotUpdate::IsCheckingUpdate() && startup::HotUpdate::GetDownloadSize() <= 0)
-        mirror.RebuildOn(startup::HotUpdate::CheckingUpdateOver);
-    }>;
+using DPHotUpdateDownloadSize =
+    ServiceMirror<Int64,
+                  [] {
+                    const int64_t size = startup::HotUpdate::GetDownloadSize();
+                    return !startup::HotUpdate::IsCheckingUpdate() || size > 0 ? std::optional(size) : std::nullopt;
+                  },
+                  [](auto& mirror) {
+                    if (startup::HotUpdate::IsCheckingUpdate() && startup::HotUpdate::GetDownloadSize() <= 0)
+                      mirror.RebuildOn(startup::HotUpdate::CheckingUpdateOver);
+                  }>;
 /// The update raises the same event when an attempt fails and when the next one starts.
 using DPHotUpdateDownloadVersionsFailure =
     ServiceMirror<Boolean, [] { return std::optional(startup::HotUpdate::IsDownloadVersionsFailure()); },
@@ -63,7 +64,8 @@ ON_LOAD(ServiceMirrors) {
   DescribeAs<DPBatchExecuteCanSubmit>("Project.Tarnwick.DataProvider.DPBatchExecuteCanSubmit");
   DescribeAs<DPBatchExecuteCount>("Project.Tarnwick.DataProvider.DPBatchExecuteCount");
   DescribeAs<DPCurrentGuideTask>("Project.Tarnwick.DataProvider.DPCurrentGuideTask");
-  DescribeAs<DPHotUpdateDownloadSize>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadSize").Menu("数据提供器/ 热更新-总大小");
+  DescribeAs<DPHotUpdateDownloadSize>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadSize")
+      .Menu("数据提供器/ 热更新-总大小");
   DescribeAs<DPHotUpdateDownloadVersionsFailure>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadVersionsFailure")
       .Menu("数据提供器/ 热更新-下载版本文件失败");
   DescribeAs<DPHotUpdateDownloadFilesFailure>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadFilesFailure")
@@ -140,9 +142,7 @@ class DPQuestionnaireURL : public ComputedProvider<String> {
     return tid ? Questionnaire::GetQuestionnaireURL(Track(tid)->Value()) : std::string();
   }
 };
-DESCRIBE(DPQuestionnaireURL, kShellProviders)
-    .Menu("数据提供器/问卷-URL")
-    .Field(FIELD(dpQuestionnaireTid), "问卷编号");
+DESCRIBE(DPQuestionnaireURL, kShellProviders).Menu("数据提供器/问卷-URL").Field(FIELD(dpQuestionnaireTid), "问卷编号");
 
 /// Whether a red-dot control shows the state. The component must be a red-dot control.
 class DPAssertRedDotState : public DataProviderOf<Boolean> {

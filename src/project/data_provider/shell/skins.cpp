@@ -28,7 +28,9 @@ class DPSkinHeadAvatar : public ComputedProvider<String> {
     Follow(suitSkinDataProvider);
     Follow(headSkinDataProvider);
   }
-  std::string Compute() override { return ChooseHeadPortrait(TextOf(suitSkinDataProvider), TextOf(headSkinDataProvider)); }
+  std::string Compute() override {
+    return ChooseHeadPortrait(TextOf(suitSkinDataProvider), TextOf(headSkinDataProvider));
+  }
   std::string TextOf(const Input<>& skin) { return ValueOf(As<String>(Track(skin.Value()))); }
 };
 DESCRIBE(DPSkinHeadAvatar, kShellProviders)
@@ -52,8 +54,8 @@ class DPSkinListFilter : public DataProviderOf<List<Int64>> {
 
   void Subscribe() {
     const std::initializer_list<const Weak<DataProvider>*> inputs = {
-        &allDataProvider, &unlockDataProvider, &suitDataProvider, &headDataProvider,
-        &bodyDataProvider, &bagDataProvider, &dataProvider, &unlockListDataProvider};
+        &allDataProvider,  &unlockDataProvider, &suitDataProvider, &headDataProvider,
+        &bodyDataProvider, &bagDataProvider,    &dataProvider,     &unlockListDataProvider};
     for (const Weak<DataProvider>* input : inputs) {
       Follow(*input);
       Watch(*input);

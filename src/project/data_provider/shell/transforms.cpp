@@ -146,7 +146,8 @@ class DPListByDescendingSort : public DataDecoratorOf<List<Int64>, List<Int64>> 
       m_Copies.Set(source, copy);
       copies.push_back(copy);
     }
-    std::ranges::stable_sort(copies, std::greater{}, [](const Ref<Object>& copy) { return ValueOf(Cast<Int64>(copy)); });
+    std::ranges::stable_sort(copies, std::greater{},
+                             [](const Ref<Object>& copy) { return ValueOf(Cast<Int64>(copy)); });
     ShareElements(result, copies);
     for (const auto& [source, copy] : former) {
       UnRegisterChangeEvent(source);
@@ -183,8 +184,8 @@ class DPCharByStringIndex : public ComputedProvider<String> {
 };
 DESCRIBE(DPCharByStringIndex, kShellProviders).Relied(FIELD(dpString)).Relied(FIELD(dpIndex));
 
-/// The size of the amount's last rise; 0 until it first rises. A fall moves the baseline only. A rebuild of the amount's
-/// provider keeps the shown value.
+/// The size of the amount's last rise; 0 until it first rises. A fall moves the baseline only. A rebuild of the
+/// amount's provider keeps the shown value.
 class DPBagSodaChange : public DataProviderOf<Int64> {
   REFLECTED(DPBagSodaChange);
 

@@ -101,7 +101,9 @@ class DRAnimatorPauseState : public ValueRenderer {
   }
 };
 DESCRIBE(DRAnimatorPauseState, kAnimatorRenderers)
-    .With(OpenEventListenAttribute{}).Relied(FIELD(dpPauseState)).Field(FIELD(animator));
+    .With(OpenEventListenAttribute{})
+    .Relied(FIELD(dpPauseState))
+    .Field(FIELD(animator));
 
 /// Plays the state once on an animator that may be off, and puts its enabled flag back after the pass, unless the
 /// state machine has moved on meanwhile.

@@ -110,7 +110,8 @@ class DPDailyActivityMaxSellSoda : public ComputedProvider<Int64> {
     std::ranges::sort(entries, std::greater{}, &std::pair<int64_t, Ptr<Int64>>::first);
     int64_t best = 0;
     const size_t count = std::min(entries.size(), static_cast<size_t>(std::max(days, 0)));
-    for (size_t i = 0; i < count; ++i) best = i == 0 ? ValueOf(entries[i].second) : std::max(best, ValueOf(entries[i].second));
+    for (size_t i = 0; i < count; ++i)
+      best = i == 0 ? ValueOf(entries[i].second) : std::max(best, ValueOf(entries[i].second));
     return best;
   }
 };

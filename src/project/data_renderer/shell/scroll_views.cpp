@@ -55,7 +55,8 @@ class DRScrollRectAutoJump : public DataRenderer {
     const Rect contentRect = content->LocalRect();
     const Rect viewRect = viewport->LocalRect();
     const auto jump = [&](Axis axis, float position, float contentSize, float viewSize) {
-      if (contentSize > viewSize) SetScrollPosition(*targetScrollRect, axis, (position - viewSize * 0.5f) / (contentSize - viewSize));
+      if (contentSize > viewSize)
+        SetScrollPosition(*targetScrollRect, axis, (position - viewSize * 0.5f) / (contentSize - viewSize));
     };
     jump(Axis::Vertical, at.y, contentRect.height, viewRect.height);
     jump(Axis::Horizontal, at.x, contentRect.width, viewRect.width);
@@ -133,7 +134,9 @@ class DRScrollRectTrackItem : public ValueRenderer {
   }
 };
 DESCRIBE(DRScrollRectTrackItem, kUiRenderers)
-    .With(OpenEventListenAttribute{}).Field(FIELD(tracker)).Relied(FIELD(dpItemIndex));
+    .With(OpenEventListenAttribute{})
+    .Field(FIELD(tracker))
+    .Relied(FIELD(dpItemIndex));
 
 /// The dropdown offers the list's texts and shows the selected one; a selection that left the list becomes the first.
 class DRDropdownForRichText : public DataRenderer {
@@ -212,7 +215,9 @@ class DRLoadMiniGameJsonConfig : public ValueRenderer {
   }
 };
 DESCRIBE(DRLoadMiniGameJsonConfig, kUiRenderers)
-    .With(OpenEventListenAttribute{}).Relied(FIELD(dpJson)).Field(FIELD(miniGame));
+    .With(OpenEventListenAttribute{})
+    .Relied(FIELD(dpJson))
+    .Field(FIELD(miniGame));
 
 class DRSetRawImageScrollerSpeed : public ValueRenderer {
   REFLECTED(DRSetRawImageScrollerSpeed);
@@ -229,7 +234,9 @@ class DRSetRawImageScrollerSpeed : public ValueRenderer {
   }
 };
 DESCRIBE(DRSetRawImageScrollerSpeed, kUiRenderers)
-    .With(OpenEventListenAttribute{}).Relied(FIELD(dpSpeed)).Field(FIELD(scroller));
+    .With(OpenEventListenAttribute{})
+    .Relied(FIELD(dpSpeed))
+    .Field(FIELD(scroller));
 
 /// Child i shows exactly while flag i is true; flags added later are followed too. With hideOnDefault the children
 /// are hidden until the first execution.

@@ -60,8 +60,8 @@ class DRGiftCodeGet : public DataRenderer {
           if (!answer.is_object()) throw Error("The redemption service's answer is no object");
           const auto message = answer.find("message");
           SetMessage(message == answer.end() || message->is_null() ? ""
-                     : message->is_string()                         ? message->get<std::string>()
-                                                                    : message->dump());
+                     : message->is_string()                        ? message->get<std::string>()
+                                                                   : message->dump());
         })) {
       SetMessage(Localized(TranslateCode::GIFT_CODE_EXCEPTION));
     }

@@ -93,7 +93,8 @@ class DPShipConnectorState : public DataProviderOf<Boolean> {
     for (const Uid joined : ValuesOf(connectors)) {
       visited.Clear();
       const Ref<Entity> target = EntityOf(joined);
-      if (target && CanConnectToMainShip(display, ValueOf(entityUidDataProvider.Value()), *target, shipTypeMain, visited))
+      if (target &&
+          CanConnectToMainShip(display, ValueOf(entityUidDataProvider.Value()), *target, shipTypeMain, visited))
         return true;
     }
     return false;
@@ -116,7 +117,8 @@ class DPShipConnectorState : public DataProviderOf<Boolean> {
                                    int64_t shipTypeMain, OrderedMap<Uid, bool>& visited) {
     const Uid targetUid = target.Uid();
     if (visited.Contains(targetUid)) return false;
-    const auto ship = ShipInfoTable::Get(ValueOf(target.GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID)));
+    const auto ship =
+        ShipInfoTable::Get(ValueOf(target.GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID)));
     if (ship && std::ranges::find(ship->type, shipTypeMain) != ship->type.end()) return true;
     visited.Set(targetUid, true);
     const auto enter = [&](Uid from, Uid uid, bool needsShipState) {

@@ -132,7 +132,8 @@ class MiniGameFigure : public DataProviderOf<T> {
 
 ON_LOAD(MiniGameFigures) {
   using Game = MiniGameForExtractionWorkTable;
-  DescribeAs<MiniGameFigure<Double, [](const Game& game) { return double{game.config().speed}; }, &Game::OnConfigChanged>>(
+  DescribeAs<
+      MiniGameFigure<Double, [](const Game& game) { return double{game.config().speed}; }, &Game::OnConfigChanged>>(
       "Project.Tarnwick.DataProvider.DPMiniGameBeatMapSpeed")
       .Menu("数据提供器/ 小游戏/提炼小游戏-谱面速度");
   DescribeAs<MiniGameFigure<Int64, [](const Game& game) { return int64_t{game.currentPoint()}; },

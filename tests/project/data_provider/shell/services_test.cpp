@@ -25,7 +25,9 @@ DESCRIBE(SteeredRedDotControl, "Test.Shell");
 
 class ServiceStates : public ShellTest {
  protected:
-  void SetUp() override { Start<TransactionManager, BindingDriver, LocalizationManager, TarnwickBatchExecuteManager>(); }
+  void SetUp() override {
+    Start<TransactionManager, BindingDriver, LocalizationManager, TarnwickBatchExecuteManager>();
+  }
 };
 
 TEST_F(ServiceStates, TheBatchIsMirroredByItsEvents) {

@@ -2,12 +2,12 @@
 
 #include "engine/render/components/camera.h"
 #include "orvanta/localization/localization_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/fight.schema.h"
-#include "support/tarnwick/tables.h"
-#include "orvanta/transaction/transaction_manager.h"
 #include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 

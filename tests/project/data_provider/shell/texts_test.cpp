@@ -1,8 +1,8 @@
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/localization/localization_config_file_name_map.h"
-#include "support/project/tables.h"
 #include "shell_fixture.h"
+#include "support/project/tables.h"
 
 namespace project {
 namespace {
@@ -93,7 +93,8 @@ TEST_F(Languages, TheConfiguredLanguagesAndTheCurrentOneAreNamed) {
   LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
   EXPECT_THAT(Elements<String>(Bound("DPLanguageAll")), ElementsAre("English", "简体中文", "日本語"));
   EXPECT_EQ(Shown<String>(Bound("DPLanguageCurrent")), "简体中文");
-  EXPECT_TRUE(Shown<Boolean>(Bound("DPLanguageIsTarget", {{"targetLanguage", LocalizationLanguage::ChineseSimplified}})));
+  EXPECT_TRUE(
+      Shown<Boolean>(Bound("DPLanguageIsTarget", {{"targetLanguage", LocalizationLanguage::ChineseSimplified}})));
   EXPECT_FALSE(Shown<Boolean>(Bound("DPLanguageIsTarget", {{"targetLanguage", LocalizationLanguage::English}})));
 
   LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::French);

@@ -1,5 +1,5 @@
-#include "support/project/tables.h"
 #include "shell_fixture.h"
+#include "support/project/tables.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
-#include "support/project/tables.h"
 #include "shell_fixture.h"
+#include "support/project/tables.h"
 
 namespace project {
 namespace {
@@ -58,7 +58,8 @@ TEST_F(ValueTransforms, AToolIsUsableByItsDefaultLevelOrItsUpgrade) {
   InstallGameContent(R"(
 table ResourceTable
   1  type=[3] level=4)");
-  const auto usable = [](std::vector<int64_t> types, std::vector<int64_t> levels, OrderedMap<int64_t, int64_t> upgrades) {
+  const auto usable = [](std::vector<int64_t> types, std::vector<int64_t> levels,
+                         OrderedMap<int64_t, int64_t> upgrades) {
     Ref<Dictionary<int64_t, Int64>> map = Dictionary<int64_t, Int64>::New();
     for (const auto& [type, level] : upgrades) map->SetItem(type, level);
     return Bound("DDToolCanUseByLevelLimit", {{"tidDataProvider", Given(Int64::New(1))},

@@ -15,7 +15,9 @@ Ptr<PolygonCollider> Area(std::string_view name, std::vector<Vec2> path, Ptr<Sce
   return collider;
 }
 
-std::vector<Vec2> Square(float x, float y, float side) { return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}; }
+std::vector<Vec2> Square(float x, float y, float side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
 
 using AreaChecks = ShellSpriteTest;
 
@@ -51,8 +53,8 @@ TEST_F(AreaChecks, ASpriteIsInTheAreaByItsPositionOrItsSizeCollider) {
   const Ptr<PolygonCollider> line = Area("Line", {{0, 0}, {1, 1}});
   AddSprite(2, {0.5f, 0.5f, 0});
   Step();
-  EXPECT_FALSE(
-      Shown<Boolean>(AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", line}})));
+  EXPECT_FALSE(Shown<Boolean>(
+      AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", line}})));
 }
 
 TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {

@@ -90,9 +90,10 @@ TEST_F(ShellRenderers, AGiftCodeWithNoAnswerEnablesTheButtonAgain) {
   const Ptr<DPStorageForString> message = AddBound<DPStorageForString>("DPStorageForString");
   const Ptr<DPStorageForBool> disabled = AddBound<DPStorageForBool>("DPStorageForBool");
   const Ref<String> code = String::New("");
-  const Ptr<DataRenderer> redeem = Renderer(
-      "DRGiftCodeGet", {{"codeDataProvider", Given(code)}, {"errorDataProvider", Ptr<DataProvider>(message)},
-                        {"disableStateDataProvider", Ptr<DataProvider>(disabled)}});
+  const Ptr<DataRenderer> redeem =
+      Renderer("DRGiftCodeGet", {{"codeDataProvider", Given(code)},
+                                 {"errorDataProvider", Ptr<DataProvider>(message)},
+                                 {"disableStateDataProvider", Ptr<DataProvider>(disabled)}});
   redeem->Do();
   Step();
   EXPECT_FALSE(Shown<Boolean>(disabled));
@@ -115,10 +116,10 @@ table DailyActivityForSodaSellTable
   const Ptr<DPStorageForString> icon = AddBound<DPStorageForString>("DPStorageForString");
   const Ref<Int64> amount = Int64::New(100);
   AddBound<Component>("Project.Tarnwick.DataProvider.DCDailyActivityLevelIndex",
-           {{"dataProvider", Given(amount)},
-            {"scoreTextStorage", Ptr<DataProvider>(score)},
-            {"packageStorage", Ptr<DataProvider>(package)},
-            {"iconStorage", Ptr<DataProvider>(icon)}});
+                      {{"dataProvider", Given(amount)},
+                       {"scoreTextStorage", Ptr<DataProvider>(score)},
+                       {"packageStorage", Ptr<DataProvider>(package)},
+                       {"iconStorage", Ptr<DataProvider>(icon)}});
   const Ptr<DataProvider> slider =
       AddBound("Project.Tarnwick.DataProvider.DPDailyActivitySliderValue", {{"dataProvider", Given(amount)}});
   Settle();
@@ -140,8 +141,8 @@ TEST_F(DailyActivity, TheBestRecentDayFollowsDaysAddedLater) {
   const Ref<Dictionary<int64_t, Int64>> history = Dictionary<int64_t, Int64>::New();
   history->SetItem(86400, Int64::New(5));
   history->SetItem(2 * 86400, Int64::New(9));
-  const Ptr<DataProvider> best =
-      AddBound("Project.Tarnwick.DataProvider.DPDailyActivityMaxSellSoda", {{"dataProvider", Given(history)}, {"days", 2}});
+  const Ptr<DataProvider> best = AddBound("Project.Tarnwick.DataProvider.DPDailyActivityMaxSellSoda",
+                                          {{"dataProvider", Given(history)}, {"days", 2}});
   const Ptr<DataProvider> dayBefore = AddBound("Project.Tarnwick.DataProvider.DPDailyActivityValue",
                                                {{"activityMapProvider", Given(history)}, {"offset", 1u}});
   EXPECT_EQ(Shown<Int64>(best), 9);
