@@ -89,12 +89,12 @@ class DPShipConnectorState : public DataProviderOf<Boolean> {
     const Ptr<ConnectorMap> connectors = connectorsForEntityUidDataProvider.Value();
     if (!connectors || connectors->Count() < 1) return false;
     const Ptr<ShipDisplayForIsometric> display = PlayerShipDisplay();
-    OrderedMap<Uid, bool> visited;
+    OrderedMap<Uid, bool> hashSet;
     for (const Uid joined : ValuesOf(connectors)) {
-      visited.Clear();
+      hashSet.Clear();
       const Ref<Entity> target = EntityOf(joined);
       if (target &&
-          CanConnectToMainShip(display, ValueOf(entityUidDataProvider.Value()), *target, shipTypeMain, visited))
+          CanConnectToMainShip(display, ValueOf(entityUidDataProvider.Value()), *target, shipTypeMain, hashSet))
         return true;
     }
     return false;
@@ -111,20 +111,20 @@ class DPShipConnectorState : public DataProviderOf<Boolean> {
   }
 
  public:
-  /// Whether the target, entered from the entity `entityUid`, reaches the main ship; `visited` holds the uids entered
+  /// Whether the target, entered from the entity `entityUid`, reaches the main ship; `hashSet` holds the uids entered
   /// in this walk.
-  static bool CanConnectToMainShip(Ptr<ShipDisplayForIsometric> display, Uid entityUid, const Entity& target,
-                                   int64_t shipTypeMain, OrderedMap<Uid, bool>& visited) {
-    const Uid targetUid = target.Uid();
-    if (visited.Contains(targetUid)) return false;
+  static bool CanConnectToMainShip(Ptr<ShipDisplayForIsometric> display, Uid entityUid, const Entity& targetEntity,
+                                   int64_t shipTypeMain, OrderedMap<Uid, bool>& hashSet) {
+    const Uid targetUid = targetEntity.Uid();
+    if (hashSet.Contains(targetUid)) return false;
     const auto ship =
-        ShipInfoTable::Get(ValueOf(target.GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID)));
+        ShipInfoTable::Get(ValueOf(targetEntity.GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID)));
     if (ship && std::ranges::find(ship->type, shipTypeMain) != ship->type.end()) return true;
-    visited.Set(targetUid, true);
+    hashSet.Set(targetUid, true);
     const auto enter = [&](Uid from, Uid uid, bool needsShipState) {
       const Ref<Entity> next = EntityOf(uid);
       return next && (!needsShipState || ShipStateOf(*next)) &&
-             CanConnectToMainShip(display, from, *next, shipTypeMain, visited);
+             CanConnectToMainShip(display, from, *next, shipTypeMain, hashSet);
     };
 
     // The target's own provider decides alone, when it has one.
