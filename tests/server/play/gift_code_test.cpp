@@ -33,10 +33,9 @@ TEST_F(GiftCodeScreen, ACodeIsRedeemedOrRefusedAndTheButtonComesBack) {
       tarnwick::AddBound<tarnwick::DPStorageForString>("DPStorageForString");
   const Ptr<tarnwick::DPStorageForBool> disabled = tarnwick::AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
   const Ptr<DataRenderer> redeem = tarnwick::AddBound<DataRenderer>(
-      "Project.Tarnwick.DataProvider.DRGiftCodeGet",
-      {{"codeDataProvider", tarnwick::Given(code)},
-       {"errorDataProvider", Ptr<DataProvider>(message)},
-       {"disableStateDataProvider", Ptr<DataProvider>(disabled)}});
+      "Project.Tarnwick.DataProvider.DRGiftCodeGet", {{"codeDataProvider", tarnwick::Given(code)},
+                                                      {"errorDataProvider", Ptr<DataProvider>(message)},
+                                                      {"disableStateDataProvider", Ptr<DataProvider>(disabled)}});
   const auto shown = [&] { return tarnwick::Shown<String>(message); };
   const auto off = [&] { return tarnwick::Shown<Boolean>(disabled); };
 

@@ -1,8 +1,12 @@
 #include "engine/animation/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets/dropdown.h"
+#include "engine/ui/widgets/scroll_rect.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/ui/scroll/jump.h"
 #include "support/engine/temp_content.h"
 #include "support/project/tables.h"
 #include "support/tarnwick/binding_test.h"
@@ -155,6 +159,74 @@ TEST_F(DailyActivity, TheBestRecentDayFollowsDaysAddedLater) {
   history->GetItem(3 * 86400)->SetValue(20);
   Step();
   EXPECT_EQ(Shown<Int64>(best), 20);
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+class ScrollViews : public ShellRenderers {
+ protected:
+  /// A vertical view of 100 units over content of `height`, with an item that asks to be jumped to at y = 150.
+  Ptr<engine::ScrollRect> View(float height) {
+    const Ptr<SceneObject> view = SceneObject::Create("View");
+    view->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
+    const Ptr<engine::ScrollRect> scroll = view->AddComponent<engine::ScrollRect>();
+    const Ptr<SceneObject> content = SceneObject::Create("Content", view);
+    const Ptr<RectTransform> box = content->AddComponent<RectTransform>();
+    box->SetSizeDelta({100, height});
+    scroll->content = box;
+    scroll->horizontal = false;
+    const Ptr<SceneObject> item = SceneObject::Create("Item", content);
+    item->AddComponent<RectTransform>()->SetLocalPosition({0, 150, 0});
+    item->AddComponent<JumpItem>()->dpJump = Given(Boolean::New(true));
+    return scroll;
+  }
+};
+
+TEST_F(ScrollViews, AJumpScrollsOnlyWhereTheContentIsLargerThanTheView) {
+  for (const float height : {400.f, 100.f, 50.f}) {
+    const Ptr<engine::ScrollRect> scroll = View(height);
+    Step();
+    const Vec2 before = scroll->NormalizedPosition();
+    const Ptr<DataRenderer> jump = Renderer("DRScrollRectAutoJump", {{"targetScrollRect", scroll}}, scroll->Owner());
+    jump->Do();
+    Step();
+    if (height > 100) {
+      EXPECT_NEAR(scroll->NormalizedPosition().y, (150 - 50) / (height - 100), 1e-4) << height;
+    } else {
+      EXPECT_EQ(scroll->NormalizedPosition(), before) << height;
+    }
+    DestroyNow(scroll->Owner());
+  }
+}
+
+TEST_F(ScrollViews, ADropdownOffersTheListAndKeepsASelectionThatIsInIt) {
+  const Ptr<SceneObject> object = SceneObject::Create("Choice");
+  object->AddComponent<RectTransform>();
+  const Ptr<engine::Dropdown> dropdown = object->AddComponent<engine::Dropdown>();
+  dropdown->SetOptions({"a", "b", "c"});
+  const Ref<List<String>> values = List<String>::New(std::vector<std::string>{"x", "y"});
+  const Ptr<DPStorageForString> selected = AddBound<DPStorageForString>("DPStorageForString");
+  selected->SetValue(std::string("gone"));
+  const Ptr<DataRenderer> fill =
+      Renderer("DRDropdownForRichText", {{"dropdown", dropdown},
+                                         {"valuesDataProvider", Given(values)},
+                                         {"selectedDataProvider", Ptr<DataProvider>(selected)}});
+  fill->OpenEventListen();
+  fill->Do();
+  Step();
+  EXPECT_THAT(dropdown->Options(), ElementsAre("x", "y"));
+  EXPECT_EQ(Shown<String>(selected), "x");
+  selected->SetValue(std::string("y"));
+  Step();
+  EXPECT_EQ(dropdown->Value(), 1);
+  values->DelItem(1);
+  Step();
+  EXPECT_EQ(Shown<String>(selected), "x");
+  EXPECT_EQ(dropdown->Value(), 0);
 }
 
 }  // namespace
