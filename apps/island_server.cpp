@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "base/text/text.h"
 #include "engine/device/device.h"
 #include "project/network/network_settings.h"
 #include "server/role/tables.h"
@@ -11,6 +12,9 @@
 int main(int argc, char** argv) {
   const project::NetworkSettings& client = project::NetworkSettings::Current();
   server::Settings settings{.port = client.port, .proofText = client.proofText};
+  // The gift-code service listens where the client looks for it.
+  const size_t colon = client.giftCodeService.rfind(':');
+  settings.redemptionPort = base::ParseInt32(client.giftCodeService.substr(colon + 1)).value_or(-1);
   base::Path data = engine::Device::DataFolder();
   base::Path content = engine::Device::ContentFolder();
 
@@ -23,6 +27,9 @@ int main(int argc, char** argv) {
   line.add_option("--silence", settings.silenceSeconds, "Close a connection that is silent for so many seconds")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
+  line.add_option("--redemption-port", settings.redemptionPort,
+                  "Redeem gift codes on this loopback port; 0 takes a free one, -1 runs no service")
+      ->capture_default_str();
   CLI11_PARSE(line, argc, argv);
   settings.folder = data / "server";
 
@@ -30,6 +37,8 @@ int main(int argc, char** argv) {
     server::LoadTables(content);
     server::Listener listener(settings);
     std::cout << "Listening on " << settings.address << ':' << listener.Port() << std::endl;
+    if (listener.RedemptionPort() != 0)
+      std::cout << "Redeeming gift codes on 127.0.0.1:" << listener.RedemptionPort() << std::endl;
     return listener.Run();
   } catch (const std::exception& error) {
     std::cerr << "island-server: " << error.what() << '\n';

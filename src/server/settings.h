@@ -14,6 +14,8 @@ struct Settings {
   Path folder;
   /// A client sends a heartbeat after 30 s in which it has heard nothing.
   double silenceSeconds = 90;
+  /// The loopback port of the gift-code service; 0 takes a free one, and a negative one runs none.
+  int redemptionPort = -1;
 };
 
 }  // namespace server

@@ -542,8 +542,9 @@ void EntityAutomationState::OnInsectAdded(Ptr<Resource> res) {
   const Ref<Int64> work = WorkEntityOf(res);
   if (!work) return;
   Subscription handler = work->OnValueChanged.Subscribe(
-      [insect = Ref<Resource>(res)](Ptr<Object>, const int64_t& oldEntity, const int64_t& newEntity) {
-        OnInsectEntityChanged(insect, oldEntity, newEntity);
+      // Weak: the member that raises the event belongs to the insect, which must not be kept alive by its listener.
+      [insect = Weak<Resource>(res)](Ptr<Object>, const int64_t& oldEntity, const int64_t& newEntity) {
+        if (const Ptr<Resource> live = insect.Get()) OnInsectEntityChanged(live, oldEntity, newEntity);
       });
   const std::lock_guard lock(S().mutex);
   S().workEntityHandlers.insert_or_assign(work.Get(), std::move(handler));
@@ -632,14 +633,17 @@ void EntityAutomationState::ListenEntityExecuteTimeChange(Uid entityUid) {
   if (S().executeTimeHandlers.contains(entityUid)) return;
   // A delivery of a change from before this point is not followed.
   const int32_t version = time->EventVersion();
-  S().executeTimeHandlers.emplace(
-      entityUid,
-      time->OnValueChanged.Subscribe([entityUid, version, time](Ptr<Object>, const int64_t&, const int64_t&) {
-        if (time->EventVersion() <= version) return;
-        Ref<AutomationTask> task;
-        if (IsEntityTaskExist(entityUid, &task)) return ReInitTask(task, time->Value(), nullptr);
-        CreateEntityTask(entityUid);
-      }));
+  S().executeTimeHandlers.emplace(entityUid,
+                                  // Weak, as the value must not keep itself alive through its own listener.
+                                  time->OnValueChanged.Subscribe([entityUid, version, weak = Weak<Int64>(time)](
+                                                                     Ptr<Object>, const int64_t&, const int64_t&) {
+                                    const Ptr<Int64> time = weak.Get();
+                                    if (!time || time->EventVersion() <= version) return;
+                                    Ref<AutomationTask> task;
+                                    if (IsEntityTaskExist(entityUid, &task))
+                                      return ReInitTask(task, time->Value(), nullptr);
+                                    CreateEntityTask(entityUid);
+                                  }));
 }
 
 void EntityAutomationState::ShutdownState() {

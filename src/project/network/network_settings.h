@@ -24,6 +24,9 @@ struct NetworkSettings {
   std::string channelId = "1";
   std::string resourceVersion = "2025.06.131109";
   std::string invitationCode;
+
+  /// Where gift codes are redeemed: the scheme, host and port that the redemption path follows.
+  std::string giftCodeService = "http://127.0.0.1:23579";
 };
 
 }  // namespace project

@@ -26,6 +26,8 @@ Descriptor QueueSignals() {
   return Descriptor(Checked(signalfd(-1, &signals, 0), "Watching signals"));
 }
 
+}  // namespace
+
 Descriptor ListenOn(const std::string& address, int port) {
   const std::string failure = Format("Cannot listen on {0}:{1}", address, port);
   const addrinfo wanted{.ai_flags = AI_NUMERICSERV, .ai_socktype = SOCK_STREAM};
@@ -43,6 +45,16 @@ Descriptor ListenOn(const std::string& address, int port) {
   return listener;
 }
 
+int PortOf(const Descriptor& listener) {
+  // Both families keep the port in the same place.
+  sockaddr_in6 address{};
+  socklen_t length = sizeof address;
+  Checked(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), "Finding the port");
+  return ntohs(address.sin6_port);
+}
+
+namespace {
+
 std::pair<Descriptor, Descriptor> OpenPipe() {
   std::array<int, 2> ends{};
   Checked(pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC), "Opening a pipe");
@@ -56,21 +68,24 @@ Listener::Listener(Settings settings)
       m_Signals(QueueSignals()),
       m_Socket(ListenOn(m_Settings.address, m_Settings.port)) {
   std::tie(m_Logins, m_LoginsForChildren) = OpenPipe();
+  // The gift codes are a side show: a port that is taken leaves the game playable.
+  if (m_Settings.redemptionPort >= 0) {
+    try {
+      m_Redemption.emplace(m_Settings.redemptionPort);
+    } catch (const Error& error) {
+      Log::Warning("island-server: no gift codes: {0}", error.what());
+    }
+  }
   const Database createdAndClosed(m_Settings.folder);
 }
 
-int Listener::Port() const {
-  // Both families keep the port in the same place.
-  sockaddr_in6 address{};
-  socklen_t length = sizeof address;
-  Checked(getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length), "Finding the port");
-  return ntohs(address.sin6_port);
-}
+int Listener::Port() const { return PortOf(m_Socket); }
 
 int Listener::Run() {
   const pid_t self = getpid();
   while (true) {
-    std::array<pollfd, 3> sources{{{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}}};
+    const int redemption = m_Redemption ? int(m_Redemption->Socket()) : -1;
+    std::array<pollfd, 4> sources{{{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}, {redemption, POLLIN}}};
     if (poll(sources.data(), sources.size(), -1) <= 0) continue;
     if (sources[0].revents != 0) {
       if (const int number = ReadSignal(m_Signals); number == SIGTERM || number == SIGINT) break;
@@ -78,6 +93,7 @@ int Listener::Run() {
       continue;
     }
     ReadLogins();
+    if (sources[3].revents != 0) m_Redemption->AnswerOne();
     if (sources[2].revents == 0) continue;
     const Descriptor socket(accept(m_Socket, nullptr, nullptr));
     if (socket < 0 || !MakeRoom()) continue;
@@ -111,6 +127,7 @@ bool Listener::MakeRoom() {
 int Listener::Serve(const Descriptor& socket, pid_t parent) {
   m_Socket.Close();
   m_Logins.Close();
+  if (m_Redemption) m_Redemption->Close();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
   Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());

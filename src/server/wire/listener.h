@@ -4,8 +4,14 @@
 
 #include "server/settings.h"
 #include "server/store/descriptor.h"
+#include "server/wire/redemption.h"
 
 namespace server {
+
+/// A listening socket, which accepts without blocking. Throws when it cannot listen.
+Descriptor ListenOn(const std::string& address, int port);
+/// The port that a listening socket was given.
+int PortOf(const Descriptor& listener);
 
 /// The server's first process. The game's managers are singletons, so it forks one process for each connection. That
 /// shares the tables, and keeps whatever goes wrong with one client from the others. No thread may have been started.
@@ -21,6 +27,8 @@ class Listener {
   explicit Listener(Settings settings);
 
   int Port() const;
+  /// Of the gift-code service; 0 when it runs none.
+  int RedemptionPort() const { return m_Redemption ? m_Redemption->Port() : 0; }
 
   /// Until SIGTERM or SIGINT. It returns in every process, with that one's exit code: the first process's is 1 if one
   /// of the others has crashed.
@@ -46,6 +54,7 @@ class Listener {
   const Settings m_Settings;
   Descriptor m_Signals;
   Descriptor m_Socket;
+  std::optional<RedemptionService> m_Redemption;
   /// A process writes its id here once its connection has logged in.
   Descriptor m_Logins{-1};
   Descriptor m_LoginsForChildren{-1};

@@ -3,8 +3,10 @@
 #include "base/system/clock.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
+#include "project/protobuf/net_resource.pb.h"
 #include "project/table/text.schema.h"
 #include "server/role/visit.h"
+#include "server/wire/redemption.h"
 
 namespace server {
 namespace {
@@ -104,8 +106,16 @@ void Session::Dispatch(const pb::c2s& request) {
     case Cmd::LookupRoleInfo.id:
     case Cmd::LookupRoleInfoExtension.id:
       return ShowRole(request);
+    case Cmd::GiftGet.id: {
+      if (!m_Role) return Reply(request, pb::net_empty());
+      // The service decides; this only tells it who asks.
+      pb::net_gift_code_get_back reply;
+      reply.set_parameter(
+          RedemptionService::BodyFor(ParseMessage<pb::net_gift_code_get>(request.data()).code(), m_Role->Id()));
+      return Reply(request, reply);
+    }
     default:
-      // Other scene commands, other players, gift codes and the queue: an empty reply says that there are none, or
+      // Other scene commands, other players and the queue: an empty reply says that there are none, or
       // "no".
       return Reply(request, pb::net_empty());
   }

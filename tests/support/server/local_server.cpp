@@ -78,6 +78,10 @@ LocalServer::~LocalServer() {
 void LocalServer::Start() {
   std::vector<std::string> arguments{"--port", ToText(m_Port), "--data", Data(), "--content", Package()};
   arguments.insert(arguments.end(), m_Options.begin(), m_Options.end());
+  // Servers of tests run side by side: a gift-code service takes a free port when a test asks for one.
+  if (std::ranges::find(m_Options, "--redemption-port") == m_Options.end()) {
+    arguments.insert(arguments.end(), {"--redemption-port", "-1"});
+  }
   m_Process.emplace("island-server", arguments);
   constexpr std::string_view kGreeting = "Listening on 127.0.0.1:";
   m_Process->AwaitOutput(kGreeting);

@@ -85,8 +85,7 @@ void LoginFlow::Start(const std::string& server, std::string account, int64_t st
   Port::LoginQueuingStart(&OnLoginQueuingStart);
   Port::LoginQueuingOver([](const pb::login_queuing_lookup_back&) { OnLoginQueuingOver(); });
   s_FailureHandlers.clear();
-  s_FailureHandlers.push_back(
-      client->ConnectionCloseEvent.Subscribe(client, [](const std::string&) { OnConnectionFail(0); }));
+  s_FailureHandlers.push_back(client->ConnectionCloseEvent.Subscribe(client, &OnConnectionClosed));
   s_FailureHandlers.push_back(
       client->ReceiveFailureEvent.Subscribe(client, [](int64_t cmd, const std::string&) { OnConnectionFail(cmd); }));
 

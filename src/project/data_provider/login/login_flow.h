@@ -51,6 +51,8 @@ class LoginFlow {
   static void StopTimer();
 
   static void OnConnectionFail(int64_t cmd);
+  /// A closed connection is a failure of no command.
+  static void OnConnectionClosed(const std::string& text) { OnConnectionFail(0); }
 
   static Screen s_Screen;
   static inline std::string s_Account;

@@ -88,6 +88,12 @@ std::vector<SpriteBase::ViewChange> CheckEntries(const std::vector<SpriteBase::V
   return changes;
 }
 
+int32_t DriverSceneHandle() {
+  const Ptr<FightUpdater> driver = FightUpdater::Instance();
+  const Ptr<Scene> scene = driver ? driver->GetScene() : nullptr;
+  return scene ? scene->Handle() : 0;
+}
+
 bool UsableCamera(const Ptr<Camera>& camera) { return camera && camera->IsRunning(); }
 
 SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
@@ -297,8 +303,9 @@ void SpriteBase::RunViewCheck() {
   s_ViewWorker = worker;
   s_CheckedViewPort = s_ViewPort;
   s_ViewInFlight.store(true);
-  const Ptr<FightUpdater> driver = FightUpdater::Instance();
-  const Ptr<Scene> driverScene = driver ? driver->GetScene() : nullptr;
+  // Routed by the scene that holds the scene manager, which the worker serves first: a busy worker must not leave the
+  // sprites of the scene on show waiting behind other work.
+  const int32_t routing = SceneManager::Instance() ? SceneManager::OwnScene() : DriverSceneHandle();
   const std::vector<ViewEntry>* entries = table ? &table->entries : nullptr;
   const std::vector<ViewEntry>* shipEntries = shipTable ? &shipTable->entries : nullptr;
   const Ptr<Camera> camera = Camera::Main();
@@ -312,7 +319,7 @@ void SpriteBase::RunViewCheck() {
         return Changes{entries ? CheckEntries(*entries, view) : std::vector<ViewChange>{},
                        shipEntries ? CheckEntries(*shipEntries, shipView) : std::vector<ViewChange>{}};
       },
-      driverScene ? driverScene->Handle() : 0,
+      routing,
       [scene = s_ViewScene, shipScene](Changes changes) {
         s_ViewInFlight.store(false);
         // A scene change while the check was out makes its result stale.

@@ -63,12 +63,12 @@ TEST_F(CultivatedAnimals, HatchedAnimalsShowAndADeadOneTakesItsPlace) {
   const Ref<DSAnimal> chick = Animal(2, "Chick", State::OUTPUT_STATE);
   Arrive();
   ASSERT_EQ(Shown().size(), 1u) << "only the hatched one";
-  const Ptr<SceneObject> alive = pen->Child(0);
-  alive->GetTransform()->SetPosition({4, 5, 6});
+  const std::string hatched = pen->Child(0)->Name();
+  pen->Child(0)->GetTransform()->SetPosition({4, 5, 6});
   SetState(chick, State::DEAD_STATE);
   Arrive();
   ASSERT_EQ(Shown().size(), 1u);
-  EXPECT_NE(pen->Child(0)->Name(), alive->Name()) << "the dead template";
+  EXPECT_NE(pen->Child(0)->Name(), hatched) << "the dead template";
   EXPECT_EQ(pen->Child(0)->GetTransform()->Position(), (Vec3{4, 5, 6})) << "where it stood";
   OnWorker([&] { animals->DelItem(2); });
   Settle();

@@ -6,7 +6,9 @@
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/fight/fight_updater.h"
+#include "project/scene/scene_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -104,6 +106,27 @@ TEST_F(SpriteScene, SpritesInViewAreShownAndTheOthersHidden) {
   EXPECT_TRUE(SpriteBase::SpriteVisibleList().empty());
   EXPECT_EQ(SpriteBase::SpriteList().size(), 1u);
   EXPECT_FALSE(SpriteBase::SpriteMap().Contains(far));
+}
+
+TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {
+  // The worker serves that scene's work first; any other routing could leave the view check waiting behind a busy
+  // worker, and the sprites on show hidden.
+  const Ref<SceneObject> holder = SceneObject::CreateDormant("SceneManager");
+  holder->MoveToScene(Scene::Create("manager"));
+  holder->AddComponent<SceneManager>([](SceneManager& manager) { manager.SetEnabled(false); });
+  ASSERT_NE(SceneManager::OwnScene(), driver->GetScene()->Handle()) << "in a scene of its own, as in the game";
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  std::vector<int32_t> routed;
+  ThreadManager::Instance()->CheckIdle([&](int32_t scene) {
+    routed.push_back(scene);
+    return scene == SceneManager::OwnScene() ? 1 : -1;
+  });
+  AddSprite({1, 1});
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  Run();
+  SceneManager::SetCurrentScene(0);
+  ASSERT_FALSE(routed.empty());
+  EXPECT_THAT(routed, testing::Each(SceneManager::OwnScene()));
 }
 
 TEST_F(SpriteScene, WithoutAFrameDriverNoSpriteIsInView) {

@@ -1,6 +1,7 @@
 // Where to get a resource: the level that its making needs, the formula that makes a soda, and how a production
 // entity looks at a level.
 #include "orvanta/resource/resource_manager.h"
+#include "project/data_provider/entity_by_level.h"
 #include "project/table/animals.schema.h"
 #include "project/table/capsule.schema.h"
 #include "project/table/entities.schema.h"
@@ -28,29 +29,6 @@ struct EntityColumn {
   /// The value at the level's position, or the fallback for an unlisted one; none for no value.
   Ref<Object> (*read)(Tid entityTid, int64_t level);
 };
-
-/// What an unlisted level reads.
-enum class Unlisted { None, AtLastLevel, LastEntry };
-
-template <class Row, class T, class Value>
-Ref<Object> AtLevel(Tid entityTid, int64_t level, TableArray<T> Row::* column, Unlisted unlisted) {
-  const RowPtr<Row> row = Row::Get(entityTid);
-  if (!row) return nullptr;
-  const TableArray<T>& values = (*row).*column;
-  int index = -1;
-  for (int i = 0; i < row->level.Count(); ++i) {
-    if (row->level[i] == level) {
-      index = i;
-      break;
-    }
-  }
-  if (index < 0 && unlisted != Unlisted::None) {
-    index = unlisted == Unlisted::LastEntry ? values.Count() - 1 : row->level.Count() - 1;
-  }
-  // A column shorter than the levels reads as absent.
-  if (index < 0 || index >= values.Count()) return nullptr;
-  return Value::New(values[index]);
-}
 
 const EntityColumn kEntityIcon{[](Tid tid, int64_t level) {
   return AtLevel<EntityInfoTable, std::string, String>(tid, level, &EntityInfoTable::icon, Unlisted::AtLastLevel);

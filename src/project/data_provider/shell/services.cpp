@@ -1,0 +1,163 @@
+// The state of game-wide services as the screens show it: the batch of queued flows, the guide, community links and
+// questionnaires, the content update, the scene change and red-dot controls.
+#include "core/form/scene_loading_for_circular_form.h"
+#include "project/data_provider/shell/service_mirror.h"
+#include "project/logic/batch_execute_manager.h"
+#include "project/red_dot/red_dot_control.h"
+#include "project/singletons/community_url.h"
+#include "project/singletons/guide_task.h"
+#include "startup/hot_update.h"
+
+namespace project {
+namespace {
+
+template <class Read>
+auto FromBatch(Read read) {
+  const Ptr<TarnwickBatchExecuteManager> batch = TarnwickBatchExecuteManager::Instance();
+  return batch ? read(*batch) : decltype(read(*batch)){};
+}
+
+constexpr auto kBatchEvents = [](auto& mirror) {
+  if (const Ptr<TarnwickBatchExecuteManager> batch = TarnwickBatchExecuteManager::Instance()) {
+    mirror.RefreshOn(batch->OnFlowAdd);
+    mirror.RefreshOn(batch->OnFlowDel);
+    mirror.RefreshOn(batch->OnExecuteStateChange);
+  }
+};
+
+using DPBatchExecuteCanSubmit =
+    ServiceMirror<Boolean, [] { return std::optional(FromBatch([](auto& batch) { return batch.CanSubmit(); })); },
+                  kBatchEvents>;
+using DPBatchExecuteCount =
+    ServiceMirror<Int64,
+                  [] { return std::optional<int64_t>(FromBatch([](auto& batch) { return batch.FlowCount(); })); },
+                  kBatchEvents>;
+using DPCurrentGuideTask = ServiceMirror<Int64, [] { return std::optional(GuideTask::CurrentTask()); },
+                                         [](auto& mirror) { mirror.RefreshOn(GuideTask::OnCurrentTaskChanged); }>;
+
+/// Until the check has ended or found something to download, there is no size.
+using DPHotUpdateDownloadSize =
+    ServiceMirror<Int64,
+                  [] {
+                    const int64_t size = startup::HotUpdate::GetDownloadSize();
+                    return !startup::HotUpdate::IsCheckingUpdate() || size > 0 ? std::optional(size) : std::nullopt;
+                  },
+                  [](auto& mirror) {
+                    if (startup::HotUpdate::IsCheckingUpdate() && startup::HotUpdate::GetDownloadSize() <= 0)
+                      mirror.RebuildOn(startup::HotUpdate::CheckingUpdateOver);
+                  }>;
+/// The update raises the same event when an attempt fails and when the next one starts.
+using DPHotUpdateDownloadVersionsFailure =
+    ServiceMirror<Boolean, [] { return std::optional(startup::HotUpdate::IsDownloadVersionsFailure()); },
+                  [](auto& mirror) { mirror.RefreshOn(startup::HotUpdate::DownloadVersionsFailure); }>;
+using DPHotUpdateDownloadFilesFailure =
+    ServiceMirror<Boolean, [] { return std::optional(startup::HotUpdate::IsDownloadFilesFailure()); },
+                  [](auto& mirror) { mirror.RefreshOn(startup::HotUpdate::DownloadFilesFailure); }>;
+/// The scene-change screen decides just before the start event.
+using DPSceneSwitchEffectFastSwitch =
+    ServiceMirror<Boolean, [] { return std::optional(SceneLoadingForCircularForm::IsFastSwitch); },
+                  [](auto& mirror) { mirror.RefreshOn(SceneLoadingForCircularForm::LoadSceneStart); }>;
+
+}  // namespace
+
+ON_LOAD(ServiceMirrors) {
+  DescribeAs<DPBatchExecuteCanSubmit>("Project.Tarnwick.DataProvider.DPBatchExecuteCanSubmit");
+  DescribeAs<DPBatchExecuteCount>("Project.Tarnwick.DataProvider.DPBatchExecuteCount");
+  DescribeAs<DPCurrentGuideTask>("Project.Tarnwick.DataProvider.DPCurrentGuideTask");
+  DescribeAs<DPHotUpdateDownloadSize>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadSize")
+      .Menu("数据提供器/ 热更新-总大小");
+  DescribeAs<DPHotUpdateDownloadVersionsFailure>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadVersionsFailure")
+      .Menu("数据提供器/ 热更新-下载版本文件失败");
+  DescribeAs<DPHotUpdateDownloadFilesFailure>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadFilesFailure")
+      .Menu("数据提供器/ 热更新-下载资源文件失败");
+  DescribeAs<DPSceneSwitchEffectFastSwitch>("Project.Tarnwick.DataProvider.DPSceneSwitchEffectFastSwitch")
+      .Menu("数据提供器/场景-场景切换效果是否快速切换");
+}
+
+/// Off at a scene change's start, on once its assets are loaded.
+class DPSceneSwitchEffectAssetLoadCompleted : public DataProviderOf<Boolean> {
+  REFLECTED(DPSceneSwitchEffectAssetLoadCompleted);
+
+  Ref<Object> Initialize() override {
+    Listen(SceneLoadingForCircularForm::LoadSceneStart, [this] { Publish(false); });
+    Listen(SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted, [this] { Publish(true); });
+    return Boolean::New(!SceneLoadingForCircularForm::IsAssetLoading);
+  }
+};
+DESCRIBE(DPSceneSwitchEffectAssetLoadCompleted, kShellProviders).Menu("数据提供器/场景-场景切换效果资源加载完成");
+
+/// Whether any community link is unlocked; once true, it stays so.
+class DPCommunityEntryUnlock : public DataProviderOf<Boolean> {
+  REFLECTED(DPCommunityEntryUnlock);
+
+  Ref<Object> Initialize() override {
+    if (CommunityURL::IsAnyUrlUnlocked()) return Boolean::New(true);
+    Listen(CommunityURL::OnUrlUnlocked, [this] {
+      StopListening(CommunityURL::OnUrlUnlocked);
+      Publish(true);
+    });
+    return Boolean::New(false);
+  }
+};
+DESCRIBE(DPCommunityEntryUnlock, kShellProviders);
+
+/// Whether any questionnaire is unlocked; once true, it stays so.
+class DPQuestionnaireEntryUnlock : public DataProviderOf<Boolean> {
+  REFLECTED(DPQuestionnaireEntryUnlock);
+
+  Ref<Object> Initialize() override {
+    if (Questionnaire::IsAnyQuestionnaireUnlocked()) return Boolean::New(true);
+    Listen(Questionnaire::OnQuestionnaireUnlocked, [this] {
+      StopListening(Questionnaire::OnQuestionnaireUnlocked);
+      Publish(true);
+    });
+    return Boolean::New(false);
+  }
+};
+DESCRIBE(DPQuestionnaireEntryUnlock, kShellProviders).Menu("数据提供器/问卷-问卷功能解锁");
+
+/// A link's address for the current language; the empty text without a tid, or for one without a row.
+class DPCommunityURL : public ComputedProvider<String> {
+  REFLECTED(DPCommunityURL);
+
+  Input<Int64> dpCommunityTableTid;
+
+  void Subscribe() override { Follow(dpCommunityTableTid); }
+  std::string Compute() override {
+    const Ptr<Int64> tid = dpCommunityTableTid.Value();
+    return tid ? CommunityURL::GetURL(Track(tid)->Value()) : std::string();
+  }
+};
+DESCRIBE(DPCommunityURL, kShellProviders).Field(FIELD(dpCommunityTableTid));
+
+/// A questionnaire's address for the current language, else its default one; the empty text without a tid or a row.
+class DPQuestionnaireURL : public ComputedProvider<String> {
+  REFLECTED(DPQuestionnaireURL);
+
+  Input<Int64> dpQuestionnaireTid;
+
+  void Subscribe() override { Follow(dpQuestionnaireTid); }
+  std::string Compute() override {
+    const Ptr<Int64> tid = dpQuestionnaireTid.Value();
+    return tid ? Questionnaire::GetQuestionnaireURL(Track(tid)->Value()) : std::string();
+  }
+};
+DESCRIBE(DPQuestionnaireURL, kShellProviders).Menu("数据提供器/问卷-URL").Field(FIELD(dpQuestionnaireTid), "问卷编号");
+
+/// Whether a red-dot control shows the state. The component must be a red-dot control.
+class DPAssertRedDotState : public DataProviderOf<Boolean> {
+  REFLECTED(DPAssertRedDotState);
+
+  Weak<Component> component;
+  IRedDotControl::State targetState = IRedDotControl::State::None;
+
+  Ref<Object> Initialize() override {
+    if (!component) return nullptr;
+    IRedDotControl& control = *Cast<IRedDotControl>(component.Get());
+    Listen(control.OnRedDotStateChanged, [this](IRedDotControl::State state) { Publish(state == targetState); });
+    return Boolean::New(control.state() == targetState);
+  }
+};
+DESCRIBE(DPAssertRedDotState, kShellProviders).Field(FIELD(component)).Field(FIELD(targetState));
+
+}  // namespace project

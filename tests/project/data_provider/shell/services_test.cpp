@@ -1,0 +1,101 @@
+#include "core/form/scene_loading_for_circular_form.h"
+#include "project/logic/batch_execute_manager.h"
+#include "project/red_dot/red_dot_control.h"
+#include "shell_fixture.h"
+#include "startup/hot_update.h"
+
+namespace project {
+namespace {
+
+/// A control whose shown state the test sets.
+class SteeredRedDotControl : public Component, public IRedDotControl {
+  REFLECTED(SteeredRedDotControl);
+
+ public:
+  State state() const override { return m_State; }
+  void Show(State state) {
+    m_State = state;
+    OnRedDotStateChanged(state);
+  }
+
+ private:
+  State m_State = State::None;
+};
+DESCRIBE(SteeredRedDotControl, "Test.Shell");
+
+class ServiceStates : public ShellTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager, BindingDriver, LocalizationManager, TarnwickBatchExecuteManager>();
+  }
+};
+
+TEST_F(ServiceStates, TheBatchIsMirroredByItsEvents) {
+  const Ptr<DataProvider> canSubmit = Bound("DPBatchExecuteCanSubmit");
+  const Ptr<DataProvider> count = Bound("DPBatchExecuteCount");
+  EXPECT_FALSE(Shown<Boolean>(canSubmit));
+  auto& batch = *TarnwickBatchExecuteManager::Instance();
+  const int64_t first = batch.AddFlow(1, 2, 0, {});
+  batch.AddFlow(1, 3, 0, {});
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(canSubmit));
+  EXPECT_EQ(Shown<Int64>(count), 2);
+  batch.DelFlow(first);
+  Step();
+  EXPECT_EQ(Shown<Int64>(count), 1);
+  // Cleared without an event: the mirror keeps what it heard last.
+  batch.Clear();
+  Step();
+  EXPECT_EQ(Shown<Int64>(count), 1);
+}
+
+TEST_F(ServiceStates, WithoutAnUpdateTheCheckNeverEnds) {
+  const Ptr<DataProvider> size = Bound("DPHotUpdateDownloadSize");
+  EXPECT_FALSE(size->Value());
+  EXPECT_TRUE(Shown<Boolean>(Bound("DPHotUpdateDownloadVersionsFailure")));
+  EXPECT_TRUE(Shown<Boolean>(Bound("DPHotUpdateDownloadFilesFailure")));
+  startup::HotUpdate::CheckingUpdateOver();
+  Step();
+  EXPECT_FALSE(size->Value());
+}
+
+TEST_F(ServiceStates, ASceneChangeIsFollowedFromItsStartToItsAssets) {
+  const Ptr<DataProvider> loaded = Bound("DPSceneSwitchEffectAssetLoadCompleted");
+  const Ptr<DataProvider> fast = Bound("DPSceneSwitchEffectFastSwitch");
+  EXPECT_TRUE(Shown<Boolean>(loaded));
+  SceneLoadingForCircularForm::IsFastSwitch = true;
+  SceneLoadingForCircularForm::LoadSceneStart();
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(loaded));
+  EXPECT_TRUE(Shown<Boolean>(fast));
+  SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted();
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(loaded));
+  SceneLoadingForCircularForm::IsFastSwitch = false;
+}
+
+TEST_F(ServiceStates, ARedDotControlsStateIsCompared) {
+  const Ptr<SceneObject> entry = SceneObject::Create("Entry");
+  const Ptr<SteeredRedDotControl> control = entry->AddComponent<SteeredRedDotControl>();
+  const Ptr<DataProvider> none =
+      Bound("DPAssertRedDotState", {{"component", Ptr<Component>(control)}, {"targetState", IRedDot::State::None}});
+  const Ptr<DataProvider> strong =
+      Bound("DPAssertRedDotState", {{"component", Ptr<Component>(control)}, {"targetState", IRedDot::State::Strong}});
+  EXPECT_TRUE(Shown<Boolean>(none));
+  control->Show(IRedDot::State::Strong);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(none));
+  EXPECT_TRUE(Shown<Boolean>(strong));
+
+  // Another component is a configuration error.
+  EXPECT_THROW(Bound("DPAssertRedDotState", {{"component", Ptr<Component>(entry->GetTransform())}})->Value(),
+               CastError);
+}
+
+TEST_F(ServiceStates, ALinkWithoutATidIsEmpty) {
+  EXPECT_EQ(Shown<String>(Bound("DPCommunityURL")), "");
+  EXPECT_EQ(Shown<String>(Bound("DPQuestionnaireURL")), "");
+}
+
+}  // namespace
+}  // namespace project

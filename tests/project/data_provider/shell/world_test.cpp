@@ -1,0 +1,110 @@
+#include "engine/physics/colliders.h"
+#include "project/fight/sprite/sprite_extensions.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
+#include "project/physics/interaction_tag.h"
+#include "shell_fixture.h"
+#include "support/project/tables.h"
+
+namespace project {
+namespace {
+
+Ptr<PolygonCollider> Area(std::string_view name, std::vector<Vec2> path, Ptr<SceneObject> parent = nullptr) {
+  const Ptr<SceneObject> object = SceneObject::Create(std::string(name), parent);
+  const Ptr<PolygonCollider> collider = object->AddComponent<PolygonCollider>();
+  collider->SetPaths({Contour(path.begin(), path.end())});
+  return collider;
+}
+
+std::vector<Vec2> Square(float x, float y, float side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+using AreaChecks = ShellSpriteTest;
+
+TEST_F(AreaChecks, ASpriteIsInTheAreaByItsPositionOrItsSizeCollider) {
+  const Ptr<PolygonCollider> area = Area("Area", Square(0, 0, 4));
+  struct Case {
+    const char* what;
+    Vec3 position;
+    std::optional<float> circleRadius;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"a position inside", {2, 2, 0}, {}, true},
+      {"a position on the edge", {4, 2, 0}, {}, true},
+      {"a position outside", {6, 2, 0}, {}, false},
+      {"a large circle around the area", {2, 2, 0}, 10, true},
+      {"a circle that crosses an edge but holds no vertex", {2, -1, 0}, 1.5f, false},
+  };
+  for (const Case& each : cases) {
+    const Ptr<SpriteAlive> sprite = AddSprite(1, each.position);
+    if (each.circleRadius) {
+      const Ptr<CircleCollider> circle = sprite->Owner()->AddComponent<CircleCollider>();
+      circle->SetRadius(*each.circleRadius);
+      sprite->SetSize(circle);
+    }
+    Step();
+    const Ptr<DataProvider> check =
+        AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", area}});
+    EXPECT_EQ(Shown<Boolean>(check), each.inside) << each.what;
+    DestroyNow(sprite->Owner());
+    DestroyNow(check->Owner());
+  }
+  const Ptr<PolygonCollider> line = Area("Line", {{0, 0}, {1, 1}});
+  AddSprite(2, {0.5f, 0.5f, 0});
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(
+      AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", line}})));
+}
+
+TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
+  const Ptr<PolygonCollider> zone = Area("Zone", Square(0, 0, 10));
+  zone->Owner()->AddComponent<InteractionTag>()->SetTag(5);
+  const Ptr<PolygonCollider> wall = Area("Wall", Square(6, 6, 2), zone->Owner());
+  wall->Owner()->AddComponent<InteractionTag>()->SetTag(5);
+  const Ptr<PolygonCollider> source = Area("Source", Square(1, 1, 2));
+  Step();
+  const Ptr<DataProvider> placed = AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForInteractionTag",
+                                            {{"sourceCollider", source}, {"interactionTagId", int64_t{5}}});
+  EXPECT_TRUE(Shown<Boolean>(placed));
+  source->GetTransform()->SetPosition({5, 5, 0});  // now it overlaps the wall
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(placed));
+  source->GetTransform()->SetPosition({20, 0, 0});  // outside the zone
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(placed));
+  source->GetTransform()->SetPosition({0, 0, 0});
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(placed));
+  source->GetTransform()->SetPosition({0.000001f, 0, 0});  // too little to look again
+  wall->GetTransform()->SetPosition({-6, -6, 0});
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(placed));
+}
+
+using SpriteLookups = ShellSpriteTest;
+
+TEST_F(SpriteLookups, ADungeonAndAnUnlockTaskAreFoundBehindSprites) {
+  InstallGameContent(R"(
+table FacilityInfoTable
+  40  unlock_task=[900, 901]
+)");
+  const Ptr<SpriteDungeonEntrance> entrance = AddSprite<SpriteDungeonEntrance>(1, {});
+  entrance->dungeonTid = 301;
+  const Ptr<SpriteAlive> tree = AddSprite(2, {}, 40);
+  Step();
+  const Ref<Int64> uid = Int64::New(1);
+  const Ptr<DataProvider> dungeon =
+      AddBound("Project.Tarnwick.DataProvider.DPSpriteDungeon", {{"spriteDataProvider", Given(uid)}});
+  EXPECT_EQ(Shown<Int64>(dungeon), 301);
+  uid->SetValue(2);
+  Step();
+  EXPECT_EQ(Shown<Int64>(dungeon), 0);
+  EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPFacilityUnlockTask", {{"spriteAlive", tree}})), 900);
+  EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPFacilityUnlockTask",
+                                  {{"spriteAlive", Ptr<SpriteAlive>(entrance)}})),
+            0);
+}
+
+}  // namespace
+}  // namespace project

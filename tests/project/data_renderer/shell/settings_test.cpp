@@ -1,0 +1,70 @@
+#include "engine/device/preferences.h"
+#include "engine/frame/application.h"
+#include "orvanta/localization/localization_config.h"
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/setting/sound_setting.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+class Settings : public BindingTest {
+ protected:
+  void SetUp() override {
+    Start<TransactionManager, BindingDriver, LocalizationManager>();
+    LocalizationConfig::Languages = {{LocalizationLanguage::English, "English"},
+                                     {LocalizationLanguage::ChineseSimplified, "简体中文"}};
+  }
+  void TearDown() override {
+    LocalizationConfig::Languages.clear();
+    BindingTest::TearDown();
+  }
+  static Ptr<DataRenderer> LanguageSetting(std::string name) {
+    return AddBound<DataRenderer>("Project.Tarnwick.DataProvider.DRLanguageSetting",
+                                  {{"dataProvider", Given(String::New(name))}});
+  }
+};
+
+TEST_F(Settings, AnUnknownLanguageChangesNothing) {
+  LanguageSetting("Klingon")->Do();
+  Step();
+  EXPECT_EQ(Preferences::GetString(LocalizationConfig::kPreferenceKey), "");
+  EXPECT_FALSE(Application::IsQuitting());
+}
+
+TEST_F(Settings, AChosenLanguageIsStoredForTheNextStartAndTheGameEnds) {
+  LanguageSetting("简体中文")->Do();
+  EXPECT_EQ(Preferences::GetString(LocalizationConfig::kPreferenceKey), "ChineseSimplified");
+  EXPECT_TRUE(Application::IsQuitting());
+}
+
+TEST_F(Settings, ASoundGroupsSwitchAndVolumeFollowOnlyThatGroup) {
+  InstallGameContent(R"(
+table SoundSettingTable
+  1  default_state=true default_volume=0.5 max_volume=1 min_volume=0
+  2  default_state=false default_volume=0.2 max_volume=1 min_volume=0)");
+  const Ref<Int64> group = Int64::New(1);
+  const Ptr<DataProvider> enabled =
+      AddBound("Project.Tarnwick.DataProvider.DPSoundEnableState", {{"dpSoundSettingTid", Given(group)}});
+  const Ptr<DataProvider> volume =
+      AddBound("Project.Tarnwick.DataProvider.DPSoundVolume", {{"dpSoundSettingTid", Given(group)}});
+  EXPECT_EQ(Shown<Boolean>(enabled), SoundSetting::GetEnableState(1));
+  EXPECT_EQ(Shown<Double>(volume), SoundSetting::GetVolume(1));
+  SoundSetting::SetVolumeTemp(2, 0.9);
+  Step();
+  EXPECT_EQ(Shown<Double>(volume), SoundSetting::GetVolume(1));
+  SoundSetting::SetVolumeTemp(1, 0.7);
+  SoundSetting::SetEnableStateTemp(1, false);
+  Step();
+  EXPECT_DOUBLE_EQ(Shown<Double>(volume), 0.7);
+  EXPECT_FALSE(Shown<Boolean>(enabled));
+  group->SetValue(2);
+  Step();
+  EXPECT_DOUBLE_EQ(Shown<Double>(volume), 0.9);
+  EXPECT_EQ(Shown<Boolean>(enabled), SoundSetting::GetEnableState(2));
+}
+
+}  // namespace
+}  // namespace project

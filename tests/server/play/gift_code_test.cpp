@@ -1,0 +1,56 @@
+// A gift code on the settings screen, redeemed through the local server and its loopback service.
+#include "orvanta/localization/localization_manager.h"
+#include "project/network/network_settings.h"
+#include "project/table/text.schema.h"
+#include "support/server/served_client.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+
+class GiftCodeScreen : public ServedClientTest {
+ protected:
+  void SetUp() override {
+    constexpr std::string_view kGreeting = "Redeeming gift codes on 127.0.0.1:";
+    gifts.Process().AwaitOutput(kGreeting);
+    const std::string output = gifts.Process().Output();
+    const std::string port = output.substr(output.find(kGreeting) + kGreeting.size());
+    StartClient(gifts.Port());
+    NetworkSettings::Current().giftCodeService = "http://127.0.0.1:" + ToText(std::stoi(port));
+    LocalizationManager::Instance()->AddRawString(TranslateCode::GIFT_CODE_SUCCESS, "Redeemed!");
+  }
+
+  LocalServer gifts{SmallGame() + "\ntable GiftCodeTable\n  1  code=\"SPRING\"\n", {"--redemption-port", "0"}};
+};
+
+TEST_F(GiftCodeScreen, ACodeIsRedeemedOrRefusedAndTheButtonComesBack) {
+  ASSERT_TRUE(LogIn());
+  const Ref<String> code = String::New("SPRING");
+  const Ptr<tarnwick::DPStorageForString> message =
+      tarnwick::AddBound<tarnwick::DPStorageForString>("DPStorageForString");
+  const Ptr<tarnwick::DPStorageForBool> disabled = tarnwick::AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  const Ptr<DataRenderer> redeem = tarnwick::AddBound<DataRenderer>(
+      "Project.Tarnwick.DataProvider.DRGiftCodeGet", {{"codeDataProvider", tarnwick::Given(code)},
+                                                      {"errorDataProvider", Ptr<DataProvider>(message)},
+                                                      {"disableStateDataProvider", Ptr<DataProvider>(disabled)}});
+  const auto shown = [&] { return tarnwick::Shown<String>(message); };
+  const auto off = [&] { return tarnwick::Shown<Boolean>(disabled); };
+
+  redeem->Do();
+  EXPECT_TRUE(off());
+  ASSERT_TRUE(WaitUntil([&] { return !shown().empty(); }));
+  EXPECT_EQ(shown(), "Redeemed!");
+  EXPECT_FALSE(off());
+
+  code->SetValue("WINTER");
+  redeem->Do();
+  ASSERT_TRUE(WaitUntil([&] { return shown() != "Redeemed!" && !shown().empty(); }));
+  EXPECT_EQ(shown(), "This gift code is not valid");
+  EXPECT_FALSE(off());
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,67 @@
+// Gift codes: the game server hands out a body, and the loopback service redeems the codes of its table.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "project/protobuf/net_resource.pb.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+
+/// The status and the body of a POST to the loopback port.
+std::pair<int, std::string> Post(int port, std::string_view path, std::string_view body) {
+  const int connection = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port))};
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  EXPECT_EQ(connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = Format(
+      "POST {0} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: {1}\r\n\r\n{2}",
+      path, body.size(), body);
+  send(connection, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = recv(connection, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+  close(connection);
+  const size_t bodyAt = answer.find("\r\n\r\n");
+  if (answer.size() < 12 || bodyAt == std::string::npos) return {0, answer};
+  return {std::stoi(answer.substr(9, 3)), answer.substr(bodyAt + 4)};
+}
+
+TEST(GiftCodes, TheServiceRedeemsTheCodesOfItsTable) {
+  LocalServer server(SmallGame() + R"(
+table GiftCodeTable
+  1  code="SPRING"
+)",
+                     {"--redemption-port", "0"});
+  constexpr std::string_view kGreeting = "Redeeming gift codes on 127.0.0.1:";
+  server.Process().AwaitOutput(kGreeting);
+  const std::string output = server.Process().Output();
+  const int port = std::stoi(output.substr(output.find(kGreeting) + kGreeting.size()));
+
+  WireClient client(server.Port());
+  client.LogIn("gifted");
+  const auto body = [&](const std::string& code) {
+    pb::net_gift_code_get request;
+    request.set_code(code);
+    return client.Ask(Cmd::GiftGet, request).parameter();
+  };
+  const std::string spring = body("SPRING");
+  EXPECT_THAT(spring, testing::HasSubstr(R"("code":"SPRING")"));
+
+  const std::string kPath = "/api/v1.0/cdk/game/submit-check";
+  EXPECT_EQ(Post(port, kPath, spring).first, 200);
+  const auto [status, message] = Post(port, kPath, body("WINTER"));
+  EXPECT_EQ(status, 400);
+  EXPECT_THAT(message, testing::HasSubstr(R"("message":)"));
+  EXPECT_EQ(Post(port, kPath, "not json").first, 400);
+  EXPECT_EQ(Post(port, "/elsewhere", spring).first, 404);
+}
+
+}  // namespace
+}  // namespace server
