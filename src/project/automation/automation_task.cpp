@@ -186,11 +186,11 @@ void AutomationTaskInfo::Initialize() {
     for (const StepList& list : m_Kind.stepLists()) SaveStepList(list);
     return;
   }
-  for (const std::vector<std::string_view>& names : m_Kind.stepNames) {
+  for (const std::vector<Kind::StepName>& names : m_Kind.stepNames) {
     StepList list;
-    for (const std::string_view name : names) {
-      const Ptr<AutomationStepInfo> step = AutomationStepCache::Get(name);
-      StepListExtension::AddStep(list, step, step->GetDelayType(), false);
+    for (const Kind::StepName& entry : names) {
+      const Ptr<AutomationStepInfo> step = AutomationStepCache::Get(entry.name);
+      StepListExtension::AddStep(list, step, entry.delayType.value_or(step->GetDelayType()), false);
     }
     SaveStepList(list);
   }

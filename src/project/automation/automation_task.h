@@ -196,8 +196,16 @@ class AutomationTaskInfo : public RefCounted {
     std::function<void(AutomationTask& task, int64_t unfreezeTime)> onUnfreeze;
     /// After a Failure of a step not marked IgnoreFailure. None restarts the task with the result.
     std::function<void(AutomationTask& task, Ptr<StepResultInfo> result)> onFailed;
-    /// The step lists by the names of their step classes, each step with its own delay rule.
-    std::vector<std::vector<std::string_view>> stepNames;
+    /// An entry of a list by name: a step class, with its own delay rule unless one is given.
+    struct StepName {
+      StepName(const char* name) : name(name) {}
+      StepName(std::string_view name, std::optional<AutomationStepInfo::DelayType> delayType = std::nullopt)
+          : name(name), delayType(delayType) {}
+      std::string_view name;
+      std::optional<AutomationStepInfo::DelayType> delayType;
+    };
+    /// The step lists by the names of their step classes.
+    std::vector<std::vector<StepName>> stepNames;
     /// Builds the step lists, once, when the kind is registered; in place of stepNames.
     std::function<std::vector<StepList>()> stepLists;
   };

@@ -20,6 +20,9 @@ using Kind = AutomationTaskInfo::Kind;
 using Type = AutomationTaskTypeCode;
 using Prop = logic::DynamicPropertyCode;
 
+/// Marks a step of an insect's list whose delay is paid just before it runs.
+constexpr AutomationStepInfo::DelayType kRun = AutomationStepInfo::DelayType::DelayAndRun;
+
 // Insects
 
 using InsectInit = bool (*)(AutomationTask& task, ParamMap& params, Ptr<Resource> insect, const DSInsectWorkData& work);
@@ -77,7 +80,7 @@ bool InsectTransport(AutomationTask& task, ParamMap& params, Ptr<Resource> insec
 
 /// The insects' kinds: the task's object is an insect at work, whose work record names its positions.
 Kind AutomationTaskInfoForInsect(std::string_view name, Tid tid, InsectInit init,
-                                 std::vector<std::vector<std::string_view>> lists) {
+                                 std::vector<std::vector<Kind::StepName>> lists) {
   return {.tid = tid,
           .name = name,
           .initTask =
@@ -132,7 +135,7 @@ struct Work {
   std::vector<std::pair<Tid, ParamCode>> properties;
   bool needsInsects = true;
   bool collectList = false;
-  std::vector<std::string_view> steps;
+  std::vector<Kind::StepName> steps;
 };
 
 Kind AutomationTaskInfoForEntity(std::string_view name, Work work) {
@@ -160,7 +163,7 @@ Kind AutomationTaskInfoForEntity(std::string_view name, Work work) {
 
 /// A work selector: its tid is its work place's default task.
 Kind EntityWorkSelectorBase(std::string_view name, Tid workPlace, bool (*further)(Ptr<Entity> entity, ParamMap& params),
-                            std::vector<std::string_view> steps) {
+                            std::vector<Kind::StepName> steps) {
   return {.name = name,
           .workPlaceTid = workPlace,
           .loop = false,
@@ -206,7 +209,7 @@ constexpr std::pair<Tid, ParamCode> kStorages{Prop::AUTOMATION_RES_CONTAINER_TID
 constexpr std::pair<Tid, ParamCode> kFormulas{Prop::AUTOMATION_FORMULA_TID_LIST, ParamCode::FormulaTidList};
 
 /// What a field's plant, water and manure works do once they know what they take.
-std::vector<std::string_view> FieldWork(std::string_view select, std::string_view flow, bool listenPlantState) {
+std::vector<Kind::StepName> FieldWork(std::string_view select, std::string_view flow, bool listenPlantState) {
   std::vector<std::string_view> steps{
       "EntityStepInfoSetEntityWorkTid",           select,
       "AutomationStepGetWorkPointByResLevel",     "AutomationStepGetDistanceForEntityToStorage",
@@ -214,35 +217,39 @@ std::vector<std::string_view> FieldWork(std::string_view select, std::string_vie
   if (listenPlantState) steps.push_back("AutomationStepListenFieldPlantState");
   steps.insert(steps.end(), {"AutomationStepListenResourceRemove", "AutomationStepWaitForDelay",
                              "EntityStepInfoRemoveRunningTime", flow});
-  return steps;
+  return {steps.begin(), steps.end()};
 }
 
 /// The same for the animal farm's incubation and feeding, after their choices.
-std::vector<std::string_view> FarmWork(std::initializer_list<std::string_view> select, std::string_view flow) {
+std::vector<Kind::StepName> FarmWork(std::initializer_list<std::string_view> select, std::string_view flow) {
   std::vector<std::string_view> steps{"EntityStepInfoSetEntityWorkTid"};
   steps.insert(steps.end(), select);
   steps.insert(steps.end(), {"AutomationStepGetWorkPointByResLevel", "AutomationStepGetDistanceForEntityToStorage",
                              "AutomationStepCalcTotalWorkTimeAndBubble", "EntityStepInfoSetTaskRunningTime",
                              "AutomationStepListenResourceRemove", "AutomationStepWaitForDelay",
                              "EntityStepInfoRemoveRunningTime", flow});
-  return steps;
+  return {steps.begin(), steps.end()};
 }
 
 }  // namespace
 
 std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
-  constexpr std::string_view kWaitForTest = "AutomationStepWaitForInsectWorkForTest";
+  const Kind::StepName kWaitForTest{"AutomationStepWaitForInsectWorkForTest", kRun};
   return {
       // The insects'.
-      AutomationTaskInfoForInsect(
-          "AutomationTaskInfoForTransport", Type::INSECT_TRANSPORT, InsectTransport,
-          {{"AutomationStepWaitForInsectWorkForTransport", "AutomationStepGetOneResourceTid",
-            "AutomationStepInfoForTransport"},
-           {"OfflineCalcBreakerForMaterialsProcessingCollect", "OfflineCalcFailureTimeForMaterialsProcessingCollect",
-            "AutomationStepWaitForInsectWorkForTransport", "AutomationStepInfoForMaterialsProcessingCollect"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForTransport", Type::INSECT_TRANSPORT, InsectTransport,
+                                  {{{"AutomationStepWaitForInsectWorkForTransport", kRun},
+                                    "AutomationStepGetOneResourceTid",
+                                    "AutomationStepInfoForTransport"},
+                                   {"OfflineCalcBreakerForMaterialsProcessingCollect",
+                                    "OfflineCalcFailureTimeForMaterialsProcessingCollect",
+                                    {"AutomationStepWaitForInsectWorkForTransport", kRun},
+                                    "AutomationStepInfoForMaterialsProcessingCollect"}}),
       AutomationTaskInfoForInsect("AutomationTaskInfoForPlant", Type::INSECT_PLANT, InsectStandard,
-                                  {{"AutomationStepGetPlantingSeed", "AutomationStepSetExecuteState",
-                                    "AutomationStepWaitForInsectWorkForPlant", "AutomationStepInfoForPlant"}}),
+                                  {{"AutomationStepGetPlantingSeed",
+                                    {"AutomationStepSetExecuteState", kRun},
+                                    {"AutomationStepWaitForInsectWorkForPlant", kRun},
+                                    "AutomationStepInfoForPlant"}}),
       AutomationTaskInfoForInsect("AutomationTaskInfoForWater", Type::INSECT_WATER, InsectStandard,
                                   {{kWaitForTest, "AutomationStepGetWaterTool", "AutomationStepInfoForWater"}}),
       AutomationTaskInfoForInsect("AutomationTaskInfoForManure", Type::INSECT_MANURE, InsectStandard,
@@ -255,12 +262,16 @@ std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
           "AutomationTaskInfoForFeed", Type::INSECT_FEED, InsectStandard,
           {{kWaitForTest, "AutomationStepCalculateFeedFoodAndAnimal", "AutomationStepInfoForFeed"}}),
       AutomationTaskInfoForInsect("AutomationTaskInfoForHarvest", Type::INSECT_HARVEST, InsectHarvest,
-                                  {{"OfflineCalcBreakerForHarvest", "OfflineCalcFailureTimeForHarvest",
-                                    "AutomationStepWaitForInsectWorkForHarvest", "AutomationStepInfoForHarvest"}}),
-      AutomationTaskInfoForInsect(
-          "AutomationTaskInfoForMaterialsProcessing", Type::INSECT_MATERIALS_PROCESSING, InsectStandard,
-          {{"AutomationStepSetExecuteState", "AutomationStepGetFormulaFromPlayerSpecifiedList",
-            "AutomationStepWaitForInsectWorkForMaterialsProcessing", "AutomationStepInfoForMaterialsProcessing"}}),
+                                  {{"OfflineCalcBreakerForHarvest",
+                                    "OfflineCalcFailureTimeForHarvest",
+                                    {"AutomationStepWaitForInsectWorkForHarvest", kRun},
+                                    "AutomationStepInfoForHarvest"}}),
+      AutomationTaskInfoForInsect("AutomationTaskInfoForMaterialsProcessing", Type::INSECT_MATERIALS_PROCESSING,
+                                  InsectStandard,
+                                  {{{"AutomationStepSetExecuteState", kRun},
+                                    "AutomationStepGetFormulaFromPlayerSpecifiedList",
+                                    {"AutomationStepWaitForInsectWorkForMaterialsProcessing", kRun},
+                                    "AutomationStepInfoForMaterialsProcessing"}}),
 
       // The buildings' selectors.
       EntityWorkSelectorBase("EntityWorkSelectorForField", AutomationWorkPlaceCode::FIELD, FieldSelects,

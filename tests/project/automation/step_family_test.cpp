@@ -114,8 +114,8 @@ TEST_F(StepFamily, TheGameKindsNameOnlyStepsThatExist) {
   std::set<std::string, std::less<>> missing;
   for (const AutomationTaskInfo::Kind& kind : AutomationTaskInfo::GameKinds())
     for (const auto& list : kind.stepNames)
-      for (const std::string_view name : list)
-        if (!known.contains(name)) missing.emplace(name);
+      for (const AutomationTaskInfo::Kind::StepName& entry : list)
+        if (!known.contains(entry.name)) missing.emplace(entry.name);
   const std::set<std::string, std::less<>> comeWithTheirWorks{
       "AutomationStepAnimalFarmSelectAbandonAnimal",
       "AutomationStepAnimalFarmSelectCollectAnimal",
@@ -164,12 +164,27 @@ TEST_F(StepFamily, TheGameKindsNameOnlyStepsThatExist) {
   EXPECT_THAT(unexpected, testing::IsEmpty());
 }
 
+TEST_F(StepFamily, AnInsectsListPaysItsWaitsJustBeforeTheyRun) {
+  for (const AutomationTaskInfo::Kind& kind : AutomationTaskInfo::GameKinds()) {
+    if (kind.tid != Type::INSECT_PLANT) continue;
+    const std::vector<AutomationTaskInfo::Kind::StepName>& steps = kind.stepNames.at(0);
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_FALSE(steps[0].delayType) << "the seed is chosen in a block of its own";
+    EXPECT_EQ(steps[1].delayType, AutomationStepInfo::DelayType::DelayAndRun);
+    EXPECT_EQ(steps[2].delayType, AutomationStepInfo::DelayType::DelayAndRun);
+    return;
+  }
+  FAIL() << "no insect plant kind";
+}
+
 TEST_F(StepFamily, TheAnimalFarmCollectTakesAStorageBeforeItsDistance) {
   for (const AutomationTaskInfo::Kind& kind : AutomationTaskInfo::GameKinds()) {
     if (kind.tid != Type::ENTITY_ANIMAL_FARM_COLLECT) continue;
-    const std::vector<std::string_view>& steps = kind.stepNames.at(0);
-    const auto select = std::ranges::find(steps, "AutomationStepSelectCollectContainer");
-    const auto distance = std::ranges::find(steps, "AutomationStepGetDistanceForEntityToStorage");
+    const std::vector<AutomationTaskInfo::Kind::StepName>& steps = kind.stepNames.at(0);
+    using Name = AutomationTaskInfo::Kind::StepName;
+    const auto select = std::ranges::find(steps, std::string_view("AutomationStepSelectCollectContainer"), &Name::name);
+    const auto distance =
+        std::ranges::find(steps, std::string_view("AutomationStepGetDistanceForEntityToStorage"), &Name::name);
     ASSERT_NE(select, steps.end());
     EXPECT_LT(select, distance);
     return;
