@@ -130,6 +130,14 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRSetSliderValueRange",
                            "DRResourceProcessSlider",
                            "DRSetUITemporaryStyleForChildNode",
+                           "DRShowMessageBoxForm",
+                           "DRSetMessageBoxResult",
+                           "DRShowTip",
+                           "DRSetTopDisplay",
+                           "DRSceneLoadText",
+                           "DRRoleNameChange",
+                           "DRSetResContainerAlias",
+                           "DRResourceSorting",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
