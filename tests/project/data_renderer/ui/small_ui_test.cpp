@@ -138,6 +138,17 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRRoleNameChange",
                            "DRSetResContainerAlias",
                            "DRResourceSorting",
+                           "DRRichTextForLocalizeTextId",
+                           "DRRichTextForString",
+                           "DRRichTextUIAddLink",
+                           "DRRichTextUIAlpha",
+                           "DRRichTextUIColor",
+                           "DRRichTextUIForInt64",
+                           "DRRichTextUIForLocalizeTextId",
+                           "DRRichTextUIForNumber",
+                           "DRRichTextUIForString",
+                           "DRRichTextUIForStringForClipRichText",
+                           "DRRichTextUIMaterial",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
