@@ -149,6 +149,7 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRRichTextUIForString",
                            "DRRichTextUIForStringForClipRichText",
                            "DRRichTextUIMaterial",
+                           "DRResourceObtainAnimation",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
