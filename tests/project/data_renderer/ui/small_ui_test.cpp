@@ -150,6 +150,7 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRRichTextUIForStringForClipRichText",
                            "DRRichTextUIMaterial",
                            "DRResourceObtainAnimation",
+                           "DRSkeletonGraphicPlayerSkin",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
