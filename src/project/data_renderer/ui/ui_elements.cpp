@@ -2,6 +2,7 @@
 // the hierarchy, and a few one-step actions.
 #include "project/data_renderer/ui/ui_elements.h"
 
+#include "base/system/fresh_start.h"
 #include "core/text/rich_text_ui.h"
 #include "engine/scene/instantiate.h"
 #include "engine/sdk/platform.h"

@@ -151,6 +151,13 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRRichTextUIMaterial",
                            "DRResourceObtainAnimation",
                            "DRSkeletonGraphicPlayerSkin",
+                           "DRBatchExecuteAddFlow",
+                           "DRBatchExecuteAddFlowSortDescending",
+                           "DRBatchExecuteReplaceFlow",
+                           "DRBatchExecuteReplaceOrDelFlowByStatus",
+                           "DRBatchExecuteDelFlow",
+                           "DRBatchExecuteClear",
+                           "DRBatchExecuteSubmit",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
