@@ -158,6 +158,12 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRBatchExecuteDelFlow",
                            "DRBatchExecuteClear",
                            "DRBatchExecuteSubmit",
+                           "DRFormOpenByName",
+                           "DRSceneLoadForReference",
+                           "DRFormCloseAnimated",
+                           "DRErrorTip",
+                           "DRHotUpdateDownloadFiles",
+                           "DRHotUpdateDownloadVersions",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
