@@ -164,6 +164,22 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRErrorTip",
                            "DRHotUpdateDownloadFiles",
                            "DRHotUpdateDownloadVersions",
+                           "DRAudioPlay",
+                           "DRAudioPlayClip",
+                           "DRAudioPlayClipByCustom",
+                           "DRAudioSetting",
+                           "DRAudioStop",
+                           "DRAudioPlayForAudioEvent",
+                           "DRAudioStopForAudioEvent",
+                           "DRAudioPlayForAudioEventByState",
+                           "DRAudioPlayForAudioState",
+                           "DRAudioPlayForAudioEventAndAudioState",
+                           "DRAudioParameterForAudioEvent",
+                           "DRAudioParameterForAudioEventByName",
+                           "DRAudioPlayByScrollingForAudioEvent",
+                           "DRSaveSoundSetting",
+                           "DRSetSoundEnableState",
+                           "DRSetSoundVolume",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
