@@ -14,7 +14,7 @@ struct ObtainScreen : ScreenTest {
       "Effect": {"components": {"RectTransform": {"sizeDelta": [400, 400]},
           "DRResourceObtainAnimation": {"dataProvider": "/Obtained", "startRect": "Start", "targetRect": "Target",
             "itemAngle": 8, "radius": 100, "itemSize": [10, 10], "targetScale": [2, 2, 2], "stateStorage": "/Done",
-            "popTime": 300, "flyTime": 300, "scaleTime": 300}}},
+            "popTime": 300, "flyTime": 300, "scaleTime": 300}},
         "children": {"Start": {"components": {"RectTransform": {}}},
           "Target": {"components": {"RectTransform": {"anchoredPosition": [0, 150]}}}}})");
     for (int64_t tid = 1; tid <= 20; ++tid) Part<DPStorageForList>("Obtained").Add(Int64::New(tid));

@@ -180,6 +180,10 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRSaveSoundSetting",
                            "DRSetSoundEnableState",
                            "DRSetSoundVolume",
+                           "DRTarnwickDoCheck",
+                           "DRTarnwickDoIgnoreClickContinuously",
+                           "DRTarnwickDoRetryOnFail",
+                           "DRTaskOverRetryOnFail",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
