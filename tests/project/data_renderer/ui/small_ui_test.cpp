@@ -184,6 +184,14 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "DRTarnwickDoIgnoreClickContinuously",
                            "DRTarnwickDoRetryOnFail",
                            "DRTaskOverRetryOnFail",
+                           "ZendikSdk.DRReportBackToShipSceneEvent",
+                           "ZendikSdk.DRReportBuildingInteractionEvent",
+                           "ZendikSdk.DRReportBuildingInteractionEventByEntityLevelOffset",
+                           "ZendikSdk.DRReportButtonClickEvent",
+                           "ZendikSdk.DRReportMapFormClickEvent",
+                           "ZendikSdk.DRReportPlantingCheckEvent",
+                           "ZendikSdk.DRReportPlantingSeedCheckEvent",
+                           "ZendikSdk.DRReportTimeAccelerateEvent",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
