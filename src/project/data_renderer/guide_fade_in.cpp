@@ -22,6 +22,13 @@ DESCRIBE(DRGuideFadeIn, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(maskTrans))
     .Field(FIELD(audioEvent));
 
+[[clang::no_destroy]] OrderedSet<Weak<RefCounted>> DRGuideFadeIn::s_PreventList;
+
+void DRGuideFadeIn::AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
+void DRGuideFadeIn::RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
+const OrderedSet<Weak<RefCounted>>& DRGuideFadeIn::PreventList() { return s_PreventList; }
+void DRGuideFadeIn::ResetPreventList() { s_PreventList = {}; }
+
 namespace {
 
 bool SeenFlag(int64_t variableId) {

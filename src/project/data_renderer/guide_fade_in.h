@@ -21,10 +21,10 @@ class DRGuideFadeIn : public DataRenderer, public ISourceDataType {
 
  public:
   /// While the list has a member, fade-ins wait. No duplicates.
-  static void AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
-  static void RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
-  static const OrderedSet<Weak<RefCounted>>& PreventList() { return s_PreventList; }
-  static void ResetPreventList() { s_PreventList = {}; }
+  static void AddToPreventList(Ptr<RefCounted> object);
+  static void RemoveFromPreventList(Ptr<RefCounted> object);
+  static const OrderedSet<Weak<RefCounted>>& PreventList();
+  static void ResetPreventList();
 
   /// The global variable of the seen flag.
   int64_t variableId = 0;
@@ -63,7 +63,7 @@ class DRGuideFadeIn : public DataRenderer, public ISourceDataType {
   void SetReceivers(bool enabled);
   Ptr<CanvasGroup> Group() const;
 
-  static inline OrderedSet<Weak<RefCounted>> s_PreventList;
+  static OrderedSet<Weak<RefCounted>> s_PreventList;
 
   mutable std::optional<Types> m_SourceTypes;
   /// Kept invisible while the guide waits; none while it is not hidden.

@@ -192,6 +192,8 @@ TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
                            "ZendikSdk.DRReportPlantingCheckEvent",
                            "ZendikSdk.DRReportPlantingSeedCheckEvent",
                            "ZendikSdk.DRReportTimeAccelerateEvent",
+                           "DRTaskNotice",
+                           "DRGuideFadeIn",
                            "DRHideAllGuiderTemplate"}) {
     const Ptr<DataRenderer> renderer = Add(name, {});
     renderer->Do();
