@@ -34,7 +34,7 @@ class Bag : public GameLogicTest {
         stack->SetCount(round % 2 == 0 ? 5 : 10);
         transaction.Commit(/*requireSync=*/false);
       });
-      seconds += Seconds([&] {
+      seconds += bench::Seconds([&] {
         Settle();
         Step();
       });

@@ -1,22 +1,82 @@
-// What the rest of the game may hold task notices back with.
+// The pop-up that tells the player of new tasks and of tasks that can be handed in, and what holds it back.
 #pragma once
 
+#include "engine/frame/routine.h"
+#include "orvanta/task/task.h"
 #include "project/common.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 
-/// The task notice's prevent list: while it has a member, no task notice opens. Main thread.
-// TODO(data_renderer): the task-notice renderer itself, which closes what it shows while this list is not empty.
-class DRTaskNotice {
+/// Watches the tasks of its types, queues new ones and those that can be handed in, and at the end of each frame puts
+/// the next notice on screen through its storages; one that can be handed in goes first. There is one in a game.
+/// Main thread.
+class DRTaskNotice : public DataRenderer {
+  REFLECTED(DRTaskNotice);
+
  public:
-  /// No duplicates.
-  static void AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
-  static void RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
-  static const OrderedSet<Weak<RefCounted>>& PreventList() { return s_PreventList; }
-  static void ResetPreventList() { s_PreventList = {}; }
+  /// None when there is none, or it has gone.
+  static Ptr<DRTaskNotice> Instance() { return s_Instance; }
+
+  /// While the list has a live member, no notice opens, and a showing one closes. No duplicates.
+  static void AddToPreventList(Ptr<RefCounted> object);
+  static void RemoveFromPreventList(Ptr<RefCounted> object);
+  static const OrderedSet<Weak<RefCounted>>& PreventList();
+  static void ResetPreventList();
+
+  /// Whether a task-over notice waits or shows.
+  bool State() const;
+  /// Takes the showing notice off the screen, its task back to the front of its queue.
+  void Close();
+
+  /// Task types whose tasks are noticed.
+  std::vector<int64_t> taskType;
+  Weak<DPStorageForBool> isShowing;
+  Weak<DPStorageForInt64> taskTidStorage;
+  Weak<DPStorageForBool> isNewTaskNotice;
+  Weak<DPStorageForBool> isTaskOverNotice;
 
  private:
-  static inline OrderedSet<Weak<RefCounted>> s_PreventList;
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void Initialize() override;
+  void Dispose() override { m_CounterEventMap.Clear(); }
+  void Execute() override {}
+  void OnEachValueChange(const ValueChange& change) override;
+  void OnEachItemAdd(const ItemEvent& item) override;
+  void OnEachItemDeleted(const ItemEvent& item) override;
+
+  Routine Check();
+  void CheckOnce();
+  void OnGuideShow(int64_t variableId);
+  void OnGuideHide(int64_t variableId);
+
+  bool Watched(Tid tid) const;
+  /// Says whether the task's counters could be read.
+  bool WatchCounters(const Ptr<Task>& task);
+  void WatchState(const Ptr<Task>& task);
+  void Handle(const Ptr<Task>& task);
+  void OverIfSubTasksOver(Tid subTask, bool onlyFirst);
+  bool AllSubTasksOver(Tid parent) const;
+  static bool IsSubTask(Tid tid);
+  static bool Prevented();
+  bool Get(const Weak<DPStorageForBool>& flag) const;
+  Tid ShownTid() const;
+  void Show(Tid tid, bool over);
+
+  static inline Weak<DRTaskNotice> s_Instance;
+  static OrderedSet<Weak<RefCounted>> s_PreventList;
+
+  std::deque<int64_t> m_NewTaskList;
+  std::deque<int64_t> m_CanOverTaskList;
+  OrderedMap<int64_t, std::vector<int64_t>> m_TaskSubTaskMap;
+  /// How many watched tasks listen to each counter.
+  OrderedMap<int64_t, int32_t> m_CounterEventMap;
+  bool m_GuideState = false;
+  bool m_IsShowing = false;
+  std::vector<Subscription> m_GuideEvents;
 };
 
 }  // namespace project

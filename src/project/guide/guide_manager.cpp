@@ -225,7 +225,7 @@ void GuideManager::ShowStep(Ptr<RectTransform> rect, int32_t reference, int64_t 
 
   if (const Ptr<PlayerControlManager> control = PlayerControlManager::Instance()) control->ForbidOperation();
   DRTaskNotice::AddToPreventList(this);
-  // TODO(data_renderer): close the task notice being shown, to be queued again, once the renderer exists.
+  if (const Ptr<DRTaskNotice> notice = DRTaskNotice::Instance()) notice->Close();  // queued again
   if (Visible()) OnGuideShow(m_VariableId);
   StartRoutine(LayoutLoop(this, variableId, reference, layout));
 }

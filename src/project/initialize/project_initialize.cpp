@@ -7,6 +7,7 @@
 #include "engine/ui/ui_update.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/data_renderer/ui/ui_elements.h"
 #include "project/fight/effect/bag_soda_effect.h"
 #include "project/initialize/game_services.h"
 #include "project/interface_implement/tarnwick_asset_implement.h"
@@ -87,7 +88,7 @@ void ProjectInitialize::Initialize() {
   m_Subscriptions.push_back(FormManager::OpenPrepare.Subscribe(this, &Self::OnOpenPrepare));
   m_Subscriptions.push_back(FormManager::OpenEnd.Subscribe(this, &Self::OnOpenEnd));
   DRSceneObjectActive::DoActive = &NoteActiveState;
-  // TODO(data_renderer): the game's renderer that activates several objects gets the same DoActive.
+  DRSceneObjectActiveMultiple::DoActive = &NoteActiveState;
   m_Subscriptions.push_back(AssetLoadForbidByInView::StartEvent.Subscribe(&NavMeshModifier::MarkBuildings));
   m_Subscriptions.push_back(AssetLoadTemplateByInView::LoadOverEvent.Subscribe(&NavMeshModifier::MarkBuildings));
   DRSceneLoadLast::CurrentPosition = [] {

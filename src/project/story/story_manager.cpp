@@ -281,9 +281,9 @@ void StoryManager::ReleaseSceneWaits(const std::string& scenePath) {
 
 bool StoryManager::DisplayHeldBack() const {
   const Ptr<BlackMaskManager> mask = BlackMaskManager::Instance();
-  // TODO(data_renderer): also while the task-notice renderer shows a notice.
   // TODO(talk): also while TalkController::Instance() is active and enabled.
-  return mask && mask->Running();
+  const Ptr<DRTaskNotice> notice = DRTaskNotice::Instance();
+  return (mask && mask->Running()) || (notice && notice->State());
 }
 
 void StoryManager::CheckPrevent(std::function<void()> callback, bool ignore) {

@@ -19,12 +19,14 @@ class DRSlider : public RendererOf<Double> {
   void RegisterFilledCallback(Action callback);
   void UnRegisterFilledCallback(const Action& callback) { std::erase(m_FilledCallback, callback); }
 
+ protected:
+  void Initialize() override;
+  void Execute() override;
+
  private:
   static constexpr float kNothingPending = -1;
 
   void OnCreated() override;
-  void Initialize() override;
-  void Execute() override;
   void OnSliderValueChange();
 
   float m_Value = kNothingPending;

@@ -1,6 +1,7 @@
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
+#include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/singletons/friend_implement.h"
 #include "support/project/scripted_server.h"
@@ -104,6 +105,20 @@ TEST_F(RoleLookups, ACardIsShownOnlyForARoleThatExists) {
   const Ptr<ICollectionDictionary> shown = Cast<ICollectionDictionary>(coins->Value());
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->Count(), 1);
+}
+
+TEST_F(RoleLookups, ARenameReadsFalseUntilTheServerAcceptsItAndOnlyThenChangesTheName) {
+  DPRoleName::SetRoleName("Old");
+  found->SetValue(true);
+  for (const bool accepted : {false, true}) {
+    Fire("DRRoleNameChange", {{"dataProvider", Given(String::New("New"))}, {"statusStorage", found}});
+    EXPECT_FALSE(Shown<Boolean>(found));  // at once, while it is pending
+    pb::nick_name_change_back reply;
+    reply.set_state(accepted);
+    Answer(Cmd::NickNameChange.id, reply);
+    EXPECT_EQ(Shown<Boolean>(found), accepted);
+    EXPECT_EQ(DPRoleName::RoleName(), accepted ? "New" : "Old");
+  }
 }
 
 }  // namespace

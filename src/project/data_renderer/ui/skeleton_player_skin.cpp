@@ -1,0 +1,121 @@
+// Dresses the player's figure in a form in the skins that logic values choose.
+#include "engine/frame/routine.h"
+#include "engine/scene/scene_object.h"
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/skeleton/skin_composer.h"
+#include "engine/skeleton/ui_skeleton.h"
+#include "orvanta/utility/base_utility.h"
+#include "project/common.h"
+#include "project/table/social.schema.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
+
+namespace project {
+
+/// A suit, or else a head and a body, composed into a skin of its own on the skeleton of its object: changing one part
+/// replaces only that part's pieces.
+class DRSkeletonGraphicPlayerSkin : public DataRenderer {
+  REFLECTED(DRSkeletonGraphicPlayerSkin);
+
+  // Tids of SkinStoreTable; none is 0.
+  Input<Int64> suitDataProvider;
+  Input<Int64> headDataProvider;
+  Input<Int64> bodyDataProvider;
+  /// For a part whose tid is 0.
+  std::string defaultHeadSkinName;
+  std::string defaultBodySkinName;
+
+  Weak<engine::UISkeleton> m_PreviewSkeleton;
+  engine::SkinComposer m_Skin{"DRSkeletonGraphicPlayerSkin", 0};
+  // Kept while a part is off, so that what they brought can be taken out later.
+  Ref<engine::SkeletonSkin> m_SuitSkin;
+  Ref<engine::SkeletonSkin> m_HeadSkin;
+  Ref<engine::SkeletonSkin> m_BodySkin;
+  bool m_Changing = false;
+
+  void Initialize() override {
+    for (const Input<Int64>* provider : {&suitDataProvider, &headDataProvider, &bodyDataProvider}) {
+      if (!*provider) continue;
+      provider->Provider()->RegisterDoInitialize(this);
+      Watch(provider->Provider());
+    }
+  }
+  void OnValueChange() override { Execute(); }
+  void Dispose() override {
+    for (const Input<Int64>* provider : {&suitDataProvider, &headDataProvider, &bodyDataProvider})
+      if (*provider) provider->Provider()->UnRegisterDoInitialize(this);
+  }
+  void ReInitializing(Ptr<DataProvider> sourceProvider) override {
+    Initialize();
+    Execute();
+    DataRenderer::ReInitializing(sourceProvider);
+  }
+  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {
+    Initialize();
+    Execute();
+    DataRenderer::ReDoInitializeFrom(sourceProvider);
+  }
+
+  void Execute() override {
+    if (m_Changing) return;
+    m_Changing = true;
+    m_PreviewSkeleton = Owner()->FindComponent<engine::UISkeleton>();
+    const int64_t suit = suitDataProvider.Or(0);
+    if (suit != 0) {
+      const auto row = table::SkinStoreTable::Get(suit);
+      if (!row || row->skin_part != table::SkinPartCode::SUIT) {
+        Log::Error("皮肤提供器给出的数据错误");
+      } else {
+        StartRoutine(Dress(row->skin, {}, {}));
+      }
+    } else {
+      const std::string head = PartName(headDataProvider.Or(0), table::SkinPartCode::HEAD, defaultHeadSkinName);
+      const std::string body = PartName(bodyDataProvider.Or(0), table::SkinPartCode::BODY, defaultBodySkinName);
+      StartRoutine(Dress({}, head, body));
+    }
+    m_Changing = false;
+  }
+
+  static std::string PartName(int64_t tid, int64_t part, const std::string& fallback) {
+    if (tid == 0) return fallback;
+    const auto row = table::SkinStoreTable::Get(tid);
+    if (row && row->skin_part == part) return row->skin;
+    Log::Error("皮肤提供器给出的数据错误");
+    return fallback;
+  }
+
+  /// Once the skeleton is built: a suit when one is named, else the head and the body.
+  Routine Dress(std::string suit, std::string head, std::string body) {
+    const Weak<engine::UISkeleton> figure = m_PreviewSkeleton;
+    if (!figure) co_return;
+    co_await Wait::Until("DRSkeletonGraphicPlayerSkin.Dress", [figure] { return !figure || figure->GetSkeleton(); });
+    if (!figure) co_return;
+    m_Skin.RequireSkin();
+    for (const Ref<engine::SkeletonSkin>* piece : {&m_SuitSkin, &m_HeadSkin, &m_BodySkin}) m_Skin.TakeOut(*piece);
+    if (!suit.empty()) {
+      Choose(*figure, m_SuitSkin, suit);
+      m_Skin.MergeIn(m_SuitSkin);
+    } else {
+      Choose(*figure, m_HeadSkin, head);
+      Choose(*figure, m_BodySkin, body);
+      m_Skin.MergeIn(m_HeadSkin);
+      m_Skin.MergeIn(m_BodySkin);
+    }
+    m_Skin.Apply(*figure);
+  }
+
+  /// Keeps the piece for an empty name, its own name, or a name that the data lacks.
+  void Choose(engine::UISkeleton& figure, Ref<engine::SkeletonSkin>& piece, const std::string& name) {
+    if (name.empty() || (piece && piece->Name() == name)) return;
+    const Ref<engine::SkeletonSkin> found = figure.Data() ? figure.Data()->FindSkin(name) : nullptr;
+    if (!found) return Log::Error("{0}: 骨骼动画没有皮肤[{1}]", BaseUtility::GetPath(figure.Owner(), true), name);
+    piece = found;
+  }
+};
+DESCRIBE(DRSkeletonGraphicPlayerSkin, "Project.Tarnwick.DataRenderer")
+    .Field(FIELD(suitDataProvider))
+    .Field(FIELD(headDataProvider))
+    .Field(FIELD(bodyDataProvider))
+    .Field(FIELD(defaultHeadSkinName))
+    .Field(FIELD(defaultBodySkinName));
+
+}  // namespace project

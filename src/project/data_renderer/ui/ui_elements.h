@@ -1,0 +1,60 @@
+// Renderers of UI elements that the game's start-up or other components name.
+#pragma once
+
+#include "engine/ui/graphics/image.h"
+#include "project/common.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
+
+namespace project {
+
+/// Shows or hides every listed object together.
+class DRSceneObjectActiveMultiple : public RendererOf<Boolean> {
+  REFLECTED(DRSceneObjectActiveMultiple);
+
+ public:
+  /// (object, active): told just before each object's active flag is set.
+  static Callback<void(Ptr<SceneObject>, bool)> DoActive;
+
+  std::vector<Weak<SceneObject>> sceneObjects;
+  /// Nothing of the objects is drawn before the first decision.
+  bool hideOnDefault = false;
+
+ private:
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnEnabled() override;
+  void Execute() override;
+
+  bool DefaultState() { return Initialized() && dataProvider.Or(false); }
+  void Apply(const Ptr<SceneObject>& object, bool active);
+  static bool UnderCanvas(const Ptr<SceneObject>& object);
+  static void SetCulled(const Ptr<SceneObject>& object, bool culled);
+};
+
+/// Shows the sprite of that name in an image.
+class DRSetImageSprite : public DataRenderer, public ISourceDataType {
+  REFLECTED(DRSetImageSprite);
+
+ public:
+  /// Raised with the image after a sprite was put in it; never for an empty name.
+  Event<Ptr<Image>> OnSpriteSet;
+
+  Weak<Image> targetImage;
+  tarnwick::Input<String> dpSprite;
+  /// Its sprites stay loaded for good.
+  bool persistent = false;
+  bool asyncLoad = false;
+  /// Without a sprite, an image is otherwise a plain rectangle.
+  bool hideOnNull = true;
+
+ private:
+  Types SourceType() const override { return TypesOf<String>(); }
+  void OnCreated() override;
+  void Initialize() override { WatchInputs(); }
+  void OnValueChange() override { Execute(); }
+  void Execute() override;
+  void Dispose() override;
+  void Show(const std::string& requested, const Ref<Sprite>& sprite);
+};
+
+}  // namespace project

@@ -1,0 +1,60 @@
+#include "project/common.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "support/project/game_logic_test.h"
+#include "support/project/recorded_analytics.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+class AnalyticsRenderers : public GameLogicTest {
+ protected:
+  void Fire(std::string_view name, FieldValues fields) {
+    const Ptr<DataRenderer> renderer =
+        AddBound<DataRenderer>(Format("Project.Tarnwick.DataRenderer.ZendikSdk.{0}", name), fields);
+    Settle();
+    renderer->Do();
+  }
+
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
+};
+
+TEST_F(AnalyticsRenderers, EachSendsItsEventWithItsPropertiesInOrder) {
+  Fire("DRReportBuildingInteractionEvent",
+       {{"entityTid", int64_t{5}}, {"custom", true}, {"customEntityTid", int64_t{9}}});
+  Fire("DRReportButtonClickEvent", {{"dpButtonId", Given(Int64::New(42))}});
+  Fire("DRReportPlantingCheckEvent", {{"dataProvider", Given(Int64::New(7))},
+                                      {"timeDataProvider", Given(Int64::New(60))},
+                                      {"waterDataProvider", Given(Double::New(2.9))},
+                                      {"fertilityDataProvider", Given(Int64::New(3))}});
+  Fire("DRReportPlantingSeedCheckEvent", {{"dataProvider", Given(Int64::New(7))}});
+  Fire("DRReportTimeAccelerateEvent", {{"dataProvider", Given(Int64::New(3001))},
+                                       {"timeDataProvider", Given(Int64::New(100))},
+                                       {"countDataProvider", Given(Int64::New(2))}});
+  EXPECT_THAT(analytics->Take(),
+              ElementsAre(R"(machine_intr {"intr_action":1,"machine_id":9})",
+                          R"(button_click {"button_type":"按钮","button_id":"42","trace_id":""})",
+                          R"(crop_check {"crop_id":7,"mature_time":60,"watering":2,"fertility":3})",
+                          R"(seed_info {"crop_id":7})",
+                          R"(sands_cost {"sands_action":1,"item_id":3001,"time_left":100,"sands_num":2})"));
+}
+
+TEST_F(AnalyticsRenderers, ABuildingIsReportedByItsTidOffsetByItsLevel) {
+  Install("entity Mill = 3001");
+  AddEntity("Mill");
+  const Ptr<DataProvider> picked = AddBound("Tarnwick.DataProvider.DPEntity", {{"entityTid", int64_t{3001}}});
+  Fire("DRReportBuildingInteractionEventByEntityLevelOffset", {{"dataProvider", picked}});
+  EXPECT_THAT(analytics->Take(),
+              ElementsAre(R"(machine_intr {"intr_action":1,"machine_id":3002})"));  // new, at level 1
+}
+
+TEST_F(AnalyticsRenderers, NothingGoesOutBeforeTheSdkIsUp) {
+  InitializerForZendikSdk::Initialized = false;
+  Fire("DRReportMapFormClickEvent", {});
+  EXPECT_TRUE(analytics->Take().empty());
+}
+
+}  // namespace
+}  // namespace project

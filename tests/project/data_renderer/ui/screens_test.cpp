@@ -1,0 +1,74 @@
+#include "orvanta/data_structure/list.h"
+#include "orvanta/form/form_manager.h"
+#include "project/base/error_handler.h"
+#include "project/common.h"
+#include "project/ui/message_box.h"
+#include "project/ui/top_display.h"
+#include "support/tarnwick/screen_test.h"
+#include "tarnwick/data_rendering/provider/general/reference.h"
+
+namespace project {
+namespace {
+
+using ScreenRenderers = ScreenTest;
+
+TEST_F(ScreenRenderers, AMessageBoxBindsItsReferencesInHierarchyOrderAndReportsCancelByDefault) {
+  content.Write("ui/Ask.template", R"({"components": {"UI.Form": {}, "MessageBox": {}}, "children": {
+      "One": {"components": {"DPReference": {}}}, "Two": {"components": {"DPReference": {}}},
+      "Three": {"components": {"DPReference": {}}}}})");
+  Show(R"("P1": {"components": {"DPStorageForInt64": {}}}, "P2": {"components": {"DPStorageForInt64": {}}},
+    "Answered": {"components": {"DPStorageForInt64": {}}}, "Seven": {"components": {"DPStorageForInt64": {}}},
+    "OnCancel": {"components": {"DRStoreValue": {"sourceDataProvider": "/Seven", "targetDataProvider": "/Answered"}}},
+    "Trigger": {"components": {"RTMessageBoxResultHandle": {"drListForCancel": ["/OnCancel"]}}},
+    "Open": {"components": {"DRShowMessageBoxForm": {
+        "formReference": {"template": "Ask", "dataProviders": ["/P1", "/P2"]}, "rendererTrigger": "/Trigger"}}})");
+  Store("Seven", 7);
+  Part<DataRenderer>("Open").Do();
+  Settle();
+  const Ptr<Form> form = FormManager::GetForm("Ask");
+  ASSERT_TRUE(form);
+  const auto references = form->FindAllInChildren<DPReference>(Inactive::Include);
+  ASSERT_EQ(references.size(), 3u);
+  EXPECT_TRUE(Same(references[0]->dataProvider.Provider(), &Part<DataProvider>("P1")));
+  EXPECT_TRUE(Same(references[1]->dataProvider.Provider(), &Part<DataProvider>("P2")));
+  EXPECT_FALSE(references[2]->dataProvider);
+
+  form->Owner()->SetActive(false);  // closed with no button pressed
+  Settle();
+  EXPECT_EQ(Stored<Int64>("Answered"), 7);
+}
+
+TEST_F(ScreenRenderers, TheTopBarGetsEachCurrencyOnceInOrder) {
+  Show(R"("Currencies": {"components": {"DPStorageForList": {}}},
+    "Shown": {"components": {"DPStorageForList": {}}},
+    "Bar": {"components": {"TopDisplay": {"dpsDisplayCurrencyList": "/Shown"}}},
+    "Ask": {"components": {"DRSetTopDisplay": {"dpDisplayCurrencyList": "/Currencies", "displayCodes": [1, 1]},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  for (const int64_t tid : {5, 3, 5}) Part<DPStorageForList>("Currencies").Add(Int64::New(tid));
+  Step(2);
+  const auto shown = [&] {
+    std::vector<int64_t> tids;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(Part<DataProvider>("Shown").Value()))
+      tids.push_back(Cast<Int64>(each)->Value());
+    return tids;
+  };
+  EXPECT_EQ(shown(), (std::vector<int64_t>{5, 3}));
+  // Gone with the renderer.
+  Part<DataRenderer>("Ask").SetEnabled(false);
+  Step(2);
+  EXPECT_EQ(shown(), (std::vector<int64_t>{}));
+}
+
+TEST_F(ScreenRenderers, AnEmptyTipLeavesThePendingOneInPlace) {
+  Show(R"("Tip": {"components": {"DPStorageForString": {}, "DRShowTip": {"dataProvider": "."}}})");
+  TipHandler::ShowTip("Earlier");
+  Part<DataRenderer>("Tip").Do();
+  EXPECT_EQ(TipHandler::_text, "Earlier");
+  Store("Tip", std::string("Later"));
+  Part<DataRenderer>("Tip").Do();
+  EXPECT_EQ(TipHandler::_text, "Later");
+  TipHandler::ShowTip("");
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,74 @@
+#include "engine/assets/assets.h"
+#include "engine/skeleton/ui_skeleton.h"
+#include "support/project/player_look.h"
+#include "support/project/tables.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using tarnwick::DPStorage;
+
+/// A figure in a form dressed by the renderer, with a cap as the default head.
+class PlayerSkinOnAForm : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(R"(
+table SkinStoreTable
+  1  skin="head1" skin_part=SkinPartCode.HEAD
+  2  skin="body1" skin_part=SkinPartCode.BODY
+  5  skin="shirt" skin_part=SkinPartCode.BODY
+  6  skin="suit" skin_part=SkinPartCode.SUIT
+  7  skin="cap" skin_part=SkinPartCode.BODY
+)");
+    WriteLook(content);
+    BindingTest::SetUp();
+    for (Ptr<DPStorage>* store : {&suit, &head, &body})
+      *store = tarnwick::AddBound<DPStorage>("Tarnwick.DataProvider.DPStorageForInt64");
+    figure = SceneObject::Create("Figure")->AddComponent<engine::UISkeleton>(
+        [](engine::UISkeleton& made) { made.SetData(engine::Assets::Require<engine::SkeletonData>("look")); });
+    renderer = tarnwick::AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRSkeletonGraphicPlayerSkin",
+                                                {{"suitDataProvider", Ptr<tarnwick::DataProvider>(suit)},
+                                                 {"headDataProvider", Ptr<tarnwick::DataProvider>(head)},
+                                                 {"bodyDataProvider", Ptr<tarnwick::DataProvider>(body)},
+                                                 {"defaultHeadSkinName", std::string("cap")}},
+                                                figure->Owner());
+    renderer->OpenEventListen();
+    WaitUntil([&] { return renderer->Initialized(); });
+    renderer->Do();
+    StepFrames(3);
+  }
+  void Wear(Ptr<DPStorage> store, int64_t tid) {
+    store->SetValue(tid);
+    StepFrames(3);
+  }
+
+  engine::TempContent content;
+  Ptr<DPStorage> suit, head, body;
+  Ptr<engine::UISkeleton> figure;
+  Ptr<DataRenderer> renderer;
+};
+
+TEST_F(PlayerSkinOnAForm, ASuitReplacesThePartsAndThePartsComeBackWithoutIt) {
+  EXPECT_EQ(ShownIn(*figure, kHeadSlot), "cap");
+  Wear(body, 5);
+  EXPECT_EQ(ShownIn(*figure, kBodySlot), "shirt");
+  Wear(suit, 6);
+  EXPECT_EQ(LookOf(*figure), "suit suit suit");
+  Wear(suit, 0);
+  EXPECT_EQ(ShownIn(*figure, kHeadSlot), "cap");
+  EXPECT_EQ(ShownIn(*figure, kBodySlot), "shirt");
+  EXPECT_EQ(ShownIn(*figure, kBagSlot), "bag");  // the suit's bag went with it: the data's default shows
+
+  // A tid of the wrong part keeps the default and says so; a suit of the wrong part changes nothing.
+  Wear(head, 2);
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  EXPECT_EQ(ShownIn(*figure, kHeadSlot), "cap");
+  Wear(suit, 7);
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  EXPECT_EQ(ShownIn(*figure, kBodySlot), "shirt");
+}
+
+}  // namespace
+}  // namespace project
