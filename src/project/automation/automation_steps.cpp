@@ -22,18 +22,10 @@ struct Candidate {
   int64_t level = 0;
 };
 
-Ref<StepResultInfo> FrozenOn(std::initializer_list<std::pair<FreezeType, int64_t>> conditions) {
-  Ref<StepResultInfo> result = StepResultInfo::Failure();
-  for (const auto& [type, id] : conditions) result->AddFreezeData(type, id);
-  return result;
-}
-
-Ref<StepResultInfo> Advanced(AutomationTask& task) {
-  AutomationTaskInfo::MoveStep(task, 0, 1);
-  return StepResultInfo::Success();
-}
-
 }  // namespace
+
+DESCRIBE(AutomationStepCalculateFeedFoodAndAnimal, "Project.Runtime.Automation");
+DESCRIBE(AutomationStepCollectResultCheck, "Project.Runtime.Automation");
 
 std::vector<Ref<Resource>> AutomationStepCalculateFeedFoodAndAnimal::GetResources(
     Ptr<const ResourceContainer> container, const InsectWorkTypeTable& insectWorkTypeTable) {
@@ -90,7 +82,7 @@ Ref<StepResultInfo> AutomationStepCalculateFeedFoodAndAnimal::Run(AutomationTask
       chosen->SetItem((*feed)->Uid(), 1);
       task.SetTempParam(ParamCode::ResUidCountMap, chosen);
       task.SetTempParam(ParamCode::Index, choice->slot);
-      return Advanced(task);
+      return MoveOn(task);
     }
     candidates.erase(choice);
     if (candidates.empty()) return FrozenOn({{FreezeType::ResContainer, storageTid}});
@@ -110,7 +102,7 @@ Ref<StepResultInfo> AutomationStepCollectResultCheck::Run(AutomationTask& task, 
       return FrozenOn({{FreezeType::ResContainer, storageTid}, {FreezeType::SceneResDrop, SceneCode::SHIP}});
     }
     default:
-      return Advanced(task);
+      return MoveOn(task);
   }
 }
 

@@ -11,6 +11,8 @@ namespace project {
 /// Chooses the animal to feed next and the feed from the storage: the hungriest first; if nothing there suits it,
 /// the fullest of the others that are not full. Leaves ResUidCountMap (feed uid → 1) and Index (the slot).
 class AutomationStepCalculateFeedFoodAndAnimal : public AutomationStepInfo {
+  REFLECTED(AutomationStepCalculateFeedFoodAndAnimal);
+
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) override;
   /// The container's resources that the work may take, in the container's order.
@@ -20,6 +22,8 @@ class AutomationStepCalculateFeedFoodAndAnimal : public AutomationStepInfo {
 
 /// After insects have collected in a range of the ship scene: goes on, or waits for drops or for room.
 class AutomationStepCollectResultCheck : public AutomationStepInfo {
+  REFLECTED(AutomationStepCollectResultCheck);
+
  public:
   using RangeCollectResult = FightPersistenceDataManager::RangeCollectResult;
 

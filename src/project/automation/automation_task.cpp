@@ -1,7 +1,10 @@
 #include "project/automation/automation_task.h"
 
+#include <typeindex>
+
 #include "base/system/fresh_start.h"
 #include "project/automation/automation_task_manager.h"
+#include "project/table/automation.schema.h"
 
 namespace project {
 namespace {
@@ -37,7 +40,78 @@ void RaiseOnce(Event<Args...>& event, const Args&... args) {
   event.Clear();
 }
 
+/// The shared step instances. Made while the kinds register, and by tests on any thread, so it takes its lock.
+struct StepCache {
+  std::mutex mutex;
+  std::unordered_map<std::type_index, Ref<AutomationStepInfo>> byType;
+};
+
+StepCache& Steps() {
+  [[clang::no_destroy]] static StepCache cache;
+  return cache;
+}
+
+constexpr std::string_view kStepNamespace = "Project.Runtime.Automation.";
+
 }  // namespace
+
+DESCRIBE(AutomationStepInfo, "Project.Runtime.Automation");
+
+// Steps
+
+Ref<StepResultInfo> AutomationStepInfo::MoveOn(AutomationTask& task) {
+  AutomationTaskInfo::MoveStep(task, 0, 1);
+  return StepResultInfo::Success();
+}
+
+Ref<Entity> AutomationStepInfo::EntityOf(const AutomationTask& task) {
+  Ref<Entity> entity;
+  task.TryGetParam(ParamCode::Entity, entity);
+  return entity;
+}
+
+Ref<StepResultInfo> AutomationStepInfo::FrozenOn(std::initializer_list<std::pair<FreezeType, int64_t>> conditions) {
+  Ref<StepResultInfo> result = StepResultInfo::Failure();
+  for (const auto& [type, id] : conditions) result->AddFreezeData(type, id);
+  return result;
+}
+
+Ptr<AutomationStepInfo> AutomationStepCache::Get(const std::type_info& type, Ref<AutomationStepInfo> (*make)()) {
+  StepCache& cache = Steps();
+  {
+    const std::lock_guard lock(cache.mutex);
+    if (const auto found = cache.byType.find(type); found != cache.byType.end()) return found->second;
+  }
+  // Made outside the lock: a constructor may ask for other steps.
+  Ref<AutomationStepInfo> made = make();
+  const std::lock_guard lock(cache.mutex);
+  return cache.byType.try_emplace(type, std::move(made)).first->second;
+}
+
+Ptr<AutomationStepInfo> AutomationStepCache::Get(std::string_view name) {
+  const TypeInfo* type = TypeRegistry::Find(Format("{0}{1}", kStepNamespace, name));
+  if (!type || !type->CanCreate() || !type->IsA(TypeOf<AutomationStepInfo>()))
+    ThrowAbsent(Format("the automation step {0}", name));
+  StepCache& cache = Steps();
+  {
+    const std::lock_guard lock(cache.mutex);
+    for (const auto& [_, step] : cache.byType)
+      if (&step->GetTypeInfo() == type) return step;
+  }
+  const Ref<AutomationStepInfo> step = Cast<AutomationStepInfo>(type->Create());
+  const std::lock_guard lock(cache.mutex);
+  const AutomationStepInfo& instance = *step;
+  return cache.byType.try_emplace(typeid(instance), step).first->second;
+}
+
+std::vector<std::string> AutomationStepCache::Names() {
+  std::vector<std::string> names;
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<AutomationStepInfo>())) {
+    const std::string name = type->FullName();
+    if (type->CanCreate() && name.starts_with(kStepNamespace)) names.emplace_back(name.substr(kStepNamespace.size()));
+  }
+  return names;
+}
 
 ON_FRESH_START(AutomationTaskKinds) {
   Pools& pools = Shared();
@@ -85,14 +159,6 @@ size_t StepResultInfo::PoolSize() {
 
 // Kinds
 
-std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::GameKinds() {
-  // TODO(automation): the rows of the insects' nine kinds, the buildings' twelve and the three work selectors, in
-  // this order: compost, feed, harvest, incubate, manure, materials processing, plant, transport, water; the animal
-  // farm's abandon, collect, feed, incubate and selector; the field's harvest, manure, plant, refresh, water and
-  // selector; materials processing's collect, process, refresh and selector.
-  return {};
-}
-
 std::vector<AutomationTaskInfo::Kind> AutomationTaskInfo::Kinds() {
   std::lock_guard lock(Shared().mutex);
   return Shared().kinds;
@@ -105,8 +171,34 @@ void AutomationTaskInfo::SetKinds(std::vector<Kind> kinds) {
 
 // Task infos
 
+Tid AutomationTaskInfo::GetTid() const {
+  if (!m_Kind.workPlaceTid) return m_Kind.tid;
+  Tid tid = m_Tid.load(std::memory_order_acquire);
+  if (tid != -1) return tid;
+  const auto workPlace = AutomationWorkPlaceTable::Get(m_Kind.workPlaceTid);
+  tid = workPlace ? workPlace->default_task : 0;
+  m_Tid.store(tid, std::memory_order_release);
+  return tid;
+}
+
 void AutomationTaskInfo::Initialize() {
-  if (m_Kind.stepLists) m_StepLists = m_Kind.stepLists();
+  if (m_Kind.stepLists) {
+    for (const StepList& list : m_Kind.stepLists()) SaveStepList(list);
+    return;
+  }
+  for (const std::vector<Kind::StepName>& names : m_Kind.stepNames) {
+    StepList list;
+    for (const Kind::StepName& entry : names) {
+      const Ptr<AutomationStepInfo> step = AutomationStepCache::Get(entry.name);
+      StepListExtension::AddStep(list, step, entry.delayType.value_or(step->GetDelayType()), false);
+    }
+    SaveStepList(list);
+  }
+}
+
+void AutomationTaskInfo::OnFailed(AutomationTask& task, Ptr<StepResultInfo> result) {
+  if (m_Kind.onFailed) return m_Kind.onFailed(task, result);
+  Scheduler()->RestartTask(&task, result);
 }
 
 bool AutomationTaskInfo::InitTask(AutomationTask& task, ParamMap& params) {
@@ -188,7 +280,7 @@ void AutomationTaskInfo::RunEndProcess(const Step& step, AutomationTask& task, R
       if (step.IgnoreFailure) {
         MoveStep(task, 0, 1);
       } else {
-        scheduler->RestartTask(&task, result);
+        OnFailed(task, result);
       }
       break;
     default:

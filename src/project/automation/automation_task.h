@@ -7,6 +7,10 @@
 
 #include "project/common.h"
 
+namespace tarnwick {
+class Entity;
+}
+
 namespace project {
 
 class AutomationTask;
@@ -80,8 +84,11 @@ class StepResultInfo : public RefCounted {
   FreezeData m_FreezeData;
 };
 
-/// A step of automated work. One shared instance a class serves every task: it keeps nothing of a task's.
-class AutomationStepInfo : public RefCounted {
+/// A step of automated work. One shared instance a class serves every task: it keeps nothing of a task's. Step
+/// classes describe themselves in "Project.Runtime.Automation", so that step lists can name them.
+class AutomationStepInfo : public Reflected {
+  REFLECTED(AutomationStepInfo);
+
  public:
   enum class DelayType : int32_t {
     Delay = 0,        ///< paid before the block of consecutive Delay steps that it belongs to
@@ -93,12 +100,16 @@ class AutomationStepInfo : public RefCounted {
 
   /// The shared instance of a step class.
   template <class T>
-  static Ptr<T> GetInstance() {
-    static const Ref<T> instance = Make<T>();
-    return instance;
-  }
+  static Ptr<T> GetInstance();
 
   virtual DelayType GetDelayType() const { return DelayType::Delay; }
+
+  /// What a step that succeeds answers: the task moves to the next step at the same time.
+  static Ref<StepResultInfo> MoveOn(AutomationTask& task);
+  /// The task's Entity parameter; none when it has none.
+  static Ref<Entity> EntityOf(const AutomationTask& task);
+  /// A Failure parked on these conditions, in order.
+  static Ref<StepResultInfo> FrozenOn(std::initializer_list<std::pair<FreezeType, int64_t>> conditions);
   virtual Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) = 0;
   /// False stops the task. Worker thread.
   virtual bool TryCalculateDelay(AutomationTask& task, int64_t& delayMs) {
@@ -121,25 +132,81 @@ struct AutomationStepInfo::Step {
   }
 };
 
+/// The shared step instances, made on first request. Any thread.
+class AutomationStepCache {
+ public:
+  /// The instance of the class with that std::type_info, made by `make` when there is none yet.
+  static Ptr<AutomationStepInfo> Get(const std::type_info& type, Ref<AutomationStepInfo> (*make)());
+  /// The instance of a described step class by its plain name ("AutomationStepFreezeForEntity"); throws for a name
+  /// that no step class has.
+  static Ptr<AutomationStepInfo> Get(std::string_view name);
+  /// Every described step class that can be made, by name.
+  static std::vector<std::string> Names();
+};
+
+template <class T>
+Ptr<T> AutomationStepInfo::GetInstance() {
+  return static_cast<T*>(AutomationStepCache::Get(typeid(T), [] { return Ref<AutomationStepInfo>(Make<T>()); }).Get());
+}
+
+using StepList = std::vector<AutomationStepInfo::Step>;
+
+/// Appends entries to a step list; each answers the list, so that calls chain.
+struct StepListExtension {
+  using DelayType = AutomationStepInfo::DelayType;
+
+  /// With the step's own delay rule.
+  template <class T>
+  static StepList& AddStep(StepList& list, bool ignoreFailure = false) {
+    const Ptr<T> step = AutomationStepInfo::GetInstance<T>();
+    return AddStep(list, step, step->GetDelayType(), ignoreFailure);
+  }
+  template <class T>
+  static StepList& AddStep(StepList& list, DelayType delayType, bool ignoreFailure = false) {
+    return AddStep(list, AutomationStepInfo::GetInstance<T>(), delayType, ignoreFailure);
+  }
+  static StepList& AddStep(StepList& list, Ptr<AutomationStepInfo> step, DelayType delayType, bool ignoreFailure) {
+    list.push_back({step, delayType, ignoreFailure});
+    return list;
+  }
+};
+
 /// A kind of automated work: its steps, and what a task of it needs. One instance a kind, shared by its tasks.
 class AutomationTaskInfo : public RefCounted {
  public:
   using Step = AutomationStepInfo::Step;
-  using StepList = std::vector<Step>;
+  using StepList = project::StepList;
 
   /// A row of the table of kinds.
   struct Kind {
-    /// An AutomationTaskTypeCode, or for a work selector the table's value.
+    /// An AutomationTaskTypeCode; for a work selector, see workPlaceTid.
     Tid tid = 0;
+    /// For the log.
+    std::string_view name;
+    /// A work selector's work place: its tid is then the default_task of that AutomationWorkPlaceTable row, read on
+    /// first use, 0 without the row.
+    Tid workPlaceTid = 0;
     /// A task that has run its last step starts over; otherwise it waits to be re-initialised.
     bool loop = true;
     /// Dynamic properties that the building must have, or the task is refused.
     std::vector<Tid> requiredProperties;
     /// Fills the parameters from the task's associated object; false refuses it. None accepts every task.
-    bool (*initTask)(AutomationTask& task, ParamMap& params) = nullptr;
+    std::function<bool(AutomationTask& task, ParamMap& params)> initTask;
     /// Moves a woken task on for the time it was frozen; it may stop it. None leaves it as it is.
-    void (*onUnfreeze)(AutomationTask& task, int64_t unfreezeTime) = nullptr;
-    /// Builds the step lists, once, when the kind is registered.
+    std::function<void(AutomationTask& task, int64_t unfreezeTime)> onUnfreeze;
+    /// After a Failure of a step not marked IgnoreFailure. None restarts the task with the result.
+    std::function<void(AutomationTask& task, Ptr<StepResultInfo> result)> onFailed;
+    /// An entry of a list by name: a step class, with its own delay rule unless one is given.
+    struct StepName {
+      StepName(const char* name) : name(name) {}
+      StepName(std::string_view name, std::optional<AutomationStepInfo::DelayType> delayType = std::nullopt)
+          : name(name), delayType(delayType) {}
+      std::string_view name;
+      std::optional<AutomationStepInfo::DelayType> delayType;
+    };
+    /// The step lists by the names of their step classes.
+    std::vector<std::vector<StepName>> stepNames;
+    /// Builds the step lists, once, when the kind is registered; in place of stepNames.
     std::function<std::vector<StepList>()> stepLists;
   };
 
@@ -151,13 +218,20 @@ class AutomationTaskInfo : public RefCounted {
 
   explicit AutomationTaskInfo(Kind kind) : m_Kind(std::move(kind)) {}
 
-  Tid GetTid() const { return m_Kind.tid; }
+  /// The registry's key.
+  Tid GetTid() const;
   bool Loop() const { return m_Kind.loop; }
   const Kind& GetKind() const { return m_Kind; }
   const std::vector<StepList>& StepLists() const { return m_StepLists; }
 
-  /// Builds the step lists. Once, before any task runs.
+  /// Builds the step lists. Once, before any task runs; throws for a list that names an unknown step.
   void Initialize();
+  /// Appends a list: the first saved is list 0.
+  void SaveStepList(const StepList& stepList) { m_StepLists.push_back(stepList); }
+  /// Which match of the task's entity in an AutomationTaskFlowTable row a run-flow step takes.
+  int32_t GetFlowTidTableOffset(const AutomationTask&) const { return 0; }
+  /// For a Failure: restarts the task with the result, unless the kind says otherwise.
+  void OnFailed(AutomationTask& task, Ptr<StepResultInfo> result);
   bool InitTask(AutomationTask& task, ParamMap& params);
   /// One step of a due task, taken off the list. Worker thread, under the scheduler's lock.
   void Run(AutomationTask& task);
@@ -175,6 +249,7 @@ class AutomationTaskInfo : public RefCounted {
  private:
   const Kind m_Kind;
   std::vector<StepList> m_StepLists;
+  mutable std::atomic<Tid> m_Tid = -1;
 };
 
 /// One running piece of automated work. Pooled: New takes one, Recycle gives it back and bumps Generation, so that a

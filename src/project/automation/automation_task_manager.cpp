@@ -469,9 +469,17 @@ void AutomationTaskManager::RegisterTaskInfos() {
   const Lock lock(m_Mutex);
   if (!m_AutomationTaskInfoMap.Empty()) return;
   for (AutomationTaskInfo::Kind& kind : AutomationTaskInfo::Kinds()) {
-    if (m_AutomationTaskInfoMap.Contains(kind.tid)) continue;
     const Ref<AutomationTaskInfo> info = Make<AutomationTaskInfo>(std::move(kind));
-    info->Initialize();
+    // The first of a tid wins; the others are never initialised.
+    if (m_AutomationTaskInfoMap.Contains(info->GetTid())) continue;
+    try {
+      info->Initialize();
+    } catch (const std::exception& error) {
+      // A kind whose list names a step that this build lacks cannot run at all; the others go on without it. The
+      // step tests hold the game's kinds to the steps that exist.
+      base::Log::Warning("自动化任务类型{0}[{1}]无法初始化: {2}", info->GetKind().name, info->GetTid(), error.what());
+      continue;
+    }
     m_AutomationTaskInfoMap.Add(info->GetTid(), info);
   }
 }

@@ -141,7 +141,7 @@ class AutomationTest : public WholeClientTest {
       table AutomationEntityWorkplaceQueueTable
         30  workplace=10101
       table AutomationWorkPlaceTable
-        10101  default_task=200001001
+        10101  default_task=200001001 entity_list=[30, 9217]
       table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=30
         ResourceContainerCode.INSECT_PACK
         ResourceContainerCode.CAPSULE
