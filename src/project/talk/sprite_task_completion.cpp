@@ -7,6 +7,7 @@
 #include "project/table/counters.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
+#include "project/task/task_handle_auto_complete_for_main_mission.h"
 
 namespace project {
 namespace {
@@ -25,9 +26,11 @@ bool IsTalkTaskOf(Tid spriteId, Tid taskId) {
   return false;
 }
 
-// TODO(talk): a talk task follows the main-mission completion handle, and the sub tasks are tried in its form first;
-// until that handle exists both forms ask the generic one.
-bool IsHandleComplete(Tid taskId, bool mainMission) { return TaskHandleAutoComplete::IsComplete(taskId); }
+/// A talk task follows the main mission's judgement, which counts its talk as held once a talk can end it.
+bool IsHandleComplete(Tid taskId, bool mainMission) {
+  return mainMission ? TaskHandleAutoCompleteForMainMission::IsComplete(taskId)
+                     : TaskHandleAutoComplete::IsComplete(taskId);
+}
 
 /// Whether a sub task no longer holds its master back.
 bool SubTaskPasses(Tid subTask, bool mainMission) {
