@@ -14,6 +14,7 @@
 #include "project/story/story_points.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/sprites.schema.h"
+#include "project/talk/automatic_talk_trigger.h"
 
 namespace project {
 
@@ -128,7 +129,7 @@ void StoryPointNpcTransform::Execute(Ptr<SpriteAlive> targetSprite, bool show, b
     }
     if (target->RenderState() != show) {
       if (const auto tip = target->Owner()->FindComponent<SpriteNameTip>()) tip->SetNameTipRenderState(show);
-      // TODO(talk): AutomaticTalkTrigger::SetState(show) on the sprite's automatic talk trigger.
+      if (const auto bubble = target->Owner()->FindComponent<AutomaticTalkTrigger>()) bubble->SetState(show);
       target->SetRenderState(show);
       target->SetBehaviorTreeState(show);
     }
@@ -183,10 +184,11 @@ void StoryPointNpcPassivityTalkState::Do() {
   }
   int count = 0;
   for (const Ptr<SpriteAlive>& sprite : FindNpcSprites(npc, scene)) {
-    // TODO(talk): only sprites with an AutomaticTalkTrigger, whose SetState(state) goes with the collider.
+    const auto bubble = sprite->Owner()->FindComponent<AutomaticTalkTrigger>();
     const auto collider = sprite->Owner()->FindComponent<Collider>();
-    if (!collider) continue;
+    if (!bubble || !collider) continue;
     collider->SetEnabled(state);
+    bubble->SetState(state);
     ++count;
   }
   CheckOne(scene, npc, count);

@@ -25,6 +25,11 @@ class TalkController : public Component {
 
   /// The live controller, or none.
   static Ptr<TalkController> Instance() { return s_Instance; }
+  /// Whether the talk window is showing: its controller is enabled on an active object.
+  static bool IsShowing() {
+    const Ptr<TalkController> controller = s_Instance;
+    return controller && controller->IsRunning();
+  }
   /// With each talk that a controller tried to finish, whether or not it could.
   static inline Event<int64_t> OverTalkCallBack;
 
