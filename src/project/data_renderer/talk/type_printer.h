@@ -26,7 +26,7 @@ class DRRichTextUITypePrinterEffectForString : public RendererOf<String> {
   enum class PrinterState { Completed = 0, Printing = 1, Interrupted = 2 };
 
   /// A change of its value prints again.
-  Input<> textTidProvider;
+  tarnwick::Input<> textTidProvider;
   Weak<core::RichTextUI> targetText;
   PrinterType printerType = PrinterType::TypeWriter;
   /// Characters per second in Chinese.
