@@ -5,6 +5,7 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/data_renderer/talk/type_printer.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
@@ -84,7 +85,7 @@ class RTTalkNextOnClick : public RendererTrigger {
     const Ptr<TalkController> controller = TalkController::Instance();
     m_TalkController = controller;
     if (!controller) return Log::Error("对话控制器不存在");
-    if (!controller->printerEffect.Lock()) {
+    if (!controller->Printer()) {
       return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     }
     m_FormName = WorldLoading::FormNameOf(formName);
@@ -105,7 +106,8 @@ class RTTalkNextOnClick : public RendererTrigger {
   bool OnClick() {
     if (!Enabled()) return true;
     const Ptr<TalkController> controller = m_TalkController;
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer = controller ? controller->printerEffect.Lock() : nullptr;
+    const Ptr<DRRichTextUITypePrinterEffectForString> printer =
+        controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
     if (!printer) return false;
     switch (printer->State()) {
       case PrinterState::Interrupted:

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/fight/sprite/automatic_talk_trigger.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_follow.h"
 #include "project/fight/sprite/sprite_tips.h"
@@ -14,7 +15,6 @@
 #include "project/story/story_points.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/sprites.schema.h"
-#include "project/talk/automatic_talk_trigger.h"
 
 namespace project {
 

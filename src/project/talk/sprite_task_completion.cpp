@@ -7,7 +7,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
-#include "project/task/task_handle_auto_complete_for_main_mission.h"
 
 namespace project {
 namespace {
@@ -28,8 +27,9 @@ bool IsTalkTaskOf(Tid spriteId, Tid taskId) {
 
 /// A talk task follows the main mission's judgement, which counts its talk as held once a talk can end it.
 bool IsHandleComplete(Tid taskId, bool mainMission) {
-  return mainMission ? TaskHandleAutoCompleteForMainMission::IsComplete(taskId)
-                     : TaskHandleAutoComplete::IsComplete(taskId);
+  if (mainMission && SpriteTaskCompletion::MainMissionComplete)
+    return SpriteTaskCompletion::MainMissionComplete(taskId);
+  return TaskHandleAutoComplete::IsComplete(taskId);
 }
 
 /// Whether a sub task no longer holds its master back.

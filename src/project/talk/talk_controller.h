@@ -3,8 +3,9 @@
 
 #include "engine/audio/sound_components.h"
 #include "project/common.h"
-#include "project/data_renderer/talk/type_printer.h"
+#include "project/talk/talk_printer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -17,7 +18,7 @@ class TalkController : public Component {
  public:
   Weak<DPStorageForInt64> currentTalkIdStorage;
   /// The window's printer, for the widgets that wait for the line to be printed.
-  Weak<DRRichTextUITypePrinterEffectForString> printerEffect;
+  Weak<DataRenderer> printerEffect;
   /// Optional: a Boolean that says the window was opened for a forced talk.
   Weak<DataProvider> isForceTalkProvider;
   /// Optional: played when a line becomes current.
@@ -34,6 +35,13 @@ class TalkController : public Component {
   static inline Event<int64_t> OverTalkCallBack;
 
   int64_t GetCurrentTalk() const { return m_CurrentTalkId; }
+  /// The printer of the window; none when it has none, or `printerEffect` is no printer.
+  ITalkPrinter* Printer() const { return dynamic_cast<ITalkPrinter*>(printerEffect.Get()); }
+  /// The printer of the live controller's window.
+  static ITalkPrinter* InstancePrinter() {
+    const Ptr<TalkController> controller = s_Instance;
+    return controller ? controller->Printer() : nullptr;
+  }
   bool IsForceTalk() const;
   /// Whether the current line is followed by the player's options.
   bool IsOptionsExist() const;

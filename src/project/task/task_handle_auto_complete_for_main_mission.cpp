@@ -7,6 +7,7 @@
 #include "project/table/counters.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
+#include "project/talk/sprite_task_completion.h"
 #include "project/talk/talk_manager.h"
 
 namespace project {
@@ -96,6 +97,10 @@ bool Reached(Ptr<const Task> task, Task::CounterType counterType, Ptr<const Dict
 }
 
 }  // namespace
+
+ON_LOAD(MainMissionJudgesTalkTasks) {
+  SpriteTaskCompletion::MainMissionComplete = [](Tid taskId) { return Self::IsComplete(taskId); };
+}
 
 Self::TaskHandleAutoCompleteForMainMission()
     : TaskHandleAutoComplete(MainMissionEvents(), /*requestsComplete=*/false) {}

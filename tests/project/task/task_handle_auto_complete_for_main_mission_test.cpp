@@ -1,5 +1,7 @@
 #include "project/task/task_handle_auto_complete_for_main_mission.h"
 
+#include <thread>
+
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/table/tasks.schema.h"
@@ -114,6 +116,25 @@ TEST_F(MainMissionHandle, TellsItsOwnEventsWhenInputComesAndGoes) {
   SetStack(2);
   EXPECT_FALSE(MainMission::IsComplete(2));
   EXPECT_THAT(told, testing::ElementsAre("+2", "3>4", "-2", "4>2"));
+}
+
+// Screens ask from any thread while the main thread moves tasks between the sets; the thread sanitizer checks it.
+TEST_F(MainMissionHandle, MayBeAskedFromAnotherThreadWhileChangesComeIn) {
+  Start({{"Wood", 3}}, {2}, {{"Catches", 3}});
+  std::atomic<bool> done = false;
+  std::atomic<int> asked = 0;
+  std::thread reader([&] {
+    while (!done) {
+      MainMission::IsComplete(2);
+      MainMission::IsComplete(5);
+      ++asked;
+    }
+  });
+  for (int i = 0; i < 10; ++i) SetStack(i % 2 == 0 ? 4 : 2);
+  done = true;
+  reader.join();
+  EXPECT_GT(asked, 0);
+  EXPECT_FALSE(MainMission::IsComplete(2));
 }
 
 TEST_F(MainMissionHandle, ForgetsCompleteConditionTasksWhenAnotherRoleLogsIn) {

@@ -230,7 +230,7 @@ void TaskHandleAutoComplete::WatchDynamicCounter(Tid counterTid, Ptr<CounterMap>
   const auto onAdd = [=, this](Ptr<Object>, int64_t dynamicId, Ptr<Int64> counter) {
     OnCounterAdd(counterTid, dynamicId, counter);
   };
-  const auto onDelete = [this](Ptr<Object>, int64_t, Ptr<Int64> counter) { Forget(counter); };
+  const auto onDelete = [this](Ptr<Object>, int64_t, Ptr<Int64> counter) { OnCounterDelete(counter); };
   m_Watch->subscriptions[values] = {values->OnGenericItemAdd.Subscribe(this, onAdd),
                                     values->OnGenericItemDeleted.Subscribe(this, onDelete)};
   for (const auto& [dynamicId, counter] : values) WatchDynamicValue(counterTid, dynamicId, counter);

@@ -160,6 +160,8 @@ class TaskHandleAutoComplete : public TaskHandle {
   void OnTaskStateChanged(Ptr<Task> task, TaskState oldValue, TaskState value);
   void OnCounterChanged(Tid counterTid);
   void OnCounterAdd(Tid counterTid, int64_t dynamicId, Ptr<Int64> counter);
+  /// A dynamic counter's value left: it is no longer watched.
+  void OnCounterDelete(Ptr<Int64> counter);
   void OnDynamicCounterChanged(Tid counterTid, int64_t dynamicId);
   void PromoteIfCountersReached(Tasks candidates);
 

@@ -179,6 +179,8 @@ void TaskHandleAutoComplete::OnCounterAdd(Tid counterTid, int64_t dynamicId, Ptr
   OnDynamicCounterChanged(counterTid, dynamicId);
 }
 
+void TaskHandleAutoComplete::OnCounterDelete(Ptr<Int64> counter) { Forget(counter); }
+
 void TaskHandleAutoComplete::OnDynamicCounterChanged(Tid counterTid, int64_t dynamicId) {
   std::unique_lock lock(m_Mutex);
   if (!m_Watch || !m_Watch->counterDynamicTaskMap.contains({counterTid, dynamicId})) return;

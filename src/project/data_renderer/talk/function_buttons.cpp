@@ -74,7 +74,7 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
 
   static Ptr<DRRichTextUITypePrinterEffectForString> Printer() {
     const Ptr<TalkController> controller = TalkController::Instance();
-    return controller ? controller->printerEffect.Lock() : nullptr;
+    return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
   }
 
   void LoadButtons(Tid talk) {

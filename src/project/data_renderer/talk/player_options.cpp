@@ -21,7 +21,7 @@ namespace {
 /// The printer of the talk controller's window, whose line the options follow.
 Ptr<DRRichTextUITypePrinterEffectForString> OptionsPrinter() {
   const Ptr<TalkController> controller = TalkController::Instance();
-  return controller ? controller->printerEffect.Lock() : nullptr;
+  return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
 }
 
 constexpr int kPreparedOptions = 3;

@@ -19,7 +19,7 @@ constexpr std::string_view kNoController = "对话控制器不存在";
 /// The printer of the talk controller's window.
 Ptr<DRRichTextUITypePrinterEffectForString> ControllerPrinter() {
   const Ptr<TalkController> controller = TalkController::Instance();
-  return controller ? controller->printerEffect.Lock() : nullptr;
+  return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
 }
 
 int64_t Long(const Input<Int64>& input) { return input.Value() ? input->Value() : 0; }
@@ -107,7 +107,8 @@ class DRTalkTargetTalk : public DataRenderer, public ISourceDataType {
   void Execute() override {
     const Ptr<TalkController> controller = TalkController::Instance();
     if (!controller) return Log::Error(kNoController);
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer = controller->printerEffect.Lock();
+    const Ptr<DRRichTextUITypePrinterEffectForString> printer =
+        As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock());
     if (!printer) return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     if (printer->State() == PrinterState::Completed) {
       controller->EnterTargetTalk(Long(currentTalkDataProvider), Long(targetTalkDataProvider));

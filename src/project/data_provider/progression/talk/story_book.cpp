@@ -1,10 +1,8 @@
 // The story book's values: the record completed last, and how many of a sea area's records are completed or under
-// way; and the flag that a story's scene-state point switches.
+// way.
 #include "base/system/fresh_start.h"
 #include "project/singletons/books.h"
 #include "project/singletons/chapter_task.h"
-#include "project/story/story_manager.h"
-#include "project/story/story_points.h"
 #include "project/table/story.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
@@ -117,33 +115,5 @@ class DPStoryBookSeaAreaStartedStoryCount : public DataProviderOf<Int64> {
 };
 
 DESCRIBE(DPStoryBookSeaAreaStartedStoryCount, "Project.Tarnwick.DataProvider").Field(FIELD(dpSeaAreaTid));
-
-/// A flag that the story switches: it registers with the scene-state points named by `sceneState`, "<story>.<point>".
-class DPStorySceneState : public DataProviderOf<Boolean, DPStorage>, public IStorySceneState {
-  REFLECTED(DPStorySceneState);
-
-  std::string sceneState;
-
-  Ref<Object> Initialize() override {
-    if (!StoryManager::LoadOver()) return Boolean::New(false);  // the map is not there yet
-    for (const auto& [story, sequences] : StoryManager::GetStoryPoints()) {
-      const std::string key = Format("{0}.", story);
-      if (!sceneState.starts_with(key)) continue;
-      for (const StoryManager::Sequence& sequence : sequences) {
-        for (const Ref<StoryPoint>& point : sequence) {
-          const auto scene = As<StoryPointSceneState>(point);
-          if (scene && Format("{0}.{1}", story, scene->name) == sceneState) scene->SetComponent(this);
-        }
-      }
-      break;
-    }
-    return Boolean::New(false);
-  }
-
- public:
-  void SetState(bool state) override { SetValue(state); }
-};
-
-DESCRIBE(DPStorySceneState, "Project.Tarnwick.DataProvider").Field(FIELD(sceneState));
 
 }  // namespace project

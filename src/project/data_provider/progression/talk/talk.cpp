@@ -3,12 +3,12 @@
 #include <regex>
 
 #include "orvanta/utility/base_utility.h"
-#include "project/data_renderer/talk/type_printer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
+#include "project/talk/talk_printer.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -159,22 +159,23 @@ class DPTalkText : public ComputedProvider<String> {
 
 DESCRIBE(DPTalkText, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
-using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
+using PrinterState = TalkPrinterState;
 
 /// Whether a printer is in the configured state.
 class DPPrinterState : public DataProviderOf<Boolean> {
   REFLECTED(DPPrinterState);
 
-  Weak<DRRichTextUITypePrinterEffectForString> printerEffect;
+  /// The printer renderer to watch.
+  Weak<DataRenderer> printerEffect;
   PrinterState printerState = PrinterState::Completed;
 
   Ref<Object> Initialize() override {
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer = printerEffect;
+    ITalkPrinter* printer = dynamic_cast<ITalkPrinter*>(printerEffect.Get());
     if (!printer) {
       Log::Error("目标组件为空 {0}", BaseUtility::GetPath(this, true, false));
       return nullptr;
     }
-    m_OnState = printer->OnStateChange.Subscribe(this, &Self::OnPrinterStateChange);
+    m_OnState = printer->StateChanged().Subscribe(this, &Self::OnPrinterStateChange);
     return Boolean::New(printer->State() == printerState);
   }
   void Dispose() override { m_OnState = {}; }
@@ -201,9 +202,9 @@ class DPTalkNextArrowShow : public DataProviderOf<Boolean> {
       Log::Error("对话控制器不存在");
       return Boolean::New(false);
     }
-    m_Printer = controller->printerEffect;
-    if (const Ptr<DRRichTextUITypePrinterEffectForString> printer = m_Printer) {
-      m_OnState = printer->OnStateChange.Subscribe(this, &Self::OnTypeStateChange);
+    if (ITalkPrinter* printer = controller->Printer()) {
+      m_Printer = controller->printerEffect;
+      m_OnState = printer->StateChanged().Subscribe(this, &Self::OnTypeStateChange);
     }
     Watch(dataProvider);
     return Boolean::New(Test());
@@ -217,7 +218,7 @@ class DPTalkNextArrowShow : public DataProviderOf<Boolean> {
 
   bool Test() const {
     const Ptr<TalkController> controller = TalkController::Instance();
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer = controller ? controller->printerEffect.Lock() : nullptr;
+    ITalkPrinter* printer = controller ? controller->Printer() : nullptr;
     if (!printer || printer->State() != PrinterState::Completed) return false;
     return dataProvider.Value() && dataProvider->Value() && !controller->IsOptionsExist();
   }
@@ -225,7 +226,8 @@ class DPTalkNextArrowShow : public DataProviderOf<Boolean> {
     if (const Ptr<Boolean> result = Result()) result->SetValue(Test());
   }
 
-  Weak<DRRichTextUITypePrinterEffectForString> m_Printer;
+  /// The renderer whose state it hears.
+  Weak<DataRenderer> m_Printer;
   Subscription m_OnState;
 };
 

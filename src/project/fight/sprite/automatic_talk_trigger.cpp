@@ -1,4 +1,4 @@
-#include "project/talk/automatic_talk_trigger.h"
+#include "project/fight/sprite/automatic_talk_trigger.h"
 
 #include "base/system/fresh_start.h"
 #include "engine/physics/collider.h"

@@ -1,4 +1,4 @@
-#include "project/talk/automatic_talk_trigger.h"
+#include "project/fight/sprite/automatic_talk_trigger.h"
 
 #include "engine/physics/colliders.h"
 #include "engine/scene/scene_object.h"
