@@ -25,9 +25,18 @@ table NpcTalkTable
   12  sprite=9 front=[11] next=[13]
   13  sprite=1 front=[12]
   20  sprite=1 mode=TalkTypeCode.TALK_CONTROL
+  30  sprite=1 mode=TalkTypeCode.TALK_TASK
 table SpriteTable
-  1  type=SpriteTypeCode.NPC
+  1  type=SpriteTypeCode.NPC connect_task=[5, 6, 7]
   9  type=SpriteTypeCode.PLAYER
+table TaskTable
+  5  counter=[Catches] counter_value=[3]
+  6
+  7
+table TaskConnectedTalkTable
+  5  task_status=[TaskStatusTypeCode.NOT_COMPLETED] sprite=[1] start_talk=[30]
+  6  task_status=[TaskStatusTypeCode.NOT_COMPLETED] sprite=[1] start_talk=[30]
+  7  task_status=[TaskStatusTypeCode.NOT_COMPLETED] sprite=[2] start_talk=[30]
 )");
   }
   void SetUp() override {
@@ -122,6 +131,34 @@ TEST_F(TalkControllerWindow, ASecondControllerNamesTheFirstAndTakesOver) {
   Destroy(first.Lock()->Owner());
   Settle();
   EXPECT_EQ(TalkController::Instance().Get(), second.Lock().Get());
+}
+
+TEST_F(TalkControllerWindow, TheEntryStartsTheCharactersTalkWithAButtonForEachTaskItHasATalkFor) {
+  LogIn({}, {MakeTask(5), MakeTask(6, TaskState::Over), MakeTask(7)});
+  content.Write("task_button.template", R"({"components": {"RectTransform": {}}, "children": {
+      "Id": {"components": {"DPStorageForInt64": {}}}}})");
+  content.Write("entry.template", R"({"components": {"UI.Form": {}}, "children": {
+      "Sprite": {"components": {"DPDefaultForInt64": {"value": 1}}},
+      "Shown": {"components": {"DPStorageForInt64": {}}},
+      "Row": {"components": {"RectTransform": {}}},
+      "Start": {"components": {"DRTalkStart": {"spriteDataProvider": "/Sprite", "talkDataProvider": "/Shown",
+        "enterTaskTalkTemplate": "task_button", "parent": "/Row"}}}}})");
+  const Ptr<Form> form = FormManager::Open("entry");
+  ASSERT_TRUE(form);
+  Settle();
+  form->Owner()->FindChild("Start")->FindComponent<DataRenderer>()->Do();
+  Settle();
+  EXPECT_EQ(Controller().GetCurrentTalk(), 10);
+  // Task 6 is over and task 7 has no talk with character 1: one button, for task 5, first in the row.
+  const Ptr<SceneObject> row = form->Owner()->FindChild("Row");
+  std::vector<int64_t> shown;
+  for (int i = 0; i < row->ChildCount(); ++i) {
+    const Ptr<SceneObject> button = row->Child(i);
+    if (!button->ActiveSelf()) continue;
+    shown.push_back(Cast<Int64>(button->FindInChildren<DPStorageForInt64>()->Value())->Value());
+    EXPECT_EQ(i, 0);
+  }
+  EXPECT_THAT(shown, ElementsAre(5));
 }
 
 }  // namespace
