@@ -130,10 +130,17 @@ TEST_F(MainMissionHandle, MayBeAskedFromAnotherThreadWhileChangesComeIn) {
       ++asked;
     }
   });
+  // The reader asks before, while and after the changes come in.
+  const auto askedAgain = [&asked] {
+    const int from = asked;
+    for (int spin = 0; spin < 1'000'000 && asked == from; ++spin) std::this_thread::yield();
+    return asked > from;
+  };
+  EXPECT_TRUE(askedAgain());
   for (int i = 0; i < 10; ++i) SetStack(i % 2 == 0 ? 4 : 2);
+  EXPECT_TRUE(askedAgain());
   done = true;
   reader.join();
-  EXPECT_GT(asked, 0);
   EXPECT_FALSE(MainMission::IsComplete(2));
 }
 
