@@ -14,29 +14,29 @@ namespace project {
 
 DESCRIBE(TaskHandleAutoCompleteForMainMission, "Project.Task");
 
-using Self = TaskHandleAutoCompleteForMainMission;
+using MainMission = TaskHandleAutoCompleteForMainMission;
 
-Event<Ptr<Task>, TaskState, TaskState> Self::TaskStateChangeEvent;
-Event<Ptr<Task>> Self::TaskCompleteEvent;
-Event<Ptr<Task>> Self::TaskUnCompleteEvent;
-Event<Ptr<Task>> Self::TaskDeleteEvent;
-Event<Tid, Ptr<Resource>> Self::ResourceAddEvent;
-Event<Tid, Ptr<Resource>> Self::ResourceDeleteEvent;
-Event<Tid, Ptr<Resource>, int64_t, int64_t> Self::ResourceCountChangedEvent;
-Event<Tid, int64_t, int64_t> Self::CurrencyCountChangedEvent;
+Event<Ptr<Task>, TaskState, TaskState> MainMission::TaskStateChangeEvent;
+Event<Ptr<Task>> MainMission::TaskCompleteEvent;
+Event<Ptr<Task>> MainMission::TaskUnCompleteEvent;
+Event<Ptr<Task>> MainMission::TaskDeleteEvent;
+Event<Tid, Ptr<Resource>> MainMission::ResourceAddEvent;
+Event<Tid, Ptr<Resource>> MainMission::ResourceDeleteEvent;
+Event<Tid, Ptr<Resource>, int64_t, int64_t> MainMission::ResourceCountChangedEvent;
+Event<Tid, int64_t, int64_t> MainMission::CurrencyCountChangedEvent;
 
 namespace {
 
 const TaskHandleAutoComplete::Events& MainMissionEvents() {
-  static const TaskHandleAutoComplete::Events events{Self::TaskStateChangeEvent,      Self::TaskCompleteEvent,
-                                                     Self::TaskUnCompleteEvent,       Self::TaskDeleteEvent,
-                                                     Self::ResourceAddEvent,          Self::ResourceDeleteEvent,
-                                                     Self::ResourceCountChangedEvent, Self::CurrencyCountChangedEvent};
+  static const TaskHandleAutoComplete::Events events{
+      MainMission::TaskStateChangeEvent,      MainMission::TaskCompleteEvent,        MainMission::TaskUnCompleteEvent,
+      MainMission::TaskDeleteEvent,           MainMission::ResourceAddEvent,         MainMission::ResourceDeleteEvent,
+      MainMission::ResourceCountChangedEvent, MainMission::CurrencyCountChangedEvent};
   return events;
 }
 
 std::mutex s_InstanceMutex;
-[[clang::no_destroy]] Weak<Self> s_Instance;
+[[clang::no_destroy]] Weak<MainMission> s_Instance;
 
 // A fault of the tables is told once, not at every change that asks again.
 std::mutex s_FaultMutex;
@@ -99,14 +99,14 @@ bool Reached(Ptr<const Task> task, Task::CounterType counterType, Ptr<const Dict
 }  // namespace
 
 ON_LOAD(MainMissionJudgesTalkTasks) {
-  SpriteTaskCompletion::MainMissionComplete = [](Tid taskId) { return Self::IsComplete(taskId); };
+  SpriteTaskCompletion::MainMissionComplete = [](Tid taskId) { return MainMission::IsComplete(taskId); };
 }
 
-Self::TaskHandleAutoCompleteForMainMission()
+MainMission::TaskHandleAutoCompleteForMainMission()
     : TaskHandleAutoComplete(MainMissionEvents(), /*requestsComplete=*/false) {}
 
-bool Self::IsComplete(Tid taskTid, Uid taskUid) {
-  Ref<Self> instance;
+bool MainMission::IsComplete(Tid taskTid, Uid taskUid) {
+  Ref<MainMission> instance;
   {
     const std::scoped_lock lock(s_InstanceMutex);
     instance = s_Instance.Lock();
@@ -114,12 +114,12 @@ bool Self::IsComplete(Tid taskTid, Uid taskUid) {
   return instance && instance->IsCompleteHere(taskTid, taskUid);
 }
 
-void Self::Publish() {
+void MainMission::Publish() {
   const std::scoped_lock lock(s_InstanceMutex);
   s_Instance = this;
 }
 
-bool Self::CheckTaskCounterReached(const Task& task) const {
+bool MainMission::CheckTaskCounterReached(const Task& task) const {
   const auto action = TaskManager::ExternalAction();
   const orvanta::TaskCounters& targets = TaskManager::Catalogue()->GetTaskCounters(task.Tid());
   if (targets.Empty()) return true;
@@ -127,8 +127,8 @@ bool Self::CheckTaskCounterReached(const Task& task) const {
   return CheckReached(&task, action->GetTaskCounterType(task.Tid()), task.StartValueMap().Get(), targets);
 }
 
-bool Self::CheckReached(Ptr<const Task> task, Task::CounterType counterType,
-                        Ptr<const Dictionary<Tid, Int64>> startValueMap, const orvanta::TaskCounters& targets) {
+bool MainMission::CheckReached(Ptr<const Task> task, Task::CounterType counterType,
+                               Ptr<const Dictionary<Tid, Int64>> startValueMap, const orvanta::TaskCounters& targets) {
   if (targets.Empty()) return true;
   switch (counterType) {
     case Task::CounterType::Total:
@@ -141,22 +141,22 @@ bool Self::CheckReached(Ptr<const Task> task, Task::CounterType counterType,
   throw Error(Format("counterType is out of range: {0}", static_cast<int32_t>(counterType)));
 }
 
-bool Self::CheckReachedTotal(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,
-                             const orvanta::TaskCounters& targets) {
+bool MainMission::CheckReachedTotal(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,
+                                    const orvanta::TaskCounters& targets) {
   return std::ranges::all_of(targets, [&](const auto& counter) {
     return Reached(task, Task::CounterType::Total, startValueMap, counter.first, counter.second);
   });
 }
 
-bool Self::CheckReachedAll(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,
-                           const orvanta::TaskCounters& targets) {
+bool MainMission::CheckReachedAll(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,
+                                  const orvanta::TaskCounters& targets) {
   return std::ranges::all_of(targets, [&](const auto& counter) {
     return Reached(task, Task::CounterType::All, startValueMap, counter.first, counter.second);
   });
 }
 
-bool Self::CheckReachedAny(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,
-                           const orvanta::TaskCounters& targets) {
+bool MainMission::CheckReachedAny(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,
+                                  const orvanta::TaskCounters& targets) {
   return std::ranges::any_of(targets, [&](const auto& counter) {
     return Reached(task, Task::CounterType::Any, startValueMap, counter.first, counter.second);
   });
