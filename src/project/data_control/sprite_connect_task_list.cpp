@@ -7,6 +7,7 @@
 #include "project/table/tasks.schema.h"
 #include "project/talk/sprite_task_completion.h"
 #include "project/talk/talk_manager.h"
+#include "project/task/task_handle_auto_complete_for_main_mission.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
@@ -27,22 +28,6 @@ bool IsTalked(Tid talk) {
   if (!talks) return false;
   const Ref<List<Int64>> talked = talks->GetTalkMap()->GetItem(talks->GetTalkStartId(talk));
   return talked && talked->GetItemIndexByValue(talk) >= 0;
-}
-
-// TODO(talk): TalkManager::HasOverTalk takes this over, with the talk strategies' view of a chain.
-/// Whether a talk of the chain from `startTalk`, spoken by the character, ends the task.
-bool HasOverTalk(Tid startTalk, Tid task, Tid sprite) {
-  std::vector<Tid> pending{startTalk}, seen{startTalk};
-  while (!pending.empty()) {
-    const RowPtr<NpcTalkTable> talk = NpcTalkTable::Get(pending.back());
-    pending.pop_back();
-    if (!talk) continue;
-    const RowPtr<NpcTalkInitiativeTable> ends = NpcTalkInitiativeTable::Get(talk->tid);
-    if (talk->sprite == sprite && ends && Contains(ends->task, task)) return true;
-    for (const Tid next : talk->next)
-      if (!Contains(seen, next)) seen.push_back(next), pending.push_back(next);
-  }
-  return false;
 }
 
 }  // namespace
@@ -75,10 +60,12 @@ class DCSpriteConnectTaskList : public DataControl {
   };
 
   void Initialize() override {
-    // TODO(talk): also hear the main-mission completion handle's three events, once it exists.
     Listen(TaskHandleAutoComplete::TaskStateChangeEvent, &Self::OnTaskStateChange);
     Listen(TaskHandleAutoComplete::TaskCompleteEvent, &Self::OnTaskCompleteChange);
     Listen(TaskHandleAutoComplete::TaskUnCompleteEvent, &Self::OnTaskCompleteChange);
+    Listen(TaskHandleAutoCompleteForMainMission::TaskStateChangeEvent, &Self::OnTaskStateChange);
+    Listen(TaskHandleAutoCompleteForMainMission::TaskCompleteEvent, &Self::OnTaskCompleteChange);
+    Listen(TaskHandleAutoCompleteForMainMission::TaskUnCompleteEvent, &Self::OnTaskCompleteChange);
     if (const Ptr<TalkManager> talks = TalkManager::Instance()) RegisterCollectionEvent(talks->GetTalkMap());
     Watch(dataProvider);
     OnValueChange();
@@ -175,7 +162,7 @@ class DCSpriteConnectTaskList : public DataControl {
         m_TaskCompleteList.push_back(tid);
         m_TaskOverList.push_back(tid);
         if (CheckComplete(sprite, tid)) {
-          if (HasOverTalk(talk, tid, sprite)) {
+          if (TalkManager::HasOverTalk(talk, tid, sprite)) {
             set(flags.mainComplete, flags.branchComplete);
           } else {
             tip();

@@ -10,6 +10,7 @@
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/table/text.schema.h"
+#include "project/talk/talk_manager.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 
@@ -141,7 +142,36 @@ DESCRIBE(DCEncouragerTaskNotice, "Project.Tarnwick.DataControl")
     .Menu("数据控制器/鼓励师-表格任务完成监控")
     .Field(FIELD(globalVariableId), "全局变量（输出）");
 
-// TODO(talk): DCTalkTaskInfo stores the talk that a character's task button opens, from
-// TalkManager::GetTaskTalkStartId, which the talk manager does not choose yet.
+/// The talk that a character's task button opens, for the task as it stands, and its entry in the task's talk table.
+class DCTalkTaskInfo : public DataControl {
+  REFLECTED(DCTalkTaskInfo);
+
+  Input<Int64> spriteIdDataProvider;
+  Input<Int64> taskIdDataProvider;
+  Weak<DPStorageForInt64> indexStorage;
+  Weak<DPStorageForInt64> taskIdStorage;
+
+  void Initialize() override {
+    WatchInputs();
+    Compute();
+  }
+  void OnValueChange() override { Compute(); }
+
+  void Compute() {
+    const int64_t sprite = spriteIdDataProvider.Value() ? spriteIdDataProvider->Value() : 0;
+    const int64_t task = taskIdDataProvider.Value() ? taskIdDataProvider->Value() : 0;
+    int32_t index = -1;
+    const Tid talk = TalkManager::GetTaskTalkStartId(sprite, task, index);
+    if (const Ptr<DPStorageForInt64> storage = indexStorage) storage->SetValue(index);
+    if (const Ptr<DPStorageForInt64> storage = taskIdStorage) storage->SetValue(talk);
+  }
+};
+
+DESCRIBE(DCTalkTaskInfo, "Project.Tarnwick.DataControl")
+    .Menu("数据控制器/对话-设置任务对话按钮信息")
+    .Relied(FIELD(spriteIdDataProvider), "精灵编号")
+    .Relied(FIELD(taskIdDataProvider), "任务编号")
+    .Relied(FIELD(indexStorage), "任务关联对话表数组下标暂存器")
+    .Relied(FIELD(taskIdStorage), "任务关联对话编号暂存器");
 
 }  // namespace project

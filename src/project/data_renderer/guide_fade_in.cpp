@@ -6,6 +6,7 @@
 #include "orvanta/form/form_manager.h"
 #include "orvanta/form/form_root.h"
 #include "project/logic/global_variable.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 
@@ -84,7 +85,7 @@ void DRGuideFadeIn::Dispose() {
 Ptr<CanvasGroup> DRGuideFadeIn::Group() const { return animator ? animator->FindComponent<CanvasGroup>() : nullptr; }
 
 bool DRGuideFadeIn::Prevented() {
-  // TODO(talk): also while the dialogue window's controller is active and enabled.
+  if (TalkController::IsShowing()) return true;
   // A member that is gone holds nothing back.
   return std::ranges::any_of(s_PreventList, [](const Weak<RefCounted>& member) { return static_cast<bool>(member); });
 }

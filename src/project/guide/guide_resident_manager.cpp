@@ -11,6 +11,7 @@
 #include "project/base/data_sync_manager.h"
 #include "project/logic/global_variable.h"
 #include "project/table/guides.schema.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 namespace {
@@ -26,7 +27,7 @@ int64_t LastTrigger(int64_t guideTid) {
 
 /// Whether a talk runs or an ordinary form covers the screen.
 bool ScreenBusy() {
-  // TODO(talk): also while the talk controller is active and enabled.
+  if (TalkController::IsShowing()) return true;
   for (const Ptr<Form>& form : FormManager::AllForms()) {
     const Ptr<Canvas> canvas = form->Owner()->FindComponent<Canvas>();
     if (form->Layer() / 1000 == FormManager::DefaultLayer / 1000 && canvas && canvas->Enabled()) return true;
@@ -127,8 +128,18 @@ void GuideResidentManager::DoTalk(int64_t guideTid) {
 
 Routine GuideResidentManager::WaitForTalk(Weak<GuideResidentManager> self, int64_t guideTid, int64_t talk) {
   co_await Wait::EndOfFrame();
-  // TODO(talk): while the talk controller exists and is not active, start the talk again and wait a frame; while it
-  // is active, wait frame by frame. Without a controller both pass at once.
+  // The window may take frames to wake: the talk is handed to it again until it does, and then shown to its end.
+  for (Ptr<TalkController> controller = TalkController::Instance(); controller && !controller->IsRunning();
+       controller = TalkController::Instance()) {
+    const Ptr<GuideResidentManager> waiting = self;
+    if (!waiting) co_return;
+    if (const Ptr<DPStorageForInt64> storage = waiting->talkIdProvider) {
+      storage->SetValue(int64_t{0});
+      storage->SetValue(talk);
+    }
+    co_await Wait::NextFrame();
+  }
+  while (TalkController::IsShowing()) co_await Wait::NextFrame();
   const Ptr<GuideResidentManager> manager = self;
   if (!manager) co_return;
   TriggeredGuideId = guideTid;

@@ -16,6 +16,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/transform_changed_receiver.h"
 #include "project/fight/scene_report.h"
+#include "project/fight/sprite/automatic_talk_trigger.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_npc.h"
@@ -102,7 +103,7 @@ void ShipDisplayForIsometric::OnSpriteAdd(Ptr<SpriteBase> sprite) {
   if (!shown) return;
   const bool state = *shown;
   SpriteNameTipExtension::SetNameTipRenderState(sprite, state);
-  // TODO(story): AutomaticTalkTrigger::SetState(state) on the NPC's automatic talk trigger.
+  if (const auto bubble = npc->Owner()->FindComponent<AutomaticTalkTrigger>()) bubble->SetState(state);
   npc->SetRenderState(state);
   npc->SetBehaviorTreeState(state);
 }

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/fight/sprite/automatic_talk_trigger.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_follow.h"
 #include "project/fight/sprite/sprite_tips.h"
@@ -128,7 +129,7 @@ void StoryPointNpcTransform::Execute(Ptr<SpriteAlive> targetSprite, bool show, b
     }
     if (target->RenderState() != show) {
       if (const auto tip = target->Owner()->FindComponent<SpriteNameTip>()) tip->SetNameTipRenderState(show);
-      // TODO(talk): AutomaticTalkTrigger::SetState(show) on the sprite's automatic talk trigger.
+      if (const auto bubble = target->Owner()->FindComponent<AutomaticTalkTrigger>()) bubble->SetState(show);
       target->SetRenderState(show);
       target->SetBehaviorTreeState(show);
     }
@@ -183,10 +184,11 @@ void StoryPointNpcPassivityTalkState::Do() {
   }
   int count = 0;
   for (const Ptr<SpriteAlive>& sprite : FindNpcSprites(npc, scene)) {
-    // TODO(talk): only sprites with an AutomaticTalkTrigger, whose SetState(state) goes with the collider.
+    const auto bubble = sprite->Owner()->FindComponent<AutomaticTalkTrigger>();
     const auto collider = sprite->Owner()->FindComponent<Collider>();
-    if (!collider) continue;
+    if (!bubble || !collider) continue;
     collider->SetEnabled(state);
+    bubble->SetState(state);
     ++count;
   }
   CheckOne(scene, npc, count);

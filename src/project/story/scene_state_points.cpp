@@ -4,6 +4,8 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_scene_state.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 
@@ -115,5 +117,33 @@ void StorySceneStateForObjectActive::Apply(bool value) {
 
 bool StorySceneStateForSpriteInteractionState::HasTarget() const { return static_cast<bool>(spriteBase); }
 void StorySceneStateForSpriteInteractionState::Apply(bool value) { spriteBase->SetInteractionState(value); }
+
+/// A flag that the story switches: it registers with the scene-state points named by `sceneState`, "<story>.<point>".
+class DPStorySceneState : public DataProviderOf<Boolean, DPStorage>, public IStorySceneState {
+  REFLECTED(DPStorySceneState);
+
+  std::string sceneState;
+
+  Ref<Object> Initialize() override {
+    if (!StoryManager::LoadOver()) return Boolean::New(false);  // the map is not there yet
+    for (const auto& [story, sequences] : StoryManager::GetStoryPoints()) {
+      const std::string key = Format("{0}.", story);
+      if (!sceneState.starts_with(key)) continue;
+      for (const StoryManager::Sequence& sequence : sequences) {
+        for (const Ref<StoryPoint>& point : sequence) {
+          const auto scene = As<StoryPointSceneState>(point);
+          if (scene && Format("{0}.{1}", story, scene->name) == sceneState) scene->SetComponent(this);
+        }
+      }
+      break;
+    }
+    return Boolean::New(false);
+  }
+
+ public:
+  void SetState(bool state) override { SetValue(state); }
+};
+
+DESCRIBE(DPStorySceneState, "Project.Tarnwick.DataProvider").Field(FIELD(sceneState));
 
 }  // namespace project

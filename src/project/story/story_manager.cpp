@@ -13,6 +13,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/story/story_points.h"
 #include "project/table/scenes.schema.h"
+#include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
 
 namespace project {
@@ -281,9 +282,8 @@ void StoryManager::ReleaseSceneWaits(const std::string& scenePath) {
 
 bool StoryManager::DisplayHeldBack() const {
   const Ptr<BlackMaskManager> mask = BlackMaskManager::Instance();
-  // TODO(talk): also while TalkController::Instance() is active and enabled.
   const Ptr<DRTaskNotice> notice = DRTaskNotice::Instance();
-  return (mask && mask->Running()) || (notice && notice->State());
+  return (mask && mask->Running()) || (notice && notice->State()) || TalkController::IsShowing();
 }
 
 void StoryManager::CheckPrevent(std::function<void()> callback, bool ignore) {
@@ -310,6 +310,10 @@ void StoryManager::CheckPrevent(std::function<void()> callback, bool ignore) {
 void StoryManager::DoTalk(Tid talkId) {
   const Ptr<tarnwick::DPStorageForInt64> provider = talkIdProvider;
   if (!provider) return;
+  if (TalkController::IsShowing()) {
+    RoutineUtility::DelayOneFrame(this, [this, talkId] { DoTalk(talkId); }, "StoryManager.DoTalk");
+    return;
+  }
   for (const Ptr<Form>& form : FormManager::AllForms()) {
     if (form->Layer() / FormManager::LAYER_CAPACITY == FormManager::DefaultLayer / FormManager::LAYER_CAPACITY &&
         form->IsVisible()) {
@@ -317,10 +321,28 @@ void StoryManager::DoTalk(Tid talkId) {
       return;
     }
   }
-  // TODO(talk): retry while TalkController::Instance() shows a talk, and again until it shows this one.
   const Ptr<Int64> value = Cast<Int64>(provider->Value());
   value->SetValue(0);
   value->SetValue(talkId);
+  RoutineUtility::EndOfFrameRun(this, [this, talkId] { FollowTalk(talkId); }, "StoryManager.DoTalk");
+}
+
+// Until the window shows the talk: asked again while its controller sleeps, and from the start when it shows another.
+void StoryManager::FollowTalk(Tid talkId) {
+  const Ptr<TalkController> controller = TalkController::Instance();
+  if (!controller) return;
+  if (!controller->IsRunning()) {
+    const Ptr<tarnwick::DPStorageForInt64> provider = talkIdProvider;
+    if (const Ptr<Int64> value = provider ? Cast<Int64>(provider->Value()) : nullptr) {
+      value->SetValue(0);
+      value->SetValue(talkId);
+    }
+    RoutineUtility::EndOfFrameNextRun(this, [this, talkId] { FollowTalk(talkId); }, "StoryManager.DoTalk");
+    return;
+  }
+  const Ptr<tarnwick::DPStorageForInt64> shown = controller->currentTalkIdStorage;
+  const Ptr<Int64> current = shown ? Cast<Int64>(shown->Value()) : nullptr;
+  if (current && current->Value() != talkId) DoTalk(talkId);
 }
 
 }  // namespace project

@@ -105,6 +105,7 @@ class StoryManager : public Component {
   }
 
  private:
+  void FollowTalk(Tid talkId);
   struct TaskWait {
     Weak<StoryPoint> point;
     States state;

@@ -113,9 +113,7 @@ void StoryManager::CatchUp(Tid, const Sequence& sequence) {
   const Ptr<TalkManager> talks = TalkManager::Instance();
   for (const Ref<StoryPoint>& point : sequence) {
     if (const auto talk = As<StoryPointTalk>(point)) {
-      // TODO(talk): TalkManager::AsyncOverTalk(talk->talkId) when the talk is not over yet.
-      (void)talks;
-      (void)talk;
+      if (talks && !talks->IsTalked(talk->talkId)) talks->AsyncOverTalk(talk->talkId, {});
     } else if (!tasks) {
       continue;
     } else if (const auto start = As<StoryPointTaskStart>(point)) {

@@ -7,6 +7,7 @@
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
 #include "project/table/scenes.schema.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 
@@ -156,8 +157,9 @@ void StoryPointTaskState::Do() {
 
 void StoryPointTalk::Do() {
   if (dynamic_cast<const StoryPoint::IWait*>(StoryManager::GetFront(this).Get())) {
-    // TODO(talk): only while TalkController::Instance() is absent or not active and enabled.
-    if (const Ptr<StoryManager> manager = StoryManager::Instance()) manager->DoTalk(talkId);
+    // A window that shows a talk already is left to it.
+    const Ptr<StoryManager> manager = StoryManager::Instance();
+    if (manager && !TalkController::IsShowing()) manager->DoTalk(talkId);
   }
   SetIsRunning(true);
   WaitTalk(talkId);

@@ -25,9 +25,12 @@ bool IsTalkTaskOf(Tid spriteId, Tid taskId) {
   return false;
 }
 
-// TODO(talk): a talk task follows the main-mission completion handle, and the sub tasks are tried in its form first;
-// until that handle exists both forms ask the generic one.
-bool IsHandleComplete(Tid taskId, bool mainMission) { return TaskHandleAutoComplete::IsComplete(taskId); }
+/// A talk task follows the main mission's judgement, which counts its talk as held once a talk can end it.
+bool IsHandleComplete(Tid taskId, bool mainMission) {
+  if (mainMission && SpriteTaskCompletion::MainMissionComplete)
+    return SpriteTaskCompletion::MainMissionComplete(taskId);
+  return TaskHandleAutoComplete::IsComplete(taskId);
+}
 
 /// Whether a sub task no longer holds its master back.
 bool SubTaskPasses(Tid subTask, bool mainMission) {

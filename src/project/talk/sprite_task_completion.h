@@ -9,6 +9,9 @@ namespace project {
 struct SpriteTaskCompletion {
   /// False for a task that has not been started. Main thread.
   static bool CheckComplete(Tid spriteId, Tid taskId);
+
+  /// The main mission's judgement of a talk task, which its handle installs; without it the framework's stands.
+  static inline bool (*MainMissionComplete)(Tid taskId) = nullptr;
 };
 
 }  // namespace project

@@ -7,7 +7,7 @@
 #include "project/table/counters.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
+#include "project/talk/sprite_task_completion.h"
 
 namespace project {
 namespace {
@@ -228,11 +228,8 @@ Tid TalkManager::GetTaskTalkStartId(Tid spriteId, Tid taskId, int32_t& index) {
   const Ptr<TaskManager> tasks = TaskManager::Instance();
   int64_t wanted = TaskStatusTypeCode::NOT_ACCEPTED;
   if (tasks && tasks->GetTask(taskId) && tasks->IsRunningOrComplete(taskId)) {
-    // TODO(data_trigger): ask DCSpriteConnectTaskList.CheckComplete(spriteId, taskId), which also weighs talk counters
-    // and sub tasks; until then the task's own state says whether it is complete.
-    const Tid task[] = {taskId};
-    const bool complete = tasks->IsComplete(taskId) && DDAssertTaskState::CheckTaskInputEnough(task);
-    wanted = complete ? TaskStatusTypeCode::COMPLETED : TaskStatusTypeCode::NOT_COMPLETED;
+    wanted = SpriteTaskCompletion::CheckComplete(spriteId, taskId) ? TaskStatusTypeCode::COMPLETED
+                                                                   : TaskStatusTypeCode::NOT_COMPLETED;
   }
   const RowPtr<TaskConnectedTalkTable> row = TaskConnectedTalkTable::Get(taskId);
   if (!row) return 0;

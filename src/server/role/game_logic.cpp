@@ -22,6 +22,7 @@
 #include "project/interface_implement/task/task_implement.h"
 #include "project/table/container.schema.h"
 #include "project/talk/talk_manager.h"
+#include "project/task/task_handle_auto_complete_for_main_mission.h"
 #include "server/role/client_changes.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -80,6 +81,7 @@ GameLogic::GameLogic() {
                 TaskManager, TalkManager, TarnwickManager>();
   TaskManager::Instance()->RemoveTaskHandle<TaskHandleAutoStart>();
   TaskManager::Instance()->RemoveTaskHandle<TaskHandleAutoComplete>();
+  TaskManager::Instance()->RemoveTaskHandle<TaskHandleAutoCompleteForMainMission>();
   ResourceManager::Instance()->SetUidSource([this] { return ++m_LastUid; });
   TransactionManager::Instance()->Register(this, Int64::New());
 }

@@ -31,5 +31,24 @@ TEST_F(StoryAndTasks, AStoryTheBookLacksShowsNoFlag) {
   for (const char* flag : {"Done", "Locked", "Running"}) EXPECT_FALSE(Stored<Boolean>(flag)) << flag;
 }
 
+TEST_F(StoryAndTasks, ATaskButtonOpensTheTalkOfTheTaskAsItStands) {
+  InstallGameContent(R"(
+table TaskConnectedTalkTable
+  5  task_status=[TaskStatusTypeCode.COMPLETED, TaskStatusTypeCode.NOT_ACCEPTED, TaskStatusTypeCode.NOT_ACCEPTED]
+     sprite=[1, 2, 1] start_talk=[100, 101, 102])");
+  Show(R"("Sprite": {"components": {"DPStorageForInt64": {}}}, "Task": {"components": {"DPStorageForInt64": {}}},
+      "Index": {"components": {"DPStorageForInt64": {}}}, "Talk": {"components": {"DPStorageForInt64": {}}},
+      "Info": {"components": {"DCTalkTaskInfo": {"spriteIdDataProvider": "/Sprite", "taskIdDataProvider": "/Task",
+        "indexStorage": "/Index", "taskIdStorage": "/Talk"}}})");
+  // No task is held: the entries of a task not accepted count.
+  Store("Task", int64_t{5});
+  Store("Sprite", int64_t{1});
+  EXPECT_EQ(Stored<Int64>("Talk"), 102);
+  EXPECT_EQ(Stored<Int64>("Index"), 2);
+  Store("Sprite", int64_t{3});
+  EXPECT_EQ(Stored<Int64>("Talk"), 0);
+  EXPECT_EQ(Stored<Int64>("Index"), -1);
+}
+
 }  // namespace
 }  // namespace project

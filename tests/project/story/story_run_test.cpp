@@ -6,6 +6,7 @@
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/tables.h"
+#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 namespace {
@@ -63,6 +64,24 @@ TEST_F(StoryRun, ASequenceRunsPointByPointAndWaitsForItsTask) {
   Push(2, kOver);
   EXPECT_EQ(sequence[0]->WaitTaskId(), 0);
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true})) << "3 runs and 4 is over: no request is needed";
+}
+
+TEST_F(StoryRun, AStorySceneStateFlagFollowsItsPoint) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointSceneState", R"("name": "\"door\"", "state": "true")") + "]]");
+  const TypeInfo* found = TypeRegistry::Find("Project.Tarnwick.DataProvider.DPStorySceneState");
+  ASSERT_TRUE(found);
+  const TypeInfo& type = *found;
+  ASSERT_TRUE(type.FindField("sceneState"));
+  const Ptr<DataProvider> flag = Cast<DataProvider>(SceneObject::Create("Door")->AddComponent(
+      type, [&](Component& made) { *static_cast<std::string*>(type.FindField("sceneState")->In(made)) = "1.door"; }));
+  const Ptr<DataProvider> other = Cast<DataProvider>(SceneObject::Create("Gate")->AddComponent(
+      type, [&](Component& made) { *static_cast<std::string*>(type.FindField("sceneState")->In(made)) = "1.gate"; }));
+  ASSERT_TRUE(flag && Cast<Boolean>(flag->Value()));
+  ASSERT_FALSE(Cast<Boolean>(flag->Value())->Value());
+  ASSERT_FALSE(Cast<Boolean>(other->Value())->Value());
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(Cast<Boolean>(flag->Value())->Value());
+  EXPECT_FALSE(Cast<Boolean>(other->Value())->Value());
 }
 
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {

@@ -23,6 +23,15 @@ Event<Tid, int64_t, int64_t> TaskHandleAutoComplete::CurrencyCountChangedEvent;
 
 namespace {
 
+const TaskHandleAutoComplete::Events& OwnEvents() {
+  using Self = TaskHandleAutoComplete;
+  static const Self::Events events{Self::TaskStateChangeEvent,      Self::TaskCompleteEvent,
+                                   Self::TaskUnCompleteEvent,       Self::TaskDeleteEvent,
+                                   Self::ResourceAddEvent,          Self::ResourceDeleteEvent,
+                                   Self::ResourceCountChangedEvent, Self::CurrencyCountChangedEvent};
+  return events;
+}
+
 std::mutex s_WatcherMutex;
 /// The watcher that was initialised last.
 [[clang::no_destroy]] Weak<TaskHandleAutoComplete> s_Watcher;
@@ -39,16 +48,30 @@ bool CountsPerDynamicId(Tid counterTid) {
 
 }  // namespace
 
+TaskHandleAutoComplete::TaskHandleAutoComplete() : TaskHandleAutoComplete(OwnEvents(), /*requestsComplete=*/true) {}
+
+TaskHandleAutoComplete::TaskHandleAutoComplete(const Events& events, bool requestsComplete)
+    : m_Events(events), m_RequestsComplete(requestsComplete) {}
+
 bool TaskHandleAutoComplete::IsComplete(Tid taskTid, Uid taskUid) {
   const Ref<Self> watcher = CurrentWatcher();
-  if (!watcher) return false;
-  std::lock_guard lock(watcher->m_Mutex);
-  if (!watcher->m_Watch) return false;
+  return watcher && watcher->IsCompleteHere(taskTid, taskUid);
+}
+
+bool TaskHandleAutoComplete::IsCompleteHere(Tid taskTid, Uid taskUid) const {
+  std::lock_guard lock(m_Mutex);
+  if (!m_Watch) return false;
 
   const auto tasks = TaskManager::Instance();
-  if (taskUid != 0) return watcher->Stands(tasks->GetTask(taskTid, taskUid), Standing::Complete);
-  if (TaskManager::Catalogue()->IsConditionTask(taskTid)) return watcher->m_CompleteConditionTaskSet.contains(taskTid);
-  return watcher->Stands(tasks->GetTask(taskTid), Standing::Complete);
+  if (!tasks) return false;
+  if (taskUid != 0) return Stands(tasks->GetTask(taskTid, taskUid), Standing::Complete);
+  if (TaskManager::Catalogue()->IsConditionTask(taskTid)) return m_CompleteConditionTaskSet.contains(taskTid);
+  return Stands(tasks->GetTask(taskTid), Standing::Complete);
+}
+
+void TaskHandleAutoComplete::Publish() {
+  std::lock_guard watcherLock(s_WatcherMutex);
+  s_Watcher = this;
 }
 
 void TaskHandleAutoComplete::AsyncComplete(Ptr<Task> task) {
@@ -83,11 +106,10 @@ void TaskHandleAutoComplete::Initialize() {
   WatchConditions();
   lock.unlock();
 
-  {
-    std::lock_guard watcherLock(s_WatcherMutex);
-    s_Watcher = this;
+  Publish();
+  if (m_RequestsComplete) {
+    for (const Ref<Task>& task : due) AsyncComplete(task);
   }
-  for (const Ref<Task>& task : due) AsyncComplete(task);
 }
 
 void TaskHandleAutoComplete::Shutdown() {
@@ -208,7 +230,7 @@ void TaskHandleAutoComplete::WatchDynamicCounter(Tid counterTid, Ptr<CounterMap>
   const auto onAdd = [=, this](Ptr<Object>, int64_t dynamicId, Ptr<Int64> counter) {
     OnCounterAdd(counterTid, dynamicId, counter);
   };
-  const auto onDelete = [this](Ptr<Object>, int64_t, Ptr<Int64> counter) { Forget(counter); };
+  const auto onDelete = [this](Ptr<Object>, int64_t, Ptr<Int64> counter) { OnCounterDelete(counter); };
   m_Watch->subscriptions[values] = {values->OnGenericItemAdd.Subscribe(this, onAdd),
                                     values->OnGenericItemDeleted.Subscribe(this, onDelete)};
   for (const auto& [dynamicId, counter] : values) WatchDynamicValue(counterTid, dynamicId, counter);
@@ -273,7 +295,7 @@ bool TaskHandleAutoComplete::IsReady(const Task& task, TaskState state) const {
   }
 }
 
-bool TaskHandleAutoComplete::CheckTaskCounterReached(const Task& task) {
+bool TaskHandleAutoComplete::CheckTaskCounterReached(const Task& task) const {
   return TaskHandleCheckComplete::CheckReached(task.Tid(), &task);
 }
 

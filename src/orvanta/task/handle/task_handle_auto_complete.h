@@ -13,6 +13,8 @@ class TaskHandleAutoComplete : public TaskHandle {
   REFLECTED(TaskHandleAutoComplete);
 
  public:
+  TaskHandleAutoComplete();
+
   /// How long a refused completion waits for its next try.
   static constexpr int32_t kRetryFrames = 600;
 
@@ -43,6 +45,30 @@ class TaskHandleAutoComplete : public TaskHandle {
   int32_t Priority() const override { return std::numeric_limits<int32_t>::max(); }
   void Initialize() override;
   void Shutdown() override;
+
+  /// The events that a watcher tells its changes by.
+  struct Events {
+    Event<Ptr<Task>, TaskState, TaskState>& taskStateChange;
+    Event<Ptr<Task>>& taskComplete;
+    Event<Ptr<Task>>& taskUnComplete;
+    Event<Ptr<Task>>& taskDelete;
+    Event<Tid, Ptr<Resource>>& resourceAdd;
+    Event<Tid, Ptr<Resource>>& resourceDelete;
+    Event<Tid, Ptr<Resource>, int64_t, int64_t>& resourceCountChanged;
+    Event<Tid, int64_t, int64_t>& currencyCountChanged;
+  };
+
+ protected:
+  /// A watcher of another kind, with events of its own, that may only watch and ask for nothing.
+  TaskHandleAutoComplete(const Events& events, bool requestsComplete);
+
+  /// Whether the counters of the instance are reached. It may be asked with the watcher's lock held, so takes none of
+  /// it.
+  virtual bool CheckTaskCounterReached(const Task& task) const;
+  /// Makes this the watcher that the kind's IsComplete asks; it is ready by then.
+  virtual void Publish();
+  /// What IsComplete answers for this watcher.
+  bool IsCompleteHere(Tid taskTid, Uid taskUid) const;
 
  private:
   /// A task that is over or has failed when it is first seen is Undecided until its state changes.
@@ -103,7 +129,6 @@ class TaskHandleAutoComplete : public TaskHandle {
   bool Untrack(Ptr<Task> task);
 
   bool IsReady(const Task& task, TaskState state) const;
-  static bool CheckTaskCounterReached(const Task& task);
   bool CheckTaskInputEnough(Tid taskTid) const;
   bool Stands(Ptr<Task> task, Standing standing) const;
   Tasks Concerned(TaskIndex Watch::* index, Tid key, Standing standing) const;
@@ -135,8 +160,13 @@ class TaskHandleAutoComplete : public TaskHandle {
   void OnTaskStateChanged(Ptr<Task> task, TaskState oldValue, TaskState value);
   void OnCounterChanged(Tid counterTid);
   void OnCounterAdd(Tid counterTid, int64_t dynamicId, Ptr<Int64> counter);
+  /// A dynamic counter's value left: it is no longer watched.
+  void OnCounterDelete(Ptr<Int64> counter);
   void OnDynamicCounterChanged(Tid counterTid, int64_t dynamicId);
   void PromoteIfCountersReached(Tasks candidates);
+
+  const Events& m_Events;
+  const bool m_RequestsComplete;
 
   /// Guards all that follows: logins come on the worker, changes on the main thread. No event is raised under it.
   mutable std::mutex m_Mutex;

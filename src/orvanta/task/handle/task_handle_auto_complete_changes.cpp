@@ -34,14 +34,14 @@ void TaskHandleAutoComplete::AnnounceComplete(Ptr<Task> task, TaskState state) {
   if (TaskManager::Catalogue()->IsConditionTask(task->Tid())) {
     std::lock_guard lock(m_Mutex);
     if (Stands(task, Standing::Complete)) m_CompleteConditionTaskSet.insert(task->Tid());
-  } else if (state == TaskState::Start) {
+  } else if (state == TaskState::Start && m_RequestsComplete) {
     AsyncComplete(task);
   }
-  Guarded([&] { TaskCompleteEvent(task); });
+  Guarded([&] { m_Events.taskComplete(task); });
 }
 
 void TaskHandleAutoComplete::Demote(Ptr<Task> task) {
-  if (Move(task, Standing::Incomplete)) Guarded([&] { TaskUnCompleteEvent(task); });
+  if (Move(task, Standing::Incomplete)) Guarded([&] { m_Events.taskUnComplete(task); });
 }
 
 bool TaskHandleAutoComplete::Forget(Ptr<Object> subject) {
@@ -67,21 +67,21 @@ void TaskHandleAutoComplete::OnContainerDeleted(Ptr<Object>, Tid containerTid,
 void TaskHandleAutoComplete::OnContainerResourceAdd(Tid containerTid, Ptr<Resource> resource) {
   if (std::lock_guard lock(m_Mutex); m_Watch) WatchResource(containerTid, resource);
   OnStockChanged(containerTid, *resource, /*rose=*/true);
-  ResourceCountChangedEvent(containerTid, resource, 0, resource->Count());
-  ResourceAddEvent(containerTid, resource);
+  m_Events.resourceCountChanged(containerTid, resource, 0, resource->Count());
+  m_Events.resourceAdd(containerTid, resource);
 }
 
 void TaskHandleAutoComplete::OnContainerResourceDelete(Tid containerTid, Ptr<Resource> resource) {
   Forget(resource);
   OnStockChanged(containerTid, *resource, /*rose=*/false);
-  ResourceCountChangedEvent(containerTid, resource, resource->Count(), 0);
-  ResourceDeleteEvent(containerTid, resource);
+  m_Events.resourceCountChanged(containerTid, resource, resource->Count(), 0);
+  m_Events.resourceDelete(containerTid, resource);
 }
 
 void TaskHandleAutoComplete::OnContainerResourceChanged(Tid containerTid, Ptr<Resource> resource, int64_t oldValue,
                                                         int64_t value) {
   OnStockChanged(containerTid, *resource, oldValue < value);
-  ResourceCountChangedEvent(containerTid, resource, oldValue, value);
+  m_Events.resourceCountChanged(containerTid, resource, oldValue, value);
 }
 
 void TaskHandleAutoComplete::OnCurrencyContainerAdd(Ptr<Object>, Tid containerTid,
@@ -98,7 +98,7 @@ void TaskHandleAutoComplete::OnCurrencyContainerDeleted(Ptr<Object>, Tid contain
 
 void TaskHandleAutoComplete::OnContainerCurrencyChanged(Tid containerTid, int64_t oldValue, int64_t value) {
   OnInputChanged(&Watch::currencyTaskMap, containerTid, oldValue < value);
-  CurrencyCountChangedEvent(containerTid, oldValue, value);
+  m_Events.currencyCountChanged(containerTid, oldValue, value);
 }
 
 /// Only what is in its home container can be handed in.
@@ -143,12 +143,12 @@ void TaskHandleAutoComplete::OnTaskAdd(Ptr<Object>, int32_t, const Ref<Task>& ta
   lock.unlock();
 
   if (complete) AnnounceComplete(task, state);
-  TaskStateChangeEvent(task, TaskState::Failure, state);
+  m_Events.taskStateChange(task, TaskState::Failure, state);
 }
 
 void TaskHandleAutoComplete::OnTaskDeleted(Ptr<Object>, int32_t, const Ref<Task>& task) {
   if (std::lock_guard lock(m_Mutex); !m_Watch || !Untrack(task)) return;
-  TaskDeleteEvent(task);
+  m_Events.taskDelete(task);
 }
 
 void TaskHandleAutoComplete::OnTaskStateChanged(Ptr<Task> task, TaskState oldValue, TaskState value) {
@@ -162,7 +162,7 @@ void TaskHandleAutoComplete::OnTaskStateChanged(Ptr<Task> task, TaskState oldVal
   lock.unlock();
 
   ready ? Promote(task, value) : Demote(task);
-  TaskStateChangeEvent(task, oldValue, value);
+  m_Events.taskStateChange(task, oldValue, value);
 }
 
 // The counters. They only ever promote, and do not look at the input.
@@ -179,6 +179,8 @@ void TaskHandleAutoComplete::OnCounterAdd(Tid counterTid, int64_t dynamicId, Ptr
   OnDynamicCounterChanged(counterTid, dynamicId);
 }
 
+void TaskHandleAutoComplete::OnCounterDelete(Ptr<Int64> counter) { Forget(counter); }
+
 void TaskHandleAutoComplete::OnDynamicCounterChanged(Tid counterTid, int64_t dynamicId) {
   std::unique_lock lock(m_Mutex);
   if (!m_Watch || !m_Watch->counterDynamicTaskMap.contains({counterTid, dynamicId})) return;
@@ -188,7 +190,7 @@ void TaskHandleAutoComplete::OnDynamicCounterChanged(Tid counterTid, int64_t dyn
 }
 
 void TaskHandleAutoComplete::PromoteIfCountersReached(Tasks candidates) {
-  std::erase_if(candidates, [](const Ref<Task>& task) {
+  std::erase_if(candidates, [this](const Ref<Task>& task) {
     return task->GetState() != TaskState::Start || !CheckTaskCounterReached(*task);
   });
   for (const Ref<Task>& task : candidates) Promote(task, TaskState::Start);

@@ -8,6 +8,7 @@
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
@@ -17,8 +18,11 @@ namespace project {
 
 namespace {
 
-// TODO(talk): the printer of the talk controller's instance; until the controller exists no window has one.
-Ptr<DRRichTextUITypePrinterEffectForString> OptionsPrinter() { return nullptr; }
+/// The printer of the talk controller's window, whose line the options follow.
+Ptr<DRRichTextUITypePrinterEffectForString> OptionsPrinter() {
+  const Ptr<TalkController> controller = TalkController::Instance();
+  return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
+}
 
 constexpr int kPreparedOptions = 3;
 

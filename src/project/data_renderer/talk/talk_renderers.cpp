@@ -3,6 +3,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
@@ -15,10 +16,11 @@ using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
 
 constexpr std::string_view kNoController = "对话控制器不存在";
 
-/// The talk controller of the open window, and its printer.
-// TODO(talk): the talk controller's instance; until it exists every window runs without one.
-bool HasTalkController() { return false; }
-Ptr<DRRichTextUITypePrinterEffectForString> ControllerPrinter() { return nullptr; }
+/// The printer of the talk controller's window.
+Ptr<DRRichTextUITypePrinterEffectForString> ControllerPrinter() {
+  const Ptr<TalkController> controller = TalkController::Instance();
+  return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
+}
 
 int64_t Long(const Input<Int64>& input) { return input.Value() ? input->Value() : 0; }
 
@@ -43,8 +45,9 @@ class DRTalkNext : public DataRenderer {
   REFLECTED(DRTalkNext);
 
   void Execute() override {
-    // TODO(talk): the controller's NextTalk.
-    if (!HasTalkController()) return Log::Error(kNoController);
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (!controller) return Log::Error(kNoController);
+    controller->NextTalk();
   }
 };
 DESCRIBE(DRTalkNext, "Project.Tarnwick.DataRenderer");
@@ -59,8 +62,9 @@ class DRTalkEnterGeneralTalk : public DataRenderer, public ISourceDataType {
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
-    // TODO(talk): the controller's EnterGeneralStartTalk(sprite).
-    if (!HasTalkController()) return Log::Error(kNoController);
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (!controller) return Log::Error(kNoController);
+    controller->EnterGeneralStartTalk(Long(spriteDataProvider));
   }
 };
 DESCRIBE(DRTalkEnterGeneralTalk, "Project.Tarnwick.DataRenderer")
@@ -78,8 +82,11 @@ class DRTalkEnterTaskConnectTalk : public DataRenderer, public ISourceDataType {
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
-    // TODO(talk): the controller's EnterTaskStartTalk(sprite, task), and "目标对话不存在" when it finds none.
-    if (!HasTalkController()) return Log::Error(kNoController);
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (!controller) return Log::Error(kNoController);
+    if (!controller->EnterTaskStartTalk(Long(spriteDataProvider), Long(taskDataProvider))) {
+      Log::Error("目标对话不存在");
+    }
   }
 };
 DESCRIBE(DRTalkEnterTaskConnectTalk, "Project.Tarnwick.DataRenderer")
@@ -98,9 +105,16 @@ class DRTalkTargetTalk : public DataRenderer, public ISourceDataType {
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
-    // TODO(talk): with the controller, "文字播放组件[path]不能为空" without its printer; Completed enters the target
-    // talk, Printing accelerates.
-    if (!HasTalkController()) return Log::Error(kNoController);
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (!controller) return Log::Error(kNoController);
+    const Ptr<DRRichTextUITypePrinterEffectForString> printer =
+        As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock());
+    if (!printer) return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
+    if (printer->State() == PrinterState::Completed) {
+      controller->EnterTargetTalk(Long(currentTalkDataProvider), Long(targetTalkDataProvider));
+    } else if (printer->State() == PrinterState::Printing) {
+      printer->AcceleratePrinter();
+    }
   }
 };
 DESCRIBE(DRTalkTargetTalk, "Project.Tarnwick.DataRenderer")
@@ -145,7 +159,7 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
   void OpenQuit(const RowPtr<NpcTalkTable>& row) {
     if (!IsRunning()) return;
     const bool startTalk = row && row->mode == TalkTypeCode::TALK_START;
-    const bool showNow = !HasTalkController() || !ControllerPrinter() || startTalk;
+    const bool showNow = !ControllerPrinter() || startTalk;
     m_WaitPrinter = !showNow;
     if (const Ptr<SceneObject> button = obj; button && showNow) button->SetActive(m_Show);
   }

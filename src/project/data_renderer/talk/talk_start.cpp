@@ -1,11 +1,18 @@
 // The talk window's entry: it starts the talk with a character, and offers the character's tasks on the first line.
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/layout/layout.h"
+#include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/task/task_manager.h"
 #include "project/base/form_pre_open.h"
+#include "project/table/sprites.schema.h"
+#include "project/talk/talk_controller.h"
+#include "project/talk/talk_manager.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 
@@ -59,10 +66,18 @@ class DRTalkStart : public DataRenderer, public ISourceDataType, public IFormPre
   }
 
   void Execute() override {
-    // TODO(talk): with the controller, a forced talk enters EnterNPCActivatedTalk(forceTalkTid); otherwise
-    // "对话精灵不存在" for sprite 0, and a successful EnterStartTalkId(sprite) keeps the current talk as m_StartTalk
-    // and loads the sprite's task buttons.
-    Log::Error("对话控制器不存在");
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (!controller) return Log::Error("对话控制器不存在");
+    if (controller->IsForceTalk()) {
+      controller->EnterNPCActivatedTalk(Long(forceTalkTid));
+      m_StartTalk = controller->GetCurrentTalk();
+      return;
+    }
+    const int64_t sprite = Long(spriteDataProvider);
+    if (sprite == 0) return Log::Error("对话精灵不存在");
+    if (!controller->EnterStartTalkId(sprite)) return;
+    m_StartTalk = controller->GetCurrentTalk();
+    LoadTaskButtons(sprite);
   }
 
  private:
@@ -78,6 +93,75 @@ class DRTalkStart : public DataRenderer, public ISourceDataType, public IFormPre
     }
   }
   void OnPrepared(Ptr<SceneObject> button) {
+    if (!button) return;
+    button->SetActive(false);
+    m_ButtonList.push_back(button);
+  }
+
+  static int64_t Long(const Input<Int64>& input) { return input.Value() ? input->Value() : 0; }
+
+  /// A button for each of the character's tasks that is under way, or may start, and has a talk with it.
+  void LoadTaskButtons(int64_t sprite) {
+    const RowPtr<SpriteTable> row = SpriteTable::Get(sprite);
+    const std::vector<Tid> candidates =
+        row ? std::vector<Tid>(row->connect_task.begin(), row->connect_task.end()) : std::vector<Tid>();
+    std::vector<Tid> gone;
+    for (const auto& [task, button] : m_ButtonLoadStateMap) {
+      if (std::ranges::find(candidates, task) == candidates.end()) gone.push_back(task);
+    }
+    for (const Tid task : gone) {
+      Pool(m_ButtonLoadStateMap.At(task));
+      m_ButtonLoadStateMap.Remove(task);
+    }
+
+    const Ptr<TaskManager> tasks = TaskManager::Instance();
+    if (!tasks) return;
+    int sibling = -1;
+    for (const Tid task : candidates) {
+      if (m_ButtonLoadStateMap.Find(task) || tasks->IsOver(task)) continue;
+      if (!tasks->IsRunningOrComplete(task) && !tasks->CanStart(task)) continue;
+      int32_t index = -1;
+      if (TalkManager::GetTaskTalkStartId(sprite, task, index) == 0) continue;
+      if (!m_ButtonList.empty()) {
+        const Ptr<SceneObject> button = m_ButtonList.front();
+        m_ButtonList.erase(m_ButtonList.begin());
+        if (button) {
+          button->GetTransform()->SetLocalPosition({});
+          m_ButtonLoadStateMap.Set(task, button);
+        }
+      }
+      ++sibling;
+      if (const Weak<SceneObject>* shown = m_ButtonLoadStateMap.Find(task); shown && *shown) {
+        const Ptr<SceneObject> button = *shown;
+        button->SetSiblingIndex(sibling);
+        button->SetActive(true);
+        Label(button, task);
+        continue;
+      }
+      const Ptr<Transform> row = parent;
+      AssetManager::InstantiateAssetAsync(
+          enterTaskTalkTemplate,
+          Callback<void(Ptr<SceneObject>)>(this, [this, task](Ptr<SceneObject> button) { OnArrived(button, task); }),
+          row ? row->Owner() : nullptr);
+    }
+  }
+
+  void OnArrived(Ptr<SceneObject> button, Tid task) {
+    if (!button) return;
+    if (!parent.Lock() || m_ButtonLoadStateMap.Find(task)) return Pool(button);
+    Label(button, task);
+    button->GetTransform()->SetLocalPosition({});
+    button->SetActive(true);
+    m_ButtonLoadStateMap.Set(task, button);
+  }
+
+  /// Writes the task into the button's storage, and lays it out again.
+  static void Label(Ptr<SceneObject> button, Tid task) {
+    if (const Ptr<DPStorageForInt64> storage = button->FindInChildren<DPStorageForInt64>()) storage->SetValue(task);
+    if (const Ptr<RectTransform> rect = button->FindComponent<RectTransform>()) Layout::MarkDirty(rect);
+  }
+
+  void Pool(Ptr<SceneObject> button) {
     if (!button) return;
     button->SetActive(false);
     m_ButtonList.push_back(button);

@@ -3,6 +3,7 @@
 
 #include "engine/frame/routine.h"
 #include "project/common.h"
+#include "project/talk/talk_printer.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace core {
@@ -18,15 +19,15 @@ namespace project {
 
 /// Prints its string into a rich text, by typing or by fading the letters in, and pauses after the end of a sentence.
 /// Chinese texts print slowly and can be sped up; others print fast, and a speed-up completes them. Main thread.
-class DRRichTextUITypePrinterEffectForString : public RendererOf<String> {
+class DRRichTextUITypePrinterEffectForString : public RendererOf<String>, public ITalkPrinter {
   REFLECTED(DRRichTextUITypePrinterEffectForString);
 
  public:
   enum class PrinterType { TypeWriter = 0, FadeIn = 1 };
-  enum class PrinterState { Completed = 0, Printing = 1, Interrupted = 2 };
+  using PrinterState = TalkPrinterState;
 
   /// A change of its value prints again.
-  Input<> textTidProvider;
+  tarnwick::Input<> textTidProvider;
   Weak<core::RichTextUI> targetText;
   PrinterType printerType = PrinterType::TypeWriter;
   /// Characters per second in Chinese.
@@ -47,14 +48,15 @@ class DRRichTextUITypePrinterEffectForString : public RendererOf<String> {
   /// Raised with the new state on every change.
   Event<PrinterState> OnStateChange;
 
-  PrinterState State() const { return m_State; }
+  PrinterState State() const override { return m_State; }
+  Event<PrinterState>& StateChanged() override { return OnStateChange; }
   void SetState(PrinterState state);
 
   /// Chinese: the faster speed until the print ends. Otherwise the whole text at once.
-  void AcceleratePrinter();
-  bool IsAccelerated() const { return m_PrinterSpeed == printerSpeedAccelerated; }
+  void AcceleratePrinter() override;
+  bool IsAccelerated() const override { return m_PrinterSpeed == printerSpeedAccelerated; }
   /// Shows the whole text of a print that is running.
-  void CompletePrinter();
+  void CompletePrinter() override;
 
   /// The sentence ends that a pause follows.
   static bool IsSeparator(char32_t code);

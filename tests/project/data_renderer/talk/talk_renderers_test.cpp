@@ -27,6 +27,11 @@ table NpcTalkTable
   21  sprite=9
   22  sprite=9
   30  sprite=1
+  40  sprite=1 mode=TalkTypeCode.TALK_START interactons=[500, 501]
+  41  sprite=1 interactons=[501]
+table InteractiveFunctionTable
+  500  type=InteractiveFunctionTypeCode.FUNCTION template="shop_button"
+  501  type=InteractiveFunctionTypeCode.FUNCTION template="craft_button"
 table SpriteTable
   1  type=SpriteTypeCode.NPC
   9  type=SpriteTypeCode.PLAYER)");
@@ -162,6 +167,35 @@ TEST_F(TalkRenderers, TheEntryPreparesThreeHiddenTaskButtonsAndWantsTheControlle
   Destroy(Node("Start"));
   Settle();
   EXPECT_EQ(row->ChildCount(), 0);
+}
+
+TEST_F(TalkRenderers, EachFunctionOfALineGetsAButtonOfItsTemplateAndHiddenButtonsAreReused) {
+  content.Write("shop_button.template", R"({"components": {"RectTransform": {}}})");
+  content.Write("craft_button.template", R"({"components": {"RectTransform": {}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
+      "Functions": {"components": {"DRTalkFunctionButtonControl": {"talkDataProvider": "/Talk", "parent": "/Row"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  const Ptr<SceneObject> row = Node("Row");
+  const auto shown = [&] {
+    std::vector<std::string> names;
+    for (const Ptr<SceneObject>& button : row->Children()) {
+      if (button->ActiveSelf()) names.push_back(button->Name());
+    }
+    return names;
+  };
+  Store("Talk", int64_t{40});
+  Settle();
+  EXPECT_THAT(shown(), testing::UnorderedElementsAre(HasSubstr("shop_button"), HasSubstr("craft_button")));
+  ASSERT_EQ(row->ChildCount(), 2);
+
+  // The next line keeps one function: its button comes back from the hidden ones, and nothing new is made.
+  Store("Talk", int64_t{41});
+  Settle();
+  EXPECT_THAT(shown(), ElementsAre(HasSubstr("craft_button")));
+  EXPECT_EQ(row->ChildCount(), 2);
+  Store("Talk", int64_t{30});
+  Settle();
+  EXPECT_THAT(shown(), testing::IsEmpty());
 }
 
 }  // namespace

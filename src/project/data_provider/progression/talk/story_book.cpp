@@ -1,9 +1,5 @@
 // The story book's values: the record completed last, and how many of a sea area's records are completed or under
 // way.
-//
-// TODO(story): DPStorySceneState, the storage flag that a story's scene-state point switches (registered with the
-// point named "<story tid>.<point name>" in the story manager's point map), needs the story points, which the story
-// area has yet to build.
 #include "base/system/fresh_start.h"
 #include "project/singletons/books.h"
 #include "project/singletons/chapter_task.h"

@@ -1,15 +1,14 @@
 // The dialogue window's values: the talks that may follow, the partner's sprite id, the talk a sprite opens, whether
-// a talk is over, and the talk text with its emphasis coloured.
-//
-// TODO(talk): DPPrinterState (whether a typewriter renderer is in a given PrinterState) and DPTalkNextArrowShow (the
-// next-sentence arrow: the relied flag while TalkController's typewriter has completed and the talk offers no player
-// options) follow the typewriter text renderer and TalkController, which the talk area has yet to build.
+// a talk is over, the talk text with its emphasis coloured, the state of the window's printer and its next arrow.
 #include <regex>
 
+#include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
 #include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
+#include "project/talk/talk_printer.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -159,5 +158,79 @@ class DPTalkText : public ComputedProvider<String> {
 };
 
 DESCRIBE(DPTalkText, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
+
+using PrinterState = TalkPrinterState;
+
+/// Whether a printer is in the configured state.
+class DPPrinterState : public DataProviderOf<Boolean> {
+  REFLECTED(DPPrinterState);
+
+  /// The printer renderer to watch.
+  Weak<DataRenderer> printerEffect;
+  PrinterState printerState = PrinterState::Completed;
+
+  Ref<Object> Initialize() override {
+    ITalkPrinter* printer = dynamic_cast<ITalkPrinter*>(printerEffect.Get());
+    if (!printer) {
+      Log::Error("目标组件为空 {0}", BaseUtility::GetPath(this, true, false));
+      return nullptr;
+    }
+    m_OnState = printer->StateChanged().Subscribe(this, &Self::OnPrinterStateChange);
+    return Boolean::New(printer->State() == printerState);
+  }
+  void Dispose() override { m_OnState = {}; }
+
+  void OnPrinterStateChange(PrinterState state) {
+    if (const Ptr<Boolean> result = Result()) result->SetValue(state == printerState);
+  }
+
+  Subscription m_OnState;
+};
+
+DESCRIBE(DPPrinterState, "Project.Tarnwick.DataProvider").Field(FIELD(printerEffect)).Field(FIELD(printerState));
+
+/// Whether the arrow to the next sentence shows: a next sentence exists, the line is printed, and the player has no
+/// options to pick.
+class DPTalkNextArrowShow : public DataProviderOf<Boolean> {
+  REFLECTED(DPTalkNextArrowShow);
+
+  Input<Boolean> dataProvider;
+
+  Ref<Object> Initialize() override {
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (!controller) {
+      Log::Error("对话控制器不存在");
+      return Boolean::New(false);
+    }
+    if (ITalkPrinter* printer = controller->Printer()) {
+      m_Printer = controller->printerEffect;
+      m_OnState = printer->StateChanged().Subscribe(this, &Self::OnTypeStateChange);
+    }
+    Watch(dataProvider);
+    return Boolean::New(Test());
+  }
+  void Dispose() override {
+    m_OnState = {};
+    m_Printer = nullptr;
+  }
+  void OnValueChange() override { Update(); }
+  void OnTypeStateChange(PrinterState) { Update(); }
+
+  bool Test() const {
+    const Ptr<TalkController> controller = TalkController::Instance();
+    ITalkPrinter* printer = controller ? controller->Printer() : nullptr;
+    if (!printer || printer->State() != PrinterState::Completed) return false;
+    return dataProvider.Value() && dataProvider->Value() && !controller->IsOptionsExist();
+  }
+  void Update() {
+    if (const Ptr<Boolean> result = Result()) result->SetValue(Test());
+  }
+
+  /// The renderer whose state it hears.
+  Weak<DataRenderer> m_Printer;
+  Subscription m_OnState;
+};
+
+DESCRIBE(DPTalkNextArrowShow, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 }  // namespace project

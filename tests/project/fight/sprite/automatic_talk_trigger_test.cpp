@@ -1,0 +1,132 @@
+#include "project/fight/sprite/automatic_talk_trigger.h"
+
+#include "engine/physics/colliders.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/physics/interaction_tag.h"
+#include "project/talk/talk_manager.h"
+#include "support/project/game_logic_test.h"
+#include "support/project/scripted_talks.h"
+
+namespace project {
+namespace {
+
+constexpr int64_t kPlayerTag = 5;
+
+/// Character 7 says 100 by itself (shown 2 s) and then 101; 102 is character 8's, which follows 101. Character 8's own
+/// bubble is 200; character 9 has none.
+class Bubbles : public GameLogicTest {
+ protected:
+  std::string BaseContent() const override {
+    return GameLogicTest::BaseContent().append(R"(
+table FightAttributeTypeTable
+  1001001  base_value=100 calc=2
+  3001009  base_value=1 calc=1
+table FightConstantTable
+  1  value=1
+  2  value=1
+table NpcTalkTable
+  100  sprite=7 mode=TalkTypeCode.TALK_AUTOMATIC next=[101]
+  101  sprite=7 front=[100] next=[102]
+  102  sprite=8 front=[101]
+  200  sprite=8 mode=TalkTypeCode.TALK_AUTOMATIC
+table NpcTalkPassivityTable
+  100  time_display=2 time_blanking=1
+)");
+  }
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    TalkManager::ExternalAction = std::make_shared<ScriptedTalks>(TalkManager::ExternalAction);
+  }
+
+  struct Character {
+    Ptr<AutomaticTalkTrigger> trigger;
+    Ptr<DPStorageForInt64> bubble;
+    Ptr<DPStorageForBool> shown;
+    int64_t Line() const { return Cast<Int64>(bubble->Value())->Value(); }
+    bool Shown() const { return Cast<Boolean>(shown->Value())->Value(); }
+  };
+
+  Character AddCharacter(int64_t spriteId, float x) {
+    const Ptr<SceneObject> object = SceneObject::Create(Format("Npc{0}", spriteId));
+    object->GetTransform()->SetLocalPosition({x, 0, 0});
+    object->AddComponent<BoxCollider>();
+    const Ptr<SpriteAlive> sprite = object->AddComponent<SpriteAlive>([&](SpriteAlive& made) {
+      made.uidInScene = ++m_Uids;
+      made.spriteId = spriteId;
+    });
+    const Ptr<SceneObject> bubble = SceneObject::Create("Bubble");
+    bubble->SetParent(object);
+    Character character{.bubble = bubble->AddComponent<DPStorageForInt64>(),
+                        .shown = bubble->AddComponent<DPStorageForBool>()};
+    character.trigger = object->AddComponent<AutomaticTalkTrigger>([&](AutomaticTalkTrigger& made) {
+      made.sprite = sprite;
+      made.currentTalkId = character.bubble;
+      made.showStatus = character.shown;
+      made.interactionTagId = kPlayerTag;
+    });
+    Step();
+    return character;
+  }
+
+  int32_t m_Uids = 0;
+
+  /// A body with that tag enters the character's trigger.
+  void Enter(const Character& character, int64_t tag) {
+    const Ptr<SceneObject> body = SceneObject::Create("Body");
+    const Ptr<Collider> collider = body->AddComponent<BoxCollider>();
+    body->AddComponent<InteractionTag>([&](InteractionTag& made) { made.interactionTagId = tag; });
+    const Contact contact{.own = character.trigger->Owner()->FindComponent<Collider>(), .other = collider};
+    static_cast<ContactListener&>(*character.trigger).OnTriggerEntered(contact);
+    Destroy(body);
+  }
+};
+
+TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
+  const Character seven = AddCharacter(7, 0);
+  const Character near = AddCharacter(8, 3);
+  const Character far = AddCharacter(8, 30);
+
+  Enter(seven, kPlayerTag + 1);  // another tag starts nothing
+  EXPECT_FALSE(seven.trigger->IsTalking());
+  Enter(seven, kPlayerTag);
+  EXPECT_EQ(seven.Line(), 100);
+  EXPECT_TRUE(seven.Shown());
+
+  StepSeconds(2.2);
+  Settle();
+  EXPECT_FALSE(seven.Shown()) << "between the lines";
+  EXPECT_TRUE(TalkManager::Instance()->IsTalked(100));
+  StepSeconds(1.2);
+  Settle();
+  EXPECT_EQ(seven.Line(), 101);  // its own next line, after the pause
+  EXPECT_TRUE(seven.Shown());
+
+  // After the default 3 s and 1 s, the line of character 8 is the bubble of its nearest trigger.
+  StepSeconds(3.2);
+  Settle();
+  StepSeconds(1.2);
+  Settle();
+  EXPECT_EQ(near.Line(), 200);
+  EXPECT_TRUE(near.Shown());
+  EXPECT_EQ(far.Line(), 0);
+}
+
+TEST_F(Bubbles, ACharacterWithoutABubbleLetsTheNearestOfAnotherSpeakAndDisablingCancels) {
+  const Character nine = AddCharacter(9, 0);
+  const Character eight = AddCharacter(8, 3);
+  Enter(nine, kPlayerTag);
+  EXPECT_EQ(nine.Line(), 0);
+  EXPECT_EQ(eight.Line(), 200);
+
+  eight.trigger->SetEnabled(false);
+  EXPECT_FALSE(eight.Shown());
+  StepSeconds(3.5);
+  Settle();
+  EXPECT_FALSE(TalkManager::Instance()->IsTalked(200)) << "the pending finish went with the trigger";
+  EXPECT_TRUE(AutomaticTalkTrigger::Of(8).empty());
+}
+
+}  // namespace
+}  // namespace project
