@@ -89,6 +89,8 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRSpriteVariableSync",
       "DRStoryBookLoadTemplate",
       "DRTransformLocalPositionByPlayerDirection",
+      "DRPlayerDeathHandle",
+      "DRPlayerRevertForBackToScene",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
