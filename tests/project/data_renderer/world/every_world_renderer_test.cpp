@@ -91,6 +91,10 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRTransformLocalPositionByPlayerDirection",
       "DRPlayerDeathHandle",
       "DRPlayerRevertForBackToScene",
+      "DRBuildingAutomationManager",
+      "DREntityAutomationResetExecuteRecord",
+      "DRMarkAutomationTaskNeedReInitForInsect",
+      "DRMarkAutomationTaskNoNeedReInitForInsect",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
