@@ -1,5 +1,7 @@
 // Renderers around the player's death and scene changes: the revival, on board at once and elsewhere after a wait,
 // and the return of the player to where it stood when the game comes back to its scene.
+#include "project/data_renderer/world/player_death.h"
+
 #include "engine/behaviour/behaviour_tree.h"
 #include "engine/behaviour/tree_variable.h"
 #include "engine/scene/scene_object.h"
@@ -13,7 +15,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
-#include "project/story/story_timeline.h"
 #include "project/table/counters.schema.h"
 #include "project/table/dungeons.schema.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
@@ -64,7 +65,7 @@ class DRPlayerDeathHandle : public DataRenderer {
     const Ptr<SpritePlayer> player = spritePlayer;
     if (!player || player->Active() || !player->BehaviorTree()) return;
     // TODO(talk): also wait while the talk controller shows a talk.
-    if (StoryPlayableDirectorPlay::HasPlayingPlayableDirector()) {
+    if (PlayerRevivalHolds::storyTimelinePlaying && PlayerRevivalHolds::storyTimelinePlaying()) {
       m_DoReviveCounter = 0;
       return RetryNextFrame();
     }

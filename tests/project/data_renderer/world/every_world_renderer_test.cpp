@@ -95,6 +95,9 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DREntityAutomationResetExecuteRecord",
       "DRMarkAutomationTaskNeedReInitForInsect",
       "DRMarkAutomationTaskNoNeedReInitForInsect",
+      "DRSailingLine",
+      "DRSailingLineReset",
+      "DRSailingScrollRectContentFullScreen",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
