@@ -1,6 +1,7 @@
 // The sea map's committed route and its targets, for the renderers that draw and play it.
 #pragma once
 
+#include "engine/scene/component.h"
 #include "project/common.h"
 
 namespace project {

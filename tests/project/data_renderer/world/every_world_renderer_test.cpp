@@ -98,6 +98,9 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRSailingLine",
       "DRSailingLineReset",
       "DRSailingScrollRectContentFullScreen",
+      "DRMiniMapLock",
+      "DRMiniMapHistoryFlush",
+      "DRMiniMapSort",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
