@@ -101,6 +101,7 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRMiniMapLock",
       "DRMiniMapHistoryFlush",
       "DRMiniMapSort",
+      "DRSailing",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
