@@ -1,5 +1,7 @@
 // Renderers that drive skeletons from logic values: the animation that a name asks for, a list played through, a tint
 // and a skin. Each of the first two is one template over the skeleton's kind, in the world or in a form.
+#include "project/data_renderer/world/skeleton_animation.h"
+
 #include "engine/frame/frame.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
@@ -343,6 +345,11 @@ class DRSkeletonRendererSkin : public DataRenderer {
 DESCRIBE(DRSkeletonRendererSkin, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(skeletonRenderer), "骨骼渲染器")
     .Field(FIELD(skinName), "皮肤名");
+
+Ptr<UISkeleton> SkeletonGraphicOf(Ptr<Component> listRenderer) {
+  const Ptr<DRSkeletonGraphicsByCustom> list = As<DRSkeletonGraphicsByCustom>(listRenderer);
+  return list ? list->Player() : nullptr;
+}
 
 ON_LOAD(SkeletonRenderers) {
   DescribeAs<DRSkeletonAnimation>("Project.Tarnwick.DataRenderer.DRSkeletonAnimation");

@@ -114,11 +114,17 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
     StepFrames(3);
     TakeErrors();
   }
-  const Ptr<Component> trigger = tarnwick::AddBound<Component>("RTWeaponShowLevelUp");
-  StepFrames(1);
-  DestroyNow(trigger->Owner());
-  StepFrames(1);
-  TakeErrors();
+  for (const char* name : {"RTWeaponShowLevelUp", "RTSeaAreaChange"}) {
+    const Ptr<Component> trigger = tarnwick::AddBound<Component>(name);
+    ASSERT_TRUE(trigger) << name;
+    StepFrames(2);
+    trigger->SetEnabled(false);
+    trigger->SetEnabled(true);
+    StepFrames(1);
+    DestroyNow(trigger->Owner());
+    StepFrames(1);
+    TakeErrors();
+  }
 }
 
 }  // namespace

@@ -124,5 +124,33 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
   }
 }
 
+TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenSaysItIsOver) {
+  const Ptr<SceneObject> stage = SceneObject::Create("Stage");
+  const Ptr<UISkeleton> figure = Figure<UISkeleton>(stage);
+  const auto animation =
+      AddBound<DataRenderer>("DRSkeletonGraphicsByCustom", {{"skeletonGraphic", Ptr<Component>(figure)},
+                                                            {"animationName", std::vector<Any>{std::string("bow")}},
+                                                            {"lastAnimationLoop", false}});
+  const auto over = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  over->Value();
+  StepFrames(1);
+  stage->SetActive(false);
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Trigger");
+  object->MoveToScene(Scene::Active());
+  AddBound<Component>("RTSeaAreaChange",
+                      {{"seaAreaTid", Given(Int64::New(99))},
+                       {"objForAnimation", stage},
+                       {"drAnimation", Ptr<Component>(animation)},
+                       {"overStorage", Ptr<Component>(over)}},
+                      object);
+  StepFrames(2);
+  EXPECT_TRUE(stage->ActiveSelf()) << "no closing texts: the animation plays in the first frame";
+  EXPECT_EQ(Playing(*figure), "bow");
+  EXPECT_FALSE(tarnwick::Shown<Boolean>(over));
+  StepSeconds(0.8);
+  EXPECT_FALSE(stage->ActiveSelf());
+  EXPECT_TRUE(tarnwick::Shown<Boolean>(over));
+}
+
 }  // namespace
 }  // namespace project
