@@ -102,6 +102,9 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRMiniMapHistoryFlush",
       "DRMiniMapSort",
       "DRSailing",
+      "DRBoatLanding",
+      "DRBoatLeaving",
+      "DRLandingBoatPrepareComplete",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
