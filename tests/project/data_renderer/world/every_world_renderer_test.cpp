@@ -105,6 +105,7 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRBoatLanding",
       "DRBoatLeaving",
       "DRLandingBoatPrepareComplete",
+      "DRPlayerBuffHandle",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
