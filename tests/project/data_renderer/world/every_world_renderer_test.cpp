@@ -106,6 +106,7 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRBoatLeaving",
       "DRLandingBoatPrepareComplete",
       "DRPlayerBuffHandle",
+      "DROrderPelicanFly",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
