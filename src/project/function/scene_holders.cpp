@@ -1,5 +1,6 @@
 #include "project/function/scene_holders.h"
 
+#include "base/system/fresh_start.h"
 #include "engine/animation/animator.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/render/sprite.h"
@@ -31,6 +32,39 @@ DESCRIBE(SailingLineAcceptor, "Project.Runtime.Function")
     .Field(FIELD(islandDataProvider))
     .Field(FIELD(islandPositionDataProvider));
 DESCRIBE(SpriteResourceScale, "Project.Runtime.Function").Field(FIELD(transform));
+
+namespace {
+
+/// By the line's object, which stays a valid key once destroyed.
+OrderedMap<Weak<SceneObject>, std::vector<Weak<SailingLineAcceptor>>>& Acceptors() {
+  static OrderedMap<Weak<SceneObject>, std::vector<Weak<SailingLineAcceptor>>> acceptors;
+  return acceptors;
+}
+
+ON_FRESH_START(SailingLineAcceptors) { Acceptors().Clear(); }
+
+}  // namespace
+
+void SailingLineAcceptor::Register(Ptr<Component> line, Ptr<SailingLineAcceptor> acceptor) {
+  if (!line || !acceptor) return;
+  std::vector<Weak<SailingLineAcceptor>>* list = Acceptors().Find(Weak<SceneObject>(line->Owner()));
+  if (!list) list = &Acceptors().Add(Weak<SceneObject>(line->Owner()), {});
+  if (std::ranges::none_of(*list,
+                           [&](const Weak<SailingLineAcceptor>& each) { return each.Get() == acceptor.Get(); })) {
+    list->emplace_back(acceptor);
+  }
+}
+
+void SailingLineAcceptor::Unregister(Ptr<Component> line, Ptr<SailingLineAcceptor> acceptor) {
+  if (!line || !acceptor) return;
+  if (auto* list = Acceptors().Find(Weak<SceneObject>(line->Owner()))) {
+    std::erase_if(*list, [&](const Weak<SailingLineAcceptor>& each) { return each.Get() == acceptor.Get(); });
+  }
+}
+
+const std::vector<Weak<SailingLineAcceptor>>* SailingLineAcceptor::AcceptorsOf(Ptr<Component> line) {
+  return line ? Acceptors().Find(Weak<SceneObject>(line->Owner())) : nullptr;
+}
 
 void SpriteResourceScale::OnEnabled() {
   const Ptr<SpriteRenderer> renderer = FindComponent<SpriteRenderer>();

@@ -72,8 +72,16 @@ class SailingLineAcceptor : public Component {
   Weak<Component> targetLine;
   Weak<tarnwick::DataProvider> islandDataProvider;
   Weak<tarnwick::DataProvider> islandPositionDataProvider;
-  // TODO(data_renderer): while enabled, registered with the sailing-line renderer for targetLine
-  // (DRSailingLine.Register when enabled, Unregister when disabled).
+
+  /// The enabled acceptors of each line's object, in order of registration; an emptied list stays. Main thread.
+  static void Register(Ptr<Component> line, Ptr<SailingLineAcceptor> acceptor);
+  static void Unregister(Ptr<Component> line, Ptr<SailingLineAcceptor> acceptor);
+  /// None when the line was never registered.
+  static const std::vector<Weak<SailingLineAcceptor>>* AcceptorsOf(Ptr<Component> line);
+
+ protected:
+  void OnEnabled() override { Register(targetLine, this); }
+  void OnDisabled() override { Unregister(targetLine, this); }
 };
 
 /// Scales `transform` so that its object's sprite shows at 100 pixels a unit whatever its size.

@@ -8,6 +8,7 @@
 #include "engine/device/preferences.h"
 #include "engine/navigation/navigation_agent.h"
 #include "engine/render/components/camera.h"
+#include "fight/asset/nodes_asset.h"
 #include "fight/container/ability.h"
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
@@ -273,6 +274,6 @@ void SpritePlayer::ResetMoveDirection() {
   Fight()->SetMoveDirection(MoveDirectionOf(m_ControlType, control ? control->Direction() : Vec2{}));
 }
 
-DESCRIBE(SpritePlayer, "Project.Fight.Sprite").Field(FIELD(waitRevertPosition));
+DESCRIBE(SpritePlayer, "Project.Fight.Sprite").Field(FIELD(waitRevertPosition)).Field(FIELD(buff));
 
 }  // namespace project

@@ -5,6 +5,10 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_player.h"
 
+namespace fight::asset {
+class BuffAsset;
+}  // namespace fight::asset
+
 namespace fight::container {
 class Ability;
 }
@@ -23,6 +27,8 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
 
   /// The death preference is written only once the position has been restored.
   bool waitRevertPosition = true;
+  /// The templates of the buffs that the tables give the player.
+  Ref<fight::asset::BuffAsset> buff;
 
   /// The resource it holds, set by the fight content.
   Ref<orvanta::Resource> Resource;

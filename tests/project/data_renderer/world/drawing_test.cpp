@@ -1,7 +1,9 @@
 #include "support/engine/drawing_test.h"
 
 #include "engine/scene/transform.h"
+#include "engine/skeleton/world_skeleton.h"
 #include "project/data_renderer/world/build_grid.h"
+#include "support/engine/sample_skeleton.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
@@ -41,6 +43,30 @@ TEST_F(WorldRendererDrawing, AStationsRangeLiesUnderItsFootprint) {
   EXPECT_THAT(screen.Pixel(100, 22), IsAbout(kBlue)) << "the range below it";
   EXPECT_THAT(screen.Pixel(132, 40), IsAbout(kBlue)) << "and beside it, to x 140";
   EXPECT_THAT(screen.Pixel(145, 40), IsAbout(kBlack));
+}
+
+TEST_F(WorldRendererDrawing, ASkeletonsTintOutlivesANewSkeleton) {
+  TempContent content;
+  WriteSampleSkeleton(content);
+  DrawingTest::AddPixelCamera();
+  const Ptr<SceneObject> figure = SceneObject::Create("Figure");
+  figure->GetTransform()->SetPosition({100, 30, 0});
+  figure->GetTransform()->SetLocalScale({50, 50, 1});  // its body, 0.4 by 0.8, from (90, 30) to (110, 70)
+  const Ptr<WorldSkeleton> skeleton = figure->AddComponent<WorldSkeleton>();
+  skeleton->SetData(Assets::Require<SkeletonData>("figure"));
+  const Ptr<SkeletonRenderer> renderer = figure->FindOrAddComponent<SkeletonRenderer>();
+  const auto tint = tarnwick::AddBound<DataRenderer>(
+      "DRSkeletonRendererColor", {{"dataProvider", tarnwick::Given(Color::New(Rgba{0.5f, 0.5f, 0.5f, 1}))},
+                                  {"targetRenderer", Ptr<Component>(renderer)}});
+  tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(tint)}});
+  DrawingTest::DrawFrame();
+  const Rgba32 dimBlue{0, 0, 128, 255};
+  EXPECT_THAT(DrawingTest::DrawFrame().Pixel(100, 40), IsAbout(dimBlue, 2));
+  skeleton->Rebuild();
+  const Bitmap screen = DrawingTest::DrawFrame();
+  DrawingTest::SaveScreenshot("skeleton_tint");
+  EXPECT_THAT(screen.Pixel(100, 40), IsAbout(dimBlue, 2)) << "after the skeleton was made anew";
+  EXPECT_THAT(screen.Pixel(150, 40), IsAbout(kBlack));
 }
 
 }  // namespace

@@ -64,6 +64,49 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRCameraMoveMaxOrthographicSize",
       "DRCameraTargetForSelectedBuilding",
       "DRCameraTargetForSelectedBuildingLocator",
+      "DRSkeletonAnimation",
+      "DRSkeletonGraphic",
+      "DRSkeletonAnimationsByCustom",
+      "DRSkeletonGraphicsByCustom",
+      "DRSkeletonRendererColor",
+      "DRSkeletonRendererSkin",
+      "DRSpriteActiveByCustom",
+      "DRSpriteBehaviorState",
+      "DRSpriteInteractionState",
+      "DRSpriteRenderState",
+      "DRSpriteRenderStateBySpriteUid",
+      "DRSpriteRenderStateForSceneObject",
+      "DRSpriteSetOutline",
+      "DRSpriteVisible",
+      "DRSpriteRendererImage",
+      "DRSpriteFireAbility",
+      "DRSpriteFightAttributeSync",
+      "DRSpriteMoveToBirthPosition",
+      "DRSpriteMoveToPosition",
+      "DRSpritePositionSync",
+      "DRSliderForSeedChoose",
+      "DRSodaExpObtain",
+      "DRSpriteVariableSync",
+      "DRStoryBookLoadTemplate",
+      "DRTransformLocalPositionByPlayerDirection",
+      "DRPlayerDeathHandle",
+      "DRPlayerRevertForBackToScene",
+      "DRBuildingAutomationManager",
+      "DREntityAutomationResetExecuteRecord",
+      "DRMarkAutomationTaskNeedReInitForInsect",
+      "DRMarkAutomationTaskNoNeedReInitForInsect",
+      "DRSailingLine",
+      "DRSailingLineReset",
+      "DRSailingScrollRectContentFullScreen",
+      "DRMiniMapLock",
+      "DRMiniMapHistoryFlush",
+      "DRMiniMapSort",
+      "DRSailing",
+      "DRBoatLanding",
+      "DRBoatLeaving",
+      "DRLandingBoatPrepareComplete",
+      "DRPlayerBuffHandle",
+      "DROrderPelicanFly",
   };
   for (const char* name : kNames) {
     const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
@@ -76,11 +119,17 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
     StepFrames(3);
     TakeErrors();
   }
-  const Ptr<Component> trigger = tarnwick::AddBound<Component>("RTWeaponShowLevelUp");
-  StepFrames(1);
-  DestroyNow(trigger->Owner());
-  StepFrames(1);
-  TakeErrors();
+  for (const char* name : {"RTWeaponShowLevelUp", "RTSeaAreaChange"}) {
+    const Ptr<Component> trigger = tarnwick::AddBound<Component>(name);
+    ASSERT_TRUE(trigger) << name;
+    StepFrames(2);
+    trigger->SetEnabled(false);
+    trigger->SetEnabled(true);
+    StepFrames(1);
+    DestroyNow(trigger->Owner());
+    StepFrames(1);
+    TakeErrors();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "engine/timeline/timeline.h"
+#include "engine/timeline/timeline_director.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+
+class LandingBoat : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", "");
+    content.Write("land.timeline", R"({"tracks": [{"$type": "ActivationTrack", "clips": [{"duration": 2}]}]})");
+    director = SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+      each.timeline = Assets::Require<Timeline>("land");
+    });
+    boat = SceneObject::Create("Boat");
+    start = SceneObject::Create("Start")->GetTransform();
+    entry = SceneObject::Create("Entry")->GetTransform();
+    start->SetLocalPosition({10, 0, 0});
+    entry->SetLocalPosition({4, 3, 0});
+    landing = AddBound<DataRenderer>("DRBoatLanding", {{"boat", boat},
+                                                       {"islandLandDirector", Ptr<Component>(director)},
+                                                       {"startTransform", Ptr<Component>(start)},
+                                                       {"entryTransform", Ptr<Component>(entry)}});
+    Settle();
+  }
+
+  engine::TempContent content;
+  Ptr<TimelineDirector> director;
+  Ptr<SceneObject> boat;
+  Ptr<Transform> start, entry;
+  Ptr<DataRenderer> landing;
+};
+
+TEST_F(LandingBoat, TheBoatRowsToTheLandingPointOverTheTimelineMirroredWhenItGoesLeft) {
+  landing->Do();
+  EXPECT_TRUE(director->IsPlaying());
+  EXPECT_EQ(boat->GetTransform()->LocalScale(), (Vec3{-1, 1, 1}));
+  StepSeconds(1);
+  const Vec3 halfway = boat->GetTransform()->LocalPosition();
+  EXPECT_LT(halfway.x, 10);
+  EXPECT_GT(halfway.x, 4);
+  landing->Do();  // while the timeline plays: nothing
+  EXPECT_EQ(boat->GetTransform()->LocalPosition().x, halfway.x);
+  StepSeconds(1.5);
+  EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{4, 3, 0}));
+  EXPECT_FALSE(director->IsPlaying());
+  start->SetLocalPosition({0, 0, 0});
+  landing->Do();
+  EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{0, 0, 0})) << "again from the start";
+  EXPECT_EQ(boat->GetTransform()->LocalScale(), Vec3::One());
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,95 @@
+#include "engine/assets/asset_kinds.h"
+#include "fight/asset/nodes_asset.h"
+#include "fight/container/buff.h"
+#include "fight/effect/fight_effect.h"
+#include "fight/fight.h"
+#include "orvanta/time/time.h"
+#include "project/fight/effect/player_buff_tid.h"
+#include "project/fight/limit/game_limits.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/scene/scene_tid.h"
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class PlayerBuffs : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", R"(
+table FightAttributeTypeTable
+  AttrHp = 1001001  base_value=1  calc=2
+  AttrOffset = 3001009  base_value=1  calc=1
+table FightConstantTable
+  ConstOne = 1  value=1
+  ConstTwo = 2  value=1
+table FightAttributeTable
+  Strong = 60  attributes=[1001001, 1003001, 1004001]  values=[5, 6, 7]
+table PlayerFightBuffTable
+  Breeze = 70  buff=1  life=0  times=0  attribute=0
+  Snack = 71  buff=1  life=60  times=2  attribute=60
+table FoodInfoTable
+  Cake = 80  buff=71
+table SceneTable
+  Meadow = 90  buff=70
+)");
+    player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
+    StepUntil([&] { return player->Fight()->IsInitialized(); });
+    player->SetCombine2DInitialized(true);
+    player->buff = Cast<fight::asset::BuffAsset>(fight::asset::BuffAsset::Read(engine::AssetFile{"player.buffs", R"({
+      "buffIds": [1], "nodes": [{"$type": "Fight.Container.Buff", "id": 1, "children": [10]},
+                                {"$type": "Fight.Effect.FightEffectForever", "id": 10}]})"}));
+    SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 90; });
+  }
+  Ptr<DataRenderer> Handle(int64_t food, int64_t eatenSecondsAgo) {
+    const auto handle = AddBound<DataRenderer>(
+        "DRPlayerBuffHandle",
+        {{"spritePlayer", Ptr<Component>(player)},
+         {"foodTidDataProvider", Given(Int64::New(food))},
+         {"foodEatTimeDataProvider", Given(Int64::New(orvanta::Time::NowMillisecond() - eatenSecondsAgo * 1000))}});
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(handle)}});
+    Settle();
+    return handle;
+  }
+  /// The food of each buff, in order.
+  std::vector<int64_t> Foods() const {
+    std::vector<int64_t> foods;
+    for (const auto& buff : player->Fight()->BuffList()) {
+      for (const auto& effect : buff->Effects())
+        if (const auto tag = As<FightBuffEffectPlayerBuffTid>(effect)) foods.push_back(tag->Food());
+    }
+    return foods;
+  }
+
+  Ptr<SpritePlayer> player;
+};
+
+TEST_F(PlayerBuffs, TheSceneAndAFreshFoodEachGiveABuffAndDisposingTakesThemAll) {
+  const auto handle = Handle(80, 30);
+  EXPECT_EQ(Foods(), (std::vector<int64_t>{0, 80}));
+  const auto& food = player->Fight()->BuffList().back();
+  EXPECT_NEAR(static_cast<double>(food->Duration()), 30'000, 100) << "it ends a minute after eating";
+  int additions = 0, limited = 0;
+  for (const auto& effect : food->Effects()) {
+    additions += effect->GetTypeInfo().Name() == "FightEffectAttributeAdditionForSelf";
+    for (const auto& limit : effect->Limits())
+      limited += As<FightLimitBuffLifeForTimes>(limit) && As<FightLimitBuffLifeForTimes>(limit)->times == 2;
+  }
+  EXPECT_EQ(additions, 3);
+  EXPECT_EQ(limited, 4) << "the forever effect and the three additions";
+  handle->SetEnabled(false);
+  Settle();
+  EXPECT_TRUE(player->Fight()->BuffList().empty());
+}
+
+TEST_F(PlayerBuffs, AFoodEatenLongerAgoThanItsLifeGivesNothing) {
+  Handle(80, 61);
+  EXPECT_EQ(Foods(), (std::vector<int64_t>{0}));
+}
+
+}  // namespace
+}  // namespace project

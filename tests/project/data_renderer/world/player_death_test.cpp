@@ -1,0 +1,77 @@
+#include "fight/fight.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class PlayerDeath : public logic::FeatureTest {
+ protected:
+  static constexpr int64_t kDead = 77;
+
+  void SetUp() override {
+    StartFeature("G_DUNGEON", R"(
+table DungeonTable
+  Cave = 5
+table FightAttributeTypeTable
+  AttrHp = 1001001  base_value=1  calc=2
+  AttrOffset = 3001009  base_value=1  calc=1
+table FightConstantTable
+  ConstOne = 1  value=1
+  ConstTwo = 2  value=1
+)");
+    player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
+    StepUntil([&] { return player->Fight()->IsInitialized(); });
+    player->SetCombine2DInitialized(true);
+  }
+  Ptr<DataRenderer> Handle(bool onBoard) {
+    const auto renderer =
+        AddBound<DataRenderer>("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)},
+                                                       {"dataProvider", Given(soda)},
+                                                       {"inBordDataProvider", Given(Boolean::New(onBoard))},
+                                                       {"variableName", kDead},
+                                                       {"reviveWait", uint32_t{0}}});
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    Settle();
+    return renderer;
+  }
+  void Die() {
+    player->SetActive(false);
+    Settle();
+  }
+
+  Ptr<SpritePlayer> player;
+  const Ref<Int64> soda = Int64::New(0);
+};
+
+TEST_F(PlayerDeath, OnBoardThePlayerIsRevivedAtOnceWithSomeSoda) {
+  Handle(true);
+  Die();
+  EXPECT_TRUE(player->Active());
+  EXPECT_EQ(soda->Value(), 1);
+  const Ptr<Boolean> dead = As<Boolean>(player->GetVariable(kDead));
+  EXPECT_FALSE(dead && dead->Value());
+}
+
+TEST_F(PlayerDeath, ADeathInADungeonIsLeftToTheDungeon) {
+  Set(Prop::G_DUNGEON, Id("Cave"));
+  Handle(true);
+  Die();
+  EXPECT_FALSE(player->Active());
+  EXPECT_EQ(soda->Value(), 0);
+}
+
+TEST_F(PlayerDeath, OffBoardAPlayerWithoutABehaviourTreeStaysDead) {
+  Handle(false);
+  Die();
+  StepFrames(70);
+  EXPECT_FALSE(player->Active());
+  EXPECT_EQ(soda->Value(), 0);
+}
+
+}  // namespace
+}  // namespace project

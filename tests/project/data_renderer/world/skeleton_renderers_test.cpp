@@ -1,0 +1,156 @@
+#include "engine/render/components/sprite_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/skeleton/ui_skeleton.h"
+#include "engine/skeleton/world_skeleton.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "support/engine/sample_skeleton.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class SkeletonRenderers : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", "");
+    WriteSampleSkeleton(content);
+  }
+  template <class Kind>
+  Ptr<Kind> Figure(Ptr<SceneObject> object) {
+    const Ptr<Kind> figure = object->AddComponent<Kind>();
+    figure->SetData(Assets::Require<SkeletonData>("figure"));
+    return figure;
+  }
+  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields, Ptr<SceneObject> object) {
+    const auto renderer = AddBound<DataRenderer>(type, fields, object);
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    Settle();
+    return renderer;
+  }
+  void Name(const Ref<String>& name, std::string text) {
+    OnWorker([&] { name->SetValue(std::move(text)); });
+    Settle();
+  }
+  static std::string Playing(const SkeletonPlayer& player) {
+    return player.CurrentAnimation() ? player.CurrentAnimation()->name : "";
+  }
+
+  TempContent content;
+};
+
+TEST_F(SkeletonRenderers, AnUninterruptibleAnimationHoldsBackOnlyTheLatestRequest) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
+  const Ref<String> name = String::New("bow");
+  Listening("DRSkeletonAnimation",
+            {{"dataProvider", Given(name)}, {"forbidInterruptAnimations", std::vector<Any>{std::string("bow")}}},
+            object);
+  ASSERT_EQ(Playing(*figure), "bow");
+  Name(name, "wave");
+  EXPECT_EQ(Playing(*figure), "bow") << "the bow has not played through";
+  Name(name, "bow");
+  Name(name, "wave");
+  StepSeconds(0.7f);  // the bow lasts half a second
+  EXPECT_EQ(Playing(*figure), "wave") << "only the last request plays";
+  Name(name, "bow");
+  EXPECT_EQ(Playing(*figure), "bow") << "a wave may be interrupted";
+}
+
+TEST_F(SkeletonRenderers, MirroringFollowsTheKindOfSkeleton) {
+  const Ptr<SceneObject> world = SceneObject::Create("World"), ui = SceneObject::Create("UI");
+  Figure<WorldSkeleton>(world);
+  Figure<UISkeleton>(ui);
+  world->GetTransform()->SetLocalScale({-2, -3, 1});
+  ui->GetTransform()->SetLocalScale({-2, -3, 1});
+  const Ref<Boolean> mirrored = Boolean::New(true);
+  Listening("DRSkeletonAnimation", {{"dataProvider", Given(String::New("wave"))}}, world);
+  Listening("DRSkeletonGraphic", {{"dataProvider", Given(String::New("wave"))}}, ui);
+  EXPECT_EQ(world->GetTransform()->LocalScale(), (Vec3{-2, -3, 1})) << "a world figure keeps its signs";
+  EXPECT_EQ(ui->GetTransform()->LocalScale(), (Vec3{2, 3, 1})) << "a UI figure shows unmirrored";
+
+  const Ptr<SceneObject> turned = SceneObject::Create("Turned");
+  Figure<WorldSkeleton>(turned);
+  Listening("DRSkeletonAnimation",
+            {{"dataProvider", Given(String::New("wave"))}, {"xOverturnDataProvider", Given(mirrored)}}, turned);
+  EXPECT_EQ(turned->GetTransform()->LocalScale(), (Vec3{-1, 1, 1}));
+  OnWorker([&] { mirrored->SetValue(false); });
+  Settle();
+  EXPECT_EQ(turned->GetTransform()->LocalScale(), (Vec3{1, 1, 1}));
+}
+
+TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts) {
+  struct Case {
+    std::vector<Any> names;
+    bool lastLoops;
+    float seconds;  // after which the status is pulsed
+  };
+  for (const Case& each : {Case{{std::string("bow")}, true, 0}, Case{{std::string("bow")}, false, 0.6f},
+                           Case{{std::string("bow"), std::string("wave")}, true, 0.6f}}) {
+    for (const bool ui : {false, true}) {
+      const Ptr<SceneObject> object = SceneObject::Create("Figure");
+      const Ptr<SkeletonPlayer> player = ui ? Ptr<SkeletonPlayer>(Figure<UISkeleton>(object).Get())
+                                            : Ptr<SkeletonPlayer>(Figure<WorldSkeleton>(object).Get());
+      const auto status = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+      status->Value();
+      const auto pulsed = [&] { return tarnwick::Shown<Boolean>(status); };
+      const auto renderer = AddBound<DataRenderer>(
+          ui ? "DRSkeletonGraphicsByCustom" : "DRSkeletonAnimationsByCustom",
+          {{ui ? "skeletonGraphic" : "skeletonAnimation", Ptr<Component>(dynamic_cast<Component*>(player.Get()))},
+           {"animationName", each.names},
+           {"statusDataProvider", Ptr<Component>(status)},
+           {"lastAnimationLoop", each.lastLoops}});
+      StepFrames(1);
+      renderer->Do();
+      StepFrames(2);
+      const std::string why = Format("{0} animations, last loops {1}, ui {2}", each.names.size(), each.lastLoops, ui);
+      EXPECT_EQ(Playing(*player), "bow") << why;
+      if (each.seconds > 0) {
+        EXPECT_FALSE(pulsed()) << why;
+        StepSeconds(each.seconds);
+      }
+      EXPECT_TRUE(pulsed()) << why;
+      EXPECT_EQ(Playing(*player), each.names.back().Get<std::string>()) << why;
+      status->SetValue(false);
+      StepSeconds(1.2f);
+      EXPECT_FALSE(pulsed()) << "once a run; " << why;
+      DestroyNow(object);
+    }
+  }
+}
+
+TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenSaysItIsOver) {
+  const Ptr<SceneObject> stage = SceneObject::Create("Stage");
+  const Ptr<UISkeleton> figure = Figure<UISkeleton>(stage);
+  const auto animation =
+      AddBound<DataRenderer>("DRSkeletonGraphicsByCustom", {{"skeletonGraphic", Ptr<Component>(figure)},
+                                                            {"animationName", std::vector<Any>{std::string("bow")}},
+                                                            {"lastAnimationLoop", false}});
+  const auto over = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  over->Value();
+  StepFrames(1);
+  stage->SetActive(false);
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Trigger");
+  object->MoveToScene(Scene::Active());
+  AddBound<Component>("RTSeaAreaChange",
+                      {{"seaAreaTid", Given(Int64::New(99))},
+                       {"objForAnimation", stage},
+                       {"drAnimation", Ptr<Component>(animation)},
+                       {"overStorage", Ptr<Component>(over)}},
+                      object);
+  StepFrames(2);
+  EXPECT_TRUE(stage->ActiveSelf()) << "no closing texts: the animation plays in the first frame";
+  EXPECT_EQ(Playing(*figure), "bow");
+  EXPECT_FALSE(tarnwick::Shown<Boolean>(over));
+  StepSeconds(0.8);
+  EXPECT_FALSE(stage->ActiveSelf());
+  EXPECT_TRUE(tarnwick::Shown<Boolean>(over));
+}
+
+}  // namespace
+}  // namespace project

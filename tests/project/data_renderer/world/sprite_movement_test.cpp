@@ -1,0 +1,131 @@
+#include "engine/render/components/camera.h"
+#include "engine/window/screen.h"
+#include "fight/fight.h"
+#include "orvanta/form/form_manager.h"
+#include "project/fight/sprite/sprite_player.h"
+#include "project/table/fight.schema.h"
+#include "support/project/feature_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class SpriteMovement : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", R"(
+table FightAttributeTypeTable
+  AttrHp = 1001001  base_value=1  calc=2
+  AttrOffset = 3001009  base_value=1  calc=1
+table FightConstantTable
+  ConstOne = 1  value=1
+  ConstTwo = 2  value=1
+)");
+  }
+  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields, Ptr<SceneObject> object = nullptr) {
+    const auto renderer = AddBound<DataRenderer>(type, fields, object);
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    Settle();
+    return renderer;
+  }
+  template <class T, class V>
+  void Set(const Ref<T>& value, V given) {
+    OnWorker([&] { value->SetValue(given); });
+    Settle();
+  }
+  Ptr<SpriteAlive> Numbered(int32_t uid) {
+    const Ptr<SpriteAlive> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteAlive>(
+        [uid](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = uid; });
+    StepFrames(1);
+    return sprite;
+  }
+};
+
+TEST_F(SpriteMovement, LostHitPointsAreAskedForAsSodaNoMoreThanIsLeft) {
+  const Ptr<SpritePlayer> player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
+  StepUntil([&] { return player->Fight()->IsInitialized(); });
+  player->SetCombine2DInitialized(true);  // it stands on its ground
+  const Ref<Int64> soda = Int64::New(100), deduction = Int64::New(0);
+  const Ref<Boolean> request = Boolean::New(false);
+  int requests = 0;
+  const auto counting = Make<RefCounted>();
+  request->OnValueChanged.Add(counting, [&] {
+    if (request->Value()) ++requests;
+  });
+  Listening("DRSpriteFightAttributeSync", {{"dataProvider", Given(soda)},
+                                           {"maxValueDataProvider", Given(Int64::New(200))},
+                                           {"sodaDeductValueDataProvider", Given(deduction)},
+                                           {"sodaDeductStateDataProvider", Given(request)}});
+  const Ref<Int64> hp = player->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP);
+  ASSERT_TRUE(hp);
+  EXPECT_EQ(hp->Value(), 100) << "the soda sets the hit points";
+  Set(hp, 70);
+  EXPECT_EQ(deduction->Value(), 30);
+  EXPECT_EQ(requests, 1);
+  Set(soda, 70);
+  EXPECT_EQ(requests, 1) << "a soda change alone asks for nothing";
+  EXPECT_EQ(hp->Value(), 70);
+  Set(hp, -80);
+  EXPECT_EQ(deduction->Value(), 70) << "no more than the soda left";
+  EXPECT_EQ(requests, 2);
+}
+
+TEST_F(SpriteMovement, APositionIsSetOnceOrHeldWhileTheStatusIsTrue) {
+  const Ptr<SpriteAlive> sprite = Numbered(5);
+  const Ref<Boolean> hold = Boolean::New(false);
+  const auto renderer =
+      AddBound<DataRenderer>("DRSpriteMoveToPosition", {{"spriteDataProvider", Given(Int64::New(5))},
+                                                        {"statusDataProvider", Given(hold)},
+                                                        {"positionDataProvider", Given(Vector3::New(Vec3{3, 4, 0}))}});
+  Settle();
+  renderer->Do();
+  EXPECT_EQ(sprite->Position(), (Vec3{3, 4, 0}));
+  sprite->SetPosition({});
+  StepFrames(2);
+  EXPECT_EQ(sprite->Position(), (Vec3{})) << "once";
+  Set(hold, true);
+  renderer->Do();
+  sprite->SetPosition({});
+  StepFrames(2);
+  EXPECT_EQ(sprite->Position(), (Vec3{3, 4, 0})) << "held";
+
+  // A sprite that is not there yet is looked for each frame.
+  const auto waiting = AddBound<DataRenderer>(
+      "DRSpriteMoveToPosition",
+      {{"spriteDataProvider", Given(Int64::New(6))}, {"positionDataProvider", Given(Vector3::New(Vec3{1, 1, 0}))}});
+  Settle();
+  waiting->Do();
+  StepFrames(2);
+  const Ptr<SpriteAlive> late = Numbered(6);
+  StepFrames(2);
+  EXPECT_EQ(late->Position(), (Vec3{1, 1, 0}));
+}
+
+TEST_F(SpriteMovement, AFollowerOverTheScreensCentreStandsAtItsOffset) {
+  FormManager::Resolution = {1334, 750};
+  const Ptr<SceneObject> view = SceneObject::Create("Camera");
+  view->SetTag(std::string(Camera::kMainTag));
+  view->AddComponent<Camera>();
+  view->GetTransform()->SetPosition({10, 20, -10});
+  const Ptr<SpriteAlive> sprite = Numbered(3);
+  sprite->GetTransform()->SetPosition({10, 20, 0});
+  const Ref<Boolean> follow = Boolean::New(true);
+  const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+  Listening("DRSpritePositionSync",
+            {{"dataProvider", Given(Int64::New(3))}, {"statusDataProvider", Given(follow)}, {"offset", Vec2{5, -6}}},
+            marker);
+  StepFrames(2);
+  const Vec3 at = marker->GetTransform()->Position();
+  EXPECT_NEAR(at.x, 5, 1e-3);
+  EXPECT_NEAR(at.y, -6, 1e-3);
+  Set(follow, false);
+  sprite->GetTransform()->SetPosition({0, 0, 0});
+  StepFrames(2);
+  EXPECT_NEAR(marker->GetTransform()->Position().x, 5, 1e-3) << "it no longer follows";
+}
+
+}  // namespace
+}  // namespace project
