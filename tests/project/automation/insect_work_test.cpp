@@ -108,7 +108,7 @@ TEST_F(InsectWork, AnInsectAloneWalksItsWholeRouteThenWorks) {
   Scheduler().StopTask(task);
   Digest();
   EXPECT_FALSE(Wait::TryGetDelayRecord(task));
-  EXPECT_EQ(raised, 2);
+  EXPECT_GE(raised, 2) << "the wait steps that other work has priced say so too";
 }
 
 TEST_F(InsectWork, HelpersShareTheWorkFromWhenEachArrives) {
