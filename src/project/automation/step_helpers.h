@@ -2,6 +2,7 @@
 #pragma once
 
 #include "project/automation/automation_task.h"
+#include "project/automation/selection_steps.h"
 #include "tarnwick/compute_unit/base/plain_value.h"
 #include "tarnwick/data_structure/entity.h"
 
@@ -67,20 +68,16 @@ struct TaskPass {
 
 namespace project::step {
 
-/// The storages that a delivery has not tried yet: the persistent CollectResContainerTidList, a plain list.
-using StorageList = std::vector<int64_t>;
-
-/// False when the task has no such list.
-inline bool TryGetUntriedStorages(const AutomationTask& task, StorageList& storages) {
-  storages.clear();
-  return task.TryGetPersistentParam(ParamCode::CollectResContainerTidList, storages);
+/// The storages that a delivery has not tried yet; false when the task keeps no such list.
+inline bool TryGetUntriedStorages(const AutomationTask& task, std::vector<Tid>& storages) {
+  const Ref<CollectContainerList> list = CollectContainerList::Of(task);
+  storages = list ? list->tids : std::vector<Tid>();
+  return static_cast<bool>(list);
 }
 
 /// Empties the list, when the task has one: the next delivery tries every storage again.
 inline void ClearUntriedStorages(AutomationTask& task) {
-  StorageList storages;
-  if (TryGetUntriedStorages(task, storages))
-    task.SetPersistentParam(ParamCode::CollectResContainerTidList, StorageList());
+  if (const Ref<CollectContainerList> list = CollectContainerList::Of(task)) list->tids.clear();
 }
 
 }  // namespace project::step

@@ -99,7 +99,7 @@ class BuildingFlowStep : public RunFlowBaseForEntity {
       step::ClearUntriedStorages(task);
       return RunFlowBaseForEntity::OnFlowEnd(task, step, entityUid, success, workTid);
     }
-    step::StorageList untried;
+    std::vector<Tid> untried;
     if (step::TryGetUntriedStorages(task, untried) && !untried.empty()) {
       AutomationTaskManager::Log("[自动化] 当前仓库已满，尝试其他仓库");
       EntityAutomationState::ReInitTask(&task, task.ExecuteTime, task.OverrideTaskInfo());

@@ -6,6 +6,7 @@
 
 #include "base/system/random.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
@@ -268,7 +269,13 @@ class AutomationStepListenMaterialsProcessingSelectedCompletedTask final : publi
       if (same.empty()) return EntityAutomationState::ReInitTask(pass.task, Time::NowMillisecond(), nullptr);
       const int64_t chosen = Random::Shared().Pick(same);
       remembered->store(chosen);
-      pass.task->SetTempParam(ParamCode::Index, chosen);
+      // The task's parameters are the worker's: the choice goes there.
+      ThreadManager::Instance()->Do(
+          nullptr,
+          [pass, chosen] {
+            if (pass.Live()) pass.task->SetTempParam(ParamCode::Index, chosen);
+          },
+          "AutomationStepListenMaterialsProcessingSelectedCompletedTask.OnItemDeleted");
     }));
     return step::Advance(task);
   }

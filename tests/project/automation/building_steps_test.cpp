@@ -1,5 +1,6 @@
 #include "automation_fixture.h"
 #include "project/automation/automation_step_info_run_flow.h"
+#include "project/automation/selection_steps.h"
 #include "project/automation/steps_animal_farm.h"
 #include "project/automation/steps_field.h"
 #include "project/automation/steps_materials_processing.h"
@@ -28,6 +29,9 @@ class BuildingSteps : public AutomationTest {
     extraContent = R"(
       table EntityLockoutTable
         EntityLockoutCode.STORAGE_NO_SPACE
+        EntityLockoutCode.ANIMAL_FARM_NO_EGG
+        EntityLockoutCode.ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH
+        EntityLockoutCode.FIELD_PLANT_NO_SEED
       table CultivateSatietyLevelTable
         CultivateSatietyLevelCode.EMPTY
         CultivateSatietyLevelCode.HUNGRY
@@ -37,12 +41,23 @@ class BuildingSteps : public AutomationTest {
         80  eat_feed_type=[1]
           satiety_level=[CultivateSatietyLevelCode.EMPTY, CultivateSatietyLevelCode.HUNGRY, CultivateSatietyLevelCode.NORMAL, CultivateSatietyLevelCode.FULL]
           satiety_level_value=[0, 30, 70, 100]
-        81  eat_feed_type=[2]
+        81  eat_feed_type=[2] incubate_need_gear_type=7
           satiety_level=[CultivateSatietyLevelCode.EMPTY, CultivateSatietyLevelCode.HUNGRY, CultivateSatietyLevelCode.NORMAL, CultivateSatietyLevelCode.FULL]
           satiety_level_value=[0, 30, 70, 100]
       table ResourceTable  db_type=9
         Bean = 90  level=1
         Pumpkin = 91  level=5
+        CowEgg = 80
+        GoatEgg = 81
+        Seed = 92  type=[ResourceTypeCode.SEED]
+        FineSeed = 93  type=[ResourceTypeCode.SEED]
+        Bucket = 94  type=[ResourceTypeCode.MATERIAL]
+      table SeedInfoTable
+        92
+        93
+      table ResourceStarInfoTable
+        92
+        93  previous_star_res=92
       table WorkSpentInfoTable
         200002301  work_point_for_res_level=[0, 4, 6]
     )";
@@ -225,13 +240,15 @@ TEST_F(BuildingSteps, AFailedDeliveryTriesTheStoragesLeftThenLocksTheBuildingOut
   for (const std::string_view name : {"RunFlowStepForFieldHarvest", "RunFlowStepForAnimalFarmCollect"}) {
     const Ref<AutomationTask> task = TaskFor(field);
     task->SetTempParam(ParamCode::ResContainerTidList, Kinds({5, 6}));
-    task->SetPersistentParam(ParamCode::CollectResContainerTidList, std::vector<int64_t>{6});
+    const Ref<CollectContainerList> untried = Make<CollectContainerList>();
+    untried->tids = {6};
+    task->SetPersistentParam(ParamCode::CollectResContainerTidList, untried);
     const Ptr<AutomationStepInfoRunFlow> flow = Cast<AutomationStepInfoRunFlow>(AutomationStepCache::Get(name));
     OnWorker([&] { flow->OnFlowEnd(*task, {}, kFieldUid, false, kWork); });
     EXPECT_TRUE(Scheduler().IsTaskListed(task)) << name << ": again at once, with the storage left";
     EXPECT_FALSE(EntityAutomationState::IsEntityLockout(kFieldUid));
 
-    task->SetPersistentParam(ParamCode::CollectResContainerTidList, std::vector<int64_t>{});
+    OnWorker([&] { untried->tids.clear(); });
     OnWorker([&] { flow->OnFlowEnd(*task, {}, kFieldUid, false, kWork); });
     Tid lockout = 0;
     EXPECT_TRUE(EntityAutomationState::IsEntityLockout(kFieldUid, &lockout)) << name;
@@ -259,6 +276,36 @@ TEST_F(BuildingSteps, TheMachineCollectsItsFirstFinishedFormulaAndNeedsTheScenes
   // Without the scene's settings the queue has no size: the machine parks, finished products or not.
   EXPECT_EQ(Choice(task, &MaterialsProcessing::TryGetTaskInfoTid), 0);
   EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", task).first, Result::Failure);
+}
+
+TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsNamed) {
+  AddCapsule(201, 81, ResourceContainerCode::CAPSULE_PACK);  // a goat's egg, which needs gear the farm lacks
+  AddCapsule(202, 93, ResourceContainerCode::CAPSULE_PACK);  // a seed of a higher star
+  AddCapsule(203, 94, ResourceContainerCode::CAPSULE_PACK);  // no watering tool
+  LogInAt(std::nullopt);
+  const Ref<Entity> farm = Farm(2, Slots({}));
+  const auto take = [&](std::string_view step, std::vector<int64_t> listed) {
+    const Ref<AutomationTask> task = TaskFor(farm, Kinds(listed));
+    task->SetTempParam(ParamCode::ResContainerTidList, Kinds({ResourceContainerCode::CAPSULE_PACK}));
+    const auto [result, freeze] = Run(step, task);
+    Tid lockout = 0;
+    EntityAutomationState::IsEntityLockout(farm->Uid(), &lockout);
+    OnWorker([&] { EntityAutomationState::RemoveEntityLockoutMark(farm->Uid()); });
+    int64_t chosen = 0;
+    task->TryGetParam(ParamCode::ResTid, chosen);
+    return std::tuple(result, lockout, chosen);
+  };
+  using std::tuple;
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {81}),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH, 0));
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {80}),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_EGG, 0));
+  EXPECT_EQ(take("AutomationStepFieldSelectSeed", {92}), tuple(Result::Success, Tid{0}, 93))
+      << "its base seed is listed";
+  EXPECT_EQ(take("AutomationStepFieldSelectSeed", {93}),
+            tuple(Result::Failure, EntityLockoutCode::FIELD_PLANT_NO_SEED, 0));
+  EXPECT_EQ(take("AutomationStepFieldSelectWaterTool", {94}), tuple(Result::Error, Tid{0}, 94))
+      << "listed, but no tool";
 }
 
 }  // namespace
