@@ -2,6 +2,8 @@
 #include "project/automation/steps_insect_work.h"
 #include "project/logic/insects/insect.h"
 #include "project/table/automation.schema.h"
+#include "support/tarnwick/binding_test.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {
@@ -144,6 +146,40 @@ TEST_F(InsectWork, WhatCannotBePricedStopsTheTask) {
   EXPECT_EQ(Price(rested), 250 + 3000);
   EXPECT_EQ(RecordOf(rested).SleepTime, 0);
   EXPECT_EQ(raised, 2);
+}
+
+TEST_F(InsectWork, TheInsectsScreenFollowsItsTasksWait) {
+  AddWorker(kInsect, {8, 4});
+  LogInAt(std::nullopt);
+  const Ref<Resource> insect = logic::FindInsect(kInsect);
+  const auto move = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto work = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto helpers = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto alone = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto sleeping = AddBound<DPStorageForBool>("DPStorageForBool");
+  const auto progress = AddBound("DPInsectAutomationTaskProgress", {{"dpResource", Given(insect)},
+                                                                    {"dpsMoveTime", move},
+                                                                    {"dpsWorkTime", work},
+                                                                    {"dpsCollaboratorCount", helpers},
+                                                                    {"dpsWorkTimeWithoutCollaborator", alone},
+                                                                    {"dpsIsSleeping", sleeping}});
+  EXPECT_EQ(Shown<Double>(progress), -1) << "no task";
+  EXPECT_EQ(Shown<Int64>(work), 0);
+
+  // Priced to start 10 s from now: nothing done yet, and it has not set off.
+  const Ref<AutomationTask> task = TaskOf(kInsect);
+  Price(task);
+  Step();
+  EXPECT_EQ(Shown<Double>(progress), 0);
+  EXPECT_EQ(std::tuple(Shown<Int64>(move), Shown<Int64>(work), Shown<Int64>(helpers), Shown<Int64>(alone)),
+            std::tuple(3000, 3000, 0, 3000));
+  EXPECT_TRUE(Shown<Boolean>(sleeping));
+
+  // A task of another insect is not its own; its own without a record shows the placeholders.
+  Wait::OnTaskDelayChanged(AutomationTask::New(logic::FindInsect(kInsect), kWork));
+  Step();
+  EXPECT_EQ(Shown<Double>(progress), -1);
+  EXPECT_EQ(std::tuple(Shown<Int64>(move), Shown<Int64>(work)), std::tuple(1, 5));
 }
 
 }  // namespace
