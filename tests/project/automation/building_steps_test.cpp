@@ -1,9 +1,9 @@
 #include "automation_fixture.h"
 #include "project/automation/automation_step_info_run_flow.h"
 #include "project/automation/selection_steps.h"
-#include "project/automation/steps_animal_farm.h"
-#include "project/automation/steps_field.h"
-#include "project/automation/steps_materials_processing.h"
+#include "project/automation/steps/animal_farm.h"
+#include "project/automation/steps/field.h"
+#include "project/automation/steps/materials_processing.h"
 #include "project/table/animals.schema.h"
 #include "project/table/automation.schema.h"
 #include "project/table/entities.schema.h"
@@ -109,6 +109,8 @@ class BuildingSteps : public AutomationTest {
   }
   std::pair<Result, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
     std::pair<Result, FreezeData> outcome;
+    // The step moves the task on into the list: no pass may run it before the test has looked.
+    Scheduler().SetIsPausing(true);
     OnWorker([&] {
       const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
       outcome.first = result->Result;
@@ -235,6 +237,7 @@ TEST_F(BuildingSteps, TheFieldsSelectorFollowsThePlotsState) {
 TEST_F(BuildingSteps, AFailedDeliveryTriesTheStoragesLeftThenLocksTheBuildingOut) {
   AutomationTaskManager::SetLogState(true);
   LogInAt(kServerNow);
+  Scheduler().SetIsPausing(true);
   const Ref<Entity> field = TarnwickManager::Instance()->GetEntity(kFieldUid);
   // The harvest's and the farm's collect share the rule: the farm's used to have no storage at all.
   for (const std::string_view name : {"RunFlowStepForFieldHarvest", "RunFlowStepForAnimalFarmCollect"}) {
@@ -306,6 +309,25 @@ TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsName
             tuple(Result::Failure, EntityLockoutCode::FIELD_PLANT_NO_SEED, 0));
   EXPECT_EQ(take("AutomationStepFieldSelectWaterTool", {94}), tuple(Result::Error, Tid{0}, 94))
       << "listed, but no tool";
+}
+
+TEST_F(BuildingSteps, AWaitingCollectFollowsItsFormulaAndGoesBackWhenNoneIsLeft) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<List<Object>> completed = List<Object>::New();
+  for (const int64_t formula : {7001, 7002, 7001}) completed->AddItem(Int64::New(formula));
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK, completed);
+  const Ref<AutomationTask> task = TaskFor(machine);
+  task->SetTempParam(ParamCode::Index, int64_t{2});
+  task->SetTempParam(ParamCode::FormulaTid, int64_t{7001});
+  EXPECT_EQ(Run("AutomationStepListenMaterialsProcessingSelectedCompletedTask", task).first, Result::Success);
+
+  OnWorker([&] { completed->DelItem(0); });
+  Digest();
+  EXPECT_EQ(task->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 1) << "the same formula, moved up";
+  OnWorker([&] { completed->DelItem(1); });
+  Digest();
+  EXPECT_FALSE(task->TempParams().Contains(ParamCode::Index)) << "back to the work selector";
 }
 
 }  // namespace

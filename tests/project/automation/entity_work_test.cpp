@@ -38,6 +38,8 @@ class EntityWork : public AutomationTest {
   /// A step's result and what it parked on.
   std::pair<Result, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
     std::pair<Result, FreezeData> outcome;
+    // The step moves the task on into the list: no pass may run it before the test has looked.
+    Scheduler().SetIsPausing(true);
     OnWorker([&] {
       const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
       outcome.first = result->Result;

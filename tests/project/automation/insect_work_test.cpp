@@ -1,5 +1,5 @@
+#include "project/automation/steps/insect_work.h"
 #include "automation_fixture.h"
-#include "project/automation/steps_insect_work.h"
 #include "project/logic/insects/insect.h"
 #include "project/table/automation.schema.h"
 #include "support/tarnwick/binding_test.h"

@@ -1,6 +1,6 @@
 // The steps of an automated processing machine's works: start a formula when its queue has room, and carry a
 // finished product to a storage.
-#include "project/automation/steps_materials_processing.h"
+#include "project/automation/steps/materials_processing.h"
 
 #include <charconv>
 
@@ -10,7 +10,7 @@
 #include "orvanta/time/time.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/automation/step_helpers.h"
+#include "project/automation/steps/helpers.h"
 #include "project/function/entity_static_props.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/automation.schema.h"
@@ -254,18 +254,20 @@ class AutomationStepListenMaterialsProcessingSelectedCompletedTask final : publi
     if (!machine || !completed || !task.TryGetParam(ParamCode::Index, index)) return StepResultInfo::Error();
     const step::TaskPass pass(task);
     const Weak<ICollectionList> list(completed);
+    // Read here, on the worker: nothing later in the pass changes it.
+    std::optional<int64_t> formula;
+    if (int64_t tid = 0; task.TryGetParam(ParamCode::FormulaTid, tid)) formula = tid;
     auto remembered = std::make_shared<std::atomic<int64_t>>(index);
-    step::EndOnClear(task, completed->OnItemDeleted.Subscribe([pass, list, remembered](Ptr<Object>, const Reference&,
-                                                                                       const Reference&) {
-      int64_t formula = 0;
-      if (!pass.Live() || !list || !pass.task->TryGetParam(ParamCode::FormulaTid, formula)) return;
+    step::EndOnClear(task, completed->OnItemDeleted.Subscribe([pass, list, remembered, formula](
+                                                                  Ptr<Object>, const Reference&, const Reference&) {
+      if (!pass.Live() || !list || !formula) return;
       const auto formulas = CompletedFormulas(list.Get());
       const auto at =
           std::ranges::find(formulas, static_cast<int32_t>(remembered->load()), &std::pair<int32_t, Tid>::first);
-      if (at != formulas.end() && at->second == formula) return;
+      if (at != formulas.end() && at->second == *formula) return;
       std::vector<int64_t> same;
       for (const auto& [position, tid] : formulas)
-        if (tid == formula) same.push_back(position);
+        if (tid == *formula) same.push_back(position);
       if (same.empty()) return EntityAutomationState::ReInitTask(pass.task, Time::NowMillisecond(), nullptr);
       const int64_t chosen = Random::Shared().Pick(same);
       remembered->store(chosen);

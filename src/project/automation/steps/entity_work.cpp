@@ -2,7 +2,7 @@
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/automation/step_helpers.h"
+#include "project/automation/steps/helpers.h"
 #include "project/logic/automation/execute_time.h"
 #include "project/logic/insects/insect.h"
 #include "project/logic/properties.schema.h"

@@ -1,4 +1,4 @@
-#include "project/automation/steps_insect_work.h"
+#include "project/automation/steps/insect_work.h"
 
 #include "base/system/fresh_start.h"
 #include "orvanta/resource/resource_manager.h"

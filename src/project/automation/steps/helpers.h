@@ -54,14 +54,14 @@ inline void EndOnClear(AutomationTask& task, Subscription subscription) {
   task.ClearListening.Add([held] { held->End(); });
 }
 
-/// Whether a handler that a step left on `task` still belongs to the pass that left it: a task that was recycled,
-/// reset or stopped since is no longer that one.
+/// Whether a handler that a step left on `task` still belongs to the task it was left for: one that went back to its
+/// pool since is another. (A reset of the task ends the handlers themselves.) Any thread.
 struct TaskPass {
   Ref<AutomationTask> task;
   uint64_t generation = 0;
 
   explicit TaskPass(AutomationTask& of) : task(&of), generation(of.Generation()) {}
-  bool Live() const { return task->Generation() == generation && !task->IsStopped; }
+  bool Live() const { return task->Generation() == generation; }
 };
 
 }  // namespace project::step

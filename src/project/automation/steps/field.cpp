@@ -1,10 +1,10 @@
 // The steps of an automated field plot's works, and the work points that buildings' works are priced in.
-#include "project/automation/steps_field.h"
+#include "project/automation/steps/field.h"
 
 #include "orvanta/time/time.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/automation/step_helpers.h"
+#include "project/automation/steps/helpers.h"
 #include "project/logic/automation/work_points.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/automation.schema.h"

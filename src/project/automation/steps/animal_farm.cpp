@@ -1,10 +1,10 @@
 // The steps of an automated animal farm's works: what each work is about, chosen from the farm's slots, its animals
 // and the lists the player set on it.
-#include "project/automation/steps_animal_farm.h"
+#include "project/automation/steps/animal_farm.h"
 
 #include "base/system/random.h"
 #include "project/automation/automation_task_manager.h"
-#include "project/automation/step_helpers.h"
+#include "project/automation/steps/helpers.h"
 #include "project/logic/automation/satiety.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/animals.schema.h"
