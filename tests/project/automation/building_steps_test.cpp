@@ -1,4 +1,5 @@
 #include "automation_fixture.h"
+#include "orvanta/resource/resource_manager.h"
 #include "project/automation/automation_step_info_run_flow.h"
 #include "project/automation/selection_steps.h"
 #include "project/automation/steps/animal_farm.h"
@@ -45,7 +46,7 @@ class BuildingSteps : public AutomationTest {
           satiety_level=[CultivateSatietyLevelCode.EMPTY, CultivateSatietyLevelCode.HUNGRY, CultivateSatietyLevelCode.NORMAL, CultivateSatietyLevelCode.FULL]
           satiety_level_value=[0, 30, 70, 100]
       table ResourceTable  db_type=9
-        Bean = 90  level=1
+        Bean = 90  level=1 type=[ResourceTypeCode.MATERIAL]
         Pumpkin = 91  level=5
         CowEgg = 80
         GoatEgg = 81
@@ -60,6 +61,10 @@ class BuildingSteps : public AutomationTest {
         93  previous_star_res=92
       table WorkSpentInfoTable
         200002301  work_point_for_res_level=[0, 4, 6]
+      table ResourcePackageTable
+        300  resource=[90] count=[3]
+      table TwResourceConversionTable  entities=[10241]
+        7101  input=[300]
     )";
   }
 
@@ -328,6 +333,38 @@ TEST_F(BuildingSteps, AWaitingCollectFollowsItsFormulaAndGoesBackWhenNoneIsLeft)
   OnWorker([&] { completed->DelItem(1); });
   Digest();
   EXPECT_FALSE(task->TempParams().Contains(ParamCode::Index)) << "back to the work selector";
+}
+
+TEST_F(BuildingSteps, AFormulaIsFedByOneStorageAloneWhoseStacksAddUp) {
+  AddCapsule(211, 90, ResourceContainerCode::CAPSULE_PACK);
+  AddCapsule(212, 90, ResourceContainerCode::CAPSULE_PACK);
+  AddCapsule(213, 90, ResourceContainerCode::CAPSULE);
+  LogInAt(std::nullopt);
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const auto select = [&] {
+    const Ref<AutomationTask> task = TaskFor(machine);
+    task->SetTempParam(ParamCode::ResContainerTidList,
+                       Kinds({ResourceContainerCode::CAPSULE, ResourceContainerCode::CAPSULE_PACK}));
+    task->SetTempParam(ParamCode::FormulaTidList, Kinds({7101}));
+    const auto outcome = Run("AutomationStepMaterialsProcessingSelectInputContainerAndFormula", task);
+    int64_t storage = 0;
+    task->TryGetParam(ParamCode::ResContainerTid, storage);
+    return std::pair(outcome, storage);
+  };
+  // Two stacks of 2 in the pack make the 3; the 2 beside them elsewhere do not count.
+  OnWorker([&] {
+    for (const Uid uid : {211, 212, 213}) {
+      const Tid container = uid == 213 ? ResourceContainerCode::CAPSULE : ResourceContainerCode::CAPSULE_PACK;
+      inventory->GetResourceFromContainer(uid, container)->SetCount(2);
+    }
+  });
+  EXPECT_EQ(select(),
+            std::pair(std::pair(Result::Success, FreezeData()), int64_t{ResourceContainerCode::CAPSULE_PACK}));
+  OnWorker([&] { inventory->GetResourceFromContainer(212, ResourceContainerCode::CAPSULE_PACK)->SetCount(0); });
+  EXPECT_THAT(select().first.second, ElementsAre(Pair(FreezeType::ResContainer, ResourceContainerCode::CAPSULE),
+                                                 Pair(FreezeType::ResContainer, ResourceContainerCode::CAPSULE_PACK),
+                                                 Pair(FreezeType::Entity, 42)));
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ void AutomationStepWaitForInsectWork::ListenOnce() {
   std::call_once(m_ListenOnce, [this] {
     m_OnStop = AutomationTaskManager::OnTaskStop.Subscribe(&OnAutomationTaskStop);
     m_OnFrozen = AutomationTaskManager::OnTaskFrozen.Subscribe(&OnAutomationTaskStop);
-    m_EventListened.store(true, std::memory_order_release);
+    eventListened.store(true, std::memory_order_release);
   });
 }
 

@@ -46,13 +46,13 @@ class AutomationStepWaitForInsectWork : public AutomationStepInfo {
   static void OnAutomationTaskStop(Ptr<AutomationTask> task);
 
   /// Whether this step object follows the scheduler's stops and freezes.
-  bool EventListened() const { return m_EventListened.load(std::memory_order_acquire); }
+  bool EventListened() const { return eventListened.load(std::memory_order_acquire); }
 
  private:
   void ListenOnce();
 
   std::once_flag m_ListenOnce;
-  std::atomic<bool> m_EventListened = false;
+  std::atomic<bool> eventListened = false;
   Subscription m_OnStop, m_OnFrozen;
 };
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "base/system/fresh_start.h"
 #include "base/system/random.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -53,7 +54,24 @@ std::vector<std::pair<int32_t, Tid>> CompletedFormulas(Ptr<const ICollectionList
   return formulas;
 }
 
+/// What the input packages hold, parsed once each: it depends on the package's tid alone, until the tables change.
+struct InputPackages {
+  std::mutex mutex;
+  OrderedMap<Tid, CountMap> parsed;
+};
+
+InputPackages& TheInputPackages() {
+  [[clang::no_destroy]] static InputPackages packages;
+  return packages;
+}
+
 }  // namespace
+
+ON_FRESH_START(MaterialsProcessingInputPackages) {
+  InputPackages& cache = TheInputPackages();
+  const std::lock_guard lock(cache.mutex);
+  cache.parsed.Clear();
+}
 
 bool MaterialsProcessing::TryGetStaticQueueCount(Ptr<const Entity> machine, int64_t& count) {
   count = 0;
@@ -168,17 +186,16 @@ class AutomationStepMaterialsProcessingSelectInputContainerAndFormula final : pu
   }
 
  private:
-  /// Parsed once a package: what a package holds depends on its tid alone.
   static CountMap NeedsOf(const ResourceManager& inventory, Tid package) {
-    static std::mutex mutex;
-    [[clang::no_destroy]] static std::unordered_map<Tid, CountMap> parsed;
+    InputPackages& cache = TheInputPackages();
     {
-      const std::lock_guard lock(mutex);
-      if (const auto found = parsed.find(package); found != parsed.end()) return found->second;
+      const std::lock_guard lock(cache.mutex);
+      if (const CountMap* found = cache.parsed.Find(package)) return *found;
     }
     CountMap needs = inventory.ParsePackageResourceCount(package, nullptr, false);
-    const std::lock_guard lock(mutex);
-    return parsed.try_emplace(package, std::move(needs)).first->second;
+    const std::lock_guard lock(cache.mutex);
+    cache.parsed.Set(package, needs);
+    return needs;
   }
 
   /// Whether the container alone holds all of it; stacks of one kind add up.
