@@ -367,5 +367,22 @@ TEST_F(BuildingSteps, AFormulaIsFedByOneStorageAloneWhoseStacksAddUp) {
                                                  Pair(FreezeType::Entity, 42)));
 }
 
+TEST_F(BuildingSteps, AChangeOfThePlotsStateSendsTheWorkBackButTheSameStateDoesNot) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> plot = Entity::New(41, EntityCodeCode::WATER_FIELD, 1, 0);
+  const Ref<Int64> state = Int64::New(PlantStateCode::GROWING);
+  plot->DynamicPropertyMap()->SetItem(Code::PLANTING_STATE, state);
+  const Ref<AutomationTask> task = TaskFor(plot);
+  EXPECT_EQ(Run("AutomationStepListenFieldPlantState", task).first, Result::Success);
+  OnWorker([&] { state->SetValue(PlantStateCode::GROWING); });
+  Digest();
+  EXPECT_TRUE(task->TempParams().Contains(ParamCode::Entity)) << "the same state";
+  OnWorker([&] { state->SetValue(PlantStateCode::RIPENING); });
+  Digest();
+  EXPECT_FALSE(task->TempParams().Contains(ParamCode::Entity))
+      << "re-initialised for the work selector to choose again";
+  EXPECT_EQ(Run("AutomationStepListenFieldPlantState", TaskFor(Entity::New(43, 77, 1, 0))).first, Result::Error);
+}
+
 }  // namespace
 }  // namespace project
