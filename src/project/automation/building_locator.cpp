@@ -15,6 +15,29 @@ Vec3 LogicalPosition(const Component& component) {
   return {x, y, z};
 }
 
+/// What the worker may read of the placed locators, by locator uid.
+struct PlacedBuilding {
+  int64_t data = 0;
+  int64_t dataType = 0;
+  Vec3 position;
+};
+
+struct Placed {
+  std::mutex mutex;
+  OrderedMap<int64_t, PlacedBuilding> byUid;
+};
+
+Placed& ThePlaced() {
+  [[clang::no_destroy]] static Placed placed;
+  return placed;
+}
+
+const PlacedBuilding* FindPlaced(const OrderedMap<int64_t, PlacedBuilding>& byUid, int64_t data, int64_t dataType) {
+  for (const auto& [uid, each] : byUid)
+    if (each.data == data && each.dataType == dataType) return &each;
+  return nullptr;
+}
+
 template <class T>
 bool Same(const Weak<T>& weak, const T* object) {
   return weak.Get() == object;
@@ -70,9 +93,38 @@ void BuildingLocator::OnCreated() { Uid = m_NextUid++; }
 void BuildingLocator::OnEnabled() {
   BuildingPosition = LogicalPosition(*this);
   Map().Set(Uid, this);
+  Publish(true);
 }
 
-void BuildingLocator::OnDisabled() { Map().Remove(Uid); }
+void BuildingLocator::OnDisabled() {
+  Map().Remove(Uid);
+  Publish(false);
+}
+
+void BuildingLocator::Publish(bool placed) const {
+  Placed& snapshot = ThePlaced();
+  const std::lock_guard lock(snapshot.mutex);
+  if (!placed) {
+    snapshot.byUid.Remove(Uid);
+    return;
+  }
+  const Vec3 position = BuildingInfo ? BuildingInfo->BuildingPosition : BuildingPosition;
+  snapshot.byUid.Set(Uid, {Data, DataType, position});
+}
+
+bool BuildingLocator::TryGetPlacedDistance(int64_t data1, int64_t dataType1, int64_t data2, int64_t dataType2,
+                                           double& distance) {
+  distance = 0;
+  Placed& snapshot = ThePlaced();
+  const std::lock_guard lock(snapshot.mutex);
+  const PlacedBuilding* first = FindPlaced(snapshot.byUid, data1, dataType1);
+  const PlacedBuilding* second = FindPlaced(snapshot.byUid, data2, dataType2);
+  if (!first || !second) return false;
+  if (first == second) return true;
+  const float dx = first->position.x - second->position.x, dy = first->position.y - second->position.y;
+  distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  return true;
+}
 
 void BuildingLocator::SetBuildingInfo(Ptr<project::BuildingInfo> info) {
   if (std::ranges::none_of(m_BuildingInfos, [&](const auto& each) { return Same(each, info.Get()); })) {
@@ -93,6 +145,7 @@ void BuildingLocator::SetData(int64_t data, int64_t dataType) {
   DataType = dataType;
   Initialized = true;
   OnDataUpdated();
+  if (Map().Contains(Uid)) Publish(true);
 }
 
 void BuildingLocator::OnDataUpdated() {
@@ -100,6 +153,7 @@ void BuildingLocator::OnDataUpdated() {
     if (!info || info->Data != Data || info->DataType != DataType) continue;
     if (BuildingInfo.Get() != info.Get()) {
       BuildingInfo = info;
+      if (Map().Contains(Uid)) Publish(true);
       OnBuildingInfoChanged.Raise();
     }
     return;

@@ -57,8 +57,16 @@ class BuildingLocator : public Component {
   /// Keeps the previous match when none matches.
   void OnDataUpdated();
 
+  /// The ground-plane distance between the first enabled locators that stand for the two buildings, as
+  /// BuildingLookup measures it; false when either is not placed. Any thread: it reads a snapshot that the locators
+  /// keep up to date on the main thread.
+  static bool TryGetPlacedDistance(int64_t data1, int64_t dataType1, int64_t data2, int64_t dataType2,
+                                   double& distance);
+
  private:
   static OrderedMap<int64_t, Weak<BuildingLocator>>& Map();
+  /// Puts what it stands for and where into the snapshot, or takes it out.
+  void Publish(bool placed) const;
   void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;

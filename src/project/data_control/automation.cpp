@@ -1,4 +1,7 @@
 // The automation screens' figures: how far storage buildings are, and what a job costs in work points.
+#include "orvanta/data_structure/object.h"
+#include "orvanta/thread/thread_manager.h"
+#include "project/automation/entity_automation_state.h"
 #include "project/common.h"
 #include "project/data_provider/progression/insects/buildings.h"
 #include "project/logic/automation/work_points.h"
@@ -146,7 +149,56 @@ DESCRIBE(DCEntityAutomationWorkPointCalcForResLevel, "Project.Tarnwick.DataContr
     .Relied(FIELD(dpPointMin))
     .Relied(FIELD(dpPointMax));
 
-// TODO(automation): DCEntityAutomationRunningTimeCalc shows the running window of an entity's automation task from
-// EntityAutomationState's running-time map and its change event, which the scheduler does not keep yet.
+/// The running window of the entity's automated work in ms, and whether it has one. The window changes on the
+/// worker; the storages are written on the main thread.
+class DCEntityAutomationRunningTimeCalc : public DataControl {
+  REFLECTED(DCEntityAutomationRunningTimeCalc);
+
+ public:
+  Input<Int64> dpEntityUid;
+  Weak<DPStorageForInt64> dpStartTime, dpEndTime;
+  Weak<DPStorageForBool> dpTimeExist;
+
+ private:
+  using RunningTime = EntityAutomationState::RunningTime;
+
+  void Initialize() override {
+    Watch(dpEntityUid);
+    Refresh();
+    m_OnChanged = EntityAutomationState::OnTaskRunningTimeChanged.Subscribe(this, &Self::OnTaskRunningTimeChanged);
+  }
+  void Dispose() override { m_OnChanged = {}; }
+  void OnValueChange() override { Refresh(); }
+
+  void Refresh() {
+    const OrderedMap<Uid, RunningTime> windows = EntityAutomationState::TaskRunningTimeMap();
+    const RunningTime* window = windows.Find(*dpEntityUid);
+    Write(window != nullptr, window ? *window : RunningTime());
+  }
+  void OnTaskRunningTimeChanged(Uid entityUid, RunningTime time) {
+    const Ptr<ThreadManager> threads = ThreadManager::Instance();
+    if (!threads || threads->IsMainThread()) return Apply(entityUid, time);
+    threads->DoInMainThread(
+        this, [this, entityUid, time] { Apply(entityUid, time); },
+        "DCEntityAutomationRunningTimeCalc.OnTaskRunningTimeChanged");
+  }
+  void Apply(Uid entityUid, RunningTime time) {
+    if (!dpEntityUid.Value() || entityUid != *dpEntityUid) return;
+    Write(time.first != 0 || time.second != 0, time);
+  }
+  void Write(bool exists, RunningTime time) {
+    if (dpTimeExist) dpTimeExist->SetValue(exists);
+    if (dpStartTime) dpStartTime->SetValue(time.first);
+    if (dpEndTime) dpEndTime->SetValue(time.second);
+  }
+
+  Subscription m_OnChanged;
+};
+
+DESCRIBE(DCEntityAutomationRunningTimeCalc, "Project.Tarnwick.DataControl")
+    .Relied(FIELD(dpEntityUid))
+    .Field(FIELD(dpStartTime))
+    .Field(FIELD(dpEndTime))
+    .Field(FIELD(dpTimeExist));
 
 }  // namespace project

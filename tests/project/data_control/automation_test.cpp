@@ -1,4 +1,8 @@
+#include <thread>
+
 #include "base/text/text.h"
+#include "orvanta/data_structure/object.h"
+#include "project/automation/entity_automation_state.h"
 #include "support/project/tables.h"
 #include "support/tarnwick/screen_test.h"
 
@@ -59,6 +63,36 @@ TEST_F(WorkPoints, FormulasWithoutACostAreLeftOut) {
     Fill(tids);
     EXPECT_EQ(std::pair(Stored<Double>("FormulaMin"), Stored<Double>("FormulaMax")), std::pair(min, max));
   }
+}
+
+class RunningTime : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Show(R"("Uid": {"components": {"DPStorageForInt64": {}}},
+        "Start": {"components": {"DPStorageForInt64": {}}}, "End": {"components": {"DPStorageForInt64": {}}},
+        "Exists": {"components": {"DPStorageForBool": {}}},
+        "Window": {"components": {"DCEntityAutomationRunningTimeCalc": {"dpEntityUid": "/Uid",
+          "dpStartTime": "/Start", "dpEndTime": "/End", "dpTimeExist": "/Exists"}}})");
+  }
+  std::tuple<bool, int64_t, int64_t> Window() {
+    return {Stored<Boolean>("Exists"), Stored<Int64>("Start"), Stored<Int64>("End")};
+  }
+};
+
+TEST_F(RunningTime, TheWindowOfTheEntitysWorkIsShownWhereverItChanges) {
+  EntityAutomationState::SetTaskRunningTime(7, {1000, 5000});
+  Store("Uid", int64_t{7});
+  Step();
+  EXPECT_EQ(Window(), std::tuple(true, 1000, 5000));
+  std::thread([] { EntityAutomationState::SetTaskRunningTime(7, {2000, 6000}); }).join();
+  EntityAutomationState::SetTaskRunningTime(8, {1, 2});
+  Step();
+  EXPECT_EQ(Window(), std::tuple(true, 2000, 6000)) << "from another thread, and not another entity's";
+  EntityAutomationState::RemoveRunningTime(7);
+  Step();
+  EXPECT_EQ(Window(), std::tuple(false, 0, 0));
+  EntityAutomationState::RemoveRunningTime(8);
 }
 
 }  // namespace

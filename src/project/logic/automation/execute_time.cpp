@@ -134,8 +134,7 @@ std::optional<Crew> CrewAt(const Entity& building, const std::vector<Uid>& insec
 }
 
 bool PayBubbles(ComputeUnitParam& param, const Crew& crew, int64_t workTime) {
-  // In decimal, as the server has it: two thirds of an hour at 3 an hour cost 3.
-  const int64_t cost = (Decimal(workTime) / Decimal(3'600'000) * Decimal(crew.bubblesPerHour)).Ceiling();
+  const int64_t cost = CUFAutomationCheckEntityExecuteTime::GetBubbleCost(workTime, crew.bubblesPerHour);
   const auto bubbles = param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT);
   if (cost < 1 || !bubbles || bubbles->Value() < cost) return false;
   bubbles->SetValue(bubbles->Value() - cost);
@@ -168,6 +167,11 @@ ComputeUnit::Status CUFInsectCheckInsectExecuteTime::Run(ComputeUnitParam& param
 COMPUTE_UNIT(CUFInsectCheckInsectExecuteTime, ComputeUnitCode::F_INSECT_CHECK_INSECT_EXECUTE_TIME)
     .Uses(ExecutionWindow::PropertiesAnd({DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP}))
     .TakesRequestParam();
+
+int64_t CUFAutomationCheckEntityExecuteTime::GetBubbleCost(int64_t workTimeMs, int64_t bubblesPerHour) {
+  // In decimal, as the server has it: two thirds of an hour at 3 an hour cost 3.
+  return (Decimal(workTimeMs) / Decimal(3'600'000) * Decimal(bubblesPerHour)).Ceiling();
+}
 
 ComputeUnit::Status CUFAutomationCheckEntityExecuteTime::Run(ComputeUnitParam& param) {
   const int64_t time = param.RequireRequestParam<Int64>()->Value();

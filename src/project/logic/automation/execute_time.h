@@ -20,6 +20,8 @@ class CUFInsectCheckInsectExecuteTime : public ComputeUnit {
 class CUFAutomationCheckEntityExecuteTime : public ComputeUnit {
  public:
   static constexpr auto& GetOfflineCalcEndTime = CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime;
+  /// The bubbles that a crew consuming `bubblesPerHour` spends in `workTimeMs`, rounded up in decimal. Any thread.
+  static int64_t GetBubbleCost(int64_t workTimeMs, int64_t bubblesPerHour);
 
   Status Run(ComputeUnitParam& param) override;
 };

@@ -8,9 +8,6 @@
 
 namespace project {
 
-// TODO(automation): DPInsectAutomationTaskProgress (the insect's move and work times, its collaborators and whether it
-// still sleeps, into its dps storages), once the insect work step keeps a task's delay record and announces changes.
-
 namespace {
 
 /// An insect's energy terms: none without its record or its box's row.

@@ -1,0 +1,117 @@
+#include "automation_fixture.h"
+#include "project/table/automation.schema.h"
+
+namespace project {
+namespace {
+
+using Result = StepResultInfo::ResultCode;
+using testing::ElementsAre;
+using testing::Pair;
+using Code = logic::DynamicPropertyCode;
+
+/// The field's crew: each insect walks at 2 and works 1 point a second at the field's workplace, for 3 bubbles an
+/// hour. The game has 10 bubbles.
+class EntityWork : public AutomationTest {
+ public:
+  EntityWork() {
+    extraContent = R"(
+      table InsectTable
+        11  bubble_consumption=5
+      table InsectBubbleConsumptionTable
+        5  speed=3
+    )";
+  }
+
+  void AddCrew(Uid uid, Uid building) {
+    pb::resource_container& pack =
+        (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
+    pack.set_capacity(30);
+    pb::resource& insect = *pack.add_resources();
+    insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
+    const Ref<DSInsectData> data = DSInsectData::New();
+    data->Members().WorkEntityUid->SetValue(building);
+    data->Members().MoveSpeed->SetValue(2);
+    data->Members().WorkEfficiencyMap->SetItem(kWorkplace, Double::New(1));
+    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+  }
+
+  /// A step's result and what it parked on.
+  std::pair<Result, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
+    std::pair<Result, FreezeData> outcome;
+    // The step moves the task on into the list: no pass may run it before the test has looked.
+    Scheduler().SetIsPausing(true);
+    OnWorker([&] {
+      const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
+      outcome.first = result->Result;
+      if (const FreezeData* freeze = result->GetFreezeData()) outcome.second = *freeze;
+    });
+    return outcome;
+  }
+  Ref<AutomationTask> Priced(double workPoint, double distance) {
+    const Ref<AutomationTask> task = NewTask(kServerNow);
+    task->SetTempParam(ParamCode::WorkPoint, workPoint);
+    task->SetTempParam(ParamCode::Distance, distance);
+    return task;
+  }
+};
+
+TEST_F(EntityWork, TheCrewAddsItsSpeedsAndEfficienciesAndReservesWhatTheFlowWillCharge) {
+  AddCrew(80, kFieldUid);
+  AddCrew(81, kFieldUid);
+  AddCrew(82, 99);  // placed elsewhere
+  LogInAt(kServerNow);
+
+  const Ref<AutomationTask> task = Priced(1800, 8);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", task).first, Result::Success);
+  int64_t delay = 0;
+  ASSERT_TRUE(task->TryGetParam(ParamCode::DelayMs, delay));
+  // 8 at 2 + 2, then 1800 points at 1 + 1 a second: a quarter hour at 6 bubbles an hour, 1.5 so 2 bubbles.
+  EXPECT_EQ(delay, 2000 + 900'000);
+  EXPECT_THAT(EntityAutomationState::BubblePreDeductMap().Values(),
+              ElementsAre(EntityAutomationState::BubblePreDeductInfo{2, kServerNow + 2000, 900'000}));
+
+  // Its own reservation does not count against the next; its pass's end gives it back.
+  const Ref<AutomationTask> longer = Priced(3000, 0);  // 1500 s: 2.5, so 3 bubbles
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", longer).first, Result::Success);
+  EXPECT_EQ(EntityAutomationState::PreDeductBubble(), 3);
+  OnWorker([&] { longer->ResetTemp(); });
+  EXPECT_EQ(EntityAutomationState::PreDeductBubble(), 0);
+
+  // Five hours cost 30: the field is locked out and waits for bubbles.
+  EXPECT_THAT(
+      Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(36'000, 0)),
+      Pair(Result::Failure, ElementsAre(Pair(FreezeType::GlobalDynamicProp, Code::G_AUTOMATION_BUBBLE_CURRENT))));
+  Tid lockout = 0;
+  EXPECT_TRUE(EntityAutomationState::IsEntityLockout(kFieldUid, &lockout));
+  EXPECT_EQ(lockout, EntityLockoutCode::NO_ENOUGH_AUTOMATION_BUBBLE);
+  EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
+
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", NewTask(kServerNow)).first, Result::Error) << "no points";
+}
+
+TEST_F(EntityWork, ABuildingWithoutACrewErrs) {
+  AddCrew(82, 99);
+  LogInAt(kServerNow);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+}
+
+TEST_F(EntityWork, WithNothingPlacedTheDistanceIsTheOneTheBuildingStored) {
+  LogInAt(kServerNow);
+  const Ref<Entity> field = TarnwickManager::Instance()->GetEntity(kFieldUid);
+  const auto distanceOf = [&](bool withContainer) {
+    const Ref<AutomationTask> task = NewTask(kServerNow);
+    task->SetTempParam(ParamCode::Entity, field);
+    if (withContainer) task->SetTempParam(ParamCode::ResContainerTid, int64_t{9});
+    const Result result = Run("AutomationStepGetDistanceForEntityToStorage", task).first;
+    double distance = -1;
+    task->TryGetParam(ParamCode::Distance, distance);
+    return std::pair(result, distance);
+  };
+  EXPECT_THAT(distanceOf(false), Pair(Result::Error, -1.0));
+  EXPECT_THAT(distanceOf(true), Pair(Result::Success, 0.0));
+  OnWorker([&] { field->DynamicPropertyMap()->SetItem(Code::AUTOMATION_DISTANCE_TEMP, Double::New(12.5)); });
+  EXPECT_THAT(distanceOf(true), Pair(Result::Success, 12.5));
+}
+
+}  // namespace
+}  // namespace project
