@@ -188,13 +188,19 @@ TEST_F(ChoiceSteps, TakingTheChosenResourceAwaySendsTheTaskBackAtOnce) {
   task->ExecuteTime = Now() + 600'000;
   EXPECT_EQ(Run("AutomationStepListenResourceRemove", task).first, Result::Success);
   const Ref<ResourceContainer> storage = ResourceManager::Instance()->GetResourceContainer(kStorage);
-  const int64_t later = task->ExecuteTime;
+  // The scheduler writes the time on the worker, so it is read there too.
+  const auto executeTime = [&] {
+    int64_t time = 0;
+    OnWorker([&] { time = task->ExecuteTime; });
+    return time;
+  };
+  const int64_t later = executeTime();
   OnWorker([&] { storage->DeleteByUid(101); });
   Digest();
-  EXPECT_EQ(task->ExecuteTime, later) << "another resource is no concern";
+  EXPECT_EQ(executeTime(), later) << "another resource is no concern";
   OnWorker([&] { storage->DeleteByUid(102); });
   Digest();
-  EXPECT_LE(task->ExecuteTime, Now()) << "it starts over now";
+  EXPECT_LE(executeTime(), Now()) << "it starts over now";
 }
 
 // Until the scheduler has read the login's state, the replay is taken to run.
