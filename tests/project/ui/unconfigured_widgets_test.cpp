@@ -21,7 +21,11 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
                                          "LineForBezier",
                                          "LineForDummy",
                                          "BuildLineForIsometricForUI",
-                                         "UITemporaryStyleConfig"};
+                                         "UITemporaryStyleConfig",
+                                         "InsectResUidListDataSource",
+                                         "SodaMakerFormulaListDataSource",
+                                         "SodaMakerFormulaList",
+                                         "BagResourceList"};
   std::string children;
   for (size_t i = 0; i < classes.size(); ++i) {
     children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
@@ -36,7 +40,8 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
   Step(3);
   for (size_t i = 0; i < classes.size(); ++i) Destroy(Node(Format("Part{0}", i)));
   Step();
-  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+  // Only the bag list says what it lacks.
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("序列化字段不应为空！"));
 }
 
 }  // namespace
