@@ -25,7 +25,12 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
                                          "InsectResUidListDataSource",
                                          "SodaMakerFormulaListDataSource",
                                          "SodaMakerFormulaList",
-                                         "BagResourceList"};
+                                         "BagResourceList",
+                                         "DefaultResourceIconCreator",
+                                         "ResourceIconCreatorForToolBall",
+                                         "SceneIconController",
+                                         "SceneIconControllerForToolBall",
+                                         "SceneIconStarController"};
   std::string children;
   for (size_t i = 0; i < classes.size(); ++i) {
     children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
