@@ -30,7 +30,12 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
                                          "ResourceIconCreatorForToolBall",
                                          "SceneIconController",
                                          "SceneIconControllerForToolBall",
-                                         "SceneIconStarController"};
+                                         "SceneIconStarController",
+                                         "UiPar",
+                                         "DPItemViewIndex",
+                                         "ImageAspectRatioFitter",
+                                         "ImagePreserveAspect",
+                                         "ImageUserSpriteSize"};
   std::string children;
   for (size_t i = 0; i < classes.size(); ++i) {
     children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
