@@ -26,9 +26,9 @@ class DPTableValueBase : public DataProvider, public ISourceDataType {
   /// resolved once for the run. For any thread.
   static ConfigTable* GetTableFunc(std::string_view tableName) {
     const std::scoped_lock lock(s_DelegateLock);
-    if (ConfigTable* const* cached = s_DelegateMap.Find(std::string(tableName))) return *cached;
+    if (ConfigTable* const* cached = DelegateMap.Find(std::string(tableName))) return *cached;
     ConfigTable* table = FindGameTable(tableName);
-    s_DelegateMap.Add(std::string(tableName), table);
+    DelegateMap.Add(std::string(tableName), table);
     return table;
   }
 
@@ -55,12 +55,12 @@ class DPTableValueBase : public DataProvider, public ISourceDataType {
   std::vector<TableValue> tableValues{1};
 
   static inline std::mutex s_DelegateLock;
-  static inline OrderedMap<std::string, ConfigTable*> s_DelegateMap;
+  static inline OrderedMap<std::string, ConfigTable*> DelegateMap;
   /// By row class and column name; a missing column is kept as none. Main thread.
-  static inline OrderedMap<const ColumnType*, OrderedMap<std::string, const TableColumn*>> s_FieldInfoMap;
+  static inline OrderedMap<const ColumnType*, OrderedMap<std::string, const TableColumn*>> FieldInfoMap;
 
   static const TableColumn* ColumnOf(const ColumnType& rowType, const std::string& fieldName) {
-    auto& columns = s_FieldInfoMap[&rowType];
+    auto& columns = FieldInfoMap[&rowType];
     if (const TableColumn* const* cached = columns.Find(fieldName)) return *cached;
     return columns.Add(fieldName, rowType.FindColumn(fieldName));
   }
