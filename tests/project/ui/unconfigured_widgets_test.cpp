@@ -35,7 +35,11 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
                                          "DPItemViewIndex",
                                          "ImageAspectRatioFitter",
                                          "ImagePreserveAspect",
-                                         "ImageUserSpriteSize"};
+                                         "ImageUserSpriteSize",
+                                         "Project.UI.ResourceProcess.Block",
+                                         "Project.UI.ResourceProcess.BlockContainer",
+                                         "Project.UI.ResourceProcess.BlockGroup",
+                                         "Project.UI.ResourceProcess.DragForResourceProcess"};
   std::string children;
   for (size_t i = 0; i < classes.size(); ++i) {
     children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
