@@ -39,7 +39,13 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
                                          "Project.UI.ResourceProcess.Block",
                                          "Project.UI.ResourceProcess.BlockContainer",
                                          "Project.UI.ResourceProcess.BlockGroup",
-                                         "Project.UI.ResourceProcess.DragForResourceProcess"};
+                                         "Project.UI.ResourceProcess.DragForResourceProcess",
+                                         "Project.UI.BubbleGame.BubbleGame",
+                                         "Project.UI.BubbleGame.BubbleGenerator",
+                                         "Project.UI.BubbleGame.Bubble",
+                                         "Project.UI.BubbleGame.BubbleShake",
+                                         "Project.UI.BubbleGame.GameControl",
+                                         "Project.UI.BubbleGame.ProgressBarControl"};
   std::string children;
   for (size_t i = 0; i < classes.size(); ++i) {
     children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
