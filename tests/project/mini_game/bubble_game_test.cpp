@@ -8,15 +8,15 @@
 namespace project {
 namespace {
 
-/// Rounds of two seconds. Bubbles of kind 1 score 1 and stand still where they enter, those of kind 2 score -5.
-/// One, two and three stars at 1, 2 and 3.
+/// Rounds of two seconds. Bubbles of kind 1 score 1 and move at 1, but stand still where round 7 makes them enter;
+/// those of kind 2 score -5. One, two and three stars at 1, 2 and 3.
 class BubbleRound : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     InstallGameContent(R"(
 table BubbleTypeTable
-  1  score=1
+  1  score=1 min_speed=1 max_speed=1
   2  score=-5 min_speed=1 max_speed=2
 table BubbleGameConfigTable
   7  bubble_direction=[9] game_time=2 ok_score=1 good_score=2 great_score=3 generate_speed=400 bubble_type=[1] weight=[1]
@@ -120,7 +120,7 @@ TEST_F(BubbleRound, ADrawThatMatchesNoKindTakesTheLastAndBubblesCrossThePanel) {
   const Ptr<Bubble> bubble = Shown().front();
   EXPECT_EQ(bubble->Score(), 1);
   EXPECT_NE(bubble->Direction(), Vec3{});
-  EXPECT_GE(bubble->Speed(), 0);
+  EXPECT_EQ(bubble->Speed(), 1);
 }
 
 }  // namespace
