@@ -88,6 +88,9 @@ class Drag : public Component {
   void OnDisabled() override { Abandon(); }
   void OnDestroyed() override;
 
+  /// What follows the pointer while a drag runs.
+  Ptr<SceneObject> DraggingObject() const { return m_DraggingObject; }
+
   /// What is dragged, or copied to be dragged.
   Weak<SceneObject> m_DragObject;
   bool m_InstantiateDraggingObject = true;

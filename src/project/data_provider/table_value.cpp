@@ -1,5 +1,7 @@
 #include "project/table/table_value.h"
 
+#include <mutex>
+
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/value_types.h"
@@ -20,34 +22,64 @@ class DPTableValueBase : public DataProvider, public ISourceDataType {
 
   Types SourceType() const override { return TypesOf<Int64>(); }
 
+  /// The rows of a game table by its class name ("ResourceTable"); none for a name that names no table. Each name is
+  /// resolved once for the run. For any thread.
+  static ConfigTable* GetTableFunc(std::string_view tableName) {
+    const std::scoped_lock lock(s_DelegateLock);
+    if (ConfigTable* const* cached = DelegateMap.Find(std::string(tableName))) return *cached;
+    ConfigTable* table = FindGameTable(tableName);
+    DelegateMap.Add(std::string(tableName), table);
+    return table;
+  }
+
+  /// A new value of the column that the chain leads to from the id; none where the chain breaks, or for a column
+  /// that makes no value. An id of another class than Int64 is a cast error.
+  Ref<Object> GetTableValue(Ptr<Object> idValue) const {
+    if (tableValues.empty()) return nullptr;
+    int64_t key = idValue ? Cast<Int64>(idValue)->Value() : 0;
+    Any cell;
+    for (const auto& [tableName, fieldName] : tableValues) {
+      ConfigTable* table = GetTableFunc(tableName);
+      const void* row = table ? table->Find(key) : nullptr;
+      if (!row) return nullptr;
+      const TableColumn* column = ColumnOf(table->RowType(), fieldName);
+      cell = column ? TableCellValue(*column, row) : Any();
+      const int64_t* next = cell.TryGet<int64_t>();
+      key = next ? *next : 0;
+    }
+    return Object::FromObject(cell);
+  }
+
  private:
   Input<Int64> dataProvider;
   std::vector<TableValue> tableValues{1};
 
+  static inline std::mutex s_DelegateLock;
+  static inline OrderedMap<std::string, ConfigTable*> DelegateMap;
+  /// By row class and column name; a missing column is kept as none. Main thread.
+  static inline OrderedMap<const ColumnType*, OrderedMap<std::string, const TableColumn*>> FieldInfoMap;
+
+  static const TableColumn* ColumnOf(const ColumnType& rowType, const std::string& fieldName) {
+    auto& columns = FieldInfoMap[&rowType];
+    if (const TableColumn* const* cached = columns.Find(fieldName)) return *cached;
+    return columns.Add(fieldName, rowType.FindColumn(fieldName));
+  }
+
+  /// None unless it is of this provider's class.
+  Ref<Object> ValueOfType() const {
+    Ref<Object> value = GetTableValue(dataProvider.Provider() ? dataProvider.Provider()->Value() : nullptr);
+    return value && Type().IsInstance(value.Get()) ? value : nullptr;
+  }
+
   Ref<Object> Initialize() override {
     Watch(dataProvider);
-    return GetTableValue();
+    return ValueOfType();
   }
 
   void OnValueChange() override {
-    const Ref<Object> value = GetTableValue();
+    const Ref<Object> value = ValueOfType();
     if (!value || !CurrentValue()) return ReDoInitialize();
     BaseUtility::SetValue(CurrentValue(), value);
-  }
-
-  /// None unless the chain leads to a value of this provider's class.
-  Ref<Object> GetTableValue() const {
-    Any cell;
-    int64_t key = dataProvider.Or(0);
-    for (const auto& [tableName, fieldName] : tableValues) {
-      const std::optional<Any> found = FindTableValue(tableName, key, fieldName);
-      if (!found) return nullptr;
-      cell = *found;
-      const int64_t* next = cell.TryGet<int64_t>();
-      key = next ? *next : 0;
-    }
-    Ref<Object> value = Object::FromObject(cell);
-    return value && Type().IsInstance(value.Get()) ? value : nullptr;
   }
 };
 

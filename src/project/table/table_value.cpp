@@ -52,7 +52,9 @@ std::optional<Any> FindTableValue(std::string_view tableName, int64_t tid, std::
   const void* row = table->Find(tid);
   const TableColumn* column = table->RowType().FindColumn(columnName);
   if (!row || !column) return std::nullopt;
-  return std::optional<Any>(std::in_place, CopyOfCell(*column->type, column->In(row)));
+  return std::optional<Any>(std::in_place, TableCellValue(*column, row));
 }
+
+Any TableCellValue(const TableColumn& column, const void* row) { return CopyOfCell(*column.type, column.In(row)); }
 
 }  // namespace project

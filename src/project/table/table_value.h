@@ -11,6 +11,9 @@ namespace project {
 /// tids. For any thread.
 ConfigTable* FindGameTable(std::string_view tableName);
 
+/// The copy that FindTableValue gives of that column of the row.
+Any TableCellValue(const TableColumn& column, const void* row);
+
 /// A copy of one column of one row: bool, int64_t (also for narrower integers and enumerations), double, std::string,
 /// Rgba, Vec2, Vec2i, or a std::vector of one of these. Empty for an absent array, a map or a record. Nothing at all
 /// when the table, the row or the column is missing. For any thread.

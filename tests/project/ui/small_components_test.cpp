@@ -1,5 +1,9 @@
+#include "engine/render/bitmap.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/raw_image.h"
+#include "project/ui/image_fitters.h"
 #include "project/ui/raw_image_scroller.h"
 #include "project/ui/string_extension.h"
 #include "support/tarnwick/screen_test.h"
@@ -39,6 +43,58 @@ TEST_F(SmallComponents, DisablingResetsAlphaAndTheScrolledPicture) {
   EXPECT_EQ(sky.UvRect(), (Rect{0, 0, 1, 1}));
   StepSeconds(0.5);
   EXPECT_EQ(sky.UvRect().x, 0) << "it waits to be told";
+}
+
+TEST_F(SmallComponents, ItemViewsAreNumberedAmongTheActiveOnesInTheNextFrame) {
+  Show(R"("List": {"components": {"UiPar": {}}, "children": {
+      "A": {"components": {"DPItemViewIndex": {"uiPar": "/List"}}},
+      "B": {"children": {"Inner": {"components": {"DPItemViewIndex": {"uiPar": "/List"}}}}},
+      "C": {"components": {"DPItemViewIndex": {"uiPar": "/List"}}},
+      "Other": {"components": {"DPItemViewIndex": {}}}}})");
+  const auto numbers = [&] {
+    std::vector<int64_t> shown;
+    for (const char* path : {"List/A", "List/B/Inner", "List/C", "List/Other"}) shown.push_back(Stored<Int64>(path));
+    return shown;
+  };
+  EXPECT_THAT(numbers(), testing::ElementsAre(0, 1, 2, -1));
+  Node("List/A")->SetActive(false);
+  EXPECT_THAT(numbers(), testing::ElementsAre(0, 1, 2, -1)) << "not before the next frame";
+  Step();
+  EXPECT_EQ(Stored<Int64>("List/B/Inner"), 0);
+  EXPECT_EQ(Stored<Int64>("List/C"), 1);
+}
+
+/// Puts a sprite into the image on its object, as the image renderer does.
+class TestSpriteSetter : public Component, public IImageSpriteSetter {
+  REFLECTED(TestSpriteSetter);
+
+ public:
+  void Put(int width, int height) {
+    const Ptr<Image> image = Owner()->FindComponent<Image>();
+    image->SetSprite(Make<Sprite>(Make<Texture>(Bitmap(width, height)), Sprite::Shape{.pixelsPerUnit = 1}));
+    OnSpriteSet.Raise(image);
+  }
+};
+
+DESCRIBE(TestSpriteSetter, "Test");
+
+TEST_F(SmallComponents, ImagesFitTheSpritesPutIntoThem) {
+  const std::string image = R"("RectTransform": {"sizeDelta": [100, 50]}, "Image": {}, "TestSpriteSetter": {})";
+  Show(Format(R"("Wide": {{"components": {{{0}, "ImageAspectRatioFitter": {{}}}}}},
+    "Tall": {{"components": {{{0}, "ImageAspectRatioFitter": {{"type": "KeepWidth"}}}}}},
+    "Kept": {{"components": {{{0}, "ImagePreserveAspect": {{}}}}}},
+    "Own": {{"components": {{{0}, "ImageUserSpriteSize": {{}}}}}})",
+              image));
+  const struct {
+    const char* path;
+    Vec2 size;
+  } cases[] = {{"Wide", {200, 50}}, {"Tall", {100, 25}}, {"Kept", {100, 50}}, {"Own", {40, 10}}};
+  for (const auto& [path, size] : cases) {
+    Part<TestSpriteSetter>(path).Put(40, 10);
+    EXPECT_EQ(Node(path)->FindComponent<RectTransform>()->Size(), size) << path;
+  }
+  EXPECT_TRUE(Part<Image>("Kept").PreserveAspect());
+  EXPECT_FALSE(Part<Image>("Wide").PreserveAspect());
 }
 
 }  // namespace

@@ -21,7 +21,31 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
                                          "LineForBezier",
                                          "LineForDummy",
                                          "BuildLineForIsometricForUI",
-                                         "UITemporaryStyleConfig"};
+                                         "UITemporaryStyleConfig",
+                                         "InsectResUidListDataSource",
+                                         "SodaMakerFormulaListDataSource",
+                                         "SodaMakerFormulaList",
+                                         "BagResourceList",
+                                         "DefaultResourceIconCreator",
+                                         "ResourceIconCreatorForToolBall",
+                                         "SceneIconController",
+                                         "SceneIconControllerForToolBall",
+                                         "SceneIconStarController",
+                                         "UiPar",
+                                         "DPItemViewIndex",
+                                         "ImageAspectRatioFitter",
+                                         "ImagePreserveAspect",
+                                         "ImageUserSpriteSize",
+                                         "Project.UI.ResourceProcess.Block",
+                                         "Project.UI.ResourceProcess.BlockContainer",
+                                         "Project.UI.ResourceProcess.BlockGroup",
+                                         "Project.UI.ResourceProcess.DragForResourceProcess",
+                                         "Project.UI.BubbleGame.BubbleGame",
+                                         "Project.UI.BubbleGame.BubbleGenerator",
+                                         "Project.UI.BubbleGame.Bubble",
+                                         "Project.UI.BubbleGame.BubbleShake",
+                                         "Project.UI.BubbleGame.GameControl",
+                                         "Project.UI.BubbleGame.ProgressBarControl"};
   std::string children;
   for (size_t i = 0; i < classes.size(); ++i) {
     children += Format(R"({0}"Part{1}": {{"components": {{"RectTransform": {{}}, "{2}": {{}}}}}})", i ? "," : "", i,
@@ -36,7 +60,8 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
   Step(3);
   for (size_t i = 0; i < classes.size(); ++i) Destroy(Node(Format("Part{0}", i)));
   Step();
-  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+  // Only the bag list says what it lacks.
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("序列化字段不应为空！"));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "orvanta/ui_extension/scroll_rect.h"
 #include "project/common.h"
 #include "project/data_provider/ui/form_name.h"
+#include "project/ui/list/item_list.h"
+#include "project/ui/ui_par.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -90,6 +92,13 @@ class DPInputFieldText : public DataProviderOf<String> {
 DESCRIBE(DPInputFieldText, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/文本输入-文本")
     .Field(FIELD(inputField), "文本输入组件");
+
+/// The same, for a field whose label is rich text.
+class DPInputFieldTextForRichText : public DPInputFieldText {
+  REFLECTED(DPInputFieldTextForRichText);
+};
+
+DESCRIBE(DPInputFieldTextForRichText, "Project.Tarnwick.DataProvider").Menu("数据提供器/文本输入-文本[富文本]");
 
 /// Whether some key or button is held. Polled once a frame.
 class DPInputForAnyKey : public ComputedProvider<Boolean> {
@@ -188,5 +197,106 @@ class DPPlayableDirectorPlaying : public DataProviderOf<Boolean> {
 DESCRIBE(DPPlayableDirectorPlaying, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/时间轴播放器-是否播放中")
     .Field(FIELD(playableDirector), "时间轴播放器");
+
+/// An item view's place among the active views of its UiPar; -1 until it is numbered.
+class DPItemViewIndex : public DataProviderOf<Int64>, public IUiParItem {
+  REFLECTED(DPItemViewIndex);
+
+ public:
+  Weak<UiPar> uiPar;
+
+  Ptr<UiPar> ItemUiPar() const override { return uiPar; }
+
+ private:
+  Subscription m_Sorted;
+
+  Ref<Object> Initialize() override { return Int64::New(uiPar ? uiPar->IndexOf(this) : -1); }
+  void OnEnabled() override {
+    DataProviderOf::OnEnabled();
+    if (!uiPar) return;
+    m_Sorted = uiPar->OnSort.Subscribe(this, [this] { Publish(uiPar->IndexOf(this)); });
+    uiPar->MarkSort();
+  }
+  void OnDisabled() override {
+    DataProviderOf::OnDisabled();
+    m_Sorted = {};
+    if (uiPar) uiPar->MarkSort();
+  }
+};
+
+DESCRIBE(DPItemViewIndex, "Project.Tarnwick.DataProvider").Field(FIELD(uiPar));
+
+/// The key that a list view's item shows; the view sets it and the index as it reuses the item.
+class DPListItemDataForInt64 : public DataProviderOf<Int64>, public IItemListItemOf<int64_t> {
+  REFLECTED(DPListItemDataForInt64);
+
+ public:
+  int64_t Data() const override { return _data; }
+  void SetData(int64_t data) override {
+    _data = data;
+    if (const Ptr<Int64> value = As<Int64>(CurrentValue())) value->SetValue(data);
+  }
+  int32_t Index() const override { return _index; }
+  void SetIndex(int32_t index) override {
+    if (_index == index) return;
+    _index = index;
+    OnIndexChanged.Raise(index);
+  }
+
+ private:
+  int64_t _data = 0;
+  int32_t _index = 0;
+
+  Ref<Object> Initialize() override { return Int64::New(_data); }
+};
+
+DESCRIBE(DPListItemDataForInt64, "Project.Tarnwick.DataProvider").Menu("数据提供器/列表item数据[整数]");
+
+/// A list item's index; -1 for a component that is no list item.
+class DPListItemDataIndex : public DataProviderOf<Int64> {
+  REFLECTED(DPListItemDataIndex);
+
+  Weak<Component> component;
+
+  Ref<Object> Initialize() override {
+    const Ptr<IItemListItem> item = As<IItemListItem>(Ptr<Component>(component));
+    if (!item) return Int64::New(-1);
+    Listen(item->OnIndexChanged, [this](int32_t index) { Publish(index); });
+    return Int64::New(item->Index());
+  }
+};
+
+DESCRIBE(DPListItemDataIndex, "Project.Tarnwick.DataProvider")
+    .Menu("数据提供器/列表item数据-索引")
+    .Field(FIELD(component), "目标组件");
+
+/// The first key of a list view's source; 0 for an empty list or a source of other keys.
+class DPListItemFirstDataForInt64 : public DataProviderOf<Int64> {
+  REFLECTED(DPListItemFirstDataForInt64);
+
+  Weak<ItemListViewBase> listView;
+
+  Ref<Object> Initialize() override {
+    const Ptr<IItemListDataSourceOf<int64_t>> source =
+        listView ? As<IItemListDataSourceOf<int64_t>>(listView->DataSource()) : nullptr;
+    if (!source) return Int64::New(0);
+    m_DataSource = source;
+    Listen(source->OnItemAdd, [this] { Publish(First()); });
+    Listen(source->OnItemDel, [this] { Publish(First()); });
+    Listen(source->OnListRebuild, [this] { Publish(First()); });
+    return Int64::New(First());
+  }
+  int64_t First() const {
+    if (!m_DataSource) return 0;
+    const auto& keys = m_DataSource->DataList();
+    return keys.empty() ? 0 : keys.front();
+  }
+
+  Weak<IItemListDataSourceOf<int64_t>> m_DataSource;
+};
+
+DESCRIBE(DPListItemFirstDataForInt64, "Project.Tarnwick.DataProvider")
+    .Menu("数据提供器/列表首个item数据[整数]")
+    .Field(FIELD(listView));
 
 }  // namespace project

@@ -7,6 +7,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"
+#include "project/ui/resource_icon.h"
 
 namespace project {
 
@@ -380,5 +381,16 @@ DESCRIBE(SpriteBase, "Project.Fight.Sprite")
     .Field(FIELD(sortingOffset))
     .Field(FIELD(bottomSprite));
 DESCRIBE_ENUM(SpriteBase::SortType, "Project.Fight.Sprite.SpriteBase", None, Auto, Lowest, Highest, OnTop);
+
+// The stars of a resource icon are drawn with the sprite that carries the icon.
+ON_LOAD(SceneIconStarRenderers) {
+  SceneIconStarController::AddStarRenderers = [](Ptr<SceneObject> icon, const std::vector<Ptr<SpriteRenderer>>& stars) {
+    const Ptr<SpriteBase> sprite = icon ? icon->FindComponent<SpriteBase>() : nullptr;
+    if (!sprite) return;
+    std::vector<Ptr<Renderer>> renderers = sprite->Renderers();
+    renderers.insert(renderers.end(), stars.begin(), stars.end());
+    sprite->SetRenderers(std::move(renderers));
+  };
+}
 
 }  // namespace project

@@ -3,6 +3,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
 #include "project/data_provider/ui/form_name.h"
+#include "project/ui/list/item_list.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {
@@ -40,15 +41,67 @@ TEST_F(UIState, AFormIsOpenUntilItsLastInstanceCloses) {
 TEST_F(UIState, AFieldsTextAndATimelinesPlayAreFollowed) {
   Show(R"("Name": {"components": {"Image": {}, "InputField": {}, "DPInputFieldText": {"inputField": "."}}},
       "NoField": {"components": {"DPInputFieldText": {}}},
+      "Rich": {"components": {"Image": {}, "InputField": {}, "DPInputFieldTextForRichText": {"inputField": "."}}},
       "Clip": {"components": {"TimelineDirector": {}, "DPPlayableDirectorPlaying": {"playableDirector": "."}}},
       "NoClip": {"components": {"DPPlayableDirectorPlaying": {}}})");
   EXPECT_EQ(Stored<String>("Name"), "");
   Part<InputField>("Name").SetText("Ann");
+  Part<InputField>("Rich").SetText("<b>Bo</b>");
   Step();
   EXPECT_EQ(Stored<String>("Name"), "Ann");
+  EXPECT_EQ(Stored<String>("Rich"), "<b>Bo</b>");
   EXPECT_FALSE(Part<DataProvider>("NoField").Value());
   EXPECT_FALSE(Stored<Boolean>("Clip"));
   EXPECT_FALSE(Stored<Boolean>("NoClip"));
+}
+
+/// Keys that the test sets, announced as a rebuild.
+class GivenKeys : public Component, public IItemListDataSourceOf<int64_t> {
+  REFLECTED(GivenKeys);
+
+ public:
+  void Initialize() override {}
+  void Dispose() override {}
+  const std::vector<int64_t>& DataList() const override { return m_Keys; }
+  void Set(std::vector<int64_t> keys) {
+    m_Keys = std::move(keys);
+    OnListRebuild.Raise(false);
+  }
+
+ private:
+  std::vector<int64_t> m_Keys;
+};
+
+DESCRIBE(GivenKeys, "Test");
+
+TEST_F(UIState, ListItemsShowTheirKeysAndIndexesAndTheListItsFirstKey) {
+  Show(R"("List": {"components": {"GivenKeys": {}, "ItemListViewForInt64": {"dataSource": ":GivenKeys",
+        "content": "Content", "suppressedItemContainer": "Parked", "controller": {"itemTemplate": "Parked/Item"}}},
+      "children": {"Content": {}, "Parked": {"components": {"RectTransform": {}}, "children": {
+        "Item": {"components": {"DPListItemDataForInt64": {}},
+          "children": {"Index": {"components": {"DPListItemDataIndex": {"component": "..:DPListItemDataForInt64"}}}}}}}}},
+    "First": {"components": {"DPListItemFirstDataForInt64": {"listView": "/List"}}},
+    "NotAnItem": {"components": {"DPListItemDataIndex": {"component": "/First"}}})");
+  EXPECT_EQ(Stored<Int64>("First"), 0);
+  EXPECT_EQ(Stored<Int64>("NotAnItem"), -1);
+  Part<GivenKeys>("List").Set({30, 10, 20});
+  Step();
+  EXPECT_EQ(Stored<Int64>("First"), 30);
+  const auto shown = [&] {
+    std::vector<std::string> items;
+    const Ptr<SceneObject> content = Node("List/Content");
+    for (int i = 0; i < content->ChildCount(); ++i) {
+      const Ptr<SceneObject> item = content->Child(i);
+      items.push_back(Format("{0}@{1}", Shown<Int64>(item->FindComponent<DataProvider>()),
+                             Shown<Int64>(item->FindChild("Index")->FindComponent<DataProvider>())));
+    }
+    return items;
+  };
+  EXPECT_THAT(shown(), testing::ElementsAre("30@0", "10@1", "20@2"));
+  Part<GivenKeys>("List").Set({20, 30});
+  Step();
+  EXPECT_THAT(shown(), testing::ElementsAre("20@0", "30@1"));
+  EXPECT_EQ(Stored<Int64>("First"), 20);
 }
 
 }  // namespace

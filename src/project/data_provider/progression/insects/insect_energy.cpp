@@ -2,6 +2,7 @@
 #include "project/logic/insects/insect_energy.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
+#include "project/list_sources/insect_sort.h"
 #include "project/table/buffs.schema.h"
 #include "project/table/insect_talents.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
@@ -143,29 +144,19 @@ class DPInsectResourceSortRarityFilter : public ComputedProvider<Int64> {
   /// 0 for what is no rarity level.
   static int64_t GetFilterByRarityTid(int64_t rarityTid) {
     if (!InsectLevelTable::Get(rarityTid)) return 0;
-    for (const auto& [tid, bit] : FilterMap()) {
+    for (const auto& [tid, bit] : InsectRarityFilterMap()) {
       if (tid == rarityTid) return bit;
     }
     return 0;
   }
   /// Appends the rarity levels that the filter selects, in table order.
   static void GetRarityTidByFilter(int64_t filter, std::vector<int64_t>& rarityTidList) {
-    for (const auto& [tid, bit] : FilterMap()) {
+    for (const auto& [tid, bit] : InsectRarityFilterMap()) {
       if ((bit & filter) >= 1) rarityTidList.push_back(tid);
     }
   }
 
  private:
-  /// Made from the table on each use, so that it always follows the table.
-  static std::vector<std::pair<int64_t, int64_t>> FilterMap() {
-    std::vector<std::pair<int64_t, int64_t>> map;
-    uint64_t bit = 1;
-    for (const InsectLevelTable& level : InsectLevelTable::Get()) {
-      map.emplace_back(level.tid, static_cast<int64_t>(bit));
-      bit <<= 1;
-    }
-    return map;
-  }
   int64_t Compute() override { return GetFilterByRarityTid(*dpRarityTid); }
 };
 
@@ -176,7 +167,7 @@ class DPInsectResourceSortType : public ComputedProvider<Int64> {
   REFLECTED(DPInsectResourceSortType);
 
  public:
-  enum class SortType : int32_t { Tid = 0, Level = 1, Efficiency = 2, MoveSpeed = 3, BubbleConsumption = 4 };
+  using SortType = InsectResourceSortType;
   SortType sortType = SortType::Tid;
 
  private:
