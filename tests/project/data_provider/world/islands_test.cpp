@@ -133,6 +133,7 @@ TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
   Push(41, kOver);
   EXPECT_THAT(Numbers(unlockedAreas), ElementsAre(3, 1));
   areas->AddItem(Int64::New(2));
+  Step();
   Push(42, kOver);
   EXPECT_THAT(Numbers(unlockedAreas), ElementsAre(3, 1)) << "all were unlocked, so unlocks are no longer heard";
 

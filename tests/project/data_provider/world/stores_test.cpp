@@ -8,6 +8,8 @@ namespace project {
 namespace {
 
 using Prop = logic::DynamicPropertyCode;
+using testing::ElementsAre;
+using testing::IsEmpty;
 using Groups = IslandStore::GroupMap;
 using Stores = IslandStore::StoreMap;
 
@@ -30,8 +32,14 @@ table FightAttributeTypeTable
 table FightConstantTable
   2  value=1
 table IslandStoreItemTable
-  71  sell_times=3 refreshable
-  72  sell_times=1
+  71  sell_times=3 refreshable currency=801
+  72  sell_times=1 currency=802 important
+  73  currency=801
+  74  currency=803 resource=802
+table CurrencyUIStyleTable
+  801  sorting=2 display_on_top
+  802  sorting=1 display_on_top
+  803  sorting=0
 )");
     const auto items = Stores::New(), sold = Stores::New();
     items->SetItem(kStoreUid, GroupsOf({{7, 72}, {8, 72}}));
@@ -161,6 +169,48 @@ TEST_F(StoreProviders, AStoreTidIsFoundOnTheStoreSpriteOrLoggedOnce) {
     const auto lost = AddBound("DPIslandStoreTidByUid", {{"dataProvider", Given(Int64::New(tid))}});
     EXPECT_EQ(Shown<Int64>(lost), 0);
     EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(error)));
+  }
+}
+
+TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
+  const Ref<Int64> store = Int64::New(kStoreUid);
+  const auto groups = AddBound("DPIslandStoreItemListSort", {{"dpStoreTid", Given(store)}});
+  const auto ofStore = AddBound("DPIslandStoreCurrencyListForSpecifiedStore", {{"dpStoreTid", Given(store)}});
+  const auto none = AddBound("DPIslandStoreItemListSort");
+  const Ref<List<Int64>> items = List<Int64>::New(std::vector<int64_t>{73, 74, 71, 99});
+  const auto ofItems = AddBound("DPIslandStoreCurrencyList", {{"dpItemTidList", Given(items)}});
+  EXPECT_THAT(Numbers(groups), ElementsAre(7, 8)) << "both offer the important 72";
+  EXPECT_THAT(Numbers(ofStore), ElementsAre(802));
+  EXPECT_THAT(Numbers(none), IsEmpty());
+  EXPECT_THAT(Numbers(ofItems), ElementsAre(802, 801)) << "by sorting; 803 is not shown on top";
+
+  const Ptr<Object> list = groups->Value();
+  OnWorker([&] {
+    TransactionScope transaction;
+    Cast<Stores>(TarnwickManager::Instance()->GetEntity(kStoreUid)->DynamicPropertyMap()->GetItem(
+                     Prop::ISLAND_STORE_GROUPS_ITEM_MAP))
+        ->SetItem(kStoreUid, GroupsOf({{7, 71}, {8, 72}, {5, 74}}));
+    transaction.Commit(false);
+  });
+  Digest();
+  Step();
+  EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
+  EXPECT_THAT(Numbers(ofStore), ElementsAre(802, 801));
+  EXPECT_TRUE(Same(list, groups->Value()));
+
+  const struct {
+    bool add;
+    int64_t item;
+    std::vector<int64_t> shown;
+  } edits[] = {{false, 0, {802, 801}}, {true, 72, {802, 801}}, {false, 0, {802, 801}}, {false, 0, {802}}};
+  for (const auto& [add, item, shown] : edits) {
+    if (add) {
+      items->AddItem(Int64::New(item));
+    } else {
+      items->DelItem(0);
+    }
+    Step();
+    EXPECT_EQ(Numbers(ofItems), shown);
   }
 }
 
