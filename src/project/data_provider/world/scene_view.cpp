@@ -7,6 +7,7 @@
 #include "project/scene/landing_boat_manager.h"
 #include "project/table/scenes.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -5,6 +5,7 @@
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_structure/entity.h"
 
 namespace project {
 
