@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
