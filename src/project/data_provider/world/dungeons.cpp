@@ -10,6 +10,7 @@
 #include "project/table/dungeons.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
+#include "tarnwick/data_rendering/base/attributes.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -75,7 +76,7 @@ class DPDungeonIsTargetType : public ComputedProvider<Boolean> {
 DESCRIBE(DPDungeonIsTargetType, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/副本-是否为目标类型")
     .Relied(FIELD(dataProvider), "副本编号数据提供器")
-    .Field(FIELD(type), "副本类型");
+    .Field(FIELD(type), "副本类型", ExcelTidAttribute{"副本类型表"});
 
 /// A dungeon type, as set.
 class DPDungeonType : public ComputedProvider<Int64> {

@@ -21,7 +21,8 @@ class DPShipCountMapForBuildable : public ComputedProvider<Dictionary<int64_t, I
   int64_t shipDynamicPropertyId = 0;
   int64_t stateDynamicPropertyId = 0;
 
-  OrderedMap<int64_t, int64_t> Compute() override {
+  OrderedMap<int64_t, int64_t> Compute() override { return ResetCount(); }
+  OrderedMap<int64_t, int64_t> ResetCount() {
     OrderedMap<int64_t, int64_t> counts;
     if (const Ptr<TarnwickManager> manager = TarnwickManager::Instance()) Track(manager->GetEntities());
     Track(ShipDisplayForIsometric::PickUpStateMap());
@@ -81,7 +82,8 @@ class DPShipWeight : public ComputedProvider<Int64> {
   int64_t shipDynamicPropertyId = 0;
   int64_t stateDynamicPropertyId = 0;
 
-  int64_t Compute() override {
+  int64_t Compute() override { return ResetWeight(); }
+  int64_t ResetWeight() {
     const Ptr<ICollectionList> edited = Track(editedDataProvider.Value());
     int64_t weight = 0;
     for (const Ref<Entity>& part : EntitiesOfKindNow(entityTid)) {

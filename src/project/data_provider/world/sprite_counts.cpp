@@ -4,6 +4,7 @@
 #include "project/table/fight.schema.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/sprites.schema.h"
+#include "tarnwick/data_rendering/base/attributes.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -31,7 +32,7 @@ class DPSceneSpriteFightCountMap : public ComputedProvider<Dictionary<int64_t, I
 DESCRIBE(DPSceneSpriteFightCountMap, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/副本-场景中战斗精灵数量集合")
     .Relied(FIELD(dataProvider), "场景编号数据提供器")
-    .Field(FIELD(ignoreSpriteTypes), "忽略指定类型的精灵");
+    .Field(FIELD(ignoreSpriteTypes), "忽略指定类型的精灵", ExcelTidAttribute{"精灵类型表"});
 
 /// Sprite tid -> the dead fight sprites of the current scene. A recount drops the kinds with none dead; a dead sprite
 /// that leaves only lowers its count.
