@@ -1,4 +1,5 @@
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
 #include "world_fixture.h"
 
 namespace project {
@@ -13,6 +14,10 @@ class DungeonProviders : public WorldTest {
  protected:
   void SetUp() override {
     StartSingletons(R"(
+table FightAttributeTypeTable
+  3001009  base_value=1 calc=1
+table FightConstantTable
+  2  value=1
 table CounterTable
   Clear1 = 7301  type=CounterTypeCode.CLEAR_DUNGEON link=["1"]
   Clear2 = 7302  type=CounterTypeCode.CLEAR_DUNGEON link=["2"]
@@ -88,6 +93,25 @@ TEST_F(DungeonProviders, DungeonsAndSeaAreasAreListedOnceUnlocked) {
   dungeon->SetValue(2);
   Step();
   EXPECT_THAT(Numbers(tasks), IsEmpty());
+}
+
+TEST_F(DungeonProviders, AnEntranceSaysWhereItLeadsAndWhetherItIsOpen) {
+  const Ptr<SpriteDungeonEntrance> entrance = Cast<SpriteDungeonEntrance>(AddComponentByName(
+      "SpriteDungeonEntrance", {{"uidInScene", int32_t{61}}, {"dungeonTid", int64_t{8}}}, SceneObject::Create("Gate")));
+  AddComponentByName("SpriteAlive", {{"uidInScene", int32_t{62}}}, SceneObject::Create("Rock"));
+  const Ref<Int64> uid = Int64::New(61);
+  const auto leadsTo = AddBound("DPDungeonEntranceDungeonTid", {{"dataProvider", Given(uid)}});
+  const auto open = AddBound("DPDungeonEntranceAvailable", {{"sprite", Ref<Component>(entrance)}});
+  EXPECT_EQ(Shown<Int64>(leadsTo), 8);
+  EXPECT_FALSE(Shown<Boolean>(open)) << "task 31 is not over";
+  entrance->SetAvailable(true);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(open));
+  for (const auto& [value, expected] : std::vector<std::pair<int64_t, int64_t>>{{62, 0}, {63, 0}, {61, 8}}) {
+    uid->SetValue(value);
+    Step();
+    EXPECT_EQ(Shown<Int64>(leadsTo), expected) << value;
+  }
 }
 
 }  // namespace

@@ -124,6 +124,18 @@ TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
   EXPECT_EQ(UidOf(free), 13) << "a new search: its state is true, but no display has added it";
 }
 
+TEST_F(ShipProviders, AnEntityIsPickedByAPropertysValue) {
+  const Ref<Int64> ship = Int64::New(5);
+  const auto picked =
+      AddBound("DPEntityForDynamicProperty",
+               {{"entityTid", kPart}, {"dynamicPropertyId", Tid{Prop::F_SHIP_TID}}, {"dataProvider", Given(ship)}});
+  for (const auto& [value, expected] : std::vector<std::pair<int64_t, Uid>>{{5, 11}, {6, 14}, {9, 0}, {500, 10}}) {
+    ship->SetValue(value);
+    Step();
+    EXPECT_EQ(UidOf(picked), expected) << value << ": the first in map order";
+  }
+}
+
 TEST_F(ShipProviders, MainShipLevelsAndTheOtherPlayersShip) {
   const auto main =
       AddBound("DPEntityForMainShip",
