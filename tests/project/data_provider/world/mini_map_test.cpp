@@ -1,0 +1,94 @@
+#include "project/fight/sprite/mini_map_tracker.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/scene/scene_manager.h"
+#include "project/structure/records/player.h"
+#include "world_fixture.h"
+
+namespace project {
+
+/// A tracker whose openness the test sets.
+class TrackerForTest : public Component, public IMiniMapTracker {
+  REFLECTED(TrackerForTest);
+
+ public:
+  Ptr<SpriteBase> SelfSprite() const override { return Owner()->FindComponent<SpriteAlive>(); }
+  Ptr<SpriteBase> TargetSprite() const override { return nullptr; }
+  Vec3 TrackerVector() const override { return {}; }
+  bool IsOpen() const override { return open; }
+  int64_t MapType() const override { return 3; }
+  Event<Ptr<IMiniMapTracker>, bool>& OnOpenStateChanged() override { return m_Open; }
+  Event<Ptr<IMiniMapTracker>, Vec3>& OnPositionChanged() override { return m_Moved; }
+  void SetOpen(bool state) {
+    open = state;
+    m_Open(this, state);
+  }
+
+  bool open = true;
+
+ private:
+  Event<Ptr<IMiniMapTracker>, bool> m_Open;
+  Event<Ptr<IMiniMapTracker>, Vec3> m_Moved;
+};
+
+DESCRIBE(TrackerForTest, "Tests.World");
+
+namespace {
+
+class MiniMapTrackers : public WorldTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table FightAttributeTypeTable
+  3001009  base_value=1 calc=1
+table FightConstantTable
+  2  value=1
+)");
+    LogIn();
+    Step();
+  }
+  void TearDown() override {
+    MiniMapTrackerManager::Reset();
+    SceneManager::SetCurrentScene(0);
+    WorldTest::TearDown();
+  }
+  static Ptr<TrackerForTest> AddTracker(int64_t spriteId, bool open) {
+    const Ptr<SceneObject> object = SceneObject::Create(Format("Tracked{0}", spriteId));
+    object->AddComponent<SpriteAlive>([&](SpriteAlive& sprite) { sprite.spriteId = spriteId; });
+    const Ptr<TrackerForTest> tracker =
+        object->AddComponent<TrackerForTest>([&](TrackerForTest& each) { each.open = open; });
+    SceneManager::SetCurrentScene(object->GetScene()->Handle());
+    MiniMapTrackerManager::RegisterTracker(tracker.Get());
+    return tracker;
+  }
+  static std::vector<std::pair<int64_t, int64_t>> MarksOf(Ptr<DataProvider> provider) {
+    std::vector<std::pair<int64_t, int64_t>> marks;
+    for (const Ref<DSTracker>& mark : Cast<List<DSTracker>>(provider->Value())->Value()) {
+      marks.emplace_back(ValueOf(mark->Members().SpriteId), ValueOf(mark->Members().Island));
+    }
+    return marks;
+  }
+};
+
+TEST_F(MiniMapTrackers, OpenTrackersOfTheCurrentSceneAreMarkedOnceAKind) {
+  using Expected = std::vector<std::pair<int64_t, int64_t>>;
+  AddTracker(7, true);
+  AddTracker(7, true);
+  const Ptr<TrackerForTest> closed = AddTracker(8, false);
+  const Ref<Int64> island = Int64::New(1);
+  const auto marks = AddBound("DPMiniMapTrackerList", {{"islandDataProvider", Given(island)}});
+  EXPECT_EQ(MarksOf(marks), (Expected{{7, 1}})) << "one mark a kind, none while closed";
+  closed->SetOpen(true);
+  const Ptr<TrackerForTest> late = AddTracker(9, true);
+  Step();
+  EXPECT_EQ(MarksOf(marks), (Expected{{7, 1}, {8, 1}, {9, 1}}));
+  closed->SetOpen(false);
+  MiniMapTrackerManager::UnregisterTracker(late.Get());
+  Step();
+  EXPECT_EQ(MarksOf(marks), (Expected{{7, 1}}));
+  island->SetValue(2);
+  Step();
+  EXPECT_EQ(MarksOf(marks), (Expected{{7, 2}})) << "made anew for the new island";
+}
+
+}  // namespace
+}  // namespace project

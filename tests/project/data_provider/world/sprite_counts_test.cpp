@@ -1,0 +1,86 @@
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/scene/scene_manager.h"
+#include "world_fixture.h"
+
+namespace project {
+namespace {
+
+using Counts = std::vector<std::pair<int64_t, int64_t>>;
+
+/// Sprite 7 fights, 8 fights but is of the ignored type 2, 9 does not fight.
+class SpriteCounts : public WorldTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table FightAttributeTypeTable
+  3001009  base_value=1 calc=1
+table FightConstantTable
+  2  value=1
+table SpriteTable
+  7  type=1
+  8  type=2
+  9  type=1
+table FightSpriteTable
+  7
+  8
+table SceneSpriteTable
+  1  scene=5 uid=1 sprite=7
+  2  scene=5 uid=2 sprite=7
+  3  scene=5 uid=3 sprite=7
+  4  scene=5 uid=0 sprite=7
+  5  scene=5 uid=4 sprite=8
+  6  scene=5 uid=5 sprite=9
+  7  scene=6 uid=6 sprite=7
+)");
+    LogIn();
+    Step();
+  }
+  static Ptr<SpriteFight> AddFighter(int32_t uid, int64_t spriteId) {
+    return Cast<SpriteFight>(AddComponentByName("SpriteFight", {{"uidInScene", uid}, {"spriteId", spriteId}},
+                                                SceneObject::Create(Format("Fighter{0}", uid))));
+  }
+  static Counts CountsOf(Ptr<DataProvider> provider) {
+    Counts counts;
+    for (const auto& [tid, count] : *Cast<Dictionary<int64_t, Int64>>(provider->Value())) {
+      counts.emplace_back(tid, count->Value());
+    }
+    return counts;
+  }
+};
+
+TEST_F(SpriteCounts, TheFightSpritesThatASceneConfigures) {
+  const Ref<Int64> scene = Int64::New(5);
+  const auto all = AddBound("DPSceneSpriteFightCountMap", {{"dataProvider", Given(scene)}});
+  const auto ignoring = AddBound("DPSceneSpriteFightCountMap",
+                                 {{"dataProvider", Given(scene)}, {"ignoreSpriteTypes", std::vector<int64_t>{2}}});
+  EXPECT_EQ(CountsOf(all), (Counts{{7, 3}, {8, 1}})) << "uid 0 and a sprite that does not fight are left out";
+  EXPECT_EQ(CountsOf(ignoring), (Counts{{7, 3}}));
+  scene->SetValue(6);
+  Step();
+  EXPECT_EQ(CountsOf(all), (Counts{{7, 1}}));
+}
+
+TEST_F(SpriteCounts, TheDeadOfTheCurrentScene) {
+  const std::vector<Ptr<SpriteFight>> fighters = {AddFighter(1, 7), AddFighter(2, 7), AddFighter(3, 7)};
+  SceneManager::SetCurrentScene(fighters[0]->SceneHandle());
+  fighters[0]->SetActive(false);
+  const auto dead = AddBound("DPSceneSpriteActiveCountMap");
+  EXPECT_EQ(CountsOf(dead), (Counts{{7, 1}}));
+  fighters[1]->SetActive(false);
+  Step();
+  EXPECT_EQ(CountsOf(dead), (Counts{{7, 2}}));
+  const Ptr<SpriteFight> late = AddFighter(4, 8);
+  late->SetActive(false);
+  Step();
+  EXPECT_EQ(CountsOf(dead), (Counts{{7, 2}, {8, 1}}));
+  DestroyNow(late->Owner());
+  Step();
+  EXPECT_EQ(CountsOf(dead), (Counts{{7, 2}, {8, 0}})) << "a dead sprite that leaves lowers its count";
+  for (const Ptr<SpriteFight>& fighter : fighters) fighter->SetActive(true);
+  Step();
+  EXPECT_EQ(CountsOf(dead), Counts{}) << "revived, the kind goes";
+  SceneManager::SetCurrentScene(0);
+}
+
+}  // namespace
+}  // namespace project

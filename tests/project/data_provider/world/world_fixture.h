@@ -1,0 +1,28 @@
+// The game-state singletons against a scripted server, with providers made by hand beside them.
+#pragma once
+
+#include "project/logic/properties.schema.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+
+class WorldTest : public SingletonTest {
+ protected:
+  /// The numbers of a list provider's value.
+  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
+    std::vector<int64_t> numbers;
+    for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
+      numbers.push_back(Cast<Int64>(element)->Value());
+    }
+    return numbers;
+  }
+  /// The keys of a map provider's value, in order.
+  static std::vector<int64_t> Keys(Ptr<DataProvider> provider) {
+    std::vector<int64_t> keys;
+    for (const auto& [key, value] : *Cast<Dictionary<int64_t, Int64>>(provider->Value())) keys.push_back(key);
+    return keys;
+  }
+};
+
+}  // namespace project

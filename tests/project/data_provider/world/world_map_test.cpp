@@ -1,0 +1,109 @@
+#include "orvanta/transaction/transaction_manager.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "world_fixture.h"
+
+namespace project {
+namespace {
+
+using Prop = logic::DynamicPropertyCode;
+using RandomMap = Dictionary<int64_t, List<Vector2Int>>;
+using Cells = std::vector<std::pair<Vec2i, int64_t>>;
+
+/// Sea area 10: island 1 is open, 2 waits on task 31, 4 on 31 and closes with 51, 3 is random and closes with 51.
+class WorldMap : public WorldTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  31
+  51
+table IslandTable  sea_area=10
+  1  position=[1, 1]
+  2  position=[2, 2] unlock_condition=31
+  3  position=[9, 9] type=IslandTypeCode.RANDOM shutdown=51
+  4  position=[4, 4] unlock_condition=31 shutdown=51
+  5  position=[5, 5] sea_area=20
+)");
+    LogIn();
+    PutRandom(Islands{{3, {{3, 3}, {1, 1}}}, {5, {{8, 8}}}});
+  }
+  using Islands = std::vector<std::pair<Tid, std::vector<Vec2i>>>;
+  /// Gives the base entity its random-island map, or takes it away.
+  void PutRandom(const std::optional<Islands>& islands) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      const Ref<PropertyMap> properties = TarnwickManager::Instance()->GetEntity(kBaseUid)->DynamicPropertyMap();
+      if (islands) {
+        const Ref<RandomMap> random = RandomMap::New();
+        for (const auto& [island, cells] : *islands) random->SetItem(island, PositionsOf(cells));
+        properties->SetItem(Prop::F_BASE_RANDOM_ISLAND_MAP, random);
+      } else {
+        properties->DelItem(Prop::F_BASE_RANDOM_ISLAND_MAP);
+      }
+      transaction.Commit(false);
+    });
+    Digest();
+    Step();
+  }
+  static Ref<List<Vector2Int>> PositionsOf(const std::vector<Vec2i>& cells) {
+    const Ref<List<Vector2Int>> positions = List<Vector2Int>::New();
+    for (const Vec2i cell : cells) positions->AddItem(Vector2Int::New(cell));
+    return positions;
+  }
+  void EditRandom(const std::function<void(RandomMap&)>& edit) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      edit(*TarnwickManager::Instance()->GetEntity(kBaseUid)->GetDynamicProperty<RandomMap>(
+          Prop::F_BASE_RANDOM_ISLAND_MAP));
+      transaction.Commit(false);
+    });
+    Digest();
+    Step();
+  }
+  static Cells CellsOf(Ptr<DataProvider> provider) {
+    Cells cells;
+    for (const auto& [cell, island] : *Cast<Dictionary<Vec2i, Int64>>(provider->Value())) {
+      cells.emplace_back(cell, island->Value());
+    }
+    return cells;
+  }
+};
+
+TEST_F(WorldMap, IslandsAppearOnTheirCellsAsTheyUnlockAndGoWhenTheyClose) {
+  const auto base = AddBound("DPEntityByUid", {{"dataProvider", Given(Int64::New(kBaseUid))}});
+  const auto map =
+      AddBound("DPVisibleIslandPositionTidMap", {{"dataProvider", base}, {"isLandDataProvider", Given(Int64::New(1))}});
+  const Ptr<Object> value = map->Value();
+  EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}}))
+      << "a table island takes the cell of a random one; another sea area's random island is left out";
+
+  Push(31, kOver);
+  EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{2, 2}, 2}, {{4, 4}, 4}}));
+  EditRandom([&](RandomMap& random) { random.GetItem(3)->AddItem(Vector2Int::New(Vec2i{7, 7})); });
+  EditRandom([&](RandomMap& random) { random.SetItem(6, PositionsOf({{6, 6}})); });
+  EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{2, 2}, 2}, {{4, 4}, 4}, {{7, 7}, 3}}))
+      << "an island without a row is not shown";
+
+  Push(51, kOver);
+  EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}, {{2, 2}, 2}})) << "closed: every cell of the random island goes";
+  EditRandom([&](RandomMap& random) { random.GetItem(3)->AddItem(Vector2Int::New(Vec2i{0, 5})); });
+  EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}, {{2, 2}, 2}})) << "and it stays away";
+  EditRandom([&](RandomMap& random) { random.GetItem(3)->DelItem(1); });
+  EXPECT_EQ(CellsOf(map), (Cells{{{2, 2}, 2}})) << "removing a cell removes whichever island is on it";
+  EXPECT_TRUE(Same(value, map->Value()));
+}
+
+TEST_F(WorldMap, TheRandomIslandsMayArriveAndLeaveWhole) {
+  PutRandom(std::nullopt);
+  const auto base = AddBound("DPEntityByUid", {{"dataProvider", Given(Int64::New(kBaseUid))}});
+  const auto map =
+      AddBound("DPVisibleIslandPositionTidMap", {{"dataProvider", base}, {"isLandDataProvider", Given(Int64::New(1))}});
+  EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}}));
+  PutRandom(Islands{{3, {{3, 3}}}});
+  EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}, {{3, 3}, 3}}));
+  PutRandom(std::nullopt);
+  EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}}));
+}
+
+}  // namespace
+}  // namespace project
