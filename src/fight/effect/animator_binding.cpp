@@ -7,6 +7,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/scene/scene_object.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
@@ -18,11 +19,11 @@ using engine::AnimatorParameter;
 using engine::AnimatorState;
 
 DESCRIBE(FightEffectAnimatorBindingBase::Parameter, "Fight.Effect.FightEffectAnimatorBindingBase")
-    .Field(FIELD(name), "参数名称")
-    .Field(FIELD(value), "参数值");
+    .Field(FIELD(name), "参数名称", fight::drawer::AnimatorParameterAttribute{"animatorAsset"})
+    .Field(FIELD(value), "参数值", fight::drawer::AnimatorParameterValueAttribute{"animatorAsset", "name"});
 DESCRIBE(FightEffectAnimatorBindingBase, "Fight.Effect")
-    .Field(FIELD(animatorAsset), "状态机资源对象")
-    .Field(FIELD(layer), "状态机层级");
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
+    .Field(FIELD(layer), "状态机层级", fight::drawer::AnimatorLayerIndexAttribute{"animatorAsset"});
 
 namespace {
 
