@@ -257,12 +257,12 @@ void FightEffectAnimatorBindingBase::OnStateExit(engine::Animator& animator, con
                                                  int layerIndex) {
   const bool mine = layerIndex == layer && m_Animator.Is(&animator);
   if (!mine || !IsBound(state)) return;
-  auto later = [this](auto step) {
+  auto later = [this](void (FightEffectAnimatorBindingBase::*step)()) {
     orvanta::RoutineUtility::EndOfFrameNextRun(
         nullptr,
         [weak = Weak<FightEffectAnimatorBindingBase>(this), step] {
           Ref<FightEffectAnimatorBindingBase> self = weak.Lock();
-          if (self && self->Fight() && self->m_Animator && !self->CurrentIsBound()) step(*self);
+          if (self && self->Fight()) ((*self).*step)();
         },
         "FightEffectAnimatorBindingBase.OnStateExit");
   };
@@ -270,12 +270,20 @@ void FightEffectAnimatorBindingBase::OnStateExit(engine::Animator& animator, con
     if (StateNames().size() < 2) {
       Over();
     } else {
-      later([](FightEffectAnimatorBindingBase& self) { self.Over(); });
+      later(&FightEffectAnimatorBindingBase::CheckAndOver);
     }
     return;
   }
   if (HideOnOver() && !IsMainEffect() && animator.Owner()->IsActive())
-    later([](FightEffectAnimatorBindingBase& self) { self.HideAnimator(); });
+    later(&FightEffectAnimatorBindingBase::CheckAndHideAnimator);
+}
+
+void FightEffectAnimatorBindingBase::CheckAndOver() {
+  if (m_Animator && !CurrentIsBound()) Over();
+}
+
+void FightEffectAnimatorBindingBase::CheckAndHideAnimator() {
+  if (m_Animator && !CurrentIsBound()) HideAnimator();
 }
 
 bool FightEffectAnimatorBindingBase::Over() {
