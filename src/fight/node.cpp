@@ -1,13 +1,19 @@
 #include "fight/node.h"
 
+#include "fight/drawer_attributes.h"
 #include "fight/fight.h"
 
 namespace fight {
 
 DESCRIBE(Node, "Fight").Field(FIELD(id)).Field(FIELD(name));
-DESCRIBE(ParentNode, "Fight").Field(FIELD(children));
+DESCRIBE(ParentNode, "Fight").Field(FIELD(children), fight::drawer::NodeAttribute{});
 
 std::string Node::ToString() const { return Format("{0}[{1}]({2})", name, GetTypeInfo().FullName(), id); }
+
+std::string Node::Label() const {
+  const std::string_view menu = GetTypeInfo().Menu();
+  return menu.empty() ? GetTypeInfo().FullName() : std::string(menu);
+}
 
 Ref<Node> Node::Clone() const {
   Ref<Node> copy = Cast<Node>(GetTypeInfo().Create());

@@ -21,6 +21,8 @@ class Node : public Reflected {
 
   /// "name[Full.Class.Name](id)".
   virtual std::string ToString() const;
+  /// What an editor shows for the class: its menu entry, or the class name when it has none.
+  std::string Label() const;
   /// A new node of the same class with this one's authored fields; references are shared, not copied. Touches no
   /// engine object, so that it may run on the worker.
   virtual Ref<Node> Clone() const;

@@ -5,12 +5,15 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/field_reader.h"
+#include "fight/drawer_attributes.h"
 
 namespace fight::asset {
 
 DESCRIBE(NodesAsset, "Fight.Asset");
-DESCRIBE(AbilitiesAsset, "Fight.Asset").Field(FIELD(animatorController)).Field(FIELD(abilityIds));
-DESCRIBE(BuffAsset, "Fight.Asset").Field(FIELD(buffIds));
+DESCRIBE(AbilitiesAsset, "Fight.Asset")
+    .Field(FIELD(animatorController))
+    .Field(FIELD(abilityIds), fight::drawer::NodeAttribute{});
+DESCRIBE(BuffAsset, "Fight.Asset").Field(FIELD(buffIds), fight::drawer::NodeAttribute{});
 
 ON_LOAD(FightAssets) {
   engine::RegisterAssetKind<AbilitiesAsset>(".abilities", &AbilitiesAsset::Read);

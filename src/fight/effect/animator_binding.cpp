@@ -7,6 +7,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/scene/scene_object.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
@@ -18,11 +19,11 @@ using engine::AnimatorParameter;
 using engine::AnimatorState;
 
 DESCRIBE(FightEffectAnimatorBindingBase::Parameter, "Fight.Effect.FightEffectAnimatorBindingBase")
-    .Field(FIELD(name), "参数名称")
-    .Field(FIELD(value), "参数值");
+    .Field(FIELD(name), "参数名称", fight::drawer::AnimatorParameterAttribute{"animatorAsset"})
+    .Field(FIELD(value), "参数值", fight::drawer::AnimatorParameterValueAttribute{"animatorAsset", "name"});
 DESCRIBE(FightEffectAnimatorBindingBase, "Fight.Effect")
-    .Field(FIELD(animatorAsset), "状态机资源对象")
-    .Field(FIELD(layer), "状态机层级");
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
+    .Field(FIELD(layer), "状态机层级", fight::drawer::AnimatorLayerIndexAttribute{"animatorAsset"});
 
 namespace {
 
@@ -256,12 +257,12 @@ void FightEffectAnimatorBindingBase::OnStateExit(engine::Animator& animator, con
                                                  int layerIndex) {
   const bool mine = layerIndex == layer && m_Animator.Is(&animator);
   if (!mine || !IsBound(state)) return;
-  auto later = [this](auto step) {
+  auto later = [this](void (FightEffectAnimatorBindingBase::*step)()) {
     orvanta::RoutineUtility::EndOfFrameNextRun(
         nullptr,
         [weak = Weak<FightEffectAnimatorBindingBase>(this), step] {
           Ref<FightEffectAnimatorBindingBase> self = weak.Lock();
-          if (self && self->Fight() && self->m_Animator && !self->CurrentIsBound()) step(*self);
+          if (self && self->Fight()) ((*self).*step)();
         },
         "FightEffectAnimatorBindingBase.OnStateExit");
   };
@@ -269,12 +270,20 @@ void FightEffectAnimatorBindingBase::OnStateExit(engine::Animator& animator, con
     if (StateNames().size() < 2) {
       Over();
     } else {
-      later([](FightEffectAnimatorBindingBase& self) { self.Over(); });
+      later(&FightEffectAnimatorBindingBase::CheckAndOver);
     }
     return;
   }
   if (HideOnOver() && !IsMainEffect() && animator.Owner()->IsActive())
-    later([](FightEffectAnimatorBindingBase& self) { self.HideAnimator(); });
+    later(&FightEffectAnimatorBindingBase::CheckAndHideAnimator);
+}
+
+void FightEffectAnimatorBindingBase::CheckAndOver() {
+  if (m_Animator && !CurrentIsBound()) Over();
+}
+
+void FightEffectAnimatorBindingBase::CheckAndHideAnimator() {
+  if (m_Animator && !CurrentIsBound()) HideAnimator();
 }
 
 bool FightEffectAnimatorBindingBase::Over() {

@@ -57,6 +57,9 @@ class FightEffectAnimatorBindingBase : public FightEffect, public IStateMachineC
   void ResetTriggers();
   void ModifyParameters();
   void HideAnimator();
+  /// Run at the end of the frame after a bound state was left: each acts only when no bound state followed it.
+  void CheckAndOver();
+  void CheckAndHideAnimator();
   void LeaveUsers();
   void OnControllerLoaded(Ref<engine::AnimatorController> controller);
 

@@ -1,5 +1,6 @@
 // The animator bindings: one state or several, fired by their container or by attack pairings.
 #include "fight/effect/animator_bindings.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/by_attack.h"
 
 namespace fight::effect {
@@ -27,18 +28,23 @@ class FightEffectAnimatorBindingsByAttacked : public ByAttackedGate<FightEffectA
 };
 
 DESCRIBE(FightEffectAnimatorBinding, "Fight.Effect")
-    .Field(FIELD(stateName), "状态名称")
-    .Field(FIELD(allInterruptBySelf), "允许被自己打断")
-    .Field(FIELD(hideOnOver), "结束后隐藏动画节点")
+    .Menu("基础效果-状态机绑定")
+    .Field(FIELD(stateName), "状态名称", fight::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
+    .Field(FIELD(allInterruptBySelf), "允许被自己打断",
+           fight::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateName"})
+    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight::drawer::AnimatorIsMainAttribute{"animatorAsset"})
     .Field(FIELD(parameters), "状态参数");
 DESCRIBE(FightEffectAnimatorBindings, "Fight.Effect")
-    .Field(FIELD(allInterruptBySelf), "允许被自己打断")
-    .Field(FIELD(hideOnOver), "结束后隐藏动画节点")
-    .Field(FIELD(stateNames))
+    .Menu("基础效果-状态机绑定（多个状态）")
+    .Field(FIELD(allInterruptBySelf), "允许被自己打断",
+           fight::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateNames"})
+    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight::drawer::AnimatorIsMainAttribute{"animatorAsset"})
+    .Field(FIELD(stateNames), fight::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
     .Field(FIELD(parameters), "状态参数");
-DESCRIBE(FightEffectAnimatorBindingByAttack, "Fight.Effect");
-DESCRIBE(FightEffectAnimatorBindingByAttacked, "Fight.Effect");
-DESCRIBE(FightEffectAnimatorBindingsByAttack, "Fight.Effect");
-DESCRIBE(FightEffectAnimatorBindingsByAttacked, "Fight.Effect");
+DESCRIBE(FightEffectAnimatorBindingByAttack, "Fight.Effect").Menu("基础效果-状态机绑定[通过击中其它战斗对象]");
+DESCRIBE(FightEffectAnimatorBindingByAttacked, "Fight.Effect").Menu("基础效果-状态机绑定[通过被攻击]");
+DESCRIBE(FightEffectAnimatorBindingsByAttack, "Fight.Effect")
+    .Menu("基础效果-状态机绑定[通过击中其它战斗对象]（多个状态）");
+DESCRIBE(FightEffectAnimatorBindingsByAttacked, "Fight.Effect").Menu("基础效果-状态机绑定[通过被攻击]（多个状态）");
 
 }  // namespace fight::effect

@@ -5,6 +5,7 @@
 #include "engine/render/components/mesh_renderer.h"
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
+#include "fight/drawer_attributes.h"
 #include "fight/fight.h"
 
 namespace fight::effect {
@@ -125,8 +126,14 @@ void FightEffectDoColorFlash::Flash(Weak<RefCounted> target, Writer write, std::
   m_Tweens.Add(tween);
 }
 
-DESCRIBE(FightEffectDoColor, "Fight.Effect").Field(FIELD(color), "目标颜色").Field(FIELD(duration), "持续时间");
+DESCRIBE(FightEffectDoColor, "Fight.Effect")
+    .Menu("基础效果-变色")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(color), "目标颜色")
+    .Field(FIELD(duration), "持续时间");
 DESCRIBE(FightEffectDoColorFlash, "Fight.Effect")
+    .Menu("基础效果-闪烁")
+    .With(fight::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(startColor), "闪烁开始颜色")
     .Field(FIELD(endColor), "闪烁结束颜色")
     .Field(FIELD(duration), "单次闪烁时长（毫秒）")

@@ -1,4 +1,5 @@
 // Invincibility through the fight's hook: for the life of the ability, or for a fixed time.
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/timer/timer_manager.h"
@@ -64,7 +65,12 @@ class FightEffectInvincibleByTime : public FightEffectInvincible {
   uint32_t m_Timer = 0;
 };
 
-DESCRIBE(FightEffectInvincible, "Fight.Effect");
-DESCRIBE(FightEffectInvincibleByTime, "Fight.Effect").Field(FIELD(duration), "持续时间");
+DESCRIBE(FightEffectInvincible, "Fight.Effect")
+    .Menu("基础效果-无敌（整个技能生命周期）")
+    .With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightEffectInvincibleByTime, "Fight.Effect")
+    .Menu("基础效果-无敌（固定时间）")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(duration), "持续时间");
 
 }  // namespace fight::effect

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "fight/drawer_attributes.h"
 #include "fight/fight.h"
 
 namespace fight::effect {
@@ -52,7 +53,7 @@ Ptr<PhysicsBody> FindBody(const FightEffect& effect) {
   if (!owner) return nullptr;
   Ptr<PhysicsBody> body = owner->FindInChildren<PhysicsBody>(Inactive::Include);
   if (!body) {
-    Log::Error("{0}: {1} needs a 2D body, and the object has none", owner->Path(), effect.GetTypeInfo().FullName());
+    Log::Error("{0}: {1} needs a 2D body, and the object has none", owner->Path(), effect.Label());
   }
   return body;
 }
@@ -336,13 +337,21 @@ class FightEffectFaceAttackerByAttacked : public FightEffect, public IAttacked {
   void Dispose() override {}
 };
 
-DESCRIBE(FightEffectMoveToTargetByLine, "Fight.Effect");
-DESCRIBE(FightEffectMoveToTargetPositionByLine, "Fight.Effect");
+DESCRIBE(FightEffectMoveToTargetByLine, "Fight.Effect")
+    .Menu("基础效果-移动[直线移动到目标处]")
+    .With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightEffectMoveToTargetPositionByLine, "Fight.Effect")
+    .Menu("基础效果-移动[直线移动到指定位置]")
+    .With(fight::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectMoveToTargetByHelical, "Fight.Effect")
+    .Menu("基础效果-移动[螺旋移动到目标处]")
+    .With(fight::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(factor), "螺旋系数（每世界单位圈数）")
     .Field(FIELD(ratio), "短轴与长轴之比")
     .Field(FIELD(angle), "椭圆长轴与X轴角度");
 DESCRIBE(FightEffectFaceAttackerByAttacked, "Fight.Effect")
+    .Menu("基础效果-受击后面向攻击者")
+    .With(fight::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(xDirection), "X轴默认朝向")
     .Field(FIELD(yDirection), "Y轴默认朝向");
 

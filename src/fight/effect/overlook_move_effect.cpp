@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/component/barrier_prober_2d.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/move_effects.h"
 #include "fight/fight.h"
 
@@ -114,7 +115,7 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
     if (!body) return;
     Ptr<CircleCollider> circle = body->Owner()->FindInChildren<CircleCollider>(Inactive::Include);
     if (!circle) {
-      Log::Error("{0}: {1} needs a circle collider, and the object has none", owner->Path(), GetTypeInfo().FullName());
+      Log::Error("{0}: {1} needs a circle collider, and the object has none", owner->Path(), Label());
       return;
     }
     m_Rigidbody2D = body;
@@ -162,6 +163,8 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
   Weak<component::BarrierProber2D> m_BarrierProber2D;
 };
 
-DESCRIBE(FightEffectMoveForPlayerControl2DOverlook, "Fight.Effect");
+DESCRIBE(FightEffectMoveForPlayerControl2DOverlook, "Fight.Effect")
+    .Menu("基础效果-移动[玩家]（2D俯视角）")
+    .With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace fight::effect

@@ -1,6 +1,7 @@
 // Effects that shape their container rather than act: a group under shared limits, and an effect that never ends.
 #include "fight/container/ability.h"
 #include "fight/container/buff.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 
 namespace fight::effect {
@@ -84,7 +85,9 @@ class FightEffectForever : public FightEffect {
   void Dispose() override {}
 };
 
-DESCRIBE(FightEffectContainer, "Fight.Effect");
-DESCRIBE(FightEffectForever, "Fight.Effect");
+DESCRIBE(FightEffectContainer, "Fight.Effect")
+    .Menu("基础效果-效果容器")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Container.Buff"}});
+DESCRIBE(FightEffectForever, "Fight.Effect").Menu("基础效果-永不结束").With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace fight::effect

@@ -75,9 +75,11 @@ class FightEffectLoadTemplateAttacked : public FightEffectByAttacked {
 };
 
 DESCRIBE(FightEffectLoadTemplateAttack, "Fight.Effect")
+    .Menu("基础效果-加载预制体-通过击中其它战斗对象")
     .Field(FIELD(asset), "预制体")
     .Field(FIELD(global), "加载到全局区");
 DESCRIBE(FightEffectLoadTemplateAttacked, "Fight.Effect")
+    .Menu("基础效果-加载预制体-通过被攻击")
     .Field(FIELD(asset), "预制体")
     .Field(FIELD(global), "加载到全局区");
 

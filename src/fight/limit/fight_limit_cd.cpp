@@ -1,5 +1,6 @@
 // The parent may fire again only once `cd` ms have passed since its last fire, or its last end.
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/limit/fight_limit.h"
 #include "orvanta/time/time.h"
 
@@ -31,7 +32,11 @@ class FightLimitCd : public FightLimit {
   void Dispose() override {}
 };
 
-DESCRIBE(FightLimitCd, "Fight.Limit").Field(FIELD(mode)).Field(FIELD(cd));
+DESCRIBE(FightLimitCd, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}})
+    .Field(FIELD(mode))
+    .Field(FIELD(cd));
 DESCRIBE_ENUM(FightLimitCd::Mode, "Fight.Limit.FightLimitCd", Start, Over);
 
 }  // namespace fight::limit

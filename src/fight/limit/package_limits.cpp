@@ -2,6 +2,7 @@
 // of that ability or of its own container.
 #include "fight/container/ability.h"
 #include "fight/container/buff.h"
+#include "fight/drawer_attributes.h"
 #include "fight/fight.h"
 #include "fight/limit/fight_limit.h"
 #include "orvanta/timer/timer_manager.h"
@@ -371,20 +372,60 @@ class FightLimitAbortAnyEffectOver : public AbortAnyEffect<false> {
   REFLECTED(FightLimitAbortAnyEffectOver);
 };
 
-DESCRIBE(FightLimitAbilityFireState, "Fight.Limit").Field(FIELD(abilityId)).Field(FIELD(fireState));
-DESCRIBE(EffectsLimit, "Fight.Limit").Field(FIELD(abilityId)).Field(FIELD(effectIds));
-DESCRIBE(FightLimitAllEffectNotFired, "Fight.Limit");
-DESCRIBE(FightLimitAnyEffectFired, "Fight.Limit");
-DESCRIBE(FightLimitFirstEffect, "Fight.Limit").Field(FIELD(effectIds));
-DESCRIBE(FightLimitHpRate, "Fight.Limit").Field(FIELD(mode)).Field(FIELD(rate));
+DESCRIBE(FightLimitAbilityFireState, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}})
+    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
+    .Field(FIELD(fireState));
+DESCRIBE(EffectsLimit, "Fight.Limit")
+    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
+    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{"abilityId"});
+DESCRIBE(FightLimitAllEffectNotFired, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}});
+DESCRIBE(FightLimitAnyEffectFired, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}});
+DESCRIBE(FightLimitFirstEffect, "Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{
+        {"Fight.Container.Ability", "Fight.Container.Buff", "Fight.Effect.FightEffectContainer"}})
+    .Field(FIELD(effectIds), fight::drawer::FightLimitForSiblingAttribute{});
+DESCRIBE(FightLimitHpRate, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(mode))
+    .Field(FIELD(rate));
 DESCRIBE_ENUM(FightLimitHpRate::Mode, "Fight.Limit.FightLimitHpRate", OverTop, Under);
-DESCRIBE(FightLimitWaitAnyEffectOver, "Fight.Limit").Field(FIELD(effectIds));
-DESCRIBE(FightLimitWaitAnyEffectStart, "Fight.Limit").Field(FIELD(effectIds));
-DESCRIBE(FightLimitWaitHpRate, "Fight.Limit").Field(FIELD(mode)).Field(FIELD(rate));
-DESCRIBE(FightLimitAbortHpRate, "Fight.Limit").Field(FIELD(mode)).Field(FIELD(rate));
-DESCRIBE(FightLimitWaitTime, "Fight.Limit").Field(FIELD(time));
-DESCRIBE(FightLimitAbortTime, "Fight.Limit").Field(FIELD(time));
-DESCRIBE(FightLimitAbortAnyEffectFired, "Fight.Limit").Field(FIELD(abilityId)).Field(FIELD(effectIds));
-DESCRIBE(FightLimitAbortAnyEffectOver, "Fight.Limit").Field(FIELD(abilityId)).Field(FIELD(effectIds));
+DESCRIBE(FightLimitWaitAnyEffectOver, "Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{});
+DESCRIBE(FightLimitWaitAnyEffectStart, "Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{});
+DESCRIBE(FightLimitWaitHpRate, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(mode))
+    .Field(FIELD(rate));
+DESCRIBE(FightLimitAbortHpRate, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(mode))
+    .Field(FIELD(rate));
+DESCRIBE(FightLimitWaitTime, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(time));
+DESCRIBE(FightLimitAbortTime, "Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(time));
+DESCRIBE(FightLimitAbortAnyEffectFired, "Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
+    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{"abilityId"});
+DESCRIBE(FightLimitAbortAnyEffectOver, "Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
+    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{"abilityId"});
 
 }  // namespace fight::limit

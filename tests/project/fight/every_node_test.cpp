@@ -1,5 +1,6 @@
 #include "fight/container/ability.h"
 #include "fight/container/buff.h"
+#include "fight/drawer_attributes.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -61,6 +62,59 @@ TEST_F(EveryNodeTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
     EXPECT_TRUE(TakeErrors().empty());
   }
   EXPECT_GT(classes, 40);
+}
+
+/// The editor's annotations name fields of the same node and node classes that exist, so that a renamed field cannot
+/// leave its drawer pointing at nothing; and a few placements of the node table hold.
+TEST(FightEditorAnnotations, NameFieldsAndClassesThatExist) {
+  namespace drawer = fight::drawer;
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Node>())) {
+    SCOPED_TRACE(type->FullName());
+    for (const FieldInfo* field : type->Fields()) {
+      SCOPED_TRACE(field->name);
+      const Annotations& tags = field->annotations;
+      std::vector<std::string_view> named;
+      if (auto* a = tags.Find<drawer::FightEffectAttribute>(); a && !a->AbilityFieldName.empty())
+        named.push_back(a->AbilityFieldName);
+      if (auto* a = tags.Find<drawer::AnimatorLayerIndexAttribute>()) named.push_back(a->AnimatorFieldName);
+      if (auto* a = tags.Find<drawer::AnimatorStateNameAttribute>())
+        named.insert(named.end(), {a->AnimatorFieldName, a->AnimatorLayerIndex});
+      if (auto* a = tags.Find<drawer::AnimatorParameterAttribute>()) named.push_back(a->FieldName);
+      if (auto* a = tags.Find<drawer::AnimatorStateNotLoopAttribute>())
+        named.insert(named.end(), {a->AnimatorFieldName, a->StateFieldName});
+      if (auto* a = tags.Find<drawer::AnimatorIsMainAttribute>()) named.push_back(a->AnimatorFieldName);
+      for (std::string_view name : named) EXPECT_NE(type->FindField(name), nullptr) << name;
+    }
+    if (auto* limit = type->Annotation<drawer::ParentLimitAttribute>()) {
+      for (std::string_view name : limit->Types) {
+        const TypeInfo* parent = TypeRegistry::Find(name);
+        EXPECT_TRUE(parent && parent->IsA(TypeOf<fight::ParentNode>())) << name;
+      }
+    }
+  }
+
+  const TypeInfo& container = *TypeRegistry::Find("Fight.Effect.FightEffectContainer");
+  const auto* under = container.Annotation<drawer::ParentLimitAttribute>();
+  ASSERT_NE(under, nullptr);
+  EXPECT_TRUE(under->Allows(TypeOf<Ability>()));
+  EXPECT_TRUE(under->Allows(TypeOf<Buff>()));
+  EXPECT_FALSE(under->Allows(TypeOf<FightEffect>()));
+  EXPECT_FALSE(under->Allows(container));
+  const auto* firstEffect =
+      TypeRegistry::Find("Fight.Limit.FightLimitFirstEffect")->Annotation<drawer::ParentLimitAttribute>();
+  ASSERT_NE(firstEffect, nullptr);
+  EXPECT_TRUE(firstEffect->Allows(container));
+
+  EXPECT_NE(TypeRegistry::Find("Fight.Limit.FightLimitCd")->Annotation<drawer::DisallowMultipleAttribute>(), nullptr);
+  EXPECT_EQ(TypeRegistry::Find("Fight.Limit.FightLimitFirstEffect")->Annotation<drawer::DisallowMultipleAttribute>(),
+            nullptr);
+  const FieldInfo* abilityId =
+      TypeRegistry::Find("Project.Fight.Effect.FightEffectFireAbilitySequential")->FindField("abilityId");
+  ASSERT_NE(abilityId, nullptr);
+  EXPECT_NE(abilityId->annotations.Find<drawer::AbilityAttribute>(), nullptr);
+  EXPECT_NE(abilityId->annotations.Find<drawer::NonBuffSerializedAttribute>(), nullptr);
+  EXPECT_EQ(TypeRegistry::Find("Fight.Effect.FightEffectMoveToTargetByLine")->Menu(),
+            "基础效果-移动[直线移动到目标处]");
 }
 
 }  // namespace

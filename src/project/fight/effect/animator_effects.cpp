@@ -3,6 +3,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/animator_bindings.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
@@ -88,9 +89,14 @@ class FightEffectAnimatorParameterOnAbilityOver : public fight::effect::FightEff
   Weak<engine::Animator> m_Animator;
 };
 
-DESCRIBE(FightEffectAnimatorBindingForShake, "Project.Fight.Effect").Field(FIELD(attribute), "前后摇属性");
+DESCRIBE(FightEffectAnimatorBindingForShake, "Project.Fight.Effect")
+    .Menu("基础效果-状态机绑定[前后摇]")
+    .Field(FIELD(attribute), "前后摇属性");
 DESCRIBE(FightEffectAnimatorParameterOnAbilityOver, "Project.Fight.Effect")
-    .Field(FIELD(animatorAsset), "状态机资源对象")
+    .Menu("基础效果-设置状态机参数[技能结束设置]")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
     .Field(FIELD(parameters));
 
 }  // namespace project

@@ -226,25 +226,25 @@ class FightEffectAttributeAdditionForEnemy : public FightEffectAttributeAddition
         return nullptr;
     return fighting;
   }
-  void Apply(const Ptr<SpriteFight>& sprite, bool add) {
-    fight::Fight::Attribute& attr = sprite->Fight()->Attr();
-    add ? AddTo(attr, attributeType, additionValue) : TakeBackFrom(attr, attributeType, additionValue);
+  void ApplyEffect(const Ptr<SpriteFight>& sprite) { AddTo(sprite->Fight()->Attr(), attributeType, additionValue); }
+  void RevertEffect(const Ptr<SpriteFight>& sprite) {
+    TakeBackFrom(sprite->Fight()->Attr(), attributeType, additionValue);
   }
   void Walk(bool add) {
     const int32_t scene = OwnScene();
     // A copy: a reset may make sprites come or go.
     const std::vector<Ptr<SpriteBase>> sprites = SpriteBase::SpriteList();
     for (const Ptr<SpriteBase>& each : sprites) {
-      if (Ptr<SpriteFight> sprite = Matching(each, scene)) Apply(sprite, add);
+      if (Ptr<SpriteFight> sprite = Matching(each, scene)) add ? ApplyEffect(sprite) : RevertEffect(sprite);
     }
   }
   void OnSpriteAdd(Ptr<SpriteBase> sprite) {
     if (!FireState()) return;
-    if (Ptr<SpriteFight> fighting = Matching(sprite, OwnScene())) Apply(fighting, true);
+    if (Ptr<SpriteFight> fighting = Matching(sprite, OwnScene())) ApplyEffect(fighting);
   }
   void OnSpriteRemove(Ptr<SpriteBase> sprite) {
     if (!FireState()) return;
-    if (Ptr<SpriteFight> fighting = Matching(sprite, OwnScene())) Apply(fighting, false);
+    if (Ptr<SpriteFight> fighting = Matching(sprite, OwnScene())) RevertEffect(fighting);
   }
 };
 

@@ -1,6 +1,7 @@
 #include "project/fight/effect/bag_soda_effect.h"
 
 #include "engine/device/preferences.h"
+#include "fight/drawer_attributes.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/base/data_sync_manager.h"
@@ -11,6 +12,8 @@
 namespace project {
 
 DESCRIBE(FightEffectBagSodaAddForPercent, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Buff"}})
     .Field(FIELD(percent))
     .Field(FIELD(entityTid))
     .Field(FIELD(flowTid));

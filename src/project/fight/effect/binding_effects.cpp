@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/animator_binding.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
@@ -86,9 +87,10 @@ std::span<const FightEffectAnimatorBindingBase::Parameter> FightEffectAnimatorBi
 
 DESCRIBE(FightEffectAnimatorBindingsByDirection, "Fight.Effect")
     .Menu("基础效果-状态机绑定根据移动方向")
-    .Field(FIELD(allInterruptBySelf), "允许被自己打断")
-    .Field(FIELD(hideOnOver), "结束后隐藏动画节点")
-    .Field(FIELD(stateNames), "状态名称")
+    .Field(FIELD(allInterruptBySelf), "允许被自己打断",
+           fight::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateNames"})
+    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight::drawer::AnimatorIsMainAttribute{"animatorAsset"})
+    .Field(FIELD(stateNames), "状态名称", fight::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
     .Field(FIELD(parameters), "通用状态参数")
     .Field(FIELD(directions))
     .Field(FIELD(directionParameters), "各方向参数");
@@ -160,8 +162,8 @@ class FightEffectBoolAnimatorParameterBindPlayerControl : public FightEffect {
 };
 DESCRIBE(FightEffectBoolAnimatorParameterBindPlayerControl, "Fight.Effect")
     .Menu("基础效果-布尔类型状态机参数绑定指定操作类型")
-    .Field(FIELD(animatorAsset), "状态机资源对象")
-    .Field(FIELD(parameterName), "参数名称")
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
+    .Field(FIELD(parameterName), "参数名称", fight::drawer::AnimatorParameterAttribute{"animatorAsset"})
     .Field(FIELD(playerControl), "操控类型");
 
 }  // namespace

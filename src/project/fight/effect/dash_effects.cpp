@@ -3,6 +3,7 @@
 #include "engine/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
@@ -202,8 +203,7 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
     Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     if (!owner) return;
     m_Rigidbody2D = owner->FindInChildren<PhysicsBody>(Inactive::Include);
-    if (!m_Rigidbody2D)
-      Log::Error("{0}: {1} needs a 2D body, and the object has none", owner->Path(), GetTypeInfo().FullName());
+    if (!m_Rigidbody2D) Log::Error("{0}: {1} needs a 2D body, and the object has none", owner->Path(), Label());
   }
   void Dispose() override {
     m_Rigidbody2D.Reset();
@@ -227,10 +227,22 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
   Weak<PhysicsBody> m_Rigidbody2D;
 };
 
-DESCRIBE(FightEffectDash, "Project.Fight.Effect").Field(FIELD(distance), "冲刺距离").Field(FIELD(velocity), "冲刺速度");
-DESCRIBE(FightEffectDashForSpear, "Project.Fight.Effect").Field(FIELD(velocity), "冲刺速度");
-DESCRIBE(FightEffectRepulse, "Project.Fight.Effect").Field(FIELD(repulseDistance), "击退距离");
+DESCRIBE(FightEffectDash, "Project.Fight.Effect")
+    .Menu("基础效果-冲刺")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(distance), "冲刺距离")
+    .Field(FIELD(velocity), "冲刺速度");
+DESCRIBE(FightEffectDashForSpear, "Project.Fight.Effect")
+    .Menu("基础效果-冲刺[矛]")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(velocity), "冲刺速度");
+DESCRIBE(FightEffectRepulse, "Project.Fight.Effect")
+    .Menu("基础效果-击退目标")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(repulseDistance), "击退距离");
 DESCRIBE(FightEffectRepulsedByAttacked, "Project.Fight.Effect")
+    .Menu("基础效果-被击退-通过被攻击")
+    .With(fight::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(velocityAddition), "击退移动速度加成（基数:10000）");
 
 }  // namespace project

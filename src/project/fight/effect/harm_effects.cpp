@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/animator_binding.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
@@ -257,15 +258,28 @@ class FightEffectHarmPickup : public FightEffectHarm {
 };
 
 DESCRIBE(FightEffectHarm, "Project.Fight.Effect");
-DESCRIBE(FightEffectHarmNormal, "Project.Fight.Effect").Field(FIELD(overAfterTargetDeath));
+DESCRIBE(FightEffectHarmNormal, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(overAfterTargetDeath));
 DESCRIBE(FightEffectHarmNormalForStiffnessTime, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(stiffnessTime))
     .Field(FIELD(probability));
-DESCRIBE(FightEffectHarmSprite, "Project.Fight.Effect").Field(FIELD(overAfterTargetDeath));
-DESCRIBE(FightEffectHarmTree, "Project.Fight.Effect").Field(FIELD(overAfterTargetDeath));
-DESCRIBE(FightEffectHarmMineral, "Project.Fight.Effect").Field(FIELD(overAfterTargetDeath));
-DESCRIBE(FightEffectHarmInteract, "Project.Fight.Effect");
-DESCRIBE(FightEffectHarmCollection, "Project.Fight.Effect").Field(FIELD(resourceFlyTemplate));
-DESCRIBE(FightEffectHarmPickup, "Project.Fight.Effect").Field(FIELD(resourceFlyTemplate));
+DESCRIBE(FightEffectHarmSprite, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(overAfterTargetDeath));
+DESCRIBE(FightEffectHarmTree, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(overAfterTargetDeath));
+DESCRIBE(FightEffectHarmMineral, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(overAfterTargetDeath));
+DESCRIBE(FightEffectHarmInteract, "Project.Fight.Effect").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightEffectHarmCollection, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(resourceFlyTemplate));
+DESCRIBE(FightEffectHarmPickup, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(resourceFlyTemplate));
 
 }  // namespace project

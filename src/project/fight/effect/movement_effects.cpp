@@ -5,6 +5,7 @@
 #include "engine/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/move_effects.h"
 #include "fight/fight.h"
 #include "project/common.h"
@@ -223,12 +224,21 @@ class FightEffectNonOverlapping : public FightEffect, public fight::IUpdate {
   }
 };
 
-DESCRIBE(FightEffectPlayerControlByMoveDirection, "Project.Fight.Effect");
+DESCRIBE(FightEffectPlayerControlByMoveDirection, "Project.Fight.Effect")
+    .Menu("基础效果-玩家操控（通过移动方向）")
+    .With(fight::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectFlip::FlipInfo, "Project.Fight.Effect.FightEffectFlip")
     .Field(FIELD(control), "玩家操作")
     .Field(FIELD(flip), "翻转方向");
-DESCRIBE(FightEffectFlip, "Project.Fight.Effect").Field(FIELD(flips), "翻转配置");
-DESCRIBE(FightEffectStand, "Project.Fight.Effect");
-DESCRIBE(FightEffectNonOverlapping, "Project.Fight.Effect");
+DESCRIBE(FightEffectFlip, "Project.Fight.Effect")
+    .Menu("基础效果-翻转")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(flips), "翻转配置");
+DESCRIBE(FightEffectStand, "Project.Fight.Effect")
+    .Menu("基础效果-保持停止移动")
+    .With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightEffectNonOverlapping, "Project.Fight.Effect")
+    .Menu("基础效果-精灵不允许重叠")
+    .With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace project

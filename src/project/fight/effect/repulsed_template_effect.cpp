@@ -81,6 +81,7 @@ class FightEffectLoadTemplateAttackedForRepulsed : public fight::effect::FightEf
 };
 
 DESCRIBE(FightEffectLoadTemplateAttackedForRepulsed, "Project.Fight.Effect")
+    .Menu("基础效果-加载预制体-通过被攻击[面向攻击者]")
     .Field(FIELD(asset), "预制体")
     .Field(FIELD(direction), "默认方向")
     .Field(FIELD(offset), "相对自身位置偏移")

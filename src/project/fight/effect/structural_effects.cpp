@@ -1,6 +1,7 @@
 // The game's structural effects: re-firing another ability at an interval, a global flag held while firing, and the
 // marker of player buffs built from tables.
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
@@ -113,11 +114,14 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
 };
 
 DESCRIBE(FightEffectFireAbilitySequential, "Project.Fight.Effect")
-    .Field(FIELD(abilityId), "技能编号")
+    .Menu("基础效果-释放技能-持续多次")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(abilityId), "技能编号", fight::drawer::AbilityAttribute{}, fight::drawer::NonBuffSerializedAttribute{})
     .Field(FIELD(interval), "释放间隔（毫秒）");
 DESCRIBE(FightEffectGlobalVariableBoolean, "Project.Fight.Effect")
+    .Menu("基础效果-全局变量[布尔值]")
     .Field(FIELD(variableId), "全局变量")
     .Field(FIELD(value), "全局变量值");
-DESCRIBE(FightBuffEffectPlayerBuffTid, "Project.Fight.Effect");
+DESCRIBE(FightBuffEffectPlayerBuffTid, "Project.Fight.Effect").With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace project

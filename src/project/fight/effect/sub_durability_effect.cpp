@@ -3,6 +3,7 @@
 #include "base/system/fresh_start.h"
 #include "base/system/random.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
@@ -170,6 +171,8 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
   int64_t m_DurabilityProbabilityReduce = 0;
 };
 
-DESCRIBE(FightEffectSubDurability, "Project.Fight.Effect");
+DESCRIBE(FightEffectSubDurability, "Project.Fight.Effect")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
 
 }  // namespace project

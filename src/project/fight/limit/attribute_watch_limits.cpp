@@ -2,6 +2,7 @@
 // listed attributes all come to be present, or all absent, or when the stiffness of a hit has run out.
 #include "base/math/numbers.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "fight/limit/fight_limit.h"
@@ -154,10 +155,23 @@ class FightLimitAbortStiffnessTime : public FightLimitAbort {
   uint32_t m_Timer = 0;
 };
 
-DESCRIBE(FightLimitAbortAttributeExist, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitAbortAttributeNotExist, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitWaitAttributeExist, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitWaitAttributeNotExist, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitAbortStiffnessTime, "Project.Fight.Limit").Field(FIELD(minTime));
+DESCRIBE(FightLimitAbortAttributeExist, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitAbortAttributeNotExist, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitWaitAttributeExist, "Project.Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitWaitAttributeNotExist, "Project.Fight.Limit")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitAbortStiffnessTime, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(minTime));
 
 }  // namespace project

@@ -1,5 +1,6 @@
 #include "project/fight/limit/enemy_filter.h"
 
+#include "fight/drawer_attributes.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/table/sprites.schema.h"
 
@@ -29,7 +30,9 @@ class FightLimitEnemyFilterSpriteType : public FightLimitEnemyFilter {
 };
 
 DESCRIBE(FightLimitEnemyFilter, "Project.Fight.Limit");
-DESCRIBE(FightLimitEnemyFilterAttacked, "Project.Fight.Limit");
-DESCRIBE(FightLimitEnemyFilterSpriteType, "Project.Fight.Limit").Field(FIELD(spriteType));
+DESCRIBE(FightLimitEnemyFilterAttacked, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitEnemyFilterSpriteType, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(spriteType));
 
 }  // namespace project

@@ -4,6 +4,7 @@
 #include "base/system/random.h"
 #include "engine/frame/frame.h"
 #include "fight/container/buff.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "fight/limit/fight_limit.h"
@@ -280,19 +281,44 @@ class FightLimitSpriteVariableForBool : public PureLimit {
   }
 };
 
-DESCRIBE(FightLimitAlive, "Project.Fight.Limit");
-DESCRIBE(FightLimitAttributeExist, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitAttributeNotExist, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitAttributeExistForAttacker, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitAttributeNotExistForEnemy, "Project.Fight.Limit").Field(FIELD(attributes));
-DESCRIBE(FightLimitRandom, "Project.Fight.Limit").Field(FIELD(probability));
-DESCRIBE(FightLimitBuffLifeForTimes, "Project.Fight.Limit").Field(FIELD(times));
-DESCRIBE(FightLimitLastDirectionControl, "Project.Fight.Limit").Field(FIELD(playerControls));
-DESCRIBE(FightLimitResource, "Project.Fight.Limit").Field(FIELD(resources));
-DESCRIBE(FightLimitResourceOfSprite, "Project.Fight.Limit").Field(FIELD(resources));
+DESCRIBE(FightLimitAlive, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitAttributeExist, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitAttributeNotExist, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitAttributeExistForAttacker, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitAttributeNotExistForEnemy, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(attributes));
+DESCRIBE(FightLimitRandom, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(probability));
+DESCRIBE(FightLimitBuffLifeForTimes, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(times));
+DESCRIBE(FightLimitLastDirectionControl, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(playerControls));
+DESCRIBE(FightLimitResource, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(resources));
+DESCRIBE(FightLimitResourceOfSprite, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(resources));
 DESCRIBE(FightLimitResourceTypeOfSprite, "Project.Fight.Limit").Field(FIELD(resourceType));
 DESCRIBE(FightLimitResourceTypeOfSpriteByPickup, "Project.Fight.Limit").Field(FIELD(resourceType));
-DESCRIBE(FightLimitSpriteType, "Project.Fight.Limit").Field(FIELD(spriteTypes));
-DESCRIBE(FightLimitSpriteVariableForBool, "Project.Fight.Limit").Field(FIELD(variableId)).Field(FIELD(value));
+DESCRIBE(FightLimitSpriteType, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(spriteTypes));
+DESCRIBE(FightLimitSpriteVariableForBool, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(variableId))
+    .Field(FIELD(value));
 
 }  // namespace project

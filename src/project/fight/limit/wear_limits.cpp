@@ -1,5 +1,6 @@
 #include "project/fight/limit/wear_limits.h"
 
+#include "fight/drawer_attributes.h"
 #include "fight/fight.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/fight_calculate.h"
@@ -154,8 +155,10 @@ class FightLimitWearUtensilForToolBall : public FightLimitWear {
 };
 
 DESCRIBE(FightLimitWear, "Project.Fight.Limit").Field(FIELD(entityTid)).Field(FIELD(propertyTid));
-DESCRIBE(FightLimitWearUtensil, "Project.Fight.Limit").Field(FIELD(utensilType));
-DESCRIBE(FightLimitWearWeapon, "Project.Fight.Limit");
-DESCRIBE(FightLimitWearUtensilForToolBall, "Project.Fight.Limit");
+DESCRIBE(FightLimitWearUtensil, "Project.Fight.Limit")
+    .With(fight::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(utensilType));
+DESCRIBE(FightLimitWearWeapon, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitWearUtensilForToolBall, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace project
