@@ -18,6 +18,8 @@ table TaskTable
   7
 table ResourcePackageTable
   1  resource=[101] count=[3]
+table CounterTable
+  501
 )");
     inventory->packages[1] = {.resources = {{MemoryResources::kWood, 3}}};
     catalogue->rows[7] = {.counters = {{MemoryCounters::kFish, 3}}, .input = 1};

@@ -68,7 +68,10 @@ TEST(GameTables, CodeMapsGoBothWays) {
 
 TEST(GameTables, ThePreloadListHasAllButTheTwoThatAreAskedForApart) {
   std::vector<ConfigTable*> list = TableLoad::Load();
-  EXPECT_EQ(list.size(), 297u);
+  const auto games = std::ranges::count_if(
+      ConfigTable::All(), [](const ConfigTable* table) { return table->DottedName().starts_with("Project.Table."); });
+  EXPECT_GT(list.size(), 250u);
+  EXPECT_EQ(static_cast<std::ptrdiff_t>(list.size()), games - 2);
   EXPECT_THAT(list, testing::Not(testing::Contains(testing::AnyOf(&StoryTable::s_Table, &CounterIndexTable::s_Table))));
 }
 
