@@ -14,6 +14,7 @@
 #include "engine/sdk/platform.h"
 #include "engine/window/window.h"
 #include "project/network/network_settings.h"
+#include "project/ui/notice_control.h"
 #include "startup/startup.h"
 
 namespace {
@@ -50,6 +51,14 @@ void UseServer(const std::string& hostAndPort) {
   settings.port = port;
 }
 
+void UseGiftCodeService(const std::string& hostAndPort) {
+  const size_t colon = hostAndPort.rfind(':');
+  const int port = colon == std::string::npos ? 0 : ParseInt32(hostAndPort.substr(colon + 1)).value_or(0);
+  if (colon == 0 || port < 1 || port > 65535) throw CLI::ValidationError("--gift-codes", "expected HOST:PORT");
+  project::NetworkSettings::Current().giftCodeService =
+      Format("http://{0}:{1}", AddressOf(hostAndPort.substr(0, colon)), port);
+}
+
 void DeclareOptions(CLI::App& line, Options& options) {
   line.set_version_flag("--version", std::string(Device::ApplicationVersion()));
   line.add_flag("--headless", options.window.headless, "Draw off screen; needs no display");
@@ -58,6 +67,8 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
   line.add_option_function<std::string>("--server", UseServer, "Play on this server")->type_name("HOST:PORT");
+  line.add_option_function<std::string>("--gift-codes", UseGiftCodeService, "Redeem gift codes on this service")
+      ->type_name("HOST:PORT");
   line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")
       ->capture_default_str();
 }
@@ -68,6 +79,10 @@ int Run(const Options& options) {
   const Window window(options.window);
   if (!options.window.headless) Platform::Install<DesktopPlatform>();
   if (options.scene == kBootScene) startup::Startup::Install();
+  // The sample's notices are a page among its content.
+  if (project::NoticeControl::NoticeUrl().empty()) {
+    project::NoticeControl::SetNoticeUrl("file://" + (Device::ContentFolder() / "notice.html").string());
+  }
 
   Application::Start([&] { Scenes::Load(options.scene); });
   const int exitCode = Application::Run();

@@ -39,7 +39,8 @@ class Sample : public testing::Test {
   ChildProcess StartFile(const Path& script, std::string_view device = "device") {
     return {"island",
             {"--headless", "--content", localServer.Package(), "--data", folder / device, "--server",
-             Format("127.0.0.1:{0}", port), "--script", script}};
+             Format("127.0.0.1:{0}", port), "--gift-codes", Format("127.0.0.1:{0}", localServer.RedemptionPort()),
+             "--script", script}};
   }
   ChildProcess Start(std::string_view steps, std::string_view device = "device") {
     const std::string name = Format("{0}.play", ++m_Scripts);
@@ -58,7 +59,7 @@ class Sample : public testing::Test {
   }
 
   TempFolder folder;
-  LocalServer localServer{LocalServer::SampleGame()};
+  LocalServer localServer{LocalServer::SampleGame{.options = {"--redemption-port", "0"}}};
   int port = localServer.Port();
 
  private:
@@ -71,6 +72,12 @@ TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
   localServer.Start();
   Speak("zh_CN.UTF-8");
   ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
+}
+
+TEST_F(Sample, TheSettingsRedeemGiftCodesShowTheNoticesAndSwitchTheLanguage) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/shell.play")));
+  // The device's own language is still English: the choice made in the settings holds.
+  ExpectSuccess(StartFile(kSource / "tests/play/shell_again.play"));
 }
 
 TEST_F(Sample, APlantRunsOnBetweenItsCalculationsAndIsCalculatedWhenRipe) {

@@ -62,7 +62,7 @@ LocalServer::LocalServer(std::string_view tables, std::vector<std::string> optio
   Start();
 }
 
-LocalServer::LocalServer(const SampleGame& game) {
+LocalServer::LocalServer(const SampleGame& game) : m_Options(game.options) {
   std::filesystem::copy(Path(ISLAND_SOURCE_DIR) / "content", m_Folder / "content",
                         std::filesystem::copy_options::recursive);
   m_Folder.Write("content/more.table", game.moreTables);
@@ -87,6 +87,12 @@ void LocalServer::Start() {
   m_Process->AwaitOutput(kGreeting);
   const std::string output = m_Process->Output();
   m_Port = std::stoi(output.substr(output.find(kGreeting) + kGreeting.size()));
+  constexpr std::string_view kGifts = "Redeeming gift codes on 127.0.0.1:";
+  if (std::ranges::find(m_Options, "--redemption-port") != m_Options.end()) {
+    m_Process->AwaitOutput(kGifts);
+    const std::string more = m_Process->Output();
+    m_RedemptionPort = std::stoi(more.substr(more.find(kGifts) + kGifts.size()));
+  }
 }
 
 }  // namespace server

@@ -14,6 +14,7 @@ class LocalServer {
   explicit LocalServer(std::string_view tables = SmallGame(), std::vector<std::string> options = {});
   struct SampleGame {
     std::string moreTables;
+    std::vector<std::string> options;
   };
   /// With the project's own content.
   explicit LocalServer(const SampleGame& game);
@@ -21,6 +22,8 @@ class LocalServer {
   ~LocalServer();
 
   int Port() const { return m_Port; }
+  /// The gift-code service's, when one was asked for.
+  int RedemptionPort() const { return m_RedemptionPort; }
   Path Package() const { return m_Folder / "package"; }
   Path Data() const { return m_Folder / "data"; }
   ChildProcess& Process() { return *m_Process; }
@@ -32,6 +35,7 @@ class LocalServer {
   TempFolder m_Folder;
   std::vector<std::string> m_Options;
   int m_Port = 0;
+  int m_RedemptionPort = 0;
   std::optional<ChildProcess> m_Process;
 };
 
