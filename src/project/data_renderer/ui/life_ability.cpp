@@ -2,6 +2,7 @@
 
 #include "base/system/fresh_start.h"
 #include "engine/scene/instantiate.h"
+#include "orvanta/ui_extension/scroll_rect.h"
 #include "project/table/life_abilities.schema.h"
 #include "tarnwick/data_rendering/base/attributes.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
@@ -328,5 +329,84 @@ DESCRIBE(DRLifeAbility, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(spriteLineForDisable))
     .Field(FIELD(spritePoint))
     .Field(FIELD(spritePointForDisable));
+
+/// The stages of the life-ability tree whose first column is in the scroll view, and the nearest stage on either side
+/// of it. A stage's position is normalised to the viewport's width: 0 at its left edge, 1 at its right.
+class DPDisplayingLifeAbilityStageTid : public DataProviderOf<List<Int64>> {
+  REFLECTED(DPDisplayingLifeAbilityStageTid);
+
+  Weak<orvanta::ScrollRect> targetScrollRect;
+  Weak<DRLifeAbility> dRLifeAbility;
+  Weak<DPStorageForList> dpsStagePositionList;
+  Weak<DPStorageForInt64> dpsLastStageTid;
+  Weak<DPStorageForInt64> dpsNextStageTid;
+  float itemWidth = 82;
+  /// Lists the stages in view from right to left.
+  bool reverse = true;
+
+  Ref<Object> Initialize() override {
+    if (!dRLifeAbility || !targetScrollRect || !targetScrollRect->content || !targetScrollRect->viewport) {
+      return nullptr;
+    }
+    Listen(targetScrollRect->OnValueChanged, &Self::CallBack);
+    const Ref<List<Int64>> stages = List<Int64>::New();
+    for (const int64_t tid : StagesInView()) stages->AddItem(Int64::New(tid));
+    return stages;
+  }
+
+  void CallBack() {
+    const Ptr<List<Int64>> stages = Result();
+    if (!stages || !dRLifeAbility || !targetScrollRect) return;
+    const std::vector<int64_t> shown = StagesInView();
+    for (size_t index = 0; index < shown.size(); ++index) {
+      if (static_cast<int>(index) >= stages->Count()) {
+        stages->AddItem(Int64::New(shown[index]));
+      } else if (const Ref<Int64> item = stages->GetItem(static_cast<int>(index)); item->Value() != shown[index]) {
+        item->SetValue(shown[index]);
+      }
+    }
+    while (stages->Count() > static_cast<int>(shown.size())) Recycle(stages->DelItem(stages->Count() - 1));
+  }
+
+  /// Writes the positions in view and the stages beside the view as it goes.
+  std::vector<int64_t> StagesInView() const {
+    const Ptr<RectTransform> content = targetScrollRect->content;
+    const Ptr<RectTransform> viewport = targetScrollRect->viewport;
+    const float width = viewport ? viewport->Size().x : 0;
+    std::vector<std::pair<int64_t, float>> positions;
+    for (const auto& [tid, x] : dRLifeAbility->stageXPositionMap) {
+      positions.emplace_back(tid, (itemWidth * 0.5f + (content ? content->AnchoredPosition().x : 0) + x) / width);
+    }
+    if (dpsStagePositionList) dpsStagePositionList->Clear();
+    std::ranges::stable_sort(positions, [this](const auto& a, const auto& b) {
+      return reverse ? a.second > b.second : a.second < b.second;
+    });
+    std::vector<int64_t> shown;
+    int64_t start = 0, end = 0;
+    for (const auto& [tid, position] : positions) {
+      if (reverse ? position < 0 : position > 1) {
+        end = tid;
+        break;
+      }
+      if (position >= 0 && position <= 1) {
+        if (dpsStagePositionList) dpsStagePositionList->Add(Double::New(position));
+        shown.push_back(tid);
+      } else {
+        start = tid;
+      }
+    }
+    if (dpsLastStageTid) dpsLastStageTid->SetValue(reverse ? end : start);
+    if (dpsNextStageTid) dpsNextStageTid->SetValue(reverse ? start : end);
+    return shown;
+  }
+};
+DESCRIBE(DPDisplayingLifeAbilityStageTid, "Project.Tarnwick.DataProvider")
+    .Field(FIELD(targetScrollRect))
+    .Field(FIELD(dRLifeAbility))
+    .Field(FIELD(dpsStagePositionList))
+    .Field(FIELD(dpsLastStageTid))
+    .Field(FIELD(dpsNextStageTid))
+    .Field(FIELD(itemWidth))
+    .Field(FIELD(reverse));
 
 }  // namespace project

@@ -1,4 +1,4 @@
-// The life-ability tree of the life-ability screen.
+// The life-ability tree of the life-ability screen, and which of its stages are in view.
 #pragma once
 
 #include "engine/ui/graphics/image.h"
