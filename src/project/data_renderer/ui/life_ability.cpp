@@ -275,7 +275,8 @@ Ptr<Image> DRLifeAbility::NewImage(const std::string& name, const Ptr<RectTransf
 void DRLifeAbility::ShowLine(const Weak<Image>& line, bool studied) const {
   if (!line) return;
   const Ptr<RectTransform> container = studied ? m_StudiedLinesContainer.Get() : m_UnstudiedLinesContainer.Get();
-  if (container && !Same(line->Owner()->Parent(), container->Owner())) line->Owner()->SetParent(container->Owner());
+  if (container && !Same(line->Owner()->Parent(), container->Owner()))
+    line->Owner()->SetParent(container->Owner(), Keep::LocalPose);
   line->SetSprite(studied ? spriteLine : spriteLineForDisable);
 }
 

@@ -99,6 +99,18 @@ class LifeAbilityTree : public ScreenTest {
     return names;
   }
 
+  /// "name@x,y wxh" of each image in one of the containers, sorted.
+  std::vector<std::string> Shapes(std::string_view container) const {
+    std::vector<std::string> shapes;
+    for (const Ptr<SceneObject>& child : Node("Tree")->FindChild(std::string(container))->Children()) {
+      const Ptr<RectTransform> rect = child->FindComponent<RectTransform>();
+      shapes.push_back(Format("{0}@{1},{2} {3}x{4}", child->Name(), rect->AnchoredPosition().x,
+                              rect->AnchoredPosition().y, rect->SizeDelta().x, rect->SizeDelta().y));
+    }
+    std::ranges::sort(shapes);
+    return shapes;
+  }
+
   DRLifeAbility* tree = nullptr;
   Ref<List<Int64>> learned = List<Int64>::New();
 };
@@ -128,6 +140,13 @@ TEST_F(LifeAbilityTree, LinesAreStudiedOnceTheAbilityTheyLeadToIsLearned) {
                                    "RightLine 0"));  // named by the last column before the pass
   // Where 1 splits, and where its line turns down to 3; 3 to 4 is a straight line.
   EXPECT_THAT(In("PointsContainer"), testing::ElementsAre("Point 0", "Point 0"));
+  // Items are 60 by 30, columns 100 apart from x 200 and rows 50 apart from y -40; the sprites have no size here. The
+  // junction stands halfway between two columns, and the line down to 3 runs from row 0 to row 1.
+  EXPECT_THAT(
+      Shapes("UnstudiedLinesContainer"),
+      testing::ElementsAre("LeftLine 0@270,-55 20x0", "LeftLine 0@280,-80 0x50", "LeftLine 0@370,-105 20x0",
+                           "RightLine 0@290,-105 20x0", "RightLine 0@290,-55 20x0", "RightLine 0@390,-105 20x0"));
+  EXPECT_THAT(Shapes("PointsContainer"), testing::ElementsAre("Point 0@280,-105 0x0", "Point 0@280,-55 0x0"));
 
   learned->AddItem(Int64::New(3));
   Step();
