@@ -10,8 +10,6 @@
 namespace project {
 
 // TODO(ui): DPItemViewIndex, an item's place among the views that its list orders, once that list (UiPar) exists.
-// TODO(data_renderer): DPDisplayingLifeAbilityStageTid, the life-ability stages in view, once the tree's renderer
-// (DRLifeAbility) exists.
 
 /// Which of the content's rectangle children is nearest the viewport, counting only those. 0 with none.
 class DPScrollRectDisplayingItemIndex : public ComputedProvider<Int64> {
