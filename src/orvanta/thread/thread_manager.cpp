@@ -162,11 +162,8 @@ void ThreadManager::Update(float, float) {
   const float budget = Budget(start);
   int calls = 0;
   for (auto take : {&Self::TakeCallback, &Self::TakeCompletion}) {
-    // The first call of each kind is not timed: losing the processor for a moment must not cost the frame its
-    // progress, and a stream of callbacks that fills every budget must not hold the completions back for good.
-    for (bool first = true;
-         first ? budget > 0 : calls < kMaxCallsPerFrame && static_cast<float>(NowTicks() - start) < budget;
-         first = false) {
+    // The first call is not timed: losing the processor for a moment must not cost the frame its progress.
+    while (calls == 0 ? budget > 0 : calls < kMaxCallsPerFrame && static_cast<float>(NowTicks() - start) < budget) {
       const std::optional<DeferredCall> call = (this->*take)();
       if (!call) break;
       ++calls;

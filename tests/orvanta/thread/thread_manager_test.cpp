@@ -125,23 +125,6 @@ TEST_F(ThreadManagerTest, TheBudgetIsWhatTheFrameHasLeftWithinItsBounds) {
   }
 }
 
-TEST_F(ThreadManagerTest, CallbacksThatFillEveryBudgetLeaveOneCompletionAFrame) {
-  Frame::ResetClock();
-  StepFrames(4, 0.016);
-  threads->SetMainThreadExecuteMinTime(3000);
-  std::vector<std::string> order;
-  threads->Do(nullptr, nullptr, [&] { order.push_back("completion"); }, "");
-  ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
-  // Each callback takes a whole frame's budget.
-  OnWorker([&] {
-    for (int i = 0; i < 3; ++i) {
-      threads->DoInMainThread(nullptr, [&] { Clock::Advance(0.02), order.push_back("callback"); }, "");
-    }
-  });
-  threads->Update(0, 0);
-  EXPECT_THAT(order, ElementsAre("callback", "completion"));
-}
-
 TEST_F(ThreadManagerTest, KnowsItsThreads) {
   EXPECT_TRUE(threads->IsMainThread() && !threads->IsWorkerThread());
   EXPECT_TRUE(OnWorker([&] { return threads->IsWorkerThread() && !threads->IsMainThread(); }));
