@@ -194,7 +194,9 @@ void BlockGroup::OnEndDrag(PointerEvent& event) {
 int64_t DragForResourceProcess::MaterialTid() const {
   const Ptr<IDragParamProvider> provider = Owner()->FindComponent<IDragParamProvider>();
   if (!provider) return 0;
-  const Ptr<Int64> tid = As<Int64>(provider->GetDragParam().Object());
+  // Held while it is read: the parameter may be the only owner of its value.
+  const auto param = provider->GetDragParam();
+  const Ptr<Int64> tid = As<Int64>(param.Object());
   return tid ? tid->Value() : 0;
 }
 
