@@ -386,4 +386,6 @@ DESCRIBE(BuildConnectorAndInfoForIsometric, "Project.Scene")
     .Field(FIELD(connectorsForEntityUid), "连接实体存储");
 DESCRIBE_ENUM(BuildConnectorForIsometric::Direction, "Project.Scene.BuildConnectorForIsometric", Up, Down, Left, Right);
 
+ON_LOAD(ShipLinkSource) { ShipLinks::SetSource(&Info::Links); }
+
 }  // namespace project

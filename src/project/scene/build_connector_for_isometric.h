@@ -3,6 +3,7 @@
 
 #include "engine/scene/component.h"
 #include "project/common.h"
+#include "project/logic/ship/ship_links.h"
 
 namespace tarnwick {
 class DataProvider;
@@ -63,14 +64,8 @@ class BuildConnectorAndInfoForIsometric : public BuildConnectorForIsometric {
 
  public:
   /// One connector, as the dock's rules see it.
-  struct Link {
-    Uid module = 0;
-    /// The module of the connector that it meets, if that is a module's.
-    std::optional<Uid> partner;
-    bool toMainBase = false;
-    bool toMain = false;
-  };
-  /// Those of Instances: a snapshot for the worker.
+  using Link = ShipLink;
+  /// Those of Instances: a snapshot for the worker, which reads it through ShipLinks.
   static std::vector<Link> Links();
   /// After a rebuild changed either storage.
   static inline Event<> DirtyEvent;

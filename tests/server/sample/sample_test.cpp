@@ -156,8 +156,15 @@ TEST_F(Sample, TheCaveIsVisitedAndFoundCoolingDown) {
   ExpectSuccess(StartFile(kSource / "tests/play/dungeon_again.play"));
 }
 
-TEST_F(Sample, TheShipShowsItsModulesAndTheBridgeBetweenThem) {
-  ExpectSuccess(StartFile(kSource / "tests/play/build.play"));
+TEST_F(Sample, TheShipIsBuiltOnAndFoundAsItWasLeft) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/build.play")));
+  localServer.Process().Kill();
+  localServer.Start();
+  ExpectSuccess(StartFile(kSource / "tests/play/build_again.play"));
+}
+
+TEST_F(Sample, ANewPlayerBuildsAboardAndSailsToTheIsland) {
+  ExpectSuccess(StartFile(kSource / "tests/play/ship.play"));
 }
 
 TEST_F(Sample, RedDotsAreKeptOnTheDevice) {

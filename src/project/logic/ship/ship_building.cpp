@@ -1,7 +1,7 @@
 // The dock's rules. The main ship and its modules are the ship's parts: entities of one kind, each with its model.
 #include "orvanta/localization/localization_manager.h"
 #include "project/logic/base/common_steps.h"
-#include "project/scene/build_connector_for_isometric.h"
+#include "project/logic/ship/ship_links.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/ships.schema.h"
@@ -120,11 +120,11 @@ COMPUTE_UNIT(CUFShipNoBuilding, ComputeUnitCode::F_SHIP_NO_BUILDING);
 
 /// Whether every other module stays joined to the main ship once this one is put away. It asks the ship on display.
 class CUFShipNoRelied : public ComputeUnit {
-  using Link = BuildConnectorAndInfoForIsometric::Link;
+  using Link = ShipLink;
 
   Status Run(ComputeUnitParam& param) override {
     const Uid leaving = param.entity->Uid();
-    const std::vector<Link> links = BuildConnectorAndInfoForIsometric::Links();
+    const std::vector<Link> links = ShipLinks::Snapshot();
     const auto strandsAModule = [&](const Link& link) {
       if (link.module != leaving) return !link.toMain;
       OrderedSet<Uid> visited{leaving};
