@@ -96,6 +96,7 @@ Role::Role(const Path& folder, GameLogic& logic, Uid id)
 
 Role::~Role() {
   logic::FriendUtility::SetRoleCheck({});
+  Guarded([this] { EnterOnBoard(/*atOnce=*/true); });
   Guarded([this] {
     // Not m_Record: that may speak of a change that could not be saved.
     RoleRecord saved = m_Store.LoadRecord();
@@ -183,7 +184,7 @@ bool Role::Rename(const std::string& name) {
   if (IsBlank(name) || Utf16Length(name) > kMaxNameLength) return false;
   m_Record.summary.set_name(name);
   Keep({});
-  EnterOnBoard();
+  m_FiguresChanged = true;
   return true;
 }
 
@@ -273,7 +274,7 @@ void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, c
   if (commits.empty() && known.ByteSizeLong() == 0) return;
   PostLetters();
   PushRoleDetails(commits);
-  EnterOnBoard();
+  m_FiguresChanged = true;
 }
 
 // Other roles
@@ -290,6 +291,7 @@ void Role::PostLetters() {
 }
 
 void Role::TakeMail() {
+  EnterOnBoard(/*atOnce=*/false);
   PostLetters();
   for (const Letter& letter : m_Mailbox.For(m_Id)) {
     // A letter taken in before a crash is marked so in this role's file; its row in the mailbox may still be there.
@@ -338,7 +340,13 @@ void Role::PushRoleDetails(const GameLogic::Commits& commits) {
   }
 }
 
-void Role::EnterOnBoard() {
+void Role::EnterOnBoard(bool atOnce) {
+  // The shared file is written by every role's process: a role that writes all the time does so once a second.
+  constexpr double kBoardSeconds = 1;
+  const double now = Clock::Seconds();
+  if (!m_FiguresChanged || (!atOnce && now < m_NextBoardEntry)) return;
+  m_FiguresChanged = false;
+  m_NextBoardEntry = now + kBoardSeconds;
   RoleFigures figures = RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows());
   if (m_Entered && m_Entered->RanksAs(figures)) return;
   m_Board.Enter(m_Id, figures, SodaSellPeriodStart(Clock::WallMilliseconds()));
@@ -346,7 +354,7 @@ void Role::EnterOnBoard() {
 }
 
 void Role::KeepSodaSellRank() {
-  EnterOnBoard();
+  EnterOnBoard(/*atOnce=*/true);
   const int64_t rank = m_Board.SodaSellRank(m_Id, SodaSellPeriodStart(Clock::WallMilliseconds()));
   const GameLogic::Commits commits = m_Logic.Run([&] {
     const Ptr<TarnwickManager> logic = TarnwickManager::Instance();

@@ -54,6 +54,8 @@ class Role {
   void TakeMail();
   /// Keeps the role's place on the soda-sales board as its G_BILLBOARD_SODA_SELL_RANK, telling the client of a change.
   void KeepSodaSellRank();
+  /// The board has the role's figures within a second of a change, at its next request; at once after this.
+  void UpdateBoard() { EnterOnBoard(/*atOnce=*/true); }
   Board& SharedBoard() { return m_Board; }
 
   /// What the client must be told of the calls so far, ahead of their reply.
@@ -65,7 +67,7 @@ class Role {
   /// Push 2008 for what the server changed on its own.
   void TellLogicChanges(const GameLogic::Commits& commits);
   void PushRoleDetails(const GameLogic::Commits& commits);
-  void EnterOnBoard();
+  void EnterOnBoard(bool atOnce);
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
   void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {},
             const std::function<void()>& alsoWrite = {});
@@ -79,6 +81,9 @@ class Role {
   Board m_Board;
   /// As the board has them.
   std::optional<RoleFigures> m_Entered;
+  bool m_FiguresChanged = true;
+  /// Clock seconds.
+  double m_NextBoardEntry = 0;
   RoleRecord m_Record;
   /// Of the request that brought the record's last sync; nothing if that was before this login.
   std::optional<int64_t> m_SyncSeq;

@@ -248,6 +248,7 @@ void Session::ShowRole(const pb::c2s& request) {
 
 void Session::ShowBoard(const pb::c2s& request) {
   if (!m_Role) return Reply(request, pb::net_empty());
+  m_Role->UpdateBoard();
   if (request.cmd() == Cmd::UpdateBillboardLevel.id) return Reply(request, m_Role->SharedBoard().ByLevel());
   // The reward for a place on this board goes by the rank that the server keeps.
   m_Role->KeepSodaSellRank();

@@ -1,10 +1,12 @@
 // Friends across roles, each played by its own process: what one role does to another reaches it as a letter.
+#include "base/system/clock.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/table/entities.schema.h"
+#include "server/store/board.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
@@ -17,6 +19,7 @@ using testing::IsEmpty;
 using Property = logic::DynamicPropertyCode;
 using Error = logic::ComputeUnitCode::ErrorCode;
 
+constexpr Tid kSodaGold = 7300;
 constexpr Tid kRequest = 13443, kAccept = 13444, kLike = 13445, kDelete = 13446, kDetails = 13447, kSuggest = 13448;
 
 std::string SocialGame() {
@@ -53,6 +56,14 @@ entity Friend = 13441
     F_FRIEND_UPDATE_ROLE_DATA_FOR_FRIEND_LIST
   flow Suggest = 13448
     F_FRIEND_UPDATE_ROLE_DATA_FOR_REFERRING_LIST
+
+properties Billboard = 6  target=Group
+  G_BILLBOARD_SODA_SELL_RANK
+
+table CounterTypeTable
+  CounterTypeCode.GOLD_BY_SODA_SELL
+table CounterTable
+  SodaGold = 7300  type=CounterTypeCode.GOLD_BY_SODA_SELL
 )");
 }
 
@@ -222,6 +233,96 @@ TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   const pb::net_tarnwick_back theirs = ann.Run(kAccept, bob.id);
   EXPECT_FALSE(theirs.status());
   EXPECT_EQ(theirs.error(), Error::F_FRIEND_ACCEPT_REQUEST_FRIEND_COUNT_LIMIT_FOR_OTHER);
+}
+
+class Boards : public Friends {
+ protected:
+  /// Roles that the server holds no file for, only their rows on the board.
+  void Enter(const std::vector<std::pair<Uid, RoleFigures>>& roles, int64_t periodStart) {
+    Database shared(server.Data() / "server");
+    Board board(shared);
+    for (const auto& [roleId, figures] : roles) board.Enter(roleId, figures, periodStart);
+  }
+  static RoleFigures Figures(int64_t level, int64_t shipLevel, int64_t shipExp, int64_t sellCoin = 0) {
+    return {.name = "x", .level = level, .shipLevel = shipLevel, .shipExp = shipExp, .sellCoin = sellCoin};
+  }
+  std::vector<Uid> LevelBoard() {
+    std::vector<Uid> roles;
+    const pb::net_billboard_roles_info_for_level_back board =
+        ann.client->Ask(Cmd::UpdateBillboardLevel, {}, ++ann.seq);
+    for (const auto& role : board.roles()) roles.push_back(role.role_id());
+    return roles;
+  }
+  pb::net_billboard_roles_info_for_soda_sell_back SalesBoard() {
+    return ann.client->Ask(Cmd::UpdateBillboardSodaSell, {}, ++ann.seq);
+  }
+  void Sell(Player& player, int64_t coins) {
+    pb::net_counter_change sale;
+    sale.set_counter_id(kSodaGold);
+    sale.set_value(coins);
+    ASSERT_TRUE(player.client->Ask(Cmd::CounterAdd, sale, ++player.seq).state());
+  }
+};
+
+TEST_F(Boards, TheLevelBoardRanksByLevelThenShipLevelThenExperienceAndIsBounded) {
+  const int64_t now = SodaSellPeriodStart(Clock::WallMilliseconds());
+  Enter({{900, Figures(3, 1, 5)}, {901, Figures(3, 2, 0)}, {902, Figures(3, 2, 9)}, {903, Figures(2, 9, 9)}}, now);
+  EXPECT_THAT(LevelBoard(), ElementsAre(902, 901, 900, 903, ann.id, bob.id));
+
+  std::vector<std::pair<Uid, RoleFigures>> many;
+  for (Uid role = 1000; role < 1000 + Board::kLength; ++role) many.emplace_back(role, Figures(5, 0, 0));
+  Enter(many, now);
+  const std::vector<Uid> bounded = LevelBoard();
+  ASSERT_EQ(bounded.size(), size_t{Board::kLength});
+  EXPECT_EQ(bounded.front(), 1000);
+}
+
+TEST_F(Boards, TheSalesBoardHoldsThisPeriodsSellersAndTheRoleKeepsItsRank) {
+  const int64_t period = SodaSellPeriodStart(Clock::WallMilliseconds());
+  Enter({{900, Figures(1, 0, 0, 70)}, {901, Figures(1, 0, 0, 30)}}, period);
+  Enter({{902, Figures(1, 0, 0, 999)}}, period - 7 * 24 * 3'600'000);  // last week's
+  Sell(ann, 50);
+  Sell(bob, 30);
+  bob.client->Ask(Cmd::UpdateBillboardLevel, {}, ++bob.seq);  // a role's own board request enters it at once
+
+  const pb::net_billboard_roles_info_for_soda_sell_back board = SalesBoard();
+  EXPECT_EQ(board.start_time(), period);
+  std::vector<std::pair<Uid, int64_t>> ranked;
+  for (const auto& role : board.roles()) ranked.emplace_back(role.role_id(), role.sell_coin());
+  EXPECT_THAT(ranked, ElementsAre(std::pair<Uid, int64_t>(900, 70), std::pair<Uid, int64_t>(ann.id, 50),
+                                  std::pair<Uid, int64_t>(bob.id, 30), std::pair<Uid, int64_t>(901, 30)));
+  const pb::net_tarnwick_change rank = ann.client->LastPush(Port::TarnwickChange);
+  EXPECT_EQ(NumberIn(rank.dynamic_attribute(), Property::G_BILLBOARD_SODA_SELL_RANK), 2);
+  ann.Enter();
+  EXPECT_EQ(NumberIn(ann.state.logic.dynamic_property_map(), Property::G_BILLBOARD_SODA_SELL_RANK), 2);
+}
+
+TEST_F(Boards, ACardShowsTheRolesFiguresAndAnUnknownRoleIsAnsweredFalse) {
+  Sell(ann, 40);
+  pb::nick_name_change rename;
+  rename.set_name("Ann");
+  ASSERT_TRUE(ann.client->Ask(Cmd::NickNameChange, rename, ++ann.seq).state());
+
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(ann.id);
+  const pb::net_lookup_role_info_back info = bob.client->Ask(Cmd::LookupRoleInfo, ask, ++bob.seq);
+  EXPECT_TRUE(info.status());
+  EXPECT_EQ(info.nick_name(), "Ann");
+  EXPECT_EQ(info.level(), 1);
+  EXPECT_GT(info.active_time(), 0);
+  const pb::net_lookup_role_info_extension_back card = bob.client->Ask(Cmd::LookupRoleInfoExtension, ask, ++bob.seq);
+  EXPECT_TRUE(card.status());
+  EXPECT_EQ(card.role_id(), ann.id);
+  EXPECT_EQ(card.nick_name(), "Ann");
+  EXPECT_EQ(card.level(), 1);
+
+  for (const Uid unknown : {Uid{999}, Uid{0}, Uid{-4}}) {
+    ask.set_role_id(unknown);
+    const pb::net_lookup_role_info_back none = bob.client->Ask(Cmd::LookupRoleInfo, ask, ++bob.seq);
+    EXPECT_FALSE(none.status()) << unknown;
+    EXPECT_EQ(none.role_id(), unknown);
+    EXPECT_FALSE(bob.client->Ask(Cmd::LookupRoleInfoExtension, ask, ++bob.seq).status()) << unknown;
+  }
 }
 
 }  // namespace
