@@ -1,8 +1,8 @@
 // Other players, as the server reads them from its saved rows.
+#include "server/store/board.h"
 #include "support/figure.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
-#include "server/store/board.h"
 
 namespace server {
 namespace {
@@ -15,8 +15,11 @@ struct Roles {
     Board board(shared);
     shared.Transact([&] {
       for (int role = 1; role <= roles; ++role) {
-        RoleFigures figures{.name = Format("r{0}", role), .level = role % 50, .shipLevel = role % 7,
-                            .shipExp = role % 1000, .sellCoin = role % 5000};
+        RoleFigures figures{.name = Format("r{0}", role),
+                            .level = role % 50,
+                            .shipLevel = role % 7,
+                            .shipExp = role % 1000,
+                            .sellCoin = role % 5000};
         board.Enter(role + 1'000'000, figures, SodaSellPeriodStart(0));
       }
     });

@@ -169,7 +169,8 @@ void GameLogic::Commit() try {
   const std::vector<int64_t> details = ToPlain(m_RoleDetails);
   changes.roleDetails.assign(details.begin() + static_cast<ptrdiff_t>(m_RoleDetailsCommitted), details.end());
   m_RoleDetailsCommitted = details.size();
-  if (changes.state.ByteSizeLong() > 0 || !changes.letters.empty() || !changes.roleDetails.empty()) m_Commits.push_back(std::move(changes));
+  if (changes.state.ByteSizeLong() > 0 || !changes.letters.empty() || !changes.roleDetails.empty())
+    m_Commits.push_back(std::move(changes));
 } catch (...) {
   m_RecordingError = std::current_exception();
 }

@@ -7,6 +7,8 @@
 #include "orvanta/time/time.h"
 #include "project/base/absence.h"
 #include "project/base/data_sync_manager.h"
+#include "project/logic/properties.schema.h"
+#include "project/logic/social/friend_utility.h"
 #include "project/network/commands.h"
 #include "project/protobuf/message.h"
 #include "project/structure/resource_utility.h"
@@ -17,8 +19,6 @@
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
 #include "server/social/friends.h"
-#include "project/logic/properties.schema.h"
-#include "project/logic/social/friend_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -1,13 +1,13 @@
 #include "server/social/figures.h"
 
 #include "orvanta/time/time.h"
+#include "project/logic/properties.schema.h"
 #include "project/protobuf/message.h"
 #include "project/structure/protobuf_utility.h"
-#include "project/table/counters.schema.h"
 #include "project/table/buildings.schema.h"
-#include "project/table/tasks.schema.h"
+#include "project/table/counters.schema.h"
 #include "project/table/ships.schema.h"
-#include "project/logic/properties.schema.h"
+#include "project/table/tasks.schema.h"
 
 namespace server {
 namespace {
@@ -83,8 +83,9 @@ void ReadDailySales(const RoleState& state, RoleFigures& figures) {
 RoleFigures RoleFigures::Of(const pb::role_login& summary, const RoleState& state) {
   RoleFigures figures{.name = summary.name(), .level = ManagementScaleLevel(state)};
   ReadMainShip(state, figures);
-  figures.sellCoin = std::max<int64_t>(0, CounterValue(state, CounterTypeCode::GOLD_BY_SODA_SELL) -
-                                              CounterValue(state, CounterTypeCode::GOLD_BY_SODA_SELL_FOR_LAST_SODA_SELL_GAME));
+  figures.sellCoin =
+      std::max<int64_t>(0, CounterValue(state, CounterTypeCode::GOLD_BY_SODA_SELL) -
+                               CounterValue(state, CounterTypeCode::GOLD_BY_SODA_SELL_FOR_LAST_SODA_SELL_GAME));
   figures.skinHead = PropertyInt64(state, logic::DynamicPropertyCode::SKIN_HEAD);
   figures.skinBody = PropertyInt64(state, logic::DynamicPropertyCode::SKIN_BODY);
   figures.skinSuit = PropertyInt64(state, logic::DynamicPropertyCode::SKIN_SUIT);

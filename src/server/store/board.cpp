@@ -69,9 +69,9 @@ int64_t Board::SodaSellRank(Uid roleId, int64_t periodStart) {
   const auto own = m_Shared.Query("SELECT sell_coin FROM board WHERE role = ? AND period = ?", roleId, periodStart);
   if (own.empty() || BoardNumber(own[0][0]) <= 0) return 0;
   const int64_t coins = BoardNumber(own[0][0]);
-  const auto ahead = m_Shared.Query(
-      "SELECT COUNT(*) FROM board WHERE period = ? AND (sell_coin > ? OR (sell_coin = ? AND role < ?))", periodStart,
-      coins, coins, roleId);
+  const auto ahead =
+      m_Shared.Query("SELECT COUNT(*) FROM board WHERE period = ? AND (sell_coin > ? OR (sell_coin = ? AND role < ?))",
+                     periodStart, coins, coins, roleId);
   return BoardNumber(ahead[0][0]) + 1;
 }
 

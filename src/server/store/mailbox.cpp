@@ -19,9 +19,7 @@ int64_t MailNumber(const std::string& text) { return ParseInt64(text).value_or(0
 
 }  // namespace
 
-std::string Letter::Text() const {
-  return Format("{0} {1} {2}", to, static_cast<int64_t>(kind), time);
-}
+std::string Letter::Text() const { return Format("{0} {1} {2}", to, static_cast<int64_t>(kind), time); }
 
 std::optional<Letter> Letter::FromText(Uid from, int64_t number, std::string_view text) {
   const std::vector<std::string> parts = Split(text, ' ');

@@ -207,10 +207,10 @@ RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
 
 RoleState RoleStore::LoadFigureRows(StoreFile& file) {
   RoleState state;
-  const auto rows = file.Query(
-      "SELECT kind, key, subkey, value FROM state WHERE kind IN (?, ?, ?, ?) ORDER BY kind, key, subkey",
-      static_cast<int64_t>(Kind::Tasks), static_cast<int64_t>(Kind::Counter), static_cast<int64_t>(Kind::Entity),
-      static_cast<int64_t>(Kind::Property));
+  const auto rows =
+      file.Query("SELECT kind, key, subkey, value FROM state WHERE kind IN (?, ?, ?, ?) ORDER BY kind, key, subkey",
+                 static_cast<int64_t>(Kind::Tasks), static_cast<int64_t>(Kind::Counter),
+                 static_cast<int64_t>(Kind::Entity), static_cast<int64_t>(Kind::Property));
   for (const auto& row : rows) {
     Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
   }
@@ -228,8 +228,8 @@ void RoleStore::KeepLetter(Letter& letter) {
 
 std::vector<Letter> RoleStore::UnpostedLetters() {
   std::vector<Letter> letters;
-  for (const auto& row : m_File.Query("SELECT key, value FROM state WHERE kind = ? ORDER BY key",
-                                      static_cast<int64_t>(Kind::Outbox))) {
+  for (const auto& row :
+       m_File.Query("SELECT key, value FROM state WHERE kind = ? ORDER BY key", static_cast<int64_t>(Kind::Outbox))) {
     if (auto letter = Letter::FromText(m_RoleId, StoredNumber(row[0]), row[1])) letters.push_back(*letter);
   }
   return letters;

@@ -1,12 +1,12 @@
 // The server's halves of the friend units: they check the other role against the database, change the player's own
 // friend entity, and send the other role its part as a letter.
+#include "server/social/friends.h"
 #include "base/system/clock.h"
 #include "project/logic/base/common_steps.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/social/friend_utility.h"
 #include "project/network/commands.h"
 #include "server/role/game_logic.h"
-#include "server/social/friends.h"
 
 namespace server {
 namespace {
@@ -50,8 +50,8 @@ class CUAcceptFriendRequest : public ComputeUnit {
     const auto requests = param.GetDynamicProperty<IdList>(Code::FRIEND_REQUEST_LIST);
     if (!requests || !logic::Holds(requests, role)) return Fail();
     if (!IsOtherRole(role)) return Fail();
-    const int64_t most = std::min(param.GetStaticValue<int64_t>(logic::role::MAX_COUNT).value_or(kMostFriends),
-                                  kMostFriends);
+    const int64_t most =
+        std::min(param.GetStaticValue<int64_t>(logic::role::MAX_COUNT).value_or(kMostFriends), kMostFriends);
     const auto friends = param.GetOrCreateDynamicProperty<IdList>(Code::FRIEND_LIST);
     if (friends->Count() >= most) return Refuse(logic::role::FRIEND_COUNT_LIMIT);
     if (SavedFriendCount(Held().Folder(), role) >= most) return Refuse(logic::role::FRIEND_COUNT_LIMIT_FOR_OTHER);
@@ -62,8 +62,7 @@ class CUAcceptFriendRequest : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUAcceptFriendRequest, Unit::F_FRIEND_ACCEPT_REQUEST)
-    .Uses({Code::FRIEND_LIST, Code::FRIEND_REQUEST_LIST});
+COMPUTE_UNIT(CUAcceptFriendRequest, Unit::F_FRIEND_ACCEPT_REQUEST).Uses({Code::FRIEND_LIST, Code::FRIEND_REQUEST_LIST});
 
 /// The client's checks, and the friend's likes received.
 class CUGiveFriendALike : public ComputeUnit {

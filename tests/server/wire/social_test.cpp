@@ -2,9 +2,9 @@
 #include "base/system/clock.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
+#include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_social.pb.h"
-#include "project/protobuf/data_sync.pb.h"
 #include "project/table/entities.schema.h"
 #include "server/store/board.h"
 #include "support/server/local_server.h"
@@ -105,7 +105,8 @@ struct Player {
     pb::net_tarnwick_single& flow = *request.add_requests();
     flow.set_entity_uid(friendUid);
     flow.set_flow_id(flowTid);
-    pb::any_value& role = *(*flow.mutable_parameter())[tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
+    pb::any_value& role =
+        *(*flow.mutable_parameter())[tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
     role.set_id(DataStructureCode::INT64);
     role.set_int64_value(other);
     return client->Ask(Cmd::TarnwickDo, request, ++seq);
@@ -248,8 +249,7 @@ class Boards : public Friends {
   }
   std::vector<Uid> LevelBoard() {
     std::vector<Uid> roles;
-    const pb::net_billboard_roles_info_for_level_back board =
-        ann.client->Ask(Cmd::UpdateBillboardLevel, {}, ++ann.seq);
+    const pb::net_billboard_roles_info_for_level_back board = ann.client->Ask(Cmd::UpdateBillboardLevel, {}, ++ann.seq);
     for (const auto& role : board.roles()) roles.push_back(role.role_id());
     return roles;
   }
