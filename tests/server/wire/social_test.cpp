@@ -236,6 +236,18 @@ TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   EXPECT_EQ(theirs.error(), Error::F_FRIEND_ACCEPT_REQUEST_FRIEND_COUNT_LIMIT_FOR_OTHER);
 }
 
+TEST_F(Friends, ALetterToARoleThatIsGoneIsDroppedWithALogLine) {
+  RoleStore store(server.Data() / "server", ann.id);
+  Letter letter{.to = 999, .kind = Letter::Kind::Like, .time = 1};
+  store.Transact([&] { store.KeepLetter(letter); });
+  ann.Look();  // posts what the role has kept
+
+  EXPECT_THAT(store.UnpostedLetters(), IsEmpty());
+  Database shared(server.Data() / "server");
+  EXPECT_THAT(Mailbox(shared).For(999), IsEmpty());
+  EXPECT_THAT(server.Process().Output(), testing::HasSubstr("to role 999, which is gone"));
+}
+
 class Boards : public Friends {
  protected:
   /// Roles that the server holds no file for, only their rows on the board.
