@@ -249,10 +249,15 @@ void Session::ShowRole(const pb::c2s& request) {
 void Session::ShowBoard(const pb::c2s& request) {
   if (!m_Role) return Reply(request, pb::net_empty());
   m_Role->UpdateBoard();
-  if (request.cmd() == Cmd::UpdateBillboardLevel.id) return Reply(request, m_Role->SharedBoard().ByLevel());
+  const int64_t periodStart = SodaSellPeriodStart(Clock::WallMilliseconds());
+  if (request.cmd() == Cmd::UpdateBillboardLevel.id) {
+    pb::net_billboard_roles_info_for_level_back board = m_Role->SharedBoard().ByLevel();
+    board.set_start_time(periodStart);
+    return Reply(request, board);
+  }
   // The reward for a place on this board goes by the rank that the server keeps.
   m_Role->KeepSodaSellRank();
-  Reply(request, m_Role->SharedBoard().BySodaSales(SodaSellPeriodStart(Clock::WallMilliseconds())));
+  Reply(request, m_Role->SharedBoard().BySodaSales(periodStart));
 }
 
 // Sending

@@ -284,6 +284,7 @@ TEST_F(Boards, TheLevelBoardRanksByLevelThenShipLevelThenExperienceAndIsBounded)
   std::vector<std::pair<Uid, RoleFigures>> many;
   for (Uid role = 1000; role < 1000 + Board::kLength; ++role) many.emplace_back(role, Figures(5, 0, 0));
   Enter(many, now);
+  EXPECT_EQ(ann.client->Ask(Cmd::UpdateBillboardLevel, {}, ++ann.seq).start_time(), now);
   const std::vector<Uid> bounded = LevelBoard();
   ASSERT_EQ(bounded.size(), size_t{Board::kLength});
   EXPECT_EQ(bounded.front(), 1000);
