@@ -84,9 +84,25 @@ GameLogic::GameLogic() {
   TaskManager::Instance()->RemoveTaskHandle<TaskHandleAutoCompleteForMainMission>();
   ResourceManager::Instance()->SetUidSource([this] { return ++m_LastUid; });
   TransactionManager::Instance()->Register(this, Int64::New());
+  TransactionManager::Instance()->Register(this, m_Letters);
+  TransactionManager::Instance()->Register(this, m_RoleDetails);
+  s_Current = this;
 }
 
-GameLogic::~GameLogic() { SingletonManager::ReleaseAll(); }
+GameLogic::~GameLogic() {
+  s_Current = nullptr;
+  SingletonManager::ReleaseAll();
+}
+
+void GameLogic::Hold(const Path& folder, Uid roleId) {
+  m_Folder = folder;
+  m_RoleId = roleId;
+}
+
+void GameLogic::Send(const Letter& letter) {
+  for (const int64_t value : {letter.to, static_cast<int64_t>(letter.kind), letter.time})
+    m_Letters->AddItem(Int64::New(value));
+}
 
 GameLogic::Commits GameLogic::Load(const RoleState& state, Uid lastUid) {
   m_LastUid = lastUid;
@@ -112,6 +128,9 @@ GameLogic::Commits GameLogic::Apply(const pb::data_sync& changes) {
 GameLogic::Commits GameLogic::Run(const std::function<void()>& work) {
   const auto task = std::make_shared<std::packaged_task<Commits()>>([&] {
     m_Commits.clear();
+    m_Letters->SetValue(std::vector<int64_t>{});
+    m_RoleDetails->SetValue(std::vector<int64_t>{});
+    m_LettersCommitted = m_RoleDetailsCommitted = 0;
     work();
     for (size_t i = 0, count = m_Commits.size(); i < count; ++i) UnlockResourcesOf(pb::data_sync(m_Commits[i].state));
     if (m_RecordingError) std::rethrow_exception(std::exchange(m_RecordingError, nullptr));
@@ -142,7 +161,16 @@ void GameLogic::Commit() try {
   WriteChangedCounters(changes.state);
   WriteCommittedEntities(*logic->GetEntities(), changes.state);
   WriteCommittedProperties(*logic->GetDynamicProperties(), changes.state);
-  if (changes.state.ByteSizeLong() > 0) m_Commits.push_back(std::move(changes));
+  const std::vector<int64_t> letters = ToPlain(m_Letters);
+  for (; m_LettersCommitted + 3 <= letters.size(); m_LettersCommitted += 3) {
+    const int64_t* fields = &letters[m_LettersCommitted];
+    changes.letters.push_back({.to = fields[0], .kind = static_cast<Letter::Kind>(fields[1]), .time = fields[2]});
+  }
+  const std::vector<int64_t> details = ToPlain(m_RoleDetails);
+  changes.roleDetails.assign(details.begin() + static_cast<ptrdiff_t>(m_RoleDetailsCommitted), details.end());
+  m_RoleDetailsCommitted = details.size();
+  if (changes.state.ByteSizeLong() > 0 || !changes.letters.empty() || !changes.roleDetails.empty())
+    m_Commits.push_back(std::move(changes));
 } catch (...) {
   m_RecordingError = std::current_exception();
 }

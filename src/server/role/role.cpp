@@ -1,11 +1,14 @@
 #include "server/role/role.h"
 
 #include "base/system/clock.h"
+#include "base/system/log.h"
 #include "base/text/text.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/absence.h"
 #include "project/base/data_sync_manager.h"
+#include "project/logic/properties.schema.h"
+#include "project/logic/social/friend_utility.h"
 #include "project/network/commands.h"
 #include "project/protobuf/message.h"
 #include "project/structure/resource_utility.h"
@@ -15,6 +18,8 @@
 #include "project/talk/talk_manager.h"
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
+#include "server/social/friends.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace server {
@@ -77,9 +82,21 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
 }  // namespace
 
 Role::Role(const Path& folder, GameLogic& logic, Uid id)
-    : m_Logic(logic), m_Id(id), m_Store(folder, id), m_Record(m_Store.LoadRecord()) {}
+    : m_Logic(logic),
+      m_Folder(folder),
+      m_Id(id),
+      m_Store(folder, id),
+      m_Shared(folder),
+      m_Mailbox(m_Shared),
+      m_Board(m_Shared),
+      m_Record(m_Store.LoadRecord()) {
+  m_Logic.Hold(folder, id);
+  logic::FriendUtility::SetRoleCheck([this](Uid roleId) { return m_Shared.HasRole(roleId); });
+}
 
 Role::~Role() {
+  logic::FriendUtility::SetRoleCheck({});
+  Guarded([this] { EnterOnBoard(/*atOnce=*/true); });
   Guarded([this] {
     // Not m_Record: that may speak of a change that could not be saved.
     RoleRecord saved = m_Store.LoadRecord();
@@ -102,8 +119,10 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   RoleState state = m_Store.Load();
   const GameLogic::Commits commits = m_Logic.Load(state, m_Record.lastUid);
   Keep(commits);
+  TakeMail();
+  KeepSodaSellRank();
   m_Pushes.clear();
-  if (!commits.empty()) state = m_Store.Load();
+  state = m_Store.Load();
   return LoginReply(m_Id, reported, state);
 }
 
@@ -165,6 +184,7 @@ bool Role::Rename(const std::string& name) {
   if (IsBlank(name) || Utf16Length(name) > kMaxNameLength) return false;
   m_Record.summary.set_name(name);
   Keep({});
+  m_FiguresChanged = true;
   return true;
 }
 
@@ -247,9 +267,106 @@ void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, c
     for (const Changes& changes : commits) {
       AppendPushes(changes, m_Store, m_Pushes);
       m_Store.Save(changes.state);
+      for (Letter letter : changes.letters) m_Store.KeepLetter(letter);
     }
     if (alsoWrite) alsoWrite();
   });
+  if (commits.empty() && known.ByteSizeLong() == 0) return;
+  PostLetters();
+  PushRoleDetails(commits);
+  m_FiguresChanged = true;
+}
+
+// Other roles
+
+void Role::PostLetters() {
+  for (const Letter& letter : m_Store.UnpostedLetters()) {
+    if (m_Shared.HasRole(letter.to)) {
+      m_Mailbox.Post(letter);
+    } else {
+      Log::Warning("island-server drops a letter of role {0} to role {1}, which is gone", m_Id, letter.to);
+    }
+    m_Store.DropLetter(letter);
+  }
+}
+
+void Role::TakeMail() {
+  EnterOnBoard(/*atOnce=*/false);
+  PostLetters();
+  for (const Letter& letter : m_Mailbox.For(m_Id)) {
+    // A letter taken in before a crash is marked so in this role's file; its row in the mailbox may still be there.
+    if (!m_Store.HasTaken(letter)) {
+      bool taken = false;
+      const GameLogic::Commits commits = m_Logic.Run([&] {
+        TransactionScope transaction;
+        if (!(taken = TakeLetter(letter))) return;
+        transaction.Commit(/*requireSync=*/false);
+      });
+      if (!taken) {
+        Log::Warning("island-server drops a letter of role {0} to role {1}, which cannot take it", letter.from, m_Id);
+      }
+      Keep(commits, {}, [&] { m_Store.MarkTaken(letter); });
+      TellLogicChanges(commits);
+    }
+    m_Mailbox.Remove(letter);
+    Keep({}, {}, [&] { m_Store.ForgetTaken(letter); });
+  }
+}
+
+void Role::TellLogicChanges(const GameLogic::Commits& commits) {
+  pb::net_tarnwick_back changes;
+  for (const Changes& commit : commits) WriteLogicChanges(commit.state, changes);
+  pb::net_tarnwick_change push;
+  *push.mutable_entity_map() = changes.entity_map();
+  *push.mutable_dynamic_attribute() = changes.dynamic_attribute();
+  *push.mutable_delete_entities() = changes.delete_entities();
+  *push.mutable_delete_dynamic_properties() = changes.delete_dynamic_properties();
+  if (push.ByteSizeLong() > 0) m_Pushes.push_back({Port::TarnwickChange.id, SerializeMessage(push)});
+}
+
+void Role::PushRoleDetails(const GameLogic::Commits& commits) {
+  for (const Changes& changes : commits) {
+    for (const int64_t pushId : changes.roleDetails) {
+      std::vector<Uid> friends;
+      m_Logic.Run([&] { friends = FriendsOfHeldRole(); });
+      if (pushId == Port::UpdateRoleDataForFriendList.id) {
+        m_Pushes.push_back({pushId, SerializeMessage(RoleDetails(m_Folder, friends))});
+        continue;
+      }
+      std::vector<Uid> known = friends;
+      m_Logic.Run([&] { std::ranges::copy(RequestersOfHeldRole(), std::back_inserter(known)); });
+      m_Pushes.push_back({pushId, SerializeMessage(SuggestedRoles(m_Folder, m_Id, known))});
+    }
+  }
+}
+
+void Role::EnterOnBoard(bool atOnce) {
+  // The shared file is written by every role's process: a role that writes all the time does so once a second.
+  constexpr double kBoardSeconds = 1;
+  const double now = Clock::Seconds();
+  if (!m_FiguresChanged || (!atOnce && now < m_NextBoardEntry)) return;
+  m_FiguresChanged = false;
+  m_NextBoardEntry = now + kBoardSeconds;
+  RoleFigures figures = RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows());
+  if (m_Entered && m_Entered->RanksAs(figures)) return;
+  m_Board.Enter(m_Id, figures, SodaSellPeriodStart(Clock::WallMilliseconds()));
+  m_Entered = std::move(figures);
+}
+
+void Role::KeepSodaSellRank() {
+  EnterOnBoard(/*atOnce=*/true);
+  const int64_t rank = m_Board.SodaSellRank(m_Id, SodaSellPeriodStart(Clock::WallMilliseconds()));
+  const GameLogic::Commits commits = m_Logic.Run([&] {
+    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+    constexpr Tid kRank = logic::DynamicPropertyCode::G_BILLBOARD_SODA_SELL_RANK;
+    if (ValueOf(logic->GetDynamicProperty<Int64>(kRank)) == rank) return;
+    TransactionScope transaction;
+    logic->GetDynamicProperties()->SetItem(kRank, Int64::New(rank));
+    transaction.Commit(/*requireSync=*/false);
+  });
+  if (commits.empty()) return;
+  Keep(commits);
+  TellLogicChanges(commits);
 }
 
 }  // namespace server

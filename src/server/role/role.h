@@ -3,6 +3,7 @@
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "server/role/pushes.h"
+#include "server/store/board.h"
 
 namespace server {
 
@@ -47,18 +48,42 @@ class Role {
   /// Stacks that the server lays in a scene, with push 2003.
   void DropInScene(const pb::net_scene_resource_change& drop);
 
+  // Other roles
+
+  /// Takes in the letters that other roles have sent, and posts this role's own that are still here.
+  void TakeMail();
+  /// Keeps the role's place on the soda-sales board as its G_BILLBOARD_SODA_SELL_RANK, telling the client of a change.
+  void KeepSodaSellRank();
+  /// The board has the role's figures within a second of a change, at its next request; at once after this.
+  void UpdateBoard() { EnterOnBoard(/*atOnce=*/true); }
+  Board& SharedBoard() { return m_Board; }
+
   /// What the client must be told of the calls so far, ahead of their reply.
   std::vector<Push> TakePushes() { return std::exchange(m_Pushes, {}); }
 
  private:
   bool Perform(const std::function<bool()>& request);
+  void PostLetters();
+  /// Push 2008 for what the server changed on its own.
+  void TellLogicChanges(const GameLogic::Commits& commits);
+  void PushRoleDetails(const GameLogic::Commits& commits);
+  void EnterOnBoard(bool atOnce);
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
   void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {},
             const std::function<void()>& alsoWrite = {});
 
   GameLogic& m_Logic;
+  const Path m_Folder;
   const Uid m_Id;
   RoleStore m_Store;
+  Database m_Shared;
+  Mailbox m_Mailbox;
+  Board m_Board;
+  /// As the board has them.
+  std::optional<RoleFigures> m_Entered;
+  bool m_FiguresChanged = true;
+  /// Clock seconds.
+  double m_NextBoardEntry = 0;
   RoleRecord m_Record;
   /// Of the request that brought the record's last sync; nothing if that was before this login.
   std::optional<int64_t> m_SyncSeq;

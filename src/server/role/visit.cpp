@@ -1,5 +1,10 @@
 #include "server/role/visit.h"
 
+#include "project/logic/properties.schema.h"
+#include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/message.h"
+#include "project/table/structure.schema.h"
+
 namespace server {
 namespace {
 
@@ -8,6 +13,28 @@ constexpr int kUidBits = 40;
 
 void MoveUids(Uid roleId, google::protobuf::RepeatedField<int64_t>& uids) {
   for (int64_t& uid : uids) uid = VisitedUid(roleId, uid);
+}
+
+using Property = logic::DynamicPropertyCode;
+
+/// The properties whose value is an entity's or a stack's uid, or a list of them: they follow their uids.
+constexpr std::array kUidProperties{Property::F_SHIP_RELATE_ENTITY_UID, Property::F_PORTAL_OWNER,
+                                    Property::PLANTING_BINDING_WIND_POWER_STATION, Property::CAPSULE_RESOURCE_UID};
+constexpr std::array kUidListProperties{Property::WIND_POWER_STATION_BINDING_PLANTING_LIST};
+
+void MoveUidsIn(Uid roleId, google::protobuf::Map<int64_t, pb::any_value>& properties) {
+  for (const Tid tid : kUidProperties) {
+    const auto found = properties.find(tid);
+    if (found != properties.end() && found->second.id() == DataStructureCode::INT64)
+      found->second.set_int64_value(VisitedUid(roleId, found->second.int64_value()));
+  }
+  for (const Tid tid : kUidListProperties) {
+    const auto found = properties.find(tid);
+    if (found == properties.end() || found->second.id() != DataStructureCode::INT_ARRAY) continue;
+    auto list = ParseMessage<pb::data_sync::int64_array>(found->second.value());
+    MoveUids(roleId, *list.mutable_value());
+    found->second.set_value(SerializeMessage(list));
+  }
 }
 
 }  // namespace
@@ -27,6 +54,7 @@ pb::net_ship_base_info VisitorsView(const pb::net_ship_base_info& ship, Uid role
     entity.set_owner(VisitedUid(roleId, entity.owner()));
     MoveUids(roleId, *entity.mutable_children());
     MoveUids(roleId, *entity.mutable_entities());
+    MoveUidsIn(roleId, *entity.mutable_dynamic_property());
     (*view.mutable_entity_map())[VisitedUid(roleId, uid)] = std::move(entity);
   }
   for (const auto& [tid, saved] : ship.container_map()) {

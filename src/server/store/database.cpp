@@ -63,6 +63,8 @@ Uid Database::FindOrCreateRole(const pb::net_login& account) {
   return FindRole(account).value();
 }
 
+bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }
+
 void Database::SetClaimant(Uid roleId, const pb::device& device) {
   Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ?", SerializeMessage(device), roleId);
 }

@@ -44,6 +44,7 @@ class Database : public StoreFile {
   /// An account has at most one role.
   std::optional<Uid> FindRole(const pb::net_login& account);
   Uid FindOrCreateRole(const pb::net_login& account);
+  bool HasRole(Uid roleId);
 
   /// The device that has asked for a role last.
   void SetClaimant(Uid roleId, const pb::device& device);

@@ -73,6 +73,9 @@ enum class RoleStore::Kind : int64_t {
   ScenePosition = 13,
   SceneResource = 14,
   SceneHp = 15,  ///< Not part of what a scene fetch reports.
+  Outbox = 16,   ///< By the letter's number.
+  LettersSent = 17,
+  LetterTaken = 18,  ///< By sender and the sender's number of the letter.
 };
 
 RoleRecord RoleStore::LoadRecord() {
@@ -127,6 +130,10 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::ScenePosition:
     case Kind::SceneResource:
       return;  // asked for scene by scene
+    case Kind::Outbox:
+    case Kind::LettersSent:
+    case Kind::LetterTaken:
+      return;
   }
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
 }
@@ -195,6 +202,48 @@ int64_t RoleStore::Counter(Tid counterTid, int64_t dynamicId) {
 pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {
   return ParseMessage<pb::data_sync::int64_array>(Get({Kind::Talks, talkStartId}).value_or(""));
 }
+
+RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
+
+RoleState RoleStore::LoadFigureRows(StoreFile& file) {
+  RoleState state;
+  const auto rows =
+      file.Query("SELECT kind, key, subkey, value FROM state WHERE kind IN (?, ?, ?, ?) ORDER BY kind, key, subkey",
+                 static_cast<int64_t>(Kind::Tasks), static_cast<int64_t>(Kind::Counter),
+                 static_cast<int64_t>(Kind::Entity), static_cast<int64_t>(Kind::Property));
+  for (const auto& row : rows) {
+    Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
+  }
+  return state;
+}
+
+// Letters
+
+void RoleStore::KeepLetter(Letter& letter) {
+  letter.from = m_RoleId;
+  letter.number = StoredNumber(Get({Kind::LettersSent, 0}).value_or("0")) + 1;
+  Put({Kind::LettersSent, 0}, std::to_string(letter.number));
+  Put({Kind::Outbox, letter.number}, letter.Text());
+}
+
+std::vector<Letter> RoleStore::UnpostedLetters() {
+  std::vector<Letter> letters;
+  for (const auto& row :
+       m_File.Query("SELECT key, value FROM state WHERE kind = ? ORDER BY key", static_cast<int64_t>(Kind::Outbox))) {
+    if (auto letter = Letter::FromText(m_RoleId, StoredNumber(row[0]), row[1])) letters.push_back(*letter);
+  }
+  return letters;
+}
+
+void RoleStore::DropLetter(const Letter& letter) { Delete({Kind::Outbox, letter.number}); }
+
+bool RoleStore::HasTaken(const Letter& letter) {
+  return Get({Kind::LetterTaken, letter.from, letter.number}).has_value();
+}
+
+void RoleStore::MarkTaken(const Letter& letter) { Put({Kind::LetterTaken, letter.from, letter.number}, ""); }
+
+void RoleStore::ForgetTaken(const Letter& letter) { Delete({Kind::LetterTaken, letter.from, letter.number}); }
 
 // Scenes
 
@@ -300,6 +349,17 @@ std::optional<pb::role_login> RoleStore::PeekSummary(const Path& folder, Uid rol
   pb::role_login summary;
   for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
   return summary;
+}
+
+std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(const Path& folder, Uid roleId) {
+  const Path file = RoleFile(folder, roleId);
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  StoreFile other(file, StoreFile::Users::AllProcesses, {});
+  other.Query("BEGIN");
+  const ScopeExit end([&other] { Guarded([&other] { other.Query("COMMIT"); }); });
+  pb::role_login summary;
+  for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
+  return std::pair(std::move(summary), LoadFigureRows(other));
 }
 
 std::optional<std::string> RoleStore::Get(Key row) {

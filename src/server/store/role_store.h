@@ -5,6 +5,7 @@
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_social.pb.h"
 #include "server/store/database.h"
+#include "server/store/mailbox.h"
 
 namespace server {
 
@@ -69,11 +70,26 @@ class RoleStore {
   void PutSceneResource(Tid sceneTid, const pb::scene_resource& resource);
   void DeleteSceneResource(Tid sceneTid, Uid uid);
 
+  /// The rows that a role's figures come from: counters, tasks, entities and properties.
+  RoleState LoadFigureRows();
+
+  // Letters to other roles, from their commit until they are posted, and those from others that are taken in.
+
+  /// Numbers the letter, and keeps it.
+  void KeepLetter(Letter& letter);
+  std::vector<Letter> UnpostedLetters();
+  void DropLetter(const Letter& letter);
+  bool HasTaken(const Letter& letter);
+  void MarkTaken(const Letter& letter);
+  void ForgetTaken(const Letter& letter);
+
   /// What another process may read of a role while its own holds it: its entities, containers, tasks and counters,
   /// and its name. Nothing if the role has no file.
   static std::optional<pb::net_ship_base_info> Peek(const Path& folder, Uid roleId);
   /// The same for its name and login times alone.
   static std::optional<pb::role_login> PeekSummary(const Path& folder, Uid roleId);
+  /// Its summary, and the rows of LoadFigureRows.
+  static std::optional<std::pair<pb::role_login, RoleState>> PeekFigureRows(const Path& folder, Uid roleId);
 
  private:
   enum class Kind : int64_t;
@@ -87,6 +103,7 @@ class RoleStore {
   void SaveTasks(const pb::data_sync& changes);
   void SaveLogic(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
+  static RoleState LoadFigureRows(StoreFile& file);
   void MoveIn(const Path& folder);
 
   std::optional<std::string> Get(Key row);

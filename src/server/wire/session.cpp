@@ -6,6 +6,7 @@
 #include "project/protobuf/net_resource.pb.h"
 #include "project/table/text.schema.h"
 #include "server/role/visit.h"
+#include "server/social/figures.h"
 #include "server/wire/redemption.h"
 
 namespace server {
@@ -106,6 +107,9 @@ void Session::Dispatch(const pb::c2s& request) {
     case Cmd::LookupRoleInfo.id:
     case Cmd::LookupRoleInfoExtension.id:
       return ShowRole(request);
+    case Cmd::UpdateBillboardSodaSell.id:
+    case Cmd::UpdateBillboardLevel.id:
+      return ShowBoard(request);
     case Cmd::GiftGet.id: {
       if (!m_Role) return Reply(request, pb::net_empty());
       // The service decides; this only tells it who asks.
@@ -227,24 +231,33 @@ void Session::ShowRole(const pb::c2s& request) {
   if (!m_Role) return Reply(request, pb::net_empty());  // as to every request before a login
   const Uid roleId = ParseMessage<pb::net_lookup_role_info>(request.data()).role_id();
   // A role that the server does not hold is answered, with status false.
-  const std::optional<pb::role_login> summary =
-      roleId > 0 ? RoleStore::PeekSummary(m_Settings.folder, roleId) : std::nullopt;
+  const auto saved = roleId > 0 ? RoleStore::PeekFigureRows(m_Settings.folder, roleId) : std::nullopt;
+  const std::optional<RoleFigures> figures =
+      saved ? std::optional(RoleFigures::Of(saved->first, saved->second)) : std::nullopt;
   if (request.cmd() == Cmd::LookupRoleInfo.id) {
     pb::net_lookup_role_info_back reply;
+    if (figures) reply = ShortInfo(roleId, saved->first, *figures);
     reply.set_role_id(roleId);
-    reply.set_status(summary.has_value());
-    if (summary) {
-      reply.set_nick_name(summary->name());
-      reply.set_active_time(std::max(summary->login_time(), summary->logout_time()));
-    }
     return Reply(request, reply);
   }
   pb::net_lookup_role_info_extension_back reply;
+  if (figures) reply = Card(roleId, *figures);
   reply.set_role_id(roleId);
-  reply.set_status(summary.has_value());
-  // TODO(whole-game): the level, ship, skin parts and daily-activity figures, once the server keeps them for a role.
-  if (summary) reply.set_nick_name(summary->name());
   Reply(request, reply);
+}
+
+void Session::ShowBoard(const pb::c2s& request) {
+  if (!m_Role) return Reply(request, pb::net_empty());
+  m_Role->UpdateBoard();
+  const int64_t periodStart = SodaSellPeriodStart(Clock::WallMilliseconds());
+  if (request.cmd() == Cmd::UpdateBillboardLevel.id) {
+    pb::net_billboard_roles_info_for_level_back board = m_Role->SharedBoard().ByLevel();
+    board.set_start_time(periodStart);
+    return Reply(request, board);
+  }
+  // The reward for a place on this board goes by the rank that the server keeps.
+  m_Role->KeepSodaSellRank();
+  Reply(request, m_Role->SharedBoard().BySodaSales(periodStart));
 }
 
 // Sending
@@ -252,6 +265,7 @@ void Session::ShowRole(const pb::c2s& request) {
 void Session::Reply(const pb::c2s& request, const Message& reply) {
   // The pushes go first, so that the client's handler of the reply finds them applied.
   if (m_Role) {
+    m_Role->TakeMail();
     for (Push& push : m_Role->TakePushes()) Send(push.id, ++m_PushSeq, true, std::move(push.data));
   }
   Send(request.cmd(), request.seq(), true, SerializeMessage(reply));

@@ -37,7 +37,7 @@ class Session {
   void Serve(const pb::c2s& request);
   void Dispatch(const pb::c2s& request);
   void LookUpRoles(const pb::c2s& request);
-  /// Another role's name and last activity.
+  /// Another role's name, level and last activity (1027), or its card (1030).
   void ShowRole(const pb::c2s& request);
   void LogIn(const pb::c2s& request);
   bool Claim(Uid roleId, const pb::device& device);
@@ -47,6 +47,7 @@ class Session {
   /// For the requests that are never answered.
   void Note(const pb::c2s& request);
   void ShowShip(const pb::c2s& request);
+  void ShowBoard(const pb::c2s& request);
 
   /// For the replies that are only a `state`: false unless a role is logged in and `perform` agrees.
   template <class Command>

@@ -1,5 +1,7 @@
 // The state of the scenes that the server keeps for each role, and a visit to another role's ship.
 #include "base/system/clock.h"
+#include "project/logic/properties.schema.h"
+#include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/net_resource.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_social.pb.h"
@@ -209,6 +211,31 @@ TEST_F(Scenes, AVisitorSeesAnotherRolesShipWithUidsOfItsOwn) {
     ask.set_role_id(refused);
     EXPECT_THAT([&] { bob.Ask(Cmd::LookupShipBaseInfo, ask); }, ThrowsMessage<Error>(HasSubstr("1001001"))) << refused;
   }
+}
+
+TEST(Visit, TheUidsThatPropertiesHoldMoveWithTheirEntities) {
+  constexpr Uid kRole = 3;
+  pb::net_ship_base_info ship;
+  pb::entity& module = (*ship.mutable_entity_map())[4];
+  module.set_uid(4);
+  auto& properties = *module.mutable_dynamic_property();
+  properties[logic::DynamicPropertyCode::F_SHIP_RELATE_ENTITY_UID].set_id(DataStructureCode::INT64);
+  properties[logic::DynamicPropertyCode::F_SHIP_RELATE_ENTITY_UID].set_int64_value(2);
+  pb::data_sync::int64_array plots;
+  plots.add_value(5);
+  plots.add_value(0);
+  auto& bound = properties[logic::DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST];
+  bound.set_id(DataStructureCode::INT_ARRAY);
+  bound.set_value(SerializeMessage(plots));
+  properties[logic::DynamicPropertyCode::SLOT_COUNT].set_int64_value(2);  // a number, not a uid
+
+  const pb::net_ship_base_info view = VisitorsView(ship, kRole);
+  const auto& moved = view.entity_map().at(VisitedUid(kRole, 4)).dynamic_property();
+  EXPECT_EQ(moved.at(logic::DynamicPropertyCode::F_SHIP_RELATE_ENTITY_UID).int64_value(), VisitedUid(kRole, 2));
+  const auto list = ParseMessage<pb::data_sync::int64_array>(
+      moved.at(logic::DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST).value());
+  EXPECT_THAT(list.value(), ElementsAre(VisitedUid(kRole, 5), 0));
+  EXPECT_EQ(moved.at(logic::DynamicPropertyCode::SLOT_COUNT).int64_value(), 2);
 }
 
 TEST_F(Scenes, ARoleIsLookedUpByIdAndAnUnknownOneIsAnsweredFalse) {

@@ -6,8 +6,16 @@ namespace project::logic {
 
 class FriendUtility {
  public:
-  /// Only the server knows the roles, so the client lets every uid pass.
-  static constexpr bool CheckRoleExist(Uid) { return true; }
+  using RoleCheck = std::function<bool(Uid)>;
+
+  /// Whether a role of that uid exists. Only the server knows the roles: a client lets every uid pass, and the server
+  /// answers from its database.
+  static bool CheckRoleExist(Uid roleId) { return !s_RoleCheck || s_RoleCheck(roleId); }
+  /// For the process that knows the roles; an empty check lets every uid pass again.
+  static void SetRoleCheck(RoleCheck check) { s_RoleCheck = std::move(check); }
+
+ private:
+  static inline RoleCheck s_RoleCheck;
 };
 
 }  // namespace project::logic
