@@ -53,8 +53,16 @@ std::optional<Vec2> MiddleOnScreen(const SceneObject& object) {
 
 Aim AimAtObject(const SceneObject& object, PlayTarget::Kind kind) {
   const std::optional<Vec2> point = MiddleOnScreen(object);
-  if (!point || !Rect::FromMinMax({}, Screen::Size()).Contains(*point)) {
-    return {.obstacle = Format("{0} is not on the screen", object.Path())};
+  if (!point) return {.obstacle = Format("{0} is not on the screen: no camera shows it", object.Path())};
+  if (!Rect::FromMinMax({}, Screen::Size()).Contains(*point)) {
+    const Vec2 size = Screen::Size();
+    std::string seen = Format("{0} is not on the screen: its middle is at ({1}, {2}) of {3} by {4}", object.Path(),
+                              point->x, point->y, size.x, size.y);
+    if (const Ptr<Camera> camera = Camera::Main(); camera && !RectTransform::Of(&object)) {
+      const Vec3 eye = camera->GetTransform()->Position();
+      seen += Format(", with the main camera at ({0}, {1})", eye.x, eye.y);
+    }
+    return {.obstacle = std::move(seen)};
   }
   if (kind == PlayTarget::Kind::Over) return {point};
 

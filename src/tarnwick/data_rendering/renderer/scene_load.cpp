@@ -27,6 +27,9 @@ struct SceneArrival {
   std::optional<Vec3> position;
   /// Nothing for all of them.
   std::optional<std::vector<std::string>> scenesKept;
+  /// The scene was being loaded in the background, as a cache, when it was asked for: the scene that was current then,
+  /// which it replaces on arrival unless another change came first.
+  std::optional<std::string> replaces;
 };
 
 /// Another scene's completion is not taken for this one's, and a load that fails ends the wait.
@@ -39,6 +42,11 @@ Routine AwaitScene(SceneArrival arrival) {
     arrival.Finish();
   });
   co_await Wait::Until("SceneLoader.GoTo", [&] { return !isLoading(); });
+  // Made current after the completion has gone round, as a load that was asked for would have been.
+  const Ptr<AssetManager> assets = AssetManager::Instance();
+  if (arrival.replaces && AssetManager::CurrentScene() == *arrival.replaces && assets->SceneIsLoaded(arrival.scene)) {
+    assets->SetCurrentScene(AssetManager::GuidToAssetPath(arrival.scene));
+  }
 }
 
 }  // namespace
@@ -58,7 +66,12 @@ void SceneLoader::GoTo(const std::string& scene, std::optional<Vec3> position) c
     return arrival.Finish();
   }
   if (unloadScene) arrival.scenesKept = scenes;
-  if (!assets->SceneIsLoading(scene)) assets->LoadScene(scene);
+  if (!assets->SceneIsLoading(scene)) {
+    assets->LoadScene(scene);
+  } else if (AssetManager::CurrentScene() != AssetManager::GuidToAssetPath(scene)) {
+    // Asked for while it comes in the background: the request is not lost.
+    arrival.replaces = AssetManager::CurrentScene();
+  }
   RoutineUtility::StartRoutine(nullptr, AwaitScene(std::move(arrival)));
 }
 

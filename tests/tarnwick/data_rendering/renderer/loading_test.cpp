@@ -122,6 +122,28 @@ TEST_F(Loaders, ScenesReplaceEachOtherAndTheWayBackIsRemembered) {
   EXPECT_THAT(arrivals, ElementsAre("farm 0", "cave 2", "farm 7"));
 }
 
+TEST_F(Loaders, ASceneAskedForWhileItLoadsInTheBackgroundBecomesCurrentWhenItIsIn) {
+  for (const char* name : {"sea", "farm", "cave"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  const Ptr<AssetManager> assets = AssetManager::Instance();
+  assets->LoadScene("sea");
+  Settle();
+  const auto loadInTheBackground = [&](const std::string& scene) {
+    assets->SetCacheScene(scene);
+    assets->LoadScene(scene);
+    ASSERT_TRUE(assets->SceneIsLoading(scene));
+  };
+  // Nobody asks for the cave: it stays in the background.
+  loadInTheBackground("cave");
+  Settle();
+  EXPECT_EQ(AssetManager::CurrentScene(), AssetManager::GuidToAssetPath("sea"));
+
+  loadInTheBackground("farm");
+  AddBound<DataRenderer>("DRSceneLoadByCustom", {{"scene", "farm"}, {"unloadScene", false}})->Do();
+  Settle();
+  EXPECT_EQ(AssetManager::CurrentScene(), AssetManager::GuidToAssetPath("farm"));
+  EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "cave", "farm"));
+}
+
 TEST_F(Loaders, ASceneThatFailsToLoadUnloadsNothingLater) {
   for (const char* name : {"sea", "farm"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
   AssetManager::Instance()->LoadScene("sea");
