@@ -34,6 +34,15 @@ std::vector<Ptr<Canvas>> Canvas::Active() {
   return active;
 }
 
+void Canvas::FitActiveToScreen() {
+  std::erase_if(s_AwakeCanvases, [](const Weak<Canvas>& canvas) { return !canvas; });
+  // By index: a canvas that wakes meanwhile is fitted too.
+  for (size_t i = 0; i < s_AwakeCanvases.size(); ++i) {
+    const Ptr<Canvas> canvas = s_AwakeCanvases[i];
+    if (canvas && canvas->Owner()->IsActive()) canvas->FitToScreen();
+  }
+}
+
 const Canvas& Canvas::Root() const {
   const Ptr<SceneObject> parent = Owner() ? Owner()->Parent() : nullptr;
   const Ptr<Canvas> outer = parent ? Of(parent) : nullptr;

@@ -31,6 +31,8 @@ class Canvas final : public UIComponent, public Drawable {
   static Ptr<Canvas> Of(Ptr<const SceneItem> item) { return item->FindInParents<Canvas>(Inactive::Include); }
   /// All on active objects, enabled or not.
   static std::vector<Ptr<Canvas>> Active();
+  /// Fits each active canvas, without a list of them.
+  static void FitActiveToScreen();
   const Canvas& Root() const;
   bool IsRoot() const { return &Root() == this; }
 

@@ -13,9 +13,7 @@ std::vector<Weak<Graphic>> s_DirtyGraphics;
 bool s_Updating = false;
 
 std::vector<Weak<RectTransform>> LayOut() {
-  for (Ptr<Canvas> canvas : Canvas::Active()) {
-    if (canvas) canvas->FitToScreen();
-  }
+  Canvas::FitActiveToScreen();
   return Layout::Settle();
 }
 

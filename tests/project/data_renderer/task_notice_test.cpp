@@ -7,7 +7,8 @@
 namespace project {
 namespace {
 
-constexpr Tid kMain = 50, kOther = 51;
+constexpr Tid kMain = 50, kOther = 51, kParent = 52, kHandIn = 53;
+constexpr Tid kSubTasks[] = {60, 61, 62};
 
 /// The notice over tasks of the main type, with its four storages.
 class TaskNotices : public GameLogicTest {
@@ -18,6 +19,13 @@ class TaskNotices : public GameLogicTest {
       table TaskTable
         50  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
         51  type=TaskTypeCode.ORDER counter=[Catches] counter_value=[5]
+        52  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
+        53  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5] input=9
+        60  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
+        61  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
+        62  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
+      table TaskInfoTable
+        52  sub_task=[60, 61, 62]
     )");
     Step(3);
     LogIn({}, {}, {});
@@ -52,10 +60,10 @@ class TaskNotices : public GameLogicTest {
     Step(2);
     return task;
   }
-  void Complete(const Ref<Task>& task) {
+  void Complete(const Ref<Task>& task, TaskState state = TaskState::Complete) {
     OnWorker([&] {
       TransactionScope transaction;
-      task->SetState(TaskState::Complete);
+      task->SetState(state);
       transaction.Commit(/*requireSync=*/false);
     });
     Settle();
@@ -96,6 +104,30 @@ TEST_F(TaskNotices, ANewTaskIsNoticedThenItsHandingInAndAPreventerClosesAndReque
   DRTaskNotice::RemoveFromPreventList(holder);
   Step(2);
   EXPECT_EQ(Showing(), "over 50");
+}
+
+TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  std::vector<Ref<Task>> subTasks{AddTask(kSubTasks[0]), AddTask(kSubTasks[1])};  // before their parent
+  AddTask(kParent);
+  subTasks.push_back(AddTask(kSubTasks[2]));  // after it
+  EXPECT_EQ(Showing(), "new 52");
+  Dismiss();
+  for (const Ref<Task>& sub : std::span(subTasks).first(2)) {
+    Complete(sub, TaskState::Over);
+    EXPECT_EQ(Showing(), "") << sub->Tid();
+  }
+  Complete(subTasks[2], TaskState::Over);
+  EXPECT_EQ(Showing(), "over 52");
+  Dismiss();
+
+  const Ref<Task> handIn = AddTask(kHandIn);
+  EXPECT_EQ(Showing(), "new 53");
+  Dismiss();
+  Complete(handIn);
+  EXPECT_EQ(Showing(), "") << "complete, but its input is not handed in";
+  Complete(handIn, TaskState::CompleteInput);
+  EXPECT_EQ(Showing(), "over 53");
 }
 
 TEST_F(TaskNotices, WithoutTypesNothingIsNoticedAndASecondNoticeIsRefused) {

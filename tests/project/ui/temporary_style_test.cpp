@@ -16,7 +16,7 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
       null,
       {"$type": "Project.UI.UITemporaryStyleConfig.RectSizeStyleItem", "transform": "../Panel", "size": [80, 30]},
       {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#0000ff"},
-      {"$type": "Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem", "object": "../Panel/Badge"}]}}})");
+      {"$type": "Project.UI.UITemporaryStyleConfig.SceneObjectActiveStyleItem", "sceneObject": "../Panel/Badge"}]}}})");
   auto& config = Part<UITemporaryStyleConfig>("Style");
   std::vector<Ref<ITemporaryStyleItem>> backups;
   for (const auto& item : config.styleItems) {

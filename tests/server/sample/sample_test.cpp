@@ -176,6 +176,10 @@ TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
                       "click OpenBag\nwait Items/Row\nclick Close\nwait gone Items\nexpect gone OpenBag/Dot\n"));
 }
 
+TEST_F(Sample, TheFarmTellsOfATaskToClaimAndOfTheNextOne) {
+  ExpectSuccess(StartFile(kSource / "tests/play/screens.play"));
+}
+
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
   localServer.Process().Stop();
   Speak("zh_CN.UTF-8");

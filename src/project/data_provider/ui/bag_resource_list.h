@@ -12,8 +12,8 @@ namespace project {
 
 class DPBagItemResourceUid;
 
-/// What may be added to a bag list.
-class ExtensionBase : public Reflected {
+/// What may be added to a bag list; written in place where a renderer holds one.
+class ExtensionBase : public PolymorphicRecord {
   REFLECTED(ExtensionBase);
 };
 

@@ -1,9 +1,11 @@
-// Small renderers of the screens: canvas-group fades, clearing an object's children, marking links done, opening one.
+// Small renderers of the screens: canvas-group fades, the bag's equipment filter, clearing an object's children,
+// marking links done, opening one.
 #include "engine/sdk/platform.h"
 #include "engine/ui/canvas_group.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
+#include "project/data_provider/ui/bag_resource_list.h"
 #include "project/singletons/community_url.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
 
@@ -122,6 +124,36 @@ DESCRIBE(DRCanvasGroupAlphaFadingBySpecifySpeed, "Project.Tarnwick.DataRenderer"
     .Field(FIELD(targetGroup))
     .Relied(FIELD(dpAlpha), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(speed));
+
+/// While the Boolean holds, the bag list shows only the filter's types, without blanks or the expand button.
+class DRBagResourceListAddExtForEquipment : public ValueRenderer {
+  REFLECTED(DRBagResourceListAddExtForEquipment);
+
+  Input<Boolean> dpEnable;
+  Weak<BagResourceList> component;
+  Ref<ResTypeFilter> extension = Make<ResTypeFilter>();
+
+  const Ref<SuppressBagProcessExtension> suppressExtension = Make<SuppressBagProcessExtension>();
+
+  void Execute() override {
+    if (!component || !extension) return;
+    if (dpEnable.Or(false)) {
+      component->AddExtension(extension);
+      component->AddExtension(suppressExtension);
+    } else {
+      component->DelExtension(extension);
+      component->DelExtension(suppressExtension);
+    }
+  }
+  /// The suppression stays with the list.
+  void Dispose() override {
+    if (component && extension) component->DelExtension(extension);
+  }
+};
+DESCRIBE(DRBagResourceListAddExtForEquipment, "Project.Tarnwick.DataRenderer")
+    .Relied(FIELD(dpEnable))
+    .Field(FIELD(component))
+    .Field(FIELD(extension));
 
 /// Destroys them at once, not at the end of the frame.
 class DRSceneObjectDestroyChildren : public DataRenderer {

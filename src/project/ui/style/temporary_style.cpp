@@ -113,9 +113,9 @@ struct InteractKind : OnComponent<Graphic> {
   }
 };
 
-struct ObjectActiveKind : OnComponent<SceneObject> {
+struct SceneObjectActiveKind : OnComponent<SceneObject> {
   using Value = bool;
-  static constexpr const char* kTarget = "object";
+  static constexpr const char* kTarget = "sceneObject";
   static constexpr const char* kValue = "active";
   static Value Default() { return false; }
   static Value Get(const SceneObject& object) { return object.ActiveSelf(); }
@@ -172,7 +172,7 @@ ON_LOAD(TemporaryStyleItems) {
   DescribeAs<StyleItemOf<CanvasGroupBlocksRaycastsKind>>(
       "Project.UI.UITemporaryStyleConfig.CanvasGroupBlocksRaycastsStyleItem");
   DescribeAs<StyleItemOf<InteractKind>>("Project.UI.UITemporaryStyleConfig.InteractStyleItem");
-  DescribeAs<StyleItemOf<ObjectActiveKind>>("Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem");
+  DescribeAs<StyleItemOf<SceneObjectActiveKind>>("Project.UI.UITemporaryStyleConfig.SceneObjectActiveStyleItem");
   DescribeAs<StyleItemOf<ComponentEnableKind>>("Project.UI.UITemporaryStyleConfig.ComponentEnableStyleItem");
 }
 

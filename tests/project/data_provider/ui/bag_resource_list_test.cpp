@@ -48,7 +48,8 @@ table BagCapacityTable
                                                                    Int64::New(1));
     });
     Step();
-    Show(R"("Tid": {"components": {"DPStorageForInt64": {}}}, "Count": {"components": {"DPStorageForInt64": {}}},
+    Show(std::string(Beside()) +
+         R"("Tid": {"components": {"DPStorageForInt64": {}}}, "Count": {"components": {"DPStorageForInt64": {}}},
       "Bag": {"components": {"RectTransform": {}, "BagResourceList": {"dpContainerTid": "../Tid",
           "dpsResourceCount": "../Count", "content": "Content", "recycledItemContent": "Parked",
           "resourceItem": "Parked/Item", "dungeonItem": "Parked/Dungeon", "blankItem": "Parked/Blank",
@@ -58,6 +59,8 @@ table BagCapacityTable
             "Dungeon": {"components": {"DPBagItemResourceUid": {}}}, "Blank": {}, "Expand": {}}}}})");
     Store("Tid", 1);
   }
+  /// More nodes of the screen, before the list's, each followed by a comma.
+  virtual std::string_view Beside() const { return ""; }
   void TearDown() override {
     ScreenTest::TearDown();
     ResourceManager::SetExternalAction(nullptr);
@@ -161,6 +164,31 @@ TEST_F(BagList, MissingSettingsOrTemplatesWithoutAUidAreNamed) {
       "content": "", "recycledItemContent": "", "resourceItem": "", "blankItem": ""}}},
     "Tid": {"components": {"DPStorageForInt64": {}}})");
   EXPECT_THAT(TakeErrors(), ElementsAre("序列化字段不应为空！", "资源item没有DPBagItemResourceUid组件！"));
+}
+
+/// A switch that narrows the bag to its equipment, type 6 (the dungeon pack holds none).
+class EquipmentSwitch : public BagList {
+ protected:
+  std::string_view Beside() const override {
+    return R"("On": {"components": {"DPStorageForBool": {}}},
+      "Switch": {"components": {"DRBagResourceListAddExtForEquipment": {"dpEnable": "../On", "component": "../Bag",
+        "extension": {"resourceTypes": [6]}}, "RTEventListener": {"dataRenderer": "."}}},)";
+  }
+};
+
+TEST_F(EquipmentSwitch, OnShowsOnlyTheFilterWithoutBlanksAndDisposingLeavesTheSuppression) {
+  const std::vector<std::string> whole{"1", "2", "3", "4", "5", "d6", "d7", "_", "_", "_", "+"};
+  Store("On", false);
+  EXPECT_THAT(Column(), testing::ElementsAreArray(whole));
+  Store("On", true);
+  EXPECT_THAT(Column(), ElementsAre("2", "4"));
+  Store("On", false);
+  EXPECT_THAT(Column(), testing::ElementsAreArray(whole)) << "both extensions go";
+  Store("On", true);
+  Node("Switch")->SetActive(false);
+  Step();
+  EXPECT_THAT(Column(), ElementsAre("1", "2", "3", "4", "5", "d6", "d7")) << "the suppression stays";
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 }  // namespace
