@@ -109,8 +109,7 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
       list->clear();
     }
     const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
-    const std::vector<int> effects =
-        GearEffectsFor(gear, CultivatePrimaryAnimalInfoTable::Get(animalTid), state);
+    const std::vector<int> effects = GearEffectsFor(gear, CultivatePrimaryAnimalInfoTable::Get(animalTid), state);
     if (effects.empty()) return;
     const Tid buff = GearBuffOf(*gear, effects.front());
     switch (BuffCondition(buff)) {
