@@ -193,14 +193,19 @@ TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheTo
   EXPECT_TRUE(Shown<Boolean>(on));
 
   auto flag = AddBound<DPStorage>("DPStorageForBool");
+  flag->SetValue(false);
   auto shown = AddBound<DataRenderer>("DRToggle", {{"dataProvider", flag}, {"targetToggle", toggle}});
-  AddBound<DataConsumer>("RTEventListener", {{"dataRenderer", shown}}, shown->Owner());
+  shown->OpenEventListen();  // as a listening trigger does
+  shown->Do();
   Step();
   EXPECT_FALSE(toggle->IsOn());
   EXPECT_FALSE(Shown<Boolean>(on));
   flag->SetValue(true);
   Step();
   EXPECT_TRUE(toggle->IsOn());
+  flag->SetValue(false);
+  Step();
+  EXPECT_FALSE(toggle->IsOn());
 
   for (const char* type : {"DPSliderValue", "DPToggleIsOn"}) EXPECT_FALSE(AddBound(type)->Value()) << type;
 }
