@@ -421,27 +421,9 @@ extend Farm
   EXPECT_EQ(Held(client.LogIn("ann"), kWood), 30);
 }
 
-/// The small game with the automation's entity, made with each role, and the flow that ends a replay.
-std::string WithAutomation() {
-  std::string tables = SmallGame();
-  const std::string farm = "  1  flowTid=Farm.Create\n";
-  tables.insert(tables.find(farm) + farm.size(), "  2  flowTid=Automation.Create\n");
-  return tables + R"(
-properties OfTheAutomation = 3  target=Group
-  G_OFFLINE_CALCULATION_STATE
-  G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME
-  G_AUTOMATION_CALCULATION_START_TIME
-entity Automation = 12161
-  flow Create = 12162  allowClientExecute=false
-    UPGRADE
-  flow PostProcessing = 143233
-    F_AUTOMATION_OFFLINE_CALCULATION_END
-)";
-}
-
 TEST(ServerProcess, AFreshLoginOwesAReplayUntilItsEndIsTakenOnce) {
   using logic::DynamicPropertyCode;
-  const LocalServer server(WithAutomation());
+  const LocalServer server(SmallGameWithAutomation());
   const auto global = [](const RoleState& state, Tid property) {
     const auto& properties = state.logic.dynamic_property_map();
     const auto found = properties.find(property);
