@@ -8,9 +8,13 @@ namespace {
 
 using Code = logic::DynamicPropertyCode;
 
+/// The runs of the buildings' steps while replaying.
+std::atomic<int64_t> s_ReplayedRuns = 0;
+
 /// Each run of a building's step moves it on by `delayMs`; with `harvests` it harvests first, as a field would.
 void RunEvery(int64_t delayMs, bool harvests) {
   ScriptStep::s_Run = [delayMs, harvests](AutomationTask& task) {
+    if (AutomationTaskManager::OfflineCalcState()) ++s_ReplayedRuns;
     if (harvests && AutomationTaskManager::OfflineCalcState()) {
       const Uid uid = task.GetAssociatedObject<Entity>()->Uid();
       if (TarnwickManager::Instance()->DoClient(uid, AutomationTest::kHarvest, {}, false))
@@ -20,6 +24,26 @@ void RunEvery(int64_t delayMs, bool harvests) {
     return StepResultInfo::Success();
   };
 }
+
+/// Told after the replay's own processor at both ends: from the opening of the replay's transaction to the batch's
+/// sending, the replay pass and the rollback between.
+class ReplayStopwatch final : public IOfflineCalcProcessor {
+ public:
+  void CalcStartProcess() override {
+    m_Start = std::chrono::steady_clock::now();
+    CalcStartProcessDone();
+  }
+  void CalcEndProcess() override {
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+    CalcEndProcessDone();
+  }
+  void Reset() override {}
+
+  double seconds = 0;
+
+ private:
+  std::chrono::steady_clock::time_point m_Start;
+};
 
 /// Replays of an absence, one after another in one client: the server ends each as it would, and the scheduler starts
 /// again over the same world, which the replay's rollback has left as it was.
@@ -65,6 +89,7 @@ class Replays : public AutomationTest {
     if (harvests && flows < buildings * static_cast<int>(windowMs / delayMs) + 1)
       throw Error(Format("The first replay sent {0} flows", flows));
     Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+    if (!Scheduler().AddProcessor(m_Stopwatch)) throw Error("The stopwatch is not among the processors");
   }
   ~Replays() override {
     ScriptStep::s_Run = nullptr;
@@ -72,26 +97,27 @@ class Replays : public AutomationTest {
   }
   void TestBody() override {}
 
-  /// From the scheduler's start to the batch.
-  double Time() {
+  /// The replay's own time, on the worker. The replay must have run the buildings' steps at least `leastRuns` times.
+  double Time(int64_t leastRuns) {
     EntityAutomationState::ShutdownState();
+    s_ReplayedRuns = 0;
     OnWorker([] {
       TarnwickManager::Instance()->GetDynamicProperty<Boolean>(Code::G_OFFLINE_CALCULATION_STATE)->SetValue(true);
     });
-    std::optional<int> sent;
-    const double seconds = bench::Seconds([&] {
-      Scheduler().Restart();
-      sent = EndReplay();
-    });
+    Scheduler().Restart();
+    const std::optional<int> sent = EndReplay();
     if (sent != flows) throw Error(Format("{0} flows in place of {1}", sent.value_or(-1), flows));
+    if (s_ReplayedRuns < leastRuns) throw Error(Format("{0} runs in place of {1}", s_ReplayedRuns.load(), leastRuns));
     Await([] { return Scheduler().NormalUpdate(); });
-    return seconds;
+    return m_Stopwatch->seconds;
   }
 
   /// The flows that the first replay sent, its post-processing among them.
   int flows = 0;
 
  private:
+  const Ref<ReplayStopwatch> m_Stopwatch = Make<ReplayStopwatch>();
+
   /// Takes the batch, and ends the replay as the server does.
   int EndReplay() {
     const int count = Expect(Cmd::TarnwickDo).requests_size();
@@ -111,7 +137,7 @@ FIGURE("automation.starts", 13) {
   Replays replays(1, 0, 61'000, 152, /*harvests=*/false);
   const auto every = [&](int64_t delayMs) {
     RunEvery(delayMs, /*harvests=*/false);
-    return replays.Time();
+    return replays.Time(61'000 / delayMs);
   };
   return RatioOfTimes([&] { return every(15); }, [&] { return every(152); });
 }
@@ -121,7 +147,7 @@ FIGURE("automation.starts", 13) {
 FIGURE("automation.replay", 2) {
   const auto among = [](int rocks) {
     Replays replays(100, rocks, 7'200'000, 600'000, /*harvests=*/true);
-    return replays.Time();
+    return replays.Time(100 * 12);
   };
   return RatioOfTimes([&] { return among(5'000); }, [&] { return among(500); });
 }
