@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "base/system/clock_offset.h"
 #include "base/system/files.h"
 #include "base/text/text.h"
 #include "engine/assets/scenes.h"
@@ -59,6 +60,12 @@ void UseGiftCodeService(const std::string& hostAndPort) {
       Format("http://{0}:{1}", AddressOf(hostAndPort.substr(0, colon)), port);
 }
 
+void UseClockOffset(const std::string& offset) {
+  const auto milliseconds = base::ParseClockOffset(offset);
+  if (!milliseconds) throw CLI::ValidationError("--clock-offset", "expected a time such as 8h, 90m or 1h30m");
+  base::ShiftWallClock(*milliseconds);
+}
+
 void DeclareOptions(CLI::App& line, Options& options) {
   line.set_version_flag("--version", std::string(Device::ApplicationVersion()));
   line.add_flag("--headless", options.window.headless, "Draw off screen; needs no display");
@@ -69,6 +76,8 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option_function<std::string>("--server", UseServer, "Play on this server")->type_name("HOST:PORT");
   line.add_option_function<std::string>("--gift-codes", UseGiftCodeService, "Redeem gift codes on this service")
       ->type_name("HOST:PORT");
+  line.add_option_function<std::string>("--clock-offset", UseClockOffset, "Play as if the clock were this far ahead")
+      ->type_name("TIME");
   line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")
       ->capture_default_str();
 }

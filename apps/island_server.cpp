@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "base/system/clock_offset.h"
 #include "base/text/text.h"
 #include "engine/device/device.h"
 #include "project/network/network_settings.h"
@@ -30,6 +31,15 @@ int main(int argc, char** argv) {
   line.add_option("--redemption-port", settings.redemptionPort,
                   "Redeem gift codes on this loopback port; 0 takes a free one, -1 runs no service")
       ->capture_default_str();
+  line.add_option_function<std::string>(
+          "--clock-offset",
+          [](const std::string& offset) {
+            const auto milliseconds = base::ParseClockOffset(offset);
+            if (!milliseconds) throw CLI::ValidationError("--clock-offset", "expected a time such as 8h, 90m or 1h30m");
+            base::ShiftWallClock(*milliseconds);
+          },
+          "Serve as if the clock were this far ahead")
+      ->type_name("TIME");
   CLI11_PARSE(line, argc, argv);
   settings.folder = data / "server";
 

@@ -11,9 +11,9 @@ previous=
 for word; do
   case $word in
     --server | --server=* | --scene | --scene=* | --help | -h | --version) exec "$bin/island" "$@" ;;
-    --data=* | --content=*) shared+=("$word") ;;
+    --data=* | --content=* | --clock-offset=*) shared+=("$word") ;;
   esac
-  case $previous in --data | --content) shared+=("$previous" "$word") ;; esac
+  case $previous in --data | --content | --clock-offset) shared+=("$previous" "$word") ;; esac
   previous=$word
 done
 

@@ -2,6 +2,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/red_dot/bag.h"
 #include "support/figure.h"
+#include "support/orvanta/runtime_fixture.h"
 #include "support/project/game_resources.h"
 
 namespace project {
@@ -38,7 +39,7 @@ table ResourceTable  db_type=2 type=[4]
     for (int i = 0; i < stacks; ++i) holdings.Add(kFirstKind + i, 1);
     OnWorker([&] { LogInInventory(holdings); });
     Settle();
-    return Seconds([&] {
+    return bench::Seconds([&] {
       const Ptr<RedDotMainEntryForBag> entry = RedDotMainEntryForBag::Get();
       RedDotBagResIsNew::MarkResourceAcquired(kFirstKind + stacks / 2);
       if (entry->RedDotState() != IRedDot::State::Weak) throw Error("The bag has lost its dot");

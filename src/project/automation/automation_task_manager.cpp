@@ -567,8 +567,14 @@ void AutomationTaskManager::SetOfflineCalcState(bool replaying) {
 
 void AutomationTaskManager::ComputeOfflineCalcEndTime() {
   const Lock lock(m_Mutex);
-  m_OfflineCalcEndTime = logic::CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime(
-      ValueOr(m_AutomationCalcStartTime), ValueOr(m_AvailableTimeOneTime));
+  const int64_t start = ValueOr(m_AutomationCalcStartTime), oneTime = ValueOr(m_AvailableTimeOneTime);
+  try {
+    m_OfflineCalcEndTime = logic::CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime(start, oneTime);
+  } catch (const std::exception& error) {
+    // Without its row there is no free time; the replay must still start and end, or the login would wait for good.
+    base::Log::Error("[自动化] 离线计算的免费时间: {0}", error.what());
+    m_OfflineCalcEndTime = SaturatingAdd(start, oneTime);
+  }
 }
 
 void AutomationTaskManager::OnAvailableTimeOneTimeChanged(Ptr<Object>, const int64_t&, const int64_t&) {

@@ -19,6 +19,7 @@
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
 #include "server/social/friends.h"
+#include "server/units/offline_replay.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -117,7 +118,12 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   if (!reconnect) m_Record.lastSync.clear();
 
   RoleState state = m_Store.Load();
-  const GameLogic::Commits commits = m_Logic.Load(state, m_Record.lastUid);
+  GameLogic::Commits commits = m_Logic.Load(state, m_Record.lastUid);
+  if (!reconnect) {
+    // The work that fell due while nobody played is replayed by the client before its login ends.
+    const GameLogic::Commits owed = m_Logic.Run([&] { OweOfflineReplay(state, reported.logout_time()); });
+    commits.insert(commits.end(), owed.begin(), owed.end());
+  }
   Keep(commits);
   TakeMail();
   KeepSodaSellRank();

@@ -3,6 +3,7 @@
 
 #include "base/system/calendar.h"
 #include "base/system/clock.h"
+#include "base/system/clock_offset.h"
 #include "base/system/random.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
@@ -36,6 +37,25 @@ TEST(Log, ListenersMayLogThrowAndComeAndGoWhileOthersLog) {
   for (int i = 0; i < 200; ++i) LogListener([](const LogEntry&) {});
   other.join();
   EXPECT_EQ(log.Entries().size(), 200);
+}
+
+TEST(Clock, AnOffsetIsReadInHoursMinutesSecondsAndMilliseconds) {
+  const std::pair<std::string_view, std::optional<int64_t>> cases[] = {
+      {"8h", 28'800'000},   {"1h30m", 5'400'000},  {"90s", 90'000},
+      {"250ms", 250},       {"-2m", -120'000},     {"0s", 0},
+      {"", std::nullopt},   {"8", std::nullopt},   {"h", std::nullopt},
+      {"8d", std::nullopt}, {"8h ", std::nullopt}, {"99999999999999999h", std::nullopt}};
+  for (const auto& [text, milliseconds] : cases) EXPECT_EQ(ParseClockOffset(text), milliseconds) << text;
+}
+
+TEST(Clock, AShiftMovesTheWallClockAlone) {
+  Clock::Freeze();
+  const int64_t start = Clock::Nanoseconds();
+  Clock::SetWallMilliseconds(1'000'000);
+  ShiftWallClock(28'800'000);
+  EXPECT_EQ(Clock::WallMilliseconds(), 29'800'000);
+  EXPECT_EQ(Clock::Nanoseconds(), start);
+  Clock::Unfreeze();
 }
 
 TEST(Clock, MovesOnlyAsToldWhileFrozen) {

@@ -81,7 +81,8 @@ TEST(Hostile, TheSamplesStartupFlowsAreTheServersAlone) {
     const Tid create = entity.tid() + 1;  // the farm's, a plot's, the kitchen's and the market's
     EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, FlowOn(uid, create)).status()) << uid << " " << create;
   }
-  const RoleState after = WireClient(server.Port()).LogIn("ann");
+  // A reconnect, as a fresh login would owe the replay of the time between.
+  const RoleState after = WireClient(server.Port()).LogIn("ann", /*reconnect=*/true);
   EXPECT_TRUE(MessagesEqual(after.resources, start.resources));
   EXPECT_TRUE(MessagesEqual(after.logic, start.logic));
 }

@@ -1,5 +1,6 @@
 // The real server, from the far end of its socket.
 #include "base/text/text.h"
+#include "project/logic/properties.schema.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_resource.pb.h"
 #include "project/protobuf/net_scene.pb.h"
@@ -418,6 +419,60 @@ extend Farm
   EXPECT_EQ(client.Ask(Cmd::TarnwickDo, Flows({106})).error(),
             tarnwick::table::ComputeUnitCode::ErrorCode::RESOURCE_HANDLE_OUTPUT_RESOURCE_FULL);
   EXPECT_EQ(Held(client.LogIn("ann"), kWood), 30);
+}
+
+TEST(ServerProcess, AFreshLoginOwesAReplayUntilItsEndIsTakenOnce) {
+  using logic::DynamicPropertyCode;
+  const LocalServer server(SmallGameWithAutomation());
+  const auto global = [](const RoleState& state, Tid property) {
+    const auto& properties = state.logic.dynamic_property_map();
+    const auto found = properties.find(property);
+    return found == properties.end() ? std::optional<pb::any_value>() : found->second;
+  };
+  const auto replaying = [&](const RoleState& state) {
+    return global(state, DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE).value_or(pb::any_value()).bool_value();
+  };
+  const auto start = [&](const RoleState& state) {
+    return global(state, DynamicPropertyCode::G_AUTOMATION_CALCULATION_START_TIME)
+        .value_or(pb::any_value())
+        .int64_value();
+  };
+
+  WireClient client(server.Port());
+  // A role made at this login has nothing to replay.
+  const RoleState made = client.LogIn("ann");
+  EXPECT_FALSE(replaying(made));
+  Uid automation = 0;
+  for (const auto& [uid, entity] : made.logic.entity_map())
+    if (entity.tid() == 12161) automation = uid;
+  ASSERT_NE(automation, 0);
+
+  const RoleState again = WireClient(server.Port()).LogIn("ann");
+  EXPECT_TRUE(replaying(again));
+  // From when the first session last saved.
+  EXPECT_GE(start(again), client.summary.login_time());
+  // Neither a reconnect nor another fresh login moves the window of a replay that has not ended.
+  usleep(5'000);
+  WireClient later(server.Port());
+  EXPECT_EQ(start(later.LogIn("ann", /*reconnect=*/true)), start(again));
+  EXPECT_EQ(start(later.LogIn("ann")), start(again));
+
+  pb::net_tarnwick end;
+  pb::net_tarnwick_single& flow = *end.add_requests();
+  flow.set_entity_uid(automation);
+  flow.set_flow_id(143233);
+  const pb::net_tarnwick_back ended = later.Ask(Cmd::TarnwickDo, end);
+  ASSERT_TRUE(ended.status());
+  EXPECT_FALSE(ended.dynamic_attribute().at(DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE).bool_value());
+  EXPECT_EQ(
+      ended.dynamic_attribute().at(DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME).int64_value(),
+      0);
+  // The same end again finds nothing to change.
+  const pb::net_tarnwick_back repeated = later.Ask(Cmd::TarnwickDo, end);
+  EXPECT_TRUE(repeated.status());
+  EXPECT_EQ(repeated.dynamic_attribute_size(), 0);
+  EXPECT_FALSE(replaying(later.LogIn("ann", /*reconnect=*/true)));
+  EXPECT_TRUE(replaying(later.LogIn("ann")));
 }
 
 TEST(ServerProcess, ClosesOnASilentPeer) {

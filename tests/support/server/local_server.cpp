@@ -56,6 +56,23 @@ entity Farm = 100
 )");
 }
 
+std::string SmallGameWithAutomation() {
+  std::string tables = SmallGame();
+  const std::string farm = "  1  flowTid=Farm.Create\n";
+  tables.insert(tables.find(farm) + farm.size(), "  2  flowTid=Automation.Create\n");
+  return tables + R"(
+properties OfTheAutomation = 3  target=Group
+  G_OFFLINE_CALCULATION_STATE
+  G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME
+  G_AUTOMATION_CALCULATION_START_TIME
+entity Automation = 12161
+  flow Create = 12162  allowClientExecute=false
+    UPGRADE
+  flow PostProcessing = 143233
+    F_AUTOMATION_OFFLINE_CALCULATION_END
+)";
+}
+
 LocalServer::LocalServer(std::string_view tables, std::vector<std::string> options) : m_Options(std::move(options)) {
   m_Folder.Write("content/game.table", tables);
   PackContent(m_Folder / "content", Package());

@@ -6,6 +6,8 @@ namespace server {
 
 /// A farm (uid 1) that a new role starts with, with two saplings and 10 coins; and a task and a chain of talks.
 std::string SmallGame();
+/// The same with the automation's entity, made with each role, and the flow that ends a replay of an absence.
+std::string SmallGameWithAutomation();
 
 /// The real island-server, with a data folder of its own, on a free port that it keeps across restarts.
 class LocalServer {

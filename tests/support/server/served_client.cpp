@@ -18,13 +18,23 @@
 
 namespace server {
 
-void ServedClientTest::StartClient(int port) {
+void ServedClientTest::StartClient(int port, const std::vector<const TypeInfo*>& more) {
   Clock::Unfreeze();
   LoadTables(localServer.Package());
   NetworkSettings::Current() = {.port = port};
   InstallGameServices(Authority::Server);
-  Start<LocalizationManager, TransactionManager, ResourceManager, TaskCounterManager, TaskManager, TalkManager,
-        TarnwickManager, orvanta::NetworkManager, project::NetworkManager, DataSyncManager>();
+  std::vector<const TypeInfo*> singletons{&TypeOf<LocalizationManager>(),
+                                          &TypeOf<TransactionManager>(),
+                                          &TypeOf<ResourceManager>(),
+                                          &TypeOf<TaskCounterManager>(),
+                                          &TypeOf<TaskManager>(),
+                                          &TypeOf<TalkManager>(),
+                                          &TypeOf<TarnwickManager>(),
+                                          &TypeOf<orvanta::NetworkManager>(),
+                                          &TypeOf<project::NetworkManager>(),
+                                          &TypeOf<DataSyncManager>()};
+  singletons.insert(singletons.end(), more.begin(), more.end());
+  Start(singletons);
 }
 
 bool ServedClientTest::LogIn(const std::string& account) {

@@ -8,7 +8,9 @@ namespace server {
 /// The client's real managers, in real time, against the real server. Only the login screen is stood in for.
 class ServedClientTest : public RuntimeTest {
  protected:
-  void StartClient(int port);
+  explicit ServedClientTest(std::string_view tables = SmallGame()) : localServer(tables) {}
+  /// With the game's managers and these others.
+  void StartClient(int port, const std::vector<const TypeInfo*>& more = {});
   /// False if the server cannot be reached.
   bool LogIn(const std::string& account = "ann");
   /// Waits for the flow's callback.
