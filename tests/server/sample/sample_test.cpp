@@ -74,7 +74,7 @@ TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
   ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
 }
 
-TEST_F(Sample, TheSettingsRedeemGiftCodesShowTheNoticesAndSwitchTheLanguage) {
+TEST_F(Sample, ABubbleRoundIsPlayedAndTheSettingsKeepTheMusicRedeemCodesShowTheNoticesAndSwitchTheLanguage) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/shell.play")));
   // The device's own language is still English: the choice made in the settings holds.
   ExpectSuccess(StartFile(kSource / "tests/play/shell_again.play"));

@@ -45,14 +45,20 @@ class DPTrackingListByType : public DataProviderOf<List<Int64>> {
   Ref<Object> Initialize() override {
     Listen(TrackingList::OnTrackingAdded, &Self::OnTrackingAdded);
     Listen(TrackingList::OnTrackingRemoved, &Self::OnTrackingRemoved);
-    if (dpTypeList.Value()) dpTypeList->Clear();
-    m_Entries.clear();
+    ClearStorageList();
     if (const std::vector<TrackingList::Data>* list = TrackingList::DataList()) {
       for (const TrackingList::Data& entry : *list) Append(entry.Type, entry.Value);
     }
     Ref<List<Int64>> value = List<Int64>::New();
     UpdateInPlace(*value, Tids());
     return value;
+  }
+
+  /// The types' storage list goes with the value: it would otherwise still hold the types of tids no longer shown.
+  void Dispose() override { ClearStorageList(); }
+  void ClearStorageList() {
+    m_Entries.clear();
+    if (dpTypeList.Value()) dpTypeList->Clear();
   }
 
   bool Listed(int64_t type) const { return std::ranges::find(trackingTypeList, type) != trackingTypeList.end(); }

@@ -6,10 +6,38 @@
 #include "orvanta/ui_extension/scroll_rect.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/ui/rect_size_changer.h"
+#include "project/ui/ui_par.h"
 
 namespace project {
 
-// TODO(ui): DPItemViewIndex, an item's place among the views that its list orders, once that list (UiPar) exists.
+/// An item view's place among the active views of its UiPar; -1 until it is numbered. Coming and going, it has the
+/// list numbered again in the next frame.
+class DPItemViewIndex : public DataProviderOf<Int64>, public IUiParItem {
+  REFLECTED(DPItemViewIndex);
+
+ public:
+  Weak<UiPar> uiPar;
+
+  Ptr<UiPar> ItemUiPar() const override { return uiPar; }
+
+ private:
+  Subscription m_Sorted;
+
+  Ref<Object> Initialize() override { return Int64::New(uiPar ? uiPar->IndexOf(this) : -1); }
+  void OnEnabled() override {
+    DataProviderOf::OnEnabled();
+    if (!uiPar) return;
+    m_Sorted = uiPar->OnSort.Subscribe(this, [this] { OnParSort(); });
+    uiPar->MarkSort();
+  }
+  void OnDisabled() override {
+    DataProviderOf::OnDisabled();
+    m_Sorted = {};
+    if (uiPar) uiPar->MarkSort();
+  }
+  void OnParSort() { Publish(uiPar->IndexOf(this)); }
+};
+DESCRIBE(DPItemViewIndex, kShellProviders).Field(FIELD(uiPar));
 
 /// Which of the content's rectangle children is nearest the viewport, counting only those. 0 with none.
 class DPScrollRectDisplayingItemIndex : public ComputedProvider<Int64> {

@@ -11,7 +11,6 @@
 #include "project/common.h"
 #include "project/data_provider/ui/form_name.h"
 #include "project/ui/list/item_list.h"
-#include "project/ui/ui_par.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -197,34 +196,6 @@ class DPPlayableDirectorPlaying : public DataProviderOf<Boolean> {
 DESCRIBE(DPPlayableDirectorPlaying, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/时间轴播放器-是否播放中")
     .Field(FIELD(playableDirector), "时间轴播放器");
-
-/// An item view's place among the active views of its UiPar; -1 until it is numbered.
-class DPItemViewIndex : public DataProviderOf<Int64>, public IUiParItem {
-  REFLECTED(DPItemViewIndex);
-
- public:
-  Weak<UiPar> uiPar;
-
-  Ptr<UiPar> ItemUiPar() const override { return uiPar; }
-
- private:
-  Subscription m_Sorted;
-
-  Ref<Object> Initialize() override { return Int64::New(uiPar ? uiPar->IndexOf(this) : -1); }
-  void OnEnabled() override {
-    DataProviderOf::OnEnabled();
-    if (!uiPar) return;
-    m_Sorted = uiPar->OnSort.Subscribe(this, [this] { Publish(uiPar->IndexOf(this)); });
-    uiPar->MarkSort();
-  }
-  void OnDisabled() override {
-    DataProviderOf::OnDisabled();
-    m_Sorted = {};
-    if (uiPar) uiPar->MarkSort();
-  }
-};
-
-DESCRIBE(DPItemViewIndex, "Project.Tarnwick.DataProvider").Field(FIELD(uiPar));
 
 /// The key that a list view's item shows; the view sets it and the index as it reuses the item.
 class DPListItemDataForInt64 : public DataProviderOf<Int64>, public IItemListItemOf<int64_t> {

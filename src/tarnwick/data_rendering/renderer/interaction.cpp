@@ -1,6 +1,7 @@
 // Renderers that say what the player can do: press, scroll, drag and choose.
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/widgets/scroll_rect.h"
+#include "engine/ui/widgets/toggle.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/ui_extension/drag.h"
 #include "orvanta/ui_extension/gray_for_image.h"
@@ -111,6 +112,18 @@ class DRDragGroup : public RendererOf<Boolean> {
   }
 };
 DESCRIBE(DRDragGroup, "Tarnwick.DataRenderer").Field(FIELD(targetDrag));
+
+/// Turns a toggle on or off as the flag is.
+class DRToggle : public RendererOf<Boolean> {
+  REFLECTED(DRToggle);
+
+  Weak<Toggle> targetToggle;
+
+  void Execute() override {
+    if (targetToggle) targetToggle->SetOn(*dataProvider);
+  }
+};
+DESCRIBE(DRToggle, "Tarnwick.DataRenderer").Field(FIELD(targetToggle));
 
 class DRToggleOn : public DataRenderer {
   REFLECTED(DRToggleOn);

@@ -85,6 +85,17 @@ TEST_F(TrackingProviders, TheListKeepsItsTypesInStepAndRemovesTheEntryOfTheRight
   EXPECT_THAT(Types(), ElementsAre(5, 1, 5));
 }
 
+TEST_F(TrackingProviders, ADestroyedListTakesItsTypesWithIt) {
+  StartTracking(R"([{"Type":1,"Value":7},{"Type":5,"Value":8}])");
+  Load();
+  const auto list = ListOf({1, 5});
+  EXPECT_THAT(Numbers(list), ElementsAre(7, 8));
+  EXPECT_THAT(Types(), ElementsAre(1, 5));
+  Destroy(list->Owner());
+  Step();
+  EXPECT_THAT(Types(), IsEmpty());
+}
+
 TEST_F(TrackingProviders, ProvidersStartedBeforeTheLoadHearTheStoredEntries) {
   StartTracking(R"([{"Type":5,"Value":4},{"Type":1,"Value":6}])");
   const auto list = ListOf({5});

@@ -2,6 +2,8 @@
 #include "engine/physics/physics.h"
 #include "engine/render/components/camera.h"
 #include "engine/ui/widgets/scroll_rect.h"
+#include "engine/ui/widgets/slider.h"
+#include "engine/ui/widgets/toggle.h"
 #include "orvanta/ui_extension/drag.h"
 #include "provider_test.h"
 #include "tarnwick/data_rendering/provider/interaction/toggle_group.h"
@@ -173,6 +175,39 @@ TEST_F(InteractionTest, AScrollViewSaysWhereItCanGo) {
   view->horizontal = true;
   EXPECT_EQ(directions({1, 0.0001f}), "yyy-");
   EXPECT_EQ(directions({0, 1}), "y--y");
+}
+
+TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheToggle) {
+  auto slider = SceneObject::Create("Slider")->AddComponent<engine::Slider>();
+  auto level = AddBound("DPSliderValue", {{"targetSlider", slider}});
+  EXPECT_EQ(Shown<Double>(level), 0);
+  slider->SetValue(0.3f);
+  EXPECT_EQ(Shown<Double>(level), 0.3);  // as it reads, not the float widened
+  slider->SetValue(7);
+  EXPECT_EQ(Shown<Double>(level), 1);
+
+  auto toggle = SceneObject::Create("Toggle")->AddComponent<engine::Toggle>();
+  auto on = AddBound("DPToggleIsOn", {{"targetToggle", toggle}});
+  EXPECT_FALSE(Shown<Boolean>(on));
+  toggle->SetOn(true);
+  EXPECT_TRUE(Shown<Boolean>(on));
+
+  auto flag = AddBound<DPStorage>("DPStorageForBool");
+  flag->SetValue(false);
+  auto shown = AddBound<DataRenderer>("DRToggle", {{"dataProvider", flag}, {"targetToggle", toggle}});
+  shown->OpenEventListen();  // as a listening trigger does
+  shown->Do();
+  Step();
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_FALSE(Shown<Boolean>(on));
+  flag->SetValue(true);
+  Step();
+  EXPECT_TRUE(toggle->IsOn());
+  flag->SetValue(false);
+  Step();
+  EXPECT_FALSE(toggle->IsOn());
+
+  for (const char* type : {"DPSliderValue", "DPToggleIsOn"}) EXPECT_FALSE(AddBound(type)->Value()) << type;
 }
 
 }  // namespace

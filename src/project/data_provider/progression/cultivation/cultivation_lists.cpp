@@ -75,8 +75,11 @@ class DPCultivatePrimaryAnimalBuffListForGear : public ComputedProvider<List<Int
   std::vector<int64_t> Compute() override {
     const DSAnimalData animal = animalDataProvider->Value();
     Track(animal.State);
+    return CalcBuff(animal, *gearTidDataProvider);
+  }
+  static std::vector<int64_t> CalcBuff(const DSAnimalData& animal, Tid gearTid) {
     const RowPtr<CultivatePrimaryAnimalInfoTable> kind = KindOf(animal);
-    const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(*gearTidDataProvider);
+    const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
     std::vector<int64_t> buffs;
     if (!kind || !gear) return buffs;
     for (const int effect : GearEffectsFor(gear, kind, ValueOf(animal.State)))

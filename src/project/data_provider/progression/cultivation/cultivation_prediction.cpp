@@ -58,8 +58,8 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
     const Ref<AnimalMap> animals = AnimalsOf(farm);
     const int64_t last = LastCalculateTime(farm);
     if (!animals || last == 0) return -1;
-    const RowPtr<CultivateGearInfoTable> gear =
-        CultivateGearInfoTable::Get(FarmNumber(farm, AnimalCode::CULTIVATE_GEAR_TID));
+    const Tid gearTid = FarmNumber(farm, AnimalCode::CULTIVATE_GEAR_TID);
+    const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
     int64_t best = std::numeric_limits<int64_t>::max();
     auto stage = [&](const std::vector<Tid>& gearBuffs, int64_t condition, Tid factor, double work) {
       Buffs buffs = AddBuff(*farm, gearBuffs, condition, last);
@@ -71,7 +71,7 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
       if (state == State::DEAD_STATE || state == State::INCUBATE_PAUSE_STATE) continue;
       const RowPtr<CultivatePrimaryAnimalInfoTable> kind = KindOf(animal);
       if (!kind) continue;  // nothing to reckon by
-      CalcGearBuff(gear, kind, state);
+      CalcGearBuff(gearTid, ValueOf(animal.Tid), state);
       if (state == State::INCUBATE_STATE) {
         const int64_t needed = kind->incubate_need_gear_type;
         if (needed != 0 && (!gear || std::ranges::find(gear->type, needed) == gear->type.end())) continue;
@@ -103,12 +103,13 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
   }
 
   /// The gear's buffs for one animal: those of its first effect that acts on the animal, by their condition.
-  void CalcGearBuff(RowPtr<CultivateGearInfoTable> gear, RowPtr<CultivatePrimaryAnimalInfoTable> kind, int64_t state) {
+  void CalcGearBuff(Tid gearTid, Tid animalTid, int64_t state) {
     for (auto* list : {&m_BuffListForIncubateSpeed, &m_BuffListForOutputSpeed, &m_BuffListForLifeSpeed,
                        &m_BuffListForSatietyResumeSpeed}) {
       list->clear();
     }
-    const std::vector<int> effects = GearEffectsFor(gear, kind, state);
+    const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
+    const std::vector<int> effects = GearEffectsFor(gear, CultivatePrimaryAnimalInfoTable::Get(animalTid), state);
     if (effects.empty()) return;
     const Tid buff = GearBuffOf(*gear, effects.front());
     switch (BuffCondition(buff)) {
@@ -224,9 +225,32 @@ class DPCultivatePrimaryAnimalSpeed : public ComputedProvider<Double> {
     if constexpr (kKind.heedsHunger) type.Relied(FIELD(isHungryProvider));
   }
 
+  double CalculateIncubateSpeedByBuff()
+    requires(&kKind == &kIncubateSpeed)
+  {
+    return SpeedByBuff();
+  }
+  double CalculateOutputSpeedByBuff()
+    requires(&kKind == &kOutputSpeed)
+  {
+    return SpeedByBuff();
+  }
+  double CalculateSatietySpeedByBuff()
+    requires(&kKind == &kSatietySpeed)
+  {
+    return SpeedByBuff();
+  }
+
+ private:
   double Compute() override {
     const Ref<Entity> farm = entityDataProvider.Provider()->GetEntity(entityLevel);
     if (farm) Track(farm->DynamicPropertyMap()->GetItem(AnimalCode::CULTIVATE_LAST_CALCULATE_TIME));
+    return SpeedByBuff();
+  }
+
+  /// The speed as the buffs make it now; no input is followed by asking.
+  double SpeedByBuff() {
+    const Ref<Entity> farm = entityDataProvider.Provider()->GetEntity(entityLevel);
     const int64_t last = LastCalculateTime(farm);
     const DSAnimalData animal = animalProvider->Value();
     const RowPtr<CultivatePrimaryAnimalInfoTable> kind = KindOf(animal);
@@ -386,8 +410,8 @@ class DPCultivatePrimaryAnimalMaxAccelerateTime : public DataProviderOf<Int64> {
 
     const int64_t now = Time::NowMillisecond();
     Buffs buffs;
-    const RowPtr<CultivateGearInfoTable> gear =
-        CultivateGearInfoTable::Get(FarmNumber(farm, AnimalCode::CULTIVATE_GEAR_TID));
+    const Tid gearTid = FarmNumber(farm, AnimalCode::CULTIVATE_GEAR_TID);
+    const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
     for (const int effect : GearEffectsFor(gear, kind, state)) {
       const Tid buff = GearBuffOf(*gear, effect);
       if (BuffCondition(buff) == Condition::CULTIVATE_SATIETY_RESUME_SPEED) buffs.push_back(GearBuff(buff, now));

@@ -70,9 +70,12 @@ class DPBookListOf : public ComputedProvider<List<Int64>> {
   REFLECTED(DPBookListOf);
 
   void Subscribe() override {
-    if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::Refresh);
-    if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::Refresh);
+    if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::OnColleBookUnlocked);
+    if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::OnColleBookCompleted);
   }
+  // A book's unlocking or completion can move it into or out of the list, in book order: the list is drawn again.
+  void OnColleBookUnlocked(Tid) { Refresh(); }
+  void OnColleBookCompleted(Tid) { Refresh(); }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> books;
     for (const WorldBookTable& book : WorldBookTable::Get()) {
