@@ -31,7 +31,7 @@ class CameraOrthoSizeChange : public Component {
   }
 
   static Routine FocusCameraRoutine(Ref<CameraOrthoSizeChange> change) {
-    // TODO(story): StoryManager::AddToPreventList(change), so that story points wait while the camera zooms.
+    if (CameraZoomHolds::zoomStarted) CameraZoomHolds::zoomStarted(change);
     while (!change->m_VirtualCamera) {
       change->m_VirtualCamera = CameraTransformManager::TryGetCamera();
       if (!change->m_VirtualCamera) co_await Wait::NextFrame();
@@ -60,7 +60,7 @@ class CameraOrthoSizeChange : public Component {
       co_await Wait::NextFrame();
     }
     if (const Ptr<VirtualCamera> camera = change->m_VirtualCamera) camera->lens.orthographicSize = to;
-    // TODO(story): StoryManager::RemoveFromPreventList(change).
+    if (CameraZoomHolds::zoomEnded) CameraZoomHolds::zoomEnded(change);
   }
 
   Weak<VirtualCamera> m_VirtualCamera;

@@ -1,10 +1,18 @@
 // The debug override of the camera's size.
 #pragma once
 
+#include <functional>
+
 #include "engine/camera/virtual_camera.h"
 #include "project/camera/camera_transform_manager.h"
 
 namespace project {
+
+/// What waits while a fixed zoom runs, from its start to the end of the zoom back: the story, which sets these once,
+/// at load. None is nothing.
+struct CameraZoomHolds {
+  static inline std::function<void(Ptr<RefCounted>)> zoomStarted, zoomEnded;
+};
 
 /// Forces the camera's size, after every other change of the frame, until cancelled.
 class CameraOrthographicSizeControlForDebug : public Component {

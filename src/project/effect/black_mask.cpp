@@ -287,8 +287,8 @@ DESCRIBE(BlackMaskPrevent, "Project.Effect");
 
 void DRBlackMaskTrigger::Execute() {
   const Ptr<BlackMaskManager> manager = BlackMaskManager::Instance();
-  // TODO(scene): the UI scene carries the manager; without it the renderer has nothing to start.
-  if (!manager) return;
+  // The world's screen carries the manager; a renderer outside it has nothing to start, which is a content fault.
+  if (!manager) return Log::Error("黑幕管理器不存在，无法开始黑幕: {0}", BaseUtility::GetPath(Owner()));
   if (manager->StartBlackMask(this, m_Effect, fadeInTime, fadeOutTime, false, false))
     DRTaskNotice::AddToPreventList(this);
 }

@@ -1,6 +1,8 @@
 #include "project/camera/camera_transform_manager.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/render/components/camera.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/story/story_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
@@ -102,6 +104,26 @@ TEST_F(CameraStack, ASizeChangeEasesAlongTheCurveAndStays) {
   EXPECT_NEAR(camera->lens.orthographicSize, 3.4f, 1e-4) << "the default curve is there at half the time";
   StepSeconds(0.5);
   EXPECT_NEAR(camera->lens.orthographicSize, 3.4f, 1e-4);
+}
+
+TEST_F(CameraStack, AFixedZoomHoldsTheStoryBackUntilItHasZoomedOutAgain) {
+  // The zoom runs on the routines' shared host.
+  RoutineUtility::Init(SceneObject::Create("Routines")->GetTransform());
+  const TypeInfo* type = TypeRegistry::Find("Project.Camera.CameraOrthoSizeChange");
+  ASSERT_TRUE(type);
+  const Ptr<Component> zoom = SceneObject::Create("Zoom")->AddComponent(*type, [&](Component& made) {
+    *static_cast<float*>(type->FindField("dstOrthographicSize")->In(made)) = 3;
+    *static_cast<float*>(type->FindField("smoothTime")->In(made)) = 0.2f;
+  });
+  const auto holds = [&] { return StoryManager::PreventList().Contains(Weak<RefCounted>(zoom)); };
+  StepSeconds(0.5);
+  EXPECT_NEAR(camera->lens.orthographicSize, 3, 1e-4);
+  EXPECT_TRUE(holds()) << "while it stays zoomed in";
+  zoom->SetEnabled(false);
+  StepSeconds(0.1);
+  EXPECT_TRUE(holds()) << "while it zooms back";
+  StepSeconds(0.3);
+  EXPECT_FALSE(holds());
 }
 
 }  // namespace

@@ -221,5 +221,21 @@ TEST_F(BlackMaskTest, TheTriggerRendererUsesItsOwnFadeTimesAndPulsesItsStorage) 
   EXPECT_TRUE(Cast<Boolean>(storage->Value())->Value()) << "pulsed false, then true";
 }
 
+TEST_F(BlackMaskTest, TheTriggerRendererWithoutAManagerNamesItselfAndPulsesNothing) {
+  Start<>();
+  Destroy(m_Manager->Owner());
+  Step();
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  const Ptr<DPStorageForBool> storage = object->AddComponent<DPStorageForBool>();
+  const Ptr<DRBlackMaskTrigger> trigger =
+      object->AddComponent<DRBlackMaskTrigger>([&](DRBlackMaskTrigger& each) { each.m_OverStateStorage = storage; });
+  trigger->Do();
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(
+                                testing::AllOf(testing::HasSubstr("黑幕管理器不存在"), testing::HasSubstr("Trigger"))));
+  EXPECT_TRUE(DRTaskNotice::PreventList().Empty());
+  const Ptr<Boolean> over = Cast<Boolean>(storage->Value());
+  EXPECT_FALSE(over && over->Value());
+}
+
 }  // namespace
 }  // namespace project

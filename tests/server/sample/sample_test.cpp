@@ -156,6 +156,15 @@ TEST_F(Sample, TheCaveIsVisitedAndFoundCoolingDown) {
   ExpectSuccess(StartFile(kSource / "tests/play/dungeon_again.play"));
 }
 
+TEST_F(Sample, TheMateIsTalkedToAndTheChapterGoesOnOverTwoRestarts) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/talk.play")));
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/story.play")));
+  // The server starts again too: what the chapter has reached is kept there.
+  localServer.Process().Kill();
+  localServer.Start();
+  ExpectSuccess(StartFile(kSource / "tests/play/story_again.play"));
+}
+
 TEST_F(Sample, TheShipIsBuiltOnAndFoundAsItWasLeft) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/build.play")));
   localServer.Process().Kill();

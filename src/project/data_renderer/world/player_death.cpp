@@ -17,6 +17,7 @@
 #include "project/scene/scene_player.h"
 #include "project/table/counters.schema.h"
 #include "project/table/dungeons.schema.h"
+#include "project/talk/talk_controller.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
@@ -64,8 +65,8 @@ class DRPlayerDeathHandle : public DataRenderer {
   void DoRevive() {
     const Ptr<SpritePlayer> player = spritePlayer;
     if (!player || player->Active() || !player->BehaviorTree()) return;
-    // TODO(talk): also wait while the talk controller shows a talk.
-    if (PlayerRevivalHolds::storyTimelinePlaying && PlayerRevivalHolds::storyTimelinePlaying()) {
+    const bool timelinePlays = PlayerRevivalHolds::storyTimelinePlaying && PlayerRevivalHolds::storyTimelinePlaying();
+    if (timelinePlays || TalkController::IsShowing()) {
       m_DoReviveCounter = 0;
       return RetryNextFrame();
     }

@@ -5,6 +5,8 @@
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
 #include "project/scene/scene_manager.h"
+#include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 
@@ -27,6 +29,13 @@ Ref<Ability> AbilityById(const Ptr<SpriteNpc>& sprite, uint32_t id) {
 }
 
 int64_t Now() { return orvanta::Time::NowMillisecond(); }
+
+/// Whether the talk window shows a line of this character; the player's options follow its line, which stays current.
+bool InTalkWith(int64_t spriteId) {
+  if (spriteId == 0 || !TalkController::IsShowing()) return false;
+  const RowPtr<NpcTalkTable> talk = NpcTalkTable::Get(TalkController::Instance()->GetCurrentTalk());
+  return talk && talk->sprite == spriteId;
+}
 
 }  // namespace
 
@@ -106,8 +115,7 @@ void SpriteFollow::OnUpdate() {
   if (!state) return;
   const Ptr<SpriteNpc> sprite = m_Sprite;
   if (!sprite) return;
-  // TODO(story): pause while the player talks with this character (the talk controller's current talk names it).
-  m_Pause = false;
+  m_Pause = InTalkWith(sprite->spriteId);
   if (m_Pause && (!m_MoveAbility || !m_MoveAbility->FireState())) return;
   if (!m_MoveAbility) {
     const Ref<Ability> ability = AbilityById(sprite, moveAbilityId);

@@ -1,5 +1,9 @@
+#include "engine/assets/assets.h"
+#include "engine/behaviour/tree_asset.h"
 #include "fight/fight.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/talk/talk_controller.h"
+#include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
 #include "support/tarnwick/binding_test.h"
 
@@ -71,6 +75,24 @@ TEST_F(PlayerDeath, OffBoardAPlayerWithoutABehaviourTreeStaysDead) {
   StepFrames(70);
   EXPECT_FALSE(player->Active());
   EXPECT_EQ(soda->Value(), 0);
+}
+
+TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileTheTalkWindowShows) {
+  engine::TempContent content;
+  content.Write("idle.tree", R"({"root": {"$type": "Wait", "waitTime": 100000}})");
+  SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
+  player = SceneObject::Create("Walker")->AddComponent<SpritePlayer>(
+      [](SpritePlayer& each) { each.behaviorTree = engine::Assets::Require<engine::TreeAsset>("idle"); });
+  ASSERT_TRUE(StepUntil([&] { return player->Fight()->IsInitialized() && player->BehaviorTree(); }));
+  player->SetCombine2DInitialized(true);
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
+  Handle(false);
+  player->SetActive(false);  // the retries go on while the window shows, so nothing settles
+  StepFrames(90);
+  EXPECT_FALSE(player->Active()) << "held while the window shows";
+  window->Owner()->SetActive(false);
+  StepFrames(90);
+  EXPECT_TRUE(player->Active());
 }
 
 }  // namespace

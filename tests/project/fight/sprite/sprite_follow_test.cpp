@@ -4,6 +4,8 @@
 #include "engine/physics/physics_body.h"
 #include "fight/container/ability.h"
 #include "project/behaviour/task_fixture.h"
+#include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 namespace {
@@ -86,6 +88,27 @@ TEST_F(Following, AWalkWithoutAMoveEffectIsReportedAndNothingMoves) {
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("中没有移动到目标处效果！")));
   EXPECT_EQ(npc->Position(), (Vec3{1, 2, 0}));
   EXPECT_FALSE(follow->CalculatePath()) << "no player and no agent";
+}
+
+TEST_F(Following, ItPausesWhileTheTalkWindowShowsOneOfItsLines) {
+  InstallTable<NpcTalkTable>(R"({"71": {"tid": 71, "sprite": 3101}, "72": {"tid": 72, "sprite": 3102}})");
+  const Ptr<SpriteFollow> follow = Follower();
+  follow->FindComponent<SpriteNpc>()->spriteId = 3101;
+  follow->SetState(true);
+  const Ptr<TalkController> window = SceneObject::Create("talk")->AddComponent<TalkController>();
+  Step(1);
+  EXPECT_FALSE(follow->Pause()) << "the window shows no line yet";
+
+  window->EnterNPCActivatedTalk(71);
+  Step(1);
+  EXPECT_TRUE(follow->Pause());
+  window->EnterNPCActivatedTalk(72);
+  Step(1);
+  EXPECT_FALSE(follow->Pause()) << "another character speaks";
+  window->EnterNPCActivatedTalk(71);
+  window->Owner()->SetActive(false);
+  Step(1);
+  EXPECT_FALSE(follow->Pause()) << "the window is closed";
 }
 
 TEST_F(Following, ItFacesByTheSignOfTheDirection) {
