@@ -156,6 +156,13 @@ TEST_F(Sample, TheCaveIsVisitedAndFoundCoolingDown) {
   ExpectSuccess(StartFile(kSource / "tests/play/dungeon_again.play"));
 }
 
+TEST_F(Sample, PalmIsleIsFelledMinedAndTradedAndFoundSoAgain) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/island.play")));
+  localServer.Process().Kill();
+  localServer.Start();
+  ExpectSuccess(StartFile(kSource / "tests/play/island_again.play"));
+}
+
 TEST_F(Sample, TheShipIsBuiltOnAndFoundAsItWasLeft) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/build.play")));
   localServer.Process().Kill();
