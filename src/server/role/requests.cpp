@@ -6,6 +6,7 @@
 #include "project/structure/protobuf_utility.h"
 #include "project/table/counters.schema.h"
 #include "project/table/tasks.schema.h"
+#include "server/units/drops.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic.schema.h"
@@ -29,7 +30,10 @@ bool RunOneFlow(const pb::net_tarnwick_single& flow) {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   const Ref<Entity> entity = logic->GetEntity(flow.entity_uid());
   const bool resumes = entity && entity->FlowRunningMap()->ContainsKey(flow.flow_id());
-  return logic->DoNow(flow.entity_uid(), flow.flow_id(), std::move(params), {.ignoreClientCheck = resumes});
+  const size_t drops = LaidDrops::Count();
+  if (logic->DoNow(flow.entity_uid(), flow.flow_id(), std::move(params), {.ignoreClientCheck = resumes})) return true;
+  LaidDrops::ForgetSince(drops);
+  return false;
 }
 
 void WriteFlowError(const FlowError& error, pb::net_tarnwick_back& reply) {

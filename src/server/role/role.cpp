@@ -19,6 +19,7 @@
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
 #include "server/social/friends.h"
+#include "server/units/drops.h"
 #include "server/units/offline_replay.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -155,8 +156,9 @@ void Role::NoteRequest(int64_t seq) {
 }
 
 void Role::RunFlows(const pb::net_tarnwick& request, pb::net_tarnwick_back& reply) {
+  LaidDrops::Take();
   const GameLogic::Commits commits = m_Logic.Run([&] { reply.set_status(server::RunFlows(request, reply)); });
-  if (!commits.empty()) Keep(commits);
+  LayDrops(commits, reply.status());
   for (const Changes& changes : commits) WriteLogicChanges(changes.state, reply);
 }
 
@@ -170,8 +172,9 @@ bool Role::ChangeTasks(int64_t command, const pb::net_task_request& request) {
 
 bool Role::Perform(const std::function<bool()>& request) {
   bool accepted = false;
+  LaidDrops::Take();
   const GameLogic::Commits commits = m_Logic.Run([&] { accepted = request(); });
-  if (!commits.empty()) Keep(commits);
+  LayDrops(commits, accepted);
   return accepted;
 }
 
@@ -255,6 +258,37 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
   }
   reply.set_state(true);
   return reply;
+}
+
+void Role::LayDrops(const GameLogic::Commits& commits, bool held) {
+  std::vector<pb::net_scene_resource_change> drops = LaidDrops::Take();
+  // Laid by a request that did not hold, they were never there.
+  if (!held) drops.clear();
+  for (pb::net_scene_resource_change& drop : drops) {
+    if (drop.scene_id() == 0) drop.set_scene_id(m_Scene);
+  }
+  std::erase_if(drops, [](const pb::net_scene_resource_change& drop) {
+    if (drop.scene_id() != 0) return false;
+    Log::Error("Drops of flow {0} are not laid: no scene has been fetched", drop.flow_tid());
+    return true;
+  });
+  if (drops.empty()) {
+    if (!commits.empty()) Keep(commits);
+    return;
+  }
+  Keep(commits, {}, [&] {
+    for (const pb::net_scene_resource_change& drop : drops) {
+      for (const pb::scene_resource& resource : drop.resources()) m_Store.PutSceneResource(drop.scene_id(), resource);
+    }
+  });
+  for (const pb::net_scene_resource_change& drop : drops) {
+    m_Pushes.push_back({Port::SceneResourceDrop.id, SerializeMessage(drop)});
+  }
+}
+
+pb::net_scene_get_info_back Role::SceneInfo(Tid sceneTid) {
+  m_Scene = sceneTid;
+  return m_Store.Scene(sceneTid);
 }
 
 void Role::DropInScene(const pb::net_scene_resource_change& drop) {

@@ -36,7 +36,8 @@ class Role {
   bool Rename(const std::string& name);
 
   // Scenes
-  pb::net_scene_get_info_back SceneInfo(Tid sceneTid) { return m_Store.Scene(sceneTid); }
+  /// The scene that flows lay their drops in from now on, unless they name one.
+  pb::net_scene_get_info_back SceneInfo(Tid sceneTid);
   /// The time from which the sprite may be used again.
   int64_t Interact(const pb::net_scene_interact& request);
   void SetPosition(const pb::net_scene_sprite_set_position& request);
@@ -68,6 +69,9 @@ class Role {
   void TellLogicChanges(const GameLogic::Commits& commits);
   void PushRoleDetails(const GameLogic::Commits& commits);
   void EnterOnBoard(bool atOnce);
+  /// Keeps the request's changes and, if it held, the stacks that its flows laid on the ground, with push 2003 after
+  /// the changes' own pushes.
+  void LayDrops(const GameLogic::Commits& commits, bool held);
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
   void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {},
             const std::function<void()>& alsoWrite = {});
@@ -88,6 +92,8 @@ class Role {
   /// Of the request that brought the record's last sync; nothing if that was before this login.
   std::optional<int64_t> m_SyncSeq;
   std::vector<Push> m_Pushes;
+  /// The scene fetched last.
+  Tid m_Scene = 0;
 };
 
 }  // namespace server

@@ -165,6 +165,13 @@ TEST_F(Sample, TheMateIsTalkedToAndTheChapterGoesOnOverTwoRestarts) {
   ExpectSuccess(StartFile(kSource / "tests/play/story_again.play"));
 }
 
+TEST_F(Sample, PalmIsleIsFelledMinedAndTradedAndFoundSoAgain) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/island.play")));
+  localServer.Process().Kill();
+  localServer.Start();
+  ExpectSuccess(StartFile(kSource / "tests/play/island_again.play"));
+}
+
 TEST_F(Sample, TheShipIsBuiltOnAndFoundAsItWasLeft) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/build.play")));
   localServer.Process().Kill();

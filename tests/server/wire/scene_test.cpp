@@ -30,7 +30,29 @@ std::string SceneGame() {
 table SceneSpriteTable
   1  scene=7 uid=11 interval=60000
   2  scene=7 uid=12 resource=2003 interval=30000
+extend Farm
+  flow Scatter = 110
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_DROP
+  flow ScatterAside = 111
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneSapling
+    RESOURCE_HANDLE_DROP_IGNORE_PICKUP
+  flow ScatterThenFail = 112
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_DROP
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0
 )");
+}
+
+/// Flows of the farm, each run alone.
+pb::net_tarnwick Flow(Tid flowTid, bool partial = false) {
+  pb::net_tarnwick request;
+  request.set_allow_partial_failure(partial);
+  pb::net_tarnwick_single& flow = *request.add_requests();
+  flow.set_entity_uid(kFarm);
+  flow.set_flow_id(flowTid);
+  return request;
 }
 
 pb::scene_resource Lying(Uid uid, Tid tid, int64_t count) {
@@ -136,6 +158,49 @@ TEST_F(Scenes, APickedUpStackLeavesTheSceneWithItsPushesAndOnlyOnce) {
   EXPECT_FALSE(client.Ask(Cmd::ScenePickup, Pickup(0, 500)).state());
   EXPECT_THAT(client.TakePushIds(), IsEmpty());
   EXPECT_EQ(Held(client.LogIn("ann"), kWood), 3);
+}
+
+TEST_F(Scenes, AFlowsDropsLieInTheSceneFetchedLastUntilTheyArePickedUp) {
+  client.LogIn("ann");
+  // Nowhere to lay them yet: the flow holds, and nothing lies anywhere.
+  EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(110)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Island().resources_size(), 0);
+
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(110)).status());
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::SceneResourceDrop.id));
+  const pb::net_scene_resource_change drop = client.LastPush(Port::SceneResourceDrop);
+  EXPECT_EQ(drop.scene_id(), kIsland);
+  EXPECT_EQ(drop.entity_uid(), kFarm);
+  EXPECT_EQ(drop.flow_tid(), 110);
+  EXPECT_FALSE(drop.ignore_pickup());
+  ASSERT_EQ(drop.resources_size(), 1);
+  const pb::scene_resource& lying = drop.resources(0);
+  EXPECT_EQ(lying.resource().tid(), kWood);
+  EXPECT_EQ(lying.resource().count(), 2);
+  EXPECT_TRUE(lying.drop());
+  EXPECT_EQ(lying.position().x(), -16777216);  // where the player stands
+  const Uid uid = lying.resource().uid();
+  EXPECT_NE(uid, 0);
+
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(111)).status());
+  EXPECT_TRUE(client.LastPush(Port::SceneResourceDrop).ignore_pickup());
+  client.TakePushIds();
+  // A flow that fails after its drop lays nothing, also in a batch that allows failures.
+  EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, Flow(112)).status());
+  EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, Flow(112, /*partial=*/true)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  // Kept: a new login finds both on the ground, and the bag without them.
+  const RoleState again = client.LogIn("ann");
+  EXPECT_EQ(Held(again, kWood), 0);
+  const pb::net_scene_get_info_back island = Island();
+  ASSERT_EQ(island.resources_size(), 2);
+  EXPECT_EQ(island.resources(0).resource().uid(), uid);
+  EXPECT_TRUE(client.Ask(Cmd::ScenePickup, Pickup(0, uid)).state());
+  EXPECT_FALSE(client.Ask(Cmd::ScenePickup, Pickup(0, uid)).state());
+  EXPECT_EQ(Held(client.LogIn("ann"), kWood), 2);
+  EXPECT_EQ(Island().resources_size(), 1);
 }
 
 TEST_F(Scenes, AnAuthoredPointYieldsItsResourceAndGrowsBack) {
