@@ -104,7 +104,7 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
       if (!stack) return;
       const Ref<Int64> durability = As<Int64>(stack->GetExtra(kDurability));
       const int64_t before = durability ? durability->Value() : 0;
-      reply.set_value(before - request.value());
+      reply.set_value(std::max<int64_t>(before - request.value(), 0));  // a tool wears out, but never below nothing
       if (durability && request.value() != 0) stack->SetExtra(kDurability, Int64::New(reply.value()));
     }
     for (Hit& hit : hits) {

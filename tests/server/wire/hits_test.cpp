@@ -153,6 +153,17 @@ TEST_F(SceneHits, AToolThatIsNotTheRolesOrAnUnwearingValueChangesNothing) {
   EXPECT_FALSE(Store().Hp(kForest, kOak));
 }
 
+TEST_F(SceneHits, AToolWearsOutAtNothingLeftAndNeverBelow) {
+  LogInWithAxe();
+  const pb::net_scene_sub_durability_back back =
+      client.Ask(Cmd::SceneSubDurabilityForToolBall, Hits(kAxe, 31, {{kOak, 10}}));
+  ASSERT_TRUE(back.state());
+  EXPECT_EQ(back.value(), 0);
+  EXPECT_EQ(client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 10}})).value(), 0);
+  client.LogIn("ann");
+  EXPECT_EQ(client.scene.resource_durability().at(kAxe), 0);
+}
+
 TEST_F(SceneHits, AToolBallWearsByTheHitsItUsed) {
   LogInWithAxe();
   const pb::net_scene_sub_durability_back back =
