@@ -17,6 +17,7 @@
 #include "project/story/story_points.h"
 #include "project/table/table_load.h"
 #include "project/table/text.schema.h"
+#include "project/task/task_handle_package_resource_output.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/renderer/activation.h"
 #include "tarnwick/data_rendering/renderer/scene_load.h"
@@ -82,7 +83,7 @@ ProjectInitialize::~ProjectInitialize() { StopLoadingTables(); }
 void ProjectInitialize::Initialize() {
   StoryPointNpcTransform::InitializeOnLoad();
   m_Subscriptions.push_back(FightEffectBagSodaAddForPercent::InitializeOnLoad());
-  // TODO(task): remove TaskManager's TaskHandleResourceOutput, and add TaskHandlePackageResourceOutput in its place.
+  TaskHandlePackageResourceOutput::Install();
   m_Subscriptions.push_back(UIUpdate::OnLayoutComplete.Subscribe(
       this, [this](std::span<const Weak<RectTransform>> rebuilt) { m_LayoutGuard.PerformUpdate(rebuilt); }));
   m_Subscriptions.push_back(FormManager::OpenPrepare.Subscribe(this, &Self::OnOpenPrepare));

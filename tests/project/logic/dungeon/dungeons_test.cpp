@@ -13,22 +13,28 @@ class Dungeons : public FeatureTest {
   void SetUp() override {
     StartFeature(R"(G_DUNGEON G_DUNGEON_START_TIME G_DUNGEON_CLEAR_TIME_MAP F_DUNGEON_TASK_LIST
                       F_DUNGEON_OVER_FAIL_TASK_LIST DUNGEON_PLAYER_IN_BOARD)",
-                 R"(
+                 Format(R"(
 table CounterTable
   Entries = 8001  type=ENTER_DUNGEON link=[Cave]
   Clears = 8002  type=CLEAR_DUNGEON link=[Cave]
+table ResourcePackageTable
+  ThreeStone = 22  resource=[Stone] count=[3]
 table TaskTypeTable
   TaskTypeCode.DUNGEON
   TaskTypeCode.DUNGEON_FIRST
 table TaskTable  type=TaskTypeCode.DUNGEON counter=[Clears] counter_value=[1]
-  Loot = 101  output=TwoWood
+  Loot = 101  output=TwoWood {0}
   First = 102  type=TaskTypeCode.DUNGEON_FIRST output=TenGold
   Beyond = 103  counter_value=[99]
 table DungeonTable
   Cave = 1  cd=600 limit_time=300 tasks=[Loot, First, Beyond, Gate, 404]
   Crypt = 2  condition=Gate
-)");
+)",
+                        LootInput()));
   }
+
+  /// What the visit's first task asks to be handed in, as the rest of its row.
+  virtual std::string LootInput() const { return ""; }
 
   static Values Showing(int64_t time) { return {{ComputeUnitCode::F_DUNGEON_ACCELERATE, time}}; }
 };
@@ -49,16 +55,31 @@ TEST_F(Dungeons, AVisitStartsItsTasksAndPaysForThoseThatWereDone) {
   EXPECT_EQ(Counted("Entries"), 2);
 }
 
-TEST_F(Dungeons, ARewardWithoutRoomIsKeptForLater) {
-  LogIn({{"Stone", 60}});
-  OnWorker([] { Inventory().SetContainerCapacity(2, 0, false); });
-  ASSERT_TRUE(Try(kEnter, {1, 1000}) && Try("F_DUNGEON_CLEAR") && Try(kLeave, {2000}));
-  EXPECT_EQ(Stored(Prop::F_DUNGEON_OVER_FAIL_TASK_LIST), "[101]");
-  ExpectRefused("F_DUNGEON_HANDLE_TASKS", {{"still no room", {}, ErrorCode::F_DUNGEON_HANDLE_TASKS_TASK_OVER_FAIL}});
+/// The first task asks for three stones: the player holds them when the cave is cleared, so the task is complete.
+class TolledDungeons : public Dungeons {
+ protected:
+  std::string LootInput() const override { return "input=ThreeStone"; }
+  bool Stones(int64_t change) {
+    return OnWorker([&] {
+      return change > 0 ? Inventory().Change(0, {.addList = Inventory().Create(Id("Stone"), change)})
+                        : Inventory().Change(0, {.subTidMap = {{Id("Stone"), -change}}});
+    });
+  }
+};
 
-  OnWorker([] { Inventory().SetContainerCapacity(1, 7, false); });
+TEST_F(TolledDungeons, ATaskWhoseInputIsGoneOnLeavingIsKeptForLater) {
+  LogIn({{"Stone", 3}});
+  ASSERT_TRUE(Try(kEnter, {1, 1000}) && Try("F_DUNGEON_CLEAR"));
+  ASSERT_TRUE(Stones(-3));
+  ASSERT_TRUE(Try(kLeave, {2000}));
+  EXPECT_EQ(Stored(Prop::F_DUNGEON_OVER_FAIL_TASK_LIST), "[101]");
+  EXPECT_EQ(Owned("Wood"), 0);
+  ExpectRefused("F_DUNGEON_HANDLE_TASKS", {{"still no stones", {}, ErrorCode::F_DUNGEON_HANDLE_TASKS_TASK_OVER_FAIL}});
+
+  ASSERT_TRUE(Stones(3));
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Owned("Wood"), 2);
+  EXPECT_EQ(Owned("Stone"), 0);
   EXPECT_EQ(Stored(Prop::F_DUNGEON_OVER_FAIL_TASK_LIST) + TasksText(), "[]102:Over");
 }
 
