@@ -1,8 +1,5 @@
 #include "project/base/data_sync_manager.h"
 
-#include "base/system/random.h"
-#include "project/fight/sprite/sprite_resource.h"
-
 #include "base/system/fresh_start.h"
 #include "core/main/main.h"
 #include "engine/frame/frame.h"
@@ -13,9 +10,9 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/automation/automation_task_manager.h"
 #include "project/base/absence.h"
 #include "project/base/dp_role_name.h"
+#include "project/base/offline_calc.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/data_sync.pb.h"
@@ -51,24 +48,6 @@ ResourceArray RemoveSurplus(ResourceContainer& container) {
   return removed;
 }
 
-/// Drops what no longer fits at the player's feet, each a little off in x and y; without a player it is gone.
-void ThrowOut(const ResourceArray& removed) {
-  const Ptr<SceneObject> player = Scene::FindWithTag("Player");
-  if (!player) return;
-  const Ptr<SpriteBase> sprite = player->FindComponent<SpriteBase>();
-  const Vec3 at = sprite ? sprite->Position() : player->GetTransform()->Position();
-  Random& random = Random::Shared();
-  const auto offset = [&random] {
-    const float magnitude = static_cast<float>(random.Int32(1000000, 2000000)) / 100000000;
-    return random.Int32(0, 2) == 1 ? magnitude : -magnitude;
-  };
-  for (const Ref<Resource>& stack : removed) {
-    const float dx = offset();
-    const float dy = offset();
-    SpriteResource::CreateForNonOverlapping(player->GetScene(), stack, at + Vec3{dx, dy, 0}, {}, Vec2{dx, dy});
-  }
-}
-
 }  // namespace
 
 DESCRIBE(DataSyncManager, "Project.Base");
@@ -80,8 +59,7 @@ void DataSyncManager::Initialize() {
   m_Subscriptions.push_back(orvanta::NetworkManager::Instance()->NetworkError.Subscribe(this, &Self::OnClose));
   m_Subscriptions.push_back(NetworkManager::Instance()->ReceiveFailureEvent.Subscribe(
       this, [this](int64_t cmd, const std::string&) { OnRefusal(cmd); }));
-  m_Subscriptions.push_back(
-      AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe(this, &Self::OnOfflineCalcStateChanged));
+  m_Subscriptions.push_back(OfflineCalc::StateChanged.Subscribe(this, &Self::OnOfflineCalcStateChanged));
 }
 
 void DataSyncManager::Shutdown() {
@@ -172,7 +150,7 @@ void DataSyncManager::OnOfflineCalcStateChanged(bool replaying) {
 bool DataSyncManager::IsOfflineCalcOver() const {
   // The scheduler's state reads true until it has bound it, and for good without an automation entity; its event
   // says when the login may go on. Without a scheduler there is only the state.
-  return AutomationTaskManager::Instance() ? m_OfflineCalcOver.load() : !AutomationTaskManager::OfflineCalcState();
+  return OfflineCalc::Scheduled() ? m_OfflineCalcOver.load() : !OfflineCalc::Replaying();
 }
 
 void DataSyncManager::CompleteLogin() {
@@ -232,7 +210,10 @@ void DataSyncManager::OnCapacityChanged(Ptr<Object> capacity, const int64_t&, co
   for (const auto& [tid, container] : ResourceManager::Instance()->GetAllResourceContainers()) {
     if (!Same(container->Members().Capacity, capacity) || container->Resources()->Count() <= value) continue;
     ThreadManager::Instance()->Do(
-        this, [container] { return RemoveSurplus(*container); }, [](ResourceArray removed) { ThrowOut(removed); },
+        this, [container] { return RemoveSurplus(*container); },
+        [](ResourceArray removed) {
+          if (s_SurplusDrop) s_SurplusDrop(removed);
+        },
         kLoginTag);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "orvanta/base/singleton.h"
 #include "orvanta/data_structure/reference.h"
+#include "orvanta/resource/resource.h"
 #include "project/common.h"
 
 namespace project {
@@ -48,6 +49,11 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   /// Each owner says, as the program starts, what takes its sections; so the base needs to know none of them. True,
   /// for a static registration.
   static bool TakeSections(SectionOwner owner, SectionTaker take);
+
+  /// What drops the stacks that a shrunken container no longer holds; without it they are gone. Main thread.
+  using SurplusDrop = void (*)(const ResourceArray& removed);
+  /// Set once, as the program loads.
+  static void SetSurplusDrop(SurplusDrop drop) { s_SurplusDrop = drop; }
 
   /// Replaces the game state with the reply's, at the first login and after a reconnect. Worker thread. If it throws,
   /// the player is already on the way to the login screen, with an error. A reply that lacks unconfirmed changes is
@@ -147,6 +153,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   std::deque<HeldRequest> m_HeldRequests;
   std::shared_ptr<const pb::role_login> m_DataLogin;
   uint32_t m_ReConnectedTimer = 0;
+
+  static inline SurplusDrop s_SurplusDrop = nullptr;
 
   std::shared_ptr<pb::data_sync> m_DataSync;
   std::vector<Subscription> m_Subscriptions;
