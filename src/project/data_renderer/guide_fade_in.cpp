@@ -5,6 +5,7 @@
 #include "orvanta/form/form.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/form/form_root.h"
+#include "project/base/holds.h"
 #include "project/logic/global_variable.h"
 #include "project/talk/talk_controller.h"
 
@@ -29,6 +30,10 @@ void DRGuideFadeIn::AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add
 void DRGuideFadeIn::RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
 const OrderedSet<Weak<RefCounted>>& DRGuideFadeIn::PreventList() { return s_PreventList; }
 void DRGuideFadeIn::ResetPreventList() { s_PreventList = {}; }
+
+ON_LOAD(GuideFadeInHolds) {
+  Holds::Register(Holds::Waiting::GuideFadeIn, &DRGuideFadeIn::AddToPreventList, &DRGuideFadeIn::RemoveFromPreventList);
+}
 
 namespace {
 
