@@ -24,7 +24,12 @@ const OrderedSet<Weak<RefCounted>>& DRTaskNotice::PreventList() { return s_Preve
 void DRTaskNotice::ResetPreventList() { s_PreventList = {}; }
 
 ON_LOAD(TaskNoticeHolds) {
-  Holds::Register(Holds::Waiting::TaskNotice, &DRTaskNotice::AddToPreventList, &DRTaskNotice::RemoveFromPreventList);
+  const auto addNow = [](Ptr<RefCounted> holder) {
+    DRTaskNotice::AddToPreventList(holder);
+    if (const Ptr<DRTaskNotice> notice = DRTaskNotice::Instance()) notice->Close();
+  };
+  Holds::Register(Holds::Waiting::TaskNotice, &DRTaskNotice::AddToPreventList, &DRTaskNotice::RemoveFromPreventList,
+                  addNow);
 }
 
 namespace {
