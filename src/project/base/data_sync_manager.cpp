@@ -13,10 +13,9 @@
 #include "project/base/absence.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/offline_calc.h"
-#include "project/network/commands.h"
-#include "project/network/server_failure.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/message.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/table/container.schema.h"
 #include "project/table/structure.schema.h"
@@ -53,12 +52,11 @@ ResourceArray RemoveSurplus(ResourceContainer& container) {
 DESCRIBE(DataSyncManager, "Project.Base");
 
 void DataSyncManager::Initialize() {
-  Port::ReplaceAccount({this, &Self::OnReplaceAccount});
+  s_Connection.listenForReplaceAccount({this, &Self::OnReplaceAccount});
   m_Subscriptions.push_back(TransactionManager::Instance()->OnStartBegin.Subscribe(this, &Self::OnStart));
   m_Subscriptions.push_back(TransactionManager::Instance()->OnCommitEnd.Subscribe(this, &Self::OnCommit));
   m_Subscriptions.push_back(orvanta::NetworkManager::Instance()->NetworkError.Subscribe(this, &Self::OnClose));
-  m_Subscriptions.push_back(NetworkManager::Instance()->ReceiveFailureEvent.Subscribe(
-      this, [this](int64_t cmd, const std::string&) { OnRefusal(cmd); }));
+  m_Subscriptions.push_back(s_Connection.listenForRefusals({this, &Self::OnRefusal}));
   m_Subscriptions.push_back(OfflineCalc::StateChanged.Subscribe(this, &Self::OnOfflineCalcStateChanged));
 }
 
@@ -172,7 +170,7 @@ void DataSyncManager::EnterLogin() {
 
 void DataSyncManager::EnterLoginWithError(int64_t errorCode) {
   EnterLogin();
-  ShowErrorCode(errorCode);
+  s_Connection.showErrorCode(errorCode);
 }
 
 void DataSyncManager::OnReplaceAccount() { EnterLoginWithError(table::ErrorCode::LOGIN_OTHER); }
@@ -190,7 +188,7 @@ void DataSyncManager::Abandon() {
     held.swap(m_HeldRequests);
   }
   for (const HeldRequest& request : held) Guarded(request.abandoned);
-  NetworkManager::Instance()->EnterLogin();
+  s_Connection.enterLogin();
   DoConnectedChanged();
 }
 
@@ -248,7 +246,7 @@ void DataSyncManager::DoSync() {
   if (m_SyncState) return;
   if (m_DataSyncQueue.empty() && std::exchange(m_LoginPutOff, false)) {
     lock.unlock();
-    const auto logIn = [this] { NetworkManager::Instance()->LogInAgain({this, &Self::DoSync}); };
+    const auto logIn = [this] { s_Connection.logInAgain({this, &Self::DoSync}); };
     return ThreadManager::Instance()->DoInMainThread(this, logIn, kLoginTag);
   }
   if (m_DataSyncQueue.empty()) {
@@ -261,7 +259,7 @@ void DataSyncManager::DoSync() {
   const auto head = m_DataSyncQueue.front().message;
   lock.unlock();
   const auto onReply = [this, head](std::string_view data) { OnSyncReply(head, data); };
-  NetworkManager::Instance()->Send(Cmd::DataSync.id, *head, {this, onReply});
+  s_Connection.send(*head, {this, onReply});
 }
 
 void DataSyncManager::AfterSync(Action send, Action abandoned) {
@@ -307,9 +305,9 @@ void DataSyncManager::TakeSyncReply(const std::shared_ptr<const pb::data_sync>& 
   DoSync();
 }
 
-void DataSyncManager::OnRefusal(int64_t cmd) {
+void DataSyncManager::OnRefusal() {
   // Every later change builds on the refused one, so playing on would only lose more. The client shows the reason.
-  if (cmd == Cmd::DataSync.id && ForgetMessageInFlight()) EnterLogin();
+  if (ForgetMessageInFlight()) EnterLogin();
 }
 
 bool DataSyncManager::ForgetMessageInFlight() {
@@ -331,7 +329,7 @@ bool DataSyncManager::IsLate() const {
 
 void DataSyncManager::Update(float, float) {
   if (!IsLate() || m_EnterLogin || !m_Connected.exchange(false)) return;
-  if (NetworkManager::Instance()->Connected()) return DoConnectedChanged();  // only slow: the reply may yet come
+  if (s_Connection.connected()) return DoConnectedChanged();  // only slow: the reply may yet come
   ForgetMessageInFlight();
   ReConnect();
 }
@@ -349,7 +347,7 @@ void DataSyncManager::OnClose() {
 void DataSyncManager::ReConnect() {
   m_ReConnected = true;
   DoConnectedChanged();
-  NetworkManager::Instance()->ReConnect({this, &Self::DoSync});
+  s_Connection.reConnect({this, &Self::DoSync});
 }
 
 void DataSyncManager::DoConnectedChanged() {
