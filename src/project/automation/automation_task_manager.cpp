@@ -561,6 +561,11 @@ bool AutomationTaskManager::OfflineCalcState() {
   return !self->m_OfflineCalcState || self->m_OfflineCalcState->Value();
 }
 
+ON_LOAD(OfflineCalcSource) {
+  OfflineCalc::SetSource(
+      {[] { return static_cast<bool>(AutomationTaskManager::Instance()); }, &AutomationTaskManager::OfflineCalcState});
+}
+
 void AutomationTaskManager::SetOfflineCalcState(bool replaying) {
   if (s_StateWithoutScheduler.exchange(replaying) != replaying) OnOfflineCalcStateChanged(replaying);
 }

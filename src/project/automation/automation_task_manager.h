@@ -6,6 +6,7 @@
 #include "orvanta/base/deferred_call.h"
 #include "orvanta/base/singleton.h"
 #include "project/automation/automation_task.h"
+#include "project/base/offline_calc.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace orvanta {
@@ -117,7 +118,7 @@ class AutomationTaskManager : public SingletonOf<AutomationTaskManager>, public 
   [[clang::no_destroy]] static inline Event<Ptr<AutomationTask>> OnTaskUnfrozen;
   [[clang::no_destroy]] static inline Event<Ptr<AutomationTask>> OnTaskInitialized;
   /// False when no replay is owed, or when the owed one is settled. On the thread of the change.
-  [[clang::no_destroy]] static inline Event<bool> OnOfflineCalcStateChanged;
+  static inline Event<bool>& OnOfflineCalcStateChanged = OfflineCalc::StateChanged;
 
   // Logging, only while LogState is on.
 

@@ -1,8 +1,5 @@
 #include "project/base/data_sync_manager.h"
 
-#include "base/system/random.h"
-#include "project/fight/sprite/sprite_resource.h"
-
 #include "base/system/fresh_start.h"
 #include "core/main/main.h"
 #include "engine/frame/frame.h"
@@ -13,13 +10,12 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/automation/automation_task_manager.h"
 #include "project/base/absence.h"
 #include "project/base/dp_role_name.h"
-#include "project/network/commands.h"
-#include "project/network/server_failure.h"
+#include "project/base/offline_calc.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
+#include "project/protobuf/message.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/table/container.schema.h"
 #include "project/table/structure.schema.h"
@@ -51,37 +47,17 @@ ResourceArray RemoveSurplus(ResourceContainer& container) {
   return removed;
 }
 
-/// Drops what no longer fits at the player's feet, each a little off in x and y; without a player it is gone.
-void ThrowOut(const ResourceArray& removed) {
-  const Ptr<SceneObject> player = Scene::FindWithTag("Player");
-  if (!player) return;
-  const Ptr<SpriteBase> sprite = player->FindComponent<SpriteBase>();
-  const Vec3 at = sprite ? sprite->Position() : player->GetTransform()->Position();
-  Random& random = Random::Shared();
-  const auto offset = [&random] {
-    const float magnitude = static_cast<float>(random.Int32(1000000, 2000000)) / 100000000;
-    return random.Int32(0, 2) == 1 ? magnitude : -magnitude;
-  };
-  for (const Ref<Resource>& stack : removed) {
-    const float dx = offset();
-    const float dy = offset();
-    SpriteResource::CreateForNonOverlapping(player->GetScene(), stack, at + Vec3{dx, dy, 0}, {}, Vec2{dx, dy});
-  }
-}
-
 }  // namespace
 
 DESCRIBE(DataSyncManager, "Project.Base");
 
 void DataSyncManager::Initialize() {
-  Port::ReplaceAccount({this, &Self::OnReplaceAccount});
+  s_Connection.listenForReplaceAccount({this, &Self::OnReplaceAccount});
   m_Subscriptions.push_back(TransactionManager::Instance()->OnStartBegin.Subscribe(this, &Self::OnStart));
   m_Subscriptions.push_back(TransactionManager::Instance()->OnCommitEnd.Subscribe(this, &Self::OnCommit));
   m_Subscriptions.push_back(orvanta::NetworkManager::Instance()->NetworkError.Subscribe(this, &Self::OnClose));
-  m_Subscriptions.push_back(NetworkManager::Instance()->ReceiveFailureEvent.Subscribe(
-      this, [this](int64_t cmd, const std::string&) { OnRefusal(cmd); }));
-  m_Subscriptions.push_back(
-      AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe(this, &Self::OnOfflineCalcStateChanged));
+  m_Subscriptions.push_back(s_Connection.listenForRefusals({this, &Self::OnRefusal}));
+  m_Subscriptions.push_back(OfflineCalc::StateChanged.Subscribe(this, &Self::OnOfflineCalcStateChanged));
 }
 
 void DataSyncManager::Shutdown() {
@@ -172,7 +148,7 @@ void DataSyncManager::OnOfflineCalcStateChanged(bool replaying) {
 bool DataSyncManager::IsOfflineCalcOver() const {
   // The scheduler's state reads true until it has bound it, and for good without an automation entity; its event
   // says when the login may go on. Without a scheduler there is only the state.
-  return AutomationTaskManager::Instance() ? m_OfflineCalcOver.load() : !AutomationTaskManager::OfflineCalcState();
+  return OfflineCalc::Scheduled() ? m_OfflineCalcOver.load() : !OfflineCalc::Replaying();
 }
 
 void DataSyncManager::CompleteLogin() {
@@ -194,7 +170,7 @@ void DataSyncManager::EnterLogin() {
 
 void DataSyncManager::EnterLoginWithError(int64_t errorCode) {
   EnterLogin();
-  ShowErrorCode(errorCode);
+  s_Connection.showErrorCode(errorCode);
 }
 
 void DataSyncManager::OnReplaceAccount() { EnterLoginWithError(table::ErrorCode::LOGIN_OTHER); }
@@ -212,7 +188,7 @@ void DataSyncManager::Abandon() {
     held.swap(m_HeldRequests);
   }
   for (const HeldRequest& request : held) Guarded(request.abandoned);
-  NetworkManager::Instance()->EnterLogin();
+  s_Connection.enterLogin();
   DoConnectedChanged();
 }
 
@@ -232,7 +208,10 @@ void DataSyncManager::OnCapacityChanged(Ptr<Object> capacity, const int64_t&, co
   for (const auto& [tid, container] : ResourceManager::Instance()->GetAllResourceContainers()) {
     if (!Same(container->Members().Capacity, capacity) || container->Resources()->Count() <= value) continue;
     ThreadManager::Instance()->Do(
-        this, [container] { return RemoveSurplus(*container); }, [](ResourceArray removed) { ThrowOut(removed); },
+        this, [container] { return RemoveSurplus(*container); },
+        [](ResourceArray removed) {
+          if (s_SurplusDrop) s_SurplusDrop(removed);
+        },
         kLoginTag);
   }
 }
@@ -267,7 +246,7 @@ void DataSyncManager::DoSync() {
   if (m_SyncState) return;
   if (m_DataSyncQueue.empty() && std::exchange(m_LoginPutOff, false)) {
     lock.unlock();
-    const auto logIn = [this] { NetworkManager::Instance()->LogInAgain({this, &Self::DoSync}); };
+    const auto logIn = [this] { s_Connection.logInAgain({this, &Self::DoSync}); };
     return ThreadManager::Instance()->DoInMainThread(this, logIn, kLoginTag);
   }
   if (m_DataSyncQueue.empty()) {
@@ -280,7 +259,7 @@ void DataSyncManager::DoSync() {
   const auto head = m_DataSyncQueue.front().message;
   lock.unlock();
   const auto onReply = [this, head](std::string_view data) { OnSyncReply(head, data); };
-  NetworkManager::Instance()->Send(Cmd::DataSync.id, *head, {this, onReply});
+  s_Connection.send(*head, {this, onReply});
 }
 
 void DataSyncManager::AfterSync(Action send, Action abandoned) {
@@ -326,9 +305,9 @@ void DataSyncManager::TakeSyncReply(const std::shared_ptr<const pb::data_sync>& 
   DoSync();
 }
 
-void DataSyncManager::OnRefusal(int64_t cmd) {
+void DataSyncManager::OnRefusal() {
   // Every later change builds on the refused one, so playing on would only lose more. The client shows the reason.
-  if (cmd == Cmd::DataSync.id && ForgetMessageInFlight()) EnterLogin();
+  if (ForgetMessageInFlight()) EnterLogin();
 }
 
 bool DataSyncManager::ForgetMessageInFlight() {
@@ -350,7 +329,7 @@ bool DataSyncManager::IsLate() const {
 
 void DataSyncManager::Update(float, float) {
   if (!IsLate() || m_EnterLogin || !m_Connected.exchange(false)) return;
-  if (NetworkManager::Instance()->Connected()) return DoConnectedChanged();  // only slow: the reply may yet come
+  if (s_Connection.connected()) return DoConnectedChanged();  // only slow: the reply may yet come
   ForgetMessageInFlight();
   ReConnect();
 }
@@ -368,7 +347,7 @@ void DataSyncManager::OnClose() {
 void DataSyncManager::ReConnect() {
   m_ReConnected = true;
   DoConnectedChanged();
-  NetworkManager::Instance()->ReConnect({this, &Self::DoSync});
+  s_Connection.reConnect({this, &Self::DoSync});
 }
 
 void DataSyncManager::DoConnectedChanged() {

@@ -2,6 +2,7 @@
 
 #include "orvanta/base/singleton.h"
 #include "orvanta/data_structure/reference.h"
+#include "orvanta/resource/resource.h"
 #include "project/common.h"
 
 namespace project {
@@ -48,6 +49,31 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   /// Each owner says, as the program starts, what takes its sections; so the base needs to know none of them. True,
   /// for a static registration.
   static bool TakeSections(SectionOwner owner, SectionTaker take);
+
+  /// The connection that the sync talks through, which the network offers as the program loads.
+  struct Connection {
+    /// Whether the socket is up.
+    bool (*connected)();
+    void (*send)(const pb::data_sync& message, Callback<void(std::string_view data)> reply);
+    void (*reConnect)(Action done);
+    /// Logs in again; `done` runs once that login has been applied.
+    void (*logInAgain)(Action done);
+    /// Closes the connection, for the way back to the login screen.
+    void (*enterLogin)();
+    /// `refused` hears of every message of changes that the server refuses, while the subscription lasts.
+    Subscription (*listenForRefusals)(Action refused);
+    /// `replaced` runs when another device has logged in to the account.
+    void (*listenForReplaceAccount)(Action replaced);
+    /// Shows the player the message of an error code.
+    void (*showErrorCode)(int64_t errorCode);
+  };
+  /// Set once, as the program loads.
+  static void SetConnection(Connection connection) { s_Connection = connection; }
+
+  /// What drops the stacks that a shrunken container no longer holds; without it they are gone. Main thread.
+  using SurplusDrop = void (*)(const ResourceArray& removed);
+  /// Set once, as the program loads.
+  static void SetSurplusDrop(SurplusDrop drop) { s_SurplusDrop = drop; }
 
   /// Replaces the game state with the reply's, at the first login and after a reconnect. Worker thread. If it throws,
   /// the player is already on the way to the login screen, with an error. A reply that lacks unconfirmed changes is
@@ -123,7 +149,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, std::string_view data);
   void TakeSyncReply(const std::shared_ptr<const pb::data_sync>& sent, bool confirmed);
   void SendHeldRequests();
-  void OnRefusal(int64_t cmd);
+  void OnRefusal();
   bool IsLate() const;
   /// Says whether one was in flight.
   bool ForgetMessageInFlight();
@@ -147,6 +173,9 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   std::deque<HeldRequest> m_HeldRequests;
   std::shared_ptr<const pb::role_login> m_DataLogin;
   uint32_t m_ReConnectedTimer = 0;
+
+  static inline SurplusDrop s_SurplusDrop = nullptr;
+  static inline Connection s_Connection{};
 
   std::shared_ptr<pb::data_sync> m_DataSync;
   std::vector<Subscription> m_Subscriptions;

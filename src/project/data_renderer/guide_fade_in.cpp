@@ -1,10 +1,12 @@
 #include "project/data_renderer/guide_fade_in.h"
 
+#include "base/system/fresh_start.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/ui/graphics/image.h"
 #include "orvanta/form/form.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/form/form_root.h"
+#include "project/base/holds.h"
 #include "project/logic/global_variable.h"
 #include "project/talk/talk_controller.h"
 
@@ -29,6 +31,12 @@ void DRGuideFadeIn::AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add
 void DRGuideFadeIn::RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
 const OrderedSet<Weak<RefCounted>>& DRGuideFadeIn::PreventList() { return s_PreventList; }
 void DRGuideFadeIn::ResetPreventList() { s_PreventList = {}; }
+
+ON_FRESH_START(GuideFadeInPrevent) { DRGuideFadeIn::ResetPreventList(); }
+
+ON_LOAD(GuideFadeInHolds) {
+  Holds::Register(Holds::Waiting::GuideFadeIn, &DRGuideFadeIn::AddToPreventList, &DRGuideFadeIn::RemoveFromPreventList);
+}
 
 namespace {
 

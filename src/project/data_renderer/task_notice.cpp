@@ -3,6 +3,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/base/holds.h"
 #include "project/guide/guide_manager.h"
 #include "project/table/tasks.schema.h"
 
@@ -21,6 +22,15 @@ void DRTaskNotice::AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(
 void DRTaskNotice::RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
 const OrderedSet<Weak<RefCounted>>& DRTaskNotice::PreventList() { return s_PreventList; }
 void DRTaskNotice::ResetPreventList() { s_PreventList = {}; }
+
+ON_LOAD(TaskNoticeHolds) {
+  const auto addNow = [](Ptr<RefCounted> holder) {
+    DRTaskNotice::AddToPreventList(holder);
+    if (const Ptr<DRTaskNotice> notice = DRTaskNotice::Instance()) notice->Close();
+  };
+  Holds::Register(Holds::Waiting::TaskNotice, &DRTaskNotice::AddToPreventList, &DRTaskNotice::RemoveFromPreventList,
+                  addNow);
+}
 
 namespace {
 

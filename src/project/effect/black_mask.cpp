@@ -7,10 +7,9 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/data_renderer/task_notice.h"
+#include "project/base/holds.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
-#include "project/story/story_manager.h"
 #include "project/table/counters.schema.h"
 
 namespace project {
@@ -274,12 +273,12 @@ void BlackMaskEffectSetSpritePositionOffset::Execute() {
 DESCRIBE(BlackMaskEffectSetSpritePositionOffset, "Project.Effect").Field(FIELD(offset));
 
 void BlackMaskPrevent::OnEnabled() {
-  StoryManager::AddToPreventList(this);
+  Holds::Add(Holds::Waiting::Story, this);
   if (const Ptr<BlackMaskManager> manager = BlackMaskManager::Instance()) manager->AddToPreventList(this);
 }
 
 void BlackMaskPrevent::OnDisabled() {
-  StoryManager::RemoveFromPreventList(this);
+  Holds::Remove(Holds::Waiting::Story, this);
   if (const Ptr<BlackMaskManager> manager = BlackMaskManager::Instance()) manager->RemoveFromPreventList(this);
 }
 
@@ -290,11 +289,11 @@ void DRBlackMaskTrigger::Execute() {
   // The world's screen carries the manager; a renderer outside it has nothing to start, which is a content fault.
   if (!manager) return Log::Error("黑幕管理器不存在，无法开始黑幕: {0}", BaseUtility::GetPath(Owner()));
   if (manager->StartBlackMask(this, m_Effect, fadeInTime, fadeOutTime, false, false))
-    DRTaskNotice::AddToPreventList(this);
+    Holds::Add(Holds::Waiting::TaskNotice, this);
 }
 
 void DRBlackMaskTrigger::OnBlackMaskOver() {
-  DRTaskNotice::RemoveFromPreventList(this);
+  Holds::Remove(Holds::Waiting::TaskNotice, this);
   if (const Ptr<DPStorageForBool> storage = m_OverStateStorage) {
     storage->SetValue(false);
     storage->SetValue(true);

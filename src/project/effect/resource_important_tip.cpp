@@ -4,7 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/data_renderer/task_notice.h"
+#include "project/base/holds.h"
 
 namespace project {
 
@@ -67,8 +67,8 @@ DESCRIBE(ResourceImportantTip, "Project.Effect").Field(FIELD(components));
 
 ON_FRESH_START(ResourceImportantTipPrevent) { ResourceImportantTip::ResetPreventList(); }
 
-void TaskNoticePrevent::OnEnabled() { DRTaskNotice::AddToPreventList(this); }
-void TaskNoticePrevent::OnDisabled() { DRTaskNotice::RemoveFromPreventList(this); }
+void TaskNoticePrevent::OnEnabled() { Holds::Add(Holds::Waiting::TaskNotice, this); }
+void TaskNoticePrevent::OnDisabled() { Holds::Remove(Holds::Waiting::TaskNotice, this); }
 
 DESCRIBE(TaskNoticePrevent, "Project.Effect");
 

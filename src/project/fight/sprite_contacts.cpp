@@ -10,10 +10,10 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
-#include "project/effect/object_fly_effect.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/ui/object_fly_effect.h"
 
 namespace project {
 

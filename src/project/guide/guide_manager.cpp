@@ -1,6 +1,5 @@
 #include "project/guide/guide_manager.h"
 
-#include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas_raycaster.h"
@@ -11,12 +10,10 @@
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/touch/triggers.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/data_renderer/guide_fade_in.h"
-#include "project/data_renderer/task_notice.h"
+#include "project/base/holds.h"
 #include "project/effect/form_effect_for_open.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/story/story_manager.h"
 #include "project/table/guides.schema.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
@@ -180,7 +177,7 @@ void GuideManager::Show(Ptr<RectTransform> rect, int32_t reference, int64_t vari
 void GuideManager::ShowStep(Ptr<RectTransform> rect, int32_t reference, int64_t variableId, TouchType touchType,
                             bool resetIndex) {
   const auto retry = [this, target = Weak<RectTransform>(rect), reference, variableId, touchType, resetIndex] {
-    StoryManager::RemoveFromPreventList(this);
+    Holds::Remove(Holds::Waiting::Story, this);
     Show(target, reference, variableId, touchType, resetIndex);
   };
   m_PreventShowComponentList.RemoveIf([](const Weak<RefCounted>& each) { return !each; });
@@ -188,7 +185,7 @@ void GuideManager::ShowStep(Ptr<RectTransform> rect, int32_t reference, int64_t 
     RoutineUtility::DelayOneFrame(this, retry, "GuideManager.Show");
     return;
   }
-  StoryManager::AddToPreventList(this);
+  Holds::Add(Holds::Waiting::Story, this);
   const Ptr<Form> form = rect->FindInParents<Form>(Inactive::Include);
   if (form && IsCovered(form)) {
     RoutineUtility::DelayOneFrame(this, retry, "GuideManager.Show");
@@ -224,8 +221,7 @@ void GuideManager::ShowStep(Ptr<RectTransform> rect, int32_t reference, int64_t 
   m_TouchType = touchType;
 
   if (const Ptr<PlayerControlManager> control = PlayerControlManager::Instance()) control->ForbidOperation();
-  DRTaskNotice::AddToPreventList(this);
-  if (const Ptr<DRTaskNotice> notice = DRTaskNotice::Instance()) notice->Close();  // queued again
+  Holds::AddNow(Holds::Waiting::TaskNotice, this);  // the notice on screen is queued again
   if (Visible()) OnGuideShow(m_VariableId);
   StartRoutine(LayoutLoop(this, variableId, reference, layout));
 }
@@ -374,8 +370,8 @@ void GuideManager::EndStep(ProfilerTag tag) {
 
 void GuideManager::ShowNext() {
   if (const Ptr<PlayerControlManager> control = PlayerControlManager::Instance()) control->AllowOperation();
-  DRTaskNotice::RemoveFromPreventList(this);
-  StoryManager::RemoveFromPreventList(this);
+  Holds::Remove(Holds::Waiting::TaskNotice, this);
+  Holds::Remove(Holds::Waiting::Story, this);
   if (std::vector<Weak<GuideLine>>* lines = m_GuideLineMap.Find(m_VariableId)) {
     std::erase_if(*lines, [](const Weak<GuideLine>& each) { return !each; });
     if (!lines->empty()) {
@@ -484,11 +480,9 @@ DESCRIBE(GuideLine, "Project.Effect")
     .Field(FIELD(priority))
     .Field(FIELD(waits));
 
-void GuideFadeInPrevent::OnEnabled() { DRGuideFadeIn::AddToPreventList(this); }
-void GuideFadeInPrevent::OnDisabled() { DRGuideFadeIn::RemoveFromPreventList(this); }
+void GuideFadeInPrevent::OnEnabled() { Holds::Add(Holds::Waiting::GuideFadeIn, this); }
+void GuideFadeInPrevent::OnDisabled() { Holds::Remove(Holds::Waiting::GuideFadeIn, this); }
 DESCRIBE(GuideFadeInPrevent, "Project.Effect");
-
-ON_FRESH_START(GuideFadeInPrevent) { DRGuideFadeIn::ResetPreventList(); }
 
 }  // namespace project
 

@@ -8,6 +8,7 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/base/holds.h"
 #include "project/data_renderer/task_notice.h"
 #include "project/effect/black_mask.h"
 #include "project/scene/scene_manager.h"
@@ -24,6 +25,10 @@ ON_FRESH_START(StoryAndTaskNoticePrevent) {
 }
 
 DESCRIBE(StoryManager, "Project.Story").Field(FIELD(talkIdProvider));
+
+ON_LOAD(StoryHolds) {
+  Holds::Register(Holds::Waiting::Story, &StoryManager::AddToPreventList, &StoryManager::RemoveFromPreventList);
+}
 
 namespace {
 

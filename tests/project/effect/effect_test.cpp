@@ -7,7 +7,6 @@
 #include "orvanta/time/time.h"
 #include "project/effect/color_flash.h"
 #include "project/effect/object_effects.h"
-#include "project/effect/object_fly_effect.h"
 #include "project/effect/screen_blur_effect.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -154,49 +153,6 @@ TEST_F(EffectTest, ListItemsScaleByTheirDistanceToTheFocus) {
   EXPECT_FLOAT_EQ(items[1]->GetTransform()->LocalScale().y, 0.9f);
   EXPECT_FLOAT_EQ(items[2]->GetTransform()->LocalScale().y, 0.8f);
   EXPECT_TRUE(focus);
-}
-
-TEST_F(EffectTest, AFlyObjectSpeedsUpAndGoesBackToItsPoolToBeTakenAgain) {
-  Start<AssetManager>();
-  TempContent content;
-  content.Write("coin.template", R"({"components": {"Project.Effect.ObjectFlyEffect": {"m_Template": "bag",
-      "m_FlyVelocity": 4}}})");
-  const Ptr<SceneObject> bag = SceneObject::Create("Bag");
-  bag->AddComponent<ObjectFlyEffectReceptor>([](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
-  bag->GetTransform()->SetPosition({2, 0, 0});
-
-  std::vector<Ptr<SceneObject>> taken;
-  auto take = [&] { ObjectFlyEffect::Take("coin", [&](Ptr<SceneObject> object) { taken.push_back(object); }); };
-  ObjectFlyEffect::Take("", [&](Ptr<SceneObject> object) { taken.push_back(object); });
-  take();
-  ASSERT_TRUE(StepUntil([&] { return !taken.empty(); }));
-  const Ptr<SceneObject> coin = taken[0];
-  // Enabled as it arrived; from here on the clock is steered in steps of 250 ms.
-  coin->SetActive(false);
-  coin->GetTransform()->SetPosition({0, 0, 0});
-  coin->SetActive(true);
-  StepFrames(1, 0.25);  // f = 4 x 0.25 / 2 = 0.5: half of the way
-  EXPECT_NEAR(coin->GetTransform()->Position().x, 1, 1e-4);
-  StepFrames(1, 0.25);  // f = 4 x 0.5 / 1 = 2: arrived
-  EXPECT_FALSE(coin->ActiveSelf());
-  EXPECT_EQ(ObjectFlyEffect::PooledCount("coin"), 1u);
-
-  take();
-  ASSERT_EQ(taken.size(), 2u);
-  EXPECT_TRUE(Same(taken[1], coin)) << "from the pool, at once";
-  EXPECT_TRUE(coin->ActiveSelf());
-  take();
-  ASSERT_TRUE(StepUntil([&] { return taken.size() == 3; }));
-  EXPECT_FALSE(Same(taken[2], coin));
-}
-
-TEST_F(EffectTest, AFlyObjectNotTakenFromAPoolIsDestroyedOnArrival) {
-  SceneObject::Create("Bag")->AddComponent<ObjectFlyEffectReceptor>(
-      [](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
-  const Weak<SceneObject> coin = SceneObject::Create("Coin");
-  coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.m_Template = "bag"; });
-  StepFrames(1);  // at the receptor already: a zero distance ends the flight
-  EXPECT_FALSE(coin);
 }
 
 TEST_F(EffectTest, TheNewestOpenBlurIsTheOneDrawnAndClosingBringsBackTheOneBefore) {

@@ -12,7 +12,6 @@
 #include "orvanta/time/time.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
-#include "project/effect/object_fly_effect.h"
 #include "project/fight/fight_fly_text_show.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/scene_report.h"
@@ -26,6 +25,7 @@
 #include "project/table/fight.schema.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/text.schema.h"
+#include "project/ui/object_fly_effect.h"
 
 namespace project {
 

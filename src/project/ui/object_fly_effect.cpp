@@ -1,4 +1,4 @@
-#include "project/effect/object_fly_effect.h"
+#include "project/ui/object_fly_effect.h"
 
 #include "engine/render/components/camera.h"
 #include "engine/scene/scene.h"
