@@ -59,26 +59,43 @@ Ref<AnimalMap> AnimalFarm::SlotsOf(Ptr<const Entity> farm) {
 
 namespace {
 
+bool IsDead(const DSAnimal& animal) { return ValueOf(animal.Value().State) == CultivateAnimalStateCode::DEAD_STATE; }
+
+bool HasOutputs(const DSAnimal& animal) {
+  const Ref<Dictionary<int64_t, Int64>> outputs = animal.Value().OutputTidCountMap;
+  return outputs && outputs->Count() > 0;
+}
+
+/// Takes, in a random order, the first slot whose animal is of a kind on the task's list `kindsParam` and passes
+/// `test`, sets it as the task's slot, and lets `chosen(slot, animal, slots)` keep what else the work needs. The step
+/// fails without a farm, a list, a slot map or such an animal.
+template <class Test, class Chosen>
+Ref<StepResultInfo> SelectListedAnimal(AutomationTask& task, ParamCode kindsParam, Test test, Chosen chosen) {
+  const Ref<Entity> farm = step::EntityOf(task);
+  const std::optional<std::vector<int64_t>> kinds = step::ListOf(task, kindsParam);
+  if (!farm || !kinds || kinds->empty()) return StepResultInfo::Error();
+  const Ref<AnimalMap> animals = AnimalFarm::SlotsOf(farm);
+  if (!animals) return StepResultInfo::Error();
+  for (const auto& [slot, animal] : ShuffledAnimals(*animals)) {
+    if (!Listed(*kinds, ValueOf(animal->Value().Tid)) || !test(*animal)) continue;
+    task.SetTempParam(ParamCode::Index, slot);
+    chosen(slot, *animal, *animals);
+    return step::Advance(task);
+  }
+  return StepResultInfo::Error();
+}
+
 /// A dead animal of a listed kind.
 class AutomationStepAnimalFarmSelectAbandonAnimal final : public AutomationStepInfo {
   REFLECTED(AutomationStepAnimalFarmSelectAbandonAnimal);
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> farm = step::EntityOf(task);
-    const std::optional<std::vector<int64_t>> kinds = step::ListOf(task, ParamCode::ResTidList);
-    if (!farm || !kinds || kinds->empty()) return StepResultInfo::Error();
-    const Ref<AnimalMap> animals = AnimalFarm::SlotsOf(farm);
-    if (!animals) return StepResultInfo::Error();
-    for (const auto& [slot, animal] : ShuffledAnimals(*animals)) {
-      const DSAnimalData& data = animal->Value();
-      if (!Listed(*kinds, ValueOf(data.Tid)) || ValueOf(data.State) != CultivateAnimalStateCode::DEAD_STATE) continue;
-      task.SetTempParam(ParamCode::Index, slot);
-      task.SetTempParam(ParamCode::ResTid, ValueOf(data.Tid));
-      RestartOnDelete(task, *animals, [slot](int64_t key) { return key == slot; });
-      return step::Advance(task);
-    }
-    return StepResultInfo::Error();
+    return SelectListedAnimal(task, ParamCode::ResTidList, IsDead,
+                              [&](int64_t slot, const DSAnimal& animal, AnimalMap& animals) {
+                                task.SetTempParam(ParamCode::ResTid, ValueOf(animal.Value().Tid));
+                                RestartOnDelete(task, animals, [slot](int64_t key) { return key == slot; });
+                              });
   }
 };
 DESCRIBE(AutomationStepAnimalFarmSelectAbandonAnimal, "Project.Runtime.Automation");
@@ -89,22 +106,13 @@ class AutomationStepAnimalFarmSelectCollectAnimal final : public AutomationStepI
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> farm = step::EntityOf(task);
-    const std::optional<std::vector<int64_t>> kinds = step::ListOf(task, ParamCode::ResTidList);
-    if (!farm || !kinds || kinds->empty()) return StepResultInfo::Error();
-    const Ref<AnimalMap> animals = AnimalFarm::SlotsOf(farm);
-    if (!animals) return StepResultInfo::Error();
-    for (const auto& [slot, animal] : ShuffledAnimals(*animals)) {
-      const DSAnimalData& data = animal->Value();
-      const Ref<Dictionary<int64_t, Int64>> outputs = data.OutputTidCountMap;
-      if (!Listed(*kinds, ValueOf(data.Tid)) || !outputs || outputs->Count() == 0) continue;
-      task.SetTempParam(ParamCode::Index, slot);
-      task.SetTempParam(ParamCode::ResTidCountMap, outputs);
-      RestartOnDelete(task, *animals, [slot](int64_t key) { return key == slot; });
-      RestartOnDelete(task, *outputs, [](int64_t) { return true; });
-      return step::Advance(task);
-    }
-    return StepResultInfo::Error();
+    return SelectListedAnimal(task, ParamCode::ResTidList, HasOutputs,
+                              [&](int64_t slot, const DSAnimal& animal, AnimalMap& animals) {
+                                const Ref<Dictionary<int64_t, Int64>> outputs = animal.Value().OutputTidCountMap;
+                                task.SetTempParam(ParamCode::ResTidCountMap, outputs);
+                                RestartOnDelete(task, animals, [slot](int64_t key) { return key == slot; });
+                                RestartOnDelete(task, *outputs, [](int64_t) { return true; });
+                              });
   }
 };
 DESCRIBE(AutomationStepAnimalFarmSelectCollectAnimal, "Project.Runtime.Automation");
@@ -170,17 +178,8 @@ class AutomationStepAnimalFarmSelectHungryAnimal final : public AutomationStepIn
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> farm = step::EntityOf(task);
-    const std::optional<std::vector<int64_t>> kinds = step::ListOf(task, ParamCode::Int64List);
-    if (!farm || !kinds || kinds->empty()) return StepResultInfo::Error();
-    const Ref<AnimalMap> animals = AnimalFarm::SlotsOf(farm);
-    if (!animals) return StepResultInfo::Error();
-    for (const auto& [slot, animal] : ShuffledAnimals(*animals)) {
-      if (!Listed(*kinds, ValueOf(animal->Value().Tid)) || !AnimalFarm::IsHungry(*animal)) continue;
-      task.SetTempParam(ParamCode::Index, slot);
-      return step::Advance(task);
-    }
-    return StepResultInfo::Error();
+    return SelectListedAnimal(task, ParamCode::Int64List, AnimalFarm::IsHungry,
+                              [](int64_t, const DSAnimal&, AnimalMap&) {});
   }
 };
 DESCRIBE(AutomationStepAnimalFarmSelectHungryAnimal, "Project.Runtime.Automation");
@@ -211,20 +210,15 @@ bool AnyListedAnimal(Ptr<const AnimalMap> animals, const std::vector<int64_t>* k
 }  // namespace
 
 bool AnimalFarm::CanDoFeed(Ptr<const AnimalMap> animals, const std::vector<int64_t>* kinds) {
-  return AnyListedAnimal(animals, kinds, [](const DSAnimal& animal) { return IsHungry(animal); });
+  return AnyListedAnimal(animals, kinds, IsHungry);
 }
 
 bool AnimalFarm::CanDoCollect(Ptr<const AnimalMap> animals, const std::vector<int64_t>* kinds) {
-  return AnyListedAnimal(animals, kinds, [](const DSAnimal& animal) {
-    const Ref<Dictionary<int64_t, Int64>> outputs = animal.Value().OutputTidCountMap;
-    return outputs && outputs->Count() > 0;
-  });
+  return AnyListedAnimal(animals, kinds, HasOutputs);
 }
 
 bool AnimalFarm::CanDoAbandon(Ptr<const AnimalMap> animals, const std::vector<int64_t>* kinds) {
-  return AnyListedAnimal(animals, kinds, [](const DSAnimal& animal) {
-    return ValueOf(animal.Value().State) == CultivateAnimalStateCode::DEAD_STATE;
-  });
+  return AnyListedAnimal(animals, kinds, IsDead);
 }
 
 bool AnimalFarm::TryGetTaskInfoTid(const AutomationTask& task, Tid& tid) {

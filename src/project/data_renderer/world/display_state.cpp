@@ -7,6 +7,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/automation/building_locator.h"
 #include "project/base/error_handler.h"
+#include "project/data_renderer/world/state_writer.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/batch_execute_manager.h"
@@ -21,19 +22,6 @@
 namespace project {
 
 namespace {
-
-/// Writes its first provider's value somewhere each time it changes.
-template <class T>
-class StateWriter : public DataRenderer, public ISourceDataType {
- public:
-  Input<T> dataProvider;
-
-  Types SourceType() const override { return TypesOf<T>(); }
-
- protected:
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
-};
 
 bool IsTrue(Ptr<Object> value) {
   const Ptr<Boolean> flag = As<Boolean>(value);

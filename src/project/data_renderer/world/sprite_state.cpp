@@ -4,31 +4,13 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/data_renderer/world/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_outline.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 
 namespace project {
-
-namespace {
-
-/// Applies its value to a target each time the value changes; without a target it does nothing.
-template <class T>
-class SpriteStateWriter : public DataRenderer, public ISourceDataType {
- public:
-  Input<T> dataProvider;
-
-  Types SourceType() const override { return TypesOf<T>(); }
-
- protected:
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
-  /// A missing value reads as false.
-  bool Flag() const { return dataProvider.Or(false); }
-};
-
-}  // namespace
 
 /// Switches a sprite on or off by a configured flag, whenever it is fired.
 class DRSpriteActiveByCustom : public DataRenderer {
@@ -47,7 +29,7 @@ DESCRIBE(DRSpriteActiveByCustom, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetActiveState), "目标状态");
 
 /// Runs or stops a sprite's behaviour tree.
-class DRSpriteBehaviorState : public SpriteStateWriter<Boolean> {
+class DRSpriteBehaviorState : public StateWriter<Boolean> {
   REFLECTED(DRSpriteBehaviorState);
 
   Weak<SpriteAlive> sprite;
@@ -63,7 +45,7 @@ DESCRIBE(DRSpriteBehaviorState, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(sprite), "精灵");
 
 /// Lets the player interact with a sprite, or not.
-class DRSpriteInteractionState : public SpriteStateWriter<Boolean> {
+class DRSpriteInteractionState : public StateWriter<Boolean> {
   REFLECTED(DRSpriteInteractionState);
 
   Weak<SpriteBase> targetSprite;
@@ -79,7 +61,7 @@ DESCRIBE(DRSpriteInteractionState, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSprite), "精灵");
 
 /// Turns a sprite's renderers on or off.
-class DRSpriteRenderState : public SpriteStateWriter<Boolean> {
+class DRSpriteRenderState : public StateWriter<Boolean> {
   REFLECTED(DRSpriteRenderState);
 
   Weak<SpriteBase> targetSprite;
@@ -95,7 +77,7 @@ DESCRIBE(DRSpriteRenderState, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSprite), "精灵");
 
 /// The same for the sprite with a uid in this component's scene.
-class DRSpriteRenderStateBySpriteUid : public SpriteStateWriter<Boolean> {
+class DRSpriteRenderStateBySpriteUid : public StateWriter<Boolean> {
   REFLECTED(DRSpriteRenderStateBySpriteUid);
 
   Input<Int64> uidDataProvider;
@@ -115,7 +97,7 @@ DESCRIBE(DRSpriteRenderStateBySpriteUid, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(uidDataProvider), "精灵唯一编号");
 
 /// The same for every sprite in an object and its children, inactive ones included.
-class DRSpriteRenderStateForSceneObject : public SpriteStateWriter<Boolean> {
+class DRSpriteRenderStateForSceneObject : public StateWriter<Boolean> {
   REFLECTED(DRSpriteRenderStateForSceneObject);
 
   Weak<SceneObject> targetSceneObject;
@@ -154,7 +136,7 @@ DESCRIBE(DRSpriteSetOutline, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSprite), "精灵");
 
 /// Shows or hides a sprite. A hidden one is kept out of view culling, so that nothing shows it again by itself.
-class DRSpriteVisible : public SpriteStateWriter<Boolean> {
+class DRSpriteVisible : public StateWriter<Boolean> {
   REFLECTED(DRSpriteVisible);
 
   Weak<SpriteBase> targetSprite;
@@ -175,7 +157,7 @@ DESCRIBE(DRSpriteVisible, "Project.Tarnwick.DataRenderer")
 
 /// Shows the picture at an asset path. Of loads that overlap, one that no longer matches the path asked for now is
 /// dropped, whichever finishes last.
-class DRSpriteRendererImage : public SpriteStateWriter<String> {
+class DRSpriteRendererImage : public StateWriter<String> {
   REFLECTED(DRSpriteRendererImage);
 
   Weak<SpriteRenderer> targetImage;

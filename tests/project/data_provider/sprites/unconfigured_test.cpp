@@ -2,6 +2,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "support/tarnwick/bare_sweep.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
@@ -81,22 +82,11 @@ class UnconfiguredProviders : public BindingTest {
 // Made in a scene with nothing set, read, stepped, switched off and on and destroyed: none crashes or hangs, and the
 // only error is the one that an unset sprite is meant to log.
 TEST_F(UnconfiguredProviders, LiveAndDieWithNothingSet) {
-  for (const std::string_view name : kProviders) {
-    SCOPED_TRACE(name);
-    const std::string fullName = Format("Project.Tarnwick.DataProvider.{0}", name);
-    ASSERT_TRUE(TypeRegistry::Find(fullName));
-    const Ptr<DataProvider> provider = AddBound(fullName);
-    EXPECT_NO_THROW(provider->Value());
-    Step(3);
-    provider->SetEnabled(false);
-    Step();
-    provider->SetEnabled(true);
-    EXPECT_NO_THROW(provider->Value());
-    Step();
-    DestroyNow(provider->Owner());
-    Step(2);
-    for (const std::string& error : TakeErrors()) EXPECT_EQ(name, "DPSpriteSceneUid") << error;
-  }
+  SweepBareProviders(*this, "Project.Tarnwick.DataProvider.", kProviders,
+                     {.framesOn = 3, .backOn = true, .framesAfter = 2},
+                     [](std::string_view name, const std::vector<std::string>& errors) {
+                       for (const std::string& error : errors) EXPECT_EQ(name, "DPSpriteSceneUid") << error;
+                     });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
+#include "support/tarnwick/bare_sweep.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
@@ -52,22 +53,9 @@ class UnconfiguredWorldProviders : public BindingTest {
 
 // Made in a scene with nothing set, read, stepped, switched off and on and destroyed: none crashes or logs.
 TEST_F(UnconfiguredWorldProviders, LiveAndDieWithNothingSet) {
-  for (const std::string_view name : kProviders) {
-    SCOPED_TRACE(name);
-    const std::string fullName = Format("Project.Tarnwick.DataProvider.{0}", name);
-    ASSERT_TRUE(TypeRegistry::Find(fullName));
-    const Ptr<DataProvider> provider = AddBound(fullName);
-    EXPECT_NO_THROW(provider->Value());
-    Step(3);
-    provider->SetEnabled(false);
-    Step();
-    provider->SetEnabled(true);
-    EXPECT_NO_THROW(provider->Value());
-    Step();
-    DestroyNow(provider->Owner());
-    Step(2);
-    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
-  }
+  SweepBareProviders(
+      *this, "Project.Tarnwick.DataProvider.", kProviders, {.framesOn = 3, .backOn = true, .framesAfter = 2},
+      [](std::string_view, const std::vector<std::string>& errors) { EXPECT_THAT(errors, testing::IsEmpty()); });
 }
 
 }  // namespace

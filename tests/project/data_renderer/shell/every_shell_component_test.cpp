@@ -1,4 +1,5 @@
 #include "support/project/feature_test.h"
+#include "support/tarnwick/bare_sweep.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
@@ -11,7 +12,7 @@ class ShellComponents : public logic::FeatureTest {
 
 // Made with nothing configured, read or fired, then disabled and destroyed: nothing crashes.
 TEST_F(ShellComponents, EveryOneSurvivesBeingMadeBare) {
-  const char* const kProviders[] = {
+  constexpr std::string_view kProviders[] = {
       "DDProgressToAngle",
       "DDStringLength",
       "DDTaskDescription",
@@ -86,17 +87,9 @@ TEST_F(ShellComponents, EveryOneSurvivesBeingMadeBare) {
       "DPSoundEnableState",
       "DPSoundVolume",
   };
-  for (const char* name : kProviders) {
-    const Ptr<DataProvider> provider = tarnwick::AddBound(Format("Project.Tarnwick.DataProvider.{0}", name));
-    ASSERT_TRUE(provider) << name;
-    EXPECT_NO_THROW(provider->Value()) << name;
-    StepFrames(2);
-    provider->SetEnabled(false);
-    DestroyNow(provider->Owner());
-    StepFrames(1);
-    TakeErrors();
-  }
-  const char* const kRenderers[] = {
+  tarnwick::SweepBareProviders(*this, "Project.Tarnwick.DataProvider.", kProviders,
+                               {.framesOn = 2, .backOn = false, .framesAfter = 1});
+  constexpr std::string_view kRenderers[] = {
       "DRAnimatorParameterTrigger",
       "DRAnimatorParameterTriggerForState",
       "DRAnimatorPauseState",
@@ -118,18 +111,7 @@ TEST_F(ShellComponents, EveryOneSurvivesBeingMadeBare) {
       "DRGiftCodeGet",
       "DRLanguageSetting",
   };
-  for (const char* name : kRenderers) {
-    const Ptr<DataRenderer> renderer =
-        tarnwick::AddBound<DataRenderer>(Format("Project.Tarnwick.DataProvider.{0}", name));
-    ASSERT_TRUE(renderer) << name;
-    tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
-    StepFrames(1);
-    renderer->Do();
-    renderer->SetEnabled(false);
-    DestroyNow(renderer->Owner());
-    StepFrames(2);
-    TakeErrors();
-  }
+  tarnwick::SweepBareRenderers(*this, "Project.Tarnwick.DataProvider.", kRenderers, {.framesOn = 1, .framesAfter = 2});
   const Ptr<Component> control =
       tarnwick::AddBound<Component>("Project.Tarnwick.DataProvider.DCDailyActivityLevelIndex");
   StepFrames(1);

@@ -1,4 +1,5 @@
 #include "support/project/feature_test.h"
+#include "support/tarnwick/bare_sweep.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
@@ -12,7 +13,7 @@ class WorldRenderers : public logic::FeatureTest {
 // Made with nothing configured, fired, then disabled and destroyed while whatever they started is under way: nothing
 // crashes, and nothing they left behind touches them afterwards.
 TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
-  const char* const kNames[] = {
+  constexpr std::string_view kNames[] = {
       "DRBuildingTemplateBuildLoad",
       "DRBuildingTemplateEditLoad",
       "DRShipModuleTemplateBuildLoad",
@@ -108,28 +109,9 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRPlayerBuffHandle",
       "DROrderPelicanFly",
   };
-  for (const char* name : kNames) {
-    const Ptr<DataRenderer> renderer = tarnwick::AddBound<DataRenderer>(name);
-    ASSERT_TRUE(renderer) << name;
-    tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
-    StepFrames(1);
-    renderer->Do();
-    renderer->SetEnabled(false);
-    DestroyNow(renderer->Owner());
-    StepFrames(3);
-    TakeErrors();
-  }
-  for (const char* name : {"RTWeaponShowLevelUp", "RTSeaAreaChange"}) {
-    const Ptr<Component> trigger = tarnwick::AddBound<Component>(name);
-    ASSERT_TRUE(trigger) << name;
-    StepFrames(2);
-    trigger->SetEnabled(false);
-    trigger->SetEnabled(true);
-    StepFrames(1);
-    DestroyNow(trigger->Owner());
-    StepFrames(1);
-    TakeErrors();
-  }
+  tarnwick::SweepBareRenderers(*this, "", kNames, {.framesOn = 1, .framesAfter = 3});
+  constexpr std::string_view kTriggers[] = {"RTWeaponShowLevelUp", "RTSeaAreaChange"};
+  tarnwick::SweepBareComponents(*this, "", kTriggers, {.framesOn = 2, .backOn = true, .framesAfter = 1});
 }
 
 }  // namespace
