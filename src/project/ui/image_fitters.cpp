@@ -6,9 +6,7 @@
 namespace project {
 namespace {
 
-/// Follows the sprite setter on its object from its creation to its destruction.
-// TODO(data_renderer): DRSetImageSprite derives from IImageSpriteSetter and raises OnSpriteSet after it has put a
-// sprite into its image; until then nothing calls these.
+/// Follows the sprite setter on its object (the image renderer) from its creation to its destruction.
 class ImageFitter : public Component {
   REFLECTED(ImageFitter);
 

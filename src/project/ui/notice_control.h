@@ -11,8 +11,7 @@ class NoticeControl : public Component {
   REFLECTED(NoticeControl);
 
  public:
-  /// The notice page's address, which the client's settings give.
-  // TODO(initialize): set it at start-up from the client's settings; the sample's is a page in content/.
+  /// The notice page's address, set by the game's start-up (the sample's is a page among its content).
   static const std::string& NoticeUrl() { return s_NoticeUrl; }
   static void SetNoticeUrl(std::string url) { s_NoticeUrl = std::move(url); }
 

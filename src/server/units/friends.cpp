@@ -62,7 +62,7 @@ class CUAcceptFriendRequest : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUAcceptFriendRequest, Unit::F_FRIEND_ACCEPT_REQUEST).Uses({Code::FRIEND_LIST, Code::FRIEND_REQUEST_LIST});
+COMPUTE_UNIT(CUAcceptFriendRequest, Unit::F_FRIEND_ACCEPT_REQUEST).UsesAsItReplaces();
 
 /// The client's checks, and the friend's likes received.
 class CUGiveFriendALike : public ComputeUnit {
@@ -81,8 +81,7 @@ class CUGiveFriendALike : public ComputeUnit {
     return Success;
   }
 };
-COMPUTE_UNIT(CUGiveFriendALike, Unit::F_FRIEND_GIVE_A_LIKE)
-    .Uses({Code::FRIEND_LIST, Code::FRIEND_GIVE_LIKES_COUNT, Code::FRIEND_TODAY_LIKE_FRIEND_LIST});
+COMPUTE_UNIT(CUGiveFriendALike, Unit::F_FRIEND_GIVE_A_LIKE).UsesAsItReplaces();
 
 /// Both ways. A role that is gone can still be taken off the list.
 class CUDeleteFriend : public ComputeUnit {

@@ -3,6 +3,7 @@
 
 #include "engine/ui/graphics/image.h"
 #include "project/common.h"
+#include "project/ui/image_fitters.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
@@ -31,14 +32,11 @@ class DRSceneObjectActiveMultiple : public RendererOf<Boolean> {
   static void SetCulled(const Ptr<SceneObject>& object, bool culled);
 };
 
-/// Shows the sprite of that name in an image.
-class DRSetImageSprite : public DataRenderer, public ISourceDataType {
+/// Shows the sprite of that name in an image. Its OnSpriteSet is never raised for an empty name.
+class DRSetImageSprite : public DataRenderer, public ISourceDataType, public IImageSpriteSetter {
   REFLECTED(DRSetImageSprite);
 
  public:
-  /// Raised with the image after a sprite was put in it; never for an empty name.
-  Event<Ptr<Image>> OnSpriteSet;
-
   Weak<Image> targetImage;
   tarnwick::Input<String> dpSprite;
   /// Its sprites stay loaded for good.

@@ -1,5 +1,6 @@
 #include "project/data_renderer/ui/ui_elements.h"
 #include "engine/ui/graphics/image.h"
+#include "engine/ui/rect_transform.h"
 #include "orvanta/touch/touch_util.h"
 #include "project/common.h"
 #include "project/ui/ignore_gray.h"
@@ -94,6 +95,22 @@ TEST_F(UiElementRenderers, ASpriteOfAnOlderRequestIsNotShownAndAnEmptyNameHides)
   DestroyNow(sprite);
   StepFrames(3);
   EXPECT_EQ(raised, 1);
+}
+
+TEST_F(UiElementRenderers, AFitterBesideTheRendererFitsEachSpriteItShows) {
+  content.Write("wide.svg", R"(<svg width="40" height="10"><rect width="40" height="10"/></svg>)");
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon");
+  icon->AddComponent<RectTransform>()->SetSize({100, 50});
+  const Ptr<Image> image = icon->AddComponent<Image>();
+  const Ref<String> name = String::New("");
+  const Ptr<DataRenderer> sprite = Add("DRSetImageSprite", {{"targetImage", image}, {"dpSprite", Given(name)}}, icon);
+  AddComponentByName("Project.UI.ImageAspectRatioFitter", {}, icon);
+  sprite->OpenEventListen();
+  sprite->Do();
+  EXPECT_EQ(icon->FindComponent<RectTransform>()->Size(), (Vec2{100, 50})) << "nothing shown yet";
+  name->SetValue("wide.svg");
+  Step();
+  EXPECT_EQ(icon->FindComponent<RectTransform>()->Size(), (Vec2{200, 50}));
 }
 
 TEST_F(UiElementRenderers, AButtonIsDisabledThroughItsWholeTreeAndGreyedWhereAllowed) {
