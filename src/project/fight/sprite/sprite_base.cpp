@@ -373,6 +373,8 @@ void SpriteBase::OnDestroyed() {
   SpriteRegistry::s_TransformSpriteMap.Remove(GetTransform());
 }
 
+DESCRIBE_ENUM(ColliderType, "Project.Tarnwick.DataProvider.DPSpriteInteractionTag", Interaction, Movement);
+
 DESCRIBE(SpriteBase, "Project.Fight.Sprite")
     .Field(FIELD(m_Range))
     .Field(FIELD(m_AllowCheckInView))
