@@ -33,10 +33,6 @@ bool CheckInteractionTag(std::span<const Ptr<Collider>> colliders, int64_t inter
   return false;
 }
 
-/// Which of the sprite's colliders is tested.
-enum class ColliderType : int32_t { Interaction = 0, Movement = 1 };
-DESCRIBE_ENUM(ColliderType, "Project.Behaviour", Interaction, Movement);
-
 /// Whether the sprite touches a collider with the interaction tag.
 class AssertInteractionTag : public engine::ConditionalTask {
   REFLECTED(AssertInteractionTag);
@@ -52,8 +48,7 @@ class AssertInteractionTag : public engine::ConditionalTask {
     }
     const Ptr<SpriteAlive> sprite = m_Sprite.Get();
     if (!sprite) return TaskStatus::Failure;
-    const Ptr<Collider> trigger =
-        colliderType == ColliderType::Movement ? sprite->Attach2D() : sprite->InteractionAttach2D();
+    const Ptr<Collider> trigger = sprite->Trigger(colliderType);
     if (!trigger) return TaskStatus::Failure;
     return SuccessIf(CheckInteractionTag(trigger->Contacts(), interactionTagId));
   }

@@ -83,8 +83,7 @@ class DCInsectResourceSort : public DataControl {
       const Ref<Resource> resource = Cast<Resource>(each);
       items.push_back({resource, InsectTable::Get(resource->Tid())});
     }
-    // TODO(insects): the talent and strength filters keep every insect until there is a rule for what a positive
-    // value keeps.
+    // The talent and strength filters are read by the screens but keep every insect: insects carry neither yet.
     if (const int64_t mask = *dpRarityFilter; mask != 0) {
       const std::vector<int64_t> rarities = RaritiesOf(mask);
       std::erase_if(items, [&](const Item& item) {

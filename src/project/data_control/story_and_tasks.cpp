@@ -1,5 +1,4 @@
 // Controls that show the state of stories and note achievements as they are met.
-#include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
@@ -11,6 +10,7 @@
 #include "project/table/tasks.schema.h"
 #include "project/table/text.schema.h"
 #include "project/talk/talk_manager.h"
+#include "project/task/task_handle_encourager.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 
@@ -77,27 +77,6 @@ DESCRIBE(DCTaskAchievementsComplete, "Project.Tarnwick.DataRenderer")
     .Menu("数据控制器/任务-成就任务弹窗")
     .Field(FIELD(taskTidStorage), "任务编号暂存器");
 
-namespace {
-
-// TODO(tasks): TaskHandleEncourager::CheckUpperRange takes this over.
-/// Whether a counter of an encourager task has gone past the highest value that its row allows. The progress of a
-/// counter is what it gained since the task started.
-bool CheckUpperRange(Ptr<Task> task) {
-  const RowPtr<EncouragerInfoTable> info = EncouragerInfoTable::Get(task->Tid());
-  const RowPtr<TaskTable> row = TaskTable::Get(task->Tid());
-  const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
-  if (!info || !row || !counters) return false;
-  for (size_t i = 0; i < row->counter.size() && i < info->counter_upper_range.size(); ++i) {
-    const int64_t counter = row->counter[i];
-    const std::optional<int64_t> value = counters->ReadCounter(counter, task->DynamicId());
-    const Ref<Int64> start = task->StartValueMap()->GetItem(counter);
-    if (value && *value - (start ? start->Value() : 0) > info->counter_upper_range[i]) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 /// Notes the first encourager task that ends in a global variable, for a notice, and starts it again for a new round,
 /// unless a counter went past its range: then it is left over, and no longer watched.
 class DCEncouragerTaskNotice : public DataControl {
@@ -127,7 +106,7 @@ class DCEncouragerTaskNotice : public DataControl {
       noticed->SetValue(tid);
     const RowPtr<TaskTable> row = TaskTable::Get(tid);
     if (!row || row->type != TaskTypeCode::ENCOURAGER) return;
-    const bool exceeded = CheckUpperRange(task);
+    const bool exceeded = TaskHandleEncourager::CheckUpperRange(task);
     TaskManager::Instance()->AsyncDelete(ResultCallback(this,
                                                         [this, tid, exceeded](bool deleted) {
                                                           if (!deleted) return;

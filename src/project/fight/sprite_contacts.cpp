@@ -205,9 +205,6 @@ class SpriteAnimatorTriggerParameterByAttachPlayer : public Component {
   REFLECTED(SpriteAnimatorTriggerParameterByAttachPlayer);
 
  public:
-  // TODO(data_provider): the interaction-tag provider's own ColliderType, once it exists.
-  enum class ColliderType : int32_t { Interaction = 0, Movement = 1 };
-
   Weak<Collider> collider2d;
   Weak<engine::Animator> animator;
   std::string parameterName;
@@ -238,8 +235,7 @@ class SpriteAnimatorTriggerParameterByAttachPlayer : public Component {
     const Ptr<SpriteBase> sprite = SpriteBase::GetSprite<SpriteBase>(other);
     const Ptr<SceneObject> root = sprite ? sprite->Root() : nullptr;
     if (!root || root->Tag() != playerTag) return;
-    const Ptr<Collider> trigger =
-        colliderType == ColliderType::Movement ? sprite->Attach2D() : sprite->InteractionAttach2D();
+    const Ptr<Collider> trigger = sprite->Trigger(colliderType);
     const Ptr<engine::Animator> shown = animator.Get();
     if (trigger && Same(trigger, other) && shown) shown->SetTrigger(parameterName);
   }
@@ -257,7 +253,5 @@ DESCRIBE(SpriteAnimatorTriggerParameterByAttachPlayer, "Project.Fight")
     .Field(FIELD(parameterName))
     .Field(FIELD(playerTag))
     .Field(FIELD(colliderType));
-DESCRIBE_ENUM(SpriteAnimatorTriggerParameterByAttachPlayer::ColliderType,
-              "Project.Fight.SpriteAnimatorTriggerParameterByAttachPlayer", Interaction, Movement);
 
 }  // namespace project

@@ -8,6 +8,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
+#include "project/fight/sprite/sprite_tips.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint.h"
 #include "project/logic/global_variable.h"
@@ -159,7 +160,7 @@ void BuildEditMode::OnModeChanged(bool v) {
   const Ptr<SceneObject> gridObject = grid ? grid->Owner() : nullptr;
   const Ptr<SceneObject> buildingRoot = gridObject ? gridObject->Parent() : nullptr;
   if (const Ptr<SpriteBuilding> building = buildingRoot ? buildingRoot->FindInChildren<SpriteBuilding>() : nullptr) {
-    // TODO(sprite): the building's name tip follows !v, once sprites carry one.
+    SpriteNameTipExtension::SetNameTipRenderState(building, !v);
     if (const Ptr<SceneObject> canvases = buildingRoot->Parent()) {
       for (const Ptr<Canvas>& canvas : canvases->FindAllInChildren<Canvas>(Inactive::Include)) {
         canvas->Owner()->SetActive(!v);

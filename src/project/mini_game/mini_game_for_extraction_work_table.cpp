@@ -32,7 +32,8 @@ DESCRIBE(MiniGameForExtractionWorkTable, "Project.Runtime.MiniGame")
     .Field(FIELD(content))
     .Field(FIELD(hitObj))
     .Field(FIELD(noteTemplate))
-    .Field(FIELD(fakeRandom));
+    .Field(FIELD(fakeRandom))
+    .Field(FIELD(rawImageScroller));
 DESCRIBE(HitButtonForExtractionWorkTable, "Project.Runtime.MiniGame").Field(FIELD(miniGame)).Field(FIELD(animator));
 DESCRIBE(HitObjController, "Project.Runtime.MiniGame").Field(FIELD(miniGame)).Field(FIELD(animator));
 
@@ -89,6 +90,7 @@ void MiniGameForExtractionWorkTable::LoadConfig(const ExtractionMiniGameConfig& 
   if (m_config.beatMapPool.empty()) return;
   ResetState();
   AddBeatMapRandom();
+  if (rawImageScroller) rawImageScroller->Scroll();
   OnConfigChanged.Raise();
 }
 
@@ -108,6 +110,7 @@ void MiniGameForExtractionWorkTable::ResetState() {
   m_RunningNoteList.clear();
   m_PreparingNoteList.clear();
   m_StartTime = engine::Frame::Time();
+  if (rawImageScroller) rawImageScroller->ResetState();
 }
 
 void MiniGameForExtractionWorkTable::AddBeatMapRandom() {

@@ -6,6 +6,7 @@
 #include "engine/events/receivers.h"
 #include "engine/ui/rect_transform.h"
 #include "project/mini_game/mini_game.h"
+#include "project/ui/raw_image_scroller.h"
 
 namespace project {
 
@@ -81,7 +82,8 @@ class MiniGameForExtractionWorkTable : public Component, public IMiniGame, publi
   Weak<SceneObject> noteTemplate;
   /// Never draws the same beat map twice in a row.
   bool fakeRandom = false;
-  // TODO(ui): rawImageScroller, the scrolling background, started on a load and reset with the lane.
+  /// The scrolling background, if any: it starts with each loaded lane and stops when the lane is reset.
+  Weak<RawImageScroller> rawImageScroller;
 
   Event<int64_t>& OnMachining() override { return m_OnMachining; }
   Event<> OnConfigChanged;

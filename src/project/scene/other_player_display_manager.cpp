@@ -85,6 +85,16 @@ namespace {
 constexpr char kShowTag[] = "OtherPlayerDisplayManager.Show";
 constexpr char kHideTag[] = "OtherPlayerDisplayManager.Hide";
 
+/// The object name of a form opened by that name: a path's file name, without its extension.
+std::string FormFileName(std::string name) {
+  std::ranges::replace(name, '\\', '/');
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return name;
+  name.erase(0, slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
 bool IsDone(int64_t state) {
   return state == static_cast<int64_t>(Task::State::Complete) ||
          state == static_cast<int64_t>(Task::State::CompleteInput) || state == static_cast<int64_t>(Task::State::Over);
@@ -297,9 +307,11 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
       camera->ForceCameraPosition({at.x, at.y, camera->State().FinalPosition().z}, {});
     }
   }
-  // TODO(ui): close the open forms marked to close on a scene change, but the one named by formName.
+  // The visit is a change of scene for the forms, but for the one that names the visited player.
+  const std::string kept = FormFileName(live ? live->formName : std::string());
+  FormManager::CloseFormBy([&](Ptr<Form> form) { return form->CloseOnSceneChange() && form->Name() != kept; });
   RoleChanged();
-  // TODO(fight): SpriteBase::ShowShipSprite = true while a player is shown.
+  if (ShowShipSprites) ShowShipSprites(true);
   if (live && !live->formName.empty()) {
     if (const Ptr<Form> form = FormManager::Open(live->formName)) {
       const Ptr<Component> uid = form->Owner()->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include);
@@ -343,7 +355,7 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
 void OtherPlayerDisplayManager::Hide() {
   SetBindingHooks(false);
   RoleUid = 0;
-  // TODO(fight): SpriteBase::ShowShipSprite = false.
+  if (ShowShipSprites) ShowShipSprites(false);
   if (!InShipScene()) {
     const int32_t current = SceneManager::CurrentScene();
     ApplyCameraBounds([current](const Scene& scene) { return scene.Handle() == current; });

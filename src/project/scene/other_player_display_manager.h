@@ -85,6 +85,8 @@ class OtherPlayerDisplayManager : public Component {
   /// Applies the first camera-bounds source whose scene fits; set by the camera-bounds sources, none before one is
   /// enabled.
   static inline void (*ApplyCameraBoundsOf)(const std::function<bool(const Scene&)>& fits) = nullptr;
+  /// Tells the sprites that another player's ship is shown, so that the ship scene's are culled too; set by them.
+  static inline void (*ShowShipSprites)(bool shown) = nullptr;
 
   /// The live component, the last one created; none while the ship scene is not loaded.
   static Ptr<OtherPlayerDisplayManager> Instance() { return s_Instance; }

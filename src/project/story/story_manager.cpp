@@ -66,11 +66,13 @@ void StoryManager::OnCreated() {
   m_Subscriptions.push_back(
       SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
   s_Instance = this;
+  StoryLoadOver::SetStoryRuns(true);
   Initialize();
 }
 
 void StoryManager::OnDestroyed() {
   if (!s_Instance.Is(this)) return;
+  StoryLoadOver::SetStoryRuns(false);
   m_Subscriptions.clear();
   m_TaskListSubscriptions.clear();
   m_TaskChangeCallbackMap.clear();

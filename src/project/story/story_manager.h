@@ -6,6 +6,7 @@
 
 #include "engine/scene/component.h"
 #include "orvanta/task/task.h"
+#include "project/scene/story_load_over.h"
 #include "project/story/story_point.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 
@@ -90,8 +91,8 @@ class StoryManager : public Component {
   static void ResetPreventList() { s_PreventList = {}; }
 
   /// The scene whose load the manager handled last.
-  static int32_t LoadOverScene() { return s_LoadOverScene; }
-  static inline Event<> OnLoadOver;
+  static int32_t LoadOverScene() { return StoryLoadOver::Scene(); }
+  static inline Event<>& OnLoadOver = StoryLoadOver::OnLoadOver;
 
   /// The storage through which a story talk reaches the dialogue window; may be absent.
   Weak<tarnwick::DPStorageForInt64> talkIdProvider;
@@ -128,7 +129,6 @@ class StoryManager : public Component {
   static inline std::atomic<bool> s_LoadOver = false;
   static inline OrderedMap<Tid, Sequences> s_StoryPointsMap;
   static inline OrderedSet<Weak<RefCounted>> s_PreventList;
-  static inline int32_t s_LoadOverScene = 0;
 
   std::vector<Subscription> m_Subscriptions;
   std::unordered_map<const List<Task>*, std::vector<Subscription>> m_TaskListSubscriptions;

@@ -160,8 +160,7 @@ void StoryManager::OnLoadSceneCompleted() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
   if (player) ScenePass(player);
-  s_LoadOverScene = SceneManager::CurrentScene();
-  OnLoadOver.Raise();
+  StoryLoadOver::End(SceneManager::CurrentScene());
 }
 
 void StoryManager::ScenePass(Ptr<Component> player) {

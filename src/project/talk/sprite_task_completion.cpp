@@ -45,8 +45,9 @@ bool SubTaskPasses(Tid subTask, bool mainMission) {
 }  // namespace
 
 bool SpriteTaskCompletion::CheckComplete(Tid spriteId, Tid taskId) {
-  TaskManager& tasks = *TaskManager::Instance();
-  if (!tasks.GetTask(taskId)) return false;
+  const Ptr<TaskManager> manager = TaskManager::Instance();
+  if (!manager || !manager->GetTask(taskId)) return false;
+  TaskManager& tasks = *manager;
   const RowPtr<TaskInfoTable> info = TaskInfoTable::Get(taskId);
   const std::vector<int64_t> subTasks =
       info ? std::vector<int64_t>(info->sub_task.begin(), info->sub_task.end()) : std::vector<int64_t>();

@@ -93,38 +93,6 @@ class TaskHandleSodaBook final
   REFLECTED(TaskHandleSodaBook);
 };
 
-/// Starts the next tasks of an encourager task that ends with a counter past its upper range.
-class TaskHandleEncourager final : public TaskHandleByType {
-  REFLECTED(TaskHandleEncourager);
-
- public:
-  int32_t TaskType() const override { return TaskTypeCode::ENCOURAGER; }
-
-  static bool CheckUpperRange(Ptr<const Task> task) {
-    const Tid taskTid = task->Tid();
-    const RowPtr<EncouragerInfoTable> info = EncouragerInfoTable::Get(taskTid);
-    if (!info || info->counter_upper_range.empty()) return false;
-    const RowPtr<TaskTable> row = TaskTable::Get(taskTid);
-    const size_t counters = row ? row->counter.size() : 0;
-    if (counters != info->counter_upper_range.size()) {
-      Log::Error("任务{0}计数器数值上限表格格式不正确", taskTid);
-      return true;
-    }
-    for (size_t i = 0; i < counters; ++i) {
-      const Ref<Int64> value = TaskCounterManager::Instance()->GetCounter(row->counter[i], task->DynamicId());
-      if (value && value->Value() > info->counter_upper_range[i]) return true;
-    }
-    return false;
-  }
-
- protected:
-  bool OnOver(TaskChange& change) override {
-    const RowPtr<TaskTable> row = TaskTable::Get(change.taskTid);
-    if (row && CheckUpperRange(change.task)) std::ranges::copy(row->next, std::back_inserter(change.newTaskList));
-    return true;
-  }
-};
-
 /// A daily express task belongs to the day on which it started: it cannot end on a later one, and a login on a later
 /// day deletes it.
 class TaskHandleDailyTaskForExpress final : public TaskHandleByType {
@@ -221,7 +189,6 @@ DESCRIBE(TaskHandleBranchMission, "Project.Task");
 DESCRIBE(TaskHandleFishBook, "Project.Task");
 DESCRIBE(TaskHandleCookBook, "Project.Task");
 DESCRIBE(TaskHandleSodaBook, "Project.Task");
-DESCRIBE(TaskHandleEncourager, "Project.Task");
 DESCRIBE(TaskHandleDailyTaskForExpress, "Project.Task");
 DESCRIBE(TaskHandlePlanting, "Project.Task");
 

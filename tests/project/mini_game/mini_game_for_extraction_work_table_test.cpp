@@ -144,6 +144,27 @@ TEST_F(ExtractionMiniGameTest, TextThatDoesNotParseKeepsTheLaneAndItsSettings) {
   EXPECT_TRUE(Heard().empty());
 }
 
+TEST_F(ExtractionMiniGameTest, TheBackgroundScrollsWithALoadedLaneAndRestsWithAReset) {
+  const Ptr<RawImage> background =
+      engine::AddRect(canvas, "Background", {}, {100, 50})->Owner()->AddComponent<RawImage>();
+  const Ptr<RawImageScroller> scroller =
+      background->Owner()->AddComponent<RawImageScroller>([&](RawImageScroller& made) {
+        made.rawImage = background;
+        made.originalUV = {0, 0, 1, 1};
+        made.scrollSpeed = 10;
+      });
+  game->rawImageScroller = scroller;
+  Scroll(10);
+  EXPECT_EQ(background->UvRect().x, 0) << "nothing loaded yet";
+  game->LoadJson(std::string(kConfig));
+  Scroll(10);
+  EXPECT_GT(background->UvRect().x, 0);
+  game->ResetState();
+  EXPECT_EQ(background->UvRect().x, 0);
+  Scroll(10);
+  EXPECT_EQ(background->UvRect().x, 0);
+}
+
 TEST(JsonRawTextTest, EscapesWithoutTheQuotes) { EXPECT_EQ(JsonRawText::Parse("a\"b\\c\nd"), R"(a\"b\\c\nd)"); }
 
 }  // namespace

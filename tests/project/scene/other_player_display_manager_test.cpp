@@ -86,6 +86,9 @@ table ResourceTable  db_type=2 type=[]
 };
 
 TEST_F(OtherShip, AShownShipIsCopiedInWithItsUidsRecordedAndTakenOutAgain) {
+  static std::vector<bool> shipSprites;
+  shipSprites.clear();
+  const auto former = std::exchange(Display::ShowShipSprites, [](bool shown) { shipSprites.push_back(shown); });
   Display::Show(kOwn, true);
   EXPECT_FALSE(Asked());
 
@@ -107,9 +110,12 @@ TEST_F(OtherShip, AShownShipIsCopiedInWithItsUidsRecordedAndTakenOutAgain) {
   EXPECT_TRUE(Display::IsShownComplete(70));
   EXPECT_EQ(Display::GetShownTaskState(70, 0), 4);
   EXPECT_FALSE(Asked());  // nothing of it is synced
+  EXPECT_EQ(shipSprites, std::vector<bool>{true}) << "the ship scene's sprites are culled too";
 
   Display::Hide();
   Settle();
+  EXPECT_EQ(shipSprites, (std::vector<bool>{true, false}));
+  Display::ShowShipSprites = former;
   EXPECT_EQ(Display::RoleUid, 0);
   EXPECT_TRUE(Display::EntityUidSet.Empty());
   EXPECT_TRUE(Display::ResourceUidMap.Empty());

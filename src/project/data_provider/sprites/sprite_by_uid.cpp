@@ -19,11 +19,9 @@ Ptr<Int64> LinkedEntityUid(Ptr<SpriteBase> sprite) {
 
 Ptr<fight::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type) {
   if (!sprite) return nullptr;
-  const Ptr<Collider> trigger = type == ColliderType::Movement ? sprite->Attach2D() : sprite->InteractionAttach2D();
+  const Ptr<Collider> trigger = sprite->Trigger(type);
   return trigger ? trigger->Owner()->FindOrAddComponent<fight::component::TriggerAttach2D>() : nullptr;
 }
-
-DESCRIBE_ENUM(ColliderType, "Project.Tarnwick.DataProvider.DPSpriteInteractionTag", Interaction, Movement);
 
 void SpriteFollowingProvider::FollowSprite(const Input<Int64>& uid) {
   m_Uid = &uid;

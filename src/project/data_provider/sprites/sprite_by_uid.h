@@ -18,9 +18,6 @@ Ptr<SpriteAlive> FindSpriteByUid(const Component& owner, int64_t uid);
 /// The observable entity uid of a sprite that is bound to a logic entity; none for any other.
 Ptr<Int64> LinkedEntityUid(Ptr<SpriteBase> sprite);
 
-/// Which of a sprite's triggers a provider reads: the one for interactions (made on first use), or the body's.
-enum class ColliderType : int32_t { Interaction = 0, Movement = 1 };
-
 /// The contact recorder of that trigger, added to it when missing; none while the sprite has no such trigger.
 Ptr<fight::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type);
 

@@ -8,6 +8,7 @@
 #include "base/text/text.h"
 #include "engine/device/device.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/scene/story_load_over.h"
 
 namespace project {
 namespace {
@@ -134,9 +135,18 @@ void SpritePositionSaveToLocal::OnCreated() {
 }
 
 void SpritePositionSaveToLocal::OnEnabled() {
-  // TODO(story): load once StoryManager::LoadOverScene is this scene, or on its OnLoadOver; until the story runs,
-  // every scene counts as loaded.
-  if (autoLoad) LoadLastPosition();
+  if (!autoLoad) return;
+  if (InStoryPlacedScene()) return LoadLastPosition();
+  m_StoryLoadOver = StoryLoadOver::OnLoadOver.Subscribe(this, [this] {
+    if (!InStoryPlacedScene()) return;
+    m_StoryLoadOver = {};
+    LoadLastPosition();
+  });
+}
+
+bool SpritePositionSaveToLocal::InStoryPlacedScene() const {
+  const Ptr<Scene> scene = GetScene();
+  return !StoryLoadOver::StoryRuns() || (scene && scene->Handle() == StoryLoadOver::Scene());
 }
 
 void SpritePositionSaveToLocal::LoadLastPosition() {
@@ -178,6 +188,7 @@ void SpritePositionSaveToLocal::WriteAction(const std::string& key, uint64_t pac
 }
 
 void SpritePositionSaveToLocal::OnDisabled() {
+  m_StoryLoadOver = {};
   if (m_PositionPrefsKey.empty()) return;
   Enqueue([key = m_PositionPrefsKey] { PositionWriter::Instance().Close(key); });
 }

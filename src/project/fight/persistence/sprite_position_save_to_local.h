@@ -11,9 +11,9 @@ namespace project {
 class SpriteAlive;
 
 /// Keeps the x and y of its living sprite in a file of 8 bytes, two float32 in the device's byte order, so that the
-/// sprite stands where it was left after a restart. It loads once, when the scene's story has finished loading, and
-/// writes on every move after that. All file work is on one background thread, which waits on its queue and is
-/// joined at exit.
+/// sprite stands where it was left after a restart. It loads once, when the story has placed its sprites in the
+/// scene (at once where no story runs), and writes on every move after that. All file work is on one background thread,
+/// which waits on its queue and is joined at exit.
 class SpritePositionSaveToLocal : public Component {
   REFLECTED(SpritePositionSaveToLocal);
 
@@ -42,6 +42,7 @@ class SpritePositionSaveToLocal : public Component {
 
  private:
   void OnUpdate() override;
+  bool InStoryPlacedScene() const;
   /// On the writer thread.
   static void WriteAction(const std::string& key, uint64_t packed);
 
@@ -50,6 +51,7 @@ class SpritePositionSaveToLocal : public Component {
   Vec3 m_LastSyncPosition{};
   std::string m_PositionPrefsKey;
   bool m_Written = false;
+  Subscription m_StoryLoadOver;
 };
 
 }  // namespace project

@@ -7,6 +7,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/ui/resource_icon.h"
 
 namespace project {
@@ -373,6 +374,8 @@ void SpriteBase::OnDestroyed() {
   SpriteRegistry::s_TransformSpriteMap.Remove(GetTransform());
 }
 
+DESCRIBE_ENUM(ColliderType, "Project.Tarnwick.DataProvider.DPSpriteInteractionTag", Interaction, Movement);
+
 DESCRIBE(SpriteBase, "Project.Fight.Sprite")
     .Field(FIELD(m_Range))
     .Field(FIELD(m_AllowCheckInView))
@@ -383,6 +386,10 @@ DESCRIBE(SpriteBase, "Project.Fight.Sprite")
 DESCRIBE_ENUM(SpriteBase::SortType, "Project.Fight.Sprite.SpriteBase", None, Auto, Lowest, Highest, OnTop);
 
 // The stars of a resource icon are drawn with the sprite that carries the icon.
+ON_LOAD(ShipSpritesOfAVisit) {
+  OtherPlayerDisplayManager::ShowShipSprites = [](bool shown) { SpriteBase::ShowShipSprite = shown; };
+}
+
 ON_LOAD(SceneIconStarRenderers) {
   SceneIconStarController::AddStarRenderers = [](Ptr<SceneObject> icon, const std::vector<Ptr<SpriteRenderer>>& stars) {
     const Ptr<SpriteBase> sprite = icon ? icon->FindComponent<SpriteBase>() : nullptr;

@@ -13,6 +13,9 @@ namespace project {
 class SpriteBase;
 class TilemapColliderCombine2D;
 
+/// Which of a sprite's triggers is meant: the one for interactions, or the body's.
+enum class ColliderType : int32_t { Interaction = 0, Movement = 1 };
+
 /// Marks sprites that move on their own; they are re-measured and re-sorted every frame.
 class ISpriteDynamic {
  public:
@@ -144,6 +147,10 @@ class SpriteBase : public Component {
   Ptr<Collider> Attach2D() const { return m_Attach2D; }
   /// The trigger on the "Interaction" layer; made from the root's collider when there is none.
   Ptr<Collider> InteractionAttach2D() { return InitInteraction(); }
+  /// One of those two.
+  Ptr<Collider> Trigger(ColliderType type) {
+    return type == ColliderType::Movement ? Attach2D() : InteractionAttach2D();
+  }
   Ptr<Collider> InitInteraction();
 
   /// One bounds per counted renderer, in scene coordinates; empty before the first measure.

@@ -11,6 +11,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_markers.h"
+#include "project/function/fishing_pick_helper.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/scene_resource_sprite_config.h"
 #include "project/scene/scene_manager.h"
@@ -335,8 +336,9 @@ void SpriteResource::SetActive(bool state) {
   // A thrown drop goes with its body; the layer tells it only where the game has named its layers.
   const int thrownLayer = Layers::Find("NonOverlapping");
   if (parent && (m_Thrown || (thrownLayer >= 0 && parent->Layer() == thrownLayer))) {
-    // TODO(function): the FishingPickHelper in the parent's hierarchy, when there is one, opens the fishing result
-    // form before the catch goes.
+    // A catch shows what was caught before it goes.
+    if (const Ptr<FishingPickHelper> fishing = parent->FindInChildren<FishingPickHelper>(Inactive::Include))
+      fishing->OpenFishingResultForm();
     Destroy(parent);
   } else {
     Destroy(root);

@@ -4,6 +4,7 @@
 
 #include "engine/device/device.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/scene/story_load_over.h"
 #include "project/table/fight.schema.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
@@ -106,6 +107,21 @@ TEST_F(SavedPositions, ASpriteStandsWhereItWasLeftInItsScene) {
   EXPECT_EQ(again->Position(), (Vec3{4, -2, 0}));
   const Ptr<SpriteAlive> elsewhere = AddSprite("Maps/Cave", {3, 3, 0});
   EXPECT_EQ(elsewhere->Position(), (Vec3{3, 3, 0})) << "another scene has a file of its own";
+}
+
+TEST_F(SavedPositions, WhileAStoryRunsASpriteWaitsForItToPlaceItsScene) {
+  const Path folder = Device::DataFolder() / "SpritePositionSaveToLocal";
+  std::filesystem::create_directories(folder);
+  WriteFile(folder / "Maps_Island.7", Bytes(4, -2));
+  StoryLoadOver::SetStoryRuns(true);
+  const Ptr<Scene> other = Scene::Create("Maps/Ship");
+  StoryLoadOver::End(other->Handle());
+  const Ptr<SpriteAlive> sprite = AddSprite("Maps/Island", {1, 1, 0});
+  EXPECT_EQ(sprite->Position(), (Vec3{1, 1, 0})) << "another scene was placed last";
+  StoryLoadOver::End(other->Handle());
+  EXPECT_EQ(sprite->Position(), (Vec3{1, 1, 0}));
+  StoryLoadOver::End(sprite->GetScene()->Handle());
+  EXPECT_EQ(sprite->Position(), (Vec3{4, -2, 0}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_markers.h"
+#include "project/function/fishing_pick_helper.h"
 #include "project/logic/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/fight.schema.h"
@@ -167,11 +168,14 @@ TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
   ASSERT_TRUE(StepUntil([&] { return thrownSprite->AsyncLoad() == 0 && dropSprite->AsyncLoad() == 0; }));
   Step(2);
   const Weak<SceneObject> thrownObject = thrown, dropObject = drop;
+  // A thrown catch opens its result form first; without forms here, the attempt is logged.
+  thrown->AddComponent<FishingPickHelper>([](FishingPickHelper& helper) { helper.formName = "ui/catch_result"; });
   thrownSprite->SetActive(false);
   dropSprite->SetActive(false);
   Step();
   EXPECT_FALSE(thrownObject) << "the whole thrown object goes";
   EXPECT_FALSE(dropObject);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("FormManager"))) << "the catch's helper was asked";
 
   const Ptr<SceneObject> point = SceneObject::Create("Point");
   point->AddComponent<BoxCollider>();

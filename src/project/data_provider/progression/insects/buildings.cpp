@@ -3,8 +3,10 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
+#include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/data_provider/auto_flush.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/insects/insect.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/buildings.schema.h"
@@ -18,8 +20,6 @@
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
-
-// TODO(sprite): DPSpriteIdByBuildingInfoIndex and DPSpriteTidByBuildingIndex, once BuildingInfo knows its sprite.
 
 double BuildingLookup::GetDistance(int64_t uid1, int64_t uid2) {
   if (uid1 == uid2) return 0;
@@ -285,6 +285,37 @@ class DPEntityUidByBuildingInfo : public DataProviderOf<Int64> {
 };
 
 DESCRIBE(DPEntityUidByBuildingInfo, "Project.Tarnwick.DataProvider").Field(FIELD(buildingInfo));
+
+/// The sprite id of the building at that place of the player's scene's building list; none outside the list. A
+/// building without a sprite gives 0 here, and none from DPSpriteTidByBuildingIndex.
+template <bool kNoneWithoutSprite>
+class SpriteIdByBuildingIndex : public DataProviderOf<Int64> {
+ protected:
+  Input<Int64> dpBuildingIndex;
+
+ private:
+  Ref<Object> Initialize() override {
+    Watch(dpBuildingIndex);
+    const int64_t index = *dpBuildingIndex;
+    const auto& infos = BuildingInfo::BuildingInfoList();
+    if (index < 0 || index >= std::ssize(infos)) return nullptr;
+    const Ptr<BuildingInfo> info = infos[static_cast<size_t>(index)];
+    const Ptr<SpriteAlive> sprite = info ? info->sprite.Get() : nullptr;
+    if (!sprite) return kNoneWithoutSprite ? nullptr : Int64::New(0);
+    return Int64::New(sprite->spriteId);
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+};
+
+class DPSpriteIdByBuildingInfoIndex : public SpriteIdByBuildingIndex<false> {
+  REFLECTED(DPSpriteIdByBuildingInfoIndex);
+};
+class DPSpriteTidByBuildingIndex : public SpriteIdByBuildingIndex<true> {
+  REFLECTED(DPSpriteTidByBuildingIndex);
+};
+
+DESCRIBE(DPSpriteIdByBuildingInfoIndex, "Project.Tarnwick.DataProvider").Relied(FIELD(dpBuildingIndex));
+DESCRIBE(DPSpriteTidByBuildingIndex, "Project.Tarnwick.DataProvider").Relied(FIELD(dpBuildingIndex));
 
 /// The insect's strength that belongs to its present work; none without one.
 class DPInsectActiveStrengthTid : public DataProviderOf<Int64> {

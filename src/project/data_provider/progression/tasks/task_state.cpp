@@ -3,6 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/table/tasks.schema.h"
+#include "project/talk/sprite_task_completion.h"
 #include "project/talk/talk_manager.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
@@ -153,11 +154,9 @@ class DPMainTaskIsTargetState : public DataProviderOf<Boolean> {
   }
 
  private:
-  // TODO(data_trigger): ask DCSpriteConnectTaskList.CheckComplete, which also weighs talk counters, deemed completion
-  // and sub tasks; until then a task counts as complete by its own state.
+  /// As the character's dialogue judges it: talk counters, deemed completion and sub tasks weigh in.
   static bool CheckComplete(Tid spriteTid, Tid taskTid) {
-    const Ptr<TaskManager> tasks = TaskStateManager();
-    return tasks && tasks->GetTask(taskTid) && tasks->IsCompleteOrOver(taskTid);
+    return SpriteTaskCompletion::CheckComplete(spriteTid, taskTid);
   }
 
   Ref<Object> Initialize() override {

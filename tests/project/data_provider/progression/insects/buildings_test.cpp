@@ -60,6 +60,14 @@ TEST_F(BuildingProviders, LocatorsAreFoundByWhatTheyStandForAndMeasuredOnTheGrou
             -1);
 }
 
+TEST_F(BuildingProviders, ABuildingsSpriteIsNoneOutsideTheList) {
+  for (const char* provider : {"DPSpriteIdByBuildingInfoIndex", "DPSpriteTidByBuildingIndex"}) {
+    for (const int64_t index : {-1, 0}) {
+      EXPECT_FALSE(AddBound(provider, {{"dpBuildingIndex", Given(Int64::New(index))}})->Value()) << provider << index;
+    }
+  }
+}
+
 TEST_F(BuildingProviders, AWorkTypeNeedsTheBuildingsThatItLists) {
   const struct {
     int64_t work, index;

@@ -133,6 +133,18 @@ TEST_F(TaskStateProviders, CanStartFollowsTheTasksThatHoldItBack) {
   EXPECT_TRUE(Shown<Boolean>(canStart)) << "a state change of its front task refreshes it";
 }
 
+TEST_F(TaskStateProviders, AMainTaskIsCompleteOnceItsSubTasksAreOverThoughItStillRuns) {
+  Start({{30, TaskState::Start}, {31, TaskState::Start}, {32, TaskState::Start}});
+  const auto complete = Of("DPMainTaskIsTargetState", {{"taskTidDataProvider", Given(Int64::New(30))},
+                                                       {"spriteTidDataProvider", Given(Int64::New(0))}});
+  SetEnum(complete, "targetState", "Complete");
+  EXPECT_FALSE(Shown<Boolean>(complete));
+  SetState(31, TaskState::Over);
+  EXPECT_FALSE(Shown<Boolean>(complete));
+  SetState(32, TaskState::Over);
+  EXPECT_TRUE(Shown<Boolean>(complete)) << "as the character's dialogue judges it";
+}
+
 TEST_F(TaskStateProviders, SubTasksAreAllOverOnlyWhenTheLastUnfinishedOneIs) {
   Start({{31, TaskState::Start}, {32, TaskState::Start}});
   const Ref<Int64> parent = Int64::New(30);
