@@ -289,6 +289,10 @@ TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
   EXPECT_THAT(game.Output(), testing::Not(HasSubstr("表格资源不存在")));
 }
 
+TEST_F(Sample, AHenHatchesWhenForeseenLaysGrowsHungryAndIsFed) {
+  ExpectSuccess(StartFile(kSource / "tests/play/pen.play"));
+}
+
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
   const auto keys = [](std::string_view file) {
     std::vector<std::string> found;

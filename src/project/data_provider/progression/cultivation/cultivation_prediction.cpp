@@ -154,18 +154,18 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
   void Calc(Ptr<Boolean> value) {
     const int64_t delay = CalcNextStateTime();
     m_Timer.Stop();
-    m_EarlyWake = false;
     if (delay < 0) return;
     if (delay == 0) return Pulse(value);
     // A longer wait than the wheel takes wakes at the longest, only to reckon again.
-    m_EarlyWake = delay > kLongestWake;
     m_Timer.Set(StartTimer(static_cast<uint32_t>(std::min(delay, kLongestWake)), 0, 1, &Self::OnTimer,
                            "DPCultivatePrimaryFlushState"));
   }
+  // The wheel may run a timer up to a grain early. A pulse before the moment would have the farm calculated short of
+  // the stage, where whole points of satiety and life are not reached yet: it would be asked again and again, and the
+  // animal would never get there. So the timer only reckons again, and pulses once the moment has come.
   void OnTimer() {
     if (!Result()) return;
-    if (m_EarlyWake) return Calc(Result());
-    Pulse(Result());
+    Calc(Result());
   }
   static void Pulse(Ptr<Boolean> value) {
     if (!value) return;
@@ -174,7 +174,6 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
   }
 
   OneTimer m_Timer;
-  bool m_EarlyWake = false;
   std::vector<Tid> m_BuffListForIncubateSpeed, m_BuffListForOutputSpeed, m_BuffListForLifeSpeed,
       m_BuffListForSatietyResumeSpeed;
 };

@@ -1,0 +1,142 @@
+#include "orvanta/form/form.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/engine/temp_content.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/screen_test.h"
+
+namespace project {
+namespace {
+
+/// A task board wired as a template wires it: what it shows follows the task changes that transactions commit.
+/// Onboarding tasks 1 to 3; 21's master is 10, which waits for 11; 30 has the sub tasks 31 and 32; 40 starts once 41
+/// and 42 are both over.
+class TaskBoardScreen : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartGame<AssetManager, FormManager>();
+    Install(R"(
+      table TaskTable
+        1
+        2
+        3
+        10  type=TaskTypeCode.MAIN front=[11]
+        11  type=TaskTypeCode.BRANCH
+        21
+        30
+        31
+        32
+        40  type=TaskTypeCode.MAIN front=[41, 42]
+        41
+        42
+      table TaskInfoTable
+        21  master_task=[10]
+        30  sub_task=[31, 32]
+      table OnBoardingTaskInfoTable
+        1
+        2
+        3
+    )");
+    std::vector<Ref<Task>> tasks;
+    for (const auto& [tid, state] : {std::pair{1, TaskState::Over},
+                                     {2, TaskState::Start},
+                                     {11, TaskState::Start},
+                                     {31, TaskState::Start},
+                                     {32, TaskState::Start},
+                                     {41, TaskState::Start},
+                                     {42, TaskState::Start}})
+      tasks.push_back(MakeTask(tid, state));
+    LogIn({}, tasks);
+    Step(2);
+
+    content.Write("board.template", R"({"components": {"UI.Form": {}}, "children": {
+      "NoSprite": {"components": {"DPDefaultForInt64": {"value": 0}}},
+      "Master": {"components": {"DPDefaultForInt64": {"value": 21}}},
+      "Chapter": {"components": {"DPDefaultForInt64": {"value": 40}}},
+      "Parent": {"components": {"DPDefaultForInt64": {"value": 30}}},
+      "Talk": {"components": {"DPMainTaskIsTargetState": {"taskTidDataProvider": "/Master",
+          "spriteTidDataProvider": "/NoSprite", "targetState": "CanStart"},
+        "DRSceneObjectActive": {"dataProvider": ":DPMainTaskIsTargetState", "engineObject": "Go", "hideOnDefault": true},
+        "RTEventListener": {"dataRenderer": ":DRSceneObjectActive"}},
+        "children": {"Go": {"active": false}}},
+      "Next": {"components": {"DPMainTaskIsTargetState": {"taskTidDataProvider": "/Chapter",
+          "spriteTidDataProvider": "/NoSprite", "targetState": "CanStart"},
+        "DRSceneObjectActive": {"dataProvider": ":DPMainTaskIsTargetState", "engineObject": "Go", "hideOnDefault": true},
+        "RTEventListener": {"dataRenderer": ":DRSceneObjectActive"}},
+        "children": {"Go": {"active": false}}},
+      "Steps": {"components": {"DPTaskChildrenIsAllCompleteBasic": {"parentTaskDataProvider": "/Parent"},
+        "DRSceneObjectActive": {"dataProvider": ":DPTaskChildrenIsAllCompleteBasic", "engineObject": "Done",
+          "hideOnDefault": true},
+        "RTEventListener": {"dataRenderer": ":DRSceneObjectActive"}},
+        "children": {"Done": {"active": false}}},
+      "Welcome": {"components": {"DPTaskOnBoarding": {}}}
+    }})");
+    const Ptr<Form> form = FormManager::Open("board");
+    ASSERT_TRUE(form) << testing::PrintToString(TakeErrors());
+    screen = form->Owner();
+    Step(3);
+  }
+
+  bool Shows(std::string_view path) const {
+    const Ptr<SceneObject> node = screen->FindChild(path);
+    return node && node->IsActive();
+  }
+  std::string Welcome() const { return Dump(screen->FindChild("Welcome")->FindComponent<DataProvider>()->Value()); }
+
+  void Commit(Tid tid, TaskState state) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      if (const Ref<Task> task = Tasks().GetTask(tid)) {
+        task->SetState(state);
+      } else {
+        Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{MakeTask(tid, state)}));
+      }
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+    Step(2);
+  }
+
+  TempContent content;
+  Weak<SceneObject> screen;
+};
+
+TEST_F(TaskBoardScreen, WhatTheBoardShowsFollowsTheCommittedTaskChanges) {
+  struct Case {
+    const char* what;
+    Tid task;
+    TaskState state;
+    bool talk, next, done;
+    const char* welcome;
+  };
+  // One board throughout: each change goes on from the one before.
+  const Case cases[] = {
+      {"the master's front task over: its talk may start", 11, TaskState::Over, true, false, false, "[2]"},
+      {"one sub task over: not yet all", 31, TaskState::Over, true, false, false, "[2]"},
+      {"the last sub task over: all", 32, TaskState::Over, true, false, true, "[2]"},
+      {"one of two front tasks over: not yet", 41, TaskState::Over, true, false, true, "[2]"},
+      {"both over: the chapter may start", 42, TaskState::Over, true, true, true, "[2]"},
+      {"an onboarding task over leaves", 2, TaskState::Over, true, true, true, "[]"},
+      {"a new one that starts enters", 3, TaskState::Start, true, true, true, "[3]"},
+      {"the master begun: its talk no longer starts", 10, TaskState::Start, false, true, true, "[3]"},
+  };
+  EXPECT_FALSE(Shows("Talk/Go"));
+  EXPECT_FALSE(Shows("Next/Go"));
+  EXPECT_FALSE(Shows("Steps/Done"));
+  EXPECT_EQ(Welcome(), "[2]") << "1 is over; 3 has no instance yet";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Commit(c.task, c.state);
+    EXPECT_EQ(Shows("Talk/Go"), c.talk);
+    EXPECT_EQ(Shows("Next/Go"), c.next);
+    EXPECT_EQ(Shows("Steps/Done"), c.done);
+    EXPECT_EQ(Welcome(), c.welcome);
+  }
+}
+
+}  // namespace
+}  // namespace project
