@@ -72,18 +72,27 @@ void CameraBoundsBase::WriteRectangle(float left, float bottom, float right, flo
   const Ptr<Confiner2D> confiner = FindConfiner();
   Ptr<PolygonCollider> target;
   bool found = false;
+  Ptr<SceneObject> made;
   for (const Ptr<SceneObject>& bounds : Scene::FindAllWithTag("CameraBounds")) {
+    if (!made && Same(bounds->GetScene(), Scene::Persistent()) && bounds->FindComponent<PolygonCollider>()) {
+      made = bounds;
+    }
     if (!Same(bounds->GetScene(), GetScene())) continue;
     target = bounds->FindComponent<PolygonCollider>();
     found = true;
     break;
   }
   if (!found) {
-    const Ptr<SceneObject> bounds = SceneObject::Create("CameraBounds");
-    target = bounds->AddComponent<PolygonCollider>();
-    bounds->GetTransform()->SetPosition({});
-    bounds->SetTag("CameraBounds");
-    bounds->MoveToScene(Scene::Persistent());
+    // A scene without bounds of its own shares the one object made for all such scenes: one made per scene change
+    // would pile up, since it outlives the scene that made it.
+    if (!made) {
+      made = SceneObject::Create("CameraBounds");
+      made->AddComponent<PolygonCollider>();
+      made->GetTransform()->SetPosition({});
+      made->SetTag("CameraBounds");
+      made->MoveToScene(Scene::Persistent());
+    }
+    target = made->FindComponent<PolygonCollider>();
     if (confiner) confiner->boundingShape = target.Get();
   }
   if (confiner) confiner->InvalidateCache();

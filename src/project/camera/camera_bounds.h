@@ -25,7 +25,8 @@ class CameraBoundsBase : public Component {
   void OnDisabled() override;
   /// Whether the player is in this source's scene.
   bool PlayerIsHere() const;
-  /// Into the bounds object of this scene, made if there is none. An empty extent (left above right) writes nothing.
+  /// Into the bounds object of this scene, else into the one shared by scenes without their own, made once. An empty
+  /// extent (left above right) writes nothing.
   void WriteRectangle(float left, float bottom, float right, float top) const;
 
  private:

@@ -57,5 +57,23 @@ TEST_F(CameraBounds, NothingToShowKeepsTheBoundsThereWere) {
   EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
 }
 
+TEST_F(CameraBounds, ScenesWithoutBoundsOfTheirOwnShareOneObject) {
+  std::vector<Ptr<CameraBoundsByBoxCollider2D>> sources;
+  for (const char* path : {"ship", "isle"}) {
+    Scene::SetActive(Scene::Create(path));
+    const Ptr<SceneObject> area = SceneObject::Create("Area");
+    area->AddComponent<BoxCollider>()->SetSize({2, 2});
+    sources.push_back(area->AddComponent<CameraBoundsByBoxCollider2D>());
+  }
+  sources[0]->GetTransform()->SetPosition({10, 0, 0});
+  for (int round = 0; round < 3; ++round) {
+    sources[0]->Execute();
+    EXPECT_THAT(Written(), ElementsAre(Vec2{9, -1}, Vec2{11, -1}, Vec2{11, 1}, Vec2{9, 1}));
+    sources[1]->Execute();
+    EXPECT_THAT(Written(), ElementsAre(Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}));
+  }
+  EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
+}
+
 }  // namespace
 }  // namespace project

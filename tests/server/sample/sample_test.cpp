@@ -1,9 +1,13 @@
 // The sample game, played by scripts in the real programs. Screenshots go to build/screenshots in the build folder.
 #include "base/text/text.h"
+#include "project/logic/properties.schema.h"
+#include "project/protobuf/net_logic.pb.h"
 #include "project/table/container.schema.h"
+#include "project/table/structure.schema.h"
 #include "support/server/cutting_proxy.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace server {
 namespace {
@@ -291,6 +295,86 @@ TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
 
 TEST_F(Sample, AHenHatchesWhenForeseenLaysGrowsHungryAndIsFed) {
   ExpectSuccess(StartFile(kSource / "tests/play/pen.play"));
+}
+
+/// The pennant's keeper and its flow that hoists it, in ship.table.
+constexpr Tid kPennant = 710, kHoist = 712, kShipPart = 500, kSloop = 1;
+
+pb::net_tarnwick Hoist(Uid pennant, Uid ship, const pb::any_value& spot) {
+  using tarnwick::table::ComputeUnitCode;
+  pb::net_tarnwick request;
+  pb::net_tarnwick_single& flow = *request.add_requests();
+  flow.set_entity_uid(pennant);
+  flow.set_flow_id(kHoist);
+  pb::any_value& on = *(*flow.mutable_parameter())[ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
+  on.set_id(DataStructureCode::INT64);
+  on.set_int64_value(ship);
+  *(*flow.mutable_parameter())[ComputeUnitCode::CLIENT_PARAM_VECTOR3].add_value() = spot;
+  return request;
+}
+
+Uid EntityOf(const RoleState& state, Tid tid, std::optional<Tid> shipTid = std::nullopt) {
+  for (const auto& [uid, entity] : state.logic.entity_map()) {
+    if (entity.tid() != tid) continue;
+    if (shipTid && PropertyOf(state, uid, project::logic::DynamicPropertyCode::F_SHIP_TID) != *shipTid) continue;
+    return uid;
+  }
+  return 0;
+}
+
+TEST_F(Sample, ThePennantIsHoistedOnlyToASpotGivenAsAPointAndMovedByHoistingItAgain) {
+  using project::logic::ResourcePropertyCode;
+  // A second login takes the role over, so each look at what is stored goes on with the device that looked.
+  auto client = std::make_unique<WireClient>(port);
+  const RoleState start = client->LogIn("ann");
+  const auto lookAgain = [&] {
+    client = std::make_unique<WireClient>(port);
+    return client->LogIn("ann", /*reconnect=*/true);
+  };
+  const Uid pennant = EntityOf(start, kPennant), sloop = EntityOf(start, kShipPart, kSloop);
+  ASSERT_NE(pennant, 0);
+  ASSERT_NE(sloop, 0);
+  const auto& bags = start.resources.resource_container_map();
+  ASSERT_EQ(bags.at(ResourceContainerCode::DECORATION_PACK).resources_size(), 1);
+  EXPECT_EQ(bags.at(ResourceContainerCode::DECORATION).resources_size(), 0);
+
+  // A spot that is no point is refused, and nothing moves.
+  pb::any_value number;
+  number.set_id(DataStructureCode::INT64);
+  number.set_int64_value(3);
+  EXPECT_FALSE(client->Ask(Cmd::TarnwickDo, Hoist(pennant, sloop, number)).status());
+  const RoleState refused = lookAgain();
+  EXPECT_TRUE(MessagesEqual(refused.resources, start.resources));
+
+  pb::vector3 point;
+  point.set_x(0);
+  point.set_y(-1.25);
+  pb::any_value spot;
+  spot.set_id(DataStructureCode::VECTOR3);
+  spot.set_value(point.SerializeAsString());
+  ASSERT_TRUE(client->Ask(Cmd::TarnwickDo, Hoist(pennant, sloop, spot)).status());
+  const RoleState hoisted = lookAgain();
+  const auto& after = hoisted.resources.resource_container_map();
+  EXPECT_EQ(after.at(ResourceContainerCode::DECORATION_PACK).resources_size(), 0);
+  ASSERT_EQ(after.at(ResourceContainerCode::DECORATION).resources_size(), 1);
+  const pb::resource& up = after.at(ResourceContainerCode::DECORATION).resources(0);
+  EXPECT_EQ(up.uid(), bags.at(ResourceContainerCode::DECORATION_PACK).resources(0).uid());
+  EXPECT_EQ(up.extra().at(ResourcePropertyCode::DECORATION_ENTITY_UID).int64_value(), sloop);
+  pb::vector3 stored;
+  ASSERT_TRUE(stored.ParseFromString(up.extra().at(ResourcePropertyCode::DECORATION_POSITION).value()));
+  EXPECT_EQ(stored.y(), -1.25);
+
+  // There is one pennant, whichever container holds it: hoisting it again moves it.
+  point.set_y(-0.5);
+  spot.set_value(point.SerializeAsString());
+  ASSERT_TRUE(client->Ask(Cmd::TarnwickDo, Hoist(pennant, sloop, spot)).status());
+  const RoleState moved = lookAgain();
+  ASSERT_EQ(moved.resources.resource_container_map().at(ResourceContainerCode::DECORATION).resources_size(), 1);
+  const pb::resource& again =
+      moved.resources.resource_container_map().at(ResourceContainerCode::DECORATION).resources(0);
+  EXPECT_EQ(again.uid(), up.uid());
+  ASSERT_TRUE(stored.ParseFromString(again.extra().at(ResourcePropertyCode::DECORATION_POSITION).value()));
+  EXPECT_EQ(stored.y(), -0.5);
 }
 
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
