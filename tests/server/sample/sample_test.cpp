@@ -155,7 +155,6 @@ TEST_F(Sample, TheWorldIsCrossedAndThePlayerFoundWhereItWasLeft) {
   ExpectSuccess(Start("click Play\nwait Ashore/Then/GoAboard\nwait gone Aboard/Then/GoAshore\n"));
 }
 
-
 TEST_F(Sample, TheMateIsTalkedToAndTheChapterGoesOnOverTwoRestarts) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/talk.play")));
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/story.play")));
