@@ -261,26 +261,47 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
 }
 
 void Role::LayDrops(const GameLogic::Commits& commits, bool held) {
-  std::vector<pb::net_scene_resource_change> drops = LaidDrops::Take();
-  // Laid by a request that did not hold, they were never there.
-  if (!held) drops.clear();
-  for (pb::net_scene_resource_change& drop : drops) {
+  std::vector<GroundChange> changes = LaidDrops::Take();
+  // Noted by a request that did not hold, they never happened.
+  if (!held) changes.clear();
+  std::vector<pb::net_scene_resource_change> drops;
+  std::vector<Tid> resets;
+  std::vector<pb::net_scene_resource_remove> removals;
+  for (GroundChange& change : changes) {
+    if (const Tid sceneTid = change.resetScene) {
+      // What this request laid there before is gone with the rest, unseen.
+      std::erase_if(drops, [&](const auto& drop) { return drop.scene_id() == sceneTid; });
+      if (std::ranges::count(resets, sceneTid) == 0) {
+        resets.push_back(sceneTid);
+        pb::net_scene_resource_remove gone;
+        gone.set_scene_id(sceneTid);
+        const pb::net_scene_get_info_back scene = m_Store.Scene(sceneTid);
+        for (const pb::scene_resource& lying : scene.resources()) gone.add_resources(lying.resource().uid());
+        if (gone.resources_size() > 0) removals.push_back(std::move(gone));
+      }
+      continue;
+    }
+    pb::net_scene_resource_change& drop = change.drop;
     if (drop.scene_id() == 0) drop.set_scene_id(m_Scene);
+    if (drop.scene_id() == 0) {
+      Log::Error("Drops of flow {0} are not laid: no scene has been fetched", drop.flow_tid());
+      continue;
+    }
+    drops.push_back(std::move(drop));
   }
-  std::erase_if(drops, [](const pb::net_scene_resource_change& drop) {
-    if (drop.scene_id() != 0) return false;
-    Log::Error("Drops of flow {0} are not laid: no scene has been fetched", drop.flow_tid());
-    return true;
-  });
-  if (drops.empty()) {
+  if (drops.empty() && resets.empty()) {
     if (!commits.empty()) Keep(commits);
     return;
   }
   Keep(commits, {}, [&] {
+    for (const Tid sceneTid : resets) m_Store.ClearScene(sceneTid);
     for (const pb::net_scene_resource_change& drop : drops) {
       for (const pb::scene_resource& resource : drop.resources()) m_Store.PutSceneResource(drop.scene_id(), resource);
     }
   });
+  for (const pb::net_scene_resource_remove& gone : removals) {
+    m_Pushes.push_back({Port::SceneResourceRemove.id, SerializeMessage(gone)});
+  }
   for (const pb::net_scene_resource_change& drop : drops) {
     m_Pushes.push_back({Port::SceneResourceDrop.id, SerializeMessage(drop)});
   }

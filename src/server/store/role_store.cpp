@@ -310,6 +310,12 @@ void RoleStore::PutSceneResource(Tid sceneTid, const pb::scene_resource& resourc
 
 void RoleStore::DeleteSceneResource(Tid sceneTid, Uid uid) { Delete({Kind::SceneResource, sceneTid, uid}); }
 
+void RoleStore::ClearScene(Tid sceneTid) {
+  static_assert(Kind::SceneBirth < Kind::SceneResource && Kind::SceneResource < Kind::SceneHp);
+  m_File.Query("DELETE FROM state WHERE kind BETWEEN ? AND ? AND key = ?", static_cast<int64_t>(Kind::SceneBirth),
+               static_cast<int64_t>(Kind::SceneHp), sceneTid);
+}
+
 // Another role
 
 std::optional<pb::net_ship_base_info> RoleStore::Peek(const Path& folder, Uid roleId) {

@@ -69,6 +69,8 @@ class RoleStore {
   std::optional<pb::scene_resource> SceneResource(Tid sceneTid, Uid uid);
   void PutSceneResource(Tid sceneTid, const pb::scene_resource& resource);
   void DeleteSceneResource(Tid sceneTid, Uid uid);
+  /// Forgets all that the scene keeps: knocked-out sprites, hit points, interactions, positions and lying stacks.
+  void ClearScene(Tid sceneTid);
 
   /// The rows that a role's figures come from: counters, tasks, entities and properties.
   RoleState LoadFigureRows();

@@ -2,7 +2,9 @@
 
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/logic/compute_unit_code.schema.h"
+#include "project/logic/properties.schema.h"
 #include "project/structure/resource_utility.h"
+#include "project/table/resource.schema.h"
 #include "server/common.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -11,16 +13,23 @@ namespace server {
 namespace {
 
 std::mutex s_Mutex;
-std::vector<pb::net_scene_resource_change>& Laid() {
-  static std::vector<pb::net_scene_resource_change> laid;
+std::vector<GroundChange>& Laid() {
+  static std::vector<GroundChange> laid;
   return laid;
 }
 
-/// The server's half of the drop units: the staged stacks leave the flow for the ground, at the position fed to the
-/// unit or else where the player stands.
+/// The scene that the entity is placed in; 0 when it is placed in none.
+Tid SceneOf(const Ref<Entity>& entity) {
+  const Ref<Int64> scene = entity ? entity->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::SCENE_TID) : nullptr;
+  return scene ? scene->Value() : 0;
+}
+
+/// The server's half of the drop units: the staged stacks leave the flow for the ground of its entity's scene (else
+/// of the scene fetched last), at the position fed to the unit or else where the player stands.
 class CUServerDrop : public ComputeUnit {
  public:
-  explicit CUServerDrop(bool ignorePickup) : m_IgnorePickup(ignorePickup) {}
+  explicit CUServerDrop(bool ignorePickup, tarnwick::Role position = logic::role::RESOURCE_DROP_POSITION)
+      : m_IgnorePickup(ignorePickup), m_Position(position) {}
 
   Status Run(ComputeUnitParam& param) override {
     const ResourceArray stacks = tarnwick::PrepareDelivery(param, tarnwick::StagedOutput(*param.flowRunning));
@@ -28,9 +37,9 @@ class CUServerDrop : public ComputeUnit {
     // The check run before the real one lays nothing.
     if (stacks.empty() || TarnwickManager::Instance()->CheckState()) return Success;
     constexpr auto kNowhere = static_cast<float>(FightPersistenceDataManager::kNoPosition);
-    const Vec3 at =
-        param.FindMemory<Vec3>(logic::role::RESOURCE_DROP_POSITION).value_or(Vec3{kNowhere, kNowhere, kNowhere});
+    const Vec3 at = param.FindMemory<Vec3>(m_Position).value_or(Vec3{kNowhere, kNowhere, kNowhere});
     pb::net_scene_resource_change drop;
+    drop.set_scene_id(SceneOf(param.entity));
     drop.set_ignore_pickup(m_IgnorePickup);
     drop.set_entity_uid(param.entity ? param.entity->Uid() : 0);
     drop.set_flow_tid(param.flowTid);
@@ -48,6 +57,7 @@ class CUServerDrop : public ComputeUnit {
 
  private:
   bool m_IgnorePickup;
+  tarnwick::Role m_Position;
 };
 
 class CUServerDropForPickup : public CUServerDrop {
@@ -58,15 +68,35 @@ class CUServerDropIgnoringPickup : public CUServerDrop {
  public:
   CUServerDropIgnoringPickup() : CUServerDrop(/*ignorePickup=*/true) {}
 };
+
+/// Ship experience to be picked up: as many points as its count input, with what else the flow has staged.
+class CUServerDropShipMainExp : public CUServerDrop {
+ public:
+  CUServerDropShipMainExp() : CUServerDrop(/*ignorePickup=*/false, logic::role::POSITION) {}
+
+  Status Run(ComputeUnitParam& param) override {
+    const int64_t count = param.GetMemory<int64_t>(logic::role::COUNT);
+    if (count < 0) return Fail();
+    if (count > 0) tarnwick::StageCount(param, project::table::ResourceCode::SHIP_MAIN_EXP, count);
+    return CUServerDrop::Run(param);
+  }
+};
+
 // The packer sees these declarations in place of the client's, so they name the same properties.
 COMPUTE_UNIT(CUServerDropForPickup, logic::ComputeUnitCode::RESOURCE_HANDLE_DROP).UsesAsItReplaces();
 COMPUTE_UNIT(CUServerDropIgnoringPickup, logic::ComputeUnitCode::RESOURCE_HANDLE_DROP_IGNORE_PICKUP).UsesAsItReplaces();
+COMPUTE_UNIT(CUServerDropShipMainExp, logic::ComputeUnitCode::RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP).UsesAsItReplaces();
 
 }  // namespace
 
 void LaidDrops::Add(pb::net_scene_resource_change drop) {
   std::lock_guard lock(s_Mutex);
-  Laid().push_back(std::move(drop));
+  Laid().push_back({.drop = std::move(drop)});
+}
+
+void LaidDrops::Reset(Tid sceneTid) {
+  std::lock_guard lock(s_Mutex);
+  Laid().push_back({.resetScene = sceneTid});
 }
 
 size_t LaidDrops::Count() {
@@ -79,7 +109,7 @@ void LaidDrops::ForgetSince(size_t mark) {
   if (mark < Laid().size()) Laid().resize(mark);
 }
 
-std::vector<pb::net_scene_resource_change> LaidDrops::Take() {
+std::vector<GroundChange> LaidDrops::Take() {
   std::lock_guard lock(s_Mutex);
   return std::exchange(Laid(), {});
 }

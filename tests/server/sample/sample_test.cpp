@@ -155,11 +155,6 @@ TEST_F(Sample, TheWorldIsCrossedAndThePlayerFoundWhereItWasLeft) {
   ExpectSuccess(Start("click Play\nwait Ashore/Then/GoAboard\nwait gone Aboard/Then/GoAshore\n"));
 }
 
-TEST_F(Sample, TheCaveIsVisitedAndFoundCoolingDown) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/dungeon.play")));
-  ExpectSuccess(StartFile(kSource / "tests/play/dungeon_again.play"));
-}
-
 TEST_F(Sample, TheMateIsTalkedToAndTheChapterGoesOnOverTwoRestarts) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/talk.play")));
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/story.play")));
@@ -375,6 +370,17 @@ TEST_F(Sample, ThePennantIsHoistedOnlyToASpotGivenAsAPointAndMovedByHoistingItAg
   EXPECT_EQ(again.uid(), up.uid());
   ASSERT_TRUE(stored.ParseFromString(again.extra().at(ResourcePropertyCode::DECORATION_POSITION).value()));
   EXPECT_EQ(stored.y(), -0.5);
+}
+
+TEST_F(Sample, TheCaveIsVisitedLootedAndLeftAndTheNextEntryFindsItNew) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/dungeon.play")));
+  // Past the cave's cooldown, for the server and the game alike; the rock would still be broken without the reset.
+  localServer.Process().Kill();
+  localServer.Start({"--clock-offset", "11m"});
+  ChildProcess later("island", {"--headless", "--content", localServer.Package(), "--data", folder / "device",
+                                "--server", Format("127.0.0.1:{0}", port), "--clock-offset", "11m", "--script",
+                                kSource / "tests/play/dungeon_again.play"});
+  ExpectSuccess(std::move(later));
 }
 
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {

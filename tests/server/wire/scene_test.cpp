@@ -5,6 +5,7 @@
 #include "project/protobuf/net_resource.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_social.pb.h"
+#include "project/table/resource.schema.h"
 #include "project/table/structure.schema.h"
 #include "server/role/visit.h"
 #include "support/server/cutting_proxy.h"
@@ -201,6 +202,128 @@ TEST_F(Scenes, AFlowsDropsLieInTheSceneFetchedLastUntilTheyArePickedUp) {
   EXPECT_FALSE(client.Ask(Cmd::ScenePickup, Pickup(0, uid)).state());
   EXPECT_EQ(Held(client.LogIn("ann"), kWood), 2);
   EXPECT_EQ(Island().resources_size(), 1);
+}
+
+/// A cellar placed in a scene of its own (8), which is also a dungeon's.
+constexpr Tid kCellar = 8;
+constexpr Tid kShipExperience = project::table::ResourceCode::SHIP_MAIN_EXP;
+
+std::string CellarGame() {
+  return SceneGame().append(R"(
+table SceneTable
+  8  engine="cellar.scene"
+table DungeonTable
+  1  scene=8 cd=0
+table ResourceTable  type=[ResourceTypeCode.MATERIAL]
+  110050001  db_type=1
+table StartupTable
+  2  flowTid=Cellar.Create
+properties Placed = 6
+  SCENE_TID
+properties OfTheVisit = 803  target=Group
+  DUNGEON_PLAYER_IN_BOARD
+entity Cellar = 130
+  flow Create = 131  allowClientExecute=false
+    UPGRADE
+    HANDLE_VALUE_INT64_SETTING  VALUE=8 on=SCENE_TID
+  flow Scatter = 132
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_DROP
+  flow Experience = 133
+    five = STATIC_PROPERTY_FOR_INT64  INT64=5
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneWood
+    RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP  COUNT=five
+extend Farm
+  flow Enter = 120
+    cellar = STATIC_PROPERTY_FOR_INT64  INT64=1
+    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cellar
+  flow EnterThenFail = 121
+    cellar = STATIC_PROPERTY_FOR_INT64  INT64=1
+    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cellar
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0
+  flow DropThenEnter = 122
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=TwoWood
+    RESOURCE_HANDLE_DROP
+    cellar = STATIC_PROPERTY_FOR_INT64  INT64=1
+    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cellar
+)");
+}
+
+class Cellars : public testing::Test {
+ protected:
+  pb::net_tarnwick FlowOnCellar(Tid flowTid, const RoleState& state) {
+    pb::net_tarnwick request = Flow(flowTid);
+    for (const auto& [uid, entity] : state.logic.entity_map()) {
+      if (entity.tid() == 130) request.mutable_requests(0)->set_entity_uid(uid);
+    }
+    return request;
+  }
+  pb::net_scene_get_info_back Cellar() { return client.Ask(Cmd::SceneGetInfo, Scene(kCellar)); }
+
+  LocalServer server{CellarGame()};
+  WireClient client{server.Port()};
+  RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
+};
+
+TEST_F(Cellars, AFlowOfAPlacedEntityDropsInItsSceneThoughAnotherWasFetchedLast) {
+  const RoleState state = client.LogIn("ann");
+  client.Ask(Cmd::SceneGetInfo, Scene(kIsland));
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, FlowOnCellar(132, state)).status());
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::SceneResourceDrop.id));
+  EXPECT_EQ(client.LastPush(Port::SceneResourceDrop).scene_id(), kCellar);
+  EXPECT_EQ(client.Ask(Cmd::SceneGetInfo, Scene(kIsland)).resources_size(), 0);
+  ASSERT_EQ(Cellar().resources_size(), 1);
+
+  // Ship experience, as many points as asked for, lies beside what the flow staged.
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, FlowOnCellar(133, state)).status());
+  const pb::net_scene_resource_change drop = client.LastPush(Port::SceneResourceDrop);
+  EXPECT_EQ(drop.scene_id(), kCellar);
+  std::map<Tid, int64_t> lying;
+  for (const pb::scene_resource& stack : drop.resources()) {
+    lying[stack.resource().tid()] += stack.resource().count();
+    EXPECT_EQ(stack.position().x(), -16777216);  // where the player stands
+  }
+  EXPECT_THAT(lying, ElementsAre(std::pair(kWood, 1), std::pair(kShipExperience, 5)));
+  EXPECT_EQ(Cellar().resources_size(), 3);
+}
+
+TEST_F(Cellars, EnteringTheDungeonStartsItsSceneAnewAndTakesWhatLayThere) {
+  client.LogIn("ann");
+  const int64_t later = Clock::WallMilliseconds() + 1'000'000;
+  Store().PutSceneResource(kCellar, Lying(500, kWood, 3));
+  Store().SetBirth(kCellar, kRock, later);
+  Store().SetHp(kCellar, kBush, 1);
+  Store().SetInteractTime(kCellar, kBush, later);
+  Store().PutSceneResource(kIsland, Lying(501, kWood, 1));
+  Store().SetBirth(kIsland, kRock, later);
+
+  // A flow that fails after the reset changes nothing.
+  EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, Flow(121)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Cellar().resources_size(), 1);
+  EXPECT_EQ(Store().Hp(kCellar, kBush), 1);
+
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(120)).status());
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::SceneResourceRemove.id));
+  const pb::net_scene_resource_remove gone = client.LastPush(Port::SceneResourceRemove);
+  EXPECT_EQ(gone.scene_id(), kCellar);
+  EXPECT_THAT(gone.resources(), ElementsAre(500));
+  EXPECT_EQ(Cellar().ByteSizeLong(), 0u);
+  EXPECT_EQ(Store().Hp(kCellar, kBush), std::nullopt);
+  // Another scene keeps its state.
+  const pb::net_scene_get_info_back island = client.Ask(Cmd::SceneGetInfo, Scene(kIsland));
+  EXPECT_EQ(island.resources_size(), 1);
+  EXPECT_EQ(island.sprite_active().at(kRock), later);
+  // Nothing lies there: nothing to push.
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(120)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+
+  // What a request laid in the scene before entering it is gone with the rest, and was never shown.
+  Cellar();
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(122)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Cellar().resources_size(), 0);
 }
 
 TEST_F(Scenes, AnAuthoredPointYieldsItsResourceAndGrowsBack) {

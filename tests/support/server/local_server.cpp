@@ -92,9 +92,10 @@ LocalServer::~LocalServer() {
   if (testing::Test::HasFailure()) std::cerr << "The server said:\n" << m_Process->Output();
 }
 
-void LocalServer::Start() {
+void LocalServer::Start(const std::vector<std::string>& moreOptions) {
   std::vector<std::string> arguments{"--port", ToText(m_Port), "--data", Data(), "--content", Package()};
   arguments.insert(arguments.end(), m_Options.begin(), m_Options.end());
+  arguments.insert(arguments.end(), moreOptions.begin(), moreOptions.end());
   // Servers of tests run side by side: a gift-code service takes a free port when a test asks for one.
   if (std::ranges::find(m_Options, "--redemption-port") == m_Options.end()) {
     arguments.insert(arguments.end(), {"--redemption-port", "-1"});

@@ -30,8 +30,8 @@ class LocalServer {
   Path Data() const { return m_Folder / "data"; }
   ChildProcess& Process() { return *m_Process; }
 
-  /// After it has been stopped or killed. Returns once it listens.
-  void Start();
+  /// After it has been stopped or killed, with options for this run besides the usual ones. Returns once it listens.
+  void Start(const std::vector<std::string>& moreOptions = {});
 
  private:
   TempFolder m_Folder;

@@ -40,18 +40,27 @@ void MiniMapTracking::Follow() {
   const Ptr<IMiniMapTracker> tracker = m_Tracker;
   MiniMapTrackerManager::RegisterTracker(tracker);
   const Ptr<Component> owner = tracker->TrackerComponent();
-  m_Subscriptions.push_back(SpriteBase::OnSpritePositionChange.Subscribe(owner, [this](Ptr<SpriteBase> sprite, Vec3) {
-    const Ptr<IMiniMapTracker> self = m_Tracker;
-    if (!self || !self->InCurrentScene()) return;
-    if (Same(sprite, self->TargetSprite()) || Same(sprite, self->SelfSprite())) Measure();
-  }));
-  m_Subscriptions.push_back(
-      MiniMapTrackerManager::OnMiniMapSortTypeChanged.Subscribe(owner, [this](int64_t sortType) { Reopen(sortType); }));
+  m_Subscriptions.push_back(SpriteBase::OnSpritePositionChange.Subscribe(
+      owner, [this](Ptr<SpriteBase> sprite, Vec3 position) { OnTrackerChange(sprite, position); }));
+  m_Subscriptions.push_back(MiniMapTrackerManager::OnMiniMapSortTypeChanged.Subscribe(
+      owner, [this](int64_t sortType) { OnSortTypeChange(sortType); }));
   if (const Ptr<SpriteBase> own = tracker->SelfSprite()) {
     m_Subscriptions.push_back(own->OnRenderStateChange.Subscribe(
-        owner, [this](Ptr<SpriteBase>, bool) { Reopen(MiniMapTrackerManager::SortType()); }));
+        owner, [this](Ptr<SpriteBase> sprite, bool shown) { OnSpriteRenderStateChange(sprite, shown); }));
   }
   Measure();
+  Reopen(MiniMapTrackerManager::SortType());
+}
+
+void MiniMapTracking::OnTrackerChange(Ptr<SpriteBase> sprite, Vec3 position) {
+  const Ptr<IMiniMapTracker> self = m_Tracker;
+  if (!self || !self->InCurrentScene()) return;
+  if (Same(sprite, self->TargetSprite()) || Same(sprite, self->SelfSprite())) Measure();
+}
+
+void MiniMapTracking::OnSortTypeChange(int64_t sortType) { Reopen(sortType); }
+
+void MiniMapTracking::OnSpriteRenderStateChange(Ptr<SpriteBase> sprite, bool shown) {
   Reopen(MiniMapTrackerManager::SortType());
 }
 

@@ -26,6 +26,14 @@ class MiniMapTracking {
   /// The scene manager's player, or none.
   static Ptr<SpriteBase> Player();
 
+  // What it follows once registered.
+  /// A sprite moved: the offset is measured again when it is the player or this sprite, in the current scene.
+  void OnTrackerChange(Ptr<SpriteBase> sprite, Vec3 position);
+  /// The minimap's filter changed.
+  void OnSortTypeChange(int64_t sortType);
+  /// This sprite was shown or hidden.
+  void OnSpriteRenderStateChange(Ptr<SpriteBase> sprite, bool shown);
+
  private:
   static Routine WaitForPlayer(Weak<IMiniMapTracker> tracker, MiniMapTracking* self);
   void Follow();

@@ -249,7 +249,7 @@ class SpriteBase : public Component {
   void WatchAnimator();
 
   static void RunPass(void (ISpriteFrame::*pass)());
-  static void LayerSortCycle();
+  static void LayerSort();
   static void ApplySortedOrders();
   Vec3 FrozenSortingPosition() const;
   friend struct SpriteSorting;

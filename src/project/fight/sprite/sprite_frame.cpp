@@ -147,7 +147,7 @@ void SpriteBase::ExecuteLateUpdate() {
     if (auto* alive = dynamic_cast<ISpriteFrame*>(sprite.Get())) alive->DoLateUpdate();
   }
   RunViewCheck();
-  LayerSortCycle();
+  LayerSort();
 }
 
 }  // namespace project

@@ -48,13 +48,13 @@ class SortThread {
     {
       std::lock_guard lock(m_Mutex);
       m_Tasks.push_back(std::move(task));
-      if (!m_Thread.joinable()) m_Thread = std::thread([this] { Loop(); });
+      if (!m_Thread.joinable()) m_Thread = std::thread([this] { AsyncLoop(); });
     }
     m_Wake.notify_one();
   }
 
  private:
-  void Loop() {
+  void AsyncLoop() {
     pthread_setname_np(pthread_self(), "SpriteBase");
     for (;;) {
       std::function<void()> task;
@@ -387,7 +387,7 @@ void SpriteSorting::Queue(std::shared_ptr<SortJob> job, std::vector<Weak<SpriteB
   busy.store(true);
   TheSortThread().Post([job = std::move(job), byHeight, &busy] {
     try {
-      SortAll(*job, byHeight);
+      byHeight ? AsyncLayerSort(*job) : AsyncLayerCustomSort(*job);
       std::lock_guard lock(s_Mutex);
       (byHeight ? s_FullDone : s_CustomDone) = job;
     } catch (const std::exception& error) {
@@ -401,7 +401,7 @@ bool SpriteBase::LayerSortBusy() { return SpriteSorting::s_FullBusy.load() || Sp
 
 // The cycle on the main thread, once a frame
 
-void SpriteBase::LayerSortCycle() {
+void SpriteBase::LayerSort() {
   if (LayerSortPause || SceneLoadingForCircularForm::IsAssetLoading || SpriteRegistry::s_SpritesMap.Empty()) return;
   const int32_t scene = CurrentSpriteScene();
   const bool ship = IsShipSpriteScene(scene);

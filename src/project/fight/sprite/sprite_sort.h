@@ -52,6 +52,9 @@ struct SortJob {
 
 struct SpriteSorting {
   static void SortAll(SortJob& job, bool byHeight);
+  /// On the sort thread: the full sort, by height and then by the pairs, and the re-sort of the last full order.
+  static void AsyncLayerSort(SortJob& job) { SortAll(job, /*byHeight=*/true); }
+  static void AsyncLayerCustomSort(SortJob& job) { SortAll(job, /*byHeight=*/false); }
   static SortItem ItemOf(const SpriteBase& sprite);
   static std::shared_ptr<SortJob> JobOf(const std::vector<Weak<SpriteBase>>& sprites, int32_t pairScene, bool ship);
   /// `sprites` are the job's items, kept on the main thread.
