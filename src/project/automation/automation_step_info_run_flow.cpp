@@ -5,6 +5,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/offline_calc_processor.h"
+#include "project/logic/automation/execute_time.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
 #include "project/structure/records/creatures.h"
@@ -14,6 +15,10 @@
 #include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace project {
+
+ON_LOAD(InsectTimeOfATrial) {
+  logic::CUFInsectCheckInsectExecuteTime::Trying = [] { return AutomationStepInfoRunFlow::m_CheckState.load(); };
+}
 namespace {
 
 using From = ClientParam::From;

@@ -6,8 +6,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/interface_implement/resource/batch_resource_change_info.h"
-#include "project/interface_implement/resource/resource_implement.h"
+#include "project/base/batch_resource_change_info.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
 
@@ -58,7 +57,7 @@ DESCRIBE(ResourceTooltipHandler::TemplateInfo, "Project.Base.ResourceTooltipHand
 
 void ResourceTooltipHandler::OnFirstFrame() {
   RoutineUtility::StartRoutine(nullptr, Run(this));
-  ResourceImplement::OnBatchResourceChange.Add(this, &Self::OnBatchResourceChange);
+  BatchResourceChangeInfo::Pushed.Add(this, &Self::OnBatchResourceChange);
   storageForBool->SetValue(true);
   collectionItemStateStorage->SetValue(true);
 }

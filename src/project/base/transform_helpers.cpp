@@ -1,7 +1,6 @@
-// Components that keep an object's position or scale right.
+// Components that keep an object's position or scale right (the one that follows the camera's zoom is the camera's).
 #include "engine/render/components/camera.h"
 #include "project/base/transform_changed_receiver.h"
-#include "project/camera/camera_transform_manager.h"
 
 namespace project {
 namespace {
@@ -10,11 +9,6 @@ namespace {
 template <class Combine>
 Vec3 PerAxis(Vec3 a, Vec3 b, Combine combine) {
   return {combine(a.x, b.x), combine(a.y, b.y), combine(a.z, b.z)};
-}
-
-bool SameButForSigns(Vec3 a, Vec3 b) {
-  return std::ranges::all_of(std::array{&Vec3::x, &Vec3::y, &Vec3::z},
-                             [&](auto axis) { return Approximately(std::abs(a.*axis), std::abs(b.*axis)); });
 }
 
 }  // namespace
@@ -94,35 +88,5 @@ class TransformScaleKeepPositive : public Component {
 };
 
 DESCRIBE(TransformScaleKeepPositive, "Project.Base");
-
-/// Grows its object as the camera zooms out.
-class TransFormLocalScaleForPlantingUI : public Component {
-  REFLECTED(TransFormLocalScaleForPlantingUI);
-
-  float factor = 0.002f;
-  Weak<VirtualCamera> m_Camera;
-  Vec3 m_OriginalLocalScale;
-
-  void OnFirstFrame() override {
-    m_Camera = CameraTransformManager::TryGetCamera();
-    m_OriginalLocalScale = GetTransform()->LocalScale();
-  }
-  void OnLateUpdate() override {
-    const Ptr<Transform> transform = GetTransform();
-    // Without a manager there is no standard size, and so no zoom.
-    const Ptr<CameraTransformManager> manager = CameraTransformManager::Instance();
-    const float zoom = m_Camera && manager ? m_Camera->lens.orthographicSize - manager->originOrthographicSize : 0;
-    if (std::abs(zoom) >= 0.01f) {
-      return transform->SetLocalScale(
-          PerAxis(m_OriginalLocalScale, Vec3::One() * (zoom * factor),
-                  [](float scale, float more) { return scale + (scale > 0 ? more : -more); }));
-    }
-    // Another component may have mirrored it.
-    if (SameButForSigns(transform->LocalScale(), m_OriginalLocalScale)) m_OriginalLocalScale = transform->LocalScale();
-    transform->SetLocalScale(m_OriginalLocalScale);
-  }
-};
-
-DESCRIBE(TransFormLocalScaleForPlantingUI, "Project.Base").Field(FIELD(factor));
 
 }  // namespace project

@@ -188,4 +188,39 @@ DESCRIBE(CameraTransformManager, "Project.Camera")
     .Field(FIELD(smoothTime))
     .Field(FIELD(animationCurve));
 
+/// Grows its object as the camera zooms out.
+class TransFormLocalScaleForPlantingUI : public Component {
+  REFLECTED(TransFormLocalScaleForPlantingUI);
+
+  float factor = 0.002f;
+  Weak<VirtualCamera> m_Camera;
+  Vec3 m_OriginalLocalScale;
+
+  void OnFirstFrame() override {
+    m_Camera = CameraTransformManager::TryGetCamera();
+    m_OriginalLocalScale = GetTransform()->LocalScale();
+  }
+  void OnLateUpdate() override {
+    const Ptr<Transform> transform = GetTransform();
+    // Without a manager there is no standard size, and so no zoom.
+    const Ptr<CameraTransformManager> manager = CameraTransformManager::Instance();
+    const float zoom = m_Camera && manager ? m_Camera->lens.orthographicSize - manager->originOrthographicSize : 0;
+    if (std::abs(zoom) >= 0.01f) {
+      const float more = zoom * factor;
+      const auto grow = [more](float scale) { return scale + (scale > 0 ? more : -more); };
+      const Vec3 original = m_OriginalLocalScale;
+      return transform->SetLocalScale({grow(original.x), grow(original.y), grow(original.z)});
+    }
+    // Another component may have mirrored it.
+    const Vec3 now = transform->LocalScale();
+    const auto same = [](float a, float b) { return Approximately(std::abs(a), std::abs(b)); };
+    if (same(now.x, m_OriginalLocalScale.x) && same(now.y, m_OriginalLocalScale.y) &&
+        same(now.z, m_OriginalLocalScale.z))
+      m_OriginalLocalScale = now;
+    transform->SetLocalScale(m_OriginalLocalScale);
+  }
+};
+
+DESCRIBE(TransFormLocalScaleForPlantingUI, "Project.Base").Field(FIELD(factor));
+
 }  // namespace project

@@ -114,4 +114,19 @@ DESCRIBE(DCWorldBookPageLocked, "Project.Tarnwick.DataControl")
     .Field(FIELD(showImageStorageProvider), "展示世界之书书页暂存器")
     .Field(FIELD(showUnlockStorageProvider), "吃书世界之书书页暂存器");
 
+/// Opens the next world book that has not been shown yet.
+class DRWorldBookShow : public DataRenderer {
+  REFLECTED(DRWorldBookShow);
+
+  Weak<DPStorageForInt64> targetTid;
+
+  void Execute() override {
+    const int64_t tid = DCWorldBookLocked::GetWorldBookShowedState();
+    if (tid == 0) return;
+    if (targetTid) targetTid->SetValue(Int64::New(tid));
+    DCWorldBookLocked::SetWorldBookShowedState(tid);
+  }
+};
+DESCRIBE(DRWorldBookShow, "Project.Tarnwick.DataRenderer").Field(FIELD(targetTid));
+
 }  // namespace project

@@ -2,6 +2,7 @@
 
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite/sprite_in_interaction.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_rendering/base/delayed_binding.h"
 
@@ -11,24 +12,14 @@ class Form;
 
 namespace project {
 
-/// The sprite that the player can interact with now: the nearest eligible one in the player's interaction trigger,
-/// chosen each frame and on each enter and exit. The choice is process-wide, and the highlights follow it; the
-/// provider's own value holds still while a window of the main band is open, and falls to 0 only a frame after the
-/// choice did, so that a target lost and replaced in one frame never shows 0. Main thread.
+/// The sprite that the player can interact with now (SpriteInInteraction): the nearest eligible one in the player's
+/// interaction trigger, chosen each frame and on each enter and exit. The choice is process-wide, and the highlights
+/// follow it; the provider's own value holds still while a window of the main band is open, and falls to 0 only a frame
+/// after the choice did, so that a target lost and replaced in one frame never shows 0. Main thread.
 class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
   REFLECTED(DPSpriteInteractionInstanceId);
 
  public:
-  /// The uid in its scene of the chosen sprite; 0 for none.
-  static int64_t SpriteUidInInteraction() { return s_SpriteUidInInteraction; }
-  /// Raises OnSpriteInInteractionChange when it changes.
-  static void SetSpriteUidInInteraction(int64_t uid) {
-    if (uid == s_SpriteUidInInteraction) return;
-    s_SpriteUidInInteraction = uid;
-    OnSpriteInInteractionChange();
-  }
-  static inline Event<> OnSpriteInInteractionChange;
-
  private:
   /// The player's sprite.
   tarnwick::Input<Int64> spriteDataProvider;
@@ -59,8 +50,6 @@ class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
   bool m_FormOpened = false;
   /// The frame in which the choice became 0, while the value has yet to follow; 0 for none.
   int64_t m_ResetFrameCount = 0;
-
-  static inline int64_t s_SpriteUidInInteraction = 0;
 };
 
 }  // namespace project

@@ -126,7 +126,7 @@ class RTDungeonInteract : public RendererTrigger {
       const auto dungeon = logic->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_DUNGEON);
       if (dungeon && dungeon->Value() > 0) return Execute(drQuitDungeon);
     }
-    const auto uid = static_cast<int32_t>(DPSpriteInteractionInstanceId::SpriteUidInInteraction());
+    const auto uid = static_cast<int32_t>(SpriteInInteraction::Uid());
     const Ptr<SpriteDungeonEntrance> entrance =
         As<SpriteDungeonEntrance>(SpriteAlive::GetSpriteByUid(SceneManager::CurrentScene(), uid));
     if (!entrance) return false;

@@ -1,8 +1,11 @@
-// Triggers of events from outside the binding layer: a message box closing, and the time machine's animations.
+// Triggers of events from outside the binding layer: a message box closing (and the renderer that opens the box), and
+// the time machine's animations.
+#include "orvanta/form/form_manager.h"
 #include "project/common.h"
 #include "project/data_trigger/message_box_result.h"
 #include "project/logic/global_variable.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace project {
 namespace {
@@ -27,6 +30,29 @@ DESCRIBE(RTMessageBoxResultHandle, "Project.RendererTrigger")
     .Field(FIELD(drListForYes), "数据渲染器-Yes")
     .Field(FIELD(drListForNo), "数据渲染器-No")
     .Field(FIELD(drListForCancel), "数据渲染器-Cancel");
+
+/// Opens a message box bound to the current data, and hands its answer to the trigger.
+class DRShowMessageBoxForm : public DataRenderer {
+  REFLECTED(DRShowMessageBoxForm);
+
+  DataProviderReference::Reference formReference;
+  Weak<RTMessageBoxResultHandle> rendererTrigger;
+
+  void Execute() override {
+    if (!rendererTrigger || formReference.template_.empty()) return;
+    FormManager::Open(formReference.template_, FormManager::kOwnLayer, {}, {}, {this, &Self::Bind});
+  }
+
+  void Bind(Ptr<Form> form) {
+    // The binding stays on the form, so that a cached form opened again binds in the same order.
+    DataProviderReference::BindInputs(form->Owner(), formReference.dataProviders, Inactive::Include);
+    if (const Ptr<MessageBox> box = form->FindComponent<MessageBox>(); box && rendererTrigger)
+      rendererTrigger->SetMessageBox(box);
+  }
+};
+DESCRIBE(DRShowMessageBoxForm, "Project.Tarnwick.DataRenderer")
+    .Field(FIELD(formReference))
+    .Field(FIELD(rendererTrigger));
 
 /// Plays the time machine's retrieval, take and give-back animations as its states change, holds a global flag while
 /// one plays, and runs the after-take renderers when the animation says it is over.

@@ -66,7 +66,7 @@ class RTOrderInteract : public RendererTrigger {
   }
 
   void Do() {
-    const auto uid = static_cast<int32_t>(DPSpriteInteractionInstanceId::SpriteUidInInteraction());
+    const auto uid = static_cast<int32_t>(SpriteInInteraction::Uid());
     const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(SceneManager::CurrentScene(), uid);
     if (!sprite) return;
     const Ptr<PelicanIndex> pelican = sprite->FindInParents<PelicanIndex>(Inactive::Include);

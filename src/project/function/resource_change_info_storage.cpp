@@ -3,9 +3,8 @@
 #include "orvanta/data_structure/list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
+#include "project/base/batch_resource_change_info.h"
 #include "project/common.h"
-#include "project/interface_implement/resource/batch_resource_change_info.h"
-#include "project/interface_implement/resource/resource_implement.h"
 #include "project/table/container.schema.h"
 
 namespace project {
@@ -16,7 +15,7 @@ ON_FRESH_START(ResourceChangeInfoStorage) { ResourceChangeInfoStorage::addResLis
 
 void ResourceChangeInfoStorage::OnEnabled() {
   m_Batch = {};
-  m_Batch = ResourceImplement::OnBatchResourceChange.Subscribe(this, &Self::OnBatchResourceChanged);
+  m_Batch = BatchResourceChangeInfo::Pushed.Subscribe(this, &Self::OnBatchResourceChanged);
 }
 
 void ResourceChangeInfoStorage::OnDisabled() {

@@ -7,7 +7,6 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/other_player_display_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
@@ -32,7 +31,9 @@ constexpr Calendar kWeekly{logic::ComputeUnitCode::PropertyCode::FLUSH_TIME_CHEC
                            TarnwickAutoRefresh::kWeekMilliseconds,
                            [](int64_t millisecond) { return Time::GetWeekZeroTime(millisecond) / 1000; }};
 
-bool IsOtherPlayers(int64_t entityUid) { return OtherPlayerDisplayManager::EntityUidSet.Contains(entityUid); }
+bool IsCopy(int64_t entityUid) {
+  return TarnwickAutoRefresh::IsOtherPlayers && TarnwickAutoRefresh::IsOtherPlayers(entityUid);
+}
 
 /// The points, or nothing, logged, when one of them is not a whole number.
 std::optional<std::vector<int64_t>> ParsePoints(const std::vector<std::string>& texts, int64_t flowTid,
@@ -165,7 +166,7 @@ void TarnwickAutoRefresh::Shutdown() {
 }
 
 void TarnwickAutoRefresh::OnEntityAdd(int64_t entityUid, Ptr<Entity> entity) {
-  if (!entity || IsOtherPlayers(entityUid)) return;
+  if (!entity || IsCopy(entityUid)) return;
   const std::vector<int64_t>* flows = m_EntityFlowIdsMap.Find(entity->Tid());
   if (!flows) return;
   const int64_t now = Time::NowMillisecond();
@@ -192,7 +193,7 @@ void TarnwickAutoRefresh::OnEntityAdd(int64_t entityUid, Ptr<Entity> entity) {
 }
 
 void TarnwickAutoRefresh::OnEntityDeleted(int64_t entityUid, Ptr<Entity>) {
-  if (IsOtherPlayers(entityUid)) return;
+  if (IsCopy(entityUid)) return;
   OrderedMap<int64_t, uint32_t>* timers = m_TimersMap.Find(entityUid);
   if (!timers) return;
   for (const uint32_t id : timers->Values()) TimerManager::Remove(id);
@@ -200,7 +201,7 @@ void TarnwickAutoRefresh::OnEntityDeleted(int64_t entityUid, Ptr<Entity>) {
 }
 
 void TarnwickAutoRefresh::OnDynamicPropertyChange(Ptr<Entity> entity, int64_t propertyId, const Any&, bool) {
-  if (!entity || IsOtherPlayers(entity->Uid())) return;
+  if (!entity || IsCopy(entity->Uid())) return;
   if (propertyId != kDaily.lastRefreshProperty && propertyId != kWeekly.lastRefreshProperty) return;
   // The maps and the timers belong to the main thread; the record is read there, once it is committed.
   ThreadManager::Instance()->DoInMainThread(

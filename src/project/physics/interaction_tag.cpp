@@ -4,15 +4,12 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "project/fight/sprite/sprite_alive.h"
 #include "project/utility/line_utility.h"
 
 namespace project {
 
+// The sprite's own tag is described beside the sprite (fight/sprite/sprite_alive.cpp), which knows its type.
 DESCRIBE(InteractionTag, "Project.Physics").Field(FIELD(interactionTagId), "交互标签");
-Ptr<SpriteAlive> InteractionTagForSprite::Sprite() const { return m_Sprite.Get(); }
-
-DESCRIBE(InteractionTagForSprite, "Project.Physics").Field(FIELD(m_Sprite), "精灵对象");
 DESCRIBE(GroundForOverlook, "Project.Physics");
 
 namespace {

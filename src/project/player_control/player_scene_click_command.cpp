@@ -10,9 +10,9 @@
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/touch/touch_util.h"
-#include "project/fight/sprite/sprite_player.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/scene/scene_manager.h"
+#include "project/scene/scene_player.h"
 
 namespace project {
 
@@ -44,9 +44,10 @@ void PlayerSceneClickCommand::Stop() {
   s_AbilityList.clear();
 }
 
-Ptr<SpritePlayer> PlayerSceneClickCommand::ScenePlayer() const {
+Ptr<Component> PlayerSceneClickCommand::ScenePlayer() const {
   const Ptr<SceneManager> manager = SceneManager::Instance();
-  return manager ? As<SpritePlayer>(manager->GetPlayer()) : nullptr;
+  const Ptr<Component> player = manager ? manager->GetPlayer() : nullptr;
+  return ScenePlayers::Face(player) ? player : nullptr;
 }
 
 void PlayerSceneClickCommand::OnEnabled() { orvanta::TouchUtil::OnClick(this, {this, &Self::OnClick}); }
@@ -63,18 +64,19 @@ bool PlayerSceneClickCommand::OnClick(Ptr<SceneObject>, engine::PointerEvent& ev
 }
 
 void PlayerSceneClickCommand::WalkTo(Vec3 target) {
-  const Ptr<SpritePlayer> player = ScenePlayer();
+  const Ptr<Component> player = ScenePlayer();
   m_Player = player;
-  if (!player) return;
+  IScenePlayer* const face = ScenePlayers::Face(player);
+  if (!face) return;
   const Ptr<engine::NavigationAgent> agent = player->Owner()->FindInChildren<engine::NavigationAgent>();
   if (!agent || !agent->IsOnMesh()) return;
-  agent->Warp(player->Position());
+  agent->Warp(face->Position());
   if (!agent->CalculatePath(target, m_NavMeshPath)) return;
   if (!m_MoveAbility) {
     const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
     if (manager && (manager->ControlType() & PlayerControlManager::DIRECTION_CONTROL) != 0) return;
-    if (player->Fight()) {
-      for (const Ref<Ability>& each : player->Fight()->AbilityList()) {
+    if (face->Fight()) {
+      for (const Ref<Ability>& each : face->Fight()->AbilityList()) {
         if (each->id != moveAbilityId) continue;
         s_AbilityList.push_back(each);
         m_MoveAbility = each;
@@ -101,15 +103,16 @@ void PlayerSceneClickCommand::EndWalk() {
 
 void PlayerSceneClickCommand::OnUpdate() {
   if (!m_MoveAbility) return;
-  const Ptr<SpritePlayer> player = m_Player;
-  if (m_PathIndex >= m_PathCount || !player || !player->Active() || !Same(ScenePlayer(), player)) {
+  const Ptr<Component> player = m_Player;
+  IScenePlayer* const face = ScenePlayers::Face(player);
+  if (m_PathIndex >= m_PathCount || !face || !face->Active() || !Same(ScenePlayer(), player)) {
     if (player && m_MoveEffect) m_MoveEffect->OverEvent.Remove(this, &Self::OnOver);
     m_MoveAbility->Over();
     EndWalk();
     return;
   }
   const Vec3 corner = m_Path[m_PathIndex];
-  const Vec3 toCorner = corner - player->Position();
+  const Vec3 toCorner = corner - face->Position();
   if (toCorner.XY().Length() <= 0.01f && m_MoveAbility->FireState()) {
     // Ending the ability ends its move effect, whose end moves on to the next corner.
     m_MoveAbility->Over();
@@ -149,7 +152,7 @@ void PlayerSceneClickCommand::OnOver(Ptr<fight::effect::FightEffect> effect) {
 }
 
 void PlayerSceneClickCommand::CalcDirection(Vec3 direction) {
-  const Ptr<SpritePlayer> player = m_Player;
+  const Ptr<Component> player = m_Player;
   if (!player) return;
   const Ptr<engine::Transform> transform = player->Owner()->GetTransform();
   Vec3 scale = transform->LocalScale();

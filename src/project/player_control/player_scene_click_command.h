@@ -20,8 +20,6 @@ class FightEffectMoveToTargetPosition;
 
 namespace project {
 
-class SpritePlayer;
-
 /// Walks the player to a clicked point of the scene, corner by corner of a navigation path, through its move ability.
 /// Whoever takes direct control of the player stops such walks with Stop(). Main thread.
 class PlayerSceneClickCommand : public Component {
@@ -44,8 +42,8 @@ class PlayerSceneClickCommand : public Component {
   void WalkTo(Vec3 target);
 
  protected:
-  /// The player that clicks move: the scene manager's.
-  virtual Ptr<SpritePlayer> ScenePlayer() const;
+  /// The player sprite that clicks move: the scene manager's, if it is one.
+  virtual Ptr<Component> ScenePlayer() const;
 
   void OnEnabled() override;
   void OnDisabled() override;
@@ -61,7 +59,7 @@ class PlayerSceneClickCommand : public Component {
   std::vector<Vec3> m_Path = std::vector<Vec3>(8);
   int32_t m_PathCount = 0;
   int32_t m_PathIndex = 0;
-  Weak<SpritePlayer> m_Player;
+  Weak<Component> m_Player;
   Ref<fight::container::Ability> m_MoveAbility;
   Ref<fight::effect::FightEffectMoveToTargetPosition> m_MoveEffect;
 

@@ -17,6 +17,7 @@
 #include "project/asset/asset_load_template_with_loading.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
+#include "project/logic/auto_refresh.h"
 #include "project/network/commands.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
@@ -29,6 +30,13 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
+
+// Another player's copies, shown on a visit, keep their own refresh times.
+ON_LOAD(OtherPlayersNotRefreshed) {
+  TarnwickAutoRefresh::IsOtherPlayers = [](int64_t entityUid) {
+    return OtherPlayerDisplayManager::EntityUidSet.Contains(entityUid);
+  };
+}
 
 bool OtherPlayerDisplayManager::UidSet::Add(Uid uid) {
   const std::lock_guard lock(m_Mutex);

@@ -3,10 +3,14 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
+namespace fight {
+class Fight;
+}
+
 namespace project {
 
-/// What the scene manager needs of the player sprite of a game scene. `SpritePlayer` implements it, and lists itself in
-/// `ScenePlayers` from its creation to its destruction.
+/// What the scene manager and the player's controls need of the player sprite of a game scene. `SpritePlayer`
+/// implements it, and lists itself in `ScenePlayers` from its creation to its destruction.
 struct IScenePlayer {
   virtual ~IScenePlayer() = default;
 
@@ -21,6 +25,10 @@ struct IScenePlayer {
   virtual bool OnSafeGround() const = 0;
   virtual void ResetCombine(bool force) = 0;
   virtual Vec3 Position() const = 0;
+  /// It takes part in the game: moves, fights and is hit.
+  virtual bool Active() const = 0;
+  /// The fight that it acts in; none before it joins one.
+  virtual const Ref<fight::Fight>& Fight() const = 0;
   virtual void SetPosition(Vec3 position) = 0;
   virtual Vec3 BirthPosition() const = 0;
   virtual void MarkRevertedLastPosition() = 0;

@@ -7,7 +7,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/utility/polygon_utility.h"
 
@@ -41,11 +40,11 @@ void TilemapConnector2D::OnTriggerEntered(const Contact& contact) {
   if (!collider) return;
   m_ColliderLayerMap.Set(collider, collider->Owner()->Layer());
   collider->Owner()->SetLayer(spriteLayer);
-  const Ptr<SpriteBase> sprite = SpriteBase::GetSprite<SpriteBase>(collider);
-  if (!sprite) return;
-  if (Is<SpritePlayer>(sprite)) sprite->ResetCombine(true);
-  if (std::ranges::none_of(m_SpriteList, [&](const Weak<SpriteBase>& each) { return each.Is(sprite.Get()); }))
-    m_SpriteList.emplace_back(sprite);
+  const Ptr<Component> player = PlayerOf ? PlayerOf(collider) : nullptr;
+  if (!player) return;
+  ResetCombine(player);
+  if (std::ranges::none_of(m_PlayerList, [&](const Weak<Component>& each) { return each.Is(player.Get()); }))
+    m_PlayerList.emplace_back(player);
 }
 
 void TilemapConnector2D::OnTriggerExited(const Contact& contact) {
@@ -55,15 +54,15 @@ void TilemapConnector2D::OnTriggerExited(const Contact& contact) {
     collider->Owner()->SetLayer(*layer);
     m_ColliderLayerMap.Remove(collider);
   }
-  const Ptr<SpriteBase> sprite = SpriteBase::GetSprite<SpriteBase>(collider);
-  if (!sprite) return;
-  std::erase_if(m_SpriteList, [&](const Weak<SpriteBase>& each) { return each.Is(sprite.Get()); });
-  if (Is<SpritePlayer>(sprite)) sprite->ResetCombine(true);
+  const Ptr<Component> player = PlayerOf ? PlayerOf(collider) : nullptr;
+  if (!player) return;
+  std::erase_if(m_PlayerList, [&](const Weak<Component>& each) { return each.Is(player.Get()); });
+  ResetCombine(player);
 }
 
 void TilemapConnector2D::ResetPlayers() const {
-  for (const Weak<SpriteBase>& each : m_SpriteList) {
-    if (const Ptr<SpriteBase> sprite = each; sprite && Is<SpritePlayer>(sprite)) sprite->ResetCombine(true);
+  for (const Weak<Component>& each : m_PlayerList) {
+    if (const Ptr<Component> player = each) ResetCombine(player);
   }
 }
 
@@ -75,7 +74,7 @@ void TilemapConnector2D::OnDisabled() {
   }
   ResetPlayers();
   m_ColliderLayerMap.Clear();
-  m_SpriteList.clear();
+  m_PlayerList.clear();
 }
 
 // The walls

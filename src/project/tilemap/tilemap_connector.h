@@ -9,8 +9,6 @@
 
 namespace project {
 
-class SpriteBase;
-
 class TilemapConnector2D : public Component, public ContactListener {
   REFLECTED(TilemapConnector2D);
 
@@ -32,6 +30,12 @@ class TilemapConnector2D : public Component, public ContactListener {
   static std::optional<std::vector<Polygon>> WallsOf(const Polygon& area,
                                                      const OrderedMap<int32_t, std::vector<Polygon>>& outlines);
 
+  /// The player sprite that a collider belongs to; none for any other collider, and none before the player sprites
+  /// fill it in at load.
+  static inline Ptr<Component> (*PlayerOf)(Ptr<const Collider> collider) = nullptr;
+  /// Has a player sprite find its ground combination again, now; set with PlayerOf.
+  static inline void (*ResetCombine)(Ptr<Component> player) = nullptr;
+
  protected:
   void OnCreated() override;
   void OnFirstFrame() override;
@@ -50,7 +54,8 @@ class TilemapConnector2D : public Component, public ContactListener {
   static inline int64_t s_ColliderFrame = -1;
   static inline OrderedMap<int32_t, std::vector<Polygon>> s_PolygonsMap;
 
-  std::vector<Weak<SpriteBase>> m_SpriteList;
+  /// The player sprites inside the zone.
+  std::vector<Weak<Component>> m_PlayerList;
   OrderedMap<Weak<Collider>, int32_t> m_ColliderLayerMap;
 };
 

@@ -173,14 +173,14 @@ TEST_F(GameTriggers, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsT
       made.dungeonTid = each.dungeon;
     });
     door->MoveToScene(Scene::Active());
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(5);
+    SpriteInInteraction::Set(5);
     ShowWith(R"("Interact": {"components": {"RTDungeonInteract": {"drOpenForm": "/a", "drUnlock": "/b",
                                                                    "drUnlockInput": "/c", "drQuitDungeon": "/b"}}})");
     Step(3);
     EXPECT_EQ(Ran(), each.ran);
     DestroyNow(door);
   }
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+  SpriteInInteraction::Set(0);
 }
 
 TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
@@ -199,7 +199,7 @@ TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
   bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
                      [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 8; });
   slot->MoveToScene(Scene::Active());
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(8);
+  SpriteInInteraction::Set(8);
   ShowWith(R"("Owner": {"components": {"DPDefaultForInt64": {"value": 500}}},
               "Index": {"components": {"DPStorageForInt64": {}}},
               "Tap": {"components": {"Image": {}, "RTOrderInteract": {"stateDataProvider": "/No",
@@ -212,7 +212,7 @@ TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
   order->Members().ShippingTime->SetValue(60);
   Click(Node("Tap"));
   EXPECT_EQ(Ran(), "a");
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+  SpriteInInteraction::Set(0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "project/function/resource_change_info_storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/interface_implement/resource/batch_resource_change_info.h"
+#include "project/base/batch_resource_change_info.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/game_resources.h"
 
@@ -46,12 +46,12 @@ TEST_F(GainedResources, AGainListsWhatGrewWithCurrenciesAsTheirResourcesAndACurr
   batch.AddChangeInfo({.ContainerTid = 1, .ResTid = kWood, .ResUid = 1, .ResOldCount = 2, .ResCount = 9}, true);
   batch.AddChangeInfo({.ContainerTid = 1, .ResTid = kWood, .ResUid = 2, .ResOldCount = 0, .ResCount = 6}, true);
   batch.AddCurrencyInfo({.ContainerTid = kPurse, .OldCount = 10, .Count = 40});
-  ResourceImplement::OnBatchResourceChange.Raise(batch);
+  BatchResourceChangeInfo::Pushed.Raise(batch);
   EXPECT_EQ(Gained(), (std::vector<std::pair<Tid, int64_t>>{{kWood, 13}, {kCoin, 30}})) << "one entry a tid";
 
   BatchResourceChangeInfo coinsOnly;
   coinsOnly.AddCurrencyInfo({.ContainerTid = kPurse, .OldCount = 40, .Count = 90});
-  ResourceImplement::OnBatchResourceChange.Raise(coinsOnly);
+  BatchResourceChangeInfo::Pushed.Raise(coinsOnly);
   EXPECT_EQ(Gained().size(), 2u) << "unchanged";
 }
 

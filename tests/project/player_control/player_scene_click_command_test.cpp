@@ -27,7 +27,7 @@ class ClickForTest : public PlayerSceneClickCommand {
   Weak<SpritePlayer> player;
 
  protected:
-  Ptr<SpritePlayer> ScenePlayer() const override { return player.Get(); }
+  Ptr<Component> ScenePlayer() const override { return player.Get(); }
 };
 DESCRIBE(ClickForTest, "Tests.Player");
 

@@ -173,7 +173,7 @@ TEST_F(Tooltips, APushBecomesNetBarsOneAfterAnother) {
   push.AddChangeInfo({.ResTid = kWood, .ResOldCount = 3}, false);
   push.AddChangeInfo({.ContainerTid = ResourceContainerCode::MODULE_SHIP, .ResTid = kWood, .ResOldCount = 1}, false);
   push.AddCurrencyInfo({.ContainerTid = kPurse, .OldCount = 50, .Count = 20});
-  ResourceImplement::OnBatchResourceChange(push);
+  BatchResourceChangeInfo::Pushed(push);
   EXPECT_EQ(Shown<Int64>(handler->storageForInt64), kAxe);
   EXPECT_EQ(Shown<Int64>(handler->collectionItemTidStorage), kShell);
 

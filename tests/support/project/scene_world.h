@@ -3,6 +3,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/navigation/navigation_modifier.h"
 #include "engine/render/components/camera.h"
+#include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/task/task_manager.h"
@@ -38,6 +39,8 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   bool OnSafeGround() const override { return safe; }
   void ResetCombine(bool) override { ++resets; }
   Vec3 Position() const override { return GetTransform()->Position(); }
+  bool Active() const override { return true; }
+  const Ref<fight::Fight>& Fight() const override { return m_Fight; }
   void SetPosition(Vec3 position) override { GetTransform()->SetPosition(position); }
   Vec3 BirthPosition() const override { return {}; }
   void MarkRevertedLastPosition() override {}
@@ -52,6 +55,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
 
  private:
   bool m_Visible = false;
+  Ref<fight::Fight> m_Fight;
   Event<> m_RenderStateChange;
 };
 

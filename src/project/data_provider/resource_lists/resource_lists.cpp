@@ -238,7 +238,7 @@ class DPResourceListForBatchAdd : public DataProviderOf<List<Resource>> {
   REFLECTED(DPResourceListForBatchAdd);
 
   Ref<Object> Initialize() override {
-    Listen(ResourceImplement::OnBatchResourceChange, &Self::OnBatch);
+    Listen(BatchResourceChangeInfo::Pushed, &Self::OnBatch);
     return List<Resource>::New();
   }
   void OnBatch(const BatchResourceChangeInfo& batch) {

@@ -60,7 +60,7 @@ Ref<Object> DPSpriteInteractionInstanceId::Initialize() {
     Listen(trigger->OnTriggerExit, &Self::OnSpriteTriggerExit2D);
   }
   Choose();
-  return Int64::New(SpriteUidInInteraction());
+  return Int64::New(SpriteInInteraction::Uid());
 }
 
 void DPSpriteInteractionInstanceId::UnRegisterEvent() {
@@ -68,7 +68,7 @@ void DPSpriteInteractionInstanceId::UnRegisterEvent() {
   m_DelayInitializing.Stop();
   if (!m_Sprite.IsSet()) return;
   m_SpriteInteractionList.clear();
-  SetSpriteUidInInteraction(0);
+  SpriteInInteraction::Set(0);
   m_Sprite = nullptr;
   m_SpriteAlive = nullptr;
 }
@@ -77,7 +77,7 @@ void DPSpriteInteractionInstanceId::OnUpdate() {
   if (!CurrentValue() || !spriteDataProvider.Value() || SceneLoadingForCircularForm::IsLoading) return;
   const Ptr<Scene> scene = GetScene();
   if (!scene || scene->Handle() != SceneManager::CurrentScene()) return;
-  if (!m_FormOpened && SpriteUidInInteraction() == 0 && m_ResetFrameCount >= 1 &&
+  if (!m_FormOpened && SpriteInInteraction::Uid() == 0 && m_ResetFrameCount >= 1 &&
       Frame::Count() - m_ResetFrameCount >= 1) {
     m_ResetFrameCount = 0;
     Publish(0);
@@ -86,13 +86,13 @@ void DPSpriteInteractionInstanceId::OnUpdate() {
   m_Sprite = player;
   if (!player || !GlobalVariable::Instance() || !player->Visible() || !player->RenderState()) return;
   Choose();
-  PublishChoice(SpriteUidInInteraction());
+  PublishChoice(SpriteInInteraction::Uid());
 }
 
 void DPSpriteInteractionInstanceId::OnTrigger() {
   if (!GlobalVariable::Instance() || !m_Sprite) return;
   Choose();
-  PublishChoice(SpriteUidInInteraction());
+  PublishChoice(SpriteInInteraction::Uid());
 }
 
 void DPSpriteInteractionInstanceId::OnFormOpen(Ptr<Form> form) {
@@ -106,7 +106,7 @@ void DPSpriteInteractionInstanceId::OnFormClose(Ptr<Form> form) {
   if (std::ranges::any_of(forms, [&](const Ptr<Form>& each) { return each && !Same(each, form) && InMainBand(*each); }))
     return;
   m_FormOpened = false;
-  PublishChoice(SpriteUidInInteraction());
+  PublishChoice(SpriteInInteraction::Uid());
 }
 
 void DPSpriteInteractionInstanceId::OnSceneChange() {
@@ -141,7 +141,7 @@ void DPSpriteInteractionInstanceId::Choose() {
     }
   }
   const Ptr<SpriteAlive> chosen = m_SpriteAlive;
-  SetSpriteUidInInteraction(chosen ? chosen->uidInScene : 0);
+  SpriteInInteraction::Set(chosen ? chosen->uidInScene : 0);
 }
 
 void DPSpriteInteractionInstanceId::PublishChoice(int64_t choice) {

@@ -3,7 +3,6 @@
 #include "base/system/random.h"
 #include "core/text/rich_text_ui.h"
 #include "orvanta/data_structure/list.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -11,7 +10,6 @@
 #include "project/base/dp_role_name.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
-#include "project/data_trigger/message_box_result.h"
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_login.pb.h"
@@ -20,36 +18,12 @@
 #include "project/ui/message_box.h"
 #include "project/ui/top_display.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 DESCRIBE_ENUM(TopDisplay::DisplayInfo::MergeType, "Project.Runtime.UI.TopDisplay.DisplayInfo", Merge, Override);
-
-/// Opens a message box bound to the current data, and hands its answer to the trigger.
-class DRShowMessageBoxForm : public DataRenderer {
-  REFLECTED(DRShowMessageBoxForm);
-
-  DataProviderReference::Reference formReference;
-  Weak<RTMessageBoxResultHandle> rendererTrigger;
-
-  void Execute() override {
-    if (!rendererTrigger || formReference.template_.empty()) return;
-    FormManager::Open(formReference.template_, FormManager::kOwnLayer, {}, {}, {this, &Self::Bind});
-  }
-
-  void Bind(Ptr<Form> form) {
-    // The binding stays on the form, so that a cached form opened again binds in the same order.
-    DataProviderReference::BindInputs(form->Owner(), formReference.dataProviders, Inactive::Include);
-    if (const Ptr<MessageBox> box = form->FindComponent<MessageBox>(); box && rendererTrigger)
-      rendererTrigger->SetMessageBox(box);
-  }
-};
-DESCRIBE(DRShowMessageBoxForm, "Project.Tarnwick.DataRenderer")
-    .Field(FIELD(formReference))
-    .Field(FIELD(rendererTrigger));
 
 /// The answer that the box reports when it closes.
 class DRSetMessageBoxResult : public DataRenderer {

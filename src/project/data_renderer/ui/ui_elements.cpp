@@ -15,7 +15,6 @@
 #include "orvanta/touch/triggers.h"
 #include "orvanta/ui_extension/gray_for_image.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/data_control/world_book_locked.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/ignore_gray.h"
@@ -339,21 +338,6 @@ class DRDoNothing : public RendererOf<Object> {
   void Execute() override { (void)dataProvider.Value(); }
 };
 DESCRIBE(DRDoNothing, "Project.Tarnwick.DataRenderer");
-
-/// Opens the next world book that has not been shown yet.
-class DRWorldBookShow : public DataRenderer {
-  REFLECTED(DRWorldBookShow);
-
-  Weak<DPStorageForInt64> targetTid;
-
-  void Execute() override {
-    const int64_t tid = DCWorldBookLocked::GetWorldBookShowedState();
-    if (tid == 0) return;
-    if (targetTid) targetTid->SetValue(Int64::New(tid));
-    DCWorldBookLocked::SetWorldBookShowedState(tid);
-  }
-};
-DESCRIBE(DRWorldBookShow, "Project.Tarnwick.DataRenderer").Field(FIELD(targetTid));
 
 class DRAddTracking : public DataRenderer {
   REFLECTED(DRAddTracking);

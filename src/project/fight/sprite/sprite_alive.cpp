@@ -9,10 +9,14 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/logic/sprite_variable.h"
+#include "project/physics/interaction_tag.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
 
 namespace project {
+
+Ptr<SpriteAlive> InteractionTagForSprite::Sprite() const { return m_Sprite.Get(); }
+DESCRIBE(InteractionTagForSprite, "Project.Physics").Field(FIELD(m_Sprite), "精灵对象");
 
 namespace {
 

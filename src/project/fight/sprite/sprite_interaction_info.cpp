@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_interaction_info.h"
 
 #include "orvanta/localization/localization_manager.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/sprite/sprite_in_interaction.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/resource.schema.h"
@@ -26,9 +26,7 @@ Ptr<DataProvider> AddConstant(SceneObject& object, std::string_view typeName, Va
   }));
 }
 
-bool IsInteractionTarget(const SpriteAlive& sprite) {
-  return sprite.uidInScene == DPSpriteInteractionInstanceId::SpriteUidInInteraction();
-}
+bool IsInteractionTarget(const SpriteAlive& sprite) { return sprite.uidInScene == SpriteInInteraction::Uid(); }
 
 bool InCurrentScene(const Component& component) {
   const Ptr<Scene> scene = component.GetScene();
@@ -41,8 +39,7 @@ bool InCurrentScene(const Component& component) {
 
 void SpriteInteractionInfoBase::OnEnabled() {
   if (!m_Sprite) return;
-  m_InteractionChange =
-      DPSpriteInteractionInstanceId::OnSpriteInInteractionChange.Subscribe(this, &Self::OnInteractionChange);
+  m_InteractionChange = SpriteInInteraction::Changed.Subscribe(this, &Self::OnInteractionChange);
   OnInteractionChange();
 }
 

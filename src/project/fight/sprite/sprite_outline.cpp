@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_outline.h"
 
 #include "engine/skeleton/world_skeleton.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/sprite/sprite_in_interaction.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {
@@ -219,8 +219,7 @@ void SpriteOutline::OnEnabled() {
   m_Sprite = FindComponent<SpriteAlive>();
   if (const Ptr<SpriteAlive> sprite = m_Sprite)
     m_ActiveChange = sprite->OnActiveChange.Subscribe(this, &Self::OnSpriteActiveChange);
-  m_InteractionChange =
-      DPSpriteInteractionInstanceId::OnSpriteInInteractionChange.Subscribe(this, &Self::OnSpriteInInteractionChange);
+  m_InteractionChange = SpriteInInteraction::Changed.Subscribe(this, &Self::OnSpriteInInteractionChange);
 }
 
 void SpriteOutline::OnDisabled() {
@@ -390,7 +389,7 @@ Ref<Material> SpriteOutline::ReplaceMaterial(bool state, const Ref<Material>& ma
 void SpriteOutline::OnSpriteInInteractionChange() {
   const Ptr<SpriteAlive> sprite = m_Sprite;
   const Ptr<Scene> scene = sprite ? sprite->GetScene() : nullptr;
-  if (sprite && sprite->uidInScene == DPSpriteInteractionInstanceId::SpriteUidInInteraction() && scene &&
+  if (sprite && sprite->uidInScene == SpriteInInteraction::Uid() && scene &&
       (!SceneManager::Instance() || scene->Handle() == SceneManager::CurrentScene())) {
     SetOutline(true);
   } else if (m_Outline) {

@@ -19,6 +19,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/table/scenes.schema.h"
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "project/tilemap/tilemap_connector.h"
 
 namespace project {
 namespace {
@@ -28,6 +29,16 @@ bool IsZero(Vec2 v) { return v.x * v.x + v.y * v.y < kZero; }
 
 bool Has(uint32_t bits, PlayerControlType type) { return (bits & static_cast<uint32_t>(type)) != 0; }
 }  // namespace
+
+// The zones between stacked ground layers have the player sprites that enter them find their ground again.
+ON_LOAD(PlayersInTilemapConnectors) {
+  TilemapConnector2D::PlayerOf = [](Ptr<const Collider> collider) -> Ptr<Component> {
+    return SpriteBase::GetSprite<SpritePlayer>(collider);
+  };
+  TilemapConnector2D::ResetCombine = [](Ptr<Component> player) {
+    if (const Ptr<SpritePlayer> sprite = As<SpritePlayer>(player)) sprite->ResetCombine(true);
+  };
+}
 
 std::vector<Ptr<SpritePlayer>> SpritePlayer::PlayerList() {
   std::vector<Ptr<SpritePlayer>> list;

@@ -77,6 +77,8 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   /// layer and `force` is false, it counts as placed at once.
   void ResetCombine(bool force) override;
   Vec3 Position() const override { return SpriteBase::Position(); }
+  bool Active() const override { return SpriteBase::Active(); }
+  const Ref<fight::Fight>& Fight() const override { return SpriteAlive::Fight(); }
   void SetPosition(Vec3 position) override { SpriteBase::SetPosition(position); }
   Vec3 BirthPosition() const override { return SpriteAlive::BirthPosition(); }
   void MarkRevertedLastPosition() override { m_RevertPosition = true; }

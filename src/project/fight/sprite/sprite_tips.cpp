@@ -1,7 +1,7 @@
 // The name tip that floats at the sprite the player stands at.
 #include "project/fight/sprite/sprite_tips.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/fight/sprite/sprite_in_interaction.h"
 #include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/logic/properties.schema.h"
@@ -14,7 +14,7 @@ namespace project {
 namespace {
 
 bool IsCurrentTarget(const SpriteAlive& sprite) {
-  if (sprite.uidInScene != DPSpriteInteractionInstanceId::SpriteUidInInteraction()) return false;
+  if (sprite.uidInScene != SpriteInInteraction::Uid()) return false;
   const Ptr<Scene> scene = sprite.GetScene();
   return scene && (!SceneManager::Instance() || scene->Handle() == SceneManager::CurrentScene());
 }
@@ -27,8 +27,7 @@ void SetRenderers(Ptr<SceneObject> tip, bool enabled) {
 
 void SpriteNameTip::OnEnabled() {
   m_Sprite = FindComponent<SpriteAlive>();
-  m_InteractionChange =
-      DPSpriteInteractionInstanceId::OnSpriteInInteractionChange.Subscribe(this, &Self::OnInteractionChange);
+  m_InteractionChange = SpriteInInteraction::Changed.Subscribe(this, &Self::OnInteractionChange);
 }
 
 void SpriteNameTip::OnInteractionChange() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "orvanta/resource/resource_external_action.h"
+#include "project/base/batch_resource_change_info.h"
 #include "project/common.h"
-#include "project/interface_implement/resource/batch_resource_change_info.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
@@ -32,8 +32,7 @@ class ResourceImplement : public IResourceExternalAction {
   bool ExistServer() const { return m_ExistServer; }
   void SetExistServer(bool exists) { m_ExistServer = exists; }
 
-  // Main thread, for each push. The first may come before or after the inventory itself has changed.
-  static inline Event<const BatchResourceChangeInfo&> OnBatchResourceChange;
+  // Main thread, for each push; its summary goes out as BatchResourceChangeInfo::Pushed.
   static inline Event<const ResourceEventInfo&> OnResourceEvent;
   /// (resource tid)
   static inline Event<Tid> OnInsectGained;

@@ -68,7 +68,7 @@ void PostPushAnalytics(const ResourcePush& push) {
 /// There is no summary when the push could not be read.
 void AnnouncePushSummary(const std::optional<BatchResourceChangeInfo>& summary) {
   try {
-    if (summary) ResourceImplement::OnBatchResourceChange(*summary);
+    if (summary) BatchResourceChangeInfo::Pushed(*summary);
   } catch (const std::exception& exception) {
     Log::Error("{0}", exception.what());
   }

@@ -1,7 +1,6 @@
 #include "project/logic/automation/execute_time.h"
 
 #include "base/math/decimal.h"
-#include "project/automation/automation_step_info_run_flow.h"
 #include "project/table/automation.schema.h"
 #include "project/table/container.schema.h"
 
@@ -156,7 +155,7 @@ ComputeUnit::Status CUFInsectCheckInsectExecuteTime::Run(ComputeUnitParam& param
   const auto workType = param.RequireStaticValue<Tid>(role::WORK_TYPE_TID);
   if (work.LastExecuteTimeMs->Value() <= 0 || work.WorkTypeTid->Value() != workType || !InsectDataOf(insect))
     return Fail();
-  if (AutomationStepInfoRunFlow::m_CheckState) return Success;
+  if (Trying && Trying()) return Success;
 
   const auto workPoints = param.GetMemory<double>(role::WORK_POINT);
   if (!ExecutionWindow(param).Admits(time) || !IsWorkDoneBy(param, insect, workPoints, time)) return Fail();

@@ -12,6 +12,9 @@ class CUFInsectCheckInsectExecuteTime : public ComputeUnit {
   /// Where the replay of an absence ends. Any thread.
   static int64_t GetOfflineCalcEndTime(int64_t startTime, int64_t availableTimeOneTime);
   static constexpr auto& GetInsectWakeUpTime = InsectWakeUpTime;
+  /// Whether the automation only tries a flow, in a transaction that it will roll back: the insect's time then
+  /// passes unchecked and unspent. Set by the automation at load; none counts as a real run.
+  static inline bool (*Trying)() = nullptr;
 
   Status Run(ComputeUnitParam& param) override;
 };

@@ -5,7 +5,7 @@
 // The event goes out once, on the main thread, and only if the request that the step serves succeeds.
 #pragma once
 
-#include "project/automation/automation_task_manager.h"
+#include "project/base/offline_calc.h"
 #include "project/common.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -19,7 +19,7 @@ void ReportOnSuccess(typename Reporter::EventInfo info) {
 /// The same, except for work that the offline calculation replays.
 template <class Reporter>
 void ReportOnSuccessUnlessOffline(typename Reporter::EventInfo info) {
-  if (!AutomationTaskManager::OfflineCalcState()) ReportOnSuccess<Reporter>(std::move(info));
+  if (!OfflineCalc::Replaying()) ReportOnSuccess<Reporter>(std::move(info));
 }
 
 }  // namespace project::logic

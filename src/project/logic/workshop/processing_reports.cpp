@@ -1,4 +1,5 @@
 // Tells the analytics services when a materials processing machine starts a task, and when one is harvested.
+#include "project/base/offline_calc.h"
 #include "project/logic/base/formula_output.h"
 #include "project/logic/base/game_unit.h"
 #include "project/zendik_sdk/reporter/building_reporters.h"
@@ -16,7 +17,7 @@ Tid CapsuleTidOf(const Entity& machine) {
 }
 
 void ReportProcessing(const ComputeUnitParam& param, ProcessingEvent event, Tid formula) {
-  if (AutomationTaskManager::OfflineCalcState()) return;
+  if (OfflineCalc::Replaying()) return;
   TarnwickManager::Instance()->WhenRequestSucceeds([event, machine = param.entity, output = FirstOutputOf(formula)] {
     MaterialsProcessingEventReporter::ReportEvent({event, CapsuleTidOf(*machine), output});
   });

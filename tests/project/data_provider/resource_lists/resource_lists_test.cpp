@@ -101,10 +101,10 @@ TEST_F(ResourceLists, TheGainsOfTheLastBatch) {
   BatchResourceChangeInfo batch;
   batch.AddChangeInfo({.ContainerTid = 1, .ResTid = 20, .ResUid = 1, .ResOldCount = 4, .ResCount = 9}, true);
   batch.AddChangeInfo({.ContainerTid = 1, .ResTid = 20, .ResUid = 7, .ResOldCount = 0, .ResCount = 2}, true);
-  ResourceImplement::OnBatchResourceChange.Raise(batch);
+  BatchResourceChangeInfo::Pushed.Raise(batch);
   Step();
   EXPECT_THAT(Stacks(gains), ElementsAre(Pair(20, 7)));
-  ResourceImplement::OnBatchResourceChange.Raise(BatchResourceChangeInfo{});
+  BatchResourceChangeInfo::Pushed.Raise(BatchResourceChangeInfo{});
   Step();
   EXPECT_THAT(Stacks(gains), ElementsAre(Pair(20, 7))) << "a change that added nothing leaves it";
   EXPECT_FALSE(Of("DPResourceListForBatchAddTemp")->Value());

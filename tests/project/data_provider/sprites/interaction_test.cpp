@@ -19,11 +19,11 @@ class SpriteInteraction : public SpriteProviderTest {
   void SetUp() override {
     SpriteProviderTest::SetUp();
     InstallTable<SpriteTable>(R"({"61": {"tid": 61, "type": 7}, "62": {"tid": 62, "type": 5}})");
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
   }
   void TearDown() override {
     SceneManager::SetCurrentScene(0);
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
     SpriteProviderTest::TearDown();
   }
   /// A shown sprite with a round body at that place.
@@ -48,7 +48,7 @@ class SpriteInteraction : public SpriteProviderTest {
       Step();
     }
   }
-  static int64_t Chosen() { return DPSpriteInteractionInstanceId::SpriteUidInInteraction(); }
+  static int64_t Chosen() { return SpriteInInteraction::Uid(); }
 };
 
 TEST_F(SpriteInteraction, TheNearestEligibleSpriteInThePlayersTriggerIsChosen) {

@@ -27,10 +27,10 @@ class InteractionInfos : public tarnwick::BindingTest {
     InstallTable<SpriteTable>(R"({"5": {"tid": 5, "name": 31}, "6": {"tid": 6, "name": 31}})");
     InstallTable<SpriteMapInfoTable>(R"({"5": {"tid": 5, "mapName": 0}, "6": {"tid": 6, "mapName": 32}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
   }
   void TearDown() override {
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
     BindingTest::TearDown();
   }
 
@@ -73,11 +73,11 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
 
   const auto oak = AddSprite(5, 7);
   EXPECT_FALSE(receiver->usingComponent);
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(7);
+  SpriteInInteraction::Set(7);
   EXPECT_TRUE(Same(receiver->usingComponent, oak));
   EXPECT_EQ(Shown<String>(name), "Old oak");
   EXPECT_EQ(Shown<Int64>(type), 2);
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(8);
+  SpriteInInteraction::Set(8);
   EXPECT_FALSE(receiver->usingComponent);
   EXPECT_EQ(Shown<String>(name), "nobody");
   EXPECT_EQ(changes, 2);

@@ -20,7 +20,7 @@ class Outlines : public tarnwick::BindingTest {
     const Ptr<SceneObject> view = SceneObject::Create("Camera");
     view->SetTag(std::string(Camera::kMainTag));
     view->AddComponent<Camera>();
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
     normal = Make<Material>(Shader::Named("sprite"));
     outline = Make<Material>(Shader::Named("outline"));
     outline->SetFloat(SpriteOutline::OutlineReferenceTexWidth(), 0);
@@ -28,7 +28,7 @@ class Outlines : public tarnwick::BindingTest {
     outline->SetMainTexture(Make<RenderTexture>(64, 32));
   }
   void TearDown() override {
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
     BindingTest::TearDown();
   }
 
@@ -82,12 +82,12 @@ class Outlines : public tarnwick::BindingTest {
 TEST_F(Outlines, TheInteractionTargetIsOutlinedAndLetGoWhenTheTargetMoves) {
   const Ptr<SpriteOutline> first = AddSprite(4);
   const Ptr<SpriteOutline> second = AddSprite(5);
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(4);
+  SpriteInInteraction::Set(4);
   EXPECT_TRUE(Same(Drawn(first), outline));
   EXPECT_TRUE(Same(Drawn(second), normal));
   EXPECT_EQ(outline->GetFloat(SpriteOutline::OutlineReferenceTexWidth()), 64) << "its main texture's size";
   EXPECT_EQ(outline->GetFloat(SpriteOutline::OutlineReferenceTexHeight()), 32);
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(5);
+  SpriteInInteraction::Set(5);
   EXPECT_TRUE(Same(Drawn(first), normal));
   EXPECT_TRUE(Same(Drawn(second), outline));
   SpriteOutlineExtension::SetOutline(second->FindComponent<SpriteAlive>(), false);

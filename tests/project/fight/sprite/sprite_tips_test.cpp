@@ -29,10 +29,10 @@ class NameTips : public tarnwick::BindingTest {
       "Receiver": {"components": {"SpriteNameReceiver": {"spriteUid": "../Uid"}}}}})");
     content.Write("tips/bare.template", R"({"components": {"SpriteRenderer": {}}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
   }
   void TearDown() override {
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
     BindingTest::TearDown();
   }
 
@@ -51,13 +51,13 @@ class NameTips : public tarnwick::BindingTest {
 
 TEST_F(NameTips, TheTipShowsAtTheTargetAndArrivesHiddenWhenHiddenMeanwhile) {
   const Ptr<SpriteNameTip> tip = AddSprite(4, "tips/name");
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(4);
+  SpriteInInteraction::Set(4);
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
   const Ptr<SceneObject> shown = tip->TipObject();
   EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
   const auto uid = shown->FindChild("Uid")->FindComponent<tarnwick::DPStorageForInt64>();
   EXPECT_EQ(Cast<Int64>(uid->Value())->Value(), 4);
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(5);
+  SpriteInInteraction::Set(5);
   EXPECT_FALSE(shown->FindComponent<SpriteRenderer>()->Enabled());
 
   const Ptr<SpriteNameTip> late = AddSprite(6, "tips/name");
@@ -89,10 +89,10 @@ class FavorTips : public orvanta::RuntimeTest {
       "Value": {"components": {"DPStorageForDouble": {}}}, "Old": {"components": {"DPStorageForDouble": {}}},
       "Tid": {"components": {"DPStorageForInt64": {}}}}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
   }
   void TearDown() override {
-    DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(0);
+    SpriteInInteraction::Set(0);
     RuntimeTest::TearDown();
   }
 
@@ -129,7 +129,7 @@ TEST_F(FavorTips, TheFavourBindsAsItsPiecesArriveAndShowsOnlyAtTheTarget) {
   tip->FavorValue()->SetValue(15);
   Step(3);
   EXPECT_FALSE(tip->TipObject()) << "not at the target";
-  DPSpriteInteractionInstanceId::SetSpriteUidInInteraction(4);
+  SpriteInInteraction::Set(4);
   tip->FavorValue()->SetValue(20);
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
   const Ptr<SceneObject> shown = tip->TipObject();

@@ -32,7 +32,7 @@ table ResourceTable  db_type=2 type=[]
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>()});
     inventory = ResourceManager::Instance();
-    Hear(ResourceImplement::OnBatchResourceChange, [this](const BatchResourceChangeInfo& info) { summary = info; });
+    Hear(BatchResourceChangeInfo::Pushed, [this](const BatchResourceChangeInfo& info) { summary = info; });
     Hear(ResourceImplement::OnResourceEvent, [this](const ResourceEventInfo& event) { events.push_back(event); });
 
     Cmd::Login(
@@ -183,7 +183,7 @@ TEST_F(ResourceServer, AnalyticsGetRunningBalances) {
 }
 
 TEST_F(ResourceServer, OfRepeatsTheLastCapacityAndTheFirstAmountHold) {
-  Hear(ResourceImplement::OnBatchResourceChange, [] { throw Error("a broken screen"); });
+  Hear(BatchResourceChangeInfo::Pushed, [] { throw Error("a broken screen"); });
   SetEntry(push.add_capacity(), kBackpack, 40);
   SetEntry(push.add_capacity(), kBackpack, 50);
   SetEntry(push.add_currency(), kPurse, 60);

@@ -1,4 +1,5 @@
 #include "plot_fixture.h"
+#include "project/automation/automation_task_manager.h"
 #include "project/structure/records/creatures.h"
 #include "project/table/automation.schema.h"
 #include "project/table/container.schema.h"

@@ -1,3 +1,4 @@
+#include "project/automation/automation_task_manager.h"
 #include "project/logic/base/game_unit.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/recorded_analytics.h"

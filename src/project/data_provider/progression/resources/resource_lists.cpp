@@ -303,7 +303,7 @@ class DPNewResourceGet : public DataProviderOf<Boolean> {
   Weak<DPStorageForList> resTidList;
 
   Ref<Object> Initialize() override {
-    Listen(ResourceImplement::OnBatchResourceChange, &Self::OnBatch);
+    Listen(BatchResourceChangeInfo::Pushed, &Self::OnBatch);
     return Boolean::New(false);
   }
   void OnBatch(const BatchResourceChangeInfo& batch) {

@@ -169,13 +169,13 @@ TEST_F(ResourceLists, NewResourcesAndInsectCasesPulse) {
   batch.AddChangeInfo({1, Id("Wood"), 7, 0, 3}, true);
   batch.AddChangeInfo({1, Id("Gem"), 8, 0, 3}, true);
   batch.AddChangeInfo({1, Id("Stone"), 9, 0, 3}, true);
-  ResourceImplement::OnBatchResourceChange.Raise(batch);
+  BatchResourceChangeInfo::Pushed.Raise(batch);
   EXPECT_EQ(heard, 2) << "true, then false";
   EXPECT_FALSE(Shown<Boolean>(got));
   EXPECT_EQ(Dump(tids->Value()), "[11, 12]");
   BatchResourceChangeInfo gems;
   gems.AddChangeInfo({1, Id("Gem"), 10, 0, 1}, true);
-  ResourceImplement::OnBatchResourceChange.Raise(gems);
+  BatchResourceChangeInfo::Pushed.Raise(gems);
   EXPECT_EQ(heard, 2);
   EXPECT_EQ(Dump(tids->Value()), "[11, 12]");
 

@@ -1,4 +1,4 @@
-#include "project/scene/sprite_visible_binder.h"
+#include "project/fight/sprite/sprite_visible_binder.h"
 
 #include "engine/render/components/renderer.h"
 #include "project/fight/sprite/sprite_base.h"

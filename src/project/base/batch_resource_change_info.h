@@ -35,6 +35,10 @@ class BatchResourceChangeInfo {
   void AddCurrencyInfo(const CurrencyChangeInfo& info) { m_CurrencyInfoList.push_back(info); }
   void Reset() { *this = {}; }
 
+  /// What each server push meant, raised on the main thread by the inventory. The first may come before or after the
+  /// inventory itself has changed.
+  static inline Event<const BatchResourceChangeInfo&> Pushed;
+
  private:
   std::vector<ResourceChangeInfo> m_AddList;
   std::vector<ResourceChangeInfo> m_DelList;

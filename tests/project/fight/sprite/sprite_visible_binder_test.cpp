@@ -1,4 +1,4 @@
-#include "project/scene/sprite_visible_binder.h"
+#include "project/fight/sprite/sprite_visible_binder.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "support/orvanta/runtime_fixture.h"
