@@ -20,6 +20,11 @@ class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
   REFLECTED(DPSpriteInteractionInstanceId);
 
  public:
+  /// The choice itself, by the sprite's uid in its scene; 0 for none.
+  static int64_t SpriteUidInInteraction() { return SpriteInInteraction::Uid(); }
+  static void SetSpriteUidInInteraction(int64_t uid) { SpriteInInteraction::Set(uid); }
+  static inline Event<>& OnSpriteInInteractionChange = SpriteInInteraction::Changed;
+
  private:
   /// The player's sprite.
   tarnwick::Input<Int64> spriteDataProvider;

@@ -25,6 +25,9 @@ class ResourceImplement : public IResourceExternalAction {
   /// Lower comes first; the largest int32 for a resource without a rank.
   static int64_t GetSorting(Tid resourceTid);
 
+  /// What each resource push meant, on the main thread, for the screens of gains and losses.
+  static inline Event<const BatchResourceChangeInfo&>& OnBatchResourceChange = BatchResourceChangeInfo::Pushed;
+
   /// Makes the inventory that of the login section, sorted. Worker thread.
   void Login(const pb::resource_login& login);
 
