@@ -165,10 +165,11 @@ void SellTaskLineManager::OnTaskStateChange(Ptr<Task> task, TaskState oldState, 
 
   const auto taskRow = TaskTable::Get(t);
   const auto link = CounterTable::Get(taskRow->counter.front())->link;
-  SodaChallengeEventReporter::ReportEvent({.eventType = final ? SodaChallengeEventReporter::EventType::Supper
-                                                              : SodaChallengeEventReporter::EventType::Normal,
-                                           .resourceTid = link.empty() ? 0 : ParseInt64(link.front()).value_or(0),
-                                           .count = taskRow->counter_value.front()});
+  SodaChallengeEventReporter::Reporter.ReportEvent(
+      {.eventType =
+           final ? SodaChallengeEventReporter::EventType::Supper : SodaChallengeEventReporter::EventType::Normal,
+       .resourceTid = link.empty() ? 0 : ParseInt64(link.front()).value_or(0),
+       .count = taskRow->counter_value.front()});
 
   if (final) {
     records->DelItem(index);

@@ -15,7 +15,6 @@
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/table/guides.schema.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
@@ -363,7 +362,7 @@ void GuideManager::EndStep(ProfilerTag tag) {
   Hide();
   RoutineUtility::DelayOneFrame(this, [this] { ShowNext(); }, tag);
   int32_t& count = m_GuideClickCountMap[m_VariableId];
-  GuideEventReporter::ReportEvent(
+  m_Reporter.ReportEvent(
       {.guidId = static_cast<int64_t>(static_cast<uint64_t>(m_VariableId) ^ kGuideTidFlip), .stepId = count});
   ++count;
 }

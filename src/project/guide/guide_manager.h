@@ -10,6 +10,7 @@
 #include "orvanta/base/deferred_call.h"
 #include "orvanta/form/form.h"
 #include "project/common.h"
+#include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
@@ -104,6 +105,7 @@ class GuideManager : public Component {
   OrderedMap<int64_t, std::vector<Weak<GuideLine>>> m_GuideLineMap;
   OrderedSet<Weak<RefCounted>> m_PreventShowComponentList;
   OrderedMap<int64_t, int32_t> m_GuideClickCountMap;
+  GuideEventReporter m_Reporter;
   std::vector<Subscription> m_Touches;
 };
 

@@ -110,7 +110,7 @@ void TarnwickAssetImplement::Complete(const ColumnType* rowType) {
 void TarnwickAssetImplement::DoLoadOver(const ColumnType* rowType) {
   s_LockSet.Remove(rowType);
   if (!LoadOver()) return;
-  LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
+  LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
   startup::Startup::ClearTable();
 }
 

@@ -694,7 +694,7 @@ void SceneManager::DoAssetLoadCompleted() {
     preload(m_OtherSceneId, preloadLater(SceneCode::SHIP), true);
   }
   if (!std::exchange(s_ReportGameLoaded, true)) {
-    LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::GameLoaded});
+    LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::GameLoaded});
   }
 }
 

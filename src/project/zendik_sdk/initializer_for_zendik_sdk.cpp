@@ -83,8 +83,8 @@ void InitializerForZendikSdk::Initialize() {
   Initialized = true;
   OnInitialized.Raise();
   Log::Info("商店SDK 初始化成功!");
-  LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::SdkInitialized});
-  LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
+  LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::SdkInitialized});
+  LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
 }
 
 }  // namespace project

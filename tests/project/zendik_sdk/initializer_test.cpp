@@ -58,7 +58,7 @@ TEST_F(AgreementTest, AcceptingStartsBothSdksOnceAndIsKeptForLaterStarts) {
   Hear(Protocol::OnProtocolConfirmed, "confirmed");
   Protocol::Open();  // what the renderer does when the scene starts
   EXPECT_FALSE(Protocol::IsProtocolConfirmed() || Sdk::Initialized || store->options);
-  ButtonClickEventReporter::ReportEvent({ButtonClickEventReporter::ButtonType::Letter, "3"});
+  ButtonClickEventReporter().ReportEvent({ButtonClickEventReporter::ButtonType::Letter, "3"});
   EXPECT_THAT(analytics->Take(), ElementsAre());
 
   Protocol::OnConfirmProtocol();

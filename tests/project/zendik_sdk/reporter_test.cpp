@@ -17,26 +17,65 @@ class ReporterTest : public GameLogicTest {
   const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
 };
 
-struct OpenReporter : EventReporterBase {
-  using EventReporterBase::Send;
+struct TestRecord {
+  std::optional<std::string> text;
+  std::optional<int64_t> number;
+  std::optional<std::vector<int64_t>> list;
+  bool twice = false;
 };
 
-TEST_F(ReporterTest, BadNamesAreLoggedAndNothingGoesOutBeforeTheSdkIsUp) {
-  OpenReporter::Send("", {});
-  OpenReporter::Send("twice", {{"a", 1}, {"a", 2}, {"absent", std::nullopt}, {"empty", std::string()}});
-  EXPECT_THAT(TakeErrors(), ElementsAre("上报属性名称不应为空！", HasSubstr("在事件[twice]中添加上报属性[a]出错：")));
+/// Sends the record's values as they are, under the name that it is given.
+struct TestReporter : EventReporterBase<TestRecord> {
+  explicit TestReporter(std::string name = "test") : name(std::move(name)) {}
+
+  std::string name;
+  int reports = 0;
+
+ private:
+  std::string EventName() const override { return name; }
+  void OnReport() override {
+    ++reports;
+    AddProperty("text", Event.text);
+    AddProperty("number", Event.number);
+    AddProperty("list", Event.list);
+    AddNullProperty("nothing");
+    AddProperty("flag", std::optional<bool>(true));
+    AddProperty("ratio", std::optional<float>());
+    if (Event.twice) AddProperty("number", int64_t{99});
+  }
+};
+
+TEST_F(ReporterTest, ValuesWithoutAValueAreLeftOutAndADuplicateKeepsTheFirst) {
+  TestReporter reporter;
+  reporter.ReportEvent({.text = "", .number = 7, .list = std::vector<int64_t>(), .twice = true});
+  EXPECT_THAT(TakeErrors(), ElementsAre("在事件[test]中添加上报属性[number]出错：The key is already present"));
+  // The second report carries only its own properties.
+  reporter.ReportEvent({.list = std::vector<int64_t>{1, 2}});
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(test {"text":"","number":7,"list":[],"flag":true})",
+                                             R"(test {"list":[1,2],"flag":true})"));
+}
+
+TEST_F(ReporterTest, ANamelessReporterMakesNoPropertiesAndNothingGoesOutBeforeTheSdkIsUp) {
+  TestReporter nameless("");
+  nameless.ReportEvent({.number = 1});
+  EXPECT_EQ(nameless.reports, 0);
+  EXPECT_THAT(TakeErrors(), ElementsAre("上报属性名称不应为空！"));
+
   InitializerForZendikSdk::Initialized = false;
-  OpenReporter::Send("early", {});
-  EXPECT_THAT(analytics->Take(), ElementsAre(R"(twice {"a":1,"empty":""})"));
+  TestReporter early;
+  early.ReportEvent({.number = 1});
+  EXPECT_EQ(early.reports, 1);
+  EXPECT_THAT(analytics->Take(), ElementsAre());
+  EXPECT_THAT(TakeErrors(), ElementsAre());
 }
 
 TEST_F(ReporterTest, PropertiesAreLookedUpAndConverted) {
   Install("table ResourceTable\n  1  type=[ResourceTypeCode.INSECT]\n  2  type=[ResourceTypeCode.INSECT, 901, 902]");
-  InsectEventReporter::ReportEvent({InsectEventReporter::EventType::Get, 0, 1});
-  InsectEventReporter::ReportEvent({InsectEventReporter::EventType::Use, 5, 2});
-  ResourceEventReporter::ReportEvent({.num = 50, .balance = 150});
-  PlantingEventReporter::ReportEvent({PlantingEventReporter::EventType::Harvest, 4, true});
-  ButtonClickEventReporter::ReportEvent({ButtonClickEventReporter::ButtonType::Letter, "3"});
+  InsectEventReporter::Reporter.ReportEvent({InsectEventReporter::EventType::Get, 0, 1});
+  InsectEventReporter::Reporter.ReportEvent({InsectEventReporter::EventType::Use, 5, 2});
+  ResourceEventReporter().ReportEvent({.num = 50, .balance = 150});
+  PlantingEventReporter::Reporter.ReportEvent({PlantingEventReporter::EventType::Harvest, 4, true});
+  ButtonClickEventReporter().ReportEvent({ButtonClickEventReporter::ButtonType::Letter, "3"});
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("昆虫类型[2]超过1种")));
   EXPECT_THAT(
       analytics->Take(),
@@ -58,15 +97,15 @@ TEST_F(ReporterTest, ASodaIsWantedOnlyByTasksThatStillAwaitIt) {
   )");
   LogIn({}, {MakeTask(1, TaskState::Start, 1), MakeTask(2, TaskState::Over)});
   SodaEventReporter::EnterWay = SodaEventReporter::Way::Sell;
-  SodaEventReporter::ReportEvent({SodaEventReporter::EventType::Produce, 8});
-  SodaEventReporter::ReportEvent({SodaEventReporter::EventType::Sell, 9});
+  SodaEventReporter::Reporter.ReportEvent({SodaEventReporter::EventType::Produce, 8});
+  SodaEventReporter::Reporter.ReportEvent({SodaEventReporter::EventType::Sell, 9});
   EXPECT_THAT(
       analytics->Take(),
       ElementsAre(R"(soda {"soda_action":1,"soda_id":8,"is_pelican_order":1,"is_mssion_order":0,"enter_way":3})",
                   R"(soda {"soda_action":2,"soda_id":9,"is_pelican_order":0,"is_mssion_order":0,"enter_way":3})"));
 }
 
-class LevelDriver : public DRReporterDriverBase1<ShipUpgradeEventReporter> {
+class LevelDriver : public DRReporterDriverBase1<ShipUpgradeEventReporter, ShipUpgradeEventReporter::EventInfo> {
   REFLECTED(LevelDriver);
 
   void PrepareData() override { DataStack.push_back({.level = std::ssize(DataStack) + 1}); }
@@ -76,8 +115,9 @@ TEST_F(ReporterTest, ADriverSendsOnlyTheLatestPreparedRecord) {
   const Ptr<LevelDriver> preparing = SceneObject::Create("a")->AddComponent<LevelDriver>();
   const Ptr<LevelDriver> sending = SceneObject::Create("b")->AddComponent<LevelDriver>();
   preparing->prepareDataOnly = true;
-  for (const Ptr<LevelDriver> driver : {preparing, preparing, sending, sending}) driver->Do();
-  EXPECT_THAT(analytics->Take(), ElementsAre(R"(main_ship {"ship_lv":2})"));
+  // Three records, then a report of the last and none, as the stack is empty again.
+  for (const Ptr<LevelDriver> driver : {preparing, preparing, preparing, sending, sending}) driver->Do();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(main_ship {"ship_lv":3})"));
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
                       "click OpenBag\nwait Items/Row\nclick Close\nwait gone Items\nexpect gone OpenBag/Dot\n"));
 }
 
-TEST_F(Sample, TheFarmTellsOfATaskToClaimAndOfTheNextOne) {
+TEST_F(Sample, TheFarmHintsWhileLoadingWatersInOneBatchTellsOfItsTasksAndRenamesThePlayer) {
   ExpectSuccess(StartFile(kSource / "tests/play/screens.play"));
 }
 

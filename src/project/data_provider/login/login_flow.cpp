@@ -93,7 +93,7 @@ void LoginFlow::Start(const std::string& server, std::string account, int64_t st
   if (server.empty() || !client->SwitchIp(server, false)) s_IgnoreError = false;
 
   SceneManager::SetReportGameLoaded(false);
-  LoadingEventReporter::ReportEvent({LoadingEventReporter::LoadingType::StartGame});
+  LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::StartGame});
   Cmd::LookupRoles(LoginRequest(),
                    [startTime](const pb::net_lookup_roles_back& reply) { LogIn(reply.channel_uid(), startTime); });
 }
@@ -117,7 +117,7 @@ void LoginFlow::DoConnect(int count) {
 
   using Outcome = NetworkReconnectEventReport::EventType;
   const auto report = [count, startTime = Time::LocalNowMillisecond()](Outcome outcome) {
-    NetworkReconnectEventReport::ReportEvent({outcome, Time::LocalNowMillisecond() - startTime, count});
+    NetworkReconnectEventReport::Reporter.ReportEvent({outcome, Time::LocalNowMillisecond() - startTime, count});
   };
   const auto onReply = [report](const pb::net_login_back& reply) {
     report(Outcome::Success);

@@ -18,23 +18,28 @@ DESCRIBE_ENUM(BuildingInteractionEventReport::EventType, "Project.ZendikSdk.Repo
 DESCRIBE_ENUM(MapFormClickEventReport::EventType, "Project.ZendikSdk.Reporter.MapFormClickEventReport", Collect,
               SeaArea, ZoomIn, ZoomOut, Island, Close);
 
+// Here rather than beside the other reporters, which come before the scenes.
+void BackToShipSceneEventReport::OnReport() {
+  AddProperty("island_id", SceneManager::GetSceneTid(AssetManager::CurrentScene()));
+}
+
 class DRReportBackToShipSceneEvent : public DRReporterDriverBase<BackToShipSceneEventReport> {
   REFLECTED(DRReportBackToShipSceneEvent);
 
-  void Execute() override { Reporter::ReportEvent({SceneManager::GetSceneTid(AssetManager::CurrentScene())}); }
+  void Execute() override { Reporter.ReportEvent({}); }
 };
 DESCRIBE(DRReportBackToShipSceneEvent, "Project.Tarnwick.DataRenderer.ZendikSdk");
 
 class DRReportBuildingInteractionEvent : public DRReporterDriverBase<BuildingInteractionEventReport> {
   REFLECTED(DRReportBuildingInteractionEvent);
 
-  Reporter::EventType eventType = Reporter::EventType::Enter;
+  ReporterType::EventType eventType = ReporterType::EventType::Enter;
   int64_t entityTid = 0;
   /// Reports `customEntityTid` in place of `entityTid`.
   bool custom = false;
   int64_t customEntityTid = 0;
 
-  void Execute() override { Reporter::ReportEvent({eventType, custom ? customEntityTid : entityTid}); }
+  void Execute() override { Reporter.ReportEvent({eventType, custom ? customEntityTid : entityTid}); }
 };
 DESCRIBE(DRReportBuildingInteractionEvent, "Project.Tarnwick.DataRenderer.ZendikSdk")
     .Field(FIELD(eventType))
@@ -47,14 +52,14 @@ class DRReportBuildingInteractionEventByEntityLevelOffset
     : public DRReporterDriverBase<BuildingInteractionEventReport> {
   REFLECTED(DRReportBuildingInteractionEventByEntityLevelOffset);
 
-  Reporter::EventType eventType = Reporter::EventType::Enter;
+  ReporterType::EventType eventType = ReporterType::EventType::Enter;
   EntityInput dataProvider;
 
   void Execute() override {
     const Ptr<Entity> entity = dataProvider.Value();
-    if (!entity) return Reporter::ReportEvent({eventType, 0});
+    if (!entity) return Reporter.ReportEvent({eventType, 0});
     const Ref<Int64> level = entity->GetDynamicProperty<Int64>(tarnwick::table::DynamicPropertyCode::LEVEL);
-    Reporter::ReportEvent({eventType, entity->Tid() + (level ? level->Value() : 0)});
+    Reporter.ReportEvent({eventType, entity->Tid() + (level ? level->Value() : 0)});
   }
 };
 DESCRIBE(DRReportBuildingInteractionEventByEntityLevelOffset, "Project.Tarnwick.DataRenderer.ZendikSdk")
@@ -67,7 +72,7 @@ class DRReportButtonClickEvent : public DRReporterDriverBase<ButtonClickEventRep
   Input<Int64> dpButtonId;
 
   void Execute() override {
-    Reporter::ReportEvent({Reporter::ButtonType::Button, std::to_string(dpButtonId.Or(0)), ""});
+    Reporter.ReportEvent({ReporterType::ButtonType::Button, std::to_string(dpButtonId.Or(0)), ""});
   }
 };
 DESCRIBE(DRReportButtonClickEvent, "Project.Tarnwick.DataRenderer.ZendikSdk").Relied(FIELD(dpButtonId));
@@ -75,9 +80,9 @@ DESCRIBE(DRReportButtonClickEvent, "Project.Tarnwick.DataRenderer.ZendikSdk").Re
 class DRReportMapFormClickEvent : public DRReporterDriverBase<MapFormClickEventReport> {
   REFLECTED(DRReportMapFormClickEvent);
 
-  Reporter::EventType eventType = Reporter::EventType::Collect;
+  ReporterType::EventType eventType = ReporterType::EventType::Collect;
 
-  void Execute() override { Reporter::ReportEvent({eventType}); }
+  void Execute() override { Reporter.ReportEvent({eventType}); }
 };
 DESCRIBE(DRReportMapFormClickEvent, "Project.Tarnwick.DataRenderer.ZendikSdk").Field(FIELD(eventType));
 
@@ -91,8 +96,8 @@ class DRReportPlantingCheckEvent : public DRReporterDriverBase<PlantingCheckEven
   Input<Int64> fertilityDataProvider;
 
   void Execute() override {
-    Reporter::ReportEvent({dataProvider.Or(0), timeDataProvider.Or(0),
-                           static_cast<int64_t>(std::trunc(waterDataProvider.Or(0.0))), fertilityDataProvider.Or(0)});
+    Reporter.ReportEvent({dataProvider.Or(0), timeDataProvider.Or(0),
+                          static_cast<int64_t>(std::trunc(waterDataProvider.Or(0.0))), fertilityDataProvider.Or(0)});
   }
 };
 DESCRIBE(DRReportPlantingCheckEvent, "Project.Tarnwick.DataRenderer.ZendikSdk")
@@ -106,7 +111,7 @@ class DRReportPlantingSeedCheckEvent : public DRReporterDriverBase<PlantingSeedC
 
   Input<Int64> dataProvider;
 
-  void Execute() override { Reporter::ReportEvent({dataProvider.Or(0)}); }
+  void Execute() override { Reporter.ReportEvent({dataProvider.Or(0)}); }
 };
 DESCRIBE(DRReportPlantingSeedCheckEvent, "Project.Tarnwick.DataRenderer.ZendikSdk").Relied(FIELD(dataProvider));
 
@@ -120,8 +125,8 @@ class DRReportTimeAccelerateEvent : public DRReporterDriverBase<TimeAccelerateEv
   Input<Int64> countDataProvider;
 
   void Execute() override {
-    Reporter::ReportEvent(
-        {Reporter::EventType::Show, dataProvider.Or(0), timeDataProvider.Or(0), countDataProvider.Or(0)});
+    Reporter.ReportEvent(
+        {ReporterType::EventType::Show, dataProvider.Or(0), timeDataProvider.Or(0), countDataProvider.Or(0)});
   }
 };
 DESCRIBE(DRReportTimeAccelerateEvent, "Project.Tarnwick.DataRenderer.ZendikSdk")

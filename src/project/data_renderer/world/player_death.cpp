@@ -106,7 +106,8 @@ class DRPlayerDeathHandle : public DataRenderer {
     if (!player || player->Active()) return;
     const Ptr<SceneManager> scenes = SceneManager::Instance();
     if (scenes && !scenes->IsShipScene()) {
-      PlayerDeathEventReport::ReportEvent({.sceneId = SceneManager::GetSceneTid(AssetManager::CurrentScene())});
+      PlayerDeathEventReport::Reporter.ReportEvent(
+          {.sceneId = SceneManager::GetSceneTid(AssetManager::CurrentScene())});
     }
     if (InDungeon()) return;  // a dungeon has its own way with deaths
     SetDead(true);

@@ -39,6 +39,11 @@ class ResourceImplement : public IResourceExternalAction {
   static inline Event<const ResourceEventInfo&> OnResourceEvent;
   /// (resource tid)
   static inline Event<Tid> OnInsectGained;
+  /// Reports the pushes' gains and losses. Main thread.
+  static ResourceEventReporter& Reporter() {
+    static ResourceEventReporter reporter;
+    return reporter;
+  }
 
   bool HasServer() const override { return ExistServer(); }
   int64_t GetExtraTidByContainerResourceTid() const override;

@@ -40,9 +40,9 @@ Ref<CurrencyContainerMap> ReadLoginCurrencies(const pb::resource_login& login) {
 
 ON_LOAD(ResourcePushReports) {
   ResourceImplement::OnResourceEvent.Add(
-      [](const ResourceEventInfo& event) { ResourceEventReporter::ReportEvent(event); });
+      [](const ResourceEventInfo& event) { ResourceImplement::Reporter().ReportEvent(event); });
   ResourceImplement::OnInsectGained.Add([](Tid tid) {
-    InsectEventReporter::ReportEvent({.eventType = InsectEventReporter::EventType::Get, .resourceTid = tid});
+    InsectEventReporter::Reporter.ReportEvent({.eventType = InsectEventReporter::EventType::Get, .resourceTid = tid});
   });
 }
 

@@ -13,7 +13,7 @@ namespace project::logic {
 
 template <class Reporter>
 void ReportOnSuccess(typename Reporter::EventInfo info) {
-  TarnwickManager::Instance()->WhenRequestSucceeds([info = std::move(info)] { Reporter::ReportEvent(info); });
+  TarnwickManager::Instance()->WhenRequestSucceeds([info = std::move(info)] { Reporter::Reporter.ReportEvent(info); });
 }
 
 /// The same, except for work that the offline calculation replays.

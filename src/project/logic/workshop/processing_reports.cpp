@@ -19,7 +19,7 @@ Tid CapsuleTidOf(const Entity& machine) {
 void ReportProcessing(const ComputeUnitParam& param, ProcessingEvent event, Tid formula) {
   if (OfflineCalc::Replaying()) return;
   TarnwickManager::Instance()->WhenRequestSucceeds([event, machine = param.entity, output = FirstOutputOf(formula)] {
-    MaterialsProcessingEventReporter::ReportEvent({event, CapsuleTidOf(*machine), output});
+    MaterialsProcessingEventReporter::Reporter.ReportEvent({event, CapsuleTidOf(*machine), output});
   });
 }
 

@@ -20,16 +20,16 @@ void TaskHandleForZendikSdk::OnTaskStateChanged(Ptr<Task> task, TaskState, TaskS
   const RowPtr<TaskTable> row = TaskTable::Get(taskTid);
   if (!row) return Log::Error("任务[{0}]不在任务表中，不上报", taskTid);
   if (value == TaskState::Over && row->type == TaskTypeCode::FACILITY_UNLOCK) {
-    BuildingEventReporter::ReportEvent({BuildingEventReporter::EventType::Base, taskTid});
+    BuildingEventReporter::Reporter.ReportEvent({BuildingEventReporter::EventType::Base, taskTid});
   }
   if (value == TaskState::Over && row->type == TaskTypeCode::DUNGEON_UNLOCK) {
     for (const DungeonTable& dungeon : DungeonTable::Get()) {
       if (dungeon.condition != taskTid) continue;
-      DungeonUnlockEventReport::ReportEvent({dungeon.tid});
+      DungeonUnlockEventReport::Reporter.ReportEvent({dungeon.tid});
       break;
     }
   }
-  TaskEventReporter::ReportEvent({taskTid, value});
+  s_Reporter.ReportEvent({taskTid, value});
 }
 
 DESCRIBE(TaskHandleForZendikSdk, "Project.ZendikSdk.Handle");

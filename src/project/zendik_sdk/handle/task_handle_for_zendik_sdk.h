@@ -3,6 +3,7 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
+#include "project/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
 
@@ -14,6 +15,9 @@ class TaskHandleForZendikSdk : public SingletonOf<TaskHandleForZendikSdk> {
   int32_t Priority() const override { return kFirstPriority; }
 
   static void OnTaskStateChanged(Ptr<Task> task, TaskState oldValue, TaskState value);
+
+  /// Main thread.
+  static inline TaskEventReporter s_Reporter;
 
  protected:
   void Initialize() override;

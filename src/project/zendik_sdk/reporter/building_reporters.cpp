@@ -4,44 +4,53 @@
 
 namespace project {
 
-void MaterialsProcessingEventReporter::ReportEvent(const EventInfo& info) {
-  Send("prod", {{"prod_action", info.eventType}, {"prod_machine", info.machineTid}, {"prod_id", info.resourceTid}});
+void MaterialsProcessingEventReporter::OnReport() {
+  AddProperty("prod_action", Event.eventType);
+  AddProperty("prod_machine", Event.machineTid);
+  AddProperty("prod_id", Event.resourceTid);
 }
 
-void QueueExtendEventReporter::ReportEvent(const EventInfo& info) {
-  Send("mach_slots", {{"mach_id", info.entityTid}, {"slots_id", info.extendTid}});
+void QueueExtendEventReporter::OnReport() {
+  AddProperty("mach_id", Event.entityTid);
+  AddProperty("slots_id", Event.extendTid);
 }
 
-void BuildingEventReporter::ReportEvent(const EventInfo& info) {
-  Send("machine_make", {{"machine_type", info.eventType}, {"machine_id", info.buildingId}});
+void BuildingEventReporter::OnReport() {
+  AddProperty("machine_type", Event.eventType);
+  AddProperty("machine_id", Event.buildingId);
 }
 
-void BuildingInteractionEventReport::ReportEvent(const EventInfo& info) {
-  Send("machine_intr", {{"intr_action", info.eventType}, {"machine_id", info.entityTid}});
+void BuildingInteractionEventReport::OnReport() {
+  AddProperty("intr_action", Event.eventType);
+  AddProperty("machine_id", Event.entityTid);
 }
 
-void BuffBuildingUpgradeEventReporter::ReportEvent(const EventInfo& info) {
-  Send("anemone_up", {{"item_up", info.eventType}, {"lv_up", info.level}});
+void BuffBuildingUpgradeEventReporter::OnReport() {
+  AddProperty("item_up", Event.eventType);
+  AddProperty("lv_up", Event.level);
 }
 
-void DecorateEventReporter::ReportEvent(const EventInfo& info) {
-  Send("furnish", {{"item_type", info.eventType}, {"furnish_action", info.actionType}, {"item_id", info.resourceId}});
+void DecorateEventReporter::OnReport() {
+  AddProperty("item_type", Event.eventType);
+  AddProperty("furnish_action", Event.actionType);
+  AddProperty("item_id", Event.resourceId);
 }
 
-void DecorateProduceEventReporter::ReportEvent(const EventInfo& info) {
-  Send("furnit_make",
-       {{"funit_id", info.resourceId}, {"funit_type", DecorationInfoTable::Get(info.resourceId)->tag.ToVector()}});
+void DecorateProduceEventReporter::OnReport() {
+  AddProperty("funit_id", Event.resourceId);
+  AddProperty("funit_type", DecorationInfoTable::Get(Event.resourceId)->tag.ToVector());
 }
 
-void TimeAccelerateEventReport::ReportEvent(const EventInfo& info) {
-  Send("sands_cost", {{"sands_action", info.eventType},
-                      {"item_id", info.entityTid},
-                      {"time_left", info.time},
-                      {"sands_num", info.consume}});
+void TimeAccelerateEventReport::OnReport() {
+  AddProperty("sands_action", Event.eventType);
+  AddProperty("item_id", Event.entityTid);
+  AddProperty("time_left", Event.time);
+  AddProperty("sands_num", Event.consume);
 }
 
-void BackpackUpgradeEventReporter::ReportEvent(const EventInfo& info) {
-  Send("pack_up", {{"item_up", info.eventType}, {"lv_up", info.level}});
+void BackpackUpgradeEventReporter::OnReport() {
+  AddProperty("item_up", Event.eventType);
+  AddProperty("lv_up", Event.level);
 }
 
 }  // namespace project

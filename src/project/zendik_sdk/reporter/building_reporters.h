@@ -4,95 +4,160 @@
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
 
 namespace project {
+namespace event_info {
 
-struct MaterialsProcessingEventReporter : EventReporterBase {
+struct MaterialsProcessingEventReporter {
   enum class EventType : int32_t { Start = 1, Harvest };
-  struct EventInfo {
-    EventType eventType{};
-    /// The resource that the machine was placed from.
-    Tid machineTid = 0;
-    Tid resourceTid = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+  EventType eventType{};
+  /// The resource that the machine was placed from.
+  Tid machineTid = 0;
+  Tid resourceTid = 0;
+};
+
+struct QueueExtendEventReporter {
+  Tid entityTid = 0;
+  Tid extendTid = 0;
+};
+
+struct BuildingEventReporter {
+  enum class EventType : int32_t { Capsule = 1, Base };
+  EventType eventType{};
+  Tid buildingId = 0;
+};
+
+struct BuildingInteractionEventReport {
+  enum class EventType : int32_t { Enter = 1, Exit };
+  EventType eventType{};
+  Tid entityTid = 0;
+};
+
+struct BuffBuildingUpgradeEventReporter {
+  enum class EventType : int32_t { Building = 1, Buff };
+  EventType eventType{};
+  int64_t level = 0;
+};
+
+struct DecorateEventReporter {
+  enum class EventType : int32_t { Building = 1, Decorate };
+  enum class ActionType : int32_t { Place = 1, PutAway };
+  EventType eventType{};
+  ActionType actionType{};
+  Tid resourceId = 0;
+};
+
+struct DecorateProduceEventReporter {
+  Tid resourceId = 0;
+};
+
+struct TimeAccelerateEventReport {
+  enum class EventType : int32_t { Show = 1, Success };
+  EventType eventType{};
+  Tid entityTid = 0;
+  /// In milliseconds.
+  int64_t time = 0;
+  int64_t consume = 0;
+};
+
+struct BackpackUpgradeEventReporter {
+  enum class EventType : int32_t { Cell = 1, Soda };
+  EventType eventType{};
+  /// The new capacity.
+  int64_t level = 0;
+};
+
+}  // namespace event_info
+
+struct MaterialsProcessingEventReporter : EventReporterBase<event_info::MaterialsProcessingEventReporter>,
+                                          SharedReporter<MaterialsProcessingEventReporter> {
+  using EventInfo = event_info::MaterialsProcessingEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "prod"; }
+  void OnReport() override;
 };
 
 /// A machine's queue gets another place.
-struct QueueExtendEventReporter : EventReporterBase {
-  struct EventInfo {
-    Tid entityTid = 0;
-    Tid extendTid = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct QueueExtendEventReporter : EventReporterBase<event_info::QueueExtendEventReporter>,
+                                  SharedReporter<QueueExtendEventReporter> {
+  using EventInfo = event_info::QueueExtendEventReporter;
+
+ private:
+  std::string EventName() const override { return "mach_slots"; }
+  void OnReport() override;
 };
 
 /// A capsule is made, or a facility unlocked.
-struct BuildingEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Capsule = 1, Base };
-  struct EventInfo {
-    EventType eventType{};
-    Tid buildingId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct BuildingEventReporter : EventReporterBase<event_info::BuildingEventReporter>,
+                               SharedReporter<BuildingEventReporter> {
+  using EventInfo = event_info::BuildingEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "machine_make"; }
+  void OnReport() override;
 };
 
-struct BuildingInteractionEventReport : EventReporterBase {
-  enum class EventType : int32_t { Enter = 1, Exit };
-  struct EventInfo {
-    EventType eventType{};
-    Tid entityTid = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct BuildingInteractionEventReport : EventReporterBase<event_info::BuildingInteractionEventReport>,
+                                        SharedReporter<BuildingInteractionEventReport> {
+  using EventInfo = event_info::BuildingInteractionEventReport;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "machine_intr"; }
+  void OnReport() override;
 };
 
-struct BuffBuildingUpgradeEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Building = 1, Buff };
-  struct EventInfo {
-    EventType eventType{};
-    int64_t level = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct BuffBuildingUpgradeEventReporter : EventReporterBase<event_info::BuffBuildingUpgradeEventReporter>,
+                                          SharedReporter<BuffBuildingUpgradeEventReporter> {
+  using EventInfo = event_info::BuffBuildingUpgradeEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "anemone_up"; }
+  void OnReport() override;
 };
 
-struct DecorateEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Building = 1, Decorate };
-  enum class ActionType : int32_t { Place = 1, PutAway };
-  struct EventInfo {
-    EventType eventType{};
-    ActionType actionType{};
-    Tid resourceId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct DecorateEventReporter : EventReporterBase<event_info::DecorateEventReporter>,
+                               SharedReporter<DecorateEventReporter> {
+  using EventInfo = event_info::DecorateEventReporter;
+  using EventType = EventInfo::EventType;
+  using ActionType = EventInfo::ActionType;
+
+ private:
+  std::string EventName() const override { return "furnish"; }
+  void OnReport() override;
 };
 
 /// Throws unless the decoration has a row.
-struct DecorateProduceEventReporter : EventReporterBase {
-  struct EventInfo {
-    Tid resourceId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct DecorateProduceEventReporter : EventReporterBase<event_info::DecorateProduceEventReporter>,
+                                      SharedReporter<DecorateProduceEventReporter> {
+  using EventInfo = event_info::DecorateProduceEventReporter;
+
+ private:
+  std::string EventName() const override { return "furnit_make"; }
+  void OnReport() override;
 };
 
 /// The offer to skip a wait is shown, or paid for.
-struct TimeAccelerateEventReport : EventReporterBase {
-  enum class EventType : int32_t { Show = 1, Success };
-  struct EventInfo {
-    EventType eventType{};
-    Tid entityTid = 0;
-    /// In milliseconds.
-    int64_t time = 0;
-    int64_t consume = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct TimeAccelerateEventReport : EventReporterBase<event_info::TimeAccelerateEventReport>,
+                                   SharedReporter<TimeAccelerateEventReport> {
+  using EventInfo = event_info::TimeAccelerateEventReport;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "sands_cost"; }
+  void OnReport() override;
 };
 
-struct BackpackUpgradeEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Cell = 1, Soda };
-  struct EventInfo {
-    EventType eventType{};
-    /// The new capacity.
-    int64_t level = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct BackpackUpgradeEventReporter : EventReporterBase<event_info::BackpackUpgradeEventReporter>,
+                                      SharedReporter<BackpackUpgradeEventReporter> {
+  using EventInfo = event_info::BackpackUpgradeEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "pack_up"; }
+  void OnReport() override;
 };
 
 }  // namespace project

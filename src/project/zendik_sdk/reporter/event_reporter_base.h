@@ -1,5 +1,5 @@
-// Each analytics event has a reporter: its record `EventInfo`, and a static `ReportEvent` that names the event and its
-// properties. Reporters keep nothing between reports. See docs/analytics.md.
+// Each analytics event has a reporter: its record `EventInfo`, its name and the properties that it makes of the record.
+// Most reporters have one shared instance, `Reporter`. See docs/analytics.md.
 #pragma once
 
 #include "engine/sdk/event_properties.h"
@@ -7,23 +7,94 @@
 
 namespace project {
 
-class EventReporterBase {
+/// What an event's record must be: a plain value with a default.
+template <class T>
+concept IEventInfo = std::is_class_v<T> && std::default_initializable<T> && std::copyable<T>;
+
+template <class T = void>
+class EventReporterBase;
+
+/// The root of every reporter, whatever its record.
+template <>
+class EventReporterBase<void> {
+ public:
+  virtual ~EventReporterBase() = default;
+
  protected:
-  struct Property {
-    /// One without a value is left out of the event.
-    Property(const char* name, std::optional<PropertyValue> value) : name(name), value(std::move(value)) {}
-    /// Enumerations and booleans go out as their numbers.
-    template <class Number>
-      requires std::is_integral_v<Number> || std::is_enum_v<Number>
-    Property(const char* name, Number number) : name(name), value(static_cast<int64_t>(number)) {}
+  /// To the store's event log, then to the analytics service; or to neither, while the store's SDK is not up.
+  static void Send(const std::string& eventName, const EventProperties& table);
+  static void LogDuplicate(const std::string& eventName, std::string_view propName, const Error& error);
+};
 
-    const char* name;
-    std::optional<PropertyValue> value;
-  };
+/// A reporter over the record T. One instance makes one report at a time: its table and record are reused.
+template <class T>
+class EventReporterBase : public EventReporterBase<> {
+  static_assert(IEventInfo<T>, "an event's record is a plain value with a default");
 
-  /// To the store's event log, then to the analytics service; or to neither, while the store's SDK is not up. Any
-  /// thread.
-  static void Send(const std::string& eventName, std::initializer_list<Property> properties);
+ public:
+  void ReportEvent(const T& info) {
+    Event = info;
+    ReportEvent();
+  }
+
+ protected:
+  virtual std::string EventName() const = 0;
+  /// Adds the event's properties, in their order.
+  virtual void OnReport() = 0;
+
+  void ReportEvent() {
+    const std::string name = EventName();
+    if (name.empty()) return Log::Error("上报属性名称不应为空！");
+    _eventTable.Clear();
+    OnReport();
+    Send(name, _eventTable);
+  }
+
+  void AddProperty(std::string_view propName, const std::optional<std::string>& propValue) {
+    AddPropertyInternal(propName, propValue);
+  }
+  void AddProperty(std::string_view propName, std::optional<bool> propValue) {
+    AddPropertyInternal(propName, propValue);
+  }
+  void AddProperty(std::string_view propName, std::optional<int64_t> propValue) {
+    AddPropertyInternal(propName, propValue);
+  }
+  void AddProperty(std::string_view propName, std::optional<float> propValue) {
+    AddPropertyInternal(propName, propValue);
+  }
+  void AddProperty(std::string_view propName, const std::optional<std::vector<int64_t>>& propValue) {
+    AddPropertyInternal(propName, propValue);
+  }
+  /// Numbers, enumerations and truth values go out as 64-bit numbers.
+  template <class Number>
+    requires std::is_integral_v<Number> || std::is_enum_v<Number>
+  void AddProperty(std::string_view propName, Number propValue) {
+    AddPropertyInternal(propName, std::optional<int64_t>(static_cast<int64_t>(propValue)));
+  }
+  /// Leaves the event as it is: a property without a value is never added.
+  void AddNullProperty(std::string_view propName) { AddPropertyInternal(propName, std::optional<int64_t>()); }
+
+  T Event{};
+
+ private:
+  /// The one place that writes the table. The first value of a name stays.
+  template <class V>
+  void AddPropertyInternal(std::string_view propName, const std::optional<V>& propValue) {
+    if (!propValue) return;
+    try {
+      _eventTable.Add(std::string(propName), PropertyValue(*propValue));
+    } catch (const Error& error) {
+      LogDuplicate(EventName(), propName, error);
+    }
+  }
+
+  EventProperties _eventTable;
+};
+
+/// The one instance of a reporter that the whole program shares, made when it is first used.
+template <class Self>
+struct SharedReporter {
+  static inline Self& Reporter = *new Self();
 };
 
 }  // namespace project

@@ -19,35 +19,36 @@ std::optional<int64_t> InsectKind(Tid resourceTid) {
 
 }  // namespace
 
-void PlantingEventReporter::ReportEvent(const EventInfo& info) {
-  Send("agr", {{"agr_type", info.eventType}, {"crop_id", info.seedTid}, {"isgiant", info.giant}});
+void PlantingEventReporter::OnReport() {
+  AddProperty("agr_type", Event.eventType);
+  AddProperty("crop_id", Event.seedTid);
+  AddProperty("isgiant", Event.giant);
 }
 
-void PlantingCheckEventReport::ReportEvent(const EventInfo& info) {
-  Send(
-      "crop_check",
-      {{"crop_id", info.seedTid}, {"mature_time", info.time}, {"watering", info.water}, {"fertility", info.fertility}});
+void PlantingCheckEventReport::OnReport() {
+  AddProperty("crop_id", Event.seedTid);
+  AddProperty("mature_time", Event.time);
+  AddProperty("watering", Event.water);
+  AddProperty("fertility", Event.fertility);
 }
 
-void PlantingSeedCheckEventReport::ReportEvent(const EventInfo& info) {
-  Send("seed_info", {{"crop_id", info.seedTid}});
+void PlantingSeedCheckEventReport::OnReport() { AddProperty("crop_id", Event.seedTid); }
+
+void PlantingFertilizeEventReport::OnReport() {
+  AddProperty("fertilizer_id", Event.fertilizerId);
+  AddProperty("machine_id", Event.buildingId);
+  AddProperty("crop_id", Event.seedId);
 }
 
-void PlantingFertilizeEventReport::ReportEvent(const EventInfo& info) {
-  Send("fertilize", {{"fertilizer_id", info.fertilizerId}, {"machine_id", info.buildingId}, {"crop_id", info.seedId}});
-}
+void FertilizerUpgradeEventReport::OnReport() { AddProperty("lv_up", Event.level); }
 
-void FertilizerUpgradeEventReport::ReportEvent(const EventInfo& info) {
-  Send("fertilizer_up", {{"lv_up", info.level}});
-}
+void SeedPacketUpgradeEventReport::OnReport() { AddProperty("seed_lv", Event.level); }
 
-void SeedPacketUpgradeEventReport::ReportEvent(const EventInfo& info) { Send("seed_up", {{"seed_lv", info.level}}); }
-
-void InsectEventReporter::ReportEvent(const EventInfo& info) {
-  Send("bettle", {{"bettle_type", InsectKind(info.resourceTid)},
-                  {"bettle_action", info.eventType},
-                  {"bettle_id", info.resourceTid},
-                  {"mach_id", info.entityTid}});
+void InsectEventReporter::OnReport() {
+  AddProperty("bettle_type", InsectKind(Event.resourceTid));
+  AddProperty("bettle_action", Event.eventType);
+  AddProperty("bettle_id", Event.resourceTid);
+  AddProperty("mach_id", Event.entityTid);
 }
 
 }  // namespace project

@@ -4,70 +4,116 @@
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
 
 namespace project {
+namespace event_info {
+
+struct PlantingEventReporter {
+  enum class EventType : int32_t { Planting = 1, Harvest };
+  EventType eventType{};
+  Tid seedTid = 0;
+  bool giant = false;
+};
+
+struct PlantingCheckEventReport {
+  Tid seedTid = 0;
+  /// Until it is ripe.
+  int64_t time = 0;
+  int64_t water = 0;
+  int64_t fertility = 0;
+};
+
+struct PlantingSeedCheckEventReport {
+  Tid seedTid = 0;
+};
+
+struct PlantingFertilizeEventReport {
+  Tid fertilizerId = 0;
+  Tid buildingId = 0;
+  Tid seedId = 0;
+};
+
+struct FertilizerUpgradeEventReport {
+  int64_t level = 0;
+};
+
+struct SeedPacketUpgradeEventReport {
+  int64_t level = 0;
+};
+
+struct InsectEventReporter {
+  enum class EventType : int32_t { Get = 1, Use, UnUse };
+  EventType eventType{};
+  Tid entityTid = 0;
+  Tid resourceTid = 0;
+};
+
+}  // namespace event_info
 
 /// A crop is sown or harvested.
-struct PlantingEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Planting = 1, Harvest };
-  struct EventInfo {
-    EventType eventType{};
-    Tid seedTid = 0;
-    bool giant = false;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct PlantingEventReporter : EventReporterBase<event_info::PlantingEventReporter>,
+                               SharedReporter<PlantingEventReporter> {
+  using EventInfo = event_info::PlantingEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "agr"; }
+  void OnReport() override;
 };
 
 /// The player looks at a growing crop.
-struct PlantingCheckEventReport : EventReporterBase {
-  struct EventInfo {
-    Tid seedTid = 0;
-    /// Until it is ripe.
-    int64_t time = 0;
-    int64_t water = 0;
-    int64_t fertility = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct PlantingCheckEventReport : EventReporterBase<event_info::PlantingCheckEventReport>,
+                                  SharedReporter<PlantingCheckEventReport> {
+  using EventInfo = event_info::PlantingCheckEventReport;
+
+ private:
+  std::string EventName() const override { return "crop_check"; }
+  void OnReport() override;
 };
 
 /// The player looks at a seed.
-struct PlantingSeedCheckEventReport : EventReporterBase {
-  struct EventInfo {
-    Tid seedTid = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct PlantingSeedCheckEventReport : EventReporterBase<event_info::PlantingSeedCheckEventReport>,
+                                      SharedReporter<PlantingSeedCheckEventReport> {
+  using EventInfo = event_info::PlantingSeedCheckEventReport;
+
+ private:
+  std::string EventName() const override { return "seed_info"; }
+  void OnReport() override;
 };
 
-struct PlantingFertilizeEventReport : EventReporterBase {
-  struct EventInfo {
-    Tid fertilizerId = 0;
-    Tid buildingId = 0;
-    Tid seedId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct PlantingFertilizeEventReport : EventReporterBase<event_info::PlantingFertilizeEventReport>,
+                                      SharedReporter<PlantingFertilizeEventReport> {
+  using EventInfo = event_info::PlantingFertilizeEventReport;
+
+ private:
+  std::string EventName() const override { return "fertilize"; }
+  void OnReport() override;
 };
 
-struct FertilizerUpgradeEventReport : EventReporterBase {
-  struct EventInfo {
-    int64_t level = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct FertilizerUpgradeEventReport : EventReporterBase<event_info::FertilizerUpgradeEventReport>,
+                                      SharedReporter<FertilizerUpgradeEventReport> {
+  using EventInfo = event_info::FertilizerUpgradeEventReport;
+
+ private:
+  std::string EventName() const override { return "fertilizer_up"; }
+  void OnReport() override;
 };
 
-struct SeedPacketUpgradeEventReport : EventReporterBase {
-  struct EventInfo {
-    int64_t level = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct SeedPacketUpgradeEventReport : EventReporterBase<event_info::SeedPacketUpgradeEventReport>,
+                                      SharedReporter<SeedPacketUpgradeEventReport> {
+  using EventInfo = event_info::SeedPacketUpgradeEventReport;
+
+ private:
+  std::string EventName() const override { return "seed_up"; }
+  void OnReport() override;
 };
 
 /// An insect is gained, put to work at a machine or taken off it. Throws unless the insect has a row.
-struct InsectEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Get = 1, Use, UnUse };
-  struct EventInfo {
-    EventType eventType{};
-    Tid entityTid = 0;
-    Tid resourceTid = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct InsectEventReporter : EventReporterBase<event_info::InsectEventReporter>, SharedReporter<InsectEventReporter> {
+  using EventInfo = event_info::InsectEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "bettle"; }
+  void OnReport() override;
 };
 
 }  // namespace project

@@ -13,50 +13,47 @@ std::vector<Tid> TypesOfResource(Tid resourceTid) {
 
 }  // namespace
 
-void ResourceEventReporter::ReportEvent(const EventInfo& info) {
-  Send("resource_change", {{"resource_id", info.resourceId},
-                           {"resource_num", std::to_string(info.resourceUid)},
-                           {"resource_type", TypesOfResource(info.resourceId)},
-                           {"nums", info.num},
-                           {"balance_total", info.balance},
-                           {"container", info.container},
-                           {"balance_container", info.balanceContainer},
-                           {"change_way", info.reason}});
+void ResourceEventReporter::OnReport() {
+  AddProperty("resource_id", Event.resourceId);
+  AddProperty("resource_num", std::to_string(Event.resourceUid));
+  AddProperty("resource_type", TypesOfResource(Event.resourceId));
+  AddProperty("nums", Event.num);
+  AddProperty("balance_total", Event.balance);
+  AddProperty("container", Event.container);
+  AddProperty("balance_container", Event.balanceContainer);
+  AddProperty("change_way", Event.reason);
 }
 
-void TaskEventReporter::ReportEvent(const EventInfo& info) {
-  Send("mission", {{"mission_num", info.taskTid},
-                   {"mission_type", TaskTable::Get(info.taskTid)->type},
-                   {"mission_status", info.state}});
+void TaskEventReporter::OnReport() {
+  AddProperty("mission_num", Event.taskTid);
+  AddProperty("mission_type", TaskTable::Get(Event.taskTid)->type);
+  AddProperty("mission_status", Event.state);
 }
 
-void GuideEventReporter::ReportEvent(const EventInfo& info) {
-  Send("guide_finish", {{"guide_id", info.guidId}, {"guide_stepid", info.stepId}});
+void GuideEventReporter::OnReport() {
+  AddProperty("guide_id", Event.guidId);
+  AddProperty("guide_stepid", Event.stepId);
 }
 
-void ExpressOrderEventReporter::ReportEvent(const EventInfo& info) {
-  Send("pelican_order", {{"order_id", info.orderId}, {"order_status", info.eventType}});
+void ExpressOrderEventReporter::OnReport() {
+  AddProperty("order_id", Event.orderId);
+  AddProperty("order_status", Event.eventType);
 }
 
-void DungeonEnterEventReport::ReportEvent(const EventInfo& info) {
-  Send("dreamland_enter",
-       {{"enter_location", info.inShipScene ? EventType::Ship : EventType::Island}, {"land_id", info.dungeonId}});
+void DungeonEnterEventReport::OnReport() {
+  AddProperty("enter_location", Event.inShipScene ? EventType::Ship : EventType::Island);
+  AddProperty("land_id", Event.dungeonId);
 }
 
-void DungeonUnlockEventReport::ReportEvent(const EventInfo& info) {
-  Send("dreamland_unlock", {{"land_id", info.dungeonId}});
+void DungeonUnlockEventReport::OnReport() { AddProperty("land_id", Event.dungeonId); }
+
+void PlayerDeathEventReport::OnReport() { AddProperty("scene", Event.sceneId); }
+
+void ShipModuleLayoutEventReporter::OnReport() {
+  AddProperty("module_action", Event.eventType);
+  AddProperty("module_id", Event.shipId);
 }
 
-void PlayerDeathEventReport::ReportEvent(const EventInfo& info) { Send("death", {{"scene", info.sceneId}}); }
-
-void BackToShipSceneEventReport::ReportEvent(const EventInfo& info) {
-  Send("back_toship", {{"island_id", info.sceneId}});
-}
-
-void ShipModuleLayoutEventReporter::ReportEvent(const EventInfo& info) {
-  Send("dock", {{"module_action", info.eventType}, {"module_id", info.shipId}});
-}
-
-void ShipUpgradeEventReporter::ReportEvent(const EventInfo& info) { Send("main_ship", {{"ship_lv", info.level}}); }
+void ShipUpgradeEventReporter::OnReport() { AddProperty("ship_lv", Event.level); }
 
 }  // namespace project

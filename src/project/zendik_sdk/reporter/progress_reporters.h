@@ -3,99 +3,160 @@
 
 #include "orvanta/task/task.h"
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
+#include "project/zendik_sdk/reporter/soda_reporters.h"
 
 namespace project {
+namespace event_info {
 
-/// One gain or loss that the server pushed. For a currency the id and the uid are 0.
-struct ResourceEventReporter : EventReporterBase {
-  struct EventInfo {
-    Tid resourceId = 0;
-    Uid resourceUid = 0;
-    /// Negative for a loss.
-    int64_t num = 0;
-    /// Afterwards, over all containers.
-    int64_t balance = 0;
-    Tid container = 0;
-    int64_t balanceContainer = 0;
-    int64_t reason = 0;
-    bool operator==(const EventInfo&) const = default;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct ResourceEventReporter {
+  Tid resourceId = 0;
+  Uid resourceUid = 0;
+  /// Negative for a loss.
+  int64_t num = 0;
+  /// Afterwards, over all containers.
+  int64_t balance = 0;
+  Tid container = 0;
+  int64_t balanceContainer = 0;
+  int64_t reason = 0;
+  bool operator==(const ResourceEventReporter&) const = default;
 };
 
-/// A task has changed its state. Throws unless it has a row.
-struct TaskEventReporter : EventReporterBase {
-  struct EventInfo {
-    Tid taskTid = 0;
-    TaskState state{};
-  };
-  static void ReportEvent(const EventInfo& info);
+struct TaskEventReporter {
+  Tid taskTid = 0;
+  TaskState state{};
 };
 
-/// A step of the tutorial is done.
-struct GuideEventReporter : EventReporterBase {
-  struct EventInfo {
-    int64_t guidId = 0;
-    int64_t stepId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct GuideEventReporter {
+  int64_t guidId = 0;
+  int64_t stepId = 0;
 };
 
-struct ExpressOrderEventReporter : EventReporterBase {
+struct ExpressOrderEventReporter {
   enum class EventType : int32_t { Unlock = 1, Complete, Over };
-  struct EventInfo {
-    /// The order's task tids, joined with commas.
-    std::string orderId;
-    EventType eventType{};
-  };
-  static void ReportEvent(const EventInfo& info);
+  /// The order's task tids, joined with commas.
+  std::string orderId;
+  EventType eventType{};
 };
 
-struct DungeonEnterEventReport : EventReporterBase {
+struct DungeonEnterEventReport {
   enum class EventType : int32_t { Ship = 1, Island };
-  struct EventInfo {
-    Tid dungeonId = 0;
-    bool inShipScene = false;
-  };
-  static void ReportEvent(const EventInfo& info);
+  Tid dungeonId = 0;
+  bool inShipScene = false;
 };
 
-struct DungeonUnlockEventReport : EventReporterBase {
-  struct EventInfo {
-    Tid dungeonId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct DungeonUnlockEventReport {
+  Tid dungeonId = 0;
 };
 
-struct PlayerDeathEventReport : EventReporterBase {
-  struct EventInfo {
-    Tid sceneId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct PlayerDeathEventReport {
+  Tid sceneId = 0;
 };
 
-struct BackToShipSceneEventReport : EventReporterBase {
-  struct EventInfo {
-    /// The scene that the player leaves.
-    Tid sceneId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
-};
-
-struct ShipModuleLayoutEventReporter : EventReporterBase {
+struct ShipModuleLayoutEventReporter {
   enum class EventType : int32_t { Buy = 1, Place, PutAway, Repair };
-  struct EventInfo {
-    EventType eventType{};
-    Tid shipId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+  EventType eventType{};
+  Tid shipId = 0;
 };
 
-struct ShipUpgradeEventReporter : EventReporterBase {
-  struct EventInfo {
-    int64_t level = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct ShipUpgradeEventReporter {
+  int64_t level = 0;
+};
+
+}  // namespace event_info
+
+/// One gain or loss that the server pushed. For a currency the id and the uid are 0. Its one instance is the resource
+/// implementation's.
+struct ResourceEventReporter : EventReporterBase<event_info::ResourceEventReporter> {
+  using EventInfo = event_info::ResourceEventReporter;
+
+ private:
+  std::string EventName() const override { return "resource_change"; }
+  void OnReport() override;
+};
+
+/// A task has changed its state. Throws unless it has a row. Its one instance is the task handle's.
+struct TaskEventReporter : EventReporterBase<event_info::TaskEventReporter> {
+  using EventInfo = event_info::TaskEventReporter;
+
+ private:
+  std::string EventName() const override { return "mission"; }
+  void OnReport() override;
+};
+
+/// A step of the tutorial is done. Each guide manager has its own.
+struct GuideEventReporter : EventReporterBase<event_info::GuideEventReporter> {
+  using EventInfo = event_info::GuideEventReporter;
+
+ private:
+  std::string EventName() const override { return "guide_finish"; }
+  void OnReport() override;
+};
+
+struct ExpressOrderEventReporter : EventReporterBase<event_info::ExpressOrderEventReporter>,
+                                   SharedReporter<ExpressOrderEventReporter> {
+  using EventInfo = event_info::ExpressOrderEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "pelican_order"; }
+  void OnReport() override;
+};
+
+struct DungeonEnterEventReport : EventReporterBase<event_info::DungeonEnterEventReport>,
+                                 SharedReporter<DungeonEnterEventReport> {
+  using EventInfo = event_info::DungeonEnterEventReport;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "dreamland_enter"; }
+  void OnReport() override;
+};
+
+struct DungeonUnlockEventReport : EventReporterBase<event_info::DungeonUnlockEventReport>,
+                                  SharedReporter<DungeonUnlockEventReport> {
+  using EventInfo = event_info::DungeonUnlockEventReport;
+
+ private:
+  std::string EventName() const override { return "dreamland_unlock"; }
+  void OnReport() override;
+};
+
+struct PlayerDeathEventReport : EventReporterBase<event_info::PlayerDeathEventReport>,
+                                SharedReporter<PlayerDeathEventReport> {
+  using EventInfo = event_info::PlayerDeathEventReport;
+
+ private:
+  std::string EventName() const override { return "death"; }
+  void OnReport() override;
+};
+
+/// The player leaves the current scene for the ship. It reads the scene itself (in the renderers' file, as the scenes
+/// come after the reporters) and takes no record of its own; each renderer that reports it has its own.
+struct BackToShipSceneEventReport : EventReporterBase<SodaUseEventReport::EventInfo> {
+  using EventInfo = SodaUseEventReport::EventInfo;
+
+ private:
+  std::string EventName() const override { return "back_toship"; }
+  void OnReport() override;
+};
+
+struct ShipModuleLayoutEventReporter : EventReporterBase<event_info::ShipModuleLayoutEventReporter>,
+                                       SharedReporter<ShipModuleLayoutEventReporter> {
+  using EventInfo = event_info::ShipModuleLayoutEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "dock"; }
+  void OnReport() override;
+};
+
+struct ShipUpgradeEventReporter : EventReporterBase<event_info::ShipUpgradeEventReporter>,
+                                  SharedReporter<ShipUpgradeEventReporter> {
+  using EventInfo = event_info::ShipUpgradeEventReporter;
+
+ private:
+  std::string EventName() const override { return "main_ship"; }
+  void OnReport() override;
 };
 
 }  // namespace project

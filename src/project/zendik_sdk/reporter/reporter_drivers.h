@@ -2,24 +2,30 @@
 #pragma once
 
 #include "project/common.h"
+#include "project/zendik_sdk/reporter/event_reporter_base.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 
+/// A scene component with a reporter of its own.
 template <class T>
+  requires std::derived_from<T, EventReporterBase<>> && std::default_initializable<T>
 class AutoReporterComponent : public Component {
   REFLECTED(AutoReporterComponent);
 
  protected:
-  using Reporter = T;
+  T Reporter;
 };
 
+/// A renderer with a reporter of its own, not the shared one.
 template <class TReporter>
+  requires std::derived_from<TReporter, EventReporterBase<>> && std::default_initializable<TReporter>
 class DRReporterDriverBase : public DataRenderer {
   REFLECTED(DRReporterDriverBase);
 
  protected:
-  using Reporter = TReporter;
+  using ReporterType = TReporter;
+  TReporter Reporter;
 };
 
 class IPrepareDataBeforeReport {
@@ -32,7 +38,8 @@ class IPrepareDataBeforeReport {
 
 /// Renderers that are `prepareDataOnly` each note a record; any other of the same reporter sends the latest, and
 /// forgets them all.
-template <class TReporter>
+template <class TReporter, class TEventInfo>
+  requires std::derived_from<TReporter, EventReporterBase<TEventInfo>> && std::default_initializable<TReporter>
 class DRReporterDriverBase1 : public DRReporterDriverBase<TReporter>, public IPrepareDataBeforeReport {
   REFLECTED(DRReporterDriverBase1);
 
@@ -42,11 +49,11 @@ class DRReporterDriverBase1 : public DRReporterDriverBase<TReporter>, public IPr
  protected:
   virtual void OnReport() {
     const auto records = std::exchange(DataStack, {});
-    if (!records.empty()) TReporter::ReportEvent(records.back());
+    if (!records.empty()) this->Reporter.ReportEvent(records.back());
   }
 
-  /// PrepareData pushes onto it. Main thread.
-  static inline std::vector<typename TReporter::EventInfo> DataStack;
+  /// PrepareData pushes onto it; shared by every renderer of the same reporter and record. Main thread.
+  static inline std::vector<TEventInfo> DataStack;
 
  private:
   static void Describe(DescriptionOf<Self> type) { type.Field(FIELD(prepareDataOnly)); }

@@ -51,29 +51,31 @@ SodaDemand DemandFor(Tid sodaTid) {
 
 }  // namespace
 
-void SodaEventReporter::ReportEvent(const EventInfo& info) {
-  const SodaDemand demand = DemandFor(info.resourceTid);
-  Send("soda", {{"soda_action", info.eventType},
-                {"soda_id", info.resourceTid},
-                {"is_pelican_order", demand.order},
-                {"is_mssion_order", demand.mission},
-                {"enter_way", EnterWay}});
+void SodaEventReporter::OnReport() {
+  const SodaDemand demand = DemandFor(Event.resourceTid);
+  AddProperty("soda_action", Event.eventType);
+  AddProperty("soda_id", Event.resourceTid);
+  AddProperty("is_pelican_order", demand.order);
+  AddProperty("is_mssion_order", demand.mission);
+  AddProperty("enter_way", EnterWay);
 }
 
-void SodaUseEventReport::ReportEvent(const EventInfo& info) {
-  Send("soda_use", {{"bubble_left", info.value}, {"soda_id", info.sodaId}});
+void SodaUseEventReport::OnReport() {
+  AddProperty("bubble_left", Event.value);
+  AddProperty("soda_id", Event.sodaId);
 }
 
-void SodaResearchEventReporter::ReportEvent(const EventInfo& info) {
-  Send("soda_core", {{"core_id_pre", info.lastAbilityId},
-                     {"core_lv_pre", info.lastAbilityLevel},
-                     {"core_id_new", info.abilityId},
-                     {"core_lv_new", info.abilityLevel}});
+void SodaResearchEventReporter::OnReport() {
+  AddProperty("core_id_pre", Event.lastAbilityId);
+  AddProperty("core_lv_pre", Event.lastAbilityLevel);
+  AddProperty("core_id_new", Event.abilityId);
+  AddProperty("core_lv_new", Event.abilityLevel);
 }
 
-void SodaChallengeEventReporter::ReportEvent(const EventInfo& info) {
-  Send("fizzer_challenge",
-       {{"challenge_type", info.eventType}, {"challenge_soda", info.resourceTid}, {"soda_num", info.count}});
+void SodaChallengeEventReporter::OnReport() {
+  AddProperty("challenge_type", Event.eventType);
+  AddProperty("challenge_soda", Event.resourceTid);
+  AddProperty("soda_num", Event.count);
 }
 
 }  // namespace project

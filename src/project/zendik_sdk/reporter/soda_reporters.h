@@ -4,49 +4,76 @@
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
 
 namespace project {
+namespace event_info {
+
+struct SodaEventReporter {
+  enum class EventType : int32_t { Produce = 1, Sell };
+  EventType eventType{};
+  Tid resourceTid = 0;
+};
+
+struct SodaUseEventReport {
+  int64_t value = 0;
+  Tid sodaId = 0;
+};
+
+struct SodaResearchEventReporter {
+  Tid lastAbilityId = 0;
+  int64_t lastAbilityLevel = 0;
+  Tid abilityId = 0;
+  int64_t abilityLevel = 0;
+};
+
+struct SodaChallengeEventReporter {
+  enum class EventType : int32_t { Normal = 1, Supper };
+  EventType eventType{};
+  Tid resourceTid = 0;
+  int64_t count = 0;
+};
+
+}  // namespace event_info
 
 /// Also says whether an order or a mission is waiting for that soda.
-struct SodaEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Produce = 1, Sell };
+struct SodaEventReporter : EventReporterBase<event_info::SodaEventReporter>, SharedReporter<SodaEventReporter> {
+  using EventInfo = event_info::SodaEventReporter;
+  using EventType = EventInfo::EventType;
   enum class Way : int32_t { Main = 1, Detail, Sell };
-  struct EventInfo {
-    EventType eventType{};
-    Tid resourceTid = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
 
   /// How the player last came to the soda screens. Main thread.
   static inline Way EnterWay = Way::Main;
+
+ private:
+  std::string EventName() const override { return "soda"; }
+  void OnReport() override;
 };
 
-struct SodaUseEventReport : EventReporterBase {
-  struct EventInfo {
-    int64_t value = 0;
-    Tid sodaId = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct SodaUseEventReport : EventReporterBase<event_info::SodaUseEventReport>, SharedReporter<SodaUseEventReport> {
+  using EventInfo = event_info::SodaUseEventReport;
+
+ private:
+  std::string EventName() const override { return "soda_use"; }
+  void OnReport() override;
 };
 
 /// A technology replaces the one before it in its line, if there was one.
-struct SodaResearchEventReporter : EventReporterBase {
-  struct EventInfo {
-    Tid lastAbilityId = 0;
-    int64_t lastAbilityLevel = 0;
-    Tid abilityId = 0;
-    int64_t abilityLevel = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct SodaResearchEventReporter : EventReporterBase<event_info::SodaResearchEventReporter>,
+                                   SharedReporter<SodaResearchEventReporter> {
+  using EventInfo = event_info::SodaResearchEventReporter;
+
+ private:
+  std::string EventName() const override { return "soda_core"; }
+  void OnReport() override;
 };
 
 /// A selling challenge is over; `Supper` is the last of its line.
-struct SodaChallengeEventReporter : EventReporterBase {
-  enum class EventType : int32_t { Normal = 1, Supper };
-  struct EventInfo {
-    EventType eventType{};
-    Tid resourceTid = 0;
-    int64_t count = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct SodaChallengeEventReporter : EventReporterBase<event_info::SodaChallengeEventReporter>,
+                                    SharedReporter<SodaChallengeEventReporter> {
+  using EventInfo = event_info::SodaChallengeEventReporter;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "fizzer_challenge"; }
+  void OnReport() override;
 };
 
 }  // namespace project

@@ -7,22 +7,26 @@ constexpr std::array kButtonTypeNames{"按钮", "邮件", "链接"};
 
 }  // namespace
 
-void MapFormClickEventReport::ReportEvent(const EventInfo& info) { Send("map_click", {{"page_id", info.eventType}}); }
+void MapFormClickEventReport::OnReport() { AddProperty("page_id", Event.eventType); }
 
-void ButtonClickEventReporter::ReportEvent(const EventInfo& info) {
-  Send("button_click", {{"button_type", std::string(At(kButtonTypeNames, static_cast<int32_t>(info.type) - 1))},
-                        {"button_id", info.buttonId},
-                        {"trace_id", info.traceId}});
+void ButtonClickEventReporter::OnReport() {
+  AddProperty("button_type", std::string(At(kButtonTypeNames, static_cast<int32_t>(Event.type) - 1)));
+  AddProperty("button_id", Event.buttonId);
+  AddProperty("trace_id", Event.traceId);
 }
 
-void LoadingEventReporter::ReportEvent(const EventInfo& info) { Send("loading", {{"stepId", info.type}}); }
+void LoadingEventReporter::OnReport() { AddProperty("stepId", Event.type); }
 
-void NetworkErrorEventReport::ReportEvent(const EventInfo& info) {
-  Send("network_error", {{"error_type", info.eventType}, {"scene", info.action}, {"request_type", info.type}});
+void NetworkErrorEventReport::OnReport() {
+  AddProperty("error_type", Event.eventType);
+  AddProperty("scene", Event.action);
+  AddProperty("request_type", Event.type);
 }
 
-void NetworkReconnectEventReport::ReportEvent(const EventInfo& info) {
-  Send("network_reconnect", {{"result", info.eventType}, {"delay_sec", info.time}, {"attempt_count", info.count}});
+void NetworkReconnectEventReport::OnReport() {
+  AddProperty("result", Event.eventType);
+  AddProperty("delay_sec", Event.time);
+  AddProperty("attempt_count", Event.count);
 }
 
 }  // namespace project

@@ -4,60 +4,104 @@
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
 
 namespace project {
+namespace event_info {
 
-struct MapFormClickEventReport : EventReporterBase {
+struct MapFormClickEventReport {
   enum class EventType : int32_t { Collect = 1, SeaArea, ZoomIn, ZoomOut, Island, Close };
-  struct EventInfo {
-    EventType eventType{};
-  };
-  static void ReportEvent(const EventInfo& info);
+  EventType eventType{};
 };
 
-struct ButtonClickEventReporter : EventReporterBase {
+struct ButtonClickEventReporter {
   enum class ButtonType : int32_t { Button = 1, Letter, Url };
-  struct EventInfo {
-    ButtonType type = ButtonType::Button;
-    std::string buttonId;
-    std::string traceId;
-  };
-  static void ReportEvent(const EventInfo& info);
+  ButtonType type = ButtonType::Button;
+  std::string buttonId;
+  std::string traceId;
 };
 
-/// A step of the way into the game is done.
-struct LoadingEventReporter : EventReporterBase {
+struct LoadingEventReporter {
   enum class LoadingType : int32_t { SdkInitialized = 1, ConfigLoaded, StartGame, GameLoaded };
-  struct EventInfo {
-    LoadingType type{};
-  };
-  static void ReportEvent(const EventInfo& info);
+  LoadingType type{};
+};
+
+struct NetworkErrorEventReport {
+  enum class EventType : int32_t { Timeout = 1, Fail, Disconnect, ParseFail, SendFail, ReceiveFail, Exception };
+  enum class Action : int32_t { Login = 1, Game };
+  EventType eventType{};
+  Action action{};
+  /// The command or the flow that failed; 0 for a close.
+  int64_t type = 0;
+};
+
+struct NetworkReconnectEventReport {
+  enum class EventType : int32_t { Success = 1, Fail };
+  EventType eventType{};
+  /// How long the attempt took, in milliseconds.
+  int64_t time = 0;
+  /// 0 for the first attempt.
+  int64_t count = 0;
+};
+
+}  // namespace event_info
+
+struct MapFormClickEventReport : EventReporterBase<event_info::MapFormClickEventReport>,
+                                 SharedReporter<MapFormClickEventReport> {
+  using EventInfo = event_info::MapFormClickEventReport;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "map_click"; }
+  void OnReport() override;
+};
+
+/// Each renderer that reports a click has its own.
+struct ButtonClickEventReporter : EventReporterBase<event_info::ButtonClickEventReporter> {
+  using EventInfo = event_info::ButtonClickEventReporter;
+  using ButtonType = EventInfo::ButtonType;
+
+ private:
+  std::string EventName() const override { return "button_click"; }
+  void OnReport() override;
+};
+
+/// A step of the way into the game is done. The table loader reports from its own thread, so one report waits for
+/// another.
+struct LoadingEventReporter : EventReporterBase<event_info::LoadingEventReporter>,
+                              SharedReporter<LoadingEventReporter> {
+  using EventInfo = event_info::LoadingEventReporter;
+  using LoadingType = EventInfo::LoadingType;
+
+  void ReportEvent(const EventInfo& info) {
+    const std::scoped_lock lock(m_Reporting);
+    EventReporterBase::ReportEvent(info);
+  }
+
+ private:
+  std::string EventName() const override { return "loading"; }
+  void OnReport() override;
+
+  std::mutex m_Reporting;
 };
 
 /// A failed reply or a closed connection.
-struct NetworkErrorEventReport : EventReporterBase {
-  enum class EventType : int32_t { Timeout = 1, Fail, Disconnect, ParseFail, SendFail, ReceiveFail, Exception };
-  enum class Action : int32_t { Login = 1, Game };
-  struct EventInfo {
-    using EventType = NetworkErrorEventReport::EventType;
-    using Action = NetworkErrorEventReport::Action;
+struct NetworkErrorEventReport : EventReporterBase<event_info::NetworkErrorEventReport>,
+                                 SharedReporter<NetworkErrorEventReport> {
+  using EventInfo = event_info::NetworkErrorEventReport;
+  using EventType = EventInfo::EventType;
+  using Action = EventInfo::Action;
 
-    EventType eventType{};
-    Action action{};
-    /// The command or the flow that failed; 0 for a close.
-    int64_t type = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+ private:
+  std::string EventName() const override { return "network_error"; }
+  void OnReport() override;
 };
 
-struct NetworkReconnectEventReport : EventReporterBase {
-  enum class EventType : int32_t { Success = 1, Fail };
-  struct EventInfo {
-    EventType eventType{};
-    /// How long the attempt took, in milliseconds.
-    int64_t time = 0;
-    /// 0 for the first attempt.
-    int64_t count = 0;
-  };
-  static void ReportEvent(const EventInfo& info);
+struct NetworkReconnectEventReport : EventReporterBase<event_info::NetworkReconnectEventReport>,
+                                     SharedReporter<NetworkReconnectEventReport> {
+  using EventInfo = event_info::NetworkReconnectEventReport;
+  using EventType = EventInfo::EventType;
+
+ private:
+  std::string EventName() const override { return "network_reconnect"; }
+  void OnReport() override;
 };
 
 }  // namespace project

@@ -33,12 +33,14 @@ TEST_F(AnalyticsRenderers, EachSendsItsEventWithItsPropertiesInOrder) {
   Fire("DRReportTimeAccelerateEvent", {{"dataProvider", Given(Int64::New(3001))},
                                        {"timeDataProvider", Given(Int64::New(100))},
                                        {"countDataProvider", Given(Int64::New(2))}});
+  Fire("DRReportBackToShipSceneEvent", {});  // no scene of the table is loaded
   EXPECT_THAT(analytics->Take(),
               ElementsAre(R"(machine_intr {"intr_action":1,"machine_id":9})",
                           R"(button_click {"button_type":"按钮","button_id":"42","trace_id":""})",
                           R"(crop_check {"crop_id":7,"mature_time":60,"watering":2,"fertility":3})",
                           R"(seed_info {"crop_id":7})",
-                          R"(sands_cost {"sands_action":1,"item_id":3001,"time_left":100,"sands_num":2})"));
+                          R"(sands_cost {"sands_action":1,"item_id":3001,"time_left":100,"sands_num":2})",
+                          R"(back_toship {"island_id":0})"));
 }
 
 TEST_F(AnalyticsRenderers, ABuildingIsReportedByItsTidOffsetByItsLevel) {
