@@ -47,12 +47,21 @@ PlayTarget Named(std::string path) { return {.kind = PlayTarget::Kind::Object, .
 
 class PlayedFarm {
  public:
-  PlayedFarm() {
+  /// A new player on a new device, as far as the island, or into the farmhouse on it.
+  explicit PlayedFarm(bool toTheFarm = true) {
+    Device::SetDataFolder(m_Data / "device");
     Device::SetContentFolder(m_Server.Package());
     NetworkSettings::Current().port = m_Server.Port();
     startup::Startup::Install();
     Application::Start([] { Scenes::Load("boot.scene"); });
+    Click("Accept");
     Click("Play");
+    Click("GoAshore");
+    StepUntil([] { return IsShown(Named("Ashore/Then/GoAboard")); });
+    if (!toTheFarm) return;
+    const double shownFrom = Frame::Time() + 1.5;  // the walk to the farmhouse's door
+    StepUntil([&] { return Frame::Time() > shownFrom; });
+    Click("Farmhouse");
     StepUntil([] { return IsShown(Named("Plots/Sow")) && IsShown(Named("Tasks/Score")); });
   }
   ~PlayedFarm() { Application::Shutdown(); }
@@ -62,9 +71,16 @@ class PlayedFarm {
       if (Stopwatch::now() > end) throw Error("The game is stuck. " + Waiting::Report());
     }
   }
+  /// As a script does: until what the game waits for has stayed the same for a few frames. Some of it polls for
+  /// good.
   static void Settle() {
-    int calm = 0;
-    StepUntil([&] { return (calm = Waiting::List().empty() ? calm + 1 : 0) == 3; });
+    std::vector<std::string> waiting;
+    int calm = 0, frames = 0;
+    StepUntil([&] {
+      const std::vector<std::string> before = std::exchange(waiting, Waiting::List());
+      calm = waiting == before ? calm + 1 : 0;
+      return calm == 3 || ++frames == 300;
+    });
   }
   static void Click(std::string path) {
     const PlayTarget target = Named(std::move(path));
@@ -93,6 +109,7 @@ class PlayedFarm {
   }
 
  private:
+  TempFolder m_Data;
   LocalServer m_Server{LocalServer::SampleGame{kShortCuts}};
   const Window m_Window{{.headless = true}};
 };
@@ -103,11 +120,10 @@ double ResidentBytes() {
   return static_cast<double>(resident * getpagesize());
 }
 
-FIGURE("play.idle", 0.25) {
-  PlayedFarm farm;
-  for (const Tid flowTid : {kSow, kWater, kRipen}) farm.OnEachPlot(flowTid);
+/// The main thread's time for a frame, drawing excluded, over the time that drawing it takes, in software.
+double IdleOverDrawing() {
   const double shownFrom = Frame::Time() + 1;  // the transition is over
-  farm.StepUntil([&] { return Frame::Time() > shownFrom; });
+  PlayedFarm::StepUntil([&] { return Frame::Time() > shownFrom; });
 
   // These two come after the engine's own work in their phases.
   static Stopwatch::time_point drawingSince;
@@ -117,10 +133,23 @@ FIGURE("play.idle", 0.25) {
     glFinish();
     drawing += Stopwatch::now() - drawingSince;
   });
-  const double whole = Seconds([] {
+  const double whole = bench::Seconds([] {
     for (int frame = 0; frame < 300; ++frame) Frame::Step();
   });
   return (whole - drawing.count()) / drawing.count();
+}
+
+FIGURE("play.idle", 0.25) {
+  PlayedFarm farm;
+  for (const Tid flowTid : {kSow, kWater, kRipen}) farm.OnEachPlot(flowTid);
+  return IdleOverDrawing();
+}
+
+/// Ashore on the home island, as a new player first sees it.
+FIGURE("play.island", 0.25) {
+  PlayedFarm farm(/*toTheFarm=*/false);
+  farm.Settle();
+  return IdleOverDrawing();
 }
 
 FIGURE("play.growth", 1.1) {

@@ -107,13 +107,15 @@ TEST_F(CounterTest, OnlyGetCounterAddsAMissingDynamicValue) {
 
 TEST_F(CounterTest, ALaterLoginKeepsHeldValuesAndStillTellsOfEachChangeOnce) {
   Count(999, 1);
-  const Ref<Int64> fish = manager->GetCounter(kFish);
+  // The login leaves out the crops, still at 0: what watches their counter goes on seeing it.
+  const Ref<Int64> fish = manager->GetCounter(kFish), crops = manager->GetCounter(kCrops);
   LogIn({}, {{kFish, 8}});
   EXPECT_EQ(Heard(), Texts{"501/0 3>8"});
   EXPECT_EQ(fish->Value(), 8);
   Count(kFish, 1);
   Count(kCrops, 1);
   EXPECT_EQ(Heard(), (Texts{"501/0 8>9", "502/0 0>1"}));
+  EXPECT_EQ(crops->Value(), 1);
   EXPECT_FALSE(manager->GetCounter(999));
   TakeErrors();
 }

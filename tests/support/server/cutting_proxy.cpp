@@ -28,6 +28,7 @@ void CuttingProxy::Run(std::stop_token stop) {
   while (!stop.stop_requested()) {
     if (pollfd waiting{m_Listener, POLLIN}; poll(&waiting, 1, kProxyPollMilliseconds) <= 0) continue;
     const Descriptor client(accept(m_Listener, nullptr, nullptr));
+    if (m_Watch) m_Watch(Passed::Connection, {});
     try {
       Relay(client, ConnectToLoopback(m_ServerPort), stop);
     } catch (const Error&) {
@@ -38,19 +39,29 @@ void CuttingProxy::Run(std::stop_token stop) {
 
 void CuttingProxy::Relay(int client, int server, std::stop_token stop) {
   while (!stop.stop_requested()) {
+    if (m_CutsNow.exchange(false)) {
+      ++m_Cuts;
+      return;
+    }
+    if (m_IsHeld) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kProxyPollMilliseconds));
+      continue;
+    }
     std::array<pollfd, 2> ends{{{client, POLLIN}, {server, POLLIN}}};
     poll(ends.data(), ends.size(), kProxyPollMilliseconds);
-    if (ends[0].revents != 0 && !Pass(client, server)) return;
-    if (ends[1].revents != 0 && !Pass(server, client)) return;
+    if (ends[0].revents != 0 && !Pass(client, server, Passed::ToServer)) return;
+    if (ends[1].revents != 0 && !m_IsHeld && !Pass(server, client, Passed::ToClient)) return;
   }
 }
 
-bool CuttingProxy::Pass(int from, int to) {
+bool CuttingProxy::Pass(int from, int to, Passed direction) {
   std::array<char, 4096> buffer;
   const ssize_t count = recv(from, buffer.data(), buffer.size(), 0);
   if (count <= 0) return false;
   const int64_t budget = m_Budget.fetch_sub(count);
-  send(to, buffer.data(), Clamp(budget, 0, count), MSG_NOSIGNAL);
+  const int64_t passed = Clamp(budget, 0, count);
+  send(to, buffer.data(), passed, MSG_NOSIGNAL);
+  if (m_Watch) m_Watch(direction, {buffer.data(), static_cast<size_t>(passed)});
   if (budget > count) return true;
   StopCutting();
   ++m_Cuts;

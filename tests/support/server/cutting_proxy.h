@@ -16,7 +16,19 @@ class CuttingProxy {
   /// Cuts the connection within so many more bytes, counting both directions.
   void CutWithin(int64_t bytes) { m_Budget = m_Random.Int64(0, bytes); }
   void StopCutting() { m_Budget = kNever; }
+  /// Cuts the connection before it passes anything more.
+  void CutNow() { m_CutsNow = true; }
   int Cuts() const { return m_Cuts; }
+
+  /// Sees the bytes that are passed on, on the proxy's thread: a new connection first, with no bytes.
+  enum class Passed { Connection, ToServer, ToClient };
+  using Watch = std::function<void(Passed, std::string_view bytes)>;
+  /// Before the first connection.
+  void SetWatch(Watch watch) { m_Watch = std::move(watch); }
+  /// While held, nothing more is passed either way, and the ends are not looked at.
+  void Hold() { m_IsHeld = true; }
+  void Release() { m_IsHeld = false; }
+  bool IsHeld() const { return m_IsHeld; }
 
  private:
   static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
@@ -24,7 +36,7 @@ class CuttingProxy {
   void Run(std::stop_token stop);
   void Relay(int client, int server, std::stop_token stop);
   /// False when the connection is over.
-  bool Pass(int from, int to);
+  bool Pass(int from, int to, Passed direction);
 
   const int m_ServerPort;
   Descriptor m_Listener;
@@ -32,6 +44,9 @@ class CuttingProxy {
   Random m_Random;
   std::atomic<int64_t> m_Budget = kNever;
   std::atomic<int> m_Cuts = 0;
+  Watch m_Watch;
+  std::atomic<bool> m_IsHeld = false;
+  std::atomic<bool> m_CutsNow = false;
   std::jthread m_Thread;
 };
 

@@ -207,24 +207,28 @@ bool TaskCounterManager::Apply(const Operation& operation, std::span<const Tid> 
 // Logging in
 
 void TaskCounterManager::OnLogin(Ptr<CounterMap> counterMap, Ptr<DynamicCounterMap> dynamicCounterMap) {
+  // A login leaves out the counters still at 0. Those of the table are there all the same, so that a counter already
+  // held keeps its object: what watches it, a task or a screen, goes on seeing it after a reconnection.
+  AddMissingCounters(counterMap, dynamicCounterMap);
   m_CounterMap->Assign(counterMap);
   m_DynamicCounterMap->Assign(dynamicCounterMap);
   if (counterMap) counterMap->Recycle();
   if (dynamicCounterMap) dynamicCounterMap->Recycle();
-  AddMissingCounters();
+  AddMissingCounters(m_CounterMap, m_DynamicCounterMap);
 
   for (const auto& [counterTid, counter] : m_CounterMap) WatchValue(counterTid, 0, counter);
   for (const auto& [counterTid, counters] : m_DynamicCounterMap) WatchValues(counterTid, counters);
 }
 
-void TaskCounterManager::AddMissingCounters() {
+void TaskCounterManager::AddMissingCounters(Ptr<CounterMap> counters, Ptr<DynamicCounterMap> dynamicCounters) const {
   const auto action = ExternalAction();
   if (!action) return;
   for (const Tid counterTid : action->GetCounters()) {
     if (action->IsDynamicCounter(counterTid)) {
-      if (!m_DynamicCounterMap->ContainsKey(counterTid)) m_DynamicCounterMap->SetItem(counterTid, CounterMap::New());
-    } else if (!m_CounterMap->ContainsKey(counterTid)) {
-      m_CounterMap->SetItem(counterTid, Int64::New());
+      if (dynamicCounters && !dynamicCounters->ContainsKey(counterTid))
+        dynamicCounters->SetItem(counterTid, CounterMap::New());
+    } else if (counters && !counters->ContainsKey(counterTid)) {
+      counters->SetItem(counterTid, Int64::New());
     }
   }
 }

@@ -74,7 +74,7 @@ class TaskCounterManager : public SingletonOf<TaskCounterManager>, public ITrans
   Ref<Int64> FindDynamic(Tid counterTid, int64_t dynamicId) const;
 
   void OnLogin(Ptr<CounterMap> counterMap, Ptr<DynamicCounterMap> dynamicCounterMap);
-  void AddMissingCounters();
+  void AddMissingCounters(Ptr<CounterMap> counters, Ptr<DynamicCounterMap> dynamicCounters) const;
   void WatchValue(Tid counterTid, int64_t dynamicId, Ptr<Int64> counter);
   void WatchValues(Tid counterTid, Ptr<CounterMap> counters);
 

@@ -1,0 +1,97 @@
+// Whole games played through a cutting proxy, with cuts and kills at seeded moments, and then the server's saved state
+// held against what its replies confirmed.
+#pragma once
+
+#include <mutex>
+
+#include "orvanta/network/frame.h"
+#include "orvanta/network/network_encryptor_for_xor.h"
+#include "support/server/cutting_proxy.h"
+
+namespace project::pb {
+class resource_login;
+class data_sync;
+class net_res_change;
+}  // namespace project::pb
+
+namespace server {
+
+/// A role's stacks, currencies and unlocks, as a login shows them.
+struct Holdings {
+  /// By container and stack uid: the stack's tid and count.
+  std::map<std::pair<Tid, Uid>, std::pair<Tid, int64_t>> stacks;
+  std::map<Tid, int64_t> currencies;
+  std::set<Tid> unlocks;
+
+  static Holdings Of(const pb::resource_login& login);
+  /// What a confirmed data_sync keeps, or what push 2001 tells.
+  void Apply(const pb::data_sync& sync);
+  void Apply(const pb::net_res_change& push);
+  /// Each line a stack, currency or unlock in which the two differ; empty when they agree.
+  static std::string Difference(const Holdings& saved, const Holdings& confirmed);
+};
+
+/// Follows the connections that a proxy passes on: the replies that reached the client, and what a role holds by
+/// them: the latest login's holdings, with each push and confirmed data_sync after it. It holds the proxy once so many
+/// replies have been confirmed and no request waits for its reply, so that a kill then leaves nothing half-told.
+class ConfirmedReplies {
+ public:
+  /// Before its first connection; the proxy goes first.
+  void Follow(CuttingProxy& proxy);
+
+  /// Holds the proxy after the `count`th confirmed reply of all connections, at the first moment when none waits.
+  void HoldAfter(int count) { m_HoldAfter = count; }
+  /// Cuts the connection at the next moment when no request waits for its reply.
+  void CutBetweenRequests() { m_CutsBetweenRequests = true; }
+
+  std::string Account() const;
+  Holdings Confirmed() const;
+  int ConfirmedCount() const;
+  int Logins() const;
+  /// The requests sent whose replies have not reached the client.
+  int Waiting() const;
+  /// For the report: how many of each command were confirmed and refused.
+  std::string Summary() const;
+
+ private:
+  /// One direction of one connection.
+  struct Direction {
+    FrameReader reader{4};
+    int handshakeFrames = 0;
+  };
+
+  void Watch(CuttingProxy::Passed direction, std::string_view bytes);
+  void FromClient(const std::string& payload);
+  void FromServer(const std::string& payload);
+
+  CuttingProxy* m_Proxy = nullptr;
+  mutable std::mutex m_Mutex;
+  Direction m_ToServer, m_ToClient;
+  NetworkEncryptorForXor m_Scrambler;
+  /// By command and seq: the request.
+  std::map<std::pair<int64_t, int64_t>, std::string> m_Waiting;
+  std::string m_Account;
+  Holdings m_Confirmed;
+  int m_Logins = 0;
+  int m_ConfirmedCount = 0;
+  int m_HoldAfter = std::numeric_limits<int>::max();
+  std::atomic<bool> m_CutsBetweenRequests = false;
+  std::map<int64_t, int> m_ConfirmedByCommand, m_RefusedByCommand;
+};
+
+/// Scripts played one after another on one device and one server.
+using ScriptGroup = std::vector<std::string>;
+/// The groups of all the whole-game scripts of tests/play.
+std::vector<ScriptGroup> EveryScriptGroup();
+
+/// Where a cut may fall: only while no request waits for its reply, or anywhere, in the middle of a request or of its
+/// reply too.
+enum class Cuts { BetweenRequests, Anywhere };
+
+/// Plays each group with a server and a device of its own, through a proxy that cuts the connection at seeded points
+/// and, at a seeded reply, kills the server or the game with SIGKILL and starts it again. The scripts must pass
+/// through every cut; after a kill the rest of the group is left out. After a kill and after the last script, the
+/// role's saved state must be what the replies confirmed. Reports to the test; says what it did on standard output.
+void PlayInChaos(uint64_t seed, const std::vector<ScriptGroup>& groups, Cuts cuts = Cuts::Anywhere);
+
+}  // namespace server
