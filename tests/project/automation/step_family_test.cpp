@@ -220,6 +220,8 @@ TEST_F(StepFamily, ABuildingsFlowSendsItsInsectsTimeAndDistanceFirst) {
 }
 
 TEST_F(StepFamily, OnlineTheSchedulerWaitsForTheFlowAndASuccessCountsOnce) {
+  // The steps after the flow hold the task where the flow left it, so that the worker does not move it on meanwhile.
+  ScriptStep::s_Run = [](AutomationTask&) { return StepResultInfo::Ignore(); };
   LogInAt(std::nullopt);
   const Ptr<TestEntityFlow> flow = AutomationStepInfo::GetInstance<TestEntityFlow>();
   const Ref<AutomationTask> task = FieldTask();
@@ -236,7 +238,7 @@ TEST_F(StepFamily, OnlineTheSchedulerWaitsForTheFlowAndASuccessCountsOnce) {
   answer.add_entity_uid(kFieldUid);
   server.Reply(request, answer);
   Await([&] { return !Scheduler().IsPausing(); });
-  EXPECT_EQ(task->Step, 1u);
+  EXPECT_EQ(OnWorker([&] { return task->Step; }), 1u);
   EXPECT_EQ(EntityAutomationState::GetExecuteCount(kFieldUid, kWork), 1);
 
   // A failed flow adds nothing and parks nothing: the restart goes back to the selector.

@@ -53,6 +53,41 @@ TEST_P(ReplayOutages, ACutInTheLoginOrTheBatchStillEndsTheLoginAndTheReplay) {
   EXPECT_FALSE(ServerReplays());
 }
 
+TEST_P(ReplayOutages, AServerKilledAfterACutInTheBatchEndsTheReplayOnceItIsBack) {
+  // The cut falls somewhere in the login or the batch, before or after the server's commit; the server dies with it.
+  proxy.CutWithin(random.Int64(0, 500));
+  bool reached = false;
+  for (int attempt = 0; attempt < 5 && !reached; ++attempt) reached = LogIn();
+  ASSERT_TRUE(reached);
+  ASSERT_TRUE(WaitUntil([&] { return proxy.Cuts() > 0; }));
+  GetParam() % 2 == 0 ? localServer.Process().Kill() : localServer.Process().KillLeader();
+  proxy.StopCutting();
+  localServer.Start();
+
+  // The client may find the server again by itself; if it was sent back to the login, it logs in afresh.
+  ASSERT_TRUE(WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess() || !IsLoggedIn(); }));
+  if (!IsLoggedIn()) ASSERT_TRUE(LogIn());
+  ASSERT_TRUE(WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess(); }));
+  AwaitSync();
+  EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
+  EXPECT_FALSE(ServerReplays());
+}
+
+TEST_P(ReplayOutages, TheEndOfTheReplayOutlivesAServerKilledJustAfterItsAnswer) {
+  ASSERT_TRUE(LogIn());
+  ASSERT_TRUE(WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess(); }));
+  localServer.Process().Kill();
+  localServer.Start();
+  // Committed before the answer went out: the restarted server has it.
+  EXPECT_FALSE(ServerReplays());
+  ASSERT_TRUE(WaitUntil([] { return !IsLoggedIn() || DataSyncManager::Instance()->IsConnected(); }));
+  if (!IsLoggedIn()) ASSERT_TRUE(LogIn());
+  ASSERT_TRUE(WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess(); }));
+  AwaitSync();
+  EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
+  EXPECT_FALSE(ServerReplays());
+}
+
 // The small game has no AutomationFixedValueTable, so no free time: that is said, and changes nothing else.
 TEST_P(ReplayOutages, WithoutTheFreeTimeRowTheLoginEndsAllTheSame) {
   ASSERT_TRUE(LogIn());

@@ -16,11 +16,12 @@ class CUFInsectBoxGetInsectResByUid : public ComputeUnit {
 };
 COMPUTE_UNIT(CUFInsectBoxGetInsectResByUid, ComputeUnitCode::F_INSECT_BOX_GET_INSECT_RES_BY_UID).TakesRequestParam();
 
-/// Draws its efficiency at each workplace, then its speed.
+/// Draws its efficiency at each workplace, then its speed. A new insect gets its record here.
 class CUFInsectBoxInitInsect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> resource = RequireInsect(param, role::INSECT);
     const auto& kind = RequireRow<InsectTable>(resource->Tid());
+    if (!InsectDataOf(resource)) resource->SetExtra(ResourcePropertyCode::INSECT_DATA, DSInsectData::New());
     const DSInsectDataData& insect = RequireInsectData(resource);
     if (kind.work_efficiency_range == 0) return Fail();
 
