@@ -389,11 +389,12 @@ TEST_F(Sample, TwoPlayersBefriendEachOtherLikeAndVisitAndShareTheBoards) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social_friend.play", "friend")));
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social_again.play", "first")));
   // The like and the acceptance reached player 2 while it was away.
-  ExpectSuccess(Start("click Play\nwait Aboard/Then/Friends\nclick Friends\n"
-                      "wait text \"Likes received: 1\" in Likes\nwait text \"number 1\" in FriendList\n"
-                      "expect gone RequestList/Content/Row\n" +
-                          Reach("befriended.png"),
-                      "friend"));
+  ExpectSuccess(
+      Start("click Play\nwait Aboard/Then/Friends\nclick Friends\n"
+            "wait text \"Likes received: 1\" in Likes\nwait text \"Farmer, number 1\" in FriendList\n"
+            "expect gone RequestList/Content/Row\n" +
+                Reach("befriended.png"),
+            "friend"));
 }
 
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
