@@ -383,6 +383,20 @@ TEST_F(Sample, TheCaveIsVisitedLootedAndLeftAndTheNextEntryFindsItNew) {
   ExpectSuccess(std::move(later));
 }
 
+TEST_F(Sample, TwoPlayersBefriendEachOtherLikeAndVisitAndShareTheBoards) {
+  // Each data folder is a device of its own, and so an account: the first to log in is number 1, the other number 2.
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social.play", "first")));
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social_friend.play", "friend")));
+  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social_again.play", "first")));
+  // The like and the acceptance reached player 2 while it was away.
+  ExpectSuccess(
+      Start("click Play\nwait Aboard/Then/Friends\nclick Friends\n"
+            "wait text \"Likes received: 1\" in Likes\nwait text \"Farmer, number 1\" in FriendList\n"
+            "expect gone RequestList/Content/Row\n" +
+                Reach("befriended.png"),
+            "friend"));
+}
+
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
   const auto keys = [](std::string_view file) {
     std::vector<std::string> found;
