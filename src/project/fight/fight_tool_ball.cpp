@@ -25,7 +25,6 @@
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_parts.h"
-#include "project/isometric/ship_display.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_scene.pb.h"
@@ -250,8 +249,8 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
     Vec3 offset{};
     if (sceneTid == SceneCode::SHIP) {
       const Ptr<SceneTid> found = marker.Get();
-      const Ptr<ShipDisplayForIsometric> ship = found ? As<ShipDisplayForIsometric>(found->ShipDisplay()) : nullptr;
-      if (ship && !ship->GetPosition(ship->MainShipEntityUid(), offset)) offset = {};
+      const Ptr<Component> ship = found ? found->ShipDisplay() : nullptr;
+      if (ship && SceneTid::MainShipPositionOf && !SceneTid::MainShipPositionOf(ship, offset)) offset = {};
     }
     std::vector<std::pair<Vec3, int64_t>> flights;
     for (const pb::net_scene_sub_durability_sprite_back& entry : back.sprites()) {

@@ -895,4 +895,11 @@ DESCRIBE(ShipDisplayForIsometric, "Project.Scene")
     .Field(FIELD(centerConnectingBridges))
     .Field(FIELD(rightConnectingBridges));
 
+ON_LOAD(MainShipPositionOfAScene) {
+  SceneTid::MainShipPositionOf = [](Ptr<Component> shipDisplay, Vec3& position) {
+    const Ptr<ShipDisplayForIsometric> ship = As<ShipDisplayForIsometric>(shipDisplay);
+    return ship && ship->GetPosition(ship->MainShipEntityUid(), position);
+  };
+}
+
 }  // namespace project

@@ -173,7 +173,7 @@ void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t type
   const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
   const auto action = sync && sync->LoginSuccess() ? NetworkFault::Action::Game : NetworkFault::Action::Login;
   const NetworkFault fault{eventType, action, type};
-  NetworkErrorEventReport::Reporter.ReportEvent(fault);
+  if (ReportToAnalytics) ReportToAnalytics(fault);
   Guarded([&] { FaultEvent(fault); });
 }
 

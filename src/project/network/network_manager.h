@@ -2,6 +2,7 @@
 
 #include "orvanta/base/singleton.h"
 #include "project/common.h"
+#include "project/network/network_fault.h"
 #include "project/network/pending_requests.h"
 #include "project/protobuf/message.h"
 
@@ -10,14 +11,10 @@ class NetworkConnection;
 class NetworkConnectionForTcp;
 enum class NetworkError : int32_t;
 }  // namespace orvanta
-#include "project/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
 
 class ReceivedEnvelope;
-
-/// A failed reply or a closed connection, in the terms of the analytics event "network_error".
-using NetworkFault = NetworkErrorEventReport::EventInfo;
 
 /// The game's one client of the server: it numbers requests, pairs replies with them, routes pushes and notices lost
 /// packets. Game code sends through Cmd and Port (commands.h). Main thread, unless said otherwise.
@@ -67,6 +64,8 @@ class NetworkManager : public SingletonOf<NetworkManager> {
 
   /// Tells analytics and raises FaultEvent; also for a failure that only the sender of a request can recognise.
   void ReportFault(NetworkFault::EventType eventType, int64_t type) const;
+  /// Hands each fault to analytics; set by the reporter of "network_error".
+  static inline void (*ReportToAnalytics)(const NetworkFault& fault) = nullptr;
 
   int32_t Priority() const override { return kFirstPriority + 1; }
 

@@ -25,6 +25,7 @@
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/tasks.schema.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/data_provider.h"
@@ -938,6 +939,15 @@ Ptr<Component> ScenePlayers::FirstInScene(std::string_view scenePath, Ptr<Compon
     if (!Same(player, except) && ScenePathOf(player) == scenePath) return player;
   }
   return nullptr;
+}
+
+ON_LOAD(ScenesForTilemapLayers) {
+  TilemapColliderCombine2D::SceneChangeEvent = &SceneManager::SceneChange;
+  TilemapColliderCombine2D::CurrentSceneOf = &SceneManager::CurrentScene;
+  TilemapColliderCombine2D::SceneOffsetOf = [](int32_t sceneHandle) {
+    const Ptr<SceneManager> scenes = SceneManager::Instance();
+    return scenes ? scenes->GetOffset(sceneHandle) : Vec3{};
+  };
 }
 
 }  // namespace project

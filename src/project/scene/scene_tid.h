@@ -24,6 +24,8 @@ class SceneTid : public Component, public core::IAssetLoading {
 
   /// The ship display in the same scene, once found.
   Ptr<Component> ShipDisplay() const { return m_ShipDisplay; }
+  /// Where that ship display shows the main ship; false while it is not shown. Set by the ship display.
+  static inline bool (*MainShipPositionOf)(Ptr<Component> shipDisplay, Vec3& position) = nullptr;
   Event<> ShipDisplayBuildEvent;
   /// Pairs the marker with its scene's ship display; a ship display calls it too, when it is created.
   void BuildShipDisplay();

@@ -8,7 +8,6 @@
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
-#include "project/scene/scene_manager.h"
 #include "project/utility/polygon_utility.h"
 
 namespace project {
@@ -78,7 +77,7 @@ void TilemapColliderCombine2D::OnCreated() {
 }
 
 void TilemapColliderCombine2D::OnEnabled() {
-  m_SceneChange = SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange);
+  if (SceneChangeEvent) m_SceneChange = SceneChangeEvent->Subscribe(this, &Self::OnSceneChange);
 }
 
 void TilemapColliderCombine2D::OnDisabled() { m_SceneChange = {}; }
@@ -87,7 +86,7 @@ void TilemapColliderCombine2D::OnDestroyed() { Delist(this); }
 
 void TilemapColliderCombine2D::OnSceneChange() {
   const Ptr<Scene> scene = GetScene();
-  if (scene && scene->Handle() == SceneManager::CurrentScene()) StartRoutine(BuildNavigation(this));
+  if (scene && CurrentSceneOf && scene->Handle() == CurrentSceneOf()) StartRoutine(BuildNavigation(this));
 }
 
 Routine TilemapColliderCombine2D::BuildNavigation(Ref<TilemapColliderCombine2D> layer) {
@@ -214,8 +213,7 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!candidates.empty()) {
     const Ptr<CompositeCollider> composite = candidates.front();
     const Vec3 position = composite->GetTransform()->Position();
-    const Ptr<SceneManager> scenes = SceneManager::Instance();
-    const Vec3 offset = scenes ? scenes->GetOffset(m_SceneHandle) : Vec3{};
+    const Vec3 offset = SceneOffsetOf ? SceneOffsetOf(m_SceneHandle) : Vec3{};
     const Vec3 scale = LossyScale(composite->Owner());
     const Vec2 colliderOffset = composite->Offset();
     for (const Contour& path : composite->GetPaths()) {

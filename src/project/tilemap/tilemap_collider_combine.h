@@ -31,6 +31,11 @@ class TilemapColliderCombine2D : public Component {
   static const std::vector<Weak<TilemapColliderCombine2D>>& InstanceList() { return s_InstanceList; }
   /// Runs once, with the next layer of that scene to wake.
   static void AddInitializeCallback(Ptr<Scene> scene, Callback<void(Ptr<TilemapColliderCombine2D>)> callback);
+  /// What the layers learn of the scenes, set by the scene manager: the event raised after each change into a scene,
+  /// the handle of the current scene, and where a scene is placed in the world.
+  static inline Event<>* SceneChangeEvent = nullptr;
+  static inline int32_t (*CurrentSceneOf)() = nullptr;
+  static inline Vec3 (*SceneOffsetOf)(int32_t sceneHandle) = nullptr;
 
   uint32_t LayerIndex() const { return m_LayerIndex; }
   void SetLayerIndex(uint32_t index) { m_LayerIndex = index; }

@@ -60,5 +60,22 @@ TEST_F(ShipDisplaySurface, AShipDisplayAnswersOnlyForShipsItShows) {
   EXPECT_FALSE(display->GetPosition(7, at));
 }
 
+TEST_F(ShipDisplaySurface, ASceneFindsItsMainShipThroughItsMarker) {
+  const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+  const Ptr<SceneTid> tid = marker->AddComponent<SceneTid>();
+  const auto display = SceneObject::Create("Ship display")->AddComponent<ShownShip>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  ship->GetTransform()->SetPosition({3, 4, 0});
+  display->Show(7, ship);
+  ASSERT_NE(SceneTid::MainShipPositionOf, nullptr);
+
+  Vec3 at;
+  EXPECT_FALSE(SceneTid::MainShipPositionOf(tid->ShipDisplay(), at)) << "before the main ship is known";
+  display->SetMainShipEntityUid(7);
+  EXPECT_TRUE(SceneTid::MainShipPositionOf(tid->ShipDisplay(), at));
+  EXPECT_EQ(at, (Vec3{3, 4, 0}));
+  EXPECT_FALSE(SceneTid::MainShipPositionOf(tid, at)) << "not a ship display";
+}
+
 }  // namespace
 }  // namespace project

@@ -1,4 +1,5 @@
 #include "engine/navigation/navigation_modifier.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "support/project/scene_world.h"
 
 namespace project {
@@ -25,6 +26,12 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_FALSE(Counts("shore.scene")) << "only the current scene shapes a build";
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
   EXPECT_EQ(Manager()->GetOffset(Scene::FindByPath("ship.scene")->Handle()), Vec3{});
+  // The tilemap layers see the same scenes through the manager.
+  ASSERT_NE(TilemapColliderCombine2D::CurrentSceneOf, nullptr);
+  ASSERT_NE(TilemapColliderCombine2D::SceneOffsetOf, nullptr);
+  EXPECT_EQ(TilemapColliderCombine2D::SceneChangeEvent, &SceneManager::SceneChange);
+  EXPECT_EQ(TilemapColliderCombine2D::CurrentSceneOf(), SceneManager::CurrentScene());
+  EXPECT_EQ(TilemapColliderCombine2D::SceneOffsetOf(Scene::FindByPath("shore.scene")->Handle()), (Vec3{-100, 0, 0}));
   EXPECT_TRUE(SceneManager::IsShipSceneHandle(Scene::FindByPath("ship.scene")->Handle()));
   EXPECT_FALSE(SceneManager::IsShipSceneHandle(Scene::FindByPath("shore.scene")->Handle()));
 

@@ -1,3 +1,4 @@
+#include "project/network/network_manager.h"
 #include "project/zendik_sdk/reporter/farming_reporters.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "project/zendik_sdk/reporter/reporter_drivers.h"
@@ -118,6 +119,12 @@ TEST_F(ReporterTest, ADriverSendsOnlyTheLatestPreparedRecord) {
   // Three records, then a report of the last and none, as the stack is empty again.
   for (const Ptr<LevelDriver> driver : {preparing, preparing, preparing, sending, sending}) driver->Do();
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(main_ship {"ship_lv":3})"));
+}
+
+TEST_F(ReporterTest, TheConnectionsFaultsGoOutAsNetworkErrors) {
+  ASSERT_NE(NetworkManager::ReportToAnalytics, nullptr);
+  NetworkManager::ReportToAnalytics({NetworkFault::EventType::Timeout, NetworkFault::Action::Game, 1201});
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(network_error {"error_type":1,"scene":2,"request_type":1201})"));
 }
 
 }  // namespace

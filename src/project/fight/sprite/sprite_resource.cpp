@@ -12,7 +12,6 @@
 #include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/function/fishing_pick_helper.h"
-#include "project/isometric/ship_display.h"
 #include "project/logic/scene_resource_sprite_config.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
@@ -58,17 +57,17 @@ Ptr<SceneTid> MarkerOf(Ptr<Scene> scene) {
 }
 
 /// Puts the ship's container at the main ship's position, trying again each frame until the ship is shown.
-void PlaceShipContainer(Ptr<SceneObject> container, Ptr<ShipDisplayForIsometric> display) {
+void PlaceShipContainer(Ptr<SceneObject> container, Ptr<Component> display) {
   if (!container || !display) return;
   Vec3 position;
-  if (display->GetPosition(display->MainShipEntityUid(), position)) {
+  if (SceneTid::MainShipPositionOf && SceneTid::MainShipPositionOf(display, position)) {
     container->GetTransform()->SetPosition(position);
     return;
   }
   if (!display->IsRunning()) return;
   RoutineUtility::DelayOneFrame(
       display,
-      [container = Weak<SceneObject>(container), display = Weak<ShipDisplayForIsometric>(display)] {
+      [container = Weak<SceneObject>(container), display = Weak<Component>(display)] {
         PlaceShipContainer(container, display);
       },
       "SpriteResource.ResetPosition");
@@ -260,7 +259,7 @@ Ptr<SceneObject> SpriteResource::CreateForNonOverlapping(Ptr<Scene> scene, Ptr<R
 Ptr<SceneObject> SpriteResource::GetResourceContainer(Ptr<Scene> scene, bool isShipDrop) {
   const Ptr<SceneTid> marker = MarkerOf(scene);
   if (isShipDrop) {
-    const Ptr<ShipDisplayForIsometric> display = As<ShipDisplayForIsometric>(marker->ShipDisplay());
+    const Ptr<Component> display = marker->ShipDisplay();
     if (!display) throw Error(Format("场景[{0}]没有船的显示", scene ? scene->Path() : std::string()));
     if (const Ptr<SceneObject> found = display->Owner()->FindChild(kShipResourceContainer)) return found;
     const Ptr<SceneObject> container = NewObject(kShipResourceContainer, scene);

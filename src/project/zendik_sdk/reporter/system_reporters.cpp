@@ -1,5 +1,7 @@
 #include "project/zendik_sdk/reporter/system_reporters.h"
 
+#include "project/network/network_manager.h"
+
 namespace project {
 namespace {
 
@@ -21,6 +23,12 @@ void NetworkErrorEventReport::OnReport() {
   AddProperty("error_type", Event.eventType);
   AddProperty("scene", Event.action);
   AddProperty("request_type", Event.type);
+}
+
+ON_LOAD(NetworkFaultsToAnalytics) {
+  NetworkManager::ReportToAnalytics = [](const NetworkFault& fault) {
+    NetworkErrorEventReport::Reporter.ReportEvent(fault);
+  };
 }
 
 void NetworkReconnectEventReport::OnReport() {

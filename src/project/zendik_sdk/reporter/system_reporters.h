@@ -1,6 +1,7 @@
 // Buttons, start-up and the connection.
 #pragma once
 
+#include "project/network/network_fault.h"
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
 
 namespace project {
@@ -21,15 +22,6 @@ struct ButtonClickEventReporter {
 struct LoadingEventReporter {
   enum class LoadingType : int32_t { SdkInitialized = 1, ConfigLoaded, StartGame, GameLoaded };
   LoadingType type{};
-};
-
-struct NetworkErrorEventReport {
-  enum class EventType : int32_t { Timeout = 1, Fail, Disconnect, ParseFail, SendFail, ReceiveFail, Exception };
-  enum class Action : int32_t { Login = 1, Game };
-  EventType eventType{};
-  Action action{};
-  /// The command or the flow that failed; 0 for a close.
-  int64_t type = 0;
 };
 
 struct NetworkReconnectEventReport {
@@ -82,7 +74,7 @@ struct LoadingEventReporter : EventReporterBase<event_info::LoadingEventReporter
   std::mutex m_Reporting;
 };
 
-/// A failed reply or a closed connection.
+/// A failed reply or a closed connection; the network manager hands each one over.
 struct NetworkErrorEventReport : EventReporterBase<event_info::NetworkErrorEventReport>,
                                  SharedReporter<NetworkErrorEventReport> {
   using EventInfo = event_info::NetworkErrorEventReport;
