@@ -24,11 +24,21 @@ CuttingProxy::CuttingProxy(int serverPort, uint64_t seed)
   m_Thread = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
 
+void CuttingProxy::SetWatch(Watch watch) {
+  const std::scoped_lock lock(m_WatchMutex);
+  m_Watch = std::move(watch);
+}
+
+void CuttingProxy::Tell(Passed direction, std::string_view bytes) {
+  const std::scoped_lock lock(m_WatchMutex);
+  if (m_Watch) m_Watch(direction, bytes);
+}
+
 void CuttingProxy::Run(std::stop_token stop) {
   while (!stop.stop_requested()) {
     if (pollfd waiting{m_Listener, POLLIN}; poll(&waiting, 1, kProxyPollMilliseconds) <= 0) continue;
     const Descriptor client(accept(m_Listener, nullptr, nullptr));
-    if (m_Watch) m_Watch(Passed::Connection, {});
+    Tell(Passed::Connection, {});
     try {
       Relay(client, ConnectToLoopback(m_ServerPort), stop);
     } catch (const Error&) {
@@ -61,7 +71,7 @@ bool CuttingProxy::Pass(int from, int to, Passed direction) {
   const int64_t budget = m_Budget.fetch_sub(count);
   const int64_t passed = Clamp(budget, 0, count);
   send(to, buffer.data(), passed, MSG_NOSIGNAL);
-  if (m_Watch) m_Watch(direction, {buffer.data(), static_cast<size_t>(passed)});
+  Tell(direction, {buffer.data(), static_cast<size_t>(passed)});
   if (budget > count) return true;
   StopCutting();
   ++m_Cuts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <thread>
 
 #include "base/system/random.h"
@@ -24,7 +25,7 @@ class CuttingProxy {
   enum class Passed { Connection, ToServer, ToClient };
   using Watch = std::function<void(Passed, std::string_view bytes)>;
   /// Before the first connection.
-  void SetWatch(Watch watch) { m_Watch = std::move(watch); }
+  void SetWatch(Watch watch);
   /// While held, nothing more is passed either way, and the ends are not looked at.
   void Hold() { m_IsHeld = true; }
   void Release() { m_IsHeld = false; }
@@ -37,6 +38,7 @@ class CuttingProxy {
   void Relay(int client, int server, std::stop_token stop);
   /// False when the connection is over.
   bool Pass(int from, int to, Passed direction);
+  void Tell(Passed direction, std::string_view bytes);
 
   const int m_ServerPort;
   Descriptor m_Listener;
@@ -44,6 +46,7 @@ class CuttingProxy {
   Random m_Random;
   std::atomic<int64_t> m_Budget = kNever;
   std::atomic<int> m_Cuts = 0;
+  std::mutex m_WatchMutex;
   Watch m_Watch;
   std::atomic<bool> m_IsHeld = false;
   std::atomic<bool> m_CutsNow = false;
