@@ -4,19 +4,36 @@
 
 namespace tarnwick {
 
-void ScreenTest::SetUp() {
+void PrepareForms(TempContent& content) {
   content.Write("form_root.template", R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
   AssetManager::InstantiateAsset("form_root");
   FormManager::LoadThroughAssetManager();
+}
+
+Ptr<SceneObject> OpenForm(TempContent& content, const std::string& name, std::string_view children) {
+  content.Write(name + ".template", R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
+  const Ptr<Form> form = FormManager::Open(name);
+  // What was logged on the way fails the test as well, and says why.
+  if (!form) throw Error(Format("{0} does not load", name));
+  return form->Owner();
+}
+
+std::vector<int64_t> ShownRows(Ptr<SceneObject> list) {
+  std::vector<int64_t> shown;
+  for (int i = 0; i < list->ChildCount(); ++i) {
+    const Ptr<SceneObject> row = list->Child(i);
+    if (row->IsActive()) shown.push_back(Shown<Int64>(row->FindComponent<DataProvider>()));
+  }
+  return shown;
+}
+
+void ScreenTest::SetUp() {
+  PrepareForms(content);
   StartLogic<AssetManager, FormManager>();
 }
 
 void ScreenTest::Show(std::string_view children) {
-  const std::string name = Format("screen{0}", ++m_Screens);
-  content.Write(name + ".template", R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
-  const Ptr<Form> form = FormManager::Open(name);
-  if (!form) throw Error(Format("{0} does not load: {1}", name, testing::PrintToString(TakeErrors())));
-  screen = form->Owner();
+  screen = OpenForm(content, Format("screen{0}", ++m_Screens), children);
   Step();
   Settle();
 }

@@ -103,8 +103,9 @@ class TalkStateReader : public DataProviderOf<Boolean> {
     if (!Result() || !talks) return;
     if (Same(item.obj, talks->GetTalkMap())) {
       const Ref<List<Int64>> chain = item.Element<List<Int64>>();
-      // A chain that arrives with the talk in it will not announce the talk again.
-      if (chain && chain->GetItemIndexByValue(TalkId()) >= 0) return Result()->SetValue(true);
+      // A chain that arrives with the talk in it will not announce the talk again. It is followed all the same: the
+      // talk asked about may change, and the new one may join this chain later.
+      if (chain && chain->GetItemIndexByValue(TalkId()) >= 0) Result()->SetValue(true);
       return RegisterCollectionEvent(chain);
     }
     if (!Result()->Value() && ValueOf(As<Int64>(item.value.ObjectValue())) == TalkId()) Result()->SetValue(true);
