@@ -4,19 +4,32 @@
 
 namespace tarnwick {
 
-void ScreenTest::SetUp() {
+void PrepareForms(const TempContent& content) {
   content.Write("form_root.template", R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
   AssetManager::InstantiateAsset("form_root");
   FormManager::LoadThroughAssetManager();
+}
+
+Ptr<SceneObject> OpenForm(const TempContent& content, std::string_view name, std::string_view children) {
+  content.Write(Format("{0}.template", name),
+                R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
+  const Ptr<Form> form = FormManager::Open(std::string(name));
+  if (!form) throw Error(Format("{0} does not load", name));
+  return form->Owner();
+}
+
+void ScreenTest::SetUp() {
+  PrepareForms(content);
   StartLogic<AssetManager, FormManager>();
 }
 
 void ScreenTest::Show(std::string_view children) {
   const std::string name = Format("screen{0}", ++m_Screens);
-  content.Write(name + ".template", R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
-  const Ptr<Form> form = FormManager::Open(name);
-  if (!form) throw Error(Format("{0} does not load: {1}", name, testing::PrintToString(TakeErrors())));
-  screen = form->Owner();
+  try {
+    screen = OpenForm(content, name, children);
+  } catch (const Error&) {
+    throw Error(Format("{0} does not load: {1}", name, testing::PrintToString(TakeErrors())));
+  }
   Step();
   Settle();
 }

@@ -12,6 +12,11 @@
 
 namespace tarnwick {
 
+/// For a fixture that starts the game its own way: the forms' root, before AssetManager and FormManager start.
+void PrepareForms(const TempContent& content);
+/// Opens a new form of that name with these children. Throws if it does not load; the load's errors stay logged.
+Ptr<SceneObject> OpenForm(const TempContent& content, std::string_view name, std::string_view children);
+
 /// The logic runtime behind a screen that is written as in a template file:
 ///
 ///     Show(R"("Count": {"components": {"DPStorageForInt64": {}}}, "Label": {...})");
