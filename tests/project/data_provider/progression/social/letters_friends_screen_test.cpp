@@ -1,4 +1,6 @@
+#include "project/singletons/friend_implement.h"
 #include "support/project/game_logic_test.h"
+#include "support/project/singleton_fixture.h"
 #include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/screen_test.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
@@ -122,6 +124,84 @@ TEST_F(MailboxScreen, TheCountsAndTheOpenLetterFollowTheMailboxFlows) {
     EXPECT_EQ(Title(), c.title);
   }
   EXPECT_EQ(Owned("Wood"), 3 + 2);
+}
+
+/// A friend's card as a template wires it: a mark once a request has gone to the shown role, and the next like stage
+/// and its reward for the shown like count. What changes it is the friend state's requests and the screen's own values.
+class FriendCardScreen : public SingletonTest {
+ protected:
+  void SetUp() override {
+    tarnwick::PrepareForms(content);
+    StartSingletons(R"(
+table FriendLikesTable
+  1  get_likes=[10, 30, 60] reward=[7001, 7003, 7006]
+  2  get_likes=[1] reward=[1]
+)",
+                    {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    LogIn();
+    Step(2);
+    screen = tarnwick::OpenForm(content, "friend", R"(
+      "Role": {"components": {"DPStorageForInt64": {}}},
+      "Likes": {"components": {"DPStorageForInt64": {}}},
+      "Asked": {"components": {"DPFriendHasSent": {"roleDataProvider": "/Role"},
+          "DRSceneObjectActive": {"dataProvider": ":DPFriendHasSent", "engineObject": "Mark", "hideOnDefault": true},
+          "RTEventListener": {"dataRenderer": ":DRSceneObjectActive"}},
+        "children": {"Mark": {"active": false}}},
+      "NextStage": {"components": {"DPFriendNextLikeStage": {"frontDataProvider": "/Likes"}}},
+      "NextReward": {"components": {"DPFriendNextLikeReward": {"frontDataProvider": "/Likes"}}})");
+  }
+
+  void Store(std::string_view path, int64_t value) {
+    screen->FindChild(path)->FindComponent<DPStorage>()->SetValue(value);
+    Step(2);
+  }
+  void Send(Uid role) {
+    FriendImplement::SentRequest(role);
+    Step(2);
+  }
+  int64_t Seen(std::string_view path) const {
+    return Shown<Int64>(screen->FindChild(path)->FindComponent<DataProvider>());
+  }
+  bool Marked() const { return screen->FindChild("Asked/Mark")->IsActive(); }
+
+  TempContent content;
+  Weak<SceneObject> screen;
+};
+
+TEST_F(FriendCardScreen, TheMarkFollowsTheRequestsAndTheRoleAndTheLikesTheirNextStage) {
+  // The requests that the client remembers last for the process: take roles that no earlier test asked.
+  const auto unasked = [](Uid from) {
+    while (FriendImplement::ExistSentRequest(from)) ++from;
+    return from;
+  };
+  const Uid shown = unasked(140), other = unasked(shown + 1), never = unasked(other + 1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool marked;
+    int64_t stage, reward;
+  };
+  // One screen throughout: each change goes on from the one before.
+  const Case cases[] = {
+      {"a request to another role", [&] { Send(other); }, false, 10, 7001},
+      {"a request to the role shown", [&] { Send(shown); }, true, 10, 7001},
+      {"a role never asked", [&] { Store("Role", never); }, false, 10, 7001},
+      {"the other role, asked before", [&] { Store("Role", other); }, true, 10, 7001},
+      {"likes at a stage: the next one", [&] { Store("Likes", 10); }, true, 30, 7003},
+      {"likes just short of the last", [&] { Store("Likes", 59); }, true, 60, 7006},
+      {"likes at the last: no reward left", [&] { Store("Likes", 60); }, true, 60, 0},
+  };
+  Store("Role", shown);
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(Seen("NextStage"), 10) << "no likes yet";
+  EXPECT_EQ(Seen("NextReward"), 7001);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(Marked(), c.marked);
+    EXPECT_EQ(Seen("NextStage"), c.stage);
+    EXPECT_EQ(Seen("NextReward"), c.reward);
+  }
 }
 
 }  // namespace
