@@ -4,16 +4,16 @@
 
 namespace tarnwick {
 
-void PrepareForms(TempContent& content) {
+void PrepareForms(const TempContent& content) {
   content.Write("form_root.template", R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
   AssetManager::InstantiateAsset("form_root");
   FormManager::LoadThroughAssetManager();
 }
 
-Ptr<SceneObject> OpenForm(TempContent& content, const std::string& name, std::string_view children) {
-  content.Write(name + ".template", R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
-  const Ptr<Form> form = FormManager::Open(name);
-  // What was logged on the way fails the test as well, and says why.
+Ptr<SceneObject> OpenForm(const TempContent& content, std::string_view name, std::string_view children) {
+  content.Write(Format("{0}.template", name),
+                R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
+  const Ptr<Form> form = FormManager::Open(std::string(name));
   if (!form) throw Error(Format("{0} does not load", name));
   return form->Owner();
 }
@@ -33,7 +33,12 @@ void ScreenTest::SetUp() {
 }
 
 void ScreenTest::Show(std::string_view children) {
-  screen = OpenForm(content, Format("screen{0}", ++m_Screens), children);
+  const std::string name = Format("screen{0}", ++m_Screens);
+  try {
+    screen = OpenForm(content, name, children);
+  } catch (const Error&) {
+    throw Error(Format("{0} does not load: {1}", name, testing::PrintToString(TakeErrors())));
+  }
   Step();
   Settle();
 }

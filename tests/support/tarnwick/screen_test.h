@@ -12,12 +12,10 @@
 
 namespace tarnwick {
 
-/// For fixtures of their own, over more of the game, that open screens as ScreenTest does. Before the game starts:
-/// the root that forms hang under.
-void PrepareForms(TempContent& content);
-/// Writes the template `name`, a form with these children, opens it and returns its object. Throws if it does not
-/// load, and the errors logged then fail the test.
-Ptr<SceneObject> OpenForm(TempContent& content, const std::string& name, std::string_view children);
+/// For a fixture that starts the game its own way: the forms' root, before AssetManager and FormManager start.
+void PrepareForms(const TempContent& content);
+/// Opens a new form of that name with these children. Throws if it does not load; the load's errors stay logged.
+Ptr<SceneObject> OpenForm(const TempContent& content, std::string_view name, std::string_view children);
 /// What the active rows of a list show, in their order: the number of each row's first provider.
 std::vector<int64_t> ShownRows(Ptr<SceneObject> list);
 

@@ -1,4 +1,3 @@
-#include "orvanta/form/form.h"
 #include "orvanta/time/time.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/animals.schema.h"
@@ -31,10 +30,7 @@ class PenScreen : public GameLogicTest {
   static constexpr int64_t kSecond = 1000;
 
   void SetUp() override {
-    content.Write("form_root.template",
-                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
-    AssetManager::InstantiateAsset("form_root");
-    FormManager::LoadThroughAssetManager();
+    tarnwick::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       const Poultry=1 Grain=1
@@ -155,10 +151,7 @@ class PenScreen : public GameLogicTest {
         "PenDueCount": {"needs": [":DPCultivatePrimaryFlushState"]}, "RTEventListener": {"dataRenderer": ":PenDueCount"}}})");
   }
   void Show(std::string_view children) {
-    content.Write("pen.template", R"({"components": {"UI.Form": {}}, "children": {)" + std::string(children) + "}}");
-    const Ptr<Form> form = FormManager::Open("pen");
-    ASSERT_TRUE(form) << testing::PrintToString(TakeErrors());
-    screen = form->Owner();
+    screen = tarnwick::OpenForm(content, "pen", children);
     Step(3);
   }
   template <class T>

@@ -1,6 +1,3 @@
-#include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
@@ -8,6 +5,7 @@
 #include "support/engine/temp_content.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {
@@ -19,24 +17,17 @@ class LevelBoardScreen : public SingletonTest {
   static constexpr Uid kPlayer = 6;
 
   void SetUp() override {
-    content.Write("form_root.template",
-                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
-    AssetManager::InstantiateAsset("form_root");
-    FormManager::LoadThroughAssetManager();
+    tarnwick::PrepareForms(content);
     StartSingletons("", {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     DPRoleUid::SetRoleUid(kPlayer);
     LogIn();
-    content.Write("board.template", R"({"components": {"UI.Form": {}}, "children": {
+    screen = tarnwick::OpenForm(content, "board", R"(
       "Place": {"components": {"DPBillboardLevelPlayerRank": {}}},
       "Rows": {"components": {"RectTransform": {}, "DPBillboardLevelRoleList#roles": {},
           "DRList": {"dataProvider": ":roles", "root": ".", "element": "Row"},
           "RTEventListener": {"dataRenderer": ":DRList"}},
         "children": {"Row": {"active": false, "components": {"RectTransform": {},
-          "DPListElementForInt64": {"dataProvider": "..:roles"}}}}}
-    }})");
-    const Ptr<Form> form = FormManager::Open("board");
-    ASSERT_TRUE(form) << testing::PrintToString(TakeErrors());
-    screen = form->Owner();
+          "DPListElementForInt64": {"dataProvider": "..:roles"}}}}})");
     Step(3);
   }
 

@@ -1,4 +1,3 @@
-#include "orvanta/form/form.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"
@@ -14,10 +13,7 @@ namespace {
 class TaskBoardScreen : public GameLogicTest {
  protected:
   void SetUp() override {
-    content.Write("form_root.template",
-                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
-    AssetManager::InstantiateAsset("form_root");
-    FormManager::LoadThroughAssetManager();
+    tarnwick::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       table TaskTable
@@ -53,7 +49,7 @@ class TaskBoardScreen : public GameLogicTest {
     LogIn({}, tasks);
     Step(2);
 
-    content.Write("board.template", R"({"components": {"UI.Form": {}}, "children": {
+    screen = tarnwick::OpenForm(content, "board", R"(
       "NoSprite": {"components": {"DPDefaultForInt64": {"value": 0}}},
       "Master": {"components": {"DPDefaultForInt64": {"value": 21}}},
       "Chapter": {"components": {"DPDefaultForInt64": {"value": 40}}},
@@ -73,11 +69,7 @@ class TaskBoardScreen : public GameLogicTest {
           "hideOnDefault": true},
         "RTEventListener": {"dataRenderer": ":DRSceneObjectActive"}},
         "children": {"Done": {"active": false}}},
-      "Welcome": {"components": {"DPTaskOnBoarding": {}}}
-    }})");
-    const Ptr<Form> form = FormManager::Open("board");
-    ASSERT_TRUE(form) << testing::PrintToString(TakeErrors());
-    screen = form->Owner();
+      "Welcome": {"components": {"DPTaskOnBoarding": {}}})");
     Step(3);
   }
 
