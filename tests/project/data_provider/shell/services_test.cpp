@@ -59,6 +59,15 @@ TEST_F(ServiceStates, WithoutAnUpdateTheCheckNeverEnds) {
   EXPECT_FALSE(size->Value());
 }
 
+TEST_F(ServiceStates, TheSizeWaitsForTheCheckToEnd) {
+  const Ptr<DataProvider> size = Bound("DPHotUpdateDownloadSize");
+  // Without an address the check ends in the component's first frame, with nothing to download.
+  SceneObject::Create("Update")->AddComponent<startup::HotUpdate>();
+  EXPECT_FALSE(size->Value());
+  Step();
+  EXPECT_EQ(Shown<Int64>(size), 0);
+}
+
 TEST_F(ServiceStates, ASceneChangeIsFollowedFromItsStartToItsAssets) {
   const Ptr<DataProvider> loaded = Bound("DPSceneSwitchEffectAssetLoadCompleted");
   const Ptr<DataProvider> fast = Bound("DPSceneSwitchEffectFastSwitch");
