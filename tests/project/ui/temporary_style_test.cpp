@@ -7,16 +7,17 @@ namespace {
 
 class TemporaryStyles : public ScreenTest {};
 
-/// What a renderer does with a configuration: back up, apply, and later restore in reverse.
+/// What a renderer does with a configuration: back up, apply, and later restore in reverse. The badge is hidden with
+/// its shelf, so only its own flag tells that it was on.
 TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
-  Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {"color": "#ff0000"}},
-      "children": {"Badge": {}}},
+  Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {"color": "#ff0000"}}},
+    "Shelf": {"active": false, "children": {"Badge": {}}},
     "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
       {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#00ff00"},
       null,
       {"$type": "Project.UI.UITemporaryStyleConfig.RectSizeStyleItem", "transform": "../Panel", "size": [80, 30]},
       {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#0000ff"},
-      {"$type": "Project.UI.UITemporaryStyleConfig.SceneObjectActiveStyleItem", "sceneObject": "../Panel/Badge"}]}}})");
+      {"$type": "Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem", "object": "../Shelf/Badge"}]}}})");
   auto& config = Part<UITemporaryStyleConfig>("Style");
   std::vector<Ref<ITemporaryStyleItem>> backups;
   for (const auto& item : config.styleItems) {
@@ -27,7 +28,7 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   auto& image = Part<Image>("Panel");
   EXPECT_EQ(image.Color(), Rgba(0, 0, 1, 1));
   EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{80, 30}));
-  EXPECT_FALSE(Node("Panel/Badge")->ActiveSelf());
+  EXPECT_FALSE(Node("Shelf/Badge")->ActiveSelf());
 
   for (auto each = backups.rbegin(); each != backups.rend(); ++each) {
     (*each)->Apply();
@@ -35,7 +36,7 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   }
   EXPECT_EQ(image.Color(), Rgba(1, 0, 0, 1));
   EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{50, 20}));
-  EXPECT_TRUE(Node("Panel/Badge")->ActiveSelf());
+  EXPECT_TRUE(Node("Shelf/Badge")->ActiveSelf());
 }
 
 TEST_F(TemporaryStyles, TheConfigurationTellsOfItsSwitch) {

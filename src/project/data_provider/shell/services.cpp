@@ -26,36 +26,23 @@ constexpr auto kBatchEvents = [](auto& mirror) {
 };
 
 using DPBatchExecuteCanSubmit =
-    ServiceMirror<Boolean, [] { return std::optional(FromBatch([](auto& batch) { return batch.CanSubmit(); })); },
-                  kBatchEvents>;
+    ServiceMirror<Boolean, [] { return FromBatch([](auto& batch) { return batch.CanSubmit(); }); }, kBatchEvents>;
 using DPBatchExecuteCount =
-    ServiceMirror<Int64,
-                  [] { return std::optional<int64_t>(FromBatch([](auto& batch) { return batch.FlowCount(); })); },
+    ServiceMirror<Int64, [] { return int64_t{FromBatch([](auto& batch) { return batch.FlowCount(); })}; },
                   kBatchEvents>;
-using DPCurrentGuideTask = ServiceMirror<Int64, [] { return std::optional(GuideTask::CurrentTask()); },
+using DPCurrentGuideTask = ServiceMirror<Int64, [] { return GuideTask::CurrentTask(); },
                                          [](auto& mirror) { mirror.RefreshOn(GuideTask::OnCurrentTaskChanged); }>;
 
-/// Until the check has ended or found something to download, there is no size.
-using DPHotUpdateDownloadSize =
-    ServiceMirror<Int64,
-                  [] {
-                    const int64_t size = startup::HotUpdate::GetDownloadSize();
-                    return !startup::HotUpdate::IsCheckingUpdate() || size > 0 ? std::optional(size) : std::nullopt;
-                  },
-                  [](auto& mirror) {
-                    if (startup::HotUpdate::IsCheckingUpdate() && startup::HotUpdate::GetDownloadSize() <= 0)
-                      mirror.RebuildOn(startup::HotUpdate::CheckingUpdateOver);
-                  }>;
 /// The update raises the same event when an attempt fails and when the next one starts.
 using DPHotUpdateDownloadVersionsFailure =
-    ServiceMirror<Boolean, [] { return std::optional(startup::HotUpdate::IsDownloadVersionsFailure()); },
+    ServiceMirror<Boolean, [] { return startup::HotUpdate::IsDownloadVersionsFailure(); },
                   [](auto& mirror) { mirror.RefreshOn(startup::HotUpdate::DownloadVersionsFailure); }>;
 using DPHotUpdateDownloadFilesFailure =
-    ServiceMirror<Boolean, [] { return std::optional(startup::HotUpdate::IsDownloadFilesFailure()); },
+    ServiceMirror<Boolean, [] { return startup::HotUpdate::IsDownloadFilesFailure(); },
                   [](auto& mirror) { mirror.RefreshOn(startup::HotUpdate::DownloadFilesFailure); }>;
 /// The scene-change screen decides just before the start event.
 using DPSceneSwitchEffectFastSwitch =
-    ServiceMirror<Boolean, [] { return std::optional(SceneLoadingForCircularForm::IsFastSwitch); },
+    ServiceMirror<Boolean, [] { return SceneLoadingForCircularForm::IsFastSwitch; },
                   [](auto& mirror) { mirror.RefreshOn(SceneLoadingForCircularForm::LoadSceneStart); }>;
 
 }  // namespace
@@ -64,8 +51,6 @@ ON_LOAD(ServiceMirrors) {
   DescribeAs<DPBatchExecuteCanSubmit>("Project.Tarnwick.DataProvider.DPBatchExecuteCanSubmit");
   DescribeAs<DPBatchExecuteCount>("Project.Tarnwick.DataProvider.DPBatchExecuteCount");
   DescribeAs<DPCurrentGuideTask>("Project.Tarnwick.DataProvider.DPCurrentGuideTask");
-  DescribeAs<DPHotUpdateDownloadSize>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadSize")
-      .Menu("数据提供器/ 热更新-总大小");
   DescribeAs<DPHotUpdateDownloadVersionsFailure>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadVersionsFailure")
       .Menu("数据提供器/ 热更新-下载版本文件失败");
   DescribeAs<DPHotUpdateDownloadFilesFailure>("Project.Tarnwick.DataProvider.DPHotUpdateDownloadFilesFailure")
@@ -74,15 +59,32 @@ ON_LOAD(ServiceMirrors) {
       .Menu("数据提供器/场景-场景切换效果是否快速切换");
 }
 
+/// Until the check has ended or found something to download, there is no size.
+class DPHotUpdateDownloadSize : public DataProviderOf<Int64> {
+  REFLECTED(DPHotUpdateDownloadSize);
+
+  Ref<Object> Initialize() override {
+    const int64_t size = startup::HotUpdate::GetDownloadSize();
+    if (!startup::HotUpdate::IsCheckingUpdate() || size > 0) return Int64::New(size);
+    Listen(startup::HotUpdate::CheckingUpdateOver, &Self::OnCheckingUpdateOver);
+    return nullptr;
+  }
+  /// Decides again, now that the check is over.
+  void OnCheckingUpdateOver() { ReDoInitialize(); }
+};
+DESCRIBE(DPHotUpdateDownloadSize, kShellProviders).Menu("数据提供器/ 热更新-总大小");
+
 /// Off at a scene change's start, on once its assets are loaded.
 class DPSceneSwitchEffectAssetLoadCompleted : public DataProviderOf<Boolean> {
   REFLECTED(DPSceneSwitchEffectAssetLoadCompleted);
 
   Ref<Object> Initialize() override {
-    Listen(SceneLoadingForCircularForm::LoadSceneStart, [this] { Publish(false); });
-    Listen(SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted, [this] { Publish(true); });
+    Listen(SceneLoadingForCircularForm::LoadSceneStart, &Self::OnLoadSceneStart);
+    Listen(SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted, &Self::OnLoadSceneCompleted);
     return Boolean::New(!SceneLoadingForCircularForm::IsAssetLoading);
   }
+  void OnLoadSceneStart() { Publish(false); }
+  void OnLoadSceneCompleted() { Publish(true); }
 };
 DESCRIBE(DPSceneSwitchEffectAssetLoadCompleted, kShellProviders).Menu("数据提供器/场景-场景切换效果资源加载完成");
 

@@ -12,7 +12,7 @@
 namespace project {
 
 using DPGuideManagerReferenceIsNull =
-    ServiceMirror<Boolean, [] { return std::optional(GuideManager::Reference() < 0); },
+    ServiceMirror<Boolean, [] { return GuideManager::Reference() < 0; },
                   [](auto& mirror) { mirror.RefreshOn(GuideManager::OnReferenceChanged); }>;
 
 ON_LOAD(GuideMirrors) {

@@ -113,9 +113,10 @@ struct InteractKind : OnComponent<Graphic> {
   }
 };
 
-struct SceneObjectActiveKind : OnComponent<SceneObject> {
+/// The object's own flag, not whether it is active in the hierarchy.
+struct ObjectActiveKind : OnComponent<SceneObject> {
   using Value = bool;
-  static constexpr const char* kTarget = "sceneObject";
+  static constexpr const char* kTarget = "object";
   static constexpr const char* kValue = "active";
   static Value Default() { return false; }
   static Value Get(const SceneObject& object) { return object.ActiveSelf(); }
@@ -172,7 +173,7 @@ ON_LOAD(TemporaryStyleItems) {
   DescribeAs<StyleItemOf<CanvasGroupBlocksRaycastsKind>>(
       "Project.UI.UITemporaryStyleConfig.CanvasGroupBlocksRaycastsStyleItem");
   DescribeAs<StyleItemOf<InteractKind>>("Project.UI.UITemporaryStyleConfig.InteractStyleItem");
-  DescribeAs<StyleItemOf<SceneObjectActiveKind>>("Project.UI.UITemporaryStyleConfig.SceneObjectActiveStyleItem");
+  DescribeAs<StyleItemOf<ObjectActiveKind>>("Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem");
   DescribeAs<StyleItemOf<ComponentEnableKind>>("Project.UI.UITemporaryStyleConfig.ComponentEnableStyleItem");
 }
 

@@ -67,61 +67,42 @@ struct BackpackUpgradeEventReporter {
 
 }  // namespace event_info
 
-struct MaterialsProcessingEventReporter : EventReporterBase<event_info::MaterialsProcessingEventReporter>,
-                                          SharedReporter<MaterialsProcessingEventReporter> {
-  using EventInfo = event_info::MaterialsProcessingEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct MaterialsProcessingEventReporter
+    : SharedEventReporter<MaterialsProcessingEventReporter, event_info::MaterialsProcessingEventReporter> {
  private:
   std::string EventName() const override { return "prod"; }
   void OnReport() override;
 };
 
 /// A machine's queue gets another place.
-struct QueueExtendEventReporter : EventReporterBase<event_info::QueueExtendEventReporter>,
-                                  SharedReporter<QueueExtendEventReporter> {
-  using EventInfo = event_info::QueueExtendEventReporter;
-
+struct QueueExtendEventReporter : SharedEventReporter<QueueExtendEventReporter, event_info::QueueExtendEventReporter> {
  private:
   std::string EventName() const override { return "mach_slots"; }
   void OnReport() override;
 };
 
 /// A capsule is made, or a facility unlocked.
-struct BuildingEventReporter : EventReporterBase<event_info::BuildingEventReporter>,
-                               SharedReporter<BuildingEventReporter> {
-  using EventInfo = event_info::BuildingEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct BuildingEventReporter : SharedEventReporter<BuildingEventReporter, event_info::BuildingEventReporter> {
  private:
   std::string EventName() const override { return "machine_make"; }
   void OnReport() override;
 };
 
-struct BuildingInteractionEventReport : EventReporterBase<event_info::BuildingInteractionEventReport>,
-                                        SharedReporter<BuildingInteractionEventReport> {
-  using EventInfo = event_info::BuildingInteractionEventReport;
-  using EventType = EventInfo::EventType;
-
+struct BuildingInteractionEventReport
+    : SharedEventReporter<BuildingInteractionEventReport, event_info::BuildingInteractionEventReport> {
  private:
   std::string EventName() const override { return "machine_intr"; }
   void OnReport() override;
 };
 
-struct BuffBuildingUpgradeEventReporter : EventReporterBase<event_info::BuffBuildingUpgradeEventReporter>,
-                                          SharedReporter<BuffBuildingUpgradeEventReporter> {
-  using EventInfo = event_info::BuffBuildingUpgradeEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct BuffBuildingUpgradeEventReporter
+    : SharedEventReporter<BuffBuildingUpgradeEventReporter, event_info::BuffBuildingUpgradeEventReporter> {
  private:
   std::string EventName() const override { return "anemone_up"; }
   void OnReport() override;
 };
 
-struct DecorateEventReporter : EventReporterBase<event_info::DecorateEventReporter>,
-                               SharedReporter<DecorateEventReporter> {
-  using EventInfo = event_info::DecorateEventReporter;
-  using EventType = EventInfo::EventType;
+struct DecorateEventReporter : SharedEventReporter<DecorateEventReporter, event_info::DecorateEventReporter> {
   using ActionType = EventInfo::ActionType;
 
  private:
@@ -130,31 +111,23 @@ struct DecorateEventReporter : EventReporterBase<event_info::DecorateEventReport
 };
 
 /// Throws unless the decoration has a row.
-struct DecorateProduceEventReporter : EventReporterBase<event_info::DecorateProduceEventReporter>,
-                                      SharedReporter<DecorateProduceEventReporter> {
-  using EventInfo = event_info::DecorateProduceEventReporter;
-
+struct DecorateProduceEventReporter
+    : SharedEventReporter<DecorateProduceEventReporter, event_info::DecorateProduceEventReporter> {
  private:
   std::string EventName() const override { return "furnit_make"; }
   void OnReport() override;
 };
 
 /// The offer to skip a wait is shown, or paid for.
-struct TimeAccelerateEventReport : EventReporterBase<event_info::TimeAccelerateEventReport>,
-                                   SharedReporter<TimeAccelerateEventReport> {
-  using EventInfo = event_info::TimeAccelerateEventReport;
-  using EventType = EventInfo::EventType;
-
+struct TimeAccelerateEventReport
+    : SharedEventReporter<TimeAccelerateEventReport, event_info::TimeAccelerateEventReport> {
  private:
   std::string EventName() const override { return "sands_cost"; }
   void OnReport() override;
 };
 
-struct BackpackUpgradeEventReporter : EventReporterBase<event_info::BackpackUpgradeEventReporter>,
-                                      SharedReporter<BackpackUpgradeEventReporter> {
-  using EventInfo = event_info::BackpackUpgradeEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct BackpackUpgradeEventReporter
+    : SharedEventReporter<BackpackUpgradeEventReporter, event_info::BackpackUpgradeEventReporter> {
  private:
   std::string EventName() const override { return "pack_up"; }
   void OnReport() override;

@@ -14,6 +14,15 @@ concept IEventInfo = std::is_class_v<T> && std::default_initializable<T> && std:
 template <class T = void>
 class EventReporterBase;
 
+/// A record's `EventType`, where it has one, named on its reporters too.
+template <class T>
+struct EventTypeOf {};
+template <class T>
+  requires requires { typename T::EventType; }
+struct EventTypeOf<T> {
+  using EventType = typename T::EventType;
+};
+
 /// The root of every reporter, whatever its record.
 template <>
 class EventReporterBase<void> {
@@ -28,10 +37,12 @@ class EventReporterBase<void> {
 
 /// A reporter over the record T. One instance makes one report at a time: its table and record are reused.
 template <class T>
-class EventReporterBase : public EventReporterBase<> {
+class EventReporterBase : public EventReporterBase<>, public EventTypeOf<T> {
   static_assert(IEventInfo<T>, "an event's record is a plain value with a default");
 
  public:
+  using EventInfo = T;
+
   void ReportEvent(const T& info) {
     Event = info;
     ReportEvent();
@@ -91,9 +102,10 @@ class EventReporterBase : public EventReporterBase<> {
   EventProperties _eventTable;
 };
 
-/// The one instance of a reporter that the whole program shares, made when it is first used.
-template <class Self>
-struct SharedReporter {
+/// A reporter over the record Info with one instance, `Reporter`, that the whole program shares, made when it is first
+/// used.
+template <class Self, class Info>
+struct SharedEventReporter : EventReporterBase<Info> {
   static inline Self& Reporter = *new Self();
 };
 

@@ -49,68 +49,50 @@ struct InsectEventReporter {
 }  // namespace event_info
 
 /// A crop is sown or harvested.
-struct PlantingEventReporter : EventReporterBase<event_info::PlantingEventReporter>,
-                               SharedReporter<PlantingEventReporter> {
-  using EventInfo = event_info::PlantingEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct PlantingEventReporter : SharedEventReporter<PlantingEventReporter, event_info::PlantingEventReporter> {
  private:
   std::string EventName() const override { return "agr"; }
   void OnReport() override;
 };
 
 /// The player looks at a growing crop.
-struct PlantingCheckEventReport : EventReporterBase<event_info::PlantingCheckEventReport>,
-                                  SharedReporter<PlantingCheckEventReport> {
-  using EventInfo = event_info::PlantingCheckEventReport;
-
+struct PlantingCheckEventReport : SharedEventReporter<PlantingCheckEventReport, event_info::PlantingCheckEventReport> {
  private:
   std::string EventName() const override { return "crop_check"; }
   void OnReport() override;
 };
 
 /// The player looks at a seed.
-struct PlantingSeedCheckEventReport : EventReporterBase<event_info::PlantingSeedCheckEventReport>,
-                                      SharedReporter<PlantingSeedCheckEventReport> {
-  using EventInfo = event_info::PlantingSeedCheckEventReport;
-
+struct PlantingSeedCheckEventReport
+    : SharedEventReporter<PlantingSeedCheckEventReport, event_info::PlantingSeedCheckEventReport> {
  private:
   std::string EventName() const override { return "seed_info"; }
   void OnReport() override;
 };
 
-struct PlantingFertilizeEventReport : EventReporterBase<event_info::PlantingFertilizeEventReport>,
-                                      SharedReporter<PlantingFertilizeEventReport> {
-  using EventInfo = event_info::PlantingFertilizeEventReport;
-
+struct PlantingFertilizeEventReport
+    : SharedEventReporter<PlantingFertilizeEventReport, event_info::PlantingFertilizeEventReport> {
  private:
   std::string EventName() const override { return "fertilize"; }
   void OnReport() override;
 };
 
-struct FertilizerUpgradeEventReport : EventReporterBase<event_info::FertilizerUpgradeEventReport>,
-                                      SharedReporter<FertilizerUpgradeEventReport> {
-  using EventInfo = event_info::FertilizerUpgradeEventReport;
-
+struct FertilizerUpgradeEventReport
+    : SharedEventReporter<FertilizerUpgradeEventReport, event_info::FertilizerUpgradeEventReport> {
  private:
   std::string EventName() const override { return "fertilizer_up"; }
   void OnReport() override;
 };
 
-struct SeedPacketUpgradeEventReport : EventReporterBase<event_info::SeedPacketUpgradeEventReport>,
-                                      SharedReporter<SeedPacketUpgradeEventReport> {
-  using EventInfo = event_info::SeedPacketUpgradeEventReport;
-
+struct SeedPacketUpgradeEventReport
+    : SharedEventReporter<SeedPacketUpgradeEventReport, event_info::SeedPacketUpgradeEventReport> {
  private:
   std::string EventName() const override { return "seed_up"; }
   void OnReport() override;
 };
 
 /// An insect is gained, put to work at a machine or taken off it. Throws unless the insect has a row.
-struct InsectEventReporter : EventReporterBase<event_info::InsectEventReporter>, SharedReporter<InsectEventReporter> {
-  using EventInfo = event_info::InsectEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct InsectEventReporter : SharedEventReporter<InsectEventReporter, event_info::InsectEventReporter> {
  private:
   std::string EventName() const override { return "bettle"; }
   void OnReport() override;

@@ -67,8 +67,6 @@ struct ShipUpgradeEventReporter {
 /// One gain or loss that the server pushed. For a currency the id and the uid are 0. Its one instance is the resource
 /// implementation's.
 struct ResourceEventReporter : EventReporterBase<event_info::ResourceEventReporter> {
-  using EventInfo = event_info::ResourceEventReporter;
-
  private:
   std::string EventName() const override { return "resource_change"; }
   void OnReport() override;
@@ -76,8 +74,6 @@ struct ResourceEventReporter : EventReporterBase<event_info::ResourceEventReport
 
 /// A task has changed its state. Throws unless it has a row. Its one instance is the task handle's.
 struct TaskEventReporter : EventReporterBase<event_info::TaskEventReporter> {
-  using EventInfo = event_info::TaskEventReporter;
-
  private:
   std::string EventName() const override { return "mission"; }
   void OnReport() override;
@@ -85,46 +81,31 @@ struct TaskEventReporter : EventReporterBase<event_info::TaskEventReporter> {
 
 /// A step of the tutorial is done. Each guide manager has its own.
 struct GuideEventReporter : EventReporterBase<event_info::GuideEventReporter> {
-  using EventInfo = event_info::GuideEventReporter;
-
  private:
   std::string EventName() const override { return "guide_finish"; }
   void OnReport() override;
 };
 
-struct ExpressOrderEventReporter : EventReporterBase<event_info::ExpressOrderEventReporter>,
-                                   SharedReporter<ExpressOrderEventReporter> {
-  using EventInfo = event_info::ExpressOrderEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct ExpressOrderEventReporter
+    : SharedEventReporter<ExpressOrderEventReporter, event_info::ExpressOrderEventReporter> {
  private:
   std::string EventName() const override { return "pelican_order"; }
   void OnReport() override;
 };
 
-struct DungeonEnterEventReport : EventReporterBase<event_info::DungeonEnterEventReport>,
-                                 SharedReporter<DungeonEnterEventReport> {
-  using EventInfo = event_info::DungeonEnterEventReport;
-  using EventType = EventInfo::EventType;
-
+struct DungeonEnterEventReport : SharedEventReporter<DungeonEnterEventReport, event_info::DungeonEnterEventReport> {
  private:
   std::string EventName() const override { return "dreamland_enter"; }
   void OnReport() override;
 };
 
-struct DungeonUnlockEventReport : EventReporterBase<event_info::DungeonUnlockEventReport>,
-                                  SharedReporter<DungeonUnlockEventReport> {
-  using EventInfo = event_info::DungeonUnlockEventReport;
-
+struct DungeonUnlockEventReport : SharedEventReporter<DungeonUnlockEventReport, event_info::DungeonUnlockEventReport> {
  private:
   std::string EventName() const override { return "dreamland_unlock"; }
   void OnReport() override;
 };
 
-struct PlayerDeathEventReport : EventReporterBase<event_info::PlayerDeathEventReport>,
-                                SharedReporter<PlayerDeathEventReport> {
-  using EventInfo = event_info::PlayerDeathEventReport;
-
+struct PlayerDeathEventReport : SharedEventReporter<PlayerDeathEventReport, event_info::PlayerDeathEventReport> {
  private:
   std::string EventName() const override { return "death"; }
   void OnReport() override;
@@ -133,27 +114,19 @@ struct PlayerDeathEventReport : EventReporterBase<event_info::PlayerDeathEventRe
 /// The player leaves the current scene for the ship. It reads the scene itself (in the renderers' file, as the scenes
 /// come after the reporters) and takes no record of its own; each renderer that reports it has its own.
 struct BackToShipSceneEventReport : EventReporterBase<SodaUseEventReport::EventInfo> {
-  using EventInfo = SodaUseEventReport::EventInfo;
-
  private:
   std::string EventName() const override { return "back_toship"; }
   void OnReport() override;
 };
 
-struct ShipModuleLayoutEventReporter : EventReporterBase<event_info::ShipModuleLayoutEventReporter>,
-                                       SharedReporter<ShipModuleLayoutEventReporter> {
-  using EventInfo = event_info::ShipModuleLayoutEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct ShipModuleLayoutEventReporter
+    : SharedEventReporter<ShipModuleLayoutEventReporter, event_info::ShipModuleLayoutEventReporter> {
  private:
   std::string EventName() const override { return "dock"; }
   void OnReport() override;
 };
 
-struct ShipUpgradeEventReporter : EventReporterBase<event_info::ShipUpgradeEventReporter>,
-                                  SharedReporter<ShipUpgradeEventReporter> {
-  using EventInfo = event_info::ShipUpgradeEventReporter;
-
+struct ShipUpgradeEventReporter : SharedEventReporter<ShipUpgradeEventReporter, event_info::ShipUpgradeEventReporter> {
  private:
   std::string EventName() const override { return "main_ship"; }
   void OnReport() override;

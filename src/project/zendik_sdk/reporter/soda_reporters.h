@@ -34,9 +34,7 @@ struct SodaChallengeEventReporter {
 }  // namespace event_info
 
 /// Also says whether an order or a mission is waiting for that soda.
-struct SodaEventReporter : EventReporterBase<event_info::SodaEventReporter>, SharedReporter<SodaEventReporter> {
-  using EventInfo = event_info::SodaEventReporter;
-  using EventType = EventInfo::EventType;
+struct SodaEventReporter : SharedEventReporter<SodaEventReporter, event_info::SodaEventReporter> {
   enum class Way : int32_t { Main = 1, Detail, Sell };
 
   /// How the player last came to the soda screens. Main thread.
@@ -47,30 +45,23 @@ struct SodaEventReporter : EventReporterBase<event_info::SodaEventReporter>, Sha
   void OnReport() override;
 };
 
-struct SodaUseEventReport : EventReporterBase<event_info::SodaUseEventReport>, SharedReporter<SodaUseEventReport> {
-  using EventInfo = event_info::SodaUseEventReport;
-
+struct SodaUseEventReport : SharedEventReporter<SodaUseEventReport, event_info::SodaUseEventReport> {
  private:
   std::string EventName() const override { return "soda_use"; }
   void OnReport() override;
 };
 
 /// A technology replaces the one before it in its line, if there was one.
-struct SodaResearchEventReporter : EventReporterBase<event_info::SodaResearchEventReporter>,
-                                   SharedReporter<SodaResearchEventReporter> {
-  using EventInfo = event_info::SodaResearchEventReporter;
-
+struct SodaResearchEventReporter
+    : SharedEventReporter<SodaResearchEventReporter, event_info::SodaResearchEventReporter> {
  private:
   std::string EventName() const override { return "soda_core"; }
   void OnReport() override;
 };
 
 /// A selling challenge is over; `Supper` is the last of its line.
-struct SodaChallengeEventReporter : EventReporterBase<event_info::SodaChallengeEventReporter>,
-                                    SharedReporter<SodaChallengeEventReporter> {
-  using EventInfo = event_info::SodaChallengeEventReporter;
-  using EventType = EventInfo::EventType;
-
+struct SodaChallengeEventReporter
+    : SharedEventReporter<SodaChallengeEventReporter, event_info::SodaChallengeEventReporter> {
  private:
   std::string EventName() const override { return "fizzer_challenge"; }
   void OnReport() override;

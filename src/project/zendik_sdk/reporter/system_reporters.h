@@ -35,11 +35,7 @@ struct NetworkReconnectEventReport {
 
 }  // namespace event_info
 
-struct MapFormClickEventReport : EventReporterBase<event_info::MapFormClickEventReport>,
-                                 SharedReporter<MapFormClickEventReport> {
-  using EventInfo = event_info::MapFormClickEventReport;
-  using EventType = EventInfo::EventType;
-
+struct MapFormClickEventReport : SharedEventReporter<MapFormClickEventReport, event_info::MapFormClickEventReport> {
  private:
   std::string EventName() const override { return "map_click"; }
   void OnReport() override;
@@ -47,7 +43,6 @@ struct MapFormClickEventReport : EventReporterBase<event_info::MapFormClickEvent
 
 /// Each renderer that reports a click has its own.
 struct ButtonClickEventReporter : EventReporterBase<event_info::ButtonClickEventReporter> {
-  using EventInfo = event_info::ButtonClickEventReporter;
   using ButtonType = EventInfo::ButtonType;
 
  private:
@@ -57,9 +52,7 @@ struct ButtonClickEventReporter : EventReporterBase<event_info::ButtonClickEvent
 
 /// A step of the way into the game is done. The table loader reports from its own thread, so one report waits for
 /// another.
-struct LoadingEventReporter : EventReporterBase<event_info::LoadingEventReporter>,
-                              SharedReporter<LoadingEventReporter> {
-  using EventInfo = event_info::LoadingEventReporter;
+struct LoadingEventReporter : SharedEventReporter<LoadingEventReporter, event_info::LoadingEventReporter> {
   using LoadingType = EventInfo::LoadingType;
 
   void ReportEvent(const EventInfo& info) {
@@ -75,10 +68,7 @@ struct LoadingEventReporter : EventReporterBase<event_info::LoadingEventReporter
 };
 
 /// A failed reply or a closed connection; the network manager hands each one over.
-struct NetworkErrorEventReport : EventReporterBase<event_info::NetworkErrorEventReport>,
-                                 SharedReporter<NetworkErrorEventReport> {
-  using EventInfo = event_info::NetworkErrorEventReport;
-  using EventType = EventInfo::EventType;
+struct NetworkErrorEventReport : SharedEventReporter<NetworkErrorEventReport, event_info::NetworkErrorEventReport> {
   using Action = EventInfo::Action;
 
  private:
@@ -86,11 +76,8 @@ struct NetworkErrorEventReport : EventReporterBase<event_info::NetworkErrorEvent
   void OnReport() override;
 };
 
-struct NetworkReconnectEventReport : EventReporterBase<event_info::NetworkReconnectEventReport>,
-                                     SharedReporter<NetworkReconnectEventReport> {
-  using EventInfo = event_info::NetworkReconnectEventReport;
-  using EventType = EventInfo::EventType;
-
+struct NetworkReconnectEventReport
+    : SharedEventReporter<NetworkReconnectEventReport, event_info::NetworkReconnectEventReport> {
  private:
   std::string EventName() const override { return "network_reconnect"; }
   void OnReport() override;

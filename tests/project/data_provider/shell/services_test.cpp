@@ -1,5 +1,6 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "project/logic/batch_execute_manager.h"
+#include "project/mini_game/mini_game_for_extraction_work_table.h"
 #include "project/red_dot/red_dot_control.h"
 #include "shell_fixture.h"
 #include "startup/hot_update.h"
@@ -59,6 +60,15 @@ TEST_F(ServiceStates, WithoutAnUpdateTheCheckNeverEnds) {
   EXPECT_FALSE(size->Value());
 }
 
+TEST_F(ServiceStates, TheSizeWaitsForTheCheckToEnd) {
+  const Ptr<DataProvider> size = Bound("DPHotUpdateDownloadSize");
+  // Without an address the check ends in the component's first frame, with nothing to download.
+  SceneObject::Create("Update")->AddComponent<startup::HotUpdate>();
+  EXPECT_FALSE(size->Value());
+  Step();
+  EXPECT_EQ(Shown<Int64>(size), 0);
+}
+
 TEST_F(ServiceStates, ASceneChangeIsFollowedFromItsStartToItsAssets) {
   const Ptr<DataProvider> loaded = Bound("DPSceneSwitchEffectAssetLoadCompleted");
   const Ptr<DataProvider> fast = Bound("DPSceneSwitchEffectFastSwitch");
@@ -72,6 +82,28 @@ TEST_F(ServiceStates, ASceneChangeIsFollowedFromItsStartToItsAssets) {
   Step();
   EXPECT_TRUE(Shown<Boolean>(loaded));
   SceneLoadingForCircularForm::IsFastSwitch = false;
+}
+
+TEST_F(ServiceStates, TheMiniGameFiguresChangeWithAConfigurationThatHasBeatMaps) {
+  const Ptr<MiniGameForExtractionWorkTable> game =
+      SceneObject::Create("Game")->AddComponent<MiniGameForExtractionWorkTable>();
+  const FieldValues ofGame = {{"miniGame", Ptr<Component>(game)}};
+  const Ptr<DataProvider> speed = Bound("DPMiniGameBeatMapSpeed", ofGame);
+  const Ptr<DataProvider> maxPoint = Bound("DPMiniGameMaxPoint", ofGame);
+  const Ptr<DataProvider> point = Bound("DPMiniGameCurrentPoint", ofGame);
+  EXPECT_FALSE(Bound("DPMiniGameCurrentPoint")->Value()) << "none without a game";
+  EXPECT_EQ(Shown<Int64>(maxPoint), 0);
+
+  game->LoadJson(R"({"speed": 2.5, "productPoint": 5, "beatMapPool": [{"endLength": 100, "noteList": []}]})");
+  Step();
+  EXPECT_EQ(Shown<Double>(speed), 2.5);
+  EXPECT_EQ(Shown<Int64>(maxPoint), 5);
+  EXPECT_EQ(Shown<Int64>(point), 0);
+  // Without beat maps the game raises nothing, so the figures stay.
+  game->LoadJson(R"({"speed": 9, "productPoint": 7})");
+  Step();
+  EXPECT_EQ(Shown<Double>(speed), 2.5);
+  EXPECT_EQ(Shown<Int64>(maxPoint), 5);
 }
 
 TEST_F(ServiceStates, ARedDotControlsStateIsCompared) {
