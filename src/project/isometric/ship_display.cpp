@@ -895,10 +895,16 @@ DESCRIBE(ShipDisplayForIsometric, "Project.Scene")
     .Field(FIELD(centerConnectingBridges))
     .Field(FIELD(rightConnectingBridges));
 
-ON_LOAD(MainShipPositionOfAScene) {
+ON_LOAD(ShipDisplaysForSceneMarkers) {
   SceneTid::MainShipPositionOf = [](Ptr<Component> shipDisplay, Vec3& position) {
     const Ptr<ShipDisplayForIsometric> ship = As<ShipDisplayForIsometric>(shipDisplay);
     return ship && ship->GetPosition(ship->MainShipEntityUid(), position);
+  };
+  SceneTid::ShipDisplayIn = [](Ptr<Scene> scene) -> Ptr<Component> {
+    for (const Weak<ShipDisplayForIsometric>& display : ShipDisplayForIsometric::Instances()) {
+      if (display && Same(display->GetScene(), scene)) return display.Get();
+    }
+    return nullptr;
   };
 }
 
