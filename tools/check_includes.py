@@ -23,21 +23,11 @@ def listed(name):
 
 
 FOLDERS = listed("project_folders.txt")
-# Includes that go against the folder order today, as "file include"; each is to be inverted and taken off the list.
-PENDING = {tuple(line.split()) for line in listed("project_folders_pending.txt")}
 
 
 def is_private(header):
     """A header that only its own module's sources may include says so in its first comment."""
     return "Private to" in "".join(header.read_text().splitlines()[:6])
-
-
-def goes_back(path, included):
-    """Whether a file of src/project includes one of a folder that the order puts after its own."""
-    if included.endswith(".schema.h"):
-        return False
-    folder, used = path.relative_to(ROOT / "src" / "project").parts[0], included.split("/")[1]
-    return folder in FOLDERS and used in FOLDERS and FOLDERS.index(used) > FOLDERS.index(folder)
 
 
 def folder_fault(path, included):
@@ -46,11 +36,13 @@ def folder_fault(path, included):
     used = included.split("/")
     if len(parts) < 2 or len(used) < 3 or used[0] != "project" or used[1] == parts[0]:
         return None
+    if included.endswith(".schema.h"):  # the generated tables and codes stand above every folder
+        return None
     folder, used = parts[0], used[1]
     for name in (folder, used):
         if name not in FOLDERS and (ROOT / "src" / "project" / name).is_dir():
             return f"the folder project/{name} is not in tools/project_folders.txt: add it below all that it uses"
-    if not goes_back(path, included) or (str(path.relative_to(ROOT)), included) in PENDING:
+    if folder not in FOLDERS or used not in FOLDERS or FOLDERS.index(used) < FOLDERS.index(folder):
         return None
     return (
         f"project/{folder} may not use project/{used}, which tools/project_folders.txt puts after it; move the code "
@@ -73,7 +65,6 @@ def fault(path, library, quote, included):
 
 def main():
     faults = 0
-    pending_seen = set()
     for library in ORDER:
         for path in sorted((ROOT / "src" / library).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
@@ -81,17 +72,9 @@ def main():
             for number, line in enumerate(path.read_text().splitlines(), 1):
                 if not (match := INCLUDE.match(line)):
                     continue
-                pending_seen.add((str(path.relative_to(ROOT)), match.group(2)))
                 if message := fault(path, library, *match.groups()):
                     print(f"{path.relative_to(ROOT)}:{number}: {match.group(2)}: {message}")
                     faults += 1
-    for file, included in sorted(PENDING - pending_seen):
-        print(f"tools/project_folders_pending.txt: {file} {included}: it is gone; take it off the list")
-        faults += 1
-    for file, included in sorted(PENDING & pending_seen):
-        if not goes_back(ROOT / file, included):
-            print(f"tools/project_folders_pending.txt: {file} {included}: it goes with the order; take it off the list")
-            faults += 1
     return 1 if faults else 0
 
 

@@ -16,7 +16,7 @@
 #include "project/fight/fight_sprite_talk.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
-#include "project/scene/landing_boat_manager.h"
+#include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/fight.schema.h"
 

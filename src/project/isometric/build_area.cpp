@@ -395,4 +395,13 @@ DESCRIBE(BuildAreaLineForIsometric, "Project.Scene")
     .Field(FIELD(sortingLayerOffset), "层级偏移")
     .Field(FIELD(optimizing), "优化");
 
+ON_LOAD(BuildAreasMoveWithTheShip) {
+  SceneManager::ShipRootMoved.Add([](Ptr<SceneObject> root, Vec3, Vec3 sceneOffset) {
+    for (const Ptr<BuildAreaLineForIsometric>& area :
+         root->FindAllInChildren<BuildAreaLineForIsometric>(Inactive::Include)) {
+      area->SetOffset(sceneOffset);
+    }
+  });
+}
+
 }  // namespace project

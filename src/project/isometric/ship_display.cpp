@@ -22,13 +22,13 @@
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/fight/sprite/sprite_tips.h"
 #include "project/isometric/build_area.h"
+#include "project/isometric/build_connector_for_isometric.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/grid_alignment.h"
 #include "project/isometric/placement_markers.h"
 #include "project/logic/global_variable.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/build_connector_for_isometric.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
@@ -895,10 +895,16 @@ DESCRIBE(ShipDisplayForIsometric, "Project.Scene")
     .Field(FIELD(centerConnectingBridges))
     .Field(FIELD(rightConnectingBridges));
 
-ON_LOAD(MainShipPositionOfAScene) {
+ON_LOAD(ShipDisplaysForSceneMarkers) {
   SceneTid::MainShipPositionOf = [](Ptr<Component> shipDisplay, Vec3& position) {
     const Ptr<ShipDisplayForIsometric> ship = As<ShipDisplayForIsometric>(shipDisplay);
     return ship && ship->GetPosition(ship->MainShipEntityUid(), position);
+  };
+  SceneTid::ShipDisplayIn = [](Ptr<Scene> scene) -> Ptr<Component> {
+    for (const Weak<ShipDisplayForIsometric>& display : ShipDisplayForIsometric::Instances()) {
+      if (display && Same(display->GetScene(), scene)) return display.Get();
+    }
+    return nullptr;
   };
 }
 

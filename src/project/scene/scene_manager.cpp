@@ -11,10 +11,6 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite/sprite_player.h"
-#include "project/isometric/build_area.h"
 #include "project/logic/global_variable.h"
 #include "project/logic/properties.schema.h"
 #include "project/network/network_manager.h"
@@ -444,12 +440,7 @@ void SceneManager::Restore(Ptr<Scene> scene) {
        std::vector(AssetLoadByInView::WaitLoadSet().begin(), AssetLoadByInView::WaitLoadSet().end())) {
     if (loader && ScenePathOf(loader) == scene->Path()) loader->ResetPosition();
   }
-  const std::vector<Ptr<SpriteBase>> sprites = SpriteBase::SpriteList();
-  for (auto each = sprites.rbegin(); each != sprites.rend(); ++each) {
-    const Ptr<SpriteBase>& sprite = *each;
-    if (!sprite || !dynamic_cast<ISpriteDynamic*>(sprite.Get()) || As<SpritePlayer>(sprite)) continue;
-    if (Same(sprite->GetScene(), scene)) sprite->ResetPosition();
-  }
+  if (PutBackSpritesOf) PutBackSpritesOf(scene);
 }
 
 void SceneManager::OnLoadingUIStart() {
@@ -476,9 +467,7 @@ void SceneManager::OnLoadingUIStart() {
       ShiftIntoSlot(scene);
     }
   }
-  if (m_ExitScene != 0 && Scene::FindByHandle(m_ExitScene)) {
-    SpriteBase::AllExitView(m_ExitScene);
-  }
+  if (m_ExitScene != 0 && Scene::FindByHandle(m_ExitScene) && SpritesExitView) SpritesExitView(m_ExitScene);
   m_ExitScene = 0;
   Initialize();
 }
@@ -561,7 +550,7 @@ void SceneManager::Initialize() {
   LifeState(player)->active = true;
   if (s_CurrentScene != HandleOf(player)) {
     m_ExitScene = s_CurrentScene;
-    SpriteBase::LayerSortDirtyState = true;
+    if (ResortSpriteLayers) ResortSpriteLayers();
     s_CurrentScene = HandleOf(player);
   }
   InstallClassifier();
@@ -724,7 +713,7 @@ void SceneManager::OnLoadCompleted(const std::string&, const std::string& sceneN
   if (AssetManager::CurrentScene() == sceneName) {
     if (const Ptr<Scene> scene = Scene::FindByPath(sceneName); scene && scene->Handle() != s_CurrentScene) {
       m_ExitScene = s_CurrentScene;
-      SpriteBase::LayerSortDirtyState = true;
+      if (ResortSpriteLayers) ResortSpriteLayers();
       s_CurrentScene = scene->Handle();
     }
     InstallClassifier();
@@ -769,15 +758,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       auto sliceStart = std::chrono::steady_clock::now();
       if (isShipScene) {
         root->GetTransform()->SetPosition(root->GetTransform()->Position() + manager->offset);
-        for (const Ptr<BuildAreaLineForIsometric>& area :
-             root->FindAllInChildren<BuildAreaLineForIsometric>(Inactive::Include)) {
-          area->SetOffset(manager->GetOffset(scene->Handle()));
-        }
-        // The ship's offset counts for nothing in GetOffset, so what its sprites were born at moves with it: a player
-        // put back at its birth position stays aboard.
-        for (const Ptr<SpriteAlive>& sprite : root->FindAllInChildren<SpriteAlive>(Inactive::Include)) {
-          if (sprite->BirthPositionInitialized()) sprite->SetBirthPosition(sprite->BirthPosition() + manager->offset);
-        }
+        ShipRootMoved.Raise(root, manager->offset, manager->GetOffset(scene->Handle()));
       } else if (isOffset) {
         root->GetTransform()->SetLocalPosition(root->GetTransform()->LocalPosition() -
                                                manager->offset * static_cast<float>(slot));

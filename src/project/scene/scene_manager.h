@@ -28,6 +28,16 @@ class SceneManager : public Component, public core::IAssetLoading {
   /// thread.
   static int32_t OwnScene() { return s_OwnScene.load(std::memory_order_relaxed); }
 
+  // What the world's sprites and build areas do as scenes move and change; they set these at load.
+  /// A scene is back at its place: its sprites that move by themselves, players aside, go back to where they stand.
+  static inline void (*PutBackSpritesOf)(Ptr<Scene> scene) = nullptr;
+  /// The player has left the scene of that handle: its sprites leave the view.
+  static inline void (*SpritesExitView)(int32_t sceneHandle) = nullptr;
+  /// The current scene is another: the sprites' layers are to be sorted afresh.
+  static inline void (*ResortSpriteLayers)() = nullptr;
+  /// A root of the ship scene has been moved by `shift` as the scene is activated, which now stands at `sceneOffset`.
+  static inline Event<Ptr<SceneObject>, Vec3, Vec3> ShipRootMoved;
+
   /// 0 for a name that is not registered, or when there is no manager.
   static int64_t GetSceneTid(const std::string& guidOrScenePath);
   /// Whether that is the handle of the loaded ship scene, current or not. Any thread.

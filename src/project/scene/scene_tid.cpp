@@ -1,8 +1,5 @@
 #include "project/scene/scene_tid.h"
 
-#include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "project/isometric/ship_display.h"
-
 namespace project {
 
 Ptr<SceneTid> SceneTid::Of(Ptr<const SceneItem> item) {
@@ -26,13 +23,10 @@ void SceneTid::OnCreated() {
 }
 
 void SceneTid::BuildShipDisplay() {
-  if (m_ShipDisplay) return;
-  for (const Weak<ShipDisplayForIsometric>& display : ShipDisplayForIsometric::Instances()) {
-    if (display && Same(display->GetScene(), GetScene())) {
-      m_ShipDisplay = display;
-      ShipDisplayBuildEvent.Raise();
-      return;
-    }
+  if (m_ShipDisplay || !ShipDisplayIn) return;
+  if (const Ptr<Component> display = ShipDisplayIn(GetScene())) {
+    m_ShipDisplay = display;
+    ShipDisplayBuildEvent.Raise();
   }
 }
 
@@ -43,11 +37,8 @@ void SceneTid::OnEnabled() {
 }
 
 Routine SceneTid::FlushSceneInfo(Ref<SceneTid> marker) {
-  // The ship's state first, then this scene's, once a frame until each is there; without the manager, nothing waits.
-  while (const auto scenes = FightPersistenceDataManager::Instance()) {
-    if (scenes->PreLoadShipSceneInfo() && scenes->FlushSceneInfo(marker->sceneTid)) break;
-    co_await Wait::NextFrame();
-  }
+  // Asked once a frame until the state is there; with nobody to keep it, nothing waits.
+  while (SceneInfoReady && !SceneInfoReady(marker->sceneTid)) co_await Wait::NextFrame();
   marker->m_FlushSceneInfoDone = true;
 }
 

@@ -26,6 +26,11 @@ class SceneTid : public Component, public core::IAssetLoading {
   Ptr<Component> ShipDisplay() const { return m_ShipDisplay; }
   /// Where that ship display shows the main ship; false while it is not shown. Set by the ship display.
   static inline bool (*MainShipPositionOf)(Ptr<Component> shipDisplay, Vec3& position) = nullptr;
+  /// The first live ship display in that scene, or none. Set by the ship display.
+  static inline Ptr<Component> (*ShipDisplayIn)(Ptr<Scene> scene) = nullptr;
+  /// Whether the ship's state and then that scene's have come, asking for each that has not; true when nobody keeps
+  /// them. Set by the keeper of the scenes' state.
+  static inline bool (*SceneInfoReady)(int64_t sceneTid) = nullptr;
   Event<> ShipDisplayBuildEvent;
   /// Pairs the marker with its scene's ship display; a ship display calls it too, when it is created.
   void BuildShipDisplay();

@@ -1,6 +1,7 @@
 #include "project/singletons/friend_implement.h"
 
 #include "orvanta/thread/thread_manager.h"
+#include "project/logic/social/friend_utility.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
 
@@ -49,5 +50,7 @@ std::optional<FriendImplement::RoleInfo> FriendImplement::GetRoleInfo(Uid roleId
   const RoleInfo* info = RoleInfosMap.Find(roleId);
   return info ? std::optional(*info) : std::nullopt;
 }
+
+ON_LOAD(FriendRequestsSent) { logic::FriendUtility::RequestSent = &FriendImplement::SentRequest; }
 
 }  // namespace project

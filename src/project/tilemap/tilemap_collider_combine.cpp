@@ -7,7 +7,7 @@
 #include "engine/tilemap/tilemap_renderer.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
+#include "project/tilemap/collider_combine_2d.h"
 #include "project/utility/polygon_utility.h"
 
 namespace project {
@@ -151,7 +151,7 @@ void TilemapColliderCombineForPolygonCollider2D::Retry() {
 
 void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!IsRunning()) return Retry();
-  const Ptr<PolygonColliderCombine2D> combine = m_Combine;
+  const Ptr<ColliderCombine2D> combine = m_Combine;
   if (!combine || !combine->LoadOver()) {
     for (const Ptr<core::EngineLifeStateUtility>& life :
          Owner()->FindAllInChildren<core::EngineLifeStateUtility>(Inactive::Include)) {
@@ -195,8 +195,7 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
     const Ptr<CompositeCollider> composite = qualifying(body);
     if (!composite) continue;
     // A merge of the body's own that is still loading: wait for it, keeping a result already there.
-    const Ptr<PolygonColliderCombine2D> nearest =
-        body->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
+    const Ptr<ColliderCombine2D> nearest = body->Owner()->FindInParents<ColliderCombine2D>(Inactive::Include);
     if (nearest && !nearest->LoadOver() && nearest->Owner()->Layer() == body->Owner()->Layer()) {
       Retry();
       const bool listed =
@@ -253,7 +252,7 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   }
 }
 
-void TilemapColliderCombineForPolygonCollider2D::SetCombine(Ptr<PolygonColliderCombine2D> combine2D) {
+void TilemapColliderCombineForPolygonCollider2D::SetCombine(Ptr<ColliderCombine2D> combine2D) {
   m_TilemapColliderCombine =
       combine2D && combine2D->IsRunning()
           ? combine2D->Owner()->FindInParents<TilemapColliderCombineForPolygonCollider2D>(Inactive::Include)

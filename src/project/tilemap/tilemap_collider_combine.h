@@ -8,7 +8,7 @@
 
 namespace project {
 
-class PolygonColliderCombine2D;
+class ColliderCombine2D;
 
 /// One layer of a scene's stacked tilemaps: its place in the stack, its range of sorting orders, and the object layers
 /// of the sprites that stand on it. After each change into its scene it builds or refreshes the scene's navigation
@@ -90,7 +90,7 @@ class TilemapColliderCombineForPolygonCollider2D : public TilemapColliderCombine
 
   void Initialize();
   /// Binds the collider merge whose outline this layer reads; each of its merges builds the polygons again.
-  void SetCombine(Ptr<PolygonColliderCombine2D> combine2D);
+  void SetCombine(Ptr<ColliderCombine2D> combine2D);
 
  protected:
   void OnCreated() override;
@@ -105,7 +105,7 @@ class TilemapColliderCombineForPolygonCollider2D : public TilemapColliderCombine
   int32_t m_SceneHandle = 0;
   bool m_LayerInitialized = false;
   bool m_RetryQueued = false;
-  Weak<PolygonColliderCombine2D> m_Combine;
+  Weak<ColliderCombine2D> m_Combine;
   /// The polygon layer on the bound merge's object or above it, while that merge was enabled at binding.
   Weak<TilemapColliderCombineForPolygonCollider2D> m_TilemapColliderCombine;
   /// A merge bound earlier keeps its subscription.

@@ -313,5 +313,22 @@ TEST_F(BuildArea, AFarPolygonOrABrokenCellSizeIsRefusedWithTheObjectNamed) {
   EXPECT_THAT(far->GetLines()->cells, IsEmpty());
 }
 
+TEST_F(BuildArea, ItsLinesStandAtTheShipScenesOffsetWhenTheShipRootAboveItMoves) {
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  const Ptr<Area> aboard = SceneObject::Create("Aboard", ship)->AddComponent<Area>([](Area& area) {
+    area.cellSize = kAreaCell;
+    area.interactionTagId = kGround;
+  });
+  const Ptr<Area> ashore = SceneObject::Create("Ashore")->AddComponent<Area>([](Area& area) {
+    area.cellSize = kAreaCell;
+    area.interactionTagId = kGround + 1;  // one area a tag in a scene
+  });
+  SceneManager::ShipRootMoved.Raise(ship, {100, 0, 0}, {3, 4, 0});
+  ASSERT_TRUE(aboard->LineRoot());
+  EXPECT_EQ(aboard->LineRoot()->GetTransform()->Position(), (Vec3{3, 4, 0}));
+  EXPECT_TRUE(!ashore->LineRoot() || ashore->LineRoot()->GetTransform()->Position() == Vec3{});
+  TakeMissingLayerErrors();
+}
+
 }  // namespace
 }  // namespace project

@@ -220,5 +220,22 @@ TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
 }
 
+TEST_F(SceneChoice, TheShipScenesRootsMoveByTheOffsetOnceAndSaySo) {
+  std::vector<std::string> moved;
+  const Subscription hearing = SceneManager::ShipRootMoved.Subscribe([&](Ptr<SceneObject> root, Vec3 shift, Vec3 at) {
+    moved.push_back(
+        Format("{0} by {1} to {2}, at {3}", root->Name(), shift.x, root->GetTransform()->Position().x, at.x));
+  });
+  Boot();
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(moved,
+              ElementsAre("Marker by 100 to 100, at 0", "Ground by 100 to 100, at 0", "Hero by 100 to 100, at 0"));
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  SceneManager::Enter(nullptr);
+  Settle(SceneCode::SHIP);
+  EXPECT_EQ(moved.size(), 3u) << "the ship scene stays loaded, and moves only once";
+}
+
 }  // namespace
 }  // namespace project

@@ -4,7 +4,7 @@
 #include "engine/render/components/renderer.h"
 #include "engine/scene/scene.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/landing_boat_manager.h"
+#include "project/player_control/landing_boat_manager.h"
 #include "project/table/scenes.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/entity.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/widgets/scroll_rect.h"
 #include "project/common.h"
 #include "project/mini_game/mini_game.h"
-#include "project/scene/landing_boat_manager.h"
+#include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/ui/raw_image_scroller.h"
 #include "project/ui/scroll/jump.h"

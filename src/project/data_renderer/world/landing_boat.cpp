@@ -13,7 +13,7 @@
 #include "project/fight/sprite/sprite_placement.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/landing_boat_manager.h"
+#include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/counters.schema.h"
 #include "project/table/islands.schema.h"

@@ -17,11 +17,11 @@
 #include "project/data_renderer/world/world_loading.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build_area.h"
+#include "project/isometric/build_connector_for_isometric.h"
 #include "project/isometric/footprint.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/illegal_area.h"
 #include "project/isometric/ship_display.h"
-#include "project/scene/build_connector_for_isometric.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/ships.schema.h"
 

@@ -965,6 +965,14 @@ int64_t FightPersistenceDataManager::GetPreSub(Uid resourceUid) const {
 
 DESCRIBE(FightPersistenceDataManager, "Project.Fight");
 
+// The ship's state first, then the scene's: a scene marker counts as loading until both are there.
+ON_LOAD(SceneInfoForSceneMarkers) {
+  SceneTid::SceneInfoReady = [](int64_t sceneTid) {
+    const auto scenes = FightPersistenceDataManager::Instance();
+    return !scenes || (scenes->PreLoadShipSceneInfo() && scenes->FlushSceneInfo(sceneTid));
+  };
+}
+
 [[maybe_unused]] static const bool s_TakesLoginScene = DataSyncManager::TakeSections(
     DataSyncManager::SectionOwner::Scene, [](const DataSyncManager::LoginSections& login) {
       if (const auto owner = FightPersistenceDataManager::Instance()) owner->Login(login.scene);

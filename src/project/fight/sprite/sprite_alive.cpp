@@ -10,6 +10,7 @@
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/logic/sprite_variable.h"
 #include "project/physics/interaction_tag.h"
+#include "project/scene/scene_manager.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
 
@@ -309,5 +310,15 @@ DESCRIBE(SpriteAlive, "Project.Fight.Sprite")
     .Field(FIELD(spriteId))
     .Field(FIELD(behaviorTree))
     .Field(FIELD(ability));
+
+// The ship's offset counts for nothing in GetOffset, so what its sprites were born at moves with it: a player put back
+// at its birth position stays aboard.
+ON_LOAD(BirthPositionsMoveWithTheShip) {
+  SceneManager::ShipRootMoved.Add([](Ptr<SceneObject> root, Vec3 shift, Vec3) {
+    for (const Ptr<SpriteAlive>& sprite : root->FindAllInChildren<SpriteAlive>(Inactive::Include)) {
+      if (sprite->BirthPositionInitialized()) sprite->SetBirthPosition(sprite->BirthPosition() + shift);
+    }
+  });
+}
 
 }  // namespace project

@@ -5,9 +5,11 @@
 #include "engine/skeleton/sprite_skin.h"
 #include "engine/skeleton/world_skeleton.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/scene/other_player_display_manager.h"
+#include "project/scene/scene_manager.h"
 #include "project/ui/resource_icon.h"
 
 namespace project {
@@ -384,6 +386,19 @@ DESCRIBE(SpriteBase, "Project.Fight.Sprite")
     .Field(FIELD(sortingOffset))
     .Field(FIELD(bottomSprite));
 DESCRIBE_ENUM(SpriteBase::SortType, "Project.Fight.Sprite.SpriteBase", None, Auto, Lowest, Highest, OnTop);
+
+ON_LOAD(SpritesAsScenesChange) {
+  SceneManager::PutBackSpritesOf = [](Ptr<Scene> scene) {
+    const std::vector<Ptr<SpriteBase>> sprites = SpriteBase::SpriteList();
+    for (auto each = sprites.rbegin(); each != sprites.rend(); ++each) {
+      const Ptr<SpriteBase>& sprite = *each;
+      if (!sprite || !dynamic_cast<ISpriteDynamic*>(sprite.Get()) || As<SpritePlayer>(sprite)) continue;
+      if (Same(sprite->GetScene(), scene)) sprite->ResetPosition();
+    }
+  };
+  SceneManager::SpritesExitView = &SpriteBase::AllExitView;
+  SceneManager::ResortSpriteLayers = [] { SpriteBase::LayerSortDirtyState = true; };
+}
 
 // The stars of a resource icon are drawn with the sprite that carries the icon.
 ON_LOAD(ShipSpritesOfAVisit) {

@@ -13,6 +13,8 @@ class FriendUtility {
   static bool CheckRoleExist(Uid roleId) { return !s_RoleCheck || s_RoleCheck(roleId); }
   /// For the process that knows the roles; an empty check lets every uid pass again.
   static void SetRoleCheck(RoleCheck check) { s_RoleCheck = std::move(check); }
+  /// Told of each friend request once it has gone out; set by the friend state, which remembers them. Any thread.
+  static inline void (*RequestSent)(Uid roleId) = nullptr;
 
  private:
   static inline RoleCheck s_RoleCheck;

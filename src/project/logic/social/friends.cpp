@@ -3,7 +3,7 @@
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
 #include "project/logic/base/common_steps.h"
-#include "project/singletons/friend_implement.h"
+#include "project/logic/social/friend_utility.h"
 #include "project/table/social.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
@@ -20,7 +20,9 @@ class CUFFriendSendRequest : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto role = param.GetMemory<Uid>(role::UID);
     if (role == DPRoleUid::RoleUid()) return Refuse(role::ROLE_OWNER_LIMIT);
-    TarnwickManager::Instance()->WhenRequestSucceeds([role] { FriendImplement::SentRequest(role); });
+    TarnwickManager::Instance()->WhenRequestSucceeds([role] {
+      if (FriendUtility::RequestSent) FriendUtility::RequestSent(role);
+    });
     return Success;
   }
 };

@@ -5,6 +5,7 @@
 #include "engine/physics/composite_collider.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
+#include "project/tilemap/collider_combine_2d.h"
 
 namespace project {
 
@@ -12,7 +13,7 @@ namespace project {
 /// subtrees, into one outline: the composite collider unions them, the outline is written back into its own polygon
 /// collider and copied to one trigger per trigger layer, the navigation mesh is rebuilt and OnCombine raised. Merges
 /// only for the current scene, and never while another player's ship is shown. Main thread.
-class PolygonColliderCombine2D : public Component {
+class PolygonColliderCombine2D : public ColliderCombine2D {
   REFLECTED(PolygonColliderCombine2D);
 
  public:
@@ -21,9 +22,7 @@ class PolygonColliderCombine2D : public Component {
   float offsetDistance = 0.00001f;
   Weak<NavigationSurface> navMeshSurface;
 
-  Event<> OnCombine;
-
-  bool LoadOver() const { return m_LoadOver; }
+  bool LoadOver() const override { return m_LoadOver; }
   void SetLoadOver(bool loadOver) { m_LoadOver = loadOver; }
   bool IgnoreUnActive() const { return m_IgnoreUnActive; }
   void SetIgnoreUnActive(bool ignore) { m_IgnoreUnActive = ignore; }
@@ -34,7 +33,7 @@ class PolygonColliderCombine2D : public Component {
   void Combine();
   void AddCompositeCollider2DRoot(Ptr<SceneObject> root);
 
-  Ptr<PolygonCollider> OwnCollider() const { return m_Collider2D; }
+  Ptr<PolygonCollider> OwnCollider() const override { return m_Collider2D; }
   Ptr<CompositeCollider> Composite() const { return m_CompositeCollider2D; }
   const std::vector<Weak<PolygonCollider>>& TriggerColliders() const { return m_TriggerCollider2DList; }
 

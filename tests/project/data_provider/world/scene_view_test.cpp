@@ -1,8 +1,8 @@
 #include "engine/render/components/camera.h"
 #include "engine/render/components/line_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/player_control/landing_boat_manager.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/scene/landing_boat_manager.h"
 #include "world_fixture.h"
 
 namespace project {

@@ -4,6 +4,7 @@
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/function/global_variable_serialization.h"
 #include "project/logic/global_variable.h"
+#include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/scenes.schema.h"
 
@@ -91,6 +92,17 @@ TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
   const Ptr<SpriteAlive> plain = AddSprite("plain");
   EXPECT_EQ(Value(plain->Fight()->Attr().BaseAttributeMap, Code::HP), 1) << "without hit points it gets one";
   EXPECT_EQ(plain->m_Range, (Vec2{1, 1}));
+}
+
+TEST_F(LivingSprites, WhereASpriteAboardWasBornMovesWithTheShipScene) {
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  const Ptr<SpriteAlive> aboard = SceneObject::Create("aboard", ship)->AddComponent<SpriteAlive>();
+  const Ptr<SpriteAlive> ashore = AddSprite("ashore");
+  ASSERT_TRUE(aboard->BirthPositionInitialized() && ashore->BirthPositionInitialized());
+  const Vec3 aboardBorn = aboard->BirthPosition(), ashoreBorn = ashore->BirthPosition();
+  SceneManager::ShipRootMoved.Raise(ship, {100, 0, 0}, {});
+  EXPECT_EQ(aboard->BirthPosition(), (aboardBorn + Vec3{100, 0, 0}));
+  EXPECT_EQ(ashore->BirthPosition(), ashoreBorn);
 }
 
 TEST_F(LivingSprites, UidsAreGivenInOrderAndFoundInTheirScene) {

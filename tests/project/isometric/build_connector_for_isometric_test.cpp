@@ -1,4 +1,4 @@
-#include "project/scene/build_connector_for_isometric.h"
+#include "project/isometric/build_connector_for_isometric.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "project/isometric/ship_display.h"

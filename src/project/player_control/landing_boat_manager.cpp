@@ -1,4 +1,4 @@
-#include "project/scene/landing_boat_manager.h"
+#include "project/player_control/landing_boat_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/player_control/player_control_manager.h"

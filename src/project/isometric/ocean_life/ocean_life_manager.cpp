@@ -1,4 +1,4 @@
-#include "project/scene/ocean_life/ocean_life_manager.h"
+#include "project/isometric/ocean_life/ocean_life_manager.h"
 
 #include "project/fight/sprite/sprite_base.h"
 

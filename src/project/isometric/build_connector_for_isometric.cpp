@@ -1,4 +1,4 @@
-#include "project/scene/build_connector_for_isometric.h"
+#include "project/isometric/build_connector_for_isometric.h"
 
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/dictionary.h"
@@ -16,7 +16,7 @@ namespace {
 
 using Plain = BuildConnectorForIsometric;
 using Info = BuildConnectorAndInfoForIsometric;
-using Direction = Plain::Direction;
+using Facing = Plain::Direction;
 
 /// Guards the list, and every connector's partner.
 std::mutex s_ConnectorMutex;
@@ -32,7 +32,7 @@ std::vector<Ref<Info>> InfoInstances() {
   return infos;
 }
 
-std::optional<Uid> UidOf(const Weak<tarnwick::DataProvider>& provider) {
+std::optional<Uid> ModuleUidOf(const Weak<tarnwick::DataProvider>& provider) {
   const Ptr<tarnwick::DataProvider> source = provider;
   if (!source) return std::nullopt;
   const Ptr<Int64> value = As<Int64>(source->Value());
@@ -56,14 +56,14 @@ bool IsMainShip(int64_t connectTid) {
 bool Fits(const Plain& self, const Plain& partner, Vec2i offset) {
   const Vec2i mine = self.size, theirs = partner.size;
   switch (self.direction) {
-    case Direction::Up:
-      return partner.direction == Direction::Down && mine.x == theirs.x && offset == Vec2i{mine.y, -mine.y};
-    case Direction::Down:
-      return partner.direction == Direction::Up && mine.x == theirs.x && offset == Vec2i{-theirs.y, theirs.y};
-    case Direction::Left:
-      return partner.direction == Direction::Right && mine.y == theirs.y && offset == Vec2i{theirs.x, theirs.x};
-    case Direction::Right:
-      return partner.direction == Direction::Left && mine.y == theirs.y && offset == Vec2i{-mine.x, -mine.x};
+    case Facing::Up:
+      return partner.direction == Facing::Down && mine.x == theirs.x && offset == Vec2i{mine.y, -mine.y};
+    case Facing::Down:
+      return partner.direction == Facing::Up && mine.x == theirs.x && offset == Vec2i{-theirs.y, theirs.y};
+    case Facing::Left:
+      return partner.direction == Facing::Right && mine.y == theirs.y && offset == Vec2i{theirs.x, theirs.x};
+    case Facing::Right:
+      return partner.direction == Facing::Left && mine.y == theirs.y && offset == Vec2i{-mine.x, -mine.x};
   }
   return false;
 }
@@ -219,7 +219,7 @@ void Info::CheckConnector(bool force) {
   m_ConnectorCount = count;
   // The flood goes by module uid: one read only at the rebuild would leave a connector whose rebuild comes after
   // another module's flood out of it.
-  if (const std::optional<Uid> uid = UidOf(entityUidDataProvider)) m_EntityUid = *uid;
+  if (const std::optional<Uid> uid = ModuleUidOf(entityUidDataProvider)) m_EntityUid = *uid;
   if (m_BuildState) {
     m_BuildDirty = true;
     return;
@@ -301,7 +301,7 @@ void Info::Rebuild() {
       break;
     }
   }
-  if (const std::optional<Uid> uid = UidOf(entityUidDataProvider)) m_EntityUid = *uid;
+  if (const std::optional<Uid> uid = ModuleUidOf(entityUidDataProvider)) m_EntityUid = *uid;
   const Ref<Plain> previous = Connector();
   if (!m_ConnectorState && !partner) return;
 
@@ -309,7 +309,7 @@ void Info::Rebuild() {
   bool changed = Write(connectors, partner ? std::optional(partner->connectTid) : std::nullopt);
   if (!partner) {
     changed |= Write(connectorsForEntityUid, std::nullopt);
-  } else if (const std::optional<Uid> uid = UidOf(partner->entityUidDataProvider)) {
+  } else if (const std::optional<Uid> uid = ModuleUidOf(partner->entityUidDataProvider)) {
     changed |= Write(connectorsForEntityUid, *uid);
   }
 

@@ -1,4 +1,4 @@
-#include "project/scene/ocean_life/ocean_life_manager.h"
+#include "project/isometric/ocean_life/ocean_life_manager.h"
 
 #include "base/system/random.h"
 #include "engine/scene/transform.h"
