@@ -57,6 +57,15 @@ struct RequestCommand {
     client->Send(id, message, decode, std::move(exception), failed);
   }
 
+  /// For what the player did, which a cut must not lose: a close keeps the request, and it goes again once the game
+  /// has logged in again. Only for a request that the server may take twice, since the cut may have come after it
+  /// took the first. `failed` hears of a refusal, which is still shown, and of the way back to the login screen.
+  void Repeating(const Request& message, Callback<void(const Reply&)> callback, Action failed = {}) const {
+    if (auto client = NetworkManager::Instance()) {
+      client->SendRepeating(id, message, Decoding(std::move(callback)), std::move(failed));
+    }
+  }
+
   int64_t id;
 };
 

@@ -83,14 +83,18 @@ void NetworkManager::CreateConnect() {
 }
 
 void NetworkManager::Adopt(Ref<NetworkConnectionForTcp> connection) {
-  PendingRequests forgotten;
+  std::vector<PendingRequests::Handlers> failed;
   std::unique_lock lock(m_Mutex);
+  const bool keepsRepeats = static_cast<bool>(connection);
   std::swap(m_Connect, connection);
-  std::swap(m_Pending, forgotten);
+  for (auto& handlers : m_Pending.TakeAll()) {
+    (keepsRepeats && handlers.repeat ? m_Repeats : failed).push_back(std::move(handlers));
+  }
+  if (!keepsRepeats) std::ranges::move(std::exchange(m_Repeats, {}), std::back_inserter(failed));
   m_DeferredSends.clear();
   m_HasRequested = false;
   lock.unlock();
-  for (const auto& handlers : forgotten.TakeAll()) Guarded(handlers.failed);
+  for (const auto& handlers : failed) Guarded(handlers.failed);
 }
 
 bool NetworkManager::IsCurrent(Ptr<NetworkConnection> connection) const { return Same(connection, m_Connect); }
@@ -113,8 +117,25 @@ bool NetworkManager::SwitchIp(const std::string& ip, bool forbidSwitch) {
 void NetworkManager::ReConnect(Action callback) {
   Log::Info("重新连接");
   CreateConnect();
-  m_ReConnectCallback(std::move(callback));
+  m_ReConnectCallback(AfterReLogin(std::move(callback)));
   m_PacketLoss = false;
+}
+
+Action NetworkManager::AfterReLogin(Action callback) {
+  return [callback = std::move(callback)] {
+    if (const Ptr<NetworkManager> client = Instance()) client->SendRepeats();
+    if (callback) callback();
+  };
+}
+
+void NetworkManager::SendRepeats() {
+  std::unique_lock lock(m_Mutex);
+  std::vector<PendingRequests::Handlers> repeats = std::exchange(m_Repeats, {});
+  lock.unlock();
+  for (PendingRequests::Handlers& handlers : repeats) {
+    const PendingRequests::Repeat repeat = *handlers.repeat;
+    Post(repeat.cmd, repeat.data, std::move(handlers));
+  }
 }
 
 void NetworkManager::EnterLogin() {
@@ -154,7 +175,8 @@ void NetworkManager::OnClose(Ptr<NetworkConnection> connection, NetworkError err
   std::unique_lock lock(m_Mutex);
   m_HasRequested = false;
   m_DeferredSends.clear();
-  const std::vector<PendingRequests::Handlers> failed = m_Pending.TakeAll();
+  std::vector<PendingRequests::Handlers> failed;
+  for (auto& handlers : m_Pending.TakeAll()) (handlers.repeat ? m_Repeats : failed).push_back(std::move(handlers));
   lock.unlock();
 
   for (const auto& handlers : failed) {
@@ -181,17 +203,27 @@ void NetworkManager::ReportFault(NetworkFault::EventType eventType, int64_t type
 
 void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callback, FailureHandler exception,
                           Action failed) {
-  const bool isResponse = static_cast<bool>(callback);
+  Post(cmd, SerializeMessage(message), {std::move(callback), std::move(exception), std::move(failed)});
+}
+
+void NetworkManager::SendRepeating(int64_t cmd, const Message& message, DataHandler callback, Action failed) {
+  std::string data = SerializeMessage(message);
+  PendingRequests::Handlers handlers{std::move(callback), {}, std::move(failed), PendingRequests::Repeat{cmd, data}};
+  Post(cmd, std::move(data), std::move(handlers));
+}
+
+void NetworkManager::Post(int64_t cmd, std::string data, PendingRequests::Handlers handlers) {
+  const bool isResponse = static_cast<bool>(handlers.callback);
   pb::c2s envelope;
   envelope.set_cmd(cmd);
-  envelope.set_data(SerializeMessage(message));
+  envelope.set_data(std::move(data));
 
   std::unique_lock lock(m_Mutex);
   const Ref<NetworkConnectionForTcp> connection = m_Connect;
   if (!connection) {
     lock.unlock();
     Log::Warning("Command {0} is dropped: there is no connection", cmd);
-    return failed();
+    return handlers.failed();
   }
   const int64_t seq = m_Pending.NextSeq();
   envelope.set_seq(seq);
@@ -203,7 +235,7 @@ void NetworkManager::Send(int64_t cmd, const Message& message, DataHandler callb
   } else {
     m_DeferredSends.push_back({std::move(envelope), isResponse});
   }
-  if (isResponse) m_Pending.Add(cmd, seq, {std::move(callback), std::move(exception), std::move(failed)});
+  if (isResponse) m_Pending.Add(cmd, seq, std::move(handlers));
   lock.unlock();
 
   if (!connected) connection->ConnectIfIdle();

@@ -31,6 +31,11 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   /// `exception` takes over the handling of a refusal; `failed` only hears of a refusal or a close, afterwards.
   void Send(int64_t cmd, const Message& message, DataHandler callback = {}, FailureHandler exception = {},
             Action failed = {});
+  /// Any thread. Like Send, but a close does not fail the request: it is kept, and sent again once the next re-login
+  /// has been applied, so that a cut cannot lose what the player did. Only for a request that the server may take a
+  /// second time, since the cut may have come after the server took it. `failed` hears only of a refusal, or of the way
+  /// back to the login screen.
+  void SendRepeating(int64_t cmd, const Message& message, DataHandler callback, Action failed = {});
   /// Any thread. Replaces the handler of that push.
   void Register(int64_t cmd, DataHandler callback);
 
@@ -48,7 +53,7 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   /// Logs in again on a fresh socket. Before the first login it sends nothing, and `callback` never runs.
   void ReConnect(Action callback = {});
   /// The same on the socket as it is.
-  void LogInAgain(Action callback) { m_ReConnectCallback(std::move(callback)); }
+  void LogInAgain(Action callback) { m_ReConnectCallback(AfterReLogin(std::move(callback))); }
   /// Drops the connection and opens the reconnect form, if anybody has logged in.
   void EnterLogin();
 
@@ -87,8 +92,14 @@ class NetworkManager : public SingletonOf<NetworkManager> {
     bool isResponse;
   };
 
+  void Post(int64_t cmd, std::string data, PendingRequests::Handlers handlers);
+  /// Sends the requests that a close has kept, and then runs `callback`.
+  static Action AfterReLogin(Action callback);
+  void SendRepeats();
+
   void CreateConnect();
-  /// Starts over with this connection, or with none. Of what was pending, only the `failed` handlers hear.
+  /// Starts over with this connection, or with none. Of what was pending, only the `failed` handlers hear, but for
+  /// the requests that repeat, which wait for the next re-login as long as there is a connection.
   void Adopt(Ref<NetworkConnectionForTcp> connection);
   bool IsCurrent(Ptr<NetworkConnection> connection) const;
 
@@ -105,7 +116,7 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   std::optional<PendingRequests::Handlers> TakePending(const ReceivedEnvelope& reply);
   void CloseForPacketLoss();
 
-  /// Guards the next five; the main thread, which alone sets m_Connect, may read that without it. One hold numbers,
+  /// Guards the next six; the main thread, which alone sets m_Connect, may read that without it. One hold numbers,
   /// registers and queues a request, so requests leave in the order of their numbers. No handler runs under it.
   mutable std::mutex m_Mutex;
   Ref<NetworkConnectionForTcp> m_Connect;
@@ -114,6 +125,8 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   PendingRequests m_Pending;
   std::vector<DeferredSend> m_DeferredSends;
   std::unordered_map<int64_t, DataHandler> m_PortCallbackMap;
+  /// What closes have kept of the requests that repeat, in the order of their numbers.
+  std::vector<PendingRequests::Handlers> m_Repeats;
 
   std::vector<Subscription> m_Subscriptions;
   ReLogin m_ReConnectCallback;

@@ -12,10 +12,16 @@ using FailureHandler = Callback<void(const std::string& text)>;
 /// The requests that wait for a reply, by command and sequence number. The caller locks.
 class PendingRequests {
  public:
+  /// A request that a close does not fail: it goes again after the next re-login.
+  struct Repeat {
+    int64_t cmd = 0;
+    std::string data;
+  };
   struct Handlers {
     DataHandler callback;
     FailureHandler exception;
     Action failed;
+    std::optional<Repeat> repeat;
   };
 
   /// One above the highest that is pending, so numbers are used again; 1 when none is.

@@ -117,6 +117,8 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   const pb::role_login reported = summary;
   Absence::s_Last = {summary.logout_time(), now};
   if (!reconnect) m_Record.lastSync.clear();
+  // A client fetches each scene once, so after a reconnect it fetches none: what it fetched before still counts.
+  m_Scene = reconnect ? m_Store.FetchedScene() : 0;
 
   RoleState state = m_Store.Load();
   GameLogic::Commits commits = m_Logic.Load(state, m_Record.lastUid);
@@ -308,6 +310,7 @@ void Role::LayDrops(const GameLogic::Commits& commits, bool held) {
 }
 
 pb::net_scene_get_info_back Role::SceneInfo(Tid sceneTid) {
+  if (sceneTid != m_Scene) m_Store.Transact([&] { m_Store.SetFetchedScene(sceneTid); });
   m_Scene = sceneTid;
   return m_Store.Scene(sceneTid);
 }

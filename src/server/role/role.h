@@ -92,7 +92,7 @@ class Role {
   /// Of the request that brought the record's last sync; nothing if that was before this login.
   std::optional<int64_t> m_SyncSeq;
   std::vector<Push> m_Pushes;
-  /// The scene fetched last.
+  /// The scene fetched last, on this connection or, for a reconnect, on those before it.
   Tid m_Scene = 0;
 };
 

@@ -75,7 +75,8 @@ enum class RoleStore::Kind : int64_t {
   SceneHp = 15,  ///< Not part of what a scene fetch reports.
   Outbox = 16,   ///< By the letter's number.
   LettersSent = 17,
-  LetterTaken = 18,  ///< By sender and the sender's number of the letter.
+  LetterTaken = 18,   ///< By sender and the sender's number of the letter.
+  FetchedScene = 19,  ///< One row.
 };
 
 RoleRecord RoleStore::LoadRecord() {
@@ -133,6 +134,7 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::Outbox:
     case Kind::LettersSent:
     case Kind::LetterTaken:
+    case Kind::FetchedScene:
       return;
   }
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
@@ -178,6 +180,13 @@ void RoleStore::SaveLogic(const pb::data_sync& changes) {
 }
 
 // Single rows
+
+Tid RoleStore::FetchedScene() {
+  const auto value = Get({Kind::FetchedScene, 0});
+  return value ? StoredNumber(*value) : 0;
+}
+
+void RoleStore::SetFetchedScene(Tid sceneTid) { Put({Kind::FetchedScene, 0}, std::to_string(sceneTid)); }
 
 std::optional<int64_t> RoleStore::Capacity(Tid containerTid) {
   const auto value = Get({Kind::Capacity, containerTid});

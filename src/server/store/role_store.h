@@ -43,6 +43,10 @@ class RoleStore {
   /// Deletions come first. Unlocked tids are only ever added.
   void Save(const pb::data_sync& changes);
 
+  /// The scene that the client fetched last, which its reconnects keep; 0 for none.
+  Tid FetchedScene();
+  void SetFetchedScene(Tid sceneTid);
+
   std::optional<int64_t> Capacity(Tid containerTid);
   std::optional<pb::resource> Stack(Tid containerTid, Uid uid);
   std::optional<pb::resource_currency_container> Currency(Tid containerTid);

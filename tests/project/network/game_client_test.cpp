@@ -3,6 +3,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "project/network/server_failure.h"
+#include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 #include "project/protobuf/net_task.pb.h"
 #include "support/engine/temp_content.h"
@@ -290,6 +291,47 @@ TEST_F(GameClient, AConnectionThatNeverOpenedIsKeptWithItsRequests) {
   client->EnterLogin();
   EXPECT_THAT(heard, ElementsAre("closed 链接关闭"));
   Open();
+}
+
+// The re-login of this test is a Login request, answered like any other.
+TEST_F(GameClient, ARepeatingRequestOutlivesACloseAndGoesAgainAfterTheReLogin) {
+  client->SetReConnectDoCallback([](Action done) { Cmd::Login({}, [done](const pb::net_login_back&) { done(); }); });
+  const auto hit = [this](int64_t harm) {
+    pb::net_scene_sub_durability request;
+    request.add_sprites()->set_harm(harm);
+    Cmd::SceneSubDurability.Repeating(
+        request, [this, harm](const pb::net_scene_sub_durability_back&) { Hear("hit {0} answered", harm); },
+        [this, harm] { Hear("hit {0} failed", harm); });
+  };
+  hit(3);
+  AskTalk(1);
+  NextRequest();
+  NextRequest();
+  server.CloseClient();
+  EXPECT_THAT(Heard(2), ElementsAre("1 failed ''", "closed 链接关闭"));
+
+  client->ReConnect([this] { Hear("logged in"); });
+  const pb::c2s login = NextRequest();
+  ASSERT_EQ(login.cmd(), Cmd::Login.id);
+  server.Reply(login, pb::net_login_back());
+  const pb::c2s again = NextRequest();
+  EXPECT_EQ(again.cmd(), Cmd::SceneSubDurability.id);
+  EXPECT_EQ(again.seq(), 1);
+  EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(again.data()).sprites(0).harm(), 3);
+  server.Reply(again, pb::net_scene_sub_durability_back());
+  EXPECT_THAT(Heard(2), ElementsAre("logged in", "hit 3 answered"));
+
+  // A refusal is an answer; the way back to the login screen ends what a close has kept.
+  hit(4);
+  server.Refuse(NextRequest(), R"({"type": 1004004})");
+  EXPECT_THAT(Heard(1), ElementsAre("hit 4 failed"));
+  TakeShownError();
+  hit(5);
+  NextRequest();
+  server.CloseClient();
+  EXPECT_THAT(Heard(1), ElementsAre("closed 链接关闭"));
+  client->EnterLogin();
+  EXPECT_THAT(heard, ElementsAre("hit 5 failed"));
 }
 
 class GameClientWithScenes : public GameClientTest {

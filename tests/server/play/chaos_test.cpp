@@ -1,4 +1,5 @@
 // Whole games through cuts and kills: whatever the replies confirmed is saved, once.
+#include "project/network/commands.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_resource.pb.h"
@@ -40,15 +41,23 @@ TEST(ChaosHoldings, PushesAndSyncsAreFoldedAndEveryDifferenceIsNamed) {
             "stack 1:7: saved 2001:8, confirmed nothing\nunlock 2001: saved nothing, confirmed 1\n");
 }
 
-// A kill falls at a seeded reply, after the scripts have been cut a few times. A cut in the middle of a request, or
-// many cuts over the farm, may still lose what the player did (see `./dev play --chaos`), so these cut between
-// requests.
+// A kill falls at a seeded reply, after the scripts have been cut a few times. A cut in the middle of a flow's
+// request still loses what the player did: the client fails the flow, since it cannot tell whether the server took
+// it, and the script waits in vain (see `./dev play --chaos`). So these cut between requests.
 class Chaos : public testing::TestWithParam<uint64_t> {};
 
 TEST_P(Chaos, PalmIsleLosesNothingConfirmedThroughCutsAndAKill) {
   PlayInChaos(GetParam(), {{"island", "island_again"}}, Cuts::BetweenRequests);
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, Chaos, testing::Values(2));
+
+// Palm Isle's tree falls at its third hit, which is cut inside its request or just before it; the coconut's pickup
+// is cut after the server has it, before its answer. Logs and coconut must still reach the bag.
+TEST(ChaosCut, AHitOrAPickupThatACutInterruptsIsStillTaken) {
+  PlayThroughCuts(3, {"island"},
+                  {{.cmd = Cmd::SceneSubDurability.id, .after = 2, .withinBytes = 30},
+                   {.cmd = Cmd::ScenePickup.id, .after = 1, .afterRequest = true}});
+}
 
 /// What `./dev play --chaos SEED` runs.
 TEST(ChaosOfEveryScript, WithTheSeedGiven) {

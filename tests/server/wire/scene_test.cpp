@@ -266,6 +266,21 @@ class Cellars : public testing::Test {
   RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
 };
 
+// A client fetches each scene once, and not again after a cut.
+TEST_F(Scenes, AReconnectStillLaysDropsInTheSceneFetchedBeforeIt) {
+  client.LogIn("ann");
+  Island();
+  WireClient again(server.Port());
+  again.LogIn("ann", /*reconnect=*/true);
+  ASSERT_TRUE(again.Ask(Cmd::TarnwickDo, Flow(110)).status());
+  EXPECT_EQ(again.LastPush(Port::SceneResourceDrop).scene_id(), kIsland);
+
+  WireClient anew(server.Port());
+  anew.LogIn("ann");
+  EXPECT_TRUE(anew.Ask(Cmd::TarnwickDo, Flow(110)).status());
+  EXPECT_THAT(anew.TakePushIds(), IsEmpty());
+}
+
 TEST_F(Cellars, AFlowOfAPlacedEntityDropsInItsSceneThoughAnotherWasFetchedLast) {
   const RoleState state = client.LogIn("ann");
   client.Ask(Cmd::SceneGetInfo, Scene(kIsland));

@@ -4,6 +4,7 @@
 
 #include "base/text/text.h"
 #include "project/protobuf/data_sync.pb.h"
+#include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_resource.pb.h"
 #include "project/table/structure.schema.h"
@@ -111,6 +112,23 @@ void ConfirmedReplies::Follow(CuttingProxy& proxy) {
   proxy.SetWatch([this](CuttingProxy::Passed direction, std::string_view bytes) { Watch(direction, bytes); });
 }
 
+void ConfirmedReplies::CutAfterReply(int64_t cmd, int count, int64_t withinBytes, Tid flow) {
+  const std::scoped_lock lock(m_Mutex);
+  m_ReplyCut = {cmd, count, withinBytes, flow};
+}
+
+bool ConfirmedReplies::CountsFor(int64_t cmd, const std::string& request, int64_t cutCmd, Tid flow) {
+  if (cmd != cutCmd) return false;
+  if (flow == 0) return true;
+  const auto flows = ParseMessage<pb::net_tarnwick>(request);
+  return flows.requests_size() > 0 && flows.requests(0).flow_id() == flow;
+}
+
+void ConfirmedReplies::CutAfterRequest(int64_t cmd, int count, Tid flow) {
+  const std::scoped_lock lock(m_Mutex);
+  m_RequestCut = {cmd, count, flow};
+}
+
 std::string ConfirmedReplies::Account() const {
   const std::scoped_lock lock(m_Mutex);
   return m_Account;
@@ -177,6 +195,10 @@ void ConfirmedReplies::FromClient(const std::string& payload) {
   if (!IsAnswered(request.cmd())) return;
   if (IsLogin(request.cmd())) m_Account = ParseMessage<pb::net_login>(request.data()).channel_uid();
   m_Waiting[{request.cmd(), request.seq()}] = request.data();
+  if (CountsFor(request.cmd(), request.data(), m_RequestCut.cmd, m_RequestCut.flow) &&
+      ++m_RequestCut.seen == m_RequestCut.after) {
+    m_Proxy->CutNow();
+  }
 }
 
 void ConfirmedReplies::FromServer(const std::string& payload) {
@@ -199,6 +221,9 @@ void ConfirmedReplies::FromServer(const std::string& payload) {
   }
   ++m_ConfirmedByCommand[cmd];
   ++m_ConfirmedCount;
+  if (CountsFor(cmd, data, m_ReplyCut.cmd, m_ReplyCut.flow) && ++m_ReplyCut.seen == m_ReplyCut.after) {
+    m_Proxy->CutWithin(m_ReplyCut.within);
+  }
   if (IsLogin(cmd)) {
     ++m_Logins;
     const auto login = ParseMessage<pb::net_login_back>(message.data());
@@ -241,6 +266,16 @@ class ChaosGroup {
     m_Replies.HoldAfter(m_Random.Int32(10, 80));
     m_KillsServer = m_Random.Int32(0, 2) == 0;
   }
+  /// Only those cuts, and no kill.
+  ChaosGroup(uint64_t seed, const ScriptGroup& scripts, const std::vector<FatalCut>& cuts)
+      : m_Random(seed), m_Scripts(scripts) {
+    m_Replies.Follow(m_Proxy);
+    for (const FatalCut& cut : cuts) {
+      cut.afterRequest ? m_Replies.CutAfterRequest(cut.cmd, cut.after, cut.flow)
+                       : m_Replies.CutAfterReply(cut.cmd, cut.after, cut.withinBytes, cut.flow);
+    }
+    m_CutsAtRandom = false;
+  }
 
   void Play() {
     for (const std::string& script : m_Scripts) {
@@ -276,7 +311,7 @@ class ChaosGroup {
         return false;
       }
       // Only while logged in: a cut in the login leaves the player at the login screen, which a script cannot know.
-      if (Clock::now() > nextCut && m_Replies.Logins() > m_LoginsBefore) {
+      if (m_CutsAtRandom && Clock::now() > nextCut && m_Replies.Logins() > m_LoginsBefore) {
         m_Cuts == Cuts::Anywhere ? m_Proxy.CutWithin(m_Random.Int32(1, 2'000)) : m_Replies.CutBetweenRequests();
         nextCut = Clock::now() + std::chrono::milliseconds(m_Random.Int32(3'000, 12'000));
       }
@@ -321,7 +356,8 @@ class ChaosGroup {
 
   Random m_Random;
   ScriptGroup m_Scripts;
-  Cuts m_Cuts;
+  Cuts m_Cuts = Cuts::Anywhere;
+  bool m_CutsAtRandom = true;
   TempFolder m_Folder;
   LocalServer m_Server{LocalServer::SampleGame{.options = {"--redemption-port", "0"}}};
   ConfirmedReplies m_Replies;
@@ -332,18 +368,28 @@ class ChaosGroup {
   int m_LoginsBefore = 0;
 };
 
+// The scripts keep their screenshots below the build folder, and read numbers in English.
+void PrepareToPlay() {
+  std::filesystem::current_path(ISLAND_BINARY_DIR);
+  setenv("LC_ALL", "en_US.UTF-8", /*overwrite=*/1);
+}
+
 }  // namespace
 
 void PlayInChaos(uint64_t seed, const std::vector<ScriptGroup>& groups, Cuts cuts) {
-  // The scripts keep their screenshots below the build folder, and read numbers in English.
-  std::filesystem::current_path(ISLAND_BINARY_DIR);
-  setenv("LC_ALL", "en_US.UTF-8", /*overwrite=*/1);
+  PrepareToPlay();
   Random random(seed);
   for (const ScriptGroup& scripts : groups) {
     Say(Format("seed {0}: {1}", seed, Join(scripts, ", ")));
     ChaosGroup(random.Bits(), scripts, cuts).Play();
     if (testing::Test::HasFatalFailure()) return;
   }
+}
+
+void PlayThroughCuts(uint64_t seed, const ScriptGroup& scripts, const std::vector<FatalCut>& cuts) {
+  PrepareToPlay();
+  Say(Format("seed {0}: {1}, {2} chosen cuts", seed, Join(scripts, ", "), cuts.size()));
+  ChaosGroup(seed, scripts, cuts).Play();
 }
 
 }  // namespace server

@@ -43,6 +43,11 @@ class ConfirmedReplies {
   void HoldAfter(int count) { m_HoldAfter = count; }
   /// Cuts the connection at the next moment when no request waits for its reply.
   void CutBetweenRequests() { m_CutsBetweenRequests = true; }
+  /// Once the `count`th reply to `cmd` has come, cuts within so many of the bytes that pass next: in the middle of
+  /// the request that follows, or before it. For TarnwickDo, `flow` may say which flow's requests count.
+  void CutAfterReply(int64_t cmd, int count, int64_t withinBytes, Tid flow = 0);
+  /// Once the `count`th request of `cmd` has passed whole, cuts before its reply; `flow` as above.
+  void CutAfterRequest(int64_t cmd, int count, Tid flow = 0);
 
   std::string Account() const;
   Holdings Confirmed() const;
@@ -63,6 +68,8 @@ class ConfirmedReplies {
   void Watch(CuttingProxy::Passed direction, std::string_view bytes);
   void FromClient(const std::string& payload);
   void FromServer(const std::string& payload);
+  /// Whether a request of that command counts for a cut that names the flow, if it names one.
+  static bool CountsFor(int64_t cmd, const std::string& request, int64_t cutCmd, Tid flow);
 
   CuttingProxy* m_Proxy = nullptr;
   mutable std::mutex m_Mutex;
@@ -76,6 +83,20 @@ class ConfirmedReplies {
   int m_ConfirmedCount = 0;
   int m_HoldAfter = std::numeric_limits<int>::max();
   std::atomic<bool> m_CutsBetweenRequests = false;
+  /// The cuts chosen for a moment.
+  struct ReplyCut {
+    int64_t cmd = 0;
+    int after = 0;
+    int64_t within = 0;
+    Tid flow = 0;
+    int seen = 0;
+  } m_ReplyCut;
+  struct RequestCut {
+    int64_t cmd = 0;
+    int after = 0;
+    Tid flow = 0;
+    int seen = 0;
+  } m_RequestCut;
   std::map<int64_t, int> m_ConfirmedByCommand, m_RefusedByCommand;
 };
 
@@ -93,5 +114,17 @@ enum class Cuts { BetweenRequests, Anywhere };
 /// through every cut; after a kill the rest of the group is left out. After a kill and after the last script, the
 /// role's saved state must be what the replies confirmed. Reports to the test; says what it did on standard output.
 void PlayInChaos(uint64_t seed, const std::vector<ScriptGroup>& groups, Cuts cuts = Cuts::Anywhere);
+
+/// One cut at a chosen moment: after so many replies to a command, or so many of its requests (ConfirmedReplies).
+struct FatalCut {
+  int64_t cmd = 0;
+  int after = 0;
+  int64_t withinBytes = 0;
+  bool afterRequest = false;
+  Tid flow = 0;
+};
+/// Plays the group through those cuts, at most one of each kind, and no kill: the scripts must pass, and the saved
+/// state must be what the replies confirmed. The seed chooses the bytes.
+void PlayThroughCuts(uint64_t seed, const ScriptGroup& scripts, const std::vector<FatalCut>& cuts);
 
 }  // namespace server

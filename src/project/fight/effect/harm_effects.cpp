@@ -199,10 +199,10 @@ void FightEffectHarmCollection::AttackEnd(Ptr<fight::Fight> target) {
   entry->mutable_position()->set_z(position.z);
   const Ref<Int64> harm = Current(target, Code::HARM);
   entry->set_harm(harm ? harm->Value() : 0);
-  Cmd::SceneSubDurability(request, {this, [this, weak = Weak<SpriteAlive>(sprite), sceneTid = marker->sceneTid,
-                                           position](const pb::net_scene_sub_durability_back& back) {
-                                      OnReply(back, weak.Get(), sceneTid, position);
-                                    }});
+  Cmd::SceneSubDurability.Repeating(
+      request,
+      {this, [this, weak = Weak<SpriteAlive>(sprite), sceneTid = marker->sceneTid, position](
+                 const pb::net_scene_sub_durability_back& back) { OnReply(back, weak.Get(), sceneTid, position); }});
 }
 
 void FightEffectHarmCollection::OnReply(const pb::net_scene_sub_durability_back& back, Ptr<SpriteAlive> sprite,

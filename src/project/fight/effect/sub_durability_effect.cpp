@@ -128,8 +128,10 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
     if (!found) return;
     PendingReport pending = std::move(*found);
     s_SpritesMap.Remove(ability);
-    Cmd::SceneSubDurability(pending.report,
-                            [pending](const pb::net_scene_sub_durability_back& back) { OnAnswer(pending, back); });
+    // A hit that a cut lost would leave the sprite felled here and standing on the server. A hit taken twice costs a
+    // living sprite one hit more, and a felled one nothing.
+    Cmd::SceneSubDurability.Repeating(
+        pending.report, [pending](const pb::net_scene_sub_durability_back& back) { OnAnswer(pending, back); });
   }
 
   static void OnAnswer(const PendingReport& pending, const pb::net_scene_sub_durability_back& back) {

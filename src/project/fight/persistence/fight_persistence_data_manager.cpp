@@ -619,8 +619,9 @@ void FightPersistenceDataManager::PickupResource(Ptr<SpriteResource> spriteResou
         request.set_scene_id(reported);
         request.set_sprite_id(spriteUid);
         request.set_resource_uid(uid);
-        Cmd::ScenePickup(request, [this, weak, uid, reported, remembered, spriteUid,
-                                   pickUpCallBack](const pb::net_scene_pickup_back& back) {
+        // Taken twice, a pickup is refused the second time: the stack lies there no more.
+        Cmd::ScenePickup.Repeating(request, [this, weak, uid, reported, remembered, spriteUid,
+                                             pickUpCallBack](const pb::net_scene_pickup_back& back) {
           const auto hide = [weak] {
             if (weak) weak->SetActive(false);
           };
