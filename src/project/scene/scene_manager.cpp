@@ -42,7 +42,13 @@ constexpr int64_t kSafeGroundWaitMs = 5000;
 constexpr int32_t kIndoorRetryFrames = 60;
 /// A slice of the staged activation ends once it has taken this long. Real time: the budget is the frame's, and a
 /// steered game clock must not turn slicing off.
-constexpr auto kActivationSlice = std::chrono::milliseconds(5);
+constexpr auto kActivationSlice = std::chrono::microseconds(1500);
+/// What a background scene's wake-ups may cost in one frame, in real time. They are handed over in batches, one batch
+/// in flight at a time, each sized by what the last one cost; the worker manager's own budget reads the game clock,
+/// which a steered clock freezes, and a scene of thousands of objects would otherwise wake, and take its first frame,
+/// all at once.
+constexpr auto kBackgroundWakeSlice = std::chrono::microseconds(500);
+constexpr size_t kFirstWakeBatch = 32, kMaxWakeBatch = 4096;
 /// Preloads that are not immediate wait this long after a change, in game seconds.
 constexpr float kPreloadDelaySeconds = 5;
 /// The margin with which in-view loaders look for themselves in the camera before the screen opens.
@@ -134,6 +140,27 @@ bool WorkerHandOffsDone() {
   const auto threads = ThreadManager::Instance();
   return !threads || (threads->CompleteDoOver() && threads->MainDoOver());
 }
+
+/// The wake-up calls of a background scene that are on their way, and what those of the last batch cost.
+struct WakeBatch {
+  size_t size = 0, inFlight = 0;
+  std::chrono::steady_clock::duration spent{};
+
+  /// Posting counts too: each call wakes the worker.
+  void Post(size_t calls, const auto& handOver) {
+    size = inFlight = calls;
+    const auto started = std::chrono::steady_clock::now();
+    handOver(calls);
+    spent = std::chrono::steady_clock::now() - started;
+  }
+  /// As many as the last batch says fit in the slice; twice as many at most, so that one cheap batch does not let a
+  /// costly stretch through.
+  size_t Next() const {
+    if (size == 0) return kFirstWakeBatch;
+    const auto each = std::max<std::chrono::steady_clock::duration>(spent / size, std::chrono::nanoseconds(1));
+    return std::clamp<size_t>(static_cast<size_t>(kBackgroundWakeSlice / each), 1, std::min(size * 2, kMaxWakeBatch));
+  }
+};
 
 }  // namespace
 
@@ -797,20 +824,33 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
   }
 
   const auto threads = ThreadManager::Instance();
-  const auto wake = [queue] {
+  auto batch = std::make_shared<WakeBatch>();
+  const auto wake = [queue, batch] {
+    if (batch->inFlight > 0) --batch->inFlight;
     if (queue->empty()) return;
     const Weak<SceneObject> object = queue->front();
     queue->pop_front();
     if (!object) return;
+    const auto started = std::chrono::steady_clock::now();
     const auto life = object->FindComponent<core::EngineLifeStateUtility>();
     if (life && !life->IsStart()) object->SetActive(life->active);
+    batch->spent += std::chrono::steady_clock::now() - started;
   };
-  for (size_t i = 0, n = queue->size(); i < n; ++i) {
-    if (isCache) {
-      threads->DoIdle(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
-    } else {
-      threads->Do(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+  const auto handOver = [&](size_t calls) {
+    for (size_t i = 0; i < calls; ++i) {
+      if (isCache) {
+        threads->DoIdle(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+      } else {
+        threads->Do(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+      }
     }
+  };
+  // A current scene is covered while it wakes: all of it goes at once, and the worker manager spreads it. A background
+  // scene wakes behind a scene that is being played, a batch at a time.
+  if (isCache) {
+    batch->Post(std::min(queue->size(), kFirstWakeBatch), handOver);
+  } else {
+    handOver(queue->size());
   }
 
   if (isCache && !player) {
@@ -830,6 +870,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       state = true;
       if (!LifeState(player)->active) manager->StartRoutine(DisablePlayer(manager, player));
     }
+    if (isCache && batch->inFlight == 0) batch->Post(std::min(queue->size(), batch->Next()), handOver);
     co_await Wait::NextFrame();
   }
   if (!state && player && !LifeState(player)->active) {

@@ -52,6 +52,39 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_THAT(events, testing::Contains(Format("change {0}", kShore)));
 }
 
+TEST_F(SceneChoice, ALargeBackgroundSceneWakesABatchAFrameAndEndsWhole) {
+  // 2,000 props behind the ship. The test's clock stands still, so the worker manager's own budget never runs out:
+  // only the manager's batches keep the island from waking in one frame.
+  std::string objects = R"("Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
+      "Hero": {"components": {"ScenePlayerStub": {}}})";
+  for (int block = 0; block < 20; ++block) {
+    std::string children;
+    for (int leaf = 0; leaf < 99; ++leaf) children += Format(R"({0}"Prop{1}": {{}})", leaf == 0 ? "" : ",", leaf);
+    objects += Format(R"(, "Block{0}": {{"children": {{{1}}}}})", block, children);
+  }
+  content.Write("shore.scene", "{\"objects\": {" + objects + "}}");
+  Boot();
+  const auto awake = [] {
+    const Ptr<Scene> shore = Scene::FindByPath("shore.scene");
+    size_t count = 0;
+    for (const Ptr<SceneObject>& root : shore ? shore->Roots() : std::vector<Ptr<SceneObject>>()) {
+      if (!root->Name().starts_with("Block")) continue;
+      count += root->IsActive();
+      for (const Ref<SceneObject>& prop : root->ChildrenView()) count += prop->IsActive();
+    }
+    return count;
+  };
+  std::vector<size_t> woken;
+  StepUntil([&] {
+    if (const size_t now = awake(); now > 0 && (woken.empty() || now != woken.back())) woken.push_back(now);
+    return awake() == 2'000 && !Manager()->IsLoading() && !Transition::IsLoading;
+  });
+  // Batches of 32 at first, at most twice the last: no fewer than six frames for 2,000.
+  EXPECT_GE(woken.size(), 6u);
+  EXPECT_LE(woken.front(), 32u);
+  EXPECT_FALSE(Shown("shore.scene"));
+}
+
 TEST_F(SceneChoice, CallbacksAddedWhileCallbacksOrHandlersRunWaitForTheNextChange) {
   Boot();
   Settle(SceneCode::SHIP);
