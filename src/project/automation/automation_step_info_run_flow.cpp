@@ -229,9 +229,13 @@ Ref<StepResultInfo> AutomationStepInfoRunFlow::Run(AutomationTask& task, const S
                   if (scheduler) scheduler->SetIsPausing(false);
                 });
                 // A task that was recycled, stopped or scheduled again elsewhere is no longer this flow's.
-                if (!scheduler || held->Generation() != generation || held->IsStopped ||
-                    scheduler->IsTaskListed(held) || scheduler->IsTaskFreezing(held))
+                if (!scheduler || held->Generation() != generation || held->IsStopped) return;
+                if (scheduler->IsTaskListed(held) || scheduler->IsTaskFreezing(held)) {
+                  // Scheduled again, as the building's new execute time does when the flow's changes come before
+                  // its answer: the task has moved on without this flow, but the flow's work was done all the same.
+                  if (succeeded) self->OnFlowSucceededMeanwhile(uid, workTid);
                   return;
+                }
                 self->OnFlowEnd(*held, entry, uid, succeeded, workTid);
               },
               kFlowEndTag);

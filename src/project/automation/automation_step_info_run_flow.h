@@ -67,6 +67,9 @@ class AutomationStepInfoRunFlow : public AutomationStepInfo {
   /// Turns the flow's outcome into the step's result and hands it to RunEndProcess of the task's current task type.
   /// `workTid` is the tid of that task type when the flow was prepared.
   virtual void OnFlowEnd(AutomationTask& task, const Step& step, Uid entityUid, bool success, Tid workTid);
+  /// In place of OnFlowEnd, for a live flow that succeeded while its task was scheduled again: what the success
+  /// stands for, without moving the task. Nothing by default.
+  virtual void OnFlowSucceededMeanwhile(Uid entityUid, Tid workTid) {}
   /// The flow's client parameters; none when the step cannot run.
   virtual std::optional<ClientParams> GetClientParams(AutomationTask& task, Ptr<Entity> entity) {
     return ClientParams();

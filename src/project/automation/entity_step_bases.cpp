@@ -42,6 +42,10 @@ void RunFlowBaseForEntity::OnFlowEnd(AutomationTask& task, const Step& step, Uid
   info->RunEndProcess(step, task, result);
 }
 
+void RunFlowBaseForEntity::OnFlowSucceededMeanwhile(Uid entityUid, Tid workTid) {
+  EntityAutomationState::PlusExecuteCount(entityUid, workTid);
+}
+
 std::optional<ClientParams> EntityRunFlowStepOfRow::GetClientParamsForEntity(AutomationTask& task) {
   Ref<Entity> entity;
   task.TryGetParam(ParamCode::Entity, entity);

@@ -14,6 +14,8 @@ class RunFlowBaseForEntity : public AutomationStepInfoRunFlow {
  public:
   bool m_FreezeOnOfflineCalcFail() const override { return false; }
   void OnFlowEnd(AutomationTask& task, const Step& step, Uid entityUid, bool success, Tid workTid) override;
+  /// The building did the work: it counts.
+  void OnFlowSucceededMeanwhile(Uid entityUid, Tid workTid) override;
   /// The insects' uids at the building, the task's execute time and its distance to the storage, then the member's.
   std::optional<ClientParams> GetClientParams(AutomationTask& task, Ptr<Entity> entity) override;
   /// The member's own flow inputs; none when the step cannot run.

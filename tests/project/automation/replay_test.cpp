@@ -75,11 +75,11 @@ TEST_F(Replay, TheAbsenceIsReplayedInSimulatedTimeRolledBackAndSentAsOneBatch) {
   Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
   EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
   EXPECT_TRUE(Scheduler().NormalUpdate());
-  // What fell due outside the window is not made up: the task runs on from the present.
+  // What fell due outside the window is not made up: the task runs on from the present, with the whole wait that
+  // began at the window's last run still to go.
   const std::vector<Ref<AutomationTask>> listed = Scheduler().ListedTasks();
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_GE(listed[0]->ExecuteTime, Now());
-  EXPECT_LE(listed[0]->ExecuteTime, Now() + 20'000);
+  EXPECT_NEAR(listed[0]->ExecuteTime, Now() + 20'000, 1'000);
   EXPECT_THAT(times, testing::SizeIs(4));
 }
 

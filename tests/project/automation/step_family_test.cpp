@@ -268,6 +268,29 @@ TEST_F(StepFamily, AnAnswerForATaskThatWasStoppedMeanwhileOnlyEndsThePause) {
   EXPECT_FALSE(Scheduler().IsTaskListed(task));
 }
 
+TEST_F(StepFamily, ASuccessWhoseTaskWasScheduledAgainMeanwhileCountsAndMovesNothing) {
+  // As the building's new execute time does when the flow's changes reach the client before its answer.
+  LogInAt(std::nullopt);
+  const Ptr<TestEntityFlow> flow = AutomationStepInfo::GetInstance<TestEntityFlow>();
+  for (const bool succeeded : {true, false}) {
+    const Ref<AutomationTask> task = FieldTask();
+    const int32_t before = EntityAutomationState::GetExecuteCount(kFieldUid, kWork);
+    Run(flow, task);
+    Expect(Cmd::TarnwickDo);
+    OnWorker([&] { Scheduler().ReInitTask(task, nullptr, Now() + 60'000); });
+    pb::net_tarnwick_back answer;
+    answer.set_status(succeeded);
+    answer.add_entity_uid(kFieldUid);
+    server.Reply(request, answer);
+    Await([&] { return !Scheduler().IsPausing(); });
+    EXPECT_EQ(EntityAutomationState::GetExecuteCount(kFieldUid, kWork), before + (succeeded ? 1 : 0)) << succeeded;
+    EXPECT_TRUE(Scheduler().IsTaskListed(task)) << succeeded;
+    EXPECT_EQ(OnWorker([&] { return task->Step; }), 0u) << "the task starts over where it was scheduled";
+    EXPECT_THAT(failures, testing::IsEmpty()) << succeeded;
+    OnWorker([&] { Scheduler().StopTask(task); });
+  }
+}
+
 TEST_F(StepFamily, DuringTheReplayTheFlowRunsHereAndJoinsTheBatch) {
   // Each pass prices 40 s, then runs the flow and moves on.
   ScriptStep::s_Delay = [](AutomationTask&, int64_t& delayMs) {

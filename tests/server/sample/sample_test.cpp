@@ -397,6 +397,28 @@ TEST_F(Sample, TwoPlayersBefriendEachOtherLikeAndVisitAndShareTheBoards) {
             "friend"));
 }
 
+TEST_F(Sample, TheLadybirdHarvestsTheFieldLiveAndTheAbsenceIsReplayedOnce) {
+  ExpectSuccess(StartFile(kSource / "tests/play/automation.play"));
+  ASSERT_FALSE(HasFailure());
+  // Eight hours away, far past the free window of the replay, for the server and the game alike.
+  localServer.Process().Kill();
+  localServer.Start({"--clock-offset", "8h"});
+  const auto later = [&](const Path& script) {
+    return ChildProcess("island",
+                        {"--headless", "--content", localServer.Package(), "--data", folder / "device", "--server",
+                         Format("127.0.0.1:{0}", port), "--clock-offset", "8h", "--script", script});
+  };
+  ExpectSuccess(later(kSource / "tests/play/automation_again.play"));
+  ASSERT_FALSE(HasFailure());
+  // A third start, seconds after the second: that absence is shorter than a harvest, and nothing is replayed twice.
+  folder.Write("automation_third.play",
+               "timeout 60\n" + std::string(kBackToTheFarm) +
+                   "click Field\nwait AtWork/Then\ntimeout 5\nwait text \"In the barn: 4\" in Barn\n"
+                   "wait text \"Harvests: 4\" in Harvests\nwait text \"own record: 4\" in Record\n" +
+                   "screenshot build/screenshots/field_third.png\n");
+  ExpectSuccess(later(folder / "automation_third.play"));
+}
+
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
   const auto keys = [](std::string_view file) {
     std::vector<std::string> found;
