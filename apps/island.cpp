@@ -12,6 +12,7 @@
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
 #include "engine/play/script_player.h"
+#include "engine/render/frame_renderer.h"
 #include "engine/sdk/platform.h"
 #include "engine/window/window.h"
 #include "project/network/network_settings.h"
@@ -68,7 +69,8 @@ void UseClockOffset(const std::string& offset) {
 
 void DeclareOptions(CLI::App& line, Options& options) {
   line.set_version_flag("--version", std::string(Device::ApplicationVersion()));
-  line.add_flag("--headless", options.window.headless, "Draw off screen; needs no display");
+  line.add_flag("--headless", options.window.headless,
+                "Run without a window, drawing only the screenshots; needs no display");
   line.add_option("--script", options.script, "Play this script, then quit")->check(CLI::ExistingFile);
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
@@ -86,7 +88,11 @@ int Run(const Options& options) {
   std::optional<ScriptPlayer> player;
   if (!options.script.empty()) player.emplace(PlayScript::Parse(options.script, ReadFile(options.script)));
   const Window window(options.window);
-  if (!options.window.headless) Platform::Install<DesktopPlatform>();
+  if (options.window.headless) {
+    FrameRenderer::DrawOnlyWhenAsked(true);
+  } else {
+    Platform::Install<DesktopPlatform>();
+  }
   if (options.scene == kBootScene) startup::Startup::Install();
   // The sample's notices are a page among its content.
   if (project::NoticeControl::NoticeUrl().empty()) {

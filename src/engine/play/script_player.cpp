@@ -117,6 +117,9 @@ Routine ScriptPlayer::Perform(const PlayStep& step) {
       break;
     case Screenshot:
       co_await UntilCalm();
+      // Two frames, since a camera that draws into a texture which another camera shows is a frame behind.
+      FrameRenderer::DrawNext(2);
+      co_await Frames(2);
       FrameRenderer::Screenshot().SavePng(step.text);
       m_Screenshots.push_back(step.text);
       break;

@@ -22,6 +22,8 @@ struct QueuedDrawable {
 
 /// Everything is drawn here, and only then shown in the window, if there is one.
 Ref<RenderTexture> s_ScreenPicture;
+bool s_OnlyWhenAsked = false;
+int s_FramesAsked = 0;
 
 void DrawView(const View& view, RenderTexture& target) {
   static DrawList list;
@@ -60,6 +62,11 @@ void FrameRenderer::Draw() {
   GraphicsDevice* device = GraphicsDevice::Current();
   if (!device) return;
   device->CollectGarbage();
+  if (s_FramesAsked > 0) {
+    --s_FramesAsked;
+  } else if (s_OnlyWhenAsked) {
+    return;
+  }
   if (!s_ScreenPicture || s_ScreenPicture->Size() != Screen::Size()) {
     s_ScreenPicture = Make<RenderTexture>(Screen::Width(), Screen::Height());
   }
@@ -74,6 +81,10 @@ void FrameRenderer::Draw() {
   DrawView(OverlayView(), *s_ScreenPicture);
   OnDrawn(*s_ScreenPicture);
 }
+
+void FrameRenderer::DrawOnlyWhenAsked(bool onlyWhenAsked) { s_OnlyWhenAsked = onlyWhenAsked; }
+
+void FrameRenderer::DrawNext(int frames) { s_FramesAsked = std::max(s_FramesAsked, frames); }
 
 Bitmap FrameRenderer::Screenshot() {
   if (!s_ScreenPicture || !GraphicsDevice::Current()) throw Error("nothing has been drawn");

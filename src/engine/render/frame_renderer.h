@@ -9,6 +9,11 @@ namespace engine {
 class FrameRenderer {
  public:
   static void Draw();
+  /// When set, a frame is drawn only if `DrawNext` asked for it, since a picture that nobody looks at need not be
+  /// drawn (a headless game looks only at its screenshots). What a frame leaves behind is let go of either way.
+  static void DrawOnlyWhenAsked(bool onlyWhenAsked);
+  /// Has the next `frames` frames drawn even when frames are drawn only when asked for.
+  static void DrawNext(int frames);
   /// The screen as last drawn. Throws when nothing has been.
   static Bitmap Screenshot();
 

@@ -1,5 +1,6 @@
 #include "support/engine/drawing_test.h"
 
+#include "base/object/scope_exit.h"
 #include "engine/render/components/line_renderer.h"
 #include "engine/render/components/mesh_renderer.h"
 #include "engine/render/components/sprite_renderer.h"
@@ -7,6 +8,7 @@
 #include "engine/render/gpu/graphics_device.h"
 #include "engine/render/loading/sprite_atlas.h"
 #include "engine/window/screen.h"
+#include "support/base/heard_events.h"
 
 namespace engine {
 namespace {
@@ -131,6 +133,31 @@ TEST_F(Drawing, PastedPixelsShowInTheNextFrame) {
   EXPECT_EQ(screen.Pixel(5, 7), kGreen);
   EXPECT_EQ(screen.Pixel(2, 3), kGreen);
   EXPECT_THROW(glyphs->Paste(dot, 21, 0), Error);
+}
+
+TEST_F(Drawing, WhenOnlyAskedForFramesAreDrawnTheOthersDrawNothing) {
+  FrameRenderer::DrawOnlyWhenAsked(true);
+  const base::ScopeExit drawEveryFrame([] { FrameRenderer::DrawOnlyWhenAsked(false); });
+  int shown = 0;
+  Hear(FrameRenderer::OnDrawn, [&](const RenderTexture&) { ++shown; });
+  const Ptr<SpriteRenderer> square = AddSquare(kRed);
+  EXPECT_EQ(DrawCallsOfFrame(), 0);
+  EXPECT_THROW(FrameRenderer::Screenshot(), Error);
+
+  FrameRenderer::DrawNext(2);
+  FrameRenderer::DrawNext(1);
+  StepFrames(4);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(FrameRenderer::Screenshot().Pixel(50, 50), kRed);
+
+  // Pixels stay as last drawn.
+  square->GetTransform()->SetPosition({150, 50});
+  StepFrames();
+  EXPECT_EQ(FrameRenderer::Screenshot().Pixel(50, 50), kRed);
+  FrameRenderer::DrawNext(1);
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(50, 50), kBlack);
+  EXPECT_EQ(screen.Pixel(150, 50), kRed);
 }
 
 TEST_F(Drawing, CamerasStackByDepthAndHeedMaskAndTarget) {
