@@ -142,7 +142,7 @@ TEST_F(Drawing, WhenOnlyAskedForFramesAreDrawnTheOthersDrawNothing) {
   Hear(FrameRenderer::OnDrawn, [&](const RenderTexture&) { ++shown; });
   const Ptr<SpriteRenderer> square = AddSquare(kRed);
   EXPECT_EQ(DrawCallsOfFrame(), 0);
-  EXPECT_THROW(FrameRenderer::Screenshot(), Error);
+  EXPECT_EQ(shown, 0);
 
   FrameRenderer::DrawNext(2);
   FrameRenderer::DrawNext(1);
