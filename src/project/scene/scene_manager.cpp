@@ -131,11 +131,6 @@ bool AnyIsLoading(const std::vector<Weak<Component>>& loaders) {
   });
 }
 
-bool BindingsWait() {
-  return DataRenderer::Family().WaitInitialized() != 0 || RendererTrigger::Family().WaitInitialized() != 0 ||
-         DataControl::Family().WaitInitialized() != 0;
-}
-
 bool WorkerHandOffsDone() {
   const auto threads = ThreadManager::Instance();
   return !threads || (threads->CompleteDoOver() && threads->MainDoOver());
@@ -616,7 +611,7 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   std::vector<Ptr<Scene>> scenes = Scene::Loaded();
   scenes.insert(scenes.begin(), Scene::Persistent());
   const int64_t scene = GetSceneTid(sceneName);
-  if (BindingsWait()) return wait();
+  if (DataConsumer::AnyWaitsToInitialize()) return wait();
 
   if (m_LoadingSceneName == sceneName) {
     if (scene != SceneCode::SHIP && AnyIsLoading(m_LoadingList)) return wait();

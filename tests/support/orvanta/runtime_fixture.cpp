@@ -14,8 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kGiveUpAfter = 30s;
-/// Bounded, since an item may post itself again for ever, or wait for the test.
-constexpr auto kWorkerTurn = 250ms;
 /// A wait that takes more frames than this is probably for another thread: leave the processor to it.
 constexpr int kUnpacedFrames = 200;
 

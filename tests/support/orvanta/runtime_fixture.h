@@ -20,6 +20,9 @@ namespace orvanta {
 class RuntimeTest : public EngineTest {
  public:
   static constexpr double kFrameSeconds = kTestFrameSeconds;
+  /// How long a frame waits for the worker to finish what it has: bounded, since an item may post itself again for
+  /// ever, or wait for the test.
+  static constexpr std::chrono::milliseconds kWorkerTurn{250};
   using Condition = std::function<bool()>;
 
   /// Creates ThreadManager, TimerManager and the given singletons, and initialises them.

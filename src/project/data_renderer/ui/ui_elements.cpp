@@ -44,9 +44,20 @@ class DRButtonInteractableCustom : public RendererOf<Boolean> {
 
   void Execute() override {
     if (!targetSceneObject) return;
-    // Triggers bound in this very frame do not exist yet; a frame later they do.
-    if (targetSceneObject->FindComponent<BaseTrigger>()) return ApplyNow();
-    RoutineUtility::DelayOneFrame(this, &Self::ApplyNow, "DRButtonInteractableCustom.Execute");
+    ApplyNow();
+    ApplyOnceBound();
+  }
+
+  // Triggers bound in this very frame do not exist yet, nor do those of bindings that wait for their turn to
+  // initialise, which a slow frame puts off to a later one.
+  void ApplyOnceBound() {
+    RoutineUtility::DelayOneFrame(
+        this,
+        [this] {
+          if (DataConsumer::AnyWaitsToInitialize()) return ApplyOnceBound();
+          ApplyNow();
+        },
+        "DRButtonInteractableCustom.Execute");
   }
 
   void ApplyNow() {

@@ -132,4 +132,9 @@ BindingFamily& DataControl::Family() {
   return family;
 }
 
+bool DataConsumer::AnyWaitsToInitialize() {
+  return DataRenderer::Family().WaitInitialized() != 0 || RendererTrigger::Family().WaitInitialized() != 0 ||
+         DataControl::Family().WaitInitialized() != 0;
+}
+
 }  // namespace tarnwick

@@ -16,6 +16,9 @@ class DataConsumer : public DataRendering {
   REFLECTED(DataConsumer);
 
  public:
+  /// Whether a renderer, trigger or control still waits for its turn to initialise.
+  static bool AnyWaitsToInitialize();
+
   bool Initialized() const { return m_Initialized; }
   /// Whether it has had its first frame.
   bool IsStart() const { return m_IsStart; }

@@ -21,9 +21,21 @@ class DRButtonInteractable : public RendererOf<Boolean> {
   void Execute() override {
     if (!targetSceneObject) return;
     m_Interactable = *dataProvider;
-    if (targetSceneObject->FindComponent<BaseTrigger>()) return Apply(targetSceneObject);
-    // Whoever binds a click adds the trigger, and may not have started yet.
-    RoutineUtility::DelayOneFrame(this, [this] { Apply(targetSceneObject); }, "DRButtonInteractable.Execute");
+    Apply(targetSceneObject);
+    ApplyOnceBound();
+  }
+
+  // Whoever binds a click adds the trigger, on this object or on a child, and may not have started yet, or may wait
+  // for its turn to initialise, which a slow frame puts off to a later one. So the state goes again to whatever
+  // triggers there are once no binding waits.
+  void ApplyOnceBound() {
+    RoutineUtility::DelayOneFrame(
+        this,
+        [this] {
+          if (DataConsumer::AnyWaitsToInitialize()) return ApplyOnceBound();
+          Apply(targetSceneObject);
+        },
+        "DRButtonInteractable.Execute");
   }
 
   void Apply(Ptr<SceneObject> object) {

@@ -5,6 +5,7 @@
 #include "engine/text/ui_text.h"
 #include "engine/ui/graphics/image.h"
 #include "orvanta/ui_extension/scroll_view_base.h"
+#include "support/base/heard_events.h"
 #include "support/tarnwick/screen_test.h"
 #include "tarnwick/data_rendering/renderer/activation.h"
 
@@ -80,9 +81,16 @@ TEST_F(ValueRenderers, AScrollViewGetsTheListFromItsFirstElement) {
 }
 
 TEST_F(ValueRenderers, AButtonThatIsNotInteractableTakesNoClicks) {
+  // A worker slower than a frame's wait for it, as on a loaded machine: each binding initialises in a frame of its
+  // own, the click's after the renderer's.
+  std::atomic<bool> slow = true;
+  Hear(ThreadManager::Instance()->WorkDoOverEvent, [&](std::string_view tag) {
+    if (slow && tag == "DataConsumer.AsyncInitialize") std::this_thread::sleep_for(kWorkerTurn * 2);
+  });
   ShowIt("DPStorageForBool", R"("DRButtonInteractable": {"dataProvider": ".", "targetSceneObject": "."})",
          R"("Button": {"components": {"Image": {}, "DPStorageForBool": {},
             "DCStoreStateByClick": {"targetDataProvider": "."}}})");
+  slow = false;
   for (bool interactable : {false, true}) {
     Store("It", interactable);
     Settle();
