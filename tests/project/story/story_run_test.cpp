@@ -1,6 +1,7 @@
 #include "orvanta/task/task_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
+#include "project/story/story_scene_state.h"
 #include "project/table/story.schema.h"
 #include "support/base/clean_slate.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -82,6 +83,28 @@ TEST_F(StoryRun, AStorySceneStateFlagFollowsItsPoint) {
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_TRUE(Cast<Boolean>(flag->Value())->Value());
   EXPECT_FALSE(Cast<Boolean>(other->Value())->Value());
+}
+
+TEST_F(StoryRun, AnObjectThatStartsAfterItsSceneStateWasGivenTakesItToo) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointSceneState", R"("name": "\"lamp\"", "state": "true")") + "]]");
+  const auto lamp = [](std::string_view name) {
+    const Ptr<SceneObject> lamp = SceneObject::Create(std::string(name));
+    const Ptr<SceneObject> lit = SceneObject::Create("Lit", lamp);
+    const auto state = lamp->AddComponent<StorySceneStateForObjectActive>();
+    state->sceneState = "1.lamp";
+    state->targetObject = lit;
+    return lit;
+  };
+  const Ptr<SceneObject> early = lamp("Early");
+  Step(1);
+  ASSERT_FALSE(early->ActiveSelf()) << "it starts out";
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(early->ActiveSelf());
+  // A scene wakes over several frames, so an object of it may start once the story has given its state.
+  const Ptr<SceneObject> late = lamp("Late");
+  Step(2);
+  EXPECT_TRUE(late->ActiveSelf());
+  EXPECT_TRUE(early->ActiveSelf());
 }
 
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
