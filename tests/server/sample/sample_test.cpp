@@ -182,6 +182,8 @@ TEST_F(Sample, ANewPlayerBuildsAboardAndSailsToTheIsland) {
   ExpectSuccess(StartFile(kSource / "tests/play/ship.play"));
 }
 
+TEST_F(Sample, AVoyageIsPlannedOnTheSeaMap) { ExpectSuccess(StartFile(kSource / "tests/play/voyage.play")); }
+
 TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
   ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/red_dots.play")));
   // The carrots harvested last time have still not been looked at.
