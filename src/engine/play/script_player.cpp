@@ -165,7 +165,7 @@ Routine ScriptPlayer::TurnWheel(const PlayStep& step) {
 Routine ScriptPlayer::HoldKey(Key key, float seconds) {
   InputFeed::KeyDown(key);
   co_await UntilInputIsTaken();
-  co_await Seconds(seconds);
+  co_await GameSeconds(seconds);
   InputFeed::KeyUp(key);
   co_await UntilInputIsTaken();
 }
@@ -179,6 +179,13 @@ Routine ScriptPlayer::Frames(int count) {
 
 Routine ScriptPlayer::Seconds(float seconds) {
   for (const double end = Frame::UnscaledTime() + seconds; Frame::UnscaledTime() < end;) co_await Frames(1);
+}
+
+Routine ScriptPlayer::GameSeconds(float seconds) {
+  for (double moved = 0; moved < seconds;) {
+    co_await Frames(1);
+    moved += std::min(Frame::UnscaledDelta(), Frame::kMaxDelta);
+  }
 }
 
 Routine ScriptPlayer::Until(Obstacle obstacle) {

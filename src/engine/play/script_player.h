@@ -32,6 +32,9 @@ class ScriptPlayer {
 
   Routine Frames(int count);
   Routine Seconds(float seconds);
+  /// As far as the game moves on: a frame counts no more than the game advances in it, so that a slow frame does not
+  /// cut a hold short of the distance that it walks.
+  Routine GameSeconds(float seconds);
   Routine Until(Obstacle obstacle);
   Routine UntilAimed(const PlayTarget& target, Vec2& point);
   /// Until the same work has been waiting for a few frames: none, or only what comes again in every frame.

@@ -3,6 +3,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets/button.h"
 #include "support/engine/engine_test.h"
@@ -117,6 +118,22 @@ constexpr PlayCase kPlayCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shop, PlayingScripts, testing::ValuesIn(kPlayCases),
                          [](const auto& info) { return info.param.name; });
+
+class HoldingKeys : public EngineTest {};
+
+// The game moves on by at most a third of a second a frame, however long the frame took: a hold that ended by the
+// clock stopped a walk short in slow frames.
+TEST_F(HoldingKeys, AHoldLastsAsLongAsTheGameMovesOnInSlowFrames) {
+  const ScriptPlayer player(PlayScript::Parse("walk.play", "key d 1"));
+  double held = 0;
+  for (int frame = 0; frame < 40 && !Application::IsQuitting(); ++frame) {
+    StepFrames(1, /*seconds=*/1.0);
+    if (Input::IsKeyHeld(static_cast<Key>('d'))) held += Frame::kMaxDelta;
+  }
+  EXPECT_EQ(player.Failure(), std::nullopt);
+  EXPECT_GE(held, 1 - 1e-6);
+  EXPECT_LE(held, 1 + 2 * Frame::kMaxDelta);
+}
 
 }  // namespace
 }  // namespace engine
