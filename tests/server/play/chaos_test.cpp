@@ -51,8 +51,9 @@ TEST_P(Chaos, PalmIsleLosesNothingConfirmedThroughCutsAndAKill) {
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, Chaos, testing::Values(2));
 
-// Palm Isle's tree falls at its third hit, which is cut inside its request or just before it; the coconut's pickup
-// is cut after the server has it, before its answer. Logs and coconut must still reach the bag.
+// Palm Isle's tree falls at the first hit that lands; the third hit to reach the server, the rock's second, is cut
+// inside its request or just before it; the coconut's pickup is cut after the server has it, before its answer. Logs,
+// stone and coconut must still reach the bag.
 TEST(ChaosCut, AHitOrAPickupThatACutInterruptsIsStillTaken) {
   PlayThroughCuts(3, {"island"},
                   {{.cmd = Cmd::SceneSubDurability.id, .after = 2, .withinBytes = 30},
