@@ -210,6 +210,12 @@ bool FightPersistenceDataManager::FlushSceneInfo(int64_t sceneTid) {
   return false;
 }
 
+bool FightPersistenceDataManager::SceneInfoAnswered(int64_t sceneTid) const {
+  std::lock_guard lock(m_Mutex);
+  const int64_t* requested = m_SceneLoadingTimeMap.Find(sceneTid);
+  return requested && *requested < 1;
+}
+
 void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid) {
   pb::net_scene_get_info request;
   request.set_scene_id(sceneTid);

@@ -61,6 +61,8 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
 
   /// Polled by a scene's marker, once the ship's state is there, until it is true.
   bool FlushSceneInfo(int64_t sceneTid);
+  /// Whether the state asked for that scene has come, before the marker's next poll has taken note of it.
+  bool SceneInfoAnswered(int64_t sceneTid) const;
   /// Polled by each new marker until the ship scene's state has arrived. Asked again after kResendMilliseconds.
   bool PreLoadShipSceneInfo();
   /// Merges a fetched state into the cache.

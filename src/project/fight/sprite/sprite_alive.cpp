@@ -125,10 +125,12 @@ int32_t SpriteAlive::RegistryScene() const {
 void SpriteAlive::OnEnabled() {
   SpriteBase::OnEnabled();
   if (uidInScene == 0) uidInScene = s_UidForDynamic++;
-  // Once its scene's state is in, that says whether it is there.
+  // Once its scene's state is in, that says whether it is there. The marker learns of the answer at its next poll, and
+  // the state has already been handed to the sprites that were there: one that wakes in between asks for itself.
   const Ptr<SceneTid> marker = SceneTid::Of(Owner());
   const Ptr<FightPersistenceDataManager> state = FightPersistenceDataManager::Instance();
-  SetActive(marker && !marker->IsLoading() && state ? state->GetSpriteActive(marker->sceneTid, uidInScene) : true);
+  const bool stateIn = marker && state && (!marker->IsLoading() || state->SceneInfoAnswered(marker->sceneTid));
+  SetActive(stateIn ? state->GetSpriteActive(marker->sceneTid, uidInScene) : true);
   auto& sprites = s_UidSpriteMap[RegistryScene()];
   if (const Weak<SpriteAlive>* other = sprites.Find(uidInScene); other && *other && !Same(*other, this)) {
     if ((*other)->SceneHandle() == SceneHandle()) {

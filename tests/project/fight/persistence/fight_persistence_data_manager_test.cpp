@@ -386,6 +386,31 @@ TEST_F(SceneState, AKnockedOutSpriteComesBackAtItsBirthTime) {
   EXPECT_TRUE(tree->Active());
 }
 
+// A scene wakes over several frames: a sprite that wakes after the state has come, but before its marker's next poll
+// has taken note of it, finds it all the same.
+TEST_F(SceneState, ASpriteThatWakesBetweenTheAnswerAndItsMarkersPollIsToldToo) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  SceneManager::SetCurrentScene(island->Handle());
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  pb::net_scene_get_info_back state;
+  (*state.mutable_sprite_active())[3] = Time::NowMillisecond() + 60'000;
+  Answer(state);
+  const Ptr<SceneTid> marker = SceneTid::Instances().back();
+  ASSERT_TRUE(marker && marker->IsLoading());
+
+  const auto wake = [&](int32_t uid) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant(Format("Sprite{0}", uid));
+    const Ptr<SpriteAlive> sprite = Cast<SpriteAlive>(
+        object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                             [uid](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = uid; }));
+    object->MoveToScene(island);
+    return sprite;
+  };
+  EXPECT_FALSE(wake(3)->Active());
+  EXPECT_TRUE(wake(4)->Active());
+}
+
 TEST_F(SceneState, WhatNoLongerFitsIsThrownAtThePlayersFeet) {
   const Ptr<Scene> island = LoadScene(kIsland);
   const Ref<SceneObject> player = SceneObject::CreateDormant("Player");
