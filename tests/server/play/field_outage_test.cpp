@@ -166,8 +166,7 @@ class FieldOutages : public ServedClientTest, public testing::WithParamInterface
     EXPECT_EQ(Harvests(), Owned(kBerry));
     // What the server has when it is taken over: the live harvests.
     liveBerries = Held(WireClient(localServer.Port()).LogIn("ann"), kBerry);
-    RunFor(0.2);
-    ASSERT_FALSE(IsLoggedIn()) << "taken over";
+    ASSERT_TRUE(WaitUntil([] { return !IsLoggedIn(); })) << "taken over";
     RunFor(1.5);
   }
 
