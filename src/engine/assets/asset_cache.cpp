@@ -65,7 +65,10 @@ AssetFile AssetCache::Read(const TypeInfo& type, std::string_view name) const {
   return ReadAssetFile(*file);
 }
 
-void AssetCache::Clear() { ForgetSince(0); }
+void AssetCache::Clear() {
+  ForgetSince(0);
+  m_Reported.clear();
+}
 
 const AssetKind* AssetCache::FindKind(const TypeInfo& type, std::string_view path) const {
   // A kind that is a base of the type may yield it: only the file can tell.

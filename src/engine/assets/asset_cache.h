@@ -33,6 +33,7 @@ class AssetCache {
   std::string NameFrom(std::string_view from, const TypeInfo& type, std::string_view name) const;
   /// Throws when there is no such file.
   AssetFile Read(const TypeInfo& type, std::string_view name) const;
+  /// Forgets what was loaded, and which problems were reported, so that a file still broken is reported again.
   void Clear();
 
  private:
