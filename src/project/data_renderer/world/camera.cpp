@@ -111,7 +111,12 @@ class DRCameraTransformBase : public DataRenderer, public ICameraTransform {
   void Cancel() override { CancelTransform(*this); }
 
  protected:
-  void Initialize() override { Watch(stateProvider); }
+  /// The state is optional, so it is not relied on; but its provider may be rebuilt with a new value, which a watch
+  /// on the old one would never hear of.
+  void Initialize() override {
+    Follow(stateProvider.Provider());
+    Watch(stateProvider);
+  }
   void Execute() override {
     if (State()) {
       Apply();
@@ -215,6 +220,7 @@ class DRCameraChangeFollowForExpressOrder : public CameraSpriteTipRenderer {
  protected:
   void Initialize() override {
     DRCameraTransformBase::Initialize();
+    Follow(spriteUidDataProvider.Provider());
     Watch(spriteUidDataProvider);
   }
   void SetTips(Ptr<SpriteAlive> sprite, bool shown) override {

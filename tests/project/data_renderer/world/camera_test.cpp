@@ -85,6 +85,18 @@ TEST_F(CameraRenderers, ACustomShotHoldsWhileItsStateIsTrue) {
   EXPECT_EQ(Followed(), "Hero") << "disabling takes it off the stack";
 }
 
+// A state that is computed afresh comes in a new object each time, as whether an express order has come back does.
+TEST_F(CameraRenderers, AStateWhoseProviderIsRebuiltIsHeardEachTime) {
+  const Ptr<SceneObject> boat = SceneObject::Create("Boat");
+  const auto rebuilt = Given(Boolean::New(false));
+  Listening("DRCameraChangeForCustom", {{"stateProvider", rebuilt}, {"obj", boat->GetTransform()}});
+  for (const bool on : {true, false, true}) {
+    rebuilt->Give(Boolean::New(on));
+    Settle();
+    EXPECT_EQ(Followed(), on ? "Boat" : "Hero");
+  }
+}
+
 TEST_F(CameraRenderers, TheTopmostRendererWinsAndTheOneBelowTakesOver) {
   const Ptr<SceneObject> tracker = SceneObject::Create("Tracker"), mast = SceneObject::Create("Mast");
   tracker->SetTag("CameraTracking");
