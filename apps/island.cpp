@@ -29,6 +29,7 @@ struct Options {
   WindowOptions window;
   std::string scene = kBootScene;
   std::string script;
+  int64_t clockOffset = 0;
 };
 
 /// The client connects to addresses only.
@@ -61,10 +62,19 @@ void UseGiftCodeService(const std::string& hostAndPort) {
       Format("http://{0}:{1}", AddressOf(hostAndPort.substr(0, colon)), port);
 }
 
-void UseClockOffset(const std::string& offset) {
+int64_t ClockOffsetOf(const std::string& offset) {
   const auto milliseconds = base::ParseClockOffset(offset);
   if (!milliseconds) throw CLI::ValidationError("--clock-offset", "expected a time such as 8h, 90m or 1h30m");
-  base::ShiftWallClock(*milliseconds);
+  return *milliseconds;
+}
+
+/// A script that finds an absence gone by would find none on the wrong clock, and fail far from the cause.
+void CheckClockOffset(const PlayScript& script, int64_t clockOffset) {
+  if (script.clockOffset.value_or(0) == clockOffset) return;
+  throw Error(
+      Format("{0} plays with the clocks {1} ms ahead, and the game's are {2} ms ahead: start it and its server "
+             "with the script's --clock-offset",
+             script.name, script.clockOffset.value_or(0), clockOffset));
 }
 
 void DeclareOptions(CLI::App& line, Options& options) {
@@ -78,7 +88,9 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option_function<std::string>("--server", UseServer, "Play on this server")->type_name("HOST:PORT");
   line.add_option_function<std::string>("--gift-codes", UseGiftCodeService, "Redeem gift codes on this service")
       ->type_name("HOST:PORT");
-  line.add_option_function<std::string>("--clock-offset", UseClockOffset, "Play as if the clock were this far ahead")
+  line.add_option_function<std::string>(
+          "--clock-offset", [&options](const std::string& offset) { options.clockOffset = ClockOffsetOf(offset); },
+          "Play as if the clock were this far ahead")
       ->type_name("TIME");
   line.add_option("--scene", options.scene, "Start with this scene; any other runs without the game")
       ->capture_default_str();
@@ -86,7 +98,12 @@ void DeclareOptions(CLI::App& line, Options& options) {
 
 int Run(const Options& options) {
   std::optional<ScriptPlayer> player;
-  if (!options.script.empty()) player.emplace(PlayScript::Parse(options.script, ReadFile(options.script)));
+  if (!options.script.empty()) {
+    PlayScript script = PlayScript::Parse(options.script, ReadFile(options.script));
+    CheckClockOffset(script, options.clockOffset);
+    player.emplace(std::move(script));
+  }
+  if (options.clockOffset != 0) base::ShiftWallClock(options.clockOffset);
   const Window window(options.window);
   if (options.window.headless) {
     FrameRenderer::DrawOnlyWhenAsked(true);

@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # play.sh BIN_DIR [OPTION...]
 # Runs the game with those options. Unless they name a server, it gets one of its own for as long as it runs, on a free
-# port and with the same --data and --content. Fails if either program does.
+# port and with the same --data, --content and --clock-offset; without a --clock-offset, a script's own declaration
+# (`clock-offset 8h`) gives both theirs. Fails if either program does.
 set -euo pipefail
 
 bin=$1
 shift
 shared=()
 previous=
+script=
+offset=
 for word; do
   case $word in
     --server | --server=* | --scene | --scene=* | --help | -h | --version) exec "$bin/island" "$@" ;;
-    --data=* | --content=* | --clock-offset=*) shared+=("$word") ;;
+    --data=* | --content=*) shared+=("$word") ;;
+    --clock-offset=*) shared+=("$word") offset=given ;;
+    --script=*) script=${word#--script=} ;;
   esac
-  case $previous in --data | --content | --clock-offset) shared+=("$previous" "$word") ;; esac
+  case $previous in
+    --data | --content) shared+=("$previous" "$word") ;;
+    --clock-offset) shared+=("$previous" "$word") offset=given ;;
+    --script) script=$word ;;
+  esac
   previous=$word
 done
+own=()
+if [[ -z $offset && -f $script ]]; then
+  offset=$(sed -n 's/^[[:space:]]*clock-offset[[:space:]]\{1,\}\([^[:space:]#]*\).*/\1/p' "$script" | head -n 1)
+  [[ -z $offset ]] || own=(--clock-offset "$offset")
+fi
+shared+=("${own[@]}")
 
 exec {greeting}< <(exec "$bin/island-server" --port 0 "${shared[@]}")
 server=$!
@@ -23,7 +38,7 @@ trap 'kill "$server" 2>/dev/null || true' EXIT
 read -r _ _ address <&"$greeting" || exit 1 # it has said why
 
 status=0
-"$bin/island" --server "$address" "$@" || status=$?
+"$bin/island" --server "$address" "${own[@]}" "$@" || status=$?
 trap - EXIT
 kill "$server" 2>/dev/null || true
 wait "$server" || ((status != 0)) || status=1

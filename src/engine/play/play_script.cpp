@@ -1,5 +1,6 @@
 #include "engine/play/play_script.h"
 
+#include "base/system/clock_offset.h"
 #include "base/text/text.h"
 
 namespace engine {
@@ -147,6 +148,15 @@ PlayStep ReadStep(WordReader& words) {
   throw Error(Format("there is no step \"{0}\"", words.Word("the step")));
 }
 
+/// A declaration, not a step: it holds for the whole script, wherever it stands, and is made once.
+void ReadClockOffset(PlayScript& script, WordReader& words) {
+  const std::string text = words.Word("the time");
+  if (!words.AtEnd()) throw Error(Format("\"{0}\" is one word too many", words.Word("")));
+  if (script.clockOffset) throw Error("the clock offset is declared twice");
+  script.clockOffset = base::ParseClockOffset(text);
+  if (!script.clockOffset) throw Error(Format("\"{0}\" is not a time such as 8h, 90m or 1h30m", text));
+}
+
 }  // namespace
 
 PlayScript PlayScript::Parse(std::string name, std::string_view text) {
@@ -157,6 +167,10 @@ PlayScript PlayScript::Parse(std::string name, std::string_view text) {
     WordReader words(line);
     if (words.AtEnd()) continue;
     try {
+      if (words.Accept("clock-offset")) {
+        ReadClockOffset(script, words);
+        continue;
+      }
       PlayStep& step = script.steps.emplace_back(ReadStep(words));
       if (!words.AtEnd()) throw Error(Format("\"{0}\" is one word too many", words.Word("")));
       step.line = number;

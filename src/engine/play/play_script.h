@@ -66,6 +66,9 @@ struct PlayScript {
 
   std::string name;
   std::vector<PlayStep> steps;
+  /// Milliseconds that the clocks of the game and its server must be ahead (`clock-offset 8h`): the script finds
+  /// an absence gone by. Whoever starts the game starts both so; the game refuses to play it otherwise.
+  std::optional<int64_t> clockOffset;
 };
 
 }  // namespace engine

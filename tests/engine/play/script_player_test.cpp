@@ -35,19 +35,28 @@ TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
   EXPECT_EQ(nth.steps[1].target.nth, 11);
   EXPECT_EQ(nth.steps[2].target.path, "2nd");
   EXPECT_EQ(nth.steps[2].target.nth, 0);
+
+  // A declaration for the whole script, wherever it stands; no step.
+  const PlayScript later = PlayScript::Parse("c.play", "click Play\nclock-offset 1h30m  # a night\nquit");
+  EXPECT_EQ(later.clockOffset, 5'400'000);
+  EXPECT_EQ(later.steps.size(), 2u);
+  EXPECT_EQ(PlayScript::Parse("d.play", "quit").clockOffset, std::nullopt);
 }
 
 TEST(PlayScriptText, NamesTheLineThatIsWrong) {
   const std::pair<const char*, const char*> cases[] = {
-      {"clik Buy", "there is no step \"clik\""},         {"click", "the object is missing"},
-      {"click Buy now", "\"now\" is one word too many"}, {"type \"open", "a quote is not closed"},
-      {"wait seconds NaN", "the time must be a number"}, {"drag Seed Field", "\"to\" or \"by\" is missing"},
-      {"key hyper", "there is no key \"hyper\""},        {"click 2th Buy", "\"Buy\" is one word too many"},
+      {"clik Buy", "there is no step \"clik\""},          {"click", "the object is missing"},
+      {"click Buy now", "\"now\" is one word too many"},  {"type \"open", "a quote is not closed"},
+      {"wait seconds NaN", "the time must be a number"},  {"drag Seed Field", "\"to\" or \"by\" is missing"},
+      {"key hyper", "there is no key \"hyper\""},         {"click 2th Buy", "\"Buy\" is one word too many"},
+      {"clock-offset 8 h", "\"h\" is one word too many"}, {"clock-offset soon", "\"soon\" is not a time"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
                 ThrowsMessage<Error>(HasSubstr(Format("a.play:2: {0}", problem))));
   }
+  EXPECT_THAT([] { PlayScript::Parse("a.play", "clock-offset 8h\nclock-offset 8h"); },
+              ThrowsMessage<Error>(HasSubstr("a.play:2: the clock offset is declared twice")));
 }
 
 struct PlayCase {

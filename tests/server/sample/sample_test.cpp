@@ -414,7 +414,7 @@ TEST_F(Sample, TheLadybirdHarvestsTheFieldLiveAndTheAbsenceIsReplayedOnce) {
   ASSERT_FALSE(HasFailure());
   // A third start, seconds after the second: that absence is shorter than a harvest, and nothing is replayed twice.
   folder.Write("automation_third.play",
-               "timeout 60\n" + std::string(kBackToTheFarm) +
+               "clock-offset 8h\ntimeout 60\n" + std::string(kBackToTheFarm) +
                    "click Field\nwait AtWork/Then\ntimeout 5\nwait text \"In the barn: 4\" in Barn\n"
                    "wait text \"Harvests: 4\" in Harvests\nwait text \"own record: 4\" in Record\n" +
                    "screenshot build/screenshots/field_third.png\n");

@@ -33,10 +33,12 @@ class WholeClientTest : public GameClientTest {
   pb::net_login_back LoginReply() const;
   /// Does what the login screen does, and answers with that.
   void LogIn();
-  /// Waits for the next request, which must be this command, and decodes it. Answer `request`.
+  /// Waits for the next request, which must be this command, and decodes it. Answer `request`. Heartbeats are passed
+  /// over: the connection sends one after 30 s of frames without traffic, and a long wait's frames add up to that.
   template <class Command>
   Command::Request Expect(const Command& command, std::source_location where = std::source_location::current()) {
-    request = NextRequest(where);
+    do request = NextRequest(where);
+    while (request.cmd() == 0);
     if (request.cmd() != command.id) throw Error(Format("Command {0} came in place of {1}", request.cmd(), command.id));
     return ParseMessage<typename Command::Request>(request.data());
   }

@@ -3,10 +3,14 @@
 #include <iostream>
 
 #include "base/text/text.h"
+#include "engine/play/play_script.h"
+#include "project/logic/properties.schema.h"
+#include "project/protobuf/collection.pb.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_resource.pb.h"
+#include "project/table/automation.schema.h"
 #include "project/table/structure.schema.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -251,13 +255,55 @@ std::vector<ScriptGroup> EveryScriptGroup() {
           {"growth"},
           {"red_dots"},
           {"screens"},
-          {"agreement"}};
+          {"agreement"},
+          {"automation", "automation_again"}};
 }
 
 namespace {
 
 /// The game after a kill: it logs in where it was left.
 constexpr std::string_view kComeBack = "timeout 60\nwait Play\nclick Play\nwait gone Play\nwait seconds 2\n";
+
+/// What a script declares: the milliseconds that the game's and its server's clocks must be ahead.
+int64_t ClockOffsetOf(const Path& script) {
+  return engine::PlayScript::Parse(script.string(), ReadFile(script)).clockOffset.value_or(0);
+}
+std::vector<std::string> ClockOffsetOptions(int64_t milliseconds) {
+  if (milliseconds == 0) return {};
+  return {"--clock-offset", Format("{0}ms", milliseconds)};
+}
+
+/// The sample's berry field: each harvest, live or replayed, puts one berry in the barn and counts one execution.
+constexpr Tid kBerryField = 9100, kBarn = 9111, kBerry = 2963;
+
+/// Whatever the cuts and kills did, the last login's replay of an absence has ended, and the field's harvests are in
+/// the barn once or not at all. Empty when so.
+std::string UnsettledReplay(const RoleState& saved) {
+  std::string lines;
+  const auto& globals = saved.logic.dynamic_property_map();
+  const auto state = globals.find(logic::DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE);
+  if (state != globals.end() && state->second.bool_value()) lines += "a replay of an absence is still owed\n";
+  int64_t harvests = 0;
+  for (const auto& [uid, entity] : saved.logic.entity_map()) {
+    if (entity.tid() != kBerryField) continue;
+    const auto counts = entity.dynamic_property().find(logic::DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP);
+    if (counts == entity.dynamic_property().end()) continue;
+    pb::int_map map;
+    if (counts->second.id() != DataStructureCode::INT_MAP || !map.ParseFromString(counts->second.value())) {
+      lines += Format("the field {0} keeps its executions as something other than a map of counts\n", uid);
+      continue;
+    }
+    const auto count = map.value().find(AutomationTaskTypeCode::ENTITY_FIELD_HARVEST);
+    if (count != map.value().end()) harvests += count->second;
+  }
+  int64_t berries = 0;
+  const auto& containers = saved.resources.resource_container_map();
+  if (const auto barn = containers.find(kBarn); barn != containers.end()) {
+    for (const pb::resource& stack : barn->second.resources()) berries += stack.tid() == kBerry ? stack.count() : 0;
+  }
+  if (berries != harvests) lines += Format("the barn holds {0} berries after {1} harvests\n", berries, harvests);
+  return lines;
+}
 
 class ChaosGroup {
  public:
@@ -283,6 +329,8 @@ class ChaosGroup {
     }
     if (!m_HasKilled && !testing::Test::HasFailure()) {
       if (m_Replies.Waiting() == 0) {
+        // First: the comparison's own login is not a reconnect, and owes a replay.
+        ExpectReplaySettled("after the last script");
         ExpectSavedAsConfirmed("after the last script");
       } else {
         Say("the game quit with a request unanswered: its last state is not compared");
@@ -293,14 +341,41 @@ class ChaosGroup {
 
  private:
   ChildProcess StartGame(const Path& script) {
-    return {"island",
-            {"--headless", "--content", m_Server.Package(), "--data", m_Folder / "device", "--server",
-             Format("127.0.0.1:{0}", m_Proxy.Port()), "--gift-codes",
-             Format("127.0.0.1:{0}", m_Server.RedemptionPort()), "--script", script}};
+    std::vector<std::string> arguments{"--headless",
+                                       "--content",
+                                       m_Server.Package(),
+                                       "--data",
+                                       m_Folder / "device",
+                                       "--server",
+                                       Format("127.0.0.1:{0}", m_Proxy.Port()),
+                                       "--gift-codes",
+                                       Format("127.0.0.1:{0}", m_Server.RedemptionPort()),
+                                       "--script",
+                                       script};
+    for (std::string& option : ClockOffsetOptions(m_ClockOffset)) arguments.push_back(std::move(option));
+    return {"island", arguments};
+  }
+
+  /// The server goes on with the script's clock, from where it stopped.
+  void SetClockOffset(int64_t milliseconds) {
+    if (milliseconds == m_ClockOffset) return;
+    Say(Format("the clocks go {0} ms ahead", milliseconds));
+    EXPECT_EQ(m_Server.Process().Stop(), 0) << "the server did not stop cleanly";
+    m_ClockOffset = milliseconds;
+    m_Server.Start(ClockOffsetOptions(m_ClockOffset));
+  }
+
+  /// Read by a reconnect, which owes no replay and so changes nothing of it.
+  void ExpectReplaySettled(std::string_view when) {
+    const std::string account = m_Replies.Account();
+    ASSERT_FALSE(account.empty()) << "no login was seen " << when;
+    const RoleState saved = WireClient(m_Server.Port()).LogIn(account, /*reconnect=*/true);
+    EXPECT_EQ(UnsettledReplay(saved), "") << when;
   }
 
   /// False when a kill has ended the group.
   bool PlayScript(const Path& script, std::string_view name) {
+    SetClockOffset(ClockOffsetOf(script));
     ChildProcess game = StartGame(script);
     using Clock = std::chrono::steady_clock;
     auto nextCut = Clock::now() + std::chrono::milliseconds(m_Random.Int32(3'000, 12'000));
@@ -331,19 +406,20 @@ class ChaosGroup {
       m_Server.Process().Kill();
       game.Kill();
       m_Proxy.Release();
-      m_Server.Start();
+      m_Server.Start(ClockOffsetOptions(m_ClockOffset));
     } else {
       Say(Format("{0}: killed the game after {1} confirmed replies", name, count));
       game.Kill();
       m_Proxy.Release();
     }
     ExpectSavedAsConfirmed(Format("after the {0} was killed in {1}", m_KillsServer ? "server" : "game", name));
-    // Started again, the game logs in where it was left.
-    m_Folder.Write("come_back.play", std::string(kComeBack));
+    // Started again, the game logs in where it was left, on the same clock.
+    m_Folder.Write("come_back.play", Format("clock-offset {0}ms\n{1}", m_ClockOffset, kComeBack));
     const int logins = m_Replies.Logins();
     ChildProcess again = StartGame(m_Folder / "come_back.play");
     EXPECT_EQ(again.Wait(), 0) << "the game did not come back:\n" << again.Output();
     EXPECT_GT(m_Replies.Logins(), logins) << "the game came back without logging in";
+    ExpectReplaySettled(Format("after the game came back in {0}", name));
   }
 
   void ExpectSavedAsConfirmed(std::string_view when) {
@@ -365,6 +441,8 @@ class ChaosGroup {
   CuttingProxy m_Proxy{m_Server.Port(), m_Random.Bits()};
   bool m_KillsServer = false;
   bool m_HasKilled = false;
+  /// Of the server and the game, in milliseconds.
+  int64_t m_ClockOffset = 0;
   int m_LoginsBefore = 0;
 };
 
