@@ -33,13 +33,13 @@ Grid& Tilemap::LayoutGrid() const {
 }
 
 Ptr<TileBase> Tilemap::GetTile(Vec3i cell) const {
-  const auto found = m_Store.tiles.find(cell);
-  return found == m_Store.tiles.end() ? nullptr : Ptr<TileBase>(found->second.tile);
+  const Cell* found = m_Store.tiles.Find(cell);
+  return found ? Ptr<TileBase>(found->tile) : nullptr;
 }
 
 void Tilemap::SetTile(Vec3i cell, Ptr<TileBase> tile) {
-  const auto found = m_Store.tiles.find(cell);
-  const Ref<TileBase> old = found == m_Store.tiles.end() ? nullptr : found->second.tile;
+  Cell* found = m_Store.tiles.Find(cell);
+  const Ref<TileBase> old = found ? found->tile : nullptr;
   if (Same(old, tile)) return;
 
   if (tile) {
@@ -48,8 +48,8 @@ void Tilemap::SetTile(Vec3i cell, Ptr<TileBase> tile) {
     state.stale = true;
     if (m_Bounds && !m_Bounds->Contains(cell)) m_Bounds.reset();
   } else {
-    if (found->second.object) Destroy(found->second.object);
-    m_Store.tiles.erase(found);
+    if (found->object) Destroy(found->object);
+    m_Store.tiles.Erase(cell);
     m_Bounds.reset();
   }
   Changed();
@@ -62,9 +62,9 @@ void Tilemap::SetTile(Vec3i cell, Ptr<TileBase> tile) {
 }
 
 void Tilemap::ClearAllTiles() {
-  for (auto& [cell, state] : m_Store.tiles) {
+  m_Store.tiles.ForEach([](Vec3i, Cell& state) {
     if (state.object) Destroy(state.object);
-  }
+  });
   m_Store.tiles.clear();
   m_ObjectsToSync.clear();
   m_Bounds.reset();
@@ -74,19 +74,20 @@ void Tilemap::ClearAllTiles() {
 CellBox Tilemap::CellBounds() const {
   if (m_Bounds) return *m_Bounds;
   if (m_Store.tiles.empty()) return *(m_Bounds = CellBox());
-  Vec3i low = m_Store.tiles.begin()->first;
-  Vec3i high = low;
-  for (const auto& [cell, state] : m_Store.tiles) {
+  Vec3i low{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+            std::numeric_limits<int32_t>::max()};
+  Vec3i high = -low;
+  m_Store.tiles.ForEach([&](Vec3i cell, const Cell&) {
     low = {std::min(low.x, cell.x), std::min(low.y, cell.y), std::min(low.z, cell.z)};
     high = {std::max(high.x, cell.x), std::max(high.y, cell.y), std::max(high.z, cell.z)};
-  }
+  });
   return *(m_Bounds = CellBox{low, high - low + Vec3i{1, 1, 1}});
 }
 
 std::vector<Vec3i> Tilemap::Cells() const {
   std::vector<Vec3i> cells;
   cells.reserve(m_Store.tiles.size());
-  for (const auto& [cell, state] : m_Store.tiles) cells.push_back(cell);
+  m_Store.tiles.ForEach([&](Vec3i cell, const Cell&) { cells.push_back(cell); });
   return cells;
 }
 
@@ -119,26 +120,25 @@ void Tilemap::CollectNavigationAreas(const Affine& space, Contours& areas) const
 }
 
 void Tilemap::RefreshTile(Vec3i cell) {
-  const auto found = m_Store.tiles.find(cell);
-  if (found != m_Store.tiles.end()) found->second.stale = true;
+  if (Cell* found = m_Store.tiles.Find(cell)) found->stale = true;
   Changed();
   if (IsAwake()) m_ObjectsToSync.push_back(cell);
 }
 
 void Tilemap::RefreshAllTiles() {
-  for (auto& [cell, state] : m_Store.tiles) {
+  m_Store.tiles.ForEach([&](Vec3i cell, Cell& state) {
     state.stale = true;
     if (IsAwake()) m_ObjectsToSync.push_back(cell);
-  }
+  });
   Changed();
   SyncObjects();
 }
 
 const Tilemap::Cell* Tilemap::Fresh(Vec3i cell) const {
-  const auto found = m_Store.tiles.find(cell);
-  if (found == m_Store.tiles.end()) return nullptr;
-  if (found->second.stale) Freshen(cell, found->second);
-  return &found->second;
+  Cell* found = m_Store.tiles.Find(cell);
+  if (!found) return nullptr;
+  if (found->stale) Freshen(cell, *found);
+  return found;
 }
 
 void Tilemap::Freshen(Vec3i cell, Cell& state) const {
@@ -160,10 +160,10 @@ void Tilemap::Freshen(Vec3i cell, Cell& state) const {
 }
 
 void Tilemap::ForEachTile(const std::function<void(Vec3i cell, const TileData& data)>& visit) const {
-  for (auto& [cell, state] : m_Store.tiles) {
+  m_Store.tiles.ForEach([&](Vec3i cell, Cell& state) {
     if (state.stale) Freshen(cell, state);
     visit(cell, state.data);
-  }
+  });
 }
 
 const TileData* Tilemap::GetTileData(Vec3i cell) const {
@@ -187,8 +187,8 @@ TileColliderType Tilemap::GetColliderType(Vec3i cell) const {
 }
 
 Ptr<SceneObject> Tilemap::GetInstantiatedObject(Vec3i cell) const {
-  const auto found = m_Store.tiles.find(cell);
-  return found == m_Store.tiles.end() ? nullptr : Ptr<SceneObject>(found->second.object);
+  const Cell* found = m_Store.tiles.Find(cell);
+  return found ? Ptr<SceneObject>(found->object) : nullptr;
 }
 
 void Tilemap::SetColor(Vec3i cell, Rgba color) {
@@ -211,18 +211,18 @@ Vec3 Tilemap::GetCellCenterLocal(Vec3i cell) const { return LayoutGrid().CellToL
 void Tilemap::OnCreated() {
   // A copy of a tilemap starts with the copies of its objects, and with its cells pointing at the originals.
   std::unordered_set<const SceneObject*> kept;
-  for (auto& [cell, state] : m_Store.tiles) {
+  m_Store.tiles.ForEach([&](Vec3i, Cell& state) {
     if (state.object && Same(state.object->Parent(), Owner())) {
       kept.insert(state.object.Get());
     } else {
       state.object = nullptr;
       state.objectMadeFrom = nullptr;
     }
-  }
+  });
   for (const Ptr<SceneObject> child : Owner()->Children()) {
     if (child->FindComponent<CellObject>() && !kept.contains(child.Get())) DestroyNow(child);
   }
-  for (auto& [cell, state] : m_Store.tiles) m_ObjectsToSync.push_back(cell);
+  m_Store.tiles.ForEach([&](Vec3i cell, const Cell&) { m_ObjectsToSync.push_back(cell); });
   SyncObjects();
 }
 
@@ -283,8 +283,7 @@ void Tilemap::SyncObjects() {
   std::vector<Vec3i> cells;
   std::swap(cells, m_ObjectsToSync);
   for (Vec3i cell : cells) {
-    const auto found = m_Store.tiles.find(cell);
-    if (found != m_Store.tiles.end()) SyncObject(cell, found->second);
+    if (Cell* found = m_Store.tiles.Find(cell)) SyncObject(cell, *found);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/navigation/navigation_source.h"
 #include "engine/physics/polygons.h"
+#include "engine/tilemap/cell_chunks.h"
 #include "engine/tilemap/grid.h"
 #include "engine/tilemap/tile.h"
 
@@ -139,7 +140,7 @@ class Tilemap : public Component, public NavigationSourceProvider {
   /// All that the tilemap holds. It is a described field, so that a copy of the tilemap has it too, but no file can
   /// write it.
   struct Store {
-    std::unordered_map<Vec3i, Cell> tiles;
+    CellChunks<Cell> tiles;
     std::unordered_map<Vec3i, Rgba> colors;
     std::unordered_map<Vec3i, Affine> transforms;
     Painted painted;

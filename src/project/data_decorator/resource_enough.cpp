@@ -1,12 +1,40 @@
 // Whether the player, or some containers, hold what a screen asks for. They follow the inventory without rebuilding:
 // a count change, a new stack and a removed one in any container they count, and a change of a currency they need.
+#include "engine/frame/application.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/data_provider/resource_count_for_player.h"
 #include "project/table/container.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
+
+class ResourceEnoughBase;
+
+/// The decorators by the tids that they need, so that a change in the inventory reaches only those it concerns: a
+/// screen may hold hundreds, each for another resource. It hears the inventory while any decorator is in and holds
+/// nothing but them, so a fresh start has nothing of it to drop. Main thread only.
+class EnoughRoutes final : public RefCounted {
+ public:
+  /// Replaces what the decorator joined before. No tids: it hears every resource.
+  static void Join(ResourceEnoughBase& decorator, std::optional<std::vector<Tid>> tids);
+  static void Leave(ResourceEnoughBase& decorator);
+
+ private:
+  using Members = std::vector<Weak<ResourceEnoughBase>>;
+
+  static Ref<EnoughRoutes>& Current();
+  void Subscribe();
+  /// From another thread, the change waits for the main thread.
+  template <class Tell>
+  void Route(Tid resourceTid, Tell tell);
+  static void TellEach(const Members& members, const auto& tell);
+
+  std::unordered_map<Tid, Members> m_ByTid;
+  Members m_Everything;
+  std::vector<Subscription> m_Subscriptions;
+};
 
 /// The requirements are a resource, or a list of them: a tid and a count each.
 class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
@@ -32,27 +60,25 @@ class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
       for (const Ref<Object>& element : *list) RegisterChangeEvent(Cast<Resource>(element)->Members().Count);
       RegisterCollectionEvent(list);
     }
-    Listen(TaskHandleAutoComplete::ResourceCountChangedEvent,
-           [this](Tid container, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
-             OnResourceChanged(container, stack, oldCount, newCount);
-           });
-    Listen(TaskHandleAutoComplete::ResourceAddEvent,
-           [this](Tid container, Ptr<Resource> stack) { OnResourceChanged(container, stack, 0, stack->Count()); });
-    Listen(TaskHandleAutoComplete::ResourceDeleteEvent,
-           [this](Tid container, Ptr<Resource> stack) { OnResourceChanged(container, stack, stack->Count(), 0); });
-    if (HearsCurrencies()) Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyCountChange);
+    EnoughRoutes::Join(*this, NeededTids());
     m_Value = NewValue();
     Evaluate();
     return m_Value;
   }
   void Dispose() override { m_Value = nullptr; }
+  void UnRegisterEvent() override {
+    EnoughRoutes::Leave(*this);
+    DecoratorFrom::UnRegisterEvent();
+  }
 
   void OnValueChange() override { Evaluate(); }
   void OnEachItemAdd(const ItemEvent& item) override {
+    EnoughRoutes::Join(*this, NeededTids());
     Evaluate();
     RegisterChangeEvent(GetResource(item.value)->Members().Count);
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
+    EnoughRoutes::Join(*this, NeededTids());
     Evaluate();
     UnRegisterChangeEvent(GetResource(item.value)->Members().Count);
   }
@@ -60,13 +86,26 @@ class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
   Ptr<Object> Value_() const { return m_Value; }
 
  private:
+  friend class EnoughRoutes;
+
   /// Additions and deletions come here too, from and to 0.
-  void OnResourceChanged(Tid containerTid, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
+  void OnResourceChanged(Tid containerTid, Ptr<Resource> stack) {
     if (Needs(stack->Tid()) && Counts(containerTid)) Evaluate();
   }
-  void OnCurrencyCountChange(Tid containerTid, int64_t, int64_t) {
-    const auto row = ResourceContainerTable::Get(containerTid);
-    if (row && Needs(row->currency_represent)) Evaluate();
+  void OnCurrencyCountChange(Tid currencyTid) {
+    if (HearsCurrencies() && Needs(currencyTid)) Evaluate();
+  }
+
+  /// None when every resource can matter.
+  std::optional<std::vector<Tid>> NeededTids() const {
+    if (DeclaresResource()) return std::vector<Tid>{Cast<Resource>(dataProvider.Value())->Tid()};
+    if (!DeclaresList()) return std::nullopt;
+    std::vector<Tid> tids;
+    for (const Ref<Object>& element : *Cast<ICollectionList>(dataProvider.Value())) {
+      const Tid tid = Cast<Resource>(element)->Tid();
+      if (std::ranges::find(tids, tid) == tids.end()) tids.push_back(tid);
+    }
+    return tids;
   }
 
   /// The tid filter: by the declared type of the requirements.
@@ -80,8 +119,95 @@ class ResourceEnoughBase : public DecoratorFrom<List<Resource>, Resource> {
   }
 
   Ref<Object> m_Value;
+  /// What it joined the routes with: none for every resource.
+  std::optional<std::vector<Tid>> m_Routed;
+  bool m_InRoutes = false;
 };
 DESCRIBE(ResourceEnoughBase, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "需要的资源数据提供器");
+
+Ref<EnoughRoutes>& EnoughRoutes::Current() {
+  [[clang::no_destroy]] static Ref<EnoughRoutes> current;
+  return current;
+}
+
+void EnoughRoutes::Join(ResourceEnoughBase& decorator, std::optional<std::vector<Tid>> tids) {
+  Leave(decorator);
+  Ref<EnoughRoutes>& routes = Current();
+  if (!routes) {
+    routes = Make<EnoughRoutes>();
+    routes->Subscribe();
+  }
+  if (tids) {
+    for (const Tid tid : *tids) routes->m_ByTid[tid].emplace_back(&decorator);
+  } else {
+    routes->m_Everything.emplace_back(&decorator);
+  }
+  decorator.m_Routed = std::move(tids);
+  decorator.m_InRoutes = true;
+}
+
+void EnoughRoutes::Leave(ResourceEnoughBase& decorator) {
+  if (!std::exchange(decorator.m_InRoutes, false)) return;
+  Ref<EnoughRoutes>& routes = Current();
+  if (!routes) return;
+  const auto remove = [&](Members& members) {
+    std::erase_if(members, [&](const Weak<ResourceEnoughBase>& member) { return !member || Same(member, &decorator); });
+  };
+  if (decorator.m_Routed) {
+    for (const Tid tid : *decorator.m_Routed) {
+      const auto found = routes->m_ByTid.find(tid);
+      if (found == routes->m_ByTid.end()) continue;
+      remove(found->second);
+      if (found->second.empty()) routes->m_ByTid.erase(found);
+    }
+  } else {
+    remove(routes->m_Everything);
+  }
+  decorator.m_Routed.reset();
+  if (routes->m_ByTid.empty() && routes->m_Everything.empty()) routes = nullptr;
+}
+
+void EnoughRoutes::Subscribe() {
+  using Events = TaskHandleAutoComplete;
+  const auto changed = [](Tid container, Ptr<Resource> stack) {
+    return [container, stack = Ref<Resource>(stack)](ResourceEnoughBase& decorator) {
+      decorator.OnResourceChanged(container, stack);
+    };
+  };
+  m_Subscriptions.push_back(Events::ResourceCountChangedEvent.Subscribe(
+      this, [this, changed](Tid container, Ptr<Resource> stack, int64_t, int64_t) {
+        Route(stack->Tid(), changed(container, stack));
+      }));
+  m_Subscriptions.push_back(Events::ResourceAddEvent.Subscribe(
+      this, [this, changed](Tid container, Ptr<Resource> stack) { Route(stack->Tid(), changed(container, stack)); }));
+  m_Subscriptions.push_back(Events::ResourceDeleteEvent.Subscribe(
+      this, [this, changed](Tid container, Ptr<Resource> stack) { Route(stack->Tid(), changed(container, stack)); }));
+  m_Subscriptions.push_back(Events::CurrencyCountChangedEvent.Subscribe(this, [this](Tid container, int64_t, int64_t) {
+    const auto row = ResourceContainerTable::Get(container);
+    if (!row) return;
+    const Tid currency = row->currency_represent;
+    Route(currency, [currency](ResourceEnoughBase& decorator) { decorator.OnCurrencyCountChange(currency); });
+  }));
+}
+
+template <class Tell>
+void EnoughRoutes::Route(Tid resourceTid, Tell tell) {
+  if (!Application::IsMainThread()) {
+    ThreadManager::Instance()->DoInMainThread(
+        this, [self = Ref<EnoughRoutes>(this), resourceTid, tell] { self->Route(resourceTid, tell); },
+        "EnoughRoutes.Route");
+    return;
+  }
+  const Ref<EnoughRoutes> self(this);  // a decorator that re-evaluates may take the last one out
+  if (const auto found = m_ByTid.find(resourceTid); found != m_ByTid.end()) TellEach(Members(found->second), tell);
+  TellEach(Members(m_Everything), tell);
+}
+
+void EnoughRoutes::TellEach(const Members& members, const auto& tell) {
+  for (const Weak<ResourceEnoughBase>& member : members) {
+    if (const Ptr<ResourceEnoughBase> decorator = member) tell(*decorator);
+  }
+}
 
 /// Enough in the listed containers, each requirement on its own. With no container, a single requirement fails even
 /// for a count of 0.

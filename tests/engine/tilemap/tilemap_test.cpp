@@ -118,6 +118,38 @@ TEST_F(TilemapTest, FilesPaintRowsOfKeysAndCopiesKeepThem) {
   log.Clear();
 }
 
+TEST_F(TilemapTest, CellsOnEitherSideOfZeroAndOfBlockEdgesStayApart) {
+  // Cells are kept in blocks of neighbours; these lie on both sides of block edges, below zero too, at two heights.
+  const std::vector<int32_t> coordinates{-33, -17, -16, -15, -1, 0, 1, 15, 16, 17, 31, 32};
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  const Ref<Tile> low = PlainTile(NamedSprite("low")), high = PlainTile(NamedSprite("high"));
+  for (const int32_t x : coordinates) {
+    for (const int32_t y : coordinates)
+      tilemap->SetTile({x, y, (x + y) % 2 == 0 ? 0 : 1}, (x + y) % 2 == 0 ? low : high);
+  }
+  const int total = static_cast<int>(coordinates.size() * coordinates.size());
+  EXPECT_EQ(tilemap->TileCount(), total);
+  EXPECT_EQ(tilemap->Cells().size(), static_cast<size_t>(total));
+  EXPECT_EQ(tilemap->CellBounds(), (CellBox{{-33, -33, 0}, {66, 66, 2}}));
+  EXPECT_EQ(SpriteName(*tilemap, {-16, -17, 1}), "high");
+  EXPECT_EQ(SpriteName(*tilemap, {-16, -16, 0}), "low");
+  EXPECT_FALSE(tilemap->HasTile({-16, -16, 1}));
+  EXPECT_FALSE(tilemap->HasTile({-2, 0, 0}));
+  EXPECT_FALSE(tilemap->HasTile({2, 0, 0}));
+
+  const Ptr<Tilemap> copy = Instantiate(tilemap->Owner())->FindComponent<Tilemap>();
+  for (const int32_t x : coordinates) {
+    for (const int32_t y : coordinates) tilemap->SetTile({x, y, (x + y) % 2 == 0 ? 0 : 1}, nullptr);
+  }
+  tilemap->SetTile({-1, -1, 0}, high);
+  EXPECT_EQ(tilemap->TileCount(), 1);
+  EXPECT_EQ(tilemap->CellBounds(), (CellBox{{-1, -1, 0}, {1, 1, 1}}));
+  EXPECT_EQ(SpriteName(*tilemap, {-1, -1, 0}), "high");
+  EXPECT_EQ(copy->TileCount(), total);
+  EXPECT_EQ(SpriteName(*copy, {-1, -1, 0}), "low");
+  EXPECT_EQ(SpriteName(*copy, {32, -33, 1}), "high");
+}
+
 TEST_F(TilemapTest, ChangedTilesRefreshTheirNeighbours) {
   // Shows "joined" where another of its kind lies to its right, else "alone".
   const Ref<IsometricRuleTile> path = Make<IsometricRuleTile>();

@@ -64,6 +64,32 @@ TEST_F(ResourceEnough, ANewStackInAChildContainerCounts) {
   EXPECT_TRUE(Shown<Boolean>(mainOnly));  // no storage is unlocked, so the warehouse counts
 }
 
+TEST_F(ResourceEnough, AListFollowsTheTidsItGainsAndChangesHeardOnTheWorker) {
+  const Ref<List<Resource>> wanted = Wanted({{kStone, 1}});
+  Ptr<DataProvider> enough = Node("DDAssertResourceEnoughForPlayer", Given(wanted));
+  Ptr<DataProvider> other = Node("DDAssertResourceEnoughForPlayer", Given(Resource::New(0, kStone, 2)));
+  EXPECT_FALSE(Shown<Boolean>(enough));
+  Gain(2, kStone, 1);
+  EXPECT_TRUE(Shown<Boolean>(enough));
+  EXPECT_FALSE(Shown<Boolean>(other));
+
+  wanted->AddItem(Resource::New(0, kWood, 9));
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(enough));
+  // The inventory announces it on its own thread; the decorators hear it on the main thread.
+  OnWorker([&] {
+    const Ref<Resource> stack = Resource::New(++m_Uid, kWood, 4);
+    ResourceManager::Instance()->GetResourceContainer(2)->Resources()->AddItem(stack);
+    TaskHandleAutoComplete::ResourceAddEvent.Raise(2, stack);
+  });
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(enough));
+
+  DestroyNow(other->Owner());
+  Gain(2, kStone, 1);
+  EXPECT_TRUE(Shown<Boolean>(enough));
+}
+
 TEST_F(ResourceEnough, CustomContainersCountEachRequirementAlone) {
   Gain(2, kWood, 3);
   const auto custom = [&](std::vector<int64_t> containers, Any requirement) {
