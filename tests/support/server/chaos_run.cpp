@@ -304,7 +304,11 @@ std::string ConfirmedReplies::Summary() const {
 void ConfirmedReplies::Watch(CuttingProxy::Passed direction, std::string_view bytes) {
   const std::scoped_lock lock(m_Mutex);
   if (direction == CuttingProxy::Passed::Connection) {
-    if (m_Logins > 0) SayWhatWasCut();
+    // Not every new connection follows a cut: a script's game quits, or is killed.
+    if (m_Proxy->Cuts() > m_CutsTold) {
+      m_CutsTold = m_Proxy->Cuts();
+      SayWhatWasCut();
+    }
     // A new handshake: the proof and the client's time come unscrambled, and so does the server's time.
     m_ToServer = {.handshakeFrames = 2};
     m_ToClient = {.handshakeFrames = 1};

@@ -124,6 +124,7 @@ class ConfirmedReplies {
   Uid m_RoleId = 0;
   int m_Logins = 0;
   int m_ConfirmedCount = 0;
+  int m_CutsTold = 0;
   int m_HoldAfter = std::numeric_limits<int>::max();
   std::atomic<bool> m_CutsBetweenRequests = false;
   /// The cuts chosen for a moment.
