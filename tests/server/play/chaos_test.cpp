@@ -187,12 +187,12 @@ TEST_P(Chaos, PalmIsleLosesNothingConfirmedThroughCutsAndAKill) {
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, Chaos, testing::Values(2));
 
-// Palm Isle's tree falls at the first hit that lands; the third hit to reach the server, the rock's second, is cut
-// inside its request or just before it; the coconut's pickup is cut after the server has it, before its answer. Logs,
-// stone and coconut must still reach the bag.
+// Palm Isle's tree falls at the first hit that lands; the third hit, the rock's second, is cut in the middle of its
+// request, so that the server never has it; the coconut's pickup is cut after the server has it, before its answer.
+// Logs, stone and coconut must still reach the bag.
 TEST(ChaosCut, AHitOrAPickupThatACutInterruptsIsStillTaken) {
   PlayThroughCuts(3, {"island"},
-                  {{.cmd = Cmd::SceneSubDurability.id, .after = 2, .withinBytes = 30},
+                  {{.cmd = Cmd::SceneSubDurability.id, .after = 3, .insideRequest = true},
                    {.cmd = Cmd::ScenePickup.id, .after = 1, .afterRequest = true}});
 }
 

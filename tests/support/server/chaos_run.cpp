@@ -37,6 +37,9 @@ bool IsAnswered(int64_t cmd) {
   return shape != kCommandShapes.end() && shape->isAnswered;
 }
 
+/// Of a frame: the payload's length, most significant byte first.
+constexpr size_t kHeaderLength = 4;
+
 bool IsLogin(int64_t cmd) { return cmd == Cmd::Login.id || cmd == Cmd::LoginDev.id; }
 
 void Say(std::string_view line) { std::cout << "chaos: " << line << std::endl; }
@@ -262,6 +265,41 @@ bool ConfirmedReplies::CountsFor(int64_t cmd, const std::string& request, int64_
   return flows.requests_size() > 0 && flows.requests(0).flow_id() == flow;
 }
 
+void ConfirmedReplies::CutInsideRequest(int64_t cmd, int count, Tid flow) {
+  {
+    const std::scoped_lock lock(m_Mutex);
+    m_InsideCut = {cmd, count, flow};
+  }
+  // Not under the lock: the proxy asks with its own held, and the limit then takes this one.
+  m_Proxy->SetLimit([this](CuttingProxy::Passed direction, std::string_view bytes) { return Limit(direction, bytes); });
+}
+
+size_t ConfirmedReplies::Limit(CuttingProxy::Passed direction, std::string_view bytes) {
+  const std::scoped_lock lock(m_Mutex);
+  if (direction != CuttingProxy::Passed::ToServer || m_InsideCut.seen >= m_InsideCut.after ||
+      m_ToServer.handshakeFrames > 0) {
+    return bytes.size();
+  }
+  // The frames that these bytes complete, read ahead of the watch, which sees them only once they have passed.
+  const std::string stream = m_ToServer.partial + std::string(bytes);
+  for (size_t start = 0; start + kHeaderLength <= stream.size();) {
+    size_t length = 0;
+    for (size_t i = 0; i < kHeaderLength; ++i) length = length << 8 | static_cast<uint8_t>(stream[start + i]);
+    if (start + kHeaderLength + length > stream.size()) break;
+    const std::string payload = m_Scrambler.Xor(stream.substr(start + kHeaderLength, length));
+    if (!payload.empty()) {
+      const auto request = ParseMessage<pb::c2s>(payload);
+      if (CountsFor(request.cmd(), request.data(), m_InsideCut.cmd, m_InsideCut.flow) &&
+          ++m_InsideCut.seen == m_InsideCut.after) {
+        const size_t middle = start + kHeaderLength + length / 2;
+        return middle > m_ToServer.partial.size() ? middle - m_ToServer.partial.size() : 0;
+      }
+    }
+    start += kHeaderLength + length;
+  }
+  return bytes.size();
+}
+
 void ConfirmedReplies::CutAfterRequest(int64_t cmd, int count, Tid flow) {
   const std::scoped_lock lock(m_Mutex);
   m_RequestCut = {cmd, count, flow};
@@ -316,9 +354,9 @@ void ConfirmedReplies::Watch(CuttingProxy::Passed direction, std::string_view by
     return;
   }
   Direction& stream = direction == CuttingProxy::Passed::ToServer ? m_ToServer : m_ToClient;
-  stream.passed += static_cast<int64_t>(bytes.size());
+  stream.partial += bytes;
   for (std::string& payload : stream.reader.ReadAll(bytes)) {
-    stream.framed += 4 + static_cast<int64_t>(payload.size());
+    stream.partial.erase(0, kHeaderLength + payload.size());
     if (stream.handshakeFrames > 0) {
       --stream.handshakeFrames;
       if (direction == CuttingProxy::Passed::ToClient) m_Scrambler.SetKey(payload);
@@ -345,9 +383,27 @@ void ConfirmedReplies::SayWhatWasCut() const {
     }
   }
   std::string inside;
-  if (m_ToServer.passed > m_ToServer.framed) inside += ", inside a request";
-  if (m_ToClient.passed > m_ToClient.framed) inside += ", inside a reply or push";
+  const auto cutShort = [&](const Direction& stream, std::string_view what) {
+    if (stream.partial.empty()) return;
+    inside += Format(", inside {0}", what);
+    if (const int64_t cmd = CommandOfPartial(stream)) inside += Format(" of {0}", cmd);
+  };
+  cutShort(m_ToServer, "a request");
+  cutShort(m_ToClient, "a reply or push");
   Say(Format("cut with {0}{1}{2}", unanswered.empty() ? "nothing unanswered" : "unanswered:", unanswered, inside));
+}
+
+int64_t ConfirmedReplies::CommandOfPartial(const Direction& stream) const {
+  if (stream.handshakeFrames > 0 || stream.partial.size() <= kHeaderLength) return 0;
+  // Both envelopes begin with the command: field 1, a varint.
+  const std::string payload = m_Scrambler.Xor(stream.partial.substr(kHeaderLength));
+  if (static_cast<uint8_t>(payload[0]) != 0x08) return 0;
+  int64_t cmd = 0;
+  for (size_t i = 1, shift = 0; i < payload.size() && shift < 64; ++i, shift += 7) {
+    cmd |= static_cast<int64_t>(payload[i] & 0x7f) << shift;
+    if ((payload[i] & 0x80) == 0) return cmd;
+  }
+  return 0;
 }
 
 void ConfirmedReplies::FromClient(const std::string& payload) {
@@ -510,8 +566,13 @@ class ChaosGroup {
       : m_Random(seed), m_Scripts(scripts) {
     m_Replies.Follow(m_Proxy);
     for (const FatalCut& cut : cuts) {
-      cut.afterRequest ? m_Replies.CutAfterRequest(cut.cmd, cut.after, cut.flow)
-                       : m_Replies.CutAfterReply(cut.cmd, cut.after, cut.withinBytes, cut.flow);
+      if (cut.insideRequest) {
+        m_Replies.CutInsideRequest(cut.cmd, cut.after, cut.flow);
+      } else if (cut.afterRequest) {
+        m_Replies.CutAfterRequest(cut.cmd, cut.after, cut.flow);
+      } else {
+        m_Replies.CutAfterReply(cut.cmd, cut.after, cut.withinBytes, cut.flow);
+      }
     }
     m_CutsAtRandom = false;
   }

@@ -86,6 +86,8 @@ class ConfirmedReplies {
   void CutAfterReply(int64_t cmd, int count, int64_t withinBytes, Tid flow = 0);
   /// Once the `count`th request of `cmd` has passed whole, cuts before its reply; `flow` as above.
   void CutAfterRequest(int64_t cmd, int count, Tid flow = 0);
+  /// Cuts the `count`th request of `cmd` in its middle, so that the server never has it; `flow` as above.
+  void CutInsideRequest(int64_t cmd, int count, Tid flow = 0);
 
   RoleRows Confirmed() const;
   /// The role of the latest login; 0 before one.
@@ -102,16 +104,20 @@ class ConfirmedReplies {
   struct Direction {
     FrameReader reader{4};
     int handshakeFrames = 0;
-    /// Bytes passed, and those of the frames that they completed: a cut between the two fell inside a frame.
-    int64_t passed = 0, framed = 0;
+    /// What has passed of a frame not yet whole: a cut then falls inside it.
+    std::string partial;
   };
 
   void Watch(CuttingProxy::Passed direction, std::string_view bytes);
   void FromClient(const std::string& payload);
   void FromServer(const std::string& payload);
   /// Whether a request of that command counts for a cut that names the flow, if it names one.
-  /// For the report: what a cut left unanswered, and whether it fell inside a message.
+  /// For the report: what a cut left unanswered, and whether it fell inside a message, and which.
   void SayWhatWasCut() const;
+  /// How much of bytes on their way to the server may pass before the cut that CutInsideRequest asks for.
+  size_t Limit(CuttingProxy::Passed direction, std::string_view bytes);
+  /// The command of a frame cut short, when enough of it passed; 0 else.
+  int64_t CommandOfPartial(const Direction& stream) const;
   static bool CountsFor(int64_t cmd, const std::string& request, int64_t cutCmd, Tid flow);
 
   CuttingProxy* m_Proxy = nullptr;
@@ -140,7 +146,7 @@ class ConfirmedReplies {
     int after = 0;
     Tid flow = 0;
     int seen = 0;
-  } m_RequestCut;
+  } m_RequestCut, m_InsideCut;
   std::map<int64_t, int> m_ConfirmedByCommand, m_RefusedByCommand;
 };
 
@@ -170,6 +176,8 @@ struct FatalCut {
   int after = 0;
   int64_t withinBytes = 0;
   bool afterRequest = false;
+  /// In the middle of the `after`th request.
+  bool insideRequest = false;
   Tid flow = 0;
 };
 /// Plays the group through those cuts, at most one of each kind, and no kill: the scripts must pass, and the saved
