@@ -653,6 +653,9 @@ class ChaosGroup {
 
   void Kill(ChildProcess& game, std::string_view name) {
     m_HasKilled = true;
+    // A cut chosen before the hold would else fall on the game that comes back, in its login, which leaves it at the
+    // login screen.
+    m_Proxy.StopCutting();
     // The proxy holds both ends, so the game has nothing on its way when it goes.
     const int count = m_Replies.ConfirmedCount();
     if (m_KillsServer) {
