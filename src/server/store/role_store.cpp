@@ -366,6 +366,17 @@ std::optional<pb::role_login> RoleStore::PeekSummary(const Path& folder, Uid rol
   return summary;
 }
 
+std::optional<RoleState> RoleStore::PeekState(const Path& folder, Uid roleId) {
+  const Path file = RoleFile(folder, roleId);
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  StoreFile other(file, StoreFile::Users::AllProcesses, {});
+  RoleState state;
+  for (const auto& row : other.Query("SELECT kind, key, subkey, value FROM state ORDER BY kind, key, subkey")) {
+    Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
+  }
+  return state;
+}
+
 std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(const Path& folder, Uid roleId) {
   const Path file = RoleFile(folder, roleId);
   if (!std::filesystem::exists(file)) return std::nullopt;

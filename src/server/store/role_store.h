@@ -94,6 +94,8 @@ class RoleStore {
   static std::optional<pb::net_ship_base_info> Peek(const Path& folder, Uid roleId);
   /// The same for its name and login times alone.
   static std::optional<pb::role_login> PeekSummary(const Path& folder, Uid roleId);
+  /// All that a login would show of its state, had nothing changed since its last commit.
+  static std::optional<RoleState> PeekState(const Path& folder, Uid roleId);
   /// Its summary, and the rows of LoadFigureRows.
   static std::optional<std::pair<pb::role_login, RoleState>> PeekFigureRows(const Path& folder, Uid roleId);
 

@@ -4,12 +4,14 @@
 
 #include "base/text/text.h"
 #include "engine/play/play_script.h"
+#include "orvanta/task/task.h"
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/collection.pb.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_resource.pb.h"
+#include "project/protobuf/net_task.pb.h"
 #include "project/table/automation.schema.h"
 #include "project/table/structure.schema.h"
 #include "support/server/local_server.h"
@@ -35,77 +37,212 @@ bool IsAnswered(int64_t cmd) {
   return shape != kCommandShapes.end() && shape->isAnswered;
 }
 
+/// Of a frame: the payload's length, most significant byte first.
+constexpr size_t kHeaderLength = 4;
+
 bool IsLogin(int64_t cmd) { return cmd == Cmd::Login.id || cmd == Cmd::LoginDev.id; }
 
 void Say(std::string_view line) { std::cout << "chaos: " << line << std::endl; }
 
 }  // namespace
 
-// Holdings
+// RoleRows
 
-Holdings Holdings::Of(const pb::resource_login& login) {
-  Holdings holdings;
-  for (const auto& [containerTid, container] : login.resource_container_map()) {
-    for (const pb::resource& stack : container.resources()) {
-      holdings.stacks[{containerTid, stack.uid()}] = {stack.tid(), stack.count()};
-    }
-  }
-  for (const auto& [tid, currency] : login.currency_container_map()) holdings.currencies[tid] = currency.value();
-  holdings.unlocks.insert(login.unlocks().begin(), login.unlocks().end());
-  return holdings;
+namespace {
+
+/// A talk's chain may be unknown: the reply to a finished talk lists its chain's talks, and not the chain.
+constexpr Tid kUnknownChain = 0;
+
+std::string Shown(const project::Message& value) {
+  // Enough to tell two apart in a report; a whole entity can run to pages.
+  constexpr size_t kLongest = 300;
+  std::string text = MessageToString(value);
+  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  return text;
 }
 
-void Holdings::Apply(const pb::data_sync& sync) {
+int64_t InstanceUid(const pb::task& task) {
+  const auto uid = task.extra().find(Task::EXTRA_UID);
+  return uid == task.extra().end() ? 0 : uid->second.int64_value();
+}
+
+}  // namespace
+
+RoleRows RoleRows::Of(const RoleState& state) {
+  RoleRows rows;
+  for (const auto& [containerTid, container] : state.resources.resource_container_map()) {
+    for (const pb::resource& stack : container.resources()) {
+      rows.Set({Kind::Stack, containerTid, stack.uid()}, Format("{0}:{1}", stack.tid(), stack.count()), "");
+    }
+  }
+  for (const auto& [tid, currency] : state.resources.currency_container_map()) {
+    rows.Set({Kind::Currency, tid}, Format("{0}", currency.value()), "");
+  }
+  for (const Tid tid : state.resources.unlocks()) rows.Set({Kind::Unlock, tid}, "1", "");
+  for (const auto& [tid, instances] : state.tasks.tasks_map()) {
+    for (const pb::task& task : instances.value()) rows.SetTask(task);
+  }
+  for (const auto& [tid, value] : state.tasks.counter_map()) rows.SetCounter({Kind::Counter, tid}, value);
+  for (const auto& [tid, values] : state.tasks.dynamic_counter_map()) {
+    for (const auto& [id, value] : values.value()) rows.SetCounter({Kind::Counter, tid, id}, value);
+  }
+  for (const auto& [start, talks] : state.talks.talks_map()) {
+    for (const Tid talk : talks.value()) {
+      rows.Set({Kind::Talk, talk}, "1", "");
+      rows.m_TalkChains[talk] = start;
+    }
+  }
+  rows.ApplyLogic(state.logic.entity_map(), state.logic.dynamic_property_map(), std::vector<Uid>(), std::vector<Tid>());
+  return rows;
+}
+
+void RoleRows::Apply(const pb::data_sync& sync) {
   for (const auto& [containerTid, uids] : sync.delete_resources()) {
-    for (const Uid uid : uids.value()) stacks.erase({containerTid, uid});
+    for (const Uid uid : uids.value()) m_Rows.erase({Kind::Stack, containerTid, uid});
   }
   for (const auto& [containerTid, container] : sync.update_resources()) {
     for (const pb::resource& stack : container.resources()) {
-      stacks[{containerTid, stack.uid()}] = {stack.tid(), stack.count()};
+      Set({Kind::Stack, containerTid, stack.uid()}, Format("{0}:{1}", stack.tid(), stack.count()), "");
     }
   }
-  for (const auto& [tid, currency] : sync.update_resource_currencies()) currencies[tid] = currency.value();
+  for (const auto& [tid, currency] : sync.update_resource_currencies()) {
+    Set({Kind::Currency, tid}, Format("{0}", currency.value()), "");
+  }
   if (sync.update_unlock_resources_size() > 0) {
-    unlocks = {sync.update_unlock_resources().begin(), sync.update_unlock_resources().end()};
+    std::erase_if(m_Rows, [](const auto& row) { return row.first.kind == Kind::Unlock; });
+    for (const Tid tid : sync.update_unlock_resources()) Set({Kind::Unlock, tid}, "1", "");
   }
-}
-
-void Holdings::Apply(const pb::net_res_change& push) {
-  for (const pb::net_res_change_resource& change : push.resources()) {
-    const std::pair key{change.container(), change.value().uid()};
-    if (change.type() == pb::del) {
-      stacks.erase(key);
-    } else {
-      stacks[key] = {change.value().tid(), change.value().count()};
-    }
+  for (const Tid tid : sync.delete_tasks()) EraseAll(Kind::Task, tid);
+  for (const auto& [tid, instances] : sync.update_tasks()) {
+    EraseAll(Kind::Task, tid);
+    for (const pb::task& task : instances.value()) SetTask(task);
   }
-  for (const pb::net_res_change_currency& currency : push.currency()) currencies[currency.tid()] = currency.value();
-}
-
-std::string Holdings::Difference(const Holdings& saved, const Holdings& confirmed) {
-  std::string lines;
-  const auto compare = [&](std::string_view kind, const auto& savedItems, const auto& confirmedItems,
-                           const auto& show) {
-    std::set<typename std::decay_t<decltype(savedItems)>::key_type> keys;
-    for (const auto& [key, _] : savedItems) keys.insert(key);
-    for (const auto& [key, _] : confirmedItems) keys.insert(key);
-    for (const auto& key : keys) {
-      const auto inSaved = savedItems.find(key), inConfirmed = confirmedItems.find(key);
-      const std::string savedText = inSaved == savedItems.end() ? "nothing" : show(inSaved->second);
-      const std::string confirmedText = inConfirmed == confirmedItems.end() ? "nothing" : show(inConfirmed->second);
-      if (savedText != confirmedText) {
-        lines += Format("{0} {1}: saved {2}, confirmed {3}\n", kind, show(key), savedText, confirmedText);
+  for (const auto& [tid, value] : sync.update_task_counters()) SetCounter({Kind::Counter, tid}, value);
+  for (const auto& [tid, values] : sync.update_task_dynamic_counters()) {
+    for (const auto& [id, value] : values.value()) SetCounter({Kind::Counter, tid, id}, value);
+  }
+  for (const auto& [start, talks] : sync.update_talks()) {
+    // The whole chain: what it no longer lists is no longer finished.
+    for (auto talk = m_TalkChains.begin(); talk != m_TalkChains.end();) {
+      if (talk->second != start) {
+        ++talk;
+        continue;
       }
+      m_Rows.erase({Kind::Talk, talk->first});
+      talk = m_TalkChains.erase(talk);
     }
+    for (const Tid talk : talks.value()) {
+      Set({Kind::Talk, talk}, "1", "");
+      m_TalkChains[talk] = start;
+    }
+  }
+  ApplyLogic(sync.update_entities(), sync.update_dynamic_properties(), sync.delete_entities(),
+             sync.delete_dynamic_properties());
+}
+
+void RoleRows::Apply(const pb::net_res_change& push) {
+  for (const pb::net_res_change_resource& change : push.resources()) {
+    const Key row{Kind::Stack, change.container(), change.value().uid()};
+    if (change.type() == pb::del) {
+      m_Rows.erase(row);
+    } else {
+      Set(row, Format("{0}:{1}", change.value().tid(), change.value().count()), "");
+    }
+  }
+  for (const pb::net_res_change_currency& currency : push.currency()) {
+    Set({Kind::Currency, currency.tid()}, Format("{0}", currency.value()), "");
+  }
+}
+
+void RoleRows::Apply(const pb::net_unlock_res_change& push) {
+  for (const Tid tid : push.resources()) Set({Kind::Unlock, tid}, "1", "");
+}
+
+void RoleRows::Apply(const pb::net_counter_change& push, bool adds) {
+  const Key row{Kind::Counter, push.counter_id(), push.dynamic_id()};
+  const auto before = m_Rows.find(row);
+  const int64_t base = adds && before != m_Rows.end() ? ParseInt64(before->second.exact).value_or(0) : 0;
+  SetCounter(row, base + push.value());
+}
+
+void RoleRows::Apply(const pb::net_task_change& push) {
+  for (const auto& [tid, uids] : push.deletes()) {
+    for (const int64_t uid : uids.value()) m_Rows.erase({Kind::Task, tid, uid});
+  }
+  for (const pb::task& task : push.tasks()) SetTask(task);
+}
+
+void RoleRows::Apply(const pb::net_tarnwick_change& push) {
+  ApplyLogic(push.entity_map(), push.dynamic_attribute(), push.delete_entities(), push.delete_dynamic_properties());
+}
+
+void RoleRows::Apply(const pb::net_tarnwick_back& reply) {
+  ApplyLogic(reply.entity_map(), reply.dynamic_attribute(), reply.delete_entities(), reply.delete_dynamic_properties());
+}
+
+void RoleRows::Apply(const pb::net_talk_over_back& reply) {
+  if (!reply.state()) return;
+  Tid chain = kUnknownChain;
+  for (const Tid talk : reply.talks()) {
+    if (const auto known = m_TalkChains.find(talk); known != m_TalkChains.end()) chain = known->second;
+  }
+  for (const Tid talk : reply.talks()) {
+    Set({Kind::Talk, talk}, "1", "");
+    m_TalkChains.try_emplace(talk, chain);
+  }
+}
+
+void RoleRows::ApplyLogic(const auto& entities, const auto& properties, const auto& deletedEntities,
+                          const auto& deletedProperties) {
+  for (const Uid uid : deletedEntities) m_Rows.erase({Kind::Entity, uid});
+  for (const Tid tid : deletedProperties) m_Rows.erase({Kind::Property, tid});
+  for (const auto& [uid, entity] : entities) Set({Kind::Entity, uid}, entity);
+  for (const auto& [tid, value] : properties) Set({Kind::Property, tid}, value);
+}
+
+void RoleRows::Set(Key row, std::string exact, std::string shown) {
+  m_Rows[row] = {std::move(exact), std::move(shown)};
+}
+
+void RoleRows::Set(Key row, const project::Message& value) { Set(row, SerializeMessage(value), Shown(value)); }
+
+void RoleRows::SetCounter(Key row, int64_t value) {
+  // A counter starts at 0, so one at 0 may or may not have a row.
+  if (value == 0) {
+    m_Rows.erase(row);
+  } else {
+    Set(row, Format("{0}", value), "");
+  }
+}
+
+void RoleRows::SetTask(const pb::task& task) { Set({Kind::Task, task.tid(), InstanceUid(task)}, task); }
+
+void RoleRows::EraseAll(Kind kind, int64_t key) {
+  std::erase_if(m_Rows, [&](const auto& row) { return row.first.kind == kind && row.first.key == key; });
+}
+
+std::string RoleRows::Difference(const RoleRows& saved, const RoleRows& confirmed) {
+  constexpr std::array<std::string_view, 8> kNames{"stack",   "currency", "unlock", "task",
+                                                   "counter", "talk",     "entity", "property"};
+  std::set<Key> keys;
+  for (const auto& [key, _] : saved.m_Rows) keys.insert(key);
+  for (const auto& [key, _] : confirmed.m_Rows) keys.insert(key);
+  const auto show = [](const std::map<Key, Value>& rows, const Key& key) -> std::string {
+    const auto row = rows.find(key);
+    if (row == rows.end()) return "nothing";
+    return row->second.shown.empty() ? row->second.exact : row->second.shown;
   };
-  const auto showPair = [](const auto& pair) { return Format("{0}:{1}", pair.first, pair.second); };
-  const auto showNumber = [](int64_t number) { return Format("{0}", number); };
-  compare("stack", saved.stacks, confirmed.stacks, showPair);
-  compare("currency", saved.currencies, confirmed.currencies, showNumber);
-  std::map<Tid, int64_t> savedUnlocks, confirmedUnlocks;
-  for (const Tid tid : saved.unlocks) savedUnlocks[tid] = 1;
-  for (const Tid tid : confirmed.unlocks) confirmedUnlocks[tid] = 1;
-  compare("unlock", savedUnlocks, confirmedUnlocks, showNumber);
+  std::string lines;
+  for (const Key& key : keys) {
+    const auto inSaved = saved.m_Rows.find(key), inConfirmed = confirmed.m_Rows.find(key);
+    const bool same = inSaved != saved.m_Rows.end() && inConfirmed != confirmed.m_Rows.end() &&
+                      inSaved->second.exact == inConfirmed->second.exact;
+    if (same) continue;
+    // "stack 1:7" is container 1's stack 7; "counter 72:1" counter 72 of entity 1.
+    const std::string name = key.subkey != 0 ? Format("{0}:{1}", key.key, key.subkey) : Format("{0}", key.key);
+    lines += Format("{0} {1}: saved {2}, confirmed {3}\n", kNames[static_cast<size_t>(key.kind)], name,
+                    show(saved.m_Rows, key), show(confirmed.m_Rows, key));
+  }
   return lines;
 }
 
@@ -128,19 +265,54 @@ bool ConfirmedReplies::CountsFor(int64_t cmd, const std::string& request, int64_
   return flows.requests_size() > 0 && flows.requests(0).flow_id() == flow;
 }
 
+void ConfirmedReplies::CutInsideRequest(int64_t cmd, int count, Tid flow) {
+  {
+    const std::scoped_lock lock(m_Mutex);
+    m_InsideCut = {cmd, count, flow};
+  }
+  // Not under the lock: the proxy asks with its own held, and the limit then takes this one.
+  m_Proxy->SetLimit([this](CuttingProxy::Passed direction, std::string_view bytes) { return Limit(direction, bytes); });
+}
+
+size_t ConfirmedReplies::Limit(CuttingProxy::Passed direction, std::string_view bytes) {
+  const std::scoped_lock lock(m_Mutex);
+  if (direction != CuttingProxy::Passed::ToServer || m_InsideCut.seen >= m_InsideCut.after ||
+      m_ToServer.handshakeFrames > 0) {
+    return bytes.size();
+  }
+  // The frames that these bytes complete, read ahead of the watch, which sees them only once they have passed.
+  const std::string stream = m_ToServer.partial + std::string(bytes);
+  for (size_t start = 0; start + kHeaderLength <= stream.size();) {
+    size_t length = 0;
+    for (size_t i = 0; i < kHeaderLength; ++i) length = length << 8 | static_cast<uint8_t>(stream[start + i]);
+    if (start + kHeaderLength + length > stream.size()) break;
+    const std::string payload = m_Scrambler.Xor(stream.substr(start + kHeaderLength, length));
+    if (!payload.empty()) {
+      const auto request = ParseMessage<pb::c2s>(payload);
+      if (CountsFor(request.cmd(), request.data(), m_InsideCut.cmd, m_InsideCut.flow) &&
+          ++m_InsideCut.seen == m_InsideCut.after) {
+        const size_t middle = start + kHeaderLength + length / 2;
+        return middle > m_ToServer.partial.size() ? middle - m_ToServer.partial.size() : 0;
+      }
+    }
+    start += kHeaderLength + length;
+  }
+  return bytes.size();
+}
+
 void ConfirmedReplies::CutAfterRequest(int64_t cmd, int count, Tid flow) {
   const std::scoped_lock lock(m_Mutex);
   m_RequestCut = {cmd, count, flow};
 }
 
-std::string ConfirmedReplies::Account() const {
-  const std::scoped_lock lock(m_Mutex);
-  return m_Account;
-}
-
-Holdings ConfirmedReplies::Confirmed() const {
+RoleRows ConfirmedReplies::Confirmed() const {
   const std::scoped_lock lock(m_Mutex);
   return m_Confirmed;
+}
+
+Uid ConfirmedReplies::RoleId() const {
+  const std::scoped_lock lock(m_Mutex);
+  return m_RoleId;
 }
 
 int ConfirmedReplies::ConfirmedCount() const {
@@ -170,6 +342,11 @@ std::string ConfirmedReplies::Summary() const {
 void ConfirmedReplies::Watch(CuttingProxy::Passed direction, std::string_view bytes) {
   const std::scoped_lock lock(m_Mutex);
   if (direction == CuttingProxy::Passed::Connection) {
+    // Not every new connection follows a cut: a script's game quits, or is killed.
+    if (m_Proxy->Cuts() > m_CutsTold) {
+      m_CutsTold = m_Proxy->Cuts();
+      SayWhatWasCut();
+    }
     // A new handshake: the proof and the client's time come unscrambled, and so does the server's time.
     m_ToServer = {.handshakeFrames = 2};
     m_ToClient = {.handshakeFrames = 1};
@@ -177,7 +354,9 @@ void ConfirmedReplies::Watch(CuttingProxy::Passed direction, std::string_view by
     return;
   }
   Direction& stream = direction == CuttingProxy::Passed::ToServer ? m_ToServer : m_ToClient;
+  stream.partial += bytes;
   for (std::string& payload : stream.reader.ReadAll(bytes)) {
+    stream.partial.erase(0, kHeaderLength + payload.size());
     if (stream.handshakeFrames > 0) {
       --stream.handshakeFrames;
       if (direction == CuttingProxy::Passed::ToClient) m_Scrambler.SetKey(payload);
@@ -194,10 +373,42 @@ void ConfirmedReplies::Watch(CuttingProxy::Passed direction, std::string_view by
   }
 }
 
+void ConfirmedReplies::SayWhatWasCut() const {
+  std::string unanswered;
+  for (const auto& [key, request] : m_Waiting) {
+    unanswered += Format(" {0}", key.first);
+    if (key.first == Cmd::TarnwickDo.id) {
+      const auto flows = ParseMessage<pb::net_tarnwick>(request);
+      if (flows.requests_size() > 0) unanswered += Format(" (flow {0})", flows.requests(0).flow_id());
+    }
+  }
+  std::string inside;
+  const auto cutShort = [&](const Direction& stream, std::string_view what) {
+    if (stream.partial.empty()) return;
+    inside += Format(", inside {0}", what);
+    if (const int64_t cmd = CommandOfPartial(stream)) inside += Format(" of {0}", cmd);
+  };
+  cutShort(m_ToServer, "a request");
+  cutShort(m_ToClient, "a reply or push");
+  Say(Format("cut with {0}{1}{2}", unanswered.empty() ? "nothing unanswered" : "unanswered:", unanswered, inside));
+}
+
+int64_t ConfirmedReplies::CommandOfPartial(const Direction& stream) const {
+  if (stream.handshakeFrames > 0 || stream.partial.size() <= kHeaderLength) return 0;
+  // Both envelopes begin with the command: field 1, a varint.
+  const std::string payload = m_Scrambler.Xor(stream.partial.substr(kHeaderLength));
+  if (static_cast<uint8_t>(payload[0]) != 0x08) return 0;
+  int64_t cmd = 0;
+  for (size_t i = 1, shift = 0; i < payload.size() && shift < 64; ++i, shift += 7) {
+    cmd |= static_cast<int64_t>(payload[i] & 0x7f) << shift;
+    if ((payload[i] & 0x80) == 0) return cmd;
+  }
+  return 0;
+}
+
 void ConfirmedReplies::FromClient(const std::string& payload) {
   const auto request = ParseMessage<pb::c2s>(payload);
   if (!IsAnswered(request.cmd())) return;
-  if (IsLogin(request.cmd())) m_Account = ParseMessage<pb::net_login>(request.data()).channel_uid();
   m_Waiting[{request.cmd(), request.seq()}] = request.data();
   if (CountsFor(request.cmd(), request.data(), m_RequestCut.cmd, m_RequestCut.flow) &&
       ++m_RequestCut.seen == m_RequestCut.after) {
@@ -207,11 +418,21 @@ void ConfirmedReplies::FromClient(const std::string& payload) {
 
 void ConfirmedReplies::FromServer(const std::string& payload) {
   const auto message = ParseMessage<pb::s2c>(payload);
-  if (message.cmd() == Port::ResChange.id) return m_Confirmed.Apply(ParseMessage<pb::net_res_change>(message.data()));
-  if (message.cmd() == Port::UnlockResChange.id) {
-    const auto push = ParseMessage<pb::net_unlock_res_change>(message.data());
-    m_Confirmed.unlocks.insert(push.resources().begin(), push.resources().end());
-    return;
+  switch (message.cmd()) {
+    case Port::ResChange.id:
+      return m_Confirmed.Apply(ParseMessage<pb::net_res_change>(message.data()));
+    case Port::UnlockResChange.id:
+      return m_Confirmed.Apply(ParseMessage<pb::net_unlock_res_change>(message.data()));
+    case Port::CounterChangeAdd.id:
+    case Port::CounterChangeReset.id:
+      return m_Confirmed.Apply(ParseMessage<pb::net_counter_change>(message.data()),
+                               message.cmd() == Port::CounterChangeAdd.id);
+    case Port::TaskChange.id:
+      return m_Confirmed.Apply(ParseMessage<pb::net_task_change>(message.data()));
+    case Port::TarnwickChange.id:
+      return m_Confirmed.Apply(ParseMessage<pb::net_tarnwick_change>(message.data()));
+    default:
+      break;
   }
   if (message.cmd() / 1000 == 2) return;
   const auto request = m_Waiting.find({message.cmd(), message.seq()});
@@ -231,17 +452,45 @@ void ConfirmedReplies::FromServer(const std::string& payload) {
   if (IsLogin(cmd)) {
     ++m_Logins;
     const auto login = ParseMessage<pb::net_login_back>(message.data());
+    m_RoleId = login.role_id();
+    RoleState state;
     for (const auto& section : login.data()) {
-      if (section.id() == DataStructureCode::RESOURCE_LOGIN) {
-        m_Confirmed = Holdings::Of(ParseMessage<pb::resource_login>(section.data()));
+      switch (section.id()) {
+        case DataStructureCode::RESOURCE_LOGIN:
+          MergeMessage(state.resources, section.data());
+          break;
+        case DataStructureCode::TASK_LOGIN:
+          MergeMessage(state.tasks, section.data());
+          break;
+        case DataStructureCode::TALK_LOGIN:
+          MergeMessage(state.talks, section.data());
+          break;
+        case DataStructureCode::TARNWICK_LOGIN:
+          MergeMessage(state.logic, section.data());
+          break;
+        default:
+          break;
       }
     }
+    m_Confirmed = RoleRows::Of(state);
   } else if (cmd == Cmd::DataSync.id && ParseMessage<pb::data_sync_back>(message.data()).state()) {
     m_Confirmed.Apply(ParseMessage<pb::data_sync>(data));
+  } else if (cmd == Cmd::TarnwickDo.id) {
+    m_Confirmed.Apply(ParseMessage<pb::net_tarnwick_back>(message.data()));
+  } else if (cmd == Cmd::TalkOver.id) {
+    m_Confirmed.Apply(ParseMessage<pb::net_talk_over_back>(message.data()));
   }
 }
 
 // The runs
+
+std::string SavedAgainstConfirmed(const Path& serverData, const ConfirmedReplies& replies) {
+  const Uid roleId = replies.RoleId();
+  if (roleId == 0) return "no login was seen\n";
+  const std::optional<RoleState> saved = RoleStore::PeekState(serverData / "server", roleId);
+  if (!saved) return Format("role {0} has no file\n", roleId);
+  return RoleRows::Difference(RoleRows::Of(*saved), replies.Confirmed());
+}
 
 std::vector<ScriptGroup> EveryScriptGroup() {
   return {{"farm", "farm_again"},
@@ -317,8 +566,13 @@ class ChaosGroup {
       : m_Random(seed), m_Scripts(scripts) {
     m_Replies.Follow(m_Proxy);
     for (const FatalCut& cut : cuts) {
-      cut.afterRequest ? m_Replies.CutAfterRequest(cut.cmd, cut.after, cut.flow)
-                       : m_Replies.CutAfterReply(cut.cmd, cut.after, cut.withinBytes, cut.flow);
+      if (cut.insideRequest) {
+        m_Replies.CutInsideRequest(cut.cmd, cut.after, cut.flow);
+      } else if (cut.afterRequest) {
+        m_Replies.CutAfterRequest(cut.cmd, cut.after, cut.flow);
+      } else {
+        m_Replies.CutAfterReply(cut.cmd, cut.after, cut.withinBytes, cut.flow);
+      }
     }
     m_CutsAtRandom = false;
   }
@@ -329,7 +583,6 @@ class ChaosGroup {
     }
     if (!m_HasKilled && !testing::Test::HasFailure()) {
       if (m_Replies.Waiting() == 0) {
-        // First: the comparison's own login is not a reconnect, and owes a replay.
         ExpectReplaySettled("after the last script");
         ExpectSavedAsConfirmed("after the last script");
       } else {
@@ -365,12 +618,13 @@ class ChaosGroup {
     m_Server.Start(ClockOffsetOptions(m_ClockOffset));
   }
 
-  /// Read by a reconnect, which owes no replay and so changes nothing of it.
+  /// Read from the rows, as the comparison is: a login to read them could owe a replay of its own.
   void ExpectReplaySettled(std::string_view when) {
-    const std::string account = m_Replies.Account();
-    ASSERT_FALSE(account.empty()) << "no login was seen " << when;
-    const RoleState saved = WireClient(m_Server.Port()).LogIn(account, /*reconnect=*/true);
-    EXPECT_EQ(UnsettledReplay(saved), "") << when;
+    const Uid roleId = m_Replies.RoleId();
+    ASSERT_NE(roleId, 0) << "no login was seen " << when;
+    const std::optional<RoleState> saved = RoleStore::PeekState(m_Server.Data() / "server", roleId);
+    ASSERT_TRUE(saved) << "role " << roleId << " has no file " << when;
+    EXPECT_EQ(UnsettledReplay(*saved), "") << when;
   }
 
   /// False when a kill has ended the group.
@@ -399,6 +653,9 @@ class ChaosGroup {
 
   void Kill(ChildProcess& game, std::string_view name) {
     m_HasKilled = true;
+    // A cut chosen before the hold would else fall on the game that comes back, in its login, which leaves it at the
+    // login screen.
+    m_Proxy.StopCutting();
     // The proxy holds both ends, so the game has nothing on its way when it goes.
     const int count = m_Replies.ConfirmedCount();
     if (m_KillsServer) {
@@ -423,11 +680,8 @@ class ChaosGroup {
   }
 
   void ExpectSavedAsConfirmed(std::string_view when) {
-    const std::string account = m_Replies.Account();
-    ASSERT_FALSE(account.empty()) << "no login was seen " << when;
-    const RoleState saved = WireClient(m_Server.Port()).LogIn(account);
-    const std::string difference = Holdings::Difference(Holdings::Of(saved.resources), m_Replies.Confirmed());
-    EXPECT_EQ(difference, "") << "the saved state is not what the replies confirmed " << when;
+    EXPECT_EQ(SavedAgainstConfirmed(m_Server.Data(), m_Replies), "")
+        << "the saved state is not what the replies confirmed " << when;
   }
 
   Random m_Random;

@@ -29,6 +29,11 @@ void CuttingProxy::SetWatch(Watch watch) {
   m_Watch = std::move(watch);
 }
 
+void CuttingProxy::SetLimit(Limit limit) {
+  const std::scoped_lock lock(m_WatchMutex);
+  m_Limit = std::move(limit);
+}
+
 void CuttingProxy::Tell(Passed direction, std::string_view bytes) {
   const std::scoped_lock lock(m_WatchMutex);
   if (m_Watch) m_Watch(direction, bytes);
@@ -68,7 +73,13 @@ bool CuttingProxy::Pass(int from, int to, Passed direction) {
   std::array<char, 4096> buffer;
   const ssize_t count = recv(from, buffer.data(), buffer.size(), 0);
   if (count <= 0) return false;
-  const int64_t budget = m_Budget.fetch_sub(count);
+  int64_t limit = count;
+  {
+    const std::scoped_lock lock(m_WatchMutex);
+    if (m_Limit) limit = static_cast<int64_t>(m_Limit(direction, {buffer.data(), static_cast<size_t>(count)}));
+  }
+  // A limit cuts as a spent budget would.
+  const int64_t budget = limit < count ? limit : m_Budget.fetch_sub(count);
   const int64_t passed = Clamp(budget, 0, count);
   send(to, buffer.data(), passed, MSG_NOSIGNAL);
   Tell(direction, {buffer.data(), static_cast<size_t>(passed)});

@@ -26,6 +26,9 @@ class CuttingProxy {
   using Watch = std::function<void(Passed, std::string_view bytes)>;
   /// Before the first connection.
   void SetWatch(Watch watch);
+  /// Asked, on the proxy's thread, how many of the bytes just received may pass before a cut; all of them for none.
+  using Limit = std::function<size_t(Passed, std::string_view bytes)>;
+  void SetLimit(Limit limit);
   /// While held, nothing more is passed either way, and the ends are not looked at.
   void Hold() { m_IsHeld = true; }
   void Release() { m_IsHeld = false; }
@@ -48,6 +51,7 @@ class CuttingProxy {
   std::atomic<int> m_Cuts = 0;
   std::mutex m_WatchMutex;
   Watch m_Watch;
+  Limit m_Limit;
   std::atomic<bool> m_IsHeld = false;
   std::atomic<bool> m_CutsNow = false;
   std::jthread m_Thread;
