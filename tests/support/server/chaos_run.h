@@ -111,13 +111,13 @@ class ConfirmedReplies {
   void Watch(CuttingProxy::Passed direction, std::string_view bytes);
   void FromClient(const std::string& payload);
   void FromServer(const std::string& payload);
-  /// Whether a request of that command counts for a cut that names the flow, if it names one.
   /// For the report: what a cut left unanswered, and whether it fell inside a message, and which.
   void SayWhatWasCut() const;
   /// How much of bytes on their way to the server may pass before the cut that CutInsideRequest asks for.
   size_t Limit(CuttingProxy::Passed direction, std::string_view bytes);
   /// The command of a frame cut short, when enough of it passed; 0 else.
   int64_t CommandOfPartial(const Direction& stream) const;
+  /// Whether a request of that command counts for a cut that names the flow, if it names one.
   static bool CountsFor(int64_t cmd, const std::string& request, int64_t cutCmd, Tid flow);
 
   CuttingProxy* m_Proxy = nullptr;
