@@ -2,6 +2,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/data_renderer/task_notice.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
@@ -47,8 +48,7 @@ bool HasWork(Ptr<StoryPoint> point) {
 
 void StoryManager::Initialize() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  // TODO(data_renderer): also wait for the task-notice renderer.
-  if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() ||
+  if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() || !DRTaskNotice::Instance() ||
       SceneLoadingForCircularForm::IsAssetLoading) {
     m_InitializePending = true;  // OnUpdate asks again next frame
     return;

@@ -1,5 +1,8 @@
 #include "orvanta/task/task_manager.h"
+#include "project/fight/sprite/sprite_npc.h"
+#include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
+#include "project/story/story_npc.h"
 #include "project/story/story_points.h"
 #include "project/story/story_scene_state.h"
 #include "project/table/story.schema.h"
@@ -12,7 +15,10 @@
 namespace project {
 namespace {
 
-ON_EACH_TEST(StoryRunStory) { StoryManager::ResetStory(); }
+ON_EACH_TEST(StoryRunStory) {
+  StoryManager::ResetStory();
+  StoryPointNpcTransform::ResetNpcTransforms();
+}
 
 std::string Point(std::string_view kind, std::string_view parameters = "") {
   return R"({"customType": "Project.Story.Point.)" + std::string(kind) + R"(", "parameters": {)" +
@@ -105,6 +111,34 @@ TEST_F(StoryRun, AnObjectThatStartsAfterItsSceneStateWasGivenTakesItToo) {
   Step(2);
   EXPECT_TRUE(late->ActiveSelf());
   EXPECT_TRUE(early->ActiveSelf());
+}
+
+TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
+  Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
+              Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "]]");
+  const Ptr<SceneObject> npc = SceneObject::Create("Npc", SceneObject::Create("Characters"));
+  npc->AddComponent<StoryNpcTransform>()->npc = 9;
+  const Ptr<SceneObject> at = SceneObject::Create("At", npc);
+  at->GetTransform()->SetPosition({3, 2, 0});
+  at->AddComponent<StoryNpcTransformChild>([](StoryNpcTransformChild& child) {
+    child.task = 1;
+    child.modify = true;
+    child.show = false;
+  });
+  const Ptr<SceneObject> sprite = SceneObject::Create("Nine");
+  sprite->SetActive(false);
+  const Ptr<SpriteNpc> nine = sprite->AddComponent<SpriteNpc>([](SpriteNpc& made) { made.spriteId = 9; });
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+
+  // A scene wakes over several frames, so a character's sprite may start once the pass has placed it.
+  sprite->SetActive(true);
+  Step(3);
+  EXPECT_EQ(sprite->GetTransform()->Position(), (Vec3{3, 2, 0}));
+  EXPECT_FALSE(nine->RenderState()) << "hidden where it stands";
+  EXPECT_FALSE(nine->BehaviorTreeState()) << "its own start leaves the tree off";
+  TakeErrors();  // of its fight, whose tables are not here
 }
 
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {

@@ -14,7 +14,6 @@
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/touch/triggers.h"
 #include "orvanta/ui_extension/gray_for_image.h"
-#include "orvanta/utility/routine_utility.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/ignore_gray.h"
@@ -45,19 +44,8 @@ class DRButtonInteractableCustom : public RendererOf<Boolean> {
   void Execute() override {
     if (!targetSceneObject) return;
     ApplyNow();
-    ApplyOnceBound();
-  }
-
-  // Triggers bound in this very frame do not exist yet, nor do those of bindings that wait for their turn to
-  // initialise, which a slow frame puts off to a later one.
-  void ApplyOnceBound() {
-    RoutineUtility::DelayOneFrame(
-        this,
-        [this] {
-          if (DataConsumer::AnyWaitsToInitialize()) return ApplyOnceBound();
-          ApplyNow();
-        },
-        "DRButtonInteractableCustom.Execute");
+    // Triggers bound in this very frame do not exist yet.
+    ApplyOnceNoneWaits([this] { ApplyNow(); }, "DRButtonInteractableCustom.Execute");
   }
 
   void ApplyNow() {

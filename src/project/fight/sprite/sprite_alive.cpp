@@ -226,13 +226,13 @@ void SpriteAlive::OnTreeStarted() {
   if (!tree) return;
   tree->SetVariableValue(std::string(kTreeVariable), Any(Ptr<Reflected>(this)));
   if (!m_FightInitialized) {
-    SetBehaviorTreeState(false);
+    ApplyBehaviorTreeState(false);
     tree->SetEnabled(false);
     return;
   }
   PostToMainThread([sprite = Weak<SpriteAlive>(this)] {
     if (!sprite) return;
-    sprite->SetBehaviorTreeState(true);
+    sprite->WakeTree();
     sprite->ShowAsInView();
   });
 }
@@ -240,7 +240,7 @@ void SpriteAlive::OnTreeStarted() {
 void SpriteAlive::OnFightInitialized() {
   m_FightInitialized = true;
   if (!behaviorTree) {
-    SetBehaviorTreeState(true);
+    WakeTree();
     return ShowAsInView();
   }
   if (!m_BehaviorTreeInitialized) return;
@@ -250,7 +250,7 @@ void SpriteAlive::OnFightInitialized() {
       tree->SetEnabled(true);
       tree->Restart();
     }
-    sprite->SetBehaviorTreeState(true);
+    sprite->WakeTree();
     sprite->ShowAsInView();
   });
 }
@@ -264,6 +264,17 @@ void SpriteAlive::ApplyTree() {
 }
 
 void SpriteAlive::SetBehaviorTreeState(bool state) {
+  m_BehaviorTreeStateAsked = true;
+  ApplyBehaviorTreeState(state);
+}
+
+// A scene wakes over several frames: the story, say, may have placed a sprite, and switched its tree off, before the
+// sprite's fight is up.
+void SpriteAlive::WakeTree() {
+  if (!m_BehaviorTreeStateAsked) ApplyBehaviorTreeState(true);
+}
+
+void SpriteAlive::ApplyBehaviorTreeState(bool state) {
   if (IsDestroyed() || state == m_BehaviorTreeState) return;
   m_BehaviorTreeState = state;
   const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;

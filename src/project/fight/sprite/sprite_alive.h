@@ -71,6 +71,9 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   void OnFightInitialized();
   /// The tree runs while the sprite is visible and the tree is wanted on.
   void ApplyTree();
+  void ApplyBehaviorTreeState(bool state);
+  /// Once its fight (and tree) are up, the tree is wanted on, unless someone has said otherwise meanwhile.
+  void WakeTree();
   void ShowAsInView() { SetVisible(InView() ? IsRunning() : false); }
 
   static inline int32_t s_UidForDynamic = std::numeric_limits<int32_t>::min();
@@ -82,6 +85,8 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   Weak<engine::BehaviourTree> m_BehaviorTree;
   bool m_BehaviorTreeInitialized = false;
   bool m_BehaviorTreeState = false;
+  /// Whether SetBehaviorTreeState has been called: a state asked for while the sprite wakes holds after it.
+  bool m_BehaviorTreeStateAsked = false;
   Subscription m_TreeStarted;
   OrderedMap<int64_t, Ref<Object>> m_VariableMap;
 };

@@ -50,8 +50,11 @@ struct ViewTable {
 OrderedMap<int32_t, ViewTable> s_ViewTables;
 /// Sprites whose copy is stale, with the scene whose table holds (or should hold) them.
 OrderedMap<Weak<SpriteBase>, int32_t> s_ViewDirty;
-/// The hand-off: set while a check is out. The worker only reads the table and the view then.
-std::atomic<bool> s_ViewInFlight = false;
+/// The hand-off: the number of the check that is out, 0 while none is. The worker only reads the table and the view
+/// then.
+std::atomic<uint64_t> s_ViewInFlight = 0;
+/// Checks started so far. Main thread.
+uint64_t s_ViewChecks = 0;
 SpriteViewPort s_CheckedViewPort;
 SpriteViewPort s_ViewPort;
 int64_t s_ViewPortFrameCount = -1;
@@ -217,7 +220,7 @@ void SpriteBase::AllExitView(int32_t sceneHandle) {
 
 Rect SpriteBase::ViewPort() { return {s_ViewPort.center.x, s_ViewPort.center.y, s_ViewPort.half.x, s_ViewPort.half.y}; }
 
-bool SpriteBase::ViewCheckPending() { return s_ViewInFlight.load(); }
+bool SpriteBase::ViewCheckPending() { return s_ViewInFlight.load() != 0; }
 
 void SpriteBase::MarkViewDirty() {
   if (m_SceneHandle != 0) s_ViewDirty.Set(this, m_SceneHandle);
@@ -281,9 +284,9 @@ void SpriteBase::RunViewCheck() {
   if (SpriteRegistry::s_SpriteMap.Empty() && s_ViewDirty.Empty()) return;
   if (!RefreshViewPort()) return;
   const Ptr<ThreadManager> worker = ThreadManager::Instance();
-  if (s_ViewInFlight.load()) {
+  if (s_ViewInFlight.load() != 0) {
     if (s_ViewWorker && Same(s_ViewWorker, worker)) return;
-    s_ViewInFlight.store(false);
+    s_ViewInFlight.store(0);
   }
   SyncViewTables();
   // Without a worker nothing would end the hand-off, so no check starts.
@@ -302,7 +305,16 @@ void SpriteBase::RunViewCheck() {
   if ((!table || table->entries.empty()) && !shipTable) return;
   s_ViewWorker = worker;
   s_CheckedViewPort = s_ViewPort;
-  s_ViewInFlight.store(true);
+  const uint64_t check = ++s_ViewChecks;
+  s_ViewInFlight.store(check);
+  // Ends the hand-off once the completion has run, or has been dropped unrun, as it is when a handler of the worker's
+  // event throws: left set, it would keep every later check from starting. Only this check's, since a dropped
+  // completion may be freed, on the worker, once a later check is out.
+  const auto ended = [check] {
+    uint64_t out = check;
+    s_ViewInFlight.compare_exchange_strong(out, 0);
+  };
+  auto handOff = std::make_shared<ScopeExit<decltype(ended)>>(ended);
   // Routed by the scene that holds the scene manager, which the worker serves first: a busy worker must not leave the
   // sprites of the scene on show waiting behind other work.
   const int32_t routing = SceneManager::Instance() ? SceneManager::OwnScene() : DriverSceneHandle();
@@ -320,8 +332,8 @@ void SpriteBase::RunViewCheck() {
                        shipEntries ? CheckEntries(*shipEntries, shipView) : std::vector<ViewChange>{}};
       },
       routing,
-      [scene = s_ViewScene, shipScene](Changes changes) {
-        s_ViewInFlight.store(false);
+      [scene = s_ViewScene, shipScene, handOff = std::move(handOff)](Changes changes) mutable {
+        handOff.reset();
         // A scene change while the check was out makes its result stale.
         if (CurrentSpriteScene() != scene) return;
         if (const ViewTable* checked = s_ViewTables.Find(scene)) ApplyViewChanges(changes.first, checked->sprites);

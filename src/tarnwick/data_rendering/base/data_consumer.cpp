@@ -1,6 +1,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 
 #include "orvanta/thread/thread_manager.h"
+#include "orvanta/utility/routine_utility.h"
 
 namespace tarnwick {
 
@@ -130,6 +131,16 @@ BindingFamily& RendererTrigger::Family() {
 BindingFamily& DataControl::Family() {
   static BindingFamily& family = *new BindingFamily;
   return family;
+}
+
+void DataConsumer::ApplyOnceNoneWaits(std::function<void()> apply, ProfilerTag tag) {
+  RoutineUtility::DelayOneFrame(
+      this,
+      [this, apply = std::move(apply), tag]() mutable {
+        if (AnyWaitsToInitialize()) return ApplyOnceNoneWaits(std::move(apply), tag);
+        apply();
+      },
+      tag);
 }
 
 bool DataConsumer::AnyWaitsToInitialize() {

@@ -50,6 +50,10 @@ class DataConsumer : public DataRendering {
   /// Has `completion` run on the main thread, behind the worker's present work for this scene.
   virtual void Defer(Action completion);
 
+  /// Runs `apply` after this frame's updates, or later, once no binding waits for its turn to initialise: what those
+  /// bind (a trigger on a child, say) exists only then, and a slow frame puts some of them off. Dropped if this goes.
+  void ApplyOnceNoneWaits(std::function<void()> apply, ProfilerTag tag);
+
  private:
   void RequestInitialize();
   void Release();

@@ -5,7 +5,6 @@
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/ui_extension/drag.h"
 #include "orvanta/ui_extension/gray_for_image.h"
-#include "orvanta/utility/routine_utility.h"
 #include "tarnwick/data_rendering/provider/interaction/toggle_group.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
 
@@ -22,20 +21,9 @@ class DRButtonInteractable : public RendererOf<Boolean> {
     if (!targetSceneObject) return;
     m_Interactable = *dataProvider;
     Apply(targetSceneObject);
-    ApplyOnceBound();
-  }
-
-  // Whoever binds a click adds the trigger, on this object or on a child, and may not have started yet, or may wait
-  // for its turn to initialise, which a slow frame puts off to a later one. So the state goes again to whatever
-  // triggers there are once no binding waits.
-  void ApplyOnceBound() {
-    RoutineUtility::DelayOneFrame(
-        this,
-        [this] {
-          if (DataConsumer::AnyWaitsToInitialize()) return ApplyOnceBound();
-          Apply(targetSceneObject);
-        },
-        "DRButtonInteractable.Execute");
+    // Whoever binds a click adds the trigger, on this object or on a child, and may not have started yet: the state
+    // goes again to whatever triggers there are then.
+    ApplyOnceNoneWaits([this] { Apply(targetSceneObject); }, "DRButtonInteractable.Execute");
   }
 
   void Apply(Ptr<SceneObject> object) {

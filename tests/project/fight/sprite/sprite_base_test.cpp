@@ -129,6 +129,19 @@ TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {
   EXPECT_THAT(routed, testing::Each(SceneManager::OwnScene()));
 }
 
+TEST_F(SpriteScene, ACheckWhoseCompletionIsDroppedDoesNotStopTheNext) {
+  // A handler of the worker's event that throws drops the completion of the item it follows.
+  const auto failed = std::make_shared<std::atomic<int>>(0);
+  const Subscription failing = ThreadManager::Instance()->WorkDoOverEvent.Subscribe([failed](std::string_view tag) {
+    if (tag == "SpriteBase.CheckInView" && failed->fetch_add(1) == 0) throw Error("a handler fails");
+  });
+  const Ptr<CountingSprite> near = AddSprite({1, 1});
+  ASSERT_TRUE(StepUntil([&] { return failed->load() > 0; }));
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  EXPECT_TRUE(StepUntil([&] { return !near->Visible(); })) << "the checks go on";
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("a handler fails")));
+}
+
 TEST_F(SpriteScene, WithoutAFrameDriverNoSpriteIsInView) {
   DestroyNow(driver->Owner());
   const Ptr<CountingSprite> near = AddSprite({0, 0});
