@@ -28,16 +28,22 @@ class BusyIsland : public SceneWorldTest {
   /// The game draws every frame, the idle one too: off screen, at the game's size.
   engine::Window window{{.width = 1280, .height = 720, .headless = true}};
 
-  /// The longest frame from the manager's start until the island has come up behind the ship, over the median idle
-  /// frame after that.
+  /// The longest frame from the ship's uncovering, when the island's load begins behind it, until the island has come
+  /// up, over the median idle frame after that. The ship's own covered arrival, its first frame and the circle that
+  /// opens on it, comes before the island is asked for and is not counted.
   double Hitch() {
     Boot();
+    for (int frame = 0; Manager()->TargetSceneId() != SceneCode::SHIP || Transition::IsLoading; ++frame) {
+      if (frame > 100'000) throw Error("The ship never came");
+      Step();
+    }
     double longest = 0;
-    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading() || Transition::IsLoading; ++frame) {
+    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading(); ++frame) {
       if (frame > 100'000) throw Error("The island never finished");
       const double took = bench::Seconds([&] { Step(); });
       longest = std::max(longest, took);
     }
+    if (Transition::IsLoading) throw Error("The island's load was covered");
     if (Scene::FindByPath("shore.scene")->Roots().size() != 102) throw Error("The island did not load");
     std::vector<double> idle;
     for (int frame = 0; frame < 30; ++frame) idle.push_back(bench::Seconds([&] { Step(); }));

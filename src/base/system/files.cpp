@@ -1,6 +1,7 @@
 #include "base/system/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/text/text.h"
@@ -23,6 +24,9 @@ class OpenFile {
   bool IsOpen() const { return m_Descriptor >= 0; }
 
   bool ReadAll(std::string& bytes) const {
+    // Room for the whole file at once: a large one would otherwise be copied again each time the text grows.
+    struct stat status{};
+    if (fstat(m_Descriptor, &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<size_t>(status.st_size));
     char block[1 << 16];
     for (ssize_t count; (count = read(m_Descriptor, block, sizeof block)) != 0;) {
       if (count < 0 && errno != EINTR) return false;

@@ -184,6 +184,24 @@ const Json::Array& Json::Items() const { return Expect<Array>("a list"); }
 
 const Json::Object& Json::Members() const { return Expect<Object>("an object"); }
 
+bool Json::Shed(size_t& pieces) {
+  // Recursive: parsing has bounded the depth.
+  const auto shed = [&pieces](auto& values, auto valueOf) {
+    while (!values.empty() && pieces > 0) {
+      // A value emptied with the last piece goes in the next call.
+      if (!valueOf(values.back()).Shed(pieces) || pieces == 0) return false;
+      values.pop_back();
+      --pieces;
+    }
+    return values.empty();
+  };
+  if (auto* items = std::get_if<Array>(&m_Value)) return shed(*items, [](Json& item) -> Json& { return item; });
+  if (auto* members = std::get_if<Object>(&m_Value)) {
+    return shed(*members, [](Object::value_type& member) -> Json& { return member.second; });
+  }
+  return true;
+}
+
 const Json* Json::Find(std::string_view key) const {
   for (const auto& [name, value] : Members()) {
     if (name == key) return &value;

@@ -54,6 +54,10 @@ class Json {
   /// The line of the text on which the value stands, or on which its key does; 0 for a value that was not parsed.
   int Line() const { return m_Line; }
 
+  /// Frees about `pieces` of the values inside it, the last first, and says whether it holds nothing more. A large
+  /// document goes a part at a time, where freeing it whole would cost a frame.
+  bool Shed(size_t& pieces);
+
   /// As JSON text, indented.
   std::string ToString() const;
   /// Throws "expected `wanted`, found ...".

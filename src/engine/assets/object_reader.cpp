@@ -151,10 +151,20 @@ bool ObjectReader::StepScene(size_t pieces) {
         return false;
       }
     }
-    m_Documents.clear();
     next(Stage::Done);
   }
   return true;
+}
+
+bool ObjectReader::Release(size_t pieces) {
+  m_Assignments.clear();
+  // Nothing follows the nodes' pointers at each other any more, so they may go in any order.
+  for (; pieces > 0 && !m_Nodes.empty(); --pieces) m_Nodes.pop_back();
+  while (pieces > 0 && !m_Documents.empty()) {
+    if (!m_Documents.begin()->second.Shed(pieces)) return false;
+    m_Documents.erase(m_Documents.begin());
+  }
+  return m_Nodes.empty() && m_Documents.empty();
 }
 
 void ObjectReader::ReadTemplate(const AssetFile& file, const std::string& name) {

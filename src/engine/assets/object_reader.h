@@ -18,6 +18,9 @@ class ObjectReader {
   /// Reads about `pieces` more objects, fields and notifications (at least one top-level object); true once Roots
   /// are complete.
   bool StepScene(size_t pieces);
+  /// Lets go of about `pieces` more of what the reading kept, once Roots are complete; true when nothing is left. What
+  /// a large scene kept costs about as much to free as the scene cost to place.
+  bool Release(size_t pieces);
   void ReadTemplate(const AssetFile& file, const std::string& name);
 
   const std::vector<Ref<SceneObject>>& Roots() const { return m_Roots; }

@@ -48,6 +48,12 @@ size_t CountObjects(const SceneObject& object) {
   return count;
 }
 
+/// What the reading of a scene kept goes a part a frame, after the scene has appeared.
+void ReleaseInParts(std::string tag, std::shared_ptr<ObjectReader> reader) {
+  if (reader->Release(Scenes::kPiecesPerFrame)) return;
+  LoadQueue::Add(tag, [tag, reader] { ReleaseInParts(tag, reader); });
+}
+
 }  // namespace
 
 /// A scene built over frames, one step in each frame's loading phase: the parse on a thread of its own, then a part
@@ -68,6 +74,7 @@ struct SteppedBuild {
       scene->AddRoots(reader->Roots());
       load->m_Scene = scene;
       load->Complete();
+      ReleaseInParts(Format("the release of the scene {0}", asset->AssetPath()), reader);
     } catch (const Error& error) {
       Log::Exception(error);
       load->Fail(error.what());

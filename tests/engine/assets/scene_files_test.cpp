@@ -315,6 +315,18 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   EXPECT_EQ(scene->Roots()[count]->GetTransform()->Position(), (Vec3{static_cast<float>(count - 1), 0, 0}));
   EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()))
       << "a reference reaches an object read in an earlier frame";
+  // What the reading kept goes over the next frames, and the scene stays as it was placed.
+  EXPECT_THAT(Waiting::List(), testing::Contains("the release of the scene big.scene"));
+  int releasing = 0;
+  while (std::ranges::count(Waiting::List(), "the release of the scene big.scene") > 0 && releasing < 1000) {
+    StepFrames();
+    ++releasing;
+  }
+  EXPECT_GT(releasing, 1);
+  EXPECT_LT(releasing, 1000);
+  EXPECT_EQ(scene->Roots().size(), count + 2);
+  EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()));
+  frames += releasing;
   while (!broken->IsDone() && frames < 2000) StepFrames(), ++frames;
   EXPECT_TRUE(broken->Failed());
   EXPECT_FALSE(Scene::FindByPath("broken.scene")) << "a mistake leaves nothing behind";

@@ -1,0 +1,39 @@
+#include "engine/assets/json.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+TEST(Json, ShedsALargeDocumentAPartAtATime) {
+  std::string text = R"({"objects": {)";
+  for (int index = 0; index < 50; ++index) {
+    text +=
+        Format(R"({0}"Post{1}": {{"position": [{1}, 0], "children": {{"Top": {{}}}}}})", index == 0 ? "" : ",", index);
+  }
+  text += "}}";
+  Json document = Json::Parse(text);
+
+  size_t none = 0;
+  EXPECT_FALSE(document.Shed(none)) << "nothing freed, nothing gone";
+  EXPECT_EQ(document["objects"].Members().size(), 50u);
+
+  // Each post is six values: itself, its position and two numbers, its children and Top; with "objects", 301.
+  int calls = 0;
+  for (bool empty = false; !empty && calls < 1000; ++calls) {
+    size_t pieces = 7;
+    empty = document.Shed(pieces);
+    if (!empty) EXPECT_EQ(pieces, 0u) << "a call that leaves something has used up its part";
+  }
+  EXPECT_EQ(calls, (301 + 6) / 7);
+  EXPECT_TRUE(document.Members().empty());
+
+  for (Json scalar : {Json(true), Json(int64_t{4}), Json(std::string("four")), Json()}) {
+    size_t pieces = 1;
+    EXPECT_TRUE(scalar.Shed(pieces));
+    EXPECT_EQ(pieces, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace engine
