@@ -161,14 +161,12 @@ void ThreadManager::Update(float, float) {
   const int64_t start = NowTicks();
   const float budget = Budget(start);
   int calls = 0;
-  for (auto take : {&Self::TakeCallback, &Self::TakeCompletion}) {
-    // The first call is not timed: losing the processor for a moment must not cost the frame its progress.
-    while (calls == 0 ? budget > 0 : calls < kMaxCallsPerFrame && static_cast<float>(NowTicks() - start) < budget) {
-      const std::optional<DeferredCall> call = (this->*take)();
-      if (!call) break;
-      ++calls;
-      if (!call->OwnerDestroyed()) Guarded(call->function);
-    }
+  // The first call is not timed: losing the processor for a moment must not cost the frame its progress.
+  while (calls == 0 ? budget > 0 : calls < kMaxCallsPerFrame && static_cast<float>(NowTicks() - start) < budget) {
+    const std::optional<DeferredCall> call = TakeNext();
+    if (!call) break;
+    ++calls;
+    if (!call->OwnerDestroyed()) Guarded(call->function);
   }
 
   std::vector<RefBase> retired;
@@ -194,13 +192,12 @@ float ThreadManager::Budget(int64_t start) const {
   return std::min<float>(std::max<float>(left, m_MinTime), m_MaxTime);
 }
 
-std::optional<DeferredCall> ThreadManager::TakeCallback() {
+std::optional<DeferredCall> ThreadManager::TakeNext() {
+  // Callbacks are looked at again before every completion, under the lock that the worker posts them under: a task
+  // hands its callbacks off before its completion is queued, so a completion never runs ahead of them, even when the
+  // worker finishes while this frame is already running completions.
   std::scoped_lock lock(m_Mutex);
-  return m_DoInMainThreadQueue.Pop();
-}
-
-std::optional<DeferredCall> ThreadManager::TakeCompletion() {
-  std::scoped_lock lock(m_Mutex);
+  if (std::optional<DeferredCall> call = m_DoInMainThreadQueue.Pop()) return call;
   for (RingQueue<Work>& queue : m_CompleteQueues) {
     if (std::optional<Work> work = queue.Pop()) return std::move(work->complete);
   }

@@ -95,7 +95,8 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   void SetGarbageCollectIncremental(bool on) { m_GarbageCollectIncremental = on; }
 
   int32_t Priority() const override { return kLastPriority - 1; }
-  /// Runs callbacks, then completions, until the frame's budget is spent.
+  /// Runs callbacks, then completions, until the frame's budget is spent; a callback that comes meanwhile goes ahead
+  /// of the completions still waiting.
   void Update(float elapseSeconds, float realElapseSeconds) override;
 
   /// Raised on the worker after every task, with its tag. If a handler throws, the completion is not posted.
@@ -125,8 +126,8 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
 
   Routine WaitForEndOfFrame();
   float Budget(int64_t start) const;
-  std::optional<DeferredCall> TakeCallback();
-  std::optional<DeferredCall> TakeCompletion();
+  /// A callback while any waits, else a completion in lane order.
+  std::optional<DeferredCall> TakeNext();
 
   /// Guards the queues and the fields next to them. No task or callback runs, or is destroyed, under it.
   mutable std::mutex m_Mutex;

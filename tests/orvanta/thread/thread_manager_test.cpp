@@ -66,6 +66,21 @@ TEST_F(ThreadManagerTest, ServesTheLanesInOrderAndCallbacksFirst) {
   EXPECT_THAT(completed, ElementsAre("callback", "routed emergency", "emergency", "bare", "normal", "idle"));
 }
 
+TEST_F(ThreadManagerTest, ACompletionNeverOvertakesTheCallbacksOfItsTask) {
+  // The worker finishes while the main thread is already past the callbacks, here held in a completion: what its task
+  // handed off must still run first, as the completion may read what the callbacks set.
+  threads->Do(
+      nullptr, nullptr,
+      [this] {
+        threads->Do(
+            nullptr, [this] { threads->DoInMainThread(nullptr, Completed("callback"), ""); }, Completed("task"), "");
+        ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+      },
+      "");
+  Settle();
+  EXPECT_THAT(completed, ElementsAre("callback", "task"));
+}
+
 TEST_F(ThreadManagerTest, ANewRoutingCallbackMovesWhatWaits) {
   {
     const auto hold = HoldWorker();
