@@ -5,6 +5,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/offline_calc_processor.h"
+#include "project/base/data_sync_manager.h"
 #include "project/logic/automation/execute_time.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
@@ -118,6 +119,65 @@ INSECT_RUN_FLOW_STEP(AutomationStepInfoForWater, kWater);
 DESCRIBE(AutomationStepInfoRunFlow, "Project.Runtime.Automation");
 DESCRIBE(RunFlowStepOfRow, "Project.Runtime.Automation");
 
+// Flows lost with the connection
+
+namespace {
+
+struct CutFlow {
+  Ref<AutomationStepInfoRunFlow> step;
+  Uid entityUid = 0;
+  Tid workTid = 0;
+  int64_t executeTime = 0;
+  /// The building's last execute time when the flow was sent.
+  int64_t lastBefore = 0;
+};
+
+struct CutFlows {
+  std::mutex mutex;
+  std::vector<CutFlow> flows;
+};
+
+CutFlows& Cut() {
+  [[clang::no_destroy]] static CutFlows cut;
+  return cut;
+}
+
+int64_t LastExecuteTimeOf(Ptr<Entity> entity) {
+  const Ref<Int64> time =
+      entity ? entity->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME) : nullptr;
+  return time ? time->Value() : 0;
+}
+
+/// A failure then is the connection's, not the server's answer: the server may have done the flow.
+bool IsConnectionLost() {
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  return sync && !sync->IsConnected();
+}
+
+}  // namespace
+
+void AutomationStepInfoRunFlow::SettleCutFlows() {
+  std::vector<CutFlow> flows;
+  {
+    const std::lock_guard lock(Cut().mutex);
+    flows.swap(Cut().flows);
+  }
+  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
+  if (!logic) return;
+  for (const CutFlow& flow : flows) {
+    // The flow's check of the execute time sets the building's to it; a refused or lost one leaves it as it was.
+    const int64_t last = LastExecuteTimeOf(logic->GetEntity(flow.entityUid));
+    if (last >= flow.executeTime && last > flow.lastBefore)
+      flow.step->OnFlowSucceededMeanwhile(flow.entityUid, flow.workTid);
+  }
+}
+
+void AutomationStepInfoRunFlow::DropCutFlows() {
+  std::vector<CutFlow> flows;
+  const std::lock_guard lock(Cut().mutex);
+  flows.swap(Cut().flows);
+}
+
 // Parameters
 
 Ref<Object> ClientParam::ValueFor(const AutomationTask& task, Ptr<Entity> entity) const {
@@ -217,19 +277,24 @@ Ref<StepResultInfo> AutomationStepInfoRunFlow::Run(AutomationTask& task, const S
     const uint64_t generation = task.Generation();
     const Ref<AutomationStepInfoRunFlow> self(this);
     const Step entry = step;
+    const CutFlow ifCut{self, entityUid, workTid, task.ExecuteTime, LastExecuteTimeOf(entity)};
     scheduler->SetIsPausing(true);
     logic->Do(
         entityUid, flowTid,
-        [held, generation, self, entry, workTid](Uid uid, Tid, bool succeeded) {
+        [held, generation, self, entry, workTid, ifCut](Uid uid, Tid, bool succeeded) {
           ThreadManager::Instance()->Do(
               nullptr,
-              [held, generation, self, entry, workTid, uid, succeeded] {
+              [held, generation, self, entry, workTid, ifCut, uid, succeeded] {
                 const Ptr<AutomationTaskManager> scheduler = AutomationTaskManager::Instance();
                 const ScopeExit resume([&] {
                   if (scheduler) scheduler->SetIsPausing(false);
                 });
                 // A task that was recycled, stopped or scheduled again elsewhere is no longer this flow's.
                 if (!scheduler || held->Generation() != generation || held->IsStopped) return;
+                if (!succeeded && IsConnectionLost()) {
+                  const std::lock_guard lock(Cut().mutex);
+                  Cut().flows.push_back(ifCut);
+                }
                 if (scheduler->IsTaskListed(held) || scheduler->IsTaskFreezing(held)) {
                   // Scheduled again, as the building's new execute time does when the flow's changes come before
                   // its answer: the task has moved on without this flow, but the flow's work was done all the same.

@@ -70,6 +70,12 @@ class AutomationStepInfoRunFlow : public AutomationStepInfo {
   /// In place of OnFlowEnd, for a live flow that succeeded while its task was scheduled again: what the success
   /// stands for, without moving the task. Nothing by default.
   virtual void OnFlowSucceededMeanwhile(Uid entityUid, Tid workTid) {}
+  /// A live flow that failed because the connection went may have been done by the server before the cut. Once the
+  /// login after it has been applied, each such flow whose building's last execute time has moved on to its execute
+  /// time counts as succeeded meanwhile; the rest are let go. Worker thread.
+  static void SettleCutFlows();
+  /// Lets them all go, as a logout does.
+  static void DropCutFlows();
   /// The flow's client parameters; none when the step cannot run.
   virtual std::optional<ClientParams> GetClientParams(AutomationTask& task, Ptr<Entity> entity) {
     return ClientParams();

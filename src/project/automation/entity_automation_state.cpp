@@ -8,7 +8,9 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
+#include "project/automation/automation_step_info_run_flow.h"
 #include "project/automation/automation_task_manager.h"
+#include "project/base/data_sync_manager.h"
 #include "project/logic/insects/insect.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/automation.schema.h"
@@ -66,6 +68,7 @@ constexpr ProfilerTag kPlusTag = "EntityAutomationState.PlusExecuteCount";
 constexpr ProfilerTag kClearTag = "EntityAutomationState.ClearExecuteCount";
 constexpr ProfilerTag kSetStartTag = "EntityAutomationState.SetStartTime";
 constexpr ProfilerTag kDelStartTag = "EntityAutomationState.DelStartTime";
+constexpr ProfilerTag kSettleCutFlowsTag = "EntityAutomationState.SettleCutFlows";
 
 void OnMainThread(auto action, ProfilerTag tag) {
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
@@ -460,6 +463,12 @@ void EntityAutomationState::InitializeForAutomation() {
   }
   S().handlers.push_back(
       AutomationTaskManager::OnTaskStop.Subscribe([](Ptr<AutomationTask> task) { OnTaskStop(task); }));
+  // The login after a cut brings what the server did of the flows that the cut failed.
+  S().handlers.push_back(DataSyncManager::LoginSuccessEvent.Subscribe([] {
+    const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+    if (!sync || !sync->LoginSuccess()) return;
+    ThreadManager::Instance()->Do(nullptr, [] { AutomationStepInfoRunFlow::SettleCutFlows(); }, kSettleCutFlowsTag);
+  }));
   BindCurrentBubble();
   LoadPersistedMaps();
   std::vector<Uid> buildings;
@@ -683,6 +692,7 @@ void EntityAutomationState::ShutdownState() {
     S().starts.reset();
   }
   S().countSavePending = S().startSavePending = false;
+  AutomationStepInfoRunFlow::DropCutFlows();
   for (const Ref<AutomationTask>& task : tasks) task->Recycle();
 }
 

@@ -5,7 +5,9 @@
 #include "project/automation/entity_automation_state.h"
 #include "project/base/data_sync_manager.h"
 #include "project/logic/properties.schema.h"
+#include "project/network/commands.h"
 #include "project/table/automation.schema.h"
+#include "support/server/chaos_run.h"
 #include "support/server/cutting_proxy.h"
 #include "support/server/served_client.h"
 #include "support/server/wire_client.h"
@@ -18,7 +20,7 @@ namespace {
 
 using logic::DynamicPropertyCode;
 
-constexpr Tid kField = 700, kPlace = 702, kAnt = 2011, kBerry = 2013;
+constexpr Tid kField = 700, kPlace = 702, kHarvest = 703, kAnt = 2011, kBerry = 2013;
 
 /// A berry field that stays ripe: each harvest of its ant, a tenth of a second's work, puts one berry in the barn.
 std::string GameWithAField() {
@@ -149,7 +151,7 @@ class FieldOutages : public ServedClientTest, public testing::WithParamInterface
 
   /// The player logs in, puts the ant on the field and sees it harvest; then another device takes the role over and
   /// leaves it, and the player is away for a second and a half.
-  void HarvestAndGoAway() {
+  void PutTheAntOnTheField() {
     ASSERT_TRUE(LogIn());
     ASSERT_TRUE(WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess(); }));
     const Ref<Resource> ant = ResourceManager::Instance()->GetResourceByTid(kAnt);
@@ -161,6 +163,10 @@ class FieldOutages : public ServedClientTest, public testing::WithParamInterface
     TarnwickManager::Instance()->Do(FieldUid(), kPlace, [&](Uid, Tid, bool state) { placed = state; }, params);
     ASSERT_TRUE(WaitUntil([&] { return placed.has_value(); }));
     ASSERT_TRUE(*placed);
+  }
+
+  void HarvestAndGoAway() {
+    ASSERT_NO_FATAL_FAILURE(PutTheAntOnTheField());
     RunFor(0.5);
     ASSERT_GT(Owned(kBerry), 0) << "a live harvest";
     EXPECT_EQ(Harvests(), Owned(kBerry));
@@ -194,6 +200,8 @@ class FieldOutages : public ServedClientTest, public testing::WithParamInterface
   }
 
   Random random{static_cast<uint64_t>(GetParam())};
+  /// Before the proxy, which it watches until the proxy has gone.
+  ConfirmedReplies replies;
   CuttingProxy proxy{localServer.Port(), random.Bits()};
   int64_t liveBerries = 0;
 };
@@ -236,6 +244,29 @@ TEST_P(FieldOutages, AServerKilledAfterACutInTheReplaysBatchKeepsItsCropsOnceOrN
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FieldOutages, testing::Values(1, 2, 3, 4, 5, 6));
+
+using LiveHarvestCut = FieldOutages;
+
+TEST_P(LiveHarvestCut, AHarvestThatTheServerDidBeforeTheCutOfItsReplyIsCountedOnTheDevice) {
+  replies.Follow(proxy);
+  replies.CutAfterRequest(Cmd::TarnwickDo.id, 1, kHarvest);
+  ASSERT_NO_FATAL_FAILURE(PutTheAntOnTheField());
+  ASSERT_TRUE(WaitUntil([&] { return proxy.Cuts() > 0; }));
+  ASSERT_TRUE(WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess(); })) << "the reconnect";
+  RunFor(0.5);
+  AwaitSync();
+  // What the screen shows is the device's own count; the server's record and the barn say what was done.
+  const auto onTheDevice = [] {
+    return EntityAutomationState::GetExecuteCount(FieldUid(), AutomationTaskTypeCode::ENTITY_FIELD_HARVEST);
+  };
+  ASSERT_GT(Harvests(), 0);
+  // A harvest under way has its crop and record before the device counts it.
+  for (int frame = 0; frame < 200 && (onTheDevice() != Harvests() || Harvests() != Owned(kBerry)); ++frame) Step();
+  EXPECT_EQ(onTheDevice(), Harvests());
+  EXPECT_EQ(Harvests(), Owned(kBerry));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LiveHarvestCut, testing::Values(1, 2));
 
 }  // namespace
 }  // namespace server
