@@ -88,6 +88,9 @@ TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
   Step();
   for (const auto& [life, at] : before) {
     if (std::ranges::none_of(Lives(), [&](const Ref<OceanLife>& each) { return each.Get() == life.Get(); })) continue;
+    // One at the box's trailing edge may drift out in this step, and the pool hand it out again elsewhere at once.
+    const OceanLifeManager::Box& box = manager->Bounds();
+    if (at.x < box.center.x - box.extents.x + 0.5f) continue;
     if (life->type == OceanLifeType::Top) {
       EXPECT_EQ(life->pos, at);
     } else {
