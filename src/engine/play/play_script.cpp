@@ -157,6 +157,35 @@ void ReadClockOffset(PlayScript& script, WordReader& words) {
   if (!script.clockOffset) throw Error(Format("\"{0}\" is not a time such as 8h, 90m or 1h30m", text));
 }
 
+/// The declarations that only whoever starts the game reads. False when the line is none of them.
+bool ReadDeclaration(PlayScript& script, WordReader& words) {
+  const auto once = [&](std::string& field, std::string_view name, std::string_view what) {
+    if (!field.empty()) throw Error(Format("{0} is declared twice", name));
+    field = words.Word(what);
+  };
+  if (words.Accept("clock-offset")) {
+    ReadClockOffset(script, words);
+    return true;
+  }
+  if (words.Accept("after")) {
+    once(script.after, "the script to go on from", "the script");
+  } else if (words.Accept("device")) {
+    once(script.device, "the device", "the device's name");
+    if (script.device.find_first_of("/\\") != std::string::npos || script.device.starts_with('.')) {
+      throw Error(Format("\"{0}\" is no name for a data folder", script.device));
+    }
+  } else if (words.Accept("locale")) {
+    once(script.locale, "the locale", "the locale");
+  } else if (words.Accept("restart-server")) {
+    if (script.restartsServer) throw Error("the server's restart is declared twice");
+    script.restartsServer = true;
+  } else {
+    return false;
+  }
+  if (!words.AtEnd()) throw Error(Format("\"{0}\" is one word too many", words.Word("")));
+  return true;
+}
+
 }  // namespace
 
 PlayScript PlayScript::Parse(std::string name, std::string_view text) {
@@ -167,10 +196,7 @@ PlayScript PlayScript::Parse(std::string name, std::string_view text) {
     WordReader words(line);
     if (words.AtEnd()) continue;
     try {
-      if (words.Accept("clock-offset")) {
-        ReadClockOffset(script, words);
-        continue;
-      }
+      if (ReadDeclaration(script, words)) continue;
       PlayStep& step = script.steps.emplace_back(ReadStep(words));
       if (!words.AtEnd()) throw Error(Format("\"{0}\" is one word too many", words.Word("")));
       step.line = number;

@@ -69,6 +69,16 @@ struct PlayScript {
   /// Milliseconds that the clocks of the game and its server must be ahead (`clock-offset 8h`): the script finds
   /// an absence gone by. Whoever starts the game starts both so; the game refuses to play it otherwise.
   std::optional<int64_t> clockOffset;
+  // What whoever plays a script after another must arrange; the game itself takes no notice of them.
+  /// The script whose data folder and server this one goes on with (`after farm.play`); empty for none, when
+  /// `NAME_again.play` goes on from `NAME.play`.
+  std::string after;
+  /// The data folder of another player on the same server (`device friend`); empty for the usual one.
+  std::string device;
+  /// Whether the server is started again before this script (`restart-server`).
+  bool restartsServer = false;
+  /// The language that the device speaks (`locale zh_CN.UTF-8`); empty for English.
+  std::string locale;
 };
 
 }  // namespace engine

@@ -41,15 +41,35 @@ TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
   EXPECT_EQ(later.clockOffset, 5'400'000);
   EXPECT_EQ(later.steps.size(), 2u);
   EXPECT_EQ(PlayScript::Parse("d.play", "quit").clockOffset, std::nullopt);
+
+  // What a script that goes on from another declares, for whoever starts the game.
+  const PlayScript friendly =
+      PlayScript::Parse("e.play", "after farm_again.play\ndevice friend\nrestart-server\nlocale zh_CN.UTF-8\nquit");
+  EXPECT_EQ(friendly.after, "farm_again.play");
+  EXPECT_EQ(friendly.device, "friend");
+  EXPECT_TRUE(friendly.restartsServer);
+  EXPECT_EQ(friendly.locale, "zh_CN.UTF-8");
+  EXPECT_EQ(friendly.steps.size(), 1u);
+  const PlayScript plain = PlayScript::Parse("f.play", "quit");
+  EXPECT_EQ(plain.after + plain.device + plain.locale, "");
+  EXPECT_FALSE(plain.restartsServer);
 }
 
 TEST(PlayScriptText, NamesTheLineThatIsWrong) {
   const std::pair<const char*, const char*> cases[] = {
-      {"clik Buy", "there is no step \"clik\""},          {"click", "the object is missing"},
-      {"click Buy now", "\"now\" is one word too many"},  {"type \"open", "a quote is not closed"},
-      {"wait seconds NaN", "the time must be a number"},  {"drag Seed Field", "\"to\" or \"by\" is missing"},
-      {"key hyper", "there is no key \"hyper\""},         {"click 2th Buy", "\"Buy\" is one word too many"},
-      {"clock-offset 8 h", "\"h\" is one word too many"}, {"clock-offset soon", "\"soon\" is not a time"},
+      {"clik Buy", "there is no step \"clik\""},
+      {"click", "the object is missing"},
+      {"click Buy now", "\"now\" is one word too many"},
+      {"type \"open", "a quote is not closed"},
+      {"wait seconds NaN", "the time must be a number"},
+      {"drag Seed Field", "\"to\" or \"by\" is missing"},
+      {"key hyper", "there is no key \"hyper\""},
+      {"click 2th Buy", "\"Buy\" is one word too many"},
+      {"clock-offset 8 h", "\"h\" is one word too many"},
+      {"clock-offset soon", "\"soon\" is not a time"},
+      {"after", "the script is missing"},
+      {"device ../a", "\"../a\" is no name for a data folder"},
+      {"restart-server now", "\"now\" is one word too many"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -57,6 +77,8 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
   }
   EXPECT_THAT([] { PlayScript::Parse("a.play", "clock-offset 8h\nclock-offset 8h"); },
               ThrowsMessage<Error>(HasSubstr("a.play:2: the clock offset is declared twice")));
+  EXPECT_THAT([] { PlayScript::Parse("a.play", "after b.play\nafter c.play"); },
+              ThrowsMessage<Error>(HasSubstr("a.play:2: the script to go on from is declared twice")));
 }
 
 struct PlayCase {

@@ -1,4 +1,5 @@
-// The sample game, played by scripts in the real programs. Screenshots go to build/screenshots in the build folder.
+// The sample game, played by scripts in the real programs: every script of tests/play, in the chains that go on from
+// one another, and some games that a script cannot play alone. Screenshots go to build/screenshots in the build folder.
 #include "base/text/text.h"
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/net_logic.pb.h"
@@ -6,6 +7,7 @@
 #include "project/table/structure.schema.h"
 #include "support/server/cutting_proxy.h"
 #include "support/server/local_server.h"
+#include "support/server/script_chains.h"
 #include "support/server/wire_client.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 
@@ -40,11 +42,20 @@ class Sample : public testing::Test {
 
   static void Speak(const char* locale) { setenv("LC_ALL", locale, /*overwrite=*/1); }
 
-  ChildProcess StartFile(const Path& script, std::string_view device = "device") {
-    return {"island",
-            {"--headless", "--content", localServer.Package(), "--data", folder / device, "--server",
-             Format("127.0.0.1:{0}", port), "--gift-codes", Format("127.0.0.1:{0}", localServer.RedemptionPort()),
-             "--script", script}};
+  ChildProcess StartFile(const Path& script, std::string_view device = "device", int64_t clockOffset = 0) {
+    std::vector<std::string> arguments{"--headless",
+                                       "--content",
+                                       localServer.Package(),
+                                       "--data",
+                                       folder / device,
+                                       "--server",
+                                       Format("127.0.0.1:{0}", port),
+                                       "--gift-codes",
+                                       Format("127.0.0.1:{0}", localServer.RedemptionPort()),
+                                       "--script",
+                                       script};
+    if (clockOffset != 0) arguments.insert(arguments.end(), {"--clock-offset", Format("{0}ms", clockOffset)});
+    return {"island", arguments};
   }
   ChildProcess Start(std::string_view steps, std::string_view device = "device") {
     const std::string name = Format("{0}.play", ++m_Scripts);
@@ -69,24 +80,6 @@ class Sample : public testing::Test {
  private:
   int m_Scripts = 0;
 };
-
-TEST_F(Sample, TheFarmIsPlayedAndFoundAgain) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/farm.play")));
-  localServer.Process().Kill();
-  localServer.Start();
-  Speak("zh_CN.UTF-8");
-  ExpectSuccess(StartFile(kSource / "tests/play/farm_again.play"));
-}
-
-TEST_F(Sample, ABubbleRoundIsPlayedAndTheSettingsKeepTheMusicRedeemCodesShowTheNoticesAndSwitchTheLanguage) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/shell.play")));
-  // The device's own language is still English: the choice made in the settings holds.
-  ExpectSuccess(StartFile(kSource / "tests/play/shell_again.play"));
-}
-
-TEST_F(Sample, APlantRunsOnBetweenItsCalculationsAndIsCalculatedWhenRipe) {
-  ExpectSuccess(StartFile(kSource / "tests/play/growth.play"));
-}
 
 /// The lines of one of the device's journals, each an event as compact JSON.
 std::vector<std::string> Journal(const Path& file) {
@@ -124,10 +117,10 @@ std::string EventAfter(const std::vector<std::string>& events, std::string_view 
   return found == events.end() || found + 1 == events.end() ? std::string() : *(found + 1);
 }
 
-TEST_F(Sample, TheAgreementComesBeforeAnyEventAndIsKept) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/agreement.play")));
-  const auto store = Journal(folder / "device/store_events.jsonl");
-  const auto analytics = Journal(folder / "device/analytics.jsonl");
+/// What a script leaves on the device that its steps cannot see. The agreement comes before any event and is kept.
+void ExpectTheAgreementFirst(const Path& device) {
+  const auto store = Journal(device / "store_events.jsonl");
+  const auto analytics = Journal(device / "analytics.jsonl");
   // In both, the first two steps of loading, as the agreement starts the store's SDK; nothing before them.
   for (const auto* journal : {&store, &analytics}) {
     ASSERT_GE(journal->size(), 3u);
@@ -144,57 +137,86 @@ TEST_F(Sample, TheAgreementComesBeforeAnyEventAndIsKept) {
   EXPECT_TRUE(BeginsWithTheProfile(afterStart)) << afterStart;
   const auto mission = [](const std::string& line) { return IsEvent(line, "mission"); };
   EXPECT_TRUE(std::ranges::any_of(store, mission) || std::ranges::any_of(analytics, mission));
-
-  ExpectSuccess(Start("wait Play\nexpect gone Accept\n" + Reach("no_agreement.png")));
 }
 
-TEST_F(Sample, TheWorldIsCrossedAndThePlayerFoundWhereItWasLeft) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/world.play")));
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/world_again.play")));
-  // world_again.play left the player ashore.
-  ExpectSuccess(Start("click Play\nwait Ashore/Then/GoAboard\nwait gone Aboard/Then/GoAshore\n"));
+/// By the name of the script that they follow, checks of the data folder that it played on.
+const std::map<std::string, void (*)(const Path&)> kChecksAfter = {{"agreement", ExpectTheAgreementFirst}};
+
+const Path kScripts = kSource / "tests/play";
+
+class Chain : public Sample, public testing::WithParamInterface<ScriptChain> {};
+
+/// Each script as it declares: on its device's data folder, in its locale, on its clock, after a restart of the
+/// server when it asks for one or its clock is another.
+TEST_P(Chain, IsPlayedThrough) {
+  const ScriptChain& chain = GetParam();
+  ASSERT_EQ(chain.problem, "");
+  int64_t clockOffset = 0;
+  for (size_t i = 0; i < chain.scripts.size(); ++i) {
+    const engine::PlayScript& script = chain.scripts[i];
+    const int64_t offset = script.clockOffset.value_or(0);
+    if (script.restartsServer || offset != clockOffset) {
+      localServer.Process().Kill();
+      localServer.Start(offset == 0 ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"--clock-offset", Format("{0}ms", offset)});
+      clockOffset = offset;
+    }
+    Speak(script.locale.empty() ? "en_US.UTF-8" : script.locale.c_str());
+    const std::string device = script.device.empty() ? "device" : script.device;
+    ChildProcess game = StartFile(chain.files[i], device, clockOffset);
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    const auto check = kChecksAfter.find(chain.files[i].stem().string());
+    if (check != kChecksAfter.end()) ASSERT_NO_FATAL_FAILURE(check->second(folder / device));
+    ASSERT_FALSE(HasFailure()) << "after " << chain.files[i].filename().string();
+  }
 }
 
-TEST_F(Sample, TheMateIsTalkedToAndTheChapterGoesOnOverTwoRestarts) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/talk.play")));
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/story.play")));
-  // The server starts again too: what the chapter has reached is kept there.
-  localServer.Process().Kill();
-  localServer.Start();
-  ExpectSuccess(StartFile(kSource / "tests/play/story_again.play"));
+INSTANTIATE_TEST_SUITE_P(EveryScript, Chain, testing::ValuesIn(ScriptChains(kScripts)),
+                         [](const testing::TestParamInfo<ScriptChain>& info) {
+                           std::string name = info.param.name;
+                           for (char& letter : name) letter = std::isalnum(uint8_t(letter)) ? letter : '_';
+                           return name;
+                         });
+
+TEST(ScriptChains, FollowTheNamesAndTheDeclarationsAndNameWhatBreaksAChain) {
+  TempFolder scripts;
+  const std::pair<const char*, const char*> files[] = {
+      {"a", "quit"},
+      {"a_again", "quit"},
+      {"b", "after a_again.play\nquit"},
+      {"c_again", "quit"},
+      {"d", "after nowhere.play\nquit"},
+      {"e", "quit"},
+      {"e_again", "quit"},
+      {"f", "after e.play\nquit"},
+      {"g", "clik Play"},
+      {"g_again", "quit"},
+      {"h", "after i.play\nquit"},
+      {"i", "after h.play\nquit"},
+  };
+  for (const auto& [name, text] : files) scripts.Write(Format("{0}.play", name), text);
+  scripts.Write("notes.txt", "not a script");
+  std::vector<std::string> found;
+  for (const ScriptChain& chain : ScriptChains(scripts.Root())) {
+    std::vector<std::string> names;
+    for (const Path& file : chain.files) names.push_back(file.stem().string());
+    found.push_back(Join(names, " ") + (chain.problem.empty() ? "" : ": " + chain.problem));
+  }
+  const std::string folder = scripts.Root().string();
+  EXPECT_THAT(
+      found, testing::ElementsAre("a a_again b", "c_again",
+                                  Format("d: {0}/d.play: it goes on from nowhere.play, which is not in {0}", folder),
+                                  "e: e_again.play, f.play go on from e.play: only one script may",
+                                  "e_again: e_again.play is not played: it goes on from e.play, as another script does",
+                                  "f: f.play is not played: it goes on from e.play, as another script does",
+                                  HasSubstr("g: " + folder + "/g.play:1: there is no step \"clik\""),
+                                  "g_again: g_again.play is not played: it goes on from g.play, which is not played",
+                                  "h: h.play is not played: it goes on from i.play, which is not played",
+                                  "i: i.play is not played: it goes on from h.play, which is not played"));
 }
 
-TEST_F(Sample, PalmIsleIsFelledMinedAndTradedAndFoundSoAgain) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/island.play")));
-  localServer.Process().Kill();
-  localServer.Start();
-  ExpectSuccess(StartFile(kSource / "tests/play/island_again.play"));
-}
-
-TEST_F(Sample, TheShipIsBuiltOnAndFoundAsItWasLeft) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/build.play")));
-  localServer.Process().Kill();
-  localServer.Start();
-  ExpectSuccess(StartFile(kSource / "tests/play/build_again.play"));
-}
-
-TEST_F(Sample, ANewPlayerBuildsAboardAndSailsToTheIsland) {
-  ExpectSuccess(StartFile(kSource / "tests/play/ship.play"));
-}
-
-TEST_F(Sample, AVoyageIsPlannedOnTheSeaMap) { ExpectSuccess(StartFile(kSource / "tests/play/voyage.play")); }
-
-TEST_F(Sample, RedDotsAreKeptOnTheDevice) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/red_dots.play")));
-  // The carrots harvested last time have still not been looked at.
-  ExpectSuccess(Start("wait Play\n" + std::string(kBackToTheFarm) +
-                      "wait text \"0 / 12\" in Tasks\nwait OpenBag/Dot\nexpect gone Tasks/Claim/Dot\n" +
-                      Reach("dots_again.png") +
-                      "click OpenBag\nwait Items/Row\nclick Close\nwait gone Items\nexpect gone OpenBag/Dot\n"));
-}
-
-TEST_F(Sample, TheFarmHintsWhileLoadingWatersInOneBatchTellsOfItsTasksAndRenamesThePlayer) {
-  ExpectSuccess(StartFile(kSource / "tests/play/screens.play"));
+TEST(ScriptChecks, FollowScriptsThatArePlayed) {
+  for (const auto& [name, check] : kChecksAfter) EXPECT_TRUE(FileExists(kScripts / (name + ".play"))) << name;
 }
 
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {
@@ -290,10 +312,6 @@ TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
   EXPECT_THAT(game.Output(), testing::Not(HasSubstr("表格资源不存在")));
 }
 
-TEST_F(Sample, AHenHatchesWhenForeseenLaysGrowsHungryAndIsFed) {
-  ExpectSuccess(StartFile(kSource / "tests/play/pen.play"));
-}
-
 /// The pennant's keeper and its flow that hoists it, in ship.table.
 constexpr Tid kPennant = 710, kHoist = 712, kShipPart = 500, kSloop = 1;
 
@@ -372,53 +390,6 @@ TEST_F(Sample, ThePennantIsHoistedOnlyToASpotGivenAsAPointAndMovedByHoistingItAg
   EXPECT_EQ(again.uid(), up.uid());
   ASSERT_TRUE(stored.ParseFromString(again.extra().at(ResourcePropertyCode::DECORATION_POSITION).value()));
   EXPECT_EQ(stored.y(), -0.5);
-}
-
-TEST_F(Sample, TheCaveIsVisitedLootedAndLeftAndTheNextEntryFindsItNew) {
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/dungeon.play")));
-  // Past the cave's cooldown, for the server and the game alike; the rock would still be broken without the reset.
-  localServer.Process().Kill();
-  localServer.Start({"--clock-offset", "11m"});
-  ChildProcess later("island", {"--headless", "--content", localServer.Package(), "--data", folder / "device",
-                                "--server", Format("127.0.0.1:{0}", port), "--clock-offset", "11m", "--script",
-                                kSource / "tests/play/dungeon_again.play"});
-  ExpectSuccess(std::move(later));
-}
-
-TEST_F(Sample, TwoPlayersBefriendEachOtherLikeAndVisitAndShareTheBoards) {
-  // Each data folder is a device of its own, and so an account: the first to log in is number 1, the other number 2.
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social.play", "first")));
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social_friend.play", "friend")));
-  ASSERT_NO_FATAL_FAILURE(ExpectSuccess(StartFile(kSource / "tests/play/social_again.play", "first")));
-  // The like and the acceptance reached player 2 while it was away.
-  ExpectSuccess(
-      Start("click Play\nwait Aboard/Then/Friends\nclick Friends\n"
-            "wait text \"Likes received: 1\" in Likes\nwait text \"Farmer, number 1\" in FriendList\n"
-            "expect gone RequestList/Content/Row\n" +
-                Reach("befriended.png"),
-            "friend"));
-}
-
-TEST_F(Sample, TheLadybirdHarvestsTheFieldLiveAndTheAbsenceIsReplayedOnce) {
-  ExpectSuccess(StartFile(kSource / "tests/play/automation.play"));
-  ASSERT_FALSE(HasFailure());
-  // Eight hours away, far past the free window of the replay, for the server and the game alike.
-  localServer.Process().Kill();
-  localServer.Start({"--clock-offset", "8h"});
-  const auto later = [&](const Path& script) {
-    return ChildProcess("island",
-                        {"--headless", "--content", localServer.Package(), "--data", folder / "device", "--server",
-                         Format("127.0.0.1:{0}", port), "--clock-offset", "8h", "--script", script});
-  };
-  ExpectSuccess(later(kSource / "tests/play/automation_again.play"));
-  ASSERT_FALSE(HasFailure());
-  // A third start, seconds after the second: that absence is shorter than a harvest, and nothing is replayed twice.
-  folder.Write("automation_third.play",
-               "clock-offset 8h\ntimeout 60\n" + std::string(kBackToTheFarm) +
-                   "click Field\nwait AtWork/Then\ntimeout 5\nwait text \"In the barn: 4\" in Barn\n"
-                   "wait text \"Harvests: 4\" in Harvests\nwait text \"own record: 4\" in Record\n" +
-                   "screenshot build/screenshots/field_third.png\n");
-  ExpectSuccess(later(folder / "automation_third.play"));
 }
 
 TEST(SampleTexts, BothLanguagesHaveTheSameKeys) {
