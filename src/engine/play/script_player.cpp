@@ -28,6 +28,24 @@ std::optional<std::string> Unmet(const PlayStep& step) {
   return step.gone ? "it is still shown" : "it is not shown";
 }
 
+/// Whether the step gives the program something to do, as the steps that only wait or look do not.
+bool Acts(const PlayStep& step) {
+  using enum PlayStep::Verb;
+  switch (step.verb) {
+    case Click:
+    case Hold:
+    case DragTo:
+    case DragBy:
+    case Wheel:
+    case Type:
+    case Key:
+    case Resize:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(PlayScript script)
@@ -62,12 +80,17 @@ Routine ScriptPlayer::Play() {
     for (const PlayStep& step : m_Script.steps) {
       m_Step = &step;
       if (step.verb == PlayStep::Verb::Quit) break;
+      std::vector<std::string> waiting = Waiting::List();
       co_await Perform(step);
       ++m_StepsTaken;
+      if (Acts(step)) {
+        m_LastAct = &step;
+        m_WaitingBeforeTheLastAct = std::move(waiting);
+      }
     }
     m_Ended = true;
   } catch (const std::exception& error) {
-    m_Failure = Format("{0}\n{1}", AtCurrentStep(error.what()), Waiting::Report());
+    m_Failure = Format("{0}\n{1}", AtCurrentStep(error.what()), WaitingSinceTheLastAct());
   }
   Application::Quit(m_Failure ? 1 : 0);
 }
@@ -242,6 +265,21 @@ std::optional<std::string> ScriptPlayer::UnexpectedError() const {
 std::string ScriptPlayer::AtCurrentStep(std::string_view problem) const {
   if (!m_Step) return Format("{0}: before the first step: {1}", m_Script.name, problem);
   return Format("{0}:{1}: {2}: {3}", m_Script.name, m_Step->line, m_Step->source, problem);
+}
+
+// Work that stands throughout, such as a check that is queued again every frame, would else be listed under every
+// failure, however little it has to do with it.
+std::string ScriptPlayer::WaitingSinceTheLastAct() const {
+  const std::string since =
+      m_LastAct ? Format("since line {0} ({1})", m_LastAct->line, m_LastAct->source) : "since the script began";
+  OrderedMap<std::string, int> counts;
+  for (const std::string& tag : Waiting::List()) {
+    if (std::ranges::find(m_WaitingBeforeTheLastAct, tag) == m_WaitingBeforeTheLastAct.end()) ++counts[tag];
+  }
+  if (counts.Empty()) return Format("Nothing that the game began {0} is still waiting.", since);
+  std::string report = Format("Still waiting, {0}:", since);
+  for (const auto& [tag, count] : counts) report += Format(count == 1 ? "\n  {0}" : "\n  {0} ({1} times)", tag, count);
+  return report;
 }
 
 }  // namespace engine

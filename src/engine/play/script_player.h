@@ -44,12 +44,17 @@ class ScriptPlayer {
   std::optional<std::string> MissingError(std::string_view part) const;
   std::optional<std::string> UnexpectedError() const;
   std::string AtCurrentStep(std::string_view problem) const;
+  /// What the game began to wait for since the last step that acted before the current one, and still waits for.
+  std::string WaitingSinceTheLastAct() const;
 
   const PlayScript m_Script;
   const PlayStep* m_Step = nullptr;
   float m_TimeoutSeconds = 30;
   bool m_Ended = false;
   int m_StepsTaken = 0;
+  /// The last step that acted before the current one, such as a click, and what was waiting as it began.
+  const PlayStep* m_LastAct = nullptr;
+  std::vector<std::string> m_WaitingBeforeTheLastAct;
   std::vector<std::string> m_Screenshots;
   std::optional<std::string> m_Failure;
   RoutineHandle m_Routine;

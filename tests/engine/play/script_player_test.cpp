@@ -1,5 +1,6 @@
 #include "engine/play/script_player.h"
 
+#include "base/text/text.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
@@ -109,7 +110,12 @@ TEST_P(PlayingScripts, EndsAsItShould) {
   content.Write("shop.scene", kShopScene);
   const Ptr<SceneObject> shop = Scenes::Load("shop")->Roots().front();
   const Weak<Canvas> dialog = shop->FindChild("Dialog")->FindComponent<Canvas>();
-  shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=] { dialog->SetEnabled(true); });
+  // The dialog waits for a delivery from then on; the restock stands throughout.
+  std::optional<WaitMark> delivery;
+  shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=, &delivery] {
+    dialog->SetEnabled(true);
+    delivery.emplace("Shop.Delivery");
+  });
   shop->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
   for (const auto& [child, coin] : {std::pair{2, "first"}, std::pair{3, "second"}}) {
     shop->Child(child)->FindComponent<Button>()->OnClick.Add([coin] { Log::Error("the {0} coin", coin); });
@@ -128,7 +134,12 @@ TEST_P(PlayingScripts, EndsAsItShould) {
     return;
   }
   EXPECT_EQ(Application::ExitCode(), 1);
-  EXPECT_THAT(player.Failure(), Optional(testing::AllOf(HasSubstr(GetParam().failure), HasSubstr("Shop.Restock"))));
+  EXPECT_THAT(player.Failure(), Optional(HasSubstr(GetParam().failure)));
+  // A failure lists only what the game began to wait for since the last step that acted: after a step has acted, the
+  // restock, which stood before, is no more.
+  if (Contains(GetParam().failure, "since line")) {
+    EXPECT_THAT(player.Failure(), Optional(testing::Not(HasSubstr("Shop.Restock"))));
+  }
 }
 
 constexpr PlayCase kPlayCases[] = {
@@ -142,9 +153,14 @@ constexpr PlayCase kPlayCases[] = {
      "shop.play:2: click 3rd Coin: after 0.1 seconds only 2 of its kind"},
     {"UnexpectedError", "click Fail\nwait seconds 1", "shop.play:1: click Fail: an error was logged: out of coins"},
     {"ErrorThatNeverComes", "timeout 0.1\nexpect error coins", "shop.play:2: expect error coins: after 0.1 seconds no"},
-    {"Covered", "timeout 0.1\nclick Buy\nclick Fail", "Shop/Dialog takes the pointer in place of Shop/Fail"},
+    {"Covered", "timeout 0.1\nclick Buy\nclick Fail",
+     "Shop/Dialog takes the pointer in place of Shop/Fail\nStill waiting, since line 2 (click Buy):\n  Shop.Delivery"},
+    {"WaitsSinceTheLastAct", "timeout 0.1\nclick Buy\nwait seconds 0.1\nwait gone Dialog",
+     "wait gone Dialog: after 0.1 seconds it is still shown\nStill waiting, since line 2 (click Buy):\n  "
+     "Shop.Delivery"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
-    {"NeverGone", "timeout 0.1\nwait gone Label", "it is still shown"},
+    {"NeverGone", "timeout 0.1\nwait gone Label",
+     "it is still shown\nStill waiting, since the script began:\n  Shop.Restock"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shop, PlayingScripts, testing::ValuesIn(kPlayCases),
