@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
   try {
     const server::PackSummary packed = server::PackContent(content, package, build);
-    const server::SceneCheck check = server::CheckBindings(package);
+    const server::SceneCheck check = server::CheckBindings(package, content);
     for (const std::string& warning : check.warnings) std::cerr << "warning: " << warning << '\n';
     // As a mistake in a table does, one in a scene stops here, and is not published: the game would fail on it.
     for (const std::string& error : check.errors) std::cerr << "error: " << error << '\n';

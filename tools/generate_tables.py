@@ -193,7 +193,8 @@ class Generator:
             lines, kind, parts = self.numbers(declaration), "Enum", f"{{}}, {symbol(declaration, 'Numbers')}"
         else:
             kind, parts = "Record", symbol(declaration, "Columns")
-            lines = array("TableColumn", parts, [f'{{"{c.name}", &{type_.description}, offsetof({name}, {field_name(c)})}}'
+            lines = array("TableColumn", parts, [f'{{"{c.name}", &{type_.description}, offsetof({name}, {field_name(c)})'
+                                                 + (f', "{c.pairs}", "{c.refers}"}}' if c.pairs or c.refers else "}")
                                                  for c, type_ in self.columns(declaration)])
         return lines + [f"constinit const ColumnType {symbol(declaration, 'Type')}"
                         f'{{Kind::{kind}, "{declaration.name}", sizeof({name}), {parts}}};']

@@ -25,6 +25,8 @@ class Member:
     code_name: str = ""
     unit: int = 0
     role: str = ""  # a slot's name within its unit
+    pairs: str = ""  # a list column whose entries go with this one's by index, so that both have the same length
+    refers: str = ""  # what the column's values name, for the packer to find: a text's id, or an asset's path
 
 
 @dataclass
@@ -91,8 +93,18 @@ class Schema:
             elif not declaration:
                 raise SchemaError(place, "a member comes before any declaration")
             elif declaration.kind in ("table", "record"):
-                name, type_ = self._match(r"(\w+)\s+(\S+)", code, place, "a column and its type")
-                declaration.add(Member(name, place, doc, type=type_))
+                name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=\w+)*)", code, place,
+                                                 "a column, its type and its options")
+                options = dict(word.partition("=")[::2] for word in words.split())
+                if unknown := options.keys() - {"pairs", "refers"}:
+                    raise SchemaError(place, f"unknown option {sorted(unknown)[0]}")
+                partner = declaration.members.get(options.get("pairs", ""))
+                if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
+                    raise SchemaError(place, f"pairs= names a list column above, and {name} is a list")
+                if options.get("refers", "text") not in ("text", "asset"):
+                    raise SchemaError(place, "refers= is text or asset")
+                declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
+                                       refers=options.get("refers", "")))
             elif declaration.kind == "units":
                 self._add_unit_line(declaration, code, place, doc)
             else:

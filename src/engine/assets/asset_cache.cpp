@@ -110,6 +110,7 @@ Ref<Asset> AssetCache::LoadFile(const AssetKind& kind, const Manifest::File& fil
 }
 
 Ref<Asset> AssetCache::StandIn(const TypeInfo& type, std::string_view name, std::string_view problem) {
+  if (!m_StandsIn) return nullptr;
   const auto make = m_Placeholders.find(&type);
   if (make == m_Placeholders.end()) return nullptr;
   if (m_Reported.emplace(name).second) Log::Error(problem);

@@ -24,6 +24,10 @@ class AssetCache {
     m_Placeholders[&type] = std::move(make);
   }
 
+  /// Whether an asset that is missing or cannot be read is stood in for by its type's placeholder, with an error in the
+  /// log, as the game does so as to go on; else it is refused, as a check of the content must.
+  void SetStandingIn(bool standsIn) { m_StandsIn = standsIn; }
+
   /// None when there is no such asset of that type. Throws for a wrong file and for a name that fits several.
   Ref<Asset> Load(const TypeInfo& type, std::string_view name);
   /// What the file at `from` calls `name`, or its placeholder. Throws when there is neither.
@@ -54,6 +58,7 @@ class AssetCache {
   /// The names that a placeholder has been reported for.
   std::unordered_set<std::string> m_Reported;
   int m_Depth = 0;
+  bool m_StandsIn = true;
 };
 
 [[noreturn]] void ThrowNoAsset(const TypeInfo& type, std::string_view name);

@@ -39,7 +39,7 @@ class TrackedChar {
 /// Turns the parser's events into a Json, each value with its line.
 class JsonBuilder final : public nlohmann::json::json_sax_t {
  public:
-  explicit JsonBuilder(std::string_view text) : m_Counted(text.data()), m_Reached(text.data()) {}
+  explicit JsonBuilder(std::string_view text) : m_Text(text), m_Counted(text.data()), m_Reached(text.data()) {}
 
   Json result;
   const char** Reached() { return &m_Reached; }
@@ -55,8 +55,8 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
   bool number_float(double value, const std::string&) override { return Add(value, LineReached(1)); }
   bool string(std::string& value) override { return Add(std::move(value)); }
   bool binary(binary_t&) override { return false; }
-  bool start_array(size_t) override { return Begin(); }
-  bool start_object(size_t) override { return Begin(); }
+  bool start_array(size_t) override { return Begin(/*isObject=*/false); }
+  bool start_object(size_t) override { return Begin(/*isObject=*/true); }
   bool end_array() override {
     Container container = End();
     return Add(std::move(container.items), container.line);
@@ -76,7 +76,14 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
   }
 
   bool parse_error(size_t, const std::string&, const nlohmann::json::exception& error) override {
-    throw ContentError(std::string(SplitOnce(error.what(), ' ').second));  // without the library's error number
+    std::string message(SplitOnce(error.what(), ' ').second);  // without the library's error number
+    if (Contains(message, "unexpected end of input") && !m_Open.empty()) {
+      // The end of the text is far from the mistake: the opening that lacks its end is more use.
+      const auto& [line, isObject] =
+          m_Unclosed.first ? m_Unclosed : std::pair(m_Open.back().line, m_Open.back().isObject);
+      message += Format("; the {0} that opens on line {1} is not closed", isObject ? "object" : "list", line);
+    }
+    throw ContentError(message);
   }
 
  private:
@@ -84,21 +91,44 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
 
   struct Container {
     int line = 0;
+    bool isObject = false;
+    /// Of the line on which it opens.
+    size_t indent = 0;
     Json::Array items;
     Json::Object members;
     std::unordered_set<std::string> keys;
   };
 
-  bool Begin() {
+  bool Begin(bool isObject) {
     if (m_Open.size() == kDeepestNesting) throw ContentError("the values are nested too deeply");
-    m_Open.emplace_back().line = LineReached();
+    Container& container = m_Open.emplace_back();
+    container.line = LineReached();
+    container.isObject = isObject;
+    container.indent = IndentBefore(m_Reached - m_Text.data() - 1).first;
     return true;
   }
 
   Container End() {
     Container container = std::move(m_Open.back());
     m_Open.pop_back();
+    // An end that begins its line, indented otherwise than the line of its opening, likely ends another: the first
+    // such opening is where an end was left out.
+    const auto [indent, begins] = IndentBefore(m_Reached - m_Text.data() - 1);
+    if (begins && indent != container.indent && m_Unclosed.first == 0) {
+      m_Unclosed = {container.line, container.isObject};
+    }
     return container;
+  }
+
+  /// The indentation of the line that holds the character at `at`, and whether only spaces stand before it there.
+  /// The parser only goes forward, and so does this, to read each character once.
+  std::pair<size_t, bool> IndentBefore(size_t at) {
+    at = std::min(at, m_Text.size());
+    for (; m_Scanned < at; ++m_Scanned) {
+      if (m_Text[m_Scanned] == '\n') m_LineStart = m_Scanned + 1;
+    }
+    const size_t indent = std::min(m_Text.find_first_not_of(" \t", m_LineStart), m_Text.size()) - m_LineStart;
+    return {indent, m_LineStart + indent == at};
   }
 
   bool Add(Json value, int line = 0) {
@@ -125,6 +155,10 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
   }
 
   std::vector<Container> m_Open;
+  /// The line and kind of the first opening whose end seems to be missing; 0 for none.
+  std::pair<int, bool> m_Unclosed{0, false};
+  std::string_view m_Text;
+  size_t m_Scanned = 0, m_LineStart = 0;
   const char* m_Counted;
   const char* m_Reached;
   int m_Line = 1;

@@ -1,10 +1,14 @@
 #include "server/pack/binding_check.h"
 
+#include <regex>
+
+#include "engine/assets/asset_cache.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package_index.h"
 #include "engine/assets/scenes.h"
 #include "engine/assets/template.h"
 #include "engine/device/device.h"
+#include "tarnwick/authoring/content_compiler.h"
 #include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace server {
@@ -34,20 +38,52 @@ void WarnOfUnsetFields(const std::string& file, const SceneObject& root, std::ve
   }
 }
 
+/// The message with each file of the package that it names at the head of a place ("island.scene:4",
+/// "island.scene: ") named as the content's, as a table's mistake names its file; and with the nearest names of a
+/// missing asset.
+std::string InTheContent(std::string message, std::span<const std::string> files, const Path& content) {
+  std::string named;
+  for (size_t at = 0; at < message.size();) {
+    const size_t end = message.find_first_of(": ", at);
+    const std::string_view word = std::string_view(message).substr(at, end - at);
+    const bool isPlace = end != std::string::npos && message[end] == ':' && std::ranges::binary_search(files, word);
+    named += isPlace ? (content / word).string() : std::string(word);
+    if (end == std::string::npos) break;
+    named += message[end];
+    at = end + 1;
+  }
+  static const std::regex kMissing(R"re(there is no \w+ named "([^"]+)")re");
+  std::smatch missing;
+  if (std::regex_search(named, missing, kMissing)) {
+    const std::string asset = missing[1];
+    const bool hasEnding = Path(asset).has_extension();
+    std::vector<std::string> names;
+    for (const std::string& file : files) names.push_back(hasEnding ? file : file.substr(0, file.rfind('.')));
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    named += NearestNames(asset, views);
+  }
+  return named;
+}
+
 }  // namespace
 
-SceneCheck CheckBindings(const Path& package) {
+SceneCheck CheckBindings(const Path& package, const Path& content) {
   Device::SetContentFolder(package);
   PackageIndex::Invalidate();
+  // What the game would stand in for, and go on, is a mistake here.
+  AssetCache::Instance().SetStandingIn(false);
   SceneCheck check;
-  for (const std::string& name : ListFiles(package)) {
+  const std::vector<std::string> files = ListFiles(package);
+  for (const std::string& name : files) {
     try {
       for (const Ref<SceneObject>& root : RootsInFile(name)) WarnOfUnsetFields(name, *root, check.warnings);
     } catch (const Error& error) {
-      check.errors.push_back(error.what());
+      check.errors.push_back(InTheContent(error.what(), files, content));
     }
   }
+  AssetCache::Instance().SetStandingIn(true);
   Assets::UnloadAll();
+  for (std::string& warning : check.warnings) warning = InTheContent(warning, files, content);
   return check;
 }
 

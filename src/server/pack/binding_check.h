@@ -14,7 +14,8 @@ struct SceneCheck {
   std::vector<std::string> warnings;
 };
 
-/// Reads every scene and template of `package`. It makes `package` the content in use.
-SceneCheck CheckBindings(const Path& package);
+/// Reads every scene and template of `package`, and names their files as those of `content`, which it was packed from.
+/// An asset that is missing, or that cannot be read, is a mistake. It makes `package` the content in use.
+SceneCheck CheckBindings(const Path& package, const Path& content);
 
 }  // namespace server

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/text/text.h"
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
 #include "project/table/derived_tables.h"
@@ -34,6 +35,49 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
   return {entries.begin(), entries.end()};
 }
 
+/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines.
+std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& content,
+                                                                  std::span<const std::string> files) {
+  std::vector<std::pair<Path, std::set<std::string>>> languages;
+  for (const std::string& name : files) {
+    if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
+    std::set<std::string>& ids = languages.emplace_back(content / name, std::set<std::string>()).second;
+    for (const std::string& line : SplitLines(WithoutBom(ReadFile(content / name)))) {
+      if (!Trim(line).empty()) ids.emplace(Trim(SplitOnce(line, '=').first));
+    }
+  }
+  return languages;
+}
+
+/// Every text that a row names must be in each language, and every asset in the content; the game would else show
+/// nothing there, and say so only when it comes to it.
+void CheckReferences(const Path& content, const CompiledContent& compiled, std::span<const std::string> assets) {
+  const auto languages = LanguageTexts(content, assets);
+  std::set<std::string, std::less<>> paths;
+  std::vector<std::string_view> withEndings, withoutEndings;
+  for (const std::string& asset : assets) {
+    const std::string& stem = *paths.insert(asset.substr(0, asset.rfind('.'))).first;
+    paths.insert(asset);
+    withEndings.push_back(asset);
+    withoutEndings.push_back(stem);
+  }
+  for (const ContentReference& reference : compiled.references) {
+    if (reference.kind == ContentReference::Kind::Text) {
+      for (const auto& [file, ids] : languages) {
+        if (!ids.contains(reference.value)) {
+          throw ContentError(
+              Format("{0}: {1}={2} is no text of {3}", reference.place, reference.column, reference.value, file));
+        }
+      }
+    } else if (!paths.contains(reference.value)) {
+      const bool hasEnding = Path(reference.value).has_extension();
+      throw ContentError(Format("{0}: {1}: there is no asset \"{2}\" in {3}{4}", reference.place, reference.column,
+                                reference.value, content,
+                                NearestNames(reference.value, hasEnding ? withEndings : withoutEndings)));
+    }
+  }
+}
+
 std::string NamesText(const CompiledContent& compiled) {
   return Json(Json::Object(compiled.names.begin(), compiled.names.end())).ToString();
 }
@@ -55,6 +99,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   }
   CompiledContent compiled = CompileContent(sources);
   AddDerivedTables(compiled);
+  CheckReferences(content, compiled, assets);
   const auto entries = ArchiveEntries(compiled.entries);
 
   WriteZip(package / kArchiveName, entries, /*compress=*/true);

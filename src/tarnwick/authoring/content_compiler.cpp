@@ -33,6 +33,7 @@ class ContentCompiler {
     m_Entities.Compile();
 
     CompiledContent content{m_Tables.Entries()};
+    content.references = m_Tables.References();
     for (const auto& [name, definition] : m_Names.Defined()) content.names[name] = definition.value;
     return content;
   }

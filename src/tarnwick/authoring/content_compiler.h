@@ -12,11 +12,24 @@ struct ContentFile {
   std::string text;
 };
 
+/// A text or an asset that a row names, for the packer to look for.
+struct ContentReference {
+  enum class Kind { Text, Asset };
+  Kind kind;
+  /// The row's file and line.
+  std::string place;
+  std::string column;
+  /// A text's id, or an asset's path.
+  std::string value;
+};
+
 struct CompiledContent {
   /// The text of each table that has rows, by its name in the archive.
   std::map<std::string, std::string> entries;
   /// The names that the content defines.
   std::map<std::string, int64_t, std::less<>> names;
+  /// What the rows name in their text and asset columns, in the order of the rows; ids of 0 or less are none.
+  std::vector<ContentReference> references;
 
   /// The number of one of those names: "Plot", "Plot.Harvest". Throws KeyError.
   int64_t operator[](std::string_view name) const;
@@ -25,5 +38,8 @@ struct CompiledContent {
 /// Knows the tables, constants and compute units of the libraries in the process. Throws ContentError at the first
 /// mistake.
 CompiledContent CompileContent(std::span<const ContentFile> files);
+
+/// "; the nearest: A, B" for the three at most of the names that are closest to `name`, if any is close; else empty.
+std::string NearestNames(std::string_view name, std::span<const std::string_view> names);
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "base/text/text.h"
+#include "tarnwick/authoring/content_compiler.h"
 #include "tarnwick/table/code_constants.h"
 
 namespace tarnwick::authoring {
@@ -21,22 +22,38 @@ size_t EditDistance(std::string_view a, std::string_view b) {
   return row.back();
 }
 
-/// ", such as A or B" for the constants of the class that are closest to the name, if any is close.
-std::string NearestConstants(std::string_view name, std::string_view className) {
+}  // namespace
+}  // namespace tarnwick::authoring
+
+namespace tarnwick {
+
+std::string NearestNames(std::string_view name, std::span<const std::string_view> names) {
   constexpr size_t kMostShown = 3;
-  const size_t farthest = std::max<size_t>(2, name.size() / 3);
-  std::vector<std::pair<size_t, std::string>> near;
-  for (const NamedNumber& constant : ConstantsOf(className)) {
-    const size_t distance = EditDistance(name, constant.name);
-    if (distance <= farthest) near.emplace_back(distance, std::string(constant.name));
+  const size_t farthest = std::max<size_t>(1, name.size() / 3);
+  std::vector<std::pair<size_t, std::string_view>> near;
+  for (const std::string_view each : names) {
+    const size_t distance = authoring::EditDistance(name, each);
+    if (distance <= farthest) near.emplace_back(distance, each);
   }
   std::ranges::sort(near);
   near.erase(std::unique(near.begin(), near.end()), near.end());
   if (near.size() > kMostShown) near.resize(kMostShown);
   if (near.empty()) return {};
-  std::vector<std::string> names;
-  for (auto& [distance, each] : near) names.push_back(std::move(each));
-  return Format("; the nearest: {0}", Join(names, ", "));
+  std::vector<std::string_view> shown;
+  for (const auto& [distance, each] : near) shown.push_back(each);
+  return Format("; the nearest: {0}", Join(shown, ", "));
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick::authoring {
+namespace {
+
+/// The nearest of the class's constants.
+std::string NearestConstants(std::string_view name, std::string_view className) {
+  std::vector<std::string_view> names;
+  for (const NamedNumber& constant : ConstantsOf(className)) names.push_back(constant.name);
+  return NearestNames(name, names);
 }
 
 }  // namespace
@@ -76,7 +93,12 @@ int64_t Names::Number(const Value& value, std::string_view scope, std::string_vi
   if (meanings.empty() && likelyClass == "ComputeUnitCode") {
     value.place.Fail("no compute unit named {0}{1}", value.text, NearestConstants(value.text, likelyClass));
   }
-  if (meanings.empty()) value.place.Fail("unknown name {0}", value.text);
+  if (meanings.empty()) {
+    std::vector<std::string_view> defined;
+    for (const auto& [name, definition] : m_Defined) defined.push_back(name);
+    value.place.Fail("unknown name {0}, where a number or a constant belongs{1}", value.text,
+                     NearestNames(value.text, defined));
+  }
   if (meanings.size() > 1) {
     std::vector<std::string> choices;
     for (const auto& [number, meaning] : meanings) choices.push_back(meaning);

@@ -124,6 +124,29 @@ JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type) const 
 void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place) {
   if (!row.Find("tid").empty()) place.Fail("a row's tid stands at its head, not among its columns");
   row.Fill("tid", ToText(tid));
+  // The game pairs their entries by index, and would read past the end of the shorter one.
+  for (const TableColumn& column : row.Type().columns) {
+    const std::string_view own = row.Find(column.name), partner = column.pairs.empty() ? "" : row.Find(column.pairs);
+    if (own.empty() || partner.empty()) continue;
+    const size_t ownCount = Json::Parse(own).Items().size(), partnerCount = Json::Parse(partner).Items().size();
+    if (ownCount != partnerCount) {
+      place.Fail("{0} has {1} entries but {2} has {3}: they pair up by index", column.pairs, partnerCount, column.name,
+                 ownCount);
+    }
+  }
+  for (const TableColumn& column : row.Type().columns) {
+    const std::string_view json = column.refers.empty() ? "" : row.Find(column.name);
+    if (json.empty()) continue;
+    const Json values = Json::Parse(json);
+    const auto add = [&](const Json& value) {
+      const auto kind = column.refers == "text" ? ContentReference::Kind::Text : ContentReference::Kind::Asset;
+      std::string text = value.IsString() ? value.String() : ToText(value.Int64());
+      if (text.empty() || (kind == ContentReference::Kind::Text && value.Int64() <= 0)) return;
+      m_References.push_back({kind, place.ToString(), std::string(column.name), std::move(text)});
+    };
+    if (!values.IsArray()) add(values);
+    for (const Json& value : values.IsArray() ? values.Items() : Json::Array()) add(value);
+  }
   Rows& rows = m_Tables[table.EntryName()];
   auto [added, isNew] = rows.byTid.try_emplace(tid, std::move(row), place);
   if (!isNew) place.Fail("{0} already has the tid {1}, from {2}", table.Name(), tid, added->second.second);

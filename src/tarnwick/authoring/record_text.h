@@ -1,6 +1,7 @@
 // Writing rows in the JSON form of a table.
 #pragma once
 
+#include "tarnwick/authoring/content_compiler.h"
 #include "tarnwick/authoring/names.h"
 #include "tarnwick/common.h"
 #include "tarnwick/table/config_table.h"
@@ -55,6 +56,8 @@ class TableTexts {
   const RecordText* Find(const ConfigTable& table, int64_t tid) const;
   /// The text of each table that has rows, by its name in the archive.
   std::map<std::string, JsonText> Entries() const;
+  /// What the rows name in the columns that refer to texts or assets.
+  const std::vector<ContentReference>& References() const { return m_References; }
 
  private:
   struct Rows {
@@ -62,6 +65,7 @@ class TableTexts {
     std::map<int64_t, std::pair<RecordText, Place>> byTid;
   };
   std::map<std::string, Rows> m_Tables;
+  std::vector<ContentReference> m_References;
 };
 
 }  // namespace tarnwick::authoring

@@ -12,6 +12,10 @@ struct TableColumn {
   std::string_view name;
   const ColumnType* type;
   size_t offset;
+  /// A list column whose entries go with this one's by index: the two must be of the same length.
+  std::string_view pairs = {};
+  /// What its values name, that the packer checks: "text" for the ids of texts, "asset" for the paths of assets.
+  std::string_view refers = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }

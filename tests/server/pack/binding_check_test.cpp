@@ -17,7 +17,7 @@ TEST(BindingCheck, NamesFileObjectAndFieldButSparesTemplateInputs) {
   PackContent(folder / "content", folder / "package");
 
   using testing::HasSubstr;
-  const SceneCheck check = CheckBindings(folder / "package");
+  const SceneCheck check = CheckBindings(folder / "package", folder / "content");
   EXPECT_THAT(check.warnings,
               testing::ElementsAre(HasSubstr("a.scene: Root/Wait: DPWaitByStatus.dataProvider is not set"),
                                    HasSubstr("item.template: item: DPListElement.dataProvider is not set"),
