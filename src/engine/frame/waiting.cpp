@@ -4,6 +4,24 @@ namespace engine {
 
 constinit Event<std::vector<std::string>&> Waiting::OnList;
 
+namespace {
+
+/// Never destroyed: marks are made as modules load, before anything else here may be, and read until the end.
+std::vector<std::string>& Recurring() {
+  static auto* tags = new std::vector<std::string>;
+  return *tags;
+}
+
+}  // namespace
+
+void Waiting::MarkRecurring(std::string tag) { Recurring().push_back(std::move(tag)); }
+
+bool Waiting::IsRecurring(std::string_view entry) {
+  return std::ranges::any_of(Recurring(), [&](const std::string& tag) {
+    return entry == tag || (entry.ends_with(tag) && entry[entry.size() - tag.size() - 1] == ' ');
+  });
+}
+
 std::vector<std::string> Waiting::List() {
   std::vector<std::string> tags;
   OnList.Raise(tags);

@@ -274,6 +274,7 @@ std::string ScriptPlayer::WaitingSinceTheLastAct() const {
       m_LastAct ? Format("since line {0} ({1})", m_LastAct->line, m_LastAct->source) : "since the script began";
   OrderedMap<std::string, int> counts;
   for (const std::string& tag : Waiting::List()) {
+    if (Waiting::IsRecurring(tag)) continue;
     if (std::ranges::find(m_WaitingBeforeTheLastAct, tag) == m_WaitingBeforeTheLastAct.end()) ++counts[tag];
   }
   if (counts.Empty()) return Format("Nothing that the game began {0} is still waiting.", since);

@@ -110,11 +110,13 @@ TEST_P(PlayingScripts, EndsAsItShould) {
   content.Write("shop.scene", kShopScene);
   const Ptr<SceneObject> shop = Scenes::Load("shop")->Roots().front();
   const Weak<Canvas> dialog = shop->FindChild("Dialog")->FindComponent<Canvas>();
-  // The dialog waits for a delivery from then on; the restock stands throughout.
-  std::optional<WaitMark> delivery;
-  shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=, &delivery] {
+  // The dialog waits for a delivery from then on, and polls for it; the restock stands throughout.
+  [[maybe_unused]] static const bool kPollingRecurs = (Waiting::MarkRecurring("Shop.Polling"), true);
+  std::optional<WaitMark> delivery, polling;
+  shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=, &delivery, &polling] {
     dialog->SetEnabled(true);
     delivery.emplace("Shop.Delivery");
+    polling.emplace("Shop.Polling");
   });
   shop->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
   for (const auto& [child, coin] : {std::pair{2, "first"}, std::pair{3, "second"}}) {
@@ -140,6 +142,8 @@ TEST_P(PlayingScripts, EndsAsItShould) {
   if (Contains(GetParam().failure, "since line")) {
     EXPECT_THAT(player.Failure(), Optional(testing::Not(HasSubstr("Shop.Restock"))));
   }
+  // Nor is work that is queued again as soon as it is done.
+  EXPECT_THAT(player.Failure(), Optional(testing::Not(HasSubstr("Shop.Polling"))));
 }
 
 constexpr PlayCase kPlayCases[] = {

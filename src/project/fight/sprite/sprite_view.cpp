@@ -2,6 +2,7 @@
 // only sprites that were measured, registered, shown or switched since the last check are copied again. One check is in
 // flight at a time; while it is, the table is the worker's and the main thread only notes what went stale.
 #include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
 #include "engine/render/components/camera.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/fight/fight_updater.h"
@@ -342,6 +343,9 @@ void SpriteBase::RunViewCheck() {
       },
       "SpriteBase.CheckInView");
 }
+
+// A check goes out again once the last one is back, every frame.
+ON_LOAD(SpriteViewCheckRecurs) { Waiting::MarkRecurring("SpriteBase.CheckInView"); }
 
 void SpriteBase::ExecuteCheckInView(Vec3 position) {
   const Ptr<Camera> camera = Camera::Main();
