@@ -29,6 +29,7 @@ class ContentCompiler {
       if (statement.StartsWith("table")) AddTableRows(statement);
       if (statement.StartsWith("properties")) AddPropertyGroup(statement);
     }
+    for (const Move& move : m_Moves) m_Tables.MoveBefore(*move.table, move.tid, move.before, move.place);
     AddDefaultProperties();
     m_Entities.Compile();
 
@@ -77,9 +78,17 @@ class ContentCompiler {
     std::string codeClass = name.substr(0, name.rfind("Table")) + "Code";
     RecordText shared = ReadRow(table, statement.ItemsFrom(2));
     for (const Statement& line : statement.children) {
-      RecordText row = ReadRow(table, line.ContinuedItemsFrom(1));
+      std::vector<Item> items = line.ContinuedItemsFrom(1);
+      // A row's place in its table, where that is not a column: before another row, wherever that is written.
+      const auto before = std::ranges::find_if(items, [](const Item& item) { return item.key.IsWord("before"); });
+      const bool moves = before != items.end() && !table.RowType().FindColumn("before");
+      const std::optional<Value> other = moves ? std::optional(before->ValueOrTrue()) : std::nullopt;
+      if (moves) items.erase(before);
+      RecordText row = ReadRow(table, items);
       row.FillFrom(shared);
-      m_Tables.Add(table, m_Names.Tid(line.items.front(), codeClass), std::move(row), line.Where());
+      const int64_t tid = m_Names.Tid(line.items.front(), codeClass);
+      m_Tables.Add(table, tid, std::move(row), line.Where());
+      if (other) m_Moves.push_back({&table, tid, m_Names.Number(*other, {}, codeClass), other->place});
     }
   }
 
@@ -128,7 +137,16 @@ class ContentCompiler {
     m_Tables.Add(DynamicPropertyGroupTable::s_Table, tid, std::move(row), place);
   }
 
+  /// A row that goes before another of its table.
+  struct Move {
+    const ConfigTable* table;
+    int64_t tid;
+    int64_t before;
+    Place place;
+  };
+
   std::vector<Statement> m_Statements;
+  std::vector<Move> m_Moves;
   Names m_Names;
   TableTexts m_Tables;
   EntityDrafts m_Entities{m_Names, m_Tables};

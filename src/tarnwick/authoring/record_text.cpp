@@ -153,6 +153,15 @@ void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, cons
   rows.order.push_back(tid);
 }
 
+void TableTexts::MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place) {
+  std::vector<int64_t>& order = m_Tables[table.EntryName()].order;
+  if (tid == before) place.Fail("a row cannot go before itself");
+  if (std::ranges::find(order, before) == order.end())
+    place.Fail("{0} has no row {1} to go before", table.Name(), before);
+  order.erase(std::ranges::find(order, tid));
+  order.insert(std::ranges::find(order, before), tid);
+}
+
 const RecordText* TableTexts::Find(const ConfigTable& table, int64_t tid) const {
   auto rows = m_Tables.find(table.EntryName());
   if (rows == m_Tables.end()) return nullptr;

@@ -54,6 +54,8 @@ class TableTexts {
   /// Fills in the row's `tid`, and refuses one that the table already has.
   void Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place);
   const RecordText* Find(const ConfigTable& table, int64_t tid) const;
+  /// Puts the row `tid` just before the row `before`, which the table must have.
+  void MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place);
   /// The text of each table that has rows, by its name in the archive.
   std::map<std::string, JsonText> Entries() const;
   /// What the rows name in the columns that refer to texts or assets.

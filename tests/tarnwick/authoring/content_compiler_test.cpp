@@ -46,6 +46,22 @@ TEST(ContentCompiler, RowsTakeNamesFromAnywhereAndKeepTheirOrder) {
   EXPECT_EQ(content["First"], 2);
 }
 
+TEST(ContentCompiler, ARowMayGoBeforeAnotherWrittenAnywhere) {
+  InstallContent(R"(
+    table StartupTable
+      6  before=Last
+    table StartupTable
+      9
+      Last = 7
+      8  before=9
+  )");
+  std::vector<int64_t> rows;
+  for (const StartupTable& row : StartupTable::Get()) rows.push_back(row.tid);
+  EXPECT_THAT(rows, ElementsAre(8, 9, 6, 7));
+  EXPECT_THAT([] { InstallContent("table StartupTable\n  16  before=5\n"); },
+              ThrowsMessage<ContentError>(HasSubstr(":2: StartupTable has no row 5 to go before")));
+}
+
 TEST(ContentCompiler, PropertiesGetRowsAndGroups) {
   InstallContent(R"(
     properties Shared = 3  target=Group
