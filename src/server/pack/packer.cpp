@@ -13,6 +13,7 @@ namespace server {
 namespace {
 
 constexpr std::string_view kArchiveName = "Table.bytes";
+constexpr std::string_view kPinnedIdsFile = "asset_ids.json";
 
 /// Packing deletes what it does not know from the package, so it must be sure that the folder is one.
 void CheckPackFolders(const Path& content, const Path& package) {
@@ -55,11 +56,17 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
   const auto languages = LanguageTexts(content, assets);
   std::set<std::string, std::less<>> paths;
   std::vector<std::string_view> withEndings, withoutEndings;
+  // Each name by which the game finds an asset: its path with or without its ending, its file's name with or without
+  // it, and an id that the content pins.
   for (const std::string& asset : assets) {
-    const std::string& stem = *paths.insert(asset.substr(0, asset.rfind('.'))).first;
-    paths.insert(asset);
+    const Path path = asset;
+    const std::string& stem = *paths.insert((path.parent_path() / path.stem()).string()).first;
+    paths.insert({asset, path.filename().string(), path.stem().string()});
     withEndings.push_back(asset);
     withoutEndings.push_back(stem);
+  }
+  if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
+    for (const auto& [path, id] : Json::Parse(ReadFile(content / kPinnedIdsFile)).Members()) paths.insert(id.String());
   }
   for (const ContentReference& reference : compiled.references) {
     if (reference.kind == ContentReference::Kind::Text) {

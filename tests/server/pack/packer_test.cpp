@@ -18,7 +18,8 @@ using testing::HasSubstr;
 class PackerTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder.Write("content/items/wood.table", "table ResourceTable\n  Wood = 7  price=Cheap\n");
+    // The game finds an asset by its file's name too, as the icon names this one.
+    folder.Write("content/items/wood.table", "table ResourceTable\n  Wood = 7  price=Cheap icon=\"wood\"\n");
     folder.Write("content/prices.table", "const Cheap = 3\n");
     folder.Write("content/art/wood.png", "pixels");
   }
