@@ -1,5 +1,6 @@
 #include "server/pack/packer.h"
 
+#include <regex>
 #include <set>
 
 #include "base/text/text.h"
@@ -68,20 +69,52 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
   if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
     for (const auto& [path, id] : Json::Parse(ReadFile(content / kPinnedIdsFile)).Members()) paths.insert(id.String());
   }
+  const auto checkText = [&](std::string_view place, std::string_view named, const std::string& id) {
+    for (const auto& [file, ids] : languages) {
+      if (!ids.contains(id)) throw ContentError(Format("{0}: {1} is no text of {2}", place, named, file));
+    }
+  };
   for (const ContentReference& reference : compiled.references) {
     if (reference.kind == ContentReference::Kind::Text) {
-      for (const auto& [file, ids] : languages) {
-        if (!ids.contains(reference.value)) {
-          throw ContentError(
-              Format("{0}: {1}={2} is no text of {3}", reference.place, reference.column, reference.value, file));
-        }
-      }
+      checkText(reference.place, Format("{0}={1}", reference.column, reference.value), reference.value);
     } else if (!paths.contains(reference.value)) {
       const bool hasEnding = Path(reference.value).has_extension();
       throw ContentError(Format("{0}: {1}: there is no asset \"{2}\" in {3}{4}", reference.place, reference.column,
                                 reference.value, content,
                                 NearestNames(reference.value, hasEnding ? withEndings : withoutEndings)));
     }
+  }
+  // The texts of the scenes and templates: a text provider's `localizeTextId`, and `|pl2000|` within a text. A file
+  // that cannot be read is told of as the scenes are checked.
+  static const std::regex kTag(R"(\|pl(\d+)\|)");
+  const std::function<void(const std::string&, const Json&)> walk = [&](const std::string& file, const Json& value) {
+    const std::string place = Format("{0}:{1}", content / file, value.Line());
+    if (value.IsString()) {
+      for (auto tag = std::sregex_iterator(value.String().begin(), value.String().end(), kTag);
+           tag != std::sregex_iterator(); ++tag) {
+        checkText(place, tag->str(), (*tag)[1].str());
+      }
+    } else if (value.IsArray()) {
+      for (const Json& item : value.Items()) walk(file, item);
+    } else if (value.IsObject()) {
+      for (const auto& [key, member] : value.Members()) {
+        if (key == "localizeTextId" && member.IsInteger() && member.Int64() > 0) {
+          checkText(Format("{0}:{1}", content / file, member.Line()), Format("localizeTextId={0}", member.Int64()),
+                    ToText(member.Int64()));
+        }
+        walk(file, member);
+      }
+    }
+  };
+  for (const std::string& file : assets) {
+    if (!file.ends_with(".scene") && !file.ends_with(".template")) continue;
+    std::optional<Json> root;
+    try {
+      root = Json::Parse(ReadFile(content / file));
+    } catch (const ContentError&) {
+      continue;
+    }
+    walk(file, *root);
   }
 }
 

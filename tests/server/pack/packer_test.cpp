@@ -99,6 +99,13 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A text that one language lacks.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2399",
        "@/tables/kitchen.table:2: name=2399 is no text of @/texts/zh.txt"},
+      {"ui/sign.template",
+       "{\"components\": {\"DPLocalizeText\": {\"localizeTextId\": 2300},\n"
+       "  \"DPLocalizeText#more\": {\"localizeTextId\": 2399}}}",
+       "@/ui/sign.template:2: localizeTextId=2399 is no text of @/texts/zh.txt"},
+      {"ui/sign.template",
+       "{\"children\": {\"Title\": {\"components\": {\n  \"UIText\": {\"text\": \"|pl2300| |pl2399|\"}}}}}",
+       "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
       // A picture that is not there, in a table and in a scene.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak\"",
        "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak\" in @; the nearest: "
