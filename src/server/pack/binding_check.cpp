@@ -52,6 +52,10 @@ std::string InTheContent(std::string message, std::span<const std::string> files
     named += message[end];
     at = end + 1;
   }
+  // "farm.scene: parse error at line 4, column 2: ..." puts the line where an editor looks for it.
+  static const std::regex kParseError(R"re(^(\S+): parse error at line (\d+), column (\d+): )re");
+  named = std::regex_replace(named, kParseError,
+                             "$1:$2: parse error at column $3: ", std::regex_constants::format_first_only);
   static const std::regex kMissing(R"re(there is no \w+ named "([^"]+)")re");
   std::smatch missing;
   if (std::regex_search(named, missing, kMissing)) {

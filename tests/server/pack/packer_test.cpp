@@ -124,7 +124,7 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "\"art/items/corn_cake.svg\"}}},\n"
        "  \"Sea\": {\"components\": {\n    \"SpriteRenderer\": {\"sprite\": \"art/items/corn_cake.svg\"}},\n"
        "  \"Rock\": {\"components\": {}}\n}}\n",
-       "@/island.scene: parse error at line 8, column 1: syntax error while parsing object - unexpected end of input; "
+       "@/island.scene:8: parse error at column 1: syntax error while parsing object - unexpected end of input; "
        "expected '}'; the object that opens on line 4 is not closed"},
   };
   for (const auto& [file, text, message] : mistakes) {
