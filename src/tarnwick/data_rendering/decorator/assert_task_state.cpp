@@ -16,14 +16,19 @@ Callback<bool(Ptr<Component>, Tid, Uid)> DDAssertTaskState::IsComplete2Callback;
 Callback<int64_t(Ptr<Component>, Tid, Uid)> DDAssertTaskState::GetTaskStateCallback;
 
 bool DDAssertTaskState::CalcTaskState(Ptr<Component> target, TaskState taskState, Tid taskTid, Uid taskUid) {
+  return CalcTaskState(target, taskState, taskTid, taskUid,
+                       [](Tid tid, Uid uid) { return TaskHandleAutoComplete::IsComplete(tid, uid); });
+}
+
+bool DDAssertTaskState::CalcTaskState(Ptr<Component> target, TaskState taskState, Tid taskTid, Uid taskUid,
+                                      CompletionCheck isComplete) {
   using enum TaskState;
   if (taskState < Running || taskState > CompleteAndInputEnough)
     throw Error(Format("taskState {0} is out of range", taskState));
   const auto catalogue = TaskManager::Catalogue();
 
   if (catalogue->IsConditionTask(taskTid)) {  // it has no instance, and is only ever met or not
-    const bool met = target && IsComplete1Callback ? IsComplete1Callback(target, taskTid)
-                                                   : TaskHandleAutoComplete::IsComplete(taskTid);
+    const bool met = target && IsComplete1Callback ? IsComplete1Callback(target, taskTid) : isComplete(taskTid, 0);
     if (taskState == Running) return !met;
     return IsRunningState(taskState) || (taskState != Failure && met);
   }
@@ -56,8 +61,7 @@ bool DDAssertTaskState::CalcTaskState(Ptr<Component> target, TaskState taskState
     case CompleteAndInputEnough:   break;
   }
   // clang-format on
-  return target && IsComplete2Callback ? IsComplete2Callback(target, taskTid, taskUid)
-                                       : TaskHandleAutoComplete::IsComplete(taskTid, taskUid);
+  return target && IsComplete2Callback ? IsComplete2Callback(target, taskTid, taskUid) : isComplete(taskTid, taskUid);
 }
 
 bool DDAssertTaskState::IsOverState(TaskState taskState) {
@@ -106,7 +110,7 @@ bool DDAssertTaskState::Compute() {
     if (!task && !number) return false;
     const Tid tid = task ? task->Tid() : number->Value();
     m_Concerned.insert(tid);
-    all = all && CalcTaskState(this, taskState, tid, task ? task->Uid() : 0);
+    all = all && CalcOne(taskState, tid, task ? task->Uid() : 0);
   }
   return all;
 }

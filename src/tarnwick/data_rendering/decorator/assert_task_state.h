@@ -31,23 +31,36 @@ class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, In
   static Callback<bool(Ptr<Component>, Tid, Uid)> IsComplete2Callback;
   static Callback<int64_t(Ptr<Component>, Tid, Uid)> GetTaskStateCallback;
 
+  /// Whether a task counts as complete, by one task handle's reckoning.
+  using CompletionCheck = bool (*)(Tid taskTid, Uid taskUid);
+
   /// A `taskUid` of 0 means the instance that has none.
   static bool CalcTaskState(TaskState taskState, Tid taskTid, Uid taskUid = 0) {
     return CalcTaskState(nullptr, taskState, taskTid, taskUid);
   }
   static bool CalcTaskState(Ptr<Component> target, TaskState taskState, Tid taskTid, Uid taskUid);
+  /// The same, with completeness taken from another handle than the framework's.
+  static bool CalcTaskState(Ptr<Component> target, TaskState taskState, Tid taskTid, Uid taskUid,
+                            CompletionCheck isComplete);
   static bool IsOverState(TaskState taskState);
   static bool IsRunningState(TaskState taskState);
   /// Whether the player holds the inputs of all these tasks together.
   static bool CheckTaskInputEnough(std::span<const Tid> taskTides);
 
- private:
+ protected:
   void Subscribe() override;
-  bool Compute() override;
+  /// The test of one task of the source.
+  virtual bool CalcOne(TaskState state, Tid taskTid, Uid taskUid) {
+    return CalcTaskState(this, state, taskTid, taskUid);
+  }
+  /// Computes again if the task is one that the last computation looked at.
   void OnTaskChanged(Ptr<Task> task);
 
   Input<> dataProvider;
   TaskState taskState = TaskState::Running;
+
+ private:
+  bool Compute() override;
 
   /// The tids that the last Compute looked at.
   std::unordered_set<Tid> m_Concerned;
