@@ -181,8 +181,8 @@ class DPSpriteDistanceToSea : public DataProviderOf<Double> {
   Vec3 m_LastPosition = kNowhere;
   RoutineHandle m_Routine;
 
+  // The sprite is found once: later changes of the uid's value go unheard.
   Ref<Object> Initialize() override {
-    Watch(spriteDataProvider);
     if (!m_Routine.IsRunning()) m_Routine = RoutineUtility::StartRoutine(this, DoUpdate(this));
     m_Sprite = FindSpriteByUid(*this, *spriteDataProvider);
     return Double::New(std::numeric_limits<double>::max());

@@ -59,10 +59,14 @@ TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheS
   const Ptr<SpriteAlive> sprite = AddSprite(1);
   sprite->SetPosition({1, 0, 0});
   Step();
-  const auto sea = Of("DPSpriteDistanceToSea", {{"spriteDataProvider", Given(Int64::New(1))}});
+  const Ref<Int64> uid = Int64::New(1);
+  const auto sea = Of("DPSpriteDistanceToSea", {{"spriteDataProvider", Given(uid)}});
   EXPECT_EQ(Shown<Double>(sea), std::numeric_limits<double>::max());
   ASSERT_TRUE(StepUntil([&] { return Shown<Double>(sea) < 100; }));
   EXPECT_NEAR(Shown<Double>(sea), 4, 1e-4) << "the hole beside it is no shore";
+  uid->SetValue(2);
+  Step(3);
+  EXPECT_NEAR(Shown<Double>(sea), 4, 1e-4) << "the sprite is found once";
   sprite->SetPosition({-4.5f, 0, 0});
   ASSERT_TRUE(StepUntil([&] { return Shown<Double>(sea) < 1; }));
   EXPECT_NEAR(Shown<Double>(sea), 0.5, 1e-4);
