@@ -61,5 +61,18 @@ TEST_F(StructuralEffectsTest, AGlobalFlagHoldsWhileTheEffectFires) {
   EXPECT_TRUE(flag->Value());
 }
 
+TEST_F(StructuralEffectsTest, AGlobalFlagThatAppearsAfterTheFireKeepsItsValueAtTheEnd) {
+  constexpr int64_t kFlag = 424243;
+  auto fight = FightOf(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Project.Fight.Effect.FightEffectGlobalVariableBoolean", "id": 10, "variableId": 424243, "value": false},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  GlobalVariable::Declare(kFlag, Boolean::New(true));
+  ability->Over();
+  EXPECT_TRUE(Cast<Boolean>(GlobalVariable::GetVariable(kFlag))->Value()) << "the effect never set it";
+}
+
 }  // namespace
 }  // namespace project

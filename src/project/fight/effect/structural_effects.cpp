@@ -86,17 +86,19 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
     if (auto variable = Variable()) {
       m_Value = variable->Value();
       variable->SetValue(value);
+      m_Changed = true;
     }
     return true;
   }
   bool Cancel() override {
     const bool cancelled = FightEffect::Cancel();
-    if (cancelled) Restore();
+    if (cancelled) Restore();  // it may go on firing with its parent, and the end restores again
     return cancelled;
   }
   bool Over() override {
     const bool ended = FightEffect::Over();
     if (ended) Restore();
+    if (ended) m_Changed = false;
     return ended;
   }
 
@@ -106,11 +108,14 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
 
  private:
   Ref<Boolean> Variable() const { return As<Boolean>(GlobalVariable::GetVariable(variableId)); }
+  /// Only a value that this effect wrote: a variable that appeared after the fire keeps its own.
   void Restore() {
-    if (auto variable = Variable()) variable->SetValue(m_Value);
+    if (auto variable = Variable(); variable && m_Changed) variable->SetValue(m_Value);
   }
 
   bool m_Value = false;
+  /// Whether its last fire wrote the variable.
+  bool m_Changed = false;
 };
 
 DESCRIBE(FightEffectFireAbilitySequential, "Project.Fight.Effect")
