@@ -51,8 +51,10 @@ bool SpriteTaskCompletion::CheckComplete(Tid spriteId, Tid taskId) {
   const RowPtr<TaskInfoTable> info = TaskInfoTable::Get(taskId);
   const std::vector<int64_t> subTasks =
       info ? std::vector<int64_t>(info->sub_task.begin(), info->sub_task.end()) : std::vector<int64_t>();
-  if (subTasks.empty()) return IsHandleComplete(taskId, IsTalkTaskOf(spriteId, taskId));
-  if (info->deemed_completed && tasks.IsRunningOrComplete(taskId)) return true;
+  // A task deemed completed counts as soon as it runs, whatever its handle says.
+  const bool deemed = info && info->deemed_completed && tasks.IsRunningOrComplete(taskId);
+  if (subTasks.empty()) return IsHandleComplete(taskId, IsTalkTaskOf(spriteId, taskId)) || deemed;
+  if (deemed) return true;
   const auto all = [&](bool mainMission) {
     return std::ranges::all_of(subTasks, [&](Tid subTask) { return SubTaskPasses(subTask, mainMission); });
   };
