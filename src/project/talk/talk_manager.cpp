@@ -8,6 +8,7 @@
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/talk/sprite_task_completion.h"
+#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
 namespace project {
 namespace {
@@ -228,8 +229,9 @@ Tid TalkManager::GetTaskTalkStartId(Tid spriteId, Tid taskId, int32_t& index) {
   const Ptr<TaskManager> tasks = TaskManager::Instance();
   int64_t wanted = TaskStatusTypeCode::NOT_ACCEPTED;
   if (tasks && tasks->GetTask(taskId) && tasks->IsRunningOrComplete(taskId)) {
-    wanted = SpriteTaskCompletion::CheckComplete(spriteId, taskId) ? TaskStatusTypeCode::COMPLETED
-                                                                   : TaskStatusTypeCode::NOT_COMPLETED;
+    const bool handIn = SpriteTaskCompletion::CheckComplete(spriteId, taskId) &&
+                        tarnwick::DDAssertTaskState::CheckTaskInputEnough(std::array{taskId});
+    wanted = handIn ? TaskStatusTypeCode::COMPLETED : TaskStatusTypeCode::NOT_COMPLETED;
   }
   const RowPtr<TaskConnectedTalkTable> row = TaskConnectedTalkTable::Get(taskId);
   if (!row) return 0;

@@ -40,6 +40,9 @@ class Talks : public GameLogicTest {
         7
         8
         9  input=Pack
+        13  input=Pack
+      table TaskInfoTable
+        13  deemed_completed
       table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
         Wood = 11
       table ResourcePackageTable
@@ -49,6 +52,7 @@ class Talks : public GameLogicTest {
       table TaskConnectedTalkTable
         5  task_status=[1, 3, 2, 1] sprite=[1, 1, 1, 2] start_talk=[100, 101, 102, 103]
         9  task_status=[2, 3] sprite=[1, 1] start_talk=[104, 105]
+        13  task_status=[2, 3] sprite=[1, 1] start_talk=[106, 107]
       table NpcTalkTable
         10  sprite=1 mode=TalkTypeCode.TALK_START next=[13, 14]
         11  sprite=1 mode=TalkTypeCode.TALK_TIP
@@ -235,6 +239,7 @@ TEST_F(Talks, ASpriteOpensTheTalkOfTheTasksState) {
     std::vector<std::pair<Tid, TaskState>> tasks;
     Tid sprite, task, talk;
     int32_t index;
+    Amounts holdings = {};
   };
   const Case cases[] = {
       {{}, 1, 5, 100, 0},
@@ -244,12 +249,14 @@ TEST_F(Talks, ASpriteOpensTheTalkOfTheTasksState) {
       {{{5, TaskState::Complete}}, 1, 5, 102, 2},
       {{{9, TaskState::Complete}}, 1, 9, 105, 1},  // its input is not in the bag
       {{{9, TaskState::Over}}, 1, 9, 0, -1},
+      {{{13, TaskState::Start}}, 1, 13, 107, 1},  // deemed complete, but its input is not in the bag
+      {{{13, TaskState::Start}}, 1, 13, 106, 0, {{"Wood", 4}}},
       {{}, 1, 404, 0, -1},
   };
   for (const Case& each : cases) {
     std::vector<Ref<Task>> tasks;
     for (const auto& [tid, state] : each.tasks) tasks.push_back(MakeTask(tid, state));
-    LogIn({}, tasks);
+    LogIn(each.holdings, tasks);
     int32_t index = 7;
     EXPECT_EQ(TalkManager::GetTaskTalkStartId(each.sprite, each.task, index), each.talk) << each.task;
     EXPECT_EQ(index, each.index) << each.task;
