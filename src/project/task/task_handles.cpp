@@ -38,10 +38,10 @@ class TaskHandleMission : public TaskHandleByType {
     }
     return true;
   }
-  /// A mission without an info row has no sub tasks: the sample's main line and older content have none.
+  /// A mission without an info row is refused: every mission is expected to have one, even without sub tasks.
   bool OnComplete(TaskChange& change) override {
     const RowPtr<TaskInfoTable> info = TaskInfoTable::Get(change.taskTid);
-    if (!info) return true;
+    if (!info) return false;
     return std::ranges::all_of(info->sub_task, [](Tid sub) {
       const RowPtr<TaskInfoTable> subInfo = TaskInfoTable::Get(sub);
       return (subInfo && subInfo->deemed_completed) || TaskManager::Instance()->IsOver(sub);

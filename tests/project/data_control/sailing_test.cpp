@@ -13,6 +13,8 @@ class Sailing : public ScreenTest {
     InstallGameContent(std::string(kTaskContent) + R"(
 table TaskTable  type=TaskTypeCode.MAIN
   70
+table TaskInfoTable
+  70
 table IslandTable
   3  type=500101
   4  condition=70

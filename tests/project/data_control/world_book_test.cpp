@@ -17,6 +17,10 @@ table TaskTable  type=TaskTypeCode.MAIN
   6
   7
   8  type=TaskTypeCode.CONDITION  counter=[Catches]  counter_value=[3]
+table TaskInfoTable
+  5
+  6
+  7
 table WorldBookTable
   1  condition=5  show
   2  condition=6

@@ -65,6 +65,12 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       3  front=[4, 99]
       4
       5  front=[4] counter=[Catches] counter_value=[3]
+    table TaskInfoTable
+      1
+      2
+      3
+      4
+      5
   )");
   const auto endTask = [&](int64_t tid) {
     const Ptr<DataRenderer> renderer =

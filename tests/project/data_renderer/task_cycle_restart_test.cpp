@@ -15,7 +15,9 @@ table TaskTypeTable
   TaskTypeCode.CYCLE
 table TaskTable
   7  type=TaskTypeCode.CYCLE
-  8  type=TaskTypeCode.MAIN)");
+  8  type=TaskTypeCode.MAIN
+table TaskInfoTable
+  8)");
     InstallGameResources();
     InstallGameTasks();
     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();

@@ -29,6 +29,10 @@ table TaskTable  type=TaskTypeCode.MAIN
   7
   50
   51
+table TaskInfoTable
+  7
+  50
+  51
 table WorldBookPageTable
   1  condition=0
   2  condition=0

@@ -27,6 +27,7 @@ class TaskHandles : public GameLogicTest {
         13
         14
         20  type=TaskTypeCode.BRANCH
+        21  type=TaskTypeCode.BRANCH
         30  type=TaskTypeCode.ENCOURAGER counter=[Catches, CarpCatches] counter_value=[1, 1] next=[31]
         31
         32  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
@@ -42,6 +43,7 @@ class TaskHandles : public GameLogicTest {
       table TaskInfoTable
         10  sub_task=[11, 12, 14]
         14  deemed_completed
+        21
       table EncouragerInfoTable
         30  counter_upper_range=[10, 5]
         32  counter_upper_range=[10, 5]
@@ -75,9 +77,10 @@ TEST_F(TaskHandles, AMissionStartsTheSubTasksThatCanStartAndCompletesWhenTheyAre
   EXPECT_TRUE(Complete(10));
 }
 
-TEST_F(TaskHandles, AMissionWithoutAnInfoRowHasNoSubTasksToWaitFor) {
-  ASSERT_TRUE(Start(20));
-  EXPECT_TRUE(Complete(20));
+TEST_F(TaskHandles, AMissionCompletesWithAnInfoRowOfNoSubTasksAndNeverWithoutARow) {
+  ASSERT_TRUE(Start(20) && Start(21));
+  EXPECT_FALSE(Complete(20));
+  EXPECT_TRUE(Complete(21));
 }
 
 TEST_F(TaskHandles, AnEncouragerStartsItsNextTasksOnlyPastItsUpperRange) {

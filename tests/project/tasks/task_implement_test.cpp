@@ -26,6 +26,9 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   2  front=[1] counter=[Catches, CarpCatches] counter_value=[4, 5] counter_type=TaskCounterRelationCode.ANY
   3  type=TaskTypeCode.ORDER
   4  type=TaskTypeCode.CONDITION counter_value=[1]
+table TaskInfoTable
+  1
+  2
 )";
 
 TEST(TaskCatalogue, AnswersFromTheTablesAndNeutrallyWithoutARow) {

@@ -39,6 +39,11 @@ table TaskTable  type=TaskTypeCode.MAIN
   52
   61
   62
+table TaskInfoTable
+  51
+  52
+  61
+  62
 table IslandTable  type=IslandTypeCode.TRANSFER
   11  sea_area=1 unlock_condition=51
   12  sea_area=2 unlock_condition=52

@@ -15,6 +15,8 @@ table ResourcePackageTable
   TwoWood = 21  resource=[Wood] count=[2]
 table TaskTable
   Gate = 30  type=TaskTypeCode.MAIN
+table TaskInfoTable
+  Gate
 )" + m_FeatureContent;
 }
 

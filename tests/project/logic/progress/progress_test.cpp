@@ -25,6 +25,11 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Rank]
   101  counter_value=[1]
   102  counter_value=[2]
   103  counter_value=[3]
+table TaskInfoTable
+  OpenNorth
+  101
+  102
+  103
 table IslandAreaTable
   North = 50  unlock_task=OpenNorth
 table StoryBookStoryTable

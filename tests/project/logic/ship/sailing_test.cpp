@@ -26,6 +26,8 @@ table ShipMainInfoTable
   Sloop = 60  drive_speed=250
 table TaskTable
   Left = 31  type=TaskTypeCode.MAIN
+table TaskInfoTable
+  Left
 )");
     Set(Prop::G_ISLAND, 1);
     const auto sightings = Dictionary<Tid, List<Vector2Int>>::New();

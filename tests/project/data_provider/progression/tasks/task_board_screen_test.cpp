@@ -30,6 +30,8 @@ class TaskBoardScreen : public GameLogicTest {
         41
         42
       table TaskInfoTable
+        10
+        11
         21  master_task=[10]
         30  sub_task=[31, 32]
       table OnBoardingTaskInfoTable
