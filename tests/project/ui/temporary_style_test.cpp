@@ -11,13 +11,14 @@ class TemporaryStyles : public ScreenTest {};
 /// its shelf, so only its own flag tells that it was on.
 TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {"color": "#ff0000"}}},
-    "Shelf": {"active": false, "children": {"Badge": {}}},
+    "Shelf": {"active": false, "children": {"Badge": {}, "Tag": {}}},
     "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
       {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#00ff00"},
       null,
       {"$type": "Project.UI.UITemporaryStyleConfig.RectSizeStyleItem", "transform": "../Panel", "size": [80, 30]},
       {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "../Panel", "color": "#0000ff"},
-      {"$type": "Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem", "object": "../Shelf/Badge"}]}}})");
+      {"$type": "Project.UI.UITemporaryStyleConfig.SceneObjectActiveStyleItem", "sceneObject": "../Shelf/Badge"},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem", "object": "../Shelf/Tag"}]}}})");
   auto& config = Part<UITemporaryStyleConfig>("Style");
   std::vector<Ref<ITemporaryStyleItem>> backups;
   for (const auto& item : config.styleItems) {
@@ -29,6 +30,7 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   EXPECT_EQ(image.Color(), Rgba(0, 0, 1, 1));
   EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{80, 30}));
   EXPECT_FALSE(Node("Shelf/Badge")->ActiveSelf());
+  EXPECT_FALSE(Node("Shelf/Tag")->ActiveSelf()) << "the names of earlier files";
 
   for (auto each = backups.rbegin(); each != backups.rend(); ++each) {
     (*each)->Apply();
@@ -37,6 +39,7 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   EXPECT_EQ(image.Color(), Rgba(1, 0, 0, 1));
   EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{50, 20}));
   EXPECT_TRUE(Node("Shelf/Badge")->ActiveSelf());
+  EXPECT_TRUE(Node("Shelf/Tag")->ActiveSelf());
 }
 
 TEST_F(TemporaryStyles, TheConfigurationTellsOfItsSwitch) {

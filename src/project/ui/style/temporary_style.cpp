@@ -41,7 +41,12 @@ class StyleItemOf : public TemporaryStyleItemSerializableBase {
 
  private:
   static void Describe(DescriptionOf<Self> type) {
-    type.Field(FIELD_AS(target, Kind::kTarget)).Field(FIELD_AS(value, Kind::kValue));
+    if constexpr (requires { Kind::kFormerTarget; }) {
+      type.Field(FIELD_AS(target, Kind::kTarget), FormerName{Kind::kFormerTarget});
+    } else {
+      type.Field(FIELD_AS(target, Kind::kTarget));
+    }
+    type.Field(FIELD_AS(value, Kind::kValue));
   }
 };
 
@@ -114,9 +119,10 @@ struct InteractKind : OnComponent<Graphic> {
 };
 
 /// The object's own flag, not whether it is active in the hierarchy.
-struct ObjectActiveKind : OnComponent<SceneObject> {
+struct SceneObjectActiveKind : OnComponent<SceneObject> {
   using Value = bool;
-  static constexpr const char* kTarget = "object";
+  static constexpr const char* kTarget = "sceneObject";
+  static constexpr const char* kFormerTarget = "object";
   static constexpr const char* kValue = "active";
   static Value Default() { return false; }
   static Value Get(const SceneObject& object) { return object.ActiveSelf(); }
@@ -133,6 +139,12 @@ struct ComponentEnableKind : OnComponent<Component> {
 };
 
 using RectSizeStyleItem = StyleItemOf<RectSizeKind>;
+using SceneObjectActiveStyleItem = StyleItemOf<SceneObjectActiveKind>;
+
+/// The same item under the name that earlier files gave it.
+class ObjectActiveStyleItem final : public SceneObjectActiveStyleItem {
+  REFLECTED(ObjectActiveStyleItem);
+};
 
 /// A sprite, and with `nativeSize` the sprite's own size for the image's rectangle.
 class ImageSpriteStyleItem : public TemporaryStyleItemSerializableBase {
@@ -173,10 +185,11 @@ ON_LOAD(TemporaryStyleItems) {
   DescribeAs<StyleItemOf<CanvasGroupBlocksRaycastsKind>>(
       "Project.UI.UITemporaryStyleConfig.CanvasGroupBlocksRaycastsStyleItem");
   DescribeAs<StyleItemOf<InteractKind>>("Project.UI.UITemporaryStyleConfig.InteractStyleItem");
-  DescribeAs<StyleItemOf<ObjectActiveKind>>("Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem");
+  DescribeAs<SceneObjectActiveStyleItem>("Project.UI.UITemporaryStyleConfig.SceneObjectActiveStyleItem");
   DescribeAs<StyleItemOf<ComponentEnableKind>>("Project.UI.UITemporaryStyleConfig.ComponentEnableStyleItem");
 }
 
+DESCRIBE_AS(ObjectActiveStyleItem, "Project.UI.UITemporaryStyleConfig.ObjectActiveStyleItem");
 DESCRIBE_AS(ImageSpriteStyleItem, "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem")
     .Field(FIELD(graphic))
     .Field(FIELD(sprite))
