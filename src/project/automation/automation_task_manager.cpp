@@ -107,26 +107,18 @@ bool AutomationTaskManager::IsTaskListed(Ptr<AutomationTask> task) const {
   return task && task->m_InList;
 }
 
-void AutomationTaskManager::RaiseListTo(int64_t time, std::optional<int64_t> windowEnd) {
+void AutomationTaskManager::RaiseListTo(int64_t time) {
   const Lock lock(m_Mutex);
   const auto firstLater = m_TaskList.lower_bound(time);
   std::vector<Ref<AutomationTask>> early;
   for (auto each = m_TaskList.begin(); each != firstLater; ++each) early.push_back(each->second);
   m_TaskList.erase(m_TaskList.begin(), firstLater);
-  // They keep their order, ahead of those that were due at that time already; those that still had some of their
-  // wait to go are due that much later, which keeps their order too.
+  // They keep their order, ahead of those that were due at that time already.
   const auto hint = m_TaskList.lower_bound(time);
-  std::vector<Ref<AutomationTask>> waiting;
   for (const Ref<AutomationTask>& task : early) {
-    if (windowEnd && task->ExecuteTime > *windowEnd) {
-      task->ExecuteTime = SaturatingAdd(time, task->ExecuteTime - *windowEnd);
-      waiting.push_back(task);
-      continue;
-    }
     task->ExecuteTime = time;
     task->m_Position = m_TaskList.emplace_hint(hint, time, task);
   }
-  for (const Ref<AutomationTask>& task : waiting) task->m_Position = m_TaskList.emplace(task->ExecuteTime, task);
 }
 
 void AutomationTaskManager::RecycleTask(Ptr<AutomationTask> task) {
@@ -666,10 +658,8 @@ void AutomationTaskManager::OnEndProcessComplete(Ptr<IOfflineCalcProcessor> proc
 
 void AutomationTaskManager::StartOnlineCalc() {
   EntityAutomationState::StartOnlineCalc();
-  // What fell due outside the replayed window is not made up: work under way when the window closed goes on from now
-  // for what was left of it, so that none of it is done in no time.
-  const int64_t now = Time::NowMillisecond();
-  RaiseListTo(now, m_OfflineCalcDone ? std::optional(std::min<int64_t>(m_OfflineCalcEndTime, now)) : std::nullopt);
+  // What fell due outside the replayed window is not made up: all of it is due now, once.
+  RaiseListTo(Time::NowMillisecond());
   m_NormalUpdate = true;
 }
 

@@ -149,9 +149,8 @@ class AutomationTaskManager : public SingletonOf<AutomationTaskManager>, public 
 
   void Unlink(AutomationTask& task);
   void Freeze(Ptr<AutomationTask> task, const FreezeData& freezeData);
-  /// Moves every listed task due before `time` to it, keeping the order. With the end of a replayed window, a task
-  /// due after that end keeps what was left of its wait, counted from `time`.
-  void RaiseListTo(int64_t time, std::optional<int64_t> windowEnd = std::nullopt);
+  /// Moves every listed task due before `time` to it, keeping the order.
+  void RaiseListTo(int64_t time);
   void RecycleTask(Ptr<AutomationTask> task);
   void RegisterTaskInfos();
   void AttachChangeHandlers();

@@ -18,6 +18,7 @@ class Replay : public AutomationTest {
   /// server; in live play it only counts.
   void HarvestEvery20Seconds() {
     ScriptStep::s_Run = [this](AutomationTask& task) {
+      ranAt.push_back(task.ExecuteTime);  // before the count, which the main thread waits on
       ++runs;
       if (AutomationTaskManager::OfflineCalcState() &&
           TarnwickManager::Instance()->DoClient(kFieldUid, kHarvest, {}, false)) {
@@ -46,6 +47,8 @@ class Replay : public AutomationTest {
   }
 
   std::vector<int64_t> times;
+  /// When each run was due, in the replay and live.
+  std::vector<int64_t> ranAt;
   std::atomic<int> runs = 0;
 
  protected:
@@ -68,6 +71,8 @@ TEST_F(Replay, TheAbsenceIsReplayedInSimulatedTimeRolledBackAndSentAsOneBatch) {
   EXPECT_EQ(TransactionManager::Instance()->Layer(), 0);
   EXPECT_FALSE(DataSyncManager::Instance()->LoginSuccess());
 
+  const int ranInTheWindow = runs;
+  const int64_t answered = Now();
   server.Reply(request, Answer(true));
   Digest();
   EXPECT_FALSE(DataSyncManager::Instance()->LoginSuccess());
@@ -75,11 +80,15 @@ TEST_F(Replay, TheAbsenceIsReplayedInSimulatedTimeRolledBackAndSentAsOneBatch) {
   Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
   EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
   EXPECT_TRUE(Scheduler().NormalUpdate());
-  // What fell due outside the window is not made up: the task runs on from the present, with the whole wait that
-  // began at the window's last run still to go.
+  // What fell due outside the window is not made up: the run due 20 s after the window's last one, which was under
+  // way when the window closed, is due once the batch is answered, and runs once; the next waits its full 20 s.
+  Await([&] { return runs == ranInTheWindow + 1; });
+  EXPECT_GE(ranAt.back(), answered);
+  EXPECT_LE(ranAt.back(), Now());
   const std::vector<Ref<AutomationTask>> listed = Scheduler().ListedTasks();
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_NEAR(listed[0]->ExecuteTime, Now() + 20'000, 1'000);
+  EXPECT_EQ(listed[0]->ExecuteTime, ranAt.back() + 20'000);
+  EXPECT_EQ(runs, ranInTheWindow + 1);
   EXPECT_THAT(times, testing::SizeIs(4));
 }
 
