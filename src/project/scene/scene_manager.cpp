@@ -113,7 +113,9 @@ bool WakesWithTheScene(Ptr<SceneObject> object) {
   return false;
 }
 
-/// Switches a dormant tree off, noting what each object is to be: the staged activation wakes them a few a frame.
+/// Switches a dormant tree off, noting what each object is to be: the staged activation wakes them a few a frame. An
+/// object that already carries a note keeps it, and is left as it is: the activation skips it if it is active, and
+/// wakes it to its note if not.
 void PutToSleep(Ptr<SceneObject> object) {
   if (WakesWithTheScene(object)) {
     for (const Ref<SceneObject>& child : object->ChildrenView()) PutToSleep(child);
@@ -122,7 +124,8 @@ void PutToSleep(Ptr<SceneObject> object) {
   std::vector<Weak<SceneObject>> tree;
   Traverse(object, tree);
   for (const Weak<SceneObject>& each : tree) {
-    each->FindOrAddComponent<core::EngineLifeStateUtility>()->active = each->ActiveSelf();
+    if (each->FindComponent<core::EngineLifeStateUtility>()) continue;
+    each->AddComponent<core::EngineLifeStateUtility>()->active = each->ActiveSelf();
     each->SetActive(false);
   }
 }
@@ -196,9 +199,11 @@ void SceneManager::OnCreated() {
   m_Registered = true;
   s_Instance = this;
   s_OwnScene = HandleOf(this);
-  // A game scene's objects wake over several frames, not all in the frame in which it is built.
+  // A game scene's objects wake over several frames, not all in the frame in which it is built. The guide scene is not
+  // staged: it wakes whole.
   Scenes::BeforeWake = [](const std::string& path, std::span<const Ref<SceneObject>> roots) {
-    if (GetSceneTid(path) == 0) return;
+    const int64_t tid = GetSceneTid(path);
+    if (tid == 0 || tid == SceneCode::GUID) return;
     for (const Ref<SceneObject>& root : roots) PutToSleep(root);
   };
 }

@@ -270,5 +270,41 @@ TEST_F(SceneChoice, TheShipScenesRootsMoveByTheOffsetOnceAndSaySo) {
   EXPECT_EQ(moved.size(), 3u) << "the ship scene stays loaded, and moves only once";
 }
 
+/// The root of that name in the scene, or none.
+Ptr<SceneObject> RootOf(const std::string& scenePath, std::string_view name) {
+  const Ptr<Scene> scene = Scene::FindByPath(scenePath);
+  for (const Ptr<SceneObject>& root : scene ? scene->Roots() : std::vector<Ptr<SceneObject>>()) {
+    if (root->Name() == name) return root;
+  }
+  return nullptr;
+}
+
+TEST_F(SceneChoice, TheGuideSceneIsNotStagedAndWakesWhole) {
+  content.Write("guide.scene", Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
+      "Hero": {{"components": {{"ScenePlayerStub": {{}}}}}}, "Sign": {{"children": {{"Board": {{}}}}}}}}}})",
+                                      SceneCode::GUID));
+  (*saved.tasks.mutable_tasks_map())[8].mutable_value(0)->set_state(static_cast<int>(TaskState::Start));
+  Boot();
+  Settle(SceneCode::GUID);
+  const Ptr<SceneObject> sign = RootOf("guide.scene", "Sign");
+  ASSERT_TRUE(sign);
+  EXPECT_TRUE(sign->IsActive() && sign->ChildrenView()[0]->IsActive());
+}
+
+TEST_F(SceneChoice, AnObjectThatCarriesItsWakingStateKeepsIt) {
+  content.Write("shore.scene", R"({"objects": {"Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
+      "Hero": {"components": {"ScenePlayerStub": {}}},
+      "Lamp": {"active": false, "components": {"EngineLifeStateUtility": {"active": true}}},
+      "Flag": {"components": {"EngineLifeStateUtility": {"active": true}}},
+      "Shed": {"active": false}}})");
+  Boot();
+  Settle(SceneCode::SHIP);
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  EXPECT_TRUE(RootOf("shore.scene", "Lamp")->IsActive()) << "marked to wake";
+  EXPECT_TRUE(RootOf("shore.scene", "Flag")->IsActive());
+  EXPECT_FALSE(RootOf("shore.scene", "Shed")->IsActive());
+}
+
 }  // namespace
 }  // namespace project
