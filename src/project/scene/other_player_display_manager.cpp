@@ -364,6 +364,20 @@ void OtherPlayerDisplayManager::Hide() {
   SetBindingHooks(false);
   RoleUid = 0;
   if (ShowShipSprites) ShowShipSprites(false);
+  const auto thread = ThreadManager::Instance();
+  if (thread) {
+    // A visit that ends ashore leaves the ship scene behind: the sprites that the visit showed there leave the view.
+    thread->Do(
+        nullptr, [] {}, SceneManager::OwnScene(),
+        [] {
+          const Ptr<SceneManager> scenes = SceneManager::Instance();
+          if (!scenes || InShipScene() || !SceneManager::SpritesExitView) return;
+          const Ptr<Component> shipPlayer = scenes->GetShipPlayer();
+          if (const Ptr<Scene> ship = shipPlayer ? shipPlayer->GetScene() : nullptr)
+            SceneManager::SpritesExitView(ship->Handle());
+        },
+        kHideTag);
+  }
   if (!InShipScene()) {
     const int32_t current = SceneManager::CurrentScene();
     ApplyCameraBounds([current](const Scene& scene) { return scene.Handle() == current; });
@@ -373,7 +387,11 @@ void OtherPlayerDisplayManager::Hide() {
     live->MoveBack();
   }
   RoleChanged();
-  const auto thread = ThreadManager::Instance();
+  if (RefreshSprites) {
+    const Ptr<SceneManager> scenes = SceneManager::Instance();
+    const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
+    RefreshSprites(player ? player->GetTransform()->Position() : Vec3{});
+  }
   if (!thread) return;
   thread->DoEmergency(
       nullptr,

@@ -87,6 +87,8 @@ class OtherPlayerDisplayManager : public Component {
   static inline void (*ApplyCameraBoundsOf)(const std::function<bool(const Scene&)>& fits) = nullptr;
   /// Tells the sprites that another player's ship is shown, so that the ship scene's are culled too; set by them.
   static inline void (*ShowShipSprites)(bool shown) = nullptr;
+  /// Brings the sprites' bounds and view up to date at once, the view around that position; set by the sprites.
+  static inline void (*RefreshSprites)(Vec3 around) = nullptr;
 
   /// The live component, the last one created; none while the ship scene is not loaded.
   static Ptr<OtherPlayerDisplayManager> Instance() { return s_Instance; }

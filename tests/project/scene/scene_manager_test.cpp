@@ -1,4 +1,5 @@
 #include "engine/navigation/navigation_modifier.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/project/scene_world.h"
 
@@ -304,6 +305,36 @@ TEST_F(SceneChoice, AnObjectThatCarriesItsWakingStateKeepsIt) {
   EXPECT_TRUE(RootOf("shore.scene", "Lamp")->IsActive()) << "marked to wake";
   EXPECT_TRUE(RootOf("shore.scene", "Flag")->IsActive());
   EXPECT_FALSE(RootOf("shore.scene", "Shed")->IsActive());
+}
+
+TEST_F(SceneChoice, AVisitThatEndsAshoreTakesTheShipScenesSpritesOutOfViewAndLooksAroundThePlayer) {
+  static std::vector<int32_t> left;
+  static std::vector<Vec3> looked;
+  left.clear();
+  looked.clear();
+  const ScopeExit restore([exits = SceneManager::SpritesExitView, refresh = OtherPlayerDisplayManager::RefreshSprites] {
+    SceneManager::SpritesExitView = exits;
+    OtherPlayerDisplayManager::RefreshSprites = refresh;
+  });
+  Boot();
+  SceneObject::Create("Visits")->AddComponent<OtherPlayerDisplayManager>();
+  Settle(SceneCode::SHIP);
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  SceneManager::SpritesExitView = [](int32_t scene) { left.push_back(scene); };
+  OtherPlayerDisplayManager::RefreshSprites = [](Vec3 around) { looked.push_back(around); };
+
+  OtherPlayerDisplayManager::Hide();
+  EXPECT_THAT(looked, ElementsAre(PlayerOf("shore.scene")->GetTransform()->Position()));
+  RuntimeTest::Settle();
+  EXPECT_THAT(left, ElementsAre(Scene::FindByPath("ship.scene")->Handle()));
+
+  SceneManager::Enter(nullptr);
+  Settle(SceneCode::SHIP);
+  left.clear();
+  OtherPlayerDisplayManager::Hide();
+  RuntimeTest::Settle();
+  EXPECT_THAT(left, ElementsAre()) << "aboard, the ship's sprites are the ones in play";
 }
 
 }  // namespace

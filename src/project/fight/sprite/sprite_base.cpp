@@ -403,6 +403,10 @@ ON_LOAD(SpritesAsScenesChange) {
 // The stars of a resource icon are drawn with the sprite that carries the icon.
 ON_LOAD(ShipSpritesOfAVisit) {
   OtherPlayerDisplayManager::ShowShipSprites = [](bool shown) { SpriteBase::ShowShipSprite = shown; };
+  OtherPlayerDisplayManager::RefreshSprites = [](Vec3 around) {
+    SpriteBase::ExecuteLateUpdate();
+    SpriteBase::ExecuteCheckInView(around);
+  };
 }
 
 ON_LOAD(SceneIconStarRenderers) {
