@@ -1,6 +1,8 @@
 // The ship editor's counts: parts still to place, whether a part carries anything, the load on board, the main ship of
 // a level, and whether another player's ship has loaded.
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/world/ship_parts.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/properties.schema.h"
@@ -45,24 +47,56 @@ DESCRIBE(DPShipCountMapForBuildable, "Project.Tarnwick.DataProvider")
     .Field(FIELD(shipDynamicPropertyId), "船坞编号动态属性")
     .Field(FIELD(stateDynamicPropertyId), "船坞状态动态属性");
 
-/// Whether nothing is built on a ship part: no entity is attached to it, and no placed decoration stands on it.
+/// Whether nothing is built on a ship part: no entity is attached to it, and no placed decoration stands on it. A
+/// decoration that stands on nothing is given the uid 0 at the start, so that its later placement is heard; one that
+/// comes later is seen at the next computation.
 class DPShipNoBuild : public ComputedProvider<Boolean> {
   REFLECTED(DPShipNoBuild);
 
+  static constexpr int64_t kStandsOn = logic::ResourcePropertyCode::DECORATION_ENTITY_UID;
+
   Input<Entity> dataProvider;
+
+  static Ptr<ResourceContainer> Decorations() {
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    return resources ? resources->GetResourceContainer(ResourceContainerCode::DECORATION) : nullptr;
+  }
+
+  void Subscribe() override {
+    const Ptr<ResourceContainer> decorations = Decorations();
+    const Ptr<ThreadManager> threads = ThreadManager::Instance();
+    if (!decorations || !threads || dataProvider.Value()->Entities()->Count() > 0) return;
+    const auto resources = decorations->Resources()->Value();
+    if (std::ranges::all_of(resources,
+                            [](const Ref<Resource>& each) { return static_cast<bool>(each->GetExtra(kStandsOn)); })) {
+      return;
+    }
+    // The stacks are the worker's: the 0s are written there, and followed once they are in.
+    threads->DoEmergency(
+        this,
+        [] {
+          const Ptr<ResourceContainer> decorations = Decorations();
+          if (!decorations) return;
+          TransactionScope transaction;
+          for (const Ref<Resource>& each : decorations->Resources()->Value()) {
+            if (!each->GetExtra(kStandsOn)) each->SetExtra(kStandsOn, int64_t{0});
+          }
+          transaction.Commit(/*requireSync=*/false);
+        },
+        [this] {
+          if (CurrentValue()) Refresh();
+        },
+        "DPShipNoBuild.Initialize");
+  }
 
   bool Compute() override {
     const Ptr<Entity> part = dataProvider.Value();
     if (Track(part->Entities())->Count() > 0) return false;
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ptr<ResourceContainer> decorations =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::DECORATION) : nullptr;
+    const Ptr<ResourceContainer> decorations = Decorations();
     if (!decorations) return true;
     bool free = true;
     for (const Ref<Resource>& decoration : decorations->Resources()->Value()) {
-      // A decoration that was never placed gains its uid later: its extras are followed for that.
-      Track(decoration->ExtraMap());
-      const Ptr<Int64> standsOn = As<Int64>(decoration->GetExtra(logic::ResourcePropertyCode::DECORATION_ENTITY_UID));
+      const Ptr<Int64> standsOn = As<Int64>(decoration->GetExtra(kStandsOn));
       if (standsOn && Track(standsOn)->Value() == part->Uid()) free = false;
     }
     return free;

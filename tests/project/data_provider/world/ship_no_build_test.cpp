@@ -1,0 +1,70 @@
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/logic/properties.schema.h"
+#include "project/table/container.schema.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+constexpr int64_t kStandsOn = logic::ResourcePropertyCode::DECORATION_ENTITY_UID;
+
+/// A ship part, and a flag in the decorations that stands on nothing yet.
+class ShipNoBuild : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  ResourceContainerCode.DECORATION  base_capacity=10
+table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
+  Flag = 11
+entity Hut = 200
+)");
+    LogIn();
+    part = AddEntity("Subject");
+    flag = Inventory().Create(Id("Flag"), 1).front();
+    OnWorker([&] {
+      TransactionScope transaction;
+      Inventory()
+          .GetResourceContainer(ResourceContainerCode::DECORATION)
+          ->AddResource(ResourceContainerCode::DECORATION, flag);
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+  }
+  /// Places the flag on that entity, as the worker does.
+  void Place(Uid entity) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      flag->SetExtra(kStandsOn, entity);
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+    Step();
+  }
+
+  Ref<Entity> part;
+  Ref<Resource> flag;
+};
+
+TEST_F(ShipNoBuild, APartIsFreeUntilADecorationOrAnEntityStandsOnIt) {
+  const Ptr<DataProvider> free = AddBound("DPShipNoBuild", {{"dataProvider", Given(part)}});
+  EXPECT_TRUE(Shown<Boolean>(free));
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(flag->GetExtra(kStandsOn)); }));
+  EXPECT_EQ(Cast<Int64>(flag->GetExtra(kStandsOn))->Value(), 0) << "a decoration that stands on nothing says so";
+
+  Place(part->Uid());
+  EXPECT_FALSE(Shown<Boolean>(free));
+  Place(part->Uid() + 1);
+  EXPECT_TRUE(Shown<Boolean>(free)) << "moved elsewhere";
+
+  const Uid hut = AddEntity("Hut")->Uid();
+  OnWorker([&] { part->Entities()->AddItem(Int64::New(hut)); });
+  Settle();
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(free));
+}
+
+}  // namespace
+}  // namespace project
