@@ -2,6 +2,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/fight/effect/binding_effects.h"
 #include "project/fight/fight_sprite_talk.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/logic/global_variable.h"
@@ -177,6 +178,29 @@ TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
   EXPECT_EQ(Tick(firing), TaskStatus::Success);
   const Ptr<engine::BehaviourTree> nobody = Run(nullptr, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
   EXPECT_EQ(Tick(nobody), TaskStatus::Running) << "waits for its sprite";
+}
+
+TEST_F(FurtherTasksTest, AnAnimationEffectIsPointedAtTheTargetWhileItMayFire) {
+  const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectAnimationToTargetPosition"});
+  const auto effect = Cast<FightEffectAnimationToTargetPosition>(ability->GetChild(100));
+  const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target", {4, 5, 0});
+  const auto aim = [&](std::string_view fields) {
+    const Ptr<engine::BehaviourTree> tree =
+        Run(sprite, Format(R"({{"$type": "SpriteAnimationToTarget", {0}}})", fields));
+    SetTarget(tree, target);
+    return tree;
+  };
+  const Ptr<engine::BehaviourTree> tree = aim(R"("abilityId": 9)");
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_EQ(effect->TargetPosition(), (Vec3{4, 5, 0}));
+
+  target->SetActive(false);
+  EXPECT_EQ(Tick(tree), TaskStatus::Failure) << "a knocked-out target";
+  EXPECT_EQ(Tick(aim(R"("abilityId": 9, "allowInactive": true)")), TaskStatus::Success);
+  EXPECT_EQ(Tick(Run(sprite, R"({"$type": "SpriteAnimationToTarget", "abilityId": 9})")), TaskStatus::Failure)
+      << "no target";
+  target->SetActive(true);
+  EXPECT_EQ(Tick(aim(R"("abilityId": 10)")), TaskStatus::Failure) << "no such ability";
 }
 
 TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {

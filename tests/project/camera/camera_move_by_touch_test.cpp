@@ -57,6 +57,11 @@ TEST_F(TouchCamera, APinchMovesTheSizeWithinItsRangeOrTowardsItButNeverFurtherAw
     ASSERT_EQ(size.has_value(), each.result.has_value()) << each.size << " " << each.delta;
     if (size) EXPECT_NEAR(*size, *each.result, 1e-5f) << each.size << " " << each.delta;
   }
+  // A pinch that lands exactly on an end of the range gives that end.
+  touch->minOrthographicSize = 6 - 2 * touch->zoomFactor;
+  EXPECT_EQ(touch->PinchedSize(6, 2), touch->minOrthographicSize);
+  touch->maxOrthographicSize = 6 + 2 * touch->zoomFactor;
+  EXPECT_EQ(touch->PinchedSize(6, -2), touch->maxOrthographicSize);
 }
 
 TEST_F(TouchCamera, AFingerDragsTheWorldUnderItAndAGlideSlowsToAStop) {

@@ -250,6 +250,11 @@ TEST_F(BuffProviders, AnEntityTotalIsWhatItsBuffsMakeOfTheBase) {
   EXPECT_GT(Shown<Double>(time), 0);  // a faster clock saves time
   base->SetValue(200);
   Step();
+  EXPECT_DOUBLE_EQ(Shown<Double>(any), 200);
+  EXPECT_DOUBLE_EQ(Shown<Double>(grouped), 100);
+  entity->BuffList()->DelItem(1);
+  Step();
+  EXPECT_DOUBLE_EQ(Shown<Double>(any), 100) << "a deleted buff counts no more";
   EXPECT_DOUBLE_EQ(Shown<Double>(grouped), 100);
   StepSeconds(1.2);
   EXPECT_DOUBLE_EQ(Shown<Double>(any), 0);

@@ -53,6 +53,18 @@ TEST_F(ExpressOrders, ShippingCountsDownAndTheEarliestArrivalIsWaitedFor) {
   EXPECT_FALSE(Shown<Boolean>(never)) << "more than 30 days away";
 }
 
+TEST_F(ExpressOrders, AnOrderWithAMillisecondLeftHasNotArrived) {
+  for (const auto& [shipped, arrived] : {std::pair{int64_t{9'999}, false}, std::pair{int64_t{10'000}, true}}) {
+    const Ref<DSExpressOrder> order = DSExpressOrder::New();
+    order->Members().DeliveryTime->SetValue(Time::NowMillisecond() - shipped);
+    order->Members().ShippingTime->SetValue(10);
+    const Ref<Orders> orders = Orders::New();
+    orders->SetItem(1, order);
+    EXPECT_EQ(Shown<Boolean>(AddBound("DPExpressOrderIsCompleted", {{"orderMapDataProvider", Given(orders)}})), arrived)
+        << shipped << " ms of 10 s";
+  }
+}
+
 TEST_F(ExpressOrders, DailyTasksOrdersAndStamina) {
   const auto daily =
       AddBound("DPExpressDailyIndex", {{"listProvider", Given(List<Int64>::New(std::vector<int64_t>{51, 52, 53}))}});

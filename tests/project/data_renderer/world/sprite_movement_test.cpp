@@ -1,7 +1,10 @@
 #include "engine/render/components/camera.h"
 #include "engine/window/screen.h"
+#include "fight/container/ability.h"
+#include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "orvanta/form/form_manager.h"
+#include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
 #include "support/project/feature_test.h"
@@ -71,6 +74,34 @@ TEST_F(SpriteMovement, LostHitPointsAreAskedForAsSodaNoMoreThanIsLeft) {
   Set(hp, -80);
   EXPECT_EQ(deduction->Value(), 70) << "no more than the soda left";
   EXPECT_EQ(requests, 2);
+}
+
+TEST_F(SpriteMovement, AnAbilityIsFiredWhileTheFlagHoldsTheFirstOfThePriorityListThatTheSpriteHas) {
+  const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
+  StepUntil([&] { return sprite->Fight()->IsInitialized(); });
+  const auto ability = [&](uint32_t id) {
+    auto made = Make<fight::container::Ability>();
+    made->id = id;
+    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    forever->id = 100;
+    made->AddChild(forever);
+    made->AddToTarget(sprite->Fight());
+    made->DoInitialize();
+    return made;
+  };
+  const Ref<Boolean> firing = Boolean::New(false);
+  Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
+                                    {"sprite", Ptr<Component>(sprite)},
+                                    {"abilities", std::vector<Any>{uint32_t{1}, uint32_t{2}}},
+                                    {"defaultStateForFirstAbility", true}});
+  EXPECT_FALSE(sprite->RenderState()) << "hidden until it fires";
+  Set(firing, true);
+  StepFrames(2);
+  EXPECT_FALSE(sprite->RenderState()) << "it has no ability yet";
+  const Ref<fight::container::Ability> second = ability(2), third = ability(3);
+  ASSERT_TRUE(StepUntil([&] { return second->FireState(); })) << "1 is not among its abilities; 2 is";
+  EXPECT_FALSE(third->FireState());
+  EXPECT_TRUE(sprite->RenderState());
 }
 
 TEST_F(SpriteMovement, APositionIsSetOnceOrHeldWhileTheStatusIsTrue) {

@@ -207,5 +207,34 @@ TEST_F(ValueUnits, TableValuesFollowAChainOfRows) {
   EXPECT_FALSE(RunSteps(R"(TABLE_VALUE_INT64_FOR_MEMORY FIELDS=["Seed", "crop"])"));
 }
 
+TEST_F(ValueUnits, TableValuesForMemoryTakeTheTidThatMemoryHolds) {
+  struct OneRow : ITable {
+    std::optional<Any> GetTableValue(Tid tid, std::string_view table, std::string_view field) override {
+      if (tid != 3 || table != "Row") return std::nullopt;
+      if (field == "BOOL") return true;
+      if (field == "BOOL_ARRAY") return std::vector<bool>{true};
+      if (field == "INT64") return N(7);
+      if (field == "INT64_ARRAY") return Numbers{7};
+      if (field == "DOUBLE") return 0.5;
+      if (field == "DOUBLE_ARRAY") return std::vector<double>{0.5};
+      if (field == "STRING") return std::string("corn");
+      if (field == "STRING_ARRAY") return Texts{"corn"};
+      return std::nullopt;
+    }
+  };
+  RegisterExternalAction(std::make_shared<OneRow>());
+  for (const char* type :
+       {"BOOL", "BOOL_ARRAY", "INT64", "INT64_ARRAY", "DOUBLE", "DOUBLE_ARRAY", "STRING", "STRING_ARRAY"}) {
+    const std::string steps = Format(R"(TABLE_VALUE_{0}_FOR_MEMORY TID=given.1 FIELDS=["Row", "{0}"])", type);
+    Give({N(3)});
+    EXPECT_TRUE(RunSteps(steps)) << type;
+    Give({N(0)});
+    EXPECT_FALSE(RunSteps(steps)) << type << ": no tid in memory";
+  }
+  Give({N(3)});
+  ASSERT_TRUE(RunSteps(R"(TABLE_VALUE_STRING_ARRAY_FOR_MEMORY TID=given.1 FIELDS=["Row", "STRING_ARRAY"])"));
+  EXPECT_EQ(Output<Texts>(ComputeUnitCode::TABLE_VALUE_STRING_ARRAY_FOR_MEMORY), Texts{"corn"});
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -1,0 +1,87 @@
+#include "project/table/tasks.schema.h"
+#include "support/project/game_logic_test.h"
+#include "support/tarnwick/binding_test.h"
+
+namespace project {
+namespace {
+
+/// Main tasks 1, 2 and 4 started at 100, 200 and 200 ms; branch task 3 at 300; main task 5 not started yet.
+class TrackingProviders : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+table TaskTable  type=TaskTypeCode.MAIN
+  1
+  2
+  3  type=TaskTypeCode.BRANCH
+  4
+  5
+)");
+    std::vector<Ref<Task>> tasks;
+    for (const auto& [tid, start] : std::vector<std::pair<Tid, int64_t>>{{1, 100}, {2, 200}, {3, 300}, {4, 200}}) {
+      tasks.push_back(MakeTask(tid));
+      tasks.back()->SetStartTime(start);
+    }
+    LogIn({}, tasks);
+    Step(2);
+  }
+  static Ref<List<Int64>> Tids(std::vector<int64_t> tids) { return List<Int64>::New(tids); }
+};
+
+TEST_F(TrackingProviders, TheTrackerFollowsTheMainTaskStartedLastElseTheBranchTask) {
+  const struct {
+    std::vector<int64_t> tids;
+    Tid followed;
+  } cases[] = {
+      {{1, 2, 4, 3}, 2},  // a tie keeps the earlier
+      {{4, 2, 1}, 4},
+      {{3, 5}, 3},  // 5 has no instance
+      {{}, 0},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(
+        Shown<Int64>(AddBound("DPTargetTrackingAutoTrackTaskId", {{"taskTidListProvider", Given(Tids(each.tids))}})),
+        each.followed)
+        << testing::PrintToString(each.tids);
+  }
+  const Ref<List<Int64>> running = Tids({3});
+  const Ptr<DataProvider> followed =
+      AddBound("DPTargetTrackingAutoTrackTaskId", {{"taskTidListProvider", Given(running)}});
+  running->AddItem(Int64::New(1));
+  Step();
+  EXPECT_EQ(Shown<Int64>(followed), 1);
+}
+
+TEST_F(TrackingProviders, AListHoldsATaskOfTheTypeUntilItGoes) {
+  const Ref<List<Int64>> tids = Tids({3});
+  const Ptr<DataProvider> holds = AddBound("DPTaskListCheckForTaskType",
+                                           {{"dataProvider", Given(tids)}, {"taskType", int64_t{TaskTypeCode::MAIN}}});
+  EXPECT_FALSE(Shown<Boolean>(holds));
+  tids->AddItem(Int64::New(5));
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(holds)) << "by its type, started or not";
+  tids->DelItem(1);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(holds));
+}
+
+TEST_F(TrackingProviders, AnIdIsTrackedOnlyUnderItsOwnType) {
+  const Ref<List<Int64>> types = Tids({2, 3}), ids = Tids({5, 5});
+  const auto tracked = [&](int64_t type) {
+    return AddBound("DPTargetTrackingState", {{"targetTrackingType", type},
+                                              {"customIdProvider", Given(Int64::New(5))},
+                                              {"typeListProvider", Given(types)},
+                                              {"customIdListProvider", Given(ids)}});
+  };
+  const Ptr<DataProvider> two = tracked(2), three = tracked(3);
+  EXPECT_TRUE(Shown<Boolean>(two) && Shown<Boolean>(three));
+  EXPECT_FALSE(Shown<Boolean>(tracked(4)));
+  ids->GetItem(1)->SetValue(6);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(two));
+  EXPECT_FALSE(Shown<Boolean>(three)) << "id 5 is tracked only under type 2 now";
+}
+
+}  // namespace
+}  // namespace project
