@@ -1,7 +1,9 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
 #include "support/project/scene_world.h"
+#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
+#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 namespace {
@@ -13,8 +15,8 @@ class ShipPlayer : public SceneWorldTest {
     SceneWorldTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
-    for (const auto& [name, tid] :
-         std::initializer_list<std::pair<const char*, int64_t>>{{"ship", SceneCode::SHIP}, {"shore", kShore}}) {
+    for (const auto& [name, tid] : std::initializer_list<std::pair<const char*, int64_t>>{
+             {"ship", SceneCode::SHIP}, {"shore", kShore}, {"cave", 57}}) {
       content.Write(std::string(name) + ".scene",
                     Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
         "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
@@ -40,6 +42,40 @@ TEST_F(ShipPlayer, APlayerLeftAboardWaitsOnTheShipNotWhereTheShipWasAuthored) {
   EXPECT_TRUE(Shown("ship.scene"));
   EXPECT_EQ(aboard->Position(), (Vec3{102, 3, 0}));
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
+}
+
+/// Counts how often it is told to run.
+class KnockOutNote : public tarnwick::ValueRenderer {
+  REFLECTED(KnockOutNote);
+
+ public:
+  int runs = 0;
+
+ private:
+  void Execute() override { ++runs; }
+};
+DESCRIBE(KnockOutNote, "Tests");
+
+TEST_F(ShipPlayer, ADungeonsControllerRunsItsRendererWhenThePlayerIsKnockedOutInTheDungeon) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<KnockOutNote> note = SceneObject::Create("Note")->AddComponent<KnockOutNote>();
+  tarnwick::AddBound<Component>("RTDungeonController", {{"dataProvider", tarnwick::Given(Int64::New(7))},
+                                                        {"drExecuteOnPlayerDie", Ptr<Component>(note)}});
+  Step(3);
+  const Ptr<SpritePlayer> aboard = As<SpritePlayer>(PlayerOf("ship.scene"));
+  aboard->SetActive(false);
+  aboard->SetActive(true);
+  EXPECT_EQ(note->runs, 0) << "aboard, a knock-out is none of the dungeon's business";
+
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{7});
+  Settle(57);
+  const Ptr<SpritePlayer> inside = As<SpritePlayer>(PlayerOf("cave.scene"));
+  ASSERT_TRUE(inside);
+  Step(2);
+  inside->SetActive(false);
+  EXPECT_EQ(note->runs, 1);
 }
 
 }  // namespace
