@@ -46,9 +46,10 @@ int main(int argc, char** argv) {
   try {
     server::LoadTables(content);
     server::Listener listener(settings);
-    std::cout << "Listening on " << settings.address << ':' << listener.Port() << std::endl;
+    // The gift codes first: whoever waits for "Listening on" has both then.
     if (listener.RedemptionPort() != 0)
       std::cout << "Redeeming gift codes on 127.0.0.1:" << listener.RedemptionPort() << std::endl;
+    std::cout << "Listening on " << settings.address << ':' << listener.Port() << std::endl;
     return listener.Run();
   } catch (const std::exception& error) {
     std::cerr << "island-server: " << error.what() << '\n';

@@ -74,11 +74,20 @@ PointerTracker& EventSystem::TrackerOf(int pointerId) {
 
 void EventSystem::ProcessPointers() {
   for (const Touch& touch : Input::Touches()) ProcessTouch(touch);
-  if (std::ranges::any_of(Input::Touches(), &Touch::isMouse)) return;
+  if (!std::ranges::any_of(Input::Touches(), &Touch::isMouse)) {
+    PointerTracker& mouse = TrackerOf(PointerEvent::kMouse);
+    const std::optional<Vec2> position = Input::MousePosition();
+    position ? mouse.MoveTo(*position) : mouse.Leave();
+  }
+  ProcessWheel();
+}
 
-  PointerTracker& mouse = TrackerOf(PointerEvent::kMouse);
-  const std::optional<Vec2> position = Input::MousePosition();
-  position ? mouse.MoveTo(*position) : mouse.Leave();
+void EventSystem::ProcessWheel() {
+  if (!IsRunning() || Input::Wheel() == 0 || !Input::MousePosition()) return;
+  PointerEvent& record = TrackerOf(PointerEvent::kMouse).Record();
+  record.scrollDelta = {0, Input::Wheel()};
+  DeliverUpwards(record.hit.object, EventKind::Scroll, record);
+  record.scrollDelta = {};
 }
 
 void EventSystem::ProcessTouch(const Touch& touch) {

@@ -41,6 +41,8 @@ class EventSystem : public Component {
  private:
   void ProcessPointers();
   void ProcessTouch(const Touch& touch);
+  /// To what is under the mouse, after it has moved there.
+  void ProcessWheel();
   void ProcessKeys();
   void CancelPointers();
   PointerTracker& TrackerOf(int pointerId);

@@ -59,6 +59,8 @@ class PointerEvent : public InputEvent {
   Vec2 position;
   /// The movement since the last frame.
   Vec2 delta;
+  /// While a scroll is delivered, the wheel's notches in this frame; y is positive away from the user.
+  Vec2 scrollDelta;
   Vec2 pressPosition;
   /// As the touch has them (input.h); a mouse presses fully.
   float pressure = 1;

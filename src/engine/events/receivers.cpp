@@ -31,8 +31,9 @@ constexpr Channel kChannels[] = {
     kChannel<ISelect, InputEvent, &ISelect::OnSelect>,
     kChannel<IUpdateSelected, InputEvent, &IUpdateSelected::OnUpdateSelected>,
     kChannel<IDeselect, InputEvent, &IDeselect::OnDeselect>,
+    kChannel<IScroll, PointerEvent, &IScroll::OnScroll>,
 };
-static_assert(std::size(kChannels) == static_cast<size_t>(EventKind::Deselect) + 1);
+static_assert(std::size(kChannels) == static_cast<size_t>(EventKind::Scroll) + 1);
 
 const Channel& ChannelOf(EventKind kind) { return kChannels[static_cast<size_t>(kind)]; }
 

@@ -20,6 +20,7 @@ enum class EventKind {
   Select,
   UpdateSelected,
   Deselect,
+  Scroll,
 };
 
 struct IPointerDown {
@@ -96,6 +97,13 @@ struct IUpdateSelected {
 struct IDeselect {
   virtual ~IDeselect() = default;
   virtual void OnDeselect(InputEvent& event) = 0;
+};
+
+/// A turn of the mouse wheel goes to the nearest object with an IScroll under the mouse, with the turn in
+/// `scrollDelta`.
+struct IScroll {
+  virtual ~IScroll() = default;
+  virtual void OnScroll(PointerEvent& event) = 0;
 };
 
 /// Whether a running component of the object receives that kind.

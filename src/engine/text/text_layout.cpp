@@ -69,7 +69,7 @@ void TextLayout::MeasureCharacter(TextCharacter& character, const SpriteShape& s
     return;
   }
 
-  const Typeface& typeface = m_Typeface->GlyphOf(code) != 0 ? *m_Typeface : Typeface::Default();
+  const Typeface& typeface = m_Typeface->GlyphOf(code) != 0 ? *m_Typeface : Typeface::Covering(code);
   character.glyph = typeface.GlyphOf(code);
   const float advance = typeface.Advance(character.glyph);
   character.advance = (style.bold && advance > 0 ? advance + Typeface::kBoldWidening : advance) * style.size;

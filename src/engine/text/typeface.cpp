@@ -12,6 +12,10 @@ namespace {
 
 /// From the package fonts-wqy-microhei.
 constexpr char kDefaultFontPath[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+/// For what the default lacks, in this order: Hebrew and Arabic (fonts-dejavu-core), then emoji and other symbols
+/// (fonts-symbola). One that is missing is left out.
+constexpr const char* kFallbackFontPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                              "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"};
 constexpr FT_Pos kOutlineUnitsPerPixel = 64;
 constexpr FT_Matrix kItalicShear{.xx = 0x10000, .xy = 0x0366A, .yx = 0, .yy = 0x10000};  // 12 degrees
 
@@ -37,6 +41,22 @@ Typeface::Typeface(std::string bytes)
 const Typeface& Typeface::Default() {
   static const Typeface typeface(ReadFile(kDefaultFontPath));
   return typeface;
+}
+
+const Typeface& Typeface::Covering(char32_t code) {
+  const Typeface& first = Default();
+  if (first.GlyphOf(code) != 0) return first;
+  static const std::vector<std::unique_ptr<Typeface>> fallbacks = [] {
+    std::vector<std::unique_ptr<Typeface>> found;
+    for (const char* path : kFallbackFontPaths) {
+      if (FileExists(path)) found.push_back(std::make_unique<Typeface>(ReadFile(path)));
+    }
+    return found;
+  }();
+  for (const auto& fallback : fallbacks) {
+    if (fallback->GlyphOf(code) != 0) return *fallback;
+  }
+  return first;
 }
 
 uint32_t Typeface::GlyphOf(char32_t code) const { return FT_Get_Char_Index(m_Face, code); }

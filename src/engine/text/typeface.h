@@ -42,6 +42,9 @@ class Typeface {
 
   /// The system's font for Chinese and Latin text, which also fills the gaps of every other font.
   static const Typeface& Default();
+  /// The default typeface if it has the character; else the first of the system's fallback fonts that has it (for
+  /// Hebrew, Arabic, emoji), or the default again, to draw it as missing.
+  static const Typeface& Covering(char32_t code);
 
   /// Never reused, so it can key a cache that outlives the typeface.
   uint32_t Id() const { return m_Id; }

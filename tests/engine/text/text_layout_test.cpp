@@ -78,6 +78,17 @@ TEST(TextLayout, ASpriteIsOneCharacterAndAMissingOneIsABox) {
   EXPECT_EQ(layout.Characters()[1].glyph, Typeface::Default().GlyphOf(U'□'));
 }
 
+TEST(TextLayout, ScriptsAndSymbolsThatTheFontLacksComeFromTheSystemsOtherFonts) {
+  for (const std::string_view text : {"שלום", "مرحبا", "😀🐚"}) {
+    const TextLayout layout = Arranged(text, 500);
+    for (const TextCharacter& character : layout.Characters()) {
+      ASSERT_NE(character.typeface, nullptr) << text;
+      EXPECT_NE(character.glyph, 0u) << text << ": U+" << std::hex << uint32_t(character.code);
+      EXPECT_GT(character.advance, 0) << text;
+    }
+  }
+}
+
 TEST(TextLayout, FindsALinkOnEveryLineItCovers) {
   const TextLayout layout = Arranged("我们<link=7^2>出海</link>去", 3 * kEm);
   EXPECT_EQ(layout.LinkAt({50, -10}), "7^2");

@@ -81,7 +81,7 @@ TEST_F(ScrollRectTest, ItFollowsADragAlongItsAxisThenGlidesToRest) {
   canvas->SetScaleFactor(2);
   DragBy(scroll, {60, 120}, 6);
   const float released = Scrolled();
-  EXPECT_NEAR(released, 50, 10);  // 60 units, less the step that began the drag, and a frame of gliding
+  EXPECT_NEAR(released, 65, 10);  // 60 units, and a frame of gliding
   EXPECT_EQ(scroll->content->AnchoredPosition().x, 0);
 
   const float speed = scroll->Velocity().y;
@@ -92,13 +92,22 @@ TEST_F(ScrollRectTest, ItFollowsADragAlongItsAxisThenGlidesToRest) {
   EXPECT_EQ(scroll->Velocity(), Vec2());
 }
 
+TEST_F(ScrollRectTest, AQuickDragCarriesTheContentAllTheWay) {
+  scroll->inertia = false;
+  const Vec2 from = ScreenCenterOf(scroll);
+  PressAt(from);
+  MoveTo(from + Vec2{0, 120});  // in one frame, far past the threshold
+  ReleaseAt(from + Vec2{0, 120});
+  EXPECT_NEAR(Scrolled(), 120, 0.001f);
+}
+
 TEST_F(ScrollRectTest, EachMovementTreatsTheEndInItsOwnWay) {
   const struct {
     ScrollMovement movement;
     float leastPulled, mostPulled, rest;
   } cases[] = {{ScrollMovement::Elastic, -60, -30, 0},
                {ScrollMovement::Clamped, 0, 0, 0},
-               {ScrollMovement::Unrestricted, -100, -100, -100}};
+               {ScrollMovement::Unrestricted, -120, -120, -120}};
   scroll->inertia = false;
   for (const auto& each : cases) {
     scroll->movement = each.movement;
@@ -111,6 +120,27 @@ TEST_F(ScrollRectTest, EachMovementTreatsTheEndInItsOwnWay) {
     StepSeconds(1);
     EXPECT_NEAR(Scrolled(), each.rest, 0.001f);
   }
+}
+
+TEST_F(ScrollRectTest, TheWheelScrollsItOverAnyOfItsItemsAndStopsAtTheEnds) {
+  const Ptr<Image> item = AddImage(scroll->content, "item", {0, -100}, {100, 100});
+  const auto turn = [&](float notches) {
+    MoveTo(ScreenCenterOf(item));
+    InputFeed::TurnWheel(notches);
+    while (!InputFeed::IsDrained()) StepFrames();
+    StepFrames();
+  };
+  const float notch = scroll->scrollSensitivity;
+  turn(-2);  // towards the user: further down the content
+  EXPECT_NEAR(Scrolled(), 2 * notch, 0.001f);
+  turn(1);
+  EXPECT_NEAR(Scrolled(), notch, 0.001f);
+  turn(5);
+  EXPECT_NEAR(Scrolled(), 0, 0.001f);
+  turn(-100);
+  EXPECT_NEAR(Scrolled(), 800, 0.001f);  // the content's height, less the view's
+  StepSeconds(1);
+  EXPECT_NEAR(Scrolled(), 800, 0.001f);
 }
 
 TEST_F(ScrollRectTest, ItReportsMovesAndResizesOnceAndIsSilentOtherwise) {

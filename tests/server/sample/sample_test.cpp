@@ -2,9 +2,11 @@
 // one another, and some games that a script cannot play alone. Screenshots go to build/screenshots in the build folder.
 #include "base/text/text.h"
 #include "project/logic/properties.schema.h"
+#include "project/network/network_settings.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/table/container.schema.h"
 #include "project/table/structure.schema.h"
+#include "support/engine/http_server.h"
 #include "support/server/cutting_proxy.h"
 #include "support/server/local_server.h"
 #include "support/server/script_chains.h"
@@ -217,6 +219,26 @@ TEST(ScriptChains, FollowTheNamesAndTheDeclarationsAndNameWhatBreaksAChain) {
 
 TEST(ScriptChecks, FollowScriptsThatArePlayed) {
   for (const auto& [name, check] : kChecksAfter) EXPECT_TRUE(FileExists(kScripts / (name + ".play"))) << name;
+}
+
+/// A game that `./dev play` starts redeems its codes on its own server's service, though another listens on the port
+/// that a game asks by default: another game's server, say, which knows other codes.
+TEST_F(Sample, AGamePlayedBesideAnotherServerRedeemsItsGiftCodesOnItsOwn) {
+  const std::string service = project::NetworkSettings::Current().giftCodeService;
+  std::optional<engine::HttpServer> other;
+  try {
+    other.emplace([](const engine::HttpServer::Request&) { return engine::HttpServer::Reply(400, "{}"); },
+                  std::stoi(service.substr(service.rfind(':') + 1)));
+  } catch (const Error&) {
+    // Something else holds it already, which does as well.
+  }
+  const LocalServer own{LocalServer::SampleGame{.moreTables = "table GiftCodeTable\n  2  code=\"OURSONLY\"\n"}};
+  folder.Write("gift.play", "timeout 90\n" + std::string(kAccept) + std::string(kToTheFarm) +
+                                "wait text \"Harvest crops\"\nclick Hud/Settings\nclick Gift/Code\ntype \"OURSONLY\"\n"
+                                "click Redeem\nwait text \"The gift code has been redeemed.\" in Message\n");
+  ExpectSuccess(ChildProcess((kSource / "tools/play.sh").string(),
+                             {Format("{0}/bin", ISLAND_BINARY_DIR), "--headless", "--content", own.Package(), "--data",
+                              folder / "device", "--script", folder / "gift.play"}));
 }
 
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {

@@ -19,7 +19,8 @@ class HttpServer {
   /// Gives the bytes to send: usually a Reply.
   using Handler = std::function<std::string(const Request&)>;
 
-  explicit HttpServer(Handler handler);
+  /// On `port`, or on a free one; throws if it is taken.
+  explicit HttpServer(Handler handler, int port = 0);
   ~HttpServer();
 
   std::string Url(std::string_view path = "/") const;

@@ -12,7 +12,8 @@
 namespace server {
 
 ChildProcess::ChildProcess(std::string_view program, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), Format("{0}/bin/{1}", ISLAND_BINARY_DIR, program));
+  arguments.insert(arguments.begin(),
+                   program.starts_with('/') ? std::string(program) : Format("{0}/bin/{1}", ISLAND_BINARY_DIR, program));
   std::vector<char*> words;
   for (std::string& argument : arguments) words.push_back(argument.data());
   words.push_back(nullptr);

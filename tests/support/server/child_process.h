@@ -5,7 +5,8 @@
 
 namespace server {
 
-/// One of the built programs, in a process group of its own. It is killed with this object.
+/// One of the built programs, or the program at an absolute path, in a process group of its own. It is killed with this
+/// object.
 class ChildProcess {
  public:
   ChildProcess(std::string_view program, std::vector<std::string> arguments);

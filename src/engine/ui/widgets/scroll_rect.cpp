@@ -42,7 +42,8 @@ DESCRIBE(ScrollRect, "Engine")
     .Field(FIELD(movement))
     .Field(FIELD(elasticity))
     .Field(FIELD(inertia))
-    .Field(FIELD(decelerationRate));
+    .Field(FIELD(decelerationRate))
+    .Field(FIELD(scrollSensitivity));
 
 Rect ScrollRect::ContentBox() const {
   // Through the local poses, not the world: it must not waver when the whole view moves.
@@ -90,7 +91,8 @@ void ScrollRect::SetNormalizedPosition(Axis axis, float position) {
 void ScrollRect::OnBeginDrag(PointerEvent& event) {
   if (!content || !IsRunning()) return;
   m_Pointer = event.pointerId;
-  m_PointerStart = ViewRect()->ScreenToLocal(event.position);
+  // From where it went down: a quick drag may be far past the threshold by the time that it begins.
+  m_PointerStart = ViewRect()->ScreenToLocal(event.pressPosition);
   m_ContentStart = m_LastPosition = content->AnchoredPosition();
 }
 
@@ -104,6 +106,17 @@ void ScrollRect::OnDrag(PointerEvent& event) {
 
 void ScrollRect::OnEndDrag(PointerEvent& event) {
   if (m_Pointer == event.pointerId) m_Pointer.reset();
+}
+
+void ScrollRect::OnScroll(PointerEvent& event) {
+  if (!content || !IsRunning() || m_Pointer) return;
+  const float turn = event.scrollDelta.y * scrollSensitivity;
+  const Vec2 shift = vertical ? Vec2{0, -turn} : Vec2{turn, 0};
+  StopMovement();
+  // A view that rests past its end, as an elastic one may, is not pushed further.
+  const Vec2 position = content->AnchoredPosition() + shift;
+  MoveContent(position + Overshoot(shift));
+  event.used = true;
 }
 
 void ScrollRect::OnDisabled() {

@@ -13,13 +13,14 @@ enum class ScrollMovement {
   Clamped,
 };
 
-/// Lets a pointer drag a large content rectangle behind a viewport, and lets it glide on. It moves the content's
-/// anchored position, which code may set as well. Subclasses call the hooks they override.
+/// Lets a pointer drag a large content rectangle behind a viewport, and lets it glide on; the mouse wheel moves it
+/// too. It moves the content's anchored position, which code may set as well. Subclasses call the hooks they override.
 class ScrollRect : public UIComponent,
                    public IInitializePotentialDrag,
                    public IBeginDrag,
                    public IDrag,
-                   public IEndDrag {
+                   public IEndDrag,
+                   public IScroll {
   REFLECTED(ScrollRect);
 
  public:
@@ -44,6 +45,8 @@ class ScrollRect : public UIComponent,
   void OnBeginDrag(PointerEvent& event) override;
   void OnDrag(PointerEvent& event) override;
   void OnEndDrag(PointerEvent& event) override;
+  /// Away from the user shows what is above, or to the left in a view that scrolls only across; never past the ends.
+  void OnScroll(PointerEvent& event) override;
 
   Weak<RectTransform> content;
   Weak<RectTransform> viewport;
@@ -55,6 +58,8 @@ class ScrollRect : public UIComponent,
   bool inertia = true;
   /// What is left of the velocity after a second of gliding.
   float decelerationRate = 0.135f;
+  /// In units, for a notch of the wheel.
+  float scrollSensitivity = 40;
 
  protected:
   void OnDisabled() override;
