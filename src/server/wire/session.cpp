@@ -47,9 +47,10 @@ void Session::Receive(std::string_view bytes) {
 void Session::Serve(const pb::c2s& request) {
   const auto shape = std::ranges::find(kCommandShapes, request.cmd(), &CommandShape::id);
   if (shape == kCommandShapes.end()) return Refuse(request, LoginError::INVALID_VALUE);
-  MergeMessage(*NewMessage(shape->request), request.data());
 
   try {
+    // Whole, the envelope has a command and a number to answer, also when its message does not decode.
+    MergeMessage(*NewMessage(shape->request), request.data());
     if (!shape->isAnswered) return Note(request);
     if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id)
       m_Role->NoteRequest(request.seq());

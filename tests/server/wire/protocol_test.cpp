@@ -319,8 +319,12 @@ TEST_F(Protocol, CountersAndTasks) {
   EXPECT_TRUE(client.Ask(Cmd::TaskDelete, TaskRequest({kAngler})).state());
   EXPECT_TRUE(client.LastPush(Port::TaskChange).deletes().contains(kAngler));
 
+  // A counter stays at its largest rather than wrapping round.
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(client.Ask(Cmd::CounterAdd, CounterRequest(kCatches, 0, INT64_MAX)).state());
+
   const RoleState state = Saved();
   EXPECT_EQ(state.tasks.dynamic_counter_map().at(kPets).value().at(8), 2);
+  EXPECT_EQ(state.tasks.counter_map().at(kCatches), INT64_MAX);
   for (const auto& [tid, instances] : state.tasks.tasks_map()) EXPECT_THAT(instances.value(), IsEmpty());
 }
 
@@ -385,12 +389,24 @@ TEST_F(Protocol, BadInputClosesThatConnectionOnly) {
   const std::function<void(WireClient&)> offences[] = {
       [](WireClient& rogue) { rogue.SendBytes("\x04\x01\x01\x01"); },
       [](WireClient& rogue) { rogue.SendPayload("\xFF\xFF\xFF"); },
-      [](WireClient& rogue) { rogue.SendPayload("\x08\xED\x07\x1A\x02\x0A\x09"); },  // a data_sync that is cut short
   };
   for (const auto& offend : offences) {
     WireClient rogue(server.Port());
     rogue.LogIn("bob");
     offend(rogue);
+    rogue.AwaitClose();
+  }
+
+  // A whole envelope whose message is cut short is refused before the connection is closed.
+  for (const int64_t cmd : {Cmd::TarnwickDo.id, Cmd::DataSync.id}) {
+    WireClient rogue(server.Port());
+    rogue.LogIn("bob");
+    pb::c2s envelope;
+    envelope.set_cmd(cmd);
+    envelope.set_seq(5);
+    envelope.set_data("\x0A\x09");  // a field of nine bytes, and none of them
+    rogue.SendPayload(SerializeMessage(envelope));
+    EXPECT_THAT([&] { rogue.AwaitReply(cmd, 5); }, ThrowsMessage<Error>(HasSubstr("1003001"))) << cmd;
     rogue.AwaitClose();
   }
   EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
