@@ -183,14 +183,16 @@ ComputeUnit::Status CUFAutomationCheckEntityExecuteTime::Run(ComputeUnitParam& p
   if (!crew) return Fail();
   const auto workPoints = param.GetMemory<double>(role::WORK_POINT);
   const int64_t workTime = CeilToInt64(workPoints / crew->workPointsPerSecond * 1000);
-  const int64_t earliest = std::max(param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start);
+  // A work starts once the building's last one is done, so two are never done at the same time, nor one twice.
+  const int64_t last = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME));
+  const int64_t earliest = std::max({param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start, last});
   if (workTime < 1 || SaturatingAdd(earliest, workTime) > time || !PayBubbles(param, *crew, workTime)) return Fail();
 
   ExecuteAt(param, time);
   param.SetDynamicProperty(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, time);
   const auto executions =
       param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP);
-  executions->SetItem(workTid, ValueOf(executions->GetItem(workTid)) + 1);
+  executions->SetItem(workTid, SaturatingAdd(ValueOf(executions->GetItem(workTid)), 1));
   return Success;
 }
 COMPUTE_UNIT(CUFAutomationCheckEntityExecuteTime, ComputeUnitCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME)
