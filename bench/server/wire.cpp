@@ -1,6 +1,7 @@
 // The real server, from the far end of its sockets.
 #include <unistd.h>
 
+#include <atomic>
 #include <latch>
 #include <thread>
 
@@ -63,6 +64,28 @@ double LogInBeside(const LocalServer& server, size_t silentOnes) {
   silent.clear();
   usleep(300'000);  // for their processes to end, rather than in the next one's time
   return seconds;
+}
+
+/// The same while a flood of connections that never speak comes in: most of it before the login, the rest during it.
+double LogInBesideFlood(const LocalServer& server, size_t silentOnes) {
+  static int accounts = 0;
+  std::vector<Descriptor> flood;
+  flood.reserve(silentOnes);
+  std::atomic<size_t> opened = 0;
+  std::jthread flooding([&] {
+    for (size_t i = 0; i < silentOnes; ++i) flood.push_back(ConnectToLoopback(server.Port())), ++opened;
+  });
+  while (opened < silentOnes / 2) std::this_thread::yield();
+  const std::string account = Format("honest{0}", ++accounts);
+  const double seconds = Seconds([&] { WireClient(server.Port()).LogIn(account); });
+  flooding.join();
+  flood.clear();
+  return seconds;
+}
+
+FIGURE("server.flood", 3) {
+  const LocalServer server;
+  return RatioOfTimes([&] { return LogInBesideFlood(server, 5'000); }, [&] { return LogInBesideFlood(server, 0); });
 }
 
 FIGURE("server.login", 2) {
