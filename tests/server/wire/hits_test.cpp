@@ -22,6 +22,8 @@ constexpr Uid kAxe = 70;
 
 std::string HitGame() {
   return SmallGame().append(R"(
+table SceneTable
+  7  engine="forest.scene"
 table ResourcePropertyTable
   ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
 table FightAttributeTypeTable
