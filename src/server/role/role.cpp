@@ -203,7 +203,7 @@ bool Role::Rename(const std::string& name) {
 
 int64_t Role::Interact(const pb::net_scene_interact& request) {
   const SceneSpriteTable* row = PlacedSprite(request.scene_id(), request.sprite_id());
-  const int64_t time = Clock::WallMilliseconds() + (row ? row->interval : 0);
+  const int64_t time = SaturatingAdd(Clock::WallMilliseconds(), row ? row->interval : 0);
   Keep({}, {}, [&] { m_Store.SetInteractTime(request.scene_id(), request.sprite_id(), time); });
   return time;
 }
@@ -247,7 +247,7 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
     stored = true;
   });
   if (!stored) return reply;
-  if (point) reply.set_time(now + point->interval);
+  if (point) reply.set_time(SaturatingAdd(now, point->interval));
   Keep(commits, {}, [&] {
     if (point) return m_Store.SetBirth(sceneTid, request.sprite_id(), reply.time());
     m_Store.DeleteSceneResource(sceneTid, stack.uid());

@@ -64,7 +64,7 @@ int64_t WholeHp(const FightSpriteTable& sprite) {
 int64_t BirthTime(const FightSpriteTable& sprite, int64_t now) {
   if (sprite.max_flush_time <= 0) return INT64_MAX;
   const int64_t shortest = std::clamp<int64_t>(sprite.min_flush_time, 0, sprite.max_flush_time);
-  return now + Random::Shared().Int64(shortest, sprite.max_flush_time + 1);
+  return SaturatingAdd(now, Random::Shared().Int64(shortest, SaturatingAdd(sprite.max_flush_time, 1)));
 }
 
 /// What wears: for a tool ball, the tool packed in it, else the stack itself.

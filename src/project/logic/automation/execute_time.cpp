@@ -136,7 +136,7 @@ bool PayBubbles(ComputeUnitParam& param, const Crew& crew, int64_t workTime) {
   const int64_t cost = CUFAutomationCheckEntityExecuteTime::GetBubbleCost(workTime, crew.bubblesPerHour);
   const auto bubbles = param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT);
   if (cost < 1 || !bubbles || bubbles->Value() < cost) return false;
-  bubbles->SetValue(bubbles->Value() - cost);
+  bubbles->SetValue(SaturatingSubtract(bubbles->Value(), cost));
   return true;
 }
 
