@@ -544,10 +544,12 @@ TEST(ProtocolDocument, ShowsTheSowingOfTheSamplesFarm) {
 
   const std::string document = ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md");
   for (const std::string& line : {
-           Format("The sample farm (entity `Farm` = {0}, uid {1}) has six plots (entity `Plot` = {2}, uids {3} to {4}).",
-                  kFarmEntity, farm, kPlotEntity, plots.front(), plots.back()),
+           Format(
+               "The sample farm (entity `Farm` = {0}, uid {1}) has six plots (entity `Plot` = {2}, uids {3} to {4}).",
+               kFarmEntity, farm, kPlotEntity, plots.front(), plots.back()),
            Format("  requests {{ entity_uid: {0}  flow_id: {1}", plots.front(), kSow),
-           Format("net_res_change {{ resources {{ type: mod  container: {0}  value {{ tid: {1}  uid: {2}  count: {3} }} }} }}",
+           Format("net_res_change {{ resources {{ type: mod  container: {0}  value {{ tid: {1}  uid: {2}  count: {3} "
+                  "}} }} }}",
                   push.resources(0).container(), seeds.tid(), seeds.uid(), seeds.count()),
            Format("  status: true  entity_uid: {0}\n", plots.front()),
            Format("  entity_map {{ key: {0}  value {{ uid: {0}  tid: {1}  index: {2}  parent: {3}\n", plot.uid(),
