@@ -93,5 +93,14 @@ FIGURE("server.login", 2) {
   return RatioOfTimes([&] { return LogInBeside(server, 64); }, [&] { return LogInBeside(server, 0); });
 }
 
+/// What a role's own file costs a login: a new role's makes it, a returning one's only opens it. Both connect anew, so
+/// that each starts the managers of a process of its own.
+FIGURE("server.login.own_file", 2) {
+  const LocalServer server;
+  WireClient(server.Port()).LogIn("returning");
+  return RatioOfTimes([&] { return LogInBeside(server, 0); },
+                      [&] { return Seconds([&] { WireClient(server.Port()).LogIn("returning"); }); });
+}
+
 }  // namespace
 }  // namespace server
