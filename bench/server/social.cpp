@@ -79,7 +79,7 @@ struct Scene {
     return Seconds([&] { bench::Keep(client.Ask(Cmd::SceneGetInfo, request, ++seq)); });
   }
 
-  LocalServer server;
+  LocalServer server{SmallGame() + "table SceneTable\n  7  engine=\"island.scene\"\n"};
   WireClient client{server.Port()};
   int64_t seq = 1;
 };

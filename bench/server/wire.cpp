@@ -1,6 +1,7 @@
 // The real server, from the far end of its sockets.
 #include <unistd.h>
 
+#include <atomic>
 #include <latch>
 #include <thread>
 
@@ -65,9 +66,40 @@ double LogInBeside(const LocalServer& server, size_t silentOnes) {
   return seconds;
 }
 
+/// The same while a flood of connections that never speak comes in: most of it before the login, the rest during it.
+double LogInBesideFlood(const LocalServer& server, size_t silentOnes) {
+  static int accounts = 0;
+  std::vector<Descriptor> flood;
+  flood.reserve(silentOnes);
+  std::atomic<size_t> opened = 0;
+  std::jthread flooding([&] {
+    for (size_t i = 0; i < silentOnes; ++i) flood.push_back(ConnectToLoopback(server.Port())), ++opened;
+  });
+  while (opened < silentOnes / 2) std::this_thread::yield();
+  const std::string account = Format("honest{0}", ++accounts);
+  const double seconds = Seconds([&] { WireClient(server.Port()).LogIn(account); });
+  flooding.join();
+  flood.clear();
+  return seconds;
+}
+
+FIGURE("server.flood", 3) {
+  const LocalServer server;
+  return RatioOfTimes([&] { return LogInBesideFlood(server, 5'000); }, [&] { return LogInBesideFlood(server, 0); });
+}
+
 FIGURE("server.login", 2) {
   const LocalServer server;
   return RatioOfTimes([&] { return LogInBeside(server, 64); }, [&] { return LogInBeside(server, 0); });
+}
+
+/// What a role's own file costs a login: a new role's makes it, a returning one's only opens it. Both connect anew, so
+/// that each starts the managers of a process of its own.
+FIGURE("server.login.own_file", 2) {
+  const LocalServer server;
+  WireClient(server.Port()).LogIn("returning");
+  return RatioOfTimes([&] { return LogInBeside(server, 0); },
+                      [&] { return Seconds([&] { WireClient(server.Port()).LogIn("returning"); }); });
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ constexpr Int SaturatingAdd(Int a, std::type_identity_t<Int> b) {
 }
 
 template <std::integral Int>
+constexpr Int SaturatingSubtract(Int a, std::type_identity_t<Int> b) {
+  Int difference;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b > 0 ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
+}
+
+template <std::integral Int>
 constexpr Int SaturatingMultiply(Int a, std::type_identity_t<Int> b) {
   Int product;
   if (!__builtin_mul_overflow(a, b, &product)) return product;

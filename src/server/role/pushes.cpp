@@ -60,7 +60,8 @@ void AppendPushes(const Changes& changes, RoleStore& known, std::vector<Push>& p
   };
   const auto pushCounter = [&](Tid tid, int64_t dynamicId, int64_t value) {
     const int64_t before = known.Counter(tid, dynamicId);
-    if (value > before) push(Port::CounterChangeAdd, CounterChangeMessage({tid, dynamicId, value - before}));
+    if (value > before)
+      push(Port::CounterChangeAdd, CounterChangeMessage({tid, dynamicId, SaturatingSubtract(value, before)}));
     if (value < before) push(Port::CounterChangeReset, CounterChangeMessage({tid, dynamicId, value}));
   };
 

@@ -203,7 +203,7 @@ bool Role::Rename(const std::string& name) {
 
 int64_t Role::Interact(const pb::net_scene_interact& request) {
   const SceneSpriteTable* row = PlacedSprite(request.scene_id(), request.sprite_id());
-  const int64_t time = Clock::WallMilliseconds() + (row ? row->interval : 0);
+  const int64_t time = SaturatingAdd(Clock::WallMilliseconds(), row ? row->interval : 0);
   Keep({}, {}, [&] { m_Store.SetInteractTime(request.scene_id(), request.sprite_id(), time); });
   return time;
 }
@@ -247,7 +247,7 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
     stored = true;
   });
   if (!stored) return reply;
-  if (point) reply.set_time(now + point->interval);
+  if (point) reply.set_time(SaturatingAdd(now, point->interval));
   Keep(commits, {}, [&] {
     if (point) return m_Store.SetBirth(sceneTid, request.sprite_id(), reply.time());
     m_Store.DeleteSceneResource(sceneTid, stack.uid());
@@ -343,10 +343,23 @@ void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, c
 
 // Other roles
 
+/// The shared file is written by every role's process, and a busy one may keep it longer than a statement waits. What
+/// is written there after a commit is kept in the role's own file until it is, so the next request tries again: a
+/// request whose changes are saved is never answered as failed for it.
+bool Role::OnSharedFile(std::string_view what, const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const SqLiteError& error) {
+    Log::Warning("island-server will try again at the next request: {0} of role {1}: {2}", what, m_Id, error.what());
+    return false;
+  }
+}
+
 void Role::PostLetters() {
   for (const Letter& letter : m_Store.UnpostedLetters()) {
     if (m_Shared.HasRole(letter.to)) {
-      m_Mailbox.Post(letter);
+      if (!OnSharedFile("posting a letter", [&] { m_Mailbox.Post(letter); })) return;
     } else {
       Log::Warning("island-server drops a letter of role {0} to role {1}, which is gone", m_Id, letter.to);
     }
@@ -357,7 +370,9 @@ void Role::PostLetters() {
 void Role::TakeMail() {
   EnterOnBoard(/*atOnce=*/false);
   PostLetters();
-  for (const Letter& letter : m_Mailbox.For(m_Id)) {
+  std::vector<Letter> letters;
+  if (!OnSharedFile("reading the mail", [&] { letters = m_Mailbox.For(m_Id); })) return;
+  for (const Letter& letter : letters) {
     // A letter taken in before a crash is marked so in this role's file; its row in the mailbox may still be there.
     if (!m_Store.HasTaken(letter)) {
       bool taken = false;
@@ -372,7 +387,8 @@ void Role::TakeMail() {
       Keep(commits, {}, [&] { m_Store.MarkTaken(letter); });
       TellLogicChanges(commits);
     }
-    m_Mailbox.Remove(letter);
+    // Marked taken, it is only removed again at the next request.
+    if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return;
     Keep({}, {}, [&] { m_Store.ForgetTaken(letter); });
   }
 }
@@ -413,7 +429,11 @@ void Role::EnterOnBoard(bool atOnce) {
   m_NextBoardEntry = now + kBoardSeconds;
   RoleFigures figures = RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows());
   if (m_Entered && m_Entered->RanksAs(figures)) return;
-  m_Board.Enter(m_Id, figures, SodaSellPeriodStart(Clock::WallMilliseconds()));
+  if (!OnSharedFile("its row on the boards",
+                    [&] { m_Board.Enter(m_Id, figures, SodaSellPeriodStart(Clock::WallMilliseconds())); })) {
+    m_FiguresChanged = true;
+    return;
+  }
   m_Entered = std::move(figures);
 }
 

@@ -69,6 +69,8 @@ class Role {
   void TellLogicChanges(const GameLogic::Commits& commits);
   void PushRoleDetails(const GameLogic::Commits& commits);
   void EnterOnBoard(bool atOnce);
+  /// False, and logged, if the shared file could not be written.
+  bool OnSharedFile(std::string_view what, const std::function<void()>& write);
   /// Keeps the request's changes and, if it held, the stacks that its flows laid on the ground, with push 2003 after
   /// the changes' own pushes.
   void LayDrops(const GameLogic::Commits& commits, bool held);

@@ -10,6 +10,7 @@
 #include "project/table/container.schema.h"
 #include "project/table/fight.schema.h"
 #include "project/table/scenes.schema.h"
+#include "project/table/sprites.schema.h"
 #include "server/role/role.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -18,12 +19,30 @@ namespace {
 
 constexpr int64_t kDurability = tarnwick::table::ResourcePropertyCode::DURABILITY;
 
+/// The kinds of sprite that a hit wears down: the characters of a scene (the player, its crew, the buildings) take
+/// none, whatever their fight rows say.
+bool IsHittable(Tid spriteTid) {
+  const RowPtr<SpriteTable> sprite = SpriteTable::Get(spriteTid);
+  if (!sprite) return false;
+  switch (sprite->type) {
+    case SpriteTypeCode::MONSTER:
+    case SpriteTypeCode::TREE:
+    case SpriteTypeCode::GRASS:
+    case SpriteTypeCode::MINE:
+    case SpriteTypeCode::TREE_FOR_INTERACTIVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 /// The fight settings of the sprite placed in the scene with that uid, by the scene's own rows: never what the client
-/// says it is. Only uids of 1 and more are fighting sprites.
+/// says it is. Only uids of 1 and more, of a kind that a hit wears down, are fighting sprites.
 RowPtr<FightSpriteTable> FightingSprite(Tid sceneTid, int64_t spriteId) {
   if (spriteId < 1) return nullptr;
   for (const SceneSpriteTable& row : SceneSpriteTable::Get()) {
-    if (row.scene == sceneTid && row.uid == spriteId) return FightSpriteTable::Get(row.sprite);
+    if (row.scene == sceneTid && row.uid == spriteId)
+      return IsHittable(row.sprite) ? FightSpriteTable::Get(row.sprite) : nullptr;
   }
   return nullptr;
 }
@@ -45,7 +64,7 @@ int64_t WholeHp(const FightSpriteTable& sprite) {
 int64_t BirthTime(const FightSpriteTable& sprite, int64_t now) {
   if (sprite.max_flush_time <= 0) return INT64_MAX;
   const int64_t shortest = std::clamp<int64_t>(sprite.min_flush_time, 0, sprite.max_flush_time);
-  return now + Random::Shared().Int64(shortest, sprite.max_flush_time + 1);
+  return SaturatingAdd(now, Random::Shared().Int64(shortest, SaturatingAdd(sprite.max_flush_time, 1)));
 }
 
 /// What wears: for a tool ball, the tool packed in it, else the stack itself.
@@ -104,7 +123,8 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
       if (!stack) return;
       const Ref<Int64> durability = As<Int64>(stack->GetExtra(kDurability));
       const int64_t before = durability ? durability->Value() : 0;
-      reply.set_value(std::max<int64_t>(before - request.value(), 0));  // a tool wears out, but never below nothing
+      // A tool wears out, but never below nothing.
+      reply.set_value(std::max<int64_t>(SaturatingSubtract(before, request.value()), 0));
       if (durability && request.value() != 0) stack->SetExtra(kDurability, Int64::New(reply.value()));
     }
     for (Hit& hit : hits) {

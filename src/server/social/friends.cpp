@@ -62,7 +62,7 @@ bool TakeLetter(const Letter& letter) {
     }
     case Letter::Kind::Like: {
       const Ref<Int64> likes = GetOrCreate<Int64>(*entity, Code::FRIEND_GET_LIKES);
-      likes->SetValue(likes->Value() + 1);
+      likes->SetValue(SaturatingAdd(likes->Value(), 1));
       GetOrCreate<Int64>(*entity, Code::FRIEND_BE_LIKED_LAST_TIME)->SetValue(letter.time);
       const Ref<IdList> likers = GetOrCreate<IdList>(*entity, Code::FRIEND_TODAY_BE_LIKED_FRIEND_LIST);
       AddOnce(*likers, letter.from, kMostFriends);

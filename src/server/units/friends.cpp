@@ -76,7 +76,7 @@ class CUGiveFriendALike : public ComputeUnit {
     if (logic::Holds(liked, role)) return Refuse(logic::role::REPEAT_LIMIT);
 
     liked->AddItem(Int64::New(role));
-    given->SetValue(given->Value() + 1);
+    given->SetValue(SaturatingAdd(given->Value(), 1));
     SendLetter(Letter::Kind::Like, role);
     return Success;
   }

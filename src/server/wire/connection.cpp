@@ -29,8 +29,8 @@ bool AwaitInput(std::span<pollfd> sources, double deadline) {
 
 class Connection : private Peer {
  public:
-  Connection(const Settings& settings, int socket, int signals, int logins)
-      : m_Settings(settings), m_Socket(socket), m_Signals(signals), m_Logins(logins) {
+  Connection(const Settings& settings, int socket, double connected, int signals, int logins)
+      : m_Settings(settings), m_Socket(socket), m_Connected(connected), m_Signals(signals), m_Logins(logins) {
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &kWriteTimeout, sizeof kWriteTimeout);
@@ -38,7 +38,7 @@ class Connection : private Peer {
 
   void Run() {
     Session session(m_Settings, *this);
-    double deadline = Clock::Seconds() + std::min(kHandshakeSeconds, m_Settings.silenceSeconds);
+    double deadline = m_Connected + HandshakeSeconds(m_Settings);
     bool hasLoggedIn = false;
     while (!m_Broken) {
       std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
@@ -90,6 +90,7 @@ class Connection : private Peer {
 
   const Settings& m_Settings;
   const int m_Socket;
+  const double m_Connected;
   const int m_Signals;
   const int m_Logins;
   bool m_Broken = false;
@@ -98,8 +99,10 @@ class Connection : private Peer {
 
 }  // namespace
 
-void ServeConnection(const Settings& settings, int socket, int signals, int logins) {
-  Connection connection(settings, socket, signals, logins);
+double HandshakeSeconds(const Settings& settings) { return std::min(kHandshakeSeconds, settings.silenceSeconds); }
+
+void ServeConnection(const Settings& settings, int socket, double connected, int signals, int logins) {
+  Connection connection(settings, socket, connected, signals, logins);
   try {
     connection.Run();
   } catch (const std::exception& error) {

@@ -5,10 +5,13 @@
 
 namespace server {
 
-/// Serves one client until it leaves, falls silent, has not logged in within the handshake's time or sends something
-/// wrong, or until `signals` yields a signal: the role lock's, or any other to stop. It is all that its process does.
-/// Once the client has logged in, it writes the process's id to `logins`.
-void ServeConnection(const Settings& settings, int socket, int signals, int logins);
+/// The seconds from the connect to the login's reply, or less if the settings' silence is shorter.
+double HandshakeSeconds(const Settings& settings);
+
+/// Serves one client until it leaves, falls silent, has not logged in within the handshake's time of `connected` (in
+/// Clock's seconds) or sends something wrong, or until `signals` yields a signal: the role lock's, or any other to
+/// stop. It is all that its process does. Once the client has logged in, it writes the process's id to `logins`.
+void ServeConnection(const Settings& settings, int socket, double connected, int signals, int logins);
 
 /// Takes the next signal out of a signal descriptor.
 int ReadSignal(int signals);

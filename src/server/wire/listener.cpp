@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "server/store/database.h"
 #include "server/store/role_lock.h"
@@ -82,11 +83,23 @@ Listener::Listener(Settings settings)
 int Listener::Port() const { return PortOf(m_Socket); }
 
 int Listener::Run() {
-  const pid_t self = getpid();
+  std::vector<pollfd> sources;
   while (true) {
+    while (!m_Spoken.empty()) {
+      Silent next = std::move(m_Spoken.back());
+      m_Spoken.pop_back();
+      if (const std::optional<int> exitCode = Fork(std::move(next))) return *exitCode;
+    }
     const int redemption = m_Redemption ? int(m_Redemption->Socket()) : -1;
-    std::array<pollfd, 4> sources{{{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}, {redemption, POLLIN}}};
-    if (poll(sources.data(), sources.size(), -1) <= 0) continue;
+    sources.assign({{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}, {redemption, POLLIN}});
+    constexpr size_t kFirstSilent = 4;
+    for (const Silent& silent : m_Silent) sources.push_back({silent.socket, POLLIN});
+    int timeout = -1;
+    if (!m_Silent.empty()) {
+      const double left = m_Silent.front().connected + HandshakeSeconds(m_Settings) - Clock::Seconds();
+      timeout = static_cast<int>(std::clamp(left, 0.0, 60.0) * 1000) + 1;
+    }
+    if (poll(sources.data(), sources.size(), timeout) < 0) continue;
     if (sources[0].revents != 0) {
       if (const int number = ReadSignal(m_Signals); number == SIGTERM || number == SIGINT) break;
       Reap(/*wait=*/false);
@@ -94,28 +107,52 @@ int Listener::Run() {
     }
     ReadLogins();
     if (sources[3].revents != 0) m_Redemption->AnswerOne();
-    if (sources[2].revents == 0) continue;
-    const Descriptor socket(accept(m_Socket, nullptr, nullptr));
-    if (socket < 0 || !MakeRoom()) continue;
-    const pid_t child = fork();
-    if (child == 0) return Serve(socket, self);
-    if (child > 0) m_Children.emplace(child, Child{.number = ++m_Accepted});
+
+    // Those that have spoken get a process; those that have left, or kept silent for the handshake's time, are closed.
+    const double now = Clock::Seconds();
+    std::deque<Silent> silent;
+    size_t expired = 0;
+    for (size_t i = 0; i < m_Silent.size(); ++i) {
+      Silent& connection = m_Silent[i];
+      if (sources[kFirstSilent + i].revents != 0) {
+        if (const std::optional<bool> spoken = HasSpoken(connection.socket)) {
+          if (*spoken) m_Spoken.push_back(std::move(connection));
+          continue;
+        }
+      }
+      if (now < connection.connected + HandshakeSeconds(m_Settings)) {
+        silent.push_back(std::move(connection));
+      } else {
+        ++expired;
+      }
+    }
+    m_Silent = std::move(silent);
+    // One line for a flood.
+    if (expired > 0)
+      Log::Warning("island-server closes {0} that sent nothing: the client has not logged in in time",
+                   expired == 1 ? "a connection" : Format("{0} connections", expired));
+    if (sources[2].revents != 0) AcceptAll();
   }
 
   m_Socket.Close();
+  m_Silent.clear();
+  m_Spoken.clear();
   for (const auto& [child, state] : m_Children) kill(child, SIGTERM);
   Reap(/*wait=*/true);
   return m_ChildCrashed ? 1 : 0;
 }
 
+size_t Listener::RolesLoggedIn() const {
+  return std::ranges::count_if(m_Children,
+                               [](const auto& child) { return child.second.hasLoggedIn && !child.second.isLeaving; });
+}
+
 bool Listener::MakeRoom() {
-  size_t roles = 0;
   std::vector<std::map<pid_t, Child>::iterator> waiting;
   for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
-    if (child->second.isLeaving) continue;
-    child->second.hasLoggedIn ? void(++roles) : waiting.push_back(child);
+    if (!child->second.isLeaving && !child->second.hasLoggedIn) waiting.push_back(child);
   }
-  if (roles >= kMaxRoles) return false;
+  if (RolesLoggedIn() >= kMaxRoles) return false;
   if (waiting.size() >= kMaxWaiting) {
     const auto oldest = std::ranges::min(waiting, {}, [](auto child) { return child->second.number; });
     kill(oldest->first, SIGTERM);
@@ -124,14 +161,49 @@ bool Listener::MakeRoom() {
   return true;
 }
 
-int Listener::Serve(const Descriptor& socket, pid_t parent) {
+void Listener::AcceptAll() {
+  // So many at most, and then the connections held are looked at again, so that a flood cannot hide one that speaks.
+  for (size_t i = 0; i < kMaxSilent; ++i) {
+    Descriptor socket(accept(m_Socket, nullptr, nullptr));
+    if (socket < 0) return;
+    if (RolesLoggedIn() >= kMaxRoles) continue;
+    if (m_Silent.size() >= kMaxSilent) {
+      Silent oldest = std::move(m_Silent.front());
+      m_Silent.pop_front();
+      if (HasSpoken(oldest.socket).value_or(false)) m_Spoken.push_back(std::move(oldest));
+    }
+    m_Silent.push_back({std::move(socket), Clock::Seconds()});
+  }
+}
+
+std::optional<bool> Listener::HasSpoken(int socket) {
+  char first = 0;
+  const ssize_t count = recv(socket, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (count > 0) return true;
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return std::nullopt;
+  return false;  // it has left, without a word
+}
+
+std::optional<int> Listener::Fork(Silent connection) {
+  if (!MakeRoom()) return std::nullopt;
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) return Serve(connection, parent);
+  if (child > 0) m_Children.emplace(child, Child{.number = ++m_Accepted});
+  return std::nullopt;
+}
+
+int Listener::Serve(const Silent& connection, pid_t parent) {
   m_Socket.Close();
   m_Logins.Close();
+  // Else another's connection would stay open for as long as this one lasts.
+  m_Silent.clear();
+  m_Spoken.clear();
   if (m_Redemption) m_Redemption->Close();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
   Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
-  ServeConnection(m_Settings, socket, m_Signals, m_LoginsForChildren);
+  ServeConnection(m_Settings, connection.socket, connection.connected, m_Signals, m_LoginsForChildren);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 
 #include "server/settings.h"
@@ -13,15 +14,20 @@ Descriptor ListenOn(const std::string& address, int port);
 /// The port that a listening socket was given.
 int PortOf(const Descriptor& listener);
 
-/// The server's first process. The game's managers are singletons, so it forks one process for each connection. That
-/// shares the tables, and keeps whatever goes wrong with one client from the others. No thread may have been started.
+/// The server's first process. The game's managers are singletons, so it forks one process for each connection that
+/// speaks. That shares the tables, and keeps whatever goes wrong with one client from the others. A connection that
+/// has sent nothing yet costs no process: the listener holds it, and goes on accepting. No thread may have been
+/// started.
 class Listener {
  public:
   /// Roles that are logged in at once. Beyond them a new connection is closed at once.
   static constexpr size_t kMaxRoles = 64;
-  /// Connections that have not logged in yet. A new one beyond them closes the oldest, so that nobody can keep an
-  /// honest client out by connecting and staying silent.
+  /// Connections that have spoken but not logged in yet. A new one beyond them closes the oldest, so that nobody can
+  /// keep an honest client out by connecting and staying silent.
   static constexpr size_t kMaxWaiting = 64;
+  /// Connections that have sent nothing yet. A new one beyond them closes the oldest, unless that one has spoken
+  /// meanwhile: a silent one is always dropped before one that speaks.
+  static constexpr size_t kMaxSilent = 1024;
 
   /// Throws if the address or the database cannot be used.
   explicit Listener(Settings settings);
@@ -42,11 +48,23 @@ class Listener {
     bool isLeaving = false;
   };
 
+  struct Silent {
+    Descriptor socket;
+    /// In Clock's seconds.
+    double connected = 0;
+  };
+
+  size_t RolesLoggedIn() const;
   /// Makes room for a new connection, or says that there is none.
   bool MakeRoom();
-  void Accept();
+  /// Nothing while it has neither spoken nor left.
+  static std::optional<bool> HasSpoken(int socket);
+  /// Takes in the connections that wait to be accepted, dropping the oldest silent ones beyond their number.
+  void AcceptAll();
+  /// Its own process for one that has spoken. Only ever returns in that process, with its exit code.
+  std::optional<int> Fork(Silent connection);
   /// In the forked process.
-  int Serve(const Descriptor& socket, pid_t parent);
+  int Serve(const Silent& connection, pid_t parent);
   /// Takes the news of the processes whose connections have logged in.
   void ReadLogins();
   void Reap(bool wait);
@@ -59,6 +77,10 @@ class Listener {
   Descriptor m_Logins{-1};
   Descriptor m_LoginsForChildren{-1};
   std::map<pid_t, Child> m_Children;
+  /// The oldest first.
+  std::deque<Silent> m_Silent;
+  /// Spoken while they were to be dropped: they are forked next.
+  std::vector<Silent> m_Spoken;
   uint64_t m_Accepted = 0;
   bool m_ChildCrashed = false;
 };

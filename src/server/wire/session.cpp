@@ -4,6 +4,7 @@
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/net_resource.pb.h"
+#include "project/table/scenes.schema.h"
 #include "project/table/text.schema.h"
 #include "server/role/visit.h"
 #include "server/social/figures.h"
@@ -47,9 +48,10 @@ void Session::Receive(std::string_view bytes) {
 void Session::Serve(const pb::c2s& request) {
   const auto shape = std::ranges::find(kCommandShapes, request.cmd(), &CommandShape::id);
   if (shape == kCommandShapes.end()) return Refuse(request, LoginError::INVALID_VALUE);
-  MergeMessage(*NewMessage(shape->request), request.data());
 
   try {
+    // Whole, the envelope has a command and a number to answer, also when its message does not decode.
+    MergeMessage(*NewMessage(shape->request), request.data());
     if (!shape->isAnswered) return Note(request);
     if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id)
       m_Role->NoteRequest(request.seq());
@@ -87,9 +89,13 @@ void Session::Dispatch(const pb::c2s& request) {
       return FinishTalk(request);
     case Cmd::NickNameChange.id:
       return Decide(Cmd::NickNameChange, request, [&](const auto& rename) { return m_Role->Rename(rename.name()); });
-    case Cmd::SceneGetInfo.id:
+    case Cmd::SceneGetInfo.id: {
       if (!m_Role) return Reply(request, pb::net_scene_get_info_back());
-      return Reply(request, m_Role->SceneInfo(ParseMessage<pb::net_scene_get_info>(request.data()).scene_id()));
+      // Else it would become the scene that drops are laid in, where no client looks.
+      const Tid sceneTid = ParseMessage<pb::net_scene_get_info>(request.data()).scene_id();
+      if (!SceneTable::Get(sceneTid)) return Refuse(request, LoginError::INVALID_VALUE);
+      return Reply(request, m_Role->SceneInfo(sceneTid));
+    }
     case Cmd::SceneInteract.id: {
       pb::net_scene_interact_back reply;
       if (m_Role) reply.set_time(m_Role->Interact(ParseMessage<pb::net_scene_interact>(request.data())));

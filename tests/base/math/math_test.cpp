@@ -27,6 +27,10 @@ TEST(Numbers, CastsAreDefinedForEveryValue) {
 TEST(Numbers, ArithmeticSaturatesOrThrowsWhereItWouldTrap) {
   EXPECT_EQ(SaturatingAdd(INT64_MAX, 1), INT64_MAX);
   EXPECT_EQ(SaturatingAdd(INT32_MIN, -1), INT32_MIN);
+  EXPECT_EQ(SaturatingSubtract(INT64_MIN, 2), INT64_MIN);
+  EXPECT_EQ(SaturatingSubtract(int64_t{-2}, INT64_MAX), INT64_MIN);
+  EXPECT_EQ(SaturatingSubtract(int64_t{0}, INT64_MIN), INT64_MAX);
+  EXPECT_EQ(SaturatingSubtract(int64_t{5}, 7), -2);
   EXPECT_EQ(SaturatingMultiply(INT64_MAX, -2), INT64_MIN);
   EXPECT_EQ(Divide(-7, 2), -3);
   EXPECT_EQ(Remainder(INT64_MIN, -1), 0);

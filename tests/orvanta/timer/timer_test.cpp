@@ -13,7 +13,8 @@ class TimerTest : public RuntimeTest {
  protected:
   TimerTest() {
     Start();
-    Clock::AdvanceMilliseconds(Timer::FRAME_TIME - Timer::NowTime() % Timer::FRAME_TIME);
+    // To a frame's start by the whole clock: a test before may have left it past the wrap of the 32-bit tick.
+    Clock::AdvanceMilliseconds(Timer::FRAME_TIME - Timer::Now() % Timer::FRAME_TIME);
     origin = Timer::NowTime();
     StepFrames(1, 0);
   }

@@ -15,12 +15,15 @@ using testing::IsEmpty;
 
 constexpr Tid kForest = 7;
 /// A tree of 30 HP (of 10 units each) that gives two wood and grows back in one to two minutes; a rock of the same HP
-/// that pays a coin and never comes back; a placed sprite of no fight row.
-constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23;
+/// that pays a coin and never comes back; a placed sprite of no fight row; a character that has a fight row but is no
+/// kind that a hit wears down.
+constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23, kMate = 24;
 constexpr Uid kAxe = 70;
 
 std::string HitGame() {
   return SmallGame().append(R"(
+table SceneTable
+  7  engine="forest.scene"
 table ResourcePropertyTable
   ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
 table FightAttributeTypeTable
@@ -30,10 +33,17 @@ table FightAttributeTable
 table FightSpriteTable
   601  attribute=501 package=[3003] min_flush_time=60000 max_flush_time=120000
   602  attribute=501 package=[3004] max_flush_time=0
+  603  attribute=501
+table SpriteTable
+  601  type=SpriteTypeCode.TREE
+  602  type=SpriteTypeCode.MINE
+  603  type=SpriteTypeCode.NPC
+  999  type=SpriteTypeCode.TREE
 table SceneSpriteTable
   1  scene=7 uid=21 sprite=601
   2  scene=7 uid=22 sprite=602
   3  scene=7 uid=23 sprite=999
+  4  scene=7 uid=24 sprite=603
 )");
 }
 
@@ -77,7 +87,7 @@ class SceneHits : public testing::Test {
 TEST_F(SceneHits, ATreeLosesItsHarmUntilItFallsPaysItsPackageOnceAndComesBackInItsTime) {
   LogInWithAxe();
   const pb::net_scene_sub_durability_back first =
-      client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 12}, {kStatue, 50}, {99, 50}}));
+      client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 12}, {kStatue, 50}, {99, 50}, {kMate, 1'000'000}}));
   ASSERT_TRUE(first.state());
   EXPECT_EQ(first.value(), 29);
   ASSERT_EQ(first.sprites_size(), 1) << "sprites that the scene does not know as fighting ones are skipped";
@@ -160,6 +170,21 @@ TEST_F(SceneHits, AToolWearsOutAtNothingLeftAndNeverBelow) {
   ASSERT_TRUE(back.state());
   EXPECT_EQ(back.value(), 0);
   EXPECT_EQ(client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 10}})).value(), 0);
+  client.LogIn("ann");
+  EXPECT_EQ(client.scene.resource_durability().at(kAxe), 0);
+
+  // Whatever a sync made of it, it does not wrap round to a new tool.
+  pb::data_sync worn;
+  pb::resource& axe = *(*worn.mutable_update_resources())[kBag].add_resources();
+  const RoleState ann = client.LogIn("ann");
+  for (const pb::resource& stack : ann.resources.resource_container_map().at(kBag).resources()) {
+    if (stack.uid() == kAxe) axe = stack;
+  }
+  ASSERT_EQ(axe.uid(), kAxe);
+  (*axe.mutable_extra())[tarnwick::table::ResourcePropertyCode::DURABILITY].set_int64_value(INT64_MIN);
+  (*worn.mutable_update_resources())[kBag].set_capacity(6);
+  ASSERT_TRUE(client.Ask(Cmd::DataSync, worn, 2).state());
+  EXPECT_EQ(client.Ask(Cmd::SceneSubDurability, Hits(kAxe, 1, {{kOak, 10}}), 3).value(), 0);
   client.LogIn("ann");
   EXPECT_EQ(client.scene.resource_durability().at(kAxe), 0);
 }

@@ -1,4 +1,6 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
+#include <sys/socket.h>
+
 #include "project/protobuf/collection.pb.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/table/structure.schema.h"
@@ -40,6 +42,21 @@ TEST(Hostile, SilentConnectionsGiveWayToOneThatLogsIn) {
   for (int i = 0; i < 3; ++i) silent.emplace_back(server.Port());
   EXPECT_EQ(Held(honest.LogIn("ann"), kSapling), 2);
   EXPECT_EQ(Held(WireClient(server.Port()).LogIn("bob"), kSapling), 2);
+}
+
+TEST(Hostile, AFloodOfSilentConnectionsClosesNoneThatHasSpoken) {
+  LocalServer server;
+  WireClient early(server.Port());  // through the handshake, not yet logged in
+  std::vector<Descriptor> flood;
+  for (size_t i = 0; i < Listener::kMaxSilent + Listener::kMaxWaiting; ++i)
+    flood.push_back(ConnectToLoopback(server.Port()));
+  WireClient late(server.Port());  // served only once the flood has been taken in
+  EXPECT_EQ(Held(late.LogIn("bob"), kSapling), 2);
+  EXPECT_EQ(Held(early.LogIn("ann"), kSapling), 2);
+
+  // Beyond their number, the oldest silent ones are closed.
+  char byte = 0;
+  EXPECT_EQ(recv(flood.front(), &byte, 1, 0), 0);
 }
 
 TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {

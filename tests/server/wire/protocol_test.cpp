@@ -319,8 +319,12 @@ TEST_F(Protocol, CountersAndTasks) {
   EXPECT_TRUE(client.Ask(Cmd::TaskDelete, TaskRequest({kAngler})).state());
   EXPECT_TRUE(client.LastPush(Port::TaskChange).deletes().contains(kAngler));
 
+  // A counter stays at its largest rather than wrapping round.
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(client.Ask(Cmd::CounterAdd, CounterRequest(kCatches, 0, INT64_MAX)).state());
+
   const RoleState state = Saved();
   EXPECT_EQ(state.tasks.dynamic_counter_map().at(kPets).value().at(8), 2);
+  EXPECT_EQ(state.tasks.counter_map().at(kCatches), INT64_MAX);
   for (const auto& [tid, instances] : state.tasks.tasks_map()) EXPECT_THAT(instances.value(), IsEmpty());
 }
 
@@ -385,12 +389,24 @@ TEST_F(Protocol, BadInputClosesThatConnectionOnly) {
   const std::function<void(WireClient&)> offences[] = {
       [](WireClient& rogue) { rogue.SendBytes("\x04\x01\x01\x01"); },
       [](WireClient& rogue) { rogue.SendPayload("\xFF\xFF\xFF"); },
-      [](WireClient& rogue) { rogue.SendPayload("\x08\xED\x07\x1A\x02\x0A\x09"); },  // a data_sync that is cut short
   };
   for (const auto& offend : offences) {
     WireClient rogue(server.Port());
     rogue.LogIn("bob");
     offend(rogue);
+    rogue.AwaitClose();
+  }
+
+  // A whole envelope whose message is cut short is refused before the connection is closed.
+  for (const int64_t cmd : {Cmd::TarnwickDo.id, Cmd::DataSync.id}) {
+    WireClient rogue(server.Port());
+    rogue.LogIn("bob");
+    pb::c2s envelope;
+    envelope.set_cmd(cmd);
+    envelope.set_seq(5);
+    envelope.set_data("\x0A\x09");  // a field of nine bytes, and none of them
+    rogue.SendPayload(SerializeMessage(envelope));
+    EXPECT_THAT([&] { rogue.AwaitReply(cmd, 5); }, ThrowsMessage<Error>(HasSubstr("1003001"))) << cmd;
     rogue.AwaitClose();
   }
   EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
@@ -495,6 +511,52 @@ TEST(ProtocolDocument, ListsEveryTypeCodeOfAnAnyValue) {
                                              : Format("`{0}` in `value`", kind.messageName));
   }
   EXPECT_THAT(ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md"), HasSubstr(table)) << table;
+}
+
+// The example of the sowing is what the sample's server answers a new role.
+TEST(ProtocolDocument, ShowsTheSowingOfTheSamplesFarm) {
+  constexpr Tid kFarmEntity = 100, kPlotEntity = 200, kSow = 203, kCarrotSeeds = 2101;
+  LocalServer server(LocalServer::SampleGame{});
+  WireClient client(server.Port());
+  const RoleState state = client.LogIn("ann");
+  Uid farm = 0;
+  std::vector<Uid> plots;
+  for (const auto& [uid, entity] : SortedByKey(state.logic.entity_map())) {
+    if (entity.tid() == kFarmEntity) farm = uid;
+    if (entity.tid() == kPlotEntity) plots.push_back(uid);
+  }
+  ASSERT_NE(farm, 0);
+  ASSERT_EQ(plots.size(), 6u);
+
+  pb::net_tarnwick request;
+  pb::net_tarnwick_single& flow = *request.add_requests();
+  flow.set_entity_uid(plots.front());
+  flow.set_flow_id(kSow);
+  pb::any_value& seed = *(*flow.mutable_parameter())[tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64].add_value();
+  seed.set_id(DataStructureCode::INT64);
+  seed.set_int64_value(kCarrotSeeds);
+  const pb::net_tarnwick_back reply = client.Ask(Cmd::TarnwickDo, request, 7);
+  ASSERT_TRUE(reply.status());
+  const pb::net_res_change push = client.LastPush(Port::ResChange);
+  ASSERT_EQ(push.resources_size(), 1);
+  const pb::resource& seeds = push.resources(0).value();
+  const pb::entity& plot = reply.entity_map().at(plots.front());
+
+  const std::string document = ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md");
+  for (const std::string& line : {
+           Format(
+               "The sample farm (entity `Farm` = {0}, uid {1}) has six plots (entity `Plot` = {2}, uids {3} to {4}).",
+               kFarmEntity, farm, kPlotEntity, plots.front(), plots.back()),
+           Format("  requests {{ entity_uid: {0}  flow_id: {1}", plots.front(), kSow),
+           Format("net_res_change {{ resources {{ type: mod  container: {0}  value {{ tid: {1}  uid: {2}  count: {3} "
+                  "}} }} }}",
+                  push.resources(0).container(), seeds.tid(), seeds.uid(), seeds.count()),
+           Format("  status: true  entity_uid: {0}\n", plots.front()),
+           Format("  entity_map {{ key: {0}  value {{ uid: {0}  tid: {1}  index: {2}  parent: {3}\n", plot.uid(),
+                  plot.tid(), plot.index(), plot.parent()),
+       }) {
+    EXPECT_NE(document.find(line), std::string::npos) << "docs/protocol.md lacks: " << line;
+  }
 }
 
 TEST(ServerProcess, SaysWhyItCannotStart) {

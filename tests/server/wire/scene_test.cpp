@@ -28,6 +28,9 @@ constexpr int64_t kRock = 11, kBush = 12;
 
 std::string SceneGame() {
   return SmallGame().append(R"(
+table SceneTable
+  7  engine="island.scene"
+  9  engine="bay.scene"
 table SceneSpriteTable
   1  scene=7 uid=11 interval=60000
   2  scene=7 uid=12 resource=2003 interval=30000
@@ -124,7 +127,7 @@ TEST_F(Scenes, InteractionsPositionsAndRevivalsAreKeptPerScene) {
   EXPECT_EQ(island.positions().at(5).y(), 8);
   EXPECT_EQ(island.sprite_active().size(), 1u);
   EXPECT_EQ(island.sprite_active().at(kRock), before + 1'000'000);
-  EXPECT_EQ(client.Ask(Cmd::SceneGetInfo, Scene(kIsland + 1)).ByteSizeLong(), 0u);
+  EXPECT_EQ(client.Ask(Cmd::SceneGetInfo, Scene(9)).ByteSizeLong(), 0u) << "never visited";
   EXPECT_THAT(client.TakePushIds(), IsEmpty());
 
   // Kept across logins, and only the role's.
@@ -167,6 +170,8 @@ TEST_F(Scenes, AFlowsDropsLieInTheSceneFetchedLastUntilTheyArePickedUp) {
   EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(110)).status());
   EXPECT_THAT(client.TakePushIds(), IsEmpty());
   EXPECT_EQ(Island().resources_size(), 0);
+  // A scene that the tables do not have is refused, and so is not where they are laid.
+  EXPECT_THAT([&] { client.Ask(Cmd::SceneGetInfo, Scene(404)); }, ThrowsMessage<Error>(HasSubstr("1001001")));
 
   ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flow(110)).status());
   EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::SceneResourceDrop.id));

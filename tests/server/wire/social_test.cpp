@@ -290,6 +290,24 @@ TEST_F(Boards, TheLevelBoardRanksByLevelThenShipLevelThenExperienceAndIsBounded)
   EXPECT_EQ(bounded.front(), 1000);
 }
 
+TEST_F(Boards, ARenameIsConfirmedWhileAnotherProcessHoldsTheSharedFileAndReachesTheBoardAfter) {
+  Database shared(server.Data() / "server");
+  shared.Query("BEGIN IMMEDIATE");
+  usleep(1'100'000);  // the board takes a role's change once a second at most
+  pb::nick_name_change rename;
+  rename.set_name("Annie");
+  EXPECT_TRUE(ann.client->Ask(Cmd::NickNameChange, rename, ++ann.seq).state());
+  shared.Query("COMMIT");
+  server.Process().AwaitOutput("will try again at the next request");
+
+  const auto board = ann.client->Ask(Cmd::UpdateBillboardLevel, {}, ++ann.seq).roles();
+  const auto own = std::ranges::find(board, ann.id, &pb::net_billboard_role_info_for_level::role_id);
+  ASSERT_NE(own, board.end());
+  EXPECT_EQ(own->nick_name(), "Annie");
+  ann.client->LogIn("ann");
+  EXPECT_EQ(ann.client->summary.name(), "Annie");
+}
+
 TEST_F(Boards, TheSalesBoardHoldsThisPeriodsSellersAndTheRoleKeepsItsRank) {
   const int64_t period = SodaSellPeriodStart(Clock::WallMilliseconds());
   Enter({{900, Figures(1, 0, 0, 70)}, {901, Figures(1, 0, 0, 30)}}, period);

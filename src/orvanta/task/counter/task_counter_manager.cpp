@@ -35,7 +35,7 @@ struct TaskCounterManager::Operation {
 };
 
 const TaskCounterManager::Operation TaskCounterManager::kAdd{
-    [](int64_t current, int64_t value) { return std::max<int64_t>(current + value, 0); },
+    [](int64_t current, int64_t value) { return std::max<int64_t>(SaturatingAdd(current, value), 0); },
     &ITaskCounterExternalAction::RequestClientEventAdd, "TaskCounterManager.AddInternal",
     "计数器类型[{0}]是动态类型计数器类型，需要使用动态计数器的接口增加计数器值！"};
 

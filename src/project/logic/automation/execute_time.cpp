@@ -136,7 +136,7 @@ bool PayBubbles(ComputeUnitParam& param, const Crew& crew, int64_t workTime) {
   const int64_t cost = CUFAutomationCheckEntityExecuteTime::GetBubbleCost(workTime, crew.bubblesPerHour);
   const auto bubbles = param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT);
   if (cost < 1 || !bubbles || bubbles->Value() < cost) return false;
-  bubbles->SetValue(bubbles->Value() - cost);
+  bubbles->SetValue(SaturatingSubtract(bubbles->Value(), cost));
   return true;
 }
 
@@ -183,14 +183,16 @@ ComputeUnit::Status CUFAutomationCheckEntityExecuteTime::Run(ComputeUnitParam& p
   if (!crew) return Fail();
   const auto workPoints = param.GetMemory<double>(role::WORK_POINT);
   const int64_t workTime = CeilToInt64(workPoints / crew->workPointsPerSecond * 1000);
-  const int64_t earliest = std::max(param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start);
+  // A work starts once the building's last one is done, so two are never done at the same time, nor one twice.
+  const int64_t last = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME));
+  const int64_t earliest = std::max({param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start, last});
   if (workTime < 1 || SaturatingAdd(earliest, workTime) > time || !PayBubbles(param, *crew, workTime)) return Fail();
 
   ExecuteAt(param, time);
   param.SetDynamicProperty(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, time);
   const auto executions =
       param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP);
-  executions->SetItem(workTid, ValueOf(executions->GetItem(workTid)) + 1);
+  executions->SetItem(workTid, SaturatingAdd(ValueOf(executions->GetItem(workTid)), 1));
   return Success;
 }
 COMPUTE_UNIT(CUFAutomationCheckEntityExecuteTime, ComputeUnitCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME)

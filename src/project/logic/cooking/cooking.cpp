@@ -16,7 +16,7 @@ class CUFCookFoodByFormula : public ComputeUnit {
     if (!dish) return Fail();
 
     CountMap cost{{major, formula.major_ingredient_count}};
-    cost[formula.auxiliary_ingredient] += sides;
+    cost[formula.auxiliary_ingredient] = SaturatingAdd(cost[formula.auxiliary_ingredient], sides);
     param.SetMemory(role::OUTPUT_RESOURCE, RequireNewResource(*dish));
     param.SetMemory(role::INPUT_RES_TID_COUNT_MAP, std::move(cost));
     return Success;

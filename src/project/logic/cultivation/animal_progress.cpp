@@ -89,7 +89,7 @@ void AnimalProgress::Produce(int64_t duration, int64_t storeSize) {
   if (SatietyLevel() == CultivateSatietyLevelCode::FULL) Store(m_Kind.special_output, {}, duration, storeSize);
   PauseIfFull(storeSize);
   const auto experience = m_Param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::CULTIVATE_SHIP_MAIN_EXP);
-  experience->SetValue(experience->Value() + m_Kind.ship_main_exp);
+  experience->SetValue(SaturatingAdd(experience->Value(), m_Kind.ship_main_exp));
 }
 
 void AnimalProgress::Digest(int64_t duration, int64_t storeSize) {

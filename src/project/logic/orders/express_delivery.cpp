@@ -46,7 +46,8 @@ class CUFExpressOrderInput : public ComputeUnit {
   static int64_t ExperienceFor(Tid task) {
     int64_t experience = 0;
     for (const auto& [tid, count] : Inventory().ParsePackageResourceCount(RequireRow<TaskTable>(task).input)) {
-      if (const auto soda = SodaWikiTable::Get(tid)) experience += count * soda->ship_main_exp;
+      if (const auto soda = SodaWikiTable::Get(tid))
+        experience = SaturatingAdd(experience, SaturatingMultiply(count, soda->ship_main_exp));
     }
     return experience;
   }
@@ -66,7 +67,8 @@ class CUFExpressOrderComplete : public ComputeUnit {
     for (const Tid task : ToPlain(order.Tasks)) {
       const int64_t boxes = RequireRow<ExpressOrderTaskInfoTable>(task).output_box_count;
       const CountMap drawn = Inventory().ParsePackageResourceCount(level.output, nullptr, /*unpackBox=*/true);
-      for (const auto& [tid, count] : drawn) AddToEntry(*order.OutputTidCountMap, tid, boxes * count);
+      for (const auto& [tid, count] : drawn)
+        AddToEntry(*order.OutputTidCountMap, tid, SaturatingMultiply(boxes, count));
     }
     order.ShippingTime->SetValue(Random::Shared().Int64(level.shipping_time_min, level.shipping_time_max));
     order.DeliveryTime->SetValue(param.GetMemory<int64_t>(role::NOW_TIME));

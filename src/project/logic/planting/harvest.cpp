@@ -87,8 +87,8 @@ class CUFPlantingEverCalculateHarvestCount : public ComputeUnit {
       margin += (param.nowMillisecond + wait.SkipDuration()->Value() - wait.StartTime()->Value()) / gap;
       const int64_t grown = std::max<int64_t>(FloorToInt64(margin), 0);
       margin -= grown;
-      overflowed = grown > most - harvests->Value();
-      harvests->SetValue(overflowed ? most : harvests->Value() + grown);
+      overflowed = grown > SaturatingSubtract(most, harvests->Value());
+      harvests->SetValue(overflowed ? most : SaturatingAdd(harvests->Value(), grown));
       param.SetDynamicProperty(DynamicPropertyCode::HARVEST_COUNT_MARGIN, overflowed ? 0.0 : margin);
       wait.SkipDuration()->SetValue(0);
     }

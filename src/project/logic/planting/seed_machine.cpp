@@ -51,7 +51,7 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
       if (!stack || count < 0 || stack->Count() < count) return std::nullopt;
       if (!feed) feed = Feed{stack->Tid()};
       if (feed->tid != stack->Tid()) return std::nullopt;
-      feed->count += count;
+      feed->count = SaturatingAdd(feed->count, count);
     }
     return feed;
   }
@@ -75,7 +75,7 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
     for (int64_t draws = SaturatingMultiply(fedCount, packet.count[level]); draws > 0; --draws) {
       const SeedInfoTable& seed = SeedWithStars(recipe, PickIndexByWeight(oddsOfStars).value_or(0));
       StageCount(param, seed.tid, 1);
-      experience += seed.ship_main_exp;
+      experience = SaturatingAdd(experience, seed.ship_main_exp);
     }
     return experience;
   }

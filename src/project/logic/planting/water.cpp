@@ -45,7 +45,7 @@ class CUFPlantingAddWater : public ComputeUnit {
       const auto held = Require(As<Int64>(can->GetExtra(ResourcePropertyCode::WATERINGCAN_SODA)), "the can's water");
       if (held->Value() < 1) return Refuse(role::TOOL_WATER_NOT_ENOUGH);
       amount = std::min(amount, held->Value());
-      held->SetValue(held->Value() - amount);
+      held->SetValue(SaturatingSubtract(held->Value(), amount));
     }
 
     amount = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, amount);

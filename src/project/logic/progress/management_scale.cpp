@@ -50,7 +50,7 @@ class ScaleGrants {
  private:
   static void Raise(CountMap& caps, TableArray<Tid> keys, TableArray<int64_t> amounts) {
     for (int i = 0; i < keys.Count(); ++i) {
-      if (amounts[i] > 0) caps[keys[i]] += amounts[i];
+      if (amounts[i] > 0) caps[keys[i]] = SaturatingAdd(caps[keys[i]], amounts[i]);
     }
   }
 

@@ -89,10 +89,10 @@ class CUResourceHandleMerge : public FamilyUnit {
     for (int later = index + 1; later < stacks.Count() && target->Count() < limit; ++later) {
       const Ref<Resource> source = stacks.GetItem(later);
       if (source->Tid() != target->Tid() || source->Count() >= limit) continue;
-      const int64_t moved = std::min(source->Count(), limit - target->Count());
-      target->SetCount(target->Count() + moved);
+      const int64_t moved = std::min(source->Count(), SaturatingSubtract(limit, target->Count()));
+      target->SetCount(SaturatingAdd(target->Count(), moved));
       if (moved < source->Count()) {
-        source->SetCount(source->Count() - moved);
+        source->SetCount(SaturatingSubtract(source->Count(), moved));
       } else {
         stacks.DelItem(later--);
       }

@@ -26,10 +26,11 @@ class CUFBaseDrive : public CUResourceHandleInputTime {
         PositionOf(RequireRow<IslandTable>(current),
                    ValueOf(param.GetDynamicProperty<Vector2Int>(DynamicPropertyCode::G_ISLAND_POSITION)));
     if (tid == current && target == here) return Refuse(role::IN_ISLAND, tid, target);
+    // The route is the client's: only a length on the map will do.
     const auto route = param.GetMemory<double>(role::DISTANCE);
-    if (route == 0) return Refuse(role::CLIENT_PARAM_NOT_DOUBLE);
+    if (!std::isfinite(route) || route <= 0) return Refuse(role::CLIENT_PARAM_NOT_DOUBLE);
     const auto speed = param.GetMemory<double>(role::VELOCITY);
-    if (speed == 0) return Fail();
+    if (!std::isfinite(speed) || speed <= 0) return Fail();
 
     // The client's route may go round obstacles, but cannot beat the straight line.
     param.flowRunning->Duration()->SetValue(CeilToInt64(std::max(StraightLine(here, target), route) / speed * 1000));

@@ -93,7 +93,7 @@ class CUFSodaEnergyCostByConfig : public ComputeUnit {
     const auto cost = param.RequireStaticValue<int64_t>(role::VALUE);
     const auto energy = param.GetDynamicProperty<Int64>(DynamicPropertyCode::SODA_ENERGY);
     if (!energy || energy->Value() < cost) return Refuse(role::SODA_ENERGY_NOT_ENOUGH);
-    energy->SetValue(energy->Value() - cost);
+    energy->SetValue(SaturatingSubtract(energy->Value(), cost));
     return Success;
   }
 };

@@ -30,7 +30,7 @@ HotTaste RandomHotSell(int64_t guaranteedAt, Int64& badLuck, const std::vector<T
     return {Random::Shared().Pick(tastes), best.tid};
   }
   const auto& drawn = *Require(PickByWeight(bonuses, &HotSellBonusTable::weight), "a bonus with a weight");
-  badLuck.SetValue(drawn.factor == best.factor ? 0 : badLuck.Value() + drawn.guarenteed_count_add);
+  badLuck.SetValue(drawn.factor == best.factor ? 0 : SaturatingAdd(badLuck.Value(), drawn.guarenteed_count_add));
   return drawn.factor >= 1 ? HotTaste{Random::Shared().Pick(tastes), drawn.tid} : HotTaste();
 }
 

@@ -122,11 +122,11 @@ class CUFIslandStoreHandleSale : public ComputeUnit {
     const auto item = offered && sold ? IslandStoreItemTable::Get(offered->Value()) : nullptr;
     if (!item) return Refuse(role::ITEM_NOT_EXIST);
     const int64_t soldEver = CountIn(param, kLifetimeSales, item->tid);
-    if (purchases > item->sell_times - std::max(sold->Value(), soldEver)) {
+    if (purchases > SaturatingSubtract(item->sell_times, std::max(sold->Value(), soldEver))) {
       return Refuse(role::ITEM_NOT_ENOUGH);
     }
 
-    sold->SetValue(sold->Value() + purchases);
+    sold->SetValue(SaturatingAdd(sold->Value(), purchases));
     if (!item->refreshable) AddToEntry(*param.GetOrCreateDynamicProperty<Counts>(kLifetimeSales), item->tid, purchases);
     HandOver(param, item->resource, SaturatingMultiply(purchases, item->count));
     param.SetMemory(role::ITEM_TID, item->tid);

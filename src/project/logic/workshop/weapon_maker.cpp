@@ -66,7 +66,7 @@ class CUFWeaponMakerInput : public ComputeUnit {
     const auto stamina = param.GetDynamicProperty<Int64>(kStaminaId);
     if (!stamina || stamina->Value() < cost) return Refuse(role::STAMINA_LIMIT);
 
-    stamina->SetValue(stamina->Value() - cost);
+    stamina->SetValue(SaturatingSubtract(stamina->Value(), cost));
     StageMaterials(param, formula);
     param.SetDynamicProperty(kMakingId, formula);
     return Success;

@@ -63,7 +63,7 @@ class CUFWorkTableTakeOutStagedResource : public ComputeUnit {
       const Ref<Int64> held = staged->GetItem(tid);
       // A negative count, which is the client's to choose, would fill the table.
       if (!held || count < 0 || held->Value() < count) return Fail();
-      held->SetValue(held->Value() - count);
+      held->SetValue(SaturatingSubtract(held->Value(), count));
       if (held->Value() == 0) staged->DelItem(tid);
       StageCount(param, tid, count);
     }

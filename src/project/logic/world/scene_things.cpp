@@ -50,8 +50,8 @@ class CUFGlobalIslandBoxCollect : public ComputeUnit {
     bool emptied = true;
     for (const auto& [tid, held] : Inventory().ParsePackageResourceCount(box.package)) {
       const int64_t before = EntryOf(books->GetItem(box.tid), tid), count = taking.GetOr(tid);
-      if (count < 0 || count > held - before) return Fail();
-      emptied &= taken.Add(tid, before + count) == held;
+      if (count < 0 || count > SaturatingSubtract(held, before)) return Fail();
+      emptied &= taken.Add(tid, SaturatingAdd(before, count)) == held;
     }
     if (emptied) {
       AddToListIn(param, kEmptyBoxes, box.tid);

@@ -80,7 +80,7 @@ RowPtr<EntityVariant> ComputeUnitParam::VariantWith(const PropertyOffsets& offse
   const Ref<PropertyMap> pretended = PropertyMap::New();
   for (const auto& [tid, value] : entity->DynamicPropertyMap()) {
     const Ref<Int64> number = As<Int64>(value);
-    if (number) pretended->SetItem(tid, std::max<int64_t>(number->Value() + offset.GetOr(tid), 0));
+    if (number) pretended->SetItem(tid, std::max<int64_t>(SaturatingAdd(number->Value(), offset.GetOr(tid)), 0));
   }
   const auto groups = EntityTable::Get(entity->Tid())->entities;
   return TarnwickUtility::SelectEntity(TarnwickUtility::GroupAt(groups, entityIndex), pretended);

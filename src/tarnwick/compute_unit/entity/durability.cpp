@@ -20,7 +20,7 @@ class CUDurabilityReduce : public ComputeUnit {
     if (!durability || durability->Value() < amount) {
       return Refuse(role::ENTITY_DURABILITY_DEFICIENCY);
     }
-    durability->SetValue(durability->Value() - amount);
+    durability->SetValue(SaturatingSubtract(durability->Value(), amount));
     return Success;
   }
 };

@@ -126,7 +126,7 @@ class CUResourceHandleDurabilityReduce : public FamilyUnit {
       param.SetMemory(role::UID_LIST, std::vector<Uid>());
       return Refuse(role::DURABILITY_DEFICIENCY);
     }
-    durability->SetValue(durability->Value() - amount);
+    durability->SetValue(SaturatingSubtract(durability->Value(), amount));
     param.SetMemory(role::UID_LIST, std::vector{resource->Uid()});
     return Success;
   }

@@ -20,7 +20,7 @@ bool TakeLinked(ComputeUnitParam& param, CountMap& counts) {
     if (!property) continue;
     const Ref<Int64> held = param.GetDynamicProperty<Int64>(*property);
     if (!held || held->Value() < counts.At(tid)) return false;
-    held->SetValue(held->Value() - counts.At(tid));
+    held->SetValue(SaturatingSubtract(held->Value(), counts.At(tid)));
     counts.Remove(tid);
   }
   return true;

@@ -42,6 +42,22 @@ struct NegateFlag : FamilyUnit {
 /// Such an amount does nothing, and creates no property. A NaN may be the client's, and would cover every later cost.
 bool IsNoAmount(auto amount) { return !(amount > 0); }
 
+/// On whole numbers they stop at the limits rather than wrap round.
+struct Plus {
+  template <class T>
+  T operator()(T a, T b) const {
+    if constexpr (std::is_integral_v<T>) return SaturatingAdd(a, b);
+    return a + b;
+  }
+};
+struct Minus {
+  template <class T>
+  T operator()(T a, T b) const {
+    if constexpr (std::is_integral_v<T>) return SaturatingSubtract(a, b);
+    return a - b;
+  }
+};
+
 template <class T, class Operation>
 struct ChangeNumber : FamilyUnit {
   using FamilyUnit::FamilyUnit;
@@ -63,8 +79,7 @@ struct AddUpToCap : FamilyUnit {
     const T cap = Read<T>(param, role::MAX_VALUE);
     if (IsNoAmount(amount)) return Success;
     const T old = ValueOf(param.GetDynamicProperty<Scalar<T>>(m_Target));
-    const bool overflows = std::is_integral_v<T> && old + amount < old;
-    param.SetDynamicProperty(m_Target, overflows ? cap : std::min(old + amount, cap));
+    param.SetDynamicProperty(m_Target, std::min(Plus()(old, amount), cap));
     return Success;
   }
 };
@@ -93,8 +108,8 @@ void DeclareScalar(Tid target, const std::string& name, bool andForMemory = true
 template <class T>
 void DeclareNumber(Tid target, std::string_view type) {
   DeclareScalar<SetScalar<T>>(target, Format("CUHandleValue{0}Setting", type));
-  DeclareScalar<ChangeNumber<T, std::plus<>>>(target, Format("CUHandleValue{0}Add", type));
-  DeclareScalar<ChangeNumber<T, std::minus<>>>(target, Format("CUHandleValue{0}Deduct", type));
+  DeclareScalar<ChangeNumber<T, Plus>>(target, Format("CUHandleValue{0}Add", type));
+  DeclareScalar<ChangeNumber<T, Minus>>(target, Format("CUHandleValue{0}Deduct", type));
   DeclareScalar<DeleteScalar>(target, Format("CUHandleValue{0}Delete", type), false);
 }
 

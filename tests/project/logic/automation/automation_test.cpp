@@ -196,12 +196,27 @@ TEST_F(BuildingWorkTest, TheCrewsTimeIsPaidForInBubbles) {
   EXPECT_EQ(present, kNow - 60'000);
   EXPECT_EQ(Bubbles(), 3);
 
-  // Two thirds of an hour, which the decimal quotient rounds up.
+  // Two thirds of an hour, which the decimal quotient rounds up; as though the field had stood idle since the start.
+  Set(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, kStartTime);
   ASSERT_TRUE(Execute(kNow, {kBee}, 1200));
   EXPECT_EQ(Bubbles(), 0);
   EXPECT_FALSE(Execute(kNow, {kBee}));
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP)), "{9: 2}");
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME), kStartTime + kNow);
+}
+
+TEST_F(BuildingWorkTest, AWorkIsDoneOnceAndNoSoonerThanItsOwnTimeAfterTheLast) {
+  ASSERT_TRUE(Place(kAnt));
+  constexpr int64_t kLast = kNow - 50'000, kWork = 6'667;  // ten work points at one and a half a second
+  Set(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, kStartTime + kLast);
+  EXPECT_FALSE(Execute(kLast, {kAnt}));
+  EXPECT_FALSE(Execute(kLast + kWork - 1, {kAnt}));
+  ASSERT_TRUE(Execute(kLast + kWork, {kAnt}));
+  // The same work again, as a batch that comes twice has it, and the next one too soon.
+  EXPECT_FALSE(Execute(kLast + kWork, {kAnt}));
+  EXPECT_FALSE(Execute(kLast + kWork + 1, {kAnt}));
+  EXPECT_TRUE(Execute(kLast + 2 * kWork, {kAnt}));
+  EXPECT_EQ(Dump(Property(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP)), "{9: 2}");
 }
 
 TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {

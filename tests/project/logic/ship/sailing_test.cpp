@@ -83,7 +83,12 @@ TEST_F(Sailing, RefusesClosedIslandsAndBadCourses) {
                         {"not sighted there", To("Drifting", 1, 2, {5, 5}), kClosed},
                         {"there already", To("Home"), ErrorCode::F_BASE_DRIVE_IN_ISLAND},
                         {"no route", To("Near", 0), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
-                        {"no speed", To("Near", 1, 0)}});
+                        {"a route back", To("Near", -1), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
+                        {"a route of nothing", To("Near", NAN), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
+                        {"an endless route", To("Near", INFINITY), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
+                        {"no speed", To("Near", 1, 0)},
+                        {"a speed back", To("Near", 1, -2)},
+                        {"a speed of nothing", To("Near", 1, NAN)}});
   Finish("Gate");
   ExpectRefused(kSail, {{"shut down", To("Sinking"), kClosed}});
   EXPECT_TRUE(Try(kSail, To("Guarded")) && Try(kSail, To("Remote")));

@@ -43,6 +43,9 @@ TEST_F(ValueUnits, ChangeSingleValues) {
             {Target::INTEGER, {}, "INT64_ADD VALUE=-3", "none"},
             {Target::INTEGER, N(1), "INT64_ADD", "fails"},
             {Target::INTEGER, N(2), "INT64_DEDUCT_FOR_MEMORY VALUE=given.1", "-3", {N(5)}},
+            // At the limits they stop rather than wrap round.
+            {Target::INTEGER, N(INT64_MIN), "INT64_DEDUCT_FOR_MEMORY VALUE=given.1", "-9223372036854775808", {N(5)}},
+            {Target::INTEGER, N(INT64_MAX - 1), "INT64_ADD_FOR_MEMORY VALUE=given.1", "9223372036854775807", {N(5)}},
             {Target::INTEGER, N(2), "INT64_DELETE", "none"},
             {Target::FLOAT, 1.5, "DOUBLE_ADD VALUE=0.25", "1.75"},
             {Target::NON_NEG_INTEGER, {}, "NON_NEG_INT64_SETTING VALUE=-4", "0"},
