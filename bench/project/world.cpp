@@ -31,10 +31,10 @@ class BusyIsland : public SceneWorldTest {
   engine::Window window{{.width = 1280, .height = 720, .headless = true}};
 
   /// The longest frame from the ship's uncovering, when the island's load begins behind it, until the island has come
-  /// up, over the median idle frame after that. A frame is the main thread's own time: what it waited for a processor
-  /// while it could run, which on a busy machine is the scheduler's doing, is left out, and so is the fixture's wait
-  /// for the worker, which the game does not make. The ship's own covered arrival comes before the island is asked
-  /// for and is not counted.
+  /// up, over the longest of as many idle frames after that: what the machine does to a frame now and then, it does
+  /// to both spans alike, and what the load does shows. A frame is the main thread's own time: what it waited for a
+  /// processor while it could run is left out, and so is the fixture's wait for the worker, which the game does not
+  /// make. The ship's own covered arrival comes before the island is asked for and is not counted.
   double Hitch() {
     Boot();
     for (int frame = 0; Manager()->TargetSceneId() != SceneCode::SHIP || Transition::IsLoading; ++frame) {
@@ -42,16 +42,16 @@ class BusyIsland : public SceneWorldTest {
       Step();
     }
     double longest = 0;
-    for (int frame = 0; !Scene::FindByPath("shore.scene") || Manager()->IsLoading(); ++frame) {
-      if (frame > 100'000) throw Error("The island never finished");
+    int frames = 0;
+    for (; !Scene::FindByPath("shore.scene") || Manager()->IsLoading(); ++frames) {
+      if (frames > 100'000) throw Error("The island never finished");
       longest = std::max(longest, TimedFrame());
     }
     if (Transition::IsLoading) throw Error("The island's load was covered");
     if (Scene::FindByPath("shore.scene")->Roots().size() != 102) throw Error("The island did not load");
-    std::vector<double> idle;
-    for (int frame = 0; frame < 30; ++frame) idle.push_back(TimedFrame());
-    std::ranges::sort(idle);
-    return longest / idle[idle.size() / 2];
+    double longestIdle = 0;
+    for (int frame = 0; frame < frames; ++frame) longestIdle = std::max(longestIdle, TimedFrame());
+    return longest / longestIdle;
   }
 
  private:
@@ -61,8 +61,7 @@ class BusyIsland : public SceneWorldTest {
   }
 };
 
-// The median of five loads, each in a world of its own: what the game does to a frame shows in every one, what the
-// machine does now and then in one.
+// The median of five loads, each in a world of its own.
 FIGURE("world.hitch", 4) {
   std::vector<double> hitches;
   for (int round = 0; round < 5; ++round) {
