@@ -138,7 +138,7 @@ FIGURE("fight.hit", 2) {
     world.Fill(sprites);
     const int64_t before = world.TargetHp();
     const double seconds = bench::Seconds([&] {
-      for (int i = 0; i < 200; ++i) world.Hit();
+      for (int i = 0; i < 2'000; ++i) world.Hit();
     });
     if (world.TargetHp() >= before) throw Error("The hits did no harm");
     return seconds;
