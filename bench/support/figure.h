@@ -20,6 +20,9 @@ double Ratio(const std::function<void()>& work, const std::function<void()>& bas
 /// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline);
 double Seconds(const std::function<void()>& work);
+/// The same, less the time that the calling thread waited for a processor while it could have run: what a busy
+/// machine's preemptions add to it is left out, while its own work and its own waits count.
+double RunningSeconds(const std::function<void()>& work);
 
 /// How often `work` calls `operator new`, on any thread.
 double Allocations(const std::function<void()>& work);

@@ -1,8 +1,12 @@
 #include "engine/assets/scenes.h"
 
+#include <future>
+
+#include "engine/assets/asset_cache.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/load_queue.h"
 #include "engine/assets/object_reader.h"
+#include "engine/assets/package_index.h"
 
 namespace engine {
 
@@ -16,26 +20,6 @@ std::vector<Ref<SceneObject>> SceneAsset::Build() const try {
   ObjectReader reader;
   reader.ReadScene(m_File);
   return reader.Roots();
-} catch (const Error& error) {
-  throw ContentError(InFile(m_File.path, error.what()));
-}
-
-std::future<Json> SceneAsset::ParseInBackground() const {
-  // A small file is parsed at the first step. A thread reads a copy of the text; whoever holds the future waits for it
-  // at the end, so it is always joined.
-  constexpr size_t kBackgroundBytes = 64 * 1024;
-  const auto policy = m_File.bytes.size() < kBackgroundBytes ? std::launch::deferred : std::launch::async;
-  return std::async(policy, [text = m_File.bytes] { return Json::Parse(text); });
-}
-
-void SceneAsset::BeginBuild(ObjectReader& reader, std::future<Json>& parsed) const try {
-  reader.BeginScene(m_File, parsed.get());
-} catch (const Error& error) {
-  throw ContentError(InFile(m_File.path, error.what()));
-}
-
-bool SceneAsset::StepBuild(ObjectReader& reader, size_t pieces) const try {
-  return reader.StepScene(pieces);
 } catch (const Error& error) {
   throw ContentError(InFile(m_File.path, error.what()));
 }
@@ -54,27 +38,39 @@ void ReleaseInParts(std::string tag, std::shared_ptr<ObjectReader> reader) {
   LoadQueue::Add(tag, [tag, reader] { ReleaseInParts(tag, reader); });
 }
 
+/// A scene file's text read and parsed off the main thread, which waits for none of it: a file read on the main
+/// thread, and a copy of its text, cost the frame in which the load begins. A small file is read at the first step.
+std::future<Json> ReadInBackground(Path file) {
+  constexpr uintmax_t kBackgroundBytes = 64 * 1024;
+  std::error_code unknown;
+  const uintmax_t size = std::filesystem::file_size(file, unknown);
+  const auto policy = !unknown && size < kBackgroundBytes ? std::launch::deferred : std::launch::async;
+  // Whoever holds the future waits for it at the end, so the thread is always joined.
+  return std::async(policy, [file = std::move(file)] { return Json::Parse(ReadFile(file)); });
+}
+
 }  // namespace
 
-/// A scene built over frames, one step in each frame's loading phase: the parse on a thread of its own, then a part
-/// of the objects, then the owner's look at a few roots at a time; the last step places them all.
+/// A scene built over frames, one step in each frame's loading phase: the reading and parsing on a thread of its
+/// own, then a part of the objects, then the owner's look at a few roots at a time; the last step places them all.
 struct SteppedBuild {
   Ref<SceneLoad> load;
-  Ref<SceneAsset> asset;
+  std::string path;
   std::shared_ptr<std::future<Json>> parsed;
   std::shared_ptr<ObjectReader> reader = std::make_shared<ObjectReader>();
   /// The roots that the owner has seen, once they are all read.
   std::shared_ptr<size_t> shown = std::make_shared<size_t>(0);
   std::shared_ptr<bool> begun = std::make_shared<bool>(false);
+  std::shared_ptr<bool> looked = std::make_shared<bool>(false);
 
   void operator()() const {
     try {
-      if (!Step()) return LoadQueue::Add(Format("the scene {0}", asset->AssetPath()), *this);
-      const Ptr<Scene> scene = Scene::Create(asset->AssetPath());
+      if (!Step()) return LoadQueue::Add(Format("the scene {0}", path), *this);
+      const Ptr<Scene> scene = Scene::Create(path);
       scene->AddRoots(reader->Roots());
       load->m_Scene = scene;
       load->Complete();
-      ReleaseInParts(Format("the release of the scene {0}", asset->AssetPath()), reader);
+      ReleaseInParts(Format("the release of the scene {0}", path), reader);
     } catch (const Error& error) {
       Log::Exception(error);
       load->Fail(error.what());
@@ -83,21 +79,28 @@ struct SteppedBuild {
 
   /// True when the roots are ready to be placed.
   bool Step() const {
-    if (!*begun) {
-      if (parsed->wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
-      *begun = true;
-      asset->BeginBuild(*reader, *parsed);
+    try {
+      if (!*begun) {
+        if (parsed->wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
+        *begun = true;
+        reader->BeginScene(AssetFile{path, {}}, parsed->get());
+      }
+      if (!reader->StepScene(Scenes::kPiecesPerFrame)) return false;
+    } catch (const Error& error) {
+      throw ContentError(InFile(path, error.what()));
     }
-    if (!asset->StepBuild(*reader, Scenes::kPiecesPerFrame)) return false;
     const auto& roots = reader->Roots();
-    if (!Scenes::BeforeWake) return true;
+    if (!Scenes::BeforeWake || *looked) return true;
     size_t pieces = 0;
     while (*shown < roots.size() && pieces < Scenes::kPiecesPerFrame) {
       pieces += CountObjects(*roots[*shown]);
-      Scenes::BeforeWake(asset->AssetPath(), std::span(&roots[*shown], 1));
+      Scenes::BeforeWake(path, std::span(&roots[*shown], 1));
       ++*shown;
     }
-    return *shown == roots.size();
+    // The roots are placed in the next frame: placing a scene of thousands of objects takes a frame's share of its
+    // own.
+    *looked = *shown == roots.size();
+    return false;
   }
 };
 
@@ -114,8 +117,10 @@ Ref<SceneLoad> Scenes::LoadAsync(std::string_view name) {
   Ref<SceneLoad> load = Make<SceneLoad>();
   LoadQueue::Add(Format("the scene {0}", name), [load, name = std::string(name)] {
     try {
-      const Ref<SceneAsset> asset = Assets::Require<SceneAsset>(name);
-      const SteppedBuild build{load, asset, std::make_shared<std::future<Json>>(asset->ParseInBackground())};
+      const std::optional<Manifest::File> file = AssetCache::Instance().Locate(TypeOf<SceneAsset>(), name);
+      if (!file) ThrowNoAsset(TypeOf<SceneAsset>(), name);
+      const auto text = std::make_shared<std::future<Json>>(ReadInBackground(PackageIndex::Current()->Locate(*file)));
+      const SteppedBuild build{load, file->path, text};
       build();
     } catch (const Error& error) {
       Log::Exception(error);

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <future>
-
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/json.h"
 #include "engine/frame/operation.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
-
-class ObjectReader;
 
 /// A `.scene` file.
 class SceneAsset : public Asset {
@@ -20,11 +16,6 @@ class SceneAsset : public Asset {
 
   /// Its roots, new and dormant. Throws ContentError.
   std::vector<Ref<SceneObject>> Build() const;
-  /// The same a part at a time, into a reader of its own: the file is parsed on a thread of its own, then each step
-  /// reads a part; true once its roots are complete.
-  std::future<Json> ParseInBackground() const;
-  void BeginBuild(ObjectReader& reader, std::future<Json>& parsed) const;
-  bool StepBuild(ObjectReader& reader, size_t pieces) const;
 
  private:
   AssetFile m_File;
@@ -46,9 +37,9 @@ class Scenes {
  public:
   /// The objects are awake on return. Throws ContentError, and then nothing has changed.
   static Ptr<Scene> Load(std::string_view name);
-  /// The same in later frames: the file is parsed in the background, then the scene is built a part at a time,
-  /// kPiecesPerFrame objects or fields a frame, and wakes in the frame after the last is read. What Load throws is
-  /// logged, and fails the operation.
+  /// The same in later frames: the file is read and parsed off the main thread, then the scene is built a part at a
+  /// time, kPiecesPerFrame objects or fields a frame, and wakes in the frame after the last is read. What Load throws
+  /// is logged, and fails the operation.
   static Ref<SceneLoad> LoadAsync(std::string_view name);
   static constexpr size_t kPiecesPerFrame = 200;
   /// Destroys the scene's objects in a later frame. None when the scene is not loaded.

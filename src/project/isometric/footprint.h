@@ -26,6 +26,14 @@ class IBuildMultipleGridForIsometric : public IBuildMultipleGridBaseForIsometric
   /// In the order they were registered. A footprint of a disabled or inactive object stays listed; one whose object
   /// was destroyed without unregistering reads as empty.
   static const std::vector<Weak<IBuildMultipleGridForIsometric>>& ObjectList() { return s_ObjectList; }
+  /// The same footprints, each as the component that it is (none for one that is no component) and as itself, which is
+  /// alive while its component is. A cast between the two costs more than a frame of dragging can spend on each of a
+  /// thousand footprints.
+  struct Listed {
+    Weak<Component> component;
+    IBuildMultipleGridForIsometric* footprint;
+  };
+  static const std::vector<Listed>& ComponentList() { return s_ComponentList; }
   /// A carpet lies under what stands on it, and takes no cells from a new object's place.
   virtual bool IsCarpet() const { return false; }
   static inline Event<Ptr<IBuildMultipleGridForIsometric>> OnObjectAdd;
@@ -41,6 +49,7 @@ class IBuildMultipleGridForIsometric : public IBuildMultipleGridBaseForIsometric
 
  private:
   static inline std::vector<Weak<IBuildMultipleGridForIsometric>> s_ObjectList;
+  static inline std::vector<Listed> s_ComponentList;
 };
 
 }  // namespace project

@@ -256,21 +256,24 @@ void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
   const Ptr<Scene> scene = GetScene();
 
   std::vector<Vec2i> illegal;
-  for (const Weak<IBuildMultipleGridForIsometric>& each : std::vector(IBuildMultipleGridForIsometric::ObjectList())) {
-    const Ptr<IBuildMultipleGridForIsometric> other = each;
-    if (!other || Same(other, own) || other->IsCarpet()) continue;
-    const auto* component = dynamic_cast<const Component*>(other.Get());
-    if (!component) continue;
+  // Nothing below changes the list. The cells come first: most footprints lie elsewhere, and the rest of the tests
+  // cost more.
+  const auto* const ownComponent = dynamic_cast<const Component*>(own.Get());
+  for (const auto& [listed, other] : IBuildMultipleGridForIsometric::ComponentList()) {
+    const Ptr<Component> component = listed;
+    if (!component || component.Get() == ownComponent) continue;
+    const std::vector<Vec2i> cells = IsometricLattice::Overlap(
+        block.anchor, block.size, CellOf(component->GetTransform()->Position(), block.gridSize),
+        SizeOf(*other, *component, true, false));
+    if (cells.empty() || other->IsCarpet()) continue;
     if (!Same(component->GetScene(), scene) && !SceneIs(*component, current)) continue;
     const Ptr<SceneObject> object = component->Owner();
     if (object->ActiveSelf() && !object->IsActive()) {
       const Ptr<SceneObject> entity = EntityObjectOf(*object);
       if (!entity || !entity->ActiveSelf()) continue;
     }
-    if (Same(other, moving) || Same(other, movingDecoration)) continue;
-    AddUnique(illegal, IsometricLattice::Overlap(block.anchor, block.size,
-                                                 CellOf(component->GetTransform()->Position(), block.gridSize),
-                                                 SizeOf(*other, *component, true, false)));
+    if (other == moving.Get() || other == movingDecoration.Get()) continue;
+    AddUnique(illegal, cells);
   }
   Finish(block, illegal);
 }

@@ -256,8 +256,9 @@ class SpriteBase : public Component {
   friend struct SpriteRegistry;
   static void RunViewCheck();
   static bool RefreshViewPort();
-  /// Notes that the view check's copy of this sprite is stale.
+  /// Notes that the view check's copy of this sprite is stale; with the scene whose table holds it, or its own.
   void MarkViewDirty();
+  void MarkViewDirty(int32_t scene);
   ViewEntry ViewCopy() const;
   static void SyncViewTables();
   static void ApplyViewChanges(const std::vector<ViewChange>& changes, const std::vector<Weak<SpriteBase>>& sprites);
@@ -297,6 +298,9 @@ class SpriteBase : public Component {
   Vec2 m_SizeRight;
   /// The scene it registered in, kept so that it leaves the same lists after a move.
   int32_t m_SceneHandle = 0;
+  /// Where it stands among the sprites marked stale since the last view check, while that is `m_ViewDirtyRound`.
+  size_t m_ViewDirtySlot = 0;
+  uint64_t m_ViewDirtyRound = 0;
 };
 
 }  // namespace project

@@ -47,7 +47,12 @@ int32_t Count(const SpriteBase& sprite) { return static_cast<int32_t>(sprite.Ren
 
 void SpriteBase::DynamicSort(bool force) {
   const int32_t scene = CurrentSpriteScene();
-  const std::vector<Ptr<SpriteBase>> visible = SpriteRegistry::VisibleSprites(scene);
+  // A copy, since what the sort sets may change the list; its storage is kept from frame to frame, so that a frame
+  // of walking sprites allocates nothing for it.
+  static std::vector<Ptr<SpriteBase>> s_Visible;
+  const std::vector<Ptr<SpriteBase>>& listed = SpriteRegistry::VisibleSprites(scene);
+  s_Visible.assign(listed.begin(), listed.end());
+  const std::vector<Ptr<SpriteBase>>& visible = s_Visible;
   const Rect view = ViewPort();
   const bool viewMoved = !(view == s_LastViewPort);
   const bool changed = std::ranges::any_of(visible, [&](const Ptr<SpriteBase>& sprite) {

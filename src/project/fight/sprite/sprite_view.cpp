@@ -49,8 +49,21 @@ struct ViewTable {
 
 // Main thread, but for what the comments say.
 OrderedMap<int32_t, ViewTable> s_ViewTables;
-/// Sprites whose copy is stale, with the scene whose table holds (or should hold) them.
-OrderedMap<Weak<SpriteBase>, int32_t> s_ViewDirty;
+/// Sprites whose copy is stale, with the scene whose table holds (or should hold) them, each once, in the order in
+/// which they were first marked since the last check; marking one again gives it the latest scene. Its storage is
+/// kept from check to check: sprites that walk mark themselves in every frame, and a frame allocates nothing for them.
+struct DirtySprites {
+  std::vector<std::pair<Weak<SpriteBase>, int32_t>> entries;
+  /// Counts the checks, so that a sprite's slot from an earlier one is known to be stale without a reset.
+  uint64_t round = 1;
+
+  bool Empty() const { return entries.empty(); }
+  void Clear() {
+    entries.clear();
+    ++round;
+  }
+};
+DirtySprites s_ViewDirty;
 /// The hand-off: the number of the check that is out, 0 while none is. The worker only reads the table and the view
 /// then.
 std::atomic<uint64_t> s_ViewInFlight = 0;
@@ -189,7 +202,7 @@ void SpriteBase::UnRegister(Ptr<SpriteBase> sprite) {
   if (sprite) DoCheckInView(sprite);
   map->Remove(key);
   if (map->Empty()) SpriteRegistry::s_SpriteMap.Remove(scene);
-  s_ViewDirty.Set(key, scene);
+  sprite.Get()->MarkViewDirty(scene);  // it may be on its way out
   if (auto* pairs = SpriteSorting::s_CustomPairs.Find(scene)) {
     pairs->Remove(key);
     if (pairs->Empty()) SpriteSorting::s_CustomPairs.Remove(scene);
@@ -224,13 +237,23 @@ Rect SpriteBase::ViewPort() { return {s_ViewPort.center.x, s_ViewPort.center.y, 
 bool SpriteBase::ViewCheckPending() { return s_ViewInFlight.load() != 0; }
 
 void SpriteBase::MarkViewDirty() {
-  if (m_SceneHandle != 0) s_ViewDirty.Set(this, m_SceneHandle);
+  if (m_SceneHandle != 0) MarkViewDirty(m_SceneHandle);
+}
+
+void SpriteBase::MarkViewDirty(int32_t scene) {
+  if (m_ViewDirtyRound == s_ViewDirty.round) {
+    s_ViewDirty.entries[m_ViewDirtySlot].second = scene;
+    return;
+  }
+  m_ViewDirtyRound = s_ViewDirty.round;
+  m_ViewDirtySlot = s_ViewDirty.entries.size();
+  s_ViewDirty.entries.emplace_back(this, scene);
 }
 
 SpriteBase::ViewEntry SpriteBase::ViewCopy() const { return {m_InView, m_RenderState, m_HasBounds, m_Range, m_Bounds}; }
 
 void SpriteBase::SyncViewTables() {
-  for (const auto& [key, scene] : s_ViewDirty) {
+  for (const auto& [key, scene] : s_ViewDirty.entries) {
     const Ptr<SpriteBase> sprite = key.Get();
     const auto* registered = SpriteRegistry::s_SpriteMap.Find(scene);
     const bool listed = sprite && registered && registered->Contains(key);
