@@ -3,6 +3,7 @@
 #include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "engine/device/preferences.h"
+#include "engine/frame/frame.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/base_utility.h"
@@ -25,10 +26,15 @@ constexpr int32_t kSyncRetryFrames = 60;
 std::mutex s_VariableMutex;
 OrderedMap<int64_t, Ref<Object>> s_VariableMap;
 
-// A second login declares its variables afresh, and restores them from the device and the server.
+// A second login declares its variables afresh, and restores them from the device and the server. The game goes
+// back to the login screen with its component alive, which declares them again a frame later; one that is destroyed
+// meanwhile, as a test's is, leaves the next its own.
 ON_FRESH_START(GlobalVariables) {
-  const std::lock_guard lock(s_VariableMutex);
-  s_VariableMap.Clear();
+  {
+    const std::lock_guard lock(s_VariableMutex);
+    s_VariableMap.Clear();
+  }
+  if (const Ptr<GlobalVariable> live = GlobalVariable::Instance()) GlobalVariable::DeclareAgain(live);
 }
 
 /// None for a name that is not that of an observable. Of a wrapper, the collection inside.
@@ -98,7 +104,17 @@ bool GlobalVariable::Declare(int64_t id, Ptr<Object> value) {
 void GlobalVariable::OnCreated() {
   if (s_Instance) return Log::Error("全局变量管理器[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance->Owner()));
   s_Instance = this;
+  DeclareAll();
+}
 
+void GlobalVariable::DeclareAgain(Ptr<GlobalVariable> live) {
+  Frame::Post(Action(live, [live = Weak<GlobalVariable>(live)] {
+    if (const Ptr<GlobalVariable> self = live; self && Same(self, s_Instance)) self->DeclareAll();
+  }));
+}
+
+void GlobalVariable::DeclareAll() {
+  m_Variables.Clear();
   // An id that is declared again keeps its object, and so its value and its listeners.
   OrderedMap<int64_t, Ref<Object>> declared;
   for (const std::string& name : assets) {

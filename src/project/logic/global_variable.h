@@ -24,6 +24,9 @@ class GlobalVariable : public Component {
 
   /// Sends the value to the server, if that keeps its class, and tries again every 60 frames until that succeeds.
   void Sync(int64_t variableId);
+  /// After the variables have been dropped: a frame later, the component declares and restores its variables again,
+  /// unless it is gone by then.
+  static void DeclareAgain(Ptr<GlobalVariable> live);
 
   std::vector<std::string> assets;
   /// Gives the server's copies, by id.
@@ -46,6 +49,7 @@ class GlobalVariable : public Component {
     bool retryPending = false;
   };
 
+  void DeclareAll();
   void RestoreAll();
   /// Says whether the server's copy differs.
   bool Restore(int64_t id, Persistent persistent, Ptr<Dictionary<int64_t, Object>> server);

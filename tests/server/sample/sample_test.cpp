@@ -268,6 +268,34 @@ TEST_F(Sample, ASecondDeviceTakesOverAndTheFirstTakesBack) {
   ExpectSuccess(std::move(first));
 }
 
+/// Aboard, a new player plans a voyage to Palm Isle on the sea map and sets sail.
+constexpr std::string_view kSetSail =
+    "click Play\nwait text \"Aboard your ship\"\nwait gone Loading\nwait seconds 1\nclick SeaMap\n"
+    "wait Map/Content/Island\nwait seconds 0.5\ndrag 2nd over Map/Content/Island to at 640 360\n"
+    "wait text \"Palm Isle\" in Plan\nclick Sail\nwait gone Planning/Then/Sail\nclick Close\nwait gone Map\n";
+
+TEST_F(Sample, AVoyageThatAServerRestartCutsEndsOnAnIslandThatTheServerAgreesOnAndTheNextOneSails) {
+  ChildProcess game = Start(std::string(kAccept) + std::string(kSetSail) + Reach("sailing.png") +
+                            "expect error \"通信出现异常\"\n"
+                            "wait text \"You were disconnected\"\n"
+                            // long enough for the server to be back
+                            "wait seconds 5\n"
+                            "click Play\n"
+                            // The voyage has arrived meanwhile, and the boat takes the player ashore there.
+                            "wait BoatLanding/Boat/Wake\nwait Ashore/Then/GoAboard\nwait text \"Palm Isle\" in Ashore\n"
+                            "wait seconds 1\nscreenshot build/screenshots/voyage_landed_after_cut.png\n");
+  Await("sailing.png", game);
+  usleep(1'500'000);
+  localServer.Process().Kill();
+  localServer.Start();
+  ExpectSuccess(std::move(game));
+  const auto accounts = Database(localServer.Data() / "server").Query("SELECT account FROM roles");
+  const RoleState saved = WireClient(port).LogIn(At(accounts, 0)[0]);
+  constexpr Tid kPalmIsle = 1202;
+  EXPECT_EQ(saved.logic.dynamic_property_map().at(project::logic::DynamicPropertyCode::G_ISLAND).int64_value(),
+            kPalmIsle);
+}
+
 TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   ChildProcess game =
       Start(std::string(kAccept) + std::string(kToTheFarm) + "click Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +

@@ -141,6 +141,9 @@ class DRSailingLine : public DataRenderer, public ISourceDataType {
       TouchUp(false);
     }
     if (IsCurrent()) {
+      // The planner measures a drag from the view that centres the player's island, wherever the last voyage left
+      // the chart.
+      if (!m_DrawState) Centre();
       m_InitializeFrameCount = Frame::Count();
       m_LastPosition = Vec3{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
     }
@@ -313,11 +316,7 @@ class DRSailingLine : public DataRenderer, public ISourceDataType {
   }
 
   void TouchUp(bool revert) {
-    const Ptr<ScrollViewBase> view = m_ScrollView;
-    if (revert && IsCurrent() && view) {
-      view->JumpToItem(static_cast<int32_t>(itemIndexDataProvider.Or(0)), {0.5f, 0.5f});
-      if (const Ptr<orvanta::ScrollRect> scroll = view->GetScrollRect()) scroll->StopMovement();
-    }
+    if (revert && IsCurrent()) Centre();
     if (!m_DrawState && !m_SailingReadyState) return;
     if (IsCurrent() && m_SailingReadyState) Commit();
     m_SailingReadyState = false;
@@ -327,6 +326,13 @@ class DRSailingLine : public DataRenderer, public ISourceDataType {
     ResetLine({});
     if (!BoolOf(targetStateStorage)) Store(pointsStorage, {});
     SetDistance(0);
+  }
+
+  void Centre() {
+    const Ptr<ScrollViewBase> view = m_ScrollView;
+    if (!view) return;
+    view->JumpToItem(static_cast<int32_t>(itemIndexDataProvider.Or(0)), {0.5f, 0.5f});
+    if (const Ptr<orvanta::ScrollRect> scroll = view->GetScrollRect()) scroll->StopMovement();
   }
 
   void Commit() {

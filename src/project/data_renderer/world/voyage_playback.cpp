@@ -60,7 +60,7 @@ class DRSailing : public DataRenderer, public ISourceDataType {
     const std::vector<Vec2> points = Points();
     if (now >= start + duration || static_cast<size_t>(m_PointIndex) + 1 >= points.size()) {
       m_PointIndex = -1;
-      return;
+      return Arrived();
     }
     const double covered = m_Distance * static_cast<double>(now - start) / static_cast<double>(duration);
     double advance = covered - m_MoveDistance;
@@ -72,6 +72,7 @@ class DRSailing : public DataRenderer, public ISourceDataType {
         advance -= remaining;
         if (segment + 2 == points.size()) {
           m_PointIndex = -1;
+          Arrived();
           break;
         }
         continue;
@@ -108,9 +109,14 @@ class DRSailing : public DataRenderer, public ISourceDataType {
   void ResetLine(const std::vector<Vec2>& points) {
     if (const Ptr<LineForDummy> line = targetLine) line->ResetLine(&points);
   }
-  void Show(bool shown) {
+  /// The state says whether a voyage is under way, which the route planner waits for: a voyage that has ended
+  /// leaves the marker where it stopped, and the next voyage free to be planned.
+  void Show(bool shown, bool underWay = true) {
     if (const Ptr<SceneObject> ship = targetSceneObject) ship->SetActive(shown);
-    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(shown);
+    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(shown && underWay);
+  }
+  void Arrived() {
+    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(false);
   }
 
   void Step(bool reset) {
@@ -143,9 +149,10 @@ class DRSailing : public DataRenderer, public ISourceDataType {
       m_PointOffset -= length;
       if (const Ptr<LineForDummy> line = targetLine) line->AddPoint({points[k]});
     }
-    // Past the last point, nothing is left to walk.
-    if (static_cast<size_t>(m_PointIndex) + 1 >= points.size()) m_PointIndex = -1;
-    Show(true);
+    // Past the last point, or past the end time, nothing is left to walk.
+    const bool underWay = Time::NowMillisecond() < start + duration;
+    if (static_cast<size_t>(m_PointIndex) + 1 >= points.size() || !underWay) m_PointIndex = -1;
+    Show(true, underWay);
     Place(at);
   }
 

@@ -1,4 +1,5 @@
 #include "project/logic/global_variable.h"
+#include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "engine/device/preferences.h"
 #include "project/logic/base/game_unit.h"
@@ -164,6 +165,28 @@ TEST_F(GlobalVariableTest, ThereIsOneComponentAndItsSuccessorKeepsTheObjects) {
   EXPECT_FALSE(Preferences::Has("GlobalVariable.2"));
   StartVariables();
   EXPECT_TRUE(Same(Variable<Int64>(kScratch), scratch));
+}
+
+// The game goes back to the login screen with its component alive: the variables are dropped, and declared again, with
+// what the device keeps, in time for the next login. A component that is gone by then declares nothing.
+TEST_F(GlobalVariableTest, AReturnToTheLoginScreenDeclaresTheVariablesAgain) {
+  const Ptr<GlobalVariable> variables = StartVariables();
+  Variable<Boolean>(kMuted)->SetValue(true);
+  Variable<Int64>(kScratch)->SetValue(4);
+  FreshStart::Raise();
+  EXPECT_FALSE(GlobalVariable::GetVariable(kScratch));
+  Step();
+  ASSERT_TRUE(GlobalVariable::GetVariable(kScratch));
+  EXPECT_EQ(Variable<Int64>(kScratch)->Value(), 0);
+  EXPECT_TRUE(Variable<Boolean>(kMuted)->Value());
+  // Still kept at each change.
+  Variable<Boolean>(kMuted)->SetValue(false);
+  EXPECT_EQ(Preferences::GetString("GlobalVariable.2"), Stored(Boolean::New(false)));
+
+  FreshStart::Raise();
+  DestroyNow(variables->Owner());
+  Step(2);
+  EXPECT_FALSE(GlobalVariable::GetVariable(kScratch));
 }
 
 TEST_F(GlobalVariableTest, WithoutTheComponentSettingsStillCheckClassIdAndLength) {
