@@ -12,6 +12,17 @@
 namespace engine {
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ISLAND_WANDERS_SANITIZED
+#endif
+#endif
+#ifdef ISLAND_WANDERS_SANITIZED
+constexpr double kSlowdown = 5;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
 /// A screen counts as blank when this share of it has one colour: a button or two left over a black scene still
 /// leave the player stuck.
 constexpr double kBlankShare = 0.9;
@@ -51,6 +62,10 @@ bool IsPause(const std::string& line) { return line.starts_with("wait seconds");
 
 }  // namespace
 
+double Wanderer::SlowestFrame() { return 2 * kSlowdown; }
+
+double Wanderer::LongestBlank() { return 5 * kSlowdown; }
+
 Wanderer::Wanderer(uint64_t seed, double seconds, WanderMap map)
     : m_Seed(seed),
       m_Seconds(seconds),
@@ -65,8 +80,10 @@ std::optional<std::string> Wanderer::Failure() const {
 }
 
 std::string Wanderer::Summary() const {
-  return Format("wander {0}: {1} moves, then {2}; the last moves:\n{3}", m_Seed, m_Moves,
-                m_QuitChosen ? "a quit" : "the end of its time", LastMoves());
+  const char* ending = m_Ending == Ending::Quit   ? "a quit"
+                       : m_Ending == Ending::Time ? "the end of its time"
+                                                  : "the game's own end";
+  return Format("wander {0}: {1} moves, then {2}; the last moves:\n{3}", m_Seed, m_Moves, ending, LastMoves());
 }
 
 std::optional<PlayStep> Wanderer::NextMove() {
@@ -81,7 +98,8 @@ std::optional<PlayStep> Wanderer::NextMove() {
     line = ChooseMove();
     ++m_Moves;
   }
-  m_QuitChosen = line == "quit" && Frame::UnscaledTime() - m_Started < m_Seconds;
+  const bool isTimeUp = Frame::UnscaledTime() - m_Started >= m_Seconds;
+  m_Ending = line != "quit" ? Ending::None : isTimeUp ? Ending::Time : Ending::Quit;
   m_LastLines.push_back(line);
   while (std::ranges::count_if(m_LastLines, [](const std::string& each) { return !IsPause(each); }) >
          static_cast<std::ptrdiff_t>(kMovesTold)) {
@@ -163,19 +181,19 @@ Wanderer::Spot Wanderer::AnyPoint() {
 }
 
 std::optional<std::string> Wanderer::Watch() {
-  if (Frame::UnscaledDelta() > kSlowestFrame) {
-    return Format("a frame took {0:0.00} s, longer than {1} s", Frame::UnscaledDelta(), kSlowestFrame);
+  if (Frame::UnscaledDelta() > SlowestFrame()) {
+    return Format("a frame took {0:0.00} s, longer than {1} s", Frame::UnscaledDelta(), SlowestFrame());
   }
   const double now = Frame::UnscaledTime();
   if (m_FramesUntilDrawn > 0 && --m_FramesUntilDrawn == 0) {
-    const std::optional<std::string> colour = IsLoading() ? std::nullopt : BlankColour();
+    const std::optional<std::string> colour = MayBePlain() ? std::nullopt : BlankColour();
     if (!colour) {
       m_BlankSince.reset();
     } else if (!m_BlankSince) {
       m_BlankSince = now;
-    } else if (now - *m_BlankSince >= kLongestBlank) {
-      return Format("for {0} s the screen has been {1}, with nothing loading", SecondsText(now - *m_BlankSince),
-                    *colour);
+    } else if (now - *m_BlankSince >= LongestBlank()) {
+      return Format("for {0} s the screen has been {1}, and no screen that may be so is shown",
+                    SecondsText(now - *m_BlankSince), *colour);
     }
   }
   if (m_FramesUntilDrawn == 0 && now >= m_NextLook) {
@@ -206,9 +224,9 @@ std::optional<std::string> Wanderer::BlankColour() const {
   return Format("one colour, #{0:X6}", colour);
 }
 
-bool Wanderer::IsLoading() const {
+bool Wanderer::MayBePlain() const {
   return std::ranges::any_of(
-      m_Map.loading, [](const std::string& name) { return IsShown({.kind = PlayTarget::Kind::Object, .path = name}); });
+      m_Map.plain, [](const std::string& name) { return IsShown({.kind = PlayTarget::Kind::Object, .path = name}); });
 }
 
 std::string Wanderer::LastMoves() const {

@@ -8,8 +8,9 @@ namespace engine {
 
 /// What a wanderer must know of the game that it plays.
 struct WanderMap {
-  /// Objects shown while a screen loads: a screen of one colour is no fault while one of them is there.
-  std::vector<std::string> loading;
+  /// Objects of the screens that may rightly be of one colour, such as a loading screen or a map of the open sea: a
+  /// screen of one colour is no fault while one of them is shown.
+  std::vector<std::string> plain;
   /// The X that closes a window.
   std::string close;
   /// The button that opens the sea map.
@@ -20,12 +21,13 @@ struct WanderMap {
 /// click on any button or sprite that can be hit, a drag, a walk with the keys, the back key, a window closed by its
 /// X, the sea map opened, a pause, and now and then a quit, after which whoever started the game starts it again. Its
 /// moves are play-script lines, so that the last of them can be played again as a script. Besides what fails a script,
-/// it fails on a frame that takes longer than kSlowestFrame and on a screen that shows one colour for kLongestBlank
-/// while nothing loads.
+/// it fails on a frame that takes longer than SlowestFrame() and on a screen that shows one colour for LongestBlank()
+/// while no screen shows that may be so.
 class Wanderer {
  public:
-  static constexpr double kSlowestFrame = 2;
-  static constexpr double kLongestBlank = 5;
+  /// Seconds: 2 and 5, or five times that in a build with sanitizers, which make every frame several times slower.
+  static double SlowestFrame();
+  static double LongestBlank();
   /// How many moves a failure or a quit lists.
   static constexpr size_t kMovesTold = 20;
 
@@ -52,7 +54,8 @@ class Wanderer {
   std::optional<std::string> Watch();
   /// Whether the screen is nearly all of one colour, as it was last drawn; what colour, if so.
   std::optional<std::string> BlankColour() const;
-  bool IsLoading() const;
+  /// Whether a screen that may be of one colour is shown.
+  bool MayBePlain() const;
   std::string LastMoves() const;
 
   const uint64_t m_Seed;
@@ -60,7 +63,8 @@ class Wanderer {
   const WanderMap m_Map;
   base::Random m_Random;
   int m_Moves = 0;
-  bool m_QuitChosen = false;
+  /// What the last move was, and so how the wander ended unless the game ended by itself.
+  enum class Ending { None, Quit, Time } m_Ending = Ending::None;
   /// The script lines played last, pauses among them, so that no more than kMovesTold are moves.
   std::deque<std::string> m_LastLines;
   double m_Started = 0;

@@ -57,12 +57,17 @@ TEST_F(Wandering, ClicksWhatIsShownAndFailsOnAnErrorWithItsSeedAndLastMoves) {
   log.Clear();
 }
 
-TEST_F(Wandering, FailsOnAFrameThatTakesLongerThanTwoSeconds) {
+TEST_F(Wandering, FailsOnAFrameThatTakesLongerThanTwoSecondsAndNotOnOneAsLong) {
   const Wanderer wanderer(1, 60, {});
   StepFrames(5, 0.1);
-  StepFrames(1, 2.5);
+  StepFrames(1, Wanderer::SlowestFrame() - 0.1);
+  StepFrames(5, 0.1);
+  EXPECT_FALSE(Application::IsQuitting());
+  StepFrames(1, Wanderer::SlowestFrame() + 0.5);
   ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
-  EXPECT_THAT(wanderer.Failure(), Optional(HasSubstr("a frame took 2.50 s, longer than 2 s")));
+  EXPECT_THAT(wanderer.Failure(),
+              Optional(HasSubstr(Format("a frame took {0:0.00} s, longer than {1} s", Wanderer::SlowestFrame() + 0.5,
+                                        Wanderer::SlowestFrame()))));
 }
 
 // Black for five seconds is a fault, unless something loads; a screen with more on it is none. A wander that finds
@@ -70,14 +75,15 @@ TEST_F(Wandering, FailsOnAFrameThatTakesLongerThanTwoSeconds) {
 TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
   AddPixelCamera(Rgba::Black());
   {
-    const Wanderer wanderer(3, 60, {.loading = {"Loading"}});
+    const Wanderer wanderer(3, 60, {.plain = {"Loading"}});
     ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
-    EXPECT_THAT(wanderer.Failure(), Optional(HasSubstr("the screen has been black, with nothing loading")));
+    EXPECT_THAT(wanderer.Failure(),
+                Optional(HasSubstr("the screen has been black, and no screen that may be so is shown")));
   }
   Application::Restart();
   const Ptr<SceneObject> loading = SceneObject::Create("Loading");
   {
-    const Wanderer wanderer(3, 10, {.loading = {"Loading"}});
+    const Wanderer wanderer(3, 2 * Wanderer::LongestBlank(), {.plain = {"Loading"}});
     ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
     EXPECT_EQ(wanderer.Failure(), std::nullopt);
     EXPECT_THAT(wanderer.Summary(), HasSubstr("then the end of its time"));
@@ -87,7 +93,7 @@ TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
   const Ptr<SceneObject> half = SceneObject::Create("Half");
   half->GetTransform()->SetPosition({50, 50, 0});
   half->AddComponent<SpriteRenderer>()->sprite = SolidSprite(Rgba32::White(), 100, 100);
-  const Wanderer wanderer(3, 10, {.loading = {"Loading"}});
+  const Wanderer wanderer(3, 2 * Wanderer::LongestBlank(), {.plain = {"Loading"}});
   ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
 }

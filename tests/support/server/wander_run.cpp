@@ -64,6 +64,8 @@ void Wander(uint64_t seed, double minutes) {
       return;
     }
     Report(Format("{0}: {1}", start, ClosingLine(output)));
+    // Not a fault in itself: a player may leave by a way of the game's own.
+    if (Contains(ClosingLine(output), "the game's own end")) Report(output.substr(output.rfind("\nwander ") + 1));
     if (replies.RoleId() == 0) continue;  // it never logged in
     if (replies.Waiting() != 0) {
       Report("the game quit with a request unanswered: its last state is not compared");
