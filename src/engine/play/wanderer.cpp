@@ -105,6 +105,8 @@ std::optional<PlayStep> Wanderer::NextMove() {
          static_cast<std::ptrdiff_t>(kMovesTold)) {
     m_LastLines.pop_front();
   }
+  // The whole way, for a fault whose cause lies further back than the last moves.
+  Log::Info("wander {0}:{1}: {2}", m_Seed, m_Moves, line);
   PlayScript move = PlayScript::Parse(Format("wander {0}", m_Seed), line);
   move.steps.front().line = m_Moves;
   return std::move(move.steps.front());
@@ -192,8 +194,12 @@ std::optional<std::string> Wanderer::Watch() {
     } else if (!m_BlankSince) {
       m_BlankSince = now;
     } else if (now - *m_BlankSince >= LongestBlank()) {
-      return Format("for {0} s the screen has been {1}, and no screen that may be so is shown",
-                    SecondsText(now - *m_BlankSince), *colour);
+      std::string shown;
+      for (const Spot& spot : Spots()) shown += "\n  " + spot.name;
+      return Format(
+          "for {0} s the screen has been {1}, and no screen that may be so is shown; what takes the "
+          "pointer:{2}",
+          SecondsText(now - *m_BlankSince), *colour, shown.empty() ? " nothing" : shown);
     }
   }
   if (m_FramesUntilDrawn == 0 && now >= m_NextLook) {
