@@ -12,6 +12,7 @@
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
 #include "engine/play/script_player.h"
+#include "engine/play/wanderer.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/sdk/platform.h"
 #include "engine/window/window.h"
@@ -29,8 +30,13 @@ struct Options {
   WindowOptions window;
   std::string scene = kBootScene;
   std::string script;
+  std::optional<uint64_t> wanderSeed;
+  double wanderSeconds = 300;
   int64_t clockOffset = 0;
 };
+
+/// What the wanderer must know of the sample's screens.
+engine::WanderMap SampleMap() { return {.plain = {"Loading", "sea_map/Map"}, .close = "Close", .seaMap = "SeaMap"}; }
 
 /// The client connects to addresses only.
 std::string AddressOf(const std::string& host) {
@@ -82,6 +88,12 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_flag("--headless", options.window.headless,
                 "Run without a window, drawing only the screenshots; needs no display");
   line.add_option("--script", options.script, "Play this script, then quit")->check(CLI::ExistingFile);
+  line.add_option("--wander", options.wanderSeed, "Play moves that this seed chooses among what the screen offers")
+      ->type_name("SEED")
+      ->excludes("--script");
+  line.add_option("--wander-for", options.wanderSeconds, "Wander for so many seconds at most, then quit")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
@@ -103,6 +115,8 @@ int Run(const Options& options) {
     CheckClockOffset(script, options.clockOffset);
     player.emplace(std::move(script));
   }
+  std::optional<Wanderer> wanderer;
+  if (options.wanderSeed) wanderer.emplace(*options.wanderSeed, options.wanderSeconds, SampleMap());
   if (options.clockOffset != 0) base::ShiftWallClock(options.clockOffset);
   const Window window(options.window);
   if (options.window.headless) {
@@ -122,6 +136,8 @@ int Run(const Options& options) {
 
   if (const auto failure = player ? player->Failure() : std::nullopt) throw Error(*failure);
   if (player) std::cout << player->Summary() << std::endl;
+  if (const auto failure = wanderer ? wanderer->Failure() : std::nullopt) throw Error(*failure);
+  if (wanderer) std::cout << wanderer->Summary() << std::flush;
   return exitCode;
 }
 

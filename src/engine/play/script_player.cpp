@@ -48,8 +48,16 @@ bool Acts(const PlayStep& step) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(PlayScript script)
-    : m_Script(std::move(script)), m_Listener([this](const LogEntry& entry) {
+ScriptPlayer::ScriptPlayer(PlayScript script) : ScriptPlayer(std::move(script), nullptr, nullptr) {}
+
+ScriptPlayer::ScriptPlayer(std::string name, StepSource next, Watch watch)
+    : ScriptPlayer(PlayScript{.name = std::move(name)}, std::move(next), std::move(watch)) {}
+
+ScriptPlayer::ScriptPlayer(PlayScript script, StepSource next, Watch watch)
+    : m_Script(std::move(script)),
+      m_Source(std::move(next)),
+      m_Watch(std::move(watch)),
+      m_Listener([this](const LogEntry& entry) {
         const std::lock_guard lock(m_ErrorsMutex);
         if (entry.level >= LogLevel::Error) m_Errors.push_back(entry.text);
       }) {
@@ -63,7 +71,8 @@ ScriptPlayer::~ScriptPlayer() { m_Routine.Stop(); }
 std::optional<std::string> ScriptPlayer::Failure() const {
   if (m_Failure) return m_Failure;
   if (const auto error = UnexpectedError()) return AtCurrentStep(*error);
-  if (!m_Ended) return AtCurrentStep("the program ended before the script");
+  // Steps that are chosen as the game goes may lead to its own end, as a player's may.
+  if (!m_Ended && !m_Source) return AtCurrentStep("the program ended before the script");
   return std::nullopt;
 }
 
@@ -77,14 +86,14 @@ std::string ScriptPlayer::Summary() const {
 Routine ScriptPlayer::Play() {
   try {
     co_await Frames(1);
-    for (const PlayStep& step : m_Script.steps) {
-      m_Step = &step;
-      if (step.verb == PlayStep::Verb::Quit) break;
+    while (const PlayStep* step = NextStep()) {
+      m_Step = step;
+      if (step->verb == PlayStep::Verb::Quit) break;
       std::vector<std::string> waiting = Waiting::List();
-      co_await Perform(step);
+      co_await Perform(*step);
       ++m_StepsTaken;
-      if (Acts(step)) {
-        m_LastAct = &step;
+      if (Acts(*step)) {
+        m_LastAct = *step;
         m_WaitingBeforeTheLastAct = std::move(waiting);
       }
     }
@@ -93,6 +102,14 @@ Routine ScriptPlayer::Play() {
     m_Failure = Format("{0}\n{1}", AtCurrentStep(error.what()), WaitingSinceTheLastAct());
   }
   Application::Quit(m_Failure ? 1 : 0);
+}
+
+const PlayStep* ScriptPlayer::NextStep() {
+  if (!m_Source) return m_StepsTaken < std::ssize(m_Script.steps) ? &m_Script.steps[m_StepsTaken] : nullptr;
+  std::optional<PlayStep> step = m_Source();
+  if (!step) return nullptr;
+  m_Chosen = std::move(*step);
+  return &m_Chosen;
 }
 
 Routine ScriptPlayer::Perform(const PlayStep& step) {
@@ -197,6 +214,7 @@ Routine ScriptPlayer::Frames(int count) {
   for (; count > 0; --count) {
     co_await Wait::EndOfFrame();
     if (const auto error = UnexpectedError()) throw Error(*error);
+    if (const auto wrong = m_Watch ? m_Watch() : std::nullopt) throw Error(*wrong);
   }
 }
 

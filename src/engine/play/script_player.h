@@ -11,6 +11,13 @@ namespace engine {
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(PlayScript script);
+  /// Chooses each step once the one before it has been played, as the game then stands; nothing, or a quit, ends the
+  /// play. A step's line is its number.
+  using StepSource = std::function<std::optional<PlayStep>()>;
+  /// Looked at after every frame: what has gone wrong, or nothing.
+  using Watch = std::function<std::optional<std::string>()>;
+  /// Plays the steps that `next` chooses, failing as a script would, and also when `watch` finds something wrong.
+  ScriptPlayer(std::string name, StepSource next, Watch watch);
   ~ScriptPlayer();
 
   /// Why the script has failed, naming the line; nothing when it has been played to its end without a fault. Ask after
@@ -23,7 +30,11 @@ class ScriptPlayer {
   /// Answers what still stands in the way, or nothing.
   using Obstacle = std::function<std::optional<std::string>()>;
 
+  ScriptPlayer(PlayScript script, StepSource next, Watch watch);
+
   Routine Play();
+  /// The next step to play, or nothing at the end.
+  const PlayStep* NextStep();
   Routine Perform(const PlayStep& step);
   Routine Press(const PlayTarget& target, float seconds);
   Routine Drag(const PlayStep& step);
@@ -48,12 +59,16 @@ class ScriptPlayer {
   std::string WaitingSinceTheLastAct() const;
 
   const PlayScript m_Script;
+  StepSource m_Source;
+  Watch m_Watch;
+  /// What the source chose last.
+  PlayStep m_Chosen;
   const PlayStep* m_Step = nullptr;
   float m_TimeoutSeconds = 30;
   bool m_Ended = false;
   int m_StepsTaken = 0;
   /// The last step that acted before the current one, such as a click, and what was waiting as it began.
-  const PlayStep* m_LastAct = nullptr;
+  std::optional<PlayStep> m_LastAct;
   std::vector<std::string> m_WaitingBeforeTheLastAct;
   std::vector<std::string> m_Screenshots;
   std::optional<std::string> m_Failure;

@@ -11,10 +11,6 @@
 namespace engine {
 namespace {
 
-bool IsHiddenByCanvas(const SceneObject& object) {
-  return std::ranges::any_of(object.FindAllInParents<Canvas>(), [](Ptr<Canvas> canvas) { return !canvas->Enabled(); });
-}
-
 /// Whether the object or its ancestors have these names, outermost first, whatever lies between them.
 bool IsUnderNames(Ptr<const SceneObject> object, std::span<const std::string> names) {
   for (; object && !names.empty(); object = object->Parent()) {
@@ -76,6 +72,12 @@ Aim AimAtObject(const SceneObject& object, PlayTarget::Kind kind) {
 }
 
 }  // namespace
+
+bool IsHiddenByCanvas(const SceneObject& object) {
+  return std::ranges::any_of(object.FindAllInParents<Canvas>(), [](Ptr<Canvas> canvas) { return !canvas->Enabled(); });
+}
+
+Aim AimAt(const SceneObject& object) { return AimAtObject(object, PlayTarget::Kind::Object); }
 
 bool IsShown(const PlayTarget& target) {
   return target.kind == PlayTarget::Kind::Point || std::ssize(FindTargets(target)) >= std::max(target.nth, 1);

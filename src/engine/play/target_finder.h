@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/play/play_script.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -14,5 +15,9 @@ struct Aim {
   std::string obstacle;
 };
 Aim AimAt(const PlayTarget& target);
+/// Where to point to hit that object, or one within it: its middle, if that is on the screen and nothing covers it.
+Aim AimAt(const SceneObject& object);
+/// Whether it is on a canvas that is hidden.
+bool IsHiddenByCanvas(const SceneObject& object);
 
 }  // namespace engine

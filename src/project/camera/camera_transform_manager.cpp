@@ -162,6 +162,12 @@ void CameraTransformManager::ApplyDefaults() {
 }
 
 void CameraTransformManager::StartFocus(float from, float to) {
+  // A transform that goes with its scene, or while this is hidden, leaves no time to ease: the size is set at once.
+  if (!IsRunning()) {
+    if (const Ptr<VirtualCamera> camera = m_Camera) camera->lens.orthographicSize = to;
+    m_OrthographicSize = to;
+    return;
+  }
   m_Routine = StartRoutine(FocusCameraRoutine(this, from, to));
 }
 

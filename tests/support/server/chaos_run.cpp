@@ -700,13 +700,12 @@ class ChaosGroup {
   int m_LoginsBefore = 0;
 };
 
-// The scripts keep their screenshots below the build folder, and read numbers in English.
+}  // namespace
+
 void PrepareToPlay() {
   std::filesystem::current_path(ISLAND_BINARY_DIR);
   setenv("LC_ALL", "en_US.UTF-8", /*overwrite=*/1);
 }
-
-}  // namespace
 
 void PlayInChaos(uint64_t seed, const std::vector<ScriptGroup>& groups, Cuts cuts) {
   PrepareToPlay();

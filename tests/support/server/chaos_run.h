@@ -155,6 +155,9 @@ class ConfirmedReplies {
 /// some.
 std::string SavedAgainstConfirmed(const Path& serverData, const ConfirmedReplies& replies);
 
+/// Before the games are played: they keep their screenshots below the build folder, and read numbers in English.
+void PrepareToPlay();
+
 /// Scripts played one after another on one device and one server.
 using ScriptGroup = std::vector<std::string>;
 /// The groups of all the whole-game scripts of tests/play.
