@@ -106,6 +106,8 @@ void SpriteFavorTip::Init() {
     if (!m_FavorValue) m_EntityAdd = logic->GetEntities()->OnItemAdd.Subscribe(this, &Self::OnItemAdd);
     return;
   }
+  // Found: the entities that come later are no concern of the favour, and would read as a leaked subscription.
+  m_EntityAdd = {};
   const Ref<FavorMap> favors =
       As<FavorMap>(entity->DynamicPropertyMap()->GetItem(logic::DynamicPropertyCode::NPC_FAVOR_VALUE_MAP));
   if (!favors) {

@@ -125,6 +125,9 @@ TEST_F(FavorTips, TheFavourBindsAsItsPiecesArriveAndShowsOnlyAtTheTarget) {
   favors->SetItem(12, Double::New(10));
   Step(1);
   ASSERT_TRUE(tip->FavorValue());
+  entities->SetItem(91, tarnwick::Entity::New(91, table::EntityCodeCode::BASE, 1, 0));
+  Step(1);
+  ASSERT_TRUE(tip->FavorValue()) << "an entity that comes later leaves the favour bound";
 
   tip->FavorValue()->SetValue(15);
   Step(3);
