@@ -29,8 +29,8 @@ class Carousel : public FormTest, public testing::WithParamInterface<Axis> {
     return ScreenCenterOf(view) + (GetParam() == Axis::Horizontal ? Vec2{-120, 0} : Vec2{0, 120}) * items;
   }
   void Hold(float items) {
-    PressAt(Pulled(-0.2f));
-    MoveTo(Pulled(0));
+    PressAt(Pulled(0));
+    MoveTo(Pulled(0.2f));
     MoveTo(Pulled(items));
     Step(60);
   }

@@ -21,6 +21,8 @@ table ResourcePackageTable
   OneSapling = 3005  resource=[Sapling] count=[1]
 table TaskTable
   Angler = 4001  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[2] output=TwoWood
+table TaskInfoTable
+  Angler
 table NpcTalkTable  sprite=9 mode=1
   51  next=[52]
   52  front=[51]
