@@ -40,7 +40,22 @@ void TalkController::OnCreated() {
   s_Instance = this;
 }
 
-void TalkController::OnDisabled() { SetCurrent(0); }
+void TalkController::OnDisabled() {
+  const Ptr<Form> form = Owner()->FindInParents<Form>(Inactive::Include);
+  if (form && !form->IsOpen()) FinishLastLine();
+  m_FinishingTalkId = 0;
+  SetCurrent(0);
+}
+
+// However the window is closed on the last line of a chain (its cross, the back key, a scene change), the line has
+// been read: it is finished as a tap would finish it, so that a story or a task that waits for it goes on.
+void TalkController::FinishLastLine() {
+  const int64_t talkId = m_CurrentTalkId;
+  const RowPtr<NpcTalkTable> talk = NpcTalkTable::Get(talkId);
+  const Ptr<TalkManager> talks = TalkManager::Instance();
+  if (!talk || !talk->next.empty() || !talks || talks->IsTalked(talkId) || talkId == m_FinishingTalkId) return;
+  talks->AsyncOverTalk(talkId, [](Tid overed, bool) { OverTalkCallBack(overed); });
+}
 
 void TalkController::OnDestroyed() {
   SetCurrent(0);
@@ -108,6 +123,7 @@ void TalkController::EnterNPCActivatedTalk(int64_t targetTalkId) {
 void TalkController::NextTalk() {
   const Ptr<TalkManager> talks = TalkManager::Instance();
   if (!talks) return;
+  m_FinishingTalkId = m_CurrentTalkId;
   talks->AsyncOverTalk(m_CurrentTalkId, {this, &Self::OnOver});
 }
 
@@ -143,7 +159,10 @@ void TalkController::OnTargetOver(int64_t talkId, bool ok, int64_t targetTalkId)
 }
 
 void TalkController::OverTalk() {
-  if (const Ptr<TalkManager> talks = TalkManager::Instance()) talks->AsyncOverTalk(m_CurrentTalkId, {});
+  const Ptr<TalkManager> talks = TalkManager::Instance();
+  if (!talks) return;
+  m_FinishingTalkId = m_CurrentTalkId;
+  talks->AsyncOverTalk(m_CurrentTalkId, {});
 }
 
 void TalkController::FormClose() {

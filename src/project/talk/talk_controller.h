@@ -79,8 +79,11 @@ class TalkController : public Component {
   bool EnterChain(int64_t talkId, bool audioAlways);
   void OnOver(int64_t talkId, bool ok);
   void OnTargetOver(int64_t talkId, bool ok, int64_t targetTalkId);
+  void FinishLastLine();
 
   int64_t m_CurrentTalkId = 0;
+  /// The last line that the player finished in this window; closing it on that line finishes nothing twice.
+  int64_t m_FinishingTalkId = 0;
   static inline Weak<TalkController> s_Instance;
 };
 

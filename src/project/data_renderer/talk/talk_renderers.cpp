@@ -1,5 +1,6 @@
 // The talk window's small renderers: moving through a talk, speeding up its printer, and the close button.
 #include "engine/scene/scene_object.h"
+#include "orvanta/touch/touch_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/table/talks.schema.h"
@@ -137,11 +138,15 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
     if (const Ptr<DRRichTextUITypePrinterEffectForString> printer = ControllerPrinter()) {
       m_PrinterSubscription = printer->OnStateChange.Subscribe(this, &Self::OnPrinterState);
     }
+    m_BackSubscription = TouchManager::BackHandler.Subscribe(this, &Self::OnBack);
     const Ptr<SceneObject> button = obj;
     if (!button) return Log::Error("关闭按钮引用为空");
     button->SetActive(false);
   }
-  void Dispose() override { m_PrinterSubscription = {}; }
+  void Dispose() override {
+    m_PrinterSubscription = {};
+    m_BackSubscription = {};
+  }
   void OnValueChange() override { Execute(); }
 
   void Execute() override {
@@ -170,9 +175,16 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
     if (const Ptr<SceneObject> button = obj) button->SetActive(m_Show);
   }
 
+  /// The back key does what the close button does, while that is shown.
+  void OnBack() {
+    const Ptr<SceneObject> button = obj;
+    const Ptr<TalkController> controller = TalkController::Instance();
+    if (button && button->IsActive() && controller) controller->FormClose();
+  }
+
   bool m_WaitPrinter = false;
   bool m_Show = false;
-  Subscription m_PrinterSubscription;
+  Subscription m_PrinterSubscription, m_BackSubscription;
 };
 DESCRIBE(DRTalkLoadQuitControl, "Project.Tarnwick.DataRenderer")
     .Implements<ISourceDataType>()
