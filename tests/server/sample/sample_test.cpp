@@ -313,6 +313,26 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   ExpectSuccess(std::move(game));
 }
 
+TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLoginScreen) {
+  ChildProcess game = Start(std::string(kAccept) +
+                            "click Play\nwait Aboard/Then/GoAshore\nclick GoAshore\nwait Ashore/Then/GoAboard\n"
+                            "wait seconds 1.5\nclick CaveMouth\nwait Pad/Attack\nwait seconds 1\n" +
+                            Reach("cave.png") +
+                            "expect error \"通信出现异常\"\n"
+                            "wait text \"You were disconnected\"\n"
+                            "wait seconds 1\n"
+                            "screenshot build/screenshots/cave_disconnected.png\n"
+                            "expect gone Pad/Attack\nexpect gone Pad/Bomb\nexpect gone Axe\n" +
+                            Reach("back.png") +
+                            // long enough for the server to be back
+                            "wait seconds 5\nclick Play\nwait Pad/Attack\n");
+  Await("cave.png", game);
+  localServer.Process().Kill();
+  Await("back.png", game);
+  localServer.Start();
+  ExpectSuccess(std::move(game));
+}
+
 TEST_F(Sample, AfterACutTheGameGoesOnByItself) {
   CuttingProxy proxy(port, /*seed=*/1);
   port = proxy.Port();
