@@ -325,7 +325,8 @@ TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLogin
                             "expect gone Pad/Attack\nexpect gone Pad/Bomb\nexpect gone Axe\n" +
                             Reach("back.png") +
                             // long enough for the server to be back
-                            "wait seconds 5\nclick Play\nwait Pad/Attack\n");
+                            "wait seconds 5\nclick Play\nwait Pad/Attack\nwait seconds 1\n"
+                            "expect gone Ashore/Then/GoAboard\nexpect gone Aboard/Then/GoAshore\n");
   Await("cave.png", game);
   localServer.Process().Kill();
   Await("back.png", game);
