@@ -26,7 +26,12 @@ class CollisionMatrix final : public Component {
     for (const auto& [a, b] : std::exchange(m_Ignored, {})) Physics::SetLayersCollide(a, b, true);
   }
 
+  /// A layer by its name, or by its number.
   int LayerNamed(const std::string& name) const {
+    if (!name.empty() && std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) {
+      const int number = name.size() <= 2 ? std::stoi(name) : Layers::kCount;
+      if (number < Layers::kCount) return number;
+    }
     const int layer = Layers::Find(name);
     if (layer < 0) throw Error(Format("{0}: rules: there is no layer \"{1}\"", *this, name));
     return layer;
