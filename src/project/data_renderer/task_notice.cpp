@@ -259,7 +259,8 @@ void DRTaskNotice::Show(Tid tid, bool over) {
 
 void DRTaskNotice::CheckOnce() {
   if (Get(isShowing)) {
-    if (Prevented()) Close();
+    // A task that is handed in meanwhile, by its own button, has nothing left to tell.
+    if (Prevented() || (m_IsShowing && Get(isTaskOverNotice) && IsOverTid(ShownTid()))) Close();
     return;
   }
   m_IsShowing = false;
