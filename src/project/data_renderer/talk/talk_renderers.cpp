@@ -1,5 +1,7 @@
 // The talk window's small renderers: moving through a talk, speeding up its printer, and the close button.
+#include "engine/events/raycaster.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/rect_transform.h"
 #include "orvanta/touch/touch_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/type_printer.h"
@@ -175,11 +177,19 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
     if (const Ptr<SceneObject> button = obj) button->SetActive(m_Show);
   }
 
-  /// The back key does what the close button does, while that is shown.
+  /// The back key does what the close button does, while that is shown and no window stands over it: the key belongs
+  /// to what is in front.
   void OnBack() {
     const Ptr<SceneObject> button = obj;
     const Ptr<TalkController> controller = TalkController::Instance();
-    if (button && button->IsActive() && controller) controller->FormClose();
+    if (button && button->IsActive() && controller && IsInFront(*button)) controller->FormClose();
+  }
+
+  static bool IsInFront(const SceneObject& button) {
+    const Ptr<RectTransform> rect = RectTransform::Of(&button);
+    if (!rect) return true;
+    const std::vector<RaycastHit> hits = Raycaster::CastAll(rect->LocalToScreen(rect->LocalRect().Center()));
+    return hits.empty() || hits.front().object->IsWithin(&button);
   }
 
   bool m_WaitPrinter = false;
