@@ -60,7 +60,8 @@ void SceneLoadingForCircularForm::OnOpen(const Any& data) {
   m_Image->SetMaterial(Mask().Copy());
   m_Image->SetEnabled(AssetManager::CurrentScene().empty());
   m_Subscriptions = {AssetManager::SceneLoadStart.Subscribe(this, &Self::OnSceneLoadStart),
-                     AssetManager::SceneLoadCompleted.Subscribe(this, &Self::OnSceneLoadCompleted)};
+                     AssetManager::SceneLoadCompleted.Subscribe(this, &Self::OnSceneLoadCompleted),
+                     AssetManager::SceneAskedForWhileLoading.Subscribe(this, &Self::OnSceneAskedFor)};
   if (s_Instance)
     return Log::Error("SceneLoadingForCircularForm[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance));
   s_Instance = this;
@@ -137,6 +138,14 @@ void SceneLoadingForCircularForm::EndWipe() {
 void SceneLoadingForCircularForm::SceneLoadStart(const std::string& sceneName) {
   const Ref<Operation>* load = s_Instance ? s_Instance->m_LoadAsyncMap.Find(sceneName) : nullptr;
   if (load) s_Instance->OnSceneLoadStart(sceneName, sceneName, *load);
+}
+
+void SceneLoadingForCircularForm::OnSceneAskedFor(const std::string& sceneName) {
+  const bool shown =
+      std::ranges::any_of(m_LoadingSceneList, [&](const Transition& t) { return t.sceneName == sceneName; });
+  if (const Ref<Operation>* load = m_LoadAsyncMap.Find(sceneName); load && !shown) {
+    OnSceneLoadStart(sceneName, sceneName, *load);
+  }
 }
 
 void SceneLoadingForCircularForm::OnSceneLoadCompleted(const std::string&, const std::string& sceneName) {

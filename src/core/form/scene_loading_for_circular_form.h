@@ -76,6 +76,8 @@ class SceneLoadingForCircularForm : public Form {
 
   void OnSceneLoadStart(const std::string& oldSceneName, const std::string& sceneName, Ref<Operation> operation);
   void OnSceneLoadCompleted(const std::string& oldSceneName, const std::string& sceneName);
+  /// The player goes to a scene that loads in the background: the transition is shown for its load.
+  void OnSceneAskedFor(const std::string& sceneName);
   void OnCovered();
   Routine AwaitScene(Transition transition);
   void Uncover(const Transition& transition);
@@ -95,7 +97,7 @@ class SceneLoadingForCircularForm : public Form {
   OrderedMap<std::string, Ref<Operation>> m_LoadAsyncMap;
   /// Those that have not reached the opening, oldest first.
   std::vector<Transition> m_LoadingSceneList;
-  std::array<Subscription, 2> m_Subscriptions;
+  std::array<Subscription, 3> m_Subscriptions;
 };
 
 }  // namespace core

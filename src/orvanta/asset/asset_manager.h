@@ -62,6 +62,9 @@ class AssetManager : public SingletonOf<AssetManager> {
   static inline GuardedEvent<const std::string&, const std::string&> SceneLoadCompleted;
   static inline GuardedEvent<const std::string&, Ref<Operation>> SceneUnLoadStart;
   static inline GuardedEvent<const std::string&> SceneUnLoadCompleted;
+  /// The path of a scene that is loading in the background, as a cache, and that the player has now asked to go to:
+  /// its load was started without a transition, which may be shown from here on.
+  static inline GuardedEvent<const std::string&> SceneAskedForWhileLoading;
 
   /// Starts loading a scene beside the others, and makes it the current one at once. Throws unless it is wholly
   /// unloaded. A load that fails is logged, and leaves everything as it was before.

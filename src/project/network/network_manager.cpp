@@ -59,8 +59,10 @@ void NetworkManager::Initialize() {
 }
 
 void NetworkManager::Shutdown() {
-  ConnectionRegistry()->DestroyConnection(kConnectionName);
+  // Deaf first: a connection that is destroyed reports its close, and a close handled now would fail a pending
+  // re-login, and send the game back to a login screen whose forms are gone.
   m_Subscriptions.clear();
+  ConnectionRegistry()->DestroyConnection(kConnectionName);
   Adopt(nullptr);
 }
 

@@ -16,13 +16,17 @@ class InteractionRejection : public Component {
   REFLECTED(InteractionRejection);
 
   Weak<SceneObject> mask;
-  /// In seconds.
+  /// In seconds, from the first frame that shows the screen: the frame that draws a screen for the first time may
+  /// take longer than the moment itself.
   float time = 0.5f;
 
   void OnEnabled() override {
     if (!mask) return;
     mask->SetActive(true);
-    RoutineUtility::DelaySecondRun(this, time, &Self::Release, "InteractionRejection.OnEnable");
+    RoutineUtility::DelayOneFrame(this, &Self::Hold, "InteractionRejection.OnEnable");
+  }
+  void Hold() {
+    if (IsRunning()) RoutineUtility::DelaySecondRun(this, time, &Self::Release, "InteractionRejection.OnEnable");
   }
   void Release() {
     if (IsRunning() && mask) mask->SetActive(false);

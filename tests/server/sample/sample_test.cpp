@@ -349,6 +349,26 @@ TEST_F(Sample, AfterACutTheGameGoesOnByItself) {
   EXPECT_EQ(proxy.Cuts(), 1);
 }
 
+/// Two trades tapped while the server stalls: neither is answered, and the player hears that they may not have been
+/// done, rather than nothing. The re-logins give up as they do for a server that is gone, and once it is back, Play
+/// goes on.
+TEST_F(Sample, ATradeThatAStalledServerLeavesUnansweredSaysSo) {
+  ChildProcess game = Start(std::string(kAccept) + std::string(kToTheFarm) +
+                            "click Market\nwait Offers/Trade\nwait seconds 1\n" + Reach("ready.png") +
+                            "click Offers/Trade\nclick 2nd Offers/Trade\n"
+                            "wait text \"that may not have been done\" in Error\n"
+                            "screenshot build/screenshots/trade_unanswered.png\n"
+                            "wait text \"You were disconnected\"\n" +
+                            Reach("title.png") +
+                            "click Play\nwait Offers/Trade\n"
+                            "expect error \"通信出现异常\"\nexpect error \"以达到最大重连次数\"\n");
+  Await("ready.png", game);
+  localServer.Process().Pause();
+  Await("title.png", game);
+  localServer.Process().Resume();
+  ExpectSuccess(std::move(game));
+}
+
 TEST_F(Sample, AKilledGameHasLostNoTradeThatItShowedAndMadeNoneTwice) {
   Random random(1);
   int64_t coins = kStartingCoins;

@@ -64,6 +64,14 @@ void ChildProcess::KillLeader() {
   Wait();
 }
 
+void ChildProcess::Pause() {
+  if (!HasEnded()) kill(-m_Id, SIGSTOP);
+}
+
+void ChildProcess::Resume() {
+  if (!HasEnded()) kill(-m_Id, SIGCONT);
+}
+
 void ChildProcess::Await(const std::function<bool()>& condition, std::string_view what) {
   using namespace std::chrono_literals;
   for (const auto end = std::chrono::steady_clock::now() + 300s; !condition(); std::this_thread::sleep_for(2ms)) {

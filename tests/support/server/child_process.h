@@ -27,6 +27,9 @@ class ChildProcess {
   void Kill();
   /// SIGKILL for it alone.
   void KillLeader();
+  /// SIGSTOP and SIGCONT: it stalls, holding its sockets open, and goes on where it was.
+  void Pause();
+  void Resume();
 
  private:
   void Await(const std::function<bool()>& condition, std::string_view what);

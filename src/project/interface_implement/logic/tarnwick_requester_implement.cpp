@@ -4,10 +4,12 @@
 #include "project/base/data_sync_manager.h"
 #include "project/interface_implement/logic/logic_merge.h"
 #include "project/network/commands.h"
+#include "project/network/server_failure.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/structure/protobuf_utility.h"
+#include "project/table/text.schema.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/server_entry.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -149,8 +151,18 @@ void TarnwickRequesterImplement::Request(std::span<const FlowRequest> flows, Rep
     if (!quite) ShowFlowError(reply);
   };
   const auto fail = [=] { callback(AnswerOf(false, requested)); };
+  // A refusal is shown as any other. A close leaves no reply to explain itself, and the player would be left with an
+  // action that nothing came of: say that it may not have been done, since the server may have taken it all the same.
+  const auto refused = [quite](const std::string& failure) {
+    if (failure.empty()) {
+      if (!quite) ShowErrorCode(table::ErrorCode::NET_NO_ANSWER);
+      return;
+    }
+    NetworkManager::Instance()->ReceiveFailureEvent(Cmd::TarnwickDo.id, failure);
+    ShowServerFailure(failure);
+  };
   const auto send = [=, message = RequestMessageOf(flows, allowPartialFailure)] {
-    Cmd::TarnwickDo.OrElse(message, onReply, fail);
+    Cmd::TarnwickDo.OrElse(message, onReply, fail, refused);
   };
   // Ahead of the client's own changes the flow would run on a state without them, and they would then undo it.
   ThreadManager::Instance()->DoInMainThread(

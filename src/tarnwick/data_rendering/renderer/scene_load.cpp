@@ -69,8 +69,10 @@ void SceneLoader::GoTo(const std::string& scene, std::optional<Vec3> position) c
   if (!assets->SceneIsLoading(scene)) {
     assets->LoadScene(scene);
   } else if (AssetManager::CurrentScene() != AssetManager::GuidToAssetPath(scene)) {
-    // Asked for while it comes in the background: the request is not lost.
+    // Asked for while it comes in the background: the request is not lost, and the screen is covered until it is
+    // there, so that what the player taps meanwhile lands on the scene that comes.
     arrival.replaces = AssetManager::CurrentScene();
+    AssetManager::SceneAskedForWhileLoading(AssetManager::GuidToAssetPath(scene));
   }
   RoutineUtility::StartRoutine(nullptr, AwaitScene(std::move(arrival)));
 }

@@ -182,10 +182,12 @@ TEST_F(LogicWithServer, ARequestThatGetsNoUsableReplyFailsOnce) {
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("net_tarnwick_back")));
   EXPECT_THAT(verdicts, ElementsAre(false, false));
 
+  // A close explains nothing by itself: the player hears that it may not have been done.
   Water();
   server.CloseClient();
   Await([&] { return verdicts.size() > 2; });
   Settle();
+  EXPECT_EQ(TakeShownError(), "no answer");
   EXPECT_THAT(verdicts, ElementsAre(false, false, false));
   EXPECT_EQ(Wetness(), 3);
 }
