@@ -124,7 +124,8 @@ class RTTalkCycleForPelican : public RendererTrigger {
   bool State() const { return stateDataProvider.Value() && stateDataProvider->Value(); }
 
   void Initialize() override {
-    WatchInputs();
+    // Only the state drives the rhythm: a change of the orders waits for the next showing.
+    Watch(stateDataProvider);
     if (!State()) return Hide();
     if (doByInitialize) {
       Play();

@@ -157,9 +157,10 @@ void StoryPointTaskState::Do() {
 
 void StoryPointTalk::Do() {
   if (dynamic_cast<const StoryPoint::IWait*>(StoryManager::GetFront(this).Get())) {
-    // A window that shows a talk already is left to it.
+    // Only an idle window is handed the talk: one that shows a talk already is left to it, and without a window
+    // the point only waits.
     const Ptr<StoryManager> manager = StoryManager::Instance();
-    if (manager && !TalkController::IsShowing()) manager->DoTalk(talkId);
+    if (manager && TalkController::Instance() && !TalkController::IsShowing()) manager->DoTalk(talkId);
   }
   SetIsRunning(true);
   WaitTalk(talkId);

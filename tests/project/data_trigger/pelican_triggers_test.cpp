@@ -41,6 +41,10 @@ TEST_F(PelicanBubbles, TheBubbleComesAndGoesWhileTheStateHoldsAndSaysWhetherTheO
   EXPECT_FALSE(bubble->ActiveSelf());
   StepSeconds(5.2);
   EXPECT_TRUE(bubble->ActiveSelf());
+  StepSeconds(3.2);
+  orders->SetItem(int64_t{3}, DSExpressOrder::New());
+  Step();
+  EXPECT_FALSE(bubble->ActiveSelf()) << "a change of the orders keeps the rhythm";
 
   state->SetValue(false);
   Step();

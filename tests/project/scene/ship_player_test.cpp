@@ -4,6 +4,7 @@
 #include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {
@@ -76,6 +77,65 @@ TEST_F(ShipPlayer, ADungeonsControllerRunsItsRendererWhenThePlayerIsKnockedOutIn
   Step(2);
   inside->SetActive(false);
   EXPECT_EQ(note->runs, 1);
+}
+
+TEST_F(ShipPlayer, TheEncouragerFliesToThePlayerSpeaksAndFliesHomeOncePerRiseAlsoAfterBeingDisabled) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpritePlayer> player = As<SpritePlayer>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(player);
+  const auto trigger = tarnwick::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Trigger"));
+  const auto talking = tarnwick::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Talking"));
+  const auto finished = tarnwick::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Finished"));
+  const Ptr<SceneObject> encourager = SceneObject::Create("Encourager");
+  const Ptr<Component> mover = tarnwick::AddBound<Component>("DREncouragerMove",
+                                                             {{"triggerDataProvider", Ptr<Component>(trigger)},
+                                                              {"talkStateStorage", Ptr<Component>(talking)},
+                                                              {"finishStorage", Ptr<Component>(finished)}},
+                                                             encourager);
+  tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", mover}}, encourager);
+  ASSERT_TRUE(StepUntil([&] { return Cast<tarnwick::DataConsumer>(mover)->Initialized(); }));
+  ASSERT_TRUE(StepUntil([&] { return talking->Value() && finished->Value(); }));
+  // Each storage is written twice in a row; only the writes of true are counted.
+  int talks = 0, visits = 0;
+  const auto counter = [](int& count) {
+    return [&count](Ptr<Object>, const bool&, const bool& now) { count += now ? 1 : 0; };
+  };
+  const Subscription talked = Cast<Boolean>(talking->Value())->OnValueChanged.Subscribe(counter(talks));
+  const Subscription came = Cast<Boolean>(finished->Value())->OnValueChanged.Subscribe(counter(visits));
+  const auto at = [&] { return encourager->GetTransform()->Position(); };
+
+  const auto visit = [&] {
+    const int before = talks;
+    trigger->SetValue(true);
+    ASSERT_TRUE(StepUntil([&] { return talks > before; }));
+    const Vec3 beside = at() - player->Position();
+    EXPECT_NEAR(beside.x, 1, 0.2) << "beside the player while it speaks";
+    EXPECT_NEAR(beside.y, 1.5, 0.2);
+    trigger->SetValue(false);
+    trigger->SetValue(true);  // a rise during the visit
+    ASSERT_TRUE(StepUntil([&] { return visits > 0; }));
+    EXPECT_NEAR(at().x, 0, 0.5) << "home again";
+    EXPECT_NEAR(at().y, 0, 0.5);
+    trigger->SetValue(false);
+    Step(2);
+  };
+  visit();
+  EXPECT_EQ(talks, 1) << "the rise during the visit is not another visit";
+  EXPECT_EQ(visits, 1);
+
+  // Taken away in the middle of a visit and brought back, it is home at once and still answers the next rise.
+  trigger->SetValue(true);
+  ASSERT_TRUE(StepUntil([&] { return talks == 2; }));
+  encourager->SetActive(false);
+  EXPECT_EQ(at(), Vec3{});
+  encourager->SetActive(true);
+  trigger->SetValue(false);
+  Step(2);
+  EXPECT_EQ(visits, 1) << "no end of a visit that was cut short";
+  visits = 0;
+  visit();
+  EXPECT_EQ(talks, 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "project/story/story_points.h"
 #include "project/story/story_scene_state.h"
 #include "project/table/story.schema.h"
+#include "project/talk/talk_controller.h"
 #include "support/base/clean_slate.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
@@ -194,6 +195,23 @@ TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {
   Push(2, kOver);
   EXPECT_EQ(heard, (std::vector<std::string>{"after next"}));
   EXPECT_EQ(sequence[1]->WaitTaskId(), 3);
+}
+
+TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointWait") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  const Ptr<tarnwick::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<tarnwick::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  const auto handed = [&] { return Cast<Int64>(talkId->Value())->Value(); };
+  sequence[1]->Do();
+  EXPECT_EQ(handed(), 0) << "no window: the point only waits";
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
+  sequence[1]->Do();
+  EXPECT_EQ(handed(), 0) << "a window that shows a talk is left to it";
+  window->Owner()->SetActive(false);
+  sequence[1]->Do();
+  EXPECT_EQ(handed(), 9);
 }
 
 /// The frame loop and nothing else: no manager, no scene, no talk window.

@@ -56,11 +56,12 @@ class BoxOpener {
     chances.push_back(chance);
   }
 
-  /// One entry for each tid and chance, the later ones merged into the first.
-  void Merge() {
+  /// One entry for each tid and chance, the later ones merged into the first. Without a store for where each came
+  /// from, the chances do not tell entries apart: one entry for each tid.
+  void Merge(bool byChance) {
     for (size_t i = 0; i < stacks.size(); ++i) {
       for (size_t j = i + 1; j < stacks.size();) {
-        if (stacks[j]->Tid() != stacks[i]->Tid() || chances[j] != chances[i]) {
+        if (stacks[j]->Tid() != stacks[i]->Tid() || (byChance && chances[j] != chances[i])) {
           ++j;
           continue;
         }
@@ -123,7 +124,7 @@ class DPResourceListByResourcePackage : public DataProviderOf<List<Resource>> {
         Note(false, 1.0);
       }
     }
-    if (ignoreSuperposition) boxes.Merge();
+    if (ignoreSuperposition) boxes.Merge(static_cast<bool>(isBoxStorageList));
     for (size_t i = 0; i < boxes.stacks.size(); ++i) {
       list.AddItem(boxes.stacks[i]);
       Note(true, boxes.chances[i]);

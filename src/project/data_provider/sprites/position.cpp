@@ -110,7 +110,8 @@ class DPSpriteSceneUid : public DataProviderOf<Int64> {
 };
 DESCRIBE(DPSpriteSceneUid, kProviderSpace).Field(FIELD(spriteAlive), "目标精灵");
 
-/// The uid of the player of this scene, or of the current one; none until there is one.
+/// The uid of the player of this scene or, without the limit, of this scene or the current one; none until there is
+/// one.
 class DPSpriteSceneUidForPlayer : public DataProviderOf<Int64> {
   REFLECTED(DPSpriteSceneUidForPlayer);
 
@@ -137,7 +138,8 @@ class DPSpriteSceneUidForPlayer : public DataProviderOf<Int64> {
     for (const Ptr<SpritePlayer>& player : SpritePlayer::PlayerList()) {
       const Ptr<Scene> scene = player->GetScene();
       if (!scene) continue;
-      if (onlyCurrentScene ? Same(scene, own) : scene->Handle() == SceneManager::CurrentScene()) return player;
+      // Its own scene's always counts; without the limit, the current scene's as well.
+      if (Same(scene, own) || (!onlyCurrentScene && scene->Handle() == SceneManager::CurrentScene())) return player;
     }
     return nullptr;
   }

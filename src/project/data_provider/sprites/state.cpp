@@ -53,7 +53,9 @@ class DPSpriteDirection : public DataProviderOf<Vector3> {
   Ref<Object> Initialize() override {
     const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *spriteDataProvider);
     if (!sprite) return nullptr;
-    const Vec3 scale = sprite->Owner()->GetTransform()->LocalScale();
+    // A sprite turns by its root, which may lie above its own object.
+    const Ptr<SceneObject> root = sprite->Root() ? sprite->Root() : sprite->Owner();
+    const Vec3 scale = root->GetTransform()->LocalScale();
     const auto sign = [](float axis) { return axis < 0 ? -1.f : 1.f; };
     return Vector3::New({sign(scale.x), sign(scale.y), sign(scale.z)});
   }

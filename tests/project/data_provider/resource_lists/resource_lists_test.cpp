@@ -21,13 +21,16 @@ table ResourceTable  db_type=2
   64  type=[ResourceTypeCode.BOX]
   70  type=[ResourceTypeCode.BOX]
   71  type=[ResourceTypeCode.BOX]
+  72  type=[ResourceTypeCode.BOX]
 table BoxRandomTable
   64  resource=[20, 30, 71] count=[2, 3, 1] weight=[1, 3, 4]
   70  resource=[70, 20] count=[1, 1] weight=[1, 1]
   71  resource=[40] count=[1] weight=[1] manual_unpack
+  72  resource=[30, 30] count=[1, 2] weight=[1, 3]
 table ResourcePackageTable
   1  resource=[20, 64] count=[15, 1]
   2  resource=[70] count=[1]
+  3  resource=[72] count=[1]
 )");
     m_Rules = InstallGameResources();
     Start<TransactionManager, ResourceManager, BindingDriver>();
@@ -70,6 +73,17 @@ TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
   EXPECT_THAT(Stacks(opened), ElementsAre(Pair(20, 15), Pair(20, 2), Pair(30, 3), Pair(71, 1)));
   EXPECT_THAT(Stored<Boolean>(fromBox), ElementsAre(false, true, true, true));
   EXPECT_THAT(Stored<Double>(chance), ElementsAre(1.0, 0.125, 0.375, 0.5));
+
+  // Contents of one tid at different chances are one entry unless a store tells where each came from.
+  const auto twice = Given(Int64::New(3));
+  EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage", {{"dataProvider", twice}, {"showResBoxAllContent", true}})),
+              ElementsAre(Pair(30, 3)));
+  const auto whence =
+      AddBound("Tarnwick.DataProvider.DPStorageForList",
+               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
+  EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage",
+                        {{"dataProvider", twice}, {"showResBoxAllContent", true}, {"isBoxStorageList", whence}})),
+              ElementsAre(Pair(30, 1), Pair(30, 2)));
 }
 
 TEST_F(ResourceLists, ABoxThatHoldsItselfIsShownShutWithOneError) {

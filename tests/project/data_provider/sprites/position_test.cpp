@@ -1,8 +1,11 @@
 #include "engine/physics/colliders.h"
+#include "engine/scene/scene.h"
 #include "fight/fight.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/scene/scene_manager.h"
 #include "sprite_fixture.h"
 
 namespace project {
@@ -79,6 +82,31 @@ TEST_F(SpritePlaces, AStageSwitchesAFightSpritesColliderAndOutlivesARebuild) {
   Step();
   step->ReDoInitialize();
   EXPECT_EQ(Shown<Int64>(step), 2);
+}
+
+TEST_F(SpritePlaces, ThePlayerOfAProvidersSceneAndWithoutTheLimitAlsoOfTheCurrentOne) {
+  InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+  const Ptr<Scene> away = Scene::Create("away.scene"), empty = Scene::Create("empty.scene");
+  const Ptr<SpritePlayer> player = AddSprite<SpritePlayer>(5);
+  player->Owner()->MoveToScene(away);
+  const auto in = [&](const Ptr<Scene>& scene, bool onlyCurrentScene) {
+    const Ptr<SceneObject> object = SceneObject::Create("Provider");
+    object->MoveToScene(scene);
+    const Ptr<Int64> uid = As<Int64>(AddBound("Project.Tarnwick.DataProvider.DPSpriteSceneUidForPlayer",
+                                              {{"onlyCurrentScene", onlyCurrentScene}}, object)
+                                         ->Value());
+    return uid ? std::optional(uid->Value()) : std::nullopt;
+  };
+  Step();
+  // Whichever scene is current, a provider finds the player of its own scene.
+  SceneManager::SetCurrentScene(empty->Handle());
+  EXPECT_EQ(in(away, true), player->uidInScene);
+  EXPECT_EQ(in(away, false), player->uidInScene);
+  // Without the limit, one also finds the player of the current scene.
+  SceneManager::SetCurrentScene(away->Handle());
+  EXPECT_EQ(in(empty, true), std::nullopt);
+  EXPECT_EQ(in(empty, false), player->uidInScene);
+  SceneManager::SetCurrentScene(0);
 }
 
 }  // namespace

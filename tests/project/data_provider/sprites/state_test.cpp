@@ -57,6 +57,14 @@ TEST_F(SpriteState, DirectionIsTheSignOfEachAxisOfTheScale) {
   const auto direction = Of("DPSpriteDirection", {{"spriteDataProvider", Given(Int64::New(6))}});
   EXPECT_EQ(Shown<Vector3>(direction), (Vec3{-1, 1, 1}));
   EXPECT_FALSE(Of("DPSpriteDirection", {{"spriteDataProvider", Given(Int64::New(7))}})->Value());
+
+  // A sprite turns by its root, which may lie above its own object.
+  const Ptr<SceneObject> root = SceneObject::Create("Root8");
+  const Ptr<SpriteAlive> turned = AddSprite(8, 0, SceneObject::Create("Body8", root));
+  turned->SetCustomRoot(root);
+  root->GetTransform()->SetLocalScale({-1, 1, 1});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(Of("DPSpriteDirection", {{"spriteDataProvider", Given(Int64::New(8))}})), (Vec3{-1, 1, 1}));
 }
 
 TEST_F(SpriteState, TriggerTestsWaitForTheSpriteAndMoveWithEnterAndExit) {
