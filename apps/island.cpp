@@ -36,7 +36,9 @@ struct Options {
 };
 
 /// What the wanderer must know of the sample's screens.
-engine::WanderMap SampleMap() { return {.plain = {"Loading", "sea_map/Map"}, .close = "Close", .seaMap = "SeaMap"}; }
+engine::WanderMap SampleMap() {
+  return {.plain = {"Loading", "sea_map/Map"}, .close = {"Close", "Quit"}, .seaMap = "SeaMap"};
+}
 
 /// The client connects to addresses only.
 std::string AddressOf(const std::string& host) {

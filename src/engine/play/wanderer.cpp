@@ -125,7 +125,7 @@ std::string Wanderer::ChooseMove() {
   }
   std::vector<Spot> spots;
   if (move == Move::Close || move == Move::SeaMap) {
-    spots = Spots(move == Move::Close ? m_Map.close : m_Map.seaMap);
+    spots = move == Move::Close ? Spots(m_Map.close) : Spots(std::span(&m_Map.seaMap, 1));
     if (spots.empty()) move = Move::Click;
   }
   if (move == Move::Click || move == Move::DragBy || move == Move::DragTo) {
@@ -167,11 +167,12 @@ std::string Wanderer::ChooseMove() {
   return "quit";
 }
 
-std::vector<Wanderer::Spot> Wanderer::Spots(std::string_view name) const {
+std::vector<Wanderer::Spot> Wanderer::Spots(std::span<const std::string> names) const {
   std::vector<Spot> spots;
   for (const Ptr<Transform> transform : Scene::FindAll<Transform>()) {
     const Ptr<SceneObject> object = transform->Owner();
-    if ((!name.empty() && object->Name() != name) || !TakesPointer(object) || IsHiddenByCanvas(*object)) continue;
+    if (!names.empty() && std::ranges::find(names, object->Name()) == names.end()) continue;
+    if (!TakesPointer(object) || IsHiddenByCanvas(*object)) continue;
     if (const Aim aim = AimAt(*object); aim.point) spots.push_back({*aim.point, object->Path()});
   }
   return spots;
@@ -188,7 +189,9 @@ std::optional<std::string> Wanderer::Watch() {
   }
   const double now = Frame::UnscaledTime();
   if (m_FramesUntilDrawn > 0 && --m_FramesUntilDrawn == 0) {
-    const std::optional<std::string> colour = MayBePlain() ? std::nullopt : BlankColour();
+    const std::optional<Bitmap> screen =
+        MayBePlain() || !GraphicsDevice::Current() ? std::nullopt : std::optional(FrameRenderer::Screenshot());
+    const std::optional<std::string> colour = screen ? BlankColour(*screen) : std::nullopt;
     if (!colour) {
       m_BlankSince.reset();
     } else if (!m_BlankSince) {
@@ -196,10 +199,13 @@ std::optional<std::string> Wanderer::Watch() {
     } else if (now - *m_BlankSince >= LongestBlank()) {
       std::string shown;
       for (const Spot& spot : Spots()) shown += "\n  " + spot.name;
+      // Beside the scripts' screenshots, so that what the player saw can be looked at.
+      const std::string picture = Format("build/screenshots/wander_{0}.png", m_Seed);
+      screen->SavePng(picture);
       return Format(
-          "for {0} s the screen has been {1}, and no screen that may be so is shown; what takes the "
-          "pointer:{2}",
-          SecondsText(now - *m_BlankSince), *colour, shown.empty() ? " nothing" : shown);
+          "for {0} s the screen has been {1} (see {2}), and no screen that may be so is shown; what takes the "
+          "pointer:{3}",
+          SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown);
     }
   }
   if (m_FramesUntilDrawn == 0 && now >= m_NextLook) {
@@ -211,9 +217,7 @@ std::optional<std::string> Wanderer::Watch() {
   return std::nullopt;
 }
 
-std::optional<std::string> Wanderer::BlankColour() const {
-  if (!GraphicsDevice::Current()) return std::nullopt;  // nothing is drawn
-  const Bitmap screen = FrameRenderer::Screenshot();
+std::optional<std::string> Wanderer::BlankColour(const Bitmap& screen) {
   std::map<uint32_t, int> counts;
   int samples = 0;
   for (int y = kSampleStep / 2; y < screen.Height(); y += kSampleStep) {

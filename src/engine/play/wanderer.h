@@ -6,13 +6,15 @@
 
 namespace engine {
 
+class Bitmap;
+
 /// What a wanderer must know of the game that it plays.
 struct WanderMap {
   /// Objects of the screens that may rightly be of one colour, such as a loading screen or a map of the open sea: a
   /// screen of one colour is no fault while one of them is shown.
   std::vector<std::string> plain;
-  /// The X that closes a window.
-  std::string close;
+  /// The names of the X that closes a window: a talk's may differ from a dialog's.
+  std::vector<std::string> close;
   /// The button that opens the sea map.
   std::string seaMap;
 };
@@ -48,12 +50,12 @@ class Wanderer {
 
   std::optional<PlayStep> NextMove();
   std::string ChooseMove();
-  /// The objects shown that take a pointer, each where it can be hit; only those of that name if one is given.
-  std::vector<Spot> Spots(std::string_view name = {}) const;
+  /// The objects shown that take a pointer, each where it can be hit; only those of these names if any are given.
+  std::vector<Spot> Spots(std::span<const std::string> names = {}) const;
   Spot AnyPoint();
   std::optional<std::string> Watch();
-  /// Whether the screen is nearly all of one colour, as it was last drawn; what colour, if so.
-  std::optional<std::string> BlankColour() const;
+  /// Whether the screen is nearly all of one colour; what colour, if so.
+  static std::optional<std::string> BlankColour(const Bitmap& screen);
   /// Whether a screen that may be of one colour is shown.
   bool MayBePlain() const;
   std::string LastMoves() const;

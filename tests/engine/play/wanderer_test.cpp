@@ -78,7 +78,9 @@ TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
     const Wanderer wanderer(3, 60, {.plain = {"Loading"}});
     ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
     EXPECT_THAT(wanderer.Failure(),
-                Optional(HasSubstr("the screen has been black, and no screen that may be so is shown")));
+                Optional(HasSubstr("the screen has been black (see build/screenshots/wander_3.png), and no screen "
+                                   "that may be so is shown")));
+    EXPECT_TRUE(std::filesystem::remove("build/screenshots/wander_3.png"));
   }
   Application::Restart();
   const Ptr<SceneObject> loading = SceneObject::Create("Loading");
