@@ -1,7 +1,19 @@
 #!/usr/bin/env python3
-"""check_docs.py BUILD_DIR: each C++ block of docs/*.md that is a whole file, which opens a namespace, must compile
-against the headers of the tree that BUILD_DIR holds, as a test of it would, and be formatted as the sources are. Any
-other block is a few lines out of a file, which may leave out what lies between them with `...`, and is left alone."""
+"""check_docs.py BUILD_DIR: each C++ block of docs/*.md must compile against the headers of the tree that BUILD_DIR
+holds, as a test of it would, and be formatted as the sources are. A block that opens a namespace is a whole file. Any
+other is a few lines out of one, and the page gives the rest of that file in an HTML comment just above the block, which
+a reader of the page as shown does not see:
+
+    <!-- compiled in:
+    #include "project/common.h"
+    namespace project {
+    void Example() {
+    BLOCK
+    }
+    }  // namespace project
+    -->
+
+The block takes the place of the line BLOCK. What the block leaves out is written in it as a comment: `// ...`."""
 import concurrent.futures
 import json
 import os
@@ -14,13 +26,16 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 BLOCK = re.compile(r"^```(?:cpp|c\+\+)\n(.*?)^```", re.M | re.S)
+FRAME = re.compile(r"<!-- compiled in:\n((?:(?!-->).)*)^-->\n\n?\Z", re.M | re.S)
 
 
 def blocks():
     for page in sorted((SOURCE / "docs").glob("*.md")):
         text = page.read_text(encoding="utf-8")
         for match in BLOCK.finditer(text):
-            yield f"docs/{page.name}:{text.count(chr(10), 0, match.start()) + 2}", match.group(1)
+            frame = FRAME.search(text, max(0, match.start() - 4000), match.start())
+            yield (f"docs/{page.name}:{text.count(chr(10), 0, match.start()) + 2}", match.group(1),
+                   frame.group(1) if frame else None)
 
 
 def compiler_flags(build):
@@ -45,20 +60,27 @@ def is_file(code):
     return re.search(r"^namespace \w+ \{$", code, re.M) is not None
 
 
-def unit(code):
-    """A test's block gets what a test's precompiled header gives."""
+def unit(code, frame):
+    """The block in its frame. A test's block gets what a test's precompiled header gives."""
+    if frame is not None:
+        code = re.sub(r"^BLOCK$", lambda _: code.rstrip("\n"), frame, count=1, flags=re.M)
     return ('#include "support/common.h"\n' if re.search(r"\bTEST(_F|_P)?\(", code) else "") + code
 
 
 def check(block, compiler, flags):
-    place, code = block
+    place, code, frame = block
+    if frame is None and not is_file(code):
+        return [f"{place}: the block is no whole file, which opens a namespace, and has no frame above it "
+                "(<!-- compiled in: ... -->, see tools/check_docs.py)"]
+    if frame is not None and not re.search(r"^BLOCK$", frame, re.M):
+        return [f"{place}: the frame above the block has no line BLOCK, which the block takes the place of"]
     problems = []
     formatted = subprocess.run(["clang-format-19", f"--assume-filename={SOURCE}/docs/block.cpp"], input=code,
                                capture_output=True, text=True).stdout
     if formatted != code:
         problems.append(f"{place}: the block is not formatted as ./dev format would")
     with tempfile.NamedTemporaryFile("w", suffix=".cpp", dir=tempfile.gettempdir()) as file:
-        file.write(unit(code))
+        file.write(unit(code, frame))
         file.flush()
         compiled = subprocess.run([compiler, *flags, "-fsyntax-only", file.name], capture_output=True, text=True)
     if compiled.returncode != 0:
@@ -70,10 +92,12 @@ def main():
     build = Path(sys.argv[1])
     compiler, flags = compiler_flags(build)
     jobs = int(os.environ.get("ISLAND_JOBS", os.cpu_count()))
-    found = [block for block in blocks() if is_file(block[1])]
+    found = list(blocks())
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         problems = [line for lines in pool.map(lambda block: check(block, compiler, flags), found) for line in lines]
-    print("\n".join(problems) if problems else f"{len(found)} files of docs/ compile and are formatted")
+    whole = sum(1 for block in found if block[2] is None)
+    print("\n".join(problems) if problems else
+          f"The {len(found)} blocks of docs/ compile and are formatted: {whole} whole files, {len(found) - whole} in frames")
     return 1 if problems else 0
 
 
