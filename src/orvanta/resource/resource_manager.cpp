@@ -192,9 +192,10 @@ ResourceArray ResourceManager::CreateAll(const CountMap& counts) {
 ResourceArray ResourceManager::Add(Ptr<Resource> resource, int64_t count) {
   const int64_t limit = StackLimitOf(resource->Tid());
   if (limit <= 0) return {};
-  const int64_t added = std::min(count, limit - resource->Count());
-  resource->SetCount(resource->Count() + added);
-  return Create(resource->Tid(), count - added);
+  // A count that a sync made anything at all neither wraps round nor makes stacks without end.
+  const int64_t added = std::min(count, SaturatingSubtract(limit, resource->Count()));
+  resource->SetCount(SaturatingAdd(resource->Count(), added));
+  return Create(resource->Tid(), SaturatingSubtract(count, added));
 }
 
 void ResourceManager::ReserveUid(Uid resourceUid) {

@@ -17,13 +17,13 @@ void TarnwickProbabilityEnsure::CalcEnsure(Ptr<Int64> property, int64_t ensureTi
   int64_t value = property->Value();
   for (uint32_t i = 0; i < count; ++i) {
     value = property->Value();
-    const int64_t at = place(value + i);
+    const int64_t at = place(SaturatingAdd(value, i));
     if (at < against) continue;
     const bool hit =
         at == cycle - 1 || Random::Shared().Int64(0, PROBABILITY_BASE) < probability + increase * (at - against);
     if (hit && callback) callback();
   }
-  property->SetValue(place(value + count));
+  property->SetValue(place(SaturatingAdd(value, count)));
 }
 
 }  // namespace project

@@ -77,6 +77,10 @@ TEST_F(InventoryTest, CreatesFullStacksWithFallingUidsAndOwnExtras) {
   EXPECT_EQ(stones[2]->Uid(), ResourceManager::kLocalUidCeiling - 3);
   EXPECT_EQ(StacksText(inventory->Add(stones[2], 4)), "");
   EXPECT_EQ(StacksText(inventory->Add(stones[2], 7)), "102x5 102x2");
+  // Whatever a sync made of a count, adding to it does not wrap round.
+  stones[1]->SetCount(INT64_MIN);
+  EXPECT_EQ(StacksText(inventory->Add(stones[1], 1)), "");
+  EXPECT_EQ(stones[1]->Count(), INT64_MIN + 1);
 
   const ResourceArray axes = inventory->Create(M::kAxe, 2);
   axes[0]->SetExtra(M::kDurability, 1);

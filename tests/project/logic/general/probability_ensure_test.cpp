@@ -28,7 +28,13 @@ table EnsureTable
 
 TEST_F(ProbabilityEnsure, TheLastTryOfACycleAlwaysHits) {
   const std::tuple<int64_t, int64_t, uint32_t, std::pair<int, int64_t>> cases[] = {
-      {1, 0, 5, {1, 0}}, {1, 4, 1, {1, 0}}, {1, 3, 0, {0, 3}}, {2, 7, 3, {3, 0}}, {3, 0, 5, {4, 0}}, {9, 4, 3, {0, 4}},
+      {1, 0, 5, {1, 0}},
+      {1, 4, 1, {1, 0}},
+      {1, 3, 0, {0, 3}},
+      {2, 7, 3, {3, 0}},
+      {3, 0, 5, {4, 0}},
+      {9, 4, 3, {0, 4}},
+      {1, INT64_MAX, 1, {0, INT64_MAX % 5}},  // a counter that a sync set at its largest stays there, not below 0
   };
   for (const auto& [tid, counter, count, expected] : cases) {
     EXPECT_EQ(Roll(tid, counter, count), expected) << "rule " << tid << " from " << counter;
