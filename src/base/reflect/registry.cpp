@@ -14,6 +14,11 @@ struct Registry {
   std::deque<TypeInfo> types;
   std::map<std::string, const TypeInfo*, std::less<>> byName;
   std::unordered_multimap<std::string, const TypeInfo*> byLastPart;
+  /// All of byName in the order of All, made at the first call after a type was added: each process's managers ask
+  /// for their subclasses at start-up, and sorting thousands of types for each of them took most of a login's time.
+  std::vector<const TypeInfo*> inOrder;
+  /// SubclassesOf's answers since a type was last added.
+  std::unordered_map<const TypeInfo*, std::vector<const TypeInfo*>> subclasses;
 };
 
 /// Never destroyed: objects that outlive main still ask for their types.
@@ -94,6 +99,7 @@ void TypeRegistry::Add(const TypeInfo& type) {
   std::scoped_lock lock(TheRegistry().mutex);
   auto [entry, added] = TheRegistry().byName.emplace(type.FullName(), &type);
   if (added) TheRegistry().byLastPart.emplace(type.Name(), &type);
+  if (added) TheRegistry().inOrder.clear(), TheRegistry().subclasses.clear();
   if (entry->second == &type) return;
   // Before main there is no log yet, and nobody to catch an exception.
   std::fprintf(stderr, "Two types are described as %s\n", entry->first.c_str());
@@ -126,19 +132,34 @@ Ref<Reflected> TypeRegistry::Create(std::string_view name) {
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
-  std::vector<const TypeInfo*> types;
-  {
-    std::scoped_lock lock(TheRegistry().mutex);
-    for (const auto& [name, type] : TheRegistry().byName) types.push_back(type);
+  std::scoped_lock lock(TheRegistry().mutex);
+  std::vector<const TypeInfo*>& types = TheRegistry().inOrder;
+  if (types.size() == TheRegistry().byName.size()) return types;
+  // By library, in the order of kLibraries, and by name within one.
+  std::vector<std::pair<ptrdiff_t, const TypeInfo*>> ranked;
+  ranked.reserve(TheRegistry().byName.size());
+  for (const auto& [name, type] : TheRegistry().byName) {
+    ranked.emplace_back(std::ranges::find(kLibraries, type->Library()) - std::ranges::begin(kLibraries), type);
   }
-  std::ranges::stable_sort(types, {},
-                           [](const TypeInfo* type) { return std::ranges::find(kLibraries, type->Library()); });
+  std::ranges::stable_sort(ranked, {}, &std::pair<ptrdiff_t, const TypeInfo*>::first);
+  types.clear();
+  for (const auto& [rank, type] : ranked) types.push_back(type);
   return types;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::SubclassesOf(const TypeInfo& base) {
   std::vector<const TypeInfo*> types = All();
+  const size_t described = types.size();
+  {
+    std::scoped_lock lock(TheRegistry().mutex);
+    const auto known = TheRegistry().subclasses.find(&base);
+    if (known != TheRegistry().subclasses.end()) return known->second;
+  }
+  // Outside the lock: IsA may describe a type for the first time.
   std::erase_if(types, [&](const TypeInfo* type) { return type == &base || !type->IsA(base); });
+  std::scoped_lock lock(TheRegistry().mutex);
+  // Kept only if no type was added meanwhile, which would have emptied the answers.
+  if (TheRegistry().byName.size() == described) TheRegistry().subclasses.emplace(&base, types);
   return types;
 }
 
