@@ -136,7 +136,11 @@ PlayStep ReadStep(WordReader& words) {
   if (words.Accept("timeout")) return {.verb = Timeout, .number = words.Number("the time")};
   if (words.Accept("wait")) return ReadWait(words);
   if (words.Accept("expect")) return ReadExpect(words);
-  if (words.Accept("click")) return {.verb = Click, .target = ReadTarget(words)};
+  if (words.Accept("click")) {
+    PlayStep step{.verb = Click, .target = ReadTarget(words)};
+    step.now = words.Accept("now");
+    return step;
+  }
   if (words.Accept("hold")) return {.verb = Hold, .target = ReadTarget(words), .number = words.Number("the time")};
   if (words.Accept("drag")) return ReadDrag(words);
   if (words.Accept("wheel")) return {.verb = Wheel, .target = ReadTarget(words), .number = words.Number("the turn")};

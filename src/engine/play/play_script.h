@@ -52,6 +52,9 @@ struct PlayStep {
   PlayTarget target;
   /// Wait and Expect: for the target not to be there.
   bool gone = false;
+  /// Click: as soon as the target is there, without letting the game settle first, as the second click of a quick
+  /// double click comes.
+  bool now = false;
   PlayTarget destination;
   Vec2 vector;
   float number = 0;

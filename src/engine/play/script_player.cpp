@@ -135,7 +135,7 @@ Routine ScriptPlayer::Perform(const PlayStep& step) {
       break;
     case Click:
     case Hold:
-      co_await Press(step.target, step.number);
+      co_await Press(step.target, step.number, step.now);
       break;
     case DragTo:
     case DragBy:
@@ -168,9 +168,9 @@ Routine ScriptPlayer::Perform(const PlayStep& step) {
   }
 }
 
-Routine ScriptPlayer::Press(const PlayTarget& target, float seconds) {
+Routine ScriptPlayer::Press(const PlayTarget& target, float seconds, bool now) {
   Vec2 point;
-  co_await UntilAimed(target, point);
+  co_await UntilAimed(target, point, now);
   InputFeed::Press(point);
   co_await UntilInputIsTaken();
   co_await Seconds(seconds);
@@ -237,7 +237,7 @@ Routine ScriptPlayer::Until(Obstacle obstacle) {
   }
 }
 
-Routine ScriptPlayer::UntilAimed(const PlayTarget& target, Vec2& point) {
+Routine ScriptPlayer::UntilAimed(const PlayTarget& target, Vec2& point, bool now) {
   const Obstacle takeAim = [&]() -> std::optional<std::string> {
     const Aim aim = AimAt(target);
     if (!aim.point) return aim.obstacle;
@@ -245,6 +245,7 @@ Routine ScriptPlayer::UntilAimed(const PlayTarget& target, Vec2& point) {
     return std::nullopt;
   };
   co_await Until(takeAim);
+  if (now) co_return;
   co_await UntilCalm();  // what has only just appeared may not listen yet
   co_await Until(takeAim);
 }

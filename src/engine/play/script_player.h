@@ -36,7 +36,7 @@ class ScriptPlayer {
   /// The next step to play, or nothing at the end.
   const PlayStep* NextStep();
   Routine Perform(const PlayStep& step);
-  Routine Press(const PlayTarget& target, float seconds);
+  Routine Press(const PlayTarget& target, float seconds, bool now = false);
   Routine Drag(const PlayStep& step);
   Routine TurnWheel(const PlayStep& step);
   Routine HoldKey(Key key, float seconds);
@@ -47,7 +47,7 @@ class ScriptPlayer {
   /// cut a hold short of the distance that it walks.
   Routine GameSeconds(float seconds);
   Routine Until(Obstacle obstacle);
-  Routine UntilAimed(const PlayTarget& target, Vec2& point);
+  Routine UntilAimed(const PlayTarget& target, Vec2& point, bool now = false);
   /// Until the same work has been waiting for a few frames: none, or only what comes again in every frame.
   Routine UntilCalm();
   Routine UntilInputIsTaken();

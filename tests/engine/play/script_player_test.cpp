@@ -36,6 +36,14 @@ TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
   EXPECT_EQ(nth.steps[1].target.nth, 11);
   EXPECT_EQ(nth.steps[2].target.path, "2nd");
   EXPECT_EQ(nth.steps[2].target.nth, 0);
+  EXPECT_FALSE(nth.steps[0].now);
+
+  // A click that does not let the game settle first, as the second of a double click.
+  const PlayScript quick = PlayScript::Parse("g.play", "click at 10 20 now\nclick now");
+  EXPECT_TRUE(quick.steps[0].now);
+  EXPECT_EQ(quick.steps[0].target.point, (Vec2{10, 20}));
+  EXPECT_EQ(quick.steps[1].target.path, "now");
+  EXPECT_FALSE(quick.steps[1].now);
 
   // A declaration for the whole script, wherever it stands; no step.
   const PlayScript later = PlayScript::Parse("c.play", "click Play\nclock-offset 1h30m  # a night\nquit");
@@ -60,7 +68,8 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
   const std::pair<const char*, const char*> cases[] = {
       {"clik Buy", "there is no step \"clik\""},
       {"click", "the object is missing"},
-      {"click Buy now", "\"now\" is one word too many"},
+      {"click Buy soon", "\"soon\" is one word too many"},
+      {"click Buy now now", "\"now\" is one word too many"},
       {"type \"open", "a quote is not closed"},
       {"wait seconds NaN", "the time must be a number"},
       {"drag Seed Field", "\"to\" or \"by\" is missing"},
