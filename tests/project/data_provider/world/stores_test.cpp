@@ -187,7 +187,8 @@ TEST_F(StoreProviders, AStoreTidIsFoundOnTheStoreSpriteOrLoggedOnce) {
 
 TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   const Ref<Int64> store = Int64::New(kStoreUid);
-  const auto groups = AddBound("DPIslandStoreItemListSort", {{"dpStoreTid", Given(store)}});
+  const auto storeInput = Given(store);
+  const auto groups = AddBound("DPIslandStoreItemListSort", {{"dpStoreTid", storeInput}});
   const auto ofStore = AddBound("DPIslandStoreCurrencyListForSpecifiedStore", {{"dpStoreTid", Given(store)}});
   const auto none = AddBound("DPIslandStoreItemListSort");
   const Ref<List<Int64>> items = List<Int64>::New(std::vector<int64_t>{73, 74, 71, 99});
@@ -210,6 +211,11 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
   EXPECT_THAT(Numbers(ofStore), ElementsAre(802, 801));
   EXPECT_TRUE(Same(list, groups->Value()));
+  storeInput->Give(Int64::New(kStoreUid));
+  Step();
+  EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
+  EXPECT_TRUE(Same(list, groups->Value()))
+      << "the store's provider started afresh: the same list is brought up to date";
 
   const struct {
     bool add;
