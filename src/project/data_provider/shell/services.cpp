@@ -125,6 +125,10 @@ class DPCommunityURL : public ComputedProvider<String> {
   Input<Int64> dpCommunityTableTid;
 
   void Subscribe() override { Follow(dpCommunityTableTid); }
+  // The tid's provider starting afresh is answered in this same text; midway, while it has no value, it stays.
+  void OnFollowedChange() override {
+    if (dpCommunityTableTid.Value()) Refresh();
+  }
   std::string Compute() override {
     const Ptr<Int64> tid = dpCommunityTableTid.Value();
     return tid ? CommunityURL::GetURL(Track(tid)->Value()) : std::string();
@@ -139,6 +143,10 @@ class DPQuestionnaireURL : public ComputedProvider<String> {
   Input<Int64> dpQuestionnaireTid;
 
   void Subscribe() override { Follow(dpQuestionnaireTid); }
+  // The tid's provider starting afresh is answered in this same text; midway, while it has no value, it stays.
+  void OnFollowedChange() override {
+    if (dpQuestionnaireTid.Value()) Refresh();
+  }
   std::string Compute() override {
     const Ptr<Int64> tid = dpQuestionnaireTid.Value();
     return tid ? Questionnaire::GetQuestionnaireURL(Track(tid)->Value()) : std::string();

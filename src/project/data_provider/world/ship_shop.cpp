@@ -80,6 +80,7 @@ class DPShipShopShipListByType : public DataProviderOf<List<Int64>> {
     });
     WatchItems(shipCountMapProvider.Provider());
     WatchItems(nextShipListProvider.Provider());
+    Watch(nextShipListProvider);
     if (ownedShipCountMapProvider) Follow(ownedShipCountMapProvider.Provider());
     if (const Ptr<CountMap> owned = ownedShipCountMapProvider.Value()) {
       RegisterCollectionEvent(owned);
@@ -154,7 +155,11 @@ class DPShipShopShipListByType : public DataProviderOf<List<Int64>> {
     if (index >= 0) Recycle(Result()->DelItem(index));
     Resort();
   }
-  void OnEachValueChange(const ValueChange&) override { Resort(); }
+  // The next list written anew starts it afresh: the list holds copies of its values.
+  void OnEachValueChange(const ValueChange& change) override {
+    if (Same(change.obj, nextShipListProvider.Value())) return ReDoInitialize();
+    Resort();
+  }
 };
 
 DESCRIBE(DPShipShopShipListByType, "Project.Tarnwick.DataProvider")

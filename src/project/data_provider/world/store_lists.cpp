@@ -47,6 +47,13 @@ class IslandStoreOfferList : public ComputedProvider<List<Int64>> {
     Watch(dpStoreTid);
     Listen(IslandStore::OnItemTidFlushed, &Self::Refresh);
   }
+  // The store's provider starting afresh is answered in this same list, with its new value followed; midway, while it
+  // has none, the list stays as it is.
+  void OnFollowedChange() override {
+    if (!dpStoreTid.Value()) return;
+    Watch(dpStoreTid);
+    Refresh();
+  }
   std::vector<int64_t> Compute() override {
     if (!dpStoreTid || !dpStoreTid.Value()) return {};
     return FromOffers(*dpStoreTid);

@@ -123,6 +123,13 @@ class IslandStoreGroupValue : public ComputedProvider<Int64> {
     Listen(IslandStore::OnItemTidFlushed, &Self::Refresh);
     if (FollowsSales()) Listen(IslandStore::OnItemSellTimesFlushed, &Self::Refresh);
   }
+  // An input's provider starting afresh is answered in this same value, with its new value followed; midway, while it
+  // has none, there is nothing to read.
+  void OnFollowedChange() override {
+    if (!dpStoreTid.Value() || !dpGroupTid.Value()) return;
+    Watch(dpStoreTid, dpGroupTid);
+    Refresh();
+  }
   int64_t Compute() override {
     if (!dpStoreTid || !dpGroupTid) return 0;
     return Read(dpStoreTid.Or(0), dpGroupTid.Or(0));

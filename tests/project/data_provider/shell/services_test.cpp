@@ -129,5 +129,17 @@ TEST_F(ServiceStates, ALinkWithoutATidIsEmpty) {
   EXPECT_EQ(Shown<String>(Bound("DPQuestionnaireURL")), "");
 }
 
+TEST_F(ServiceStates, ALinkIsWrittenIntoItsOwnTextWhenItsTidsProviderStartsAfresh) {
+  for (const auto& [type, field] :
+       {std::pair{"DPCommunityURL", "dpCommunityTableTid"}, std::pair{"DPQuestionnaireURL", "dpQuestionnaireTid"}}) {
+    const auto tid = Given(Int64::New(5));
+    const Ptr<DataProvider> link = Bound(type, {{field, Ptr<DataProvider>(tid)}});
+    const Ptr<Object> shown = link->Value();
+    tid->Give(Int64::New(6));
+    Step();
+    EXPECT_EQ(link->Value().Get(), shown.Get()) << type;
+  }
+}
+
 }  // namespace
 }  // namespace project

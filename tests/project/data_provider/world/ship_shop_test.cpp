@@ -96,6 +96,12 @@ TEST_F(ShipShop, ShipsOnSaleAreListedAvailableFirstThenTheNextThenBySorting) {
   next->DelItem(0);
   Step();
   EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1));
+  next->AddItem(Int64::New(3));
+  Step();
+  EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1, 3));
+  next->SetValue(std::vector<int64_t>{5});
+  Step();
+  EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1, 5)) << "the next list written anew is listed anew";
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST_F(StoreProviders, AStoreIsOpenStrictlyInsideItsWindowOfTheDayInChina) {
 
 TEST_F(StoreProviders, GroupItemsStockAndPurchasesFollowTheStore) {
   const Ref<Int64> store = Int64::New(kStoreUid), group = Int64::New(7);
-  const FieldValues inputs = {{"dpStoreTid", Given(store)}, {"dpGroupTid", Given(group)}};
+  const auto groupInput = Given(group);
+  const FieldValues inputs = {{"dpStoreTid", Given(store)}, {"dpGroupTid", groupInput}};
   const auto item = AddBound("DPIslandStoreGroupCurrentItemTid", inputs);
   const auto stock = AddBound("DPIslandStoreStockCount", inputs);
   const auto unset = AddBound("DPIslandStoreStockCount", {{"dpStoreTid", Given(store)}});
@@ -149,6 +150,18 @@ TEST_F(StoreProviders, GroupItemsStockAndPurchasesFollowTheStore) {
   Step();
   EXPECT_EQ(Shown<Int64>(item), 72);
   EXPECT_EQ(Shown<Int64>(stock), 1) << "an offer bought for good counts in its own map";
+
+  // The group's provider starts afresh with another group: the item is written into the same value, and the new
+  // group value is followed.
+  const Ptr<Object> shown = item->Value();
+  const Ref<Int64> other = Int64::New(7);
+  groupInput->Give(other);
+  Step();
+  EXPECT_EQ(Shown<Int64>(item), 71);
+  EXPECT_EQ(item->Value().Get(), shown.Get());
+  other->SetValue(8);
+  Step();
+  EXPECT_EQ(Shown<Int64>(item), 72);
 }
 
 TEST_F(StoreProviders, AStoreTidIsFoundOnTheStoreSpriteOrLoggedOnce) {
@@ -174,7 +187,8 @@ TEST_F(StoreProviders, AStoreTidIsFoundOnTheStoreSpriteOrLoggedOnce) {
 
 TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   const Ref<Int64> store = Int64::New(kStoreUid);
-  const auto groups = AddBound("DPIslandStoreItemListSort", {{"dpStoreTid", Given(store)}});
+  const auto storeInput = Given(store);
+  const auto groups = AddBound("DPIslandStoreItemListSort", {{"dpStoreTid", storeInput}});
   const auto ofStore = AddBound("DPIslandStoreCurrencyListForSpecifiedStore", {{"dpStoreTid", Given(store)}});
   const auto none = AddBound("DPIslandStoreItemListSort");
   const Ref<List<Int64>> items = List<Int64>::New(std::vector<int64_t>{73, 74, 71, 99});
@@ -197,6 +211,11 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
   EXPECT_THAT(Numbers(ofStore), ElementsAre(802, 801));
   EXPECT_TRUE(Same(list, groups->Value()));
+  storeInput->Give(Int64::New(kStoreUid));
+  Step();
+  EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
+  EXPECT_TRUE(Same(list, groups->Value()))
+      << "the store's provider started afresh: the same list is brought up to date";
 
   const struct {
     bool add;

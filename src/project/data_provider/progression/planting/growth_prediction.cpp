@@ -102,8 +102,9 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     const int64_t state = plot.State().value_or(0);
     const RowPtr<SeedInfoTable> seed = plot.Seed();
     if (!plot.Entity() || state == deathState || !seed) return -1;
+    // Down to its need already: nothing else is due. A band that the water is about to leave is due now.
+    if (plot.TimeUntilDry() == 0) return -1;
     const int64_t water = WaterTime(plot);
-    if (water == 0) return -1;  // already down to its need
 
     const int64_t now = Time::NowMillisecond();
     BuffProbe probe(plot.Entity(), BuffsOfCondition(plot.Entity(), buffCondition, kStatic), plot.LastCalculateTime());
@@ -129,10 +130,8 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
  private:
   static constexpr int64_t kStatic = tarnwick::table::BuffTypeCode::STATIC_PROPERTY;
   static constexpr int64_t kLongestWake = std::numeric_limits<int32_t>::max();
-  static constexpr std::initializer_list<int64_t> kWatched = {Code::PLANTING_TIME, Code::PLANTING_STATE,
-                                                              Code::PLANTING_SEED_TID, Code::PLANTING_GROWTH_VALUE,
-                                                              Code::PLANTING_LAST_CALCULATE_TIME};
   static constexpr std::initializer_list<int64_t> kGlobals = {Code::G_DRIVE_START_TIME, Code::G_DRIVE_END_TIME};
+  /// The plot's keys and the two global ones: an item event of either map under one of them concerns the plant.
   static constexpr std::initializer_list<int64_t> kKeys = {Code::PLANTING_TIME,
                                                            Code::PLANTING_STATE,
                                                            Code::PLANTING_SEED_TID,
@@ -147,7 +146,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     m_StepGrowthValue = 0;
     m_StepTime = 0;
     Ref<Boolean> value = Boolean::New(false);
-    WatchPlot(Plot(), kWatched);
+    WatchPlot(Plot(), kKeys);
     if (const Ptr<TarnwickManager> manager = TarnwickManager::Instance()) {
       RegisterCollectionEvent(manager->GetDynamicProperties());
       for (const int64_t code : kGlobals) RegisterChangeEvent(manager->GetDynamicProperty(code));

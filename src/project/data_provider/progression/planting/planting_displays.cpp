@@ -79,6 +79,13 @@ class DPSeedGigantismProbability : public DataProviderOf<Double> {
     return value;
   }
   void OnValueChange() override { Publish(Recompute()); }
+  // The seed's provider starting afresh gives a new value to read and watch; this one keeps its own. Midway through,
+  // while the seed's provider has no value, there is nothing to read.
+  void OnFollowedChange() override {
+    if (!dpSeedTid.Value()) return;
+    Watch(dpSeedTid);
+    Publish(Recompute());
+  }
   double Recompute() {
     const RowPtr<SeedInfoTable> seed = SeedInfoTable::Get(*dpSeedTid);
     return seed ? Compute(*seed) : 0;

@@ -32,11 +32,15 @@ class DPDisplayResContainerList : public ComputedProvider<List<Int64>> {
 
   void Subscribe() override {
     Follow(dpExcludedContainerTid.Provider());
-    if (dpExcludedContainerTid.Value()) Watch(dpExcludedContainerTid);
     Listen(Storage::OnStorageUnlocked, &Self::Refresh);
   }
+  // The excluded provider starting afresh brings the list up to date with its new value; midway, while it has none,
+  // the list stays as it is.
+  void OnFollowedChange() override {
+    if (dpExcludedContainerTid.Value()) Refresh();
+  }
   std::vector<int64_t> Compute() override {
-    const int64_t excluded = dpExcludedContainerTid.Or(0);
+    const int64_t excluded = ValueOf(Track(dpExcludedContainerTid.Value()));
     std::vector<int64_t> tids;
     for (const Tid tid : Storage::UnlockedStorageList()) {
       if (tid != excluded) tids.push_back(tid);
@@ -94,9 +98,14 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
 
   Input<Int64> dpResContainerTid;
 
-  void Subscribe() override { m_Found = false; }
+  void Subscribe() override {
+    m_Found = false;
+    Follow(dpResContainerTid.Provider());
+  }
+  // The tid's provider starting afresh is answered with its new value, keeping what was found so far.
+  void OnFollowedChange() override { Refresh(); }
   int64_t Compute() override {
-    const Ref<ResourceContainer> container = ContainerOf(dpResContainerTid.Or(0));
+    const Ref<ResourceContainer> container = ContainerOf(ValueOf(Track(dpResContainerTid.Value())));
     if (!container) return m_Found ? -1 : 0;
     m_Found = true;
     return Track(container->Resources())->Count();
@@ -105,7 +114,7 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
   bool m_Found = false;
 };
 
-DESCRIBE(DPResContainerCapacityUsage, "Project.Tarnwick.DataProvider").Relied(FIELD(dpResContainerTid));
+DESCRIBE(DPResContainerCapacityUsage, "Project.Tarnwick.DataProvider").Field(FIELD(dpResContainerTid));
 
 /// Whether the container holds two stacks of one resource that are both below the stack limit.
 class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISourceDataType {

@@ -132,7 +132,7 @@ TEST_F(GrowthPrediction, TheFlushStatePulsesAtTheNearestPointOfChange) {
   struct Case {
     const char* what;
     Sown sown;
-    int64_t delay;  // -1: none
+    int64_t delay;  // -1: none; 0: at once
   };
   const Case cases[] = {
       {"next stage", {}, kHour / 2},
@@ -141,6 +141,7 @@ TEST_F(GrowthPrediction, TheFlushStatePulsesAtTheNearestPointOfChange) {
       {"water at the need predicts only the stage", {.water = 20}, kHour / 2},
       {"water leaves its band", {.seed = "Melon", .growth = 100, .water = 50}, 2 * kHour},
       {"the top of a band is in it", {.seed = "Melon", .growth = 100, .water = 30}, 3 * kHour},
+      {"water about to leave its band", {.seed = "Melon", .growth = 100, .water = 30.000001}, 0},
       {"a planting event", {.growth = 100, .eventGrowth = 0.5}, kHour},
       {"an event already passed", {.growth = 300, .eventGrowth = 0.5}, kHour},
       {"dead", {.state = kDead}, -1},
@@ -152,12 +153,12 @@ TEST_F(GrowthPrediction, TheFlushStatePulsesAtTheNearestPointOfChange) {
   for (const Case& c : cases) {
     Sow(c.sown);
     const auto flush = Flush();
-    EXPECT_FALSE(Shown<Boolean>(flush)) << c.what;
+    EXPECT_EQ(Shown<Boolean>(flush), c.delay == 0) << c.what;
     Pulses();
     if (c.delay < 0) {
       Pass(9 * kHour);
       EXPECT_EQ(Pulses(), 0) << c.what;
-    } else {
+    } else if (c.delay > 0) {
       Pass(c.delay - 200);
       EXPECT_EQ(Pulses(), 0) << c.what;
       Pass(400);
@@ -182,6 +183,20 @@ TEST_F(GrowthPrediction, APausedPlantPulsesAtOnceAtAStageAndAgainWhenItsPauseEnd
   EXPECT_EQ(Pulses(), 0);
   Pass(400);
   EXPECT_EQ(Pulses(), 1) << "the pause is over";
+}
+
+TEST_F(GrowthPrediction, ADriveTimeThatAppearsLaterIsFollowedAsOneThatWasThere) {
+  // Paused at a stage, every forced recompute pulses at once.
+  Sow({.growth = 99.999995, .state = kPaused});
+  Flush();
+  EXPECT_EQ(Pulses(), 1) << "forced at the start";
+
+  Manager().GetDynamicProperties()->SetItem(Plot::G_DRIVE_START_TIME, Int64::New(Time::NowMillisecond()));
+  Step(2);
+  EXPECT_EQ(Pulses(), 1) << "the drive's start appears";
+  Manager().GetDynamicProperty<Int64>(Plot::G_DRIVE_START_TIME)->SetValue(Time::NowMillisecond() + 1);
+  Step(2);
+  EXPECT_EQ(Pulses(), 1) << "and is watched from then on";
 }
 
 TEST_F(GrowthPrediction, OnlyGrowthBuffsOfItsConditionSpeedTheStageUp) {

@@ -66,9 +66,15 @@ TEST_F(PlantingDisplays, GigantismFollowsItsSeedAndIsZeroWithoutOne) {
   seed->SetValue(Id("Huge"));
   Step();
   EXPECT_EQ(Shown<Double>(chance), 1);
-  given->Give(Int64::New(Id("Lucky")));
+  const Ptr<Object> shown = chance->Value();
+  const Ref<Int64> other = Int64::New(Id("Lucky"));
+  given->Give(other);
   Step();
   EXPECT_NEAR(Shown<Double>(chance), 0.305, 1e-12);
+  EXPECT_EQ(chance->Value().Get(), shown.Get()) << "a new seed value is computed into the same value object";
+  other->SetValue(Id("Huge"));
+  Step();
+  EXPECT_EQ(Shown<Double>(chance), 1) << "and the new seed value is followed";
 }
 
 TEST_F(PlantingDisplays, TheStoneSeedListFollowsTheBackpack) {

@@ -34,7 +34,8 @@ class ContainerProviders : public GameLogicTest {
 
 TEST_F(ContainerProviders, TheUsageCountsEntriesAndMergingNeedsTwoShortStacksOfOneKind) {
   LogIn({{"Wood", 15}});
-  const auto usage = AddBound("DPResContainerCapacityUsage", {{"dpResContainerTid", Given(Int64::New(1))}});
+  const auto usageTid = Given(Int64::New(1));
+  const auto usage = AddBound("DPResContainerCapacityUsage", {{"dpResContainerTid", usageTid}});
   const auto merge = AddBound("DRResourceContainerCanMerge", {{"dataProvider", Given(Int64::New(1))}});
   EXPECT_EQ(Shown<Int64>(usage), 2);
   EXPECT_FALSE(Shown<Boolean>(merge)) << "one stack is full";
@@ -47,6 +48,14 @@ TEST_F(ContainerProviders, TheUsageCountsEntriesAndMergingNeedsTwoShortStacksOfO
   Change([&] { backpack->Resources()->AddItem(Resource::New(50, Id("Stone"), 1)); });
   EXPECT_EQ(Shown<Int64>(usage), 3);
   EXPECT_FALSE(Shown<Boolean>(merge)) << "two short stacks of different kinds";
+
+  // The tid's provider starts afresh: the count follows, in the same value, and a container found before that is gone
+  // now shows as gone.
+  const Ptr<Object> counted = usage->Value();
+  usageTid->Give(Int64::New(77));
+  Step();
+  EXPECT_EQ(Shown<Int64>(usage), -1);
+  EXPECT_EQ(usage->Value().Get(), counted.Get());
 
   EXPECT_EQ(Shown<Int64>(AddBound("DPResContainerCapacityUsage", {{"dpResContainerTid", Given(Int64::New(77))}})), 0);
   EXPECT_FALSE(AddBound("DRResourceContainerCanMerge", {{"dataProvider", Given(Int64::New(77))}})->Value());
@@ -66,7 +75,8 @@ table TaskTable
   Step();
   const Ref<Int64> excluded = Int64::New(0);
   const auto list = AddBound("DPDisplayResContainerList");
-  const auto others = AddBound("DPDisplayResContainerList", {{"dpExcludedContainerTid", Given(excluded)}});
+  const auto given = Given(excluded);
+  const auto others = AddBound("DPDisplayResContainerList", {{"dpExcludedContainerTid", given}});
   auto numbers = [](Ptr<DataProvider> provider) {
     std::vector<int64_t> tids;
     for (const Ref<Object>& each : *Cast<ICollectionList>(provider->Value()))
@@ -77,6 +87,15 @@ table TaskTable
   excluded->SetValue(2);
   Step();
   EXPECT_TRUE(numbers(others).empty());
+  const Ptr<Object> shown = others->Value();
+  const Ref<Int64> none = Int64::New(0);
+  given->Give(none);
+  Step();
+  EXPECT_EQ(numbers(others), std::vector<int64_t>{2}) << "the excluded provider started afresh";
+  EXPECT_EQ(others->Value().Get(), shown.Get()) << "and the list is brought up to date, not rebuilt";
+  none->SetValue(2);
+  Step();
+  EXPECT_TRUE(numbers(others).empty()) << "its new value is followed";
 
   LocalizationManager::Instance()->AddRawString(0, "a room");
   const auto alias = AddBound("DPResContainerAlias", {{"dpResContainerTid", Given(Int64::New(2))}});
