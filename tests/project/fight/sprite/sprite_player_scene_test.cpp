@@ -77,6 +77,22 @@ TEST_F(PlayerScenes, TheRealPlayerUncoversEachSceneOfAChange) {
   EXPECT_EQ(root->GetTransform()->Position(), (Vec3{1, 2, 0}));
   EXPECT_EQ(root->GetTransform()->LocalScale(), (Vec3{1, 1, 1}));
   if (body) EXPECT_TRUE(body->Enabled());
+
+  // A seat that goes away while the player sits ends the pose by itself, and the bench can be sat on again.
+  bench->GetTransform()->SetLocalScale({1, 1, 1});
+  sit->Trigger();
+  Step();
+  ASSERT_EQ(root->GetTransform()->Position(), (Vec3{5, 5, 0}));
+  Destroy(seat);
+  Step();
+  EXPECT_EQ(root->GetTransform()->Position(), (Vec3{1, 2, 0})) << "put back where it stood";
+  EXPECT_EQ(root->GetTransform()->LocalScale(), (Vec3{1, 1, 1}));
+  if (body) EXPECT_TRUE(body->Enabled());
+  sit->syncTransform = mirrored->GetTransform();
+  sit->Trigger();
+  Step();
+  EXPECT_EQ(root->GetTransform()->Position(), (Vec3{7, 5, 0})) << "a broken-off pose leaves no routine behind";
+  sit->Stop();
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
 }
 
