@@ -225,10 +225,8 @@ void ShipDisplayForIsometric::Populate() {
           if (key.Is<int64_t>()) OnItemDeleted(key.int64Value());
         }));
   }
-  if (!onlyBase) {
-    if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
-      m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
-    }
+  if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
+    m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
   }
   for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
     if (entity->Tid() != entityTid || IsMainShipTid(ShipTidOf(*entity))) continue;
