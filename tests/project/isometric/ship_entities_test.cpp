@@ -2,6 +2,7 @@
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "engine/skeleton/world_skeleton.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/isometric/building_display.h"
@@ -258,9 +259,14 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
     renderers.push_back(renderer);
     sprites.push_back(sprite);
   }
+  const Ptr<WorldSkeleton> figure = SceneObject::Create("Figure", main)->AddComponent<WorldSkeleton>();
+  const Ptr<SpriteBase> figureSprite = figure->Owner()->AddComponent<SpriteBase>();
+  figureSprite->SetRenderers({figure->GetRenderer()});
   simple->SetValue(true);
   EXPECT_TRUE(sprites[0]->Visible());
   EXPECT_TRUE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(figure->Enabled()) << "a skeleton stands still in the simple form";
+  EXPECT_TRUE(figure->GetRenderer()->Enabled()) << "and is still drawn";
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(renderers[i]->sortingOrder, cases[i].expected) << "renderer " << i;
     EXPECT_FALSE(sprites[i]->AllowCheckInView()) << "renderer " << i;
