@@ -372,6 +372,29 @@ TEST_F(FightTest, AssetsBuildRootsInTheirOrderAndChildrenInRecordOrder) {
   EXPECT_EQ(before->Effects().size(), 2u);
 }
 
+TEST_F(FightTest, NestedContainersHandTheirEffectsToTheAbilityInAnyRecordOrder) {
+  // Children before their parents: each container must find its own container first, through the one above it.
+  auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Tests.Fight.ProbeEffect", "id": 30},
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 20, "children": [30]},
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 10, "children": [20]},
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]}]})");
+  const auto& abilities = asset->Abilities();
+  ASSERT_EQ(abilities.size(), 1u);
+  std::vector<uint32_t> ids = Ids(abilities[0]->Effects());
+  std::ranges::sort(ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{10, 20, 30}));
+  EXPECT_TRUE(Same(Cast<FightEffect>(asset->GetNode(30))->Parent(), abilities[0]));
+}
+
+TEST_F(FightTest, AuthoredIdsThatLeadBackIntoThemselvesEndTheWalk) {
+  auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 20, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 10, "children": [20]},
+    {"$type": "Fight.Container.Ability", "id": 1}]})");
+  EXPECT_EQ(asset->Abilities().size(), 1u);
+}
+
 TEST_F(FightTest, PathsGrowArraysToTheElementTheyName) {
   auto node = Make<ProbeEffect>();
   auto other = Make<Ability>();

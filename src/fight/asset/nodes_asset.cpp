@@ -203,16 +203,20 @@ std::vector<Ref<Node>> NodesAsset::BuildRoots() {
       break;
     }
   }
+  std::vector<const ParentNode*> attaching;
   for (NodeRecord& record : m_Nodes)
-    if (auto parent = As<ParentNode>(record.FightNode(AssetPath()))) AttachChildren(*parent);
+    if (auto parent = As<ParentNode>(record.FightNode(AssetPath()))) AttachChildren(*parent, attaching);
   return roots;
 }
 
-void NodesAsset::AttachChildren(ParentNode& parent) {
+void NodesAsset::AttachChildren(ParentNode& parent, std::vector<const ParentNode*>& attaching) {
+  if (std::ranges::find(attaching, &parent) != attaching.end()) return;
+  attaching.push_back(&parent);
+  ScopeExit left([&] { attaching.pop_back(); });
   if (auto* effect = dynamic_cast<effect::FightEffect*>(&parent); effect && !effect->Parent()) {
-    // An effect gets its container before its own children arrive; the guard stops a cycle of authored ids.
-    if (Ptr<ParentNode> owner = OwnerOf(parent.id); owner && owner.Get() != &parent && !Is<effect::FightEffect>(owner))
-      AttachChildren(*owner);
+    // An effect gets its container before its own children arrive, also when its owner is an effect itself that
+    // hands its children on: the owner's own container comes first.
+    if (Ptr<ParentNode> owner = OwnerOf(parent.id); owner && owner.Get() != &parent) AttachChildren(*owner, attaching);
   }
   std::vector<Ref<Node>> children;
   for (NodeRecord& record : m_Nodes) {

@@ -72,7 +72,9 @@ class NodesAsset : public engine::Asset {
   std::recursive_mutex m_Build;
 
  private:
-  void AttachChildren(ParentNode& parent);
+  /// `attaching` holds the parents whose children are being attached further up, so that authored ids that lead
+  /// back into themselves end the walk.
+  void AttachChildren(ParentNode& parent, std::vector<const ParentNode*>& attaching);
   Ptr<ParentNode> OwnerOf(uint32_t nodeId);
 };
 

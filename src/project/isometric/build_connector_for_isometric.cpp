@@ -365,10 +365,15 @@ void Info::RecomputeMain() {
 void Info::FloodConnectorToMain(Ptr<Info> connector) {
   if (!connector || connector->ConnectorToMain()) return;
   connector->m_ConnectorToMain = true;
-  const Ref<Info> partner = As<Info>(connector->Connector());
+  const Ref<Plain> partner = connector->Connector();
   if (!partner) return;
+  // A plain partner keeps no uid: its module is read from its provider, and that module's linked connectors join too.
+  const Ref<Info> linked = As<Info>(partner);
+  const std::optional<Uid> module =
+      linked ? std::optional(linked->EntityUid()) : ModuleUidOf(partner->entityUidDataProvider);
+  if (!module) return;
   for (const Ref<Info>& each : InfoInstances()) {
-    if (each->EntityUid() == partner->EntityUid()) FloodConnectorToMain(each);
+    if (each->EntityUid() == *module) FloodConnectorToMain(each);
   }
 }
 

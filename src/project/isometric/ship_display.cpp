@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/skeleton/sprite_skin.h"
+#include "engine/skeleton/world_skeleton.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
@@ -225,10 +226,8 @@ void ShipDisplayForIsometric::Populate() {
           if (key.Is<int64_t>()) OnItemDeleted(key.int64Value());
         }));
   }
-  if (!onlyBase) {
-    if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
-      m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
-    }
+  if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
+    m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
   }
   for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
     if (entity->Tid() != entityTid || IsMainShipTid(ShipTidOf(*entity))) continue;
@@ -822,7 +821,14 @@ void ShipDisplayForIsometric::OnSimpleLoadChanged(Ptr<Object>, const bool&, cons
       } else if (sprite->layerSort == SpriteBase::SortType::Lowest) {
         sprite->InitializeSortingLayer();
       }
-      if (const Ptr<Animator> animator = sprite->GetAnimator()) animator->SetEnabled(!v && sprite->Visible());
+      const bool animated = !v && sprite->Visible();
+      if (const Ptr<Animator> animator = sprite->GetAnimator()) animator->SetEnabled(animated);
+      // A skeleton stops where it stands and stays drawn.
+      for (const Ptr<Renderer>& renderer : sprite->Renderers()) {
+        if (const Ptr<WorldSkeleton> skeleton = renderer ? renderer->FindComponent<WorldSkeleton>() : nullptr) {
+          skeleton->SetEnabled(animated);
+        }
+      }
     }
   }
   if (v) {

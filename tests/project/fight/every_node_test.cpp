@@ -117,5 +117,32 @@ TEST(FightEditorAnnotations, NameFieldsAndClassesThatExist) {
             "基础效果-移动[直线移动到目标处]");
 }
 
+/// Effects that read their parent as an ability stand only under abilities, and effects that drive one body or one
+/// animation stand once under their parent.
+TEST(FightEditorAnnotations, GameEffectsKeepTheirPlacements) {
+  namespace drawer = fight::drawer;
+  for (std::string_view name :
+       {"Fight.Effect.FightEffectAudioForSoundEvent", "Fight.Effect.FightEffectAudioForSoundEventByAttack",
+        "Fight.Effect.FightEffectAudioForSoundEventByAttacked", "Fight.Effect.FightEffectAudioStopForSoundEvent",
+        "Fight.Effect.FightEffectAudioForFootstep", "Fight.Effect.FightEffectForFishingEndPrematurely",
+        "Fight.Effect.FightEffectForFishingFail"}) {
+    SCOPED_TRACE(name);
+    const TypeInfo* type = TypeRegistry::Find(name);
+    ASSERT_NE(type, nullptr);
+    const auto* under = type->Annotation<drawer::ParentLimitAttribute>();
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under->Allows(TypeOf<Ability>()));
+    EXPECT_FALSE(under->Allows(TypeOf<Buff>()));
+    EXPECT_FALSE(under->Allows(TypeOf<FightEffect>()));
+  }
+  for (std::string_view name :
+       {"Fight.Effect.FightEffectAnimationToTargetPosition", "Fight.Effect.FightEffectStopMove"}) {
+    SCOPED_TRACE(name);
+    const TypeInfo* type = TypeRegistry::Find(name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_NE(type->Annotation<drawer::DisallowMultipleAttribute>(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace project

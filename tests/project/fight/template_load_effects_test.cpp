@@ -98,5 +98,47 @@ TEST_F(TemplateLoadTest, ABombWithoutDurabilityChargesOneItemAndWithoutAToolNoth
   EXPECT_FALSE(bomb->Fire(orvanta::Time::NowMillisecond()));
 }
 
+TEST_F(TemplateLoadTest, AHitDropsItsCountOfInstancesOnTheOwnerOrWhereTheHitWas) {
+  content.Write("leaf.template", R"({"components": {}})");
+  const auto drops = [&](bool global, uint32_t count) {
+    const Ptr<FightEffect> effect = Holding("Fight.Effect.FightEffectLoadTemplateAttackedForMultiple");
+    *static_cast<std::string*>(effect->GetTypeInfo().FindField("asset")->In(*effect)) = "leaf";
+    *static_cast<uint32_t*>(effect->GetTypeInfo().FindField("count")->In(*effect)) = count;
+    *static_cast<bool*>(effect->GetTypeInfo().FindField("global")->In(*effect)) = global;
+    EXPECT_FALSE(effect->Fire(orvanta::Time::NowMillisecond())) << "only a hit fires it";
+    dynamic_cast<fight::IAttacked&>(*effect).AttackedBegin(nullptr);
+    return effect;
+  };
+  player->Owner()->GetTransform()->SetPosition({4, 2, 0});
+  const Ptr<FightEffect> attached = drops(false, 3);
+  Settle();
+  std::vector<Ptr<SceneObject>> leaves;
+  for (const Ptr<SceneObject>& child : player->Owner()->Children()) {
+    if (child->Name() == "leaf") leaves.push_back(child);
+  }
+  ASSERT_EQ(leaves.size(), 3u) << "one load per instance";
+  for (const Ptr<SceneObject>& leaf : leaves) EXPECT_TRUE(leaf->IsActive());
+  player->Owner()->GetTransform()->SetPosition({10, 2, 0});
+  EXPECT_EQ(leaves[0]->GetTransform()->Position(), (Vec3{10, 2, 0})) << "they move with the owner";
+  EXPECT_FALSE(attached->FireState()) << "the first arrival ends the firing";
+  ability->DoDispose();
+
+  drops(true, 2);
+  player->Owner()->GetTransform()->SetPosition({-3, 0, 0});
+  Settle();
+  size_t left = 0;
+  for (const Ptr<SceneObject>& root : Scene::AllRoots()) {
+    if (root->Name() != "leaf") continue;
+    ++left;
+    EXPECT_EQ(root->GetTransform()->Position(), (Vec3{10, 2, 0})) << "where the owner was when hit";
+  }
+  EXPECT_EQ(left, 2u);
+  ability->DoDispose();
+
+  const Ptr<FightEffect> none = drops(false, 0);
+  Settle();
+  EXPECT_TRUE(none->FireState()) << "nothing is loaded, and the effect stays firing";
+}
+
 }  // namespace
 }  // namespace project

@@ -25,6 +25,7 @@ table ShipInfoTable
   Raft = 4
 table ShipConnectorInfoTable
   SloopStern = 11  ship=Sloop
+  SloopBow = 12  ship=Sloop
   HoldBow = 31  ship=Hold
   HoldStern = 32  ship=Hold
   RaftBow = 41  ship=Raft
@@ -124,6 +125,18 @@ TEST_F(Connectors, TheMainShipFloodsModuleByModuleAndLeavesWithTheModuleBetween)
   Settle();
   EXPECT_FALSE(raft->Connector());
   EXPECT_FALSE(raft->ConnectorToMain());
+}
+
+TEST_F(Connectors, TheFloodCrossesAPlainPartnerToTheLinkedConnectorsOfItsModule) {
+  const Ptr<SceneObject> sloop = Module("Sloop", 100);
+  const auto stern = Add<Plain>(sloop, "SloopStern", Direction::Left, {1, 2}, {1, 1});
+  const auto bow = Add(sloop, "SloopBow", Direction::Up, {2, 1}, {20, 0});
+  const auto hold = Add(Module("Hold", 300), "HoldBow", Direction::Right, {1, 2}, {0, 0});
+  Settle();
+  ASSERT_TRUE(Same(hold->Connector(), stern));
+  EXPECT_TRUE(hold->ConnectorToMain());
+  EXPECT_FALSE(bow->Connector());
+  EXPECT_TRUE(bow->ConnectorToMain()) << "the hold's partner is plain, but its module is the sloop";
 }
 
 TEST_F(Connectors, ARebuildQueuedWhileDisabledStillPairsOnceEnabledAgain) {

@@ -2,11 +2,13 @@
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "engine/skeleton/world_skeleton.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/global_variable.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
@@ -257,9 +259,14 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
     renderers.push_back(renderer);
     sprites.push_back(sprite);
   }
+  const Ptr<WorldSkeleton> figure = SceneObject::Create("Figure", main)->AddComponent<WorldSkeleton>();
+  const Ptr<SpriteBase> figureSprite = figure->Owner()->AddComponent<SpriteBase>();
+  figureSprite->SetRenderers({figure->GetRenderer()});
   simple->SetValue(true);
   EXPECT_TRUE(sprites[0]->Visible());
   EXPECT_TRUE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(figure->Enabled()) << "a skeleton stands still in the simple form";
+  EXPECT_TRUE(figure->GetRenderer()->Enabled()) << "and is still drawn";
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(renderers[i]->sortingOrder, cases[i].expected) << "renderer " << i;
     EXPECT_FALSE(sprites[i]->AllowCheckInView()) << "renderer " << i;
@@ -275,6 +282,33 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
   ASSERT_TRUE(Shown(display, sloop->Uid()));
   EXPECT_EQ(Shown(display, sloop->Uid())->Name().substr(0, 4), "brig");
   Settle();
+}
+
+TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
+  constexpr int64_t kSimple = 901;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  OtherPlayerDisplayManager::EntityUidSet.Add(sloop->Uid());
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+    made.onlyBase = true;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ptr<SpriteBase> sprite = SceneObject::Create("Part", main)->AddComponent<SpriteBase>();
+  simple->SetValue(true);
+  EXPECT_TRUE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(sprite->AllowCheckInView());
+  simple->SetValue(false);
+  EXPECT_FALSE(SpriteBase::LayerSortPause);
+  EXPECT_TRUE(sprite->AllowCheckInView());
+  Settle();
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ void FightEffectAnimationToTargetPosition::Dispose() {
 
 DESCRIBE(FightEffectAnimationToTargetPosition, "Fight.Effect")
     .Menu("基础效果-设置动画到目标位置")
+    .With(fight::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(RelativePosition), "相对目标位置偏移")
     .Field(FIELD(effectId), "指定的效果");
 

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/by_attack.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
@@ -82,7 +83,9 @@ class FightEffectSoundEventBase : public FightEffect {
   Weak<engine::SoundEmitter> m_Event;
   bool m_RequireDestroy = false;
 };
+// Every sound effect reads its parent as an ability, so the editor places them under abilities only.
 DESCRIBE(FightEffectSoundEventBase, "Fight.Effect")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
     .Field(FIELD(eEvent), "声音事件")
     .Field(FIELD(isStatic), "声源位置不变");
 

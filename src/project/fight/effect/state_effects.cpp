@@ -2,6 +2,7 @@
 #include "project/fight/effect/state_effects.h"
 #include "engine/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
+#include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"
 #include "project/common.h"
@@ -15,13 +16,17 @@ bool FightEffectForFishingEndPrematurely::Fire(int64_t) {
   OnFishingEndPrematurely.Raise();
   return true;
 }
-DESCRIBE(FightEffectForFishingEndPrematurely, "Fight.Effect").Menu("事件效果-通知钓鱼提前收杆");
+DESCRIBE(FightEffectForFishingEndPrematurely, "Fight.Effect")
+    .Menu("事件效果-通知钓鱼提前收杆")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
 
 bool FightEffectForFishingFail::Fire(int64_t) {
   OnFishingFail.Raise();
   return true;
 }
-DESCRIBE(FightEffectForFishingFail, "Fight.Effect").Menu("事件效果-通知钓鱼失败");
+DESCRIBE(FightEffectForFishingFail, "Fight.Effect")
+    .Menu("事件效果-通知钓鱼失败")
+    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
 
 namespace {
 
@@ -50,7 +55,9 @@ class FightEffectStopMove : public FightEffect, public fight::IUpdate {
  private:
   Weak<PhysicsBody> m_Rigidbody2D;
 };
-DESCRIBE(FightEffectStopMove, "Fight.Effect").Menu("基础效果-停止移动（2D俯视角）");
+DESCRIBE(FightEffectStopMove, "Fight.Effect")
+    .Menu("基础效果-停止移动（2D俯视角）")
+    .With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace
 }  // namespace project

@@ -166,9 +166,8 @@ void SpriteToolBallTarget::OnEnabled() {
 
 void SpriteToolBallTarget::ShowHarmEffect(Ptr<engine::Sprite> toolSprite) {
   if (effectAsset.empty()) return;
-  // A pooled animator effect when the template is one; any other template is made afresh.
-  Ptr<SceneObject> effect = AnimatorEffect::GetEffect(effectAsset);
-  if (!effect) effect = AssetManager::InstantiateAsset(effectAsset);
+  // Only a pooled animator effect, which goes back to its pool when it has played: any other template would stay.
+  const Ptr<SceneObject> effect = AnimatorEffect::GetEffect(effectAsset);
   if (!effect) return;
   const Ptr<Transform> point = effectPosition ? Ptr<Transform>(effectPosition) : GetTransform();
   if (const Ptr<Scene> scene = point->GetScene()) effect->MoveToScene(scene);

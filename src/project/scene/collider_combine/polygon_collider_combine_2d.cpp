@@ -59,8 +59,9 @@ void PolygonColliderCombine2D::OnFirstFrame() {
   composite->SetOffsetDistance(offsetDistance);
   m_CompositeCollider2D = composite;
 
-  // Layer 0 never gets a trigger, even when the mask holds it. Each new child goes first, as they are made in order.
-  for (int layer = 31; layer >= 1; --layer) {
+  // Layer 0 never gets a trigger, even when the mask holds it. Each new child goes first among its siblings, so the
+  // highest layer ends first; the list keeps the layers in ascending order.
+  for (int layer = 1; layer <= 31; ++layer) {
     if (((triggerLayer >> layer) & 1u) == 0) continue;
     const Ptr<SceneObject> child = SceneObject::Create(Layers::Name(layer), Owner());
     child->SetSiblingIndex(0);
@@ -68,7 +69,7 @@ void PolygonColliderCombine2D::OnFirstFrame() {
     child->SetLayer(layer);
     const Ptr<PolygonCollider> trigger = child->AddComponent<PolygonCollider>();
     trigger->SetTrigger(true);
-    m_TriggerCollider2DList.insert(m_TriggerCollider2DList.begin(), trigger);
+    m_TriggerCollider2DList.push_back(trigger);
   }
 
   ApplySceneChange();

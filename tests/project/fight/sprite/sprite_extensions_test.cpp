@@ -4,11 +4,13 @@
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/animator/animator_effect.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/table/buildings.schema.h"
 #include "project/table/fight.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 
@@ -116,6 +118,37 @@ TEST_F(SpriteExtensions, AFacilityTakesItsUnlockTaskOrSaysItHasNone) {
   EXPECT_THAT(errors[0], testing::HasSubstr("未配置设施解锁任务"));
   EXPECT_THAT(errors[0], testing::HasSubstr("Sprite["));
   EXPECT_TRUE(Same(missing->SpriteAlive(), SpriteOf(unknown)));
+}
+
+TEST_F(SpriteExtensions, AToolBallHitShowsAPooledEffectAtTheTargetAndNothingForAnotherTemplate) {
+  engine::TempContent content;
+  content.Write("b.controller", R"({"layers": {"Base": {"states": {"Burst": {"clip": {"length": 0.1}}}}}})");
+  content.Write("hit.template", R"({"components": {"Animator": {"controller": "b"},
+      "Project.Animator.AnimatorEffect": {"animator": ".", "stateName": "Burst"}}})");
+  content.Write("plain.template", R"({"components": {"SpriteRenderer": {}}})");
+  const Ref<SceneObject> object = Prepare();
+  const Ptr<SpriteToolBallTarget> target =
+      object->AddComponent<SpriteToolBallTarget>([](SpriteToolBallTarget& made) { made.effectAsset = "plain"; });
+  Go(object);
+  object->GetTransform()->SetPosition({3, 4, 0});
+  // Whatever the scene held before the first hit is no effect.
+  std::vector<Ptr<SceneObject>> before = Scene::Active()->Roots();
+  const auto effects = [&] {
+    std::vector<Ptr<SceneObject>> found;
+    for (const Ptr<SceneObject>& root : Scene::Active()->Roots())
+      if (std::none_of(before.begin(), before.end(), [&](const Ptr<SceneObject>& old) { return Same(old, root); }))
+        found.push_back(root);
+    return found;
+  };
+  target->ShowHarmEffect(nullptr);
+  EXPECT_TRUE(effects().empty()) << "a template that is no animator effect shows nothing";
+
+  target->effectAsset = "hit";
+  target->ShowHarmEffect(nullptr);
+  const std::vector<Ptr<SceneObject>> shown = effects();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0]->FindComponent<AnimatorEffect>());
+  EXPECT_EQ(shown[0]->GetTransform()->Position(), (Vec3{3, 4, 0}));
 }
 
 TEST_F(SpriteExtensions, WindStationSpritesAreListedWhileEnabled) {

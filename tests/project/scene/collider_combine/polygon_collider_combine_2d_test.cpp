@@ -70,10 +70,12 @@ TEST_F(PolygonColliderCombine, StartingMakesTheCompositeAndOneTriggerPerLayerBut
   ASSERT_EQ(combine->TriggerColliders().size(), 2u);
   const std::vector<Ptr<SceneObject>> children = combine->Owner()->Children();
   ASSERT_EQ(children.size(), 2u);
-  EXPECT_EQ(children[0]->Layer(), 5);
-  EXPECT_EQ(children[0]->Name(), "Five");
-  EXPECT_EQ(children[1]->Layer(), 7);
+  // Made in ascending order, each first among its siblings: the highest layer ends first, the list stays ascending.
+  EXPECT_EQ(children[0]->Layer(), 7);
+  EXPECT_EQ(children[1]->Layer(), 5);
+  EXPECT_EQ(children[1]->Name(), "Five");
   EXPECT_TRUE(combine->TriggerColliders()[0]->IsTrigger());
+  EXPECT_EQ(combine->TriggerColliders()[0]->Owner()->Layer(), 5);
   Settle();
 }
 
