@@ -1,5 +1,6 @@
 #include "project/fight/scene_report.h"
 
+#include "base/system/clock.h"
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_tid.h"
@@ -22,6 +23,13 @@ Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker) {
     return sprite->Position() - main;
   }
   return sprite->Position();
+}
+
+int64_t NextHitId() {
+  // Counted from the time of the first hit, in thousandths of a millisecond: a game started later starts higher than
+  // this one can have counted to.
+  static std::atomic<int64_t> s_Last = SaturatingMultiply(std::max<int64_t>(Clock::WallMilliseconds(), 1), 1000);
+  return ++s_Last;
 }
 
 }  // namespace project

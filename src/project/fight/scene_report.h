@@ -14,5 +14,8 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite);
 inline bool (*MainShipReportPosition)(Ptr<Component> shipDisplay, Vec3& position) = nullptr;
 /// The sprite's position as the server keeps it for that scene: in the ship scene, from the main ship.
 Vec3 ReportPositionOf(Ptr<SpriteBase> sprite, Ptr<SceneTid> marker);
+/// A number that no other report of hits of this game has had, nor one of a game run before it: by it the server knows
+/// a report that a cut makes the game send again, and does not take it twice.
+int64_t NextHitId();
 
 }  // namespace project

@@ -116,7 +116,10 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   summary.set_login_time(now);
   const pb::role_login reported = summary;
   Absence::s_Last = {summary.logout_time(), now};
-  if (!reconnect) m_Record.lastSync.clear();
+  if (!reconnect) {
+    m_Record.lastSync.clear();
+    m_Store.ForgetTakenHits();
+  }
   // A client fetches each scene once, so after a reconnect it fetches none: what it fetched before still counts.
   m_Scene = reconnect ? m_Store.FetchedScene() : 0;
 

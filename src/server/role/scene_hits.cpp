@@ -99,6 +99,11 @@ struct Hit {
 pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb::net_scene_sub_durability& request) {
   pb::net_scene_sub_durability_back reply;
   if (request.value() < 0) return reply;  // wear never mends a tool
+  // Sent again after a cut that took its answer: it was taken once, and the answer is what it was.
+  if (request.hit_id() != 0) {
+    if (std::optional<pb::net_scene_sub_durability_back> taken = m_Store.TakenHit(request.hit_id(), command))
+      return *std::move(taken);
+  }
   const Tid sceneTid = request.scene_id();
   const int64_t now = Clock::WallMilliseconds();
 
@@ -146,12 +151,6 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
     accepted = true;
   });
   if (!accepted) return reply;
-  Keep(commits, {}, [&] {
-    for (const Hit& hit : hits) {
-      m_Store.SetHp(sceneTid, hit.spriteId, hit.hp);
-      if (hit.hp < 1) m_Store.SetBirth(sceneTid, hit.spriteId, hit.birthTime);
-    }
-  });
   for (const Hit& hit : hits) {
     pb::net_scene_sub_durability_sprite_back& sprite = *reply.add_sprites();
     sprite.set_sprite_id(hit.spriteId);
@@ -159,6 +158,13 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
     sprite.set_birth_time(hit.birthTime);
   }
   reply.set_state(true);
+  Keep(commits, {}, [&] {
+    for (const Hit& hit : hits) {
+      m_Store.SetHp(sceneTid, hit.spriteId, hit.hp);
+      if (hit.hp < 1) m_Store.SetBirth(sceneTid, hit.spriteId, hit.birthTime);
+    }
+    if (request.hit_id() != 0) m_Store.KeepTakenHit(request.hit_id(), command, reply);
+  });
   return reply;
 }
 

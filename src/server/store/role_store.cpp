@@ -1,5 +1,6 @@
 #include "server/store/role_store.h"
 
+#include "base/math/numbers.h"
 #include "base/text/text.h"
 #include "project/protobuf/message.h"
 
@@ -77,6 +78,7 @@ enum class RoleStore::Kind : int64_t {
   LettersSent = 17,
   LetterTaken = 18,   ///< By sender and the sender's number of the letter.
   FetchedScene = 19,  ///< One row.
+  TakenHit = 20,      ///< By the client's number of the hit, and its command.
 };
 
 RoleRecord RoleStore::LoadRecord() {
@@ -135,6 +137,7 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::LettersSent:
     case Kind::LetterTaken:
     case Kind::FetchedScene:
+    case Kind::TakenHit:
       return;
   }
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
@@ -323,6 +326,28 @@ void RoleStore::ClearScene(Tid sceneTid) {
   static_assert(Kind::SceneBirth < Kind::SceneResource && Kind::SceneResource < Kind::SceneHp);
   m_File.Query("DELETE FROM state WHERE kind BETWEEN ? AND ? AND key = ?", static_cast<int64_t>(Kind::SceneBirth),
                static_cast<int64_t>(Kind::SceneHp), sceneTid);
+}
+
+// Numbered hits
+
+namespace {
+/// A client numbers its hits one after another and sends them again in their order, so far fewer than this can be
+/// waiting for their answers at a cut.
+constexpr int64_t kTakenHitsKept = 256;
+}  // namespace
+
+std::optional<pb::net_scene_sub_durability_back> RoleStore::TakenHit(int64_t hitId, int64_t command) {
+  return StoredMessage<pb::net_scene_sub_durability_back>(Get({Kind::TakenHit, hitId, command}));
+}
+
+void RoleStore::KeepTakenHit(int64_t hitId, int64_t command, const pb::net_scene_sub_durability_back& answer) {
+  m_File.Query("DELETE FROM state WHERE kind = ? AND key <= ?", static_cast<int64_t>(Kind::TakenHit),
+               SaturatingSubtract(hitId, kTakenHitsKept));
+  Put({Kind::TakenHit, hitId, command}, SerializeMessage(answer));
+}
+
+void RoleStore::ForgetTakenHits() {
+  m_File.Query("DELETE FROM state WHERE kind = ?", static_cast<int64_t>(Kind::TakenHit));
 }
 
 // Another role

@@ -76,6 +76,14 @@ class RoleStore {
   /// Forgets all that the scene keeps: knocked-out sprites, hit points, interactions, positions and lying stacks.
   void ClearScene(Tid sceneTid);
 
+  // The answers to the client's numbered hits, so that a batch sent again after a cut is not taken twice.
+
+  /// The answer to the hit of that number and command, if it was taken.
+  std::optional<pb::net_scene_sub_durability_back> TakenHit(int64_t hitId, int64_t command);
+  /// Keeps the answer, and forgets those that are so far behind it that the client cannot still be waiting for them.
+  void KeepTakenHit(int64_t hitId, int64_t command, const pb::net_scene_sub_durability_back& answer);
+  void ForgetTakenHits();
+
   /// The rows that a role's figures come from: counters, tasks, entities and properties.
   RoleState LoadFigureRows();
 

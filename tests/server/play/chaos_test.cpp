@@ -196,6 +196,12 @@ TEST(ChaosCut, AHitOrAPickupThatACutInterruptsIsStillTaken) {
                    {.cmd = Cmd::ScenePickup.id, .after = 1, .afterRequest = true}});
 }
 
+// The swing that fells the cave's tree is cut after the server has it, before its answer: the game sends it again,
+// and the axe is a point down, on the screen and on the server, as for the swing without a cut.
+TEST(ChaosCut, ASwingWhoseAnswerACutTookWearsTheAxeOnce) {
+  PlayThroughCuts(4, {"dungeon"}, {{.cmd = Cmd::SceneSubDurability.id, .after = 1, .afterRequest = true}});
+}
+
 // The kitchen's second popcorn waits in the stove's queue. Its order is cut after the server has it, before the
 // answer: the login after the cut brings the queue as the server keeps it, with the popcorn in it once.
 TEST(ChaosCut, ADishOrderedAcrossACutBeforeItsAnswerIsQueuedOnce) {

@@ -200,5 +200,48 @@ TEST_F(SceneHits, AToolBallWearsByTheHitsItUsed) {
   EXPECT_EQ(back.sprites(1).hp(), 200);
 }
 
+// A cut may take a hit's answer after the server has taken the hit; the client then sends the same batch again, with
+// the same number. It is answered as before and worn once, also when the server was restarted in between. A new
+// number, or none, is a new hit.
+TEST_F(SceneHits, ABatchSentAgainAfterACutIsAnsweredAsBeforeAndTakenOnce) {
+  LogInWithAxe();
+  pb::net_scene_sub_durability swing = Hits(kAxe, 1, {{kOak, 12}});
+  swing.set_hit_id(41);
+  client.Ask(Cmd::SceneSubDurability, swing, 3);  // the answer that the cut takes
+  WireClient again(server.Port());
+  again.LogIn("ann", /*reconnect=*/true);
+  const pb::net_scene_sub_durability_back repeated = again.Ask(Cmd::SceneSubDurability, swing);
+  ASSERT_TRUE(repeated.state());
+  EXPECT_EQ(repeated.value(), 29);
+  ASSERT_EQ(repeated.sprites_size(), 1);
+  EXPECT_EQ(repeated.sprites(0).hp(), 180);
+
+  server.Process().Kill();
+  server.Start();
+  WireClient later(server.Port());
+  later.LogIn("ann", /*reconnect=*/true);
+  EXPECT_EQ(later.Ask(Cmd::SceneSubDurability, swing).value(), 29) << "kept with the hit itself";
+
+  struct Case {
+    int64_t hitId;
+    int64_t durability, hp;
+  };
+  for (const Case& each : {Case{42, 28, 60}, Case{0, 27, -60}}) {
+    swing.set_hit_id(each.hitId);
+    const pb::net_scene_sub_durability_back back = later.Ask(Cmd::SceneSubDurability, swing);
+    EXPECT_EQ(back.value(), each.durability) << each.hitId;
+    ASSERT_EQ(back.sprites_size(), 1) << each.hitId;
+    EXPECT_EQ(back.sprites(0).hp(), each.hp) << each.hitId;
+  }
+  EXPECT_EQ(Held(later.LogIn("ann", /*reconnect=*/true), kWood), 1 + 2) << "one payment for the fall";
+  EXPECT_EQ(later.scene.resource_durability().at(kAxe), 27);
+
+  // A fresh login starts the client's numbers again.
+  later.LogIn("ann");
+  Store().ClearBirth(kForest, kOak);
+  swing.set_hit_id(41);
+  EXPECT_EQ(later.Ask(Cmd::SceneSubDurability, swing).value(), 26);
+}
+
 }  // namespace
 }  // namespace server

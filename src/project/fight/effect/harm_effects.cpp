@@ -199,6 +199,7 @@ void FightEffectHarmCollection::AttackEnd(Ptr<fight::Fight> target) {
   entry->mutable_position()->set_z(position.z);
   const Ref<Int64> harm = Current(target, Code::HARM);
   entry->set_harm(harm ? harm->Value() : 0);
+  request.set_hit_id(NextHitId());
   Cmd::SceneSubDurability.Repeating(
       request,
       {this, [this, weak = Weak<SpriteAlive>(sprite), sceneTid = marker->sceneTid, position](

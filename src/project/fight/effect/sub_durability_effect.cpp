@@ -128,8 +128,9 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
     if (!found) return;
     PendingReport pending = std::move(*found);
     s_SpritesMap.Remove(ability);
-    // A hit that a cut lost would leave the sprite felled here and standing on the server. A hit taken twice costs a
-    // living sprite one hit more, and a felled one nothing.
+    // A hit that a cut lost would leave the sprite felled here and standing on the server. Its number keeps the
+    // server from taking it twice when only the answer was lost.
+    pending.report.set_hit_id(NextHitId());
     Cmd::SceneSubDurability.Repeating(
         pending.report, [pending](const pb::net_scene_sub_durability_back& back) { OnAnswer(pending, back); });
   }
