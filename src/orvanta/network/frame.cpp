@@ -5,6 +5,8 @@ namespace {
 
 /// A header is believed only this many times as far as bytes have arrived, so a lying one reserves next to nothing.
 constexpr size_t kFrameGrowth = 32;
+/// Bytes of a payload that are copied and then filtered together: well within a core's own cache.
+constexpr size_t kFilterSlice = 16 << 10;
 
 }  // namespace
 
@@ -48,10 +50,20 @@ FrameReader::Part FrameReader::ReadHeader(std::string_view& bytes) {
 FrameReader::Part FrameReader::ReadPayload(std::string_view& bytes) {
   std::string_view piece = bytes.substr(0, m_PacketLength - m_Payload.size());
   bytes.remove_prefix(piece.size());
-  size_t arrived = m_Payload.size() + piece.size();
+  const size_t arrived = m_Payload.size() + piece.size();
   if (arrived > m_Payload.capacity()) m_Payload.reserve(std::min(m_PacketLength, arrived * kFrameGrowth));
-  m_Payload += piece;
-  if (m_Filter) m_Filter(m_Payload.data() + arrived - piece.size(), piece.size(), arrived - piece.size());
+  if (!m_Filter) {
+    m_Payload += piece;
+  } else {
+    // A large piece is copied and filtered a slice at a time, so that the filter reads what the copy has just
+    // written from the core's own cache rather than from memory that a busy machine shares.
+    for (; !piece.empty(); piece.remove_prefix(std::min(piece.size(), kFilterSlice))) {
+      const std::string_view slice = piece.substr(0, kFilterSlice);
+      const size_t offset = m_Payload.size();
+      m_Payload += slice;
+      m_Filter(m_Payload.data() + offset, slice.size(), offset);
+    }
+  }
   if (arrived < m_PacketLength) return Part::None;
 
   m_HeaderBytesRead = 0;

@@ -58,11 +58,11 @@ TEST(Scrambler, ChangesEveryFourthByteAndStartsOverWithEachPayload) {
 TEST(Scrambler, InPiecesAsAFrameArrivesIsTheSameAsWhole) {
   NetworkEncryptorForXor scrambler;
   scrambler.SetKey("1700000000000");
-  std::string payload(20'000, '\0');
+  std::string payload(100'000, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
   const std::string wire = GenHeader(payload.size(), 4) + scrambler.Xor(payload);
 
-  for (size_t cut : {1, 3, 52, 3'333, 8'192}) {
+  for (size_t cut : {1, 3, 52, 3'333, 8'192, 60'000, 200'000}) {
     FrameReader reader(4);
     std::vector<size_t> offsets;
     std::string_view rest = wire;
