@@ -164,14 +164,16 @@ class DPResourceObtainMethodText : public ComputedProvider<String> {
   std::string BuildObtainMethodText() const {
     const auto resource = ResourceTable::Get(*dataProvider);
     if (!resource) return {};
+    // Without the texts every localized text is missing, and a missing text adds nothing.
     const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
+    const auto localized = [&](Tid id) { return texts ? texts->GetString(id).value_or("") : std::string(); };
     std::string text;
     bool any = false;
     for (const Tid method : resource->obtain_method) {
       const auto row = ResourceObtainInfoTable::Get(method);
       if (!row || row->text <= 0) continue;
-      if (std::exchange(any, true)) text += texts->GetString(separateTextId).value_or("");
-      text += texts->GetString(row->text).value_or("");
+      if (std::exchange(any, true)) text += localized(separateTextId);
+      text += localized(row->text);
     }
     return text;
   }
