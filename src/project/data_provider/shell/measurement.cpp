@@ -93,7 +93,8 @@ class DPLocalizeTextForDynamicParam : public DataProviderOf<String> {
         arguments.emplace_back(element);
       }
     }
-    const std::string pattern = LocalizationManager::Instance()->GetString(*dpTextKey).value_or("");
+    const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
+    const std::string pattern = texts ? texts->GetString(*dpTextKey).value_or("") : "";
     std::string text;
     if (!pattern.empty()) Guarded([&] { text = FormatList(pattern, arguments); });
     return String::New(text);

@@ -103,14 +103,18 @@ table ResourceTable
 
 using ScreenValuesWithoutTexts = BindingTest;
 
-TEST_F(ScreenValuesWithoutTexts, TheWaysToObtainAResourceAreEmptyWithoutTheTexts) {
+TEST_F(ScreenValuesWithoutTexts, TextsThatNeedTheTextsAreEmptyWithoutThem) {
+  ASSERT_FALSE(LocalizationManager::Instance());
+  EXPECT_EQ(Shown<String>(Bound(
+                "DPLocalizeTextForDynamicParam",
+                {{"dpTextKey", Given(Int64::New(1))}, {"dpParams", Given(List<Int64>::New(std::vector<int64_t>{3}))}})),
+            "");
   InstallGameContent(R"(
 table ResourceObtainInfoTable
   1  text=11
   3  text=13
 table ResourceTable
   7  obtain_method=[1, 3])");
-  ASSERT_FALSE(LocalizationManager::Instance());
   EXPECT_EQ(Shown<String>(Bound("DPResourceObtainMethodText",
                                 {{"dataProvider", Given(Int64::New(7))}, {"separateTextId", int64_t{5}}})),
             "");
