@@ -126,8 +126,10 @@ class DPSodaInputCountForTask : public ComputedProvider<Int64> {
 
 DESCRIBE(DPSodaInputCountForTask, "Project.Tarnwick.DataProvider").Relied(FIELD(dpSodaTid));
 
-/// The soda maker's formulas that are known (or need no study) and whose tasks are done, in catalogue order.
-class DPSodaMakerAllFormulas : public ComputedProvider<List<Int64>> {
+/// The soda maker's formulas that are known (or need no study) and whose tasks are done. The list starts in catalogue
+/// order and then follows the studied list entry by entry: a formula studied since comes at the end, and one that
+/// leaves the studied list goes. Tasks done since are seen only when the provider starts again.
+class DPSodaMakerAllFormulas : public DataProviderOf<List<Int64>> {
   REFLECTED(DPSodaMakerAllFormulas);
 
   int64_t entityTid = 0;
@@ -137,28 +139,79 @@ class DPSodaMakerAllFormulas : public ComputedProvider<List<Int64>> {
   Weak<DPEntityBase> entity;
   int64_t entityLevel = 1;
 
-  Ref<Object> Initialize() override { return TarnwickManager::Instance() ? ComputedProvider::Initialize() : nullptr; }
-  // A formula once listed stays until it is no longer studied; conditions met later wait for the next start.
-  std::vector<int64_t> Compute() override {
+  Ref<Object> Initialize() override {
     const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
-    std::vector<int64_t> formulas;
-    if (!manager) return formulas;
+    if (!manager) return nullptr;
+    const Ref<List<Int64>> studied = Studied();
     // The studied list may come later.
-    Track(manager->GetDynamicProperties());
-    const Ref<List<Int64>> studied = As<List<Int64>>(manager->GetDynamicProperties()->GetItem(propertyTid));
-    if (studied) Track(studied);
-    IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
-    if (!catalogue) return formulas;
-    const Ptr<TaskManager> tasks = TaskManager::Instance();
-    for (const Tid formula : catalogue->GetFormulaTidesByEntity(entityTid)) {
-      const bool known =
-          catalogue->GetStudy(formula) < 1 ||
-          (studied && std::ranges::any_of(*studied, [&](const Ref<Int64>& each) { return each->Value() == formula; }));
-      const bool open = std::ranges::all_of(catalogue->GetConditions(formula),
-                                            [&](Tid task) { return tasks && tasks->IsCompleteOrOver(task); });
-      if (known && open) formulas.push_back(formula);
-    }
+    if (!studied) RegisterCollectionEvent(manager->GetDynamicProperties());
+    Ref<List<Int64>> formulas = List<Int64>::New();
+    AppendQualifying(*formulas, studied);
+    if (studied) RegisterCollectionEvent(studied);
     return formulas;
+  }
+  void Dispose() override { RecycleElements(Result()); }
+
+  // Item events come from the global property map, while it is watched, or from the studied list.
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ptr<List<Int64>> formulas = Result();
+    if (!formulas) return;
+    if (IsPropertyMap(item.obj)) {
+      if (!IsStudiedKey(item.key)) return;
+      const Ref<List<Int64>> studied = Studied();
+      AppendQualifying(*formulas, studied);
+      if (studied) RegisterCollectionEvent(studied);
+      return;
+    }
+    const Ref<Int64> added = item.Element<Int64>();
+    IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
+    if (!added || !catalogue || Holds(*formulas, added->Value())) return;
+    const Tid formula = added->Value();
+    const std::vector<Tid> offered = catalogue->GetFormulaTidesByEntity(entityTid);
+    if (std::ranges::find(offered, formula) == offered.end()) return;
+    if (Qualifies(*catalogue, formula, Studied())) formulas->AddItem(Int64::New(formula));
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ptr<List<Int64>> formulas = Result();
+    if (!formulas) return;
+    if (IsPropertyMap(item.obj)) {
+      if (IsStudiedKey(item.key)) ReDoInitialize();
+      return;
+    }
+    const Ref<Int64> removed = item.Element<Int64>();
+    if (!removed) return;
+    const int index = IndexOf(*formulas, removed->Value());
+    if (index >= 0) Recycle(formulas->DelItem(index));
+  }
+
+  Ref<List<Int64>> Studied() const {
+    const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
+    return manager ? As<List<Int64>>(manager->GetDynamicProperties()->GetItem(propertyTid)) : nullptr;
+  }
+  static bool IsPropertyMap(Ptr<Object> obj) {
+    const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
+    return manager && Same(obj, manager->GetDynamicProperties());
+  }
+  bool IsStudiedKey(const Reference& key) const { return key.Is<int64_t>() && key.int64Value() == propertyTid; }
+  static int IndexOf(const List<Int64>& list, Tid formula) {
+    return list.GetItemIndexWhere([&](const Ref<Int64>& each) { return each && each->Value() == formula; });
+  }
+  static bool Holds(const List<Int64>& list, Tid formula) { return IndexOf(list, formula) >= 0; }
+
+  /// Appends, in catalogue order, each of the machine's qualifying formulas that the list does not hold yet.
+  void AppendQualifying(List<Int64>& formulas, Ptr<const List<Int64>> studied) {
+    IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
+    if (!catalogue) return;
+    for (const Tid formula : catalogue->GetFormulaTidesByEntity(entityTid)) {
+      if (!Holds(formulas, formula) && Qualifies(*catalogue, formula, studied)) formulas.AddItem(Int64::New(formula));
+    }
+  }
+  /// Known, because it needs no study or has been studied; and open, because each of its tasks is done.
+  static bool Qualifies(IResourceConversion& catalogue, Tid formula, Ptr<const List<Int64>> studied) {
+    const bool known = catalogue.GetStudy(formula) < 1 || (studied && Holds(*studied, formula));
+    const Ptr<TaskManager> tasks = TaskManager::Instance();
+    return known && std::ranges::all_of(catalogue.GetConditions(formula),
+                                        [&](Tid task) { return tasks && tasks->IsCompleteOrOver(task); });
   }
 };
 

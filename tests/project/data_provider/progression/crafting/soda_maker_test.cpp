@@ -7,7 +7,8 @@
 namespace project {
 namespace {
 
-/// The soda maker (kind 900) brews cola (no study), lemonade (studied) and ginger ale (behind a task).
+/// The soda maker (kind 900) brews cola and root beer (no study), lemonade (studied) and ginger ale (behind a task);
+/// another machine (901) brews cream soda.
 class SodaMaker : public GameLogicTest {
  protected:
   void SetUp() override {
@@ -27,6 +28,8 @@ class SodaMaker : public GameLogicTest {
         31  input=[ColaIn]
         32  input=[LemonadeIn] study=1
         33  input=[GingerIn] condition=[Brewer]
+        34  input=[ColaIn]
+        35  input=[ColaIn] study=1 entities=[901]
       table SodaTasteProficiencyLevelTable
         1  level_exp=100
         2  level_exp=200
@@ -72,9 +75,6 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Dump(summed->Value()), "{}");
 
-  const auto formulas = AddBound("DPSodaMakerAllFormulas", {{"entityTid", int64_t{900}}, {"propertyTid", int64_t{99}}});
-  EXPECT_EQ(Dump(formulas->Value()), "[31]") << "lemonade is not studied, ginger ale's task is open";
-
   const auto forTask = AddBound("DPSodaInputCountForTask", {{"dpSodaTid", Given(Int64::New(31))}});
   EXPECT_EQ(Shown<Int64>(forTask), 0);
   SodaInput::OnInputCountChangedForMainTask.Raise(32, 4);
@@ -82,6 +82,44 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Shown<Int64>(forTask), 2);
   EXPECT_EQ(Shown<Int64>(AddBound("DPSodaInputCountForOrder", {{"dpSodaTid", Given(Int64::New(31))}})), 0);
+}
+
+TEST_F(SodaMaker, TheFormulaListFollowsTheStudiedListEntryByEntry) {
+  constexpr int64_t kStudied = 99;
+  const auto commit = [&](auto change) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      change();
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Step();
+  };
+  const auto formulas = AddBound("DPSodaMakerAllFormulas", {{"entityTid", int64_t{900}}, {"propertyTid", kStudied}});
+  EXPECT_EQ(Dump(formulas->Value()), "[31, 34]") << "lemonade is not studied, ginger ale's task is open";
+  const Ptr<Object> rootBeer = Cast<List<Int64>>(formulas->Value())->GetItem(1);
+
+  // Cola is listed already; cream soda belongs to the other machine.
+  commit([&] { Manager().GetDynamicProperties()->SetItem(kStudied, List<Int64>::New(std::vector<int64_t>{31, 35})); });
+  EXPECT_EQ(Dump(formulas->Value()), "[31, 34]");
+  const Ref<List<Int64>> studied = Manager().GetDynamicProperty<List<Int64>>(kStudied);
+
+  // Lemonade comes at the end; ginger ale, whose task is over by now, waits for the next start.
+  commit([&] {
+    Tasks().GetTaskMap()->SetItem(60, List<Task>::New(std::vector<Ref<Task>>{MakeTask(60, TaskState::Over)}));
+    studied->AddItem(Int64::New(32));
+  });
+  EXPECT_EQ(Dump(formulas->Value()), "[31, 34, 32]");
+  EXPECT_TRUE(Same(Cast<List<Int64>>(formulas->Value())->GetItem(1), rootBeer)) << "updated in place";
+
+  // A formula that leaves the studied list leaves this one, even one that needs no study.
+  commit([&] { studied->DelItem(0); });
+  EXPECT_EQ(Dump(formulas->Value()), "[34, 32]");
+  commit([&] { studied->AddItem(Int64::New(35)); });
+  EXPECT_EQ(Dump(formulas->Value()), "[34, 32]");
+
+  // Without the studied list it starts again, and finds the task over.
+  commit([&] { Manager().GetDynamicProperties()->DelItem(kStudied); });
+  EXPECT_EQ(Dump(formulas->Value()), "[31, 33, 34]");
 }
 
 TEST_F(SodaMaker, TheSortTypeIsTheChosenOrdersNumber) {
