@@ -68,6 +68,8 @@ class DPGuideState : public ComputedProvider<Boolean> {
   void Subscribe() override {
     Listen(FormManager::FormOpen, &Self::Refresh);
     Listen(FormManager::FormClose, &Self::Refresh);
+    // A form opens with its canvas off and turns it on later: only then can it block.
+    Listen(FormManager::FormShow, &Self::Refresh);
   }
   bool Compute() override {
     const Ptr<Boolean> flag = As<Boolean>(GlobalVariable::GetVariable(variableId));

@@ -1,6 +1,8 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/guide/guide_manager.h"
 #include "project/guide/guide_resident_manager.h"
+#include "project/logic/global_variable.h"
+#include "support/orvanta/form_fixture.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {
@@ -33,6 +35,111 @@ TEST_F(GuideStates, AResidentGuideThatFiredBeforeIsTakenOnceAndEachLaterFiringPu
   Step();
   EXPECT_EQ(heard, (std::vector<bool>{false, true})) << "a value that was true changes twice";
   EXPECT_TRUE(Shown<Boolean>(second));
+}
+
+TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {
+  const Ptr<DataProvider> none = AddBound("DPGuideManagerReferenceIsNull");
+  EXPECT_TRUE(Shown<Boolean>(none)) << "without a guide manager";
+
+  constexpr int64_t kVariable = 4713;
+  GlobalVariable::Declare(kVariable, Boolean::New(false));
+  const Ptr<SceneObject> ui = SceneObject::Create("UI");
+  ui->AddComponent<Canvas>();
+  const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
+  root->FindOrAddComponent<RectTransform>();
+  root->AddComponent<GuideManager>([&](GuideManager& manager) {
+    manager.mask = SceneObject::Create("Mask", root)->AddComponent<Image>();
+    manager.hole = SceneObject::Create("Hole", root)->AddComponent<Image>();
+  });
+  const Ptr<SceneObject> target = SceneObject::Create("Target");
+  const Ptr<RectTransform> rect = target->FindOrAddComponent<RectTransform>();
+  const Ptr<GuideLine> line = target->AddComponent<GuideLine>([&](GuideLine& each) {
+    each.targetTransform = rect;
+    each.variableId = kVariable;
+    each.priority = 5;
+  });
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(none)) << "a manager with no step shown";
+
+  GuideManager::Show(rect, 5, kVariable, GuideManager::TouchType::Click, true);
+  ASSERT_EQ(GuideManager::Reference(), 5);
+  EXPECT_FALSE(Shown<Boolean>(none));
+  line->SetEnabled(false);
+  ASSERT_EQ(GuideManager::Reference(), -1);
+  EXPECT_TRUE(Shown<Boolean>(none));
+}
+
+/// A guide's flag over forms on a form root whose default layer is 2000.
+class GuideStateOverForms : public FormTest {
+ protected:
+  static constexpr int64_t kFlag = 4712;
+
+  void SetUp() override {
+    FormTest::SetUp();
+    StartForms<TransactionManager, BindingDriver>();
+    GlobalVariable::Declare(kFlag, Boolean::New(true));
+    flag = Cast<Boolean>(GlobalVariable::GetVariable(kFlag));
+    flag->SetValue(true);
+    for (const auto& [name, layer, closeOnSceneChange] : {std::tuple{"near", 2005, false},
+                                                          {"farKept", 3005, false},
+                                                          {"farClosed", 3005, true},
+                                                          {"below", 1995, true}}) {
+      content.Write(std::string(name) + ".template",
+                    Format(R"({{"components": {{"UI.Form": {{"m_Layer": {0}, "m_CloseOnSceneChange": {1}}}}}}})", layer,
+                           closeOnSceneChange ? "true" : "false"));
+    }
+    state = AddBound("DPGuideState", {{"variableId", kFlag}});
+  }
+  bool Shows() { return Shown<Boolean>(state); }
+  Ptr<Form> OpenNow(const char* name) {
+    const Ptr<Form> form = FormManager::Open(name, FormManager::kOwnLayer);
+    Step();
+    return form;
+  }
+  void CloseNow(Ptr<Form> form) {
+    form->Close();
+    Step();
+  }
+
+  Ref<Boolean> flag;
+  Weak<DataProvider> state;
+};
+
+TEST_F(GuideStateOverForms, AShownFormAtOrAboveTheDefaultLayerInItsBandOrClosingWithTheSceneHidesTheFlag) {
+  const struct {
+    const char* form;
+    bool blocks;
+  } cases[] = {{"near", true}, {"farKept", false}, {"farClosed", true}, {"below", false}};
+  ASSERT_TRUE(Shows());
+  for (const auto& each : cases) {
+    const Ptr<Form> form = OpenNow(each.form);
+    ASSERT_TRUE(form) << each.form;
+    EXPECT_EQ(Shows(), !each.blocks) << each.form << " at " << form->Layer();
+    CloseNow(form);
+    EXPECT_TRUE(Shows()) << "after " << each.form << " closed";
+  }
+
+  const Ptr<Form> hidden = OpenNow("near");
+  hidden->SetIsVisible(false);
+  const Ptr<Form> other = OpenNow("farKept");
+  EXPECT_TRUE(Shows()) << "a form whose canvas is off does not block";
+  CloseNow(other);
+  CloseNow(hidden);
+}
+
+TEST_F(GuideStateOverForms, TheFlagFollowsTheVariableWhileNoFormBlocks) {
+  flag->SetValue(false);
+  Step();
+  EXPECT_FALSE(Shows());
+  CloseNow(OpenNow("farKept"));
+  EXPECT_FALSE(Shows()) << "form events leave a false variable alone";
+
+  const Ptr<Form> near = OpenNow("near");
+  flag->SetValue(true);
+  Step();
+  EXPECT_FALSE(Shows()) << "a blocking form is showing";
+  CloseNow(near);
+  EXPECT_TRUE(Shows());
 }
 
 }  // namespace
