@@ -83,5 +83,17 @@ TEST_F(TrackingProviders, AnIdIsTrackedOnlyUnderItsOwnType) {
   EXPECT_FALSE(Shown<Boolean>(three)) << "id 5 is tracked only under type 2 now";
 }
 
+TEST_F(TrackingProviders, ATasksTidIsShownAndFollowsTheTaskGiven) {
+  const Ptr<GivenProvider> task = Given(Tasks().GetTask(2));
+  const Ptr<DataProvider> tid = AddBound("DPTaskTidByTaskData", {{"dataProvider", task}});
+  EXPECT_EQ(Shown<Int64>(tid), 2);
+  task->Give(MakeTask(7, TaskState::Over));
+  Step();
+  EXPECT_EQ(Shown<Int64>(tid), 7);
+  task->Give(nullptr);
+  Step();
+  EXPECT_FALSE(tid->Value()) << "no task, no tid";
+}
+
 }  // namespace
 }  // namespace project

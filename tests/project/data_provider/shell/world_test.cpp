@@ -106,5 +106,37 @@ table FacilityInfoTable
             0);
 }
 
+TEST_F(SpriteLookups, AFacilitysUnlockTaskIsFoundByItsSpritesUidInTheProvidersScene) {
+  InstallGameContent(R"(
+table FacilityInfoTable
+  40  unlock_task=[900, 901]
+)");
+  const Ptr<Scene> home = Scene::Create("home.scene"), away = Scene::Create("away.scene");
+  Scene::SetActive(home);
+  AddSprite(1, {}, 40)->Owner()->AddComponent<SpriteFacilityHelper>();
+  AddSprite(2, {}, 40);
+  const Ref<Int64> uid = Int64::New(1);
+  const Ptr<DataProvider> task =
+      AddBound("Project.Tarnwick.DataProvider.DPFacilityUnlockTaskByUid", {{"uidDataProvider", Given(uid)}});
+  Scene::SetActive(away);
+  AddSprite(3, {}, 40)->Owner()->AddComponent<SpriteFacilityHelper>();
+  Step();
+  EXPECT_EQ(Shown<Int64>(task), 900);
+  const struct {
+    int64_t uid;
+    const char* what;
+  } none[] = {{2, "a sprite that is no facility"},
+              {3, "a facility of the current scene, not the provider's"},
+              {4, "no sprite"}};
+  for (const auto& each : none) {
+    uid->SetValue(each.uid);
+    Step();
+    EXPECT_EQ(Shown<Int64>(task), 0) << each.what;
+  }
+  uid->SetValue(1);
+  Step();
+  EXPECT_EQ(Shown<Int64>(task), 900);
+}
+
 }  // namespace
 }  // namespace project
