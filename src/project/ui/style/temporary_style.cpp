@@ -23,13 +23,14 @@ class StyleItemOf : public TemporaryStyleItemSerializableBase {
   Kind::Pointer target;
   Value value = Kind::Default();
 
-  void Apply() override {
-    if (target) Kind::Set(*target, value);
-  }
+  // A missing target throws, naming its field: the renderer logs it and goes on with the next item.
+  void Apply() override { Kind::Set(Require(target), value); }
   void Recycle() override { ObjectPoolOf<Self>::Default().Recycle(this); }
-  std::vector<Ref<ITemporaryStyleItem>> GetOriginalStyleBackup() override {
-    if (!target) return {};
-    return {Backup(target)};
+  std::vector<Ref<ITemporaryStyleItem>> GetOriginalStyleBackup() override { return {Backup(&Require(target))}; }
+
+  static Target& Require(const Kind::Pointer& of) {
+    if (!of) ThrowAbsent(Kind::kTarget);
+    return *of;
   }
 
   static Ref<Self> Backup(Ptr<Target> of) {
@@ -155,16 +156,17 @@ class ImageSpriteStyleItem : public TemporaryStyleItemSerializableBase {
   Ref<Sprite> sprite;
   bool nativeSize = false;
 
+  /// With `nativeSize` and no sprite, the sprite is cleared and the resize fails.
   void Apply() override {
-    if (!graphic) return;
+    if (!graphic) ThrowAbsent("graphic");
     graphic->SetSprite(sprite);
-    if (nativeSize && sprite) {
-      RectSizeKind::Set(*graphic->GetRectTransform(), {sprite->TextureRect().width, sprite->TextureRect().height});
-    }
+    if (!nativeSize) return;
+    if (!sprite) ThrowAbsent("sprite");
+    RectSizeKind::Set(*graphic->GetRectTransform(), {sprite->TextureRect().width, sprite->TextureRect().height});
   }
   void Recycle() override { ObjectPoolOf<Self>::Default().Recycle(this); }
   std::vector<Ref<ITemporaryStyleItem>> GetOriginalStyleBackup() override {
-    if (!graphic) return {};
+    if (!graphic) ThrowAbsent("graphic");
     Ref<Self> item = ObjectPoolOf<Self>::Default().Take();
     item->graphic = graphic;
     item->sprite = graphic->GetSprite();

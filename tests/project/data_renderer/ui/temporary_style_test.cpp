@@ -1,5 +1,6 @@
 #include "project/ui/style/temporary_style.h"
 #include "engine/ui/graphics/image.h"
+#include "orvanta/touch/triggers.h"
 #include "project/common.h"
 #include "support/tarnwick/screen_test.h"
 
@@ -51,6 +52,53 @@ TEST_F(TemporaryStyleRenderer, SeveralApplyInOrderAndADisabledConfigOrRendererLe
   EXPECT_EQ(Color(), Rgba(0, 1, 0, 1));
   Part<DataRenderer>("Styled").SetEnabled(false);
   EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
+}
+
+/// A sprite at its own size, a touch flag with its trigger, and two items that fail: each is logged, the others apply,
+/// and the restore puts every target back.
+TEST_F(TemporaryStyleRenderer, EachItemFailsAloneAndTheRestoreUndoesAllThatWasDone) {
+  content.Write("wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="7"/>)");
+  content.Write("small.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  Show(R"("On": {"components": {"DPStorageForBool": {}}},
+    "Icon": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {"sprite": "small"}}},
+    "Bare": {"components": {"RectTransform": {"sizeDelta": [30, 30]}, "Image": {"sprite": "small"}}},
+    "Button": {"components": {"Image": {}, "BaseTrigger": {}}},
+    "Styled": {"components": {
+      "UITemporaryStyleConfig": {"dpCondition": "/On", "styleItems": [
+        {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "/Icon", "sprite": "wide",
+         "nativeSize": true},
+        {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "color": "#0000ff"},
+        {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "/Bare", "nativeSize": true},
+        {"$type": "Project.UI.UITemporaryStyleConfig.InteractStyleItem", "graphicComponent": "/Button"},
+        {"$type": "Project.UI.UITemporaryStyleConfig.ColorStyleItem", "graphic": "/Button", "color": "#00ff00"}]},
+      "DRSetUITemporaryStyleForChildNode": {}, "RTEventListener": {"dataRenderer": "."}}})");
+  auto& icon = Part<Image>("Icon");
+  auto& bare = Part<Image>("Bare");
+  auto& button = Part<Image>("Button");
+  auto& trigger = Part<BaseTrigger>("Button");
+  ASSERT_TRUE(button.RaycastTarget() && !trigger.IsDisable());
+  ASSERT_THAT(TakeErrors(), testing::IsEmpty());
+
+  Store("On", true);
+  EXPECT_EQ(icon.GetSprite()->Name(), "wide");
+  EXPECT_EQ(Part<RectTransform>("Icon").Size(), (Vec2{12, 7}));
+  EXPECT_FALSE(bare.GetSprite()) << "cleared before the resize fails";
+  EXPECT_EQ(Part<RectTransform>("Bare").Size(), (Vec2{30, 30}));
+  EXPECT_FALSE(button.RaycastTarget());
+  EXPECT_TRUE(trigger.IsDisable());
+  EXPECT_EQ(button.Color(), Rgba(0, 1, 0, 1));
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+  EXPECT_THAT(errors[0], testing::HasSubstr("graphic"));
+  EXPECT_THAT(errors[1], testing::HasSubstr("sprite"));
+
+  Store("On", false);
+  EXPECT_EQ(icon.GetSprite()->Name(), "small");
+  EXPECT_EQ(Part<RectTransform>("Icon").Size(), (Vec2{50, 20}));
+  EXPECT_EQ(bare.GetSprite()->Name(), "small");
+  EXPECT_TRUE(button.RaycastTarget());
+  EXPECT_FALSE(trigger.IsDisable());
+  EXPECT_EQ(button.Color(), Rgba::White());
 }
 
 }  // namespace
