@@ -44,7 +44,7 @@ class LayoutGroupRefreshOnNextFrame : public Component {
   std::vector<Subscription> m_TextEvents;
 };
 
-DESCRIBE(LayoutGroupRefreshOnNextFrame, "Project.UI");
+DESCRIBE(LayoutGroupRefreshOnNextFrame, "Project.UI").With(OnePerObject{});
 
 DESCRIBE(RawImageScroller, "Project.UI").Field(FIELD(rawImage)).Field(FIELD(originalUV)).Field(FIELD(scrollSpeed));
 

@@ -5,6 +5,7 @@
 #include "engine/ui/graphics/raw_image.h"
 #include "project/ui/image_fitters.h"
 #include "project/ui/raw_image_scroller.h"
+#include "project/ui/rect_transform_extension.h"
 #include "project/ui/string_extension.h"
 #include "support/tarnwick/screen_test.h"
 
@@ -95,6 +96,39 @@ TEST_F(SmallComponents, ImagesFitTheSpritesPutIntoThem) {
   }
   EXPECT_TRUE(Part<Image>("Kept").PreserveAspect());
   EXPECT_FALSE(Part<Image>("Wide").PreserveAspect());
+}
+
+/// From each corner of the parent to the same corner of the child, inward, with and without the child's scale.
+TEST_F(SmallComponents, EdgeDistancesRunFromTheParentsCornerToTheChilds) {
+  Show(R"("Box": {"components": {"RectTransform": {"sizeDelta": [200, 100]}}, "children": {
+      "Item": {"scale": [2, 3, 1], "components": {"RectTransform": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+        "pivot": [0.25, 0.75], "anchoredPosition": [10, -5], "sizeDelta": [40, 20]}}},
+      "Corner": {"components": {"RectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+        "anchoredPosition": [5, 7], "sizeDelta": [10, 10]}}}}},
+    "Loose": {"children": {"Inside": {"components": {"RectTransform": {}}}}})");
+  using Edge = RectTransformExtension::Edge;
+  const struct {
+    const char* path;
+    Edge edge;
+    bool ignoreScale;
+    Vec2 distance;
+  } cases[] = {
+      {"Box/Item", Edge::LeftButton, false, {90, 0}},  {"Box/Item", Edge::LeftButton, true, {100, 30}},
+      {"Box/Item", Edge::RightButton, false, {30, 0}}, {"Box/Item", Edge::RightButton, true, {60, 30}},
+      {"Box/Item", Edge::LeftTop, false, {90, 40}},    {"Box/Item", Edge::RightTop, true, {60, 50}},
+      {"Box/Corner", Edge::LeftButton, false, {5, 7}}, {"Loose/Inside", Edge::RightTop, false, {0, 0}},
+  };
+  for (const auto& [path, edge, ignoreScale, distance] : cases) {
+    EXPECT_EQ(RectTransformExtension::GetEdgeDistance(Node(path)->FindComponent<RectTransform>(), edge, ignoreScale),
+              distance)
+        << path << " " << static_cast<int>(edge) << " " << ignoreScale;
+  }
+  EXPECT_EQ(RectTransformExtension::GetEdgeDistance(nullptr, Edge::LeftTop, false), (Vec2{0, 0}));
+}
+
+TEST_F(SmallComponents, AnObjectTakesOneLayoutRefresher) {
+  Show(R"("Row": {"components": {"HorizontalGroup": {}, "LayoutGroupRefreshOnNextFrame": {}}})");
+  EXPECT_THROW(Node("Row")->AddComponent(*TypeRegistry::Find("Project.UI.LayoutGroupRefreshOnNextFrame")), Error);
 }
 
 }  // namespace
