@@ -90,6 +90,8 @@ class Drag : public Component {
 
   /// What follows the pointer while a drag runs.
   Ptr<SceneObject> DraggingObject() const { return m_DraggingObject; }
+  /// By Time::LocalNowMillisecond; 0 unless a press is waiting out the delay.
+  int64_t PressTime() const { return m_PointerDownTime; }
 
   /// What is dragged, or copied to be dragged.
   Weak<SceneObject> m_DragObject;

@@ -1,6 +1,7 @@
 #include "project/ui/resource_process/blocks.h"
 
 #include "engine/ui/canvas.h"
+#include "orvanta/time/time.h"
 #include "project/common.h"
 
 namespace project {
@@ -210,7 +211,10 @@ void DragForResourceProcess::OnDisabled() {
 }
 
 void DragForResourceProcess::OnUpdate() {
-  if (!m_DraggedOutObject) DragForTemplate::OnUpdate();
+  if (m_DraggedOutObject) return;
+  // A hold makes a piece only once it has lasted longer than the delay, where the framework's own hold starts at it.
+  if (delay > 0 && PressTime() > 0 && Time::LocalNowMillisecond() - PressTime() <= delay) return;
+  DragForTemplate::OnUpdate();
 }
 
 void DragForResourceProcess::BeginDrag(PointerEvent& event) {

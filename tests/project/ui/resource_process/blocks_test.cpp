@@ -174,5 +174,21 @@ TEST_F(DragFromList, APieceStaysWhereItFitsAndOnlyOneMaterialFitsAtATime) {
   EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(DragFromList, AHeldEntryMakesAPieceOnceTheHoldOutlastsTheDelay) {
+  const auto five = Entry(5, 0);
+  five->delay = 100;
+  const auto pieces = [&] { return Ptr<SceneObject>(root)->FindAllInChildren<BlockGroup>(Inactive::Include).size(); };
+  PressAt(ScreenCenterOf(five));  // a frame, in which the press is taken
+  // With the next frame's own 20 ms, exactly the delay.
+  Clock::AdvanceMilliseconds(100 - static_cast<int64_t>(kFrameSeconds * 1000));
+  Step();
+  EXPECT_EQ(pieces(), 0u) << "held for exactly the delay";
+  Step();
+  EXPECT_EQ(pieces(), 1u);
+  ReleaseAt(ScreenCenterOf(five));
+  Step();
+  EXPECT_EQ(pieces(), 0u) << "released outside the area";
+}
+
 }  // namespace
 }  // namespace project
