@@ -21,6 +21,10 @@ table BubbleTypeTable
 table BubbleGameConfigTable
   7  bubble_direction=[9] game_time=2 ok_score=1 good_score=2 great_score=3 generate_speed=400 bubble_type=[1] weight=[1]
   8  bubble_direction=[1, 2, 3, 4] game_time=2 ok_score=1 generate_speed=400 bubble_type=[2, 1] weight=[0, 0]
+  11 bubble_direction=[1] generate_speed=400 bubble_type=[1] weight=[1]
+  12 bubble_direction=[2] generate_speed=400 bubble_type=[1] weight=[1]
+  13 bubble_direction=[3] generate_speed=400 bubble_type=[1] weight=[1]
+  14 bubble_direction=[4] generate_speed=400 bubble_type=[1] weight=[1]
 )");
     std::string storages;
     for (const char* name : {"End", "Cost", "Board", "Scores"})
@@ -121,6 +125,30 @@ TEST_F(BubbleRound, ADrawThatMatchesNoKindTakesTheLastAndBubblesCrossThePanel) {
   EXPECT_EQ(bubble->Score(), 1);
   EXPECT_NE(bubble->Direction(), Vec3{});
   EXPECT_EQ(bubble->Speed(), 1);
+}
+
+/// Up enters at the top and moves down, down at the bottom and moves up, left at the left and moves right, right at the
+/// right and moves left. The area is 400 square about its centre.
+TEST_F(BubbleRound, EachDirectionCodeEntersAtItsEdge) {
+  const struct {
+    int64_t config;
+    Vec3 direction;
+    std::optional<float> x, y;
+  } cases[] = {{11, {0, -1, 0}, {}, 200.f},
+               {12, {0, 1, 0}, {}, -200.f},
+               {13, {1, 0, 0}, -200.f, {}},
+               {14, {-1, 0, 0}, 200.f, {}}};
+  auto& generator = Part<BubbleGenerator>("Game/Area");
+  for (const auto& [config, direction, x, y] : cases) {
+    BubbleGame::gameConfig = BubbleGameConfigTable::Get(config);
+    generator.GenerateBubble(0);
+    const Ptr<Bubble> bubble = Shown().back();
+    const Vec3 at = bubble->GetTransform()->LocalPosition();
+    EXPECT_EQ(bubble->Direction(), direction) << config;
+    if (x) EXPECT_FLOAT_EQ(at.x, *x) << config;
+    if (y) EXPECT_FLOAT_EQ(at.y, *y) << config;
+    generator.ReclaimBubble(bubble);
+  }
 }
 
 }  // namespace
