@@ -104,5 +104,20 @@ TEST_F(SmallWidgets, TheReconnectFormOpensOnceItIsNamed) {
   EXPECT_FALSE(ReConnectForm::IsOpened());
 }
 
+/// The moment counts from the first frame that shows the screen, however long that frame takes to come.
+TEST_F(SmallWidgets, ARejectionMaskCoversTheScreenForAMomentAfterItOpens) {
+  Show(R"("Screen": {"active": false, "components": {"InteractionRejection": {"mask": "Mask", "time": 0.5}},
+    "children": {"Mask": {"active": false}}})");
+  Node("Screen")->SetActive(true);
+  EXPECT_TRUE(Node("Screen/Mask")->ActiveSelf());
+  Clock::AdvanceMilliseconds(2000);
+  Step();
+  EXPECT_TRUE(Node("Screen/Mask")->ActiveSelf()) << "a slow first frame";
+  StepSeconds(0.4);
+  EXPECT_TRUE(Node("Screen/Mask")->ActiveSelf());
+  StepSeconds(0.2);
+  EXPECT_FALSE(Node("Screen/Mask")->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace project
