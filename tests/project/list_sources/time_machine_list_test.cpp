@@ -1,7 +1,14 @@
+#include "orvanta/transaction/transaction_manager.h"
+#include "project/logic/properties.schema.h"
 #include "project/singletons/player_resource.h"
+#include "project/singletons/soda_input.h"
+#include "project/structure/protobuf_utility.h"
 #include "project/ui/list/item_list.h"
+#include "support/project/singleton_fixture.h"
 #include "support/project/tables.h"
+#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/screen_test.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
@@ -50,6 +57,67 @@ TEST_F(TimeMachineList, WithoutAFilterEveryUnlockedTidIsListed) {
   ShowList(0);
   for (const Tid tid : {40, 99, 20}) PlayerResource::OnUnlockResTidAdd.Raise(tid);
   EXPECT_THAT(Source().DataList(), ElementsAre(20, 40, 99));
+}
+
+/// Tonic is asked for by main task 4 and cola, once an order lists it, by order task 3; wood and 13 by nobody.
+class TimeMachineDemand : public SingletonTest {
+ protected:
+  static constexpr Uid kOrdersUid = 7;
+
+  void SetUp() override {
+    StartSingletons(R"(
+entity ExpressOrders = 10113
+table ResourceTable  db_type=2 type=[777]
+  Wood = 7
+  Cola = 11  type=[ResourceTypeCode.SODA]
+  Tonic = 12  type=[ResourceTypeCode.SODA]
+table SodaWikiTable
+  Cola
+  Tonic
+table ResourcePackageTable
+  Colas = 61  resource=[Cola] count=[1]
+  Tonics = 64  resource=[Tonic] count=[1]
+table TaskTable  counter=[Catches] counter_value=[9]
+  3  type=TaskTypeCode.ORDER input=Colas
+  4  type=TaskTypeCode.MAIN input=Tonics
+)");
+    const Ref<List<Int64>> unlocked = List<Int64>::New(std::vector<int64_t>{13, 11, 7, 12});
+    (*saved.logic.mutable_dynamic_property_map())[logic::DynamicPropertyCode::G_UNLOCKED_RESOURCES] =
+        ProtobufUtility::Encode(ProtobufUtility::ToCode(unlocked), unlocked);
+    LoggedInEntity(kOrdersUid, EntityCodeCode::EXPRESS_ORDER);
+    Held(3, kStart), Held(4, kStart);
+    LogIn();
+    Step();
+  }
+  void OrderListing(int64_t task) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      const Ptr<Entity> entity = TarnwickManager::Instance()->GetEntity(kOrdersUid);
+      const auto orders = Dictionary<int64_t, DSExpressOrder>::New();
+      const Ref<DSExpressOrder> order = DSExpressOrder::New();
+      order->Members().Tasks->AddItem(Int64::New(task));
+      orders->SetItem(int64_t{1}, order);
+      entity->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
+      transaction.Commit(false);
+    });
+    Digest();
+  }
+};
+
+TEST_F(TimeMachineDemand, SodasThatMainTasksAskForComeFirstThenThoseOfOrdersThenTheRest) {
+  const Ptr<Component> component =
+      AddBound<Component>("TimeMachineResTidListDataSource", {{"dpResTypeFilter", Given(Int64::New(0))}});
+  auto& source = *dynamic_cast<IItemListDataSourceOf<int64_t>*>(component.Get());
+  int rebuilds = 0;
+  source.OnListRebuild.Add(component, [&rebuilds](bool) { ++rebuilds; });
+  source.Initialize();
+  EXPECT_THAT(source.DataList(), ElementsAre(12, 7, 11, 13));
+
+  rebuilds = 0;
+  OrderListing(3);
+  ASSERT_THAT(SodaInput::SodaInputCountMapForOrder().Keys(), ElementsAre(11));
+  EXPECT_THAT(source.DataList(), ElementsAre(12, 11, 7, 13));
+  EXPECT_EQ(rebuilds, 1);
 }
 
 }  // namespace
