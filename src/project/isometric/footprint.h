@@ -26,14 +26,19 @@ class IBuildMultipleGridForIsometric : public IBuildMultipleGridBaseForIsometric
   /// In the order they were registered. A footprint of a disabled or inactive object stays listed; one whose object
   /// was destroyed without unregistering reads as empty.
   static const std::vector<Weak<IBuildMultipleGridForIsometric>>& ObjectList() { return s_ObjectList; }
-  /// The same footprints, each as the component that it is (none for one that is no component) and as itself, which is
-  /// alive while its component is. A cast between the two costs more than a frame of dragging can spend on each of a
-  /// thousand footprints.
+  /// A listed footprint as the component that it is (none for one that is no component) and as itself, which is alive
+  /// while its component is. A cast between the two costs more than a frame of dragging can spend on each of a thousand
+  /// footprints.
   struct Listed {
     Weak<Component> component;
     IBuildMultipleGridForIsometric* footprint;
   };
-  static const std::vector<Listed>& ComponentList() { return s_ComponentList; }
+  /// The listed components whose blocks may share a cell with the block of `size` cells at `anchor`, each standing on
+  /// the cell of its world position for `gridSize`, in the order they were registered. Those left out share none; a
+  /// footprint of a destroyed component is left out. The cells are kept by cell size and taken again only for the
+  /// footprints whose transform moved or whose grid was redrawn (which a change of `Size` does), so that the cost
+  /// follows the footprints near the block, not all of them. Main thread.
+  static std::vector<Listed> Near(Vec2 gridSize, Vec2i anchor, Vec2i size);
   /// A carpet lies under what stands on it, and takes no cells from a new object's place.
   virtual bool IsCarpet() const { return false; }
   static inline Event<Ptr<IBuildMultipleGridForIsometric>> OnObjectAdd;
@@ -49,7 +54,6 @@ class IBuildMultipleGridForIsometric : public IBuildMultipleGridBaseForIsometric
 
  private:
   static inline std::vector<Weak<IBuildMultipleGridForIsometric>> s_ObjectList;
-  static inline std::vector<Listed> s_ComponentList;
 };
 
 }  // namespace project

@@ -67,9 +67,7 @@ void WriteStatus(const Weak<tarnwick::DPStorage>& storage, bool value) {
 
 }  // namespace
 
-Vec2i Base::CellOf(Vec3 position, Vec2 g) {
-  return {IsometricLattice::Round(position.x / g.x), IsometricLattice::Round(position.y / g.y) + 1};
-}
+Vec2i Base::CellOf(Vec3 position, Vec2 g) { return IsometricLattice::StandingCell(g, position.XY()); }
 
 Mesh Base::OverlayMesh(Vec2 p, Vec2 g, Vec2i anchor, Vec2i size, bool offVertex, const std::vector<Vec2i>& illegal) {
   const int n = size.x, m = size.y;
@@ -256,10 +254,9 @@ void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
   const Ptr<Scene> scene = GetScene();
 
   std::vector<Vec2i> illegal;
-  // Nothing below changes the list. The cells come first: most footprints lie elsewhere, and the rest of the tests
-  // cost more.
+  // Only the footprints near the block are visited. Their cells come first: the rest of the tests cost more.
   const auto* const ownComponent = dynamic_cast<const Component*>(own.Get());
-  for (const auto& [listed, other] : IBuildMultipleGridForIsometric::ComponentList()) {
+  for (const auto& [listed, other] : IBuildMultipleGridForIsometric::Near(block.gridSize, block.anchor, block.size)) {
     const Ptr<Component> component = listed;
     if (!component || component.Get() == ownComponent) continue;
     const std::vector<Vec2i> cells = IsometricLattice::Overlap(

@@ -29,6 +29,12 @@ class IsometricLattice {
   static int32_t Round(float quotient) { return RoundToInt32(static_cast<double>(quotient)); }
   /// A world point rounded to the nearest lattice point.
   static Vec2i RoundPoint(Vec2 cellSize, Vec2 point);
+  /// The cell that a footprint standing at that world position is taken to begin with: the lattice point nearest to
+  /// it, one row up.
+  static Vec2i StandingCell(Vec2 cellSize, Vec2 position) {
+    const Vec2i point = RoundPoint(cellSize, position);
+    return {point.x, point.y + 1};
+  }
   /// Whether the lattice point is a cell, for that parity origin.
   static bool IsCell(Vec2i point, Vec2i origin) { return ((point.x + point.y - origin.x - origin.y) & 1) != 0; }
 

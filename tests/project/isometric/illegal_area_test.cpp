@@ -7,6 +7,7 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/footprint_grid.h"
+#include "project/isometric/lattice.h"
 #include "project/isometric/ship_display.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
@@ -115,6 +116,129 @@ TEST_F(IllegalAreas, AMirroredNeighbourIsTestedWithItsSidesSwapped) {
   overlay->GetTransform()->SetLocalScale({-1, 1, 1});
   Step();
   EXPECT_EQ(overlay->RenderObject()->GetTransform()->LocalScale(), (Vec3{-1, 1, 1})) << "drawn unmirrored";
+}
+
+/// The cells that the overlay of `own` finds by visiting every listed footprint, in the order they were listed.
+std::vector<Vec2i> FullScan(const BuildMultipleGridForIsometric& own, Vec2i anchor, Vec2i size) {
+  std::vector<Vec2i> cells;
+  for (const Weak<IBuildMultipleGridForIsometric>& each : IBuildMultipleGridForIsometric::ObjectList()) {
+    const Ptr<IBuildMultipleGridForIsometric> other = each;
+    const auto component = As<Component>(other);
+    if (!component || component.Get() == &own || other->IsCarpet()) continue;
+    Vec2i sides = other->Size();
+    if (component->GetTransform()->Scale().x < 0) std::swap(sides.x, sides.y);
+    const Vec2i cell = BuildGridIllegalAreaBase::CellOf(component->GetTransform()->Position(), own.gridSize);
+    for (const Vec2i shared : IsometricLattice::Overlap(anchor, size, cell, sides)) {
+      if (std::ranges::find(cells, shared) == cells.end()) cells.push_back(shared);
+    }
+  }
+  return cells;
+}
+
+TEST_F(IllegalAreas, TheCellsFoundNearTheBlockAreThoseOfAFullScanAsFootprintsMoveComeAndGo) {
+  const auto own = AddFootprint({0, 0, 0}, {1, 1});
+  const auto overlay = AddOverlay(own);
+  // Only a new size brings this one to the block: from cell (5, -4) its sixth cell along the second axis is (0, 1).
+  const auto far = AddFootprint({5, -2.5f, 0}, {1, 1});
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  far->SetSize({1, 6});
+  overlay->OnDirty();
+  Step();
+  EXPECT_TRUE(Status(*overlay)) << "grown where it stands";
+
+  own->SetSize({2, 2});
+  const Ptr<SceneObject> row = SceneObject::Create("Row");
+  std::vector<Ptr<Component>> placed{far};
+  uint32_t seed = 12345;
+  const auto next = [&](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+  };
+  // Whole and half cells, so that some stand on the lattice's vertices and some between them.
+  const auto somewhere = [&] {
+    return Vec3{0.5f * static_cast<float>(next(33) - 16), 0.25f * static_cast<float>(next(33) - 16), 0};
+  };
+  const auto add = [&] {
+    const Vec2i size{1 + next(3), 1 + next(3)};
+    if (next(6) == 0) {
+      placed.push_back(AddFootprint<DecorationCarpetMultipleGridForIsometric>(somewhere(), size));
+    } else {
+      placed.push_back(AddFootprint(somewhere(), size, next(3) == 0 ? row : nullptr));
+    }
+  };
+  for (int i = 0; i < 30; ++i) add();
+
+  int blocked = 0, clear = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    for (int change = 0; change < 3; ++change) {
+      const Ptr<Component> some = placed[static_cast<size_t>(next(static_cast<int>(placed.size())))];
+      switch (next(7)) {
+        case 0:
+          some->GetTransform()->SetPosition(somewhere());
+          break;
+        case 1:
+          row->GetTransform()->SetPosition(somewhere());
+          break;
+        case 2:
+          add();
+          break;
+        case 3:
+          if (placed.size() > 10) {
+            std::erase_if(placed, [&](const auto& each) { return Same(each, some); });
+            DestroyNow(some->Owner());
+          }
+          break;
+        case 4:
+          Cast<FootprintGridForIsometric>(some)->ReBuild();
+          break;
+        case 5:
+          dynamic_cast<IBuildMultipleGridBaseForIsometric&>(*some).SetSize({1 + next(6), 1 + next(2)});
+          break;
+        default:
+          some->GetTransform()->SetLocalScale({next(2) == 0 ? -1.0f : 1.0f, 1, 1});
+          break;
+      }
+    }
+    own->GetTransform()->SetPosition(somewhere());
+    overlay->OnDirty();
+    Step();
+
+    const Vec2 point = own->GetTransform()->Position().XY();
+    const IsometricLattice::Cell cell = BuildAreaLineForIsometric::GetCellPosition(own->gridSize, point, false);
+    const Vec2i size = own->size + (cell.offVertex ? Vec2i{1, 1} : Vec2i{});
+    const std::vector<Vec2i> expected = FullScan(*own, cell.cell, size);
+    std::vector<Vec2i> near;
+    for (const auto& [component, footprint] : IBuildMultipleGridForIsometric::Near(own->gridSize, cell.cell, size)) {
+      const Ptr<Component> other = component;
+      if (other.Get() == own.Get() || footprint->IsCarpet()) continue;
+      Vec2i sides = footprint->Size();
+      if (other->GetTransform()->Scale().x < 0) std::swap(sides.x, sides.y);
+      for (const Vec2i shared : IsometricLattice::Overlap(
+               cell.cell, size, BuildGridIllegalAreaBase::CellOf(other->GetTransform()->Position(), own->gridSize),
+               sides)) {
+        if (std::ranges::find(near, shared) == near.end()) near.push_back(shared);
+      }
+    }
+    ASSERT_EQ(near, expected) << "frame " << frame;
+    ASSERT_EQ(Status(*overlay), !expected.empty()) << "frame " << frame;
+    if (expected.empty()) {
+      ++clear;
+      ASSERT_FALSE(Pieces(*overlay)) << "frame " << frame;
+      continue;
+    }
+    ++blocked;
+    ASSERT_TRUE(Pieces(*overlay)) << "frame " << frame;
+    const Mesh drawn =
+        BuildGridIllegalAreaBase::OverlayMesh(point, own->gridSize, cell.cell, size, cell.offVertex, expected);
+    ASSERT_EQ(Pieces(*overlay)->Read().vertices.size(), drawn.vertices.size()) << "frame " << frame;
+    for (size_t i = 0; i < drawn.vertices.size(); ++i) {
+      ASSERT_TRUE(Identical(Pieces(*overlay)->Read().vertices[i].position, drawn.vertices[i].position))
+          << "frame " << frame << ", vertex " << i;
+    }
+  }
+  EXPECT_GT(blocked, 20) << "the walk should often stand in the way of something";
+  EXPECT_GT(clear, 20) << "and often not";
 }
 
 TEST_F(IllegalAreas, AShipModuleMovedAwayClearsTheOtherOneInTheSameFrame) {
