@@ -2,12 +2,17 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/scenes.h"
+#include "engine/audio/sound.h"
+#include "engine/audio/sound_components.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/timeline/timeline_director.h"
 #include "orvanta/data_structure/reference.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
+#include "project/player_control/player_control_manager.h"
 #include "project/timeline/timeline_common.h"
+#include "support/engine/steady_wave.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 
@@ -158,6 +163,50 @@ TEST_F(TimelineTracks, ADestroyTrackTakesItsObjectWithTheTimeline) {
   EXPECT_FALSE(bound);
 }
 
+TEST_F(TimelineTracks, ThePlayerMayOperateOnlyUnderAllowingClipsAndGetsItsStateBackAtTheStop) {
+  Start<PlayerControlManager>();
+  const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
+  Stage(R"({"$type": "Project.Timeline.PlayerControl.PlayerControlTrack", "name": "actor", "clips": [
+      {"$type": "Project.Timeline.PlayerControl.PlayerControlClip", "allow": true, "start": 0.5, "duration": 0.5}]},
+    {"$type": "Project.Timeline.Transform.TransformTrack", "clips": [
+      {"$type": "Project.Timeline.Transform.TransformMoveClip", "duration": 2}]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_FALSE(manager->IsAllowOperation()) << "no clip weighs a half";
+  StepQuarters(2);  // 0.5
+  EXPECT_TRUE(manager->IsAllowOperation());
+  StepQuarters(3);  // 1.25: the clip is over, the timeline is not
+  EXPECT_FALSE(manager->IsAllowOperation());
+  StepQuarters(4);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_TRUE(manager->IsAllowOperation()) << "as it was when the timeline began";
+
+  manager->ForbidOperation();
+  director->Play();
+  StepQuarters(3);
+  EXPECT_TRUE(manager->IsAllowOperation());
+  director->Stop();
+  EXPECT_FALSE(manager->IsAllowOperation()) << "forbidden again, as it was when the timeline began";
+}
+
+TEST_F(TimelineTracks, ABehaviourTreeTrackRunsTheTreeOnATieAndAtTheStop) {
+  Stage(
+      R"({"$type": "Project.Timeline.SpriteBehaviorTreeState.SpriteBehaviorTreeStateTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.SpriteBehaviorTreeState.SpriteBehaviorTreeStateClip", "state": false, "duration": 1},
+    {"$type": "Project.Timeline.SpriteBehaviorTreeState.SpriteBehaviorTreeStateClip", "state": true, "duration": 0.5}]})");
+  const Ptr<SpriteAlive> sprite = actor->AddComponent<SpriteAlive>();
+  director->Play();
+  StepQuarters(1);
+  EXPECT_TRUE(sprite->BehaviorTreeState()) << "on 1, off 1";
+  StepQuarters(2);  // 0.5: only the off clip
+  EXPECT_FALSE(sprite->BehaviorTreeState());
+  StepQuarters(4);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_TRUE(sprite->BehaviorTreeState());
+  for (const std::string& error : TakeErrors())  // the sprite's fight finds no tables here
+    EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
+}
+
 TEST_F(TimelineTracks, TheDominantKeyWeighsMostTogetherAndATieKeepsTheFirst) {
   const auto pick = [](std::vector<std::pair<int, float>> keyed) {
     std::vector<MixerInput> inputs;
@@ -168,6 +217,27 @@ TEST_F(TimelineTracks, TheDominantKeyWeighsMostTogetherAndATieKeepsTheFirst) {
   EXPECT_EQ(pick({{1, 0.4f}, {2, 0.6f}, {1, 0.4f}}), 1) << "the repeated key adds up";
   EXPECT_EQ(pick({{1, 0.5f}, {2, 0.5f}}), 1);
   EXPECT_EQ(pick({{1, 0}, {2, 0}}), std::nullopt);
+}
+
+TEST_F(TimelineTracks, AnAudioTrackStartsAnEventOnceEachTimeItBecomesDominant) {
+  content.Write("hum.wav", SteadyWave(10));
+  content.Write("bell.asset", R"({"$type": "SoundEvent", "variants": [{"clips": ["hum"]}]})");
+  content.Write("horn.asset", R"({"$type": "SoundEvent", "variants": [{"clips": ["hum"]}]})");
+  Stage(R"({"$type": "Project.Timeline.Audio.AudioTrack", "name": "actor", "clips": [
+    {"$type": "Project.Timeline.Audio.AudioEventClip", "eEvent": "bell", "duration": 0.5},
+    {"$type": "Project.Timeline.Audio.AudioEventClip", "eEvent": "bell", "start": 1, "duration": 0.5},
+    {"$type": "Project.Timeline.Audio.AudioEventClip", "eEvent": "horn", "start": 1, "duration": 0.5},
+    {"$type": "Project.Timeline.Audio.AudioEventClip", "eEvent": "horn", "start": 1.5, "duration": 1},
+    {"$type": "Project.Timeline.Audio.AudioEventClip", "eEvent": "bell", "start": 1.5, "duration": 1}]})");
+  actor->AddComponent<SoundEmitter>();
+  director->Play();
+  StepQuarters(6);  // to 1.25: the bell, a gap, then the bell again on a tie with the horn
+  EXPECT_EQ(Sound::NowPlaying().size(), 1u) << "the same event after a gap is not started again";
+  StepQuarters(2);  // 1.5: the horn is the first of a tie
+  EXPECT_EQ(Sound::NowPlaying().size(), 2u);
+  director->Stop();
+  StepQuarters(1);
+  EXPECT_EQ(Sound::NowPlaying().size(), 1u) << "the horn stops with the timeline; the bell plays on";
 }
 
 TEST_F(TimelineTracks, AnAnimatorTrackForcesTheDominantStateBackWhenItLeaves) {
