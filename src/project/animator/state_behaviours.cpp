@@ -147,7 +147,8 @@ class SetLayerWeightOnEnter : public StateBehaviour {
 DESCRIBE(SetLayerWeightOnEnter, "Project.Animator").Field(FIELD(weight), "权重值");
 
 float AnimatorStartSyncStep(float length, int64_t nowMilliseconds) {
-  const auto period = static_cast<int64_t>(std::ceil(static_cast<double>(length) * 1000));
+  // The product in the length's own precision: a 0.1 s state is 100 ms, where in double it would round up to 101.
+  const auto period = static_cast<int64_t>(std::ceil(length * 1000.0f));
   if (period <= 0) return 0;
   return static_cast<float>(static_cast<double>(nowMilliseconds % period) / static_cast<double>(period));
 }

@@ -122,7 +122,7 @@ TEST_F(AnimatorBehaviours, ASyncedStartStepsByTheClocksPhase) {
     float length;
     int64_t now;
     float step;
-  } const cases[] = {{2.5f, 1'000'001'234, 0.4936f}, {1, 1'500, 0.5f}, {0.0004f, 77, 0}};
+  } const cases[] = {{2.5f, 1'000'001'234, 0.4936f}, {1, 1'500, 0.5f}, {0.1f, 150, 0.5f}, {0.0004f, 77, 0}};
   // A length below a millisecond rounds up to one, and every clock is at its phase 0.
   for (const auto& each : cases) {
     EXPECT_NEAR(AnimatorStartSyncStep(each.length, each.now), each.step, 1e-6f) << each.length;
