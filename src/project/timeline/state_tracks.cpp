@@ -196,12 +196,13 @@ class SpriteVariableMixerPlayable : public TimelineMixer {
       if (IsWeightSkipped(input.weight)) continue;
       const auto& clip = input.Playable<SpriteVariablePlayable>();
       if (blend.Add(clip.variableId, clip.value, input.weight)) continue;
-      // Text is not blended: the later clip's write is the last.
-      const Any text = clip.value;
-      if (const Ref<Object> value = SpriteVariableValue(registry->GetVariableType(clip.variableId),
-                                                        [&](const std::type_info&) { return text; })) {
-        sprite->SetVariable(clip.variableId, value);
-      }
+      // Text is not blended: the later clip's write is the last. Aimed at a variable of another class, it fails in
+      // that class's set, as it would on a global variable.
+      const TypeInfo* type = registry->GetVariableType(clip.variableId);
+      const Ref<Object> value = type && type->CanCreate() ? As<Object>(type->Create()) : nullptr;
+      if (!value) continue;
+      value->SetValue(clip.value);
+      sprite->SetVariable(clip.variableId, value);
     }
     for (const auto& [id, entry] : blend.Entries()) {
       const TimelineBlendMap::Entry& sum = entry;

@@ -67,5 +67,19 @@ TEST_F(SpriteVariableTracks, ClipsWriteTheSpritesVariablesAndTheStopGivesTheLast
     EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
 }
 
+TEST_F(SpriteVariableTracks, TextAimedAtAVariableOfAnotherClassFailsInItsSet) {
+  Stage(R"({"$type": "Project.Timeline.SpriteVariable.SpriteVariableStringClip", "variableId": 5, "value": "cross",
+            "duration": 1, "revertAfterOver": false})");
+  sprite->SetVariable(5, Int64::New(42));
+  director->Play();
+  StepFrames(1, 0.25);
+  EXPECT_EQ(Value<Int64>(5), 42);
+  const std::vector<std::string> errors = TakeErrors();
+  EXPECT_TRUE(std::ranges::any_of(errors, [](const std::string& error) {
+    return error.find("Cannot cast") != std::string::npos;
+  })) << "the content error is told, not passed over";
+  director->Stop();
+}
+
 }  // namespace
 }  // namespace project
