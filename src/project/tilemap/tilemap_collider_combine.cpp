@@ -128,6 +128,10 @@ void TilemapColliderCombineForPolygonCollider2D::OnCreated() {
 }
 
 void TilemapColliderCombineForPolygonCollider2D::OnFirstFrame() {
+  // The merges placed on the layer itself: each of their merges changes its ground too.
+  for (const Ptr<ColliderCombine2D>& child : Owner()->FindAllInChildren<ColliderCombine2D>(Inactive::Include)) {
+    m_CombineSubscriptions.push_back(child->OnCombine.Subscribe(this, &Self::Initialize));
+  }
   RoutineUtility::DelayOneFrame(this, &Self::Initialize, "TilemapColliderCombineForPolygonCollider2D.Initialize");
 }
 

@@ -2,9 +2,21 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/composite_collider.h"
 #include "engine/physics/physics_body.h"
+#include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
+
+/// A merge that is always over and keeps no outline of its own.
+class FinishedMerge : public ColliderCombine2D {
+  REFLECTED(FinishedMerge);
+
+ public:
+  bool LoadOver() const override { return true; }
+  Ptr<PolygonCollider> OwnCollider() const override { return nullptr; }
+};
+DESCRIBE(FinishedMerge, "Tests");
+
 namespace {
 
 using Layer = TilemapColliderCombine2D;
@@ -87,6 +99,29 @@ TEST_F(TilemapLayers, TheGroundGivesItsOutlinesInSceneCoordinatesAndMarksTheHole
   ground->SetActive(false);
   layer->Initialize();
   EXPECT_EQ(layer->TriggerPolygons()->size(), 2u) << "the outlines stay while the ground sleeps";
+}
+
+TEST_F(TilemapLayers, AMergePlacedOnTheLayerBuildsItsOutlinesAgain) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<FinishedMerge> merge = SceneObject::Create("Merge", root)->AddComponent<FinishedMerge>();
+  StepFrames(1);  // it starts
+  layer->Initialize();
+  ASSERT_TRUE(layer->TriggerPolygons());
+  EXPECT_TRUE(layer->TriggerPolygons()->empty());
+
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
+  ground->SetLayer(8);
+  ground->AddComponent<PhysicsBody>();
+  ground->AddComponent<CompositeCollider>();
+  const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
+  const auto square = shape->AddComponent<PolygonCollider>();
+  square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  square->SetUsedByComposite(true);
+  merge->OnCombine.Raise();
+  EXPECT_EQ(layer->TriggerPolygons()->size(), 1u) << "the merge's news reaches the layer";
+  EXPECT_THAT(Listed(), ElementsAre("Layer"));
 }
 
 }  // namespace
