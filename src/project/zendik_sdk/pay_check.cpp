@@ -37,7 +37,7 @@ class RTInputClickForCheckPayAmount : public SingleTrigger {
     return false;
   }
 };
-DESCRIBE(RTInputClickForCheckPayAmount, "Project.RendererTrigger").Relied(FIELD(dataProvider));
+DESCRIBE(RTInputClickForCheckPayAmount, "Project.Tarnwick.RendererTrigger").Relied(FIELD(dataProvider));
 
 /// Kept for the bill-message button, which has no behaviour yet.
 class BillMessageForZendikSdk : public Component {

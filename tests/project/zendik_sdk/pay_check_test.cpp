@@ -34,7 +34,8 @@ class PayCheckTest : public WholeClientTest {
                   R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
     content.Write("shop.template", R"({"components": {"UI.Form": {}}, "children": {
         "TopUp": {"components": {"TopUpNote": {}}}, "Amount": {"components": {"DPStorageForInt64": {}}},
-        "Button": {"components": {"Image": {}, "RTInputClickForCheckPayAmount": {"dataRenderer": "/TopUp",
+        "Button": {"components": {"Image": {}, "Project.Tarnwick.RendererTrigger.RTInputClickForCheckPayAmount": {
+            "dataRenderer": "/TopUp",
             "dataProvider": "/Amount"}}}}})");
     AssetManager::InstantiateAsset("form_root");
     FormManager::LoadThroughAssetManager();
