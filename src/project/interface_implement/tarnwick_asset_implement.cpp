@@ -32,6 +32,8 @@ class TableLoadSet {
 
 TableLoadSet s_LockSet;
 std::atomic<bool> s_AddTaskOver = false;
+/// Whether the end of the loads in flight has been found, so that two checks that both come after it tell it once.
+std::atomic<bool> s_LoadOverFound = false;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ TarnwickAssetImplement::~TarnwickAssetImplement() { Shutdown(); }
 
 void TarnwickAssetImplement::LoadTableData(std::string_view assetName, const ColumnType& rowType, OnDecoded callback) {
   if (!s_LockSet.Add(&rowType)) return;
+  s_LoadOverFound = false;
   const Job job{ConfigTable::EntryNameOf(assetName), &rowType, std::move(callback)};
   startup::Startup::LoadTable(job.entryName, [self = shared_from_this(), job](const std::string& text) {
     self->OnText({job.entryName, job.rowType, job.callback, text});
@@ -109,7 +112,7 @@ void TarnwickAssetImplement::Complete(const ColumnType* rowType) {
 
 void TarnwickAssetImplement::DoLoadOver(const ColumnType* rowType) {
   s_LockSet.Remove(rowType);
-  if (!LoadOver()) return;
+  if (!LoadOver() || s_LoadOverFound.exchange(true)) return;
   LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
   startup::Startup::ClearTable();
 }

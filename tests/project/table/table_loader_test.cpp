@@ -1,10 +1,14 @@
 #include "project/interface_implement/tarnwick_asset_implement.h"
+
+#include <latch>
+
 #include "project/logic/tables.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/table_load.h"
 #include "startup/startup.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/recorded_analytics.h"
 #include "tarnwick/table/logic.schema.h"
 
 namespace project {
@@ -78,6 +82,31 @@ TEST_F(TableLoaderTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
   }
   loader->Shutdown();
   EXPECT_EQ(second, 0);
+}
+
+TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
+  Start();
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
+  // The worker is kept busy until both checks wait behind it: that of the last load, and that of the last request.
+  std::latch started(1), release(1);
+  ThreadManager::Instance()->DoEmergency(
+      nullptr,
+      [&] {
+        started.count_down();
+        release.wait();
+      },
+      "TableLoaderTest.Hold");
+  started.wait();
+  Startup::Tables().Add("Bag.txt", R"({"1": {}})");
+  std::atomic<bool> delivered = false;
+  loader->LoadTableData("a/Bag.txt", BagTable::s_Table.RowType(), [&](DecodedTable) { delivered = true; });
+  while (!delivered) std::this_thread::yield();
+  loader->Shutdown();  // its threads have ended, so the load's check is queued
+  TarnwickAssetImplement::AddTaskOver();
+  release.count_down();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
 }
 
 }  // namespace
