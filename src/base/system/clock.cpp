@@ -84,6 +84,12 @@ int64_t Clock::LocalOffsetMilliseconds() {
   return local.tm_gmtoff * 1000;
 }
 
+int64_t Clock::LocalTicks() {
+  constexpr int64_t kTicksBefore1970 = 621'355'968'000'000'000, kNanosecondsPerTick = 100;
+  const int64_t wallTicks = WithClock([](ClockState& clock) { return clock.wall.Now(); }) / kNanosecondsPerTick;
+  return kTicksBefore1970 + wallTicks + LocalOffsetMilliseconds() * (kNanosecondsPerMillisecond / kNanosecondsPerTick);
+}
+
 int64_t Clock::Nanoseconds() {
   return WithClock([](ClockState& clock) { return clock.steady.Now(); });
 }

@@ -11,6 +11,9 @@ class Clock {
   static int64_t WallMilliseconds();
   /// What local time is ahead of UTC.
   static int64_t LocalOffsetMilliseconds();
+  /// The local date and time in ticks of 100 nanoseconds since 0001-01-01 00:00, the count that the game's
+  /// clock-seeded draws start from.
+  static int64_t LocalTicks();
 
   // Since the process started; never goes back.
   static double Seconds() { return static_cast<double>(Nanoseconds()) / 1e9; }

@@ -1,5 +1,6 @@
 #include "project/fight/fight_calculate.h"
 
+#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "project/table/fight.schema.h"
 
@@ -42,6 +43,11 @@ __int128_t Multiply(__int128_t a, __int128_t b) {
 }
 
 }  // namespace
+
+int32_t FightCalculate::Draw(int32_t low, int32_t high) {
+  constexpr int64_t kSeedModulus = 2147483647;
+  return Random(static_cast<uint64_t>(Clock::LocalTicks() % kSeedModulus)).Int32(low, high);
+}
 
 int64_t FightCalculate::ToServerInt64(double value) {
   if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
@@ -114,9 +120,9 @@ bool FightCalculate::CalcHarm(fight::Fight::Attribute& attacker, fight::Fight::A
   const int64_t uAtk = Unit(Code::ATTACK), uMax = Unit(Code::ATTACK_MAX), uCrit = Unit(Code::CRITICAL),
                 uHarm = Unit(Code::HARM_ADDITION);
 
-  // The draws' bounds are 32-bit; one generator serves every draw, so that a tick's draws differ.
-  Random& random = Random::Shared();
-  const int64_t roll = random.Int32(0, static_cast<int32_t>(std::min<int64_t>(uCrit, INT32_MAX)));
+  // The draws' bounds are 32-bit. Each seeds its own generator from the clock, so the two draws of a hit, and the
+  // hits of one tick, may start from the same seed.
+  const int64_t roll = Draw(0, static_cast<int32_t>(std::min<int64_t>(uCrit, INT32_MAX)));
   const bool critical = crit >= roll;
   target.AttributeMap->SetItem(Code::CRITICAL_STATE, int64_t{critical ? 1 : 0});
 
@@ -124,7 +130,7 @@ bool FightCalculate::CalcHarm(fight::Fight::Attribute& attacker, fight::Fight::A
     const int64_t high = Clamp(Multiply(atkMax, uAtk) / uMax + 1);
     const auto low32 = static_cast<int32_t>(std::clamp<int64_t>(atk, INT32_MIN, INT32_MAX));
     const auto high32 = static_cast<int32_t>(std::clamp<int64_t>(high, INT32_MIN, INT32_MAX));
-    if (high32 > low32) atk = random.Int32(low32, high32);
+    if (high32 > low32) atk = Draw(low32, high32);
   }
   // atk / uAtk × (1 + harmAdd / uHarm) × m, exactly.
   const __int128_t numerator = Multiply(Multiply(atk, static_cast<__int128_t>(uHarm) + harmAdd), critical ? 2 : 1);

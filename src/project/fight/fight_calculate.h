@@ -16,6 +16,11 @@ class FightCalculate {
   /// Always true; installed as the fights' CalcHarm hook.
   static bool CalcHarm(fight::Fight::Attribute& attacker, fight::Fight::Attribute& target);
 
+  /// A draw of the fight in [low, high) (`low` when they are equal): a new generator seeded with the local time in
+  /// 100-nanosecond ticks modulo 2147483647, and its first value. Draws within one tick are therefore equal; a test
+  /// steers them through the clock. Any thread.
+  static int32_t Draw(int32_t low, int32_t high);
+
   /// The server's conversion of a double to a 64-bit integer: toward zero, and the smallest value for NaN and for
   /// whatever does not fit.
   static int64_t ToServerInt64(double value);

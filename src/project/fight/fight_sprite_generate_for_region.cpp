@@ -1,9 +1,9 @@
 #include "base/math/numbers.h"
-#include "base/system/random.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/fight/fight_calculate.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/logic/properties.schema.h"
@@ -56,7 +56,7 @@ class FightSpriteGenerateForRegion : public Component {
       }
     }
     if (centres.empty()) return region->RandomPoint(kFineCellSize, {own, own}, excludePoints, excludeSizes, point);
-    const Vec2 centre = Random::Shared().Pick(centres);
+    const Vec2 centre = At(centres, FightCalculate::Draw(0, static_cast<int32_t>(std::ssize(centres))));
     return region->RandomPoint(centre, minDistance, maxDistance, kFineCellSize, {own, own}, excludePoints, excludeSizes,
                                point);
   }

@@ -72,6 +72,16 @@ TEST(Clock, MovesOnlyAsToldWhileFrozen) {
   EXPECT_LT(Clock::WallMilliseconds(), 4'700'000);
 }
 
+TEST(Clock, CountsLocalTicksOf100NanosecondsFromTheYearOne) {
+  Clock::Freeze();
+  Clock::SetWallMilliseconds(0);
+  const int64_t offset = Clock::LocalOffsetMilliseconds();
+  EXPECT_EQ(Clock::LocalTicks(), 621'355'968'000'000'000 + offset * 10'000);
+  Clock::Advance(1.5e-6);
+  EXPECT_EQ(Clock::LocalTicks(), 621'355'968'000'000'015 + offset * 10'000);
+  Clock::Unfreeze();
+}
+
 TEST(Calendar, ConvertsBothWays) {
   const CalendarTime leapDay{2024, 2, 29, 23, 59, 58, 7};
   EXPECT_EQ(leapDay.ToMilliseconds(), 1'709'251'198'007);

@@ -1,6 +1,8 @@
 #include "project/fight/fight_calculate.h"
 
-#include "base/system/random.h"
+#include <set>
+
+#include "base/system/clock.h"
 #include "project/table/fight.schema.h"
 #include "support/engine/engine_test.h"
 #include "support/tarnwick/tables.h"
@@ -14,6 +16,7 @@ class FightCalculateTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    Clock::SetWallMilliseconds(1'767'225'600'000);  // the clock is frozen: each run draws the same
     // Units of 100, HP spent as a pool, HEALTH a plain value raised by its addition.
     InstallTable<FightAttributeTypeTable>(R"({
       "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
@@ -30,6 +33,11 @@ class FightCalculateTest : public EngineTest {
     })");
   }
 
+  /// One tick of the clock that seeds the draws, in seconds.
+  static constexpr double kTick = 100e-9;
+  /// Against a unit of 10000: met by every roll, and by none.
+  static constexpr int64_t kAlwaysCritical = 9999, kNeverCritical = -1;
+
   static int64_t Current(fight::Fight::Attribute& attr, int64_t id) {
     auto value = attr.AttributeMap->GetItem(id);
     return value ? value->Value() : -1;
@@ -43,27 +51,41 @@ class FightCalculateTest : public EngineTest {
 TEST_F(FightCalculateTest, HarmIsExactAndRoundsHalvesAwayFromZero) {
   struct Case {
     int64_t attack, harmAddition;
-    double criticalDraw;  // where the critical roll falls in 0 ... 9999
+    bool critical;
     int64_t harm;
   };
   const Case cases[] = {
-      {250, 0, 0.5, 3},   // 2.5
-      {249, 0, 0.5, 2},   // 2.49
-      {250, 0, 0.0, 5},   // a critical 0 still crits on a roll of 0
-      {0, 0, 0.5, 1},     // at least one
-      {200, 50, 0.5, 3},  // 2 x 1.5
-      {150, 0, 0.5, 2},   // 1.5
+      {250, 0, false, 3},   // 2.5
+      {249, 0, false, 2},   // 2.49
+      {250, 0, true, 5},    // 2.5, doubled
+      {0, 0, false, 1},     // at least one
+      {200, 50, false, 3},  // 2 x 1.5
+      {150, 0, false, 2},   // 1.5
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.attack);
     fight::Fight::Attribute attacker, target;
     attacker.MaxAttributeMap->SetItem(Code::ATTACK, each.attack);
+    attacker.MaxAttributeMap->SetItem(Code::CRITICAL, each.critical ? kAlwaysCritical : kNeverCritical);
     attacker.BaseAttributeMap->SetItem(Code::HARM_ADDITION, each.harmAddition);
     target.AttributeMap->SetItem(Code::HP, int64_t{100000});
-    base::Random::Script({each.criticalDraw});
     EXPECT_TRUE(FightCalculate::CalcHarm(attacker, target));
     EXPECT_EQ(Current(target, Code::HARM), each.harm);
-    EXPECT_EQ(Current(target, Code::CRITICAL_STATE), each.criticalDraw == 0 ? 1 : 0);
+    EXPECT_EQ(Current(target, Code::CRITICAL_STATE), each.critical ? 1 : 0);
+  }
+}
+
+TEST_F(FightCalculateTest, AHitIsCriticalWhenTheChanceReachesTheRoll) {
+  while (FightCalculate::Draw(0, 10000) == 0) Clock::Advance(kTick);
+  const int32_t roll = FightCalculate::Draw(0, 10000);  // what this tick's critical roll is
+  for (const auto& [chance, critical] : {std::pair{roll, true}, std::pair{roll - 1, false}}) {
+    fight::Fight::Attribute attacker, target;
+    attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{100});
+    attacker.MaxAttributeMap->SetItem(Code::CRITICAL, int64_t{chance});
+    target.AttributeMap->SetItem(Code::HP, int64_t{100000});
+    FightCalculate::CalcHarm(attacker, target);
+    EXPECT_EQ(Current(target, Code::CRITICAL_STATE), critical ? 1 : 0) << chance;
+    EXPECT_EQ(Current(target, Code::HARM), critical ? 2 : 1);
   }
 }
 
@@ -71,8 +93,8 @@ TEST_F(FightCalculateTest, OneHarmPointTakesAUnitOfHp) {
   for (const auto& [hp, left, lost] : {std::tuple{500, 200, 300}, std::tuple{250, 0, 250}}) {
     fight::Fight::Attribute attacker, target;
     attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{300});
+    attacker.MaxAttributeMap->SetItem(Code::CRITICAL, kNeverCritical);
     target.AttributeMap->SetItem(Code::HP, int64_t{hp});
-    base::Random::Script({0.5});
     FightCalculate::CalcHarm(attacker, target);
     EXPECT_EQ(Current(target, Code::HP), left);
     EXPECT_EQ(Current(target, Code::REAL_HARM), lost);
@@ -80,13 +102,56 @@ TEST_F(FightCalculateTest, OneHarmPointTakesAUnitOfHp) {
 }
 
 TEST_F(FightCalculateTest, TheAttackRollSpansUpToTheMaximumInclusive) {
-  fight::Fight::Attribute attacker, target;
-  attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{100});
-  attacker.MaxAttributeMap->SetItem(Code::ATTACK_MAX, int64_t{300});
-  target.AttributeMap->SetItem(Code::HP, int64_t{100000});
-  base::Random::Script({0.5, 0.999});  // no critical; the top of 100 ... 300
-  FightCalculate::CalcHarm(attacker, target);
-  EXPECT_EQ(Current(target, Code::HARM), 3);
+  // 149 ... 150: a harm of 1 (1.49) or of 2 (1.5), the latter only when the top is drawn.
+  std::set<int64_t> harms;
+  for (int tick = 0; tick < 64; ++tick) {
+    Clock::Advance(kTick);
+    fight::Fight::Attribute attacker, target;
+    attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{149});
+    attacker.MaxAttributeMap->SetItem(Code::ATTACK_MAX, int64_t{150});
+    attacker.MaxAttributeMap->SetItem(Code::CRITICAL, kNeverCritical);
+    target.AttributeMap->SetItem(Code::HP, int64_t{100000});
+    FightCalculate::CalcHarm(attacker, target);
+    harms.insert(Current(target, Code::HARM));
+  }
+  EXPECT_EQ(harms, (std::set<int64_t>{1, 2}));
+}
+
+/// Every draw seeds a generator of its own from the clock's ticks: the hits of one tick all come out alike, those of
+/// different ticks do not.
+TEST_F(FightCalculateTest, DrawsOfOneTickAreEqualAndOfDifferentTicksAreNot) {
+  const int32_t first = FightCalculate::Draw(0, INT32_MAX);
+  EXPECT_EQ(FightCalculate::Draw(0, INT32_MAX), first);
+  Clock::Advance(kTick);
+  EXPECT_NE(FightCalculate::Draw(0, INT32_MAX), first);
+  const int64_t ticks = Clock::LocalTicks();
+  const int32_t second = FightCalculate::Draw(0, INT32_MAX);
+  Clock::Advance(2147483647 * kTick);  // the seed's modulus
+  ASSERT_EQ(Clock::LocalTicks() - ticks, 2147483647);
+  EXPECT_EQ(FightCalculate::Draw(0, INT32_MAX), second);
+
+  // Half the hits critical, the attack between 100 and 1000.
+  const auto hit = [] {
+    fight::Fight::Attribute attacker, target;
+    attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{100});
+    attacker.MaxAttributeMap->SetItem(Code::ATTACK_MAX, int64_t{1000});
+    attacker.MaxAttributeMap->SetItem(Code::CRITICAL, int64_t{4999});
+    target.AttributeMap->SetItem(Code::HP, int64_t{100000});
+    FightCalculate::CalcHarm(attacker, target);
+    return std::pair{Current(target, Code::HARM), Current(target, Code::CRITICAL_STATE)};
+  };
+  std::set<std::pair<int64_t, int64_t>> inOneTick;
+  for (int each = 0; each < 16; ++each) inOneTick.insert(hit());
+  EXPECT_EQ(inOneTick.size(), 1u);
+  std::set<int64_t> harms, criticalStates;
+  for (int each = 0; each < 64; ++each) {
+    Clock::Advance(kTick);
+    const auto [harm, critical] = hit();
+    harms.insert(harm);
+    criticalStates.insert(critical);
+  }
+  EXPECT_GT(harms.size(), 1u);
+  EXPECT_EQ(criticalStates, (std::set<int64_t>{0, 1}));
 }
 
 TEST_F(FightCalculateTest, NoHarmAttacksAndInvincibleTargetsLeaveHp) {

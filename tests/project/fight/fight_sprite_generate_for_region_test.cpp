@@ -1,6 +1,10 @@
+#include <set>
+
+#include "base/system/clock.h"
 #include "engine/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/fight/fight_calculate.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "project/isometric/build_grid.h"
@@ -187,6 +191,30 @@ TEST_F(RegionGeneration, AStoredPlaceIsTakenAndWithNoFreePlaceTheSpriteWaitsDead
   ASSERT_EQ(region->asked.size(), 2u) << "the crowded one asks once alive, once dead";
   EXPECT_EQ(region->asked[0].centre, (Vec2{4, 5})) << "the other sprite is its neighbour";
   EXPECT_EQ(region->asked[0].size, (Vec2i{0, 0}));
+}
+
+TEST_F(RegionGeneration, TheNeighbourToGrowNearIsTheOneThatTheTicksDrawPicks) {
+  MakeArea(Vec2{1, 1});
+  const Ptr<SpriteFight> managed = Sprite(1, 7, {3, 3, 0});
+  Sprite(0, 7, {0.5f, 0.5f, 0});  // neighbours only
+  Sprite(-4, 7, {-2, 0.5f, 0});
+  area->SetActive(true);
+  StepFrames(2);
+  Stored();
+
+  const Vec2 neighbours[] = {{0.5f, 0.5f}, {-2, 0.5f}};
+  std::set<int32_t> picked;
+  for (int death = 0; death < 64 && picked.size() < 2; ++death) {
+    Clock::Advance(100e-9);  // a tick
+    const int32_t index = FightCalculate::Draw(0, 2);
+    picked.insert(index);
+    managed->SetActive(false);
+    Stored();
+    ASSERT_FALSE(region->asked.empty());
+    EXPECT_EQ(region->asked.back().centre, neighbours[index]) << death;
+    managed->SetActive(true);
+  }
+  EXPECT_EQ(picked.size(), 2u);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "project/fight/effect/harm_effects.h"
-#include "base/system/random.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
@@ -10,6 +9,7 @@
 #include "fight/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/fight/fight_calculate.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/protobuf/net_scene.pb.h"
@@ -48,6 +48,8 @@ class HarmEffectsTest : public GameClientTest {
     attacker = AddSprite(-1, 7);
     target = AddSprite(-2, 7);
     StepSeconds(0.1);
+    // No roll meets a chance below 0, so every hit takes exactly 2.
+    attacker->Fight()->Attr().MaxAttributeMap->SetItem(Code::CRITICAL, int64_t{-1});
   }
   Ptr<SpriteFight> AddSprite(int32_t uid, int64_t spriteId) {
     const Ptr<SceneObject> object = SceneObject::Create("Sprite");
@@ -85,7 +87,6 @@ class HarmEffectsTest : public GameClientTest {
 };
 
 TEST_F(HarmEffectsTest, AFiringHarmHitsOnceAPairingAndANonFiringOneNever) {
-  base::Random::Script({0.999, 0.999});  // no critical hits
   auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmNormal")");
   std::vector<std::pair<Ptr<fight::Fight>, Ptr<fight::Fight>>> heard;
   const Subscription watch = FightEffectHarmNormal::OnMosAttack.Subscribe(
@@ -105,7 +106,6 @@ TEST_F(HarmEffectsTest, AFiringHarmHitsOnceAPairingAndANonFiringOneNever) {
   Hit();
   EXPECT_EQ(Value(target, Code::HP), 300);
   EXPECT_EQ(heard.size(), 2u);
-  base::Random::Script({});
 }
 
 /// A kill cancels the ability once the attack-end walk is over; a mineral point only when it yields packages.
@@ -141,8 +141,12 @@ TEST_F(HarmEffectsTest, AKillEndsTheAbilityAfterTheWalk) {
 }
 
 TEST_F(HarmEffectsTest, AStaggeringHitSetsTheStiffnessForItsTime) {
-  for (const auto& [probability, staggers] : {std::pair{10000, true}, std::pair{0, false}}) {
+  // The roll is drawn as the fight's other draws are: this tick's draw staggers a chance above it only.
+  const int32_t roll = FightCalculate::Draw(0, 10000);
+  const std::pair<int32_t, bool> cases[] = {{10000, true}, {0, false}, {roll + 1, true}, {roll, false}};
+  for (const auto& [probability, staggers] : cases) {
     SCOPED_TRACE(probability);
+    target->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{500});
     auto ability = AbilityWith(Format(
         R"("$type": "Project.Fight.Effect.FightEffectHarmNormalForStiffnessTime", "stiffnessTime": 300, "probability": {0})",
         probability));

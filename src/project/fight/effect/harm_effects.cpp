@@ -1,7 +1,6 @@
 // The effects that turn an attack pairing into harm: one hit when the pairing opens, and at its close the harm
 // number, the report to the server where the target is scene state, and the end of the ability once the target died.
 #include "project/fight/effect/harm_effects.h"
-#include "base/system/random.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight/container/ability.h"
@@ -12,6 +11,7 @@
 #include "orvanta/time/time.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
+#include "project/fight/fight_calculate.h"
 #include "project/fight/fight_fly_text_show.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/scene_report.h"
@@ -98,8 +98,7 @@ class FightEffectHarmNormalForStiffnessTime : public FightEffectHarmNormal {
   void AttackBegin(Ptr<fight::Fight> target) override {
     FightEffectHarmNormal::AttackBegin(target);
     if (!m_AttackState) return;
-    // The one steerable generator: one seeded from the clock per draw made the draws of a tick equal.
-    if (Random::Shared().Int32(0, 10000) >= probability) return;
+    if (FightCalculate::Draw(0, 10000) >= probability) return;
     target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
     target->Attr().AttributeMap->SetItem(Code::STIFFNESS_TIME, int64_t{stiffnessTime});
   }
