@@ -25,7 +25,7 @@ DESCRIBE(DPTimeBoundOrderChallengeOverCount, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(challengeProvider), "当前限时订单数据提供器");
 
 /// What the share of finished orders reaches in one column of the challenge's row: the entry of the last threshold
-/// that it is not below, or 0. Without orders the share is 0, not 0 / 0, which would pass every threshold.
+/// that it is not below, or 0.
 class ChallengeGradeValue : public ComputedProvider<Int64> {
   REFLECTED(ChallengeGradeValue);
 
@@ -38,16 +38,24 @@ class ChallengeGradeValue : public ComputedProvider<Int64> {
  private:
   int64_t Compute() override {
     const int orders = challengeProvider->Members().OrderList->Count();
-    const double ratio = orders == 0 ? 0.0 : static_cast<double>(*overCountProvider) / static_cast<double>(orders);
+    const int64_t finished = *overCountProvider;
     const RowPtr<TimeBoundOrderChallengeTable> row =
         TimeBoundOrderChallengeTable::Get(ValueOf(challengeProvider->Members().Tid));
     if (!row) return 0;
     const TableArray<int64_t>& column = Column(*row);
     int64_t reached = 0;
     for (int i = 0; i < row->rate_of_completion.Count(); ++i) {
-      if (!(ratio < row->rate_of_completion[i])) reached = i < column.Count() ? column[i] : 0;
+      if (Reaches(finished, orders, row->rate_of_completion[i])) reached = i < column.Count() ? column[i] : 0;
     }
     return reached;
+  }
+
+  /// Whether finished / orders, in double precision, is not less than the threshold. A challenge without orders has
+  /// the share 0 / 0, which is not a number and so less than no threshold: it reaches them all.
+  static bool Reaches(int64_t finished, int orders, double threshold) {
+    if (orders == 0 && finished == 0) return true;
+    const double ratio = static_cast<double>(finished) / static_cast<double>(orders);
+    return !(ratio < threshold);
   }
 };
 

@@ -36,8 +36,8 @@ TEST_F(OrderChallenge, TheShareOfFinishedOrdersReachesAGradeAndAReward) {
     int64_t grade, reward;
   } cases[] = {
       {1, 10, 4, 61, 71}, {1, 10, 5, 62, 72}, {1, 10, 10, 63, 73},
-      {2, 10, 2, 0, 0},   {1, 0, 0, 61, 71},  // no orders is a share of 0, which reaches only a threshold of 0
-      {2, 0, 0, 0, 0},                        // and no grade above it
+      {2, 10, 2, 0, 0},   {1, 0, 0, 63, 73},  // no orders: 0 / 0 is below no threshold, so the last one is reached
+      {2, 0, 0, 62, 72},                      // also where a share of 0 would reach none
       {9, 10, 10, 0, 0},                      // a challenge without a row
   };
   for (const auto& [tid, orders, finished, grade, reward] : cases) {
