@@ -246,21 +246,43 @@ DESCRIBE(DPResourcesByCustomContainerAndCustomResourceTypes, "Project.Tarnwick.D
     .Field(FIELD(containerTid))
     .Field(FIELD(resourceTypes));
 
-/// The tids present in a list of resources, each once, ascending.
-class DPResourceTidListByResources : public ComputedProvider<List<Int64>> {
+/// The tids present in a list of resources, each once: ascending as it starts, and largest first from its first
+/// addition on, since each addition sorts the whole list that way. A removal keeps the order of the rest.
+class DPResourceTidListByResources : public DataProviderOf<List<Int64>> {
   REFLECTED(DPResourceTidListByResources);
 
   Input<ICollectionList> dpResources;
 
-  std::vector<int64_t> Compute() override {
+  Ref<Object> Initialize() override {
+    WatchItems(dpResources.Provider());
     std::vector<int64_t> tids;
     for (const Ref<Object>& element : *dpResources.Value()) {
       const Tid tid = Cast<Resource>(element)->Tid();
       if (std::ranges::find(tids, tid) == tids.end()) tids.push_back(tid);
     }
-    // Ascending after any change as after the start.
     std::ranges::sort(tids);
-    return tids;
+    return List<Int64>::New(tids);
+  }
+  void Dispose() override { RecycleElements(Result()); }
+
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ptr<List<Int64>> tids = Result();
+    if (!tids) return;
+    const Tid tid = Cast<Resource>(item.Element())->Tid();
+    if (IndexOf(*tids, tid) < 0) tids->AddItem(Int64::New(tid));
+    tids->Sort([](const Ref<Int64>& a, const Ref<Int64>& b) { return b->Value() <=> a->Value(); });
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ptr<List<Int64>> tids = Result();
+    if (!tids) return;
+    const Tid tid = Cast<Resource>(item.Element())->Tid();
+    for (const Ref<Object>& element : *dpResources.Value()) {
+      if (Cast<Resource>(element)->Tid() == tid) return;  // another stack of it is left
+    }
+    if (const int index = IndexOf(*tids, tid); index >= 0) tids->DelItem(index);
+  }
+  static int IndexOf(const List<Int64>& tids, Tid tid) {
+    return tids.GetItemIndexWhere([&](const Ref<Int64>& entry) { return entry->Value() == tid; });
   }
 };
 

@@ -111,12 +111,12 @@ TEST_F(BagScreen, TheBagFollowsTheStacksThatCommittedChangesMove) {
   // One backpack throughout: each case goes on from the one before.
   const Case cases[] = {
       {"as logged in", [] {}, "11:10 11:4", 2, false, 14, "[11]"},
-      {"planks, a smaller tid, stay in order", [&] { Do("Subject.SawPlanks"); }, "11:10 11:4 10:3", 3, false, 14,
-       "[10, 11]"},
-      {"stone is not wooden", [&] { Do("Subject.Quarry"); }, "11:10 11:4 10:3 12:2", 4, false, 14, "[10, 11]"},
-      {"a fence takes wood", [&] { Do("Subject.BuildFence"); }, "11:8 10:3 12:2", 3, false, 8, "[10, 11]"},
-      {"logs fill the short stack", [&] { Do("Subject.CutLogs"); }, "11:10 10:3 12:2 11:3", 4, false, 13, "[10, 11]"},
-      {"a full stack split: two short ones", [&] { Split(0, 6); }, "11:6 10:3 12:2 11:3", 4, true, 9, "[10, 11]"},
+      {"planks: an addition sorts the kinds largest first", [&] { Do("Subject.SawPlanks"); }, "11:10 11:4 10:3", 3,
+       false, 14, "[11, 10]"},
+      {"stone is not wooden", [&] { Do("Subject.Quarry"); }, "11:10 11:4 10:3 12:2", 4, false, 14, "[11, 10]"},
+      {"a fence takes wood", [&] { Do("Subject.BuildFence"); }, "11:8 10:3 12:2", 3, false, 8, "[11, 10]"},
+      {"logs fill the short stack", [&] { Do("Subject.CutLogs"); }, "11:10 10:3 12:2 11:3", 4, false, 13, "[11, 10]"},
+      {"a full stack split: two short ones", [&] { Split(0, 6); }, "11:6 10:3 12:2 11:3", 4, true, 9, "[11, 10]"},
       {"the planks used up", [&] { Do("Subject.UsePlanks"); }, "11:6 12:2 11:3", 3, true, 9, "[11]"},
   };
   for (const Case& c : cases) {

@@ -125,19 +125,23 @@ TEST_F(ResourceLists, ListsOfResourcesAndOfTheirTids) {
   EXPECT_FALSE(one->Value());
 
   const auto tids = AddBound("DPResourceTidListByResources", {{"dpResources", Given(stacks)}});
-  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{11, 12}));
+  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{11, 12})) << "ascending as it starts";
+  stacks->AddItem(Resource::New(62, Id("Wood"), 1));
+  Step();
+  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{12, 11}))
+      << "an addition sorts it largest first, also of a tid it has";
   stacks->AddItem(Resource::New(60, Id("Gem"), 1));
   stacks->AddItem(Resource::New(61, 5, 1));
   Step();
-  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{5, 11, 12, 14})) << "still ascending";
-  for (int index = 0; index < stacks->Count(); ++index) {
-    if (stacks->GetItem(index)->Tid() == Id("Wood")) {
-      stacks->DelItem(index);
-      break;
-    }
-  }
-  Step();
-  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{5, 11, 12, 14})) << "another wood stack is left";
+  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{14, 12, 11, 5}));
+  const auto removeOne = [&](Tid tid) {
+    stacks->DelItem(stacks->GetItemIndexWhere([&](const Ref<Resource>& stack) { return stack->Tid() == tid; }));
+    Step();
+  };
+  removeOne(Id("Wood"));
+  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{14, 12, 11, 5})) << "another wood stack is left";
+  removeOne(Id("Gem"));
+  EXPECT_EQ(Numbers(tids), (std::vector<int64_t>{12, 11, 5})) << "the rest keep their order";
 
   const auto heavy = AddBound("DPResourcesByCustomContainerAndCustomResourceTypes",
                               {{"containerTid", int64_t{1}}, {"resourceTypes", std::vector<int64_t>{902}}});
