@@ -3,6 +3,7 @@
 #include <deque>
 #include <random>
 
+#include "base/system/clock.h"
 #include "base/text/format.h"
 
 namespace base {
@@ -35,6 +36,11 @@ Random& Random::Shared() {
 }
 
 // SplitMix64: its state only counts, so one atomic addition makes it safe for threads.
+Random Random::SeededByLocalTicks() {
+  constexpr int64_t kSeedModulus = 2147483647;
+  return Random(static_cast<uint64_t>(Clock::LocalTicks() % kSeedModulus));
+}
+
 uint64_t Random::Bits() {
   if (this == &Shared()) {
     if (const std::optional<double> fraction = TakeScriptedDraw()) return Truncate<uint64_t>(*fraction * 0x1p64);

@@ -16,6 +16,10 @@ class Random {
  public:
   /// The generator that the game draws from, unless a draw must repeat for a given seed.
   static Random& Shared();
+  /// A generator of its own, seeded with the local time in 100-nanosecond ticks (`Clock::LocalTicks`) modulo
+  /// 2147483647: for the draws whose rule is a new generator per draw, so that draws within one tick are equal. Tests
+  /// steer it through the clock.
+  static Random SeededByLocalTicks();
 
   explicit Random(uint64_t seed) : m_State(seed) {}
   Random(const Random& other) : m_State(other.m_State.load()) {}

@@ -67,7 +67,7 @@ class StateMachineModifyParameterOnEnterForSpriteBox : public StateBehaviour {
 };
 DESCRIBE(StateMachineModifyParameterOnEnterForSpriteBox, "Project.Animator").Field(FIELD(parameterName), "参数名");
 
-/// Draws from the game's one generator, so that tests can steer it and two draws in one tick differ.
+/// Each draw is a new generator's first, seeded from the local time's ticks.
 class StateMachineModifyParameterOnEnterRandomByRandom : public StateBehaviour {
   REFLECTED(StateMachineModifyParameterOnEnterRandomByRandom);
 
@@ -76,7 +76,7 @@ class StateMachineModifyParameterOnEnterRandomByRandom : public StateBehaviour {
   int32_t maxValue = 0;
 
   void OnStateEnter(Animator& animator, const AnimatorState&, int) override {
-    animator.SetInt(parameterName, Random::Shared().Int32(0, maxValue));
+    animator.SetInt(parameterName, Random::SeededByLocalTicks().Int32(0, maxValue));
   }
 };
 DESCRIBE(StateMachineModifyParameterOnEnterRandomByRandom, "Project.Animator")
@@ -92,7 +92,7 @@ class StateMachineModifyParameterRandomByClipsCountOnEnter : public StateBehavio
 
   void OnStateEnter(Animator& animator, const AnimatorState&, int) override {
     const auto clips = animator.Controller() ? static_cast<int32_t>(animator.Controller()->Clips().size()) : 0;
-    animator.SetInt(parameterName, Random::Shared().Int32(0, clips - 1));
+    animator.SetInt(parameterName, Random::SeededByLocalTicks().Int32(0, clips - 1));
   }
 };
 DESCRIBE(StateMachineModifyParameterRandomByClipsCountOnEnter, "Project.Animator")

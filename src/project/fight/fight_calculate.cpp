@@ -1,6 +1,5 @@
 #include "project/fight/fight_calculate.h"
 
-#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "project/table/fight.schema.h"
 
@@ -44,10 +43,7 @@ __int128_t Multiply(__int128_t a, __int128_t b) {
 
 }  // namespace
 
-int32_t FightCalculate::Draw(int32_t low, int32_t high) {
-  constexpr int64_t kSeedModulus = 2147483647;
-  return Random(static_cast<uint64_t>(Clock::LocalTicks() % kSeedModulus)).Int32(low, high);
-}
+int32_t FightCalculate::Draw(int32_t low, int32_t high) { return Random::SeededByLocalTicks().Int32(low, high); }
 
 int64_t FightCalculate::ToServerInt64(double value) {
   if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;

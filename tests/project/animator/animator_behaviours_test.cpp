@@ -1,3 +1,4 @@
+#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -86,22 +87,29 @@ table FightConstantTable  value=1
   EXPECT_FALSE(animator->GetBool("boxed"));
 }
 
-TEST_F(AnimatorBehaviours, RandomDrawsComeFromTheSteerableGenerator) {
+TEST_F(AnimatorBehaviours, EachRandomDrawSeedsAGeneratorOfItsOwnFromTheClocksTicks) {
+  constexpr double kTick = 100e-9;
+  Clock::SetWallMilliseconds(1'767'225'600'000);
   const Ptr<Animator> animator =
       Run(R"("StateMachineModifyParameterOnEnterRandomByRandom": {"parameterName": "n", "maxValue": 3})");
+  Through(*animator);
+  const int32_t first = animator->GetInt("n");
+  Back(*animator);
+  Through(*animator);
+  EXPECT_EQ(animator->GetInt("n"), first) << "two draws in one tick start from the same seed";
+  Back(*animator);
   std::set<int32_t> seen;
-  Random::Shared().Seed(7);
-  std::vector<int32_t> first;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 60; ++i) {
+    Clock::Advance(kTick);
     Through(*animator);
-    first.push_back(animator->GetInt("n"));
-    seen.insert(first.back());
+    seen.insert(animator->GetInt("n"));
     Back(*animator);
   }
-  EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2})) << "two draws in one tick differ";
+  EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2})) << "draws of other ticks cover the range";
   Random::Shared().Seed(7);
+  Clock::SetWallMilliseconds(1'767'225'600'000);
   Through(*animator);
-  EXPECT_EQ(animator->GetInt("n"), first.front()) << "the same seed, the same draw";
+  EXPECT_EQ(animator->GetInt("n"), first) << "the shared generator plays no part";
 }
 
 TEST_F(AnimatorBehaviours, AGlobalVariableIsSetWhenItIsDeclared) {

@@ -1,4 +1,3 @@
-#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
@@ -39,7 +38,7 @@ class SodaAutoGenerate : public Component {
     const Ptr<Resource> stored = provider ? As<Resource>(provider->Value()) : nullptr;
     const int64_t count = (stored ? stored->Count() : 0) + static_cast<int64_t>(Owner()->Children().size());
     if (count >= maxCount) return;
-    Random draw(static_cast<uint64_t>(LocalTicks() % 2147483647));
+    Random draw = Random::SeededByLocalTicks();
     const int32_t a = draw.Int32(1000000, 5000000), sa = draw.Int32(0, 2);
     const int32_t b = draw.Int32(1000000, 5000000), sb = draw.Int32(0, 2);
     const float x = static_cast<float>(a) / 1e7f, y = static_cast<float>(b) / 1e7f;
@@ -90,12 +89,6 @@ class SodaAutoGenerate : public Component {
   }
 
  private:
-  /// 100-nanosecond ticks of the local time since the year 1.
-  static int64_t LocalTicks() {
-    constexpr int64_t kTicksAt1970 = 621355968000000000;
-    return kTicksAt1970 + (Clock::WallMilliseconds() + Clock::LocalOffsetMilliseconds()) * 10000;
-  }
-
   void StartTimer(ProfilerTag tag) { m_Timer = TimerManager::Add(this, 0, gapTime, 0, &Self::OnTimer, tag); }
   void StopTimer() {
     if (m_Timer != 0) TimerManager::Remove(m_Timer);
