@@ -5,6 +5,7 @@
 
 namespace tarnwick {
 
+class BindingFamily;
 class DataRendering;
 
 enum class DataEventType : int32_t { OnValueChange = 1, OnItemAdd = 2, OnItemDeleted = 4 };
@@ -26,9 +27,14 @@ struct DataWatch final : RefCounted {
   void End() { MarkDestroyed(); }
 
   DataRendering* component;
+  /// The component's, so that routing a change need not read the component.
+  BindingFamily* family;
   /// The neighbours among the watches of the same kind on the same object, in order of subscription.
   DataWatch* previousOnObject = nullptr;
   DataWatch* nextOnObject = nullptr;
+  /// The same among the component's watches of this kind; the component's list holds each through the one before.
+  DataWatch* previousOfComponent = nullptr;
+  Ref<DataWatch> nextOfComponent;
   Ref<Object> obj;
   Reference param;
   /// The object's UnseenEventVersion and Life when the subscription was made.

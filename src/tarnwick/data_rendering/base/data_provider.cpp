@@ -208,7 +208,7 @@ void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
     Guarded([this] { Value(); });
     m_InitializeDetailList.TryAdd(component, As<IDataRendering>(component).Get());
   }
-  if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->m_Sources.TryAdd(this, false);
+  if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->AddSource(this);
   if (Ptr<DataProvider> provider = As<DataProvider>(component)) {
     m_DependentProviders.Add(provider);
     provider->m_Held |= m_HoldingDependents;
@@ -217,7 +217,7 @@ void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
 
 void DataProvider::UnRegisterDoInitialize(Ptr<Component> component) {
   if (SceneIsUnloading() || !m_InitializeDetailList.Remove(component)) return;
-  if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->m_Sources.Remove(this);
+  if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->RemoveSource(this);
   Ptr<DataProvider> provider = As<DataProvider>(component);
   if (provider) {
     m_DependentProviders.Remove(provider);

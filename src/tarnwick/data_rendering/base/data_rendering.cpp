@@ -86,58 +86,148 @@ void DataRendering::InitializeOnLoad() {
 template <DataEventType type>
 void DataRendering::Route(Ptr<Object> obj, int32_t eventVersion, const Reference& value1, const Reference& value2) {
   const Routes& routes = type == EventType::OnValueChange ? ChangeRoutes() : ItemRoutes();
-  auto route = routes.find(obj.Get());
-  if (route == routes.end()) return;
+  const Subscribers* route = routes.Find(obj.Get());
+  if (!route) return;
   // Queueing runs no component code, so the links stay as they are.
-  for (DataWatch* watch = route->second.first; watch; watch = watch->nextOnObject) {
+  for (DataWatch* watch = route->first; watch; watch = watch->nextOnObject) {
     // A change from before the subscription can arrive after it, when its transaction commits.
-    if (eventVersion >= watch->version && watch->IsLive())
-      watch->component->GetFamily().Queue(*watch, type, value1, value2);
+    if (eventVersion >= watch->version && watch->IsLive()) watch->family->Queue(*watch, type, value1, value2);
   }
 }
 
+size_t DataRendering::Routes::Home(const Object* obj) const {
+  return (reinterpret_cast<uintptr_t>(obj) >> 4) * 0x9E3779B97F4A7C15u >> 32 & (m_Slots.size() - 1);
+}
+
+size_t DataRendering::Routes::Probe(const Object* obj) const {
+  size_t slot = Home(obj);
+  while (m_Slots[slot].obj && m_Slots[slot].obj != obj) slot = (slot + 1) & (m_Slots.size() - 1);
+  return slot;
+}
+
+const DataRendering::Subscribers* DataRendering::Routes::Find(const Object* obj) const {
+  if (m_Size == 0) return nullptr;
+  const Slot& slot = m_Slots[Probe(obj)];
+  return slot.obj ? &slot.subscribers : nullptr;
+}
+
+DataRendering::Subscribers& DataRendering::Routes::Get(const Object* obj) {
+  if (m_Size > 0) {
+    if (Slot& slot = m_Slots[Probe(obj)]; slot.obj) return slot.subscribers;
+  }
+  // At most half full, so that a probe stays short.
+  if (2 * (m_Size + 1) > m_Slots.size()) Grow();
+  Slot& slot = m_Slots[Probe(obj)];
+  slot.obj = obj;
+  ++m_Size;
+  return slot.subscribers;
+}
+
+void DataRendering::Routes::Erase(const Object* obj) {
+  if (m_Size == 0) return;
+  const size_t mask = m_Slots.size() - 1;
+  size_t hole = Probe(obj);
+  if (!m_Slots[hole].obj) return;
+  // Moves back each later entry of the run that the hole would cut off from its home.
+  for (size_t next = (hole + 1) & mask; m_Slots[next].obj; next = (next + 1) & mask) {
+    const size_t home = Home(m_Slots[next].obj);
+    if (((next - home) & mask) >= ((next - hole) & mask)) m_Slots[std::exchange(hole, next)] = m_Slots[next];
+  }
+  m_Slots[hole] = {};
+  --m_Size;
+}
+
+void DataRendering::Routes::Grow() {
+  std::vector<Slot> old = std::exchange(m_Slots, std::vector<Slot>(std::max<size_t>(512, 2 * m_Slots.size())));
+  for (const Slot& slot : old) {
+    if (slot.obj) m_Slots[Probe(slot.obj)] = slot;
+  }
+}
+
+DataWatch* DataRendering::Watches::Listed(const Object* obj) const {
+  if (m_Index) {
+    auto found = m_Index->find(obj);
+    return found == m_Index->end() ? nullptr : found->second;
+  }
+  for (DataWatch* watch = m_First.Get(); watch; watch = watch->nextOfComponent.Get()) {
+    if (watch->obj.Get() == obj) return watch;
+  }
+  return nullptr;
+}
+
 DataWatch* DataRendering::Watches::Find(const Object* obj) const {
-  const Ref<DataWatch>* watch = m_ByObject.Find(obj);
-  return watch && (*watch)->IsLive() ? watch->Get() : nullptr;
+  DataWatch* watch = Listed(obj);
+  return watch && watch->IsLive() ? watch : nullptr;
 }
 
 void DataRendering::Watches::Add(DataRendering& component, Object& obj, const Reference& param) {
   if (Find(&obj)) return;
   Remove(&obj);
-  if (m_ByObject.Size() >= 2 * m_SizeAfterPruning + 8) {  // lets go of recycled objects
-    for (const Object* watched : m_ByObject.Keys()) {
-      if (!Find(watched)) Remove(watched);
+  if (m_Count >= 2 * m_CountAfterPruning + 8) {  // lets go of recycled objects
+    for (DataWatch* watch = m_First.Get(); watch;) {
+      DataWatch* next = watch->nextOfComponent.Get();
+      if (!watch->IsLive()) Unlink(*watch);
+      watch = next;
     }
-    m_SizeAfterPruning = m_ByObject.Size();
+    m_CountAfterPruning = m_Count;
   }
   Ref<DataWatch> watch = Make<DataWatch>();
   watch->component = &component;
+  watch->family = &component.GetFamily();
   watch->obj = &obj;
   watch->param = param;
   watch->version = obj.UnseenEventVersion();
   watch->life = obj.Life();
-  Subscribers& route = m_Routes[&obj];
+  Subscribers& route = m_Routes.Get(&obj);
   watch->previousOnObject = route.last;
   (route.last ? route.last->nextOnObject : route.first) = watch.Get();
   route.last = watch.Get();
-  m_ByObject.Add(&obj, std::move(watch));
+
+  if (m_Index) {
+    m_Index->emplace(&obj, watch.Get());
+  } else if (m_Count + 1 > kUnindexedCount) {
+    m_Index = std::make_unique<std::unordered_map<const Object*, DataWatch*>>();
+    for (DataWatch* listed = m_First.Get(); listed; listed = listed->nextOfComponent.Get()) {
+      m_Index->emplace(listed->obj.Get(), listed);
+    }
+    m_Index->emplace(&obj, watch.Get());
+  }
+  watch->previousOfComponent = m_Last;
+  DataWatch* added = watch.Get();
+  (m_Last ? m_Last->nextOfComponent : m_First) = std::move(watch);
+  m_Last = added;
+  ++m_Count;
 }
 
 void DataRendering::Watches::Remove(const Object* obj) {
-  const Ref<DataWatch> watch = m_ByObject.GetOr(obj);
-  if (!watch) return;
-  watch->End();
-  m_ByObject.Remove(obj);
-  auto route = m_Routes.find(obj);
-  (watch->previousOnObject ? watch->previousOnObject->nextOnObject : route->second.first) = watch->nextOnObject;
-  (watch->nextOnObject ? watch->nextOnObject->previousOnObject : route->second.last) = watch->previousOnObject;
-  watch->previousOnObject = watch->nextOnObject = nullptr;
-  if (!route->second.first) m_Routes.erase(route);
+  if (DataWatch* watch = Listed(obj)) Unlink(*watch);
+}
+
+void DataRendering::Watches::Unlink(DataWatch& watch) {
+  const Object* obj = watch.obj.Get();
+  watch.End();
+  Subscribers& route = m_Routes.Get(obj);
+  (watch.previousOnObject ? watch.previousOnObject->nextOnObject : route.first) = watch.nextOnObject;
+  (watch.nextOnObject ? watch.nextOnObject->previousOnObject : route.last) = watch.previousOnObject;
+  watch.previousOnObject = watch.nextOnObject = nullptr;
+  if (!route.first) m_Routes.Erase(obj);
+
+  if (m_Index) m_Index->erase(obj);
+  // The list's reference to the watch is in the link before it; it lasts until the watch is out.
+  Ref<DataWatch>& link = watch.previousOfComponent ? watch.previousOfComponent->nextOfComponent : m_First;
+  const Ref<DataWatch> held = std::move(link);
+  (watch.nextOfComponent ? watch.nextOfComponent->previousOfComponent : m_Last) = watch.previousOfComponent;
+  link = std::move(watch.nextOfComponent);
+  watch.previousOfComponent = nullptr;
+  --m_Count;
 }
 
 void DataRendering::Watches::Clear() {
-  while (!m_ByObject.Empty()) Remove(m_ByObject.Last().first);
-  m_SizeAfterPruning = 0;
+  // A teardown clears each component several times: what is empty is only read.
+  if (!m_Last) return;
+  while (m_Last) Unlink(*m_Last);
+  m_CountAfterPruning = 0;
+  m_Index.reset();
 }
 
 // Subscriptions.
@@ -224,7 +314,7 @@ Ptr<RefCounted> DataRendering::Lifetime() {
 }
 
 void DataRendering::EndLifetime() {
-  if (Ref<Token> ended = std::exchange(m_Lifetime, nullptr)) ended->End();
+  if (m_Lifetime.Untyped()) std::exchange(m_Lifetime, nullptr)->End();
 }
 
 uint32_t DataRendering::AddTimer(uint32_t start, uint32_t interval, int32_t repeat, Action action, ProfilerTag tag) {
@@ -275,14 +365,36 @@ bool DataRendering::ReliesOn(Ptr<DataProvider> provider) {
   return std::ranges::any_of(GetDataProviders(), [&](const auto& each) { return Same(each, provider); });
 }
 
+const DataRendering::Source* DataRendering::FindSource(Ptr<const DataProvider> provider) const {
+  auto found = std::ranges::find_if(m_Sources, [&](const Source& each) { return Same(each.provider, provider); });
+  return found == m_Sources.end() ? nullptr : &*found;
+}
+
+void DataRendering::AddSource(Ptr<DataProvider> provider) {
+  if (!FindSource(provider)) m_Sources.push_back({provider});
+}
+
+void DataRendering::RemoveSource(Ptr<const DataProvider> provider) {
+  if (Source* source = FindSource(provider)) m_Sources.erase(m_Sources.begin() + (source - m_Sources.data()));
+}
+
+bool DataRendering::Follows(Ptr<DataProvider> provider) const {
+  const Source* source = FindSource(provider);
+  return source && source->followed;
+}
+
 void DataRendering::Follow(Ptr<DataProvider> provider) {
   if (!provider || Same(provider, this) || ReliesOn(provider)) return;
   provider->RegisterDoInitialize(this);
-  if (bool* followed = m_Sources.Find(provider)) *followed = true;
+  if (Source* source = FindSource(provider)) source->followed = true;
 }
 
 void DataRendering::Unfollow() {
-  for (const Weak<DataProvider>& source : m_Sources.Keys()) {
+  std::vector<Weak<DataProvider>> followed;
+  for (const Source& source : m_Sources) {
+    if (source.followed) followed.push_back(source.provider);
+  }
+  for (const Weak<DataProvider>& source : followed) {
     if (source && Follows(source)) source->UnRegisterDoInitialize(this);
   }
 }
@@ -300,9 +412,9 @@ void DataRendering::InternalDispose() {
 }
 
 void DataRendering::LeaveSources() {
-  while (!m_Sources.Empty()) {
-    const Weak<DataProvider> source = m_Sources.First().first;
-    m_Sources.Remove(source);
+  while (!m_Sources.empty()) {
+    const Weak<DataProvider> source = std::move(m_Sources.front().provider);
+    m_Sources.erase(m_Sources.begin());
     if (source) source->UnRegisterDoInitialize(this);
   }
 }

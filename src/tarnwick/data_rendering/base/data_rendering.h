@@ -179,7 +179,7 @@ class DataRendering : public Component, public IDataRendering {
   /// Lets each initialise, last first, and says whether all have a value.
   static bool AllHaveValues(const ProviderList& providers);
   virtual bool ReliesOn(Ptr<DataProvider> provider);
-  bool Follows(Ptr<DataProvider> provider) const { return m_Sources.GetOr(provider, false); }
+  bool Follows(Ptr<DataProvider> provider) const;
   void Unfollow();
   void EndLifetime();
   /// Registers with the relied providers, and raises OnInitialize.
@@ -207,12 +207,37 @@ class DataRendering : public Component, public IDataRendering {
     DataWatch* first = nullptr;
     DataWatch* last = nullptr;
   };
-  using Routes = std::unordered_map<const Object*, Subscribers>;
+  /// An open-addressed table, so that finding or dropping a route reads one slot rather than a node in another
+  /// object's memory. A pointer into it lasts until the next Get or Erase.
+  class Routes {
+   public:
+    const Subscribers* Find(const Object* obj) const;
+    /// Adds an empty route if there is none.
+    Subscribers& Get(const Object* obj);
+    void Erase(const Object* obj);
 
-  /// The component's watches of one kind, kept in step with that kind's routes.
+   private:
+    struct Slot {
+      const Object* obj = nullptr;
+      Subscribers subscribers;
+    };
+    size_t Home(const Object* obj) const;
+    /// The slot of obj, or the empty one where it would go.
+    size_t Probe(const Object* obj) const;
+    void Grow();
+
+    std::vector<Slot> m_Slots;
+    size_t m_Size = 0;
+  };
+
+  /// The component's watches of one kind, kept in step with that kind's routes. They are linked through the watches
+  /// in order of subscription, so that a watch costs no block of its own; a component with many also indexes them.
   class Watches {
    public:
     explicit Watches(Routes& routes) : m_Routes(routes) {}
+    Watches(const Watches&) = delete;
+    Watches& operator=(const Watches&) = delete;
+    ~Watches() { Clear(); }
 
     /// None unless it is live.
     DataWatch* Find(const Object* obj) const;
@@ -221,9 +246,18 @@ class DataRendering : public Component, public IDataRendering {
     void Clear();
 
    private:
+    static constexpr uint32_t kUnindexedCount = 8;
+
+    /// Live or not.
+    DataWatch* Listed(const Object* obj) const;
+    void Unlink(DataWatch& watch);
+
     Routes& m_Routes;
-    OrderedMap<const Object*, Ref<DataWatch>> m_ByObject;
-    size_t m_SizeAfterPruning = 0;
+    Ref<DataWatch> m_First;
+    DataWatch* m_Last = nullptr;
+    uint32_t m_Count = 0;
+    uint32_t m_CountAfterPruning = 0;
+    std::unique_ptr<std::unordered_map<const Object*, DataWatch*>> m_Index;
   };
 
   static Routes& ChangeRoutes();
@@ -261,8 +295,20 @@ class DataRendering : public Component, public IDataRendering {
   Watches m_ItemWatches;
   std::vector<Ref<Listener>> m_Listeners;
   Ref<Token> m_Lifetime;
-  /// The providers that count this component among their dependents, and whether that is through Follow.
-  OrderedMap<Weak<DataProvider>, bool> m_Sources;
+  /// The providers that count this component among their dependents, in order, and whether that is through Follow.
+  /// A component has few, so a list serves, and leaving them frees nothing.
+  struct Source {
+    Weak<DataProvider> provider;
+    bool followed = false;
+  };
+  const Source* FindSource(Ptr<const DataProvider> provider) const;
+  Source* FindSource(Ptr<const DataProvider> provider) {
+    return const_cast<Source*>(std::as_const(*this).FindSource(provider));
+  }
+  void AddSource(Ptr<DataProvider> provider);
+  void RemoveSource(Ptr<const DataProvider> provider);
+
+  std::vector<Source> m_Sources;
   /// By event type: see DataWatch.
   std::array<uint64_t, 3> m_IgnoredBefore{};
   std::array<uint64_t, 3> m_SummarizedInSweep{};

@@ -74,6 +74,16 @@ class Stenographer : public DataControl {
   std::string calls;
 };
 
+/// Counts the value changes that reach it, by object.
+class Tally : public DataControl {
+  REFLECTED(Tally);
+
+  void OnEachValueChange(const ValueChange& change) override { ++heard[change.obj.Get()]; }
+
+ public:
+  std::map<const Object*, int> heard;
+};
+
 class Binding : public BindingTest {
  protected:
   static Ptr<Sum> SumOf(std::vector<Input<Int64>> inputs) {
@@ -223,6 +233,40 @@ TEST_F(Binding, HandlersAreCalledPerEventPerObjectAndOnce) {
 
   writer->RegisterCollectionEvent(number);
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("非容器对象")));
+}
+
+TEST_F(Binding, EachOfManyWatchesHearsOnlyItsOwnObjects) {
+  // Enough objects that their routes outgrow the first table and lose half their number, and one component with
+  // more watches than it keeps unindexed.
+  constexpr int kCount = 600;
+  std::vector<Ref<Int64>> values;
+  std::vector<Ref<Tally>> single;
+  Ptr<Tally> many = SceneObject::Create("many")->AddComponent<Tally>();
+  for (int i = 0; i < kCount; ++i) {
+    values.push_back(Int64::New(i));
+    single.push_back(SceneObject::Create("single")->AddComponent<Tally>());
+    single.back()->RegisterChangeEvent(values[i]);
+    if (i % 10 == 0) many->RegisterChangeEvent(values[i]);
+  }
+  for (int i = 0; i < kCount; i += 20) many->UnRegisterChangeEvent(values[i]);
+  for (int i = 0; i < kCount; i += 2) DestroyNow(single[i]->Owner());
+  for (const Ref<Int64>& value : values) value->SetValue(value->Value() + kCount);
+  Step();
+
+  std::map<const Object*, int> expected;
+  for (int i = 10; i < kCount; i += 20) expected[values[i].Get()] = 1;
+  EXPECT_EQ(many->heard, expected);
+  for (int i = 1; i < kCount; i += 2) {
+    EXPECT_EQ(single[i]->heard, (std::map<const Object*, int>{{values[i].Get(), 1}})) << i;
+  }
+
+  many->UnRegisterChangeEvent();
+  many->RegisterChangeEvent(values[0]);
+  values[0]->SetValue(-1);
+  values[10]->SetValue(-1);
+  Step();
+  EXPECT_EQ(many->heard[values[0].Get()], 1);
+  EXPECT_EQ(many->heard[values[10].Get()], 1) << "the cleared watch stays silent";
 }
 
 TEST_F(Binding, DispatchSurvivesDestructionAndErrors) {
