@@ -76,8 +76,13 @@ void DestructionPasses::DestroyDueItems() {
 }
 
 void DestructionPasses::FreeDestroyedItems() {
-  // A destructor may destroy more.
-  while (!s_Buried.empty()) auto freed = std::exchange(s_Buried, {});
+  // A destructor may destroy more, into the list that has just been emptied. Both lists keep their room, so that a
+  // large teardown does not grow them again each time.
+  static std::vector<Ref<SceneItem>> freeing;
+  while (!s_Buried.empty()) {
+    freeing.swap(s_Buried);
+    freeing.clear();
+  }
 }
 
 }  // namespace engine
