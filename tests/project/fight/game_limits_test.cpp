@@ -1,4 +1,5 @@
 #include "project/fight/limit/game_limits.h"
+#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/physics/colliders.h"
@@ -119,27 +120,57 @@ TEST_F(GameLimitsTest, TheFacingIsComparedAsAWholeSetOfDirections) {
   }
 }
 
-/// One roll a frame and one an attack; checks of one frame agree.
+/// One roll a frame and one an attack, from a generator that the limit seeds with the local time's ticks when it is
+/// made: checks of one frame agree, and limits made in one tick roll alike.
 TEST_F(GameLimitsTest, ChanceIsRolledOnceAFrameAndOnceAnAttack) {
   for (const auto& [probability, expected] : {std::pair{10000, true}, std::pair{0, false}}) {
     auto fight =
         FightWith(Format(R"("$type": "Project.Fight.Limit.FightLimitRandom", "probability": {0})", probability));
     for (int frame = 0; frame < 5; ++frame, Step()) EXPECT_EQ(LimitOf(fight)->Check(), expected);
   }
-  auto fight = FightWith(R"("$type": "Project.Fight.Limit.FightLimitRandom", "probability": 5000)");
-  Step();
-  base::Random::Script({0.1, 0.9, 0.9, 0.1});
-  EXPECT_TRUE(LimitOf(fight)->Check());
-  EXPECT_TRUE(LimitOf(fight)->Check()) << "the same frame keeps its roll";
-  Step();
-  EXPECT_FALSE(LimitOf(fight)->Check()) << "a new frame rolls again";
-  Step();
+  constexpr std::string_view kChance = R"("$type": "Project.Fight.Limit.FightLimitRandom", "probability": 5000)";
+  constexpr int64_t kMade = 1'767'225'600'000;
+  constexpr double kTick = 100e-9;
+  Clock::SetWallMilliseconds(kMade);
+  auto fight = FightWith(kChance);
+  Clock::SetWallMilliseconds(kMade);
+  auto twin = FightWith(kChance);
+  Clock::SetWallMilliseconds(kMade);
+  Clock::Advance(kTick);
+  auto later = FightWith(kChance);
+  base::Random::Shared().Seed(7);  // plays no part
+
+  // The rolls of the frames to come, checked twice in each.
+  const auto rolls = [&](std::initializer_list<Ref<fight::Fight>*> fights, int frames) {
+    std::vector<std::vector<bool>> seen(fights.size());
+    for (int frame = 0; frame < frames; ++frame, Step()) {
+      size_t index = 0;
+      for (Ref<fight::Fight>* each : fights) {
+        seen[index].push_back(LimitOf(*each)->Check());
+        EXPECT_EQ(LimitOf(*each)->Check(), seen[index].back()) << "the same frame keeps its roll";
+        ++index;
+      }
+    }
+    return seen;
+  };
+  const auto first = rolls({&fight, &twin, &later}, 48);
+  EXPECT_EQ(first[0], first[1]) << "limits made in one tick roll alike";
+  EXPECT_NE(first[0], first[2]) << "a limit made a tick later rolls otherwise";
+  EXPECT_NE(std::ranges::count(first[0], true), 0) << "a new frame rolls again";
+  EXPECT_NE(std::ranges::count(first[0], false), 0) << "a new frame rolls again";
+
+  // An attack rolls once more, and its roll holds for its frame: the attacked limit runs one roll ahead of its twin.
   auto attacker = Make<fight::Fight>();
-  attacker->AttackBegin(fight);  // rolls 0.9
-  EXPECT_FALSE(LimitOf(fight)->Check()) << "the attack's roll holds for its frame";
-  Step();
-  EXPECT_TRUE(LimitOf(fight)->Check());
-  base::Random::Script({});
+  EXPECT_EQ(LimitOf(fight)->Check(), LimitOf(twin)->Check());
+  attacker->AttackBegin(fight);
+  const auto attacked = rolls({&fight}, 1)[0];
+  const auto after = rolls({&fight, &twin}, 48);
+  EXPECT_EQ(attacked[0], after[1][0]) << "the attack took the roll that comes next";
+  EXPECT_EQ(std::vector(after[0].begin(), after[0].end() - 1), std::vector(after[1].begin() + 1, after[1].end()));
+  // Its end rolls nothing and holds the last roll through its frame, in which the twin catches up.
+  attacker->AttackEnd(fight);
+  const auto ended = rolls({&fight, &twin}, 16);
+  EXPECT_EQ(ended[0], ended[1]);
 }
 
 TEST_F(GameLimitsTest, ABuffEndsAfterItsHolderHasAttackedItsTimes) {

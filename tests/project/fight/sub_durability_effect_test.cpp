@@ -1,3 +1,5 @@
+#include "base/system/clock.h"
+#include "base/system/random.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
@@ -60,6 +62,7 @@ class SubDurabilityTest : public GameClientTest {
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
       {"$type": "Project.Fight.Effect.FightEffectSubDurability", "id": 10},
       {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})"});
+    madeTicks = Clock::LocalTicks();
     ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
     ability->AddToTarget(player->Fight());
     ability->DoInitialize();
@@ -97,6 +100,8 @@ class SubDurabilityTest : public GameClientTest {
   Ptr<SpritePlayer> player;
   std::vector<Ptr<SpriteFight>> trees;
   Ref<Ability> ability;
+  /// The local time's ticks when the ability and its effects were made.
+  int64_t madeTicks = 0;
   pb::c2s last;
   pb::net_scene_sub_durability report;
 };
@@ -166,6 +171,32 @@ TEST_F(SubDurabilityTest, ASwingAtATreeKnockedOutBeforeItsAnswerCostsTheToolNoth
   ability->Over();
   EXPECT_EQ(Reported(), (std::vector<int64_t>{2})) << "the first run sent nothing, the second only the standing tree";
   EXPECT_EQ(report.value(), 1);
+}
+
+/// Out of 10000, the chance that a use costs the tool nothing, drawn from a generator that the effect seeds with the
+/// local time's ticks modulo 2147483647 when it is made.
+TEST_F(SubDurabilityTest, AUseCostsNothingWhenTheEffectsGeneratorRollsBelowTheChance) {
+  const auto costs = [&](int64_t chance, int runs) {
+    std::vector<int64_t> values;
+    for (int run = 0; run < runs; ++run) {
+      player->Fight()->Attr().AttributeMap->SetItem(Code::DURABILITY_PROBABILITY_REDUCE, chance);
+      ability->Fire(orvanta::Time::NowMillisecond());
+      Hit(run % 3);
+      ability->Over();
+      Reported();
+      values.push_back(report.value());
+    }
+    return values;
+  };
+  Random::Shared().Seed(7);  // plays no part
+  Random mirror(static_cast<uint64_t>(madeTicks % 2147483647));
+  std::vector<int64_t> expected;
+  for (int run = 0; run < 24; ++run) expected.push_back(mirror.Int32(0, 10000) < 5000 ? 0 : 1);
+  ASSERT_NE(std::ranges::count(expected, 0), 0);
+  ASSERT_NE(std::ranges::count(expected, 1), 0);
+  EXPECT_EQ(costs(5000, 24), expected);
+  EXPECT_EQ(costs(10000, 3), (std::vector<int64_t>{0, 0, 0})) << "every roll is below";
+  EXPECT_EQ(costs(0, 3), (std::vector<int64_t>{1, 1, 1})) << "no roll";
 }
 
 }  // namespace

@@ -100,9 +100,7 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
       fresh.report.set_scene_id(marker->sceneTid);
       fresh.report.set_resource_uid(player->Resource->Uid());
       int64_t value = 1;
-      // The one steerable generator: one seeded from the clock per draw made the draws of a tick equal.
-      if (m_DurabilityProbabilityReduce >= 1 && Random::Shared().Int32(0, 10000) < m_DurabilityProbabilityReduce)
-        value = 0;
+      if (m_DurabilityProbabilityReduce >= 1 && m_Random.Int32(0, 10000) < m_DurabilityProbabilityReduce) value = 0;
       fresh.report.set_value(value);
       fresh.hp = hp ? hp->Value() : 0;
       pending = &s_SpritesMap.Set(ability, std::move(fresh));
@@ -184,6 +182,8 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
 
   /// Out of 10000: the chance that a use costs no durability.
   int64_t m_DurabilityProbabilityReduce = 0;
+  /// Seeded from the local time's ticks when the effect is made.
+  Random m_Random = Random::SeededByLocalTicks();
   /// The targets of running attacks that had no hit points left when the attack began.
   std::vector<const fight::Fight*> m_DownAtBegin;
 };

@@ -149,9 +149,10 @@ class FightLimitRandom : public AttackedLimit {
   void AttackedEnd(Ptr<fight::Fight>) override { m_FrameCount = m_AttackedFrameCount = engine::Frame::Count(); }
 
  private:
-  // The one steerable generator: a generator seeded from the clock per draw made the draws of one tick equal.
-  void Roll() { m_State = Random::Shared().Int32(0, 10000) < probability; }
+  void Roll() { m_State = m_Random.Int32(0, 10000) < probability; }
 
+  /// Seeded from the local time's ticks when the limit is made, so limits made in one tick roll alike.
+  Random m_Random = Random::SeededByLocalTicks();
   int64_t m_FrameCount = -1;
   int64_t m_AttackedFrameCount = -1;
   bool m_State = false;
