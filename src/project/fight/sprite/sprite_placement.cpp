@@ -139,7 +139,7 @@ void SpriteResetPositionOutScreenOnStart::OnFirstFrame() {
 void SpriteResetPositionOutScreenOnStart::Run() {
   const std::optional<Search> search = Prepare();
   if (!search) return;
-  const float angle = static_cast<float>(Random::Shared().Int32(0, 360));
+  const float angle = static_cast<float>(Random::SeededByLocalTicks().Int32(0, 360));
   std::optional<Vec2> found = SearchPoint(*search, angle, 90);
   if (!found) found = SearchPoint(*search, angle + 180, 90);
   if (found) Place(*found);
@@ -147,8 +147,9 @@ void SpriteResetPositionOutScreenOnStart::Run() {
 
 void SpriteResetPositionOutScreenOnStartForCustomAngle::OnFirstFrame() {
   if (!PlayerOf(*this)) return;
-  // A fair shuffle: a sort by coin tosses favours the order it started from.
-  Random::Shared().Shuffle(angles);
+  // A fair shuffle, from one generator seeded by the ticks: a sort by coin tosses favours the order it started from.
+  Random random = Random::SeededByLocalTicks();
+  random.Shuffle(angles);
   RoutineUtility::EndOfFrameRun(this, [this] { Run(); }, "SpriteResetPositionOutScreenOnStartForCustomAngle.Start");
 }
 
@@ -188,7 +189,7 @@ void SpriteRandomFlush::Check() {
   if (!marker) return;
   const Ptr<FightPersistenceDataManager> state = FightPersistenceDataManager::Instance();
   if (!state || state->GetSpriteActive(marker->sceneTid, sprite->uidInScene)) {
-    if (static_cast<uint32_t>(Random::Shared().Int32(0, 10000)) < probability) {
+    if (static_cast<uint32_t>(Random::SeededByLocalTicks().Int32(0, 10000)) < probability) {
       pb::net_scene_revert_hp revert;
       revert.set_scene_id(marker->sceneTid);
       revert.add_sprites(sprite->uidInScene);

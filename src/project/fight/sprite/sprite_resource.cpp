@@ -156,7 +156,7 @@ void SpriteResource::Jump(Ptr<Animator> animator) {
   animator->SetController(config->JumpAnimatorController);
   const auto parameters = config->JumpAnimatorController->Parameters();
   if (parameters.empty()) return;
-  const AnimatorParameter& chosen = Random::Shared().Pick(parameters);
+  const AnimatorParameter& chosen = Random::SeededByLocalTicks().Pick(parameters);
   animator->SetTrigger(chosen.nameHash);
 }
 
@@ -239,7 +239,7 @@ void SpriteResource::OnBodyIconLoaded(Ptr<SceneObject> thrown, Ref<Sprite> icon,
     made.SetSimulated(true);
   });
   Vec2 direction = throwDirection;
-  if (direction.x == 0 && direction.y == 0) direction = Random::Shared().InUnitCircle();
+  if (direction.x == 0 && direction.y == 0) direction = Random::SeededByLocalTicks().InUnitCircle();
   const float length = direction.Length();
   direction = length > 0.00001f ? direction / length : Vec2{};
   body->SetVelocity(direction * (config ? config->InitSpeed : 0));

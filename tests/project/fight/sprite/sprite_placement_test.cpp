@@ -1,5 +1,8 @@
 #include "project/fight/sprite/sprite_placement.h"
 
+#include <set>
+
+#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "engine/render/components/camera.h"
 #include "project/fight/fight_updater.h"
@@ -26,6 +29,9 @@ DESCRIBE(StandingPlayer, "Tests.Sprite");
 namespace {
 
 using Placement = SpriteResetPositionOutScreenOnStart;
+
+/// One tick of the clock that seeds the draws, in seconds.
+constexpr double kTick = 100e-9;
 
 TEST(SpritePlacement, TheEdgePointIsPushedOutByTheSizeAndAvoidsBlockingGround) {
   Placement::Search search{.size = {1, 2}, .view = {-5, -3, 10, 6}, .centre = {0, 0}};
@@ -67,11 +73,15 @@ class Placements : public orvanta::RuntimeTest {
     const Ref<SceneObject> object = SceneObject::CreateDormant("Npc");
     const Ptr<SpriteAlive> sprite = Cast<SpriteAlive>(
         object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
-                             [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 5; }));
+                             [&](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = m_NextUid++; }));
     object->AddComponent<Extension>(prepare);
     object->MoveToScene(Scene::Active());
     return sprite;
   }
+
+ private:
+  /// Each sprite's uid in its scene, one apart.
+  int32_t m_NextUid = 5;
 };
 
 TEST_F(Placements, ABirthPositionFollowsTheFirstTaskNotYetOver) {
@@ -88,30 +98,62 @@ TEST_F(Placements, ABirthPositionFollowsTheFirstTaskNotYetOver) {
   EXPECT_EQ(npc->Position(), (Vec3{4, 1, 0}));
 }
 
-TEST_F(Placements, ARandomFlushWithNoChanceHidesAnAvailableSprite) {
+/// Each entry draws the chance from a new generator seeded with the local time's ticks modulo 2147483647.
+TEST_F(Placements, ARandomFlushShowsAnAvailableSpriteWhenTheTicksRollBelowItsChance) {
   SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& marker) {
     marker.sceneTid = 3;
     marker.SetEnabled(false);
   });
-  const Ptr<SpriteAlive> never = AddSprite<SpriteRandomFlush>([](SpriteRandomFlush& made) { made.probability = 0; });
-  EXPECT_FALSE(never->Active());
+  const auto flush = [&](uint32_t probability) {
+    return AddSprite<SpriteRandomFlush>([&](SpriteRandomFlush& made) { made.probability = probability; })->Active();
+  };
+  EXPECT_FALSE(flush(0));
+  EXPECT_TRUE(flush(10000));
+  Random::Shared().Seed(7);  // plays no part
+  std::set<bool> seen;
+  for (int tick = 0; tick < 12; ++tick) {
+    Clock::Advance(kTick);
+    const bool below = Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int32(0, 10000) < 5000;
+    EXPECT_EQ(flush(5000), below) << tick;
+    EXPECT_EQ(flush(5000), below) << "two entries in one tick draw alike";
+    seen.insert(below);
+  }
+  EXPECT_EQ(seen.size(), 2u);
 }
 
+/// The custom angles are shuffled fairly by one generator seeded with the ticks of the first frame, and the first of
+/// them that leads in from outside the view places the sprite.
 TEST_F(Placements, CustomAnglesAreTriedInAShuffledOrder) {
   const Ptr<SceneObject> view = SceneObject::Create("Camera");
   view->SetTag(std::string(Camera::kMainTag));
   view->AddComponent<Camera>();
   SceneObject::Create("Player")->AddComponent<StandingPlayer>();
-  // The shuffle's two draws both pick the first place: 0, 90, 180 becomes 90, 180, 0.
-  base::Random::Script({0, 0});
-  const Ptr<SpriteAlive> npc = AddSprite<SpriteResetPositionOutScreenOnStartForCustomAngle>(
-      [](SpriteResetPositionOutScreenOnStartForCustomAngle& made) { made.angles = {0, 90, 180}; });
-  Step(2);
-  const Ptr<SpriteResetPositionOutScreenOnStartForCustomAngle> placement =
-      npc->FindComponent<SpriteResetPositionOutScreenOnStartForCustomAngle>();
-  EXPECT_EQ(placement->angles, (std::vector<float>{90, 180, 0}));
-  EXPECT_NEAR(npc->Position().x, 0, 1e-4f);
-  EXPECT_GT(npc->Position().y, 0) << "placed above the view, the first angle's side ";
+  Random::Shared().Seed(7);  // plays no part
+  std::set<std::vector<float>> orders;
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE(run);
+    Clock::Advance(kTick);
+    const auto add = [&] {
+      return AddSprite<SpriteResetPositionOutScreenOnStartForCustomAngle>(
+          [](SpriteResetPositionOutScreenOnStartForCustomAngle& made) { made.angles = {0, 90, 180, 270}; });
+    };
+    const Ptr<SpriteAlive> npc = add(), twin = add();
+    Step();
+    std::vector<float> expected{0, 90, 180, 270};
+    Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Shuffle(expected);
+    Step();
+    const auto angles = [](const Ptr<SpriteAlive>& sprite) {
+      return sprite->FindComponent<SpriteResetPositionOutScreenOnStartForCustomAngle>()->angles;
+    };
+    EXPECT_EQ(angles(npc), expected);
+    EXPECT_EQ(angles(twin), expected) << "two shuffles in one tick come out alike";
+    orders.insert(expected);
+    const Vec2 way = Vec2::FromDegrees(expected[0]);
+    const Vec3 at = npc->Position();
+    EXPECT_GT(at.x * way.x + at.y * way.y, 0) << "placed on the first angle's side";
+    EXPECT_NEAR(at.x * way.y - at.y * way.x, 0, 1e-3f) << "along the first angle";
+  }
+  EXPECT_GT(orders.size(), 1u);
 }
 
 }  // namespace

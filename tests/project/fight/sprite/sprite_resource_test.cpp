@@ -1,6 +1,8 @@
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite/sprite_build_highlight.h"
 
+#include "base/system/clock.h"
+#include "base/system/random.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
@@ -154,7 +156,18 @@ TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesCont
   EXPECT_LT(body->Velocity().y, 0);
   EXPECT_NEAR(body->Velocity().x, 0, 1e-6f);
 
+  // Without a direction, a new generator seeded with the ticks of the frame that makes the body picks one.
+  Random::Shared().Seed(7);  // plays no part
   const Ptr<SceneObject> anyWay = SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {}, {}, Vec2{});
+  int64_t ticks = 0;
+  ASSERT_TRUE(StepUntil([&] {
+    ticks = Clock::LocalTicks();
+    return static_cast<bool>(anyWay->FindComponent<PhysicsBody>());
+  }));
+  const Vec2 drawn = Random(static_cast<uint64_t>(ticks % 2147483647)).InUnitCircle();
+  const Vec2 way = anyWay->FindComponent<PhysicsBody>()->Velocity();
+  EXPECT_NEAR(way.x / way.Length(), drawn.x / drawn.Length(), 1e-4f);
+  EXPECT_NEAR(way.y / way.Length(), drawn.y / drawn.Length(), 1e-4f);
   ASSERT_TRUE(StepUntil([&] { return SpriteOf(anyWay)->AsyncLoad() == 0; }));
   const Vec2 velocity = anyWay->FindComponent<PhysicsBody>()->Velocity();
   EXPECT_TRUE(velocity.Length() < 5.0001f && velocity.Length() > 0) << velocity.Length();
