@@ -148,12 +148,14 @@ void SpriteResource::UpdateHighlightLayers(Ptr<SceneObject> root) {
 void SpriteResource::Jump(Ptr<Animator> animator) {
   const Ptr<SceneResourceSpriteConfig> config = SceneResourceSpriteConfig::Instance();
   if (!animator || !config || !config->JumpAnimatorController) return;
+  // The controller goes first: an animator without one never becomes initialised, and the jump would wait for good.
+  if (!Same(animator->Controller(), config->JumpAnimatorController))
+    animator->SetController(config->JumpAnimatorController);
   if (!animator->IsInitialized()) {
     RoutineUtility::DelayOneFrame(
         this, [this, animator = Weak<Animator>(animator)] { Jump(animator); }, "SpriteResource.SetTrigger");
     return;
   }
-  animator->SetController(config->JumpAnimatorController);
   const auto parameters = config->JumpAnimatorController->Parameters();
   if (parameters.empty()) return;
   const AnimatorParameter& chosen = Random::SeededByLocalTicks().Pick(parameters);

@@ -1,8 +1,10 @@
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite/sprite_build_highlight.h"
 
+#include <set>
 #include "base/system/clock.h"
 #include "base/system/random.h"
+
 #include "engine/physics/colliders.h"
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
@@ -171,6 +173,36 @@ TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesCont
   ASSERT_TRUE(StepUntil([&] { return SpriteOf(anyWay)->AsyncLoad() == 0; }));
   const Vec2 velocity = anyWay->FindComponent<PhysicsBody>()->Velocity();
   EXPECT_TRUE(velocity.Length() < 5.0001f && velocity.Length() > 0) << velocity.Length();
+}
+
+/// The icon jumps by one of the jump controller's triggers, picked by a new generator seeded with the ticks.
+TEST_F(ResourceSprites, ADropsIconJumpsByATriggerThatTheTicksPick) {
+  content.Write("jump.controller", R"({"parameters": {"Hop": "Trigger", "Skip": "Trigger", "Leap": "Trigger"},
+    "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  config->JumpAnimatorController = Assets::Require<AnimatorController>("jump");
+  const std::span<const AnimatorParameter> triggers = config->JumpAnimatorController->Parameters();
+  Random::Shared().Seed(7);  // plays no part
+  std::set<std::string> picked;
+  for (int each = 0; each < 12; ++each) {
+    SCOPED_TRACE(each);
+    const Ptr<SceneObject> drop = SpriteResource::Create(Scene::Active(), 1, {});
+    int64_t ticks = 0;
+    std::vector<std::string> set;
+    ASSERT_TRUE(StepUntil([&] {
+      ticks = Clock::LocalTicks();
+      const Ptr<SceneObject> offset = drop->FindChild("IconOffset");
+      const Ptr<Animator> animator = offset ? offset->FindComponent<Animator>() : nullptr;
+      set.clear();
+      for (const AnimatorParameter& trigger : triggers)
+        if (animator && animator->GetBool(trigger.name)) set.push_back(trigger.name);
+      return !set.empty();
+    }));
+    const std::string expected = triggers[Random(static_cast<uint64_t>(ticks % 2147483647)).Int64(0, 3)].name;
+    EXPECT_EQ(set, std::vector{expected});
+    picked.insert(expected);
+    DestroyNow(drop);
+  }
+  EXPECT_GT(picked.size(), 1u);
 }
 
 TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
