@@ -156,5 +156,30 @@ TEST_F(Placements, CustomAnglesAreTriedInAShuffledOrder) {
   EXPECT_GT(orders.size(), 1u);
 }
 
+/// The angle is drawn in [0, 360) by a new generator seeded with the ticks of the frame that places the sprite; with
+/// nothing in the way the sprite stands outside the view along it.
+TEST_F(Placements, AnOffScreenSpriteStandsAlongTheAngleThatTheTicksDraw) {
+  const Ptr<SceneObject> view = SceneObject::Create("Camera");
+  view->SetTag(std::string(Camera::kMainTag));
+  view->AddComponent<Camera>();
+  SceneObject::Create("Player")->AddComponent<StandingPlayer>();
+  Random::Shared().Seed(7);  // plays no part
+  std::set<int32_t> angles;
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    Clock::Advance(kTick);
+    const Ptr<SpriteAlive> npc = AddSprite<SpriteResetPositionOutScreenOnStart>([](auto&) {});
+    Step();
+    const int32_t angle = Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int32(0, 360);
+    angles.insert(angle);
+    const Vec2 way = Vec2::FromDegrees(static_cast<float>(angle));
+    const Vec3 at = npc->Position();
+    EXPECT_GT(at.x * way.x + at.y * way.y, 0);
+    const float across = (at.x * way.y - at.y * way.x) / Vec2{at.x, at.y}.Length();
+    EXPECT_NEAR(across, 0, 1e-4f);
+  }
+  EXPECT_GT(angles.size(), 1u);
+}
+
 }  // namespace
 }  // namespace project
