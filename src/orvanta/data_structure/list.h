@@ -110,6 +110,12 @@ class List final : public Collection<int32_t, T, ICollectionList> {
     return -1;
   }
 
+  /// The first position of an element that holds `value`, or -1; an absent element holds none.
+  template <class V>
+  int IndexOfValue(const V& value) const {
+    return GetItemIndexWhere([&](const Ref<T>& element) { return element && element->Value() == value; });
+  }
+
   void AddItem(Ptr<T> element) {
     const Ref<Object> untyped = element;
     this->Append({&untyped, 1});

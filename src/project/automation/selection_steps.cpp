@@ -246,8 +246,7 @@ Ref<StepResultInfo> AutomationStepGetOneResource::Choose(AutomationTask& task, c
 // A resource of several, from several containers
 
 bool AutomationStepSelectResAndContainer::ResCheck(Ptr<Resource> resource, Ptr<const List<Int64>> resTidList) {
-  return resTidList->GetItemIndexWhere([&](const Ref<Int64>& tid) { return tid && tid->Value() == resource->Tid(); }) >=
-         0;
+  return resTidList->IndexOfValue(resource->Tid()) >= 0;
 }
 
 Ref<StepResultInfo> AutomationStepSelectResAndContainer::OnFailed(AutomationTask&,

@@ -30,9 +30,7 @@ ChoiceNotes& Notes() {
   return notes;
 }
 
-bool IsListed(Ptr<const List<Int64>> list, int64_t tid) {
-  return list && list->GetItemIndexWhere([&](const Ref<Int64>& each) { return each && each->Value() == tid; }) >= 0;
-}
+bool IsListed(Ptr<const List<Int64>> list, int64_t tid) { return list && list->IndexOfValue(tid) >= 0; }
 
 /// The lowest-star version of a starred resource; none for a resource without a star row.
 std::optional<Tid> BaseStarOf(Tid resTid) {

@@ -99,9 +99,7 @@ class DPResourceTidListForPlayerOwning : public DataProviderOf<List<Int64>> {
       return;
     }
     m_ResTidCountMap.Remove(tid);
-    if (const int index = list.GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == tid; });
-        index >= 0)
-      list.DelItem(index);
+    if (const int index = list.IndexOfValue(tid); index >= 0) list.DelItem(index);
   }
   static void Sort(List<Int64>& list) {
     list.Sort([](const Ref<Int64>& a, const Ref<Int64>& b) {

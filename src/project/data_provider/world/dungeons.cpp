@@ -179,8 +179,7 @@ class DPDungeonTaskList : public DataProviderOf<List<Int64>> {
     Listen(TaskHandleAutoComplete::TaskStateChangeEvent, [this](Ptr<Task> task, TaskState, TaskState) {
       const Tid tid = task->Tid();
       if (std::ranges::find(m_Tasks, tid) == m_Tasks.end()) return;
-      if (Result()->GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == tid; }) < 0)
-        Result()->AddItem(Int64::New(tid));
+      if (Result()->IndexOfValue(tid) < 0) Result()->AddItem(Int64::New(tid));
     });
     const Ref<List<Int64>> list = List<Int64>::New();
     Fill(*list, dungeon->Value());

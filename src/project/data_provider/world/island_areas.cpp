@@ -18,7 +18,7 @@ bool IsAreaLocked(Tid areaTid) {
 
 /// Deletes the first element that holds the number, and recycles it.
 void DeleteFirst(List<Int64>& list, int64_t value) {
-  const int index = list.GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == value; });
+  const int index = list.IndexOfValue(value);
   if (index >= 0) DataProvider::Recycle(list.DelItem(index));
 }
 
@@ -111,8 +111,7 @@ class DPIslandAreaForArea : public DataProviderOf<List<Int64>> {
     std::vector<int64_t> islands;
     if (const RowPtr<IslandAreaTable> area = IslandAreaTable::Get(*areaTidDataProvider)) {
       for (const int64_t island : area->islands) {
-        if (unlockIslandListDataProvider->GetItemIndexWhere(
-                [&](const Ref<Int64>& each) { return each->Value() == island; }) >= 0) {
+        if (unlockIslandListDataProvider->IndexOfValue(island) >= 0) {
           islands.push_back(island);
         }
       }
@@ -155,7 +154,7 @@ class DPUnlockedIslandAreaList : public DataProviderOf<List<Int64>> {
   void Dispose() override { RecycleElements(Result()); }
 
   void OnAreaUnlocked(Tid area) {
-    if (dpSourceList->GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == area; }) < 0) return;
+    if (dpSourceList->IndexOfValue(area) < 0) return;
     Result()->AddItem(Int64::New(area));
     if (Result()->Count() >= dpSourceList->Count()) StopListening(Island::OnIslandAreaUnlocked);
   }

@@ -68,8 +68,7 @@ class DPIslandBoxResourceList : public DataProviderOf<List<Resource>> {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (!row || !resources) return nullptr;
     const Ptr<List<Int64>> emptied = emptyBoxListDataProvider.Value();
-    if (emptied && emptied->GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == box; }) >= 0)
-      return List<Resource>::New();
+    if (emptied && emptied->IndexOfValue(box) >= 0) return List<Resource>::New();
     const Ptr<CollectedMap> collectedMap = collectedBoxTidCountMapDataProvider.Value();
     const Ptr<Dictionary<int64_t, Int64>> collected = collectedMap ? collectedMap->GetItem(box) : nullptr;
     ResourceArray inside;

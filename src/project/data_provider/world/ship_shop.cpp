@@ -112,9 +112,7 @@ class DPShipShopShipListByType : public DataProviderOf<List<Int64>> {
     const Ptr<TaskManager> tasks = TaskManager::Instance();
     return tasks && tasks->IsOver(task);
   }
-  bool IsNext(Tid ship) const {
-    return nextShipListProvider->GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == ship; }) >= 0;
-  }
+  bool IsNext(Tid ship) const { return nextShipListProvider->IndexOfValue(ship) >= 0; }
   int Compare(Tid a, Tid b) const {
     if (const Ptr<CountMap> owned = ownedShipCountMapProvider.Value()) {
       const auto soldOut = [&](Tid ship) {
@@ -151,7 +149,7 @@ class DPShipShopShipListByType : public DataProviderOf<List<Int64>> {
   void OnEachItemDeleted(const ItemEvent& item) override {
     if (!Same(item.obj, nextShipListProvider.Value())) return;
     const int64_t ship = item.Element<Int64>()->Value();
-    const int index = Result()->GetItemIndexWhere([&](const Ref<Int64>& each) { return each->Value() == ship; });
+    const int index = Result()->IndexOfValue(ship);
     if (index >= 0) Recycle(Result()->DelItem(index));
     Resort();
   }

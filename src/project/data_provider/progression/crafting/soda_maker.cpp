@@ -180,7 +180,7 @@ class DPSodaMakerAllFormulas : public DataProviderOf<List<Int64>> {
     }
     const Ref<Int64> removed = item.Element<Int64>();
     if (!removed) return;
-    const int index = IndexOf(*formulas, removed->Value());
+    const int index = formulas->IndexOfValue(removed->Value());
     if (index >= 0) Recycle(formulas->DelItem(index));
   }
 
@@ -193,10 +193,7 @@ class DPSodaMakerAllFormulas : public DataProviderOf<List<Int64>> {
     return manager && Same(obj, manager->GetDynamicProperties());
   }
   bool IsStudiedKey(const Reference& key) const { return key.Is<int64_t>() && key.int64Value() == propertyTid; }
-  static int IndexOf(const List<Int64>& list, Tid formula) {
-    return list.GetItemIndexWhere([&](const Ref<Int64>& each) { return each && each->Value() == formula; });
-  }
-  static bool Holds(const List<Int64>& list, Tid formula) { return IndexOf(list, formula) >= 0; }
+  static bool Holds(const List<Int64>& list, Tid formula) { return list.IndexOfValue(formula) >= 0; }
 
   /// Appends, in catalogue order, each of the machine's qualifying formulas that the list does not hold yet.
   void AppendQualifying(List<Int64>& formulas, Ptr<const List<Int64>> studied) {

@@ -269,7 +269,7 @@ class DPResourceTidListByResources : public DataProviderOf<List<Int64>> {
     const Ptr<List<Int64>> tids = Result();
     if (!tids) return;
     const Tid tid = Cast<Resource>(item.Element())->Tid();
-    if (IndexOf(*tids, tid) < 0) tids->AddItem(Int64::New(tid));
+    if (tids->IndexOfValue(tid) < 0) tids->AddItem(Int64::New(tid));
     tids->Sort([](const Ref<Int64>& a, const Ref<Int64>& b) { return b->Value() <=> a->Value(); });
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
@@ -279,10 +279,7 @@ class DPResourceTidListByResources : public DataProviderOf<List<Int64>> {
     for (const Ref<Object>& element : *dpResources.Value()) {
       if (Cast<Resource>(element)->Tid() == tid) return;  // another stack of it is left
     }
-    if (const int index = IndexOf(*tids, tid); index >= 0) tids->DelItem(index);
-  }
-  static int IndexOf(const List<Int64>& tids, Tid tid) {
-    return tids.GetItemIndexWhere([&](const Ref<Int64>& entry) { return entry->Value() == tid; });
+    if (const int index = tids->IndexOfValue(tid); index >= 0) tids->DelItem(index);
   }
 };
 
