@@ -19,10 +19,15 @@ function(island_batched_sources target)
   target_sources(${target} PRIVATE ${ARGN})
 endfunction()
 
-# island_library(NAME [USES our libraries...] [LINKS third-party libraries...])
-# Builds every .cpp below the current folder into a shared library, with its common.h precompiled.
+# island_library(NAME [LABEL label] [USES our libraries...] [LINKS third-party libraries...])
+# Builds every .cpp below the current folder into a shared library, with its common.h precompiled. The label (by default
+# the name) is what the type registry knows the library's types by: it is stored in records, ranks the registry and
+# orders the creation of singletons, so a library split off another keeps the other's label.
 function(island_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "USES;LINKS")
+  if(NOT arg_LABEL)
+    set(arg_LABEL ${name})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
   if(NOT sources)
     add_library(${name} INTERFACE)
@@ -34,7 +39,7 @@ function(island_library name)
   set_target_properties(${name} PROPERTIES OUTPUT_NAME island-${name})
   island_batched_sources(${name} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-  target_compile_definitions(${name} PRIVATE ISLAND_LIBRARY="${name}")
+  target_compile_definitions(${name} PRIVATE ISLAND_LIBRARY="${arg_LABEL}")
   target_precompile_headers(${name} PRIVATE common.h)
   target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_LINKS})
 endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that a library includes only those before it, that a folder of src/project includes only those before it in
+"""Checks that a library includes only those that it uses (the USES of its island_library, and theirs), that a folder of src/project includes only those before it in
 tools/project_folders.txt, and that no header of ours includes a third party's."""
 
 import pathlib
@@ -23,6 +23,43 @@ def listed(name):
 
 
 FOLDERS = listed("project_folders.txt")
+
+
+def declared_uses(library):
+    """The libraries of ours that a library's island_library names after USES."""
+    text = re.sub(r"#.*", "", (ROOT / "src" / library / "CMakeLists.txt").read_text())
+    call = re.search(r"island_library\(\s*" + re.escape(library) + r"\b([^)]*)\)", text)
+    if not call:
+        raise SystemExit(f"src/{library}/CMakeLists.txt: no island_library({library} ...)")
+    words, uses, reading = call.group(1).split(), [], False
+    for word in words:
+        if word.isupper():
+            reading = word == "USES"
+        elif reading and word in ORDER:
+            uses.append(word)
+    return uses
+
+
+def transitive_uses():
+    """Each library's uses, with the uses of those, and so on down."""
+    direct = {library: declared_uses(library) for library in ORDER}
+    closure = {}
+
+    def reach(library, seen=()):
+        if library in seen:
+            raise SystemExit(f"the libraries use each other in a cycle: {' -> '.join(seen + (library,))}")
+        if library not in closure:
+            closure[library] = set(direct[library])
+            for used in direct[library]:
+                closure[library] |= reach(used, seen + (library,))
+        return closure[library]
+
+    for library in ORDER:
+        reach(library)
+    return closure
+
+
+USES = transitive_uses()
 
 
 def is_private(header):
@@ -58,8 +95,8 @@ def fault(path, library, quote, included):
     used = included.split("/")[0]
     if used not in ORDER:
         return None if used == "support" or included.endswith(".pb.h") else "spell includes from src/"
-    if ORDER.index(used) > ORDER.index(library) or (library, used) in STRANGERS:
-        return f"{library} may not use {used}"
+    if used != library and (used not in USES[library] or (library, used) in STRANGERS):
+        return f"{library} may not use {used}: it is not among the USES of src/{library}/CMakeLists.txt, or theirs"
     return folder_fault(path, included) if library == "project" else None
 
 

@@ -1,0 +1,29 @@
+namespace project {
+namespace {
+
+// A library's label is stored in records, ranks the type registry and orders the creation of singletons, so a type
+// keeps the label of the library it was written in, also when its folder moves into a library of its own.
+TEST(LibraryLabels, ATypeOfEachLibraryKeepsItsLabel) {
+  const struct {
+    std::string_view type, label;
+  } cases[] = {
+      {"Engine.SceneObject", "engine"},
+      {"Engine.Graphic", "engine"},
+      {"Orvanta.DataStructure.Object", "orvanta"},
+      {"Orvanta.UI.Form", "orvanta"},
+      {"Tarnwick.TarnwickManager", "tarnwick"},
+      {"Tarnwick.DataRenderer.DRTemplateLoad", "tarnwick"},
+      {"Fight.Asset.AbilitiesAsset", "fight"},
+      {"Core.ImageCustom", "core"},
+      {"Project.Tarnwick.GlobalVariable", "project"},
+  };
+  for (const auto& [type, label] : cases) {
+    SCOPED_TRACE(type);
+    const base::TypeInfo* found = base::TypeRegistry::Find(type);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Library(), label);
+  }
+}
+
+}  // namespace
+}  // namespace project
