@@ -4,18 +4,23 @@
 namespace engine {
 namespace {
 
-/// Runs its children in order while they succeed. Without children it succeeds.
-class Sequence : public Composite {
-  REFLECTED(Sequence);
+/// Success for failure, and failure for success.
+constexpr TaskStatus Opposite(TaskStatus status) {
+  return status == TaskStatus::Failure ? TaskStatus::Success : TaskStatus::Failure;
+}
 
+/// Runs its children in order until one ends with `Stop`, and then ends with it too; after the last child, or without
+/// children, it ends with the other status.
+template <TaskStatus Stop>
+class InTurnUntil : public Composite {
   int CurrentChildIndex() const override { return m_Index; }
-  bool CanExecute() const override { return m_Index < std::ssize(Children()) && m_ChildStatus != TaskStatus::Failure; }
+  bool CanExecute() const override { return m_Index < std::ssize(Children()) && m_ChildStatus != Stop; }
   void OnChildExecuted(int, TaskStatus status) override {
     ++m_Index;
     m_ChildStatus = status;
   }
   TaskStatus OverrideStatus(TaskStatus status) override {
-    return status == TaskStatus::Inactive ? TaskStatus::Success : status;
+    return status == TaskStatus::Inactive ? Opposite(Stop) : status;
   }
   void OnConditionalAbort(int childIndex) override {
     m_Index = childIndex;
@@ -27,30 +32,16 @@ class Sequence : public Composite {
   int m_Index = 0;
   TaskStatus m_ChildStatus = TaskStatus::Inactive;
 };
+
+/// Runs its children in order while they succeed. Without children it succeeds.
+class Sequence : public InTurnUntil<TaskStatus::Failure> {
+  REFLECTED(Sequence);
+};
 DESCRIBE(Sequence, "Engine");
 
 /// Runs its children in order until one succeeds. Without children it fails.
-class Selector : public Composite {
+class Selector : public InTurnUntil<TaskStatus::Success> {
   REFLECTED(Selector);
-
-  int CurrentChildIndex() const override { return m_Index; }
-  bool CanExecute() const override { return m_Index < std::ssize(Children()) && m_ChildStatus != TaskStatus::Success; }
-  void OnChildExecuted(int, TaskStatus status) override {
-    ++m_Index;
-    m_ChildStatus = status;
-  }
-  TaskStatus OverrideStatus(TaskStatus status) override {
-    return status == TaskStatus::Inactive ? TaskStatus::Failure : status;
-  }
-  void OnConditionalAbort(int childIndex) override {
-    m_Index = childIndex;
-    m_ChildStatus = TaskStatus::Inactive;
-  }
-  void OnStart() override { OnConditionalAbort(0); }
-  void OnEnd() override { OnConditionalAbort(0); }
-
-  int m_Index = 0;
-  TaskStatus m_ChildStatus = TaskStatus::Inactive;
 };
 DESCRIBE(Selector, "Engine");
 
@@ -85,29 +76,25 @@ class ParallelBase : public Composite {
 };
 DESCRIBE(ParallelBase, "Engine");
 
-/// Fails as soon as a child fails, and succeeds once all have succeeded.
-class Parallel : public ParallelBase {
-  REFLECTED(Parallel);
-
+/// Ends with `Stop` as soon as a child does, and with the other status once every child has.
+template <TaskStatus Stop>
+class ParallelUntil : public ParallelBase {
   TaskStatus Decide(std::span<const TaskStatus> statuses) const override {
-    if (std::ranges::count(statuses, TaskStatus::Failure) > 0) return TaskStatus::Failure;
-    return std::ranges::all_of(statuses, [](TaskStatus each) { return each == TaskStatus::Success; })
-               ? TaskStatus::Success
-               : TaskStatus::Running;
+    if (std::ranges::count(statuses, Stop) > 0) return Stop;
+    return std::ranges::all_of(statuses, [](TaskStatus each) { return each == Opposite(Stop); }) ? Opposite(Stop)
+                                                                                                 : TaskStatus::Running;
   }
+};
+
+/// Fails as soon as a child fails, and succeeds once all have succeeded.
+class Parallel : public ParallelUntil<TaskStatus::Failure> {
+  REFLECTED(Parallel);
 };
 DESCRIBE(Parallel, "Engine");
 
 /// Succeeds as soon as a child succeeds, and fails once all have failed.
-class ParallelSelector : public ParallelBase {
+class ParallelSelector : public ParallelUntil<TaskStatus::Success> {
   REFLECTED(ParallelSelector);
-
-  TaskStatus Decide(std::span<const TaskStatus> statuses) const override {
-    if (std::ranges::count(statuses, TaskStatus::Success) > 0) return TaskStatus::Success;
-    return std::ranges::all_of(statuses, [](TaskStatus each) { return each == TaskStatus::Failure; })
-               ? TaskStatus::Failure
-               : TaskStatus::Running;
-  }
 };
 DESCRIBE(ParallelSelector, "Engine");
 

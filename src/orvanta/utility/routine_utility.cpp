@@ -82,6 +82,12 @@ void RoutineUtility::Init(Ptr<Component> host) {
   host->StartRoutine(ServeQueue(&s_Deferred.m_EndOfFrameCallbackList, &EndOfFrameWait));
 }
 
+void RoutineUtility::Restart() {
+  // Taken out first: what a call captured may queue another as it goes.
+  [[maybe_unused]] const PassQueue nextFrame = std::exchange(s_Deferred.m_NextFrameCallbackList, {});
+  [[maybe_unused]] const PassQueue endOfFrame = std::exchange(s_Deferred.m_EndOfFrameCallbackList, {});
+}
+
 void RoutineUtility::QueueForNextFrame(DeferredCall call) {
   s_Deferred.m_NextFrameCallbackList.Add(std::move(call), 0);
 }

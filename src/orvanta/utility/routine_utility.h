@@ -12,6 +12,9 @@ class RoutineUtility {
  public:
   /// Starts the two routines that serve the queues. `host` also carries routines that have no owner.
   static void Init(Ptr<Component> host);
+  /// Drops every queued call, with the owners that it keeps: for a run that starts again with nothing loaded, as each
+  /// test does.
+  static void Restart();
 
   static Wait EndOfFrameWait() { return Wait::EndOfFrame(); }
   static Wait WaitForEndOfFrameInstruction() { return EndOfFrameWait(); }

@@ -1,6 +1,7 @@
 #include "orvanta/utility/routine_utility.h"
 
 #include "engine/frame/waiting.h"
+#include "support/base/clean_slate.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace orvanta {
@@ -77,6 +78,16 @@ TEST_F(RoutineUtilityTest, RoutinesNeedAnEnabledHostAndCanBeStopped) {
 
   RoutineUtility::Init(nullptr);
   EXPECT_FALSE(RoutineUtility::DelaySecondRun(nullptr, 0, Note("no host"), ""));
+  EXPECT_THAT(notes, IsEmpty());
+}
+
+TEST_F(RoutineUtilityTest, ACallQueuedFarAheadIsNotKeptForTheNextTest) {
+  RoutineUtility::EndOfFrameRun(nullptr, Note("far"), "RoutineUtilityTest.Far", 600);
+  RoutineUtility::DelayOneFrame(nullptr, Note("next"), "RoutineUtilityTest.Next");
+  base::CleanSlate();
+  EXPECT_THAT(Waiting::List(), IsEmpty()) << "a Settle in the next test would step 600 frames";
+  Start();
+  Step(602);
   EXPECT_THAT(notes, IsEmpty());
 }
 

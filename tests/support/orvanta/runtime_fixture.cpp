@@ -26,11 +26,13 @@ class FrameDriver : public Component {
   void OnLateUpdate() override { SingletonManager::LateUpdate(Frame::Delta(), Frame::UnscaledDelta()); }
 };
 
-/// A test that ended early may have left its managers running. The table loader reads the start-up archive, which the
-/// last test may have finished and emptied.
+/// A test that ended early may have left its managers running, and calls queued for frames later, which would hold
+/// the last test's managers and keep the next one waiting. The table loader reads the start-up archive, which the last
+/// test may have finished and emptied.
 ON_EACH_TEST(RuntimeWorld) {
   Scene::UnloadAll();
   SingletonManager::ReleaseAll();
+  RoutineUtility::Restart();
   startup::Startup::Tables().Reset();
 }
 
