@@ -35,6 +35,9 @@ double TimeToUseWater(const SeedWaterInfoTable& thirst, double amount);
 /// Until the water has fallen to the seed's need. With a need of 1 or none, until it has run out.
 int64_t TimeUntilDry(const SeedWaterInfoTable& thirst, double water);
 
+/// The latest end of the plot's growth pauses, saturated; nothing when it carries none, expired or not.
+std::optional<int64_t> EndOfPauseBuffs(const Entity& plot);
+
 /// 0 for a seed that needs none, and for what is no manure.
 int64_t FertilityNeed(Tid seedTid);
 int64_t ManureFertility(Tid manureTid);

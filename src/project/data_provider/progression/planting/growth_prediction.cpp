@@ -3,8 +3,6 @@
 #include "orvanta/time/time.h"
 #include "project/data_provider/progression/buff_probe.h"
 #include "project/data_provider/progression/planting/plant.h"
-#include "project/logic/buffs.schema.h"
-#include "project/table/buffs.schema.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
@@ -24,18 +22,6 @@ std::optional<int64_t> MaxWater(Ptr<Entity> entity, int64_t propertyTid) {
   const auto texts = TarnwickUtility::GetStaticValue(variant, entity->Uid(), propertyTid);
   if (!texts || texts->empty()) return std::nullopt;
   return ParseInt64((*texts)[0]);
-}
-
-/// The latest end of the growth pauses on the entity, from 0.
-int64_t PauseEnd(const Entity& entity) {
-  int64_t end = 0;
-  for (const Ref<Buff>& buff : entity.BuffList()) {
-    const RowPtr<TwBuffTable> row = TwBuffTable::Get(buff->Tid()->Value());
-    if (row && row->type == logic::BuffTypeCode::PLANTING_GROWTH_PAUSE) {
-      end = std::max(end, buff->StartTime()->Value() + buff->Life()->Value());
-    }
-  }
-  return end;
 }
 
 }  // namespace
@@ -112,7 +98,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     const double work = probe.Work(kStatic, speed, std::numeric_limits<double>::max());
     int64_t point = water;
     if (state == pauseState) {
-      const int64_t end = PauseEnd(*plot.Entity());
+      const int64_t end = logic::EndOfPauseBuffs(*plot.Entity()).value_or(0);
       point = end >= 1 ? end - now : kNone;
     }
     if (plot.EventGrowth() > 0) {
