@@ -168,17 +168,8 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     if (time == 0 || thirst->water_buff.empty()) return time;
     const std::optional<int64_t> capacity = MaxWater(plot.Entity(), maxWaterPropertyTid);
     if (!capacity) return time;
-    const double water = plot.Water();
-    const auto most = static_cast<double>(*capacity);
-    for (int band = 0; band < thirst->water_buff.Count(); ++band) {
-      // A shorter column reads as absent: the band has no bounds.
-      if (band >= thirst->water_percent_min.Count() || band >= thirst->water_percent_max.Count()) break;
-      const double high = thirst->water_percent_max[band] / 100.0 * most;
-      const double low = thirst->water_percent_min[band] / 100.0 * most;
-      if (water > high || high <= 0 || water <= low) continue;
-      return std::min(time, ToInt64((water - low) * 3'600'000 / thirst->water_cost_per_hour));
-    }
-    return time;
+    const std::optional<int64_t> inBand = logic::WaterBands{*thirst, *capacity}.TimeInBand(plot.Water());
+    return inBand ? std::min(time, *inBand) : time;
   }
 
   /// The stage value that the last prediction aimed at, and its delay in ms; 0 when none.
