@@ -284,27 +284,26 @@ class DPPlantingWaterValue : public DataProviderOf<Double, PlantingPrediction> {
     if (StateIs(plot, {pauseState, deathState, ripeState}) || !thirst || thirst->water_cost_per_hour <= 0) {
       return plot.Water();
     }
-    m_Velocity = thirst->water_cost_per_hour;
     m_StartTime = plot.LastCalculateTime();
     m_Water = plot.Water();
-    if (m_Water <= Used()) return 0;
+    const double water = Left(*thirst);
+    if (water <= 0) return 0;
     Arm(500, 500, &Self::OnTimer, "DPPlantingWaterValue");
-    return m_Water - Used();
+    return water;
   }
-  double Used() const {
-    return static_cast<double>(Time::NowMillisecond() - m_StartTime) / PlotReading::kHour *
-           static_cast<double>(m_Velocity);
+  double Left(const SeedWaterInfoTable& thirst) const {
+    return logic::WaterAfter(thirst, m_Water, Time::NowMillisecond() - m_StartTime);
   }
   void OnTimer() {
     if (!Result()) return;
-    const double water = std::max(m_Water - Used(), 0.0);
+    const RowPtr<SeedWaterInfoTable> thirst = Plot().Thirst();
+    if (!thirst) return Publish(Calculate());
+    const double water = Left(*thirst);
     Publish(water);
     if (water <= 0) Publish(Calculate());
   }
 
   int64_t m_StartTime = 0;
-  /// An hour.
-  int64_t m_Velocity = 0;
   double m_Water = 0;
 };
 

@@ -34,8 +34,8 @@ class PlotReading {
   /// The growth at which it is ripe, as the growth rule has it.
   static double MaxGrowth(const SeedInfoTable& seed) { return static_cast<double>(logic::MaxGrowth(seed)); }
 
-  /// Until the water has fallen to the seed's need (a need of 1 counts as none), truncated; none for a seed that
-  /// drinks nothing or needs no water.
+  /// Until the water has fallen to the seed's need, as the water rule has it; none for a seed that drinks nothing or
+  /// needs no water.
   std::optional<int64_t> TimeUntilDry() const;
   /// The moment at which the growth will have risen by `delta` from `start`, under the growth buffs.
   int64_t GrowthMoment(int64_t buffCondition, int64_t start, double delta) const;
