@@ -94,8 +94,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
 
     const int64_t now = Time::NowMillisecond();
     BuffProbe probe(plot.Entity(), BuffsOfCondition(plot.Entity(), buffCondition, kStatic), plot.LastCalculateTime());
-    const auto speed = static_cast<double>(seed->grow_speed);
-    const double work = probe.Work(kStatic, speed, std::numeric_limits<double>::max());
+    const double work = logic::GrowthInWindow(probe.Param(), *seed);
     int64_t point = water;
     if (state == pauseState) {
       const int64_t end = logic::EndOfPauseBuffs(*plot.Entity()).value_or(0);
@@ -106,7 +105,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
       const double growth = plot.Growth();
       if (growth < target && target <= work + growth) {
         probe.Rewind();
-        probe.Work(kStatic, speed, target - growth);
+        logic::GrowthInWindow(probe.Param(), *seed, target - growth);
         point = std::min(point, std::max<int64_t>(probe.End() - now, 0));
       }
     }

@@ -35,7 +35,7 @@ std::optional<int64_t> PlotReading::TimeUntilDry() const {
 int64_t PlotReading::GrowthMoment(int64_t buffCondition, int64_t start, double delta) const {
   BuffProbe probe(m_Entity, BuffsOfCondition(m_Entity, buffCondition, tarnwick::table::BuffTypeCode::STATIC_PROPERTY),
                   start);
-  probe.Work(tarnwick::table::BuffTypeCode::STATIC_PROPERTY, static_cast<double>(Seed()->grow_speed), delta);
+  logic::GrowthInWindow(probe.Param(), *Seed(), delta);
   return probe.End();
 }
 
