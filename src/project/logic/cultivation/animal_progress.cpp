@@ -62,10 +62,17 @@ int64_t AnimalProgress::TimeToOutput() const {
 int64_t AnimalProgress::TimeToSatietyEvent() const {
   const double satiety = m_Animal.SatietyValue->Value();
   if (satiety <= kAnimalTolerance) return std::numeric_limits<int64_t>::max();
-  const int hungryLevel = m_Kind.satiety_level.IndexOf(CultivateSatietyLevelCode::HUNGRY);
-  const double hungry = hungryLevel < 0 ? 0 : m_Kind.satiety_level_value[hungryLevel];
-  const double toByProduct = m_Kind.dirty_output_cost_satiety - m_Animal.SatietyValueResume->Value();
-  return TimeFor(kDigestion, satiety - std::min(satiety - hungry > kAnimalTolerance ? hungry : 0, toByProduct));
+  return TimeFor(kDigestion, SatietyToNextEvent(m_Kind, satiety, m_Animal.SatietyValueResume->Value()));
+}
+
+double SatietyToNextEvent(const CultivatePrimaryAnimalInfoTable& kind, double satiety, double digested) {
+  const int hungryLevel = kind.satiety_level.IndexOf(CultivateSatietyLevelCode::HUNGRY);
+  // A shorter column reads as absent: the level has no bound.
+  const double hungry = hungryLevel < 0 || hungryLevel >= kind.satiety_level_value.Count()
+                            ? 0
+                            : static_cast<double>(kind.satiety_level_value[hungryLevel]);
+  const double toByProduct = kind.dirty_output_cost_satiety - digested;
+  return satiety - std::min(satiety - hungry > kAnimalTolerance ? hungry : 0, toByProduct);
 }
 
 bool AnimalProgress::Incubate(int64_t duration) {
