@@ -26,6 +26,13 @@ std::optional<int> MoneyBandOf(const DailyActivityForSodaSellTable& activity, in
   return std::nullopt;
 }
 
+std::optional<int> RankBandOf(const BillboardSodaSellTable& awards, int64_t rank) {
+  for (int band = 0; band < awards.rank_begin.Count() && band < awards.rank_end.Count(); ++band) {
+    if (awards.rank_begin[band] <= rank && rank <= awards.rank_end[band]) return band;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 class CUFDailyActivityAddBySodaSell : public ComputeUnit {
@@ -81,11 +88,8 @@ class CUFGlobalBillboardSodaSellGetAward : public ComputeUnit {
     const auto awards = BillboardSodaSellTable::Get(BillboardCode::SODA_SELL);
     if (!awards) return Success;
 
-    for (int band = 0; band < awards->rank_begin.Count(); ++band) {
-      if (rank < awards->rank_begin[band] || rank > awards->rank_end[band]) continue;
-      CUResourcePackageParse::HandleByPackageTid(param, awards->package[band], /*toResource=*/false);
-      break;
-    }
+    if (const std::optional<int> band = RankBandOf(*awards, rank))
+      CUResourcePackageParse::HandleByPackageTid(param, awards->package[*band], /*toResource=*/false);
     return Success;
   }
 };

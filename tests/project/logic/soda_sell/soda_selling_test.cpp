@@ -1,5 +1,6 @@
 #include "orvanta/time/time.h"
 #include "project/logic/soda_sell/hot_taste.h"
+#include "project/table/settings.schema.h"
 #include "project/table/soda_selling.schema.h"
 #include "support/project/feature_test.h"
 #include "support/tarnwick/tables.h"
@@ -215,6 +216,13 @@ TEST_F(SodaSelling, TheBillboardRewardsBandsOfRanks) {
     ASSERT_TRUE(RunAgain());
     EXPECT_EQ(Staged(), award);
   }
+  // A band without its end is none.
+  InstallTable<BillboardSodaSellTable>(
+      Format(R"({{"{0}": {{"tid": {0}, "rank_begin": [1, 2], "rank_end": [1], "package": [{1}, {2}]}}}})",
+             BillboardCode::SODA_SELL, Id("TenGold"), Id("TwoWood")));
+  Set(Prop::G_BILLBOARD_SODA_SELL_RANK, 2);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Staged(), "{}");
 }
 
 }  // namespace
