@@ -124,16 +124,18 @@ bool AnimalProgress::LacksGear(Tid gearType) const {
   return gearType > 0 && !(m_Gear && m_Gear->type.Contains(gearType));
 }
 
-/// That of the gear's first entry that applies, or 0.
-Tid AnimalProgress::CalcGearBuff() const {
-  if (!m_Gear) return 0;
-  for (int entry = 0; entry < m_Gear->influence_animal_type.Count(); ++entry) {
-    if (m_Gear->influence_animal_state[entry] != m_Animal.State->Value()) continue;
-    if (m_Gear->influence_all_type[entry] || m_Kind.animal_type.Contains(m_Gear->influence_animal_type[entry]))
-      return m_Gear->buff[entry];
+Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state) {
+  // A shorter column reads as absent.
+  const auto at = [](const auto& column, int entry) { return entry < column.Count() ? column[entry] : 0; };
+  for (int entry = 0; entry < gear.influence_animal_type.Count(); ++entry) {
+    if (at(gear.influence_animal_state, entry) != state) continue;
+    if (at(gear.influence_all_type, entry) || kind.animal_type.Contains(gear.influence_animal_type[entry]))
+      return at(gear.buff, entry);
   }
   return 0;
 }
+
+Tid AnimalProgress::CalcGearBuff() const { return m_Gear ? GearBuffFor(*m_Gear, m_Kind, m_Animal.State->Value()) : 0; }
 
 Tid AnimalProgress::SatietyLevel() const {
   for (int level = 0; level < m_Kind.satiety_level.Count(); ++level) {

@@ -102,9 +102,8 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
       list->clear();
     }
     const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
-    const std::vector<int> effects = GearEffectsFor(gear, CultivatePrimaryAnimalInfoTable::Get(animalTid), state);
-    if (effects.empty()) return;
-    const Tid buff = GearBuffOf(*gear, effects.front());
+    const RowPtr<CultivatePrimaryAnimalInfoTable> kind = CultivatePrimaryAnimalInfoTable::Get(animalTid);
+    const Tid buff = gear && kind ? logic::GearBuffFor(*gear, *kind, state) : 0;
     switch (BuffCondition(buff)) {
       case Condition::CULTIVATE_INCUBATE_SPEED:
         return m_BuffListForIncubateSpeed.push_back(buff);
