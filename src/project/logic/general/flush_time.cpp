@@ -60,12 +60,16 @@ int64_t LatestDailyRefresh(std::vector<int64_t> timesOfDay, int64_t nowMilliseco
   return LatestMoment(std::move(timesOfDay), nowMillisecond, kDaily);
 }
 
+bool IsInWindow(int64_t start, int64_t end, int64_t offset) {
+  const bool started = start < offset, notEnded = offset < end;
+  return end < start ? started || notEnded : started && notEnded;
+}
+
 namespace {
 
-/// A window holds neither of its bounds. One that ends before it starts goes on into the next period.
-class IsInWindow : public FamilyUnit {
+class InWindow : public FamilyUnit {
  public:
-  explicit IsInWindow(Period period) : m_Period(period) {}
+  explicit InWindow(Period period) : m_Period(period) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
@@ -75,8 +79,7 @@ class IsInWindow : public FamilyUnit {
 
     const int64_t now = param.nowSecond - m_Period.startAt(param.nowMillisecond);
     for (size_t i = 0; i < starts.size(); ++i) {
-      const bool started = starts[i] < now, notEnded = now < ends[i];
-      if (ends[i] < starts[i] ? started || notEnded : started && notEnded) return Success;
+      if (IsInWindow(starts[i], ends[i], now)) return Success;
     }
     return Refuse(role::NOW_TIME_NOT_IN_RANGE);
   }
@@ -91,8 +94,8 @@ ON_LOAD(FlushTimeUnits) {
                           Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, kDaily);
   DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, "CUFlushTimeCheckForFixedEveryWeek",
                           Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, kWeekly);
-  DeclareUnit<IsInWindow>("CUFlushTimeCheckInRange", Code::FLUSH_TIME_CHECK_IN_RANGE, kDaily);
-  DeclareUnit<IsInWindow>("CUFlushTimeCheckInRangeForWeek", Code::FLUSH_TIME_CHECK_IN_RANGE_FOR_WEEK, kWeekly);
+  DeclareUnit<InWindow>("CUFlushTimeCheckInRange", Code::FLUSH_TIME_CHECK_IN_RANGE, kDaily);
+  DeclareUnit<InWindow>("CUFlushTimeCheckInRangeForWeek", Code::FLUSH_TIME_CHECK_IN_RANGE_FOR_WEEK, kWeekly);
 }
 
 /// Sunday is 0.

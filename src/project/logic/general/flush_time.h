@@ -1,4 +1,4 @@
-// When the daily refreshes fall due, which the screens show as well as the flows check.
+// When the daily refreshes fall due, and the windows of a day or a week: the screens show them as the flows check them.
 #pragma once
 
 #include "project/common.h"
@@ -9,5 +9,9 @@ namespace project::logic {
 /// the day) that has passed, or else the latest of yesterday's. A refresh is due while the last one is before it.
 /// Throws for no times.
 int64_t LatestDailyRefresh(std::vector<int64_t> timesOfDay, int64_t nowMillisecond);
+
+/// Whether an offset into a period lies in a window of it, in one unit. A window holds neither of its bounds; one that
+/// ends before it starts goes on into the next period.
+bool IsInWindow(int64_t start, int64_t end, int64_t offset);
 
 }  // namespace project::logic
