@@ -29,6 +29,15 @@ int64_t StackLimitOf(Tid resourceTid) {
 
 int64_t CountOrZero(Ptr<const Resource> stack) { return stack ? stack->Count() : 0; }
 
+/// Saturated.
+int64_t CountOf(const ResourceArray& stacks, bool positiveOnly) {
+  int64_t total = 0;
+  for (const Ref<Resource>& stack : stacks) {
+    total = SaturatingAdd(total, positiveOnly ? std::max<int64_t>(stack->Count(), 0) : stack->Count());
+  }
+  return total;
+}
+
 }  // namespace
 
 std::shared_ptr<IResourceExternalAction> ResourceManager::ExternalAction() {
@@ -124,9 +133,16 @@ ResourceArray ResourceManager::GetResourcesByTid(Tid resourceTid, Tid containerT
 
 int64_t ResourceManager::GetResourceCountByTid(Tid resourceTid, Tid containerTid) const {
   if (const Ref<Int64> amount = GetCurrencyByTid(resourceTid)) return amount->Value();
+  return CountOf(GetResourcesByTid(resourceTid, containerTid), false);
+}
+
+int64_t ResourceManager::GetResourceCountInContainers(std::span<const Tid> containerTids, Tid resourceTid,
+                                                      bool positiveOnly) const {
   int64_t total = 0;
-  for (const Ref<Resource>& stack : GetResourcesByTid(resourceTid, containerTid)) {
-    total = SaturatingAdd(total, stack->Count());
+  for (const Tid containerTid : containerTids) {
+    // A negative tid would be the home container: it names none.
+    if (containerTid < 0) continue;
+    total = SaturatingAdd(total, CountOf(GetResourcesByTid(resourceTid, containerTid), positiveOnly));
   }
   return total;
 }

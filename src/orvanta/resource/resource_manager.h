@@ -76,6 +76,10 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   ResourceArray GetResourcesByTid(Tid resourceTid, Tid containerTid = kHomeContainer) const;
   /// For a currency, its amount.
   int64_t GetResourceCountByTid(Tid resourceTid, Tid containerTid = kHomeContainer) const;
+  /// The stacks of the tid in these containers, saturated; a currency counts nothing, nor does a missing container.
+  /// With `positiveOnly`, a stack below 0 counts as 0.
+  int64_t GetResourceCountInContainers(std::span<const Tid> containerTids, Tid resourceTid,
+                                       bool positiveOnly = false) const;
   ResourceArray GetResourcesByType(Tid resourceType, Tid containerTid) const;
   Ref<Resource> GetResource(Uid resourceUid) const;
   Ref<Resource> GetResource(Tid resourceTid, Uid resourceUid) const;

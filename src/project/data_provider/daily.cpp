@@ -4,6 +4,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/base/data_sync_manager.h"
 #include "project/common.h"
+#include "project/logic/general/flush_time.h"
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/singletons/chapter_task.h"
@@ -43,12 +44,9 @@ class DPCanFlushForEveryTime : public ComputedProvider<Boolean> {
     const Ptr<Int64> lastValue =
         lastFlushTimeDataProvider ? As<Int64>(Track(lastFlushTimeDataProvider->Value())) : nullptr;
     const int64_t last = lastValue ? lastValue->Value() : 0;
-    const int64_t now = Time::NowMillisecond();
-    const int64_t day = Time::GetZeroTime(now / 1000);
-    const auto at = [&](const Ref<Int64>& point) { return (day + point->Value()) * 1000; };
-    for (auto point = points.rbegin(); point != points.rend(); ++point)
-      if (now >= at(*point) && last < at(*point)) return true;
-    return last < at(points.back()) - 86'400'000;
+    std::vector<int64_t> timesOfDay;
+    for (const Ref<Int64>& point : points) timesOfDay.push_back(point->Value());
+    return last < logic::LatestDailyRefresh(std::move(timesOfDay), Time::NowMillisecond());
   }
 };
 

@@ -15,15 +15,7 @@ namespace {
 /// The stacks of the tid in these containers; missing ones count nothing.
 int64_t CountIn(std::span<const Tid> containers, Tid resourceTid, bool positiveOnly) {
   const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  int64_t count = 0;
-  for (const Tid containerTid : containers) {
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
-    if (!container) continue;
-    for (const Ref<Resource>& stack : *container->Resources()) {
-      if (stack->Tid() == resourceTid) count += positiveOnly ? std::max<int64_t>(stack->Count(), 0) : stack->Count();
-    }
-  }
-  return count;
+  return resources ? resources->GetResourceCountInContainers(containers, resourceTid, positiveOnly) : 0;
 }
 
 /// The container that the catalogue gives a resource; 0 without a catalogue.

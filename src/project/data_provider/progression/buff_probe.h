@@ -21,6 +21,8 @@ class BuffProbe {
   /// The velocity as the buffs make it at `now`, unrounded.
   double Velocity(int64_t buffType, double velocity, int64_t now);
 
+  /// The run itself, for a rule that works a window through the settlement.
+  ComputeUnitParam& Param() { return m_Param; }
   int64_t Start() const { return m_Start; }
   int64_t Duration() const { return m_Param.flowRunning->Duration()->Value(); }
   /// Where the run ends now: after Work, the moment at which the work stopped.

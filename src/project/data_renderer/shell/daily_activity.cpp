@@ -1,6 +1,7 @@
 // The daily activity screen: the band that a day's soda earnings fall into, its progress, and the best recent days.
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
+#include "project/logic/soda_sell/sales_awards.h"
 #include "project/table/soda_selling.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
@@ -22,14 +23,6 @@ const DailyActivityForSodaSellTable* ActiveTier() {
     if (!kept || row.tid >= kept->tid) kept = &row;
   }
   return kept;
-}
-
-/// The band of the amount in the tier: its minimum is inclusive, its maximum exclusive.
-std::optional<int> BandOf(const DailyActivityForSodaSellTable& tier, int64_t amount) {
-  for (int i = 0; i < tier.money_min.Count() && i < tier.money_max.Count(); ++i) {
-    if (tier.money_min[i] <= amount && amount < tier.money_max[i]) return i;
-  }
-  return std::nullopt;
 }
 
 template <class T>
@@ -56,7 +49,7 @@ class DCDailyActivityLevelIndex : public DataControl {
 
   void Write() {
     const DailyActivityForSodaSellTable* tier = ActiveTier();
-    const std::optional<int> band = tier ? BandOf(*tier, *dataProvider) : std::nullopt;
+    const std::optional<int> band = tier ? logic::MoneyBandOf(*tier, *dataProvider) : std::nullopt;
     if (scoreTextStorage) scoreTextStorage->SetValue(band ? At(tier->score, *band) : 0);
     if (packageStorage) packageStorage->SetValue(band ? At(tier->package, *band) : 0);
     if (iconStorage) iconStorage->SetValue(band ? At(tier->icon, *band) : std::string());
@@ -88,7 +81,7 @@ class DPDailyActivitySliderValue : public ComputedProvider<Double> {
   double Compute() override {
     const int64_t amount = *dataProvider;
     const DailyActivityForSodaSellTable* tier = ActiveTier();
-    const std::optional<int> band = tier ? BandOf(*tier, amount) : std::nullopt;
+    const std::optional<int> band = tier ? logic::MoneyBandOf(*tier, amount) : std::nullopt;
     if (!band) return 0;
     const auto done = static_cast<float>(amount - tier->money_min[*band]);
     const auto width = static_cast<float>(tier->money_max[*band] - tier->money_min[*band]);

@@ -1,8 +1,16 @@
+#include "project/logic/cooking/cooking.h"
+
 #include "project/logic/base/game_unit.h"
 #include "project/table/food.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
+
+Tid QualityWeightPoolOf(const FoodFormulaTable& formula, Tid majorIngredient) {
+  const int ingredient = formula.major_ingredient.IndexOf(majorIngredient);
+  // A shorter column reads as absent: the ingredient has no pool.
+  return ingredient < 0 || ingredient >= formula.quality_weight.Count() ? 0 : formula.quality_weight[ingredient];
+}
 
 /// Draws which of a formula's three dishes comes out, by odds that go with the main ingredient and the number of side
 /// ingredients. Its outputs are the dish and its cost, for later steps to give and take.
@@ -29,8 +37,7 @@ class CUFCookFoodByFormula : public ComputeUnit {
   }
 
   static std::optional<Tid> DrawDish(const FoodFormulaTable& formula, Tid major, int64_t sides) {
-    const int ingredient = formula.major_ingredient.IndexOf(major);
-    const auto odds = FoodQualityWeightTable::Get(ingredient < 0 ? 0 : formula.quality_weight[ingredient]);
+    const auto odds = FoodQualityWeightTable::Get(QualityWeightPoolOf(formula, major));
     const int column = odds ? odds->auxiliary_ingredient_count.IndexOf(sides) : -1;
     if (column < 0) return std::nullopt;
     const std::array weights{odds->weight1[column], odds->weight2[column], odds->weight3[column]};

@@ -62,10 +62,17 @@ int64_t AnimalProgress::TimeToOutput() const {
 int64_t AnimalProgress::TimeToSatietyEvent() const {
   const double satiety = m_Animal.SatietyValue->Value();
   if (satiety <= kAnimalTolerance) return std::numeric_limits<int64_t>::max();
-  const int hungryLevel = m_Kind.satiety_level.IndexOf(CultivateSatietyLevelCode::HUNGRY);
-  const double hungry = hungryLevel < 0 ? 0 : m_Kind.satiety_level_value[hungryLevel];
-  const double toByProduct = m_Kind.dirty_output_cost_satiety - m_Animal.SatietyValueResume->Value();
-  return TimeFor(kDigestion, satiety - std::min(satiety - hungry > kAnimalTolerance ? hungry : 0, toByProduct));
+  return TimeFor(kDigestion, SatietyToNextEvent(m_Kind, satiety, m_Animal.SatietyValueResume->Value()));
+}
+
+double SatietyToNextEvent(const CultivatePrimaryAnimalInfoTable& kind, double satiety, double digested) {
+  const int hungryLevel = kind.satiety_level.IndexOf(CultivateSatietyLevelCode::HUNGRY);
+  // A shorter column reads as absent: the level has no bound.
+  const double hungry = hungryLevel < 0 || hungryLevel >= kind.satiety_level_value.Count()
+                            ? 0
+                            : static_cast<double>(kind.satiety_level_value[hungryLevel]);
+  const double toByProduct = kind.dirty_output_cost_satiety - digested;
+  return satiety - std::min(satiety - hungry > kAnimalTolerance ? hungry : 0, toByProduct);
 }
 
 bool AnimalProgress::Incubate(int64_t duration) {
@@ -117,16 +124,18 @@ bool AnimalProgress::LacksGear(Tid gearType) const {
   return gearType > 0 && !(m_Gear && m_Gear->type.Contains(gearType));
 }
 
-/// That of the gear's first entry that applies, or 0.
-Tid AnimalProgress::CalcGearBuff() const {
-  if (!m_Gear) return 0;
-  for (int entry = 0; entry < m_Gear->influence_animal_type.Count(); ++entry) {
-    if (m_Gear->influence_animal_state[entry] != m_Animal.State->Value()) continue;
-    if (m_Gear->influence_all_type[entry] || m_Kind.animal_type.Contains(m_Gear->influence_animal_type[entry]))
-      return m_Gear->buff[entry];
+Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state) {
+  // A shorter column reads as absent.
+  const auto at = [](const auto& column, int entry) { return entry < column.Count() ? column[entry] : 0; };
+  for (int entry = 0; entry < gear.influence_animal_type.Count(); ++entry) {
+    if (at(gear.influence_animal_state, entry) != state) continue;
+    if (at(gear.influence_all_type, entry) || kind.animal_type.Contains(gear.influence_animal_type[entry]))
+      return at(gear.buff, entry);
   }
   return 0;
 }
+
+Tid AnimalProgress::CalcGearBuff() const { return m_Gear ? GearBuffFor(*m_Gear, m_Kind, m_Animal.State->Value()) : 0; }
 
 Tid AnimalProgress::SatietyLevel() const {
   for (int level = 0; level < m_Kind.satiety_level.Count(); ++level) {

@@ -16,6 +16,13 @@ std::vector<Ref<DSAnimal>> AnimalsOf(const ComputeUnitParam& param);
 /// None for an empty slot.
 Ref<DSAnimal> AnimalInSlot(const ComputeUnitParam& param, int64_t slot);
 
+/// How much of its satiety an animal uses up before its next satiety event: until it is hungry, or, once it is, until
+/// its stomach is empty; sooner if the by-product falls due first. `digested` is what counts towards the by-product.
+double SatietyToNextEvent(const CultivatePrimaryAnimalInfoTable& kind, double satiety, double digested);
+
+/// The buff of the gear's first entry that acts on an animal of that kind in that state; 0 for none.
+Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state);
+
 /// One step in an animal's life on the flow's farm: how long it may be, and what happens in it. Its speeds and yields
 /// are corrected by the farm's buffs, and by the gear's buff for the state in which the step finds the animal. Times
 /// are milliseconds.

@@ -1,4 +1,6 @@
 // The calendar of daily and weekly refreshes. Their static values are seconds from the start of the day or the week.
+#include "project/logic/general/flush_time.h"
+
 #include "orvanta/time/time.h"
 #include "project/logic/base/game_unit.h"
 
@@ -14,6 +16,19 @@ struct Period {
 constexpr Period kDaily{Time::DAY, [](int64_t millisecond) { return Time::GetZeroTime(millisecond / 1000); }};
 constexpr Period kWeekly{Time::WEEK, [](int64_t millisecond) { return Time::GetWeekZeroTime(millisecond) / 1000; }};
 
+/// The last of this period's moments that has come, or else the last of the period before. Not for no points.
+int64_t LatestMoment(std::vector<int64_t> points, int64_t now, const Period& period) {
+  std::ranges::sort(points, std::greater());
+  const int64_t start = period.startAt(now);
+  const auto momentOf = [](int64_t from, int64_t point) {
+    return SaturatingMultiply(SaturatingAdd(from, point), 1000);
+  };
+  for (const int64_t point : points) {
+    if (now >= momentOf(start, point)) return momentOf(start, point);
+  }
+  return momentOf(start - period.seconds, points.front());
+}
+
 /// Passes once after each refresh moment. Its property holds that moment, and not the time of the test; but the first
 /// test always passes, and notes its own time.
 class RefreshIsDue : public FamilyUnit {
@@ -28,32 +43,33 @@ class RefreshIsDue : public FamilyUnit {
       param.SetDynamicProperty(m_Target, param.nowMillisecond);
       return Success;
     }
-    const int64_t moment = LatestMoment(points->empty() ? std::vector<int64_t>{0} : *points, param.nowMillisecond);
+    const int64_t moment =
+        LatestMoment(points->empty() ? std::vector<int64_t>{0} : *points, param.nowMillisecond, m_Period);
     if (last->Value() >= moment) return Fail();
     last->SetValue(moment);
     return Success;
   }
 
-  /// The last of this period's moments that has come, or else the last of the period before.
-  int64_t LatestMoment(std::vector<int64_t> points, int64_t now) const {
-    std::ranges::sort(points, std::greater());
-    const int64_t start = m_Period.startAt(now);
-    const auto momentOf = [](int64_t from, int64_t point) {
-      return SaturatingMultiply(SaturatingAdd(from, point), 1000);
-    };
-    for (const int64_t point : points) {
-      if (now >= momentOf(start, point)) return momentOf(start, point);
-    }
-    return momentOf(start - m_Period.seconds, points.front());
-  }
-
   const Period m_Period;
 };
 
-/// A window holds neither of its bounds. One that ends before it starts goes on into the next period.
-class IsInWindow : public FamilyUnit {
+}  // namespace
+
+int64_t LatestDailyRefresh(std::vector<int64_t> timesOfDay, int64_t nowMillisecond) {
+  if (timesOfDay.empty()) ThrowAbsent("refresh times of day");
+  return LatestMoment(std::move(timesOfDay), nowMillisecond, kDaily);
+}
+
+bool IsInWindow(int64_t start, int64_t end, int64_t offset) {
+  const bool started = start < offset, notEnded = offset < end;
+  return end < start ? started || notEnded : started && notEnded;
+}
+
+namespace {
+
+class InWindow : public FamilyUnit {
  public:
-  explicit IsInWindow(Period period) : m_Period(period) {}
+  explicit InWindow(Period period) : m_Period(period) {}
 
  private:
   Status Run(ComputeUnitParam& param) override {
@@ -63,8 +79,7 @@ class IsInWindow : public FamilyUnit {
 
     const int64_t now = param.nowSecond - m_Period.startAt(param.nowMillisecond);
     for (size_t i = 0; i < starts.size(); ++i) {
-      const bool started = starts[i] < now, notEnded = now < ends[i];
-      if (ends[i] < starts[i] ? started || notEnded : started && notEnded) return Success;
+      if (IsInWindow(starts[i], ends[i], now)) return Success;
     }
     return Refuse(role::NOW_TIME_NOT_IN_RANGE);
   }
@@ -79,8 +94,8 @@ ON_LOAD(FlushTimeUnits) {
                           Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, kDaily);
   DeclareOn<RefreshIsDue>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, "CUFlushTimeCheckForFixedEveryWeek",
                           Code::FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK, kWeekly);
-  DeclareUnit<IsInWindow>("CUFlushTimeCheckInRange", Code::FLUSH_TIME_CHECK_IN_RANGE, kDaily);
-  DeclareUnit<IsInWindow>("CUFlushTimeCheckInRangeForWeek", Code::FLUSH_TIME_CHECK_IN_RANGE_FOR_WEEK, kWeekly);
+  DeclareUnit<InWindow>("CUFlushTimeCheckInRange", Code::FLUSH_TIME_CHECK_IN_RANGE, kDaily);
+  DeclareUnit<InWindow>("CUFlushTimeCheckInRangeForWeek", Code::FLUSH_TIME_CHECK_IN_RANGE_FOR_WEEK, kWeekly);
 }
 
 /// Sunday is 0.

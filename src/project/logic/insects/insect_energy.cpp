@@ -1,16 +1,15 @@
 #include "project/logic/insects/insect_energy.h"
 
 namespace project::logic {
-namespace {
-
 double MaxInsectEnergy(const InsectBoxInfoTable& box, const DSInsectDataData& insect) {
   return box.base_insect_max_energy * insect.MaxEnergyCoefficient->Value();
 }
 
-/// From empty to full, in milliseconds; infinite in a box that gives nothing.
 double InsectSleepDuration(const InsectBoxInfoTable& box, const ResourceTable& kind, const DSInsectDataData& insect) {
   return MaxInsectEnergy(box, insect) / CUFInsectBoxCalculateInsectEnergy::GetInsectEnergyRecoverySpeed(kind, box);
 }
+
+namespace {
 
 void WakeInsect(const DSInsectDataData& insect) {
   insect.ProportionOfResidualEnergy->SetValue(1);

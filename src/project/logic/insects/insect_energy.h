@@ -8,6 +8,10 @@
 
 namespace project::logic {
 
+/// The most energy that the insect holds in that box.
+double MaxInsectEnergy(const InsectBoxInfoTable& box, const DSInsectDataData& insect);
+/// From empty to full, in milliseconds; infinite in a box that gives nothing. Any thread.
+double InsectSleepDuration(const InsectBoxInfoTable& box, const ResourceTable& kind, const DSInsectDataData& insect);
 /// When a sleeping insect will have all its energy again, in milliseconds. Any thread.
 int64_t InsectWakeUpTime(const InsectBoxInfoTable& insectBoxInfo, const ResourceTable& resTable,
                          const DSInsectData& insectData);

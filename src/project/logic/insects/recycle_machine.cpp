@@ -1,5 +1,5 @@
 // The machine that pays for insects. It settles once a day; until then, an insect can be taken back.
-#include "orvanta/time/time.h"
+#include "project/logic/general/flush_time.h"
 #include "project/logic/insects/insect.h"
 #include "project/table/insects.schema.h"
 
@@ -44,8 +44,7 @@ class CUFInsectRecycleMachineLastSettleTimestamp : public ComputeUnit {
     constexpr int64_t kDay = 86'400;
     const auto timeOfDay = param.RequireStaticValue<int64_t>(role::SETTLE_TIME);
     if (timeOfDay < 0 || timeOfDay > kDay) return Fail();
-    const int64_t today = Time::GetZeroTime(param.nowSecond) + timeOfDay;
-    param.SetMemory(role::TIMESTAMP, (param.nowSecond >= today ? today : today - kDay) * 1000);
+    param.SetMemory(role::TIMESTAMP, LatestDailyRefresh({timeOfDay}, param.nowSecond * 1000));
     return Success;
   }
 };

@@ -52,6 +52,15 @@ int64_t TimeUntilDry(const SeedWaterInfoTable& thirst, double water) {
   return ToInt64(std::max(TimeToUseWater(thirst, water - reserve), 0.0));
 }
 
+std::optional<int64_t> EndOfPauseBuffs(const Entity& plot) {
+  std::optional<int64_t> end;
+  for (const Ref<Buff>& buff : plot.BuffList()) {
+    if (IsBuffOfType(buff->Tid()->Value(), BuffTypeCode::PLANTING_GROWTH_PAUSE))
+      end = std::max(end.value_or(0), buff->EndTime());
+  }
+  return end;
+}
+
 int64_t FertilityNeed(Tid seedTid) {
   const auto row = SeedFertilityInfoTable::Get(seedTid);
   return row ? row->fertility_need : 0;

@@ -35,6 +35,24 @@ double TimeToUseWater(const SeedWaterInfoTable& thirst, double amount);
 /// Until the water has fallen to the seed's need. With a need of 1 or none, until it has run out.
 int64_t TimeUntilDry(const SeedWaterInfoTable& thirst, double water);
 
+/// The latest end of the plot's growth pauses, saturated; nothing when it carries none, expired or not.
+std::optional<int64_t> EndOfPauseBuffs(const Entity& plot);
+
+/// The ranges of a plot's water level, each of which gives a buff. One includes its upper edge, not its lower.
+struct WaterBands {
+  double Low(int band) const { return thirst.water_percent_min[band] / 100.0 * capacity; }
+  double High(int band) const { return thirst.water_percent_max[band] / 100.0 * capacity; }
+  bool Holds(int band, double water) const { return Low(band) < water && water <= High(band); }
+
+  /// Until the falling water leaves the band that it is in, if any. For a seed with an hourly cost.
+  std::optional<int64_t> TimeInBand(double water) const;
+  /// 0 for none.
+  Tid BuffAt(double water) const;
+
+  const SeedWaterInfoTable& thirst;
+  int64_t capacity;
+};
+
 /// 0 for a seed that needs none, and for what is no manure.
 int64_t FertilityNeed(Tid seedTid);
 int64_t ManureFertility(Tid manureTid);

@@ -38,16 +38,6 @@ class CUFPlantingGrowTime : public ComputeUnit {
     const int64_t need = FertilityNeed(seedTid);
     return need < 1 || ManureFertility(manure) >= need;
   }
-
-  /// Nothing when the plot carries none, expired or not.
-  static std::optional<int64_t> EndOfPauseBuffs(const Entity& plot) {
-    std::optional<int64_t> end;
-    for (const Ref<Buff>& buff : plot.BuffList()) {
-      if (IsBuffOfType(buff->Tid()->Value(), BuffTypeCode::PLANTING_GROWTH_PAUSE))
-        end = std::max(end.value_or(0), buff->EndTime());
-    }
-    return end;
-  }
 };
 COMPUTE_UNIT(CUFPlantingGrowTime, ComputeUnitCode::F_PLANTING_GROW_TIME)
     .Uses({DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME, DynamicPropertyCode::PLANTING_STATE,

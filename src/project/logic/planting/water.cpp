@@ -3,35 +3,23 @@
 #include "project/table/counters.schema.h"
 
 namespace project::logic {
-namespace {
 
-/// The ranges of a plot's water level, each of which gives a buff. One includes its upper edge, not its lower.
-struct WaterBands {
-  double Low(int band) const { return thirst.water_percent_min[band] / 100.0 * capacity; }
-  double High(int band) const { return thirst.water_percent_max[band] / 100.0 * capacity; }
-  bool Holds(int band, double water) const { return Low(band) < water && water <= High(band); }
-
-  /// Until the falling water leaves the band that it is in, if any.
-  std::optional<int64_t> TimeInBand(double water) const {
-    for (int band = 0; band < thirst.water_buff.Count(); ++band) {
-      if (High(band) > 0 && Holds(band, water)) return ToInt64(TimeToUseWater(thirst, water - Low(band)));
-    }
-    return std::nullopt;
+std::optional<int64_t> WaterBands::TimeInBand(double water) const {
+  // A shorter column reads as absent: the band has no bounds.
+  const int bands =
+      std::min({thirst.water_buff.Count(), thirst.water_percent_min.Count(), thirst.water_percent_max.Count()});
+  for (int band = 0; band < bands; ++band) {
+    if (High(band) > 0 && Holds(band, water)) return ToInt64(TimeToUseWater(thirst, water - Low(band)));
   }
+  return std::nullopt;
+}
 
-  /// 0 for none.
-  Tid BuffAt(double water) const {
-    for (int band = 0; band < thirst.water_buff.Count(); ++band) {
-      if (TwBuffTable::Get(thirst.water_buff[band]) && Holds(band, water)) return thirst.water_buff[band];
-    }
-    return 0;
+Tid WaterBands::BuffAt(double water) const {
+  for (int band = 0; band < thirst.water_buff.Count(); ++band) {
+    if (TwBuffTable::Get(thirst.water_buff[band]) && Holds(band, water)) return thirst.water_buff[band];
   }
-
-  const SeedWaterInfoTable& thirst;
-  int64_t capacity;
-};
-
-}  // namespace
+  return 0;
+}
 
 /// Pours from a watering can.
 class CUFPlantingAddWater : public ComputeUnit {

@@ -1,4 +1,6 @@
 // What the soda maker adds to a production queue: a cost in soda, proficiency in each taste, and high quality.
+#include "project/logic/soda/maker.h"
+
 #include "project/logic/base/formula_output.h"
 #include "project/logic/base/game_unit.h"
 #include "project/table/column_of.h"
@@ -14,15 +16,27 @@ constexpr Tid kProficiencyMapId = DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_
 /// A flag for each completed task, in their order.
 constexpr Tid kQualityListId = DynamicPropertyCode::SODA_QUALITY_IN_COMPLETED_TASK;
 
-int64_t GetTasteProficiencyLevel(int64_t proficiency) {
-  int64_t level = 1, needed = 0;
+}  // namespace
+
+std::vector<int64_t> TasteProficiencyThresholds() {
+  std::vector<int64_t> thresholds;
+  int64_t needed = 0;
   for (const SodaTasteProficiencyLevelTable& row : SodaTasteProficiencyLevelTable::Get()) {
-    needed = SaturatingAdd(needed, row.level_exp);
+    thresholds.push_back(needed = SaturatingAdd(needed, row.level_exp));
+  }
+  return thresholds;
+}
+
+int64_t GetTasteProficiencyLevel(int64_t proficiency) {
+  int64_t level = 1;
+  for (const int64_t needed : TasteProficiencyThresholds()) {
     if (needed > proficiency) break;
     ++level;
   }
   return level;
 }
+
+namespace {
 
 /// The player's points in the soda's taste, which begin at 0.
 Ref<Int64> ProficiencyFor(Counts& proficiencies, Tid sodaTid) {

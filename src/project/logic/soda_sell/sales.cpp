@@ -1,5 +1,7 @@
 // The soda shop. Its production queue holds the sodas to be sold, and each of its children sells one at a time. A
 // sale's reward is fixed when it is queued, and waits in a queue of its own.
+#include "project/logic/soda_sell/sales.h"
+
 #include "project/logic/soda_sell/hot_taste.h"
 #include "project/table/counters.schema.h"
 #include "project/table/resource.schema.h"
@@ -76,12 +78,18 @@ class CUFSodaSellTaskAddCheck : public ComputeUnit {
 COMPUTE_UNIT(CUFSodaSellTaskAddCheck, ComputeUnitCode::F_SODA_SELL_TASK_ADD_CHECK)
     .Uses({kQueuedSales, DynamicPropertyCode::EXTEND_QUEUE_COUNT});
 
+}  // namespace
+
+int64_t SaleTime(const SodaWikiTable& soda) { return SaturatingMultiply<int64_t>(soda.sell_time, 1000); }
+
+namespace {
+
 /// Stages the time that the current sale takes.
 class CUFSodaSellCalculateInputTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& soda = RequireRow<SodaWikiTable>(ValueOf(param.GetDynamicProperty<Int64>(kCurrentSale)));
-    const int64_t time = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY,
-                                                                     soda.sell_time * 1000);
+    const int64_t time =
+        TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, SaleTime(soda));
     const Ref<Int64>& staged = param.flowRunning->ResourceTime();
     staged->SetValue(SaturatingAdd(staged->Value(), time));
     return Success;

@@ -1,4 +1,6 @@
 // What selling earns besides money: the daily activity's reward, and that of a rank on the billboard.
+#include "project/logic/soda_sell/sales_awards.h"
+
 #include "orvanta/time/time.h"
 #include "project/logic/base/common_steps.h"
 #include "project/table/settings.schema.h"
@@ -14,6 +16,24 @@ constexpr Tid kMoneyByDay = DynamicPropertyCode::G_DAILY_ACTIVITY_ZEROTIME_REWAR
 // By soda, since the last settlement.
 constexpr Tid kHotSales = DynamicPropertyCode::G_DAILY_ACTIVITY_INPUT_SODA_TID_COUNT_MAP_BY_HOT_TASTE;
 constexpr Tid kOtherSales = DynamicPropertyCode::G_DAILY_ACTIVITY_INPUT_SODA_TID_COUNT_MAP_EXCEPT_HOT_TASTE;
+
+}  // namespace
+
+std::optional<int> MoneyBandOf(const DailyActivityForSodaSellTable& activity, int64_t money) {
+  for (int band = 0; band < activity.money_min.Count() && band < activity.money_max.Count(); ++band) {
+    if (activity.money_min[band] <= money && money < activity.money_max[band]) return band;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RankBandOf(const BillboardSodaSellTable& awards, int64_t rank) {
+  for (int band = 0; band < awards.rank_begin.Count() && band < awards.rank_end.Count(); ++band) {
+    if (awards.rank_begin[band] <= rank && rank <= awards.rank_end[band]) return band;
+  }
+  return std::nullopt;
+}
+
+namespace {
 
 class CUFDailyActivityAddBySodaSell : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -42,11 +62,8 @@ class CUFDailyActivitySettle : public ComputeUnit {
     param.SetDynamicProperty(DynamicPropertyCode::G_DAILY_ACTIVITY_TABLE_TID, activity->tid);
 
     const int64_t money = EntryOf(days, std::ranges::max(days->Keys()));
-    for (int band = 0; band < activity->money_min.Count(); ++band) {
-      if (money < activity->money_min[band] || money >= activity->money_max[band]) continue;
-      CUResourcePackageParse::HandleByPackageTid(param, activity->package[band], /*toResource=*/false);
-      break;
-    }
+    if (const std::optional<int> band = MoneyBandOf(*activity, money))
+      CUResourcePackageParse::HandleByPackageTid(param, activity->package[*band], /*toResource=*/false);
     ClearProperty(param, kHotSales);
     ClearProperty(param, kOtherSales);
     return Success;
@@ -71,11 +88,8 @@ class CUFGlobalBillboardSodaSellGetAward : public ComputeUnit {
     const auto awards = BillboardSodaSellTable::Get(BillboardCode::SODA_SELL);
     if (!awards) return Success;
 
-    for (int band = 0; band < awards->rank_begin.Count(); ++band) {
-      if (rank < awards->rank_begin[band] || rank > awards->rank_end[band]) continue;
-      CUResourcePackageParse::HandleByPackageTid(param, awards->package[band], /*toResource=*/false);
-      break;
-    }
+    if (const std::optional<int> band = RankBandOf(*awards, rank))
+      CUResourcePackageParse::HandleByPackageTid(param, awards->package[*band], /*toResource=*/false);
     return Success;
   }
 };

@@ -111,6 +111,16 @@ TEST_F(ResourceCountProviders, ACountByContainerTypeFollowsAnotherCurrency) {
   EXPECT_EQ(Shown<Int64>(wood), 0);
 }
 
+TEST_F(ResourceCountProviders, StacksBeyondTheLargestNumberCountAsTheLargest) {
+  OnWorker([] {
+    Stack(1, 0)->SetCount(std::numeric_limits<int64_t>::max());
+    Stack(1, 1)->SetCount(std::numeric_limits<int64_t>::max());
+  });
+  const Ptr<DataProvider> wood = Count("DPResourceCountForDataProviderByContainerType", kWood,
+                                       {{"containerType", ResourceContainerTypeCode::RESOURCE}});
+  EXPECT_EQ(Shown<Int64>(wood), std::numeric_limits<int64_t>::max());
+}
+
 TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
   const Ref<Int64> tid = Int64::New(kCoin);
   const Ptr<DataProvider> amount = AddBound("DPResourceCurrencyCountByTid", {{"dataProvider", Given(tid)}});

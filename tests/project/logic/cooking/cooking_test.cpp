@@ -40,6 +40,7 @@ class CookingTest : public GameLogicTest {
         Pot = 21
         Advanced = 22  major_ingredient_type=[2]
         TwoDishes = 23  food=[Broth, Soup]
+        OnePool = 24  quality_weight=[7]
     )");
   }
 };
@@ -62,7 +63,8 @@ TEST_F(CookingTest, RefusesWhatTheFormulaDoesNotCover) {
                                               {"Pot", "Soup", 1},
                                               {"Pot", "Fish", 0},
                                               {"Pot", "Fish", 3},
-                                              {"Pot", "Fish", 4}}) {
+                                              {"Pot", "Fish", 4},
+                                              {"OnePool", "Leek", 1}}) {
     EXPECT_FALSE(Cook(formula, major, sides)) << formula << major << sides;
   }
   LogIn({}, {MakeTask(Id("Lesson"), TaskState::Over)});

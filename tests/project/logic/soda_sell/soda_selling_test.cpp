@@ -1,6 +1,9 @@
 #include "orvanta/time/time.h"
 #include "project/logic/soda_sell/hot_taste.h"
+#include "project/table/settings.schema.h"
+#include "project/table/soda_selling.schema.h"
 #include "support/project/feature_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project::logic {
 namespace {
@@ -196,6 +199,14 @@ TEST_F(SodaSelling, TheDailyActivityRewardsTheLatestDaysMoney) {
   EXPECT_EQ(Staged(), "{10: 10}");
   EXPECT_EQ(Get<Int64>(Prop::G_DAILY_ACTIVITY_TABLE_TID), 3);
   EXPECT_EQ(Stored(kHotSales), "{}");
+
+  // A band without its maximum is none: the day settles without its reward, and the next day's flows go on.
+  InstallTable<DailyActivityForSodaSellTable>(
+      Format(R"({{"3": {{"tid": 3, "money_min": [0, 100], "money_max": [100], "package": [{0}, {1}]}}}})",
+             Id("TwoWood"), Id("TenGold")));
+  Set(Prop::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP, Counts::New(CountMap{{today + 10 * Time::DAY, 500}}));
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Staged(), "{}");
 }
 
 TEST_F(SodaSelling, TheBillboardRewardsBandsOfRanks) {
@@ -205,6 +216,13 @@ TEST_F(SodaSelling, TheBillboardRewardsBandsOfRanks) {
     ASSERT_TRUE(RunAgain());
     EXPECT_EQ(Staged(), award);
   }
+  // A band without its end is none.
+  InstallTable<BillboardSodaSellTable>(
+      Format(R"({{"{0}": {{"tid": {0}, "rank_begin": [1, 2], "rank_end": [1], "package": [{1}, {2}]}}}})",
+             BillboardCode::SODA_SELL, Id("TenGold"), Id("TwoWood")));
+  Set(Prop::G_BILLBOARD_SODA_SELL_RANK, 2);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Staged(), "{}");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/chapters/rows.h"
+#include "project/logic/soda_sell/sales_awards.h"
 #include "project/table/buildings.schema.h"
 #include "project/table/orders.schema.h"
 #include "project/table/soda_selling.schema.h"
@@ -232,11 +233,9 @@ class DPManagementScaleIcon : public DataProviderOf<String> {
     if (!map || map->Count() == 0 || !row) return std::nullopt;
     const std::vector<int64_t> keys = map->Keys();
     const int64_t amount = ValueOf(map->GetItem(*std::ranges::max_element(keys)));
-    for (int i = 0; i < row->money_min.Count(); ++i) {
-      if (i >= row->money_max.Count() || i >= row->icon.Count()) break;
-      if (row->money_min[i] <= amount && amount < row->money_max[i]) return std::string(row->icon[i]);
-    }
-    return std::nullopt;
+    const std::optional<int> band = logic::MoneyBandOf(*row, amount);
+    if (!band || *band >= row->icon.Count()) return std::nullopt;
+    return std::string(row->icon[*band]);
   }
 };
 

@@ -1,5 +1,6 @@
 // The cooking screens: whether a formula can be cooked, the quality odds of a dish, the unlocked ingredient types, and
 // the cook book's level and bonus levels.
+#include "project/logic/cooking/cooking.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -92,12 +93,8 @@ class DPCookingFormulaCurrentWeightPoolTid : public ComputedProvider<Int64> {
   static int64_t GetWeightPoolTid(Tid formulaTid, Tid majorIngredientTid) {
     const RowPtr<FoodFormulaTable> formula = FoodFormulaTable::Get(formulaTid);
     if (!formula) return 0;
-    for (int i = 0; i < formula->quality_weight.Count() && i < formula->major_ingredient.Count(); ++i) {
-      if (formula->major_ingredient[i] != majorIngredientTid) continue;
-      const Tid pool = formula->quality_weight[i];
-      return FoodQualityWeightTable::Get(pool) ? pool : 0;
-    }
-    return 0;
+    const Tid pool = logic::QualityWeightPoolOf(*formula, majorIngredientTid);
+    return FoodQualityWeightTable::Get(pool) ? pool : 0;
   }
 
  private:

@@ -6,6 +6,7 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
+#include "project/logic/soda_sell/sales.h"
 #include "project/table/buffs.schema.h"
 #include "project/table/crafting.schema.h"
 #include "project/table/resource.schema.h"
@@ -387,7 +388,7 @@ class DPSodaSellEstimatedTime : public DataProviderOf<Int64> {
     for (const Ref<Int64>& soda : *waiting) {
       // A soda without its row takes no time.
       const RowPtr<SodaWikiTable> row = SodaWikiTable::Get(ValueOf(soda));
-      if (row) total += std::max<int64_t>(row->sell_time * 1000 - reduction, 0);
+      if (row) total = SaturatingAdd(total, std::max<int64_t>(SaturatingSubtract(logic::SaleTime(*row), reduction), 0));
     }
     return total;
   }

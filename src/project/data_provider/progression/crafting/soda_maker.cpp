@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/task_waiter.h"
+#include "project/logic/soda/maker.h"
 #include "project/singletons/soda_input.h"
 #include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
@@ -228,15 +229,11 @@ class DPSodaMakerTasteProficiency : public ComputedProvider<Int64> {
   Weak<DPStorageForInt64> levelExpStorage;
   Weak<DPStorageForInt64> levelTotalExpStorage;
 
-  /// The rows' points add up to each level's threshold: the level is the one being filled.
+  /// The soda maker's thresholds: the level is the one being filled, and at the top the last.
   int64_t CalculateProficiencyLevel(int64_t proficiency) {
-    std::vector<int64_t> thresholds;
-    int64_t sum = 0, last = 0;
-    for (const SodaTasteProficiencyLevelTable& row : SodaTasteProficiencyLevelTable::Get()) {
-      thresholds.push_back(sum += row.level_exp);
-      last = row.level_exp;
-    }
-    const LevelReached reached = WalkLevels(thresholds, proficiency);
+    const auto rows = SodaTasteProficiencyLevelTable::Get();
+    const int64_t last = rows.empty() ? 0 : rows[rows.Count() - 1].level_exp;
+    const LevelReached reached = WalkLevels(logic::TasteProficiencyThresholds(), proficiency);
     if (reached.top) {
       Write(last, last);  // at the top the bar is full
       return reached.level;

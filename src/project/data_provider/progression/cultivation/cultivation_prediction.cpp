@@ -6,6 +6,7 @@
 #include "project/data_provider/progression/buff_probe.h"
 #include "project/data_provider/progression/cultivation/animal.h"
 #include "project/logic/automation/satiety.h"
+#include "project/logic/cultivation/animal_progress.h"
 #include "project/table/buffs.schema.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
@@ -86,16 +87,8 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
       }
       const double satiety = Decimal(animal.SatietyValue);
       if (satiety > kEpsilon) {
-        double hungry = 0;
-        for (int level = 0; level < kind->satiety_level.Count(); ++level) {
-          if (kind->satiety_level[level] != CultivateSatietyLevelCode::HUNGRY) continue;
-          if (level < kind->satiety_level_value.Count()) hungry = static_cast<double>(kind->satiety_level_value[level]);
-          break;
-        }
-        double target = satiety - hungry > kEpsilon ? hungry : 0;
-        target = std::min(target, kind->dirty_output_cost_satiety - Decimal(animal.SatietyValueResume));
         stage(m_BuffListForSatietyResumeSpeed, Condition::CULTIVATE_SATIETY_RESUME_SPEED, Factor::SATIETY_CONSUME_SPEED,
-              satiety - target);
+              logic::SatietyToNextEvent(*kind, satiety, Decimal(animal.SatietyValueResume)));
       }
     }
     if (best == std::numeric_limits<int64_t>::max()) return -1;
@@ -109,9 +102,8 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
       list->clear();
     }
     const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);
-    const std::vector<int> effects = GearEffectsFor(gear, CultivatePrimaryAnimalInfoTable::Get(animalTid), state);
-    if (effects.empty()) return;
-    const Tid buff = GearBuffOf(*gear, effects.front());
+    const RowPtr<CultivatePrimaryAnimalInfoTable> kind = CultivatePrimaryAnimalInfoTable::Get(animalTid);
+    const Tid buff = gear && kind ? logic::GearBuffFor(*gear, *kind, state) : 0;
     switch (BuffCondition(buff)) {
       case Condition::CULTIVATE_INCUBATE_SPEED:
         return m_BuffListForIncubateSpeed.push_back(buff);

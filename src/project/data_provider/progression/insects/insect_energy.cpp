@@ -17,6 +17,8 @@ struct InsectEnergy {
   double maximum = 0;
   /// Energy a millisecond.
   double speed = 0;
+  /// From empty to full, in ms.
+  double fullRecovery = 0;
 
   static std::optional<InsectEnergy> Of(Ptr<const Resource> insect) {
     const Ref<DSInsectData> record = logic::InsectDataOf(insect);
@@ -25,8 +27,9 @@ struct InsectEnergy {
     const RowPtr<InsectBoxInfoTable> box = InsectBoxInfoTable::Get(ValueOf(energy.data.InsectBoxCapsuleTid));
     const RowPtr<ResourceTable> kind = ResourceTable::Get(insect->Tid());
     if (!box || !kind) return std::nullopt;
-    energy.maximum = box->base_insect_max_energy * ValueOf(energy.data.MaxEnergyCoefficient);
+    energy.maximum = logic::MaxInsectEnergy(*box, energy.data);
     energy.speed = logic::CUFInsectBoxCalculateInsectEnergy::GetInsectEnergyRecoverySpeed(*kind, *box);
+    energy.fullRecovery = logic::InsectSleepDuration(*box, *kind, energy.data);
     return energy;
   }
   double Stored() const { return ValueOf(data.ProportionOfResidualEnergy) * maximum; }
@@ -45,7 +48,7 @@ class DPInsectEnergyFullRecoveryTime : public DataProviderOf<Int64> {
     Watch(dpInsectRes);
     const std::optional<InsectEnergy> energy = InsectEnergy::Of(dpInsectRes.Value());
     // A speed of 0 gives an endless time, which saturates.
-    return energy ? Int64::New(ToInt64(std::ceil(energy->maximum / energy->speed))) : nullptr;
+    return energy ? Int64::New(CeilToInt64(energy->fullRecovery)) : nullptr;
   }
   void OnValueChange() override { ReDoInitialize(); }
 };

@@ -3,8 +3,6 @@
 #include "orvanta/time/time.h"
 #include "project/data_provider/progression/buff_probe.h"
 #include "project/data_provider/progression/planting/plant.h"
-#include "project/logic/buffs.schema.h"
-#include "project/table/buffs.schema.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
@@ -24,18 +22,6 @@ std::optional<int64_t> MaxWater(Ptr<Entity> entity, int64_t propertyTid) {
   const auto texts = TarnwickUtility::GetStaticValue(variant, entity->Uid(), propertyTid);
   if (!texts || texts->empty()) return std::nullopt;
   return ParseInt64((*texts)[0]);
-}
-
-/// The latest end of the growth pauses on the entity, from 0.
-int64_t PauseEnd(const Entity& entity) {
-  int64_t end = 0;
-  for (const Ref<Buff>& buff : entity.BuffList()) {
-    const RowPtr<TwBuffTable> row = TwBuffTable::Get(buff->Tid()->Value());
-    if (row && row->type == logic::BuffTypeCode::PLANTING_GROWTH_PAUSE) {
-      end = std::max(end, buff->StartTime()->Value() + buff->Life()->Value());
-    }
-  }
-  return end;
 }
 
 }  // namespace
@@ -108,11 +94,10 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
 
     const int64_t now = Time::NowMillisecond();
     BuffProbe probe(plot.Entity(), BuffsOfCondition(plot.Entity(), buffCondition, kStatic), plot.LastCalculateTime());
-    const auto speed = static_cast<double>(seed->grow_speed);
-    const double work = probe.Work(kStatic, speed, std::numeric_limits<double>::max());
+    const double work = logic::GrowthInWindow(probe.Param(), *seed);
     int64_t point = water;
     if (state == pauseState) {
-      const int64_t end = PauseEnd(*plot.Entity());
+      const int64_t end = logic::EndOfPauseBuffs(*plot.Entity()).value_or(0);
       point = end >= 1 ? end - now : kNone;
     }
     if (plot.EventGrowth() > 0) {
@@ -120,7 +105,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
       const double growth = plot.Growth();
       if (growth < target && target <= work + growth) {
         probe.Rewind();
-        probe.Work(kStatic, speed, target - growth);
+        logic::GrowthInWindow(probe.Param(), *seed, target - growth);
         point = std::min(point, std::max<int64_t>(probe.End() - now, 0));
       }
     }
@@ -182,17 +167,8 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     if (time == 0 || thirst->water_buff.empty()) return time;
     const std::optional<int64_t> capacity = MaxWater(plot.Entity(), maxWaterPropertyTid);
     if (!capacity) return time;
-    const double water = plot.Water();
-    const auto most = static_cast<double>(*capacity);
-    for (int band = 0; band < thirst->water_buff.Count(); ++band) {
-      // A shorter column reads as absent: the band has no bounds.
-      if (band >= thirst->water_percent_min.Count() || band >= thirst->water_percent_max.Count()) break;
-      const double high = thirst->water_percent_max[band] / 100.0 * most;
-      const double low = thirst->water_percent_min[band] / 100.0 * most;
-      if (water > high || high <= 0 || water <= low) continue;
-      return std::min(time, ToInt64((water - low) * 3'600'000 / thirst->water_cost_per_hour));
-    }
-    return time;
+    const std::optional<int64_t> inBand = logic::WaterBands{*thirst, *capacity}.TimeInBand(plot.Water());
+    return inBand ? std::min(time, *inBand) : time;
   }
 
   /// The stage value that the last prediction aimed at, and its delay in ms; 0 when none.
@@ -307,27 +283,26 @@ class DPPlantingWaterValue : public DataProviderOf<Double, PlantingPrediction> {
     if (StateIs(plot, {pauseState, deathState, ripeState}) || !thirst || thirst->water_cost_per_hour <= 0) {
       return plot.Water();
     }
-    m_Velocity = thirst->water_cost_per_hour;
     m_StartTime = plot.LastCalculateTime();
     m_Water = plot.Water();
-    if (m_Water <= Used()) return 0;
+    const double water = Left(*thirst);
+    if (water <= 0) return 0;
     Arm(500, 500, &Self::OnTimer, "DPPlantingWaterValue");
-    return m_Water - Used();
+    return water;
   }
-  double Used() const {
-    return static_cast<double>(Time::NowMillisecond() - m_StartTime) / PlotReading::kHour *
-           static_cast<double>(m_Velocity);
+  double Left(const SeedWaterInfoTable& thirst) const {
+    return logic::WaterAfter(thirst, m_Water, Time::NowMillisecond() - m_StartTime);
   }
   void OnTimer() {
     if (!Result()) return;
-    const double water = std::max(m_Water - Used(), 0.0);
+    const RowPtr<SeedWaterInfoTable> thirst = Plot().Thirst();
+    if (!thirst) return Publish(Calculate());
+    const double water = Left(*thirst);
     Publish(water);
     if (water <= 0) Publish(Calculate());
   }
 
   int64_t m_StartTime = 0;
-  /// An hour.
-  int64_t m_Velocity = 0;
   double m_Water = 0;
 };
 

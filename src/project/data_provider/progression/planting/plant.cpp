@@ -29,15 +29,13 @@ RowPtr<SeedInfoTable> PlotReading::Seed() const {
 std::optional<int64_t> PlotReading::TimeUntilDry() const {
   const RowPtr<SeedWaterInfoTable> thirst = Thirst();
   if (!thirst || thirst->water_cost_per_hour < 1 || thirst->water_need < 1) return std::nullopt;
-  const int64_t need = thirst->water_need == 1 ? 0 : thirst->water_need;
-  // The product first, in doubles, as the server has it.
-  return std::max<int64_t>(ToInt64((Water() - need) * 3600 * 1000 / thirst->water_cost_per_hour), 0);
+  return logic::TimeUntilDry(*thirst, Water());
 }
 
 int64_t PlotReading::GrowthMoment(int64_t buffCondition, int64_t start, double delta) const {
   BuffProbe probe(m_Entity, BuffsOfCondition(m_Entity, buffCondition, tarnwick::table::BuffTypeCode::STATIC_PROPERTY),
                   start);
-  probe.Work(tarnwick::table::BuffTypeCode::STATIC_PROPERTY, static_cast<double>(Seed()->grow_speed), delta);
+  logic::GrowthInWindow(probe.Param(), *Seed(), delta);
   return probe.End();
 }
 

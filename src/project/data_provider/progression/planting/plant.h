@@ -3,6 +3,7 @@
 #pragma once
 
 #include "project/common.h"
+#include "project/logic/planting/crop.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/planting.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
@@ -30,13 +31,11 @@ class PlotReading {
   /// None for an unknown seed, and for one without growth stages.
   RowPtr<SeedInfoTable> Seed() const;
   RowPtr<SeedWaterInfoTable> Thirst() const { return SeedWaterInfoTable::Get(SeedTid()); }
-  /// The growth at which it is ripe: the largest stage value.
-  static double MaxGrowth(const SeedInfoTable& seed) {
-    return static_cast<double>(std::ranges::max(seed.lifecycle_value));
-  }
+  /// The growth at which it is ripe, as the growth rule has it.
+  static double MaxGrowth(const SeedInfoTable& seed) { return static_cast<double>(logic::MaxGrowth(seed)); }
 
-  /// Until the water has fallen to the seed's need (a need of 1 counts as none), truncated; none for a seed that
-  /// drinks nothing or needs no water.
+  /// Until the water has fallen to the seed's need, as the water rule has it; none for a seed that drinks nothing or
+  /// needs no water.
   std::optional<int64_t> TimeUntilDry() const;
   /// The moment at which the growth will have risen by `delta` from `start`, under the growth buffs.
   int64_t GrowthMoment(int64_t buffCondition, int64_t start, double delta) const;

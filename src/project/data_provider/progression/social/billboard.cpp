@@ -4,6 +4,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/base/dp_role_uid.h"
 #include "project/interface_implement/task/task_counter_implement.h"
+#include "project/logic/soda_sell/sales_awards.h"
 #include "project/table/counters.schema.h"
 #include "project/table/soda_selling.schema.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
@@ -118,11 +119,7 @@ class DPBillboardSodaSellRankRangeIndex : public DataProviderOf<Int64> {
       const auto rows = BillboardSodaSellTable::Get();
       if (rows.empty()) continue;
       const BillboardSodaSellTable& ranges = *rows.begin();
-      const auto place = static_cast<int64_t>(position) + 1;
-      const size_t count = std::min(ranges.rank_begin.size(), ranges.rank_end.size());
-      for (size_t j = 0; j < count; ++j) {
-        if (ranges.rank_begin[j] <= place && place <= ranges.rank_end[j]) return static_cast<int64_t>(j);
-      }
+      if (const std::optional<int> band = logic::RankBandOf(ranges, static_cast<int64_t>(position) + 1)) return *band;
     }
     return -1;
   }

@@ -2,8 +2,10 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/auto_flush.h"
+#include "project/table/soda_making.schema.h"
 #include "support/project/game_logic_test.h"
 #include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -184,6 +186,14 @@ TEST_F(SodaBook, SellingListsSodasTimesAndTheTaskLine) {
   Over(72);
   EXPECT_EQ(Shown<Int64>(line), 3);
   EXPECT_FALSE(AddBound("DPSodaSellTaskLineOverCount", {{"taskLineTidProvider", Given(Int64::New(2))}})->Value());
+}
+
+TEST_F(SodaBook, TheEstimatedTimeOfSalesBeyondTheLargestNumberStaysThere) {
+  InstallTable<SodaWikiTable>(R"({"11": {"tid": 11, "sell_time": 9223372036854775}})");
+  const auto time = AddBound("DPSodaSellEstimatedTime",
+                             {{"waitingTaskListProvider", Given(List<Int64>::New(std::vector<int64_t>{11, 11}))},
+                              {"buffAdditionDataProvider", Given(Double::New(0))}});
+  EXPECT_EQ(Shown<Int64>(time), std::numeric_limits<int64_t>::max());
 }
 
 TEST_F(SodaBook, TheSodaStockGrowsToItsMaximumAndThenStopsPolling) {

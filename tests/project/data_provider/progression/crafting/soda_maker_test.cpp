@@ -1,7 +1,9 @@
 #include "project/singletons/soda_input.h"
+#include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
 #include "support/project/game_logic_test.h"
 #include "support/tarnwick/binding_test.h"
+#include "support/tarnwick/tables.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
@@ -52,6 +54,16 @@ TEST_F(SodaMaker, TheProficiencyLevelIsTheOneBeingFilled) {
     EXPECT_EQ(Shown<Int64>(inLevel), c.inLevel) << c.points;
     EXPECT_EQ(Shown<Int64>(span), c.span) << c.points;
   }
+}
+
+TEST_F(SodaMaker, AThresholdBeyondTheLargestNumberIsNeverReached) {
+  InstallTable<SodaTasteProficiencyLevelTable>(
+      R"({"1": {"tid": 1, "level_exp": 100}, "2": {"tid": 2, "level_exp": 9223372036854775807}})");
+  const auto inLevel = AddBound<DPStorageForInt64>("DPStorageForInt64");
+  const auto level =
+      AddBound("DPSodaMakerTasteProficiency", {{"dataProvider", Given(Int64::New(150))}, {"levelExpStorage", inLevel}});
+  EXPECT_EQ(Shown<Int64>(level), 2);
+  EXPECT_EQ(Shown<Int64>(inLevel), 50) << "the second level is being filled, not full";
 }
 
 TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {

@@ -185,6 +185,18 @@ TEST_F(GrowthPrediction, APausedPlantPulsesAtOnceAtAStageAndAgainWhenItsPauseEnd
   EXPECT_EQ(Pulses(), 1) << "the pause is over";
 }
 
+TEST_F(GrowthPrediction, AnEndlessPauseOutlastsAShortOne) {
+  // Its end saturates: a sum by hand wraps below the short pause's end, and the plant would be asked for in vain.
+  Sow({.state = kPaused});
+  const int64_t now = Time::NowMillisecond();
+  PutBuff("Frozen", now - 1000, std::numeric_limits<int64_t>::max());
+  PutBuff("Frozen", now - 1000, 6000);
+  Flush();
+  Pulses();
+  Pass(5400);
+  EXPECT_EQ(Pulses(), 0);
+}
+
 TEST_F(GrowthPrediction, ADriveTimeThatAppearsLaterIsFollowedAsOneThatWasThere) {
   // Paused at a stage, every forced recompute pulses at once.
   Sow({.growth = 99.999995, .state = kPaused});
