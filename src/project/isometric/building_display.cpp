@@ -47,16 +47,6 @@ ON_FRESH_START(BuildDisplaySwitches) {
   s_EntityStateMap = nullptr;
 }
 
-template <class Display>
-Ptr<Display> FirstInScene(const std::vector<Weak<Display>>& displays, int32_t sceneHandle) {
-  for (const Weak<Display>& each : displays) {
-    if (!each) continue;
-    const Ptr<Scene> scene = each->GetScene();
-    if (scene && scene->Handle() == sceneHandle) return each.Get();
-  }
-  return nullptr;
-}
-
 /// The property's value, or none when the entity lacks it.
 std::optional<bool> ShowInScene(const Entity& entity) {
   const Ref<Boolean> show = entity.GetDynamicProperty<Boolean>(kShowInScene);
@@ -97,14 +87,8 @@ const Ref<BuildDisplayForIsometric::StateMap>& BuildDisplayForIsometric::EntityS
   return s_EntityStateMap;
 }
 
-Ptr<BuildDisplayForIsometric> BuildDisplayForIsometric::InScene(int32_t sceneHandle) {
-  return FirstInScene(s_Instances, sceneHandle);
-}
-
 void BuildDisplayForIsometric::OnCreated() {
-  if (onlyBase) return;
-  std::erase_if(s_Instances, [](const auto& each) { return !each; });
-  s_Instances.emplace_back(this);
+  if (!Enlist()) return;
   s_EditState = As<Boolean>(GlobalVariable::GetVariable(editGlobalVariableId));
 }
 
@@ -116,22 +100,7 @@ void BuildDisplayForIsometric::OnEnabled() {
   }
 }
 
-void BuildDisplayForIsometric::OnDestroyed() {
-  TearDown();
-  std::erase_if(s_Instances, [this](const auto& each) { return !each || each.Is(this); });
-}
-
 // Switch.
-
-void BuildDisplayForIsometric::SetState(bool on) {
-  if (on == m_State.on) return;
-  if (!on) {
-    TearDown();
-    return;
-  }
-  m_State.on = true;
-  Start();
-}
 
 bool BuildDisplayForIsometric::IsLoading() const { return m_State.IsLoading(static_cast<bool>(m_SceneTid), onlyBase); }
 
@@ -170,17 +139,11 @@ void BuildDisplayForIsometric::Populate() {
 
 void BuildDisplayForIsometric::TearDown() {
   if (!m_State.on) return;
-  if (!onlyBase) std::erase_if(s_Instances, [this](const auto& each) { return !each || each.Is(this); });
   m_Subscriptions.clear();
   m_CallbackMap.Clear();
-  if (onlyBase) {
-    for (const auto& [uid, object] : m_EntityMap) {
-      if (object) DestroyNow(object.Get());
-    }
-  }
+  DropObjects(m_EntityMap);
   m_TemplateMap.Clear();
-  m_State = {};
-  m_State.on = false;
+  SwitchOff();
   m_EntityMap.Clear();
   m_EntityPositionMap.Clear();
   m_CounterSet.Clear();

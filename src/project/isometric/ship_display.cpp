@@ -74,9 +74,7 @@ void ShipDisplayForIsometric::OnCreated() {
     const Ptr<ShipDisplayForIsometric> ship = As<ShipDisplayForIsometric>(display);
     return ship && ship->GetPosition(ship->MainShipEntityUid(), position);
   };
-  if (onlyBase) return;
-  std::erase_if(s_Instances, [](const Weak<ShipDisplayForIsometric>& each) { return !each; });
-  s_Instances.emplace_back(this);
+  if (!Enlist()) return;
   s_EditState = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId));
   for (const Weak<SceneTid>& marker : SceneTid::Instances()) {
     if (marker && Same(marker->GetScene(), GetScene())) {
@@ -109,11 +107,6 @@ void ShipDisplayForIsometric::OnSpriteAdd(Ptr<SpriteBase> sprite) {
   npc->SetBehaviorTreeState(state);
 }
 
-void ShipDisplayForIsometric::OnDestroyed() {
-  TearDown();
-  std::erase_if(s_Instances, [this](const Weak<ShipDisplayForIsometric>& each) { return !each || each.Is(this); });
-}
-
 bool ShipDisplayForIsometric::GetPosition(Uid uid, Vec3& position) const {
   const Weak<SceneObject>* found = m_EntityMap.Find(uid);
   if (!found || !*found) {
@@ -135,16 +128,6 @@ Vec3 ShipDisplayForIsometric::GetShipPosition(Ptr<SceneObject> ship) {
 }
 
 // Switch.
-
-void ShipDisplayForIsometric::SetState(bool on) {
-  if (on == m_State.on) return;
-  if (!on) {
-    TearDown();
-    return;
-  }
-  m_State.on = true;
-  Start();
-}
 
 bool ShipDisplayForIsometric::IsLoading() const {
   if (!m_State.on) return false;
@@ -247,15 +230,8 @@ void ShipDisplayForIsometric::Populate() {
 
 void ShipDisplayForIsometric::TearDown() {
   if (!m_State.on) return;
-  if (onlyBase) {
-    for (const auto& [uid, object] : m_EntityMap) {
-      if (object) DestroyNow(object.Get());
-    }
-  } else {
-    std::erase_if(s_Instances, [this](const Weak<ShipDisplayForIsometric>& each) { return !each || each.Is(this); });
-  }
-  m_State = {};
-  m_State.on = false;
+  DropObjects(m_EntityMap);
+  SwitchOff();
   m_EntityMap.Clear();
   m_RebuildSet.Clear();
   m_EntityUidMap.Clear();
