@@ -104,6 +104,8 @@ class BuildDisplayForIsometric : public display::EntityDisplayOf<BuildDisplayFor
   bool ShipPositionOf(const tarnwick::Entity& entity, Vec3& position) const;
   bool SimpleLoad() const;
   bool EntityState(Uid uid) const;
+  /// The entity's show-in-scene property; none when it lacks one.
+  static std::optional<bool> ShowInScene(const tarnwick::Entity& entity);
   void RaiseCounters(const tarnwick::Entity& entity);
   void OnEditBuildingChanged(bool editing);
   void DestroyEntity();
