@@ -165,7 +165,7 @@ void EntityAutomationState::FlushSaves() {
       }
     }
     if (text) {
-      Preferences::SetString(m_EntityTaskExecuteCountMapPrefsKey, *text);
+      Preferences::SetString(kExecuteCountPrefsKey, *text);
       Preferences::Save();
     }
   }
@@ -180,7 +180,7 @@ void EntityAutomationState::FlushSaves() {
       }
     }
     if (text) {
-      Preferences::SetString(m_EntityTaskStartTimeMapPrefsKey, *text);
+      Preferences::SetString(kStartTimePrefsKey, *text);
       Preferences::Save();
     }
   }
@@ -189,10 +189,10 @@ void EntityAutomationState::FlushSaves() {
 void EntityAutomationState::LoadPersistedMaps() {
   {
     const std::lock_guard lock(S().countMutex);
-    S().counts = ParseCounts(Preferences::GetString(m_EntityTaskExecuteCountMapPrefsKey)).value_or(Counts());
+    S().counts = ParseCounts(Preferences::GetString(kExecuteCountPrefsKey)).value_or(Counts());
   }
   const std::lock_guard lock(S().startMutex);
-  S().starts = ParseStartTimes(Preferences::GetString(m_EntityTaskStartTimeMapPrefsKey)).value_or(StartTimes());
+  S().starts = ParseStartTimes(Preferences::GetString(kStartTimePrefsKey)).value_or(StartTimes());
 }
 
 }  // namespace project
