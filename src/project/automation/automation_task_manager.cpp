@@ -8,12 +8,10 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/automation/offline_calc_processor.h"
 #include "project/base/data_sync_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/logic/automation/execute_time.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/other_player_display_manager.h"
 #include "project/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -24,24 +22,7 @@ using logic::DynamicPropertyCode;
 
 constexpr ProfilerTag kUpdateTag = "AutomationTaskManager.Update";
 constexpr ProfilerTag kInitializeTag = "AutomationTaskManager.Initialize";
-constexpr ProfilerTag kStartOfflineCalcTag = "AutomationTaskManager.StartOfflineCalc";
-constexpr ProfilerTag kRestartTaskTag = "AutomationTaskManager.RestartTask";
-constexpr ProfilerTag kUnfreezeTasksTag = "AutomationTaskManager.UnfreezeTasks";
-constexpr ProfilerTag kContainerTag = "AutomationTaskManager.OnContainerResourcesChanged";
-constexpr ProfilerTag kSceneDropTag = "AutomationTaskManager.OnSceneResDrop";
 constexpr std::string_view kLogPreference = "AutomationTaskManager.日志";
-
-bool OnMainThread() {
-  const Ptr<ThreadManager> threads = ThreadManager::Instance();
-  return !threads || threads->IsMainThread();
-}
-
-bool OnWorkerThread() {
-  const Ptr<ThreadManager> threads = ThreadManager::Instance();
-  return threads && threads->IsWorkerThread();
-}
-
-int64_t ValueOr(const Ref<Int64>& value, int64_t fallback = 0) { return value ? value->Value() : fallback; }
 
 }  // namespace
 
@@ -260,137 +241,6 @@ void AutomationTaskManager::MarkInsectTaskNoNeedReInit(Ptr<orvanta::Resource> in
   m_InsectListForReInitTask.erase(insect.Get());
 }
 
-// Freezing
-
-bool AutomationTaskManager::IsTaskFreezing(Ptr<AutomationTask> task) const {
-  const Lock lock(m_Mutex);
-  return task && m_FreezeTaskInfoMap.contains(task.Get());
-}
-
-std::vector<Ref<AutomationTask>>* AutomationTaskManager::GetFreezeTaskList(FreezeType type, int64_t id,
-                                                                           bool createList) {
-  const auto index = static_cast<int32_t>(type);
-  if (index < 0 || index >= static_cast<int32_t>(m_TempFreezeTaskInfoMaps.size()))
-    throw std::out_of_range(Format("fType [{0}]", index));
-  const Lock lock(m_Mutex);
-  auto& map = m_TempFreezeTaskInfoMaps[index];
-  if (const auto found = map.find(id); found != map.end()) return &found->second;
-  if (!createList) return nullptr;
-  std::vector<Ref<AutomationTask>>* list = &map[id];
-  if (type == FreezeType::GlobalDynamicProp) {
-    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-    if (const Ref<Object> prop = logic ? logic->GetDynamicProperty(id) : nullptr) ListenGlobalDynamicProp(prop, id);
-  }
-  return list;
-}
-
-void AutomationTaskManager::ListenGlobalDynamicProp(Ptr<Object> prop, Tid propTid) {
-  const Lock lock(m_Mutex);
-  if (m_GlobalDynamicPropValueChangeCallBackMap.contains(propTid))
-    throw KeyError(Format("已监听全局属性[{0}]", propTid));
-  Subscription handler =
-      prop->OnValueChanged.Subscribe(this, [this, propTid] { UnfreezeTasks(FreezeType::GlobalDynamicProp, propTid); });
-  m_GlobalDynamicPropValueChangeCallBackMap.emplace(propTid, std::pair(Ref<Object>(prop), std::move(handler)));
-}
-
-void AutomationTaskManager::Freeze(Ptr<AutomationTask> task, const FreezeData& freezeData) {
-  {
-    const Lock lock(m_Mutex);
-    Frozen frozen{task, {}};
-    for (const auto& [type, id] : freezeData) {
-      frozen.info.FreezeTypeDataList.emplace_back(type, id);
-      GetFreezeTaskList(type, id, true)->emplace_back(task);
-    }
-    frozen.info.FreezeTime = task->ExecuteTime;
-    m_FreezeTaskInfoMap.insert_or_assign(task.Get(), std::move(frozen));
-  }
-  RaiseOnMainThread(OnTaskFrozen, task, kRestartTaskTag);
-}
-
-void AutomationTaskManager::RaiseOnMainThread(const Event<Ptr<AutomationTask>>& event, Ptr<AutomationTask> task,
-                                              ProfilerTag tag) {
-  if (OnMainThread()) return event.RaiseGuarded(task);
-  ThreadManager::Instance()->DoInMainThread(
-      nullptr, [&event, held = Ref<AutomationTask>(task)] { event.RaiseGuarded(held); }, tag);
-}
-
-void AutomationTaskManager::UnfreezeTasks(FreezeType type, int64_t id) {
-  std::vector<Ref<AutomationTask>> woken;
-  {
-    const Lock lock(m_Mutex);
-    std::vector<Ref<AutomationTask>>* list = GetFreezeTaskList(type, id, false);
-    if (!list || list->empty()) return;
-    const int64_t wakeTime = OfflineCalcState() ? m_ExecuteTimeLastTask.load() : Time::NowMillisecond();
-    // A wake-up may freeze a task on this very list again: walk a copy.
-    const std::vector<Ref<AutomationTask>> waiting = std::exchange(*list, {});
-    for (auto each = waiting.rbegin(); each != waiting.rend(); ++each) {
-      const Ref<AutomationTask>& task = *each;
-      const auto found = m_FreezeTaskInfoMap.find(task.Get());
-      if (found == m_FreezeTaskInfoMap.end()) continue;
-      TaskFreezeInfo info = std::move(found->second.info);
-      m_FreezeTaskInfoMap.erase(found);
-      for (const auto& [otherType, otherId] : info.FreezeTypeDataList) {
-        if (std::vector<Ref<AutomationTask>>* other = GetFreezeTaskList(otherType, otherId, false))
-          std::erase_if(*other, [&](const Ref<AutomationTask>& each) { return each.Get() == task.Get(); });
-      }
-      UnfreezeTask(task, info.FreezeTime, info.Period, wakeTime);
-      woken.push_back(task);
-    }
-  }
-  for (const Ref<AutomationTask>& task : woken) RaiseOnMainThread(OnTaskUnfrozen, task, kUnfreezeTasksTag);
-}
-
-void AutomationTaskManager::UnfreezeTask(Ptr<AutomationTask> task, int64_t, int64_t, int64_t unfreezeTime) {
-  const Lock lock(m_Mutex);
-  if (const Ptr<AutomationTaskInfo> info = task->TaskInfo()) info->OnUnfreeze(*task, unfreezeTime);
-  if (task->IsStopped) return RecycleTask(task);
-  InsertTaskToList(task, 0);
-}
-
-void AutomationTaskManager::OnEntityDynamicPropertyChange(Ptr<Entity> entity, Tid, const Any&, bool) {
-  if (!entity || OtherPlayerDisplayManager::EntityUidSet.Contains(entity->Uid())) return;
-  if (entity->Uid() != 0 && entity->Uid() != entity->Parent()) UnfreezeTasks(FreezeType::Entity, entity->Uid());
-}
-
-void AutomationTaskManager::OnGlobalDynamicPropAdd(Ptr<Object>, const int64_t& propTid, const Ref<Object>& prop) {
-  {
-    const Lock lock(m_Mutex);
-    if (!GetFreezeTaskList(FreezeType::GlobalDynamicProp, propTid, false)) return;
-    if (prop && !m_GlobalDynamicPropValueChangeCallBackMap.contains(propTid)) ListenGlobalDynamicProp(prop, propTid);
-  }
-  if (m_NormalUpdate) UnfreezeTasks(FreezeType::GlobalDynamicProp, propTid);
-}
-
-void AutomationTaskManager::OnGlobalDynamicPropRemoved(Ptr<Object>, const int64_t& propTid, const Ref<Object>&) {
-  {
-    const Lock lock(m_Mutex);
-    m_GlobalDynamicPropValueChangeCallBackMap.erase(propTid);
-  }
-  UnfreezeTasks(FreezeType::GlobalDynamicProp, propTid);
-}
-
-void AutomationTaskManager::OnResourceAddOrDel(Tid containerTid, Ptr<orvanta::Resource>) {
-  OnContainerResourcesChanged(containerTid);
-}
-
-void AutomationTaskManager::OnResourceCountChanged(Tid containerTid, Ptr<orvanta::Resource>, int64_t, int64_t) {
-  OnContainerResourcesChanged(containerTid);
-}
-
-void AutomationTaskManager::OnContainerResourcesChanged(Tid containerTid) {
-  {
-    const Lock lock(m_Mutex);
-    if (!GetFreezeTaskList(FreezeType::ResContainer, containerTid, false)) return;
-  }
-  ThreadManager::Instance()->Do(
-      this, [this, containerTid] { UnfreezeTasks(FreezeType::ResContainer, containerTid); }, kContainerTag);
-}
-
-void AutomationTaskManager::OnSceneResDrop(int64_t sceneId) {
-  ThreadManager::Instance()->Do(
-      this, [this, sceneId] { UnfreezeTasks(FreezeType::SceneResDrop, sceneId); }, kSceneDropTag);
-}
-
 // Start-up and shutdown
 
 Ref<Entity> AutomationTaskManager::GetEntity() const {
@@ -459,8 +309,8 @@ void AutomationTaskManager::Initialize() {
   EntityAutomationState::InitializeForAutomation();
 
   const int64_t floor =
-      std::max(ValueOr(logic->GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_LAST_TASK_EXECUTE_TIME)),
-               ValueOr(m_AutomationCalcStartTime));
+      std::max(ValueOf(logic->GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_LAST_TASK_EXECUTE_TIME)),
+               ValueOf(m_AutomationCalcStartTime));
   RaiseListTo(floor);
   StartOfflineCalc();
 }
@@ -550,130 +400,6 @@ void AutomationTaskManager::Shutdown() {
   m_BreakUpdate = false;
   m_IsPausing = false;
   m_ProcessingCount = 0;
-}
-
-// The replay of an absence
-
-bool AutomationTaskManager::OfflineCalcState() {
-  const Ptr<AutomationTaskManager> self = Instance();
-  if (!self) return s_StateWithoutScheduler;
-  const std::lock_guard lock(self->m_StateMutex);
-  return !self->m_OfflineCalcState || self->m_OfflineCalcState->Value();
-}
-
-ON_LOAD(OfflineCalcSource) {
-  OfflineCalc::SetSource(
-      {[] { return static_cast<bool>(AutomationTaskManager::Instance()); }, &AutomationTaskManager::OfflineCalcState});
-}
-
-void AutomationTaskManager::SetOfflineCalcState(bool replaying) {
-  if (s_StateWithoutScheduler.exchange(replaying) != replaying) OnOfflineCalcStateChanged(replaying);
-}
-
-void AutomationTaskManager::ComputeOfflineCalcEndTime() {
-  const Lock lock(m_Mutex);
-  const int64_t start = ValueOr(m_AutomationCalcStartTime), oneTime = ValueOr(m_AvailableTimeOneTime);
-  try {
-    m_OfflineCalcEndTime = logic::CUFInsectCheckInsectExecuteTime::GetOfflineCalcEndTime(start, oneTime);
-  } catch (const std::exception& error) {
-    // Without its row there is no free time; the replay must still start and end, or the login would wait for good.
-    base::Log::Error("[自动化] 离线计算的免费时间: {0}", error.what());
-    m_OfflineCalcEndTime = SaturatingAdd(start, oneTime);
-  }
-}
-
-void AutomationTaskManager::OnAvailableTimeOneTimeChanged(Ptr<Object>, const int64_t&, const int64_t&) {
-  if (!m_OfflineCalcDone) ComputeOfflineCalcEndTime();
-}
-
-bool AutomationTaskManager::AddProcessor(Ptr<IOfflineCalcProcessor> processor) {
-  const Lock lock(m_Mutex);
-  if (!processor) return false;
-  if (std::ranges::any_of(m_OfflineCalcProcessorList, [&](const auto& each) { return Same(each, processor); }))
-    return false;
-  m_OfflineCalcProcessorList.emplace_back(processor);
-  return true;
-}
-
-void AutomationTaskManager::StartOfflineCalc() {
-  if (!OnWorkerThread()) {
-    ThreadManager::Instance()->Do(
-        this,
-        [this, session = m_Session.load()] {
-          if (session == m_Session) StartOfflineCalc();
-        },
-        kStartOfflineCalcTag);
-    return;
-  }
-  if (!OfflineCalcState()) return StartOnlineCalc();
-  std::vector<Ref<IOfflineCalcProcessor>> processors;
-  {
-    // The whole replay holds the lock, so that nothing changes the list while it runs.
-    const Lock lock(m_Mutex);
-    if (m_TaskList.empty()) return OfflineCalculationPostProcessing();
-    processors = m_OfflineCalcProcessorList;
-    m_ProcessingCount = static_cast<int32_t>(processors.size());
-    if (processors.empty()) {
-      RunReplayPass();
-      return OfflineCalculationPostProcessing();
-    }
-    for (const Ref<IOfflineCalcProcessor>& processor : processors) {
-      processor->OnCalcStartProcessComplete.AddUnique(this, &Self::OnStartProcessComplete);
-      processor->CalcStartProcess();
-    }
-  }
-}
-
-void AutomationTaskManager::RunReplayPass() { UpdateInternal(std::numeric_limits<int32_t>::max()); }
-
-void AutomationTaskManager::OnStartProcessComplete(Ptr<IOfflineCalcProcessor> processor) {
-  processor->OnCalcStartProcessComplete.Remove(this, &Self::OnStartProcessComplete);
-  if (--m_ProcessingCount != 0) return;
-  const Lock lock(m_Mutex);
-  RunReplayPass();
-  OfflineCalculationPostProcessing();
-}
-
-void AutomationTaskManager::OfflineCalculationPostProcessing() {
-  if (m_OfflineCalcDone.exchange(true)) return;
-  std::vector<Ref<IOfflineCalcProcessor>> processors;
-  {
-    const Lock lock(m_Mutex);
-    m_AvailableTimeHandler = {};
-    m_AvailableTimeOneTime = nullptr;
-    processors = m_OfflineCalcProcessorList;
-  }
-  m_ProcessingCount = static_cast<int32_t>(processors.size());
-  if (processors.empty()) return StartOnlineCalc();
-  for (const Ref<IOfflineCalcProcessor>& processor : processors) {
-    processor->OnCalcEndProcessComplete.AddUnique(this, &Self::OnEndProcessComplete);
-    processor->CalcEndProcess();
-  }
-}
-
-void AutomationTaskManager::OnEndProcessComplete(Ptr<IOfflineCalcProcessor> processor) {
-  processor->OnCalcEndProcessComplete.Remove(this, &Self::OnEndProcessComplete);
-  if (--m_ProcessingCount == 0) StartOnlineCalc();
-}
-
-void AutomationTaskManager::StartOnlineCalc() {
-  EntityAutomationState::StartOnlineCalc();
-  // What fell due outside the replayed window is not made up: all of it is due now, once.
-  RaiseListTo(Time::NowMillisecond());
-  m_NormalUpdate = true;
-}
-
-void AutomationTaskManager::OnBreak(Ptr<IOfflineCalcProcessor>) {
-  if (OfflineCalcState()) m_BreakUpdate = true;
-}
-
-void AutomationTaskManager::OnOfflineCalcStateChange(Ptr<Object>, const bool&, const bool& newValue) {
-  if (!newValue) {
-    const std::lock_guard lock(m_StateMutex);
-    m_OfflineCalcStateHandler = {};
-    m_OfflineCalcState = Boolean::New();
-  }
-  OnOfflineCalcStateChanged(newValue);
 }
 
 }  // namespace project

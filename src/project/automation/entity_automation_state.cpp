@@ -1,10 +1,7 @@
 #include "project/automation/entity_automation_state.h"
-
-#include <nlohmann/json.hpp>
+#include "project/automation/entity_automation_store.h"
 
 #include "base/system/fresh_start.h"
-#include "engine/device/preferences.h"
-#include "engine/frame/frame.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
@@ -20,96 +17,16 @@
 namespace project {
 namespace {
 
+using automation_store::Info;
+using automation_store::RunningTime;
+using automation_store::S;
+using automation_store::Store;
 using logic::DynamicPropertyCode;
-using Counts = OrderedMap<Uid, OrderedMap<Tid, int32_t>>;
-using StartTimes = OrderedMap<Uid, int64_t>;
-using Info = EntityAutomationState::BubblePreDeductInfo;
-using RunningTime = EntityAutomationState::RunningTime;
-
-/// Everything is static: one store for the process, dropped at each logout.
-struct Store {
-  std::mutex mutex;  // guards what follows, up to the persisted maps
-  OrderedMap<Uid, Ref<AutomationTask>> tasks;
-  OrderedMap<Uid, Tid> workTids;
-  OrderedMap<Uid, RunningTime> running;
-  OrderedMap<Uid, Tid> lockouts;
-  OrderedMap<Uid, Info> reservations;
-  int64_t preDeduct = 0;
-  bool noEnough = false;
-  Ref<Int64> currentBubble;
-  OrderedMap<Uid, std::vector<Ref<Resource>>> insects;
-  bool listenExecuteTime = false;
-
-  // Handlers. Made and dropped on the main thread, or while the replay ends.
-  std::unordered_map<const Object*, Subscription> workEntityHandlers;
-  std::unordered_map<Uid, Subscription> executeTimeHandlers;
-  std::unordered_map<Uid, Subscription> executeTimeWaits;
-  std::vector<Subscription> handlers;
-  Subscription bubbleChange;
-  Subscription bubbleAdd;
-
-  std::mutex countMutex;
-  std::optional<Counts> counts;
-  std::mutex startMutex;
-  std::optional<StartTimes> starts;
-  std::atomic<bool> countSavePending = false;
-  std::atomic<bool> startSavePending = false;
-};
-
-Store& S() {
-  [[clang::no_destroy]] static Store store;
-  return store;
-}
 
 /// Set around a stop that the store makes itself, on its thread.
 thread_local bool t_IgnoreTaskStopEvent = false;
 
-constexpr ProfilerTag kPlusTag = "EntityAutomationState.PlusExecuteCount";
-constexpr ProfilerTag kClearTag = "EntityAutomationState.ClearExecuteCount";
-constexpr ProfilerTag kSetStartTag = "EntityAutomationState.SetStartTime";
-constexpr ProfilerTag kDelStartTag = "EntityAutomationState.DelStartTime";
 constexpr ProfilerTag kSettleCutFlowsTag = "EntityAutomationState.SettleCutFlows";
-
-void OnMainThread(auto action, ProfilerTag tag) {
-  const Ptr<ThreadManager> threads = ThreadManager::Instance();
-  if (!threads || threads->IsMainThread()) return action();
-  threads->DoInMainThread(nullptr, std::move(action), tag);
-}
-
-/// Member names are the decimal strings of the ids.
-template <class T>
-std::optional<OrderedMap<int64_t, T>> ParseMap(const nlohmann::json& json, auto read) {
-  if (!json.is_object()) return std::nullopt;
-  OrderedMap<int64_t, T> map;
-  std::vector<std::pair<int64_t, T>> sorted;
-  for (const auto& [name, value] : json.items()) sorted.emplace_back(std::stoll(name), read(value));
-  std::ranges::stable_sort(sorted, {}, &std::pair<int64_t, T>::first);
-  for (auto& [key, value] : sorted) map.Set(key, std::move(value));
-  return map;
-}
-
-std::optional<Counts> ParseCounts(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  try {
-    return ParseMap<OrderedMap<Tid, int32_t>>(nlohmann::json::parse(text), [](const nlohmann::json& inner) {
-      auto works = ParseMap<int32_t>(inner, [](const nlohmann::json& count) { return count.get<int32_t>(); });
-      if (!works) throw std::invalid_argument("not an object");
-      return std::move(*works);
-    });
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<StartTimes> ParseStartTimes(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  try {
-    return ParseMap<int64_t>(nlohmann::json::parse(text),
-                             [](const nlohmann::json& time) { return time.get<int64_t>(); });
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 Ref<Int64> WorkEntityOf(Ptr<const Resource> insect) {
   const Ref<DSInsectData> data = logic::InsectDataOf(insect);
@@ -119,6 +36,15 @@ Ref<Int64> WorkEntityOf(Ptr<const Resource> insect) {
 Ptr<AutomationTaskManager> RunningScheduler() { return AutomationTaskManager::Instance(); }
 
 }  // namespace
+
+namespace automation_store {
+
+Store& S() {
+  [[clang::no_destroy]] static Store store;
+  return store;
+}
+
+}  // namespace automation_store
 
 DESCRIBE(EntityAutomationState, "Project.Runtime.Automation");
 
@@ -184,234 +110,6 @@ bool EntityAutomationState::RemoveEntityLockoutMark(Uid entityUid) {
   }
   if (removed) OnEntityLockoutStateChanged(entityUid);
   return removed;
-}
-
-// Execute counts and start times
-
-int32_t EntityAutomationState::GetExecuteCount(Uid entityUid, Tid workTid) {
-  const std::lock_guard lock(S().countMutex);
-  if (!S().counts) return 0;
-  const auto* works = S().counts->Find(entityUid);
-  return works ? works->GetOr(workTid, 0) : 0;
-}
-
-void EntityAutomationState::PlusExecuteCount(Uid entityUid, Tid workTid) {
-  int32_t count = 0;
-  {
-    const std::lock_guard lock(S().countMutex);
-    if (!S().counts) return;
-    int32_t& stored = (*S().counts)[entityUid][workTid];
-    count = stored = SaturatingAdd(stored, 1);
-  }
-  OnMainThread(
-      [entityUid, workTid, count] {
-        OnEntityWorkExecuteCountChanged(entityUid, workTid, count);
-        SaveExecuteCount();
-      },
-      kPlusTag);
-}
-
-void EntityAutomationState::ClearExecuteCount(Uid entityUid) {
-  {
-    const std::lock_guard lock(S().countMutex);
-    if (!S().counts) return;
-    auto* works = S().counts->Find(entityUid);
-    if (!works) return;
-    works->Clear();
-  }
-  OnMainThread(
-      [entityUid] {
-        OnEntityWorkExecuteCountReset(entityUid);
-        SaveExecuteCount();
-      },
-      kClearTag);
-}
-
-int64_t EntityAutomationState::GetStartTime(Uid entityUid) {
-  const std::lock_guard lock(S().startMutex);
-  return S().starts ? S().starts->GetOr(entityUid, 0) : 0;
-}
-
-void EntityAutomationState::SetStartTime(Uid entityUid, int64_t time) {
-  {
-    const std::lock_guard lock(S().startMutex);
-    if (!S().starts) return;
-    S().starts->Set(entityUid, time);
-  }
-  OnMainThread(
-      [entityUid, time] {
-        OnTaskStartTimeChanged(entityUid, time);
-        SaveStartTime();
-      },
-      kSetStartTag);
-}
-
-void EntityAutomationState::DelStartTime(Uid entityUid) {
-  {
-    const std::lock_guard lock(S().startMutex);
-    if (!S().starts) return;
-    S().starts->Remove(entityUid);
-  }
-  OnMainThread(
-      [entityUid] {
-        OnTaskStartTimeChanged(entityUid, 0);
-        SaveStartTime();
-      },
-      kDelStartTag);
-}
-
-void EntityAutomationState::SaveExecuteCount() {
-  if (!S().countSavePending.exchange(true)) Frame::Post(&FlushSaves);
-}
-
-void EntityAutomationState::SaveStartTime() {
-  if (!S().startSavePending.exchange(true)) Frame::Post(&FlushSaves);
-}
-
-void EntityAutomationState::FlushSaves() {
-  if (S().countSavePending.exchange(false)) {
-    std::optional<std::string> text;
-    {
-      const std::lock_guard lock(S().countMutex);
-      if (S().counts) {
-        // Works that never ran are not stored, nor buildings left without any.
-        nlohmann::json json = nlohmann::json::object();
-        for (auto& [uid, works] : *S().counts) works.RemoveIf([](const auto& item) { return item.second <= 0; });
-        S().counts->RemoveIf([](const auto& item) { return item.second.Empty(); });
-        for (const auto& [uid, works] : *S().counts) {
-          nlohmann::json inner = nlohmann::json::object();
-          for (const auto& [work, count] : works) inner[std::to_string(work)] = count;
-          json[std::to_string(uid)] = std::move(inner);
-        }
-        text = json.dump();
-      }
-    }
-    if (text) {
-      Preferences::SetString(m_EntityTaskExecuteCountMapPrefsKey, *text);
-      Preferences::Save();
-    }
-  }
-  if (S().startSavePending.exchange(false)) {
-    std::optional<std::string> text;
-    {
-      const std::lock_guard lock(S().startMutex);
-      if (S().starts) {
-        nlohmann::json json = nlohmann::json::object();
-        for (const auto& [uid, time] : *S().starts) json[std::to_string(uid)] = time;
-        text = json.dump();
-      }
-    }
-    if (text) {
-      Preferences::SetString(m_EntityTaskStartTimeMapPrefsKey, *text);
-      Preferences::Save();
-    }
-  }
-}
-
-void EntityAutomationState::LoadPersistedMaps() {
-  {
-    const std::lock_guard lock(S().countMutex);
-    S().counts = ParseCounts(Preferences::GetString(m_EntityTaskExecuteCountMapPrefsKey)).value_or(Counts());
-  }
-  const std::lock_guard lock(S().startMutex);
-  S().starts = ParseStartTimes(Preferences::GetString(m_EntityTaskStartTimeMapPrefsKey)).value_or(StartTimes());
-}
-
-// Bubbles
-
-void EntityAutomationState::SetNoEnough(bool lacking) {
-  {
-    const std::lock_guard lock(S().mutex);
-    if (S().noEnough == lacking) return;
-    S().noEnough = lacking;
-  }
-  OnBubbleNoEnoughStateChanged(lacking);
-}
-
-bool EntityAutomationState::AddBubblePreDeduct(Uid entityUid, int64_t count, int64_t startTime, int64_t duration) {
-  RemoveBubblePreDeduct(entityUid);
-  const Info info{count, startTime, duration};
-  {
-    const std::lock_guard lock(S().mutex);
-    const int64_t current = S().currentBubble ? S().currentBubble->Value() : 0;
-    if (SaturatingAdd(S().preDeduct, count) <= current) {
-      S().reservations.Set(entityUid, info);
-      S().preDeduct = SaturatingAdd(S().preDeduct, count);
-      count = -1;
-    }
-  }
-  if (count != -1) {
-    SetNoEnough(true);
-    return false;
-  }
-  OnPreDeductInfoAdded(entityUid, info);
-  return true;
-}
-
-void EntityAutomationState::RemoveBubblePreDeduct(Uid entityUid) {
-  Info removed;
-  {
-    const std::lock_guard lock(S().mutex);
-    const Info* found = S().reservations.Find(entityUid);
-    if (!found) return;
-    removed = *found;
-    S().reservations.Remove(entityUid);
-    S().preDeduct -= removed.Count;
-  }
-  OnPreDeductInfoRemoved(entityUid, removed);
-}
-
-int64_t EntityAutomationState::PreDeductBubble() {
-  const std::lock_guard lock(S().mutex);
-  return S().preDeduct;
-}
-
-bool EntityAutomationState::BubbleNoEnough() {
-  const std::lock_guard lock(S().mutex);
-  return S().noEnough;
-}
-
-void EntityAutomationState::OnCurrentBubblePropValueChanged(int64_t oldCount, int64_t newCount) {
-  if (newCount < 1) SetNoEnough(true);
-  // Any rise clears it, covered or not; the next failing reservation sets it again.
-  if (newCount > oldCount) SetNoEnough(false);
-}
-
-void EntityAutomationState::BindCurrentBubble() {
-  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  if (!logic) return;
-  const auto bind = [](Ref<Int64> prop) {
-    const std::lock_guard lock(S().mutex);
-    S().currentBubble = prop;
-    S().bubbleChange =
-        prop->OnValueChanged.Subscribe([](Ptr<Object>, const int64_t& oldCount, const int64_t& newCount) {
-          OnCurrentBubblePropValueChanged(oldCount, newCount);
-        });
-  };
-  if (const Ref<Int64> prop = logic->GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT)) {
-    bind(prop);
-    OnCurrentBubblePropValueChanged(prop->Value(), prop->Value());
-    return;
-  }
-  S().bubbleAdd = logic->GetDynamicProperties()->OnGenericItemAdd.Subscribe(&OnPropAdd);
-  OnCurrentBubblePropValueChanged(0, 0);
-}
-
-void EntityAutomationState::OnPropAdd(Ptr<Object>, const int64_t& propId, const Ref<Object>& prop) {
-  if (propId != DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT) return;
-  const Ref<Int64> value = As<Int64>(prop);
-  if (!value) return;
-  Subscription ended;
-  {
-    const std::lock_guard lock(S().mutex);
-    ended = std::move(S().bubbleAdd);
-    S().currentBubble = value;
-    S().bubbleChange =
-        value->OnValueChanged.Subscribe([](Ptr<Object>, const int64_t& oldCount, const int64_t& newCount) {
-          OnCurrentBubblePropValueChanged(oldCount, newCount);
-        });
-  }
-  OnCurrentBubblePropValueChanged(0, value->Value());
 }
 
 // Snapshots

@@ -32,9 +32,9 @@ class EntityAutomationState : public SingletonOf<EntityAutomationState> {
   };
   using RunningTime = std::pair<int64_t, int64_t>;
 
-  static constexpr std::string_view m_EntityTaskExecuteCountMapPrefsKey =
-      "EntityAutomationState-m_EntityTaskExecuteCountMap";
-  static constexpr std::string_view m_EntityTaskStartTimeMapPrefsKey = "EntityAutomationState-m_EntityTaskStartTimeMap";
+  /// The device preferences that keep the execute counts and the start times.
+  static constexpr std::string_view kExecuteCountPrefsKey = "EntityAutomationState-m_EntityTaskExecuteCountMap";
+  static constexpr std::string_view kStartTimePrefsKey = "EntityAutomationState-m_EntityTaskStartTimeMap";
 
   // Events.
 

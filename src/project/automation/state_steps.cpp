@@ -16,7 +16,7 @@ class AutomationStepSetCheckState final : public AutomationStepInfo {
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    AutomationStepInfoRunFlow::m_CheckState = true;
+    AutomationStepInfoRunFlow::checkState = true;
     return MoveOn(task);
   }
 };
@@ -27,7 +27,7 @@ class AutomationStepSetExecuteState final : public AutomationStepInfo {
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    AutomationStepInfoRunFlow::m_CheckState = false;
+    AutomationStepInfoRunFlow::checkState = false;
     return MoveOn(task);
   }
 };

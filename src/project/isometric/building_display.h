@@ -7,8 +7,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
-#include "project/isometric/display_common.h"
-#include "project/scene/other_player_display.h"
+#include "project/isometric/entity_display.h"
 
 namespace tarnwick {
 class DataProvider;
@@ -23,7 +22,7 @@ class ShipDisplayForIsometric;
 /// Shows the synchronized building entities, one scene object each, made from the template of the building's capsule
 /// and placed on its ship. Buildings off the main ship wait until they come into view; objects removed in build mode
 /// are kept for it. A second kind, with onlyBase, shows another player's buildings. Main thread.
-class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
+class BuildDisplayForIsometric : public display::EntityDisplayOf<BuildDisplayForIsometric> {
   REFLECTED(BuildDisplayForIsometric);
 
  public:
@@ -31,10 +30,6 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
 
   /// The visibility of each entity, shared by every display; made true when a display first watches the entity.
   static const Ref<StateMap>& EntityStateMap();
-  /// The ordinary displays, in the order they were created.
-  static const std::vector<Weak<BuildDisplayForIsometric>>& Instances() { return s_Instances; }
-  /// The first ordinary display in that scene.
-  static Ptr<BuildDisplayForIsometric> InScene(int32_t sceneHandle);
   /// The edit switch of the last ordinary display created; none before one was.
   static Ptr<Boolean> EditState() { return s_EditState; }
   static void SetEditState(Ptr<Boolean> state) { s_EditState = state; }
@@ -45,8 +40,6 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   /// Shows or hides one displayed object: its sprites, canvases, colliders and footprint.
   static void SetVisible(Ptr<SceneObject> object, bool visible);
 
-  /// On: starts again when off. Off: tears down when on.
-  void SetState(bool on) override;
   /// Off: false. On: until its scene is known and populated, and while buildings of the main ship (all buildings, for
   /// another player's ship) load.
   bool IsLoading() const override;
@@ -78,7 +71,8 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   void OnCreated() override;
   void OnFirstFrame() override;
   void OnEnabled() override;
-  void OnDestroyed() override;
+  void Start() override;
+  void TearDown() override;
 
  private:
   /// What the display subscribed for one entity.
@@ -88,9 +82,7 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   };
 
   void OnUpdate() override;
-  void Start();
   void Populate();
-  void TearDown();
   void AddEntity(Ptr<tarnwick::Entity> entity);
   void Unwatch(Uid uid);
   void WatchProperty(Ptr<tarnwick::Entity> entity, Ptr<Object> property);
@@ -112,6 +104,8 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   bool ShipPositionOf(const tarnwick::Entity& entity, Vec3& position) const;
   bool SimpleLoad() const;
   bool EntityState(Uid uid) const;
+  /// The entity's show-in-scene property; none when it lacks one.
+  static std::optional<bool> ShowInScene(const tarnwick::Entity& entity);
   void RaiseCounters(const tarnwick::Entity& entity);
   void OnEditBuildingChanged(bool editing);
   void DestroyEntity();
@@ -123,7 +117,6 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   OrderedMap<Uid, Vec3> m_EntityPositionMap;
   Weak<SceneTid> m_SceneTid;
   Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  display::DisplayState m_State;
   display::TemplateObjects m_TemplateMap;
   OrderedSet<Uid> m_InviewCheckSet;
   OrderedSet<Uid> m_OnlyShowSet;
@@ -134,14 +127,13 @@ class BuildDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   OrderedSet<Tid> m_CounterSet;
   std::vector<Subscription> m_Subscriptions;
 
-  static inline std::vector<Weak<BuildDisplayForIsometric>> s_Instances;
   static inline Ref<Boolean> s_EditState;
 };
 
 /// Shows the decorations of one resource container, one scene object per resource: on a ship, relative to it, or
 /// standing in a scene. Those off the main ship wait until they come into view. A second kind, with onlyBase, shows
 /// another player's decorations. Main thread.
-class DecorationDisplayForIsometric : public Component, public IOtherPlayerDisplay {
+class DecorationDisplayForIsometric : public display::EntityDisplayOf<DecorationDisplayForIsometric> {
   REFLECTED(DecorationDisplayForIsometric);
 
  public:
@@ -149,14 +141,11 @@ class DecorationDisplayForIsometric : public Component, public IOtherPlayerDispl
 
   /// The visibility of each decoration by resource uid, shared by every display; made true on first sight.
   static const Ref<StateMap>& EntityStateMap();
-  static const std::vector<Weak<DecorationDisplayForIsometric>>& Instances() { return s_Instances; }
-  static Ptr<DecorationDisplayForIsometric> InScene(int32_t sceneHandle);
   /// A decoration object was registered or removed.
   static inline Event<> OnDirtyEvent;
   /// Shows or hides one displayed object: its sprites, colliders and footprint.
   static void SetVisible(Ptr<SceneObject> object, bool visible);
 
-  void SetState(bool on) override;
   bool IsLoading() const override;
   /// Shows or hides every displayed object; while hidden, nothing that waits for the view loads.
   void SetVisibleAll(bool visible);
@@ -175,13 +164,12 @@ class DecorationDisplayForIsometric : public Component, public IOtherPlayerDispl
  protected:
   void OnCreated() override;
   void OnFirstFrame() override;
-  void OnDestroyed() override;
+  void Start() override;
+  void TearDown() override;
 
  private:
   void OnUpdate() override;
-  void Start();
   void Populate();
-  void TearDown();
   Ref<Resource> FindResource(Uid uid) const;
   void AddDecoration(Ptr<Resource> resource);
   void OnVisibleChange(Uid uid, bool visible);
@@ -201,15 +189,12 @@ class DecorationDisplayForIsometric : public Component, public IOtherPlayerDispl
   OrderedMap<Uid, Vec3> m_PositionMap;
   Weak<SceneTid> m_SceneTid;
   Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  display::DisplayState m_State;
   display::TemplateObjects m_TemplateMap;
   OrderedSet<Uid> m_InviewCheckSet;
   OrderedMap<Uid, Subscription> m_ResourceVisibleChangeCallbackMap;
   bool m_Visible = true;
   std::vector<Subscription> m_Subscriptions;
   Subscription m_EditSubscription;
-
-  static inline std::vector<Weak<DecorationDisplayForIsometric>> s_Instances;
 };
 
 }  // namespace project

@@ -62,37 +62,9 @@ const Ref<DecorationDisplayForIsometric::StateMap>& DecorationDisplayForIsometri
   return s_DecorationStateMap;
 }
 
-Ptr<DecorationDisplayForIsometric> DecorationDisplayForIsometric::InScene(int32_t sceneHandle) {
-  for (const Weak<DecorationDisplayForIsometric>& each : s_Instances) {
-    if (!each) continue;
-    const Ptr<Scene> scene = each->GetScene();
-    if (scene && scene->Handle() == sceneHandle) return each.Get();
-  }
-  return nullptr;
-}
-
-void DecorationDisplayForIsometric::OnCreated() {
-  if (onlyBase) return;
-  std::erase_if(s_Instances, [](const auto& each) { return !each; });
-  s_Instances.emplace_back(this);
-}
+void DecorationDisplayForIsometric::OnCreated() { Enlist(); }
 
 void DecorationDisplayForIsometric::OnFirstFrame() { Start(); }
-
-void DecorationDisplayForIsometric::OnDestroyed() {
-  TearDown();
-  std::erase_if(s_Instances, [this](const auto& each) { return !each || each.Is(this); });
-}
-
-void DecorationDisplayForIsometric::SetState(bool on) {
-  if (on == m_State.on) return;
-  if (!on) {
-    TearDown();
-    return;
-  }
-  m_State.on = true;
-  Start();
-}
 
 bool DecorationDisplayForIsometric::IsLoading() const {
   return m_State.IsLoading(static_cast<bool>(m_SceneTid), onlyBase);
@@ -156,16 +128,9 @@ void DecorationDisplayForIsometric::TearDown() {
   m_Subscriptions.clear();
   m_EditSubscription = {};
   m_ResourceVisibleChangeCallbackMap.Clear();
-  if (onlyBase) {
-    for (const auto& [uid, object] : m_ResourceMap) {
-      if (object) DestroyNow(object.Get());
-    }
-  } else {
-    std::erase_if(s_Instances, [this](const auto& each) { return !each || each.Is(this); });
-  }
+  DropObjects(m_ResourceMap);
   m_TemplateMap.Clear();
-  m_State = {};
-  m_State.on = false;
+  SwitchOff();
   m_ResourceMap.Clear();
   m_PositionMap.Clear();
   m_InviewCheckSet.Clear();

@@ -57,10 +57,9 @@ class FootprintGridForIsometric : public Component {
   Weak<BuildGridForIsometric> m_BuildGridForIsometric;
 };
 
-/// A building's footprint, which takes part in the placement rules.
-class BuildMultipleGridForIsometric : public FootprintGridForIsometric, public IBuildMultipleGridForIsometric {
-  REFLECTED(BuildMultipleGridForIsometric);
-
+/// A footprint of one kind of the placement rules, which answers for its block from its own settings.
+template <class Kind>
+class FootprintOf : public FootprintGridForIsometric, public Kind {
  public:
   Vec2 GridSize() const override { return gridSize; }
   Vec2i Size() const override { return size; }
@@ -68,6 +67,11 @@ class BuildMultipleGridForIsometric : public FootprintGridForIsometric, public I
     size = value;
     DrawGrid();
   }
+};
+
+/// A building's footprint, which takes part in the placement rules.
+class BuildMultipleGridForIsometric : public FootprintOf<IBuildMultipleGridForIsometric> {
+  REFLECTED(BuildMultipleGridForIsometric);
 
  protected:
   void Enlist() override { Register(this); }
@@ -75,17 +79,10 @@ class BuildMultipleGridForIsometric : public FootprintGridForIsometric, public I
 };
 
 /// A carpet's footprint: carpets are compared only with carpets, and take no cells from what stands on them.
-class DecorationCarpetMultipleGridForIsometric : public FootprintGridForIsometric,
-                                                 public IBuildMultipleGridForIsometric {
+class DecorationCarpetMultipleGridForIsometric : public FootprintOf<IBuildMultipleGridForIsometric> {
   REFLECTED(DecorationCarpetMultipleGridForIsometric);
 
  public:
-  Vec2 GridSize() const override { return gridSize; }
-  Vec2i Size() const override { return size; }
-  void SetSize(Vec2i value) override {
-    size = value;
-    DrawGrid();
-  }
   bool IsCarpet() const override { return true; }
 
  protected:
@@ -94,16 +91,8 @@ class DecorationCarpetMultipleGridForIsometric : public FootprintGridForIsometri
 };
 
 /// A ship's or module's footprint. Never listed: the ship overlays find these by a scene search.
-class ShipMultipleGridForIsometric : public FootprintGridForIsometric, public IBuildMultipleGridBaseForIsometric {
+class ShipMultipleGridForIsometric : public FootprintOf<IBuildMultipleGridBaseForIsometric> {
   REFLECTED(ShipMultipleGridForIsometric);
-
- public:
-  Vec2 GridSize() const override { return gridSize; }
-  Vec2i Size() const override { return size; }
-  void SetSize(Vec2i value) override {
-    size = value;
-    DrawGrid();
-  }
 
  protected:
   bool HasOutline() const override { return false; }

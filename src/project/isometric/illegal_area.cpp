@@ -158,6 +158,20 @@ Base::Block Base::BlockOf(Vec2 g, Vec2i size) const {
   return {point, g, cell.cell, size + extra, cell.offVertex};
 }
 
+std::optional<Base::Block> Base::MovedBlock(const IBuildMultipleGridBaseForIsometric& footprint, bool force) {
+  const Vec2 point = GetTransform()->Position().XY();
+  if (!force && Unchanged(point, footprint.Size())) return std::nullopt;
+  Remember(point, footprint.Size());
+  return BlockOf(footprint);
+}
+
+void Base::WatchFootprints() {
+  m_Subscriptions.clear();
+  const auto changed = [this](Ptr<IBuildMultipleGridForIsometric> each) { OnBuildMultipleGridChanged(each); };
+  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectAdd.Subscribe(this, changed));
+  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectRemove.Subscribe(this, changed));
+}
+
 void Base::Finish(const Block& block, const std::vector<Vec2i>& illegal) {
   const Ptr<MeshRenderer> renderer = m_Renderer;
   if (illegal.empty()) {
@@ -188,6 +202,7 @@ void Base::OnEnabled() {
 
 void Base::OnDisabled() {
   if (const Ptr<SceneObject> object = m_RenderObject) object->SetActive(false);
+  m_Subscriptions.clear();
 }
 
 void Base::OnDestroyed() {
@@ -200,17 +215,9 @@ void Base::OnDestroyed() {
 
 void BuildGridIllegalAreaForBuild::OnEnabled() {
   Base::OnEnabled();
-  m_Subscriptions.clear();
+  WatchFootprints();
   m_Subscriptions.push_back(BuildDisplayForIsometric::OnDirtyEvent.Subscribe(Action(this, &Self::OnDirty)));
   m_Subscriptions.push_back(DecorationDisplayForIsometric::OnDirtyEvent.Subscribe(Action(this, &Self::OnDirty)));
-  const auto changed = [this](Ptr<IBuildMultipleGridForIsometric> each) { OnBuildMultipleGridChanged(each); };
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectAdd.Subscribe(this, changed));
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectRemove.Subscribe(this, changed));
-}
-
-void BuildGridIllegalAreaForBuild::OnDisabled() {
-  Base::OnDisabled();
-  m_Subscriptions.clear();
 }
 
 void BuildGridIllegalAreaForBuild::OnUpdate() {
@@ -226,11 +233,9 @@ void BuildGridIllegalAreaForBuild::OnBuildMultipleGridChanged(Ptr<IBuildMultiple
 void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
   if (!BuildDisplayForIsometric::Editing()) return;
   const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  if (!own) return;
-  const Vec2 point = GetTransform()->Position().XY();
-  if (!force && Unchanged(point, own->Size())) return;
-  Remember(point, own->Size());
-  const Block block = BlockOf(*own);
+  const std::optional<Block> moved = own ? MovedBlock(*own, force) : std::nullopt;
+  if (!moved) return;
+  const Block& block = *moved;
 
   const int32_t current = SceneManager::CurrentScene();
   const Ptr<BuildDisplayForIsometric> buildings = BuildDisplayForIsometric::InScene(current);
@@ -296,26 +301,16 @@ void BuildGridIllegalAreaForBuildArea::OnDisabled() {
 void BuildGridIllegalAreaForBuildArea::CalcIllegalGird(Ptr<BuildAreaLineForIsometric> area) {
   const auto own = As<IBuildMultipleGridBaseForIsometric>(m_MultipleGrid.Get());
   if (!area || !own || !RenderObject()) return;
-  const Vec2 point = GetTransform()->Position().XY();
-  if (Unchanged(point, own->Size())) return;
-  Remember(point, own->Size());
-  const Block block = BlockOf(*own);
-  Finish(block, area->GetIllegalCell(block.anchor, block.size));
+  if (const std::optional<Block> block = MovedBlock(*own, false)) {
+    Finish(*block, area->GetIllegalCell(block->anchor, block->size));
+  }
 }
 
 // The carpet overlay.
 
 void BuildGridIllegalAreaForDecorationCarpet::OnEnabled() {
   Base::OnEnabled();
-  m_Subscriptions.clear();
-  const auto changed = [this](Ptr<IBuildMultipleGridForIsometric> each) { OnBuildMultipleGridChanged(each); };
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectAdd.Subscribe(this, changed));
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectRemove.Subscribe(this, changed));
-}
-
-void BuildGridIllegalAreaForDecorationCarpet::OnDisabled() {
-  Base::OnDisabled();
-  m_Subscriptions.clear();
+  WatchFootprints();
 }
 
 void BuildGridIllegalAreaForDecorationCarpet::OnUpdate() {
@@ -333,11 +328,9 @@ void BuildGridIllegalAreaForDecorationCarpet::OnBuildMultipleGridChanged(Ptr<IBu
 void BuildGridIllegalAreaForDecorationCarpet::CalcIllegalGird() {
   if (!BuildDisplayForIsometric::Editing()) return;
   const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  if (!own) return;
-  const Vec2 point = GetTransform()->Position().XY();
-  if (Unchanged(point, own->Size())) return;
-  Remember(point, own->Size());
-  const Block block = BlockOf(*own);
+  const std::optional<Block> moved = own ? MovedBlock(*own, false) : std::nullopt;
+  if (!moved) return;
+  const Block& block = *moved;
   const int32_t current = SceneManager::CurrentScene();
   const Ptr<Scene> scene = GetScene();
   std::vector<Vec2i> illegal;
@@ -379,16 +372,12 @@ void BuildGridIllegalAreaForShip::OnEnabled() {
   Base::OnEnabled();
   m_CalcShipList.Clear();
   CalcIllegalGird(true, std::nullopt);
-  m_Subscriptions.clear();
-  const auto changed = [this](Ptr<IBuildMultipleGridForIsometric> each) { OnBuildMultipleGridChanged(each); };
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectAdd.Subscribe(this, changed));
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectRemove.Subscribe(this, changed));
+  WatchFootprints();
 }
 
 void BuildGridIllegalAreaForShip::OnDisabled() {
   std::erase_if(s_Instances, [this](const auto& each) { return !each || each.Is(this); });
   Base::OnDisabled();
-  m_Subscriptions.clear();
 }
 
 void BuildGridIllegalAreaForShip::OnUpdate() {

@@ -37,6 +37,8 @@ class BuildGridIllegalAreaBase : public Component {
 
   void CreateRenderObject();
   Ptr<SceneObject> RenderObject() const { return m_RenderObject; }
+  /// A listed footprint came or went, for an overlay that watches them.
+  virtual void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) {}
 
   Rgba illegalGridColor = Rgba::White();
   /// Told whether any cell is illegal.
@@ -60,6 +62,12 @@ class BuildGridIllegalAreaBase : public Component {
   /// The cells a footprint at the object's position covers: one more row and column off the vertices.
   Block BlockOf(const IBuildMultipleGridBaseForIsometric& footprint) const;
   Block BlockOf(Vec2 gridSize, Vec2i size) const;
+  /// The footprint's block, once its position and size are remembered; none while they are those computed last,
+  /// unless `force`.
+  std::optional<Block> MovedBlock(const IBuildMultipleGridBaseForIsometric& footprint, bool force);
+  /// Calls OnBuildMultipleGridChanged whenever a listed footprint comes or goes, until the overlay is disabled; what
+  /// it watched before is let go.
+  void WatchFootprints();
   /// Paints the cells, or clears the pieces, and writes the status.
   void Finish(const Block& block, const std::vector<Vec2i>& illegal);
   /// Keeps the pieces in world orientation under a mirrored object.
@@ -72,6 +80,8 @@ class BuildGridIllegalAreaBase : public Component {
 
   std::optional<Vec2> m_Position;
   std::optional<Vec2i> m_Size;
+  /// Let go when the overlay is disabled.
+  std::vector<Subscription> m_Subscriptions;
 
  private:
   Weak<SceneObject> m_RenderObject;
@@ -84,17 +94,13 @@ class BuildGridIllegalAreaForBuild : public BuildGridIllegalAreaBase {
 
  public:
   void CalcIllegalGird(bool force);
-  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed);
+  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) override;
   /// A display's objects changed: compute again.
   void OnDirty() { m_Position.reset(); }
 
  protected:
   void OnEnabled() override;
   void OnUpdate() override;
-  void OnDisabled() override;
-
- private:
-  std::vector<Subscription> m_Subscriptions;
 };
 
 /// Cells outside the build area of its tag.
@@ -121,15 +127,11 @@ class BuildGridIllegalAreaForDecorationCarpet : public BuildGridIllegalAreaBase 
 
  public:
   void CalcIllegalGird();
-  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed);
+  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) override;
 
  protected:
   void OnEnabled() override;
   void OnUpdate() override;
-  void OnDisabled() override;
-
- private:
-  std::vector<Subscription> m_Subscriptions;
 };
 
 /// Cells that other ship modules cover. A module that moves has those it overlapped compute again.
@@ -144,7 +146,7 @@ class BuildGridIllegalAreaForShip : public BuildGridIllegalAreaBase {
   /// Every active ship footprint of the loaded scenes.
   static Footprints FindFootprints();
   void CalcIllegalGird(bool force, const std::optional<Footprints>& buildMultipleGrids);
-  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed);
+  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) override;
   const std::vector<Weak<BuildGridIllegalAreaForShip>>& IllegalList() const { return m_IllegalList; }
 
  protected:
@@ -164,7 +166,6 @@ class BuildGridIllegalAreaForShip : public BuildGridIllegalAreaBase {
 
   int64_t m_CheckFrame = -1;
   std::vector<Weak<BuildGridIllegalAreaForShip>> m_IllegalList;
-  std::vector<Subscription> m_Subscriptions;
 };
 
 /// Recolours a ship module's grid while none of its connectors joins it to the main ship.

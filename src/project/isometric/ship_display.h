@@ -6,8 +6,7 @@
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/common.h"
-#include "project/isometric/display_common.h"
-#include "project/scene/other_player_display.h"
+#include "project/isometric/entity_display.h"
 
 namespace engine {
 class Collider;
@@ -49,7 +48,7 @@ class ShipConnectionInfo : public Component {
 /// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
 /// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
 /// onlyBase, shows another player's ship. Main thread.
-class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
+class ShipDisplayForIsometric : public display::EntityDisplayOf<ShipDisplayForIsometric> {
   REFLECTED(ShipDisplayForIsometric);
 
  public:
@@ -58,8 +57,6 @@ class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   /// Whether each ship entity is on board (true) or picked up, shared by the ordinary displays; made true on first
   /// sight.
   static const Ref<StateMap>& PickUpStateMap();
-  /// The ordinary displays, those of the own ship, in the order they were created.
-  static const std::vector<Weak<ShipDisplayForIsometric>>& Instances() { return s_Instances; }
   /// The simple-load switch of the last ordinary display created; none before one was. While it is true, the
   /// building and decoration displays hold back the loads they defer until their objects come into view.
   static Ptr<Boolean> EditState() { return s_EditState; }
@@ -71,7 +68,6 @@ class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   /// The world position of the middle cell of a ship object's footprint; its own position when it has none.
   static Vec3 GetShipPosition(Ptr<SceneObject> ship);
 
-  void SetState(bool on) override;
   /// Off: false. On: until the main ship is known, populated and shown, then while any ship object loads.
   bool IsLoading() const override;
   bool ShowsShip() const override { return true; }
@@ -151,8 +147,9 @@ class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   void OnFirstFrame() override;
   void OnEnabled() override;
   void OnDisabled() override;
-  void OnDestroyed() override;
   void OnUpdate() override;
+  void Start() override;
+  void TearDown() override;
 
   OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
 
@@ -171,9 +168,7 @@ class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   };
   using BridgeArray = std::shared_ptr<std::vector<Weak<SceneObject>>>;
 
-  void Start();
   void Populate();
-  void TearDown();
   bool HasPreplacedShips() const;
   Tid ShipTidOf(const tarnwick::Entity& entity) const;
   Ref<Boolean> StateOf(const tarnwick::Entity& entity) const;
@@ -207,14 +202,12 @@ class ShipDisplayForIsometric : public Component, public IOtherPlayerDisplay {
   void CheckDisplayInView();
   void SpreadSortingOrders(const OrderedMap<int32_t, std::vector<Ptr<Renderer>>>& groups);
 
-  static inline std::vector<Weak<ShipDisplayForIsometric>> s_Instances;
   static inline Ref<Boolean> s_EditState;
 
   OrderedSet<Weak<Component>> m_RebuildSet;
   Uid m_MainShipEntityUid = 0;
   Tid m_MainShipTid = 0;
   Weak<PolygonColliderCombine2D> m_ColliderCombine2D;
-  display::DisplayState m_State;
   OrderedSet<Uid> m_LoadingSet;
   OrderedMap<Weak<SceneObject>, Uid> m_EntityUidMap;
   OrderedMap<Uid, Watch> m_CallbackMap;

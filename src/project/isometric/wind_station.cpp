@@ -163,15 +163,7 @@ void BuildWindStationGrid::OnGridRebuild() {
 
 void BuildGridAreaForWindStation::OnEnabled() {
   BuildGridIllegalAreaBase::OnEnabled();
-  m_Subscriptions.clear();
-  const auto changed = [this](Ptr<IBuildMultipleGridForIsometric> each) { OnBuildMultipleGridChanged(each); };
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectAdd.Subscribe(this, changed));
-  m_Subscriptions.push_back(IBuildMultipleGridForIsometric::OnObjectRemove.Subscribe(this, changed));
-}
-
-void BuildGridAreaForWindStation::OnDisabled() {
-  BuildGridIllegalAreaBase::OnDisabled();
-  m_Subscriptions.clear();
+  WatchFootprints();
 }
 
 void BuildGridAreaForWindStation::OnUpdate() {
@@ -185,11 +177,9 @@ void BuildGridAreaForWindStation::OnBuildMultipleGridChanged(Ptr<IBuildMultipleG
 void BuildGridAreaForWindStation::CalcIllegalGird(bool force) {
   if (!BuildDisplayForIsometric::Editing()) return;
   const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  if (!own) return;
-  const Vec2 point = GetTransform()->Position().XY();
-  if (!force && Unchanged(point, own->Size())) return;
-  Remember(point, own->Size());
-  const Block block = BlockOf(*own);
+  const std::optional<Block> moved = own ? MovedBlock(*own, force) : std::nullopt;
+  if (!moved) return;
+  const Block& block = *moved;
   std::vector<Vec2i> inside;
   for (const Weak<Station>& each : std::vector(Station::WindStationGridList())) {
     const Ptr<Station> station = each;

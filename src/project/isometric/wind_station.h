@@ -91,15 +91,11 @@ class BuildGridAreaForWindStation : public BuildGridIllegalAreaBase {
 
  public:
   void CalcIllegalGird(bool force);
-  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed);
+  void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) override;
 
  protected:
   void OnEnabled() override;
   void OnUpdate() override;
-  void OnDisabled() override;
-
- private:
-  std::vector<Subscription> m_Subscriptions;
 };
 
 /// Paints the cells where its station's area overlaps another station's.

@@ -23,78 +23,59 @@ Ptr<VirtualCamera> PlainVirtualCamera(Ptr<CameraBrain> brain) {
   return brain ? As<VirtualCamera>(brain->ActiveVirtualCamera()) : nullptr;
 }
 
+/// The view size that a new clip sets.
+constexpr float kOrthographicSize = 5.4f;
+
+/// A clip that sets one of the camera's values.
+template <class T, std::optional<T> CameraPlayable::* kField, T kInitial = T{}>
+class CameraValueClip : public TimelineClipOf<CameraPlayable> {
+ public:
+  T value = kInitial;
+  bool revertAfterOver = true;
+
+ protected:
+  void CopyInto(CameraPlayable& playable) const override {
+    playable.*kField = value;
+    playable.revertAfterOver = revertAfterOver;
+  }
+};
+
+using CameraPositionValue = CameraValueClip<Vec3, &CameraPlayable::position>;
+using CameraLocalRotationValue = CameraValueClip<Vec3, &CameraPlayable::localRotation>;
+using CameraOrthographicSizeValue = CameraValueClip<float, &CameraPlayable::orthographicSize, kOrthographicSize>;
+
 }  // namespace
 
-class CameraPositionClip : public TimelineClipOf<CameraPlayable> {
-  REFLECTED(CameraPositionClip);
+#define CAMERA_CLIP(Name, Value, field, label) \
+  class Name : public Value {                  \
+    REFLECTED(Name);                           \
+  };                                           \
+  DESCRIBE(Name, "Project.Timeline.Camera")    \
+      .Field(FIELD_AS(value, #field), label)   \
+      .Field(FIELD_AS(revertAfterOver, "revertAfterOver"), "结束后恢复原来的值")
 
- public:
-  Vec3 position;
-  bool revertAfterOver = true;
+CAMERA_CLIP(CameraPositionClip, CameraPositionValue, position, "坐标值");
+CAMERA_CLIP(CameraLocalRotationClip, CameraLocalRotationValue, localRotation, "旋转值");
+CAMERA_CLIP(CameraOrthographicSizeClip, CameraOrthographicSizeValue, orthographicSize, "正交相机视口大小");
 
- protected:
-  void CopyInto(CameraPlayable& playable) const override {
-    playable.position = position;
-    playable.revertAfterOver = revertAfterOver;
-  }
-};
-DESCRIBE(CameraPositionClip, "Project.Timeline.Camera")
-    .Field(FIELD(position), "坐标值")
-    .Field(FIELD(revertAfterOver), "结束后恢复原来的值");
+#undef CAMERA_CLIP
 
-class CameraLocalRotationClip : public TimelineClipOf<CameraPlayable> {
-  REFLECTED(CameraLocalRotationClip);
-
- public:
-  Vec3 localRotation;
-  bool revertAfterOver = true;
-
- protected:
-  void CopyInto(CameraPlayable& playable) const override {
-    playable.localRotation = localRotation;
-    playable.revertAfterOver = revertAfterOver;
-  }
-};
-DESCRIBE(CameraLocalRotationClip, "Project.Timeline.Camera")
-    .Field(FIELD(localRotation), "旋转值")
-    .Field(FIELD(revertAfterOver), "结束后恢复原来的值");
-
-class CameraOrthographicSizeClip : public TimelineClipOf<CameraPlayable> {
-  REFLECTED(CameraOrthographicSizeClip);
-
- public:
-  float orthographicSize = 5.4f;
-  bool revertAfterOver = true;
-
- protected:
-  void CopyInto(CameraPlayable& playable) const override {
-    playable.orthographicSize = orthographicSize;
-    playable.revertAfterOver = revertAfterOver;
-  }
-};
-DESCRIBE(CameraOrthographicSizeClip, "Project.Timeline.Camera")
-    .Field(FIELD(orthographicSize), "正交相机视口大小")
-    .Field(FIELD(revertAfterOver), "结束后恢复原来的值");
-
-class CameraPositionAndOrthographicSizeClip : public TimelineClipOf<CameraPlayable> {
+class CameraPositionAndOrthographicSizeClip : public CameraPositionValue {
   REFLECTED(CameraPositionAndOrthographicSizeClip);
 
  public:
-  Vec3 position;
-  float orthographicSize = 5.4f;
-  bool revertAfterOver = true;
+  float orthographicSize = kOrthographicSize;
 
  protected:
   void CopyInto(CameraPlayable& playable) const override {
-    playable.position = position;
+    CameraPositionValue::CopyInto(playable);
     playable.orthographicSize = orthographicSize;
-    playable.revertAfterOver = revertAfterOver;
   }
 };
 DESCRIBE(CameraPositionAndOrthographicSizeClip, "Project.Timeline.Camera")
-    .Field(FIELD(position), "坐标值")
+    .Field(FIELD_AS(value, "position"), "坐标值")
     .Field(FIELD(orthographicSize), "正交相机视口大小")
-    .Field(FIELD(revertAfterOver), "结束后恢复原来的值");
+    .Field(FIELD_AS(revertAfterOver, "revertAfterOver"), "结束后恢复原来的值");
 
 /// A place beside what the main camera looks at, fixed as the playing begins.
 class CameraPositionOffsetClip : public TimelineClipOf<CameraPlayable> {
@@ -237,31 +218,16 @@ class CameraMainMixerPlayable : public CameraMixerPlayable {
   void OnFrame() override { Drive(Camera::Main()); }
 };
 
-class CameraTrack : public TimelineTrack {
+class CameraTrack : public TimelineTrackOf<"Camera", CameraMixerPlayable, CameraPositionClip, CameraLocalRotationClip,
+                                           CameraOrthographicSizeClip, CameraPositionAndOrthographicSizeClip> {
   REFLECTED(CameraTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override {
-    return {&TypeOf<CameraPositionClip>(), &TypeOf<CameraLocalRotationClip>(), &TypeOf<CameraOrthographicSizeClip>(),
-            &TypeOf<CameraPositionAndOrthographicSizeClip>()};
-  }
-  Ref<TimelineMixer> CreateMixer() override { return Make<CameraMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Camera";
-  }
 };
 DESCRIBE(CameraTrack, "Project.Timeline.Camera");
 
-class CameraMainTrack : public TimelineTrack {
+class CameraMainTrack : public TimelineTrackOf<"Camera Main", CameraMainMixerPlayable, CameraPositionClip,
+                                               CameraLocalRotationClip, CameraOrthographicSizeClip,
+                                               CameraPositionAndOrthographicSizeClip, CameraPositionOffsetClip> {
   REFLECTED(CameraMainTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override {
-    return {&TypeOf<CameraPositionClip>(), &TypeOf<CameraLocalRotationClip>(), &TypeOf<CameraOrthographicSizeClip>(),
-            &TypeOf<CameraPositionAndOrthographicSizeClip>(), &TypeOf<CameraPositionOffsetClip>()};
-  }
-  Ref<TimelineMixer> CreateMixer() override { return Make<CameraMainMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Camera Main";
-  }
 };
 DESCRIBE(CameraMainTrack, "Project.Timeline.Camera");
 

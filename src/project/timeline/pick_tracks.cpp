@@ -48,14 +48,8 @@ class AudioMixerPlayable : public TimelineMixer {
   Ref<SoundEvent> m_LastEvent;
 };
 
-class AudioTrack : public TimelineTrack {
+class AudioTrack : public TimelineTrackOf<"Audio", AudioMixerPlayable, AudioEventClip> {
   REFLECTED(AudioTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<AudioEventClip>()}; }
-  Ref<TimelineMixer> CreateMixer() override { return Make<AudioMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Audio";
-  }
 };
 DESCRIBE(AudioTrack, "Project.Timeline.Audio");
 
@@ -99,14 +93,8 @@ class AnimatorMixePlayable : public TimelineMixer {
   Weak<Animator> m_Animator;
 };
 
-class AnimatorTrack : public TimelineTrack {
+class AnimatorTrack : public TimelineTrackOf<"Animator", AnimatorMixePlayable, AnimatorStateClip> {
   REFLECTED(AnimatorTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<AnimatorStateClip>()}; }
-  Ref<TimelineMixer> CreateMixer() override { return Make<AnimatorMixePlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Animator";
-  }
 };
 DESCRIBE(AnimatorTrack, "Project.Timeline.Animator");
 

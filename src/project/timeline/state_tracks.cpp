@@ -121,17 +121,10 @@ class GlobalVariableMixerPlayable : public TimelineMixer {
   std::vector<Subscription> m_Sets;
 };
 
-class GlobalVariableTrack : public TimelineTrack {
+class GlobalVariableTrack
+    : public TimelineTrackOf<"Global Variable", GlobalVariableMixerPlayable, GlobalVariableBooleanClip,
+                             GlobalVariableDoubleClip, GlobalVariableInt64Clip, GlobalVariableStringClip> {
   REFLECTED(GlobalVariableTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override {
-    return {&TypeOf<GlobalVariableBooleanClip>(), &TypeOf<GlobalVariableDoubleClip>(),
-            &TypeOf<GlobalVariableInt64Clip>(), &TypeOf<GlobalVariableStringClip>()};
-  }
-  Ref<TimelineMixer> CreateMixer() override { return Make<GlobalVariableMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Global Variable";
-  }
 };
 DESCRIBE(GlobalVariableTrack, "Project.Timeline.GlobalVariable");
 
@@ -230,17 +223,10 @@ class SpriteVariableMixerPlayable : public TimelineMixer {
   Weak<SpriteAlive> m_Sprite;
 };
 
-class SpriteVariableTrack : public TimelineTrack {
+class SpriteVariableTrack
+    : public TimelineTrackOf<"Sprite Variable", SpriteVariableMixerPlayable, SpriteVariableBooleanClip,
+                             SpriteVariableDoubleClip, SpriteVariableInt64Clip, SpriteVariableStringClip> {
   REFLECTED(SpriteVariableTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override {
-    return {&TypeOf<SpriteVariableBooleanClip>(), &TypeOf<SpriteVariableDoubleClip>(),
-            &TypeOf<SpriteVariableInt64Clip>(), &TypeOf<SpriteVariableStringClip>()};
-  }
-  Ref<TimelineMixer> CreateMixer() override { return Make<SpriteVariableMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Sprite Variable";
-  }
 };
 DESCRIBE(SpriteVariableTrack, "Project.Timeline.SpriteVariable");
 
@@ -286,14 +272,10 @@ class SpriteBehaviorTreeStateMixerPlayable : public TimelineMixer {
   Weak<SpriteAlive> m_Sprite;
 };
 
-class SpriteBehaviorTreeStateTrack : public TimelineTrack {
+class SpriteBehaviorTreeStateTrack
+    : public TimelineTrackOf<"Sprite BehaviorTree State", SpriteBehaviorTreeStateMixerPlayable,
+                             SpriteBehaviorTreeStateClip> {
   REFLECTED(SpriteBehaviorTreeStateTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<SpriteBehaviorTreeStateClip>()}; }
-  Ref<TimelineMixer> CreateMixer() override { return Make<SpriteBehaviorTreeStateMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Sprite BehaviorTree State";
-  }
 };
 DESCRIBE(SpriteBehaviorTreeStateTrack, "Project.Timeline.SpriteBehaviorTreeState");
 
@@ -356,14 +338,8 @@ class PlayerControlMixerPlayable : public TimelineMixer {
   std::optional<bool> m_Value;
 };
 
-class PlayerControlTrack : public TimelineTrack {
+class PlayerControlTrack : public TimelineTrackOf<"Player Control", PlayerControlMixerPlayable, PlayerControlClip> {
   REFLECTED(PlayerControlTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<PlayerControlClip>()}; }
-  Ref<TimelineMixer> CreateMixer() override { return Make<PlayerControlMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Player Control";
-  }
 };
 DESCRIBE(PlayerControlTrack, "Project.Timeline.PlayerControl");
 
@@ -422,14 +398,13 @@ class InactivationMixerPlayable : public TimelineMixer {
   Weak<SceneObject> m_BoundObject;
 };
 
-class InactivationTrack : public TimelineTrack {
+class InactivationTrack : public TimelineTrackOf<"Inactive", InactivationMixerPlayable, InactivationPlayableAsset> {
   REFLECTED(InactivationTrack);
 
  public:
   using PostPlaybackState = InactivationMixerPlayable::PostPlaybackState;
   PostPlaybackState m_PostPlaybackState = PostPlaybackState::LeaveAsIs;
 
-  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<InactivationPlayableAsset>()}; }
   Ref<TimelineMixer> CreateMixer() override {
     const Ref<InactivationMixerPlayable> mixer = Make<InactivationMixerPlayable>();
     mixer->setPostPlaybackState(m_PostPlaybackState);
@@ -440,11 +415,6 @@ class InactivationTrack : public TimelineTrack {
   void UpdateTrackMode() {
     if (const Ptr<InactivationMixerPlayable> mixer = m_InactivationMixer)
       mixer->setPostPlaybackState(m_PostPlaybackState);
-  }
-
- protected:
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Inactive";
   }
 
  private:
@@ -479,14 +449,8 @@ class DestroyMixerPlayable : public TimelineMixer {
   Weak<SceneObject> m_BoundObject;
 };
 
-class DestroyTrack : public TimelineTrack {
+class DestroyTrack : public TimelineTrackOf<"Destroy", DestroyMixerPlayable, DestroyClip> {
   REFLECTED(DestroyTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<DestroyClip>()}; }
-  Ref<TimelineMixer> CreateMixer() override { return Make<DestroyMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Destroy";
-  }
 };
 DESCRIBE(DestroyTrack, "Project.Timeline.Destroy");
 

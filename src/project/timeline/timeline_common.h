@@ -37,6 +37,28 @@ class TimelineSwitchClipOf : public TimelineClipOf<Playable> {
   bool Blends() const override { return false; }
 };
 
+/// A clip's default name as a template argument.
+template <size_t N>
+struct ClipName {
+  // Implicit, so that a track writes the name as a plain literal.
+  constexpr ClipName(const char (&text)[N]) { std::copy_n(text, N, value); }
+  char value[N];
+};
+
+/// A track of the game's own: the clips that it takes (the first is that of a written clip without "$type"), its
+/// mixer, and the name that a clip gets when it is added without one.
+template <ClipName kClipName, class Mixer, class... Clip>
+class TimelineTrackOf : public TimelineTrack {
+ public:
+  std::vector<const TypeInfo*> ClipTypes() const override { return {&TypeOf<Clip>()...}; }
+  Ref<TimelineMixer> CreateMixer() override { return Make<Mixer>(); }
+
+ protected:
+  void OnCreateClip(TimelineClip& clip) override {
+    if (clip.name.empty()) clip.name = kClipName.value;
+  }
+};
+
 /// Sums of weighted values by variable id, in the order in which the ids first came. Sums are taken in double, and
 /// a 64-bit value that is the only one for its id at the whole weight comes out exactly (ids and counts would lose
 /// their low digits otherwise).

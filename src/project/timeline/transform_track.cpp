@@ -134,17 +134,10 @@ class TransformMixerPlayable : public TimelineMixer {
   Weak<Transform> m_Transform;
 };
 
-class TransformTrack : public TimelineTrack {
+class TransformTrack
+    : public TimelineTrackOf<"Transform", TransformMixerPlayable, TransformPositionClip, TransformLocalPositionClip,
+                             TransformLocalRotationClip, TransformLocalScaleClip, TransformMoveClip> {
   REFLECTED(TransformTrack);
-
-  std::vector<const TypeInfo*> ClipTypes() const override {
-    return {&TypeOf<TransformPositionClip>(), &TypeOf<TransformLocalPositionClip>(),
-            &TypeOf<TransformLocalRotationClip>(), &TypeOf<TransformLocalScaleClip>(), &TypeOf<TransformMoveClip>()};
-  }
-  Ref<TimelineMixer> CreateMixer() override { return Make<TransformMixerPlayable>(); }
-  void OnCreateClip(TimelineClip& clip) override {
-    if (clip.name.empty()) clip.name = "Transform";
-  }
 };
 DESCRIBE(TransformTrack, "Project.Timeline.Transform");
 

@@ -58,7 +58,7 @@ class BuildingState : public AutomationTest {
 };
 
 TEST_F(BuildingState, ExecuteCountsAreAnnouncedAndStoredOnceAFramePruned) {
-  Preferences::SetString(State::m_EntityTaskExecuteCountMapPrefsKey, "{not json");
+  Preferences::SetString(State::kExecuteCountPrefsKey, "{not json");
   LogInAt(std::nullopt);
   EXPECT_EQ(State::GetExecuteCount(5, kWork), 0);
   Hear(State::OnEntityWorkExecuteCountChanged, "count");
@@ -70,17 +70,17 @@ TEST_F(BuildingState, ExecuteCountsAreAnnouncedAndStoredOnceAFramePruned) {
   });
   Step(2);
   EXPECT_THAT(Heard(), ElementsAre("count 5 200001001 1", "count 5 200001001 2", "count 6 7 1"));
-  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskExecuteCountMapPrefsKey), R"({"5":{"200001001":2},"6":{"7":1}})");
+  EXPECT_EQ(Preferences::GetString(State::kExecuteCountPrefsKey), R"({"5":{"200001001":2},"6":{"7":1}})");
 
   State::ClearExecuteCount(5);
   State::ClearExecuteCount(99);
   Step(2);
   EXPECT_THAT(Heard(), ElementsAre("reset 5"));
-  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskExecuteCountMapPrefsKey), R"({"6":{"7":1}})");
+  EXPECT_EQ(Preferences::GetString(State::kExecuteCountPrefsKey), R"({"6":{"7":1}})");
 }
 
 TEST_F(BuildingState, StartTimesSurviveALogout) {
-  Preferences::SetString(State::m_EntityTaskStartTimeMapPrefsKey, R"({"8":1234})");
+  Preferences::SetString(State::kStartTimePrefsKey, R"({"8":1234})");
   LogInAt(std::nullopt);
   EXPECT_EQ(State::GetStartTime(8), 1234);
   Hear(State::OnTaskStartTimeChanged, "start");
@@ -88,7 +88,7 @@ TEST_F(BuildingState, StartTimesSurviveALogout) {
   State::SetStartTime(9, 55);
   Step(2);
   EXPECT_THAT(Heard(), ElementsAre("start 9 0", "start 9 55"));
-  EXPECT_EQ(Preferences::GetString(State::m_EntityTaskStartTimeMapPrefsKey), R"({"8":1234,"9":55})");
+  EXPECT_EQ(Preferences::GetString(State::kStartTimePrefsKey), R"({"8":1234,"9":55})");
   State::ShutdownState();
   EXPECT_EQ(State::GetStartTime(8), 0);
   EXPECT_FALSE(State::Initialized());

@@ -333,8 +333,8 @@ TEST_F(StepFamily, AFlowThatCannotStartErrsAndACheckRunsHereAndIsRolledBack) {
   bare->SetTaskInfo(Scheduler().GetTaskInfoByTid(kWork));
   EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), bare)->Result, Result::Error) << "no entity";
 
-  AutomationStepInfoRunFlow::m_CheckState = true;
-  const ScopeExit executeAgain([] { AutomationStepInfoRunFlow::m_CheckState = false; });
+  AutomationStepInfoRunFlow::checkState = true;
+  const ScopeExit executeAgain([] { AutomationStepInfoRunFlow::checkState = false; });
   const Ref<AutomationTask> task = FieldTask();
   EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), task)->Result, Result::Ignore);
   EXPECT_FALSE(Scheduler().IsPausing()) << "a check does not wait for the server";
@@ -508,7 +508,7 @@ TEST_F(StepFamily, EveryStepCopesWithAnEmptyTask) {
       }
     });
   }
-  AutomationStepInfoRunFlow::m_CheckState = false;
+  AutomationStepInfoRunFlow::checkState = false;
   Scheduler().SetIsPausing(false);
   TakeErrors();
 }

@@ -114,8 +114,8 @@ TEST_F(InsectWorkTimeTest, TheTimeMustLieInTheAutomationsWindow) {
 }
 
 TEST_F(InsectWorkTimeTest, ATrialAcceptsAnyTimeButOnlyForTheWorkThatWasStarted) {
-  AutomationStepInfoRunFlow::m_CheckState = true;
-  const ScopeExit trialEnds([] { AutomationStepInfoRunFlow::m_CheckState = false; });
+  AutomationStepInfoRunFlow::checkState = true;
+  const ScopeExit trialEnds([] { AutomationStepInfoRunFlow::checkState = false; });
   EXPECT_TRUE(DoneAt(2 * kNow, 1e9));
   EXPECT_EQ(Work(kAnt).LastExecuteTimeMs->Value(), kStartTime);
   Write(Work(kAnt).WorkTypeTid, AutomationTaskTypeCode::INSECT_FEED);

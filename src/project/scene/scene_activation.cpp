@@ -1,0 +1,291 @@
+// Activation and preloading: a loaded scene's objects wake over several frames within a slice of each, and the
+// counterpart scene is loaded ahead.
+#include "core/form/scene_loading_for_circular_form.h"
+#include "core/utility/engine_life_state_utility.h"
+#include "engine/assets/scenes.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/thread/thread_manager.h"
+#include "orvanta/utility/routine_utility.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_parts.h"
+#include "project/scene/scene_tid.h"
+#include "project/table/scenes.schema.h"
+
+namespace project {
+namespace {
+
+using Transition = core::SceneLoadingForCircularForm;
+using namespace scene_parts;
+
+/// A slice of the staged activation ends once it has taken this long. Real time: the budget is the frame's, and a
+/// steered game clock must not turn slicing off. A covered scene may take more of a frame than one behind which the
+/// game is being played.
+constexpr auto kActivationSlice = std::chrono::microseconds(1500);
+constexpr auto kBackgroundActivationSlice = std::chrono::microseconds(500);
+/// What a background scene's wake-ups may cost in one frame, in real time. They are handed over in batches, one batch
+/// in flight at a time, each sized by what the last one cost; the worker manager's own budget reads the game clock,
+/// which a steered clock freezes, and a scene of thousands of objects would otherwise wake, and take its first frame,
+/// all at once. Half the background slice, since a woken object costs about as much again when it first joins the
+/// frame's passes, after its call has been timed.
+constexpr auto kBackgroundWakeSlice = kBackgroundActivationSlice / 2;
+constexpr size_t kFirstWakeBatch = 32, kMaxWakeBatch = 4096;
+/// Preloads that are not immediate wait this long after a change, in game seconds.
+constexpr float kPreloadDelaySeconds = 5;
+
+/// The wake-up calls of a background scene that are on their way, and what those of the last batch cost.
+struct WakeBatch {
+  size_t size = 0, inFlight = 0;
+  std::chrono::steady_clock::duration spent{};
+
+  /// Posting counts too: each call wakes the worker.
+  void Post(size_t calls, const auto& handOver) {
+    size = inFlight = calls;
+    const auto started = std::chrono::steady_clock::now();
+    handOver(calls);
+    spent = std::chrono::steady_clock::now() - started;
+  }
+  /// As many as the last batch says fit in the slice; twice as many at most, so that one cheap batch does not let a
+  /// costly stretch through.
+  size_t Next() const {
+    if (size == 0) return kFirstWakeBatch;
+    const auto each = std::max<std::chrono::steady_clock::duration>(spent / size, std::chrono::nanoseconds(1));
+    return std::clamp<size_t>(static_cast<size_t>(kBackgroundWakeSlice / each), 1, std::min(size * 2, kMaxWakeBatch));
+  }
+};
+
+/// The object, then each of its children in order, recursively.
+void Traverse(Ptr<SceneObject> object, std::vector<Weak<SceneObject>>& into) {
+  into.push_back(object);
+  for (const Ref<SceneObject>& child : object->ChildrenView()) Traverse(child, into);
+}
+
+/// Whether the object, or one below it, is a scene's player or its marker: those wake with the scene, the rest later.
+bool WakesWithTheScene(Ptr<SceneObject> object) {
+  for (const Ptr<Component>& component : object->FindAllInChildren<Component>(Inactive::Include)) {
+    if (ScenePlayers::Face(component) || As<SceneTid>(component)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace scene_parts {
+
+void PutToSleep(Ptr<SceneObject> object) {
+  if (WakesWithTheScene(object)) {
+    for (const Ref<SceneObject>& child : object->ChildrenView()) PutToSleep(child);
+    return;
+  }
+  std::vector<Weak<SceneObject>> tree;
+  Traverse(object, tree);
+  for (const Weak<SceneObject>& each : tree) {
+    if (each->FindComponent<core::EngineLifeStateUtility>()) continue;
+    each->AddComponent<core::EngineLifeStateUtility>()->active = each->ActiveSelf();
+    each->SetActive(false);
+  }
+}
+
+}  // namespace scene_parts
+
+void SceneManager::OnLoadCompleted(const std::string&, const std::string& sceneName) {
+  if (std::ranges::find(m_LoadingSceneList, sceneName) == m_LoadingSceneList.end()) return;
+  const bool cached = std::ranges::find(m_CacheSceneList, sceneName) != m_CacheSceneList.end();
+  if (cached && sceneName == ScenePath(m_TargetSceneId)) AssetManager::Instance()->SetCurrentScene(sceneName);
+  if (AssetManager::CurrentScene() == sceneName) {
+    if (const Ptr<Scene> scene = Scene::FindByPath(sceneName); scene && scene->Handle() != s_CurrentScene) {
+      m_ExitScene = s_CurrentScene;
+      if (ResortSpriteLayers) ResortSpriteLayers();
+      s_CurrentScene = scene->Handle();
+    }
+    InstallClassifier();
+  }
+  if (cached) {
+    const bool background = sceneName != AssetManager::CurrentScene();
+    StartRoutine(Activate(this, sceneName, background));
+    if (background) return;
+  } else {
+    StartRoutine(Activate(this, sceneName, false));
+  }
+  if (IsShipScene()) {
+    Enter(nullptr);
+  } else {
+    Exit(nullptr);
+  }
+}
+
+Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName, bool isCache) {
+  const auto finish = [&] {
+    std::erase(manager->m_LoadingSceneList, sceneName);
+    manager->m_HandleCompletedSet.Remove(sceneName);
+  };
+  if (!manager->m_HandleCompletedSet.Add(sceneName)) co_return;
+  if (sceneName == manager->ScenePath(SceneCode::GUID)) co_return finish();
+  co_await Wait::NextFrame();
+  co_await Wait::Until("SceneManager.OnLoadCompleted",
+                       [] { return WorkerHandOffsDone() && !Transition::IsEffectOuter; });
+
+  auto queue = std::make_shared<std::deque<Weak<SceneObject>>>();
+  Weak<Component> player;
+  const Ptr<Scene> scene = Scene::FindByPath(sceneName);
+  bool isOffset = false;
+  if (scene) {
+    const bool isShipScene = scene->Path() == ShipPath();
+    if (isShipScene) s_ShipScene = scene->Handle();
+    if (!isShipScene && !isCache && sceneName != AssetManager::CurrentScene()) isCache = isOffset = true;
+    const int32_t slot = manager->FreeSlot();
+    std::vector<Weak<SceneObject>> walk;
+    walk.reserve(512);
+    // A slice runs on from one root to the next: a scene of many small roots would otherwise switch off whole in one
+    // frame. Roots are held weakly, since the scene goes on between slices.
+    const std::vector<Ptr<SceneObject>> rootsNow = scene->Roots();
+    const std::vector<Weak<SceneObject>> roots(rootsNow.begin(), rootsNow.end());
+    const auto slice = isCache ? kBackgroundActivationSlice : kActivationSlice;
+    auto sliceStart = std::chrono::steady_clock::now();
+    for (const Weak<SceneObject>& root : roots) {
+      if (!root) continue;
+      if (isShipScene) {
+        root->GetTransform()->SetPosition(root->GetTransform()->Position() + manager->offset);
+        ShipRootMoved.Raise(root, manager->offset, manager->GetOffset(scene->Handle()));
+      } else if (isOffset) {
+        root->GetTransform()->SetLocalPosition(root->GetTransform()->LocalPosition() -
+                                               manager->offset * static_cast<float>(slot));
+      }
+      walk.clear();
+      Traverse(root, walk);
+      for (const Weak<SceneObject>& object : walk) {
+        if (std::chrono::steady_clock::now() - sliceStart >= slice) {
+          co_await Wait::NextFrame();
+          sliceStart = std::chrono::steady_clock::now();
+        }
+        if (!object) continue;
+        if (isCache && !player) {
+          for (const Ref<Component>& component : object->ComponentsView()) {
+            if (ScenePlayers::Face(component)) player = component.Get();
+          }
+        }
+        if (player && Same(object.Get(), player->Owner())) continue;
+        if (!object->FindComponent<core::EngineLifeStateUtility>()) {
+          const bool wasActive = object->ActiveSelf();
+          object->SetActive(false);
+          object->AddComponent<core::EngineLifeStateUtility>()->active = wasActive;
+          queue->push_back(object);
+        } else if (!object->ActiveSelf()) {
+          queue->push_back(object);
+        }
+      }
+    }
+    const bool marked = std::ranges::any_of(
+        SceneTid::Instances(), [&](const Weak<SceneTid>& marker) { return marker && Same(marker->GetScene(), scene); });
+    if (!marked) Log::Error("场景[{0}]没有场景标记！", sceneName);
+    if (isOffset && !isShipScene) {
+      Transition::SceneOffset.Set(sceneName, manager->offset * static_cast<float>(slot));
+      manager->m_SceneOffsetMap.Set(scene->Handle(), slot);
+    }
+  }
+
+  const auto threads = ThreadManager::Instance();
+  auto batch = std::make_shared<WakeBatch>();
+  const auto wake = [queue, batch] {
+    if (batch->inFlight > 0) --batch->inFlight;
+    if (queue->empty()) return;
+    const Weak<SceneObject> object = queue->front();
+    queue->pop_front();
+    if (!object) return;
+    const auto started = std::chrono::steady_clock::now();
+    const auto life = object->FindComponent<core::EngineLifeStateUtility>();
+    if (life && !life->IsStart()) object->SetActive(life->active);
+    batch->spent += std::chrono::steady_clock::now() - started;
+  };
+  const auto handOver = [&](size_t calls) {
+    for (size_t i = 0; i < calls; ++i) {
+      if (isCache) {
+        threads->DoIdle(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+      } else {
+        threads->Do(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+      }
+    }
+  };
+  // A current scene is covered while it wakes: all of it goes at once, and the worker manager spreads it. A background
+  // scene wakes behind a scene that is being played, a batch at a time.
+  if (isCache) {
+    batch->Post(std::min(queue->size(), kFirstWakeBatch), handOver);
+  } else {
+    handOver(queue->size());
+  }
+
+  if (isCache && !player) {
+    co_await Wait::Until("SceneManager.OnLoadCompleted player", [&] {
+      player = ScenePlayers::FirstInScene(sceneName);
+      return static_cast<bool>(player);
+    });
+  }
+  bool state = false;
+  const auto displayed = [&] {
+    IScenePlayer* face = ScenePlayers::Face(player);
+    return face && face->DisplayRoot() && face->DisplayRoot()->IsActive();
+  };
+  if (player) LifeState(player)->active = false;
+  while (!queue->empty()) {
+    if (!state && player && displayed()) {
+      state = true;
+      if (!LifeState(player)->active) manager->StartRoutine(DisablePlayer(manager, player));
+    }
+    if (isCache && batch->inFlight == 0) batch->Post(std::min(queue->size(), batch->Next()), handOver);
+    co_await Wait::NextFrame();
+  }
+  if (!state && player && !LifeState(player)->active) {
+    co_await Wait::Until("SceneManager.OnLoadCompleted player shown", [&] { return !player || displayed(); });
+    if (player) manager->StartRoutine(DisablePlayer(manager, player));
+  }
+  finish();
+}
+
+void SceneManager::PreLoadShipScene() { StartRoutine(PreloadScene(this, SceneCode::SHIP, {}, true, false)); }
+
+Routine SceneManager::PreloadScene(Ref<SceneManager> manager, int64_t sceneId, Action callback, bool immediately,
+                                   bool waitDynamicLoading) {
+  if (!immediately) co_await Wait::Seconds(kPreloadDelaySeconds);
+  co_await Wait::Until("SceneManager.PreloadScene", [waitDynamicLoading] {
+    return !Transition::IsLoading && (!waitDynamicLoading || AssetLoadByInView::WaitLoadSet().Empty());
+  });
+  const std::string guid = SceneGuid(sceneId);
+  if (guid.empty()) co_return;
+  const std::string path = AssetManager::GuidToAssetPath(guid);
+  const auto assets = AssetManager::Instance();
+  if (assets->SceneIsLoaded(guid) || assets->SceneIsLoading(guid)) {
+    if (callback) callback();
+    co_return;
+  }
+  manager->m_CacheSceneList.push_back(path);
+  Transition::SetForbidLoadingScene(path);
+  assets->SetCacheScene(guid);
+  auto subscription = std::make_shared<Subscription>();
+  *subscription = AssetManager::SceneLoadCompleted.Subscribe(
+      manager, [manager = manager.Get(), path, sceneId, callback, subscription](const std::string&,
+                                                                                const std::string& sceneName) {
+        if (sceneName != path) return;
+        const Ptr<Scene> scene = Scene::FindByPath(path);
+        if (sceneId != SceneCode::SHIP && path != AssetManager::CurrentScene() && scene &&
+            !manager->m_SceneOffsetMap.Contains(scene->Handle())) {
+          manager->ShiftIntoSlot(scene);
+        }
+        std::erase(manager->m_CacheSceneList, path);
+        manager->StartRoutine([](Ref<SceneManager> owner, std::string name, Action then) -> Routine {
+          co_await Wait::Until("SceneManager.LoadOver", [&] {
+            return std::ranges::find(owner->m_LoadingSceneList, name) == owner->m_LoadingSceneList.end();
+          });
+          if (then) then();
+        }(manager, path, callback));
+        *subscription = {};
+      });
+  assets->LoadScene(guid);
+}
+
+void SceneManager::LoadSceneCompleted() {
+  if (AssetManager::CurrentScene() == ScenePath(SceneCode::GUID)) return;
+  m_GuideExit = {};
+  m_GuideExitSubscribed = false;
+  StartRoutine(PreloadScene(this, SceneCode::SHIP, {}, true, true));
+}
+
+}  // namespace project
