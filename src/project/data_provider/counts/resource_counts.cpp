@@ -35,18 +35,16 @@ Tid ContainerOf(Tid resourceTid) {
 }  // namespace
 
 /// A tid in the unlocked storages. Later changes count in any storage, also one unlocked since.
-class DPResourceCountForStorage : public DataProviderOf<Int64> {
+class DPResourceCountForStorage : public ComputedProvider<Int64> {
   REFLECTED(DPResourceCountForStorage);
 
   Input<Int64> dpResTid;
 
-  Ref<Object> Initialize() override {
-    Watch(dpResTid);
-    const int64_t count = CountIn(Storage::UnlockedStorageList(), *dpResTid, false);
+  bool RebuildsOnChange() const override { return true; }
+  void Subscribe() override {
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceCountChanged);
-    return Int64::New(count);
   }
-  void OnValueChange() override { ReDoInitialize(); }
+  int64_t Compute() override { return CountIn(Storage::UnlockedStorageList(), *dpResTid, false); }
   void OnResourceCountChanged(Tid containerTid, Ptr<Resource> resource, int64_t oldCount, int64_t newCount) {
     if (resource->Tid() != *dpResTid || !Storage::IsStorage(containerTid)) return;
     Publish(Result()->Value() + newCount - oldCount);
