@@ -1,4 +1,4 @@
-// What a display shows of a resource: its icon, its name and lists of resources by type.
+// What a display shows of a resource: its icon and lists of resources by type.
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/table/resource.schema.h"
@@ -67,20 +67,6 @@ class DDResourceIcon : public DataDecoratorOf<String, Resource, Int64> {
 };
 
 DESCRIBE(DDResourceIcon, "Project.Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "资源数据提供器");
-
-/// The name text of a resource tid; 0 without a row.
-class DDResourceName : public ComputedDecorator<Int64, Int64> {
-  REFLECTED(DDResourceName);
-
-  Input<Int64> dataProvider;
-
-  int64_t Compute() override {
-    const auto row = table::ResourceTable::Get(*dataProvider);
-    return row ? row->name : 0;
-  }
-};
-
-DESCRIBE(DDResourceName, "Project.Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "资源编号数据提供器");
 
 /// The resources of a type, or all with those of the type first; the same objects as the source's. A storage may hear,
 /// for each one kept, whether it is of the type.

@@ -3,7 +3,6 @@
 #include "orvanta/time/time.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/table/resource.schema.h"
-#include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/base/data_binding.h"
 
 namespace project {
@@ -31,19 +30,6 @@ class DDStringLength : public ComputedDecorator<Int64, String> {
   int64_t Compute() override { return Utf16Length(*dataProvider); }
 };
 DESCRIBE(DDStringLength, kShellProviders).Relied(FIELD(dataProvider));
-
-/// A task's description text id; 0 for a tid without a task.
-class DDTaskDescription : public ComputedDecorator<Int64, Int64> {
-  REFLECTED(DDTaskDescription);
-
-  Input<Int64> dataProvider;
-
-  int64_t Compute() override {
-    const auto task = TaskTable::Get(*dataProvider);
-    return task ? task->desc : 0;
-  }
-};
-DESCRIBE(DDTaskDescription, kShellProviders).Relied(FIELD(dataProvider));
 
 /// The start of the day (UTC+8) of a stamp in milliseconds, in seconds.
 class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
