@@ -55,7 +55,7 @@ DESCRIBE(DPResourceCountForStorage, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dpResTid), "资源编号数据提供器");
 
 /// A tid over every container of one type, or a currency's amount; never below 0.
-class DPResourceCountForDataProviderByContainerType : public DataProviderOf<Int64> {
+class DPResourceCountForDataProviderByContainerType : public RebuiltProvider<Int64> {
   REFLECTED(DPResourceCountForDataProviderByContainerType);
 
   Input<Int64> dataProvider;
@@ -84,7 +84,6 @@ class DPResourceCountForDataProviderByContainerType : public DataProviderOf<Int6
     return Int64::New(CountIn(m_ContainerList, *dataProvider, true));
   }
   void Dispose() override { m_ContainerList.clear(); }
-  void OnValueChange() override { ReDoInitialize(); }
 
   void OnResourceCountChanged(Tid containerTid, Ptr<Resource> resource, int64_t oldCount, int64_t newCount) {
     if (resource->Tid() != *dataProvider || std::ranges::find(m_ContainerList, containerTid) == m_ContainerList.end()) {

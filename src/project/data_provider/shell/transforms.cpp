@@ -43,7 +43,7 @@ DESCRIBE(DDTimeDayZeroTime, kShellProviders).Relied(FIELD(dataProvider));
 
 /// Whether the player holds a tool of one of the resource's tool types at or above its level: a default tool, or the
 /// upgrade of a type added to its default level. Bad defaults give no value.
-class DDToolCanUseByLevelLimit : public DataDecoratorOf<Boolean, Int64> {
+class DDToolCanUseByLevelLimit : public RebuiltDecorator<Boolean, Int64> {
   REFLECTED(DDToolCanUseByLevelLimit);
 
   Input<Int64> tidDataProvider;
@@ -56,7 +56,6 @@ class DDToolCanUseByLevelLimit : public DataDecoratorOf<Boolean, Int64> {
     const std::optional<bool> usable = CanUse();
     return usable ? Boolean::New(*usable) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   std::optional<bool> CanUse() const {
     const auto row = ResourceTable::Get(*tidDataProvider);

@@ -105,7 +105,7 @@ DESCRIBE(DPDungeonUnlockForFront, "Project.Tarnwick.DataProvider")
 
 /// The dungeon line of a dungeon, by tid: the dungeon, those before it, and those that follow it in its sea area. A
 /// dungeon without a row has no value.
-class DPDungeonList : public DataProviderOf<List<Int64>> {
+class DPDungeonList : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPDungeonList);
 
   Input<Int64> dataProvider;
@@ -137,7 +137,6 @@ class DPDungeonList : public DataProviderOf<List<Int64>> {
     return List<Int64>::New(line);
   }
   void Dispose() override { RecycleElements(Result()); }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPDungeonList, "Project.Tarnwick.DataProvider")

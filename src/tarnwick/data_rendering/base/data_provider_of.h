@@ -90,6 +90,19 @@ class DataProviderOf : public Base {
   }
 };
 
+/// A provider that makes its value afresh whenever what it watches changes, a value or a collection's items: its
+/// dependents hear of a rebuild and get a new value object. For a value that is found rather than computed, or that may
+/// be none; a computed one says RebuildsOnChange instead.
+template <class T, class Base = DataProvider>
+class RebuiltProvider : public DataProviderOf<T, Base> {
+  REFLECTED(RebuiltProvider);
+
+ protected:
+  void OnValueChange() override { this->ReDoInitialize(); }
+  void OnItemAdd() override { this->ReDoInitialize(); }
+  void OnItemDeleted() override { this->ReDoInitialize(); }
+};
+
 /// A provider whose value is a function of its inputs: it says Compute, and the rest follows. The value object stays
 /// the same, and is brought up to date when a relied input changes and whenever Refresh is called; or, where
 /// RebuildsOnChange says so, a change makes a new one.
@@ -155,5 +168,7 @@ template <class T, class... Sources>
 using DataDecoratorOf = DataProviderOf<T, DecoratorFrom<Sources...>>;
 template <class T, class... Sources>
 using ComputedDecorator = ComputedProvider<T, DecoratorFrom<Sources...>>;
+template <class T, class... Sources>
+using RebuiltDecorator = RebuiltProvider<T, DecoratorFrom<Sources...>>;
 
 }  // namespace tarnwick
