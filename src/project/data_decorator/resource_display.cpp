@@ -23,9 +23,9 @@ bool HasType(Ptr<Resource> resource, int64_t resourceType) {
 }  // namespace
 
 /// A resource's icon, by a resource or its tid. A worn-out tool ball shows its broken icon, and follows its durability.
-class DDResourceIcon : public DataDecoratorOf<String, Resource, Int64> {
+class DDResourceIcon : public ComputedDecorator<String, Resource, Int64> {
   REFLECTED(DDResourceIcon);
-  using Base = DataDecoratorOf<String, Resource, Int64>;
+  using Base = ComputedDecorator<String, Resource, Int64>;
 
  public:
   /// Ends the durability subscriptions, all together, when the events are unregistered.
@@ -40,13 +40,7 @@ class DDResourceIcon : public DataDecoratorOf<String, Resource, Int64> {
  private:
   Input<> dataProvider;
 
-  Ref<Object> Initialize() override {
-    Watch(dataProvider);
-    return String::New(GetIcon());
-  }
-  void OnValueChange() override { Publish(GetIcon()); }
-
-  std::string GetIcon() {
+  std::string Compute() override {
     const Ptr<Object> source = dataProvider.Value();
     if (const Ptr<Int64> tid = As<Int64>(source)) return IconOf(tid->Value());
     const Ptr<Resource> resource = As<Resource>(source);

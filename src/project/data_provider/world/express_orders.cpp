@@ -264,7 +264,7 @@ DESCRIBE(DPExpressOrderStartState, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(orderMapDataProvider), "订单集合数据提供器");
 
 /// The uid of the pelican of a number in the current scene; 0 without one.
-class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
+class DPExpressOrderInteractUid : public ComputedProvider<Int64> {
   REFLECTED(DPExpressOrderInteractUid);
 
   Input<Int64> indexDataProvider;
@@ -274,9 +274,8 @@ class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
     const Ptr<SpriteAlive> alive = As<SpriteAlive>(sprite);
     return alive && alive->Owner()->FindComponent<PelicanHelper>() ? alive : nullptr;
   }
-  Ref<Object> Initialize() override {
-    Watch(indexDataProvider);
-    Listen(SceneManager::SceneChange, [this] { Publish(ReCalc()); });
+  void Subscribe() override {
+    Listen(SceneManager::SceneChange, &Self::Refresh);
     Listen(SpriteBase::OnSpriteAdd, [this](Ptr<SpriteBase> sprite) {
       if (const Ptr<SpriteAlive> pelican = PelicanOf(sprite)) m_Pelicans.push_back(pelican);
     });
@@ -287,9 +286,8 @@ class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
     for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
       if (const Ptr<SpriteAlive> pelican = PelicanOf(sprite)) m_Pelicans.push_back(pelican);
     }
-    return Int64::New(ReCalc());
   }
-  int64_t ReCalc() const {
+  int64_t Compute() override {
     for (const Weak<SpriteAlive>& pelican : m_Pelicans) {
       if (!pelican || pelican->SceneHandle() != SceneManager::CurrentScene()) continue;
       const Ptr<PelicanIndex> index = pelican->Owner()->FindInParents<PelicanIndex>(Inactive::Include);
@@ -297,7 +295,6 @@ class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
     }
     return 0;
   }
-  void OnValueChange() override { Publish(ReCalc()); }
   void Dispose() override { m_Pelicans.clear(); }
 };
 
