@@ -22,7 +22,7 @@ DESCRIBE(DDAssertTableTid, "Project.Tarnwick.DataDecorator")
     .Relied(FIELD(dpTid));
 
 /// Whether the table of that class name has a row for the tid. A name is resolved once for the process, a miss too.
-class DDAssertTableIncludeTid : public DataDecoratorOf<Boolean, Int64> {
+class DDAssertTableIncludeTid : public ComputedDecorator<Boolean, Int64> {
   REFLECTED(DDAssertTableIncludeTid);
 
  public:
@@ -36,14 +36,13 @@ class DDAssertTableIncludeTid : public DataDecoratorOf<Boolean, Int64> {
   std::string tableName;
   Input<Int64> dpTid;
 
-  Ref<Object> Initialize() override {
+  bool RebuildsOnChange() const override { return true; }
+  bool Compute() override {
     const std::string name = "Project.Table." + tableName;
     if (!DelegateMap().Contains(name)) DelegateMap().Add(name, FindGameTable(tableName));
-    Watch(dpTid);
     ConfigTable* const table = DelegateMap().At(name);
-    return Boolean::New(table && table->Find(*dpTid));
+    return table && table->Find(*dpTid);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 DESCRIBE(DDAssertTableIncludeTid, "Project.Tarnwick.DataDecorator").Field(FIELD(tableName)).Relied(FIELD(dpTid));
 

@@ -1,4 +1,4 @@
-// What a display shows of a resource: its icon, its name and lists of resources by type.
+// What a display shows of a resource: its icon and lists of resources by type.
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/table/resource.schema.h"
@@ -23,9 +23,9 @@ bool HasType(Ptr<Resource> resource, int64_t resourceType) {
 }  // namespace
 
 /// A resource's icon, by a resource or its tid. A worn-out tool ball shows its broken icon, and follows its durability.
-class DDResourceIcon : public DataDecoratorOf<String, Resource, Int64> {
+class DDResourceIcon : public ComputedDecorator<String, Resource, Int64> {
   REFLECTED(DDResourceIcon);
-  using Base = DataDecoratorOf<String, Resource, Int64>;
+  using Base = ComputedDecorator<String, Resource, Int64>;
 
  public:
   /// Ends the durability subscriptions, all together, when the events are unregistered.
@@ -40,13 +40,7 @@ class DDResourceIcon : public DataDecoratorOf<String, Resource, Int64> {
  private:
   Input<> dataProvider;
 
-  Ref<Object> Initialize() override {
-    Watch(dataProvider);
-    return String::New(GetIcon());
-  }
-  void OnValueChange() override { Publish(GetIcon()); }
-
-  std::string GetIcon() {
+  std::string Compute() override {
     const Ptr<Object> source = dataProvider.Value();
     if (const Ptr<Int64> tid = As<Int64>(source)) return IconOf(tid->Value());
     const Ptr<Resource> resource = As<Resource>(source);
@@ -67,20 +61,6 @@ class DDResourceIcon : public DataDecoratorOf<String, Resource, Int64> {
 };
 
 DESCRIBE(DDResourceIcon, "Project.Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "资源数据提供器");
-
-/// The name text of a resource tid; 0 without a row.
-class DDResourceName : public ComputedDecorator<Int64, Int64> {
-  REFLECTED(DDResourceName);
-
-  Input<Int64> dataProvider;
-
-  int64_t Compute() override {
-    const auto row = table::ResourceTable::Get(*dataProvider);
-    return row ? row->name : 0;
-  }
-};
-
-DESCRIBE(DDResourceName, "Project.Tarnwick.DataDecorator").Relied(FIELD(dataProvider), "资源编号数据提供器");
 
 /// The resources of a type, or all with those of the type first; the same objects as the source's. A storage may hear,
 /// for each one kept, whether it is of the type.

@@ -72,7 +72,7 @@ DESCRIBE(DPChapterLastTaskTid, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dpChapterTid), "章节编号");
 
 /// The first tid of the list that is one of the targets. Without one there is no value, and dependents wait.
-class DPFirstMatchTableTidInList : public DataProviderOf<Int64> {
+class DPFirstMatchTableTidInList : public RebuiltProvider<Int64> {
   REFLECTED(DPFirstMatchTableTidInList);
 
   Input<orvanta::List<Int64>> dpTidList;
@@ -88,9 +88,6 @@ class DPFirstMatchTableTidInList : public DataProviderOf<Int64> {
     }
     return nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPFirstMatchTableTidInList, "Project.Tarnwick.DataProvider")

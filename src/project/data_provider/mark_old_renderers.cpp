@@ -8,6 +8,7 @@
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/base/leaf_name.h"
 
 namespace project {
 namespace {
@@ -31,19 +32,61 @@ std::vector<int64_t> IdsOfType(Tid containerTid, Tid resourceType, bool byUid) {
   return ids;
 }
 
-/// A renderer that passes the number of one provider; nothing while it has none.
+constexpr char kRenderers[] = "Project.Tarnwick.DataRenderer";
+
+/// A renderer that passes the number of its one input; nothing while that has none. The leaves name the input.
 class MarkByTid : public DataRenderer {
   REFLECTED(MarkByTid);
 
  protected:
   virtual void Mark(Tid tid) = 0;
-  virtual Ptr<DataProvider> Source() = 0;
 
+  Input<Int64> input;
+
+ private:
   void Execute() override {
-    if (const Ptr<Int64> value = Cast<Int64>(ProvidedValue(Source()))) Mark(value->Value());
+    if (const Ptr<Int64> value = Cast<Int64>(ProvidedValue(input.Provider()))) Mark(value->Value());
   }
 };
-DESCRIBE(MarkByTid, "Project.Tarnwick.DataRenderer");
+DESCRIBE(MarkByTid, kRenderers);
+
+/// A leaf of it, as a line of the table below: its name, the input's data name, and what it tells the tree.
+template <LeafName Leaf, void (*Tell)(Tid)>
+class MarkTid : public MarkByTid {
+  REFLECTED(MarkTid);
+
+ public:
+  static void Name(const char* dataName) {
+    DescribeAs<Self>(::base::detail::DottedName(kRenderers, Leaf.text)).Relied(FIELD_AS(input, dataName));
+  }
+
+ private:
+  void Mark(Tid tid) override { Tell(tid); }
+};
+
+/// A renderer that makes one call into the tree, with nothing to pass; a line of the table below.
+template <LeafName Leaf, void (*Tell)()>
+class MarkAll : public DataRenderer {
+  REFLECTED(MarkAll);
+
+ public:
+  static void Name() { DescribeAs<Self>(::base::detail::DottedName(kRenderers, Leaf.text)); }
+
+ private:
+  void Execute() override { Tell(); }
+};
+
+// The calls that check before they mark.
+void MarkAcquiredIfListed(Tid tid) {
+  if (ResourceTable::Get(tid)) RedDotBagResIsNew::MarkResourceAcquired(tid);
+}
+/// Only a skin that has a node.
+void MarkSkinOldIfNoted(Tid tid) {
+  if (RedDotSkinIsNew::Get(tid)) RedDotSkinIsNew::MarkSkinOld(tid);
+}
+void MarkWorldBookOldIfListed(Tid tid) {
+  if (WorldBookTable::Get(tid)) RedDotWorldBookIsNew::MarkWorldBookOld(tid);
+}
 
 }  // namespace
 
@@ -56,14 +99,7 @@ class DRMarkAllCultivateEggOld : public DataRenderer {
         IdsOfType(ResourceContainerCode::BACKPACK, ResourceTypeCode::CULTIVATE_ANIMAL, false));
   }
 };
-DESCRIBE(DRMarkAllCultivateEggOld, "Project.Tarnwick.DataRenderer");
-
-class DRMarkAllCultivateGearOld : public DataRenderer {
-  REFLECTED(DRMarkAllCultivateGearOld);
-
-  void Execute() override { RedDotCultivateGearIsNew::ClearNewMark(); }
-};
-DESCRIBE(DRMarkAllCultivateGearOld, "Project.Tarnwick.DataRenderer");
+DESCRIBE(DRMarkAllCultivateEggOld, kRenderers);
 
 /// The insects of the backpack, then those of the insect container, in one call.
 class DRMarkAllInsectOld : public DataRenderer {
@@ -76,7 +112,7 @@ class DRMarkAllInsectOld : public DataRenderer {
     RedDotInsectIsNew::MarkInsectOld(uids);
   }
 };
-DESCRIBE(DRMarkAllInsectOld, "Project.Tarnwick.DataRenderer");
+DESCRIBE(DRMarkAllInsectOld, kRenderers);
 
 class DRMarkAllSeedOld : public DataRenderer {
   REFLECTED(DRMarkAllSeedOld);
@@ -87,31 +123,7 @@ class DRMarkAllSeedOld : public DataRenderer {
     RedDotSeedIsNew::MarkSeedOld(IdsOfType(ResourceContainerCode::BACKPACK, resourceType, false));
   }
 };
-DESCRIBE(DRMarkAllSeedOld, "Project.Tarnwick.DataRenderer").Field(FIELD(resourceType));
-
-class DRMarkAllSkinOld : public DataRenderer {
-  REFLECTED(DRMarkAllSkinOld);
-
-  void Execute() override { RedDotSkinIsNew::ClearNewSkinMark(); }
-};
-DESCRIBE(DRMarkAllSkinOld, "Project.Tarnwick.DataRenderer");
-
-class DRMarkAllSodaFormulaOld : public DataRenderer {
-  REFLECTED(DRMarkAllSodaFormulaOld);
-
-  void Execute() override { RedDotSodaFormulaIsNew::ClearNewFormulaMark(); }
-};
-DESCRIBE(DRMarkAllSodaFormulaOld, "Project.Tarnwick.DataRenderer");
-
-class DRMarkCapsuleFormulasOld : public MarkByTid {
-  REFLECTED(DRMarkCapsuleFormulasOld);
-
-  Input<Int64> dpFormulaTid;
-
-  Ptr<DataProvider> Source() override { return dpFormulaTid.Provider(); }
-  void Mark(Tid tid) override { RedDotCapsuleFormulaIsNew::MarkFormulaOld(tid); }
-};
-DESCRIBE(DRMarkCapsuleFormulasOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpFormulaTid));
+DESCRIBE(DRMarkAllSeedOld, kRenderers).Field(FIELD(resourceType));
 
 /// A capsule, a decoration, or both, by the uid of the provided resource.
 class DRMarkCapsuleOrDecorationOld : public DataRenderer {
@@ -130,29 +142,7 @@ class DRMarkCapsuleOrDecorationOld : public DataRenderer {
     }
   }
 };
-DESCRIBE(DRMarkCapsuleOrDecorationOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpResourceTid));
-
-class DRMarkFacilityOld : public MarkByTid {
-  REFLECTED(DRMarkFacilityOld);
-
-  Input<Int64> dpUnlockTaskTid;
-
-  Ptr<DataProvider> Source() override { return dpUnlockTaskTid.Provider(); }
-  void Mark(Tid tid) override { RedDotFacilityIsNew::MarkFacilityOld(tid); }
-};
-DESCRIBE(DRMarkFacilityOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpUnlockTaskTid));
-
-class DRMarkResourceAcquired : public MarkByTid {
-  REFLECTED(DRMarkResourceAcquired);
-
-  Input<Int64> dpResourceTid;
-
-  Ptr<DataProvider> Source() override { return dpResourceTid.Provider(); }
-  void Mark(Tid tid) override {
-    if (ResourceTable::Get(tid)) RedDotBagResIsNew::MarkResourceAcquired(tid);
-  }
-};
-DESCRIBE(DRMarkResourceAcquired, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpResourceTid));
+DESCRIBE(DRMarkCapsuleOrDecorationOld, kRenderers).Relied(FIELD(dpResourceTid));
 
 /// Every kind in a container is seen.
 class DRMarkResourcesInContainerAcquired : public DataRenderer {
@@ -168,79 +158,24 @@ class DRMarkResourcesInContainerAcquired : public DataRenderer {
     RedDotBagResIsNew::MarkResourceAcquired(tids);
   }
 };
-DESCRIBE(DRMarkResourcesInContainerAcquired, "Project.Tarnwick.DataRenderer").Field(FIELD(containerTid));
+DESCRIBE(DRMarkResourcesInContainerAcquired, kRenderers).Field(FIELD(containerTid));
 
-class DRMarkSeedOld : public MarkByTid {
-  REFLECTED(DRMarkSeedOld);
+ON_LOAD(MarkRenderers) {
+  MarkTid<"DRMarkCapsuleFormulasOld", &RedDotCapsuleFormulaIsNew::MarkFormulaOld>::Name("dpFormulaTid");
+  MarkTid<"DRMarkFacilityOld", &RedDotFacilityIsNew::MarkFacilityOld>::Name("dpUnlockTaskTid");
+  MarkTid<"DRMarkResourceAcquired", &MarkAcquiredIfListed>::Name("dpResourceTid");
+  MarkTid<"DRMarkSeedOld", &RedDotSeedIsNew::MarkSeedOld>::Name("dpSeedResTid");
+  MarkTid<"DRMarkSkinOld", &MarkSkinOldIfNoted>::Name("dpSkinResTid");
+  MarkTid<"DRMarkSodaFormulaOld", &RedDotSodaFormulaIsNew::ClearTargetNewFormulaMark>::Name("sodaFormulaTid");
+  MarkTid<"DRMarkWorldBookOld", &MarkWorldBookOldIfListed>::Name("dpBookTid");
 
-  Input<Int64> dpSeedResTid;
-
-  Ptr<DataProvider> Source() override { return dpSeedResTid.Provider(); }
-  void Mark(Tid tid) override { RedDotSeedIsNew::MarkSeedOld(tid); }
-};
-DESCRIBE(DRMarkSeedOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpSeedResTid));
-
-class DRMarkShipOld : public DataRenderer {
-  REFLECTED(DRMarkShipOld);
-
-  void Execute() override { RedDotShipIsNew::ClearNewShipMark(); }
-};
-DESCRIBE(DRMarkShipOld, "Project.Tarnwick.DataRenderer");
-
-/// Only a skin that has a node.
-class DRMarkSkinOld : public MarkByTid {
-  REFLECTED(DRMarkSkinOld);
-
-  Input<Int64> dpSkinResTid;
-
-  Ptr<DataProvider> Source() override { return dpSkinResTid.Provider(); }
-  void Mark(Tid tid) override {
-    if (RedDotSkinIsNew::Get(tid)) RedDotSkinIsNew::MarkSkinOld(tid);
-  }
-};
-DESCRIBE(DRMarkSkinOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpSkinResTid));
-
-class DRMarkSodaFormulaOld : public MarkByTid {
-  REFLECTED(DRMarkSodaFormulaOld);
-
-  Input<Int64> sodaFormulaTid;
-
-  Ptr<DataProvider> Source() override { return sodaFormulaTid.Provider(); }
-  void Mark(Tid tid) override { RedDotSodaFormulaIsNew::ClearTargetNewFormulaMark(tid); }
-};
-DESCRIBE(DRMarkSodaFormulaOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(sodaFormulaTid));
-
-class DRMarkWorldBookOld : public MarkByTid {
-  REFLECTED(DRMarkWorldBookOld);
-
-  Input<Int64> dpBookTid;
-
-  Ptr<DataProvider> Source() override { return dpBookTid.Provider(); }
-  void Mark(Tid tid) override {
-    if (WorldBookTable::Get(tid)) RedDotWorldBookIsNew::MarkWorldBookOld(tid);
-  }
-};
-DESCRIBE(DRMarkWorldBookOld, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpBookTid));
-
-class DRMarkWorldBooksOld : public DataRenderer {
-  REFLECTED(DRMarkWorldBooksOld);
-
-  void Execute() override { RedDotWorldBookIsNew::ClearNewBookList(); }
-};
-DESCRIBE(DRMarkWorldBooksOld, "Project.Tarnwick.DataRenderer");
-
-class DRMarkBillboardLevelOld : public DataRenderer {
-  REFLECTED(DRMarkBillboardLevelOld);
-
-  void Execute() override { RedDotForBillboardLevelEntry::MarkLevelBillboardEntryOld(); }
-};
-DESCRIBE(DRMarkBillboardLevelOld, "Project.Tarnwick.DataRenderer");
-
-class DRMarkBillboardSellOld : public DataRenderer {
-  REFLECTED(DRMarkBillboardSellOld);
-
-  void Execute() override { RedDotForBillboardSellEntry::MarkSellBillboardEntryOld(); }
-};
-DESCRIBE(DRMarkBillboardSellOld, "Project.Tarnwick.DataRenderer");
+  MarkAll<"DRMarkAllCultivateGearOld", &RedDotCultivateGearIsNew::ClearNewMark>::Name();
+  MarkAll<"DRMarkAllSkinOld", &RedDotSkinIsNew::ClearNewSkinMark>::Name();
+  MarkAll<"DRMarkAllSodaFormulaOld", &RedDotSodaFormulaIsNew::ClearNewFormulaMark>::Name();
+  MarkAll<"DRMarkShipOld", &RedDotShipIsNew::ClearNewShipMark>::Name();
+  MarkAll<"DRMarkWorldBooksOld", &RedDotWorldBookIsNew::ClearNewBookList>::Name();
+  MarkAll<"DRMarkBillboardLevelOld", &RedDotForBillboardLevelEntry::MarkLevelBillboardEntryOld>::Name();
+  MarkAll<"DRMarkBillboardSellOld", &RedDotForBillboardSellEntry::MarkSellBillboardEntryOld>::Name();
+}
 
 }  // namespace project

@@ -7,7 +7,7 @@ namespace project {
 
 /// How much of a resource the player holds: a currency's amount, or the stacks in the backpack and the containers
 /// below it, and in the packs that the flags add. Count changes are applied as they come, unclamped.
-class DPResourceCountForPlayer : public DataProviderOf<Int64> {
+class DPResourceCountForPlayer : public RebuiltProvider<Int64> {
   REFLECTED(DPResourceCountForPlayer);
 
  public:
@@ -35,7 +35,6 @@ class DPResourceCountForPlayer : public DataProviderOf<Int64> {
 
   Ref<Object> Initialize() override;
   void UnRegisterEvent() override;
-  void OnValueChange() override { ReDoInitialize(); }
   void OnResourceCountChanged(Tid containerTid, Ptr<Resource> resource, int64_t oldCount, int64_t newCount);
   void OnCurrencyCountChanged(Tid containerTid, int64_t oldValue, int64_t newValue);
 };

@@ -94,7 +94,7 @@ class DPResourceCreateByTidList : public CreatedResources {
 DESCRIBE(DPResourceCreateByTidList, "Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 /// The distinct tids in a container, ascending, kept in place as stacks come and go.
-class DPResourceTidListByContainer : public DataProviderOf<List<Int64>> {
+class DPResourceTidListByContainer : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPResourceTidListByContainer);
 
   Input<Int64> dataProvider;
@@ -119,7 +119,6 @@ class DPResourceTidListByContainer : public DataProviderOf<List<Int64>> {
       for (const Ref<Object>& element : *list) DataProvider::Recycle(element);
     }
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   void OnResourceAdd(Tid containerTid, Ptr<Resource> resource) {
     const Ptr<List<Int64>> list = Result();

@@ -4,6 +4,10 @@
 
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
+#include "project/table/resource.schema.h"
+#include "project/table/tasks.schema.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_rendering/base/leaf_name.h"
 #include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
@@ -111,6 +115,44 @@ ON_LOAD(TableValueProviders) {
   DescribeTableValue<List<Resource>>("ForResourceList", "[资源数据列表]");
   DescribeTableValue<String>("ForString", "[字符串]");
   DescribeTableValue<List<String>>("ForStringList", "[字符串列表]");
+}
+
+namespace {
+
+/// A number from the row of the tid that the input holds, as the tid changes; 0 for a tid without a row. Each leaf is
+/// a line of the table below: its name and the column it reads.
+template <LeafName Leaf, auto Column, class Base = DataProvider>
+class RowNumber : public ComputedProvider<Int64, Base> {
+  REFLECTED(RowNumber);
+
+ public:
+  /// Registers the leaf in `space`, with the input's data name and label (literals).
+  static void Name(std::string_view space, std::string_view menu, const char* input, const char* label = "") {
+    DescribeAs<Self>(::base::detail::DottedName(space, Leaf.text)).Menu(menu).Relied(FIELD_AS(tid, input), label);
+  }
+
+ private:
+  template <class Row, class Value>
+  static Row RowOf(Value Row::*);
+  using Row = decltype(RowOf(Column));
+
+  Input<Int64> tid;
+
+  int64_t Compute() override {
+    const auto row = Row::Get(*tid);
+    return row ? (*row).*Column : 0;
+  }
+};
+
+}  // namespace
+
+ON_LOAD(RowNumbers) {
+  RowNumber<"DPResourceStarCount", &ResourceStarInfoTable::star>::Name(
+      "Project.Tarnwick.DataProvider", " 数据提供器/资源-星级数量", "dpResourceTid", "资源编号数据提供器");
+  RowNumber<"DDResourceName", &table::ResourceTable::name, DecoratorFrom<Int64>>::Name(
+      "Project.Tarnwick.DataDecorator", "", "dataProvider", "资源编号数据提供器");
+  RowNumber<"DDTaskDescription", &TaskTable::desc, DecoratorFrom<Int64>>::Name("Project.Tarnwick.DataProvider", "",
+                                                                               "dataProvider");
 }
 
 }  // namespace project

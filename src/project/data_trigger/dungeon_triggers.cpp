@@ -1,7 +1,7 @@
 // Dungeons: the player's death inside one, and what the interaction with an entrance does.
 #include "engine/frame/routine.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/logic/properties.schema.h"

@@ -91,31 +91,31 @@ class RedDotNodeBaseOf : public RedDotNodeBase {
   /// Null while the class refuses.
   static Ptr<T> Get() {
     Pool& pool = Instances();
-    if (pool.m_Instance) return pool.m_Instance;
-    Ref<T> node = pool.m_InstanceDisable ? pool.m_InstanceDisable : Make<T>();
+    if (pool.live) return pool.live;
+    Ref<T> node = pool.released ? pool.released : Make<T>();
     if (!node->Create()) return nullptr;
-    pool.m_InstanceDisable = nullptr;
-    pool.m_Instance = node;
+    pool.released = nullptr;
+    pool.live = node;
     return node;
   }
   /// Whether there was a live instance.
   static bool Recycle() {
     Pool& pool = Instances();
-    if (!pool.m_Instance) return false;
-    Ref<T> node = std::exchange(pool.m_Instance, nullptr);
+    if (!pool.live) return false;
+    Ref<T> node = std::exchange(pool.live, nullptr);
     node->Reset();
-    pool.m_InstanceDisable = node;
+    pool.released = node;
     return true;
   }
-  static Ptr<T> Live() { return Instances().m_Instance; }
+  static Ptr<T> Live() { return Instances().live; }
 
  private:
   struct Pool {
     Pool() {
       red_dot::OnShutdown([] { Recycle(); });
     }
-    Ref<T> m_Instance;
-    Ref<T> m_InstanceDisable;
+    Ref<T> live;
+    Ref<T> released;
   };
   static Pool& Instances() {
     static Pool pool;
@@ -132,47 +132,47 @@ class RedDotNodeBaseById : public RedDotNodeBase {
 
   static Ptr<T> Get(int64_t id) {
     Pool& pool = Instances();
-    if (const Ref<T>* live = pool.m_InstancesMap.Find(id)) return *live;
+    if (const Ref<T>* live = pool.live.Find(id)) return *live;
     Ref<T> node;
-    if (pool.m_PoolList.empty()) {
+    if (pool.spare.empty()) {
       node = Make<T>();
     } else {
-      node = std::move(pool.m_PoolList.back());
-      pool.m_PoolList.pop_back();
+      node = std::move(pool.spare.back());
+      pool.spare.pop_back();
     }
     node->SetParam(id);
     if (!node->Create()) return nullptr;
-    pool.m_InstancesMap.Add(id, node);
+    pool.live.Add(id, node);
     return node;
   }
   /// Never creates one.
   static void UpdateState(int64_t id) {
-    if (const Ref<T>* live = Instances().m_InstancesMap.Find(id)) (*live)->UpdateState();
+    if (const Ref<T>* live = Instances().live.Find(id)) (*live)->UpdateState();
   }
   static Ptr<T> Live(int64_t id) {
-    const Ref<T>* live = Instances().m_InstancesMap.Find(id);
+    const Ref<T>* live = Instances().live.Find(id);
     return live ? Ptr<T>(*live) : nullptr;
   }
   /// The parameters of the live instances, in order of creation.
   static std::vector<int64_t> LiveParams() {
     std::vector<int64_t> params;
-    for (const auto& [id, node] : Instances().m_InstancesMap) params.push_back(id);
+    for (const auto& [id, node] : Instances().live) params.push_back(id);
     return params;
   }
   static bool Recycle(Ptr<T> instance) {
     Pool& pool = Instances();
-    if (!instance || !pool.m_InstancesMap.Remove(instance->param())) return false;
-    pool.m_PoolList.push_back(instance);
+    if (!instance || !pool.live.Remove(instance->param())) return false;
+    pool.spare.push_back(instance);
     instance->Reset();
     return true;
   }
   static void RecycleAll() {
     Pool& pool = Instances();
-    for (const auto& [id, node] : pool.m_InstancesMap) {
-      pool.m_PoolList.push_back(node);
+    for (const auto& [id, node] : pool.live) {
+      pool.spare.push_back(node);
       node->Reset();
     }
-    pool.m_InstancesMap.Clear();
+    pool.live.Clear();
   }
 
   using RedDotNodeBase::UpdateState;
@@ -182,8 +182,8 @@ class RedDotNodeBaseById : public RedDotNodeBase {
     Pool() {
       red_dot::OnShutdown([] { RecycleAll(); });
     }
-    OrderedMap<int64_t, Ref<T>> m_InstancesMap;
-    std::vector<Ref<T>> m_PoolList;
+    OrderedMap<int64_t, Ref<T>> live;
+    std::vector<Ref<T>> spare;
   };
   static Pool& Instances() {
     static Pool pool;

@@ -48,31 +48,31 @@ RedDotDataManager& RedDotData();
 template <class T>
 class RedDotPlayerPrefDataBase : public RedDotNodeBaseById<T> {
  public:
-  static constexpr std::string_view m_PlayerPrefKey = T::kShortName;
+  static constexpr std::string_view kPlayerPrefKey = T::kShortName;
 
   /// These refresh the live node of each id, whether or not the set changed.
   static void AddToRecord(int64_t id) {
-    RedDotData().AddToInt64List(m_PlayerPrefKey, id);
+    RedDotData().AddToInt64List(kPlayerPrefKey, id);
     OnStateChange(id);
   }
   static void AddToRecord(std::span<const int64_t> ids) {
-    RedDotData().AddToInt64List(m_PlayerPrefKey, ids);
+    RedDotData().AddToInt64List(kPlayerPrefKey, ids);
     for (int64_t id : ids) OnStateChange(id);
   }
   static void RemoveFromRecord(int64_t id) {
-    RedDotData().RemoveFromInt64List(m_PlayerPrefKey, id);
+    RedDotData().RemoveFromInt64List(kPlayerPrefKey, id);
     OnStateChange(id);
   }
   static void RemoveFromRecord(std::span<const int64_t> ids) {
-    RedDotData().RemoveFromInt64List(m_PlayerPrefKey, ids);
+    RedDotData().RemoveFromInt64List(kPlayerPrefKey, ids);
     for (int64_t id : ids) OnStateChange(id);
   }
   /// Refreshes every live node.
   static void ClearRecord() {
-    RedDotData().ClearInt64List(m_PlayerPrefKey);
+    RedDotData().ClearInt64List(kPlayerPrefKey);
     for (int64_t id : RedDotNodeBaseById<T>::LiveParams()) OnStateChange(id);
   }
-  static bool IsRecorded(int64_t id) { return RedDotData().GetInt64List(m_PlayerPrefKey).Contains(id); }
+  static bool IsRecorded(int64_t id) { return RedDotData().GetInt64List(kPlayerPrefKey).Contains(id); }
   static void OnStateChange(int64_t param) { RedDotNodeBaseById<T>::UpdateState(param); }
 };
 

@@ -1,6 +1,6 @@
 #include "orvanta/time/time.h"
 #include "project/common.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/function/pelican_index.h"
 #include "project/logic/properties.schema.h"

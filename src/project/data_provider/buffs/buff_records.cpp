@@ -6,7 +6,7 @@
 namespace project {
 
 /// One of the buff's own numbers; a rebuilt buff gives its new one.
-class BuffFieldBase : public DataProviderOf<Int64> {
+class BuffFieldBase : public RebuiltProvider<Int64> {
   REFLECTED(BuffFieldBase);
 
  protected:
@@ -19,7 +19,6 @@ class BuffFieldBase : public DataProviderOf<Int64> {
     Watch(dataProvider);
     return Field(*dataProvider.Value());
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 DESCRIBE(BuffFieldBase, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider), "Buff数据提供器");
 

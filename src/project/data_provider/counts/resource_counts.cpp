@@ -27,18 +27,16 @@ Tid ContainerOf(Tid resourceTid) {
 }  // namespace
 
 /// A tid in the unlocked storages. Later changes count in any storage, also one unlocked since.
-class DPResourceCountForStorage : public DataProviderOf<Int64> {
+class DPResourceCountForStorage : public ComputedProvider<Int64> {
   REFLECTED(DPResourceCountForStorage);
 
   Input<Int64> dpResTid;
 
-  Ref<Object> Initialize() override {
-    Watch(dpResTid);
-    const int64_t count = CountIn(Storage::UnlockedStorageList(), *dpResTid, false);
+  bool RebuildsOnChange() const override { return true; }
+  void Subscribe() override {
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceCountChanged);
-    return Int64::New(count);
   }
-  void OnValueChange() override { ReDoInitialize(); }
+  int64_t Compute() override { return CountIn(Storage::UnlockedStorageList(), *dpResTid, false); }
   void OnResourceCountChanged(Tid containerTid, Ptr<Resource> resource, int64_t oldCount, int64_t newCount) {
     if (resource->Tid() != *dpResTid || !Storage::IsStorage(containerTid)) return;
     Publish(Result()->Value() + newCount - oldCount);
@@ -49,7 +47,7 @@ DESCRIBE(DPResourceCountForStorage, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dpResTid), "资源编号数据提供器");
 
 /// A tid over every container of one type, or a currency's amount; never below 0.
-class DPResourceCountForDataProviderByContainerType : public DataProviderOf<Int64> {
+class DPResourceCountForDataProviderByContainerType : public RebuiltProvider<Int64> {
   REFLECTED(DPResourceCountForDataProviderByContainerType);
 
   Input<Int64> dataProvider;
@@ -78,7 +76,6 @@ class DPResourceCountForDataProviderByContainerType : public DataProviderOf<Int6
     return Int64::New(CountIn(m_ContainerList, *dataProvider, true));
   }
   void Dispose() override { m_ContainerList.clear(); }
-  void OnValueChange() override { ReDoInitialize(); }
 
   void OnResourceCountChanged(Tid containerTid, Ptr<Resource> resource, int64_t oldCount, int64_t newCount) {
     if (resource->Tid() != *dataProvider || std::ranges::find(m_ContainerList, containerTid) == m_ContainerList.end()) {

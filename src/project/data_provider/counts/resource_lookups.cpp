@@ -210,19 +210,4 @@ DESCRIBE(DPResourceStar, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-星级")
     .Relied(FIELD(dataProvider), "资源数据提供器");
 
-/// The star count that the table gives a resource; 0 without a row.
-class DPResourceStarCount : public ComputedProvider<Int64> {
-  REFLECTED(DPResourceStarCount);
-
-  Input<Int64> dpResourceTid;
-
-  int64_t Compute() override {
-    const auto row = ResourceStarInfoTable::Get(*dpResourceTid);
-    return row ? row->star : 0;
-  }
-};
-DESCRIBE(DPResourceStarCount, "Project.Tarnwick.DataProvider")
-    .Menu(" 数据提供器/资源-星级数量")
-    .Relied(FIELD(dpResourceTid), "资源编号数据提供器");
-
 }  // namespace project

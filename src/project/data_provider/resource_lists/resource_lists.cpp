@@ -82,7 +82,7 @@ class BoxOpener {
 
 /// What a package gives, as new stacks; optionally with its boxes opened, each content beside whether it came from a
 /// box and its chance there, in two stores that run parallel to the list.
-class DPResourceListByResourcePackage : public DataProviderOf<List<Resource>> {
+class DPResourceListByResourcePackage : public RebuiltProvider<List<Resource>> {
   REFLECTED(DPResourceListByResourcePackage);
 
   Input<Int64> dataProvider;
@@ -106,7 +106,6 @@ class DPResourceListByResourcePackage : public DataProviderOf<List<Resource>> {
     if (showResBoxAllContent) OpenBoxes(*list);
     return list;
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void Dispose() override {
     RecycleElements(Result());
     if (const Ptr<DPStorageForList> store = isBoxStorageList) store->Clear();
@@ -144,7 +143,7 @@ DESCRIBE(DPResourceListByResourcePackage, kSpace)
     .Field(FIELD(probabilityStorageList));
 
 /// New stacks for the entries of a list that pass the filter.
-class DPResourceListByResourceType : public DataProviderOf<List<Resource>> {
+class DPResourceListByResourceType : public RebuiltProvider<List<Resource>> {
   REFLECTED(DPResourceListByResourceType);
 
   Input<List<Resource>> dataProvider;
@@ -160,9 +159,6 @@ class DPResourceListByResourceType : public DataProviderOf<List<Resource>> {
     if (ignoreSuperposition) ResourceUtility::IgnoreSuperposition(list, true);
     return list;
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
   void Dispose() override { RecycleElements(Result()); }
 };
 DESCRIBE(DPResourceListByResourceType, kSpace)

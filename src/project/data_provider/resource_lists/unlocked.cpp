@@ -30,7 +30,7 @@ class DPUnlockResourceList : public DataProviderOf<List<Int64>> {
 DESCRIBE(DPUnlockResourceList, kUnlockedSpace);
 
 /// The tids of a list that are of a resource type, in its order; empty without the game's rules.
-class DPUnlockResourceByType : public DataProviderOf<List<Int64>> {
+class DPUnlockResourceByType : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPUnlockResourceByType);
 
   Input<List<Int64>> dataProvider;
@@ -46,9 +46,6 @@ class DPUnlockResourceByType : public DataProviderOf<List<Int64>> {
       if (rules && rules->IsResourceType(tid->Value(), type)) list->AddItem(Int64::New(tid->Value()));
     return list;
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 DESCRIBE(DPUnlockResourceByType, kUnlockedSpace).Relied(FIELD(dataProvider)).Relied(FIELD(resourceTypeDataProvider));
 

@@ -99,17 +99,16 @@ DESCRIBE(DPStringToStringList, kShellProviders)
     .Relied(FIELD(dpString), "字符串");
 
 /// "1920x1080". A change makes a new value object.
-class DPVector2ToString : public DataProviderOf<String> {
+class DPVector2ToString : public ComputedProvider<String> {
   REFLECTED(DPVector2ToString);
 
   Input<Vector2Int> dataProvider;
 
-  Ref<Object> Initialize() override {
-    Watch(dataProvider);
+  bool RebuildsOnChange() const override { return true; }
+  std::string Compute() override {
     const Vec2i vector = *dataProvider;
-    return String::New(Format("{0}x{1}", vector.x, vector.y));
+    return Format("{0}x{1}", vector.x, vector.y);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 DESCRIBE(DPVector2ToString, kShellProviders)
     .Menu("数据提供器/二维向量-转换成字符串模式")

@@ -76,7 +76,7 @@ DESCRIBE(DPScrollRectDisplayingItemIndex, kShellProviders).Field(FIELD(targetScr
 
 /// A localized text filled with the values of a list, in order. Any change of the id, the list or an element computes
 /// it anew. A text that is missing or cannot be filled is the empty text.
-class DPLocalizeTextForDynamicParam : public DataProviderOf<String> {
+class DPLocalizeTextForDynamicParam : public RebuiltProvider<String> {
   REFLECTED(DPLocalizeTextForDynamicParam);
 
   Input<Int64> dpTextKey;
@@ -99,9 +99,6 @@ class DPLocalizeTextForDynamicParam : public DataProviderOf<String> {
     if (!pattern.empty()) Guarded([&] { text = FormatList(pattern, arguments); });
     return String::New(text);
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 DESCRIBE(DPLocalizeTextForDynamicParam, kShellProviders)
     .Relied(FIELD(dpTextKey))

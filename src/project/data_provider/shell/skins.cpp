@@ -1,8 +1,6 @@
-// Skins, red dots, where resources come from, and dungeons behind entrances.
+// Skins, red dots, and where resources come from.
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/data_provider/sprites/sprite_by_uid.h"
-#include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/table/resource.schema.h"
 #include "project/table/social.schema.h"
@@ -186,20 +184,5 @@ DESCRIBE(DPResourceObtainMethodText, kShellProviders)
     .Field(FIELD(separateTextId), "分隔符文本编号", LocalizeTextAttribute{"dataProviders"})
     .Relied(FIELD(dataProvider), "资源编号")
     .Field(FIELD(dataProviders), "目标列表数据提供器", DataProviderByType<String, Int64, Double>());
-
-/// The dungeon behind the entrance that a sprite uid names in this scene; 0 for any other sprite.
-class DPSpriteDungeon : public ComputedProvider<Int64> {
-  REFLECTED(DPSpriteDungeon);
-
-  Input<Int64> spriteDataProvider;
-
-  int64_t Compute() override {
-    const Ptr<SpriteDungeonEntrance> entrance = As<SpriteDungeonEntrance>(FindSpriteByUid(*this, *spriteDataProvider));
-    return entrance ? entrance->dungeonTid : 0;
-  }
-};
-DESCRIBE(DPSpriteDungeon, kShellProviders)
-    .Menu("数据提供器/副本-编号（按精灵唯一编号）")
-    .Relied(FIELD(spriteDataProvider), "精灵唯一编号数据提供器");
 
 }  // namespace project

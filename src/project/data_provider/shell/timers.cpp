@@ -48,7 +48,7 @@ DESCRIBE(DPInTimerByStatus, kShellProviders)
     .Field(FIELD(doByInitialize), "初始[真]也需要执行状态变化");
 
 /// Pulses to true once a period, in milliseconds. A new period starts the cycle again from its initial value.
-class DPTimerByDynamic : public DataProviderOf<Boolean> {
+class DPTimerByDynamic : public RebuiltProvider<Boolean> {
   REFLECTED(DPTimerByDynamic);
 
   Input<Int64> dataProvider;
@@ -61,7 +61,6 @@ class DPTimerByDynamic : public DataProviderOf<Boolean> {
     return Boolean::New(stateByInitialize);
   }
   void Dispose() override { TimerManager::Remove(std::exchange(m_Timer, 0)); }
-  void OnValueChange() override { ReDoInitialize(); }
 
   void Start(ProfilerTag tag) {
     TimerManager::Remove(m_Timer);

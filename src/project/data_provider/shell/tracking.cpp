@@ -1,8 +1,6 @@
-// What the tracker follows, whether something is tracked, and facts of task lists and facilities.
+// What the tracker follows, whether something is tracked, and facts of task lists.
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/data_provider/sprites/sprite_by_uid.h"
-#include "project/fight/sprite/sprite_extensions.h"
 #include "project/table/tasks.schema.h"
 
 namespace project {
@@ -107,21 +105,5 @@ class DPTaskTidByTaskData : public ComputedProvider<Int64> {
 DESCRIBE(DPTaskTidByTaskData, kShellProviders)
     .Menu("数据提供器/任务-提取任务编号")
     .Relied(FIELD(dataProvider), "目标数据提供器");
-
-/// The task that unlocks the facility that a sprite uid names in this scene; 0 for a sprite that is none.
-class DPFacilityUnlockTaskByUid : public ComputedProvider<Int64> {
-  REFLECTED(DPFacilityUnlockTaskByUid);
-
-  Input<Int64> uidDataProvider;
-
-  int64_t Compute() override {
-    const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *uidDataProvider);
-    const Ptr<SpriteFacilityHelper> facility = sprite ? sprite->FindComponent<SpriteFacilityHelper>() : nullptr;
-    return facility ? facility->TaskForUnlock() : 0;
-  }
-};
-DESCRIBE(DPFacilityUnlockTaskByUid, kShellProviders)
-    .Menu("数据提供器/船上设施-解锁任务（通过精灵唯一编号）")
-    .Relied(FIELD(uidDataProvider), "精灵唯一编号数据提供器");
 
 }  // namespace project

@@ -3,7 +3,6 @@
 #include "orvanta/time/time.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/table/resource.schema.h"
-#include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/base/data_binding.h"
 
 namespace project {
@@ -32,19 +31,6 @@ class DDStringLength : public ComputedDecorator<Int64, String> {
 };
 DESCRIBE(DDStringLength, kShellProviders).Relied(FIELD(dataProvider));
 
-/// A task's description text id; 0 for a tid without a task.
-class DDTaskDescription : public ComputedDecorator<Int64, Int64> {
-  REFLECTED(DDTaskDescription);
-
-  Input<Int64> dataProvider;
-
-  int64_t Compute() override {
-    const auto task = TaskTable::Get(*dataProvider);
-    return task ? task->desc : 0;
-  }
-};
-DESCRIBE(DDTaskDescription, kShellProviders).Relied(FIELD(dataProvider));
-
 /// The start of the day (UTC+8) of a stamp in milliseconds, in seconds.
 class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
   REFLECTED(DDTimeDayZeroTime);
@@ -57,7 +43,7 @@ DESCRIBE(DDTimeDayZeroTime, kShellProviders).Relied(FIELD(dataProvider));
 
 /// Whether the player holds a tool of one of the resource's tool types at or above its level: a default tool, or the
 /// upgrade of a type added to its default level. Bad defaults give no value.
-class DDToolCanUseByLevelLimit : public DataDecoratorOf<Boolean, Int64> {
+class DDToolCanUseByLevelLimit : public RebuiltDecorator<Boolean, Int64> {
   REFLECTED(DDToolCanUseByLevelLimit);
 
   Input<Int64> tidDataProvider;
@@ -70,7 +56,6 @@ class DDToolCanUseByLevelLimit : public DataDecoratorOf<Boolean, Int64> {
     const std::optional<bool> usable = CanUse();
     return usable ? Boolean::New(*usable) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   std::optional<bool> CanUse() const {
     const auto row = ResourceTable::Get(*tidDataProvider);

@@ -1,5 +1,8 @@
-// A sprite's table id and the uid of the entity that it is bound to.
+// A sprite's table id, the uid of the entity that it is bound to, and what the sprite that a uid names shows of itself.
 #include "project/data_provider/sprites/sprite_by_uid.h"
+#include "project/fight/sprite/sprite_extensions.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
+#include "project/fight/sprite/sprite_resource.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
@@ -29,21 +32,35 @@ DESCRIBE(DPSpriteIdBySceneObject, kProviderSpace)
     .Menu(" 数据提供器/精灵-编号(指定节点)")
     .Field(FIELD(spriteObject), "目标精灵节点");
 
-/// The table id of the sprite that a uid names, as the uid changes; 0 for none. A sprite that comes later under the
-/// same uid is not noticed.
-class DPSpriteIdBySceneUid : public ComputedProvider<Int64> {
-  REFLECTED(DPSpriteIdBySceneUid);
+namespace {
 
-  Input<Int64> dataProvider;
+/// Each is 0 for none, or for a sprite of another kind.
+int64_t SpriteIdOf(Ptr<SpriteAlive> sprite) { return sprite ? sprite->spriteId : 0; }
+int64_t DungeonBehind(Ptr<SpriteAlive> sprite) {
+  const Ptr<SpriteDungeonEntrance> entrance = As<SpriteDungeonEntrance>(sprite);
+  return entrance ? entrance->dungeonTid : 0;
+}
+int64_t TaskThatUnlocks(Ptr<SpriteAlive> sprite) {
+  const Ptr<SpriteFacilityHelper> facility = sprite ? sprite->FindComponent<SpriteFacilityHelper>() : nullptr;
+  return facility ? facility->TaskForUnlock() : 0;
+}
+bool IsResourceSprite(Ptr<SpriteAlive> sprite) { return Is<SpriteResource>(sprite); }
 
-  int64_t Compute() override {
-    const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
-    return sprite ? sprite->spriteId : 0;
-  }
-};
-DESCRIBE(DPSpriteIdBySceneUid, kProviderSpace)
-    .Menu(" 数据提供器/精灵-编号(通过唯一编号)")
-    .Relied(FIELD(dataProvider), "精灵唯一编号数据提供器");
+}  // namespace
+
+ON_LOAD(SpriteValuesByUid) {
+  constexpr const char* kUid = "精灵唯一编号数据提供器";
+  SpriteValueByUid<"DPSpriteIdBySceneUid", Int64, &SpriteIdOf>::Name(
+      kProviderSpace, " 数据提供器/精灵-编号(通过唯一编号)", "dataProvider", kUid);
+  SpriteValueByUid<"DPSpriteTypeIsResource", Boolean, &IsResourceSprite>::Name(kProviderSpace, "", "dataProvider");
+  // The entrance's dungeon, under two names.
+  SpriteValueByUid<"DPDungeonEntranceDungeonTid", Int64, &DungeonBehind>::Name(
+      kProviderSpace, "数据提供器/副本-入口副本编号", "dataProvider", kUid);
+  SpriteValueByUid<"DPSpriteDungeon", Int64, &DungeonBehind>::Name(
+      kProviderSpace, "数据提供器/副本-编号（按精灵唯一编号）", "spriteDataProvider", kUid);
+  SpriteValueByUid<"DPFacilityUnlockTaskByUid", Int64, &TaskThatUnlocks>::Name(
+      kProviderSpace, "数据提供器/船上设施-解锁任务（通过精灵唯一编号）", "uidDataProvider", kUid);
+}
 
 /// A copy of the entity uid of a sprite that is bound to an entity; 0 without a sprite.
 class DPSpriteEntityUid : public DataProviderOf<Int64> {

@@ -5,7 +5,6 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite/sprite_resource.h"
 #include "project/scene/scene_manager.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_rendering/base/delayed_binding.h"
@@ -162,16 +161,6 @@ class DPSpriteUidByEntityUid : public ComputedProvider<Int64> {
   }
 };
 DESCRIBE(DPSpriteUidByEntityUid, kProviderSpace).Relied(FIELD(dataProvider));
-
-/// Whether the sprite that a uid names is a resource sprite; false without one.
-class DPSpriteTypeIsResource : public ComputedProvider<Boolean> {
-  REFLECTED(DPSpriteTypeIsResource);
-
-  Input<Int64> dataProvider;
-
-  bool Compute() override { return Is<SpriteResource>(FindSpriteByUid(*this, *dataProvider)); }
-};
-DESCRIBE(DPSpriteTypeIsResource, kProviderSpace).Relied(FIELD(dataProvider));
 
 /// How often the player has died, when it was read.
 class DPSpritePlayerDeathTimes : public DataProviderOf<Int64> {

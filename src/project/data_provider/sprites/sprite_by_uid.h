@@ -4,7 +4,8 @@
 #include "fight/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
+#include "tarnwick/data_rendering/base/data_provider_of.h"
+#include "tarnwick/data_rendering/base/leaf_name.h"
 
 namespace project {
 
@@ -20,6 +21,24 @@ Ptr<Int64> LinkedEntityUid(Ptr<SpriteBase> sprite);
 
 /// The contact recorder of that trigger, added to it when missing; none while the sprite has no such trigger.
 Ptr<fight::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type);
+
+/// What `Read` makes of the sprite that a uid names, as the uid changes, or of none: a sprite that comes later under
+/// the same uid is not noticed. Each leaf is a line of a table: `SpriteValueByUid<"DPName", Int64, &Read>::Name(...)`.
+template <LeafName Leaf, class T, auto Read>
+class SpriteValueByUid : public ComputedProvider<T> {
+  REFLECTED(SpriteValueByUid);
+
+ public:
+  /// Registers the leaf in `space`, with the input's data name and label (literals).
+  static void Name(std::string_view space, std::string_view menu, const char* input, const char* label = "") {
+    DescribeAs<Self>(::base::detail::DottedName(space, Leaf.text)).Menu(menu).Relied(FIELD_AS(uid, input), label);
+  }
+
+ private:
+  Input<Int64> uid;
+
+  PlainOf<T> Compute() override { return Read(FindSpriteByUid(*this, *uid)); }
+};
 
 /// A provider that follows the sprite whose uid an input holds: as the uid changes, and as a sprite with that uid joins
 /// any scene or leaves. A leaf says what it shows of a sprite, or of none, in Take.

@@ -44,22 +44,6 @@ DESCRIBE(DPDungeonEntranceAvailable, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/副本-入口可用状态")
     .Field(FIELD(sprite), "精灵对象");
 
-/// The dungeon that the entrance sprite of a uid leads to; 0 for another sprite or none.
-class DPDungeonEntranceDungeonTid : public ComputedProvider<Int64> {
-  REFLECTED(DPDungeonEntranceDungeonTid);
-
-  Input<Int64> dataProvider;
-
-  int64_t Compute() override {
-    const Ptr<SpriteDungeonEntrance> entrance = As<SpriteDungeonEntrance>(FindSpriteByUid(*this, *dataProvider));
-    return entrance ? entrance->dungeonTid : 0;
-  }
-};
-
-DESCRIBE(DPDungeonEntranceDungeonTid, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/副本-入口副本编号")
-    .Relied(FIELD(dataProvider), "精灵唯一编号数据提供器");
-
 /// Whether a dungeon is of a type; a dungeon without a row is of type 0.
 class DPDungeonIsTargetType : public ComputedProvider<Boolean> {
   REFLECTED(DPDungeonIsTargetType);
@@ -121,7 +105,7 @@ DESCRIBE(DPDungeonUnlockForFront, "Project.Tarnwick.DataProvider")
 
 /// The dungeon line of a dungeon, by tid: the dungeon, those before it, and those that follow it in its sea area. A
 /// dungeon without a row has no value.
-class DPDungeonList : public DataProviderOf<List<Int64>> {
+class DPDungeonList : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPDungeonList);
 
   Input<Int64> dataProvider;
@@ -153,7 +137,6 @@ class DPDungeonList : public DataProviderOf<List<Int64>> {
     return List<Int64>::New(line);
   }
   void Dispose() override { RecycleElements(Result()); }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPDungeonList, "Project.Tarnwick.DataProvider")

@@ -77,7 +77,7 @@ DESCRIBE(DPExpressDailyIndex, "Project.Tarnwick.DataProvider")
 
 /// The progress of the current daily task: the current value less the day's start. Computed again when the index
 /// moves.
-class DPExpressDailyValue : public DataProviderOf<Int64> {
+class DPExpressDailyValue : public RebuiltProvider<Int64> {
   REFLECTED(DPExpressDailyValue);
 
   Input<List<Int64>> taskConditionListProvider;
@@ -89,7 +89,6 @@ class DPExpressDailyValue : public DataProviderOf<Int64> {
     Watch(indexProvider);
     return Int64::New(*currentValueProvider - *startValueProvider);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPExpressDailyValue, "Project.Tarnwick.DataProvider")
@@ -100,7 +99,7 @@ DESCRIBE(DPExpressDailyValue, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(indexProvider), "当前任务序号");
 
 /// The sodas handed in for an order: the first resource of each task's input, once the task has taken it.
-class DPExpressOrderInputList : public DataProviderOf<List<Int64>> {
+class DPExpressOrderInputList : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPExpressOrderInputList);
 
   Input<DSExpressOrder> orderDataProvider;
@@ -131,7 +130,6 @@ class DPExpressOrderInputList : public DataProviderOf<List<Int64>> {
     if (m_Tasks.empty()) StopListening(TaskHandleAutoComplete::TaskStateChangeEvent);
     if (const std::optional<int64_t> input = FirstInputOf(task->Tid())) Result()->AddItem(Int64::New(*input));
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void Dispose() override {
     RecycleElements(Result());
     m_Tasks.clear();
@@ -163,7 +161,7 @@ DESCRIBE(DPExpressOrderOutputList, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(orderDataProvider), "鹈鹕订单数据提供器");
 
 /// The milliseconds an order still ships, counted down every 500 ms until it arrives.
-class DPExpressOrderRemainTime : public DataProviderOf<Int64> {
+class DPExpressOrderRemainTime : public RebuiltProvider<Int64> {
   REFLECTED(DPExpressOrderRemainTime);
 
  public:
@@ -185,7 +183,6 @@ class DPExpressOrderRemainTime : public DataProviderOf<Int64> {
     if (remaining < 1) EndTimer(m_Timer);
     Publish(remaining);
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void Dispose() override { EndTimer(m_Timer); }
 };
 
@@ -195,7 +192,7 @@ DESCRIBE(DPExpressOrderRemainTime, "Project.Tarnwick.DataProvider")
 
 /// Whether some order of the map has arrived. One timer waits for the earliest arrival, unless that is more than 30
 /// days away.
-class DPExpressOrderIsCompleted : public DataProviderOf<Boolean> {
+class DPExpressOrderIsCompleted : public RebuiltProvider<Boolean> {
   REFLECTED(DPExpressOrderIsCompleted);
 
   using OrderMap = Dictionary<int64_t, DSExpressOrder>;
@@ -234,9 +231,6 @@ class DPExpressOrderIsCompleted : public DataProviderOf<Boolean> {
     m_timerId = 0;
     Publish(CalcTime());
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
   void Dispose() override { EndTimer(m_timerId); }
 };
 
@@ -270,7 +264,7 @@ DESCRIBE(DPExpressOrderStartState, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(orderMapDataProvider), "订单集合数据提供器");
 
 /// The uid of the pelican of a number in the current scene; 0 without one.
-class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
+class DPExpressOrderInteractUid : public ComputedProvider<Int64> {
   REFLECTED(DPExpressOrderInteractUid);
 
   Input<Int64> indexDataProvider;
@@ -280,9 +274,8 @@ class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
     const Ptr<SpriteAlive> alive = As<SpriteAlive>(sprite);
     return alive && alive->Owner()->FindComponent<PelicanHelper>() ? alive : nullptr;
   }
-  Ref<Object> Initialize() override {
-    Watch(indexDataProvider);
-    Listen(SceneManager::SceneChange, [this] { Publish(ReCalc()); });
+  void Subscribe() override {
+    Listen(SceneManager::SceneChange, &Self::Refresh);
     Listen(SpriteBase::OnSpriteAdd, [this](Ptr<SpriteBase> sprite) {
       if (const Ptr<SpriteAlive> pelican = PelicanOf(sprite)) m_Pelicans.push_back(pelican);
     });
@@ -293,9 +286,8 @@ class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
     for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
       if (const Ptr<SpriteAlive> pelican = PelicanOf(sprite)) m_Pelicans.push_back(pelican);
     }
-    return Int64::New(ReCalc());
   }
-  int64_t ReCalc() const {
+  int64_t Compute() override {
     for (const Weak<SpriteAlive>& pelican : m_Pelicans) {
       if (!pelican || pelican->SceneHandle() != SceneManager::CurrentScene()) continue;
       const Ptr<PelicanIndex> index = pelican->Owner()->FindInParents<PelicanIndex>(Inactive::Include);
@@ -303,7 +295,6 @@ class DPExpressOrderInteractUid : public DataProviderOf<Int64> {
     }
     return 0;
   }
-  void OnValueChange() override { Publish(ReCalc()); }
   void Dispose() override { m_Pelicans.clear(); }
 };
 

@@ -19,7 +19,7 @@ int64_t BoxIdOf(const SpriteAlive& sprite) {
 
 /// The box tid of the sprite with a uid in the provider's scene, 0 for another kind. A sprite that comes later is
 /// waited for.
-class DPIslandBoxTidByUid : public DataProviderOf<Int64> {
+class DPIslandBoxTidByUid : public RebuiltProvider<Int64> {
   REFLECTED(DPIslandBoxTidByUid);
 
   Input<Int64> dataProvider;
@@ -30,7 +30,6 @@ class DPIslandBoxTidByUid : public DataProviderOf<Int64> {
     if (!sprite) Listen(SpriteBase::OnSpriteAdd, &Self::OnSpriteAdd);
     return Int64::New(sprite ? BoxIdOf(*sprite) : 0);
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void OnSpriteAdd(Ptr<SpriteBase> added) {
     const Ptr<SpriteAlive> sprite = As<SpriteAlive>(added);
     if (!sprite || !Same(sprite->GetScene(), GetScene())) return;
@@ -46,7 +45,7 @@ DESCRIBE(DPIslandBoxTidByUid, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider), "目标数据提供器");
 
 /// What is still in a box: its package less what was collected from it, one entry a resource; nothing once emptied.
-class DPIslandBoxResourceList : public DataProviderOf<List<Resource>> {
+class DPIslandBoxResourceList : public RebuiltProvider<List<Resource>> {
   REFLECTED(DPIslandBoxResourceList);
 
   using CollectedMap = Dictionary<int64_t, Dictionary<int64_t, Int64>>;
@@ -84,9 +83,6 @@ class DPIslandBoxResourceList : public DataProviderOf<List<Resource>> {
     return list;
   }
   void Dispose() override { RecycleElements(Result()); }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPIslandBoxResourceList, "Project.Tarnwick.DataProvider")

@@ -90,7 +90,7 @@ DESCRIBE(DPIslandFishMapTest, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dpIslandTid), "岛屿编号数据提供器");
 
 /// The first island of the first area that a compass opens. None without such an island.
-class DPIslandTidByCompass : public DataProviderOf<Int64> {
+class DPIslandTidByCompass : public RebuiltProvider<Int64> {
   REFLECTED(DPIslandTidByCompass);
 
   Input<Int64> dpCompassTid;
@@ -104,7 +104,6 @@ class DPIslandTidByCompass : public DataProviderOf<Int64> {
     if (!IslandTable::Get(island)) return nullptr;
     return Int64::New(island);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPIslandTidByCompass, "Project.Tarnwick.DataProvider")

@@ -8,7 +8,7 @@ namespace project {
 
 /// A mark for each kind of sprite whose tracker in the current scene is open, with the current island. A tracker
 /// closed and opened again moves to the end.
-class DPMiniMapTrackerList : public DataProviderOf<List<DSTracker>> {
+class DPMiniMapTrackerList : public RebuiltProvider<List<DSTracker>> {
   REFLECTED(DPMiniMapTrackerList);
 
   Input<Int64> islandDataProvider;
@@ -25,7 +25,6 @@ class DPMiniMapTrackerList : public DataProviderOf<List<DSTracker>> {
     return marks;
   }
   void Dispose() override { RecycleElements(Result()); }
-  void OnValueChange() override { ReDoInitialize(); }
 
   static Ptr<SpriteAlive> SpriteOf(Ptr<IMiniMapTracker> tracker) { return As<SpriteAlive>(tracker->SelfSprite()); }
   static int IndexOf(const List<DSTracker>& marks, int64_t spriteId) {

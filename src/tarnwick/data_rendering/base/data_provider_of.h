@@ -90,8 +90,22 @@ class DataProviderOf : public Base {
   }
 };
 
+/// A provider that makes its value afresh whenever what it watches changes, a value or a collection's items: its
+/// dependents hear of a rebuild and get a new value object. For a value that is found rather than computed, or that may
+/// be none; a computed one says RebuildsOnChange instead.
+template <class T, class Base = DataProvider>
+class RebuiltProvider : public DataProviderOf<T, Base> {
+  REFLECTED(RebuiltProvider);
+
+ protected:
+  void OnValueChange() override { this->ReDoInitialize(); }
+  void OnItemAdd() override { this->ReDoInitialize(); }
+  void OnItemDeleted() override { this->ReDoInitialize(); }
+};
+
 /// A provider whose value is a function of its inputs: it says Compute, and the rest follows. The value object stays
-/// the same, and is brought up to date when a relied input changes and whenever Refresh is called.
+/// the same, and is brought up to date when a relied input changes and whenever Refresh is called; or, where
+/// RebuildsOnChange says so, a change makes a new one.
 template <class T, class Base = DataProvider>
 class ComputedProvider : public DataProviderOf<T, Base> {
   REFLECTED(ComputedProvider);
@@ -102,6 +116,10 @@ class ComputedProvider : public DataProviderOf<T, Base> {
   virtual void Subscribe() {}
 
   void Refresh() { this->Publish(ComputeTracked()); }
+
+  /// Whether a change makes a new value object, which the dependents hear of as a rebuild, rather than bringing this
+  /// one up to date in place: for a value that they keep by identity.
+  virtual bool RebuildsOnChange() const { return false; }
 
   /// For Compute: computes again when this observable changes, be it a scalar or a collection's items. Returns it.
   template <class P>
@@ -119,11 +137,15 @@ class ComputedProvider : public DataProviderOf<T, Base> {
     UpdateInPlace(*result, value);
     return result;
   }
-  void OnValueChange() override { Refresh(); }
-  void OnItemAdd() override { Refresh(); }
-  void OnItemDeleted() override { Refresh(); }
+  void OnValueChange() override { Changed(); }
+  void OnItemAdd() override { Changed(); }
+  void OnItemDeleted() override { Changed(); }
 
  private:
+  void Changed() {
+    if (RebuildsOnChange()) return this->ReDoInitialize();
+    Refresh();
+  }
   PlainOf<T> ComputeTracked() {
     PlainOf<T> value = Compute();
     m_Tracker.EndRound(*this);
@@ -146,5 +168,7 @@ template <class T, class... Sources>
 using DataDecoratorOf = DataProviderOf<T, DecoratorFrom<Sources...>>;
 template <class T, class... Sources>
 using ComputedDecorator = ComputedProvider<T, DecoratorFrom<Sources...>>;
+template <class T, class... Sources>
+using RebuiltDecorator = RebuiltProvider<T, DecoratorFrom<Sources...>>;
 
 }  // namespace tarnwick

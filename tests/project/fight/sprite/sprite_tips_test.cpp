@@ -2,7 +2,7 @@
 
 #include "engine/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
+#include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/logic/properties.schema.h"

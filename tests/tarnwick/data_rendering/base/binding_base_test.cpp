@@ -33,6 +33,7 @@ class Sum : public ComputedProvider<Int64> {
     m_Bonus = bonus;
     Refresh();
   }
+  bool RebuildsOnChange() const override { return rebuilds; }
   int64_t m_Bonus = 0;
 
  public:
@@ -40,6 +41,7 @@ class Sum : public ComputedProvider<Int64> {
   Input<Int64> extra;
   int builds = 0, ticks = 0;
   bool broken = false;
+  bool rebuilds = false;
 };
 DESCRIBE(Sum, "Test").Relied(FIELD(inputs)).Field(FIELD(extra));
 
@@ -107,6 +109,20 @@ TEST_F(Binding, AChainSettlesInOneFrameAndKeepsItsValueObjects) {
   Step();
   EXPECT_THAT(label->shown, ElementsAre(11, 13));
   EXPECT_EQ(last->builds, 1);
+}
+
+TEST_F(Binding, AProviderThatRebuildsOnChangeHandsItsDependentsANewValueObject) {
+  Ptr<Sum> sum = SumOf({Given(number)});
+  sum->rebuilds = true;
+  Ptr<Label> label = Show(sum);
+  const Ref<Object> old = sum->Value();
+  const int32_t life = old->Life();
+  number->SetValue(2);
+  Step();
+  EXPECT_THAT(label->shown, ElementsAre(1, 2));
+  EXPECT_EQ(sum->builds, 2);
+  EXPECT_FALSE(Same(sum->Value(), old));
+  EXPECT_NE(old->Life(), life) << "the old one is recycled";
 }
 
 TEST_F(Binding, ADiamondRebuildsOnce) {
