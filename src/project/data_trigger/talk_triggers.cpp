@@ -17,17 +17,17 @@
 #include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_rendering/renderer/form.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
 
 /// Runs its renderer when the talk that its provider names has been finished, or tried.
-class RTTalkOver : public SingleTrigger, public ISourceDataType {
+class RTTalkOver : public WithSourceType<SingleTrigger, Int64> {
   REFLECTED(RTTalkOver);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override { Listen(TalkController::OverTalkCallBack, &Self::OnTalkOver); }
   void Dispose() override { StopListening(TalkController::OverTalkCallBack); }
 
@@ -37,7 +37,6 @@ class RTTalkOver : public SingleTrigger, public ISourceDataType {
   }
 };
 DESCRIBE(RTTalkOver, "Project.RendererTrigger")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataRenderer), "数据渲染器对象", DataRendererAttribute{})
     .Relied(FIELD(dataProvider), "对话编号");
 
@@ -169,7 +168,7 @@ DESCRIBE(RTTalkNextOnClick, "Project.RendererTrigger")
 
 /// The interaction key: opens the talk window for the sprite in reach, or runs at once the one interaction that is not
 /// a talk that its opening line offers.
-class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataType {
+class RTPlayerControlForInteract : public WithSourceType<RendererTrigger, Int64> {
   REFLECTED(RTPlayerControlForInteract);
 
   Weak<DataRenderer> executeLoadButton;
@@ -179,7 +178,6 @@ class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataTyp
   std::vector<int64_t> spriteTypes;
   Weak<DPStorageForInt64> storageForButtonId;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override {
     if (!executeLoadButton.Lock() || !executeOpenTalkForm.Lock()) {
       Log::Error("依赖的数据渲染器为空，{0}", BaseUtility::GetPath(Owner()));
@@ -211,7 +209,6 @@ class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataTyp
   }
 };
 DESCRIBE(RTPlayerControlForInteract, "Project.RendererTrigger")
-    .Implements<ISourceDataType>()
     .Field(FIELD(executeLoadButton), "执行交互逻辑", DataRendererAttribute{})
     .Field(FIELD(executeOpenTalkForm), "打开对话界面", DataRendererAttribute{})
     .Relied(FIELD(spriteDataProvider), "精灵编号")

@@ -13,12 +13,13 @@
 #include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/general/reference.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// A button for each function that the current line offers, from the template that the function names. Buttons wait
 /// for the line to be printed, but on a start talk. Hidden buttons are kept by template, up to a cap.
-class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType {
+class DRTalkFunctionButtonControl : public SourceRenderer<Int64> {
   REFLECTED(DRTalkFunctionButtonControl);
 
  public:
@@ -29,8 +30,6 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
 
   /// Hidden objects kept in all; from there on each recycle destroys one of the least recycled template.
   static constexpr size_t kCachedButtons = 20;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void OnDestroyed() override {
@@ -186,7 +185,6 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
   Subscription m_OnPrinter;
 };
 DESCRIBE(DRTalkFunctionButtonControl, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(talkDataProvider), "对话提供器")
     .Field(FIELD(uidDataProvider), "精灵唯一编号提供器")
     .Field(FIELD(parent), "父节点");

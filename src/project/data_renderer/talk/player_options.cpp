@@ -13,6 +13,7 @@
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -29,7 +30,7 @@ constexpr int kPreparedOptions = 3;
 }  // namespace
 
 /// A button for each option that the player may answer with, reusing the buttons of options that stay.
-class DRTalkPlayerOptionsControl : public DataRenderer, public ISourceDataType, public IFormPreOpen {
+class DRTalkPlayerOptionsControl : public SourceRenderer<List<Int64>>, public IFormPreOpen {
   REFLECTED(DRTalkPlayerOptionsControl);
 
  public:
@@ -39,7 +40,6 @@ class DRTalkPlayerOptionsControl : public DataRenderer, public ISourceDataType, 
   std::string optionTemplate;
   Weak<Transform> parent;
 
-  Types SourceType() const override { return TypesOf<List<Int64>>(); }
   void PreOpen() override { Prepare(); }
 
  protected:
@@ -180,7 +180,6 @@ class DRTalkPlayerOptionsControl : public DataRenderer, public ISourceDataType, 
   Subscription m_PrinterSubscription;
 };
 DESCRIBE(DRTalkPlayerOptionsControl, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(nextTalksDataProvider), "选项提供器")
     .Field(FIELD(optionTemplate), "选项模板")
     .Field(FIELD(parent), "父节点");

@@ -10,6 +10,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -56,12 +57,11 @@ class DRTalkNext : public DataRenderer {
 DESCRIBE(DRTalkNext, "Project.Tarnwick.DataRenderer");
 
 /// Opens the general start talk of a character.
-class DRTalkEnterGeneralTalk : public DataRenderer, public ISourceDataType {
+class DRTalkEnterGeneralTalk : public SourceRenderer<Int64> {
   REFLECTED(DRTalkEnterGeneralTalk);
 
   Input<Int64> spriteDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
@@ -70,18 +70,15 @@ class DRTalkEnterGeneralTalk : public DataRenderer, public ISourceDataType {
     controller->EnterGeneralStartTalk(Long(spriteDataProvider));
   }
 };
-DESCRIBE(DRTalkEnterGeneralTalk, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(spriteDataProvider), "精灵提供器");
+DESCRIBE(DRTalkEnterGeneralTalk, "Project.Tarnwick.DataRenderer").Relied(FIELD(spriteDataProvider), "精灵提供器");
 
 /// Opens the talk that connects a character with a task.
-class DRTalkEnterTaskConnectTalk : public DataRenderer, public ISourceDataType {
+class DRTalkEnterTaskConnectTalk : public SourceRenderer<Int64> {
   REFLECTED(DRTalkEnterTaskConnectTalk);
 
   Input<Int64> spriteDataProvider;
   Input<Int64> taskDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
@@ -93,18 +90,16 @@ class DRTalkEnterTaskConnectTalk : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRTalkEnterTaskConnectTalk, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(spriteDataProvider), "精灵提供器")
     .Relied(FIELD(taskDataProvider), "任务提供器");
 
 /// Jumps from the current talk to a target talk once the line is printed; while it prints, speeds it up.
-class DRTalkTargetTalk : public DataRenderer, public ISourceDataType {
+class DRTalkTargetTalk : public SourceRenderer<Int64> {
   REFLECTED(DRTalkTargetTalk);
 
   Input<Int64> currentTalkDataProvider;
   Input<Int64> targetTalkDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
@@ -121,19 +116,16 @@ class DRTalkTargetTalk : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRTalkTargetTalk, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(currentTalkDataProvider), "当前对话提供器")
     .Relied(FIELD(targetTalkDataProvider), "目标对话提供器");
 
 /// Shows the close button on the last line of a talk: at once for a start talk or without a printer, else once the
 /// line is printed.
-class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
+class DRTalkLoadQuitControl : public SourceRenderer<Int64> {
   REFLECTED(DRTalkLoadQuitControl);
 
   Input<Int64> talkDataProvider;
   Weak<SceneObject> obj;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void Initialize() override {
     WatchInputs();
@@ -197,7 +189,6 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
   Subscription m_PrinterSubscription, m_BackSubscription;
 };
 DESCRIBE(DRTalkLoadQuitControl, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(talkDataProvider), "对话提供器")
     .Field(FIELD(obj), "关闭按钮");
 

@@ -13,12 +13,13 @@
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Enters the talk of a character, or the forced talk, when the window opens. Its task buttons belong to the first
 /// line only.
-class DRTalkStart : public DataRenderer, public ISourceDataType, public IFormPreOpen {
+class DRTalkStart : public SourceRenderer<Int64>, public IFormPreOpen {
   REFLECTED(DRTalkStart);
 
  public:
@@ -29,7 +30,6 @@ class DRTalkStart : public DataRenderer, public ISourceDataType, public IFormPre
   std::string enterTaskTalkTemplate;
   Weak<Transform> parent;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void PreOpen() override { Prepare(); }
 
  protected:
@@ -173,7 +173,6 @@ class DRTalkStart : public DataRenderer, public ISourceDataType, public IFormPre
   bool m_Prepared = false;
 };
 DESCRIBE(DRTalkStart, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(forceTalkTid), "强制对话提供器")
     .Field(FIELD(spriteDataProvider), "精灵提供器")
     .Relied(FIELD(talkDataProvider), "对话提供器")

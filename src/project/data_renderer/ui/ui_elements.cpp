@@ -18,6 +18,7 @@
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/ignore_gray.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {
@@ -61,14 +62,13 @@ DESCRIBE(DRButtonInteractableCustom, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSceneObject))
     .Field(FIELD(isGray));
 
-class DRGraphicGrayCustom : public DataRenderer, public ISourceDataType {
+class DRGraphicGrayCustom : public SourceRenderer<Boolean> {
   REFLECTED(DRGraphicGrayCustom);
 
   Input<Boolean> dpIsGray;
   Weak<SceneObject> targetSceneObject;
   bool applyChildren = false;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   void Initialize() override { WatchInputs(); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
@@ -83,7 +83,6 @@ class DRGraphicGrayCustom : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRGraphicGrayCustom, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dpIsGray), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(targetSceneObject))
     .Field(FIELD(applyChildren));
@@ -120,7 +119,6 @@ class DRSelectableInteractable : public DataRenderer {
 DESCRIBE(DRSelectableInteractable, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpInteractable)).Field(FIELD(target));
 
 DESCRIBE(DRSetImageSprite, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(targetImage))
     .Relied(FIELD(dpSprite), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(persistent))

@@ -17,12 +17,12 @@
 #include "project/table/resource.schema.h"
 #include "project/ui/planting_ui_helper.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 
 DESCRIBE(DRBuildMultipleGridForIsometric, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataProvider), "实体唯一编号")
     .Field(FIELD(gridSize), "格子大小")
     .Field(FIELD(gridColor), "格子颜色")
@@ -94,7 +94,7 @@ void DRBuildMultipleGridForIsometric::OnGridRebuild() {
 }
 
 /// Swaps a footprint's two sides while its building is mirrored along x.
-class DRBuildMultipleGridOverturnXForIsometric : public DataRenderer, public ISourceDataType {
+class DRBuildMultipleGridOverturnXForIsometric : public SourceRenderer<Boolean> {
   REFLECTED(DRBuildMultipleGridOverturnXForIsometric);
 
   Input<Boolean> dataProvider;
@@ -103,8 +103,6 @@ class DRBuildMultipleGridOverturnXForIsometric : public DataRenderer, public ISo
 
   /// Before any overturn; taken once in the component's life.
   std::optional<Vec2i> m_Size;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
   IBuildMultipleGridBaseForIsometric& Footprint() const {
     auto* footprint = dynamic_cast<IBuildMultipleGridBaseForIsometric*>(buildGrid.Get());
@@ -123,7 +121,6 @@ class DRBuildMultipleGridOverturnXForIsometric : public DataRenderer, public ISo
 };
 
 DESCRIBE(DRBuildMultipleGridOverturnXForIsometric, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否翻转")
     .Field(FIELD(buildGrid), "网格");
 
@@ -149,12 +146,11 @@ DESCRIBE(DRBuildGridPositionReset, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(gridSize), "格子大小");
 
 /// Lists the build areas of its ship display while the value is true.
-class DRBuildAreaEnable : public DataRenderer, public ISourceDataType {
+class DRBuildAreaEnable : public SourceRenderer<Boolean> {
   REFLECTED(DRBuildAreaEnable);
 
   Input<Boolean> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   void Initialize() override { Watch(dataProvider); }
   void OnValueChange() override { Execute(); }
   void Execute() override {
@@ -172,7 +168,7 @@ class DRBuildAreaEnable : public DataRenderer, public ISourceDataType {
   }
 };
 
-DESCRIBE(DRBuildAreaEnable, "Project.Tarnwick.DataRenderer").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+DESCRIBE(DRBuildAreaEnable, "Project.Tarnwick.DataRenderer").Relied(FIELD(dataProvider));
 
 /// Shows a seed on a planting plot while it is chosen.
 class DRPlantingPreview : public DataRenderer {

@@ -16,6 +16,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -45,7 +46,6 @@ class DRBuildingVisibleModify : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRBuildingVisibleModify, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否显示")
     .Relied(FIELD(uidDataProvider), "实体唯一编号");
 
@@ -73,7 +73,6 @@ class DRBuildingVisibleModifyForAll : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRBuildingVisibleModifyForAll, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否显示")
     .Field(FIELD(entityTid), "实体编号");
 
@@ -87,7 +86,6 @@ class DRDecorationVisibleModify : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRDecorationVisibleModify, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否显示")
     .Relied(FIELD(uidDataProvider), "资源唯一编号");
 
@@ -109,7 +107,6 @@ class DRDecorationVisibleModifyForAll : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRDecorationVisibleModifyForAll, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否显示")
     .Field(FIELD(resourceContainer), "资源容器");
 
@@ -123,12 +120,11 @@ class DRShipPickUpStateModify : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRShipPickUpStateModify, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否拾起")
     .Relied(FIELD(uidDataProvider), "实体唯一编号");
 
 /// Shows a unique building's preview until it is built, then its build animation for a while, then the building.
-class DRUniqueBuildingShowBuildAnimation : public DataRenderer, public ISourceDataType {
+class DRUniqueBuildingShowBuildAnimation : public SourceRenderer<Boolean> {
   REFLECTED(DRUniqueBuildingShowBuildAnimation);
 
   Input<Boolean> dataProvider;
@@ -139,8 +135,6 @@ class DRUniqueBuildingShowBuildAnimation : public DataRenderer, public ISourceDa
   uint32_t animationDuration = 0;
 
   uint32_t m_Timer = 0;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
   static void SetActive(const Weak<SceneObject>& object, bool active) {
     if (object) object->SetActive(active);
@@ -181,7 +175,6 @@ class DRUniqueBuildingShowBuildAnimation : public DataRenderer, public ISourceDa
 };
 
 DESCRIBE(DRUniqueBuildingShowBuildAnimation, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否建成")
     .Field(FIELD(buildingSceneObject), "建筑")
     .Field(FIELD(animationSceneObject), "建造动画")
@@ -231,7 +224,6 @@ class DRBuildingCancelBuildErrorTip : public StateWriter<String> {
 };
 
 DESCRIBE(DRBuildingCancelBuildErrorTip, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "错误文本")
     .Relied(FIELD(resourceUidDataProvider), "资源唯一编号");
 

@@ -19,6 +19,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -38,7 +39,7 @@ bool HasAbilities(const SpriteAlive& sprite) { return sprite.Fight() && !sprite.
 /// Fires a sprite's abilities, the first it has of a priority list, while a flag is true; with
 /// defaultStateForFirstAbility the sprite stays hidden until its first listed ability has fired. Its routines run on
 /// the shared host, outlive its disabling, and end when it is gone.
-class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
+class DRSpriteFireAbility : public SourceRenderer<Boolean> {
   REFLECTED(DRSpriteFireAbility);
 
  public:
@@ -47,7 +48,6 @@ class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
   std::vector<uint32_t> abilities{0};
   bool defaultStateForFirstAbility = false;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   int32_t AbilityIndex() const { return m_AbilityIndex; }
 
  protected:
@@ -198,7 +198,6 @@ class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpriteFireAbility, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否释放")
     .Field(FIELD(sprite), "精灵")
     .Field(FIELD(abilities), "技能列表")
@@ -206,7 +205,7 @@ DESCRIBE(DRSpriteFireAbility, "Project.Tarnwick.DataRenderer")
 
 /// Ties the player's hit points to its soda: the soda sets them, and a loss of hit points, no more than the soda left,
 /// is asked for as a soda deduction.
-class DRSpriteFightAttributeSync : public DataRenderer, public ISourceDataType {
+class DRSpriteFightAttributeSync : public SourceRenderer<Int64> {
   REFLECTED(DRSpriteFightAttributeSync);
 
  public:
@@ -214,8 +213,6 @@ class DRSpriteFightAttributeSync : public DataRenderer, public ISourceDataType {
   Input<Int64> maxValueDataProvider;
   Input<Int64> sodaDeductValueDataProvider;
   Input<Boolean> sodaDeductStateDataProvider;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void Initialize() override {
@@ -280,7 +277,6 @@ class DRSpriteFightAttributeSync : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpriteFightAttributeSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "汽水值")
     .Field(FIELD(maxValueDataProvider), "汽水最大值")
     .Field(FIELD(sodaDeductValueDataProvider), "扣除汽水值")
@@ -352,7 +348,7 @@ DESCRIBE(DRSpriteMoveToPosition, "Project.Tarnwick.DataRenderer")
 
 /// Keeps a screen element over a sprite while a status is true. The screen canvas has its world origin at the
 /// screen's centre, one unit a design unit.
-class DRSpritePositionSync : public DataRenderer, public ISourceDataType {
+class DRSpritePositionSync : public SourceRenderer<Int64> {
   REFLECTED(DRSpritePositionSync);
 
  public:
@@ -360,8 +356,6 @@ class DRSpritePositionSync : public DataRenderer, public ISourceDataType {
   Input<Boolean> statusDataProvider;
   /// In design units.
   Vec2 offset;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   /// Where a world point shows on the screen canvas.
   static Vec3 CanvasPointOf(Vec3 screenPoint, Vec2 offset) {
@@ -397,7 +391,6 @@ class DRSpritePositionSync : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpritePositionSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "精灵唯一编号")
     .Field(FIELD(statusDataProvider), "是否跟随")
     .Field(FIELD(offset), "偏移");

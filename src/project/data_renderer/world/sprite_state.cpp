@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_outline.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -40,7 +41,6 @@ class DRSpriteBehaviorState : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteBehaviorState, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否运行")
     .Field(FIELD(sprite), "精灵");
 
@@ -56,7 +56,6 @@ class DRSpriteInteractionState : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteInteractionState, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "可交互")
     .Field(FIELD(targetSprite), "精灵");
 
@@ -72,7 +71,6 @@ class DRSpriteRenderState : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteRenderState, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否渲染")
     .Field(FIELD(targetSprite), "精灵");
 
@@ -92,7 +90,6 @@ class DRSpriteRenderStateBySpriteUid : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteRenderStateBySpriteUid, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否渲染")
     .Relied(FIELD(uidDataProvider), "精灵唯一编号");
 
@@ -113,25 +110,22 @@ class DRSpriteRenderStateForSceneObject : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteRenderStateForSceneObject, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否渲染")
     .Field(FIELD(targetSceneObject), "目标对象");
 
 /// Shows or hides a sprite's outline, only when it is fired.
-class DRSpriteSetOutline : public DataRenderer, public ISourceDataType {
+class DRSpriteSetOutline : public SourceRenderer<Boolean> {
   REFLECTED(DRSpriteSetOutline);
 
   Input<Boolean> dataProvider;
   Weak<SpriteBase> targetSprite;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   void Execute() override {
     if (const Ptr<SpriteBase> target = targetSprite) SpriteOutlineExtension::SetOutline(target, dataProvider.Or(false));
   }
 };
 
 DESCRIBE(DRSpriteSetOutline, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "显示描边")
     .Field(FIELD(targetSprite), "精灵");
 
@@ -151,7 +145,6 @@ class DRSpriteVisible : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteVisible, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否可见")
     .Field(FIELD(targetSprite), "精灵");
 
@@ -185,7 +178,6 @@ class DRSpriteRendererImage : public StateWriter<String> {
 };
 
 DESCRIBE(DRSpriteRendererImage, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "图片路径")
     .Field(FIELD(targetImage), "目标图片");
 

@@ -15,11 +15,12 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Keeps a shared variable of a sprite's behaviour tree at a value, also after the tree restarts.
-class DRBehaviorTreeVariableSync : public DataRenderer, public ISourceDataType {
+class DRBehaviorTreeVariableSync : public SourceRenderer<Boolean, Int64, Double, String> {
   REFLECTED(DRBehaviorTreeVariableSync);
 
   Weak<SpriteAlive> spriteAlive;
@@ -29,8 +30,6 @@ class DRBehaviorTreeVariableSync : public DataRenderer, public ISourceDataType {
   Weak<TreeVariable> m_SharedVariable;
   bool m_DelayInitializing = false;
   Subscription m_Restarted;
-
-  Types SourceType() const override { return TypesOf<Boolean, Int64, Double, String>(); }
 
   Ptr<BehaviourTree> Tree() const {
     const Ptr<SpriteAlive> sprite = spriteAlive;
@@ -82,7 +81,6 @@ class DRBehaviorTreeVariableSync : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRBehaviorTreeVariableSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(spriteAlive), "精灵")
     .Field(FIELD(variableName), "变量名")
     .Relied(FIELD(dataProvider), "数值");
