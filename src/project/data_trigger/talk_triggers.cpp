@@ -5,19 +5,14 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/data_renderer/talk/type_printer.h"
+#include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
-#include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_rendering/renderer/form.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
@@ -77,13 +72,13 @@ class RTTalkNextOnClick : public RendererTrigger {
   bool m_IsOpenByThis = false;
   std::string m_FormName;
 
-  using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
+  using PrinterState = TalkPrinterState;
 
   void Initialize() override {
     TouchUtil::OnClick(Owner(), {this, &Self::OnClick}, {}, 0, true);
-    const Ptr<TalkController> controller = TalkController::Instance();
+    const Ptr<TalkController> controller = RequireTalkController();
     m_TalkController = controller;
-    if (!controller) return Log::Error("对话控制器不存在");
+    if (!controller) return;
     if (!controller->Printer()) {
       return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     }
@@ -105,8 +100,7 @@ class RTTalkNextOnClick : public RendererTrigger {
   bool OnClick() {
     if (!Enabled()) return true;
     const Ptr<TalkController> controller = m_TalkController;
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer =
-        controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
+    ITalkPrinter* printer = controller ? controller->Printer() : nullptr;
     if (!printer) return false;
     switch (printer->State()) {
       case PrinterState::Interrupted:
@@ -188,7 +182,7 @@ class RTPlayerControlForInteract : public WithSourceType<RendererTrigger, Int64>
 
   bool OnClick() {
     if (!Enabled()) return true;
-    const int64_t spriteTid = spriteDataProvider.Value() ? spriteDataProvider->Value() : 0;
+    const int64_t spriteTid = IdOf(spriteDataProvider);
     const RowPtr<SpriteTable> sprite = SpriteTable::Get(spriteTid);
     if (!sprite) return true;
     const Ptr<TalkManager> talks = TalkManager::Instance();
