@@ -34,20 +34,35 @@ int64_t Int64Of(Ptr<Object> value) {
   return number ? number->Value() : 0;
 }
 
-}  // namespace
+/// Writes the flag for one uid into a display's map of states, `states`.
+template <auto states>
+class UidStateWriter : public StateWriter<Boolean> {
+  REFLECTED(UidStateWriter);
 
-/// Shows or hides one building.
-class DRBuildingVisibleModify : public StateWriter<Boolean> {
-  REFLECTED(DRBuildingVisibleModify);
+ public:
+  /// Registers it by its name; the labels are what an editor calls its flag and its uid.
+  static void Name(std::string_view name, const char* flagLabel, const char* uidLabel) {
+    DescribeAs<Self>("Project.Tarnwick.DataRenderer." + std::string(name))
+        .Relied(FIELD(dataProvider), flagLabel)
+        .Relied(FIELD(uidDataProvider), uidLabel);
+  }
 
+ private:
   Input<Int64> uidDataProvider;
 
-  void Execute() override { BuildDisplayForIsometric::EntityStateMap()->SetItem(*uidDataProvider, *dataProvider); }
+  void Execute() override { states()->SetItem(*uidDataProvider, *dataProvider); }
 };
 
-DESCRIBE(DRBuildingVisibleModify, "Project.Tarnwick.DataRenderer")
-    .Relied(FIELD(dataProvider), "是否显示")
-    .Relied(FIELD(uidDataProvider), "实体唯一编号");
+}  // namespace
+
+ON_LOAD(UidStateWriters) {
+  // Shows or hides one building, or one decoration; marks a ship module as picked up for moving, or put down.
+  UidStateWriter<&BuildDisplayForIsometric::EntityStateMap>::Name("DRBuildingVisibleModify", "是否显示",
+                                                                  "实体唯一编号");
+  UidStateWriter<&DecorationDisplayForIsometric::EntityStateMap>::Name("DRDecorationVisibleModify", "是否显示",
+                                                                       "资源唯一编号");
+  UidStateWriter<&ShipDisplayForIsometric::PickUpStateMap>::Name("DRShipPickUpStateModify", "是否拾起", "实体唯一编号");
+}
 
 /// Shows or hides every building of one kind; showing puts back those that were picked up, without picking up more.
 class DRBuildingVisibleModifyForAll : public StateWriter<Boolean> {
@@ -76,19 +91,6 @@ DESCRIBE(DRBuildingVisibleModifyForAll, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(dataProvider), "是否显示")
     .Field(FIELD(entityTid), "实体编号");
 
-/// Shows or hides one decoration.
-class DRDecorationVisibleModify : public StateWriter<Boolean> {
-  REFLECTED(DRDecorationVisibleModify);
-
-  Input<Int64> uidDataProvider;
-
-  void Execute() override { DecorationDisplayForIsometric::EntityStateMap()->SetItem(*uidDataProvider, *dataProvider); }
-};
-
-DESCRIBE(DRDecorationVisibleModify, "Project.Tarnwick.DataRenderer")
-    .Relied(FIELD(dataProvider), "是否显示")
-    .Relied(FIELD(uidDataProvider), "资源唯一编号");
-
 /// Shows or hides every decoration of one container, in container order.
 class DRDecorationVisibleModifyForAll : public StateWriter<Boolean> {
   REFLECTED(DRDecorationVisibleModifyForAll);
@@ -109,19 +111,6 @@ class DRDecorationVisibleModifyForAll : public StateWriter<Boolean> {
 DESCRIBE(DRDecorationVisibleModifyForAll, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(dataProvider), "是否显示")
     .Field(FIELD(resourceContainer), "资源容器");
-
-/// Marks a ship module as picked up for moving, or put down.
-class DRShipPickUpStateModify : public StateWriter<Boolean> {
-  REFLECTED(DRShipPickUpStateModify);
-
-  Input<Int64> uidDataProvider;
-
-  void Execute() override { ShipDisplayForIsometric::PickUpStateMap()->SetItem(*uidDataProvider, *dataProvider); }
-};
-
-DESCRIBE(DRShipPickUpStateModify, "Project.Tarnwick.DataRenderer")
-    .Relied(FIELD(dataProvider), "是否拾起")
-    .Relied(FIELD(uidDataProvider), "实体唯一编号");
 
 /// Shows a unique building's preview until it is built, then its build animation for a while, then the building.
 class DRUniqueBuildingShowBuildAnimation : public SourceRenderer<Boolean> {
