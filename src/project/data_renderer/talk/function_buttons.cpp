@@ -38,7 +38,7 @@ class DRTalkFunctionButtonControl : public TalkRenderer<> {
   }
 
   void Initialize() override {
-    TalkRenderer::Initialize();
+    WatchingRenderer::Initialize();
     if (ITalkPrinter* printer = TalkController::InstancePrinter()) {
       m_OnPrinter = printer->StateChanged().Subscribe(this, &Self::OnPrinterState);
     }

@@ -19,7 +19,7 @@ class DRTalkPlayerOptionsControl : public TalkButtonRow<List<Int64>> {
   const std::string& ButtonTemplate() const override { return optionTemplate; }
 
   void Initialize() override {
-    TalkRenderer::Initialize();
+    WatchingRenderer::Initialize();
     if (ITalkPrinter* printer = TalkController::InstancePrinter()) {
       m_PrinterSubscription = printer->StateChanged().Subscribe(this, &Self::OnPrinterState);
       m_IsWaitPrinter = true;

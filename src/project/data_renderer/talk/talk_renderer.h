@@ -21,10 +21,6 @@ inline int64_t IdOf(const Input<Int64>& input) { return input.Value() ? input->V
 /// A renderer of the talk window that shows ids of talks, tasks or sprites (`Shown`), and executes whenever one of its
 /// relied inputs changes. A leaf says in Execute what it has the controller do.
 template <class Shown = Int64>
-class TalkRenderer : public SourceRenderer<Shown> {
- protected:
-  void Initialize() override { this->WatchInputs(); }
-  void OnValueChange() override { this->Execute(); }
-};
+using TalkRenderer = WithSourceType<WatchingRenderer, Shown>;
 
 }  // namespace project

@@ -105,7 +105,7 @@ class DRTalkLoadQuitControl : public TalkRenderer<> {
   Weak<SceneObject> obj;
 
   void Initialize() override {
-    TalkRenderer::Initialize();
+    WatchingRenderer::Initialize();
     if (ITalkPrinter* printer = TalkController::InstancePrinter()) {
       m_PrinterSubscription = printer->StateChanged().Subscribe(this, &Self::OnPrinterState);
     }

@@ -33,7 +33,7 @@ class DRSceneObjectActiveMultiple : public RendererOf<Boolean> {
 };
 
 /// Shows the sprite of that name in an image. Its OnSpriteSet is never raised for an empty name.
-class DRSetImageSprite : public SourceRenderer<String>, public IImageSpriteSetter {
+class DRSetImageSprite : public WithSourceType<WatchingRenderer, String>, public IImageSpriteSetter {
   REFLECTED(DRSetImageSprite);
 
  public:
@@ -47,8 +47,6 @@ class DRSetImageSprite : public SourceRenderer<String>, public IImageSpriteSette
 
  private:
   void OnCreated() override;
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override;
   void Dispose() override;
   void Show(const std::string& requested, const Ref<Sprite>& sprite);

@@ -21,6 +21,14 @@ class WithSourceType : public Base, public ISourceDataType {
 template <class... Shown>
 using SourceRenderer = WithSourceType<DataRenderer, Shown...>;
 
+/// A renderer that initialises by itself and executes whenever one of its relied inputs changes while it listens. A
+/// ValueRenderer does the same, but waits to be told to Do before it first initialises.
+class WatchingRenderer : public DataRenderer {
+ protected:
+  void Initialize() override { WatchInputs(); }
+  void OnValueChange() override { Execute(); }
+};
+
 /// A renderer of one provider's value, `dataProvider`. Where T is a base class, Accepted are the classes it can show.
 template <class T, class... Accepted>
 class RendererOf : public ValueRenderer, public ISourceDataType {
