@@ -146,13 +146,11 @@ DESCRIBE(DRBuildGridPositionReset, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(gridSize), "格子大小");
 
 /// Lists the build areas of its ship display while the value is true.
-class DRBuildAreaEnable : public SourceRenderer<Boolean> {
+class DRBuildAreaEnable : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRBuildAreaEnable);
 
   Input<Boolean> dataProvider;
 
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const Ptr<ShipDisplayInfo> ship = Owner()->FindInParents<ShipDisplayInfo>(Inactive::Include);
     if (!ship) throw std::runtime_error(Format("DRBuildAreaEnable: {0}不在船只展示下", Owner()->Name()));
@@ -211,13 +209,11 @@ DESCRIBE(DRPlantingPreview, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(seedTidDataProvider), "种子编号");
 
 /// Gives the highlight controller on its object a group.
-class DRSetSpriteBuildHighlightExtId : public DataRenderer {
+class DRSetSpriteBuildHighlightExtId : public WatchingRenderer {
   REFLECTED(DRSetSpriteBuildHighlightExtId);
 
   Input<Int64> dpId;
 
-  void Initialize() override { Watch(dpId); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (const Ptr<SpriteBuildHighlightExt> highlight = Owner()->FindComponent<SpriteBuildHighlightExt>()) {
       highlight->SetHighlightId(*dpId, true);
@@ -228,13 +224,11 @@ class DRSetSpriteBuildHighlightExtId : public DataRenderer {
 DESCRIBE(DRSetSpriteBuildHighlightExtId, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpId), "高亮编号");
 
 /// Sets the highlight group that resource sprites pass on when they next apply theirs.
-class DRSetSpriteResourceBuildHighlightId : public DataRenderer {
+class DRSetSpriteResourceBuildHighlightId : public WatchingRenderer {
   REFLECTED(DRSetSpriteResourceBuildHighlightId);
 
   Input<Int64> dpId;
 
-  void Initialize() override { Watch(dpId); }
-  void OnValueChange() override { Execute(); }
   void Execute() override { SpriteResource::BuildHighlightId = *dpId; }
 };
 

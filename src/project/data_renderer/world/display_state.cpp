@@ -217,15 +217,13 @@ DESCRIBE(DRBuildingCancelBuildErrorTip, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(resourceUidDataProvider), "资源唯一编号");
 
 /// Tells a building locator what it stands for.
-class DRInitializeBuildingLocator : public DataRenderer {
+class DRInitializeBuildingLocator : public WatchingRenderer {
   REFLECTED(DRInitializeBuildingLocator);
 
   Input<Int64> dpData;
   Weak<BuildingLocator> buildingLocator;
   int64_t dataTypeTid = 0;
 
-  void Initialize() override { Watch(dpData); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (const Ptr<BuildingLocator> locator = buildingLocator) locator->SetData(*dpData, dataTypeTid);
   }

@@ -10,13 +10,11 @@
 namespace project {
 
 /// Allows the player's operation while the value is true, and forbids it otherwise.
-class DRPlayerControl : public SourceRenderer<Boolean> {
+class DRPlayerControl : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRPlayerControl);
 
   Input<Boolean> dataProvider;
 
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const Ptr<PlayerControlManager> control = PlayerControlManager::Instance();
     if (!control) return;

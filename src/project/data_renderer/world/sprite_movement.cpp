@@ -39,7 +39,7 @@ bool HasAbilities(const SpriteAlive& sprite) { return sprite.Fight() && !sprite.
 /// Fires a sprite's abilities, the first it has of a priority list, while a flag is true; with
 /// defaultStateForFirstAbility the sprite stays hidden until its first listed ability has fired. Its routines run on
 /// the shared host, outlive its disabling, and end when it is gone.
-class DRSpriteFireAbility : public SourceRenderer<Boolean> {
+class DRSpriteFireAbility : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRSpriteFireAbility);
 
  public:
@@ -55,8 +55,6 @@ class DRSpriteFireAbility : public SourceRenderer<Boolean> {
     if (const Ptr<SpriteAlive> target = sprite) target->SetRenderState(false);
     DataRenderer::OnCreated();
   }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     const Ptr<SpriteAlive> target = sprite;

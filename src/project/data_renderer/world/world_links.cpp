@@ -20,7 +20,7 @@
 namespace project {
 
 /// Keeps a shared variable of a sprite's behaviour tree at a value, also after the tree restarts.
-class DRBehaviorTreeVariableSync : public SourceRenderer<Boolean, Int64, Double, String> {
+class DRBehaviorTreeVariableSync : public WithSourceType<WatchingRenderer, Boolean, Int64, Double, String> {
   REFLECTED(DRBehaviorTreeVariableSync);
 
   Weak<SpriteAlive> spriteAlive;
@@ -35,8 +35,6 @@ class DRBehaviorTreeVariableSync : public SourceRenderer<Boolean, Int64, Double,
     const Ptr<SpriteAlive> sprite = spriteAlive;
     return sprite ? sprite->BehaviorTree() : nullptr;
   }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void UnRegisterEvent() override {
     DataRenderer::UnRegisterEvent();
     m_Restarted = {};
