@@ -1,16 +1,14 @@
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Shows a total of seconds as hh:mm digits, with started seconds and minutes counted whole: 3599 s shows 00:60. The
 /// total starts at the input time and follows other writers while it stays between 0 and that time.
-class DCTimeHourMinute : public DataControl, public ISourceDataType {
+class DCTimeHourMinute : public WithSourceType<DataControl, Int64> {
   REFLECTED(DCTimeHourMinute);
-
- public:
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  private:
   /// In milliseconds.
@@ -43,7 +41,6 @@ class DCTimeHourMinute : public DataControl, public ISourceDataType {
 };
 
 DESCRIBE(DCTimeHourMinute, "Project.Tarnwick.DataControl")
-    .Implements<ISourceDataType>()
     .Menu("数据控制器/时间展示-时分模式显示总时间")
     .Relied(FIELD(dataProvider), "时间数据提供器")
     .Relied(FIELD(totalTimeStorage), "总时间暂存器")

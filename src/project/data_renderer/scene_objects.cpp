@@ -13,15 +13,13 @@ namespace project {
 
 /// Mirrors the targets along x while their entity's OVERTURN_X is set. A target that already has the wanted scale is
 /// left alone, and the rest are still brought to theirs.
-class DRBuildingXOverturn : public DRTransform, public ISourceDataType {
+class DRBuildingXOverturn : public WithSourceType<DRTransform, Int64> {
   REFLECTED(DRBuildingXOverturn);
 
   Input<Int64> dataProvider;
   std::vector<Weak<Transform>> targetTransforms;
 
   std::optional<std::vector<Vec3>> m_LastScale;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void OnFirstFrame() override {
     m_LastScale.emplace();
@@ -61,7 +59,6 @@ class DRBuildingXOverturn : public DRTransform, public ISourceDataType {
 };
 
 DESCRIBE(DRBuildingXOverturn, "Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "实体唯一编号")
     .Field(FIELD(targetTransforms), "目标节点");
 
@@ -90,7 +87,7 @@ DESCRIBE(DRComponentEnableMultiple, "Tarnwick.DataRenderer")
     .Field(FIELD(hideOnDefault), "默认隐藏");
 
 /// Keeps a form object over the screen point of a world position, in form units and shifted by `offset`, every frame.
-class DRTransformPositionForScreenPosition : public DRTransform, public ISourceDataType {
+class DRTransformPositionForScreenPosition : public WithSourceType<DRTransform, Vector2, Vector3> {
   REFLECTED(DRTransformPositionForScreenPosition);
 
   static constexpr float kMovedBy = 0.005f;
@@ -103,8 +100,6 @@ class DRTransformPositionForScreenPosition : public DRTransform, public ISourceD
   /// What it last applied or found; forgotten when something else moves the target.
   std::optional<Vec3> m_LastPosition;
   RoutineHandle m_Follow;
-
-  Types SourceType() const override { return TypesOf<Vector2, Vector3>(); }
 
   void OnFirstFrame() override {
     if (targetTransform) m_LastPosition = targetTransform->Position();
@@ -160,7 +155,6 @@ class DRTransformPositionForScreenPosition : public DRTransform, public ISourceD
 };
 
 DESCRIBE(DRTransformPositionForScreenPosition, "Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "世界坐标")
     .Field(FIELD(targetTransform), "目标节点")
     .Field(FIELD(offset), "偏移")

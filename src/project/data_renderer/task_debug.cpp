@@ -14,12 +14,13 @@
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Raises the counters of a type to at least a value, trying again when refused, and once more after each login
 /// until it succeeds.
-class DRTaskCounterSetMax : public DataRenderer, public ISourceDataType {
+class DRTaskCounterSetMax : public SourceRenderer<Int64> {
   REFLECTED(DRTaskCounterSetMax);
 
  public:
@@ -34,8 +35,6 @@ class DRTaskCounterSetMax : public DataRenderer, public ISourceDataType {
     });
     TrySetMax(request, retry);
   }
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  private:
   struct Request {
@@ -79,7 +78,6 @@ class DRTaskCounterSetMax : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRTaskCounterSetMax, "Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "计数器类型")
     .Relied(FIELD(maxValueProvider), "最大值")
     .Relied(FIELD(extensionDataProviders), "扩展类型")
@@ -87,12 +85,10 @@ DESCRIBE(DRTaskCounterSetMax, "Tarnwick.DataRenderer")
 
 /// For testing: ends a task, and every task that it waits for, on this device alone, in one transaction that a failure
 /// rolls back. A task already on the way is not entered again, so tasks that name each other end.
-class DRTaskOverForGM : public DataRenderer, public ISourceDataType {
+class DRTaskOverForGM : public SourceRenderer<Int64> {
   REFLECTED(DRTaskOverForGM);
 
  public:
-  Types SourceType() const override { return TypesOf<Int64>(); }
-
   /// On the worker, inside a transaction.
   static bool DoOver(int64_t taskTid) {
     std::unordered_set<int64_t> path;
@@ -237,8 +233,6 @@ class DRTaskOverForGM : public DataRenderer, public ISourceDataType {
   Input<Int64> dataProvider;
 };
 
-DESCRIBE(DRTaskOverForGM, "Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "任务编号");
+DESCRIBE(DRTaskOverForGM, "Tarnwick.DataRenderer").Relied(FIELD(dataProvider), "任务编号");
 
 }  // namespace project

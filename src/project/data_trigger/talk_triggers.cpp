@@ -5,16 +5,12 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/data_renderer/talk/type_printer.h"
+#include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
-#include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_rendering/renderer/form.h"
 #include "tarnwick/data_rendering/trigger/trigger.h"
@@ -22,12 +18,11 @@
 namespace project {
 
 /// Runs its renderer when the talk that its provider names has been finished, or tried.
-class RTTalkOver : public SingleTrigger, public ISourceDataType {
+class RTTalkOver : public WithSourceType<SingleTrigger, Int64> {
   REFLECTED(RTTalkOver);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override { Listen(TalkController::OverTalkCallBack, &Self::OnTalkOver); }
   void Dispose() override { StopListening(TalkController::OverTalkCallBack); }
 
@@ -37,7 +32,6 @@ class RTTalkOver : public SingleTrigger, public ISourceDataType {
   }
 };
 DESCRIBE(RTTalkOver, "Project.RendererTrigger")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataRenderer), "数据渲染器对象", DataRendererAttribute{})
     .Relied(FIELD(dataProvider), "对话编号");
 
@@ -78,13 +72,13 @@ class RTTalkNextOnClick : public RendererTrigger {
   bool m_IsOpenByThis = false;
   std::string m_FormName;
 
-  using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
+  using PrinterState = TalkPrinterState;
 
   void Initialize() override {
     TouchUtil::OnClick(Owner(), {this, &Self::OnClick}, {}, 0, true);
-    const Ptr<TalkController> controller = TalkController::Instance();
+    const Ptr<TalkController> controller = RequireTalkController();
     m_TalkController = controller;
-    if (!controller) return Log::Error("对话控制器不存在");
+    if (!controller) return;
     if (!controller->Printer()) {
       return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     }
@@ -106,8 +100,7 @@ class RTTalkNextOnClick : public RendererTrigger {
   bool OnClick() {
     if (!Enabled()) return true;
     const Ptr<TalkController> controller = m_TalkController;
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer =
-        controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
+    ITalkPrinter* printer = controller ? controller->Printer() : nullptr;
     if (!printer) return false;
     switch (printer->State()) {
       case PrinterState::Interrupted:
@@ -169,7 +162,7 @@ DESCRIBE(RTTalkNextOnClick, "Project.RendererTrigger")
 
 /// The interaction key: opens the talk window for the sprite in reach, or runs at once the one interaction that is not
 /// a talk that its opening line offers.
-class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataType {
+class RTPlayerControlForInteract : public WithSourceType<RendererTrigger, Int64> {
   REFLECTED(RTPlayerControlForInteract);
 
   Weak<DataRenderer> executeLoadButton;
@@ -179,7 +172,6 @@ class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataTyp
   std::vector<int64_t> spriteTypes;
   Weak<DPStorageForInt64> storageForButtonId;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Initialize() override {
     if (!executeLoadButton.Lock() || !executeOpenTalkForm.Lock()) {
       Log::Error("依赖的数据渲染器为空，{0}", BaseUtility::GetPath(Owner()));
@@ -190,7 +182,7 @@ class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataTyp
 
   bool OnClick() {
     if (!Enabled()) return true;
-    const int64_t spriteTid = spriteDataProvider.Value() ? spriteDataProvider->Value() : 0;
+    const int64_t spriteTid = IdOf(spriteDataProvider);
     const RowPtr<SpriteTable> sprite = SpriteTable::Get(spriteTid);
     if (!sprite) return true;
     const Ptr<TalkManager> talks = TalkManager::Instance();
@@ -211,7 +203,6 @@ class RTPlayerControlForInteract : public RendererTrigger, public ISourceDataTyp
   }
 };
 DESCRIBE(RTPlayerControlForInteract, "Project.RendererTrigger")
-    .Implements<ISourceDataType>()
     .Field(FIELD(executeLoadButton), "执行交互逻辑", DataRendererAttribute{})
     .Field(FIELD(executeOpenTalkForm), "打开对话界面", DataRendererAttribute{})
     .Relied(FIELD(spriteDataProvider), "精灵编号")

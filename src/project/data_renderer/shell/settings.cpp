@@ -15,6 +15,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {
@@ -79,12 +80,11 @@ DESCRIBE(DRGiftCodeGet, kSettingComponents)
     .Field(FIELD(disableStateDataProvider));
 
 /// Stores the chosen language for the next start, and ends the game so that it starts in it.
-class DRLanguageSetting : public DataRenderer, public ISourceDataType {
+class DRLanguageSetting : public SourceRenderer<String> {
   REFLECTED(DRLanguageSetting);
 
   tarnwick::Input<String> dataProvider;
 
-  Types SourceType() const override { return TypesOf<String>(); }
   void Execute() override {
     const std::string chosen = *dataProvider;
     for (const auto& [language, name] : LocalizationConfig::Languages) {
@@ -98,7 +98,6 @@ class DRLanguageSetting : public DataRenderer, public ISourceDataType {
 };
 DESCRIBE(DRLanguageSetting, kSettingComponents)
     .With(OpenEventListenAttribute{})
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
 
 /// One sound group's enabled state or volume, as the settings screen changes it.

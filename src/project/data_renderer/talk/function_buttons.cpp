@@ -4,13 +4,9 @@
 #include "engine/ui/layout/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/data_renderer/talk/type_printer.h"
+#include "project/data_renderer/talk/talk_renderer.h"
 #include "project/function/scene_holders.h"
 #include "project/table/talks.schema.h"
-#include "project/talk/talk_controller.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/general/reference.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 
@@ -18,7 +14,7 @@ namespace project {
 
 /// A button for each function that the current line offers, from the template that the function names. Buttons wait
 /// for the line to be printed, but on a start talk. Hidden buttons are kept by template, up to a cap.
-class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType {
+class DRTalkFunctionButtonControl : public TalkRenderer<> {
   REFLECTED(DRTalkFunctionButtonControl);
 
  public:
@@ -29,8 +25,6 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
 
   /// Hidden objects kept in all; from there on each recycle destroys one of the least recycled template.
   static constexpr size_t kCachedButtons = 20;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void OnDestroyed() override {
@@ -44,24 +38,22 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
   }
 
   void Initialize() override {
-    WatchInputs();
-    if (const Ptr<DRRichTextUITypePrinterEffectForString> printer = Printer()) {
-      m_OnPrinter = printer->OnStateChange.Subscribe(this, &Self::OnPrinterState);
+    WatchingRenderer::Initialize();
+    if (ITalkPrinter* printer = TalkController::InstancePrinter()) {
+      m_OnPrinter = printer->StateChanged().Subscribe(this, &Self::OnPrinterState);
     }
   }
   void Dispose() override { m_OnPrinter = {}; }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     std::vector<Tid> shown;
     for (const auto& [function, button] : m_ButtonLoadStateMap) shown.push_back(function);
     for (const Tid function : shown) Drop(function);
-    const int64_t talk = talkDataProvider.Value() ? talkDataProvider->Value() : 0;
-    if (talk != 0) LoadButtons(talk);
+    if (const int64_t talk = IdOf(talkDataProvider); talk != 0) LoadButtons(talk);
   }
 
  private:
-  using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
+  using PrinterState = TalkPrinterState;
 
   struct Shown {
     Weak<SceneObject> object;
@@ -72,14 +64,9 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
     int64_t recycled = 0;
   };
 
-  static Ptr<DRRichTextUITypePrinterEffectForString> Printer() {
-    const Ptr<TalkController> controller = TalkController::Instance();
-    return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
-  }
-
   void LoadButtons(Tid talk) {
     const RowPtr<NpcTalkTable> row = NpcTalkTable::Get(talk);
-    m_ShowButton = !Printer() || (row && row->mode == TalkTypeCode::TALK_START);
+    m_ShowButton = !TalkController::InstancePrinter() || (row && row->mode == TalkTypeCode::TALK_START);
     const std::vector<Tid> functions =
         row ? std::vector<Tid>(row->interactons.begin(), row->interactons.end()) : std::vector<Tid>();
     std::vector<Tid> gone;
@@ -89,7 +76,7 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
     for (const Tid function : gone) Drop(function);
     const Ptr<Transform> buttonRow = parent;
     if (!buttonRow) return;
-    m_SpriteUid = uidDataProvider.Value() ? uidDataProvider->Value() : 0;
+    m_SpriteUid = IdOf(uidDataProvider);
     for (int i = 0; i < static_cast<int>(functions.size()); ++i) {
       const Tid function = functions[i];
       const RowPtr<InteractiveFunctionTable> button = InteractiveFunctionTable::Get(function);
@@ -186,7 +173,6 @@ class DRTalkFunctionButtonControl : public DataRenderer, public ISourceDataType 
   Subscription m_OnPrinter;
 };
 DESCRIBE(DRTalkFunctionButtonControl, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(talkDataProvider), "对话提供器")
     .Field(FIELD(uidDataProvider), "精灵唯一编号提供器")
     .Field(FIELD(parent), "父节点");

@@ -4,28 +4,15 @@
 #include "engine/ui/rect_transform.h"
 #include "orvanta/touch/touch_manager.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/table/talks.schema.h"
-#include "project/talk/talk_controller.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
 
 namespace {
 
-using PrinterState = DRRichTextUITypePrinterEffectForString::PrinterState;
-
-constexpr std::string_view kNoController = "对话控制器不存在";
-
-/// The printer of the talk controller's window.
-Ptr<DRRichTextUITypePrinterEffectForString> ControllerPrinter() {
-  const Ptr<TalkController> controller = TalkController::Instance();
-  return controller ? As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock()) : nullptr;
-}
-
-int64_t Long(const Input<Int64>& input) { return input.Value() ? input->Value() : 0; }
+using PrinterState = TalkPrinterState;
 
 }  // namespace
 
@@ -48,97 +35,79 @@ class DRTalkNext : public DataRenderer {
   REFLECTED(DRTalkNext);
 
   void Execute() override {
-    const Ptr<TalkController> controller = TalkController::Instance();
-    if (!controller) return Log::Error(kNoController);
-    controller->NextTalk();
+    if (const Ptr<TalkController> controller = RequireTalkController()) controller->NextTalk();
   }
 };
 DESCRIBE(DRTalkNext, "Project.Tarnwick.DataRenderer");
 
 /// Opens the general start talk of a character.
-class DRTalkEnterGeneralTalk : public DataRenderer, public ISourceDataType {
+class DRTalkEnterGeneralTalk : public TalkRenderer<> {
   REFLECTED(DRTalkEnterGeneralTalk);
 
   Input<Int64> spriteDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
-    const Ptr<TalkController> controller = TalkController::Instance();
-    if (!controller) return Log::Error(kNoController);
-    controller->EnterGeneralStartTalk(Long(spriteDataProvider));
+    if (const Ptr<TalkController> controller = RequireTalkController()) {
+      controller->EnterGeneralStartTalk(IdOf(spriteDataProvider));
+    }
   }
 };
-DESCRIBE(DRTalkEnterGeneralTalk, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(spriteDataProvider), "精灵提供器");
+DESCRIBE(DRTalkEnterGeneralTalk, "Project.Tarnwick.DataRenderer").Relied(FIELD(spriteDataProvider), "精灵提供器");
 
 /// Opens the talk that connects a character with a task.
-class DRTalkEnterTaskConnectTalk : public DataRenderer, public ISourceDataType {
+class DRTalkEnterTaskConnectTalk : public TalkRenderer<> {
   REFLECTED(DRTalkEnterTaskConnectTalk);
 
   Input<Int64> spriteDataProvider;
   Input<Int64> taskDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
-    const Ptr<TalkController> controller = TalkController::Instance();
-    if (!controller) return Log::Error(kNoController);
-    if (!controller->EnterTaskStartTalk(Long(spriteDataProvider), Long(taskDataProvider))) {
+    const Ptr<TalkController> controller = RequireTalkController();
+    if (!controller) return;
+    if (!controller->EnterTaskStartTalk(IdOf(spriteDataProvider), IdOf(taskDataProvider))) {
       Log::Error("目标对话不存在");
     }
   }
 };
 DESCRIBE(DRTalkEnterTaskConnectTalk, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(spriteDataProvider), "精灵提供器")
     .Relied(FIELD(taskDataProvider), "任务提供器");
 
 /// Jumps from the current talk to a target talk once the line is printed; while it prints, speeds it up.
-class DRTalkTargetTalk : public DataRenderer, public ISourceDataType {
+class DRTalkTargetTalk : public TalkRenderer<> {
   REFLECTED(DRTalkTargetTalk);
 
   Input<Int64> currentTalkDataProvider;
   Input<Int64> targetTalkDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
-    const Ptr<TalkController> controller = TalkController::Instance();
-    if (!controller) return Log::Error(kNoController);
-    const Ptr<DRRichTextUITypePrinterEffectForString> printer =
-        As<DRRichTextUITypePrinterEffectForString>(controller->printerEffect.Lock());
+    const Ptr<TalkController> controller = RequireTalkController();
+    if (!controller) return;
+    ITalkPrinter* printer = controller->Printer();
     if (!printer) return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     if (printer->State() == PrinterState::Completed) {
-      controller->EnterTargetTalk(Long(currentTalkDataProvider), Long(targetTalkDataProvider));
+      controller->EnterTargetTalk(IdOf(currentTalkDataProvider), IdOf(targetTalkDataProvider));
     } else if (printer->State() == PrinterState::Printing) {
       printer->AcceleratePrinter();
     }
   }
 };
 DESCRIBE(DRTalkTargetTalk, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(currentTalkDataProvider), "当前对话提供器")
     .Relied(FIELD(targetTalkDataProvider), "目标对话提供器");
 
 /// Shows the close button on the last line of a talk: at once for a start talk or without a printer, else once the
 /// line is printed.
-class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
+class DRTalkLoadQuitControl : public TalkRenderer<> {
   REFLECTED(DRTalkLoadQuitControl);
 
   Input<Int64> talkDataProvider;
   Weak<SceneObject> obj;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
-
   void Initialize() override {
-    WatchInputs();
-    if (const Ptr<DRRichTextUITypePrinterEffectForString> printer = ControllerPrinter()) {
-      m_PrinterSubscription = printer->OnStateChange.Subscribe(this, &Self::OnPrinterState);
+    WatchingRenderer::Initialize();
+    if (ITalkPrinter* printer = TalkController::InstancePrinter()) {
+      m_PrinterSubscription = printer->StateChanged().Subscribe(this, &Self::OnPrinterState);
     }
     m_BackSubscription = TouchManager::BackHandler.Subscribe(this, &Self::OnBack);
     const Ptr<SceneObject> button = obj;
@@ -149,13 +118,12 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
     m_PrinterSubscription = {};
     m_BackSubscription = {};
   }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     const Ptr<SceneObject> button = obj;
     if (button) button->SetActive(false);
     m_Show = false;
-    const int64_t talk = Long(talkDataProvider);
+    const int64_t talk = IdOf(talkDataProvider);
     if (talk == 0) return;
     const RowPtr<NpcTalkTable> row = NpcTalkTable::Get(talk);
     if (row && !row->next.empty()) return;
@@ -166,7 +134,7 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
   void OpenQuit(const RowPtr<NpcTalkTable>& row) {
     if (!IsRunning()) return;
     const bool startTalk = row && row->mode == TalkTypeCode::TALK_START;
-    const bool showNow = !ControllerPrinter() || startTalk;
+    const bool showNow = !TalkController::InstancePrinter() || startTalk;
     m_WaitPrinter = !showNow;
     if (const Ptr<SceneObject> button = obj; button && showNow) button->SetActive(m_Show);
   }
@@ -197,7 +165,6 @@ class DRTalkLoadQuitControl : public DataRenderer, public ISourceDataType {
   Subscription m_PrinterSubscription, m_BackSubscription;
 };
 DESCRIBE(DRTalkLoadQuitControl, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(talkDataProvider), "对话提供器")
     .Field(FIELD(obj), "关闭按钮");
 

@@ -6,6 +6,7 @@
 #include "tarnwick/data_rendering/provider/general/request_param.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_rendering/renderer/execute.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -99,12 +100,11 @@ class DRBatchExecuteReplaceFlow : public DRBatchExecuteAddFlow {
 DESCRIBE(DRBatchExecuteReplaceFlow, "Project.Tarnwick.DataRenderer");
 
 /// Keeps its entry while the flag is true, and takes it out while it is false.
-class DRBatchExecuteReplaceOrDelFlowByStatus : public DRBatchExecuteAddFlow, public ISourceDataType {
+class DRBatchExecuteReplaceOrDelFlowByStatus : public WithSourceType<DRBatchExecuteAddFlow, Boolean> {
   REFLECTED(DRBatchExecuteReplaceOrDelFlowByStatus);
 
   Input<Boolean> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   void Initialize() override {
     DRBatchExecuteAddFlow::Initialize();
     Watch(dataProvider);
@@ -116,7 +116,6 @@ class DRBatchExecuteReplaceOrDelFlowByStatus : public DRBatchExecuteAddFlow, pub
   }
 };
 DESCRIBE(DRBatchExecuteReplaceOrDelFlowByStatus, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
 
 /// A uid written into its storage is taken out of the batch, while it listens.

@@ -8,6 +8,7 @@
 #include "project/base/data_sync_manager.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/renderer/flow.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/data_rendering/trigger/trigger.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -161,7 +162,7 @@ class DRTarnwickDoRetryOnFail : public DRTarnwickDo {
 DESCRIBE(DRTarnwickDoRetryOnFail, "Project.Tarnwick.DataRenderer").Field(FIELD(retryCount));
 
 /// Asks for a task to be over, retrying at once on failure, and from the start after the next login.
-class DRTaskOverRetryOnFail : public DataRenderer, public ISourceDataType {
+class DRTaskOverRetryOnFail : public SourceRenderer<Task, Int64> {
   REFLECTED(DRTaskOverRetryOnFail);
 
  public:
@@ -192,8 +193,6 @@ class DRTaskOverRetryOnFail : public DataRenderer, public ISourceDataType {
   }
 
  private:
-  Types SourceType() const override { return TypesOf<Task, Int64>(); }
-
   void Execute() override {
     const Ptr<TaskManager> tasks = TaskManager::Instance();
     if (!tasks) return;
@@ -210,7 +209,6 @@ class DRTaskOverRetryOnFail : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRTaskOverRetryOnFail, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(retryCount));
 

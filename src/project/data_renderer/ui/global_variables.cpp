@@ -5,6 +5,7 @@
 #include "project/logic/global_variable.h"
 #include "project/table/settings.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {
@@ -82,17 +83,15 @@ class DRGlobalVariableBase : public DataRenderer {
 DESCRIBE(DRGlobalVariableBase, "Project.Tarnwick.DataRenderer").Field(FIELD(variableId));
 
 /// A leaf with a value to write, of any class.
-class DRGlobalVariableOfValue : public DRGlobalVariableBase, public ISourceDataType {
+class DRGlobalVariableOfValue : public WithSourceType<DRGlobalVariableBase, Object> {
   REFLECTED(DRGlobalVariableOfValue);
 
  protected:
   Input<> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Object>(); }
   void Initialize() override { Watch(dataProvider); }
 };
 DESCRIBE(DRGlobalVariableOfValue, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
 
 class DRGlobalVariableSync : public DRGlobalVariableOfValue {
@@ -171,20 +170,18 @@ class DRGlobalVariableSyncForList : public DRGlobalVariableBase {
 };
 DESCRIBE(DRGlobalVariableSyncForList, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpSourceList));
 
-class DRGlobalVariableSyncForMap : public DRGlobalVariableBase, public ISourceDataType {
+class DRGlobalVariableSyncForMap : public WithSourceType<DRGlobalVariableBase, Object> {
   REFLECTED(DRGlobalVariableSyncForMap);
 
   Input<> keyDataProvider;
   Input<> valueDataProvider;
 
-  Types SourceType() const override { return TypesOf<Object>(); }
   void Write() override {
     const Ref<ICollectionDictionary> map = Require<ICollectionDictionary>(variableId);
     map->SetItem(KeyOf(*map, keyDataProvider.Value()), Fresh(valueDataProvider.Value()));
   }
 };
 DESCRIBE(DRGlobalVariableSyncForMap, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(keyDataProvider), DataProviderBySourceDataTypeAttribute{})
     .Relied(FIELD(valueDataProvider));
 
@@ -213,19 +210,17 @@ class DRGlobalVariableDeleteItemForList : public DRGlobalVariableOfValue {
 };
 DESCRIBE(DRGlobalVariableDeleteItemForList, "Project.Tarnwick.DataRenderer");
 
-class DRGlobalVariableDeleteForMap : public DRGlobalVariableBase, public ISourceDataType {
+class DRGlobalVariableDeleteForMap : public WithSourceType<DRGlobalVariableBase, Object> {
   REFLECTED(DRGlobalVariableDeleteForMap);
 
   Input<> keyDataProvider;
 
-  Types SourceType() const override { return TypesOf<Object>(); }
   void Write() override {
     const Ref<ICollectionDictionary> map = Require<ICollectionDictionary>(variableId);
     map->DelItem(KeyOf(*map, keyDataProvider.Value()));
   }
 };
 DESCRIBE(DRGlobalVariableDeleteForMap, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(keyDataProvider), DataProviderBySourceDataTypeAttribute{});
 
 class DRGlobalVariableClearForList : public DRGlobalVariableBase {

@@ -9,12 +9,13 @@
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Shows the template of the current path, and destroys those of other paths; the same path again reuses its
 /// instance. The root and the instances are shared by every panel, and outlive them.
-class DRInstantiateGuiderTemplate : public DataRenderer, public ISourceDataType {
+class DRInstantiateGuiderTemplate : public SourceRenderer<String> {
   REFLECTED(DRInstantiateGuiderTemplate);
 
  public:
@@ -47,8 +48,6 @@ class DRInstantiateGuiderTemplate : public DataRenderer, public ISourceDataType 
   Weak<RawImage> rawImage;
   Input<String> dpTemplateAssetPath;
   Weak<DPStorageForBool> startDataProvider;
-
-  Types SourceType() const override { return TypesOf<String>(); }
 
   void Initialize() override {
     if (rawImage && !rawImage->GetTexture()) rawImage->SetTexture(Make<RenderTexture>(kTextureWidth, kTextureHeight));
@@ -114,7 +113,6 @@ class DRInstantiateGuiderTemplate : public DataRenderer, public ISourceDataType 
   static inline OrderedMap<std::string, Entry> s_LoadedTemplateMap;
 };
 DESCRIBE(DRInstantiateGuiderTemplate, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(rawImage))
     .Relied(FIELD(dpTemplateAssetPath), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(startDataProvider));

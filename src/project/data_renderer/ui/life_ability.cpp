@@ -318,7 +318,6 @@ void DRLifeAbility::OnEachItemDeleted(const ItemEvent& item) { ShowChanged(item.
 
 DESCRIBE(DRLifeAbility, "Project.Tarnwick.DataRenderer")
     .With(OpenEventListenAttribute{})
-    .Implements<ISourceDataType>()
     .Field(FIELD(dpLearnedAbilityList))
     .Field(FIELD(dpLevel))
     .Field(FIELD(itemTemplate))

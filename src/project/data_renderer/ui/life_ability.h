@@ -5,13 +5,14 @@
 #include "engine/ui/rect_transform.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Lays out the abilities in columns, left to right, as the player's level reveals their stages, with a line from each
 /// ability to each of its prerequisites; a line is drawn studied when the ability it leads to has been learned. It is
 /// run by a trigger, which also turns its listening on, so that learning an ability recolours the lines.
-class DRLifeAbility : public DataRenderer, public ISourceDataType {
+class DRLifeAbility : public SourceRenderer<List<Int64>> {
   REFLECTED(DRLifeAbility);
 
  public:
@@ -22,8 +23,6 @@ class DRLifeAbility : public DataRenderer, public ISourceDataType {
   static const Columns& AbilityIdsList();
   /// The same, made afresh from the table.
   static Columns LayOutColumns();
-
-  Types SourceType() const override { return TypesOf<List<Int64>>(); }
 
   /// The x position of each revealed stage's first column.
   OrderedMap<int64_t, float> stageXPositionMap;

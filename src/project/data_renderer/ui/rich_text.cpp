@@ -179,15 +179,13 @@ class DRRichTextUIForStringForClipRichText : public RendererOf<String> {
 DESCRIBE(DRRichTextUIForStringForClipRichText, "Project.Tarnwick.DataRenderer").Field(FIELD(targetText));
 
 /// Loads are not cancelled: the last to arrive wins.
-class DRRichTextUIMaterial : public DataRenderer {
+class DRRichTextUIMaterial : public WatchingRenderer {
   REFLECTED(DRRichTextUIMaterial);
 
   /// The material's asset name.
   Input<String> materialDataProvider;
   Weak<RichTextUI> targetText;
 
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const std::string name = materialDataProvider.Or("");
     if (name.empty()) return;

@@ -8,6 +8,7 @@
 #include "project/singletons/friend_implement.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {
@@ -22,14 +23,12 @@ void StoreIfSet(const Weak<Storage>& storage, const Value& value) {
 }  // namespace
 
 /// Whether a role id exists. The player's own answers at once; another's is false until the server says otherwise.
-class DRFriendLookupRole : public DataRenderer, public ISourceDataType {
+class DRFriendLookupRole : public SourceRenderer<Int64> {
   REFLECTED(DRFriendLookupRole);
 
   Input<Int64> dataProvider;
   Weak<DPStorageForInt64> roleStorage;
   Weak<DPStorageForBool> resultStorage;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void Execute() override {
     const int64_t roleId = *dataProvider;
@@ -49,13 +48,12 @@ class DRFriendLookupRole : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRFriendLookupRole, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(roleStorage))
     .Field(FIELD(resultStorage));
 
 /// A role's card: its ship, skin parts and daily-activity figures. A role that does not exist changes nothing.
-class DRRoleLookupInfoExtension : public DataRenderer, public ISourceDataType {
+class DRRoleLookupInfoExtension : public SourceRenderer<Int64> {
   REFLECTED(DRRoleLookupInfoExtension);
 
   Input<Int64> dataProvider;
@@ -67,8 +65,6 @@ class DRRoleLookupInfoExtension : public DataRenderer, public ISourceDataType {
   Weak<DPStorageForInt64> skinBodyStorage;
   Weak<DPStorageForInt64> dailyActivityLastTableTidStorage;
   Weak<DPStorageForDictionary> dailyActivitySellCoinStorage;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void Execute() override {
     pb::net_lookup_role_info request;
@@ -93,7 +89,6 @@ class DRRoleLookupInfoExtension : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRRoleLookupInfoExtension, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(nickStorage))
     .Field(FIELD(levelStorage))
@@ -105,7 +100,7 @@ DESCRIBE(DRRoleLookupInfoExtension, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(dailyActivitySellCoinStorage));
 
 /// A role's name, level and last active time, from the friend cache; refreshed whenever that learns of roles.
-class DRFriendUpdateInfo : public DataRenderer, public ISourceDataType {
+class DRFriendUpdateInfo : public SourceRenderer<Int64> {
   REFLECTED(DRFriendUpdateInfo);
 
   Input<Int64> dataProvider;
@@ -115,8 +110,6 @@ class DRFriendUpdateInfo : public DataRenderer, public ISourceDataType {
   Weak<DPStorageForInt64> activeTimeStorage;
   /// The player's own level.
   Input<Int64> levelDataProvider;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void Initialize() override {
     Listen(FriendImplement::OnInfosUpdate, &Self::Execute);
@@ -140,7 +133,6 @@ class DRFriendUpdateInfo : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRFriendUpdateInfo, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(nickStorage))
     .Field(FIELD(levelStorage))

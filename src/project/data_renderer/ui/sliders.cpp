@@ -12,7 +12,7 @@
 namespace project {
 
 /// Glides from one value to the other over `time`, by the server's clock; each execution starts again.
-class DRSliderAnimator : public DataRenderer, public ISourceDataType {
+class DRSliderAnimator : public SourceRenderer<Double> {
   REFLECTED(DRSliderAnimator);
 
   Input<Double> fromDataProvider;
@@ -22,8 +22,6 @@ class DRSliderAnimator : public DataRenderer, public ISourceDataType {
   uint32_t time = 1000;
 
   RoutineHandle m_Routine;
-
-  Types SourceType() const override { return TypesOf<Double>(); }
 
   void Execute() override {
     const int64_t start = Time::NowMillisecond();
@@ -50,7 +48,6 @@ class DRSliderAnimator : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRSliderAnimator, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(fromDataProvider), DataProviderBySourceDataTypeAttribute{})
     .Relied(FIELD(toDataProvider), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(targetSlider))

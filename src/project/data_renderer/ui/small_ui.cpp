@@ -62,7 +62,7 @@ DESCRIBE(DRCanvasGroupAlphaFading, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(fadingTime));
 
 /// Moves the alpha towards the target at `speed` a second, one step a frame; a new target turns a running movement.
-class DRCanvasGroupAlphaFadingBySpecifySpeed : public DataRenderer, public ISourceDataType {
+class DRCanvasGroupAlphaFadingBySpecifySpeed : public SourceRenderer<Double> {
   REFLECTED(DRCanvasGroupAlphaFadingBySpecifySpeed);
 
   Weak<CanvasGroup> targetGroup;
@@ -75,8 +75,6 @@ class DRCanvasGroupAlphaFadingBySpecifySpeed : public DataRenderer, public ISour
   double m_SpeedMs = 0;
   double m_Alpha = 0;
   bool m_Running = false;
-
-  Types SourceType() const override { return TypesOf<Double>(); }
 
   void Execute() override {
     Watch(dpAlpha);
@@ -120,7 +118,6 @@ class DRCanvasGroupAlphaFadingBySpecifySpeed : public DataRenderer, public ISour
   }
 };
 DESCRIBE(DRCanvasGroupAlphaFadingBySpecifySpeed, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(targetGroup))
     .Relied(FIELD(dpAlpha), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(speed));

@@ -18,6 +18,7 @@
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/ignore_gray.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {
@@ -61,16 +62,13 @@ DESCRIBE(DRButtonInteractableCustom, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSceneObject))
     .Field(FIELD(isGray));
 
-class DRGraphicGrayCustom : public DataRenderer, public ISourceDataType {
+class DRGraphicGrayCustom : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRGraphicGrayCustom);
 
   Input<Boolean> dpIsGray;
   Weak<SceneObject> targetSceneObject;
   bool applyChildren = false;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (targetSceneObject) Apply(targetSceneObject, dpIsGray.Or(false));
   }
@@ -83,20 +81,17 @@ class DRGraphicGrayCustom : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRGraphicGrayCustom, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dpIsGray), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(targetSceneObject))
     .Field(FIELD(applyChildren));
 
 /// Only the game's own greys: a graphic without one keeps its look.
-class DRSpecifiedGraphicsGray : public DataRenderer {
+class DRSpecifiedGraphicsGray : public WatchingRenderer {
   REFLECTED(DRSpecifiedGraphicsGray);
 
   Input<Boolean> dpIsGray;
   std::vector<Weak<Graphic>> graphics;
 
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const bool gray = dpIsGray.Or(false);
     for (const Weak<Graphic>& graphic : graphics)
@@ -105,14 +100,12 @@ class DRSpecifiedGraphicsGray : public DataRenderer {
 };
 DESCRIBE(DRSpecifiedGraphicsGray, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpIsGray)).Field(FIELD(graphics));
 
-class DRSelectableInteractable : public DataRenderer {
+class DRSelectableInteractable : public WatchingRenderer {
   REFLECTED(DRSelectableInteractable);
 
   Input<Boolean> dpInteractable;
   Weak<Selectable> target;
 
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (target) target->SetInteractable(dpInteractable.Or(false));
   }
@@ -120,7 +113,6 @@ class DRSelectableInteractable : public DataRenderer {
 DESCRIBE(DRSelectableInteractable, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpInteractable)).Field(FIELD(target));
 
 DESCRIBE(DRSetImageSprite, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(targetImage))
     .Relied(FIELD(dpSprite), DataProviderBySourceDataTypeAttribute{})
     .Field(FIELD(persistent))
@@ -162,14 +154,12 @@ void DRSetImageSprite::Dispose() {
   if (targetImage && hideOnNull && !targetImage->GetSprite()) targetImage->SetEnabled(false);
 }
 
-class DRSetImageAlpha : public DataRenderer {
+class DRSetImageAlpha : public WatchingRenderer {
   REFLECTED(DRSetImageAlpha);
 
   Input<Double> dpAlpha;
   Weak<Image> image;
 
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (!image) return;
     Rgba color = image->Color();
@@ -233,7 +223,7 @@ void DRSceneObjectActiveMultiple::SetCulled(const Ptr<SceneObject>& object, bool
 
 /// Keeps exactly as many items active under `root` as the count says. Items are never destroyed, and come back last
 /// in, first out; the template itself is the first to be used.
-class DRCreateItemsByCount : public DataRenderer {
+class DRCreateItemsByCount : public WatchingRenderer {
   REFLECTED(DRCreateItemsByCount);
 
   Input<Int64> dpCount;
@@ -244,8 +234,6 @@ class DRCreateItemsByCount : public DataRenderer {
   std::vector<Weak<SceneObject>> m_DisableElementList;
   bool m_TemplateUsed = false;
 
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (!element) return Log::Warning("DRCreateItemsByCount on {0}: no element", Owner()->Name());
     const Ptr<SceneObject> parent = root ? Ptr<SceneObject>(root) : Owner();

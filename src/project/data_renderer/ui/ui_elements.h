@@ -33,7 +33,7 @@ class DRSceneObjectActiveMultiple : public RendererOf<Boolean> {
 };
 
 /// Shows the sprite of that name in an image. Its OnSpriteSet is never raised for an empty name.
-class DRSetImageSprite : public DataRenderer, public ISourceDataType, public IImageSpriteSetter {
+class DRSetImageSprite : public WithSourceType<WatchingRenderer, String>, public IImageSpriteSetter {
   REFLECTED(DRSetImageSprite);
 
  public:
@@ -46,10 +46,7 @@ class DRSetImageSprite : public DataRenderer, public ISourceDataType, public IIm
   bool hideOnNull = true;
 
  private:
-  Types SourceType() const override { return TypesOf<String>(); }
   void OnCreated() override;
-  void Initialize() override { WatchInputs(); }
-  void OnValueChange() override { Execute(); }
   void Execute() override;
   void Dispose() override;
   void Show(const std::string& requested, const Ref<Sprite>& sprite);

@@ -17,12 +17,12 @@
 #include "project/table/resource.schema.h"
 #include "project/ui/planting_ui_helper.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 
 DESCRIBE(DRBuildMultipleGridForIsometric, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataProvider), "实体唯一编号")
     .Field(FIELD(gridSize), "格子大小")
     .Field(FIELD(gridColor), "格子颜色")
@@ -94,7 +94,7 @@ void DRBuildMultipleGridForIsometric::OnGridRebuild() {
 }
 
 /// Swaps a footprint's two sides while its building is mirrored along x.
-class DRBuildMultipleGridOverturnXForIsometric : public DataRenderer, public ISourceDataType {
+class DRBuildMultipleGridOverturnXForIsometric : public SourceRenderer<Boolean> {
   REFLECTED(DRBuildMultipleGridOverturnXForIsometric);
 
   Input<Boolean> dataProvider;
@@ -103,8 +103,6 @@ class DRBuildMultipleGridOverturnXForIsometric : public DataRenderer, public ISo
 
   /// Before any overturn; taken once in the component's life.
   std::optional<Vec2i> m_Size;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
   IBuildMultipleGridBaseForIsometric& Footprint() const {
     auto* footprint = dynamic_cast<IBuildMultipleGridBaseForIsometric*>(buildGrid.Get());
@@ -123,7 +121,6 @@ class DRBuildMultipleGridOverturnXForIsometric : public DataRenderer, public ISo
 };
 
 DESCRIBE(DRBuildMultipleGridOverturnXForIsometric, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否翻转")
     .Field(FIELD(buildGrid), "网格");
 
@@ -149,14 +146,11 @@ DESCRIBE(DRBuildGridPositionReset, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(gridSize), "格子大小");
 
 /// Lists the build areas of its ship display while the value is true.
-class DRBuildAreaEnable : public DataRenderer, public ISourceDataType {
+class DRBuildAreaEnable : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRBuildAreaEnable);
 
   Input<Boolean> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const Ptr<ShipDisplayInfo> ship = Owner()->FindInParents<ShipDisplayInfo>(Inactive::Include);
     if (!ship) throw std::runtime_error(Format("DRBuildAreaEnable: {0}不在船只展示下", Owner()->Name()));
@@ -172,7 +166,7 @@ class DRBuildAreaEnable : public DataRenderer, public ISourceDataType {
   }
 };
 
-DESCRIBE(DRBuildAreaEnable, "Project.Tarnwick.DataRenderer").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+DESCRIBE(DRBuildAreaEnable, "Project.Tarnwick.DataRenderer").Relied(FIELD(dataProvider));
 
 /// Shows a seed on a planting plot while it is chosen.
 class DRPlantingPreview : public DataRenderer {
@@ -215,13 +209,11 @@ DESCRIBE(DRPlantingPreview, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(seedTidDataProvider), "种子编号");
 
 /// Gives the highlight controller on its object a group.
-class DRSetSpriteBuildHighlightExtId : public DataRenderer {
+class DRSetSpriteBuildHighlightExtId : public WatchingRenderer {
   REFLECTED(DRSetSpriteBuildHighlightExtId);
 
   Input<Int64> dpId;
 
-  void Initialize() override { Watch(dpId); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (const Ptr<SpriteBuildHighlightExt> highlight = Owner()->FindComponent<SpriteBuildHighlightExt>()) {
       highlight->SetHighlightId(*dpId, true);
@@ -232,13 +224,11 @@ class DRSetSpriteBuildHighlightExtId : public DataRenderer {
 DESCRIBE(DRSetSpriteBuildHighlightExtId, "Project.Tarnwick.DataRenderer").Relied(FIELD(dpId), "高亮编号");
 
 /// Sets the highlight group that resource sprites pass on when they next apply theirs.
-class DRSetSpriteResourceBuildHighlightId : public DataRenderer {
+class DRSetSpriteResourceBuildHighlightId : public WatchingRenderer {
   REFLECTED(DRSetSpriteResourceBuildHighlightId);
 
   Input<Int64> dpId;
 
-  void Initialize() override { Watch(dpId); }
-  void OnValueChange() override { Execute(); }
   void Execute() override { SpriteResource::BuildHighlightId = *dpId; }
 };
 

@@ -6,6 +6,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -13,9 +14,7 @@ class BuildGridForIsometric;
 
 /// A footprint of `size` cells, or of the capsule resource of an entity, drawn on the grid of its object. It is listed
 /// from its creation to its destruction; enabling only shows the grid.
-class DRBuildMultipleGridForIsometric : public DataRenderer,
-                                        public IBuildMultipleGridForIsometric,
-                                        public ISourceDataType {
+class DRBuildMultipleGridForIsometric : public SourceRenderer<Int64>, public IBuildMultipleGridForIsometric {
   REFLECTED(DRBuildMultipleGridForIsometric);
 
  public:
@@ -34,7 +33,6 @@ class DRBuildMultipleGridForIsometric : public DataRenderer,
     size = value;
     DrawGrid();
   }
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void ReBuild() { DrawGrid(); }
   void DrawGrid();

@@ -48,7 +48,6 @@ DESCRIBE(DRBuildingTemplateBuildLoad::InteractionTag, "Project.Tarnwick.DataRend
     .Field(FIELD(resourceType))
     .Field(FIELD(interactionTagId));
 DESCRIBE(DRBuildingTemplateBuildLoad, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "资源唯一编号")
     .Field(FIELD(interactionTags), "交互标签");
 
@@ -137,7 +136,6 @@ void DRBuildingTemplateBuildLoad::Dispose() {
 }
 
 DESCRIBE(DRBuildingTemplateEditLoad, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "资源唯一编号")
     .Relied(FIELD(offsetDataProvider), "偏移");
 

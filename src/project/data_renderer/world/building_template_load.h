@@ -5,12 +5,13 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Loads the build template of a resource and puts it on the free cell nearest the middle of the screen, in the build
 /// area of its interaction tag. Build loaders share what they have loaded, by resource uid.
-class DRBuildingTemplateBuildLoad : public DataRenderer, public ISourceDataType {
+class DRBuildingTemplateBuildLoad : public SourceRenderer<Int64> {
   REFLECTED(DRBuildingTemplateBuildLoad);
 
  public:
@@ -29,8 +30,6 @@ class DRBuildingTemplateBuildLoad : public DataRenderer, public ISourceDataType 
   /// Resource uid to its object; an entry without one is a load under way, or nothing to load.
   static const OrderedMap<Uid, Weak<SceneObject>>& LoadedResourceMap() { return s_LoadedResourceMap; }
   static void ResetLoaded() { s_LoadedResourceMap.Clear(); }
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void Execute() override { DoLoadTemplate(); }
@@ -53,14 +52,13 @@ class DRBuildingTemplateBuildLoad : public DataRenderer, public ISourceDataType 
 
 /// Makes the edit template of a placed resource at the end of the next frame, where its owner stands on the ship plus
 /// an offset.
-class DRBuildingTemplateEditLoad : public DataRenderer, public ISourceDataType {
+class DRBuildingTemplateEditLoad : public SourceRenderer<Int64> {
   REFLECTED(DRBuildingTemplateEditLoad);
 
  public:
   Input<Int64> dataProvider;
   Input<Vector3> offsetDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   const OrderedMap<Uid, Weak<SceneObject>>& SceneObjectMap() const { return m_SceneObjectMap; }
 
  protected:

@@ -20,6 +20,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -343,14 +344,12 @@ DESCRIBE(DRCameraChangeForOrthographicSizeGM, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(orthographicSizeDataProvider));
 
 /// The upper zoom limit of touch zooming, never below the lower one.
-class DRCameraMoveMaxOrthographicSize : public DataRenderer, public ISourceDataType {
+class DRCameraMoveMaxOrthographicSize : public SourceRenderer<Double> {
   REFLECTED(DRCameraMoveMaxOrthographicSize);
 
  public:
   Input<Double> dataProvider;
   Weak<CameraMoveByTouchForMainCamera> cameraMove;
-
-  Types SourceType() const override { return TypesOf<Double>(); }
 
  protected:
   void Initialize() override { Watch(dataProvider); }
@@ -364,7 +363,6 @@ class DRCameraMoveMaxOrthographicSize : public DataRenderer, public ISourceDataT
 };
 
 DESCRIBE(DRCameraMoveMaxOrthographicSize, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataProvider))
     .Field(FIELD(cameraMove));
 

@@ -13,12 +13,13 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Keeps an object for each slot whose animal has hatched, at a random point of `region`; a dead animal's template
 /// takes the place of the living one.
-class DRCultivateLoadAnimal : public DataRenderer, public ISourceDataType {
+class DRCultivateLoadAnimal : public SourceRenderer<Dictionary<int64_t, DSAnimal>> {
   REFLECTED(DRCultivateLoadAnimal);
 
  public:
@@ -27,8 +28,6 @@ class DRCultivateLoadAnimal : public DataRenderer, public ISourceDataType {
   Input<Animals> dataProvider;
   std::string deadTemplate;
   Weak<Region> region;
-
-  Types SourceType() const override { return TypesOf<Animals>(); }
 
   void LoadAnimalSceneObject(int64_t slot, bool force) {
     if (m_LoadingSlotList.contains(slot) || (m_SceneObjectMap.Contains(slot) && !force)) return;
@@ -151,7 +150,6 @@ class DRCultivateLoadAnimal : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRCultivateLoadAnimal, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "动物数据")
     .Field(FIELD(deadTemplate), "死亡模板")
     .Field(FIELD(region), "区域");

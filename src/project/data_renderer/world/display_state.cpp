@@ -16,6 +16,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -33,21 +34,35 @@ int64_t Int64Of(Ptr<Object> value) {
   return number ? number->Value() : 0;
 }
 
-}  // namespace
+/// Writes the flag for one uid into a display's map of states, `states`.
+template <auto states>
+class UidStateWriter : public StateWriter<Boolean> {
+  REFLECTED(UidStateWriter);
 
-/// Shows or hides one building.
-class DRBuildingVisibleModify : public StateWriter<Boolean> {
-  REFLECTED(DRBuildingVisibleModify);
+ public:
+  /// Registers it by its name; the labels are what an editor calls its flag and its uid.
+  static void Name(std::string_view name, const char* flagLabel, const char* uidLabel) {
+    DescribeAs<Self>("Project.Tarnwick.DataRenderer." + std::string(name))
+        .Relied(FIELD(dataProvider), flagLabel)
+        .Relied(FIELD(uidDataProvider), uidLabel);
+  }
 
+ private:
   Input<Int64> uidDataProvider;
 
-  void Execute() override { BuildDisplayForIsometric::EntityStateMap()->SetItem(*uidDataProvider, *dataProvider); }
+  void Execute() override { states()->SetItem(*uidDataProvider, *dataProvider); }
 };
 
-DESCRIBE(DRBuildingVisibleModify, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "是否显示")
-    .Relied(FIELD(uidDataProvider), "实体唯一编号");
+}  // namespace
+
+ON_LOAD(UidStateWriters) {
+  // Shows or hides one building, or one decoration; marks a ship module as picked up for moving, or put down.
+  UidStateWriter<&BuildDisplayForIsometric::EntityStateMap>::Name("DRBuildingVisibleModify", "是否显示",
+                                                                  "实体唯一编号");
+  UidStateWriter<&DecorationDisplayForIsometric::EntityStateMap>::Name("DRDecorationVisibleModify", "是否显示",
+                                                                       "资源唯一编号");
+  UidStateWriter<&ShipDisplayForIsometric::PickUpStateMap>::Name("DRShipPickUpStateModify", "是否拾起", "实体唯一编号");
+}
 
 /// Shows or hides every building of one kind; showing puts back those that were picked up, without picking up more.
 class DRBuildingVisibleModifyForAll : public StateWriter<Boolean> {
@@ -73,23 +88,8 @@ class DRBuildingVisibleModifyForAll : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRBuildingVisibleModifyForAll, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否显示")
     .Field(FIELD(entityTid), "实体编号");
-
-/// Shows or hides one decoration.
-class DRDecorationVisibleModify : public StateWriter<Boolean> {
-  REFLECTED(DRDecorationVisibleModify);
-
-  Input<Int64> uidDataProvider;
-
-  void Execute() override { DecorationDisplayForIsometric::EntityStateMap()->SetItem(*uidDataProvider, *dataProvider); }
-};
-
-DESCRIBE(DRDecorationVisibleModify, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "是否显示")
-    .Relied(FIELD(uidDataProvider), "资源唯一编号");
 
 /// Shows or hides every decoration of one container, in container order.
 class DRDecorationVisibleModifyForAll : public StateWriter<Boolean> {
@@ -109,26 +109,11 @@ class DRDecorationVisibleModifyForAll : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRDecorationVisibleModifyForAll, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否显示")
     .Field(FIELD(resourceContainer), "资源容器");
 
-/// Marks a ship module as picked up for moving, or put down.
-class DRShipPickUpStateModify : public StateWriter<Boolean> {
-  REFLECTED(DRShipPickUpStateModify);
-
-  Input<Int64> uidDataProvider;
-
-  void Execute() override { ShipDisplayForIsometric::PickUpStateMap()->SetItem(*uidDataProvider, *dataProvider); }
-};
-
-DESCRIBE(DRShipPickUpStateModify, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "是否拾起")
-    .Relied(FIELD(uidDataProvider), "实体唯一编号");
-
 /// Shows a unique building's preview until it is built, then its build animation for a while, then the building.
-class DRUniqueBuildingShowBuildAnimation : public DataRenderer, public ISourceDataType {
+class DRUniqueBuildingShowBuildAnimation : public SourceRenderer<Boolean> {
   REFLECTED(DRUniqueBuildingShowBuildAnimation);
 
   Input<Boolean> dataProvider;
@@ -139,8 +124,6 @@ class DRUniqueBuildingShowBuildAnimation : public DataRenderer, public ISourceDa
   uint32_t animationDuration = 0;
 
   uint32_t m_Timer = 0;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
   static void SetActive(const Weak<SceneObject>& object, bool active) {
     if (object) object->SetActive(active);
@@ -181,7 +164,6 @@ class DRUniqueBuildingShowBuildAnimation : public DataRenderer, public ISourceDa
 };
 
 DESCRIBE(DRUniqueBuildingShowBuildAnimation, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否建成")
     .Field(FIELD(buildingSceneObject), "建筑")
     .Field(FIELD(animationSceneObject), "建造动画")
@@ -231,20 +213,17 @@ class DRBuildingCancelBuildErrorTip : public StateWriter<String> {
 };
 
 DESCRIBE(DRBuildingCancelBuildErrorTip, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "错误文本")
     .Relied(FIELD(resourceUidDataProvider), "资源唯一编号");
 
 /// Tells a building locator what it stands for.
-class DRInitializeBuildingLocator : public DataRenderer {
+class DRInitializeBuildingLocator : public WatchingRenderer {
   REFLECTED(DRInitializeBuildingLocator);
 
   Input<Int64> dpData;
   Weak<BuildingLocator> buildingLocator;
   int64_t dataTypeTid = 0;
 
-  void Initialize() override { Watch(dpData); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (const Ptr<BuildingLocator> locator = buildingLocator) locator->SetData(*dpData, dataTypeTid);
   }

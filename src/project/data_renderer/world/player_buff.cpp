@@ -17,6 +17,7 @@
 #include "project/table/scenes.schema.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -43,7 +44,7 @@ void SetInteger(FightEffect& effect, std::string_view name, int64_t value) {
 
 /// Gives the player the buff of the scene it is in and the buff of the food it ate last, built from the buff tables.
 /// Disposing it takes every buff from the player.
-class DRPlayerBuffHandle : public DataRenderer, public ISourceDataType {
+class DRPlayerBuffHandle : public SourceRenderer<Int64> {
   REFLECTED(DRPlayerBuffHandle);
 
  public:
@@ -51,8 +52,6 @@ class DRPlayerBuffHandle : public DataRenderer, public ISourceDataType {
   Input<Int64> foodTidDataProvider;
   /// Server ms.
   Input<Int64> foodEatTimeDataProvider;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void Initialize() override {
@@ -196,7 +195,6 @@ class DRPlayerBuffHandle : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRPlayerBuffHandle, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(spritePlayer), "玩家精灵")
     .Relied(FIELD(foodTidDataProvider), "食物编号")
     .Relied(FIELD(foodEatTimeDataProvider), "进食时间");

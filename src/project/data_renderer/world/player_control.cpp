@@ -5,18 +5,16 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Allows the player's operation while the value is true, and forbids it otherwise.
-class DRPlayerControl : public DataRenderer, public ISourceDataType {
+class DRPlayerControl : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRPlayerControl);
 
   Input<Boolean> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const Ptr<PlayerControlManager> control = PlayerControlManager::Instance();
     if (!control) return;
@@ -28,12 +26,10 @@ class DRPlayerControl : public DataRenderer, public ISourceDataType {
   }
 };
 
-DESCRIBE(DRPlayerControl, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "允许操作");
+DESCRIBE(DRPlayerControl, "Project.Tarnwick.DataRenderer").Relied(FIELD(dataProvider), "允许操作");
 
 /// Turns the joystick's arrow towards the player's last direction.
-class DRPlayerControlJoystick : public DataRenderer, public ISourceDataType {
+class DRPlayerControlJoystick : public SourceRenderer<Boolean> {
   REFLECTED(DRPlayerControlJoystick);
 
  public:
@@ -61,8 +57,6 @@ class DRPlayerControlJoystick : public DataRenderer, public ISourceDataType {
     }
   }
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
-
  protected:
   void Initialize() override {
     const Ptr<PlayerControlManager> control = PlayerControlManager::Instance();
@@ -86,8 +80,6 @@ class DRPlayerControlJoystick : public DataRenderer, public ISourceDataType {
   }
 };
 
-DESCRIBE(DRPlayerControlJoystick, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Field(FIELD(m_Arrow), "箭头");
+DESCRIBE(DRPlayerControlJoystick, "Project.Tarnwick.DataRenderer").Field(FIELD(m_Arrow), "箭头");
 
 }  // namespace project

@@ -21,6 +21,7 @@
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -183,13 +184,11 @@ DESCRIBE(DRPlayerDeathHandle, "Project.Tarnwick.DataRenderer")
 
 /// Remembers where the player stood when it is fired, and puts the player back there, shifted, when the game returns
 /// to this scene.
-class DRPlayerRevertForBackToScene : public DataRenderer, public ISourceDataType {
+class DRPlayerRevertForBackToScene : public SourceRenderer<Boolean> {
   REFLECTED(DRPlayerRevertForBackToScene);
 
  public:
   Vec3 offset;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
  protected:
   void Initialize() override { Listen(SceneManager::SceneChange, &Self::OnSceneChange); }
@@ -213,8 +212,6 @@ class DRPlayerRevertForBackToScene : public DataRenderer, public ISourceDataType
   std::optional<Vec3> m_Position;
 };
 
-DESCRIBE(DRPlayerRevertForBackToScene, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Field(FIELD(offset), "偏移");
+DESCRIBE(DRPlayerRevertForBackToScene, "Project.Tarnwick.DataRenderer").Field(FIELD(offset), "偏移");
 
 }  // namespace project

@@ -16,6 +16,7 @@
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace project {
@@ -42,7 +43,7 @@ Ref<Entity> EntityOf(Ptr<SpriteBuilding> building) {
 }  // namespace
 
 /// What the portal renderers share: the link form, by the name it opens with.
-class PortalRenderer : public DataRenderer, public ISourceDataType {
+class PortalRenderer : public SourceRenderer<Int64> {
   REFLECTED(PortalRenderer);
 
  public:
@@ -51,8 +52,6 @@ class PortalRenderer : public DataRenderer, public ISourceDataType {
   int64_t selectBuildingGlobalVariableId = 0;
   /// The form's asset guid.
   std::string formName;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   const std::string& FormName() {
@@ -67,7 +66,6 @@ class PortalRenderer : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(PortalRenderer, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "传送门实体唯一编号")
     .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量")
     .Field(FIELD(formName), "界面");
@@ -163,15 +161,13 @@ DESCRIBE(DRBuildPortalEnter, "Project.Tarnwick.DataRenderer")
 
 /// Starts a portal's interaction: in the ship's scene it opens the link form unless a link is under way; elsewhere it
 /// hands the selection to the trigger variable.
-class DRBuildPortalInteraction : public DataRenderer, public ISourceDataType {
+class DRBuildPortalInteraction : public SourceRenderer<Int64> {
   REFLECTED(DRBuildPortalInteraction);
 
   int64_t selectBuildingGlobalVariableId = 0;
   int64_t triggerGlobalVariableId = 0;
   /// As it opens by.
   std::string formName;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void Execute() override {
     const Ptr<SceneManager> scenes = SceneManager::Instance();
@@ -187,7 +183,6 @@ class DRBuildPortalInteraction : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRBuildPortalInteraction, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量")
     .Field(FIELD(triggerGlobalVariableId), "触发全局变量")
     .Field(FIELD(formName), "界面");

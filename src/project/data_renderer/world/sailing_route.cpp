@@ -19,6 +19,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -96,7 +97,7 @@ Ptr<SailingLineAcceptor> SailingRoute::TargetOf(Ptr<Component> line, std::option
 
 /// Sits on every island of the sea map; the one of the player's island draws the route while the map is dragged,
 /// measures it, and commits it when the voyage starts.
-class DRSailingLine : public DataRenderer, public ISourceDataType {
+class DRSailingLine : public SourceRenderer<Vector2Int> {
   REFLECTED(DRSailingLine);
 
  public:
@@ -115,8 +116,6 @@ class DRSailingLine : public DataRenderer, public ISourceDataType {
   Weak<DPStorageForList> pointsStorage;
   /// Line units to a grid or distance unit.
   float positionScale = 1;
-
-  Types SourceType() const override { return TypesOf<Vector2Int>(); }
 
   static void Register(Ptr<Component> line, Ptr<SailingLineAcceptor> acceptor) {
     SailingLineAcceptor::Register(line, acceptor);
@@ -369,7 +368,6 @@ class DRSailingLine : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSailingLine, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "岛屿位置")
     .Field(FIELD(targetLine), "航线")
     .Relied(FIELD(currentIslandPosition), "当前岛屿位置")

@@ -165,7 +165,6 @@ class DRShipModuleTemplateBuildLoad::ModuleIndex {
 };
 
 DESCRIBE(DRShipModuleTemplateBuildLoad, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(statusDataProvider), "是否可建造")
     .Relied(FIELD(dataProvider), "船只编号")
     .Relied(FIELD(countDataProvider), "数量");
@@ -332,7 +331,6 @@ bool DRShipModuleTemplateBuildLoad::CheckIllegal(ModuleIndex& modules, Ptr<Scene
 }
 
 DESCRIBE(DRShipModuleTemplateEditLoad, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "模块实体")
     .Field(FIELD(shipTidDynamicPropertyId), "船只编号属性")
     .Field(FIELD(inUseDynamicPropertyId), "使用中属性");

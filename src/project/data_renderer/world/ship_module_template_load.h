@@ -5,6 +5,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {
@@ -16,7 +17,7 @@ class ShipMultipleGridForIsometric;
 
 /// Loads the build template of a new module, joins it to the free connector of the ship nearest the camera where it
 /// overlaps no other module, and takes the camera there. One load starts every 5 s at most, unless the count changes.
-class DRShipModuleTemplateBuildLoad : public DataRenderer, public ISourceDataType {
+class DRShipModuleTemplateBuildLoad : public SourceRenderer<Int64> {
   REFLECTED(DRShipModuleTemplateBuildLoad);
 
  public:
@@ -44,8 +45,6 @@ class DRShipModuleTemplateBuildLoad : public DataRenderer, public ISourceDataTyp
   static void SetUpSprites(Ptr<SceneObject> module);
   static void ResetLock() { s_LoadLock = 0; }
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
-
  protected:
   void Initialize() override { Watch(statusDataProvider, countDataProvider); }
   void OnValueChangeOf(Ptr<Object> obj, const Reference& param) override;
@@ -65,7 +64,7 @@ class DRShipModuleTemplateBuildLoad : public DataRenderer, public ISourceDataTyp
 };
 
 /// Makes the edit template of a module while it is in use and picked up, where the ship shows it.
-class DRShipModuleTemplateEditLoad : public DataRenderer, public ISourceDataType {
+class DRShipModuleTemplateEditLoad : public SourceRenderer<Entity> {
   REFLECTED(DRShipModuleTemplateEditLoad);
 
  public:
@@ -73,7 +72,6 @@ class DRShipModuleTemplateEditLoad : public DataRenderer, public ISourceDataType
   int64_t shipTidDynamicPropertyId = 0;
   int64_t inUseDynamicPropertyId = 0;
 
-  Types SourceType() const override { return TypesOf<Entity>(); }
   const OrderedMap<Uid, Weak<SceneObject>>& SceneObjectMap() const { return m_SceneObjectMap; }
 
  protected:

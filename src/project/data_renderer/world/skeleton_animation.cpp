@@ -13,6 +13,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -44,7 +45,7 @@ bool HasAnimation(const SkeletonPlayer& player, std::string_view name) {
 /// Plays the animation that a value names, with its skin, loop and mirroring, on the skeleton of its own object. An
 /// animation listed as uninterruptible plays through once before a later request takes its place.
 template <class Kind>
-class DRSkeletonPlayOf : public DataRenderer, public ISourceDataType {
+class DRSkeletonPlayOf : public SourceRenderer<String> {
   REFLECTED(DRSkeletonPlayOf);
 
  public:
@@ -57,11 +58,8 @@ class DRSkeletonPlayOf : public DataRenderer, public ISourceDataType {
   Input<Boolean> yOverturnDataProvider;
   std::vector<std::string> forbidInterruptAnimations;
 
-  Types SourceType() const override { return TypesOf<String>(); }
-
   static void Describe(DescriptionOf<Self> type) {
-    type.template Implements<ISourceDataType>()
-        .Relied(FIELD(dataProvider), "动画名")
+    type.Relied(FIELD(dataProvider), "动画名")
         .Field(FIELD(skinDataProvider), "皮肤")
         .Field(FIELD(loopDataProvider), "是否循环")
         .Field(FIELD(scheduleDataProvider), "进度")
@@ -281,14 +279,12 @@ using DRSkeletonAnimationsByCustom = DRSkeletonListOf<WorldSkeleton>;
 using DRSkeletonGraphicsByCustom = DRSkeletonListOf<UISkeleton>;
 
 /// Tints a world skeleton, and keeps the tint on each new mesh.
-class DRSkeletonRendererColor : public DataRenderer, public ISourceDataType {
+class DRSkeletonRendererColor : public SourceRenderer<Color> {
   REFLECTED(DRSkeletonRendererColor);
 
  public:
   Input<Color> dataProvider;
   Weak<SkeletonRenderer> targetRenderer;
-
-  Types SourceType() const override { return TypesOf<Color>(); }
 
  protected:
   void Initialize() override {
@@ -316,7 +312,6 @@ class DRSkeletonRendererColor : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSkeletonRendererColor, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "颜色")
     .Field(FIELD(targetRenderer), "骨骼渲染器");
 

@@ -19,6 +19,7 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -38,7 +39,7 @@ bool HasAbilities(const SpriteAlive& sprite) { return sprite.Fight() && !sprite.
 /// Fires a sprite's abilities, the first it has of a priority list, while a flag is true; with
 /// defaultStateForFirstAbility the sprite stays hidden until its first listed ability has fired. Its routines run on
 /// the shared host, outlive its disabling, and end when it is gone.
-class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
+class DRSpriteFireAbility : public WithSourceType<WatchingRenderer, Boolean> {
   REFLECTED(DRSpriteFireAbility);
 
  public:
@@ -47,7 +48,6 @@ class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
   std::vector<uint32_t> abilities{0};
   bool defaultStateForFirstAbility = false;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   int32_t AbilityIndex() const { return m_AbilityIndex; }
 
  protected:
@@ -55,8 +55,6 @@ class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
     if (const Ptr<SpriteAlive> target = sprite) target->SetRenderState(false);
     DataRenderer::OnCreated();
   }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     const Ptr<SpriteAlive> target = sprite;
@@ -198,7 +196,6 @@ class DRSpriteFireAbility : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpriteFireAbility, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否释放")
     .Field(FIELD(sprite), "精灵")
     .Field(FIELD(abilities), "技能列表")
@@ -206,7 +203,7 @@ DESCRIBE(DRSpriteFireAbility, "Project.Tarnwick.DataRenderer")
 
 /// Ties the player's hit points to its soda: the soda sets them, and a loss of hit points, no more than the soda left,
 /// is asked for as a soda deduction.
-class DRSpriteFightAttributeSync : public DataRenderer, public ISourceDataType {
+class DRSpriteFightAttributeSync : public SourceRenderer<Int64> {
   REFLECTED(DRSpriteFightAttributeSync);
 
  public:
@@ -214,8 +211,6 @@ class DRSpriteFightAttributeSync : public DataRenderer, public ISourceDataType {
   Input<Int64> maxValueDataProvider;
   Input<Int64> sodaDeductValueDataProvider;
   Input<Boolean> sodaDeductStateDataProvider;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void Initialize() override {
@@ -280,7 +275,6 @@ class DRSpriteFightAttributeSync : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpriteFightAttributeSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "汽水值")
     .Field(FIELD(maxValueDataProvider), "汽水最大值")
     .Field(FIELD(sodaDeductValueDataProvider), "扣除汽水值")
@@ -352,7 +346,7 @@ DESCRIBE(DRSpriteMoveToPosition, "Project.Tarnwick.DataRenderer")
 
 /// Keeps a screen element over a sprite while a status is true. The screen canvas has its world origin at the
 /// screen's centre, one unit a design unit.
-class DRSpritePositionSync : public DataRenderer, public ISourceDataType {
+class DRSpritePositionSync : public SourceRenderer<Int64> {
   REFLECTED(DRSpritePositionSync);
 
  public:
@@ -360,8 +354,6 @@ class DRSpritePositionSync : public DataRenderer, public ISourceDataType {
   Input<Boolean> statusDataProvider;
   /// In design units.
   Vec2 offset;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   /// Where a world point shows on the screen canvas.
   static Vec3 CanvasPointOf(Vec3 screenPoint, Vec2 offset) {
@@ -397,7 +389,6 @@ class DRSpritePositionSync : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpritePositionSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "精灵唯一编号")
     .Field(FIELD(statusDataProvider), "是否跟随")
     .Field(FIELD(offset), "偏移");

@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_outline.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -28,53 +29,45 @@ DESCRIBE(DRSpriteActiveByCustom, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSpriteAlive), "目标精灵")
     .Field(FIELD(targetActiveState), "目标状态");
 
-/// Runs or stops a sprite's behaviour tree.
-class DRSpriteBehaviorState : public StateWriter<Boolean> {
-  REFLECTED(DRSpriteBehaviorState);
+namespace {
 
-  Weak<SpriteAlive> sprite;
+/// A hidden one is kept out of view culling, so that nothing shows it again by itself.
+void ShowOrHide(SpriteBase& sprite, bool visible) {
+  sprite.SetAllowCheckInView(visible);
+  sprite.SetVisible(visible);
+}
+
+/// Switches one state of a sprite with `set`, which takes the flag.
+template <class Sprite, auto set>
+class SpriteFlagWriter : public StateWriter<Boolean> {
+  REFLECTED(SpriteFlagWriter);
+
+ public:
+  /// Registers it by its name; `flagLabel` is what an editor calls its flag, and `spriteField` is its sprite's name in
+  /// files.
+  static void Name(std::string_view name, const char* flagLabel, std::string_view spriteField = "targetSprite") {
+    DescribeAs<Self>("Project.Tarnwick.DataRenderer." + std::string(name))
+        .Relied(FIELD(dataProvider), flagLabel)
+        .Field(FIELD_AS(targetSprite, spriteField), "精灵");
+  }
+
+ private:
+  Weak<Sprite> targetSprite;
 
   void Execute() override {
-    if (const Ptr<SpriteAlive> target = sprite) target->SetBehaviorTreeState(Flag());
+    if (const Ptr<Sprite> target = targetSprite) std::invoke(set, *target, Flag());
   }
 };
 
-DESCRIBE(DRSpriteBehaviorState, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "是否运行")
-    .Field(FIELD(sprite), "精灵");
+}  // namespace
 
-/// Lets the player interact with a sprite, or not.
-class DRSpriteInteractionState : public StateWriter<Boolean> {
-  REFLECTED(DRSpriteInteractionState);
-
-  Weak<SpriteBase> targetSprite;
-
-  void Execute() override {
-    if (const Ptr<SpriteBase> target = targetSprite) target->SetInteractionState(Flag());
-  }
-};
-
-DESCRIBE(DRSpriteInteractionState, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "可交互")
-    .Field(FIELD(targetSprite), "精灵");
-
-/// Turns a sprite's renderers on or off.
-class DRSpriteRenderState : public StateWriter<Boolean> {
-  REFLECTED(DRSpriteRenderState);
-
-  Weak<SpriteBase> targetSprite;
-
-  void Execute() override {
-    if (const Ptr<SpriteBase> target = targetSprite) target->SetRenderState(Flag());
-  }
-};
-
-DESCRIBE(DRSpriteRenderState, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "是否渲染")
-    .Field(FIELD(targetSprite), "精灵");
+ON_LOAD(SpriteFlagWriters) {
+  SpriteFlagWriter<SpriteAlive, &SpriteAlive::SetBehaviorTreeState>::Name("DRSpriteBehaviorState", "是否运行",
+                                                                          "sprite");
+  SpriteFlagWriter<SpriteBase, &SpriteBase::SetInteractionState>::Name("DRSpriteInteractionState", "可交互");
+  SpriteFlagWriter<SpriteBase, &SpriteBase::SetRenderState>::Name("DRSpriteRenderState", "是否渲染");
+  SpriteFlagWriter<SpriteBase, &ShowOrHide>::Name("DRSpriteVisible", "是否可见");
+}
 
 /// The same for the sprite with a uid in this component's scene.
 class DRSpriteRenderStateBySpriteUid : public StateWriter<Boolean> {
@@ -92,7 +85,6 @@ class DRSpriteRenderStateBySpriteUid : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteRenderStateBySpriteUid, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否渲染")
     .Relied(FIELD(uidDataProvider), "精灵唯一编号");
 
@@ -113,46 +105,23 @@ class DRSpriteRenderStateForSceneObject : public StateWriter<Boolean> {
 };
 
 DESCRIBE(DRSpriteRenderStateForSceneObject, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "是否渲染")
     .Field(FIELD(targetSceneObject), "目标对象");
 
 /// Shows or hides a sprite's outline, only when it is fired.
-class DRSpriteSetOutline : public DataRenderer, public ISourceDataType {
+class DRSpriteSetOutline : public SourceRenderer<Boolean> {
   REFLECTED(DRSpriteSetOutline);
 
   Input<Boolean> dataProvider;
   Weak<SpriteBase> targetSprite;
 
-  Types SourceType() const override { return TypesOf<Boolean>(); }
   void Execute() override {
     if (const Ptr<SpriteBase> target = targetSprite) SpriteOutlineExtension::SetOutline(target, dataProvider.Or(false));
   }
 };
 
 DESCRIBE(DRSpriteSetOutline, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "显示描边")
-    .Field(FIELD(targetSprite), "精灵");
-
-/// Shows or hides a sprite. A hidden one is kept out of view culling, so that nothing shows it again by itself.
-class DRSpriteVisible : public StateWriter<Boolean> {
-  REFLECTED(DRSpriteVisible);
-
-  Weak<SpriteBase> targetSprite;
-
-  void Execute() override {
-    const Ptr<SpriteBase> target = targetSprite;
-    if (!target) return;
-    const bool visible = Flag();
-    target->SetAllowCheckInView(visible);
-    target->SetVisible(visible);
-  }
-};
-
-DESCRIBE(DRSpriteVisible, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), "是否可见")
     .Field(FIELD(targetSprite), "精灵");
 
 /// Shows the picture at an asset path. Of loads that overlap, one that no longer matches the path asked for now is
@@ -185,7 +154,6 @@ class DRSpriteRendererImage : public StateWriter<String> {
 };
 
 DESCRIBE(DRSpriteRendererImage, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "图片路径")
     .Field(FIELD(targetImage), "目标图片");
 

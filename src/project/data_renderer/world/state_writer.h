@@ -1,23 +1,21 @@
 #pragma once
 
-#include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Writes its one relied value somewhere each time it changes, and again each time it is fired. A leaf says only where,
 /// in Execute.
 template <class T>
-class StateWriter : public DataRenderer, public ISourceDataType {
+class StateWriter : public SourceRenderer<T> {
  public:
   Input<T> dataProvider;
 
-  Types SourceType() const override { return TypesOf<T>(); }
-
  protected:
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
+  void Initialize() override { this->Watch(dataProvider); }
+  void OnValueChange() override { this->Execute(); }
   /// The value of a flag; a missing one reads as false.
   bool Flag() const { return dataProvider.Or(false); }
 };

@@ -10,12 +10,13 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Moves the ship marker along the route from the voyage's start time over its duration, and draws the travelled
 /// part. Each frame walks only the segments passed since the last one.
-class DRSailing : public DataRenderer, public ISourceDataType {
+class DRSailing : public SourceRenderer<Int64> {
   REFLECTED(DRSailing);
 
  public:
@@ -30,7 +31,6 @@ class DRSailing : public DataRenderer, public ISourceDataType {
   float positionScale = 1;
   Input<Boolean> lockScrollViewDataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   int32_t PointIndex() const { return m_PointIndex; }
 
  protected:
@@ -181,7 +181,6 @@ class DRSailing : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSailing, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "开始时间")
     .Relied(FIELD(durationDataProvider), "持续时间")
     .Relied(FIELD(pointsDataProvider), "航线点")

@@ -9,6 +9,7 @@
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/external_action/external_action.h"
 #include "tarnwick/external_action/host_interfaces.h"
 
@@ -125,15 +126,13 @@ class DRWeaponEraseRedDot : public DataRenderer {
 DESCRIBE(DRWeaponEraseRedDot, "Project.Tarnwick.DataRenderer").Relied(FIELD(dataProvider), "配方编号");
 
 /// Follows the maker's experience. What it should show is not settled: it writes nothing.
-class DRWeaponMakerCalcExp : public DataRenderer {
+class DRWeaponMakerCalcExp : public WatchingRenderer {
   REFLECTED(DRWeaponMakerCalcExp);
 
   Input<Int64> expDataProvider;
   Weak<DPStorageForInt64> dpStorageNumerator;
   Weak<DPStorageForInt64> dpStorageDenominator;
 
-  void Initialize() override { Watch(expDataProvider); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {}
 };
 

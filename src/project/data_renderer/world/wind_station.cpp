@@ -15,6 +15,7 @@
 #include "project/isometric/wind_station.h"
 #include "project/utility/polygon_utility.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
@@ -62,7 +63,7 @@ class BuildingsByKind {
 
 /// Draws a station's range under its footprint, and keeps the entity uids of the buildings of one kind that lie wholly
 /// in it in a list, every frame.
-class DRBuildWindStationGrid : public DataRenderer, public IBuildMultipleGridForWindStation, public ISourceDataType {
+class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildMultipleGridForWindStation {
   REFLECTED(DRBuildWindStationGrid);
 
  public:
@@ -82,7 +83,6 @@ class DRBuildWindStationGrid : public DataRenderer, public IBuildMultipleGridFor
   }
   Ptr<SpriteBuilding> SpriteWindStation() const override { return spriteWindStation; }
   int32_t Radius() const override { return radius; }
-  Types SourceType() const override { return TypesOf<Vector2Int>(); }
 
   void ReBuild() { DrawGrid(); }
   void CheckInRadius();
@@ -226,7 +226,6 @@ void DRBuildWindStationGrid::CheckInRadius() {
 void CheckWindStationRange(Ptr<Component> station) { Cast<DRBuildWindStationGrid>(station)->CheckInRadius(); }
 
 DESCRIBE(DRBuildWindStationGrid, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(buildingGrid), "建筑网格")
     .Field(FIELD(spriteWindStation), "风车精灵")
     .Field(FIELD(gridColor), "格子颜色")
@@ -236,9 +235,7 @@ DESCRIBE(DRBuildWindStationGrid, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(inRadiusSpriteStorage), "范围内精灵暂存器");
 
 /// A footprint whose drawn size comes from a value; `Size` stays `size`.
-class DRWindStationBindPlantingUidList : public DataRenderer,
-                                         public IBuildMultipleGridForIsometric,
-                                         public ISourceDataType {
+class DRWindStationBindPlantingUidList : public SourceRenderer<Vector2Int>, public IBuildMultipleGridForIsometric {
   REFLECTED(DRWindStationBindPlantingUidList);
 
  public:
@@ -254,7 +251,6 @@ class DRWindStationBindPlantingUidList : public DataRenderer,
     size = value;
     DrawGrid();
   }
-  Types SourceType() const override { return TypesOf<Vector2Int>(); }
   void ReBuild() { DrawGrid(); }
   Ptr<BuildGridForIsometric> Grid() const { return m_BuildGridForIsometric; }
 
@@ -304,7 +300,6 @@ class DRWindStationBindPlantingUidList : public DataRenderer,
 };
 
 DESCRIBE(DRWindStationBindPlantingUidList, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(dataProvider), "格子数量")
     .Field(FIELD(gridSize), "格子大小")
     .Field(FIELD(gridColor), "格子颜色")

@@ -15,11 +15,12 @@
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/base/value_types.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Keeps a shared variable of a sprite's behaviour tree at a value, also after the tree restarts.
-class DRBehaviorTreeVariableSync : public DataRenderer, public ISourceDataType {
+class DRBehaviorTreeVariableSync : public WithSourceType<WatchingRenderer, Boolean, Int64, Double, String> {
   REFLECTED(DRBehaviorTreeVariableSync);
 
   Weak<SpriteAlive> spriteAlive;
@@ -30,14 +31,10 @@ class DRBehaviorTreeVariableSync : public DataRenderer, public ISourceDataType {
   bool m_DelayInitializing = false;
   Subscription m_Restarted;
 
-  Types SourceType() const override { return TypesOf<Boolean, Int64, Double, String>(); }
-
   Ptr<BehaviourTree> Tree() const {
     const Ptr<SpriteAlive> sprite = spriteAlive;
     return sprite ? sprite->BehaviorTree() : nullptr;
   }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void UnRegisterEvent() override {
     DataRenderer::UnRegisterEvent();
     m_Restarted = {};
@@ -82,7 +79,6 @@ class DRBehaviorTreeVariableSync : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRBehaviorTreeVariableSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Field(FIELD(spriteAlive), "精灵")
     .Field(FIELD(variableName), "变量名")
     .Relied(FIELD(dataProvider), "数值");

@@ -17,12 +17,13 @@
 #include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/data_rendering/provider/general/reference.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// Drives the slider with which the player chooses how many seeds to use: it shows the count, and a released slider
 /// snaps up to the next step, never beyond the limit less one.
-class DRSliderForSeedChoose : public DataRenderer, public ISourceDataType {
+class DRSliderForSeedChoose : public SourceRenderer<Boolean> {
   REFLECTED(DRSliderForSeedChoose);
 
  public:
@@ -32,8 +33,6 @@ class DRSliderForSeedChoose : public DataRenderer, public ISourceDataType {
   Input<Int64> countMinDataProvider;
   Input<Boolean> statusDataProvider;
   Weak<SliderForDrag> targetSlider;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
   /// The slider's value for a step count.
   static float ValueOf(float step, int64_t steps) { return step * static_cast<float>(steps); }
@@ -84,7 +83,6 @@ class DRSliderForSeedChoose : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSliderForSeedChoose, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(countDataProvider), "当前数量")
     .Relied(FIELD(chooseCountLimitDataProvider), "数量上限")
     .Relied(FIELD(countMaxDataProvider), "最大数量")
@@ -93,7 +91,7 @@ DESCRIBE(DRSliderForSeedChoose, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSlider), "滑动条");
 
 /// Shows how much soda experience was just gained, until `vanishTime` seconds pass without a further gain.
-class DRSodaExpObtain : public DataRenderer, public ISourceDataType {
+class DRSodaExpObtain : public SourceRenderer<Int64> {
   REFLECTED(DRSodaExpObtain);
 
  public:
@@ -102,8 +100,6 @@ class DRSodaExpObtain : public DataRenderer, public ISourceDataType {
   Weak<DPStorageForBool> showStatusStorage;
   /// In seconds.
   float vanishTime = 0;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  protected:
   void Initialize() override { Watch(dataProvider); }
@@ -130,22 +126,19 @@ class DRSodaExpObtain : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSodaExpObtain, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "汽水经验")
     .Field(FIELD(expChangeStorage), "经验变化暂存器")
     .Field(FIELD(showStatusStorage), "显示状态暂存器")
     .Field(FIELD(vanishTime), "消失时间");
 
 /// Copies a logic value into a sprite variable.
-class DRSpriteVariableSync : public ValueRenderer, public ISourceDataType {
+class DRSpriteVariableSync : public WithSourceType<ValueRenderer, Object> {
   REFLECTED(DRSpriteVariableSync);
 
  public:
   Input<> dataProvider;
   Weak<SpriteAlive> sprite;
   int64_t variableId = 0;
-
-  Types SourceType() const override { return TypesOf<Object>(); }
 
  protected:
   void Execute() override {
@@ -154,7 +147,6 @@ class DRSpriteVariableSync : public ValueRenderer, public ISourceDataType {
 };
 
 DESCRIBE(DRSpriteVariableSync, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "数据")
     .Field(FIELD(sprite), "精灵")
     .Field(FIELD(variableId), "变量编号");
@@ -235,7 +227,7 @@ DESCRIBE(DRStoryBookLoadTemplate, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(dataProviders), "数据提供器");
 
 /// Moves a transform to one of six local positions by the direction of a vector.
-class DRTransformLocalPositionByPlayerDirection : public DataRenderer, public ISourceDataType {
+class DRTransformLocalPositionByPlayerDirection : public SourceRenderer<Vector2, Vector3> {
   REFLECTED(DRTransformLocalPositionByPlayerDirection);
 
  public:
@@ -248,8 +240,6 @@ class DRTransformLocalPositionByPlayerDirection : public DataRenderer, public IS
   Vec3 downPosition;
   Vec3 upLeftRightPosition;
   Vec3 downLeftRightPosition;
-
-  Types SourceType() const override { return TypesOf<Vector2, Vector3>(); }
 
   /// The position for a direction; later rules win.
   Vec3 PositionFor(Vec2 direction) const {
@@ -287,7 +277,6 @@ class DRTransformLocalPositionByPlayerDirection : public DataRenderer, public IS
 };
 
 DESCRIBE(DRTransformLocalPositionByPlayerDirection, "Project.Tarnwick.DataRenderer")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "方向")
     .Relied(FIELD(canExecute), "是否执行")
     .Field(FIELD(targetTransform), "目标")

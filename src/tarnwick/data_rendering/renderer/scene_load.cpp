@@ -77,10 +77,7 @@ void SceneLoader::GoTo(const std::string& scene, std::optional<Vec3> position) c
   RoutineUtility::StartRoutine(nullptr, AwaitScene(std::move(arrival)));
 }
 
-DESCRIBE(DRSceneLoad, "Tarnwick.DataRenderer")
-    .With(OpenEventListenAttribute{})
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider));
+DESCRIBE(DRSceneLoad, "Tarnwick.DataRenderer").With(OpenEventListenAttribute{}).Relied(FIELD(dataProvider));
 
 constinit Callback<void(const std::string&, Vec3)> DRSceneLoad::LoadSceneSuccess;
 

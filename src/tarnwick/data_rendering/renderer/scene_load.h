@@ -4,6 +4,7 @@
 #include "engine/frame/operation.h"
 #include "orvanta/data_structure/scalar.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace tarnwick {
 
@@ -33,7 +34,7 @@ class SceneLoaderWithPosition : public SceneLoader {
 };
 
 /// Goes to the scene that a provider names. It places the player only when it replaces other scenes.
-class DRSceneLoad : public SceneLoaderWithPosition, public ISourceDataType {
+class DRSceneLoad : public WithSourceType<SceneLoaderWithPosition, String> {
   REFLECTED(DRSceneLoad);
 
  public:
@@ -44,8 +45,6 @@ class DRSceneLoad : public SceneLoaderWithPosition, public ISourceDataType {
 
   /// A load begins at the end of the next frame, unless another scene has been asked for by then.
   void LoadScene(const std::string& scene);
-
-  Types SourceType() const override { return TypesOf<String>(); }
 
  private:
   void Initialize() override { WatchInputs(); }

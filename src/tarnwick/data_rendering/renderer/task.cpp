@@ -5,7 +5,7 @@
 
 namespace tarnwick {
 
-DESCRIBE(TaskRenderer, "Tarnwick.DataRenderer").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+DESCRIBE(TaskRenderer, "Tarnwick.DataRenderer").Relied(FIELD(dataProvider));
 
 void TaskRenderer::Execute() {
   const Ptr<Int64> tid = As<Int64>(dataProvider.Value());
@@ -14,19 +14,17 @@ void TaskRenderer::Execute() {
   if (task) ActOn(task->Tid(), task->Uid());
 }
 
-class DRTaskStart : public DataRenderer, public ISourceDataType {
+class DRTaskStart : public SourceRenderer<Int64> {
   REFLECTED(DRTaskStart);
 
   Input<Int64> dataProvider;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   void Execute() override {
     const Ptr<TaskManager> tasks = TaskManager::Instance();
     if (!tasks->IsRunning(*dataProvider)) tasks->AsyncStart({}, *dataProvider);
   }
 };
-DESCRIBE(DRTaskStart, "Tarnwick.DataRenderer").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+DESCRIBE(DRTaskStart, "Tarnwick.DataRenderer").Relied(FIELD(dataProvider));
 
 class DRTaskComplete : public TaskRenderer {
   REFLECTED(DRTaskComplete);

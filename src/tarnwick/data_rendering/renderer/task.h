@@ -2,18 +2,17 @@
 
 #include "orvanta/task/task.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace tarnwick {
 
 /// Acts on one task, which is given as itself or by its tid; a tid means the first instance. It does nothing without
 /// such a task.
-class TaskRenderer : public DataRenderer, public ISourceDataType {
+class TaskRenderer : public SourceRenderer<Task, Int64> {
   REFLECTED(TaskRenderer);
 
  public:
   Input<> dataProvider;
-
-  Types SourceType() const override { return TypesOf<Task, Int64>(); }
 
  protected:
   virtual void ActOn(Tid taskTid, Uid taskUid) = 0;

@@ -2,16 +2,16 @@
 #include "engine/input/input.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
+#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 
 /// The clipboard takes a text, or a number in decimal.
-class DRSystemCopyBuffer : public DataRenderer, public ISourceDataType {
+class DRSystemCopyBuffer : public SourceRenderer<String, Int64> {
   REFLECTED(DRSystemCopyBuffer);
 
   tarnwick::Input<> dataProvider;
 
-  Types SourceType() const override { return TypesOf<String, Int64>(); }
   void Execute() override {
     const Ptr<Object> value = dataProvider.Value();
     if (const Ptr<Int64> number = As<Int64>(value)) {
@@ -22,7 +22,6 @@ class DRSystemCopyBuffer : public DataRenderer, public ISourceDataType {
   }
 };
 DESCRIBE(DRSystemCopyBuffer, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
 
 }  // namespace project
