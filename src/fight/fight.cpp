@@ -206,54 +206,66 @@ bool IsLimit(Listener* listener) {
   return dynamic_cast<const limit::FightLimit*>(NodeOf(listener)) != nullptr;
 }
 
+/// How one side of an attack is told of it: the other fight, the state, and the two calls.
+template <class Listener>
+struct Side {
+  void (Listener::*setOther)(Ptr<Fight>);
+  void (Listener::*setState)(bool);
+  void (Listener::*begin)(Ptr<Fight>);
+  void (Listener::*end)(Ptr<Fight>);
+};
+
+constexpr Side<IAttack> kAttacker{&IAttack::SetAttackTarget, &IAttack::SetAttackBeginState, &IAttack::AttackBegin,
+                                  &IAttack::AttackEnd};
+constexpr Side<IAttacked> kAttacked{&IAttacked::SetAttacker, &IAttacked::SetAttackedBeginState,
+                                    &IAttacked::AttackedBegin, &IAttacked::AttackedEnd};
+
+/// Tells a list of one side of the attack's begin or end: its limits first, so that the effects they gate see this
+/// attack, then the rest. The walks go by index and re-read the count, since a listener may leave during its call. The
+/// other fight is known only between the calls: an end clears it on every listener, limits included.
+template <class Listener>
+void Tell(const std::vector<Listener*>& list, const Side<Listener>& side, Ptr<Fight> other, bool begin) {
+  const auto call = begin ? side.begin : side.end;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Listener* listener = list[i];
+    if (!IsLimit(listener)) continue;
+    Guarded([&] {
+      (listener->*side.setOther)(other);
+      (listener->*side.setState)(begin);
+      (listener->*call)(other);
+    });
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    Listener* listener = list[i];
+    Guarded([&] {
+      ScopeExit clear([&] {
+        if (!begin) (listener->*side.setOther)(nullptr);
+      });
+      if (IsLimit(listener)) return;
+      (listener->*side.setOther)(other);
+      if (Skipped(NodeOf(listener))) return;
+      (listener->*side.setState)(begin);
+      (listener->*call)(other);
+    });
+  }
+}
+
+/// The actions queued for the end of this begin or end; those they queue wait for the next.
+void RunQueued(std::vector<std::function<void()>>& queue) {
+  std::vector<std::function<void()>> actions = std::move(queue);
+  queue.clear();
+  for (const auto& action : actions) Guarded(action);
+}
+
 }  // namespace
 
 void Fight::AttackBegin(Ptr<Fight> target) {
   if (!target) return;
   Ref<Fight> keep(this);
   Ref<Fight> held(target);
-  for (size_t i = 0; i < m_AttackList.size(); ++i) {
-    IAttack* listener = m_AttackList[i];
-    if (!IsLimit(listener)) continue;
-    Guarded([&] {
-      listener->SetAttackTarget(target);
-      listener->SetAttackBeginState(true);
-      listener->AttackBegin(target);
-    });
-  }
-  for (size_t i = 0; i < m_AttackList.size(); ++i) {
-    IAttack* listener = m_AttackList[i];
-    if (IsLimit(listener)) continue;
-    Guarded([&] {
-      listener->SetAttackTarget(target);
-      if (Skipped(NodeOf(listener))) return;
-      listener->SetAttackBeginState(true);
-      listener->AttackBegin(target);
-    });
-  }
-  auto& attacked = held->m_AttackedList;
-  for (size_t i = 0; i < attacked.size(); ++i) {
-    IAttacked* listener = attacked[i];
-    if (!IsLimit(listener)) continue;
-    Guarded([&] {
-      listener->SetAttacker(this);
-      listener->SetAttackedBeginState(true);
-      listener->AttackedBegin(this);
-    });
-  }
-  for (size_t i = 0; i < attacked.size(); ++i) {
-    IAttacked* listener = attacked[i];
-    if (IsLimit(listener)) continue;
-    Guarded([&] {
-      listener->SetAttacker(this);
-      if (Skipped(NodeOf(listener))) return;
-      listener->SetAttackedBeginState(true);
-      listener->AttackedBegin(this);
-    });
-  }
-  std::vector<std::function<void()>> actions = std::move(m_AttackBeginCallback);
-  m_AttackBeginCallback.clear();
-  for (const auto& action : actions) Guarded(action);
+  Tell(m_AttackList, kAttacker, target, true);
+  Tell(held->m_AttackedList, kAttacked, this, true);
+  RunQueued(m_AttackBeginCallback);
 }
 
 void Fight::AttackEnd(Ptr<Fight> target) {
@@ -262,50 +274,9 @@ void Fight::AttackEnd(Ptr<Fight> target) {
   Ref<Fight> held(target);
   held->m_Attacker = this;
   held->m_AttackedFrameCount = held->Hp() < 1 ? 0 : static_cast<int32_t>(engine::Frame::Count());
-  for (size_t i = 0; i < m_AttackList.size(); ++i) {
-    IAttack* listener = m_AttackList[i];
-    if (!IsLimit(listener)) continue;
-    Guarded([&] {
-      listener->SetAttackTarget(target);
-      listener->SetAttackBeginState(false);
-      listener->AttackEnd(target);
-    });
-  }
-  for (size_t i = 0; i < m_AttackList.size(); ++i) {
-    IAttack* listener = m_AttackList[i];
-    Guarded([&] {
-      ScopeExit clear([&] { listener->SetAttackTarget(nullptr); });
-      if (IsLimit(listener)) return;
-      listener->SetAttackTarget(target);
-      if (Skipped(NodeOf(listener))) return;
-      listener->SetAttackBeginState(false);
-      listener->AttackEnd(target);
-    });
-  }
-  auto& attacked = held->m_AttackedList;
-  for (size_t i = 0; i < attacked.size(); ++i) {
-    IAttacked* listener = attacked[i];
-    if (!IsLimit(listener)) continue;
-    Guarded([&] {
-      listener->SetAttacker(this);
-      listener->SetAttackedBeginState(false);
-      listener->AttackedEnd(this);
-    });
-  }
-  for (size_t i = 0; i < attacked.size(); ++i) {
-    IAttacked* listener = attacked[i];
-    Guarded([&] {
-      ScopeExit clear([&] { listener->SetAttacker(nullptr); });
-      if (IsLimit(listener)) return;
-      listener->SetAttacker(this);
-      if (Skipped(NodeOf(listener))) return;
-      listener->SetAttackedBeginState(false);
-      listener->AttackedEnd(this);
-    });
-  }
-  std::vector<std::function<void()>> actions = std::move(m_AttackEndCallback);
-  m_AttackEndCallback.clear();
-  for (const auto& action : actions) Guarded(action);
+  Tell(m_AttackList, kAttacker, target, false);
+  Tell(held->m_AttackedList, kAttacked, this, false);
+  RunQueued(m_AttackEndCallback);
 }
 
 void Fight::DoInAttackBeginOver(std::function<void()> action) {

@@ -15,6 +15,8 @@ std::string Node::Label() const {
   return menu.empty() ? GetTypeInfo().FullName() : std::string(menu);
 }
 
+Node::~Node() = default;
+
 Ref<Node> Node::Clone() const {
   Ref<Node> copy = Cast<Node>(GetTypeInfo().Create());
   for (const FieldInfo* field : GetTypeInfo().Fields()) {

@@ -15,6 +15,9 @@ class Node : public Reflected {
   REFLECTED(Node);
 
  public:
+  /// Pure, so that only a leaf can be made: a record naming the base makes nothing.
+  ~Node() override = 0;
+
   /// Unique within one asset.
   uint32_t id = 0;
   std::string name;
@@ -28,9 +31,9 @@ class Node : public Reflected {
   virtual Ref<Node> Clone() const;
 
  protected:
-  /// The node's own set-up and tear-down, run by its parent's.
-  virtual void Initialize() = 0;
-  virtual void Dispose() = 0;
+  /// The node's own set-up and tear-down, run by its parent's. Most nodes have none.
+  virtual void Initialize() {}
+  virtual void Dispose() {}
 
   /// Registers with `fight` for every listener interface the node implements, in the order of docs/fight.md.
   void JoinFight(Ptr<Fight> fight);

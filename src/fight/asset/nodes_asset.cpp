@@ -26,7 +26,7 @@ const TypeInfo* NodeRecord::Type() {
   if (!m_TypeResolved) {
     m_TypeResolved = true;
     // "module|Dotted.Name" or the dotted name alone.
-    const TypeInfo* type = TypeRegistry::Find(m_TypeName);
+    const TypeInfo* type = TypeRegistry::Find(typeName);
     m_Type = type && type->IsA(TypeOf<Node>()) && type->CanCreate() ? type : nullptr;
   }
   return m_Type;
@@ -36,24 +36,24 @@ Ptr<Node> NodeRecord::FightNode(std::string_view file) {
   if (m_FightNode || !Type()) return m_FightNode;
   Ref<Node> node = Cast<Node>(m_Type->Create());
   const engine::FieldReader reader{std::string(file)};
-  for (size_t i = 0; i < m_FieldNames.size() && i < m_FieldValues.size(); ++i) {
-    if (!m_Type->FindField(m_FieldNames[i])) {
-      Log::Warning("{0}: {1} has no field {2}", file, m_TypeName, m_FieldNames[i]);
+  for (size_t i = 0; i < fieldNames.size() && i < fieldValues.size(); ++i) {
+    if (!m_Type->FindField(fieldNames[i])) {
+      Log::Warning("{0}: {1} has no field {2}", file, typeName, fieldNames[i]);
       continue;
     }
     try {
-      reader.ReadField(m_FieldNames[i], engine::Json::Parse(m_FieldValues[i]), *node);
+      reader.ReadField(fieldNames[i], engine::Json::Parse(fieldValues[i]), *node);
     } catch (const std::exception& error) {
-      Log::Warning("{0}: {1}.{2}: {3}", file, m_TypeName, m_FieldNames[i], error.what());
+      Log::Warning("{0}: {1}.{2}: {3}", file, typeName, fieldNames[i], error.what());
     }
   }
-  for (size_t j = 0; j < m_ObjectFieldNames.size() && j < m_ObjectFieldValues.size(); ++j) {
-    if (!m_ObjectFieldValues[j]) continue;
+  for (size_t j = 0; j < objectFieldNames.size() && j < objectFieldValues.size(); ++j) {
+    if (!objectFieldValues[j]) continue;
     try {
-      if (!StoreAtPath(*node, m_ObjectFieldNames[j], m_ObjectFieldValues[j].Get()))
-        Log::Warning("{0}: {1} has no path {2}", file, m_TypeName, m_ObjectFieldNames[j]);
+      if (!StoreAtPath(*node, objectFieldNames[j], objectFieldValues[j].Get()))
+        Log::Warning("{0}: {1} has no path {2}", file, typeName, objectFieldNames[j]);
     } catch (const std::exception& error) {
-      Log::Warning("{0}: {1} at {2}: {3}", file, m_TypeName, m_ObjectFieldNames[j], error.what());
+      Log::Warning("{0}: {1} at {2}: {3}", file, typeName, objectFieldNames[j], error.what());
     }
   }
   m_FightNode = node;
@@ -126,19 +126,19 @@ void ReadRecords(const engine::AssetFile& file, const engine::Json& nodes, std::
     NodeRecord record;
     for (const auto& [key, value] : written.Members()) {
       if (key == "$type") {
-        record.m_TypeName = value.String();
+        record.typeName = value.String();
       } else if (key == "$objects") {
         for (const auto& [path, name] : value.Members()) {
-          record.m_ObjectFieldNames.push_back(path);
-          record.m_ObjectFieldValues.push_back(file.Require(TypeOf<engine::Asset>(), name.String()));
+          record.objectFieldNames.push_back(path);
+          record.objectFieldValues.push_back(file.Require(TypeOf<engine::Asset>(), name.String()));
         }
       } else {
-        record.m_FieldNames.push_back(key);
-        record.m_FieldValues.push_back(value.ToString());
+        record.fieldNames.push_back(key);
+        record.fieldValues.push_back(value.ToString());
       }
     }
     if (!record.Type()) {
-      Log::Warning("{0}: node {1} of unknown class {2} is left out", file.path, records.size(), record.m_TypeName);
+      Log::Warning("{0}: node {1} of unknown class {2} is left out", file.path, records.size(), record.typeName);
     }
     records.push_back(std::move(record));
   }
@@ -249,7 +249,7 @@ uint32_t NodesAsset::CopySubtree(NodesAsset& source, uint32_t sourceId, uint32_t
     parent->children.push_back(copy->id);
   }
   NodeRecord record;
-  record.m_TypeName = copy->GetTypeInfo().FullName();
+  record.typeName = copy->GetTypeInfo().FullName();
   record.SetFightNode(copy);
   m_Nodes.push_back(std::move(record));
   if (auto copiedParent = As<ParentNode>(copy)) {
@@ -260,70 +260,16 @@ uint32_t NodesAsset::CopySubtree(NodesAsset& source, uint32_t sourceId, uint32_t
   return copy->id;
 }
 
-// Abilities and buffs.
-
-const std::vector<Ref<container::Ability>>& AbilitiesAsset::Abilities() {
-  EnsureBuilt();
-  return m_Abilities;
-}
-
-void AbilitiesAsset::OnBuilt(std::vector<Ref<Node>> roots) {
-  m_Abilities.clear();
-  for (const Ref<Node>& root : roots) m_Abilities.push_back(Cast<container::Ability>(root));
-  m_Built = true;
-}
-
-void AbilitiesAsset::Clear() {
-  std::lock_guard lock(m_Build);
-  NodesAsset::Clear();
-  m_Abilities.clear();
-  m_Built = false;
-}
-
-Ref<engine::Asset> AbilitiesAsset::Read(const engine::AssetFile& file) {
+void NodesAsset::ReadDocument(const engine::AssetFile& file) {
   const engine::Json document = engine::Json::Parse(file.bytes);
-  auto asset = Make<AbilitiesAsset>();
   const engine::FieldReader reader(file.path);
   for (const auto& [key, value] : document.Members()) {
     if (key == "nodes") {
-      ReadRecords(file, value, asset->m_Nodes);
+      ReadRecords(file, value, m_Nodes);
     } else {
-      reader.ReadField(key, value, *asset);
+      reader.ReadField(key, value, *this);
     }
   }
-  return asset;
-}
-
-const std::vector<Ref<container::Buff>>& BuffAsset::Buffs() {
-  EnsureBuilt();
-  return m_Buffs;
-}
-
-void BuffAsset::OnBuilt(std::vector<Ref<Node>> roots) {
-  m_Buffs.clear();
-  for (const Ref<Node>& root : roots) m_Buffs.push_back(Cast<container::Buff>(root));
-  m_Built = true;
-}
-
-void BuffAsset::Clear() {
-  std::lock_guard lock(m_Build);
-  NodesAsset::Clear();
-  m_Buffs.clear();
-  m_Built = false;
-}
-
-Ref<engine::Asset> BuffAsset::Read(const engine::AssetFile& file) {
-  const engine::Json document = engine::Json::Parse(file.bytes);
-  auto asset = Make<BuffAsset>();
-  const engine::FieldReader reader(file.path);
-  for (const auto& [key, value] : document.Members()) {
-    if (key == "nodes") {
-      ReadRecords(file, value, asset->m_Nodes);
-    } else {
-      reader.ReadField(key, value, *asset);
-    }
-  }
-  return asset;
 }
 
 }  // namespace fight::asset

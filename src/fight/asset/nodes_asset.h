@@ -19,11 +19,11 @@ namespace fight::asset {
 /// One node as written: its class, its fields as JSON texts, and the engine objects stored at field paths
 /// ("a.Array[2].b": element 2 of the array or list in field a, then its field b).
 struct NodeRecord {
-  std::string m_TypeName;
-  std::vector<std::string> m_FieldNames;
-  std::vector<std::string> m_FieldValues;
-  std::vector<std::string> m_ObjectFieldNames;
-  std::vector<Ref<RefCounted>> m_ObjectFieldValues;
+  std::string typeName;
+  std::vector<std::string> fieldNames;
+  std::vector<std::string> fieldValues;
+  std::vector<std::string> objectFieldNames;
+  std::vector<Ref<RefCounted>> objectFieldValues;
 
   /// The class, or null when none of that name is a node.
   const TypeInfo* Type();
@@ -67,6 +67,8 @@ class NodesAsset : public engine::Asset {
   void EnsureBuilt();
   virtual void OnBuilt(std::vector<Ref<Node>> roots) = 0;
   virtual bool HasBuilt() const = 0;
+  /// Fills the asset from a written one: the records from "nodes", its own fields from the other members.
+  void ReadDocument(const engine::AssetFile& file);
 
   std::vector<NodeRecord> m_Nodes;
   std::recursive_mutex m_Build;
@@ -78,50 +80,65 @@ class NodesAsset : public engine::Asset {
   Ptr<ParentNode> OwnerOf(uint32_t nodeId);
 };
 
-class AbilitiesAsset : public NodesAsset {
+/// An asset whose roots are `Root`s; `Leaf` names the field that lists their ids.
+template <class Leaf, class Root>
+class NodesAssetOf : public NodesAsset {
+ public:
+  void Clear() override {
+    std::lock_guard lock(m_Build);
+    NodesAsset::Clear();
+    m_Roots.clear();
+    m_Built = false;
+  }
+
+  static Ref<engine::Asset> Read(const engine::AssetFile& file) {
+    auto asset = Make<Leaf>();
+    asset->ReadDocument(file);
+    return asset;
+  }
+
+ protected:
+  /// The roots, built on first use.
+  const std::vector<Ref<Root>>& Roots() {
+    EnsureBuilt();
+    return m_Roots;
+  }
+  bool IsRoot(const Node& node) const override { return Is<Root>(&node); }
+  void OnBuilt(std::vector<Ref<Node>> roots) override {
+    m_Roots.clear();
+    for (const Ref<Node>& root : roots) m_Roots.push_back(Cast<Root>(root));
+    m_Built = true;
+  }
+  bool HasBuilt() const override { return m_Built; }
+
+ private:
+  std::vector<Ref<Root>> m_Roots;
+  bool m_Built = false;
+};
+
+class AbilitiesAsset : public NodesAssetOf<AbilitiesAsset, container::Ability> {
   REFLECTED(AbilitiesAsset);
 
  public:
   Ref<engine::AnimatorController> animatorController;
   std::vector<uint32_t> abilityIds;
 
-  /// The root abilities, built on first use.
-  const std::vector<Ref<container::Ability>>& Abilities();
-  void Clear() override;
-
-  static Ref<engine::Asset> Read(const engine::AssetFile& file);
+  const std::vector<Ref<container::Ability>>& Abilities() { return Roots(); }
 
  protected:
   std::vector<uint32_t>& RootIds() override { return abilityIds; }
-  bool IsRoot(const Node& node) const override { return Is<container::Ability>(&node); }
-  void OnBuilt(std::vector<Ref<Node>> roots) override;
-  bool HasBuilt() const override { return m_Built; }
-
- private:
-  std::vector<Ref<container::Ability>> m_Abilities;
-  bool m_Built = false;
 };
 
-class BuffAsset : public NodesAsset {
+class BuffAsset : public NodesAssetOf<BuffAsset, container::Buff> {
   REFLECTED(BuffAsset);
 
  public:
   std::vector<uint32_t> buffIds;
 
-  const std::vector<Ref<container::Buff>>& Buffs();
-  void Clear() override;
-
-  static Ref<engine::Asset> Read(const engine::AssetFile& file);
+  const std::vector<Ref<container::Buff>>& Buffs() { return Roots(); }
 
  protected:
   std::vector<uint32_t>& RootIds() override { return buffIds; }
-  bool IsRoot(const Node& node) const override { return Is<container::Buff>(&node); }
-  void OnBuilt(std::vector<Ref<Node>> roots) override;
-  bool HasBuilt() const override { return m_Built; }
-
- private:
-  std::vector<Ref<container::Buff>> m_Buffs;
-  bool m_Built = false;
 };
 
 /// Reads the records of a written asset: `{"nodes": [{"$type": "Fight.Container.Ability", "id": 1, "children": [2]},

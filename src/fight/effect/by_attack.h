@@ -18,7 +18,6 @@ class FightEffectByAttack : public FightEffect, public IAttack {
 
  protected:
   virtual bool FireByAttack(int64_t nowTime) { return FightEffect::Fire(nowTime); }
-  void Initialize() override {}
   void Dispose() override { m_AttackState = false; }
 
  private:
@@ -36,7 +35,6 @@ class FightEffectByAttacked : public FightEffect, public IAttacked {
 
  protected:
   virtual bool FireByAttacked(int64_t nowTime) { return FightEffect::Fire(nowTime); }
-  void Initialize() override {}
   void Dispose() override { m_AttackedState = false; }
 
  private:

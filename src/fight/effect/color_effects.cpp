@@ -49,7 +49,6 @@ class FightEffectDoColor : public FightEffect {
   }
 
  protected:
-  void Initialize() override {}
   void Dispose() override { m_Tweens.KillAll(); }
 
  private:

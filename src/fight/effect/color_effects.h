@@ -42,7 +42,6 @@ class FightEffectDoColorFlash : public FightEffect {
   bool Over() override;
 
  protected:
-  void Initialize() override {}
   void Dispose() override;
 
  private:

@@ -10,6 +10,8 @@ namespace fight::effect {
 
 DESCRIBE(FightEffect, "Fight.Effect").Field(FIELD(followParent));
 
+FightEffect::~FightEffect() = default;
+
 Ptr<container::Ability> FightEffect::ParentAbility() const { return As<container::Ability>(m_Parent.Get()); }
 
 Ptr<fight::Fight> FightEffect::Fight() const {

@@ -21,6 +21,9 @@ class FightEffect : public ParentNode {
     std::function<bool(Ptr<FightEffect> effect)> check;
   };
 
+  /// Pure, so that only a leaf can be made.
+  ~FightEffect() override = 0;
+
   /// Its life follows its container's: ended with the container's end, cancelled with its cancel.
   bool followParent = true;
 

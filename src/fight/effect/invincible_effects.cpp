@@ -21,10 +21,6 @@ class FightEffectInvincible : public FightEffect {
     if (Ptr<fight::Fight> fight = Fight()) fight->SetInvincible(false);
     return true;
   }
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 /// Ends itself `duration` ms after it fired. The timer belongs to that run: an earlier end removes it.

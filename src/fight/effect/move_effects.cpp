@@ -17,6 +17,8 @@ DESCRIBE(FightEffectMoveToTargetPosition, "Fight.Effect")
     .Field(FIELD(yDirection), "Y轴默认朝向");
 DESCRIBE_ENUM(Direction, "Fight.Effect", None, Left, Right, Up, Down);
 
+FightEffectMoveToTarget::~FightEffectMoveToTarget() = default;
+
 namespace {
 
 bool IsZero(Vec2 v) { return v.LengthSquared() < 1e-10f; }
@@ -331,10 +333,6 @@ class FightEffectFaceAttackerByAttacked : public FightEffect, public IAttacked {
       FaceTowards(*owner, from->GetTransform()->Position(), Direction(xDirection), Direction(yDirection));
   }
   void AttackedEnd(Ptr<fight::Fight> attacker) override {}
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 DESCRIBE(FightEffectMoveToTargetByLine, "Fight.Effect")

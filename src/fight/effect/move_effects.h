@@ -25,6 +25,9 @@ class FightEffectMoveToTarget : public FightEffect {
   REFLECTED(FightEffectMoveToTarget);
 
  public:
+  /// Pure, so that only a leaf can be made.
+  ~FightEffectMoveToTarget() override = 0;
+
   uint32_t xDirection = 0;
   uint32_t yDirection = 0;
 

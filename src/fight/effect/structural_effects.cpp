@@ -79,10 +79,6 @@ class FightEffectForever : public FightEffect {
     return FightEffect::Fire(nowTime);
   }
   bool IsMainEffect() const override { return true; }
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 DESCRIBE(FightEffectContainer, "Fight.Effect")

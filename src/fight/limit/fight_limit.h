@@ -44,7 +44,6 @@ class FightLimitWait : public FightLimit {
   Event<> OnWaitOver;
 
  protected:
-  void Initialize() override {}
   void Dispose() override { OnWaitOver.Clear(); }
 };
 
@@ -57,7 +56,6 @@ class FightLimitAbort : public FightLimit {
   Event<> OnAbort;
 
  protected:
-  void Initialize() override {}
   void Dispose() override { OnAbort.Clear(); }
 };
 

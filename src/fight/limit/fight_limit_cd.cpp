@@ -26,10 +26,6 @@ class FightLimitCd : public FightLimit {
     }
     return orvanta::Time::NowMillisecond() - reference >= static_cast<int64_t>(cd);
   }
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 DESCRIBE(FightLimitCd, "Fight.Limit")

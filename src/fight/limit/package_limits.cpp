@@ -162,10 +162,6 @@ class FightLimitHpRate : public FightLimit {
   float rate = 0;
 
   bool Check() override { return HpTest(Fight(), static_cast<int32_t>(mode), rate); }
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 /// Starts its effect after any listed sibling ends, or starts.

@@ -70,57 +70,51 @@ std::map<int64_t, int64_t> s_SpriteOutputCache;
 
 ON_FRESH_START(FightHarmForEquipmentToolBallOutputs) { s_SpriteOutputCache.clear(); }
 
-/// The blast of a ball that packs a tool: when its animation ends, the tool hits everything of its kind in the area as
-/// often as its durability allows, and the hits go to the server.
-class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb {
-  REFLECTED(FightHarmForEquipmentToolBall);
-
+/// What both blasts share: the ball's area and look grow by its coefficient, the blast ends once its animation has
+/// played, and until the blast is disabled, which executes it, the area's trigger tells the leaf who enters and leaves.
+class ToolBallBlast : public Component, public IFightHarmForBomb {
  public:
-  std::string resourceFlyTemplate;
   Weak<SceneObject> root;
   Weak<engine::Animator> animator;
   Weak<CapsuleCollider> effectRangeCollider;
-  int64_t toolType = 0;
   std::vector<Weak<engine::SpriteRenderer>> attachedResIconRenderers;
 
   Ptr<orvanta::Resource> Resource() const override { return m_Resource; }
-  void SetResource(Ptr<orvanta::Resource> resource) override {
-    m_AttachedRes = nullptr;
+
+ protected:
+  /// Takes the ball, and grows the area and the look by its coefficient. The item packed in it, or none; none also for
+  /// a ball without a row, which leaves the area as it is.
+  Ref<orvanta::Resource> TakeBall(Ptr<orvanta::Resource> resource) {
     m_Resource = resource;
     const auto info = resource ? ToolBallInfoTable::Get(resource->Tid()) : nullptr;
-    if (!info) return;
+    if (!info) return nullptr;
     const float coefficient = static_cast<float>(info->effect_range_coefficient);
     if (const Ptr<CapsuleCollider> area = effectRangeCollider.Get()) area->SetSize(area->Size() * coefficient);
     if (const Ptr<engine::Animator> shown = animator.Get()) {
       const Vec3 scale = shown->GetTransform()->LocalScale();
       shown->GetTransform()->SetLocalScale({scale.x * coefficient, scale.y * coefficient, scale.z});
     }
-    const Ref<orvanta::Resource> packed = PackedIn(resource);
-    const auto row = packed ? ResourceTable::Get(packed->Tid()) : nullptr;
-    if (!row || !row->type.Contains(toolType)) return;
-    m_AttachedRes = packed;
-    m_IconSprite = nullptr;
-    if (!row->icon.empty()) {
-      AssetManager::LoadSpriteAsync(row->icon,
-                                    {this, [this](Ref<engine::Sprite> icon) {
-                                       m_IconSprite = icon;
-                                       for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
-                                         if (const Ptr<engine::SpriteRenderer> renderer = each.Get())
-                                           renderer->sprite = icon;
-                                     }});
-    }
-    const Ref<Int64> durability = As<Int64>(packed->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
-    m_MaxAttackCount = durability ? durability->Value() : 0;
+    return PackedIn(resource);
   }
+  void ShowPackedIcon(Ptr<engine::Sprite> icon) {
+    for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
+      if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = icon;
+  }
+  bool Fired() const { return m_Fired; }
 
- protected:
+  /// The leaf's own start, before the trigger is heard.
+  virtual void Begin() = 0;
+  virtual void OnEntered(Ptr<Collider> collider) = 0;
+  virtual void OnLeft(Ptr<Collider> collider) = 0;
+  /// Once, when the blast ends.
+  virtual void Execute() = 0;
+
   void OnCreated() override {
-    m_SpritePlayer = PlayerInCurrentScene();
+    Begin();
     m_TriggerAttach = Owner()->FindComponent<TriggerAttach2D>();
-    m_TargetList.emplace();
     if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
-      trigger->OnTriggerEnter.Add(this, &FightHarmForEquipmentToolBall::OnAttackTriggerEnter2D);
-      trigger->OnTriggerExit.Add(this, &FightHarmForEquipmentToolBall::OnAttackTriggerExit2D);
+      trigger->OnTriggerEnter.Add(this, &ToolBallBlast::OnEntered);
+      trigger->OnTriggerExit.Add(this, &ToolBallBlast::OnLeft);
     }
   }
   void OnUpdate() override {
@@ -135,10 +129,63 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
   }
   void OnDisabled() override {
     if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
-      trigger->OnTriggerEnter.Remove(this, &FightHarmForEquipmentToolBall::OnAttackTriggerEnter2D);
-      trigger->OnTriggerExit.Remove(this, &FightHarmForEquipmentToolBall::OnAttackTriggerExit2D);
+      trigger->OnTriggerEnter.Remove(this, &ToolBallBlast::OnEntered);
+      trigger->OnTriggerExit.Remove(this, &ToolBallBlast::OnLeft);
     }
     Execute();
+  }
+
+  Ref<orvanta::Resource> m_Resource;
+
+ private:
+  bool m_Played = false;
+  bool m_Fired = false;
+  Weak<TriggerAttach2D> m_TriggerAttach;
+};
+
+/// The blast of a ball that packs a tool: when its animation ends, the tool hits everything of its kind in the area as
+/// often as its durability allows, and the hits go to the server.
+class FightHarmForEquipmentToolBall : public ToolBallBlast {
+  REFLECTED(FightHarmForEquipmentToolBall);
+
+ public:
+  std::string resourceFlyTemplate;
+  int64_t toolType = 0;
+
+  void SetResource(Ptr<orvanta::Resource> resource) override {
+    m_AttachedRes = nullptr;
+    const Ref<orvanta::Resource> packed = TakeBall(resource);
+    const auto row = packed ? ResourceTable::Get(packed->Tid()) : nullptr;
+    if (!row || !row->type.Contains(toolType)) return;
+    m_AttachedRes = packed;
+    m_IconSprite = nullptr;
+    if (!row->icon.empty()) {
+      AssetManager::LoadSpriteAsync(row->icon, {this, [this](Ref<engine::Sprite> icon) {
+                                                  m_IconSprite = icon;
+                                                  ShowPackedIcon(icon);
+                                                }});
+    }
+    const Ref<Int64> durability = As<Int64>(packed->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
+    m_MaxAttackCount = durability ? durability->Value() : 0;
+  }
+
+ protected:
+  void Begin() override {
+    m_SpritePlayer = PlayerInCurrentScene();
+    m_TargetList.emplace();
+  }
+  void OnEntered(Ptr<Collider> collider) override {
+    const Ptr<SpriteToolBallTarget> target = TargetOf(collider);
+    if (!target || !m_TargetList || std::ranges::count(target->toolTypes, toolType) == 0) return;
+    if (std::ranges::any_of(*m_TargetList, [&](const Weak<SpriteToolBallTarget>& each) { return Same(each, target); }))
+      return;
+    m_TargetList->emplace_back(target);
+  }
+  void OnLeft(Ptr<Collider> collider) override {
+    if (Fired() || !m_TargetList) return;
+    const Ptr<SpriteToolBallTarget> target = TargetOf(collider);
+    if (target)
+      std::erase_if(*m_TargetList, [&](const Weak<SpriteToolBallTarget>& each) { return Same(each, target); });
   }
 
  private:
@@ -150,22 +197,8 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
   static Ptr<SpriteToolBallTarget> TargetOf(Ptr<Collider> collider) {
     return collider && collider->Owner() ? collider->Owner()->FindComponent<SpriteToolBallTarget>() : nullptr;
   }
-  void OnAttackTriggerEnter2D(Ptr<Collider> collider) {
-    const Ptr<SpriteToolBallTarget> target = TargetOf(collider);
-    if (!target || !m_TargetList || std::ranges::count(target->toolTypes, toolType) == 0) return;
-    if (std::ranges::any_of(*m_TargetList, [&](const Weak<SpriteToolBallTarget>& each) { return Same(each, target); }))
-      return;
-    m_TargetList->emplace_back(target);
-  }
-  void OnAttackTriggerExit2D(Ptr<Collider> collider) {
-    if (m_Fired || !m_TargetList) return;
-    const Ptr<SpriteToolBallTarget> target = TargetOf(collider);
-    if (target)
-      std::erase_if(*m_TargetList, [&](const Weak<SpriteToolBallTarget>& each) { return Same(each, target); });
-  }
-
-  /// Once, when the blast ends. A ball that reports nothing gives its pre-deduction back at once.
-  void Execute() {
+  /// A ball that reports nothing gives its pre-deduction back at once.
+  void Execute() override {
     if (!m_TargetList) return;
     std::vector<Weak<SpriteToolBallTarget>> targets = std::move(*m_TargetList);
     m_TargetList.reset();
@@ -276,12 +309,8 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
     }
   }
 
-  Ref<orvanta::Resource> m_Resource;
-  bool m_Played = false;
-  bool m_Fired = false;
   Weak<SpritePlayer> m_SpritePlayer;
   std::optional<std::vector<Weak<SpriteToolBallTarget>>> m_TargetList;
-  Weak<TriggerAttach2D> m_TriggerAttach;
   Ref<orvanta::Resource> m_AttachedRes;
   int64_t m_MaxAttackCount = 0;
   Ref<engine::Sprite> m_IconSprite;
@@ -289,34 +318,17 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
 
 /// The blast of a ball that packs a seed: the seed is planted, through the logic runtime, in every building of a kind
 /// that takes it in the area, in one request with the ball's own wear.
-class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
+class FightHarmForSeedToolBall : public ToolBallBlast {
   REFLECTED(FightHarmForSeedToolBall);
 
  public:
-  Weak<SceneObject> root;
-  Weak<engine::Animator> animator;
-  Weak<CapsuleCollider> effectRangeCollider;
-  std::vector<Weak<engine::SpriteRenderer>> attachedResIconRenderers;
-
-  Ptr<orvanta::Resource> Resource() const override { return m_Resource; }
   void SetResource(Ptr<orvanta::Resource> resource) override {
     m_SeedTable = nullptr;
-    m_Resource = resource;
-    const auto info = resource ? ToolBallInfoTable::Get(resource->Tid()) : nullptr;
-    if (!info) return;
-    const float coefficient = static_cast<float>(info->effect_range_coefficient);
-    if (const Ptr<CapsuleCollider> area = effectRangeCollider.Get()) area->SetSize(area->Size() * coefficient);
-    if (const Ptr<engine::Animator> shown = animator.Get()) {
-      const Vec3 scale = shown->GetTransform()->LocalScale();
-      shown->GetTransform()->SetLocalScale({scale.x * coefficient, scale.y * coefficient, scale.z});
-    }
-    const Ref<orvanta::Resource> packed = PackedIn(resource);
+    const Ref<orvanta::Resource> packed = TakeBall(resource);
     m_SeedTable = packed ? SeedInfoTable::Get(packed->Tid()) : nullptr;
     if (!m_SeedTable) return;
     const auto row = ResourceTable::Get(packed->Tid());
-    const Ref<engine::Sprite> icon = row && !row->icon.empty() ? AssetManager::LoadSprite(row->icon) : nullptr;
-    for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
-      if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = icon;
+    ShowPackedIcon(row && !row->icon.empty() ? AssetManager::LoadSprite(row->icon) : nullptr);
   }
 
   /// Lists the building's entity when the seed can be planted in it.
@@ -337,31 +349,20 @@ class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
   }
 
  protected:
-  void OnCreated() override {
-    m_TriggerAttach = Owner()->FindComponent<TriggerAttach2D>();
+  void Begin() override {
     m_EntityUidList.emplace();
     m_FlowIdList.emplace();
-    if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
-      trigger->OnTriggerEnter.Add(this, &FightHarmForSeedToolBall::OnAttackTriggerEnter2D);
-      trigger->OnTriggerExit.Add(this, &FightHarmForSeedToolBall::OnAttackTriggerExit2D);
-    }
   }
-  void OnUpdate() override {
-    const Ptr<engine::Animator> shown = animator.Get();
-    if (!shown) return;
-    const float time = shown->CurrentState(0).normalizedTime;
-    if (time > 0) m_Played = true;
-    if (m_Played && time >= 1 && !m_Fired) {
-      m_Fired = true;
-      if (const Ptr<SceneObject> gone = root.Get()) DestroyNow(gone);
-    }
-  }
-  void OnDisabled() override {
-    if (const Ptr<TriggerAttach2D> trigger = m_TriggerAttach.Get()) {
-      trigger->OnTriggerEnter.Remove(this, &FightHarmForSeedToolBall::OnAttackTriggerEnter2D);
-      trigger->OnTriggerExit.Remove(this, &FightHarmForSeedToolBall::OnAttackTriggerExit2D);
-    }
-    Execute();
+  void OnEntered(Ptr<Collider> collider) override { CheckCollider(collider); }
+  void OnLeft(Ptr<Collider> collider) override {
+    if (Fired() || !m_EntityUidList || !m_FlowIdList) return;
+    const Ref<Entity> entity = EntityOf(collider);
+    if (!entity) return;
+    const auto found = std::ranges::find(*m_EntityUidList, entity->Uid());
+    if (found == m_EntityUidList->end()) return;
+    const auto index = found - m_EntityUidList->begin();
+    m_EntityUidList->erase(found);
+    m_FlowIdList->erase(m_FlowIdList->begin() + index);
   }
 
  private:
@@ -372,20 +373,8 @@ class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
     const Ref<Int64> uid = building ? building->EntityUid() : nullptr;
     return uid && logic ? logic->GetEntity(uid->Value()) : nullptr;
   }
-  void OnAttackTriggerEnter2D(Ptr<Collider> collider) { CheckCollider(collider); }
-  void OnAttackTriggerExit2D(Ptr<Collider> collider) {
-    if (m_Fired || !m_EntityUidList || !m_FlowIdList) return;
-    const Ref<Entity> entity = EntityOf(collider);
-    if (!entity) return;
-    const auto found = std::ranges::find(*m_EntityUidList, entity->Uid());
-    if (found == m_EntityUidList->end()) return;
-    const auto index = found - m_EntityUidList->begin();
-    m_EntityUidList->erase(found);
-    m_FlowIdList->erase(m_FlowIdList->begin() + index);
-  }
-
-  /// Once, when the blast ends: the plantings that would succeed here, and the ball's wear, go as one request.
-  void Execute() {
+  /// The plantings that would succeed here, and the ball's wear, go as one request.
+  void Execute() override {
     if (!m_EntityUidList || !m_FlowIdList) return;
     const Ptr<ThreadManager> threads = ThreadManager::Instance();
     if (!threads || !m_Resource) {
@@ -448,10 +437,6 @@ class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
         /*showError=*/false, /*allowPartialFailure=*/true);
   }
 
-  Ref<orvanta::Resource> m_Resource;
-  bool m_Played = false;
-  bool m_Fired = false;
-  Weak<TriggerAttach2D> m_TriggerAttach;
   std::optional<std::vector<int64_t>> m_EntityUidList;
   std::optional<std::vector<int64_t>> m_FlowIdList;
   RowPtr<SeedInfoTable> m_SeedTable;

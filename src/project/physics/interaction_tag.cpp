@@ -8,7 +8,7 @@
 
 namespace project {
 
-// The sprite's own tag is described beside the sprite (fight/sprite/sprite_alive.cpp), which knows its type.
+// The sprite's own tag lives beside the sprite (fight/sprite/sprite_alive.h), which it names.
 DESCRIBE(InteractionTag, "Project.Physics").Field(FIELD(interactionTagId), "交互标签");
 DESCRIBE(GroundForOverlook, "Project.Physics");
 

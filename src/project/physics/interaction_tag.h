@@ -5,8 +5,6 @@
 
 namespace project {
 
-class SpriteAlive;
-
 /// Marks the 2D collider beside it with an interaction tag id, and keeps every enabled tag in `All`.
 class InteractionTag : public Component {
   REFLECTED(InteractionTag);
@@ -23,16 +21,6 @@ class InteractionTag : public Component {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
-};
-
-/// A tag that also names the sprite it belongs to.
-class InteractionTagForSprite : public InteractionTag {
-  REFLECTED(InteractionTagForSprite);
-
- public:
-  Weak<SpriteAlive> m_Sprite;
-
-  Ptr<SpriteAlive> Sprite() const;
 };
 
 /// Turns walkable ground, authored as filled polygon colliders, into a border that bodies inside cannot cross.

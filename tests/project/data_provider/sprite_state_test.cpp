@@ -25,7 +25,7 @@ class SpriteStates : public BindingTest {
     sprite = Cast<SpriteAlive>(
         object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"), [&](Component& made) {
           static_cast<SpriteAlive&>(made).renderer = drawn;
-          static_cast<SpriteAlive&>(made).m_AllowCheckInView = false;
+          static_cast<SpriteAlive&>(made).allowCheckInView = false;
         }));
     Step(2);
   }

@@ -65,7 +65,6 @@ class FightEffectAttributeAdditionBase : public FightEffect {
   }
 
  protected:
-  void Initialize() override {}
   void Dispose() override { m_Added = false; }
 
   virtual void Add() = 0;

@@ -31,9 +31,6 @@ class FightEffectBagSodaAddForPercent : public fight::effect::FightEffect {
   void ResetDone();
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
-
  private:
   void Reset();
 

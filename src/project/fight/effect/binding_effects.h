@@ -66,7 +66,6 @@ class FightEffectAnimationToTargetPosition : public fight::effect::FightEffect {
   void SetAnimationPosition();
 
  protected:
-  void Initialize() override {}
   void Dispose() override;
 
  private:

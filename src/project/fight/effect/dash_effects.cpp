@@ -132,10 +132,6 @@ class FightEffectRepulse : public FightEffect, public fight::IAttack {
                                          int64_t{static_cast<int32_t>(clamped)});
   }
   void AttackEnd(Ptr<fight::Fight> target) override {}
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 /// The target's side of a knockback: the distance written by the attacker becomes a push away from it, for the time

@@ -23,9 +23,6 @@ class FightEffectHarm : public fight::effect::FightEffect, public fight::IAttack
   std::span<const TypeInfo* const> BeforeAt() const override;
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
-
   /// One hit while firing; says whether it landed.
   bool Hit(Ptr<fight::Fight> target);
   /// The harm number, when the hit did harm.

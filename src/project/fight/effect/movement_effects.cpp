@@ -205,7 +205,6 @@ class FightEffectNonOverlapping : public FightEffect, public fight::IUpdate {
   }
 
  protected:
-  void Initialize() override {}
   void Dispose() override { Leave(); }
 
  private:

@@ -17,9 +17,6 @@ class FightBuffEffectPlayerBuffTid : public fight::effect::FightEffect {
   void SetFood(int64_t food) { m_Food = food; }
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
-
  private:
   int64_t m_Tid = 0;
   int64_t m_Food = 0;

@@ -18,8 +18,6 @@ class FightEffectSetSpriteVariableForBool : public fight::effect::FightEffect {
   bool Over() override;
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
   /// On the owner's sprite, when the owner is a living sprite.
   void SetSpriteVariable(bool value);
 };

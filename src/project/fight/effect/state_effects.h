@@ -15,10 +15,6 @@ class FightEffectForFishingEndPrematurely : public fight::effect::FightEffect {
   static inline Event<> OnFishingEndPrematurely;
 
   bool Fire(int64_t nowTime) override;
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 /// Tells whoever listens that the fish got away.
@@ -29,10 +25,6 @@ class FightEffectForFishingFail : public fight::effect::FightEffect {
   static inline Event<> OnFishingFail;
 
   bool Fire(int64_t nowTime) override;
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 }  // namespace project

@@ -103,9 +103,6 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
   }
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
-
  private:
   Ref<Boolean> Variable() const { return As<Boolean>(GlobalVariable::GetVariable(variableId)); }
   /// Only a value that this effect wrote: a variable that appeared after the fire keeps its own.

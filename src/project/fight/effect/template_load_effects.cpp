@@ -87,9 +87,6 @@ class FightEffectWeaponLoadTemplate : public FightEffect {
   bool RequireWaitFire() const override { return true; }
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
-
   /// The utensil's template name, or empty when the effect may not fire now.
   std::string Template(Ptr<SpritePlayer>& player, uint32_t interval) const {
     if (orvanta::Time::NowMillisecond() - m_FireOverTime < static_cast<int64_t>(interval)) return {};
@@ -227,8 +224,6 @@ class FightEffectLoadTemplateByAttacked : public FightEffect, public fight::IAtt
 
  protected:
   virtual void Work() = 0;
-  void Initialize() override {}
-  void Dispose() override {}
 
  private:
   bool m_AttackedState = false;

@@ -15,10 +15,6 @@ class FightLimitEnemyFilter : public fight::limit::FightLimit {
   bool Check() override { return true; }
   /// Whether the effect that holds the filter reaches this sprite.
   virtual bool Filter(Ptr<SpriteBase> sprite) = 0;
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 }  // namespace project

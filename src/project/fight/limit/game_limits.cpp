@@ -48,14 +48,7 @@ bool RowHasType(Tid resourceTid, int64_t type) {
 
 }  // namespace
 
-/// A pure test: nothing to set up or tear down.
-class PureLimit : public FightLimit {
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
-};
-
-class FightLimitAlive : public PureLimit {
+class FightLimitAlive : public FightLimit {
   REFLECTED(FightLimitAlive);
 
  public:
@@ -63,7 +56,7 @@ class FightLimitAlive : public PureLimit {
 };
 
 /// Every listed attribute present on the fight.
-class FightLimitAttributeExist : public PureLimit {
+class FightLimitAttributeExist : public FightLimit {
   REFLECTED(FightLimitAttributeExist);
 
  public:
@@ -75,7 +68,7 @@ class FightLimitAttributeExist : public PureLimit {
 };
 
 /// Every listed attribute absent on the fight.
-class FightLimitAttributeNotExist : public PureLimit {
+class FightLimitAttributeNotExist : public FightLimit {
   REFLECTED(FightLimitAttributeNotExist);
 
  public:
@@ -91,10 +84,6 @@ class AttackedLimit : public FightLimit, public fight::IAttacked {
  public:
   void AttackedBegin(Ptr<fight::Fight>) override {}
   void AttackedEnd(Ptr<fight::Fight>) override {}
-
- protected:
-  void Initialize() override {}
-  void Dispose() override {}
 };
 
 /// At least one listed attribute present on the attacker.
@@ -168,7 +157,7 @@ void FightLimitBuffLifeForTimes::AttackEnd(Ptr<fight::Fight>) {
 }
 
 /// The fight's facing, as a set of directions, is one of `playerControls` (whole values, not bits).
-class FightLimitLastDirectionControl : public PureLimit {
+class FightLimitLastDirectionControl : public FightLimit {
   REFLECTED(FightLimitLastDirectionControl);
 
  public:
@@ -186,7 +175,7 @@ class FightLimitLastDirectionControl : public PureLimit {
 };
 
 /// Some listed resource is in the backpack.
-class FightLimitResource : public PureLimit {
+class FightLimitResource : public FightLimit {
   REFLECTED(FightLimitResource);
 
  public:
@@ -202,7 +191,7 @@ class FightLimitResource : public PureLimit {
 };
 
 /// The attacked resource sprite is one of the listed resources; any other target passes.
-class FightLimitResourceOfSprite : public PureLimit {
+class FightLimitResourceOfSprite : public FightLimit {
   REFLECTED(FightLimitResourceOfSprite);
 
  public:
@@ -218,7 +207,7 @@ class FightLimitResourceOfSprite : public PureLimit {
 };
 
 /// The attacked resource sprite's resource is of that type. A target that is no resource sprite fails.
-class FightLimitResourceTypeOfSprite : public PureLimit {
+class FightLimitResourceTypeOfSprite : public FightLimit {
   REFLECTED(FightLimitResourceTypeOfSprite);
 
  public:
@@ -234,7 +223,7 @@ class FightLimitResourceTypeOfSprite : public PureLimit {
 };
 
 /// The resource that the player picks up is of that type; any other owner passes.
-class FightLimitResourceTypeOfSpriteByPickup : public PureLimit {
+class FightLimitResourceTypeOfSpriteByPickup : public FightLimit {
   REFLECTED(FightLimitResourceTypeOfSpriteByPickup);
 
  public:
@@ -249,7 +238,7 @@ class FightLimitResourceTypeOfSpriteByPickup : public PureLimit {
 };
 
 /// The attacked sprite's type is listed.
-class FightLimitSpriteType : public PureLimit {
+class FightLimitSpriteType : public FightLimit {
   REFLECTED(FightLimitSpriteType);
 
  public:
@@ -267,7 +256,7 @@ class FightLimitSpriteType : public PureLimit {
 };
 
 /// A boolean sprite variable of the owner has that value; a missing one counts as false.
-class FightLimitSpriteVariableForBool : public PureLimit {
+class FightLimitSpriteVariableForBool : public FightLimit {
   REFLECTED(FightLimitSpriteVariableForBool);
 
  public:

@@ -22,8 +22,6 @@ class FightLimitWear : public fight::limit::FightLimit {
   static void ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resource> resource);
 
  protected:
-  void Initialize() override {}
-  void Dispose() override {}
   /// The property of the first entity of `entityTid`, when it is a T.
   template <class T>
   Ref<T> GetDynamicProperty() const {

@@ -16,8 +16,7 @@
 
 namespace project {
 
-Ptr<SpriteAlive> InteractionTagForSprite::Sprite() const { return m_Sprite.Get(); }
-DESCRIBE(InteractionTagForSprite, "Project.Physics").Field(FIELD(m_Sprite), "精灵对象");
+DESCRIBE(InteractionTagForSprite, "Project.Physics").Field(FIELD_AS(sprite, "m_Sprite"), "精灵对象");
 
 namespace {
 
@@ -84,8 +83,8 @@ void SpriteAlive::OnCreated() {
   m_BirthPositionInitialized = true;
   OnBirthPositionInitialize();
   const auto row = SpriteTable::Get(spriteId);
-  const float range = row ? static_cast<float>(row->ai_range) : m_Range.x;
-  m_Range = {range, range};
+  const float reach = row ? static_cast<float>(row->ai_range) : range.x;
+  range = {reach, reach};
 }
 
 void SpriteAlive::InitializeAttributes() {

@@ -4,6 +4,7 @@
 #include "fight/asset/nodes_asset.h"
 #include "fight/fight.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/physics/interaction_tag.h"
 
 namespace project {
 
@@ -89,6 +90,16 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   bool m_BehaviorTreeStateAsked = false;
   Subscription m_TreeStarted;
   OrderedMap<int64_t, Ref<Object>> m_VariableMap;
+};
+
+/// An interaction tag that also names the sprite it belongs to.
+class InteractionTagForSprite : public InteractionTag {
+  REFLECTED(InteractionTagForSprite);
+
+ public:
+  Weak<SpriteAlive> sprite;
+
+  Ptr<SpriteAlive> Sprite() const { return sprite.Get(); }
 };
 
 }  // namespace project

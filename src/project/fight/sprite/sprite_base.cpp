@@ -379,8 +379,8 @@ void SpriteBase::OnDestroyed() {
 DESCRIBE_ENUM(ColliderType, "Project.Tarnwick.DataProvider.DPSpriteInteractionTag", Interaction, Movement);
 
 DESCRIBE(SpriteBase, "Project.Fight.Sprite")
-    .Field(FIELD(m_Range))
-    .Field(FIELD(m_AllowCheckInView))
+    .Field(FIELD_AS(range, "m_Range"))
+    .Field(FIELD_AS(allowCheckInView, "m_AllowCheckInView"))
     .Field(FIELD(renderer))
     .Field(FIELD(layerSort))
     .Field(FIELD(sortingOffset))

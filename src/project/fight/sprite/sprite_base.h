@@ -55,8 +55,8 @@ class SpriteBase : public Component {
   // Authored.
 
   /// Factors on the half width and half height of the view for this sprite.
-  Vec2 m_Range{1, 1};
-  bool m_AllowCheckInView = true;
+  Vec2 range{1, 1};
+  bool allowCheckInView = true;
   Weak<Renderer> renderer;
   SortType layerSort = SortType::None;
   int32_t sortingOffset = 0;
@@ -164,9 +164,9 @@ class SpriteBase : public Component {
 
   // View culling.
 
-  virtual bool InView() const { return m_InView || !m_AllowCheckInView; }
+  virtual bool InView() const { return m_InView || !allowCheckInView; }
   virtual void SetInView(bool inView) { m_InView = inView; }
-  bool AllowCheckInView() const { return m_AllowCheckInView; }
+  bool AllowCheckInView() const { return allowCheckInView; }
   void SetAllowCheckInView(bool allow);
   virtual void OnEnterView();
   virtual void OnExitView();

@@ -149,7 +149,7 @@ bool SpriteBase::CheckInView(Ptr<SpriteBase> sprite) {
   const bool managerScene = SceneManager::Instance() && SceneManager::OwnScene() == handle;
   if (handle != CurrentSpriteScene() && !driverScene && !managerScene) return false;
   if (!RefreshViewPort()) return false;
-  return RectTest(sprite->m_HasBounds ? &sprite->m_Bounds : nullptr, sprite->m_Range, s_ViewPort);
+  return RectTest(sprite->m_HasBounds ? &sprite->m_Bounds : nullptr, sprite->range, s_ViewPort);
 }
 
 void SpriteBase::DoCheckInView(Ptr<SpriteBase> sprite) {
@@ -163,15 +163,15 @@ void SpriteBase::DoCheckInView(Ptr<SpriteBase> sprite) {
 }
 
 void SpriteBase::OnEnterView() {
-  if (!IsDestroyed() && m_AllowCheckInView) SetVisible(true);
+  if (!IsDestroyed() && allowCheckInView) SetVisible(true);
 }
 
 void SpriteBase::OnExitView() {
-  if (!IsDestroyed() && m_AllowCheckInView) SetVisible(false);
+  if (!IsDestroyed() && allowCheckInView) SetVisible(false);
 }
 
 void SpriteBase::SetAllowCheckInView(bool allow) {
-  m_AllowCheckInView = allow;
+  allowCheckInView = allow;
   if (allow) {
     Register(this);
   } else {
@@ -250,7 +250,7 @@ void SpriteBase::MarkViewDirty(int32_t scene) {
   s_ViewDirty.entries.emplace_back(this, scene);
 }
 
-SpriteBase::ViewEntry SpriteBase::ViewCopy() const { return {m_InView, m_RenderState, m_HasBounds, m_Range, m_Bounds}; }
+SpriteBase::ViewEntry SpriteBase::ViewCopy() const { return {m_InView, m_RenderState, m_HasBounds, range, m_Bounds}; }
 
 void SpriteBase::SyncViewTables() {
   for (const auto& [key, scene] : s_ViewDirty.entries) {

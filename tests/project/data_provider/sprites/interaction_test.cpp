@@ -36,7 +36,7 @@ class SpriteInteraction : public SpriteProviderTest {
     const Ptr<T> sprite = object->AddComponent<T>([&](T& made) {
       made.uidInScene = uid;
       made.spriteId = spriteId;
-      made.m_AllowCheckInView = false;
+      made.allowCheckInView = false;
     });
     Step();
     sprite->SetVisible(true);

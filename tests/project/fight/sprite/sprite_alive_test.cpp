@@ -86,12 +86,12 @@ TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
     EXPECT_EQ(Value(attr.AttributeMap, each.id), Value(attr.MaxAttributeMap, each.id)) << each.id << " starts full";
   }
   EXPECT_EQ(sprite->Fight()->Velocity(), 2.5f);
-  EXPECT_EQ(sprite->m_Range, (Vec2{2.5f, 2.5f})) << "the sprite row's range";
+  EXPECT_EQ(sprite->range, (Vec2{2.5f, 2.5f})) << "the sprite row's range";
   EXPECT_TRUE(sprite->BirthPositionInitialized());
 
   const Ptr<SpriteAlive> plain = AddSprite("plain");
   EXPECT_EQ(Value(plain->Fight()->Attr().BaseAttributeMap, Code::HP), 1) << "without hit points it gets one";
-  EXPECT_EQ(plain->m_Range, (Vec2{1, 1}));
+  EXPECT_EQ(plain->range, (Vec2{1, 1}));
 }
 
 TEST_F(LivingSprites, WhereASpriteAboardWasBornMovesWithTheShipScene) {

@@ -158,7 +158,7 @@ TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
   drawn->sprite = Square();
   const Ptr<CountingSprite> unchecked = object->AddComponent<CountingSprite>([&](CountingSprite& sprite) {
     sprite.renderer = drawn;
-    sprite.m_AllowCheckInView = false;
+    sprite.allowCheckInView = false;
   });
   const Ptr<SceneObject> bare = SceneObject::Create("bare");
   bare->GetTransform()->SetPosition({-100, 0, 0});
@@ -185,7 +185,7 @@ TEST_F(SpriteScene, RangeWidensTheViewForOneSprite) {
   };
   std::vector<Ptr<CountingSprite>> sprites;
   for (const Case& each : cases) sprites.push_back(AddSprite({each.x, 0}));
-  for (size_t index = 0; index < cases.size(); ++index) sprites[index]->m_Range = cases[index].range;
+  for (size_t index = 0; index < cases.size(); ++index) sprites[index]->range = cases[index].range;
   Run();
   for (size_t index = 0; index < cases.size(); ++index)
     EXPECT_EQ(sprites[index]->Visible(), cases[index].inView) << "case " << index;

@@ -25,7 +25,7 @@ TEST_F(BatchDrawing, TheQuadOutlinesTheWholeFigure) {
   figure->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteBase"), [&](Component& made) {
     auto& sprite = static_cast<SpriteBase&>(made);
     sprite.renderer = body;
-    sprite.m_AllowCheckInView = false;  // shown without a view check
+    sprite.allowCheckInView = false;  // shown without a view check
   });
   figure->FindComponent<SpriteBase>()->SetRenderers({body, armRenderer});
   const auto batch = figure->AddComponent<SpriteBatchForSpriteRenderer>([](SpriteBatchForSpriteRenderer& made) {
