@@ -11,6 +11,7 @@
 #include "fight/component/trigger_attach_2d.h"
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -101,13 +102,12 @@ class FightHarmForEquipmentToolBall : public Component, public IFightHarmForBomb
     m_AttachedRes = packed;
     m_IconSprite = nullptr;
     if (!row->icon.empty()) {
-      AssetManager::LoadSpriteAsync(row->icon,
-                                    {this, [this](Ref<engine::Sprite> icon) {
-                                       m_IconSprite = icon;
-                                       for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
-                                         if (const Ptr<engine::SpriteRenderer> renderer = each.Get())
-                                           renderer->sprite = icon;
-                                     }});
+      LoadSpriteAsync(row->icon, {this, [this](Ref<engine::Sprite> icon) {
+                                    m_IconSprite = icon;
+                                    for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
+                                      if (const Ptr<engine::SpriteRenderer> renderer = each.Get())
+                                        renderer->sprite = icon;
+                                  }});
     }
     const Ref<Int64> durability = As<Int64>(packed->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
     m_MaxAttackCount = durability ? durability->Value() : 0;
@@ -314,7 +314,7 @@ class FightHarmForSeedToolBall : public Component, public IFightHarmForBomb {
     m_SeedTable = packed ? SeedInfoTable::Get(packed->Tid()) : nullptr;
     if (!m_SeedTable) return;
     const auto row = ResourceTable::Get(packed->Tid());
-    const Ref<engine::Sprite> icon = row && !row->icon.empty() ? AssetManager::LoadSprite(row->icon) : nullptr;
+    const Ref<engine::Sprite> icon = row && !row->icon.empty() ? LoadSprite(row->icon) : nullptr;
     for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
       if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = icon;
   }
