@@ -14,7 +14,7 @@
 #include "engine/play/script_player.h"
 #include "engine/play/wanderer.h"
 #include "engine/render/frame_renderer.h"
-#include "engine/sdk/platform.h"
+#include "engine/window/desktop_platform.h"
 #include "engine/window/window.h"
 #include "project/network/network_settings.h"
 #include "project/ui/notice_control.h"

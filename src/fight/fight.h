@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/math/vec.h"
+#include "fight/attribute.h"
 #include "fight/common.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
@@ -27,8 +28,6 @@ class Buff;
 namespace asset {
 class AbilitiesAsset;
 }  // namespace asset
-
-using AttributeMap = Dictionary<int64_t, Int64>;
 
 // The listener interfaces. Effects and limits implement any of them and register with their fight when initialised.
 
@@ -114,13 +113,7 @@ class IStateMachineInitialize {
 /// Dispose. Main thread, but for the copying of abilities in Initialize.
 class Fight : public RefCounted {
  public:
-  /// The three attribute maps, from attribute id to value.
-  class Attribute {
-   public:
-    const Ref<AttributeMap> BaseAttributeMap = AttributeMap::New();
-    const Ref<AttributeMap> MaxAttributeMap = AttributeMap::New();
-    const Ref<AttributeMap> AttributeMap = AttributeMap::New();
-  };
+  using Attribute = fight::Attribute;
 
   using HpGetterFunction = std::function<Ref<Int64>(const fight::AttributeMap& map)>;
   using VelocityGetterFunction = std::function<float(const fight::AttributeMap& map)>;

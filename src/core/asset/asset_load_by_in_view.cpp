@@ -5,6 +5,7 @@
 #include "engine/render/components/sprite_renderer.h"
 #include "engine/window/screen.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
@@ -129,7 +130,7 @@ class AssetLoadSpriteForSpriteRendererByInView : public AssetLoadByInView {
 
   void OnEnterView() override {
     if (!BeginLoad(spriteRenderer && !sprite.empty())) return;
-    AssetManager::LoadSpriteAsync(sprite, [self = Ref<Self>(this)](Ref<Sprite> loaded) {
+    LoadSpriteAsync(sprite, [self = Ref<Self>(this)](Ref<Sprite> loaded) {
       const ScopeExit end([&] { self->EndLoad(); });
       if (!self || !self->spriteRenderer) return;
       self->spriteRenderer->sprite = loaded;

@@ -1,7 +1,6 @@
 #include "orvanta/asset/asset_loaders.h"
 
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
@@ -36,16 +35,6 @@ void AssetLoadBase::Load(int32_t time) {
     RoutineUtility::DelaySecondRun(this, static_cast<float>(time) / 1000, &Self::DoLoad, tag);
   } else {
     DoLoad();
-  }
-}
-
-DESCRIBE(AssetLoadForm, "Orvanta.Asset");
-
-void AssetLoadForm::DoLoadForm() {
-  for (const std::string& name : Templates()) {
-    if (name.empty()) continue;
-    const Ptr<Form> form = FormManager::GetForm(name);
-    if (!form || !form->IsOpen()) FormManager::Open(name);
   }
 }
 

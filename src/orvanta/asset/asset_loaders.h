@@ -38,20 +38,6 @@ class AssetLoadBase : public Component {
   std::vector<std::string> m_Templates{""};
 };
 
-/// Opens those of its forms that are not open.
-class AssetLoadForm : public AssetLoadBase {
-  REFLECTED(AssetLoadForm);
-
- public:
-  /// After the delay. `time` counts frames or milliseconds, as m_LoadDelay says.
-  void LoadForm(int32_t time) { Load(time); }
-  void DoLoadForm();
-
- private:
-  void DoLoad() override { DoLoadForm(); }
-  ProfilerTag LoadTag() const override { return "AssetLoadForm.LoadForm"; }
-};
-
 /// Loads its templates in the background, and instantiates each as it arrives.
 class AssetLoadTemplate : public AssetLoadBase {
   REFLECTED(AssetLoadTemplate);

@@ -1,8 +1,6 @@
 #include "orvanta/asset/asset_manager.h"
 
 #include "engine/assets/scenes.h"
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
@@ -59,18 +57,6 @@ Ref<Asset> AssetManager::LoadAsset(const TypeInfo& type, std::string_view assetN
 void AssetManager::LoadAssetAsync(const TypeInfo& type, std::string_view assetName, Loaded<Asset> callback) {
   if (assetName.empty()) return callback(nullptr);
   Assets::LoadAsync(type, assetName, std::move(callback));
-}
-
-Ref<Sprite> AssetManager::LoadSprite(std::string_view assetName) { return LoadAsset<Sprite>(assetName); }
-
-Ref<Texture> AssetManager::LoadTexture2D(std::string_view assetName) { return LoadAsset<Texture>(assetName); }
-
-void AssetManager::LoadSpriteAsync(std::string_view assetName, Loaded<Sprite> callback) {
-  LoadAssetAsync<Sprite>(assetName, std::move(callback));
-}
-
-void AssetManager::LoadTexture2DAsync(std::string_view assetName, Loaded<Texture> callback) {
-  LoadAssetAsync<Texture>(assetName, std::move(callback));
 }
 
 Ptr<SceneObject> AssetManager::InstantiateAsset(std::string_view assetName, Ptr<SceneObject> parent) {

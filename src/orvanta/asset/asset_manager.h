@@ -9,11 +9,6 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/common.h"
 
-namespace engine {
-class Sprite;
-class Texture;
-}  // namespace engine
-
 namespace orvanta {
 
 /// The game's one way to assets and scenes. A name is a path or a guid. Main thread.
@@ -36,11 +31,6 @@ class AssetManager : public SingletonOf<AssetManager> {
   static void LoadAssetAsync(std::string_view assetName, Loaded<T> callback) {
     LoadAssetAsync(TypeOf<T>(), assetName, [callback](Ref<Asset> asset) { callback(As<T>(asset)); });
   }
-
-  static Ref<Sprite> LoadSprite(std::string_view assetName);
-  static Ref<Texture> LoadTexture2D(std::string_view assetName);
-  static void LoadSpriteAsync(std::string_view assetName, Loaded<Sprite> callback);
-  static void LoadTexture2DAsync(std::string_view assetName, Loaded<Texture> callback);
 
   /// A copy of a template under `parent`, or at the root of the active scene; none if there is no such template.
   static Ptr<SceneObject> InstantiateAsset(std::string_view assetName, Ptr<SceneObject> parent = nullptr);

@@ -10,6 +10,7 @@
 #include "fight/component/trigger_attach_2d.h"
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/durability_report.h"
@@ -140,7 +141,7 @@ class FightBombLoadTemplateForToolBall : public FightBombLoader {
   }
   static void ShowIcon(Ptr<SpriteRenderer> renderer, Tid tid) {
     const auto row = ResourceTable::Get(tid);
-    if (renderer && row && !row->icon.empty()) renderer->sprite = AssetManager::LoadSprite(row->icon);
+    if (renderer && row && !row->icon.empty()) renderer->sprite = LoadSprite(row->icon);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "fight/component/trigger_attach_2d.h"
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -160,10 +161,10 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
     m_AttachedRes = packed;
     m_IconSprite = nullptr;
     if (!row->icon.empty()) {
-      AssetManager::LoadSpriteAsync(row->icon, {this, [this](Ref<engine::Sprite> icon) {
-                                                  m_IconSprite = icon;
-                                                  ShowPackedIcon(icon);
-                                                }});
+      LoadSpriteAsync(row->icon, {this, [this](Ref<engine::Sprite> icon) {
+                                    m_IconSprite = icon;
+                                    ShowPackedIcon(icon);
+                                  }});
     }
     const Ref<Int64> durability = As<Int64>(packed->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
     m_MaxAttackCount = durability ? durability->Value() : 0;
@@ -328,7 +329,7 @@ class FightHarmForSeedToolBall : public ToolBallBlast {
     m_SeedTable = packed ? SeedInfoTable::Get(packed->Tid()) : nullptr;
     if (!m_SeedTable) return;
     const auto row = ResourceTable::Get(packed->Tid());
-    ShowPackedIcon(row && !row->icon.empty() ? AssetManager::LoadSprite(row->icon) : nullptr);
+    ShowPackedIcon(row && !row->icon.empty() ? LoadSprite(row->icon) : nullptr);
   }
 
   /// Lists the building's entity when the seed can be planted in it.

@@ -6,6 +6,7 @@
 #include "engine/scene/transform.h"
 #include "engine/window/screen.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -277,8 +278,8 @@ void GuideSceneManager::Place(GuideScene& scene, GuideSceneConfig& config, int64
   // Remembered for each icon: one name for all would starve the second icon of a name and reload two names forever.
   if (!row || row->icon == config.m_IconName) return;
   config.m_IconName = row->icon;
-  AssetManager::LoadSpriteAsync(row->icon, [icon = Weak<Image>(config.icon), name = row->icon,
-                                            owner = Weak<GuideSceneConfig>(&config)](Ref<Sprite> sprite) {
+  LoadSpriteAsync(row->icon, [icon = Weak<Image>(config.icon), name = row->icon,
+                              owner = Weak<GuideSceneConfig>(&config)](Ref<Sprite> sprite) {
     const Ptr<GuideSceneConfig> each = owner;
     if (!each || each->m_IconName != name) return;  // another icon was asked for since
     if (const Ptr<Image> image = icon) image->SetSprite(sprite);

@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
@@ -194,12 +195,11 @@ void BuildEditMode::OnModeChanged(bool v) {
     if (const auto row = resource ? ResourceSceneEditTable::Get(resource->Tid()) : nullptr) {
       const std::string& icon = edited ? row->icon_edit : row->icon;
       if (!icon.empty()) {
-        AssetManager::LoadSpriteAsync(
-            icon, AssetManager::Loaded<Sprite>(this, [this](Ref<Sprite> sprite) {
-              if (const Ptr<SpriteRenderer> renderer = Owner()->FindComponent<SpriteRenderer>()) {
-                renderer->sprite = std::move(sprite);
-              }
-            }));
+        LoadSpriteAsync(icon, AssetManager::Loaded<Sprite>(this, [this](Ref<Sprite> sprite) {
+                          if (const Ptr<SpriteRenderer> renderer = Owner()->FindComponent<SpriteRenderer>()) {
+                            renderer->sprite = std::move(sprite);
+                          }
+                        }));
       }
     }
   } else if (grid) {

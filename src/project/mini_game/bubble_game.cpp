@@ -8,6 +8,7 @@
 #include "engine/scene/instantiate.h"
 #include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/touch/touch_util.h"
 
@@ -44,7 +45,7 @@ Vec3 DirectionOf(int64_t code) {
 }
 
 void ShowSprite(const Weak<Image>& image, const std::string& name) {
-  if (image) image->SetSprite(AssetManager::LoadSprite(name));
+  if (image) image->SetSprite(LoadSprite(name));
 }
 
 }  // namespace

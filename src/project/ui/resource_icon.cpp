@@ -3,6 +3,7 @@
 #include "base/system/fresh_start.h"
 #include "engine/scene/instantiate.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/container.schema.h"
@@ -117,10 +118,10 @@ void SceneIconController::SetTid(Tid resourceTid, LoadDone onLoadDone) {
     if (onLoadDone) onLoadDone(nullptr);
     return;
   }
-  AssetManager::LoadSpriteAsync(name, AssetManager::Loaded<Sprite>(this, [this, onLoadDone](Ref<Sprite> sprite) {
-                                  if (sprite && iconRenderer) iconRenderer->sprite = sprite;
-                                  if (onLoadDone) onLoadDone(sprite);
-                                }));
+  LoadSpriteAsync(name, AssetManager::Loaded<Sprite>(this, [this, onLoadDone](Ref<Sprite> sprite) {
+                    if (sprite && iconRenderer) iconRenderer->sprite = sprite;
+                    if (onLoadDone) onLoadDone(sprite);
+                  }));
   if (iconRenderer && starController) starController->Set(resourceTid, iconRenderer);
 }
 
@@ -163,7 +164,7 @@ void SceneIconStarController::Set(Tid resourceTid, Ptr<SpriteRenderer> iconRende
     if (renderer) starSprite = renderer->sprite;
   } else {
     if (stars < 1) return;
-    starSprite = AssetManager::LoadSprite(spriteAssetGuid);
+    starSprite = LoadSprite(spriteAssetGuid);
   }
   std::vector<Ptr<SpriteRenderer>> made;
   for (int64_t i = 0; i < stars; ++i) {

@@ -6,7 +6,6 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
-#include "tarnwick/data_rendering/base/data_binding.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/auto_flush.h"
 #include "tarnwick/runtime/entity_index.h"
@@ -16,7 +15,21 @@ namespace tarnwick {
 
 DESCRIBE(TarnwickManager, "Tarnwick");
 
-void TarnwickManager::InitializeOnLoad() { DataBinding::InitializeOnLoad(); }
+namespace {
+
+void (*s_BindingOnLoad)() = nullptr;
+void (*s_BindingLateUpdate)() = nullptr;
+
+}  // namespace
+
+void TarnwickManager::SetBinding(void (*initializeOnLoad)(), void (*lateUpdate)()) {
+  s_BindingOnLoad = initializeOnLoad;
+  s_BindingLateUpdate = lateUpdate;
+}
+
+void TarnwickManager::InitializeOnLoad() {
+  if (s_BindingOnLoad) s_BindingOnLoad();
+}
 
 TarnwickManager::TarnwickManager()
     : m_EntityMap(EntityMap::New()),
@@ -62,7 +75,9 @@ void TarnwickManager::Shutdown() {
   m_ComputeUnitMap.clear();
 }
 
-void TarnwickManager::LateUpdate(float, float) { DataBinding::LateUpdate(); }
+void TarnwickManager::LateUpdate(float, float) {
+  if (s_BindingLateUpdate) s_BindingLateUpdate();
+}
 
 void TarnwickManager::Commit() {
   m_AutoFlush->Invalidate();

@@ -37,6 +37,9 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
 
   /// Once, before the singletons are created.
   static void InitializeOnLoad();
+  /// What the binding layer does at InitializeOnLoad and at each LateUpdate. It gives them when its library is
+  /// loaded; a program without a screen has none.
+  static void SetBinding(void (*initializeOnLoad)(), void (*lateUpdate)());
 
   TarnwickManager();
   ~TarnwickManager() override;

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/data_structure/list.h"
 #include "orvanta/time/time.h"
 #include "project/table/resource.schema.h"
@@ -148,7 +149,7 @@ Ptr<SceneObject> DRResourceObtainAnimation::GetFlyItem(int64_t resourceTid) {
     item->SetParent(Owner(), Keep::LocalPose);
   }
   const auto row = table::ResourceTable::Get(resourceTid);
-  const Ref<Sprite> sprite = row ? AssetManager::LoadSprite(row->icon) : nullptr;
+  const Ref<Sprite> sprite = row ? LoadSprite(row->icon) : nullptr;
   const Ptr<Image> image = item->FindComponent<Image>();
   image->SetSprite(sprite);
   image->SetEnabled(static_cast<bool>(sprite));

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets/selectable.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/touch/triggers.h"
 #include "orvanta/ui_extension/gray_for_image.h"
@@ -135,12 +136,12 @@ void DRSetImageSprite::Execute() {
     targetImage->SetEnabled(!hideOnNull);
     return;
   }
-  if (!asyncLoad) return Show(name, AssetManager::LoadSprite(name));
+  if (!asyncLoad) return Show(name, LoadSprite(name));
   targetImage->SetEnabled(targetImage->GetSprite() || !hideOnNull);
-  AssetManager::LoadSpriteAsync(name, {this, [this, name](Ref<Sprite> sprite) {
-                                         // An older request that ends last must not show its picture.
-                                         if (targetImage && dpSprite.Or("") == name) Show(name, sprite);
-                                       }});
+  LoadSpriteAsync(name, {this, [this, name](Ref<Sprite> sprite) {
+                           // An older request that ends last must not show its picture.
+                           if (targetImage && dpSprite.Or("") == name) Show(name, sprite);
+                         }});
 }
 
 void DRSetImageSprite::Show(const std::string&, const Ref<Sprite>& sprite) {

@@ -4,6 +4,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "project/data_renderer/world/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_outline.h"
@@ -140,8 +141,8 @@ class DRSpriteRendererImage : public StateWriter<String> {
       image->sprite = nullptr;
       return;
     }
-    AssetManager::LoadSpriteAsync(
-        requested, {this, [this, requested](Ref<Sprite> sprite) { OnLoaded(requested, std::move(sprite)); }});
+    LoadSpriteAsync(requested,
+                    {this, [this, requested](Ref<Sprite> sprite) { OnLoaded(requested, std::move(sprite)); }});
   }
 
   void OnLoaded(const std::string& requested, Ref<Sprite> sprite) {

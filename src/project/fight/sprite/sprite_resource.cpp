@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_markers.h"
@@ -118,11 +119,11 @@ Ptr<SceneObject> SpriteResource::Build(Ptr<Scene> scene, const Source& source, V
 
   const Ptr<SceneResourceSpriteConfig> config = SceneResourceSpriteConfig::Instance();
   ++sprite->m_AsyncLoad;
-  AssetManager::LoadSpriteAsync(config ? config->ShadowAsset : std::string(),
-                                [weak, root = Weak<SceneObject>(root), resource = Ref<Resource>(ResourceOf(source)),
-                                 callback](Ref<Sprite> shadow) {
-                                  if (weak) weak->OnShadowLoaded(root, shadow, resource, callback);
-                                });
+  LoadSpriteAsync(config ? config->ShadowAsset : std::string(),
+                  [weak, root = Weak<SceneObject>(root), resource = Ref<Resource>(ResourceOf(source)),
+                   callback](Ref<Sprite> shadow) {
+                    if (weak) weak->OnShadowLoaded(root, shadow, resource, callback);
+                  });
   return root;
 }
 
@@ -210,11 +211,10 @@ Ptr<SceneObject> SpriteResource::BuildThrown(Ptr<Scene> scene, const Source& sou
   thrown->GetTransform()->SetLocalPosition(position);
   sprite->m_Thrown = true;
   ++sprite->m_AsyncLoad;
-  AssetManager::LoadSpriteAsync(
-      IconOf(TidOf(source)),
-      [sprite = Weak<SpriteResource>(sprite), thrown = Weak<SceneObject>(thrown), throwDirection](Ref<Sprite> icon) {
-        if (sprite) sprite->OnBodyIconLoaded(thrown, icon, throwDirection);
-      });
+  LoadSpriteAsync(IconOf(TidOf(source)), [sprite = Weak<SpriteResource>(sprite), thrown = Weak<SceneObject>(thrown),
+                                          throwDirection](Ref<Sprite> icon) {
+    if (sprite) sprite->OnBodyIconLoaded(thrown, icon, throwDirection);
+  });
   root->SetParent(thrown, Keep::LocalPose);
   root->GetTransform()->SetLocalPosition({});
   const Ptr<SceneResourceSpriteConfig> config = SceneResourceSpriteConfig::Instance();
@@ -282,7 +282,7 @@ Ptr<SceneObject> SpriteResource::GetResourceContainer(Ptr<Scene> scene, bool isS
 void SpriteResource::SetResource(Tid tid) {
   resourceTid = tid;
   if (LockIcon) return;
-  AssetManager::LoadSpriteAsync(IconOf(tid), [sprite = Weak<SpriteResource>(this)](Ref<Sprite> icon) {
+  LoadSpriteAsync(IconOf(tid), [sprite = Weak<SpriteResource>(this)](Ref<Sprite> icon) {
     if (!sprite || !sprite->Owner()) return;
     if (const Ptr<SpriteRenderer> shown = sprite->Owner()->FindInParents<SpriteRenderer>(Inactive::Include))
       shown->sprite = icon;

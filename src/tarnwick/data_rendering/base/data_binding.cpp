@@ -3,8 +3,13 @@
 #include "orvanta/utility/base_utility.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/renderer/scene_load.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace tarnwick {
+
+ON_LOAD(BindingOfTheLogicRuntime) {
+  TarnwickManager::SetBinding(&DataBinding::InitializeOnLoad, &DataBinding::LateUpdate);
+}
 
 void DataBinding::InitializeOnLoad() {
   DataRendering::InitializeOnLoad();

@@ -3,6 +3,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
@@ -69,7 +70,7 @@ class DRRendererTexture : public RendererOf<String> {
     if (!(*dataProvider).empty()) RoutineUtility::DelayOneFrame(this, &Self::Load, "DRRendererTexture.Execute");
   }
 
-  void Load() { AssetManager::LoadSpriteAsync(dataProvider.Or(""), {this, &Self::Show}); }
+  void Load() { LoadSpriteAsync(dataProvider.Or(""), {this, &Self::Show}); }
 
   void Show(Ref<Sprite> sprite) {
     if (!sprite || !targetRenderer) return;

@@ -3,6 +3,7 @@
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/layout/layout_group.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/ui_extension/gray_for_image.h"
 #include "orvanta/utility/routine_utility.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"
@@ -57,11 +58,11 @@ class DRImageSprite : public RendererOf<String> {
 
   void Execute() override {
     const std::string name = *dataProvider;
-    if (name.empty() || !asyncLoad) return Show(AssetManager::LoadSprite(name));
+    if (name.empty() || !asyncLoad) return Show(LoadSprite(name));
     HideIfEmpty();
-    AssetManager::LoadSpriteAsync(name, {this, [this, name](Ref<Sprite> sprite) {
-                                           if (targetImage && dataProvider.Or("") == name) Show(sprite);
-                                         }});
+    LoadSpriteAsync(name, {this, [this, name](Ref<Sprite> sprite) {
+                             if (targetImage && dataProvider.Or("") == name) Show(sprite);
+                           }});
   }
 
   void Dispose() override {

@@ -9,6 +9,7 @@
 #include "engine/render/components/camera.h"
 #include "engine/render/components/sprite_renderer.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/asset/sprite_loading.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/function/fishing_pick_helper.h"
@@ -35,8 +36,7 @@ class TestIconCreator : public ResourceIconCreator {
     const auto row = ResourceTable::Get(resourceTid);
     icon = SceneObject::Create("Made");
     icon->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteNormal"));
-    AssetManager::LoadSpriteAsync(row ? row->icon : std::string(),
-                                  [onLoadDone](Ref<Sprite> picture) { onLoadDone(picture); });
+    LoadSpriteAsync(row ? row->icon : std::string(), [onLoadDone](Ref<Sprite> picture) { onLoadDone(picture); });
     return true;
   }
 };

@@ -1,4 +1,4 @@
-#include "engine/sdk/web_view.h"
+#include "engine/ui/web_view.h"
 
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"

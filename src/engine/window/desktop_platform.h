@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/sdk/platform.h"
+
+namespace engine {
+
+/// The real network interfaces, clipboard and browser. A desktop has no vibration motor and no host program.
+class DesktopPlatform : public LocalPlatform {
+ public:
+  Reachability NetworkReachability() const override;
+  void SetClipboard(const std::string& text) override;
+
+ protected:
+  bool OpenCheckedLink(const std::string& url) override;
+};
+
+}  // namespace engine

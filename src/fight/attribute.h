@@ -1,0 +1,20 @@
+// A fighter's attribute maps: what the fight's calculation reads and writes, with or without a scene.
+#pragma once
+
+#include "orvanta/common.h"
+#include "orvanta/data_structure/dictionary.h"
+#include "orvanta/data_structure/scalar.h"
+
+namespace fight {
+
+using AttributeMap = orvanta::Dictionary<int64_t, orvanta::Int64>;
+
+/// The three attribute maps, from attribute id to value.
+class Attribute {
+ public:
+  const base::Ref<AttributeMap> BaseAttributeMap = AttributeMap::New();
+  const base::Ref<AttributeMap> MaxAttributeMap = AttributeMap::New();
+  const base::Ref<AttributeMap> AttributeMap = AttributeMap::New();
+};
+
+}  // namespace fight
