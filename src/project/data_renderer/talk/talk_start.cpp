@@ -1,8 +1,8 @@
 // The talk window's entry: it starts the talk with a character, and offers the character's tasks on the first line.
+#include "display/ui/layout/layout.h"
+#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/layout/layout.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/form_pre_open.h"
