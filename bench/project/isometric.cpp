@@ -1,4 +1,4 @@
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "project/isometric/build_area_config.h"
 #include "project/isometric/outline.h"

@@ -1,10 +1,10 @@
 #include <numbers>
 
+#include "display/physics/colliders.h"
+#include "display/physics/composite_collider.h"
+#include "display/physics/physics_body.h"
+#include "display/render/components/camera.h"
 #include "engine/frame/frame.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/composite_collider.h"
-#include "engine/physics/physics_body.h"
-#include "engine/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "project/data_provider/sprites/sea_distance.h"
 #include "project/fight/fight_updater.h"

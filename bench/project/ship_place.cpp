@@ -1,4 +1,4 @@
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/data_renderer/world/ship_module_template_load.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/window/window.h"
+#include "display/window/window.h"
 #include "orvanta/thread/thread_manager.h"
 #include "support/base/clean_slate.h"
 #include "support/figure.h"

@@ -4,15 +4,15 @@
 
 #include <fstream>
 
+#include "display/input/input.h"
+#include "display/play/target_finder.h"
+#include "display/window/screen.h"
+#include "display/window/window.h"
 #include "engine/assets/scenes.h"
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"
-#include "engine/input/input.h"
-#include "engine/play/target_finder.h"
-#include "engine/window/screen.h"
-#include "engine/window/window.h"
 #include "project/base/data_sync_manager.h"
 #include "project/network/network_settings.h"
 #include "startup/startup.h"

@@ -1,6 +1,6 @@
 #include "fight/fight.h"
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"

@@ -1,6 +1,6 @@
+#include "display/render/components/camera.h"
+#include "display/render/components/mesh_renderer.h"
 #include "engine/frame/frame.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/building_display.h"

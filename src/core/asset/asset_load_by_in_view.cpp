@@ -1,9 +1,9 @@
 #include "core/asset/asset_load_by_in_view.h"
 
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/window/screen.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/window/screen.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "orvanta/drawer/attributes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common.h"
-#include "engine/audio/audio_source.h"
+#include "display/audio/audio_source.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 
+#include "display/render/components/camera.h"
 #include "engine/frame/frame.h"
-#include "engine/render/components/camera.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"

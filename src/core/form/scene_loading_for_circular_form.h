@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/common.h"
-#include "engine/render/components/renderer.h"
-#include "engine/ui/graphics/image.h"
+#include "display/render/components/renderer.h"
+#include "display/ui/graphics/image.h"
 #include "orvanta/form/form.h"
 
 namespace core {

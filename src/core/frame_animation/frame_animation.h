@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/common.h"
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/render/loading/sprite_atlas.h"
-#include "engine/ui/graphics/image.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/loading/sprite_atlas.h"
+#include "display/ui/graphics/image.h"
 
 namespace core {
 

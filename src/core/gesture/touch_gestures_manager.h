@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common.h"
-#include "engine/input/gestures.h"
+#include "display/input/gestures.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/base/singleton.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/common.h"
 #include "core/main/entry_component.h"
-#include "engine/render/loading/sprite_atlas.h"
+#include "display/render/loading/sprite_atlas.h"
 
 namespace core {
 

@@ -2,8 +2,8 @@
 
 #include "base/text/text.h"
 #include "core/text/rich_text_tags.h"
+#include "display/ui/layout/size_fitter.h"
 #include "engine/sdk/platform.h"
-#include "engine/ui/layout/size_fitter.h"
 #include "orvanta/touch/triggers.h"
 
 namespace core {

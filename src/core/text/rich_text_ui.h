@@ -2,7 +2,7 @@
 
 #include "core/common.h"
 #include "core/text/localization_text.h"
-#include "engine/text/ui_text.h"
+#include "display/text/ui_text.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
 #include "core/common.h"
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/graphics/shadow.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/graphics/shadow.h"
 
 namespace core {
 

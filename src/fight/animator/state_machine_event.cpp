@@ -1,5 +1,5 @@
 // Placed on states and sub-machines of a controller, it tells every fight that shares the animator.
-#include "engine/animation/state_behaviour.h"
+#include "display/animation/state_behaviour.h"
 #include "fight/fight.h"
 
 namespace fight::animator {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animator_controller.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/field_reader.h"
 #include "fight/drawer_attributes.h"

@@ -1,9 +1,9 @@
 // The normal of the barrier a moving body presses against, sampled at most once a frame. While the body stays pressed
 // against the same contacts, the chosen normal turns through them one step a frame, so that a body in a corner slides.
 #include "fight/component/barrier_prober_2d.h"
+#include "display/physics/collider.h"
+#include "display/physics/physics_body.h"
 #include "engine/frame/frame.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_body.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 

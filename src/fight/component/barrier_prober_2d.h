@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/physics/contact.h"
+#include "display/physics/contact.h"
 #include "engine/scene/component.h"
 #include "fight/common.h"
 

@@ -1,9 +1,9 @@
 // Contact recorders: the colliders that overlap a trigger, or touch a solid collider, as plain events.
 #pragma once
 
+#include "display/physics/collider.h"
+#include "display/physics/contact.h"
 #include "engine/frame/routine.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/contact.h"
 #include "engine/scene/component.h"
 #include "fight/common.h"
 

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "engine/animation/animation_clip.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animation_clip.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "engine/scene/scene_object.h"
 #include "fight/container/ability.h"
 #include "fight/drawer_attributes.h"

@@ -2,8 +2,8 @@
 // materials, or, for a mesh renderer's flash, to its property block.
 #include "fight/effect/color_effects.h"
 
-#include "engine/render/components/mesh_renderer.h"
-#include "engine/render/material.h"
+#include "display/render/components/mesh_renderer.h"
+#include "display/render/material.h"
 #include "engine/scene/scene_object.h"
 #include "fight/drawer_attributes.h"
 #include "fight/fight.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "engine/tween/tween.h"
+#include "display/tween/tween.h"
 #include "fight/effect/fight_effect.h"
 
 namespace fight::effect {

@@ -1,7 +1,7 @@
 #include "fight/effect/move_effects.h"
 
+#include "display/physics/physics_body.h"
 #include "engine/frame/frame.h"
-#include "engine/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/drawer_attributes.h"

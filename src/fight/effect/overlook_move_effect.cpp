@@ -1,8 +1,8 @@
 // The player's walk in a top-down world: the body moves at the fight's velocity along its move direction, and slides
 // along the walls that a probe ahead of it touches.
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/component/barrier_prober_2d.h"

@@ -1,8 +1,8 @@
 // The loads of what a screen draws, beside AssetManager's of everything else.
 #pragma once
 
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
+#include "display/render/sprite.h"
+#include "display/render/texture.h"
 #include "orvanta/asset/asset_manager.h"
 
 namespace orvanta {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/rect_transform.h"
+#include "display/ui/rect_transform.h"
 #include "orvanta/common.h"
 
 namespace orvanta {

@@ -1,7 +1,7 @@
 #include "orvanta/form/form.h"
 
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_raycaster.h"
+#include "display/ui/canvas.h"
+#include "display/ui/canvas_raycaster.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/form/form_manager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/common.h"
 
 namespace orvanta {

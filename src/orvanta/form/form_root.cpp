@@ -1,8 +1,8 @@
 #include "orvanta/form/form_root.h"
 
-#include "engine/ui/canvas.h"
-#include "engine/ui/ui_update.h"
-#include "engine/window/screen.h"
+#include "display/ui/canvas.h"
+#include "display/ui/ui_update.h"
+#include "display/window/screen.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/form/form_manager.h"
 

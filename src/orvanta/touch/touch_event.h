@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/events/pointer_event.h"
+#include "display/events/pointer_event.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/common.h"
 

@@ -1,8 +1,8 @@
 #include "orvanta/touch/touch_manager.h"
 
-#include "engine/events/event_system.h"
-#include "engine/input/input.h"
-#include "engine/window/screen.h"
+#include "display/events/event_system.h"
+#include "display/input/input.h"
+#include "display/window/screen.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace orvanta {

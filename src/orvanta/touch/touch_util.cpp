@@ -1,9 +1,9 @@
 #include "orvanta/touch/touch_util.h"
 
 #include "base/system/fresh_start.h"
-#include "engine/events/event_system.h"
-#include "engine/input/input.h"
-#include "engine/ui/widgets/button.h"
+#include "display/events/event_system.h"
+#include "display/input/input.h"
+#include "display/ui/widgets/button.h"
 
 namespace orvanta {
 namespace {

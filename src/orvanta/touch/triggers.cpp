@@ -1,9 +1,9 @@
 #include "orvanta/touch/triggers.h"
 
-#include "engine/events/raycaster.h"
+#include "display/events/raycaster.h"
+#include "display/physics/collider.h"
+#include "display/ui/graphic.h"
 #include "engine/frame/frame.h"
-#include "engine/physics/collider.h"
-#include "engine/ui/graphic.h"
 #include "orvanta/form/form.h"
 
 namespace orvanta {

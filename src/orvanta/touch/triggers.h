@@ -1,7 +1,7 @@
 // The components that receive an object's pointer events for the callbacks that TouchUtil binds.
 #pragma once
 
-#include "engine/events/receivers.h"
+#include "display/events/receivers.h"
 #include "engine/frame/routine.h"
 #include "orvanta/common.h"
 #include "orvanta/touch/touch_event.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/events/pointer_event.h"
+#include "display/ui/canvas_raycaster.h"
+#include "display/ui/rect_transform.h"
 #include "engine/assets/template.h"
-#include "engine/events/pointer_event.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/canvas_raycaster.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/common.h"
 
 namespace orvanta {

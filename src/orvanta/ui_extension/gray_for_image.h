@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/graphic.h"
+#include "display/ui/graphic.h"
 #include "orvanta/common.h"
 
 namespace orvanta {

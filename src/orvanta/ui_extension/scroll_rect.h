@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "orvanta/common.h"
 
 namespace orvanta {

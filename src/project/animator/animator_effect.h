@@ -1,7 +1,7 @@
 // One-shot effect objects that play an animation and go back to a pool.
 #pragma once
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

@@ -1,5 +1,5 @@
 // Components that keep several animators in step, or force an animator's first state.
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace project {

@@ -2,9 +2,9 @@
 // and favour reactions.
 #include "project/animator/state_behaviours.h"
 #include "base/system/random.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
-#include "engine/animation/state_behaviour.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
+#include "display/animation/state_behaviour.h"
 #include "engine/frame/routine.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/time/time.h"

@@ -1,7 +1,7 @@
 #include "project/base/resource_tooltip_handler.h"
 
+#include "display/ui/graphic.h"
 #include "engine/scene/instantiate.h"
-#include "engine/ui/graphic.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/animation/animator.h"
-#include "engine/audio/sound_components.h"
+#include "display/animation/animator.h"
+#include "display/audio/sound_components.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 

@@ -1,5 +1,5 @@
 // Components that keep an object's position or scale right (the one that follows the camera's zoom is the camera's).
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "project/base/transform_changed_receiver.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 // Conditions on what the sprite touches (interaction tags, the nearest sprite of a kind) and on the state of a task.
 #include <optional>
 
+#include "display/physics/collider.h"
 #include "engine/frame/frame.h"
-#include "engine/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight/component/trigger_attach_2d.h"

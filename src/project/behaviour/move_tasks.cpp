@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/behaviour/behaviour_tree.h"
+#include "display/behaviour/behaviour_tree.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"

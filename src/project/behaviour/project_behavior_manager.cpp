@@ -1,7 +1,7 @@
 // The game's side of the tree runtime: its manager, which ticks every tree in the late pass, its tree asset class, and
 // the 64-bit integer variable.
-#include "engine/behaviour/behaviour_manager.h"
-#include "engine/behaviour/tree_asset.h"
+#include "display/behaviour/behaviour_manager.h"
+#include "display/behaviour/tree_asset.h"
 #include "project/behaviour/shared_long.h"
 
 namespace project::behaviour {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/system/random.h"
-#include "engine/behaviour/behaviour_tree.h"
+#include "display/behaviour/behaviour_tree.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/fight.h"

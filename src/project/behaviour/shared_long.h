@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/behaviour/tree_variable.h"
+#include "display/behaviour/tree_variable.h"
 #include "project/common.h"
 
 namespace project::behaviour {

@@ -4,8 +4,8 @@
 
 #include "base/system/random.h"
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
+#include "display/animation/animator.h"
+#include "display/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight/fight.h"

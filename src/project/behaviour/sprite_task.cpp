@@ -1,6 +1,6 @@
 #include "project/behaviour/sprite_task.h"
 
-#include "engine/behaviour/behaviour_tree.h"
+#include "display/behaviour/behaviour_tree.h"
 #include "fight/container/ability.h"
 #include "fight/fight.h"
 #include "orvanta/time/time.h"

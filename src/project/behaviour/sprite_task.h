@@ -3,8 +3,8 @@
 // docs/sprite_tasks.md.
 #pragma once
 
-#include "engine/behaviour/task.h"
-#include "engine/behaviour/tree_variable.h"
+#include "display/behaviour/task.h"
+#include "display/behaviour/tree_variable.h"
 #include "project/common.h"
 
 namespace fight {

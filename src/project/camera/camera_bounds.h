@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/physics/colliders.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/tilemap/tilemap.h"
 #include "engine/scene/component.h"
-#include "engine/tilemap/tilemap.h"
 #include "project/common.h"
 
 namespace project {

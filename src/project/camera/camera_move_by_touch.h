@@ -1,10 +1,10 @@
 // Panning the view with one finger and zooming it with two.
 #pragma once
 
-#include "engine/camera/camera_brain.h"
-#include "engine/camera/virtual_camera.h"
-#include "engine/events/pointer_event.h"
-#include "engine/input/gestures.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
+#include "display/events/pointer_event.h"
+#include "display/input/gestures.h"
 #include "project/common.h"
 
 namespace project {

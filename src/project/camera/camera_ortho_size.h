@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/camera/virtual_camera.h"
+#include "display/camera/virtual_camera.h"
 #include "project/camera/camera_transform_manager.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/math/curve.h"
-#include "engine/camera/virtual_camera.h"
+#include "display/camera/virtual_camera.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
 #include "project/common.h"

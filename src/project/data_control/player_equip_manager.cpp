@@ -1,10 +1,10 @@
 #include "project/data_control/player_equip_manager.h"
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/skeleton/bone_link.h"
+#include "display/skeleton/world_skeleton.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/skeleton/bone_link.h"
-#include "engine/skeleton/world_skeleton.h"
 #include "fight/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_player.h"

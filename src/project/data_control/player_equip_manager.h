@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/skeleton/skin_composer.h"
+#include "display/skeleton/skin_composer.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/base/input.h"

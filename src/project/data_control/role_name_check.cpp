@@ -1,6 +1,6 @@
 #include "base/text/text.h"
+#include "display/ui/widgets/input_field.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/widgets/input_field.h"
 #include "project/base/sensitive_word.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"

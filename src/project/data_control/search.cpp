@@ -2,9 +2,9 @@
 #include <set>
 
 #include "core/text/rich_text_tags.h"
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/ui/canvas.h"
 #include "engine/frame/routine.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"

@@ -1,8 +1,8 @@
 // The wardrobe: the selected skin goes into the preview of its part, and worn when owned; a figure shows the preview.
+#include "display/skeleton/skin_composer.h"
+#include "display/skeleton/ui_skeleton.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
-#include "engine/skeleton/skin_composer.h"
-#include "engine/skeleton/ui_skeleton.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/logic/global_variable.h"
 #include "project/singletons/player_resource.h"

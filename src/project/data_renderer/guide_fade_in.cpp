@@ -2,7 +2,7 @@
 
 #include "base/system/fresh_start.h"
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "orvanta/form/form.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/form/form_root.h"

@@ -1,11 +1,11 @@
 // The guide fade-in of forms, and what the rest of the game may hold guides back with.
 #pragma once
 
-#include "engine/animation/animator.h"
-#include "engine/audio/sound_components.h"
+#include "display/animation/animator.h"
+#include "display/audio/sound_components.h"
+#include "display/ui/canvas_group.h"
+#include "display/ui/canvas_raycaster.h"
 #include "engine/frame/routine.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/canvas_raycaster.h"
 #include "orvanta/form/form.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"

@@ -1,7 +1,7 @@
 // Renderers that act on scene objects: mirrored buildings, groups of components, and form objects over world points.
+#include "display/render/components/camera.h"
+#include "display/window/screen.h"
 #include "engine/frame/routine.h"
-#include "engine/render/components/camera.h"
-#include "engine/window/screen.h"
 #include "orvanta/form/form_manager.h"
 #include "project/common.h"
 #include "project/logic/properties.schema.h"

@@ -1,5 +1,5 @@
 // Triggers of the talk window: a talk that ends, a click that goes on, and the interaction key.
-#include "engine/audio/sound.h"
+#include "display/audio/sound.h"
 #include "orvanta/form/form.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/task/task_manager.h"

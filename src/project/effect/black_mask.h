@@ -1,8 +1,8 @@
 // A full-screen fade to black that hides what the game changes, runs a list of effects while black, and fades back.
 #pragma once
 
+#include "display/ui/graphic.h"
 #include "engine/scene/component.h"
-#include "engine/ui/graphic.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"

@@ -1,7 +1,7 @@
 #include "project/effect/color_flash.h"
 
-#include "engine/render/components/mesh_renderer.h"
-#include "engine/render/material.h"
+#include "display/render/components/mesh_renderer.h"
+#include "display/render/material.h"
 #include "project/isometric/build_grid.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 // Colour flashes: a UI graphic or a renderer that pulses between two colours while enabled.
 #pragma once
 
-#include "engine/render/components/renderer.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/graphic.h"
+#include "display/render/components/renderer.h"
+#include "display/tween/tween.h"
+#include "display/ui/graphic.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 // Forms that slide or widen into view as they open, and the circular wipe onto the player.
 #pragma once
 
+#include "display/tween/tween.h"
+#include "display/ui/rect_transform.h"
 #include "engine/scene/component.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/rect_transform.h"
 #include "project/asset/game_assets.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"

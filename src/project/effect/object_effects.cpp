@@ -1,8 +1,8 @@
 #include "project/effect/object_effects.h"
 
+#include "display/tween/tween.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/tween/tween.h"
 #include "orvanta/touch/touch_util.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 // Small motions of scene objects and UI elements: entering, being pressed, and scaling with the distance to a focus.
 #pragma once
 
+#include "display/tween/tween.h"
 #include "engine/scene/component.h"
-#include "engine/tween/tween.h"
 #include "project/common.h"
 
 namespace project {

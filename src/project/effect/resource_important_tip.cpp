@@ -1,7 +1,7 @@
 #include "project/effect/resource_important_tip.h"
 
 #include "base/system/fresh_start.h"
-#include "engine/ui/canvas.h"
+#include "display/ui/canvas.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"

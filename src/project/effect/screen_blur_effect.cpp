@@ -1,6 +1,6 @@
 #include "project/effect/screen_blur_effect.h"
 
-#include "engine/render/texture.h"
+#include "display/render/texture.h"
 
 namespace project {
 

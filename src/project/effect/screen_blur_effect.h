@@ -1,8 +1,8 @@
 // A blur of the whole camera picture while some component asks for it.
 #pragma once
 
-#include "engine/render/components/camera.h"
-#include "engine/render/material.h"
+#include "display/render/components/camera.h"
+#include "display/render/material.h"
 #include "project/common.h"
 
 namespace project {

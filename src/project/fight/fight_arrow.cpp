@@ -1,8 +1,8 @@
 #include "project/fight/fight_arrow.h"
 
-#include "engine/animation/animator.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics_body.h"
+#include "display/animation/animator.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight/component/trigger_attach_2d.h"

@@ -1,9 +1,9 @@
 #include "project/fight/fight_bomb.h"
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/assets/template.h"
-#include "engine/physics/colliders.h"
-#include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

@@ -1,6 +1,6 @@
 #include "project/fight/fight_fly_text_show.h"
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"

@@ -1,8 +1,8 @@
 // Game actions on contacts in a sprite's area: attack pairings with the player, the player's automatic pick-up of
 // drops, and an animator trigger when the player touches something.
 #include "base/system/fresh_start.h"
-#include "engine/animation/animator.h"
-#include "engine/physics/colliders.h"
+#include "display/animation/animator.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/component/trigger_attach_2d.h"

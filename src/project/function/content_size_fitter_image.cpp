@@ -1,7 +1,7 @@
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/rect_transform.h"
+#include "display/render/sprite.h"
+#include "display/render/texture.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/rect_transform.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #include "project/function/planting_gigantism.h"
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/logic/properties.schema.h"

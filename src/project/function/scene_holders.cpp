@@ -1,9 +1,9 @@
 #include "project/function/scene_holders.h"
 
 #include "base/system/fresh_start.h"
-#include "engine/animation/animator.h"
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/render/sprite.h"
+#include "display/animation/animator.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/sprite.h"
 #include "engine/scene/transform.h"
 #include "tarnwick/data_rendering/provider/general/reference.h"
 

@@ -1,7 +1,7 @@
 // Small components that switch something on while the tutorial step of their UI element is shown.
 #pragma once
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "project/common.h"
 #include "project/guide/guide_manager.h"
 

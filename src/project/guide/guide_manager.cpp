@@ -1,8 +1,8 @@
 #include "project/guide/guide_manager.h"
 
+#include "display/ui/canvas_raycaster.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/canvas_raycaster.h"
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/form/form_root.h"

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "core/text/rich_text_ui.h"
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/ui/canvas.h"
+#include "display/ui/graphics/image.h"
 #include "engine/frame/routine.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphics/image.h"
 #include "orvanta/base/deferred_call.h"
 #include "orvanta/form/form.h"
 #include "project/common.h"

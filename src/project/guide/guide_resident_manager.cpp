@@ -1,6 +1,6 @@
 #include "project/guide/guide_resident_manager.h"
 
-#include "engine/ui/canvas.h"
+#include "display/ui/canvas.h"
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"

@@ -1,10 +1,10 @@
 #include "project/guide/guide_scene_manager.h"
 
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
+#include "display/window/screen.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
-#include "engine/window/screen.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "orvanta/form/form_manager.h"

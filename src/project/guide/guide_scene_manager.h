@@ -2,9 +2,9 @@
 // the view region, pointing at it.
 #pragma once
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/ui/graphics/image.h"
 #include "engine/frame/routine.h"
-#include "engine/ui/graphics/image.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
 

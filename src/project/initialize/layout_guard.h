@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/animation/animator.h"
-#include "engine/ui/rect_transform.h"
+#include "display/animation/animator.h"
+#include "display/ui/rect_transform.h"
 #include "project/common.h"
 
 namespace project {

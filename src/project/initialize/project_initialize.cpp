@@ -4,7 +4,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/text/number_format.h"
 #include "core/utility/engine_life_state_utility.h"
-#include "engine/ui/ui_update.h"
+#include "display/ui/ui_update.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_renderer/ui/ui_elements.h"

@@ -1,6 +1,6 @@
 #include "project/isometric/build_area_config.h"
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/lattice.h"

@@ -1,7 +1,7 @@
 // One isometric diamond drawn as a mesh, with the pool that shares equal meshes and the merge of all of them.
 #pragma once
 
-#include "engine/render/components/mesh_renderer.h"
+#include "display/render/components/mesh_renderer.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #include "base/system/fresh_start.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/collider.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

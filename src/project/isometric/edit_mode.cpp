@@ -1,9 +1,9 @@
 #include "project/isometric/edit_mode.h"
 
-#include "engine/render/components/renderer.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/renderer.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/ui/canvas.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "orvanta/data_structure/scalar.h"

@@ -1,6 +1,6 @@
 #include "project/isometric/grid_alignment.h"
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/isometric/build_area.h"

@@ -1,7 +1,7 @@
 #include "project/isometric/illegal_area.h"
 
+#include "display/render/components/mesh_renderer.h"
 #include "engine/frame/frame.h"
-#include "engine/render/components/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/scalar.h"

@@ -2,7 +2,7 @@
 // binding layer whether any cell does.
 #pragma once
 
-#include "engine/render/mesh.h"
+#include "display/render/mesh.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

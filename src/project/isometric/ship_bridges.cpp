@@ -1,9 +1,9 @@
 // The bridges that the ship display lays between module connectors that face each other across a gap.
 #include "base/system/random.h"
+#include "display/physics/collider.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/assets/template.h"
 #include "engine/device/preferences.h"
-#include "engine/physics/collider.h"
-#include "engine/render/components/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"

@@ -1,7 +1,7 @@
 // What the buildings, decorations and connectors on a ship need of the display that shows the ship.
 #pragma once
 
-#include "engine/render/components/renderer.h"
+#include "display/render/components/renderer.h"
 #include "engine/scene/component.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"

@@ -4,10 +4,10 @@
 
 #include "base/system/fresh_start.h"
 #include "core/form/scene_loading_for_circular_form.h"
+#include "display/skeleton/sprite_skin.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/skeleton/sprite_skin.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"

@@ -1,6 +1,6 @@
 #include "project/isometric/wind_station.h"
 
-#include "engine/render/components/mesh_renderer.h"
+#include "display/render/components/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/utility/base_utility.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/animation/animator_controller.h"
-#include "engine/audio/sound_assets.h"
+#include "display/animation/animator_controller.h"
+#include "display/audio/sound_assets.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/graphic.h"
+#include "display/ui/graphic.h"
 #include "orvanta/ui_extension/scroll_view_for_free.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/provider/general/reference.h"

@@ -4,9 +4,9 @@
 
 #include "base/system/fresh_start.h"
 #include "base/system/random.h"
+#include "display/ui/rect_transform.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/instantiate.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "orvanta/timer/timer_manager.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/text/rich_text_ui.h"
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/widgets/slider.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/widgets/slider.h"
 #include "project/common.h"
 #include "project/table/bubble_game.schema.h"
 #include "tarnwick/data_rendering/base/data_provider.h"

@@ -2,9 +2,9 @@
 
 #include <deque>
 
-#include "engine/animation/animator.h"
-#include "engine/events/receivers.h"
-#include "engine/ui/rect_transform.h"
+#include "display/animation/animator.h"
+#include "display/events/receivers.h"
+#include "display/ui/rect_transform.h"
 #include "project/mini_game/mini_game.h"
 #include "project/ui/raw_image_scroller.h"
 

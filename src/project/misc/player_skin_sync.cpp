@@ -1,10 +1,10 @@
 // Copies of the player, in the world or in a form, that wear what the player wears.
+#include "display/skeleton/skin_composer.h"
+#include "display/skeleton/ui_skeleton.h"
+#include "display/skeleton/world_skeleton.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "engine/skeleton/skin_composer.h"
-#include "engine/skeleton/ui_skeleton.h"
-#include "engine/skeleton/world_skeleton.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_control/player_equip_manager.h"
 #include "project/fight/sprite/sprite_player.h"

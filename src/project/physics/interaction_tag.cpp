@@ -1,7 +1,7 @@
 #include "project/physics/interaction_tag.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "project/utility/line_utility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/events/pointer_event.h"
+#include "display/events/pointer_event.h"
 #include "project/common.h"
 #include "project/player_control/player_control_command.h"
 

@@ -1,5 +1,5 @@
 #include "project/player_control/player_control_key_command.h"
-#include "engine/input/input.h"
+#include "display/input/input.h"
 #include "project/player_control/player_scene_click_command.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/input/key.h"
+#include "display/input/key.h"
 #include "project/common.h"
 #include "project/player_control/player_control_command.h"
 

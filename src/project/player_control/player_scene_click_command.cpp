@@ -1,7 +1,7 @@
 #include "project/player_control/player_scene_click_command.h"
 
-#include "engine/events/pointer_event.h"
-#include "engine/render/components/camera.h"
+#include "display/events/pointer_event.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/asset/nodes_asset.h"

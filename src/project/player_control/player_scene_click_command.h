@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/navigation/navigation_agent.h"
+#include "display/navigation/navigation_agent.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

@@ -1,8 +1,8 @@
 #include "project/red_dot/red_dot_control.h"
 
-#include "engine/animation/animator.h"
-#include "engine/render/components/renderer.h"
-#include "engine/ui/graphics/image.h"
+#include "display/animation/animator.h"
+#include "display/render/components/renderer.h"
+#include "display/ui/graphics/image.h"
 
 namespace project {
 

@@ -1,9 +1,9 @@
 // The game's navigation policy: builds take only the current scene's modifiers, and a scene's surface is rebuilt once
 // whatever shapes it has stood still.
 #include "project/scene/navigation_helpers.h"
-#include "engine/navigation/navigation_collector.h"
-#include "engine/navigation/navigation_surface.h"
-#include "engine/physics/collider.h"
+#include "display/navigation/navigation_collector.h"
+#include "display/navigation/navigation_surface.h"
+#include "display/physics/collider.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/navigation/navigation_modifier.h"
+#include "display/navigation/navigation_modifier.h"
 #include "project/common.h"
 
 namespace project {

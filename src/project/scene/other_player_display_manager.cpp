@@ -1,8 +1,8 @@
 #include "project/scene/other_player_display_manager.h"
 
-#include "engine/camera/camera_brain.h"
-#include "engine/camera/virtual_camera.h"
-#include "engine/render/components/camera.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/form/form.h"

@@ -3,8 +3,9 @@
 
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/utility/engine_life_state_utility.h"
+#include "display/navigation/navigation_modifier.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/scenes.h"
-#include "engine/navigation/navigation_modifier.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/task/task_manager.h"

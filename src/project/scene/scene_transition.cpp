@@ -2,8 +2,8 @@
 // left is put away, and the new scene's player takes over once the loads that hold it back are done.
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/utility/engine_life_state_utility.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/scenes.h"
-#include "engine/render/components/camera.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"

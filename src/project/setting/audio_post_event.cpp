@@ -1,5 +1,5 @@
 // Entry points by which authored data, such as an animation's events, plays sounds on an object.
-#include "engine/audio/sound_components.h"
+#include "display/audio/sound_components.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 // The points that place characters and switch their following and talk bubbles.
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/physics/collider.h"
+#include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"

@@ -1,6 +1,6 @@
 // Scene-logic steps of the story that a body closes by entering a trigger.
-#include "engine/physics/collider.h"
-#include "engine/physics/contact.h"
+#include "display/physics/collider.h"
+#include "display/physics/contact.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/utility/base_utility.h"

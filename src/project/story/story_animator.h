@@ -1,7 +1,7 @@
 // The scene component through which the story sets animation parameters.
 #pragma once
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/story/story_points.h"
 

@@ -1,8 +1,8 @@
 // The scene component through which the story plays a timeline.
 #pragma once
 
+#include "display/timeline/timeline_director.h"
 #include "engine/scene/component.h"
-#include "engine/timeline/timeline_director.h"
 #include "project/common.h"
 
 namespace project {

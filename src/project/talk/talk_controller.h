@@ -1,7 +1,7 @@
 // The controller of the talk window: which line it shows, and how the player goes through a talk.
 #pragma once
 
-#include "engine/audio/sound_components.h"
+#include "display/audio/sound_components.h"
 #include "project/common.h"
 #include "project/talk/talk_printer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"

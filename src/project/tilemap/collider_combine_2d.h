@@ -1,7 +1,7 @@
 // What a tilemap layer reads of the collider merge that it lies under.
 #pragma once
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/tilemap/rule_tile.h"
+#include "display/tilemap/rule_tile.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "display/navigation/navigation_surface.h"
+#include "display/physics/collider.h"
 #include "engine/frame/routine.h"
-#include "engine/navigation/navigation_surface.h"
-#include "engine/physics/collider.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

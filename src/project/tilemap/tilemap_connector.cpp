@@ -1,9 +1,9 @@
 #include "project/tilemap/tilemap_connector.h"
 
+#include "display/physics/composite_collider.h"
+#include "display/physics/physics.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/routine.h"
-#include "engine/physics/composite_collider.h"
-#include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/utility/base_utility.h"

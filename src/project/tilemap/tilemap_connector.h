@@ -2,8 +2,8 @@
 // the sides of the connecting area that lie between different block layers.
 #pragma once
 
-#include "engine/physics/colliders.h"
-#include "engine/physics/contact.h"
+#include "display/physics/colliders.h"
+#include "display/physics/contact.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 

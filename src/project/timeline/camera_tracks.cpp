@@ -1,9 +1,9 @@
 // Tracks that fly the game camera: one bound to a camera, one that always drives the main camera. While they move it,
 // its virtual camera follows nothing; at the stop it gets its targets back.
-#include "engine/camera/camera_brain.h"
-#include "engine/camera/virtual_camera.h"
-#include "engine/physics/physics_raycaster.h"
-#include "engine/render/components/camera.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
+#include "display/physics/physics_raycaster.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "project/timeline/timeline_common.h"
 

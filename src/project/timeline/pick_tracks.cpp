@@ -1,6 +1,6 @@
 // Tracks that pick one thing at a time: the sound event, or the animator state, of the clip that weighs most.
-#include "engine/animation/animator.h"
-#include "engine/audio/sound_components.h"
+#include "display/animation/animator.h"
+#include "display/audio/sound_components.h"
 #include "project/timeline/timeline_common.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 // the weight rule, and the blend of numbers by variable id.
 #pragma once
 
-#include "engine/timeline/timeline.h"
+#include "display/timeline/timeline.h"
 #include "project/common.h"
 
 namespace project {

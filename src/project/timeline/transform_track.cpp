@@ -1,6 +1,6 @@
 // A track that moves, turns and scales its transform, or the virtual camera of the camera it is bound to.
-#include "engine/camera/camera_brain.h"
-#include "engine/camera/virtual_camera.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
 #include "engine/scene/transform.h"
 #include "project/timeline/timeline_common.h"
 

@@ -1,4 +1,4 @@
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "project/ui/lines.h"
 #include "project/utility/line_utility.h"

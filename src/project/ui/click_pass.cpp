@@ -1,5 +1,5 @@
-#include "engine/events/receivers.h"
-#include "engine/ui/graphic.h"
+#include "display/events/receivers.h"
+#include "display/ui/graphic.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include "project/ui/gray_custom_for_image.h"
 
 #include "core/text/rich_text_ui.h"
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/render/material.h"
-#include "engine/render/sprite.h"
-#include "engine/text/font.h"
-#include "engine/ui/graphic.h"
+#include "display/render/material.h"
+#include "display/render/sprite.h"
+#include "display/text/font.h"
+#include "display/ui/graphic.h"
 #include "project/common.h"
 
 namespace project {

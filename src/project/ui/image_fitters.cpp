@@ -1,7 +1,7 @@
 #include "project/ui/image_fitters.h"
 
-#include "engine/ui/axis.h"
-#include "engine/ui/rect_transform.h"
+#include "display/ui/axis.h"
+#include "display/ui/rect_transform.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 // Images that adapt their rectangles to the sprites put into them.
 #pragma once
 
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "project/common.h"
 
 namespace project {

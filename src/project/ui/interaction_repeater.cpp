@@ -1,5 +1,5 @@
-#include "engine/events/raycaster.h"
-#include "engine/events/receivers.h"
+#include "display/events/raycaster.h"
+#include "display/events/receivers.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 // Lines through points given in a graphic's own UI coordinates, in the graphic's colour.
 #pragma once
 
-#include "engine/ui/graphic.h"
+#include "display/ui/graphic.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 // The game's notice page.
 #pragma once
 
-#include "engine/ui/web_view.h"
+#include "display/ui/web_view.h"
 #include "project/common.h"
 
 namespace project {

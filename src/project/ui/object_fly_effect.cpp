@@ -1,6 +1,6 @@
 #include "project/ui/object_fly_effect.h"
 
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

@@ -1,8 +1,8 @@
 // A picture that slides sideways.
 #pragma once
 
+#include "display/ui/graphics/raw_image.h"
 #include "engine/frame/frame.h"
-#include "engine/ui/graphics/raw_image.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 // The icons of resources lying in a scene.
 #pragma once
 
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/render/sprite.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/sprite.h"
 #include "engine/scene/component.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/widgets/slider.h"
+#include "display/ui/widgets/slider.h"
 #include "project/common.h"
 
 namespace project {

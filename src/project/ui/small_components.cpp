@@ -1,9 +1,9 @@
+#include "display/text/ui_text.h"
+#include "display/ui/canvas_group.h"
+#include "display/ui/graphics/raw_image.h"
+#include "display/ui/layout/layout_group.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
-#include "engine/text/ui_text.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/graphics/raw_image.h"
-#include "engine/ui/layout/layout_group.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/ui/raw_image_scroller.h"
 

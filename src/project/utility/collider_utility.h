@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "project/common.h"
 
 namespace project {

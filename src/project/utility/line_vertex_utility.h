@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/mesh.h"
+#include "display/render/mesh.h"
 #include "project/common.h"
 #include "project/utility/bezier_utility.h"
 

@@ -1,6 +1,6 @@
 #include "project/utility/polygon_utility.h"
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "project/utility/line_utility.h"
 
 namespace project {

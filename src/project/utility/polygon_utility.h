@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/physics/polygons.h"
+#include "display/physics/polygons.h"
 #include "project/common.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/skeleton/ui_skeleton.h"
-#include "engine/skeleton/world_skeleton.h"
+#include "display/skeleton/ui_skeleton.h"
+#include "display/skeleton/world_skeleton.h"
 #include "project/common.h"
 
 namespace project {

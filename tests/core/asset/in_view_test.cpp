@@ -1,7 +1,7 @@
 #include "core/asset/asset_load_by_in_view.h"
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "support/base/heard_events.h"
 #include "support/orvanta/form_fixture.h"
 

@@ -2,8 +2,8 @@
 #include "core/audio/audio_manager.h"
 #include "core/frame_animation/frame_animation.h"
 #include "core/scene/reference.h"
-#include "engine/ui/graphics/shadow.h"
-#include "support/engine/steady_wave.h"
+#include "display/ui/graphics/shadow.h"
+#include "support/display/steady_wave.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace core {

@@ -1,8 +1,8 @@
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "support/base/clean_slate.h"
 #include "support/base/heard_events.h"
-#include "support/engine/drawing_test.h"
+#include "support/display/drawing_test.h"
 #include "support/orvanta/form_fixture.h"
 
 namespace core {

@@ -1,9 +1,9 @@
 #include "core/main/main.h"
 
+#include "display/window/screen.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/platform.h"
-#include "engine/window/screen.h"
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "orvanta/thread/thread_manager.h"

@@ -1,10 +1,10 @@
 #include "base/text/text.h"
 #include "core/text/rich_text_tags.h"
 #include "core/text/rich_text_ui.h"
+#include "display/ui/widgets/button.h"
 #include "engine/sdk/platform.h"
-#include "engine/ui/widgets/button.h"
 #include "orvanta/localization/localization_manager.h"
-#include "support/engine/drawing_test.h"
+#include "support/display/drawing_test.h"
 #include "support/orvanta/form_fixture.h"
 #include "support/tarnwick/binding_test.h"
 

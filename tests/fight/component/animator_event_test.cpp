@@ -1,8 +1,8 @@
 #include "fight/component/animator_event.h"
 
-#include "engine/animation/animation_clip.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animation_clip.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine/engine_test.h"

@@ -1,8 +1,8 @@
 #include "fight/component/trigger_attach_2d.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "support/engine/engine_test.h"

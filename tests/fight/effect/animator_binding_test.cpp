@@ -1,5 +1,5 @@
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/assets.h"
 #include "engine/scene/scene_object.h"

@@ -1,8 +1,8 @@
 #include "fight/effect/move_effects.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

@@ -1,4 +1,4 @@
-#include "engine/window/screen.h"
+#include "display/window/screen.h"
 #include "orvanta/form/form_root.h"
 #include "support/base/clean_slate.h"
 #include "support/base/heard_events.h"

@@ -1,6 +1,6 @@
 #include "orvanta/ui_extension/gray_for_image.h"
-#include "support/engine/drawing_test.h"
-#include "support/engine/ui_test.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 
 namespace orvanta {
 namespace {

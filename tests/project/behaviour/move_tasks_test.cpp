@@ -1,6 +1,6 @@
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "fight/effect/move_effects.h"
 #include "task_fixture.h"
 

@@ -1,9 +1,9 @@
 // Trees of the game's tasks, run for sprites made in the test and ticked by hand.
 #pragma once
 
+#include "display/behaviour/behaviour_manager.h"
+#include "display/behaviour/behaviour_tree.h"
 #include "engine/assets/assets.h"
-#include "engine/behaviour/behaviour_manager.h"
-#include "engine/behaviour/behaviour_tree.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"

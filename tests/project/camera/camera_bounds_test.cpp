@@ -1,6 +1,6 @@
 #include "project/camera/camera_bounds.h"
-#include "engine/tilemap/grid.h"
-#include "engine/tilemap/tile.h"
+#include "display/tilemap/grid.h"
+#include "display/tilemap/tile.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

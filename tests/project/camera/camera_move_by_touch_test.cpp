@@ -1,8 +1,8 @@
 #include "project/camera/camera_move_by_touch.h"
 
-#include "engine/camera/camera_brain.h"
-#include "engine/render/components/camera.h"
-#include "engine/ui/graphics/image.h"
+#include "display/camera/camera_brain.h"
+#include "display/render/components/camera.h"
+#include "display/ui/graphics/image.h"
 #include "project/camera/camera_bounds.h"
 #include "support/engine/engine_test.h"
 #include "support/orvanta/form_fixture.h"

@@ -1,6 +1,6 @@
 #include "project/camera/camera_transform_manager.h"
-#include "engine/camera/camera_brain.h"
-#include "engine/render/components/camera.h"
+#include "display/camera/camera_brain.h"
+#include "display/render/components/camera.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/story/story_manager.h"
 #include "support/engine/engine_test.h"

@@ -1,9 +1,9 @@
 #include "project/data_control/player_equip_manager.h"
 
-#include "engine/animation/state_behaviour.h"
+#include "display/animation/state_behaviour.h"
+#include "display/skeleton/bone_link.h"
+#include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
-#include "engine/skeleton/bone_link.h"
-#include "engine/skeleton/world_skeleton.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "support/engine/temp_content.h"
 #include "support/project/player_look.h"

@@ -1,5 +1,5 @@
 #include "base/text/text.h"
-#include "engine/ui/canvas.h"
+#include "display/ui/canvas.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/logic/global_variable.h"
 #include "support/project/tables.h"

@@ -1,5 +1,5 @@
+#include "display/skeleton/ui_skeleton.h"
 #include "engine/assets/assets.h"
-#include "engine/skeleton/ui_skeleton.h"
 #include "project/logic/global_variable.h"
 #include "support/project/player_look.h"
 #include "support/project/tables.h"

@@ -1,5 +1,5 @@
 #include "base/text/text.h"
-#include "engine/ui/widgets/input_field.h"
+#include "display/ui/widgets/input_field.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {

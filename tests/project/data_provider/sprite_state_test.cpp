@@ -1,5 +1,5 @@
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"

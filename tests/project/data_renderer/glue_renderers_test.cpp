@@ -1,4 +1,4 @@
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"

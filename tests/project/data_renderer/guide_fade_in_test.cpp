@@ -1,6 +1,6 @@
 #include "project/data_renderer/guide_fade_in.h"
 
-#include "engine/ui/canvas_raycaster.h"
+#include "display/ui/canvas_raycaster.h"
 #include "orvanta/form/form.h"
 #include "orvanta/form/form_root.h"
 #include "project/common.h"

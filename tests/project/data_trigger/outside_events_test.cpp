@@ -5,8 +5,8 @@
 #include "project/common.h"
 #include "project/data_trigger/message_box_result.h"
 #include "project/logic/global_variable.h"
-#include "support/engine/pointer_input.h"
-#include "support/engine/ui_test.h"
+#include "support/display/pointer_input.h"
+#include "support/display/ui_test.h"
 #include "support/project/game_resources.h"
 #include "support/tarnwick/screen_test.h"
 

@@ -5,8 +5,8 @@
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
+#include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
-#include "support/engine/ui_test.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/scripted_talks.h"
 

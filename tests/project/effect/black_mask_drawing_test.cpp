@@ -1,7 +1,7 @@
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "project/effect/black_mask.h"
-#include "support/engine/drawing_test.h"
-#include "support/engine/ui_test.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/effect/black_mask.h"
 
+#include "display/ui/graphics/image.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/graphics/image.h"
 #include "project/data_renderer/task_notice.h"
 #include "project/story/story_manager.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -1,7 +1,7 @@
 #include "project/effect/form_effect_for_open.h"
 
+#include "display/ui/canvas.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/form/form_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 

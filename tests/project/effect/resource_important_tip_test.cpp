@@ -1,6 +1,6 @@
 #include "project/effect/resource_important_tip.h"
 
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "project/data_renderer/task_notice.h"
 #include "support/orvanta/form_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "project/fight/effect/binding_effects.h"
 
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

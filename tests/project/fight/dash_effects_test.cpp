@@ -1,5 +1,5 @@
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"

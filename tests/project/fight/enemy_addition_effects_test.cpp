@@ -1,6 +1,6 @@
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/asset_kinds.h"
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "fight/asset/nodes_asset.h"
 #include "fight/container/ability.h"

@@ -1,9 +1,9 @@
 #include "project/fight/fight_fly_text_show.h"
 #include "orvanta/transaction/transaction_manager.h"
 
-#include "engine/animation/animator.h"
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
+#include "display/animation/animator.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"

@@ -1,7 +1,7 @@
 #include <set>
 
 #include "base/system/clock.h"
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/fight/fight_calculate.h"

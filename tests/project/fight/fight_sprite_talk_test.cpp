@@ -1,8 +1,8 @@
 #include "project/fight/fight_sprite_talk.h"
 #include "orvanta/transaction/transaction_manager.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/fight.schema.h"

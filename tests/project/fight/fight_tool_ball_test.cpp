@@ -1,8 +1,8 @@
 #include "project/fight/fight_tool_ball.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "fight/fight.h"

@@ -1,6 +1,6 @@
 #include "project/fight/effect/movement_effects.h"
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"

@@ -1,4 +1,4 @@
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "orvanta/resource/resource_manager.h"

@@ -1,6 +1,6 @@
 #include "project/fight/effect/state_effects.h"
 
-#include "engine/physics/physics_body.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "fight/container/ability.h"
 #include "fight/fight.h"

@@ -1,6 +1,6 @@
 #include "project/function/planting_gigantism.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"

@@ -1,10 +1,10 @@
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/form/form_manager.h"
 #include "project/guide/guide_manager.h"
 #include "project/logic/global_variable.h"
-#include "support/engine/drawing_test.h"
-#include "support/engine/ui_test.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/guide/guide_manager.h"
 
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
+#include "display/ui/canvas.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/touch/touch_manager.h"

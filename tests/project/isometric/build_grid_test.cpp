@@ -1,5 +1,5 @@
 #include "project/isometric/build_grid.h"
-#include "engine/render/material.h"
+#include "display/render/material.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -1,5 +1,5 @@
-#include "support/engine/drawing_test.h"
-#include "engine/render/components/line_renderer.h"
+#include "support/display/drawing_test.h"
+#include "display/render/components/line_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/building_display.h"

@@ -1,5 +1,5 @@
 #include "project/isometric/edit_mode.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build_grid.h"

@@ -1,5 +1,5 @@
 #include "project/isometric/footprint_grid.h"
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/build_grid.h"

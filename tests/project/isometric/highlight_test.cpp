@@ -1,6 +1,6 @@
 #include "project/isometric/highlight.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"

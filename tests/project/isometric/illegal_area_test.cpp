@@ -1,5 +1,5 @@
 #include "project/isometric/illegal_area.h"
-#include "engine/render/components/mesh_renderer.h"
+#include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_area.h"
 #include "project/isometric/build_area_config.h"

@@ -1,5 +1,5 @@
 #include "project/isometric/wind_station.h"
-#include "engine/render/components/mesh_renderer.h"
+#include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/building_display.h"

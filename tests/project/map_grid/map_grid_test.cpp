@@ -1,8 +1,8 @@
 #include "project/map_grid/map_grid.h"
 
-#include "engine/ui/ui_update.h"
-#include "support/engine/drawing_test.h"
-#include "support/engine/ui_test.h"
+#include "display/ui/ui_update.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 #include "support/project/tables.h"
 
 namespace project {

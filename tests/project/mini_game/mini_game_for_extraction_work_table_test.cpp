@@ -2,7 +2,7 @@
 
 #include "base/system/random.h"
 #include "project/table/workshop.schema.h"
-#include "support/engine/ui_test.h"
+#include "support/display/ui_test.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
+#include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
-#include "engine/skeleton/world_skeleton.h"
 #include "project/data_control/player_equip_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "support/project/player_look.h"

@@ -1,7 +1,7 @@
 #include "project/physics/interaction_tag.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/physics/composite_collider.h"
+#include "display/physics/colliders.h"
+#include "display/physics/composite_collider.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine/engine_test.h"
 

@@ -1,4 +1,4 @@
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "support/tarnwick/screen_test.h"

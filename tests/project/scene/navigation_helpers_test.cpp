@@ -1,7 +1,7 @@
 #include "project/scene/navigation_helpers.h"
-#include "engine/navigation/navigation_collector.h"
-#include "engine/navigation/navigation_surface.h"
-#include "engine/physics/colliders.h"
+#include "display/navigation/navigation_collector.h"
+#include "display/navigation/navigation_surface.h"
+#include "display/physics/colliders.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

@@ -1,4 +1,4 @@
-#include "engine/navigation/navigation_modifier.h"
+#include "display/navigation/navigation_modifier.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/project/scene_world.h"

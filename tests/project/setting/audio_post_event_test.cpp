@@ -1,9 +1,9 @@
+#include "display/audio/sound.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
-#include "engine/audio/sound.h"
 #include "project/common.h"
+#include "support/display/steady_wave.h"
 #include "support/engine/engine_test.h"
-#include "support/engine/steady_wave.h"
 #include "support/engine/temp_content.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 #include "project/tilemap/orvanta_custom_rule_tile.h"
 
 #include "base/system/random.h"
-#include "engine/tilemap/grid.h"
-#include "engine/tilemap/tilemap.h"
-#include "support/engine/drawing_test.h"
+#include "display/tilemap/grid.h"
+#include "display/tilemap/tilemap.h"
+#include "support/display/drawing_test.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

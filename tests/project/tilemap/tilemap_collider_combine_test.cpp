@@ -1,7 +1,7 @@
 #include "project/tilemap/tilemap_collider_combine.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/composite_collider.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/composite_collider.h"
+#include "display/physics/physics_body.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
 

@@ -1,6 +1,6 @@
 #include "project/tilemap/tilemap_connector.h"
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/transform.h"
 #include "support/orvanta/runtime_fixture.h"
 

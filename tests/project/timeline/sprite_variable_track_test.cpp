@@ -1,6 +1,6 @@
+#include "display/timeline/timeline_director.h"
 #include "engine/assets/scenes.h"
 #include "engine/scene/scene.h"
-#include "engine/timeline/timeline_director.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/sprite_variable.h"

@@ -1,4 +1,4 @@
-#include "engine/events/receivers.h"
+#include "display/events/receivers.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {

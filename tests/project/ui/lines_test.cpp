@@ -1,6 +1,6 @@
 #include "project/ui/lines.h"
-#include "support/engine/drawing_test.h"
-#include "support/engine/ui_test.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {

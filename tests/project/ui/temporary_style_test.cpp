@@ -1,5 +1,5 @@
 #include "project/ui/style/temporary_style.h"
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "support/tarnwick/screen_test.h"
 
 namespace project {

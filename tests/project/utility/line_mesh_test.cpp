@@ -1,6 +1,6 @@
 #include "project/utility/line_vertex_utility.h"
-#include "support/engine/drawing_test.h"
-#include "support/engine/ui_test.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/utility/skeleton_animation_utility.h"
 
-#include "support/engine/drawing_test.h"
-#include "support/engine/sample_skeleton.h"
+#include "support/display/drawing_test.h"
+#include "support/display/sample_skeleton.h"
 
 namespace project {
 namespace {

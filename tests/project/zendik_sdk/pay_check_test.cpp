@@ -3,8 +3,8 @@
 #include "orvanta/form/form.h"
 #include "orvanta/form/form_manager.h"
 #include "project/common.h"
+#include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
-#include "support/engine/ui_test.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 

@@ -7,8 +7,6 @@
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
-#include "engine/tween/tween.h"
-#include "engine/window/screen.h"
 #include "support/base/clean_slate.h"
 #include "support/base/sandbox.h"
 
@@ -37,12 +35,8 @@ testing::AssertionResult StepUntil(const std::function<bool()>& condition, doubl
 ON_EACH_TEST(EngineWorld) {
   Scene::UnloadAll();
   DestructionPasses::FreeDestroyedItems();
-  Tweens::Clear();  // those on values rather than objects outlive the scenes
   Preferences::Close();
   ClearSandbox();
-  Screen::SetSize(1280, 720);
-  Screen::SetSafeMargins(0, 0, 0, 0);
-  Screen::SetDpi(96);
   Frame::Restart();
   Application::Restart();
 }

@@ -2,9 +2,9 @@
 
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
-#include "support/engine/pointer_input.h"
+#include "support/display/pointer_input.h"
+#include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
-#include "support/engine/ui_test.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace orvanta {

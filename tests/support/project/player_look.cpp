@@ -1,6 +1,6 @@
 #include "support/project/player_look.h"
 
-#include "engine/skeleton/skeleton.h"
+#include "display/skeleton/skeleton.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 // A player's figure with a slot for each part of its look, and the skins of the store that dress it.
 #pragma once
 
-#include "engine/skeleton/skeleton_player.h"
+#include "display/skeleton/skeleton_player.h"
 #include "support/engine/temp_content.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/navigation/navigation_modifier.h"
-#include "engine/render/components/camera.h"
+#include "display/navigation/navigation_modifier.h"
+#include "display/render/components/camera.h"
 #include "fight/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "base/text/text.h"
-#include "engine/play/play_script.h"
+#include "display/play/play_script.h"
 #include "orvanta/task/task.h"
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/collection.pb.h"

@@ -1,7 +1,7 @@
 // The whole-game scripts of a folder, in the chains that go on from one another.
 #pragma once
 
-#include "engine/play/play_script.h"
+#include "display/play/play_script.h"
 
 namespace server {
 

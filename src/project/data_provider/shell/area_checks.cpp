@@ -1,6 +1,6 @@
 // Whether an area drawn as a polygon collider is occupied by a sprite, or lies inside an interaction zone clear of its
 // walls. Each is computed again only when the area's collider moves.
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/physics/interaction_tag.h"

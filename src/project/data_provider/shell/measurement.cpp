@@ -1,7 +1,7 @@
 // What the screens' own components measure: the list item in the middle, a scale, a rectangle's size, a text with live
 // parameters.
 #include "base/system/log.h"
-#include "engine/ui/rect_transform.h"
+#include "display/ui/rect_transform.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/ui_extension/scroll_rect.h"
 #include "project/data_provider/shell/shell.h"

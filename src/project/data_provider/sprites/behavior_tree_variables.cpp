@@ -1,6 +1,6 @@
 // A shared variable of a sprite's behaviour tree, mirrored one way into the binding graph.
-#include "engine/behaviour/behaviour_tree.h"
-#include "engine/behaviour/tree_variable.h"
+#include "display/behaviour/behaviour_tree.h"
+#include "display/behaviour/tree_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "tarnwick/data_rendering/base/delayed_binding.h"

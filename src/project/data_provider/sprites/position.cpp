@@ -1,6 +1,6 @@
 // Where a sprite is and faces, and which uid it has in its scene.
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/physics/collider.h"
+#include "display/physics/collider.h"
 #include "fight/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"

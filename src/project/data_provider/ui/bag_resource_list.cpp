@@ -1,8 +1,8 @@
 #include "project/data_provider/ui/bag_resource_list.h"
 
+#include "display/ui/canvas_group.h"
+#include "display/ui/rect_transform.h"
 #include "engine/scene/instantiate.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
 #include "project/logic/properties.schema.h"

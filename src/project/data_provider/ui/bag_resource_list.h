@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/container/ordered_map.h"
-#include "engine/ui/rect_transform.h"
+#include "display/ui/rect_transform.h"
 #include "orvanta/resource/resource_container.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_rendering.h"

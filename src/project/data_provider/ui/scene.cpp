@@ -2,7 +2,7 @@
 // of tagged objects.
 #include "engine/scene/scene.h"
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/physics/collider.h"
+#include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"

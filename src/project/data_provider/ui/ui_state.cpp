@@ -1,10 +1,10 @@
 // Values that mirror the state of forms, fields, scroll views, keys and timelines.
+#include "display/input/input.h"
+#include "display/timeline/timeline_director.h"
+#include "display/ui/widgets/input_field.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
-#include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
-#include "engine/timeline/timeline_director.h"
-#include "engine/ui/widgets/input_field.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/form/form_manager.h"
 #include "orvanta/ui_extension/scroll_rect.h"

@@ -1,7 +1,7 @@
 // What the scene shows: whether a renderer is on screen, the entities shown in a scene, and the landing boat's trip.
+#include "display/render/components/camera.h"
+#include "display/render/components/renderer.h"
 #include "engine/frame/frame.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/renderer.h"
 #include "engine/scene/scene.h"
 #include "project/logic/properties.schema.h"
 #include "project/player_control/landing_boat_manager.h"

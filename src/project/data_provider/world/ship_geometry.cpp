@@ -1,8 +1,8 @@
 // Geometry of the assembled ship: where a module stands from the main ship's connection point that holds it, and the
 // camera size that shows the whole ship.
-#include "engine/render/components/renderer.h"
+#include "display/render/components/renderer.h"
+#include "display/window/screen.h"
 #include "engine/scene/transform.h"
-#include "engine/window/screen.h"
 #include "project/isometric/build_connector_for_isometric.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"

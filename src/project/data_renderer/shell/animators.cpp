@@ -1,6 +1,6 @@
 // Renderers that drive an animator from the screens: triggers, pauses, single plays, resets, sequences and seeks.
 #include "core/asset/asset_load_by_in_view.h"
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"

@@ -1,9 +1,9 @@
 // Renderers of the screens' UI: scroll-view jumps, a dropdown fed from a list, a landing boat's arrival, a mini-game's
 // configuration, a scrolling image's speed, and children shown by a list of flags.
+#include "display/ui/rect_transform.h"
+#include "display/ui/widgets/dropdown.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/widgets/dropdown.h"
-#include "engine/ui/widgets/scroll_rect.h"
 #include "project/common.h"
 #include "project/mini_game/mini_game.h"
 #include "project/player_control/landing_boat_manager.h"

@@ -1,8 +1,8 @@
 // The talk window's function buttons: what a line offers to do besides talking, one button for each.
+#include "display/ui/layout/layout.h"
+#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/layout/layout.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/data_renderer/talk/talk_renderer.h"
 #include "project/function/scene_holders.h"

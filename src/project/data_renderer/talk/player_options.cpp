@@ -1,5 +1,12 @@
 // The player's answers in the talk window, one button each, shown once the line is printed.
+#include "display/ui/layout/layout.h"
+#include "display/ui/rect_transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "orvanta/asset/asset_manager.h"
+#include "project/base/form_pre_open.h"
 #include "project/data_renderer/talk/talk_button_row.h"
+#include "project/data_renderer/talk/type_printer.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
 

@@ -1,10 +1,10 @@
 // The base of the talk renderers that lay a row of buttons, one for each id they offer.
 #pragma once
 
+#include "display/ui/layout/layout.h"
+#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/layout/layout.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/base/form_pre_open.h"
 #include "project/data_renderer/talk/talk_renderer.h"

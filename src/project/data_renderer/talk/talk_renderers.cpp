@@ -1,7 +1,7 @@
 // The talk window's small renderers: moving through a talk, speeding up its printer, and the close button.
-#include "engine/events/raycaster.h"
+#include "display/events/raycaster.h"
+#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/touch/touch_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/talk_renderer.h"

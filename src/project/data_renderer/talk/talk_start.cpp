@@ -1,4 +1,9 @@
 // The talk window's entry: it starts the talk with a character, and offers the character's tasks on the first line.
+#include "display/ui/layout/layout.h"
+#include "display/ui/rect_transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_renderer/talk/talk_button_row.h"
 #include "project/table/sprites.schema.h"

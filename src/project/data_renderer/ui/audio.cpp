@@ -1,11 +1,11 @@
 // Renderers of sound. Two paths: clips played on the audio manager's named groups, and the sound engine's events,
 // states and parameters; and the player's sound settings.
 #include "core/audio/audio_manager.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/sound.h"
-#include "engine/audio/sound_components.h"
+#include "display/audio/audio_clip.h"
+#include "display/audio/sound.h"
+#include "display/audio/sound_components.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "engine/frame/frame.h"
-#include "engine/ui/widgets/scroll_rect.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/setting/sound_setting.h"

@@ -1,10 +1,10 @@
 // A tutorial guide shows a small animated scene in a panel: the template is put far from the world, under one shared
 // root, and its own camera draws into the texture of the panel's raw image.
 #include "base/system/fresh_start.h"
+#include "display/render/components/camera.h"
+#include "display/render/texture.h"
+#include "display/ui/graphics/raw_image.h"
 #include "engine/assets/template.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/texture.h"
-#include "engine/ui/graphics/raw_image.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"

@@ -1,8 +1,8 @@
 // The effect of obtained resources on a screen.
 #pragma once
 
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/rect_transform.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/rect_transform.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"

@@ -1,9 +1,9 @@
 // Dresses the player's figure in a form in the skins that logic values choose.
+#include "display/skeleton/skeleton_data.h"
+#include "display/skeleton/skin_composer.h"
+#include "display/skeleton/ui_skeleton.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
-#include "engine/skeleton/skeleton_data.h"
-#include "engine/skeleton/skin_composer.h"
-#include "engine/skeleton/ui_skeleton.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/table/social.schema.h"

@@ -1,8 +1,8 @@
 // Renderers that drive progress bars: a gliding slider, a slider with a gap at a threshold, a slider whose range
 // follows two values, and a bar of layers.
+#include "display/ui/rect_transform.h"
+#include "display/ui/widgets/slider.h"
 #include "engine/frame/routine.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/widgets/slider.h"
 #include "orvanta/engine_extension/rect_transform_extension.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"

@@ -1,7 +1,7 @@
 // Small renderers of the screens: canvas-group fades, the bag's equipment filter, clearing an object's children,
 // marking links done, opening one.
+#include "display/ui/canvas_group.h"
 #include "engine/sdk/platform.h"
-#include "engine/ui/canvas_group.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"

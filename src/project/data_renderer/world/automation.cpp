@@ -2,10 +2,10 @@
 // from the scene into the automation state.
 #include "project/data_renderer/world/automation.h"
 
+#include "display/ui/canvas.h"
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource.h"
 #include "project/automation/automation_task_manager.h"

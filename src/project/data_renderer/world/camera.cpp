@@ -1,6 +1,6 @@
 // Renderers that steer the main virtual camera from logic data: whom it follows, with which offset and at which size,
 // while a game state holds.
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

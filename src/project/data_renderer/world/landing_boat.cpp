@@ -1,13 +1,13 @@
 // The landing boat on the island's side: it rows in to the landing point, rows out to sea, and tells the landing
 // manager when its staging is over.
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/render/components/renderer.h"
+#include "display/timeline/timeline_director.h"
+#include "display/tween/tween.h"
 #include "engine/frame/routine.h"
-#include "engine/render/components/renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/timeline/timeline_director.h"
-#include "engine/tween/tween.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_placement.h"

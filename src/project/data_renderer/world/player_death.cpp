@@ -2,8 +2,8 @@
 // and the return of the player to where it stood when the game comes back to its scene.
 #include "project/data_renderer/world/player_death.h"
 
-#include "engine/behaviour/behaviour_tree.h"
-#include "engine/behaviour/tree_variable.h"
+#include "display/behaviour/behaviour_tree.h"
+#include "display/behaviour/tree_variable.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "display/ui/rect_transform.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/form/form_root.h"
 #include "orvanta/ui_extension/scroll_rect.h"
 #include "orvanta/ui_extension/scroll_view_base.h"

@@ -1,9 +1,9 @@
 // What the ship's entry into another sea area shows: the closing texts of the area left, an animation with its sound,
 // and the opening texts of the area entered.
-#include "engine/audio/sound_components.h"
+#include "display/audio/sound_components.h"
+#include "display/skeleton/ui_skeleton.h"
+#include "display/ui/canvas_group.h"
 #include "engine/scene/scene_object.h"
-#include "engine/skeleton/ui_skeleton.h"
-#include "engine/ui/canvas_group.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_renderer/talk/type_printer.h"

@@ -1,6 +1,6 @@
 // Renderers of the ship: its free connection points, and the way into the ship's scene and back.
-#include "engine/physics/collider.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/collider.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_base.h"

@@ -2,12 +2,12 @@
 // and a skin. Each of the first two is one template over the skeleton's kind, in the world or in a form.
 #include "project/data_renderer/world/skeleton_animation.h"
 
+#include "display/skeleton/ui_skeleton.h"
+#include "display/skeleton/world_skeleton.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/skeleton/ui_skeleton.h"
-#include "engine/skeleton/world_skeleton.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/utility/skeleton_animation_utility.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"

@@ -1,7 +1,7 @@
 // The skeleton renderers, for what waits on them.
 #pragma once
 
-#include "engine/skeleton/ui_skeleton.h"
+#include "display/skeleton/ui_skeleton.h"
 #include "project/common.h"
 
 namespace project {

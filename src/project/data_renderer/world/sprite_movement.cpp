@@ -1,10 +1,10 @@
 // Renderers that act on scene sprites: fire their abilities, tie the player's hit points to its soda, put them at a
 // position, and let a screen element follow one.
+#include "display/render/components/camera.h"
+#include "display/window/screen.h"
 #include "engine/frame/routine.h"
-#include "engine/render/components/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/window/screen.h"
 #include "fight/container/ability.h"
 #include "fight/fight.h"
 #include "orvanta/form/form_manager.h"

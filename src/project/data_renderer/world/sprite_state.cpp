@@ -1,7 +1,7 @@
 // Renderers that switch a state of a scene sprite from a logic value: active, behaviour, interaction, drawing,
 // visibility, outline, and the picture of a plain sprite renderer.
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/render/sprite.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/sprite.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"

@@ -1,8 +1,8 @@
 // The voyage under way on the sea map: the ship marker moves along the committed route by the clock, and the line
 // behind it shows the part travelled.
+#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/rect_transform.h"
 #include "orvanta/time/time.h"
 #include "orvanta/ui_extension/scroll_rect.h"
 #include "orvanta/ui_extension/scroll_view_base.h"

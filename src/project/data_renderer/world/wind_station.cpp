@@ -3,7 +3,7 @@
 
 #include <unordered_map>
 
-#include "engine/render/components/mesh_renderer.h"
+#include "display/render/components/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/utility/base_utility.h"

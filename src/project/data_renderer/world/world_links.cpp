@@ -1,10 +1,10 @@
 // Renderers that bind values to world objects: a sprite's behaviour-tree variable, a frame animation, the locked
 // areas of the world map and the display of another player's ship.
 #include "core/frame_animation/frame_animation.h"
-#include "engine/behaviour/behaviour_tree.h"
-#include "engine/behaviour/tree_variable.h"
+#include "display/behaviour/behaviour_tree.h"
+#include "display/behaviour/tree_variable.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/frame/routine.h"
-#include "engine/render/components/sprite_renderer.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task.h"
 #include "orvanta/task/task_manager.h"

@@ -1,6 +1,6 @@
 #include "project/data_renderer/world/world_loading.h"
 
-#include "engine/physics/collider.h"
+#include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"

@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include "base/system/fresh_start.h"
+#include "display/ui/canvas_group.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/canvas_group.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/story.schema.h"

@@ -1,7 +1,7 @@
 // The game's animator effects: a binding whose speed follows an attribute, and parameters set when an ability ends.
-#include "engine/animation/animation_clip.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animation_clip.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "fight/container/ability.h"
 #include "fight/drawer_attributes.h"
 #include "fight/effect/animator_bindings.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/drawer_attributes.h"

@@ -1,6 +1,6 @@
 // Short forced moves of the fight's 2D body: a dash along the look direction over a fixed distance or over the
 // distance of the entity's attributes, and the attacker's side of a knockback.
-#include "engine/physics/physics_body.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/drawer_attributes.h"

@@ -4,11 +4,11 @@
 
 #include <unordered_map>
 
-#include "engine/animation/animator.h"
-#include "engine/audio/sound_assets.h"
-#include "engine/audio/sound_components.h"
-#include "engine/physics/collider.h"
-#include "engine/render/components/renderer.h"
+#include "display/animation/animator.h"
+#include "display/audio/sound_assets.h"
+#include "display/audio/sound_components.h"
+#include "display/physics/collider.h"
+#include "display/render/components/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "fight/component/animator_event.h"
 #include "fight/component/trigger_attach_2d.h"

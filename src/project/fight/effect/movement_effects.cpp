@@ -1,8 +1,8 @@
 // The game's movement effects: direction bits for the player control, mirroring by direction, standing still, and
 // pushing overlapping entities apart.
 #include "project/fight/effect/movement_effects.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/drawer_attributes.h"

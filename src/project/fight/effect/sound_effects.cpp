@@ -1,6 +1,6 @@
 // Effects that post or stop a named sound event on the fight's object, when fired, hitting or hit.
-#include "engine/audio/sound_assets.h"
-#include "engine/audio/sound_components.h"
+#include "display/audio/sound_assets.h"
+#include "display/audio/sound_components.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight/container/ability.h"

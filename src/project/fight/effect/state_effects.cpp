@@ -1,6 +1,6 @@
 // Effects that tell the fishing presentation what happened, and one that holds its owner still while it fires.
 #include "project/fight/effect/state_effects.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "fight/drawer_attributes.h"
 #include "fight/effect/fight_effect.h"

@@ -2,7 +2,7 @@
 // in advance, and the leaves and drops of a hit.
 #include <cmath>
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
 #include "engine/assets/template.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"

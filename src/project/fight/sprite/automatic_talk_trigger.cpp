@@ -1,10 +1,10 @@
 #include "project/fight/sprite/automatic_talk_trigger.h"
 
 #include "base/system/fresh_start.h"
-#include "engine/physics/collider.h"
+#include "display/physics/collider.h"
+#include "display/ui/canvas.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/physics/interaction_tag.h"

@@ -1,7 +1,7 @@
 // Talk bubbles that characters show by themselves when the player comes near.
 #pragma once
 
-#include "engine/physics/contact.h"
+#include "display/physics/contact.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/behaviour/behaviour_tree.h"
+#include "display/behaviour/behaviour_tree.h"
 #include "fight/asset/nodes_asset.h"
 #include "fight/fight.h"
 #include "project/fight/sprite/sprite_base.h"

@@ -1,9 +1,9 @@
 #include "project/fight/sprite/sprite_base.h"
 
-#include "engine/physics/physics.h"
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/skeleton/sprite_skin.h"
-#include "engine/skeleton/world_skeleton.h"
+#include "display/physics/physics.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/skeleton/sprite_skin.h"
+#include "display/skeleton/world_skeleton.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_registry.h"

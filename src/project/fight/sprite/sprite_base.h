@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_body.h"
-#include "engine/render/components/renderer.h"
+#include "display/animation/animator.h"
+#include "display/physics/collider.h"
+#include "display/physics/physics_body.h"
+#include "display/render/components/renderer.h"
 #include "project/common.h"
 
 namespace project {

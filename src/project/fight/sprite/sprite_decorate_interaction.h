@@ -1,9 +1,9 @@
 // How the player uses a decoration: a swing of the hand, or sitting or lying on it for as long as the pose lasts.
 #pragma once
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/physics/collider.h"
 #include "engine/frame/routine.h"
-#include "engine/physics/collider.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_outline.h"

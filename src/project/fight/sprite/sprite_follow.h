@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "engine/navigation/navigation_agent.h"
+#include "display/navigation/navigation_agent.h"
 #include "project/fight/sprite/sprite_npc.h"
 
 namespace fight::container {

@@ -1,5 +1,5 @@
 // The frame passes over the visible sprites, and the re-measure of their bounds.
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"

@@ -1,6 +1,6 @@
 #include "project/fight/sprite/sprite_outline.h"
 
-#include "engine/skeleton/world_skeleton.h"
+#include "display/skeleton/world_skeleton.h"
 #include "project/fight/sprite/sprite_in_interaction.h"
 #include "project/scene/scene_manager.h"
 

@@ -2,9 +2,9 @@
 // sprite drawn by several sprite renderers is first drawn into one texture, which the outline then surrounds.
 #pragma once
 
-#include "engine/render/components/mesh_renderer.h"
-#include "engine/render/components/sprite_renderer.h"
-#include "engine/tween/tween.h"
+#include "display/render/components/mesh_renderer.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/tween/tween.h"
 #include "project/fight/sprite/sprite_alive.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_placement.h"
 
 #include "base/system/random.h"
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"

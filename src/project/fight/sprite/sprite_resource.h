@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/sprite.h"
+#include "display/render/sprite.h"
 #include "orvanta/resource/resource.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 

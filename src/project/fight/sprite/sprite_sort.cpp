@@ -10,8 +10,8 @@
 
 #include "base/math/numbers.h"
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/physics/colliders.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"

@@ -1,9 +1,9 @@
 // View culling. The bulk check runs on the worker over a table of value copies that the main thread keeps up to date:
 // only sprites that were measured, registered, shown or switched since the last check are copied again. One check is in
 // flight at a time; while it is, the table is the worker's and the main thread only notes what went stale.
+#include "display/render/components/camera.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"
-#include "engine/render/components/camera.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"

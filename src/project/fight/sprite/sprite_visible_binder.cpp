@@ -1,6 +1,6 @@
 #include "project/fight/sprite/sprite_visible_binder.h"
 
-#include "engine/render/components/renderer.h"
+#include "display/render/components/renderer.h"
 #include "project/fight/sprite/sprite_base.h"
 
 namespace project {

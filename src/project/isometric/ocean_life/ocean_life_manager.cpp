@@ -3,10 +3,10 @@
 #include "project/fight/sprite/sprite_base.h"
 
 #include "base/system/random.h"
+#include "display/physics/collider.h"
+#include "display/physics/colliders.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/colliders.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/navigation/navigation_surface.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/composite_collider.h"
+#include "display/navigation/navigation_surface.h"
+#include "display/physics/colliders.h"
+#include "display/physics/composite_collider.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 #include "project/tilemap/collider_combine_2d.h"

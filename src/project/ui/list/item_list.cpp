@@ -1,6 +1,6 @@
 #include "project/ui/list/item_list.h"
 
-#include "engine/ui/canvas_group.h"
+#include "display/ui/canvas_group.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace project {

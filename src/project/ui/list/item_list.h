@@ -6,9 +6,9 @@
 #pragma once
 
 #include "base/container/ordered_map.h"
+#include "display/ui/rect_transform.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/instantiate.h"
-#include "engine/ui/rect_transform.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #include "project/ui/resource_process/blocks.h"
 
-#include "engine/ui/canvas.h"
+#include "display/ui/canvas.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
 

@@ -1,8 +1,8 @@
 // The material screen's placement puzzle: pieces of blocks dragged from the list onto the cells of an area.
 #pragma once
 
-#include "engine/events/receivers.h"
-#include "engine/ui/rect_transform.h"
+#include "display/events/receivers.h"
+#include "display/ui/rect_transform.h"
 #include "orvanta/ui_extension/drag.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/provider/storage/storage.h"

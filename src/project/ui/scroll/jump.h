@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "project/asset/game_assets.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "project/common.h"
 #include "project/ui/rect_size_changer.h"
 

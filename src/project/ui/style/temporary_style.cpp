@@ -1,9 +1,9 @@
 #include "project/ui/style/temporary_style.h"
 
+#include "display/text/ui_text.h"
+#include "display/ui/canvas_group.h"
+#include "display/ui/graphics/image.h"
 #include "engine/scene/scene_object.h"
-#include "engine/text/ui_text.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/graphics/image.h"
 #include "orvanta/pool/object_pool.h"
 #include "orvanta/touch/triggers.h"
 

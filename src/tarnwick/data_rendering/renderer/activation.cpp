@@ -1,9 +1,9 @@
 // Renderers that show, hide and destroy objects.
 #include "tarnwick/data_rendering/renderer/activation.h"
 
+#include "display/ui/canvas.h"
+#include "display/ui/graphic.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphic.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"

@@ -1,9 +1,9 @@
 // Renderers that drive animators and timelines.
 #include "tarnwick/data_rendering/renderer/animation.h"
 
-#include "engine/animation/animator.h"
+#include "display/animation/animator.h"
+#include "display/timeline/timeline_director.h"
 #include "engine/scene/scene.h"
-#include "engine/timeline/timeline_director.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/form/form_root.h"

@@ -1,7 +1,7 @@
 // Renderers of colours and textures.
-#include "engine/render/components/mesh_renderer.h"
-#include "engine/render/sprite.h"
-#include "engine/ui/graphic.h"
+#include "display/render/components/mesh_renderer.h"
+#include "display/render/sprite.h"
+#include "display/ui/graphic.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "orvanta/time/time.h"

@@ -1,7 +1,7 @@
 // Renderers of texts and images.
-#include "engine/text/ui_text.h"
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/layout/layout_group.h"
+#include "display/text/ui_text.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/layout/layout_group.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "orvanta/ui_extension/gray_for_image.h"

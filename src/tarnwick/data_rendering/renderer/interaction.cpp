@@ -1,7 +1,7 @@
 // Renderers that say what the player can do: press, scroll, drag and choose.
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/widgets/scroll_rect.h"
-#include "engine/ui/widgets/toggle.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/toggle.h"
 #include "orvanta/touch/touch_util.h"
 #include "orvanta/ui_extension/drag.h"
 #include "orvanta/ui_extension/gray_for_image.h"

@@ -1,6 +1,6 @@
 #include "tarnwick/data_rendering/renderer/slider.h"
 
-#include "engine/ui/widgets/slider.h"
+#include "display/ui/widgets/slider.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace tarnwick {

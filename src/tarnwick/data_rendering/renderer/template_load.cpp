@@ -1,8 +1,8 @@
 #include "tarnwick/data_rendering/renderer/template_load.h"
 
+#include "display/ui/canvas.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
-#include "engine/ui/canvas.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/ui_extension/drag.h"
 #include "orvanta/utility/routine_utility.h"

@@ -1,7 +1,7 @@
 // Each transform renderer pairs a property of a transform with a way to read a value for it.
 #include "tarnwick/data_rendering/renderer/transform.h"
 
-#include "engine/ui/rect_transform.h"
+#include "display/ui/rect_transform.h"
 #include "orvanta/data_structure/scalar.h"
 
 namespace tarnwick {

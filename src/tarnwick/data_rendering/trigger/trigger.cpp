@@ -1,6 +1,6 @@
 #include "tarnwick/data_rendering/trigger/trigger.h"
 
-#include "engine/ui/graphics/image.h"
+#include "display/ui/graphics/image.h"
 #include "orvanta/form/form.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/ui_extension/drag.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/rect_transform.h"
+#include "display/ui/rect_transform.h"
 #include "project/ui/rect_size_changer.h"
 #include "shell_fixture.h"
 #include "support/project/tables.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"

@@ -1,4 +1,4 @@
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "project/fight/sprite/sprite_extensions.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/physics/interaction_tag.h"

@@ -1,6 +1,6 @@
-#include "engine/physics/colliders.h"
-#include "engine/physics/composite_collider.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/composite_collider.h"
+#include "display/physics/physics_body.h"
 #include "project/data_provider/sprites/sea_distance.h"
 #include "sprite_fixture.h"
 

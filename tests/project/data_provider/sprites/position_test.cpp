@@ -1,4 +1,4 @@
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "fight/fight.h"
 #include "project/fight/sprite/sprite_fight.h"

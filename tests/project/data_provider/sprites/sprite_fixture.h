@@ -1,7 +1,7 @@
 // Sprites made by hand for the sprites' providers, with the binding layer running.
 #pragma once
 
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"

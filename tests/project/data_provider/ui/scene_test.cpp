@@ -1,5 +1,5 @@
 #include "core/form/scene_loading_for_circular_form.h"
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "support/tarnwick/screen_test.h"

@@ -1,5 +1,5 @@
-#include "engine/timeline/timeline_director.h"
-#include "engine/ui/widgets/input_field.h"
+#include "display/timeline/timeline_director.h"
+#include "display/ui/widgets/input_field.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/form/form_manager.h"
 #include "project/data_provider/ui/form_name.h"

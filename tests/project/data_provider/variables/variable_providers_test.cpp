@@ -1,5 +1,5 @@
-#include "engine/animation/animator.h"
-#include "engine/animation/animator_controller.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"

@@ -1,5 +1,5 @@
-#include "engine/render/components/camera.h"
-#include "engine/render/components/line_renderer.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/line_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/player_control/player_control_manager.h"

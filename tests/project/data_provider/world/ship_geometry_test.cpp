@@ -1,5 +1,5 @@
-#include "engine/render/components/line_renderer.h"
-#include "engine/window/screen.h"
+#include "display/render/components/line_renderer.h"
+#include "display/window/screen.h"
 #include "project/isometric/ship_display.h"
 #include "world_fixture.h"
 

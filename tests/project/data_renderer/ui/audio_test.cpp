@@ -1,4 +1,4 @@
-#include "engine/audio/sound.h"
+#include "display/audio/sound.h"
 #include "project/common.h"
 #include "support/tarnwick/screen_test.h"
 

@@ -1,7 +1,7 @@
-#include "engine/render/components/camera.h"
-#include "engine/render/texture.h"
+#include "display/render/components/camera.h"
+#include "display/render/texture.h"
+#include "display/ui/graphics/raw_image.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/graphics/raw_image.h"
 #include "project/common.h"
 #include "support/tarnwick/screen_test.h"
 

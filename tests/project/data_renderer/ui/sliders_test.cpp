@@ -1,4 +1,4 @@
-#include "engine/ui/widgets/slider.h"
+#include "display/ui/widgets/slider.h"
 #include "project/common.h"
 #include "support/tarnwick/screen_test.h"
 

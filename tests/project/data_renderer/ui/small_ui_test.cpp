@@ -1,5 +1,5 @@
+#include "display/ui/canvas_group.h"
 #include "engine/sdk/platform.h"
-#include "engine/ui/canvas_group.h"
 #include "project/common.h"
 #include "project/zendik_sdk/reporter/soda_reporters.h"
 #include "support/project/game_logic_test.h"

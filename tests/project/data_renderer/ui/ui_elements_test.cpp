@@ -1,6 +1,6 @@
 #include "project/data_renderer/ui/ui_elements.h"
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/rect_transform.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/rect_transform.h"
 #include "orvanta/touch/touch_util.h"
 #include "project/common.h"
 #include "project/ui/ignore_gray.h"

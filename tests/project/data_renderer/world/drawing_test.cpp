@@ -1,9 +1,9 @@
-#include "support/engine/drawing_test.h"
+#include "support/display/drawing_test.h"
 
+#include "display/skeleton/world_skeleton.h"
 #include "engine/scene/transform.h"
-#include "engine/skeleton/world_skeleton.h"
 #include "project/data_renderer/world/build_grid.h"
-#include "support/engine/sample_skeleton.h"
+#include "support/display/sample_skeleton.h"
 #include "support/tarnwick/binding_test.h"
 
 namespace project {

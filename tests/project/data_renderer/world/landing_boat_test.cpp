@@ -1,5 +1,5 @@
-#include "engine/timeline/timeline.h"
-#include "engine/timeline/timeline_director.h"
+#include "display/timeline/timeline.h"
+#include "display/timeline/timeline_director.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
 #include "support/tarnwick/binding_test.h"

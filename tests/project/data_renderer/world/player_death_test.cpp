@@ -1,5 +1,5 @@
+#include "display/behaviour/tree_asset.h"
 #include "engine/assets/assets.h"
-#include "engine/behaviour/tree_asset.h"
 #include "fight/fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/talk/talk_controller.h"

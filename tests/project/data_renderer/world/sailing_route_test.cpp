@@ -1,6 +1,6 @@
 #include "project/data_renderer/world/sailing_route.h"
 
-#include "engine/ui/rect_transform.h"
+#include "display/ui/rect_transform.h"
 #include "project/function/scene_holders.h"
 #include "project/ui/lines.h"
 #include "support/project/feature_test.h"

@@ -1,5 +1,5 @@
-#include "engine/physics/colliders.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/sprite_renderer.h"
 #include "project/isometric/ship_display.h"
 #include "support/tarnwick/binding_test.h"
 

@@ -1,5 +1,5 @@
-#include "engine/render/components/camera.h"
-#include "engine/window/screen.h"
+#include "display/render/components/camera.h"
+#include "display/window/screen.h"
 #include "fight/container/ability.h"
 #include "fight/effect/fight_effect.h"
 #include "fight/fight.h"

@@ -1,5 +1,5 @@
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"

@@ -1,8 +1,8 @@
 #include "project/fight/limit/wear_limits.h"
 
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/asset_kinds.h"
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
 #include "fight/asset/nodes_asset.h"
 #include "fight/container/ability.h"
 #include "fight/effect/fight_effect.h"

@@ -1,6 +1,6 @@
 #include "project/fight/sprite/automatic_talk_trigger.h"
 
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_alive.h"

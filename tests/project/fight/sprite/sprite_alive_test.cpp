@@ -8,7 +8,7 @@
 #include "project/scene/scene_tid.h"
 #include "project/table/scenes.schema.h"
 
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "project/fight/fight_updater.h"
 #include "project/table/dungeons.schema.h"
 #include "project/table/fight.schema.h"

@@ -1,6 +1,6 @@
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_outline.h"
-#include "support/engine/drawing_test.h"
+#include "support/display/drawing_test.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
 #include "project/fight/sprite/sprite_build_highlight.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"

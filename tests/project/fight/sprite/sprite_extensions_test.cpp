@@ -1,8 +1,8 @@
 #include "project/fight/sprite/sprite_extensions.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/animator/animator_effect.h"
 #include "project/fight/fight_updater.h"

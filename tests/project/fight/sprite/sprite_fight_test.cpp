@@ -1,8 +1,8 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/function/global_variable_serialization.h"

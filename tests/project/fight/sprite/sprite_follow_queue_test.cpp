@@ -1,5 +1,5 @@
-#include "engine/animation/animator.h"
-#include "engine/render/components/camera.h"
+#include "display/animation/animator.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"

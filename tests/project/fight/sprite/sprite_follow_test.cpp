@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_follow.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/physics/physics_body.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics_body.h"
 #include "fight/container/ability.h"
 #include "project/behaviour/task_fixture.h"
 #include "project/table/talks.schema.h"

@@ -4,7 +4,7 @@
 
 #include "base/system/clock.h"
 #include "base/system/random.h"
-#include "engine/render/components/camera.h"
+#include "display/render/components/camera.h"
 #include "project/fight/fight_updater.h"
 #include "project/scene/scene_player.h"
 #include "project/scene/scene_tid.h"

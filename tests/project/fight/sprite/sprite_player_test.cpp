@@ -1,8 +1,8 @@
 #include "project/fight/sprite/sprite_player.h"
 
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
 #include "engine/device/preferences.h"
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/player_control/player_control_manager.h"

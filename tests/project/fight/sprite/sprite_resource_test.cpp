@@ -5,9 +5,9 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
 
-#include "engine/physics/colliders.h"
-#include "engine/render/components/camera.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/asset/sprite_loading.h"
 #include "project/fight/fight_updater.h"

@@ -1,6 +1,6 @@
 #include "project/fight/sprite/sprite_tips.h"
 
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"

@@ -1,5 +1,5 @@
 #include "project/fight/sprite/sprite_visible_binder.h"
-#include "engine/render/components/sprite_renderer.h"
+#include "display/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "support/orvanta/runtime_fixture.h"
 

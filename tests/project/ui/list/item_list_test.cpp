@@ -1,5 +1,5 @@
 #include "project/ui/list/item_list.h"
-#include "engine/ui/canvas_group.h"
+#include "display/ui/canvas_group.h"
 #include "project/ui/list/test_key_item.h"
 #include "support/tarnwick/screen_test.h"
 

@@ -1,5 +1,5 @@
 #include "project/ui/resource_process/blocks.h"
-#include "engine/events/pointer_event.h"
+#include "display/events/pointer_event.h"
 #include "support/orvanta/form_fixture.h"
 #include "support/tarnwick/screen_test.h"
 

@@ -1,6 +1,6 @@
 #include "tarnwick/data_rendering/renderer/flow.h"
 
-#include "engine/text/ui_text.h"
+#include "display/text/ui_text.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/tarnwick/screen_test.h"
 

@@ -1,5 +1,5 @@
 // The system clipboard, apart: its header names a class that the binding layer's inputs share a name with.
-#include "engine/input/input.h"
+#include "display/input/input.h"
 #include "project/common.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/data_rendering/renderer/renderer.h"

@@ -1,5 +1,5 @@
-#include "engine/render/material.h"
-#include "engine/render/sprite.h"
+#include "display/render/material.h"
+#include "display/render/sprite.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace tarnwick {

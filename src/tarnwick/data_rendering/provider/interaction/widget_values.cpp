@@ -1,8 +1,8 @@
 // What the player sets on a slider or a switch, as values that renderers can follow.
 #include <charconv>
 
-#include "engine/ui/widgets/slider.h"
-#include "engine/ui/widgets/toggle.h"
+#include "display/ui/widgets/slider.h"
+#include "display/ui/widgets/toggle.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace tarnwick {

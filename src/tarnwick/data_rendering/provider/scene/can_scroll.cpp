@@ -1,4 +1,4 @@
-#include "engine/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace tarnwick {

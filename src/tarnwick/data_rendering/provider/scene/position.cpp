@@ -1,5 +1,5 @@
-#include "engine/render/components/camera.h"
-#include "engine/window/screen.h"
+#include "display/render/components/camera.h"
+#include "display/window/screen.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace tarnwick {

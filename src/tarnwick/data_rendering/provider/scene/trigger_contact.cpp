@@ -1,4 +1,4 @@
-#include "engine/physics/collider.h"
+#include "display/physics/collider.h"
 #include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace tarnwick {

@@ -1,4 +1,4 @@
-#include "engine/physics/colliders.h"
+#include "display/physics/colliders.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
 #include "project/network/commands.h"

@@ -1,0 +1,35 @@
+#include "display/camera/camera_brain.h"
+
+#include "display/render/components/camera.h"
+
+namespace engine {
+
+DESCRIBE(CameraBrain, "Engine").Field(FIELD(defaultWorldUp));
+
+Ptr<VirtualCameraBase> CameraBrain::ActiveVirtualCamera() const {
+  Ptr<VirtualCameraBase> active;
+  for (const Ptr<VirtualCameraBase>& camera : VirtualCameraBase::Running()) {
+    if (!active || camera->priority >= active->priority) active = camera;
+  }
+  return active;
+}
+
+Ptr<Camera> CameraBrain::OutputCamera() const { return FindComponent<Camera>(); }
+
+void CameraBrain::StepFrame() {
+  const Ptr<VirtualCameraBase> active = ActiveVirtualCamera();
+  if (!active) return;
+  // A cut: the camera that takes over starts where it should be, without gliding there.
+  if (!m_Live.Is(active.Get())) {
+    m_Live = active;
+    active->OnBecameLive();
+  }
+  active->UpdateCameraState(defaultWorldUp, Frame::Delta());
+  m_State = active->State();
+  const Ptr<Transform> transform = GetTransform();
+  transform->SetPosition(m_State.FinalPosition());
+  transform->SetAngles(m_State.rotation);
+  if (const Ptr<Camera> camera = OutputCamera()) camera->orthographicSize = m_State.lens.orthographicSize;
+}
+
+}  // namespace engine

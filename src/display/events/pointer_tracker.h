@@ -1,0 +1,34 @@
+#pragma once
+
+#include "display/events/pointer_event.h"
+
+namespace engine {
+
+/// Turns what one pointer does into events.
+class PointerTracker {
+ public:
+  explicit PointerTracker(int pointerId);
+
+  PointerEvent& Record() const { return *m_Event; }
+
+  /// Once a frame, before any of the others: finds what is under the pointer, and sends the exits and enters.
+  void MoveTo(Vec2 position);
+  void Press();
+  void Drag(float threshold);
+  void Release();
+  /// Ends a press with neither click nor drop.
+  void Cancel();
+  /// The pointer is over nothing any more.
+  void Leave() { Hover(nullptr); }
+
+ private:
+  void Hover(Ptr<SceneObject> object);
+  void EndPress();
+
+  Ref<PointerEvent> m_Event = Make<PointerEvent>();
+  /// What the pointer is within, innermost first.
+  std::vector<Weak<SceneObject>> m_Hovered;
+  bool m_HasPosition = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include "display/play/target_finder.h"
+
+#include "base/text/text.h"
+#include "display/events/raycaster.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/renderer.h"
+#include "display/text/text_block.h"
+#include "display/ui/canvas.h"
+#include "display/window/screen.h"
+
+namespace engine {
+namespace {
+
+/// Whether the object or its ancestors have these names, outermost first, whatever lies between them.
+bool IsUnderNames(Ptr<const SceneObject> object, std::span<const std::string> names) {
+  for (; object && !names.empty(); object = object->Parent()) {
+    if (object->Name() == names.back()) names = names.first(names.size() - 1);
+  }
+  return names.empty();
+}
+
+bool ShowsText(const SceneObject& object, std::string_view part) {
+  return std::ranges::any_of(object.FindComponents<TextBlock>(), [&](Ptr<TextBlock> text) {
+    return Cast<Component>(text)->IsRunning() && Contains(text->PlainText(), part);
+  });
+}
+
+/// In the order of the scenes.
+std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target) {
+  const std::vector<std::string> names = target.path.empty() ? std::vector<std::string>() : Split(target.path, '/');
+  std::vector<Ptr<SceneObject>> found;
+  for (const Ptr<Transform> transform : Scene::FindAll<Transform>()) {
+    const Ptr<SceneObject> object = transform->Owner();
+    const bool fits = target.kind == PlayTarget::Kind::Text ? ShowsText(*object, target.text)
+                                                            : !names.empty() && object->Name() == names.back();
+    if (fits && IsUnderNames(object, names) && !IsHiddenByCanvas(*object)) found.push_back(object);
+  }
+  return found;
+}
+
+std::optional<Vec2> MiddleOnScreen(const SceneObject& object) {
+  if (const Ptr<RectTransform> rect = RectTransform::Of(&object))
+    return rect->LocalToScreen(rect->LocalRect().Center());
+  const Ptr<Camera> camera = Camera::Main();
+  if (!camera) return std::nullopt;
+  const Ptr<Renderer> renderer = object.FindComponent<Renderer>();
+  return camera->WorldToScreen(renderer ? renderer->WorldBounds().center : object.GetTransform()->Position()).XY();
+}
+
+Aim AimAtObject(const SceneObject& object, PlayTarget::Kind kind) {
+  const std::optional<Vec2> point = MiddleOnScreen(object);
+  if (!point) return {.obstacle = Format("{0} is not on the screen: no camera shows it", object.Path())};
+  if (!Rect::FromMinMax({}, Screen::Size()).Contains(*point)) {
+    const Vec2 size = Screen::Size();
+    std::string seen = Format("{0} is not on the screen: its middle is at ({1}, {2}) of {3} by {4}", object.Path(),
+                              point->x, point->y, size.x, size.y);
+    if (const Ptr<Camera> camera = Camera::Main(); camera && !RectTransform::Of(&object)) {
+      const Vec3 eye = camera->GetTransform()->Position();
+      seen += Format(", with the main camera at ({0}, {1})", eye.x, eye.y);
+    }
+    return {.obstacle = std::move(seen)};
+  }
+  if (kind == PlayTarget::Kind::Over) return {point};
+
+  const std::vector<RaycastHit> hits = Raycaster::CastAll(*point);
+  if (hits.empty()) return {.obstacle = Format("nothing takes the pointer at {0}", object.Path())};
+  const Ptr<SceneObject> front = hits.front().object;
+  // A label leaves the pointer to the button that it is on.
+  const bool isLabelOfFront = kind == PlayTarget::Kind::Text && object.IsWithin(front);
+  if (front->IsWithin(&object) || isLabelOfFront) return {point};
+  return {.obstacle = Format("{0} takes the pointer in place of {1}", front->Path(), object.Path())};
+}
+
+}  // namespace
+
+bool IsHiddenByCanvas(const SceneObject& object) {
+  return std::ranges::any_of(object.FindAllInParents<Canvas>(), [](Ptr<Canvas> canvas) { return !canvas->Enabled(); });
+}
+
+Aim AimAt(const SceneObject& object) { return AimAtObject(object, PlayTarget::Kind::Object); }
+
+bool IsShown(const PlayTarget& target) {
+  return target.kind == PlayTarget::Kind::Point || std::ssize(FindTargets(target)) >= std::max(target.nth, 1);
+}
+
+Aim AimAt(const PlayTarget& target) {
+  if (target.kind == PlayTarget::Kind::Point) return {target.point};
+  const std::vector<Ptr<SceneObject>> found = FindTargets(target);
+  if (target.nth > 0) {
+    if (std::ssize(found) < target.nth) return {.obstacle = Format("only {0} of its kind are shown", found.size())};
+    return AimAtObject(*found[target.nth - 1], target.kind);
+  }
+  Aim aim{.obstacle = "it is not shown"};
+  for (const Ptr<SceneObject> object : found) {
+    aim = AimAtObject(*object, target.kind);
+    if (aim.point) break;
+  }
+  return aim;
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+// How the targets of a play script are found in the scene and on the screen.
+#pragma once
+
+#include "display/play/play_script.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+/// Whether the target is active, and on no hidden canvas.
+bool IsShown(const PlayTarget& target);
+
+/// Where to point for a target, or else why that cannot be done now.
+struct Aim {
+  std::optional<Vec2> point;
+  std::string obstacle;
+};
+Aim AimAt(const PlayTarget& target);
+/// Where to point to hit that object, or one within it: its middle, if that is on the screen and nothing covers it.
+Aim AimAt(const SceneObject& object);
+/// Whether it is on a canvas that is hidden.
+bool IsHiddenByCanvas(const SceneObject& object);
+
+}  // namespace engine

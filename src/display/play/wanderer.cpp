@@ -1,0 +1,248 @@
+#include "display/play/wanderer.h"
+
+#include "base/text/text.h"
+#include "display/events/receivers.h"
+#include "display/play/target_finder.h"
+#include "display/render/frame_renderer.h"
+#include "display/render/gpu/graphics_device.h"
+#include "display/window/screen.h"
+#include "engine/frame/frame.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ISLAND_WANDERS_SANITIZED
+#endif
+#endif
+#ifdef ISLAND_WANDERS_SANITIZED
+constexpr double kSlowdown = 5;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
+/// A screen counts as blank when this share of it has one colour: a button or two left over a black scene still
+/// leave the player stuck.
+constexpr double kBlankShare = 0.9;
+/// Of the pixels of a screen, every so many across and up are counted.
+constexpr int kSampleStep = 4;
+/// Seconds between two looks at the screen.
+constexpr double kLookEvery = 1;
+
+/// What a person does, and how often, against the others.
+enum class Move { Click, Tap, DragBy, DragTo, Walk, Back, Close, SeaMap, Pause, Quit };
+struct Weighted {
+  Move move;
+  int weight;
+};
+constexpr Weighted kMoves[] = {
+    {Move::Click, 40}, {Move::Tap, 4},   {Move::DragBy, 8}, {Move::DragTo, 4}, {Move::Walk, 12},
+    {Move::Back, 5},   {Move::Close, 6}, {Move::SeaMap, 2}, {Move::Pause, 2},  {Move::Quit, 1},
+};
+
+constexpr std::string_view kWalkKeys[] = {"w", "a", "s", "d", "up", "down", "left", "right"};
+
+constexpr EventKind kPointerKinds[] = {EventKind::PointerClick, EventKind::PointerDown, EventKind::BeginDrag,
+                                       EventKind::Drag};
+
+bool TakesPointer(Ptr<const SceneObject> object) {
+  return std::ranges::any_of(kPointerKinds, [&](EventKind kind) { return Receives(object, kind); });
+}
+
+std::string PointText(Vec2 point) {
+  return Format("{0} {1}", static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
+}
+
+/// Tenths of a second, as a script line would say it.
+std::string SecondsText(double seconds) { return Format("{0:0.0}", seconds); }
+
+bool IsPause(const std::string& line) { return line.starts_with("wait seconds"); }
+
+}  // namespace
+
+double Wanderer::SlowestFrame() { return 2 * kSlowdown; }
+
+double Wanderer::LongestBlank() { return 5 * kSlowdown; }
+
+Wanderer::Wanderer(uint64_t seed, double seconds, WanderMap map)
+    : m_Seed(seed),
+      m_Seconds(seconds),
+      m_Map(std::move(map)),
+      m_Random(seed),
+      m_Player(Format("wander {0}", seed), [this] { return NextMove(); }, [this] { return Watch(); }) {}
+
+std::optional<std::string> Wanderer::Failure() const {
+  const std::optional<std::string> failure = m_Player.Failure();
+  if (!failure) return std::nullopt;
+  return Format("{0}\nThe last moves of wander {1}, after {2} moves:\n{3}", *failure, m_Seed, m_Moves, LastMoves());
+}
+
+std::string Wanderer::Summary() const {
+  const char* ending = m_Ending == Ending::Quit   ? "a quit"
+                       : m_Ending == Ending::Time ? "the end of its time"
+                                                  : "the game's own end";
+  return Format("wander {0}: {1} moves, then {2}; the last moves:\n{3}", m_Seed, m_Moves, ending, LastMoves());
+}
+
+std::optional<PlayStep> Wanderer::NextMove() {
+  if (m_Moves == 0) m_Started = Frame::UnscaledTime();
+  std::string line;
+  if (Frame::UnscaledTime() - m_Started >= m_Seconds) {
+    line = "quit";
+  } else if (!m_LastLines.empty() && !IsPause(m_LastLines.back()) && m_Random.Int32(0, 2) == 0) {
+    // A person looks before the next move.
+    line = "wait seconds " + SecondsText(m_Random.Float(0.2f, 1.5f));
+  } else {
+    line = ChooseMove();
+    ++m_Moves;
+  }
+  const bool isTimeUp = Frame::UnscaledTime() - m_Started >= m_Seconds;
+  m_Ending = line != "quit" ? Ending::None : isTimeUp ? Ending::Time : Ending::Quit;
+  m_LastLines.push_back(line);
+  while (std::ranges::count_if(m_LastLines, [](const std::string& each) { return !IsPause(each); }) >
+         static_cast<std::ptrdiff_t>(kMovesTold)) {
+    m_LastLines.pop_front();
+  }
+  // The whole way, for a fault whose cause lies further back than the last moves.
+  Log::Info("wander {0}:{1}: {2}", m_Seed, m_Moves, line);
+  PlayScript move = PlayScript::Parse(Format("wander {0}", m_Seed), line);
+  move.steps.front().line = m_Moves;
+  return std::move(move.steps.front());
+}
+
+std::string Wanderer::ChooseMove() {
+  int total = 0;
+  for (const Weighted& each : kMoves) total += each.weight;
+  int draw = m_Random.Int32(0, total);
+  Move move = Move::Click;
+  for (const Weighted& each : kMoves) {
+    if ((draw -= each.weight) < 0) {
+      move = each.move;
+      break;
+    }
+  }
+  std::vector<Spot> spots;
+  if (move == Move::Close || move == Move::SeaMap) {
+    spots = move == Move::Close ? Spots(m_Map.close) : Spots(std::span(&m_Map.seaMap, 1));
+    if (spots.empty()) move = Move::Click;
+  }
+  if (move == Move::Click || move == Move::DragBy || move == Move::DragTo) {
+    spots = Spots();
+    if (spots.empty()) move = move == Move::Click ? Move::Tap : Move::DragBy;
+  }
+  const auto spot = [&]() -> Spot { return spots.empty() ? AnyPoint() : Spot(m_Random.Pick(spots)); };
+  const auto comment = [](const Spot& on) { return on.name.empty() ? std::string() : "  # " + on.name; };
+  switch (move) {
+    case Move::Click:
+    case Move::Close:
+    case Move::SeaMap:
+    case Move::Tap: {
+      const Spot on = move == Move::Tap ? AnyPoint() : spot();
+      return Format("click at {0}{1}", PointText(on.point), comment(on));
+    }
+    case Move::DragBy: {
+      const Spot from = spot();
+      const Vec2 size = Screen::Size();
+      const Vec2 to{std::clamp(from.point.x + m_Random.Float(-400, 400), 1.f, size.x - 1),
+                    std::clamp(from.point.y + m_Random.Float(-400, 400), 1.f, size.y - 1)};
+      return Format("drag at {0} by {1}{2}", PointText(from.point), PointText(to - from.point), comment(from));
+    }
+    case Move::DragTo: {
+      const Spot from = spot(), to = spot();
+      return Format("drag at {0} to at {1}{2}", PointText(from.point), PointText(to.point),
+                    comment({.name = from.name + (to.name.empty() ? "" : " to " + to.name)}));
+    }
+    case Move::Walk:
+      return Format("key {0} {1}", m_Random.Pick(kWalkKeys), SecondsText(m_Random.Float(0.3f, 3)));
+    case Move::Back:
+      return "key escape";
+    case Move::Pause:
+      // Long enough for what runs on its own: a growth, a slime, a timer.
+      return "wait seconds " + SecondsText(m_Random.Float(3, 35));
+    case Move::Quit:
+      return "quit";
+  }
+  return "quit";
+}
+
+std::vector<Wanderer::Spot> Wanderer::Spots(std::span<const std::string> names) const {
+  std::vector<Spot> spots;
+  for (const Ptr<Transform> transform : Scene::FindAll<Transform>()) {
+    const Ptr<SceneObject> object = transform->Owner();
+    if (!names.empty() && std::ranges::find(names, object->Name()) == names.end()) continue;
+    if (!TakesPointer(object) || IsHiddenByCanvas(*object)) continue;
+    if (const Aim aim = AimAt(*object); aim.point) spots.push_back({*aim.point, object->Path()});
+  }
+  return spots;
+}
+
+Wanderer::Spot Wanderer::AnyPoint() {
+  const Vec2 size = Screen::Size();
+  return {{m_Random.Float(1, size.x - 1), m_Random.Float(1, size.y - 1)}, ""};
+}
+
+std::optional<std::string> Wanderer::Watch() {
+  if (Frame::UnscaledDelta() > SlowestFrame()) {
+    return Format("a frame took {0:0.00} s, longer than {1} s", Frame::UnscaledDelta(), SlowestFrame());
+  }
+  const double now = Frame::UnscaledTime();
+  if (m_FramesUntilDrawn > 0 && --m_FramesUntilDrawn == 0) {
+    const std::optional<Bitmap> screen =
+        MayBePlain() || !GraphicsDevice::Current() ? std::nullopt : std::optional(FrameRenderer::Screenshot());
+    const std::optional<std::string> colour = screen ? BlankColour(*screen) : std::nullopt;
+    if (!colour) {
+      m_BlankSince.reset();
+    } else if (!m_BlankSince) {
+      m_BlankSince = now;
+    } else if (now - *m_BlankSince >= LongestBlank()) {
+      std::string shown;
+      for (const Spot& spot : Spots()) shown += "\n  " + spot.name;
+      // Beside the scripts' screenshots, so that what the player saw can be looked at.
+      const std::string picture = Format("build/screenshots/wander_{0}.png", m_Seed);
+      screen->SavePng(picture);
+      return Format(
+          "for {0} s the screen has been {1} (see {2}), and no screen that may be so is shown; what takes the "
+          "pointer:{3}",
+          SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown);
+    }
+  }
+  if (m_FramesUntilDrawn == 0 && now >= m_NextLook) {
+    // Two frames, so that a camera that draws into a texture that another shows is up to date.
+    FrameRenderer::DrawNext(2);
+    m_FramesUntilDrawn = 2;
+    m_NextLook = now + kLookEvery;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Wanderer::BlankColour(const Bitmap& screen) {
+  std::map<uint32_t, int> counts;
+  int samples = 0;
+  for (int y = kSampleStep / 2; y < screen.Height(); y += kSampleStep) {
+    for (int x = kSampleStep / 2; x < screen.Width(); x += kSampleStep) {
+      const Rgba32 pixel = screen.Pixel(x, y);
+      ++counts[static_cast<uint32_t>(pixel.r) << 16 | static_cast<uint32_t>(pixel.g) << 8 | pixel.b];
+      ++samples;
+    }
+  }
+  const auto most = std::ranges::max_element(counts, {}, [](const auto& each) { return each.second; });
+  if (most == counts.end() || most->second < kBlankShare * samples) return std::nullopt;
+  const uint32_t colour = most->first;
+  if (colour == 0) return "black";
+  return Format("one colour, #{0:X6}", colour);
+}
+
+bool Wanderer::MayBePlain() const {
+  return std::ranges::any_of(
+      m_Map.plain, [](const std::string& name) { return IsShown({.kind = PlayTarget::Kind::Object, .path = name}); });
+}
+
+std::string Wanderer::LastMoves() const {
+  std::string lines;
+  for (const std::string& line : m_LastLines) lines += "  " + line + "\n";
+  return lines;
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+// A player that tries whatever the screen offers, so that the steps beside a script's straight path are played too.
+#pragma once
+
+#include "base/system/random.h"
+#include "display/play/script_player.h"
+
+namespace engine {
+
+class Bitmap;
+
+/// What a wanderer must know of the game that it plays.
+struct WanderMap {
+  /// Objects of the screens that may rightly be of one colour, such as a loading screen or a map of the open sea: a
+  /// screen of one colour is no fault while one of them is shown.
+  std::vector<std::string> plain;
+  /// The names of the X that closes a window: a talk's may differ from a dialog's.
+  std::vector<std::string> close;
+  /// The button that opens the sea map.
+  std::string seaMap;
+};
+
+/// Plays moves that a person could make, each chosen by the seed among what the screen offers at that moment: a
+/// click on any button or sprite that can be hit, a drag, a walk with the keys, the back key, a window closed by its
+/// X, the sea map opened, a pause, and now and then a quit, after which whoever started the game starts it again. Its
+/// moves are play-script lines, so that the last of them can be played again as a script. Besides what fails a script,
+/// it fails on a frame that takes longer than SlowestFrame() and on a screen that shows one colour for LongestBlank()
+/// while no screen shows that may be so.
+class Wanderer {
+ public:
+  /// Seconds: 2 and 5, or five times that in a build with sanitizers, which make every frame several times slower.
+  static double SlowestFrame();
+  static double LongestBlank();
+  /// How many moves a failure or a quit lists.
+  static constexpr size_t kMovesTold = 20;
+
+  /// Quits once `seconds` have gone by, if no chosen quit came first.
+  Wanderer(uint64_t seed, double seconds, WanderMap map);
+
+  /// The fault, with the seed and the last moves before it; nothing while none has been found.
+  std::optional<std::string> Failure() const;
+  /// The seed, the moves made and how the wander ended, then the last moves.
+  std::string Summary() const;
+
+ private:
+  /// Something to point at, and what it is.
+  struct Spot {
+    Vec2 point;
+    std::string name;
+  };
+
+  std::optional<PlayStep> NextMove();
+  std::string ChooseMove();
+  /// The objects shown that take a pointer, each where it can be hit; only those of these names if any are given.
+  std::vector<Spot> Spots(std::span<const std::string> names = {}) const;
+  Spot AnyPoint();
+  std::optional<std::string> Watch();
+  /// Whether the screen is nearly all of one colour; what colour, if so.
+  static std::optional<std::string> BlankColour(const Bitmap& screen);
+  /// Whether a screen that may be of one colour is shown.
+  bool MayBePlain() const;
+  std::string LastMoves() const;
+
+  const uint64_t m_Seed;
+  const double m_Seconds;
+  const WanderMap m_Map;
+  base::Random m_Random;
+  int m_Moves = 0;
+  /// What the last move was, and so how the wander ended unless the game ended by itself.
+  enum class Ending { None, Quit, Time } m_Ending = Ending::None;
+  /// The script lines played last, pauses among them, so that no more than kMovesTold are moves.
+  std::deque<std::string> m_LastLines;
+  double m_Started = 0;
+  /// Frames until the screen asked for is drawn; 0 when none is asked for.
+  int m_FramesUntilDrawn = 0;
+  double m_NextLook = 0;
+  std::optional<double> m_BlankSince;
+  ScriptPlayer m_Player;
+};
+
+}  // namespace engine

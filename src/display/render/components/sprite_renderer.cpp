@@ -1,0 +1,11 @@
+#include "display/render/components/sprite_renderer.h"
+
+namespace engine {
+
+DESCRIBE(SpriteRenderer, "Engine").Field(FIELD(sprite)).Field(FIELD(color));
+
+void SpriteRenderer::Draw(DrawList& list, const View&) {
+  list.AddQuad(sprite->LocalRect(), sprite->Uv(), ToWorld(), PaintOf(0, sprite->GetTexture().Get()), color);
+}
+
+}  // namespace engine

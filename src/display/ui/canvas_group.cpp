@@ -1,0 +1,12 @@
+#include "display/ui/canvas_group.h"
+
+namespace engine {
+
+DESCRIBE(CanvasGroup, "Engine")
+    .With(OnePerObject())
+    .Field(FIELD_AS(m_Alpha, "alpha"))
+    .Field(FIELD_AS(m_BlocksRaycasts, "blocksRaycasts"));
+
+DESCRIBE(RectMask, "Engine").With(OnePerObject());
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "display/ui/layout/size_fitter.h"
+
+#include "display/ui/ui_update.h"
+
+namespace engine {
+
+DESCRIBE_ENUM(Fit, "Engine", None, Min, Preferred);
+DESCRIBE(SizeFitter, "Engine")
+    .With(OnePerObject())
+    .Field(FIELD_AS(m_Horizontal, "horizontal"))
+    .Field(FIELD_AS(m_Vertical, "vertical"));
+
+bool SizeFitter::Fits(const RectTransform& rect, Axis axis) {
+  const SizeFitter* fitter = rect.parts.fitter.Get();
+  return fitter && fitter->Enabled() && fitter->GetFit(axis) != Fit::None;
+}
+
+void SizeFitter::SetFit(Axis axis, Fit fit) {
+  (axis == Axis::Horizontal ? m_Horizontal : m_Vertical) = fit;
+  Layout::MarkDirty(GetRectTransform());
+}
+
+void SizeFitter::ApplyLayout(Axis axis) {
+  if (GetFit(axis) == Fit::None) return;
+  ++UIUpdate::workDone.layouts;
+  RectTransform& rect = *GetRectTransform();
+  const LayoutSizes sizes = Layout::Measure(rect, axis);
+  rect.SetSize(axis, GetFit(axis) == Fit::Min ? sizes.min : sizes.preferred);
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "display/ui/rect_transform.h"
+
+namespace engine {
+
+enum class Fit { None, Min, Preferred };
+
+/// Gives its rectangle the size that the elements on it ask for. On an axis that it fits, the parent's group only
+/// positions the rectangle.
+class SizeFitter final : public UIComponent {
+  REFLECTED(SizeFitter);
+
+ public:
+  /// Whether an enabled fitter sizes that rectangle along the axis.
+  static bool Fits(const RectTransform& rect, Axis axis);
+
+  Fit GetFit(Axis axis) const { return axis == Axis::Horizontal ? m_Horizontal : m_Vertical; }
+  void SetFit(Axis axis, Fit fit);
+
+  /// Fits one axis now.
+  void ApplyLayout(Axis axis);
+
+ protected:
+  void OnCreated() override { GetRectTransform()->parts.fitter = this; }
+  void OnEnabled() override { Layout::MarkDirty(GetRectTransform()); }
+  void OnDisabled() override { Layout::MarkDirty(GetRectTransform()); }
+  void OnFieldsChanged() override { Layout::MarkDirty(GetRectTransform()); }
+
+ private:
+  Fit m_Horizontal = Fit::None;
+  Fit m_Vertical = Fit::None;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "display/ui/widgets/selectable.h"
+
+namespace engine {
+
+/// A switch that a click turns over.
+class Toggle : public Selectable, public IPointerClick {
+  REFLECTED(Toggle);
+
+ public:
+  bool IsOn() const { return m_IsOn; }
+  void SetOn(bool on);
+  /// For every change, by click or by code.
+  Event<bool> OnValueChanged;
+
+  void OnPointerClick(PointerEvent& event) override;
+
+  /// Seen only while the toggle is on.
+  Weak<Graphic> checkmark;
+
+ protected:
+  void OnEnabled() override;
+  void OnFieldsChanged() override;
+
+ private:
+  void ShowValue();
+
+  bool m_IsOn = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#include "display/play/script_player.h"
+
+#include "base/text/text.h"
+#include "display/input/input.h"
+#include "display/ui/canvas.h"
+#include "display/ui/widgets/button.h"
+#include "engine/assets/scenes.h"
+#include "engine/frame/application.h"
+#include "engine/frame/waiting.h"
+#include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
+
+namespace engine {
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+using testing::ThrowsMessage;
+
+TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
+  const PlayScript script = PlayScript::Parse("a.play", R"(# first
+      drag text "say \"hi\" #1" in "My Form" to at 3 -4.5  # why
+
+      wait gone "text")");
+  ASSERT_EQ(script.steps.size(), 2u);
+  EXPECT_EQ(script.steps[0].target.text, "say \"hi\" #1");
+  EXPECT_EQ(script.steps[0].target.path, "My Form");
+  EXPECT_EQ(script.steps[0].destination.point, (Vec2{3, -4.5f}));
+  EXPECT_EQ(script.steps[1].line, 4);
+  EXPECT_EQ(script.steps[1].target.kind, PlayTarget::Kind::Object);
+  EXPECT_EQ(script.steps[1].target.nth, 0);
+
+  const PlayScript nth = PlayScript::Parse("b.play", "click 2nd text \"4\" in Seeds\nwait 11th Seed\nwait \"2nd\"");
+  EXPECT_EQ(nth.steps[0].target.nth, 2);
+  EXPECT_EQ(nth.steps[0].target.text, "4");
+  EXPECT_EQ(nth.steps[1].target.nth, 11);
+  EXPECT_EQ(nth.steps[2].target.path, "2nd");
+  EXPECT_EQ(nth.steps[2].target.nth, 0);
+  EXPECT_FALSE(nth.steps[0].now);
+
+  // A click that does not let the game settle first, as the second of a double click.
+  const PlayScript quick = PlayScript::Parse("g.play", "click at 10 20 now\nclick now");
+  EXPECT_TRUE(quick.steps[0].now);
+  EXPECT_EQ(quick.steps[0].target.point, (Vec2{10, 20}));
+  EXPECT_EQ(quick.steps[1].target.path, "now");
+  EXPECT_FALSE(quick.steps[1].now);
+
+  // A declaration for the whole script, wherever it stands; no step.
+  const PlayScript later = PlayScript::Parse("c.play", "click Play\nclock-offset 1h30m  # a night\nquit");
+  EXPECT_EQ(later.clockOffset, 5'400'000);
+  EXPECT_EQ(later.steps.size(), 2u);
+  EXPECT_EQ(PlayScript::Parse("d.play", "quit").clockOffset, std::nullopt);
+
+  // What a script that goes on from another declares, for whoever starts the game.
+  const PlayScript friendly =
+      PlayScript::Parse("e.play", "after farm_again.play\ndevice friend\nrestart-server\nlocale zh_CN.UTF-8\nquit");
+  EXPECT_EQ(friendly.after, "farm_again.play");
+  EXPECT_EQ(friendly.device, "friend");
+  EXPECT_TRUE(friendly.restartsServer);
+  EXPECT_EQ(friendly.locale, "zh_CN.UTF-8");
+  EXPECT_EQ(friendly.steps.size(), 1u);
+  const PlayScript plain = PlayScript::Parse("f.play", "quit");
+  EXPECT_EQ(plain.after + plain.device + plain.locale, "");
+  EXPECT_FALSE(plain.restartsServer);
+}
+
+TEST(PlayScriptText, NamesTheLineThatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"clik Buy", "there is no step \"clik\""},
+      {"click", "the object is missing"},
+      {"click Buy soon", "\"soon\" is one word too many"},
+      {"click Buy now now", "\"now\" is one word too many"},
+      {"type \"open", "a quote is not closed"},
+      {"wait seconds NaN", "the time must be a number"},
+      {"drag Seed Field", "\"to\" or \"by\" is missing"},
+      {"key hyper", "there is no key \"hyper\""},
+      {"click 2th Buy", "\"Buy\" is one word too many"},
+      {"clock-offset 8 h", "\"h\" is one word too many"},
+      {"clock-offset soon", "\"soon\" is not a time"},
+      {"after", "the script is missing"},
+      {"device ../a", "\"../a\" is no name for a data folder"},
+      {"restart-server now", "\"now\" is one word too many"},
+  };
+  for (const auto& [line, problem] : cases) {
+    EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
+                ThrowsMessage<Error>(HasSubstr(Format("a.play:2: {0}", problem))));
+  }
+  EXPECT_THAT([] { PlayScript::Parse("a.play", "clock-offset 8h\nclock-offset 8h"); },
+              ThrowsMessage<Error>(HasSubstr("a.play:2: the clock offset is declared twice")));
+  EXPECT_THAT([] { PlayScript::Parse("a.play", "after b.play\nafter c.play"); },
+              ThrowsMessage<Error>(HasSubstr("a.play:2: the script to go on from is declared twice")));
+}
+
+struct PlayCase {
+  const char* name;
+  const char* script;
+  /// Null for a script that succeeds.
+  const char* failure;
+  /// What a script that succeeds says of itself.
+  const char* summary = nullptr;
+};
+
+/// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself.
+constexpr char kShopScene[] = R"({"objects": {"Shop": {
+  "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
+  "children": {
+    "Buy": {"components": {"RectTransform": {}, "Image": {}, "Button": {}},
+            "children": {"Label": {"components": {"UIText": {"text": "<b>Buy</b> it", "raycastTarget": false}}}}},
+    "Fail": {"components": {"RectTransform": {"anchoredPosition": [200, 0]}, "Image": {}, "Button": {}}},
+    "Coin#first": {"components": {"RectTransform": {"anchoredPosition": [-200, 0]}, "Image": {}, "Button": {}}},
+    "Coin#second": {"components": {"RectTransform": {"anchoredPosition": [-400, 0]}, "Image": {}, "Button": {}}},
+    "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
+                              "CanvasRaycaster": {}, "Image": {}}}}}}})";
+
+class PlayingScripts : public EngineTest, public testing::WithParamInterface<PlayCase> {};
+
+TEST_P(PlayingScripts, EndsAsItShould) {
+  const TempContent content;
+  content.Write("shop.scene", kShopScene);
+  const Ptr<SceneObject> shop = Scenes::Load("shop")->Roots().front();
+  const Weak<Canvas> dialog = shop->FindChild("Dialog")->FindComponent<Canvas>();
+  // The dialog waits for a delivery from then on, and polls for it; the restock stands throughout.
+  [[maybe_unused]] static const bool kPollingRecurs = (Waiting::MarkRecurring("Shop.Polling"), true);
+  std::optional<WaitMark> delivery, polling;
+  shop->FindChild("Buy")->FindComponent<Button>()->OnClick.Add([=, &delivery, &polling] {
+    dialog->SetEnabled(true);
+    delivery.emplace("Shop.Delivery");
+    polling.emplace("Shop.Polling");
+  });
+  shop->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
+  for (const auto& [child, coin] : {std::pair{2, "first"}, std::pair{3, "second"}}) {
+    shop->Child(child)->FindComponent<Button>()->OnClick.Add([coin] { Log::Error("the {0} coin", coin); });
+  }
+  const WaitMark mark("Shop.Restock");
+
+  const ScriptPlayer player(PlayScript::Parse("shop.play", GetParam().script));
+  EXPECT_THAT(player.Failure(), Optional(HasSubstr("the program ended before the script")));
+  ASSERT_TRUE(StepUntil(Application::IsQuitting));
+
+  if (!GetParam().failure) {
+    EXPECT_EQ(player.Failure(), std::nullopt);
+    EXPECT_EQ(player.Summary(), GetParam().summary);
+    Log::Error("at shutdown");
+    EXPECT_THAT(player.Failure(), Optional(HasSubstr("at shutdown")));
+    return;
+  }
+  EXPECT_EQ(Application::ExitCode(), 1);
+  EXPECT_THAT(player.Failure(), Optional(HasSubstr(GetParam().failure)));
+  // A failure lists only what the game began to wait for since the last step that acted: after a step has acted, the
+  // restock, which stood before, is no more.
+  if (Contains(GetParam().failure, "since line")) {
+    EXPECT_THAT(player.Failure(), Optional(testing::Not(HasSubstr("Shop.Restock"))));
+  }
+  // Nor is work that is queued again as soon as it is done.
+  EXPECT_THAT(player.Failure(), Optional(testing::Not(HasSubstr("Shop.Polling"))));
+}
+
+constexpr PlayCase kPlayCases[] = {
+    {"Clicks", "expect gone Dialog\nclick text \"Buy it\" in Shop\nexpect Shop/Dialog\nquit\nexpect Nothing", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"ExpectedError", "click Fail\nwait frames 2\nexpect error coins", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"TheSecondOfTwo", "click 2nd Coin\nexpect error \"the second coin\"\nwait 2nd Shop/Coin", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"NoThirdOfTwo", "timeout 0.1\nclick 3rd Coin",
+     "shop.play:2: click 3rd Coin: after 0.1 seconds only 2 of its kind"},
+    {"UnexpectedError", "click Fail\nwait seconds 1", "shop.play:1: click Fail: an error was logged: out of coins"},
+    {"ErrorThatNeverComes", "timeout 0.1\nexpect error coins", "shop.play:2: expect error coins: after 0.1 seconds no"},
+    {"Covered", "timeout 0.1\nclick Buy\nclick Fail",
+     "Shop/Dialog takes the pointer in place of Shop/Fail\nStill waiting, since line 2 (click Buy):\n  Shop.Delivery"},
+    {"WaitsSinceTheLastAct", "timeout 0.1\nclick Buy\nwait seconds 0.1\nwait gone Dialog",
+     "wait gone Dialog: after 0.1 seconds it is still shown\nStill waiting, since line 2 (click Buy):\n  "
+     "Shop.Delivery"},
+    {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    {"NeverGone", "timeout 0.1\nwait gone Label",
+     "it is still shown\nStill waiting, since the script began:\n  Shop.Restock"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shop, PlayingScripts, testing::ValuesIn(kPlayCases),
+                         [](const auto& info) { return info.param.name; });
+
+class HoldingKeys : public EngineTest {};
+
+// The game moves on by at most a third of a second a frame, however long the frame took: a hold that ended by the
+// clock stopped a walk short in slow frames.
+TEST_F(HoldingKeys, AHoldLastsAsLongAsTheGameMovesOnInSlowFrames) {
+  const ScriptPlayer player(PlayScript::Parse("walk.play", "key d 1"));
+  double held = 0;
+  for (int frame = 0; frame < 40 && !Application::IsQuitting(); ++frame) {
+    StepFrames(1, /*seconds=*/1.0);
+    if (Input::IsKeyHeld(static_cast<Key>('d'))) held += Frame::kMaxDelta;
+  }
+  EXPECT_EQ(player.Failure(), std::nullopt);
+  EXPECT_GE(held, 1 - 1e-6);
+  EXPECT_LE(held, 1 + 2 * Frame::kMaxDelta);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,104 @@
+#include "display/play/wanderer.h"
+
+#include "display/render/components/sprite_renderer.h"
+#include "display/ui/widgets/button.h"
+#include "engine/assets/scenes.h"
+#include "engine/frame/application.h"
+#include "support/display/drawing_test.h"
+#include "support/engine/temp_content.h"
+
+namespace engine {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::Optional;
+
+/// A grey board over the screen, and on it a button that logs an error.
+constexpr char kBoardScene[] = R"({"objects": {"Board": {
+  "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
+  "children": {
+    "Grey": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Image": {"color": [0.5, 0.5, 0.5, 1]}}},
+    "Fail": {"components": {"RectTransform": {"anchoredPosition": [40, 0], "sizeDelta": [40, 40]},
+                            "Image": {"color": [1, 0, 0, 1]}, "Button": {}}}}}}})";
+
+class Wandering : public DrawingTest {
+ protected:
+  /// Steps frames of `seconds` until the wanderer quits, for a minute of game time at most.
+  static void PlayUntilItQuits(double seconds = 0.1) {
+    for (int frame = 0; frame < static_cast<int>(60 / seconds) && !Application::IsQuitting(); ++frame) {
+      StepFrames(1, seconds);
+    }
+    ASSERT_TRUE(Application::IsQuitting());
+  }
+};
+
+// It finds the button among what is shown, clicks it, and fails on the error that it logs, naming its seed and its
+// last moves: script lines, the click on the button last.
+TEST_F(Wandering, ClicksWhatIsShownAndFailsOnAnErrorWithItsSeedAndLastMoves) {
+  const TempContent content;
+  content.Write("board.scene", kBoardScene);
+  const Ptr<SceneObject> board = Scenes::Load("board")->Roots().front();
+  board->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
+  AddPixelCamera();
+
+  const Wanderer wanderer(7, 60, {});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  const std::optional<std::string> failure = wanderer.Failure();
+  ASSERT_THAT(failure, Optional(AllOf(HasSubstr("wander 7:"), HasSubstr("an error was logged: out of coins"),
+                                      HasSubstr("The last moves of wander 7"))));
+  const std::string moves = failure->substr(failure->find("The last moves"));
+  EXPECT_THAT(moves, HasSubstr("click at 140 50  # Board/Fail\n"));
+  const PlayScript again = PlayScript::Parse("again.play", moves.substr(moves.find('\n')));
+  EXPECT_LE(
+      std::ranges::count_if(again.steps, [](const PlayStep& step) { return step.verb != PlayStep::Verb::WaitSeconds; }),
+      static_cast<std::ptrdiff_t>(Wanderer::kMovesTold));
+  log.Clear();
+}
+
+TEST_F(Wandering, FailsOnAFrameThatTakesLongerThanTwoSecondsAndNotOnOneAsLong) {
+  const Wanderer wanderer(1, 60, {});
+  StepFrames(5, 0.1);
+  StepFrames(1, Wanderer::SlowestFrame() - 0.1);
+  StepFrames(5, 0.1);
+  EXPECT_FALSE(Application::IsQuitting());
+  StepFrames(1, Wanderer::SlowestFrame() + 0.5);
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_THAT(wanderer.Failure(),
+              Optional(HasSubstr(Format("a frame took {0:0.00} s, longer than {1} s", Wanderer::SlowestFrame() + 0.5,
+                                        Wanderer::SlowestFrame()))));
+}
+
+// Black for five seconds is a fault, unless something loads; a screen with more on it is none. A wander that finds
+// nothing ends when its time is up.
+TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
+  AddPixelCamera(Rgba::Black());
+  {
+    const Wanderer wanderer(3, 60, {.plain = {"Loading"}});
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+    EXPECT_THAT(wanderer.Failure(),
+                Optional(HasSubstr("the screen has been black (see build/screenshots/wander_3.png), and no screen "
+                                   "that may be so is shown")));
+    EXPECT_TRUE(std::filesystem::remove("build/screenshots/wander_3.png"));
+  }
+  Application::Restart();
+  const Ptr<SceneObject> loading = SceneObject::Create("Loading");
+  {
+    const Wanderer wanderer(3, 2 * Wanderer::LongestBlank(), {.plain = {"Loading"}});
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+    EXPECT_EQ(wanderer.Failure(), std::nullopt);
+    EXPECT_THAT(wanderer.Summary(), HasSubstr("then the end of its time"));
+  }
+  Application::Restart();
+  loading->SetActive(false);
+  const Ptr<SceneObject> half = SceneObject::Create("Half");
+  half->GetTransform()->SetPosition({50, 50, 0});
+  half->AddComponent<SpriteRenderer>()->sprite = SolidSprite(Rgba32::White(), 100, 100);
+  const Wanderer wanderer(3, 2 * Wanderer::LongestBlank(), {.plain = {"Loading"}});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,365 @@
+#include "support/display/drawing_test.h"
+
+#include "base/object/scope_exit.h"
+#include "display/render/components/line_renderer.h"
+#include "display/render/components/mesh_renderer.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/frame_renderer.h"
+#include "display/render/gpu/graphics_device.h"
+#include "display/render/loading/sprite_atlas.h"
+#include "display/window/screen.h"
+#include "support/base/heard_events.h"
+
+namespace engine {
+namespace {
+
+constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+constexpr Rgba32 kBlack{0, 0, 0, 255}, kWhite = Rgba32::White();
+
+class Drawing : public DrawingTest {
+ protected:
+  static Ptr<SpriteRenderer> AddSprite(Ref<Sprite> sprite, Vec3 position) {
+    const Ptr<SpriteRenderer> renderer = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    renderer->sprite = std::move(sprite);
+    renderer->GetTransform()->SetPosition(position);
+    return renderer;
+  }
+  static Ptr<SpriteRenderer> AddSquare(Rgba32 color, Vec3 position = {50, 50}) {
+    return AddSprite(SolidSprite(color, 20, 20), position);
+  }
+  static Ref<Material> MaterialOf(std::string_view shader) { return Make<Material>(Shader::Named(shader)); }
+
+  /// 20 by 20: red, but for a green upper right quarter.
+  static Ref<Sprite> MarkedSprite() {
+    Bitmap pixels = Bitmap::Filled(20, 20, kRed);
+    pixels.Paste(Bitmap::Filled(10, 10, kGreen), 10, 10);
+    return Make<Sprite>(Make<Texture>(pixels), Sprite::Shape{.pixelsPerUnit = 1});
+  }
+
+  static int64_t DrawCallsOfFrame() {
+    const int64_t before = GraphicsDevice::Current()->DrawCallCount();
+    StepFrames();
+    return GraphicsDevice::Current()->DrawCallCount() - before;
+  }
+
+  void TearDown() override { EXPECT_THAT(log.Errors(), testing::IsEmpty()); }
+
+  Ptr<Camera> camera = AddPixelCamera();
+};
+
+TEST_F(Drawing, SpritesStandUprightCoverExactlyTheirPixelsAndMirror) {
+  AddSprite(MarkedSprite(), {50, 50});
+  AddSprite(MarkedSprite(), {100, 50})->GetTransform()->SetLocalScale({-1, 1, 0});
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(40, 40), kRed);
+  EXPECT_EQ(screen.Pixel(39, 40), kBlack);
+  EXPECT_EQ(screen.Pixel(59, 59), kGreen);
+  EXPECT_EQ(screen.Pixel(59, 60), kBlack);
+  EXPECT_EQ(screen.Pixel(90, 59), kGreen);
+}
+
+TEST_F(Drawing, OrderIsLayerThenOrderThenDepthThenAge) {
+  const Ptr<SpriteRenderer> red = AddSquare(kRed), green = AddSquare(kGreen);
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kGreen);
+  green->GetTransform()->SetPosition({50, 50, 1});
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kRed);
+  green->sortingOrder = 100'000;
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kGreen);
+  red->sortingLayer = SortingLayerId("Sprite");
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kRed);
+  red->SetEnabled(false);
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kGreen);
+}
+
+TEST_F(Drawing, TranslucentEdgesBlendWithoutDarkFringes) {
+  camera->backgroundColor = Rgba::White();
+  Bitmap pixels(2, 1);
+  pixels.SetPixel(0, 0, kWhite);
+  AddSprite(Make<Sprite>(Make<Texture>(pixels), Sprite::Shape{.pixelsPerUnit = 0.05f}), {50, 50});
+  AddSquare(kRed, {150, 50})->color.a = 0.5f;
+  const Bitmap screen = DrawFrame();
+  EXPECT_THAT(screen.Pixel(50, 50), IsAbout(kWhite));
+  EXPECT_THAT(screen.Pixel(150, 50), IsAbout({255, 127, 127, 255}));
+}
+
+TEST_F(Drawing, AnAtlasJoinsDrawCallsAndChangesNoPixel) {
+  const std::vector<Ref<Sprite>> sprites = {MarkedSprite(), SolidSprite(kBlue, 7, 9), SolidSprite(kWhite, 12, 5)};
+  for (int i = 0; i < 6; ++i) {
+    AddSprite(sprites[i % 3], {20.3f + 30 * i, 50.4f})->GetTransform()->SetLocalScale({1.4f, 3, 1});
+  }
+  EXPECT_EQ(DrawCallsOfFrame(), 6);
+  const Bitmap apart = DrawFrame();
+
+  const SpriteAtlas atlas(sprites);
+  EXPECT_EQ(DrawCallsOfFrame(), 1);
+  const Bitmap together = DrawFrame();
+  for (int y = 0; y < apart.Height(); ++y) {
+    for (int x = 0; x < apart.Width(); ++x) ASSERT_THAT(together.Pixel(x, y), IsAbout(apart.Pixel(x, y)));
+  }
+}
+
+TEST_F(Drawing, PropertiesAndOwnMaterialsAffectOneRendererOnly) {
+  const Ref<Material> shared = Material::Default()->Copy();
+  const Ref<Sprite> white = SolidSprite(kWhite, 20, 20);
+  std::vector<Ptr<SpriteRenderer>> renderers;
+  for (const float x : {20.f, 50.f, 80.f, 110.f}) renderers.push_back(AddSprite(white, {x, 50}));
+  for (const auto renderer : renderers) renderer->SetSharedMaterial(shared);
+
+  renderers[1]->OwnMaterial()->SetMainColor(kRed.ToRgba());
+  EXPECT_TRUE(Same(renderers[1]->OwnMaterial(), renderers[1]->OwnMaterial()));
+  ShaderProperties tinted, textured;
+  tinted.SetColor("_Color", kGreen.ToRgba());
+  textured.SetTexture("_MainTex", SolidSprite(kBlue, 1, 1)->GetTexture());
+  renderers[2]->SetProperties(tinted);
+  renderers[3]->SetProperties(0, textured);
+
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(20, 50), kWhite);
+  EXPECT_EQ(screen.Pixel(50, 50), kRed);
+  EXPECT_EQ(screen.Pixel(80, 50), kGreen);
+  EXPECT_EQ(screen.Pixel(110, 50), kBlue);
+}
+
+TEST_F(Drawing, PastedPixelsShowInTheNextFrame) {
+  const Ref<Texture> glyphs = Make<Texture>(Bitmap(21, 20, PixelFormat::Alpha));
+  AddSprite(Make<Sprite>(glyphs, Sprite::Shape{.pivot = {}, .pixelsPerUnit = 1}), {})->color = kGreen.ToRgba();
+  EXPECT_EQ(DrawFrame().Pixel(5, 7), kBlack);
+
+  Bitmap dot(1, 1, PixelFormat::Alpha);
+  dot.SetPixel(0, 0, kWhite);
+  glyphs->Paste(dot, 5, 7);
+  glyphs->Paste(dot, 2, 3);
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(5, 7), kGreen);
+  EXPECT_EQ(screen.Pixel(2, 3), kGreen);
+  EXPECT_THROW(glyphs->Paste(dot, 21, 0), Error);
+}
+
+TEST_F(Drawing, WhenOnlyAskedForFramesAreDrawnTheOthersDrawNothing) {
+  FrameRenderer::DrawOnlyWhenAsked(true);
+  const base::ScopeExit drawEveryFrame([] { FrameRenderer::DrawOnlyWhenAsked(false); });
+  int shown = 0;
+  Hear(FrameRenderer::OnDrawn, [&](const RenderTexture&) { ++shown; });
+  const Ptr<SpriteRenderer> square = AddSquare(kRed);
+  EXPECT_EQ(DrawCallsOfFrame(), 0);
+  EXPECT_EQ(shown, 0);
+
+  FrameRenderer::DrawNext(2);
+  FrameRenderer::DrawNext(1);
+  StepFrames(4);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(FrameRenderer::Screenshot().Pixel(50, 50), kRed);
+
+  // Pixels stay as last drawn.
+  square->GetTransform()->SetPosition({150, 50});
+  StepFrames();
+  EXPECT_EQ(FrameRenderer::Screenshot().Pixel(50, 50), kRed);
+  FrameRenderer::DrawNext(1);
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(50, 50), kBlack);
+  EXPECT_EQ(screen.Pixel(150, 50), kRed);
+}
+
+TEST_F(Drawing, CamerasStackByDepthAndHeedMaskAndTarget) {
+  AddSquare(kRed)->Owner()->SetLayer(1);
+  AddSquare(kGreen, {60, 50})->sortingOrder = 1;
+  const Ptr<Camera> second = AddPixelCamera(kBlue.ToRgba());
+  second->cullingMask = 1 << 1;
+  second->clears = false;
+  second->depth = 1;
+  EXPECT_EQ(DrawFrame().Pixel(55, 50), kRed);
+  EXPECT_EQ(DrawFrame().Pixel(65, 50), kGreen);
+
+  second->clears = true;
+  second->depth = -1;
+  second->targetTexture = Make<RenderTexture>(20, 10);
+  AddSprite(Make<Sprite>(second->targetTexture, Sprite::Shape{.pivot = {}, .pixelsPerUnit = 1}), {150, 0});
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(55, 50), kGreen);
+  EXPECT_EQ(screen.Pixel(155, 5), kRed);
+  EXPECT_EQ(screen.Pixel(165, 5), kBlue);
+}
+
+TEST_F(Drawing, ATurnedCameraDrawsThingsWhereItSaysTheyAre) {
+  Screen::SetSize(160, 120);
+  camera->GetTransform()->SetAngles({0, 0, 30});
+  camera->orthographicSize = 80;
+  const Vec3 world = camera->ScreenToWorld({150, 110, 10});
+  EXPECT_LT(Distance(camera->WorldToScreen(world), {150, 110, 10}), 1e-3);
+  AddSquare(kRed, world);
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Width(), 160);
+  EXPECT_EQ(screen.Pixel(150, 110), kRed);
+}
+
+class ClippedOverlay : public Drawable {
+ public:
+  ClippedOverlay() { SetListed(true); }
+  bool ShowsIn(const View& view) const override { return !view.camera; }
+  DrawOrder Order() const override { return {.sortingLayer = -100}; }
+  void Draw(DrawList& list, const View&) override {
+    list.SetView(Rect{0, 0, 20, 10});
+    list.SetClip(Rect{4, 4, 1, 2});
+    list.AddQuad({0, 0, 20, 10}, {}, {}, {}, kBlue.ToRgba());
+  }
+};
+
+TEST_F(Drawing, TheOverlayIsOnTopClipsAndNeedsNoCamera) {
+  AddSquare(kRed);
+  const ClippedOverlay overlay;
+  EXPECT_EQ(DrawFrame().Pixel(49, 50), kBlue);
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kRed);
+  DestroyNow(camera);
+  EXPECT_EQ(DrawFrame().Pixel(49, 50), kBlue);
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kBlack);
+}
+
+TEST_F(Drawing, LinesHaveRoundCapsAndCorners) {
+  const Ptr<LineRenderer> line = SceneObject::Create("Line")->AddComponent<LineRenderer>();
+  line->GetTransform()->SetPosition({500, 500});
+  line->SetPoints({{30, 30}, {100, 30}, {100, 30}, {NAN, 0}, {100, 70}, {150, 70}});
+  line->SetStyle({.startWidth = 20, .endWidth = 20, .capVertices = 32, .cornerVertices = 32});
+  const Bitmap screen = DrawFrame();
+  for (const Vec2i inside : {Vec2i{21, 30}, {60, 39}, {105, 24}, {94, 75}, {158, 70}}) {
+    EXPECT_EQ(screen.Pixel(inside.x, inside.y), kWhite) << inside.ToString();
+  }
+  for (const Vec2i outside : {Vec2i{21, 38}, {60, 40}, {108, 21}, {91, 78}, {158, 78}}) {
+    EXPECT_EQ(screen.Pixel(outside.x, outside.y), kBlack) << outside.ToString();
+  }
+}
+
+TEST_F(Drawing, MergedMeshesKeepTheirColoursAndBadGeometryIsHarmless) {
+  Mesh red, green;
+  red.AddQuad({0, 0, 10, 10}, {}, kRed);
+  green.AddQuad({0, 0, 10, 10}, {}, kGreen);
+  const Ptr<MeshRenderer> renderer = SceneObject::Create("Mesh")->AddComponent<MeshRenderer>();
+  renderer->SetSharedMaterial(MaterialOf("vertex_color"));
+  renderer->EditMesh().Append(red);
+  EXPECT_EQ(renderer->WorldBounds().size, (Vec3{10, 10}));
+  renderer->EditMesh().Append(green, {.origin = {30, 0}});
+  renderer->EditMesh().AddTriangle(0, 1, 99);
+  EXPECT_EQ(renderer->WorldBounds().size, (Vec3{40, 10}));
+  AddSquare(kBlue, {NAN, 5});
+  AddSquare(kBlue, {150, 50, NAN});
+
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(5, 5), kRed);
+  EXPECT_EQ(screen.Pixel(20, 5), kBlack);
+  EXPECT_EQ(screen.Pixel(35, 5), kGreen);
+}
+
+TEST_F(Drawing, GreyAndOutline) {
+  AddSquare(kGreen)->SetSharedMaterial(MaterialOf("grey"));
+  Bitmap pixels(30, 30);
+  pixels.Paste(Bitmap::Filled(10, 10, kRed), 10, 10);
+  const Ref<Material> outline = MaterialOf("outline");
+  outline->SetColor("_OutlineColor", kBlue.ToRgba());
+  AddSprite(Make<Sprite>(Make<Texture>(pixels), Sprite::Shape{.pixelsPerUnit = 1}), {100, 50})
+      ->SetSharedMaterial(outline);
+
+  const Bitmap screen = DrawFrame();
+  EXPECT_THAT(screen.Pixel(50, 50), IsAbout({150, 150, 150, 255}));
+  EXPECT_THAT(screen.Pixel(104, 50), IsAbout(kRed));
+  EXPECT_THAT(screen.Pixel(107, 50), IsAbout(kBlue));
+  EXPECT_THAT(screen.Pixel(109, 50), IsAbout(kBlack));
+}
+
+TEST_F(Drawing, TheCircleWipeCoversOpensAndFades) {
+  camera->backgroundColor = Rgba::White();
+  const Ptr<MeshRenderer> mask = SceneObject::Create("Mask")->AddComponent<MeshRenderer>();
+  mask->EditMesh().AddQuad({0, 0, 100, 100}, {0, 0, 1, 1}, kWhite);
+  const Ref<Material> wipe = MaterialOf("circle_wipe");
+  mask->SetSharedMaterial(wipe);
+  wipe->SetVector("_Center", {0.1f, 0.1f});
+  EXPECT_EQ(DrawFrame().Pixel(10, 10), kBlack);
+  wipe->SetFloat("_Radius", 0.3f);
+  EXPECT_EQ(DrawFrame().Pixel(38, 10), kWhite);
+  EXPECT_EQ(DrawFrame().Pixel(42, 10), kBlack);
+  wipe->SetFloat("_Radius", 1);
+  EXPECT_EQ(DrawFrame().Pixel(99, 99), kWhite);
+
+  wipe->SetFloat("_Radius", 0);
+  wipe->SetMainTexture(SolidSprite(kRed, 1, 1)->GetTexture());
+  wipe->SetTexture("_MixTex", SolidSprite(kBlue, 1, 1)->GetTexture());
+  wipe->SetFloat("_MixRate", 0.25f);
+  EXPECT_THAT(DrawFrame().Pixel(50, 50), IsAbout({191, 0, 64, 255}));
+}
+
+TEST_F(Drawing, CopyPlacesTurnsAndMirrors) {
+  const Ref<RenderTexture> target = RenderTexture::Temporary(80, 40);
+  const Ref<Material> copy = MaterialOf("copy");
+  copy->SetVector("_Pivot", {0.5f, 0.5f});
+  const auto copied = [&](Vec4 rect, float degrees) {
+    copy->SetVector("_Rect", rect);
+    copy->SetFloat("_RotationZ", degrees * kRadiansPerDegree);
+    target->Clear({});
+    Blit(*MarkedSprite()->GetTexture(), *target, *copy);
+    return target->Read();
+  };
+  // The sprite covers 20 to 40 across and 10 to 30 up; each check looks for its green quarter.
+  EXPECT_EQ(copied({0.25f, 0.25f, 0.25f, 0.5f}, 0).Pixel(38, 28), kGreen);
+  EXPECT_EQ(target->Read().Pixel(41, 28), Rgba32{});
+  EXPECT_EQ(copied({0.25f, 0.25f, 0.25f, 0.5f}, 90).Pixel(21, 28), kGreen);
+  EXPECT_EQ(copied({0.5f, 0.25f, -0.25f, 0.5f}, 0).Pixel(21, 28), kGreen);
+  EXPECT_EQ(copied({0.5f, 0.25f, -0.25f, 0.5f}, -90).Pixel(21, 11), kGreen);
+}
+
+class BlurringPostProcess : public Component, public PostProcess {
+  REFLECTED(BlurringPostProcess);
+
+  void ProcessImage(const RenderTexture& source, RenderTexture& destination) override {
+    const Material blur(Shader::Named("blur"));
+    const Ref<RenderTexture> half = RenderTexture::Temporary(source.Width(), source.Height());
+    Blit(source, *half, blur, 0);
+    Blit(*half, destination, blur, 1);
+  }
+};
+
+TEST_F(Drawing, APostProcessBlursTheCamerasPictureButNotTheOverlay) {
+  AddSquare(kRed, {150, 50});
+  const ClippedOverlay overlay;
+  const Ptr<Component> blur = camera->Owner()->AddComponent<BlurringPostProcess>();
+  const Bitmap screen = DrawFrame();
+  EXPECT_THAT(screen.Pixel(150, 50), IsAbout(kRed));
+  EXPECT_THAT(screen.Pixel(160, 50), IsAbout({76, 0, 0, 255}));
+  EXPECT_THAT(screen.Pixel(150, 60), IsAbout({76, 0, 0, 255}));
+  EXPECT_EQ(screen.Pixel(49, 50), kBlue);
+  blur->SetEnabled(false);
+  EXPECT_EQ(DrawFrame().Pixel(160, 50), kBlack);
+}
+
+using WithoutDevice = EngineTest;
+
+TEST_F(WithoutDevice, BoundsAndVisibilityStillWork) {
+  const Ptr<SpriteRenderer> renderer = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+  renderer->sprite = SolidSprite(kRed, 200, 100, 100);
+  renderer->GetTransform()->SetLocalScale({-2, 1, 0});
+  renderer->GetTransform()->SetAngles({0, 0, 90});
+  EXPECT_FALSE(renderer->IsVisible());
+  EXPECT_FALSE(Camera::Main());
+
+  SceneObject::Create("Camera")->AddComponent<Camera>();
+  StepFrames();
+  renderer->GetTransform()->SetPosition({0, 6.9f});
+  EXPECT_TRUE(renderer->IsVisible());
+  renderer->GetTransform()->SetPosition({0, 7.1f});
+  EXPECT_FALSE(renderer->IsVisible());
+
+  renderer->SetEnabled(false);
+  EXPECT_EQ(renderer->WorldBounds(), (Bounds{{0, 7.1f}, {1, 4}}));
+  EXPECT_THROW(FrameRenderer::Screenshot(), Error);
+}
+
+TEST_F(WithoutDevice, ATemporaryTargetIsReusedOnlyOnceItIsLetGo) {
+  Ref<RenderTexture> first = RenderTexture::Temporary(8, 8);
+  const Weak<RenderTexture> remembered = first;
+  EXPECT_FALSE(Same(RenderTexture::Temporary(8, 8), remembered));
+  Blit(*Texture::White(), *first);
+  first.Reset();
+  EXPECT_TRUE(Same(RenderTexture::Temporary(8, 8), remembered));
+  StepFrames(100);
+  EXPECT_FALSE(remembered);
+}
+
+}  // namespace
+}  // namespace engine

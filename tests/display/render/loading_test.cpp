@@ -1,0 +1,114 @@
+#include "base/system/files.h"
+#include "display/render/loading/sprite_atlas.h"
+#include "display/render/loading/texture_packer.h"
+#include "display/render/material.h"
+#include "engine/assets/json.h"
+#include "support/display/drawing_test.h"
+#include "support/engine/temp_content.h"
+
+namespace engine {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// 40 by 20, with a red upper half.
+constexpr char kFlagSvg[] = R"(<svg width="40" height="20"><rect width="40" height="10" fill="#f00"/></svg>)";
+
+class Loading : public EngineTest {
+ protected:
+  TempContent content;
+};
+
+TEST_F(Loading, APngSurvivesSavingAndDecoding) {
+  Bitmap pixels(3, 2);
+  pixels.SetPixel(2, 0, {10, 20, 30, 40});
+  pixels.SavePng(content.Root() / "dot.png");
+  content.Write("dot.png", ReadFile(content.Root() / "dot.png"));
+  const Ref<Sprite> sprite = Assets::Require<Sprite>("dot");
+  EXPECT_EQ(sprite->GetTexture()->Pixels().Pixel(2, 0), (Rgba32{10, 20, 30, 40}));
+  EXPECT_TRUE(Same(sprite->GetTexture(), Assets::Require<Texture>("dot")));
+}
+
+TEST_F(Loading, SettingsShapeSpritesAndScaleKeepsTheirSizeInTheWorld) {
+  content.Write("art/flag.svg", kFlagSvg);
+  content.Write("art/images.json", R"({
+    "*": {"scale": 2, "pixelsPerUnit": 10},
+    "flag.svg": {"pivot": [0, 0], "border": [1, 2, 3, 4], "parts": [{"name": "right", "rect": [30, 0, 10, 20]}]}})");
+  const Ref<Sprite> flag = Assets::Require<Sprite>("flag");
+  EXPECT_EQ(flag->GetTexture()->Size(), (Vec2{80, 40}));
+  EXPECT_EQ(flag->GetTexture()->Pixels().Pixel(5, 30), (Rgba32{255, 0, 0, 255}));
+  EXPECT_EQ(flag->GetTexture()->Pixels().Pixel(5, 10).a, 0);
+  EXPECT_EQ(flag->LocalRect(), (Rect{0, 0, 4, 2}));
+  EXPECT_EQ(flag->Border().top, 8);
+  EXPECT_EQ(Assets::Require<Sprite>("flag#right")->Uv(), (Rect{0.75f, 0, 0.25f, 1}));
+}
+
+TEST_F(Loading, AMaterialFileSetsNumbersColoursAndTextures) {
+  content.Write("flag.svg", kFlagSvg);
+  content.Write("glow.material",
+                R"({"shader": "outline", "_OutlineWidth": 5, "_OutlineColor": "#ff0", "_Color": [1, 0, 0, 0.5],
+                    "_MainTex": "flag.svg"})");
+  const Ref<Material> glow = Assets::Require<Material>("glow");
+  EXPECT_EQ(&glow->GetShader(), &Shader::Named("outline"));
+  EXPECT_EQ(glow->GetFloat("_OutlineWidth"), 5);
+  EXPECT_EQ(glow->GetColor("_OutlineColor"), (Rgba{1, 1, 0, 1}));
+  EXPECT_EQ(glow->Color(), (Rgba{1, 0, 0, 0.5f}));
+  EXPECT_EQ(glow->Copy()->MainTexture()->Width(), 40);
+}
+
+TEST_F(Loading, WhatIsCorruptOrMissingIsReportedOnceAndReplaced) {
+  content.Write("torn.png", "\x89PNG\r\n\x1a\n torn");
+  content.Write("odd.material", R"({"shader": "sparkle"})");
+  content.Write("a.material", R"({"shader": "sprite", "_MainTex": "lost.png"})");
+  content.Write("b.material", R"({"shader": "sprite", "_MainTex": "lost.png"})");
+  const Rgba32 magenta{255, 0, 255, 255};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Assets::Require<Sprite>("torn")->GetTexture()->Pixels().Pixel(0, 0), magenta);
+    EXPECT_EQ(Rgba32::From(Assets::Require<Material>("odd")->Color()), magenta);
+    EXPECT_EQ(Assets::Require<Material>("a")->MainTexture()->Pixels().Pixel(0, 0), magenta);
+    EXPECT_EQ(Assets::Require<Material>("b")->MainTexture()->Pixels().Pixel(0, 0), magenta);
+  }
+  EXPECT_FALSE(Assets::Load<Sprite>("lost.png"));
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("torn.png"), AllOf(HasSubstr("odd.material"), HasSubstr("sparkle")),
+                                        AllOf(HasSubstr("a.material"), HasSubstr("lost.png"))));
+}
+
+TEST_F(Loading, AnAtlasIsRequestedOnceWhenItsSpritesComeFirst) {
+  content.Write("a.svg", kFlagSvg);
+  content.Write("b.svg", kFlagSvg);
+  content.Write("images.json", R"({"*": {"atlas": "flags"}})");
+  content.Write("flags.spriteatlasv2", R"({"sprites": ["a.svg", "b.svg"]})");
+  const Ref<Sprite> a = Assets::Require<Sprite>("a");
+  StepFrames();
+
+  int requests = 0;
+  const Subscription handler = SpriteAtlas::OnRequested.Subscribe([&](const std::string& name, auto deliver) {
+    ++requests;
+    Assets::LoadAsync<SpriteAtlas>(name + ".spriteatlasv2", deliver);
+  });
+  EXPECT_FALSE(a->GetTexture()->PackedAt().page);
+  StepFrames(4);
+  EXPECT_EQ(requests, 1);
+  ASSERT_TRUE(a->GetTexture()->PackedAt().page);
+  EXPECT_TRUE(
+      Same(a->GetTexture()->PackedAt().page, Assets::Require<Sprite>("flags#b")->GetTexture()->PackedAt().page));
+}
+
+TEST(TexturePacker, FillsSeveralPagesWithoutOverlap) {
+  std::vector<Ref<Texture>> textures;
+  for (int i = 0; i < 12; ++i) textures.push_back(Make<Texture>(Bitmap(500 + 50 * i, 900 - 40 * i)));
+  PackTextures(textures);
+  for (const Ref<Texture>& a : textures) {
+    ASSERT_TRUE(a->PackedAt().page);
+    for (const Ref<Texture>& b : textures) {
+      if (Same(a, b) || !Same(a->PackedAt().page, b->PackedAt().page)) continue;
+      EXPECT_FALSE(a->PackedAt().uv.Overlaps(b->PackedAt().uv));
+    }
+  }
+  EXPECT_FALSE(Same(textures.front()->PackedAt().page, textures.back()->PackedAt().page));
+}
+
+}  // namespace
+}  // namespace engine

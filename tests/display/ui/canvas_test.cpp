@@ -1,0 +1,216 @@
+#include "display/render/frame_renderer.h"
+#include "display/ui/canvas_group.h"
+#include "display/ui/canvas_raycaster.h"
+#include "display/ui/graphics/shadow.h"
+#include "display/ui/ui_update.h"
+#include "display/window/screen.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
+
+namespace engine {
+namespace {
+
+constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+class RaycastVeto : public Component, public IRaycastFilter {
+  REFLECTED(RaycastVeto);
+  bool AcceptsRaycast(Vec2) const override { return false; }
+};
+
+/// A screen of 200 by 100.
+class CanvasTest : public DrawingTest {
+ protected:
+  static Ptr<Image> Paint(Ptr<SceneItem> parent, std::string name, Rgba32 color, Vec2 size = {40, 40}) {
+    const Ptr<Image> image = AddImage(parent, std::move(name), {}, size);
+    image->SetColor(color.ToRgba());
+    return image;
+  }
+
+  /// Counted from the screen's centre.
+  static Rgba32 PixelAt(int x = 0, int y = 0) { return DrawFrame().Pixel(100 + x, 50 + y); }
+  static std::string HitAt(float x = 0, float y = 0) {
+    const std::vector<RaycastHit> hits = Raycaster::CastAll({100 + x, 50 + y});
+    return hits.empty() ? "" : hits.front().object->Name();
+  }
+
+  const Weak<Canvas> canvas = AddCanvas();
+};
+
+TEST_F(CanvasTest, TheRootKeepsItsOriginAtTheCentreAndAUnitToADesignUnit) {
+  const auto scaler = canvas->Owner()->AddComponent<CanvasScaler>();
+  const auto corner = AddRect(canvas, "corner");
+  corner->SetAnchors({1, 1}, {1, 1});
+  const struct {
+    CanvasScaler::Mode mode;
+    float match;
+    Vec2 corner;
+  } cases[] = {{CanvasScaler::Mode::MatchWidthOrHeight, 1, {800, 360}},
+               {CanvasScaler::Mode::MatchWidthOrHeight, 0, {640, 288}},
+               {CanvasScaler::Mode::Expand, 0, {800, 360}},
+               {CanvasScaler::Mode::Constant, 0, {1200, 540}}};
+  Screen::SetSize(2400, 1080);
+  for (const auto& each : cases) {
+    scaler->mode = each.mode;
+    scaler->match = each.match;
+    UIUpdate::Flush();
+    EXPECT_EQ(corner->Position().XY(), each.corner);
+    EXPECT_EQ(corner->LocalToScreen({}), (Vec2{2400, 1080}));
+  }
+}
+
+TEST_F(CanvasTest, WhatIsDrawnLastIsHitFirst) {
+  const auto first = Paint(canvas, "first", kRed);
+  Paint(canvas, "second", kGreen);
+  auto expectInFront = [](const char* name, Rgba32 color) {
+    EXPECT_EQ(PixelAt(), color) << name;
+    EXPECT_EQ(HitAt(), name);
+  };
+  expectInFront("second", kGreen);
+
+  first->Owner()->AddComponent<CanvasRaycaster>();
+  expectInFront("second", kGreen);
+  first->FindComponent<Canvas>()->overrideSorting = true;
+  first->FindComponent<Canvas>()->sortingOrder = 1;
+  expectInFront("first", kRed);
+
+  const auto later = AddCanvas();
+  later->sortingOrder = 1;
+  Paint(later, "later", kBlue);
+  expectInFront("later", kBlue);
+}
+
+TEST_F(CanvasTest, EachWayOfHidingActsOnTheEyeAndThePointerAsDocumented) {
+  const struct {
+    const char* what;
+    std::function<void(SceneObject& parent, Image& image)> apply;
+    bool seen, hit;
+  } cases[] = {
+      {"nothing", [](auto&, auto&) {}, true, true},
+      {"clear colour", [](auto&, auto& image) { image.SetColor({}); }, false, true},
+      {"culled", [](auto&, auto& image) { image.SetCulled(true); }, false, false},
+      {"no target", [](auto&, auto& image) { image.SetRaycastTarget(false); }, true, false},
+      {"scaled to nothing", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({0, 1, 1}); }, false, false},
+      {"scale not a number", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({NAN, 1, 1}); }, false,
+       false},
+      {"mirrored, flat", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({-1, 1, 0}); }, true, true},
+      {"faded", [](SceneObject& parent, auto&) { parent.AddComponent<CanvasGroup>()->SetAlpha(0); }, false, true},
+      {"not blocking", [](SceneObject& parent, auto&) { parent.AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
+       true, false},
+      {"filter", [](SceneObject& parent, auto&) { parent.AddComponent<RaycastVeto>(); }, true, false},
+      {"no raycaster", [](SceneObject& parent, auto&) { parent.AddComponent<Canvas>(); }, true, false},
+      {"canvas off",
+       [](SceneObject& parent, auto&) {
+         parent.AddComponent<CanvasRaycaster>()->FindComponent<Canvas>()->SetEnabled(false);
+       },
+       false, false},
+  };
+  for (const auto& each : cases) {
+    const Ptr<SceneObject> parent = AddRect(canvas, "parent")->Owner();
+    const Ptr<Image> image = Paint(parent, "image", kRed);
+    each.apply(*parent, *image);
+    EXPECT_EQ(PixelAt(), each.seen ? kRed : kBlack) << each.what;
+    EXPECT_EQ(HitAt(), each.hit ? "image" : "") << each.what;
+    EXPECT_TRUE(image->IsRunning());
+    DestroyNow(parent);
+  }
+}
+
+TEST_F(CanvasTest, MasksIntersectAndCullWhatIsOutside) {
+  const auto wide = AddRect(canvas, "wide", {}, {60, 20})->Owner()->AddComponent<RectMask>();
+  const auto tall = AddRect(wide, "tall", {}, {20, 60})->Owner()->AddComponent<RectMask>();
+  const auto image = Paint(tall, "image", kRed, {80, 80});
+  EXPECT_EQ(PixelAt(9, -10), kRed);
+  EXPECT_EQ(PixelAt(10, 0), kBlack);
+  EXPECT_EQ(PixelAt(0, -11), kBlack);
+  EXPECT_EQ(HitAt(9, 9), "image");
+  EXPECT_EQ(HitAt(11, 0), "");
+
+  image->GetRectTransform()->SetAnchoredPosition({55, 0});
+  DrawList list;
+  FrameRenderer::Collect(FrameRenderer::OverlayView(), list);
+  EXPECT_TRUE(list.Corners().empty());
+  EXPECT_FALSE(image->IsShown());
+}
+
+TEST_F(CanvasTest, ACameraCanvasIgnoresWhereItsCameraIsAndAWorldCanvasDoesNot) {
+  const Ptr<Camera> camera = AddPixelCamera();
+  Paint(canvas, "image", kRed);
+  canvas->SetCamera(camera);
+  canvas->SetMode(CanvasMode::Camera);
+  EXPECT_EQ(PixelAt(), kRed);
+  EXPECT_EQ(HitAt(), "image");
+
+  canvas->SetMode(CanvasMode::World);
+  canvas->GetTransform()->SetPosition({30, 50, 0});
+  EXPECT_EQ(PixelAt(), kBlack);
+  EXPECT_EQ(PixelAt(-70, 0), kRed);
+  EXPECT_EQ(HitAt(-70, 0), "image");
+
+  camera->cullingMask = 0;
+  EXPECT_EQ(PixelAt(-70, 0), kBlack);
+  EXPECT_EQ(HitAt(-70, 0), "");
+}
+
+TEST_F(CanvasTest, ASlicedImageKeepsItsBorderAndShrinksItOnlyWhenItMust) {
+  Bitmap pixels = Bitmap::Filled(12, 12, kRed);
+  pixels.Paste(Bitmap::Filled(4, 4, kGreen), 4, 4);
+  const auto texture = Make<Texture>(std::move(pixels));
+  texture->filter = TextureFilter::Nearest;
+  const auto image = AddImage(canvas, "frame", {}, {100, 60});
+  image->SetSprite(Make<Sprite>(texture, Sprite::Shape{.border = {4, 4, 4, 4}}));
+  image->SetType(ImageType::Sliced);
+  EXPECT_EQ(PixelAt(46, 0), kRed);
+  EXPECT_EQ(PixelAt(45, -26), kGreen);
+  EXPECT_EQ(PixelAt(0, -27), kRed);
+
+  image->GetRectTransform()->SetSizeDelta({4, 60});
+  EXPECT_EQ(image->GetMesh().ComputeBounds().XY(), image->GetRectTransform()->LocalRect());
+  EXPECT_EQ(PixelAt(), kRed);
+}
+
+TEST_F(CanvasTest, AFilledImageShowsThePartAskedFor) {
+  const auto image = Paint(canvas, "gauge", kRed);
+  image->SetType(ImageType::Filled);
+  const struct {
+    FillMethod method;
+    float amount;
+    std::string quarters;  // upper right, then clockwise
+  } cases[] = {{FillMethod::FromLeft, 0.5f, "..##"},          {FillMethod::FromRight, 0.5f, "##.."},
+               {FillMethod::FromBottom, 0.5f, ".##."},        {FillMethod::FromTop, 0.5f, "#..#"},
+               {FillMethod::Clockwise, 0.7f, "###."},         {FillMethod::Clockwise, 0.95f, "####"},
+               {FillMethod::CounterClockwise, 0.25f, "...#"}, {FillMethod::FromLeft, NAN, "...."}};
+  for (const auto& [method, amount, quarters] : cases) {
+    image->SetFillMethod(method);
+    image->SetFillAmount(amount);
+    std::string seen;
+    for (Vec2i at : {Vec2i{18, 18}, {18, -18}, {-18, -18}, {-18, 18}}) seen += PixelAt(at.x, at.y) == kRed ? '#' : '.';
+    EXPECT_EQ(seen, quarters) << EnumName(method);
+  }
+}
+
+TEST_F(CanvasTest, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {
+  const auto image = Paint(canvas, "image", kRed);
+  const auto outline = image->Owner()->AddComponent<Outline>();
+  outline->SetColor(kBlue.ToRgba());
+  outline->SetDistance({3, 3});
+  image->SetSprite(SolidSprite(kRed, 2, 1));
+  image->SetPreserveAspect(true);
+  EXPECT_EQ(PixelAt(0, 9), kRed);
+  EXPECT_EQ(PixelAt(0, 13), kBlack);
+  EXPECT_EQ(UIUpdate::workDone.meshes, 1);
+
+  image->GetRectTransform()->SetAnchoredPosition({10, 0});
+  canvas->Owner()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+  outline->SetColor(kBlue.ToRgba());
+  outline->SetDistance({3, 3});
+  StepFrames();
+  EXPECT_EQ(UIUpdate::workDone.meshes, 1);
+
+  canvas->FindComponent<CanvasGroup>()->SetAlpha(1);
+  image->SetSprite(nullptr);
+  EXPECT_EQ(PixelAt(10, 19), kRed);
+  EXPECT_EQ(PixelAt(10, 22), kBlue);
+}
+
+}  // namespace
+}  // namespace engine

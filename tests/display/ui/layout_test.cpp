@@ -1,0 +1,221 @@
+#include "display/ui/layout/grid_group.h"
+#include "display/ui/layout/layout_element.h"
+#include "display/ui/layout/linear_group.h"
+#include "display/ui/layout/size_fitter.h"
+#include "display/ui/ui_update.h"
+#include "support/display/ui_test.h"
+
+#include <random>
+
+namespace engine {
+namespace {
+
+using testing::ElementsAre;
+
+/// Like a wrapped text: the narrower, the higher.
+class Paragraph : public UIComponent, public ILayoutElement {
+  REFLECTED(Paragraph);
+
+  LayoutSizes MeasureLayout(Axis axis) override {
+    return {.preferred = axis == Axis::Horizontal ? 600 : 6000 / GetRectTransform()->Size().x};
+  }
+};
+
+class LayoutTest : public UITest {
+ protected:
+  template <class Group>
+  static Ptr<Group> AddGroup(Ptr<SceneItem> parent, Vec2 size, bool controls = true) {
+    const Ptr<Group> group = AddRect(parent, "group", {}, size)->Owner()->AddComponent<Group>();
+    if constexpr (std::derived_from<Group, LinearGroup>) {
+      for (Axis axis : kAxes) group->SetControls(axis, controls);
+    }
+    return group;
+  }
+
+  static Ptr<LayoutElement> AddElement(Ptr<SceneItem> parent, LayoutSizes width,
+                                       LayoutSizes height = {.preferred = 10}) {
+    const auto element = AddImage(parent, "element")->Owner()->AddComponent<LayoutElement>();
+    element->SetSizes(Axis::Horizontal, width);
+    element->SetSizes(Axis::Vertical, height);
+    return element;
+  }
+
+  static void FitAlong(Ptr<SceneItem> item, Axis axis) {
+    item->Owner()->FindOrAddComponent<SizeFitter>()->SetFit(axis, Fit::Preferred);
+  }
+
+  /// The active children, with y counted down from the parent's top left corner.
+  static std::vector<Rect> Boxes(Ptr<SceneItem> parent) {
+    UIUpdate::Flush();
+    const Rect outer = RectTransform::Of(parent)->WorldRect();
+    std::vector<Rect> boxes;
+    for (Ptr<SceneObject> child : parent->Owner()->Children()) {
+      const Rect box = RectTransform::Of(child)->WorldRect();
+      if (child->ActiveSelf()) boxes.push_back({box.x - outer.x, outer.Max().y - box.Max().y, box.width, box.height});
+    }
+    return boxes;
+  }
+
+  static int64_t WorkOfAFrame() {
+    const UIUpdate::Work before = UIUpdate::workDone;
+    StepFrames();
+    return UIUpdate::workDone.layouts - before.layouts + UIUpdate::workDone.meshes - before.meshes;
+  }
+};
+
+TEST_F(LayoutTest, ALineDealsOutMinimumThenPreferredThenFlexibleRoom) {
+  const auto row = AddGroup<HorizontalGroup>(canvas, {0, 10});
+  row->SetSpacing(10);
+  AddElement(row, {20, 60, 1});
+  AddElement(row, {30, 50, 3});
+  const struct {
+    float room, first, second;
+  } cases[] = {{10, 20, 30}, {90, 40, 40}, {120, 60, 50}, {200, 80, 110}};
+  for (const auto& [room, first, second] : cases) {
+    row->GetRectTransform()->SetSize(Axis::Horizontal, room);
+    EXPECT_THAT(Boxes(row), ElementsAre(Rect{0, 0, first, 10}, Rect{first + 10, 0, second, 10})) << room;
+  }
+}
+
+TEST_F(LayoutTest, UncontrolledChildrenKeepTheirSizesAndFollowTheHierarchy) {
+  const auto column = AddGroup<VerticalGroup>(canvas, {100, 100}, /*controls=*/false);
+  column->SetPadding({.right = 4, .bottom = 6});
+  column->SetAlignment(Alignment::BottomRight);
+  const auto a = AddRect(column, "a", {}, {20, 10}), b = AddRect(column, "b", {}, {40, 30});
+  EXPECT_THAT(Boxes(column), ElementsAre(Rect{76, 54, 20, 10}, Rect{56, 64, 40, 30}));
+
+  b->Owner()->SetSiblingIndex(0);
+  a->SetSizeDelta({10, 20});
+  EXPECT_THAT(Boxes(column), ElementsAre(Rect{56, 44, 40, 30}, Rect{86, 74, 10, 20}));
+  a->Owner()->SetActive(false);
+  EXPECT_THAT(Boxes(column), ElementsAre(Rect{56, 64, 40, 30}));
+  a->Owner()->SetActive(true);
+  a->Owner()->AddComponent<LayoutElement>()->SetIgnoreLayout(true);
+  EXPECT_EQ(Boxes(column)[0], (Rect{56, 64, 40, 30}));
+}
+
+TEST_F(LayoutTest, HeightsFollowWidthsThroughNestedGroupsInOneFrame) {
+  const auto outer = AddGroup<VerticalGroup>(canvas, {200, 0});
+  FitAlong(outer, Axis::Vertical);
+  AddRect(AddGroup<VerticalGroup>(outer, {}), "text")->Owner()->AddComponent<Paragraph>();
+  AddElement(outer, {.preferred = 50});
+  EXPECT_THAT(Boxes(outer), ElementsAre(Rect{0, 0, 200, 30}, Rect{0, 30, 50, 10}));
+
+  outer->GetRectTransform()->SetSize(Axis::Horizontal, 100);
+  StepFrames();
+  EXPECT_EQ(outer->GetRectTransform()->Size(), (Vec2{100, 70}));
+  EXPECT_EQ(WorkOfAFrame(), 0);
+}
+
+TEST_F(LayoutTest, AGridWrapsByItsWidthOrItsConstraint) {
+  const auto grid = AddGroup<GridGroup>(canvas, {70, 0});
+  grid->SetCellSize({30, 20});
+  grid->SetSpacing({10, 5});
+  FitAlong(grid, Axis::Vertical);
+  for (int i = 0; i < 3; ++i) AddRect(grid, "cell");
+  EXPECT_THAT(Boxes(grid), ElementsAre(Rect{0, 0, 30, 20}, Rect{40, 0, 30, 20}, Rect{0, 25, 30, 20}));
+  EXPECT_EQ(grid->GetRectTransform()->Size().y, 45);
+
+  grid->GetRectTransform()->SetSize(Axis::Horizontal, 110);
+  EXPECT_EQ(Boxes(grid)[2], (Rect{80, 0, 30, 20}));
+  grid->SetConstraint(GridGroup::Constraint::Rows, 2);
+  EXPECT_THAT(Boxes(grid), ElementsAre(Rect{0, 0, 30, 20}, Rect{0, 25, 30, 20}, Rect{40, 0, 30, 20}));
+}
+
+TEST_F(LayoutTest, GroupsAndFittersRunAtOnceOnRequestEvenWhileInactive) {
+  const auto row = AddGroup<HorizontalGroup>(canvas, {500, 500});
+  FitAlong(row, Axis::Horizontal);
+  const auto first = AddElement(row, {.preferred = 30}), second = AddElement(row, {.preferred = 40});
+  StepFrames();
+  for (const float width : {60, 80}) {
+    first->SetSizes(Axis::Horizontal, {.preferred = width});
+    row->FindComponent<SizeFitter>()->ApplyLayout(Axis::Horizontal);
+    row->ApplyLayout(Axis::Horizontal);
+    EXPECT_EQ(row->GetRectTransform()->Size().x, width + 40);
+    EXPECT_EQ(second->GetRectTransform()->OffsetMin().x, width);
+    row->Owner()->SetActive(false);
+  }
+}
+
+TEST_F(LayoutTest, TheWorkForOneChangeDoesNotGrowWithTheListAndIsReported) {
+  std::vector<int64_t> work;
+  for (const int rows : {3, 300}) {
+    const auto list = AddGroup<VerticalGroup>(canvas, {400, 0});
+    FitAlong(list, Axis::Vertical);
+    Ptr<LayoutElement> label;
+    for (int i = 0; i < rows; ++i) label = AddElement(AddGroup<HorizontalGroup>(list, {}), {.preferred = 50});
+    StepFrames();
+    EXPECT_EQ(WorkOfAFrame(), 0);
+
+    std::vector<Weak<RectTransform>> rebuilt;
+    const Subscription listening = UIUpdate::OnLayoutComplete.Subscribe(
+        [&](std::span<const Weak<RectTransform>> rects) { rebuilt.assign(rects.begin(), rects.end()); });
+    label->SetSizes(Axis::Horizontal, {.preferred = 70});
+    work.push_back(WorkOfAFrame());
+    EXPECT_EQ(label->GetRectTransform()->Size().x, 70);
+    EXPECT_THAT(rebuilt, testing::Contains(Weak<RectTransform>(label->GetRectTransform()->ParentRect())));
+  }
+  EXPECT_EQ(work[0], work[1]);
+}
+
+TEST_F(LayoutTest, BadNumbersAndRivalControllersSettle) {
+  const auto row = AddGroup<HorizontalGroup>(canvas, {NAN, 100});
+  row->SetSpacing(NAN);
+  row->SetPadding({.left = INFINITY});
+  row->SetExpands(Axis::Vertical, true);
+  AddElement(row, {NAN, INFINITY, NAN});
+  AddElement(row, {3e38f, 3e38f, 3e38f});
+  AddElement(row, {3e38f, 3e38f, 3e38f});
+  const auto fitted = AddElement(row, {.preferred = 5}, {.preferred = 25});
+  FitAlong(fitted, Axis::Vertical);
+  const auto grid = AddGroup<GridGroup>(row, {});
+  grid->SetCellSize({0, NAN});
+  AddRect(grid, "cell");
+
+  StepFrames();
+  EXPECT_EQ(WorkOfAFrame(), 0);
+  EXPECT_EQ(fitted->GetRectTransform()->Size().y, 25);
+  EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
+TEST_F(LayoutTest, AfterAnyChangeTheResultIsThatOfLayingOutEverything) {
+  std::mt19937 random(1);
+  auto below = [&](size_t limit) { return random() % limit; };
+  auto size = [&] { return static_cast<float>(below(80)); };
+  auto axis = [&] { return kAxes[below(2)]; };
+
+  std::vector<Ptr<LayoutGroup>> groups{AddGroup<VerticalGroup>(canvas, {600, 600})};
+  std::vector<Ptr<LayoutElement>> elements{AddElement(groups[0], {})};
+  auto group = [&] { return groups[below(groups.size())]; };
+  auto element = [&] { return elements[below(elements.size())]; };
+  const std::function<void()> changes[] = {
+      [&] { groups.push_back(AddGroup<HorizontalGroup>(group(), {size(), size()}, below(3) != 0)); },
+      [&] { groups.push_back(AddGroup<VerticalGroup>(group(), {size(), size()}, below(3) != 0)); },
+      [&] { groups.push_back(AddGroup<GridGroup>(group(), {size(), size()})); },
+      [&] { elements.push_back(AddElement(group(), {size(), size()})); },
+      [&] { element()->SetSizes(axis(), {size(), size(), static_cast<float>(below(2))}); },
+      [&] { element()->GetRectTransform()->SetSize(axis(), size()); },
+      [&] { element()->Owner()->SetActive(below(2)); },
+      [&] { element()->Owner()->SetParent(group()->Owner()); },
+      [&] { group()->GetRectTransform()->SetSize(axis(), size() * 5); },
+      [&] { FitAlong(group(), axis()); },
+  };
+  auto picture = [&] {
+    UIUpdate::Flush();
+    std::vector<Rect> boxes;
+    for (Ptr<RectTransform> rect : canvas->FindAllInChildren<RectTransform>()) boxes.push_back(rect->WorldRect());
+    return boxes;
+  };
+
+  for (int step = 0; step < 300; ++step) {
+    changes[below(std::size(changes))]();
+    const std::vector<Rect> incremental = picture();
+    ASSERT_EQ(WorkOfAFrame(), 0) << step;
+    for (Ptr<LayoutElement> each : elements) Layout::MarkDirty(each->GetRectTransform());
+    for (Ptr<LayoutGroup> each : groups) each->MarkStale();
+    ASSERT_EQ(picture(), incremental) << step;
+  }
+}
+
+}  // namespace
+}  // namespace engine
