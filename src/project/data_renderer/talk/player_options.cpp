@@ -70,15 +70,15 @@ class DRTalkPlayerOptionsControl : public TalkButtonRow<List<Int64>> {
 
     for (int i = 0; i < static_cast<int>(talks.size()); ++i) {
       const Tid talk = talks[i];
-      if (const Weak<SceneObject>* shown = m_ButtonLoadStateMap.Find(talk); shown && *shown) {
+      if (const Weak<SceneObject>* shown = shownButtons.Find(talk); shown && *shown) {
         const Ptr<SceneObject> button = *shown;
         button->SetActive(true);
         Label(button, talk);
         continue;
       }
-      if (!m_ButtonList.empty()) {
-        const Weak<SceneObject> button = m_ButtonList.back();
-        m_ButtonList.pop_back();
+      if (!hiddenButtons.empty()) {
+        const Weak<SceneObject> button = hiddenButtons.back();
+        hiddenButtons.pop_back();
         Place(button, talk, i);
       } else {
         AssetManager::InstantiateAssetAsync(
@@ -93,12 +93,12 @@ class DRTalkPlayerOptionsControl : public TalkButtonRow<List<Int64>> {
   void Place(Ptr<SceneObject> button, Tid talk, int index) {
     if (!button) return;
     const Ptr<SceneObject> row = ParentObject();
-    const Weak<SceneObject>* shown = m_ButtonLoadStateMap.Find(talk);
+    const Weak<SceneObject>* shown = shownButtons.Find(talk);
     if (!row || (shown && *shown)) return Pool(button);
     button->SetSiblingIndex(std::min(index, row->ChildCount() - 1));
     button->GetTransform()->SetLocalPosition({});
     button->SetActive(true);
-    m_ButtonLoadStateMap.Set(talk, button);
+    shownButtons.Set(talk, button);
     Label(button, talk);
   }
 

@@ -30,10 +30,10 @@ class TalkButtonRow : public TalkRenderer<Shown>, public IFormPreOpen {
     Prepare();
   }
   void OnDestroyed() override {
-    for (const Weak<SceneObject>& each : m_ButtonList) {
+    for (const Weak<SceneObject>& each : hiddenButtons) {
       if (const Ptr<SceneObject> button = each) Destroy(button);
     }
-    m_ButtonList.clear();
+    hiddenButtons.clear();
     m_Prepared = false;
     this->DataRenderer::OnDestroyed();
   }
@@ -45,30 +45,30 @@ class TalkButtonRow : public TalkRenderer<Shown>, public IFormPreOpen {
 
   /// Hides every shown button and keeps it.
   void PoolShown() {
-    for (const auto& [id, button] : m_ButtonLoadStateMap) Pool(button);
-    m_ButtonLoadStateMap.Clear();
+    for (const auto& [id, button] : shownButtons) Pool(button);
+    shownButtons.Clear();
   }
   /// The same for the buttons of ids that are not `kept`.
   void PoolAllBut(const std::vector<Tid>& kept) {
     std::vector<Tid> gone;
-    for (const auto& [id, button] : m_ButtonLoadStateMap) {
+    for (const auto& [id, button] : shownButtons) {
       if (std::ranges::find(kept, id) == kept.end()) gone.push_back(id);
     }
     for (const Tid id : gone) {
-      Pool(m_ButtonLoadStateMap.At(id));
-      m_ButtonLoadStateMap.Remove(id);
+      Pool(shownButtons.At(id));
+      shownButtons.Remove(id);
     }
   }
   /// Hides the shown buttons, which stay theirs.
   void HideShown() {
-    for (const auto& [id, button] : m_ButtonLoadStateMap) {
+    for (const auto& [id, button] : shownButtons) {
       if (const Ptr<SceneObject> shown = button) shown->SetActive(false);
     }
   }
   void Pool(Ptr<SceneObject> button) {
     if (!button) return;
     button->SetActive(false);
-    m_ButtonList.push_back(button);
+    hiddenButtons.push_back(button);
   }
 
   /// Writes the id into the button's storage, and lays it out again.
@@ -77,10 +77,10 @@ class TalkButtonRow : public TalkRenderer<Shown>, public IFormPreOpen {
     if (const Ptr<RectTransform> rect = button->FindComponent<RectTransform>()) Layout::MarkDirty(rect);
   }
 
-  /// The shown buttons by their ids.
-  OrderedMap<Tid, Weak<SceneObject>> m_ButtonLoadStateMap;
-  /// The hidden ones.
-  std::vector<Weak<SceneObject>> m_ButtonList;
+  /// The buttons shown, by their ids.
+  OrderedMap<Tid, Weak<SceneObject>> shownButtons;
+  /// The buttons kept hidden for the next ids.
+  std::vector<Weak<SceneObject>> hiddenButtons;
 
  private:
   static constexpr int kPreparedButtons = 3;
@@ -95,7 +95,7 @@ class TalkButtonRow : public TalkRenderer<Shown>, public IFormPreOpen {
   void OnPrepared(Ptr<SceneObject> button) {
     if (!button) return;
     button->SetActive(false);
-    m_ButtonList.push_back(button);
+    hiddenButtons.push_back(button);
   }
 
   bool m_Prepared = false;

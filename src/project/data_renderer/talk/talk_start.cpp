@@ -32,7 +32,7 @@ class DRTalkStart : public TalkButtonRow<> {
     PoolShown();
   }
   void OnValueChange() override {
-    if (m_ButtonLoadStateMap.Empty() || IdOf(talkDataProvider) == m_StartTalk) return;
+    if (shownButtons.Empty() || IdOf(talkDataProvider) == m_StartTalk) return;
     HideShown();
   }
 
@@ -63,20 +63,20 @@ class DRTalkStart : public TalkButtonRow<> {
     if (!tasks) return;
     int sibling = -1;
     for (const Tid task : candidates) {
-      if (m_ButtonLoadStateMap.Find(task) || tasks->IsOver(task)) continue;
+      if (shownButtons.Find(task) || tasks->IsOver(task)) continue;
       if (!tasks->IsRunningOrComplete(task) && !tasks->CanStart(task)) continue;
       int32_t index = -1;
       if (TalkManager::GetTaskTalkStartId(sprite, task, index) == 0) continue;
-      if (!m_ButtonList.empty()) {
-        const Ptr<SceneObject> button = m_ButtonList.front();
-        m_ButtonList.erase(m_ButtonList.begin());
+      if (!hiddenButtons.empty()) {
+        const Ptr<SceneObject> button = hiddenButtons.front();
+        hiddenButtons.erase(hiddenButtons.begin());
         if (button) {
           button->GetTransform()->SetLocalPosition({});
-          m_ButtonLoadStateMap.Set(task, button);
+          shownButtons.Set(task, button);
         }
       }
       ++sibling;
-      if (const Weak<SceneObject>* shown = m_ButtonLoadStateMap.Find(task); shown && *shown) {
+      if (const Weak<SceneObject>* shown = shownButtons.Find(task); shown && *shown) {
         const Ptr<SceneObject> button = *shown;
         button->SetSiblingIndex(sibling);
         button->SetActive(true);
@@ -92,11 +92,11 @@ class DRTalkStart : public TalkButtonRow<> {
 
   void OnArrived(Ptr<SceneObject> button, Tid task) {
     if (!button) return;
-    if (!parent.Lock() || m_ButtonLoadStateMap.Find(task)) return Pool(button);
+    if (!parent.Lock() || shownButtons.Find(task)) return Pool(button);
     Label(button, task);
     button->GetTransform()->SetLocalPosition({});
     button->SetActive(true);
-    m_ButtonLoadStateMap.Set(task, button);
+    shownButtons.Set(task, button);
   }
 
   int64_t m_StartTalk = 0;

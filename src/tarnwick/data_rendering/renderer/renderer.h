@@ -31,17 +31,16 @@ class WatchingRenderer : public DataRenderer {
 
 /// A renderer of one provider's value, `dataProvider`. Where T is a base class, Accepted are the classes it can show.
 template <class T, class... Accepted>
-class RendererOf : public ValueRenderer, public ISourceDataType {
+class RendererOf : public std::conditional_t<sizeof...(Accepted) == 0, WithSourceType<ValueRenderer, T>,
+                                             WithSourceType<ValueRenderer, Accepted...>> {
   REFLECTED(RendererOf);
 
  public:
   Input<T> dataProvider;
 
-  Types SourceType() const override { return sizeof...(Accepted) > 0 ? TypesOf<Accepted...>() : TypesOf<T>(); }
-
  private:
   static void Describe(DescriptionOf<Self> type) {
-    type.template Implements<ISourceDataType>().Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
+    type.Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
   }
 };
 
