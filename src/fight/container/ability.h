@@ -6,7 +6,7 @@ namespace fight::container {
 
 /// Fires a set of effects together under a set of limits, waits where effects ask it to, and ends when its last main
 /// effect has ended. Game code fires it and reads the Status.
-class Ability : public ParentNode {
+class Ability : public ContainerNode {
   REFLECTED(Ability);
 
  public:
@@ -16,11 +16,6 @@ class Ability : public ParentNode {
   bool isPassivity = false;
 
   Ref<Node> Clone() const override;
-  void AddChild(Nodes nodes) override { m_Children.Add(*this, nodes); }
-  void DelChild(Nodes nodes) override { m_Children.Remove(nodes); }
-  Ptr<Node> GetChild(uint32_t nodeId) const override { return m_Children.Find(nodeId); }
-  using ParentNode::AddChild;
-  using ParentNode::DelChild;
 
   virtual Status Fire(int64_t nowTime);
   virtual bool Cancel();
@@ -33,8 +28,6 @@ class Ability : public ParentNode {
   int64_t FireTime() const { return m_FireTime; }
   int64_t OverTime() const { return m_OverTime; }
   Ptr<fight::Fight> Fight() const;
-  const std::vector<Ref<effect::FightEffect>>& Effects() const { return m_Children.effects; }
-  const std::vector<Ref<limit::FightLimit>>& Limits() const { return m_Children.limits; }
   bool HasMainEffect() const;
 
   void AddToTarget(Ptr<fight::Fight> fight);
@@ -64,7 +57,6 @@ class Ability : public ParentNode {
   void Wait(const Ref<effect::FightEffect>& effect, bool forFireOver);
 
   Weak<fight::Fight> m_Fight;
-  Children m_Children;
   int64_t m_FireTime = 0;
   int64_t m_OverTime = 0;
   std::vector<Ref<effect::FightEffect>> m_WaitingEffectList;

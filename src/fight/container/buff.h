@@ -7,7 +7,7 @@ namespace fight::container {
 /// Effects and limits attached to a fight for a while. Its effects fire once when it is attached; it stays until its
 /// Duration runs out or something removes it. The game clones a template of a buff asset, sets id and Duration, and
 /// attaches the copy.
-class Buff : public ParentNode {
+class Buff : public ContainerNode {
   REFLECTED(Buff);
 
  public:
@@ -15,11 +15,6 @@ class Buff : public ParentNode {
   std::string asset;
 
   Ref<Node> Clone() const override;
-  void AddChild(Nodes nodes) override { m_Children.Add(*this, nodes); }
-  void DelChild(Nodes nodes) override { m_Children.Remove(nodes); }
-  Ptr<Node> GetChild(uint32_t nodeId) const override { return m_Children.Find(nodeId); }
-  using ParentNode::AddChild;
-  using ParentNode::DelChild;
 
   /// 0 or less: the moment of attachment. Moves only the reference point of RemainTime.
   virtual int64_t StartTime() const { return m_RequestedStartTime; }
@@ -31,8 +26,6 @@ class Buff : public ParentNode {
   virtual int64_t RemainTime() const;
 
   Ptr<fight::Fight> Fight() const;
-  const std::vector<Ref<effect::FightEffect>>& Effects() const { return m_Children.effects; }
-  const std::vector<Ref<limit::FightLimit>>& Limits() const { return m_Children.limits; }
 
   void AddToTarget(Ptr<fight::Fight> fight);
   void RemoveFromTarget();
@@ -47,7 +40,6 @@ class Buff : public ParentNode {
   int64_t m_RequestedStartTime = 0;
   int64_t m_Duration = 0;
   Weak<fight::Fight> m_Fight;
-  Children m_Children;
   uint32_t m_Timer = 0;
   int64_t m_StartTime = 0;
 };

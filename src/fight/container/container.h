@@ -5,7 +5,7 @@
 
 namespace fight::container {
 
-/// The children of a container node. Not a node itself: abilities and buffs each hold one.
+/// The children of a container node.
 class Children {
  public:
   std::vector<Ref<effect::FightEffect>> effects;
@@ -21,6 +21,22 @@ class Children {
 
  private:
   void Place(ParentNode& owner, const Ref<effect::FightEffect>& effect);
+};
+
+/// The base of abilities and buffs: a parent node whose children are its effects and limits.
+class ContainerNode : public ParentNode {
+ public:
+  void AddChild(Nodes nodes) override { m_Children.Add(*this, nodes); }
+  void DelChild(Nodes nodes) override { m_Children.Remove(nodes); }
+  Ptr<Node> GetChild(uint32_t nodeId) const override { return m_Children.Find(nodeId); }
+  using ParentNode::AddChild;
+  using ParentNode::DelChild;
+
+  const std::vector<Ref<effect::FightEffect>>& Effects() const { return m_Children.effects; }
+  const std::vector<Ref<limit::FightLimit>>& Limits() const { return m_Children.limits; }
+
+ protected:
+  Children m_Children;
 };
 
 }  // namespace fight::container

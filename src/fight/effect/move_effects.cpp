@@ -118,8 +118,30 @@ void StepLine(Mover& mover, Vec2 t) {
   mover.m_Direction = dir;
 }
 
+/// A mover that drives the entity's 2D body, found when it is initialised.
+template <class Base>
+class BodyMover : public Base, public IUpdate {
+ protected:
+  /// The start of a fire that may go ahead: not yet at the goal, and standing still.
+  bool Start(PhysicsBody& body, int64_t nowTime) {
+    Base::SetState(false);
+    body.SetVelocity({});
+    return FightEffect::Fire(nowTime);
+  }
+  /// The end of a run: the base's, then the body stands still.
+  bool Stop() {
+    if (!Base::Over()) return false;
+    if (Ptr<PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({});
+    return true;
+  }
+  void Initialize() override { m_Rigidbody2D = FindBody(*this); }
+  void Dispose() override { m_Rigidbody2D.Reset(); }
+
+  Weak<PhysicsBody> m_Rigidbody2D;
+};
+
 /// Straight to a goal object.
-class FightEffectMoveToTargetByLine : public FightEffectMoveToTarget, public IUpdate {
+class FightEffectMoveToTargetByLine : public BodyMover<FightEffectMoveToTarget> {
   REFLECTED(FightEffectMoveToTargetByLine);
 
  public:
@@ -130,16 +152,13 @@ class FightEffectMoveToTargetByLine : public FightEffectMoveToTarget, public IUp
   bool Fire(int64_t nowTime) override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
     if (!body || !Target() || !CanFire()) return false;
-    SetState(false);
     m_LastPosition.reset();
-    body->SetVelocity({});
-    return FightEffect::Fire(nowTime);
+    return Start(*body, nowTime);
   }
   bool Over() override {
-    if (!FightEffectMoveToTarget::Over()) return false;
+    if (!Stop()) return false;
     m_LastPosition.reset();
     m_Direction = {};
-    if (Ptr<PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({});
     return true;
   }
   void Update() override {
@@ -156,9 +175,8 @@ class FightEffectMoveToTargetByLine : public FightEffectMoveToTarget, public IUp
   }
 
  protected:
-  void Initialize() override { m_Rigidbody2D = FindBody(*this); }
   void Dispose() override {
-    m_Rigidbody2D.Reset();
+    BodyMover::Dispose();
     m_Direction = {};
     m_Target.Reset();
     m_LastPosition.reset();
@@ -168,13 +186,12 @@ class FightEffectMoveToTargetByLine : public FightEffectMoveToTarget, public IUp
   template <class Mover>
   friend void StepLine(Mover& mover, Vec2 t);
 
-  Weak<PhysicsBody> m_Rigidbody2D;
   Vec2 m_Direction;
   std::optional<Vec3> m_LastPosition;
 };
 
 /// Straight to a goal position, which must be given again for every run.
-class FightEffectMoveToTargetPositionByLine : public FightEffectMoveToTargetPosition, public IUpdate {
+class FightEffectMoveToTargetPositionByLine : public BodyMover<FightEffectMoveToTargetPosition> {
   REFLECTED(FightEffectMoveToTargetPositionByLine);
 
  public:
@@ -187,17 +204,14 @@ class FightEffectMoveToTargetPositionByLine : public FightEffectMoveToTargetPosi
   bool Fire(int64_t nowTime) override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
     if (!m_MoveState || !body || !CanFire()) return false;
-    SetState(false);
     m_LastPosition.reset();
-    body->SetVelocity({});
-    return FightEffect::Fire(nowTime);
+    return Start(*body, nowTime);
   }
   bool Over() override {
-    if (!FightEffectMoveToTargetPosition::Over()) return false;
+    if (!Stop()) return false;
     m_MoveState = false;
     m_LastPosition.reset();
     m_Direction = {};
-    if (Ptr<PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({});
     return true;
   }
   void Update() override {
@@ -213,9 +227,8 @@ class FightEffectMoveToTargetPositionByLine : public FightEffectMoveToTargetPosi
   }
 
  protected:
-  void Initialize() override { m_Rigidbody2D = FindBody(*this); }
   void Dispose() override {
-    m_Rigidbody2D.Reset();
+    BodyMover::Dispose();
     m_Direction = {};
     m_LastPosition.reset();
     m_TargetPosition = {};
@@ -226,7 +239,6 @@ class FightEffectMoveToTargetPositionByLine : public FightEffectMoveToTargetPosi
   template <class Mover>
   friend void StepLine(Mover& mover, Vec2 t);
 
-  Weak<PhysicsBody> m_Rigidbody2D;
   bool m_MoveState = false;
   Vec2 m_Direction;
   Vec2 m_TargetPosition;
@@ -234,7 +246,7 @@ class FightEffectMoveToTargetPositionByLine : public FightEffectMoveToTargetPosi
 };
 
 /// Circles in to a goal on a shrinking ellipse: `factor` turns per world unit travelled, clockwise.
-class FightEffectMoveToTargetByHelical : public FightEffectMoveToTarget, public IUpdate {
+class FightEffectMoveToTargetByHelical : public BodyMover<FightEffectMoveToTarget> {
   REFLECTED(FightEffectMoveToTargetByHelical);
 
  public:
@@ -247,16 +259,10 @@ class FightEffectMoveToTargetByHelical : public FightEffectMoveToTarget, public 
   bool Fire(int64_t nowTime) override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
     if (!CanFire() || !body || !Target()) return false;
-    SetState(false);
     m_LastAngle.reset();
-    body->SetVelocity({});
-    return FightEffect::Fire(nowTime);
+    return Start(*body, nowTime);
   }
-  bool Over() override {
-    if (!FightEffectMoveToTarget::Over()) return false;
-    if (Ptr<PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({});
-    return true;
-  }
+  bool Over() override { return Stop(); }
   void Update() override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
     Ptr<fight::Fight> fight = Fight();
@@ -299,9 +305,8 @@ class FightEffectMoveToTargetByHelical : public FightEffectMoveToTarget, public 
   }
 
  protected:
-  void Initialize() override { m_Rigidbody2D = FindBody(*this); }
   void Dispose() override {
-    m_Rigidbody2D.Reset();
+    BodyMover::Dispose();
     m_Target.Reset();
     m_LastAngle.reset();
   }
@@ -313,7 +318,6 @@ class FightEffectMoveToTargetByHelical : public FightEffectMoveToTarget, public 
     body.GetTransform()->SetPosition({position.x, position.y, now.z});
   }
 
-  Weak<PhysicsBody> m_Rigidbody2D;
   std::optional<float> m_LastAngle;
 };
 

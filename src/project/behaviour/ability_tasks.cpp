@@ -129,64 +129,66 @@ class FireAbilityAction : public engine::ActionTask {
 };
 DESCRIBE(FireAbilityAction, "Project.Behaviour").Field(FIELD(abilityId), "要释放的技能编号");
 
-/// Fires the ability and succeeds once it has fired, without waiting for its end.
-class SpriteFireAbility : public FireAbilityAction {
-  REFLECTED(SpriteFireAbility);
+/// A fire that follows its ability over several ticks: each run takes its first step at the start, and `m_State`
+/// says whether this run has fired yet. Without the ability a step fails.
+class FollowedFire : public FireAbilityAction {
+ protected:
+  virtual TaskStatus Step(Ability& ability) = 0;
 
   void OnStart() override {
     m_State = false;
-    Step();
+    Next();
   }
-  TaskStatus OnTick() override { return Step(); }
-  TaskStatus Step() {
+  TaskStatus OnTick() override { return Next(); }
+
+  bool m_State = false;
+
+ private:
+  TaskStatus Next() {
     TaskStatus otherwise;
     const Ptr<Ability> ability = Find(otherwise);
-    if (!ability) return TaskStatus::Failure;
-    if (m_State) return ability->FireState() && ability->WaitingState() ? TaskStatus::Running : TaskStatus::Success;
-    if (ability->FireState() && !ability->CanFire()) {
+    return ability ? Step(*ability) : TaskStatus::Failure;
+  }
+};
+
+/// Fires the ability and succeeds once it has fired, without waiting for its end.
+class SpriteFireAbility : public FollowedFire {
+  REFLECTED(SpriteFireAbility);
+
+  TaskStatus Step(Ability& ability) override {
+    if (m_State) return ability.FireState() && ability.WaitingState() ? TaskStatus::Running : TaskStatus::Success;
+    if (ability.FireState() && !ability.CanFire()) {
       m_State = true;
       return TaskStatus::Success;
     }
-    const Ability::Status fired = ability->Fire(NowMilliseconds());
+    const Ability::Status fired = ability.Fire(NowMilliseconds());
     if (fired == Ability::Status::Fail) return TaskStatus::Failure;
     m_State = true;
     return fired == Ability::Status::Waiting ? TaskStatus::Running : TaskStatus::Success;
   }
-
-  bool m_State = false;
 };
 DESCRIBE(SpriteFireAbility, "Project.Behaviour").With(engine::TaskDescription{"释放精灵指定的技能。"});
 
 /// Fires the ability and runs until it has ended.
-class SpriteFireAbilityForWaitOver : public FireAbilityAction {
+class SpriteFireAbilityForWaitOver : public FollowedFire {
   REFLECTED(SpriteFireAbilityForWaitOver);
 
-  void OnStart() override {
-    m_State = false;
-    Step();
-  }
-  TaskStatus OnTick() override { return Step(); }
-  TaskStatus Step() {
-    TaskStatus otherwise;
-    const Ptr<Ability> ability = Find(otherwise);
-    if (!ability) return TaskStatus::Failure;
+  TaskStatus Step(Ability& ability) override {
     if (m_State) {
-      if (ability->FireState() && (ability->WaitingState() || !ability->CanFire())) return TaskStatus::Running;
-      ability->Over();
+      if (ability.FireState() && (ability.WaitingState() || !ability.CanFire())) return TaskStatus::Running;
+      ability.Over();
       return TaskStatus::Success;
     }
-    if (!ability->FireState() || ability->CanFire()) {
-      const Ability::Status fired = ability->Fire(NowMilliseconds());
+    if (!ability.FireState() || ability.CanFire()) {
+      const Ability::Status fired = ability.Fire(NowMilliseconds());
       if (fired == Ability::Status::Fail) return TaskStatus::Failure;
       m_State = true;
       if (fired == Ability::Status::Waiting) return TaskStatus::Running;
     } else {
       m_State = true;
     }
-    return ability->FireState() ? TaskStatus::Running : TaskStatus::Success;
+    return ability.FireState() ? TaskStatus::Running : TaskStatus::Success;
   }
-
-  bool m_State = false;
 };
 DESCRIBE(SpriteFireAbilityForWaitOver, "Project.Behaviour")
     .With(engine::TaskDescription{"释放精灵指定的技能并等待技能释放结束。"});

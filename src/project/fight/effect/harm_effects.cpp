@@ -79,9 +79,8 @@ void FightEffectHarm::OverAfterDeath(Ptr<fight::Fight> target) {
 }
 
 void FightEffectHarmNormal::AttackEnd(Ptr<fight::Fight> target) {
-  if (!m_AttackState || !target) return;
-  ShowNumber(target);
-  if (overAfterTargetDeath) OverAfterDeath(target);
+  if (!Landed(target)) return;
+  CloseHit(target, overAfterTargetDeath);
   if (const Ptr<fight::Fight> own = Fight(); own && !OnMosAttack.Empty()) OnMosAttack.Raise(own, target);
 }
 
@@ -124,10 +123,9 @@ class FightEffectHarmSprite : public FightEffectHarm {
     if (chance && chance->Value() >= 1) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
   }
   void AttackEnd(Ptr<fight::Fight> target) override {
-    if (!m_AttackState || !target) return;
+    if (!Landed(target)) return;
     if (Above0(target, Code::STIFFNESS)) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
-    ShowNumber(target);
-    if (overAfterTargetDeath) OverAfterDeath(target);
+    CloseHit(target, overAfterTargetDeath);
   }
 };
 
@@ -137,11 +135,8 @@ class FightEffectHarmTree : public FightEffectHarm {
  public:
   bool overAfterTargetDeath = false;
 
-  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
   void AttackEnd(Ptr<fight::Fight> target) override {
-    if (!m_AttackState || !target) return;
-    ShowNumber(target);
-    if (overAfterTargetDeath) OverAfterDeath(target);
+    if (Landed(target)) CloseHit(target, overAfterTargetDeath);
   }
 };
 
@@ -152,14 +147,15 @@ class FightEffectHarmMineral : public FightEffectHarm {
  public:
   bool overAfterTargetDeath = false;
 
-  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
   void AttackEnd(Ptr<fight::Fight> target) override {
-    if (!m_AttackState || !target) return;
-    ShowNumber(target);
-    if (!overAfterTargetDeath) return;
+    if (Landed(target)) CloseHit(target, overAfterTargetDeath && YieldsPackages(target));
+  }
+
+ private:
+  static bool YieldsPackages(Ptr<fight::Fight> target) {
     const Ptr<SpriteAlive> sprite = SpriteUnder(target);
     const auto row = sprite ? FightSpriteTable::Get(sprite->spriteId) : nullptr;
-    if (row && !row->package.empty()) OverAfterDeath(target);
+    return row && !row->package.empty();
   }
 };
 
@@ -169,9 +165,8 @@ class FightEffectHarmInteract : public FightEffectHarm {
 
  public:
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
   void AttackEnd(Ptr<fight::Fight> target) override {
-    if (!m_AttackState || !target) return;
+    if (!Landed(target)) return;
     const Ptr<SpriteAlive> sprite = SpriteUnder(target);
     const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
     if (!sprite || !persistence || !HasUnarmedOutput(sprite->Owner())) return;
@@ -180,7 +175,7 @@ class FightEffectHarmInteract : public FightEffectHarm {
 };
 
 void FightEffectHarmCollection::AttackEnd(Ptr<fight::Fight> target) {
-  if (!m_AttackState || !target) return;
+  if (!Landed(target)) return;
   const Ptr<SpriteAlive> sprite = SpriteOf(target);
   if (!sprite) return;
   const Ptr<SceneTid> marker = ReportSceneOf(sprite);

@@ -21,14 +21,23 @@ class FightEffectHarm : public fight::effect::FightEffect, public fight::IAttack
 
  public:
   std::span<const TypeInfo* const> BeforeAt() const override;
+  /// One hit when the pairing opens.
+  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
 
  protected:
   /// One hit while firing; says whether it landed.
   bool Hit(Ptr<fight::Fight> target);
+  /// Whether the pairing that `target` closes opened with a hit that landed.
+  bool Landed(Ptr<fight::Fight> target) const { return m_AttackState && target; }
   /// The harm number, when the hit did harm.
   void ShowNumber(Ptr<fight::Fight> target);
   /// Cancels the ability once the fight's attack-end walk is over, when the target has died.
   void OverAfterDeath(Ptr<fight::Fight> target);
+  /// The close of a landed hit: the harm number, and with `overAfterDeath` the end of the ability at a death.
+  void CloseHit(Ptr<fight::Fight> target, bool overAfterDeath) {
+    ShowNumber(target);
+    if (overAfterDeath) OverAfterDeath(target);
+  }
 
   /// The last AttackBegin landed its hit.
   bool m_AttackState = false;
@@ -45,7 +54,6 @@ class FightEffectHarmNormal : public FightEffectHarm {
   static inline Event<Ptr<fight::Fight>, Ptr<fight::Fight>> OnMosAttack;
 
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
   void AttackEnd(Ptr<fight::Fight> target) override;
 };
 
@@ -60,7 +68,6 @@ class FightEffectHarmCollection : public FightEffectHarm {
   /// The collected sprite and what the hit yields.
   static inline Event<Ptr<SpriteAlive>, const std::vector<pb::resource>&> OnCollectEnd;
 
-  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
   void AttackEnd(Ptr<fight::Fight> target) override;
 
  private:

@@ -34,7 +34,23 @@ Ref<orvanta::Resource> FromContainer(int64_t uid, Tid container) {
   return manager ? manager->GetResourceFromContainer(uid, container) : nullptr;
 }
 
+Ref<orvanta::Resource> FromEquipment(int64_t uid) {
+  const Ptr<ResourceManager> manager = ResourceManager::Instance();
+  const Ref<ResourceContainer> equipment =
+      manager ? manager->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
+  return equipment ? equipment->SelectByUid(uid) : nullptr;
+}
+
 }  // namespace
+
+bool FightLimitWear::Check() {
+  const Ref<Int64> uid = GetDynamicProperty<Int64>();
+  if (!uid) {
+    ResetFightAttr(nullptr);
+    return false;
+  }
+  return CheckWorn(uid->Value());
+}
 
 Ref<Object> FightLimitWear::DynamicProperty() const {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
@@ -79,26 +95,14 @@ class FightLimitWearUtensil : public FightLimitWear {
  public:
   int64_t utensilType = 0;
 
-  bool Check() override {
-    const Ref<Int64> uid = GetDynamicProperty<Int64>();
-    if (!uid) {
-      ResetFightAttr(nullptr);
-      return false;
-    }
+ protected:
+  bool CheckWorn(int64_t uid) override {
     const Ptr<ResourceManager> manager = ResourceManager::Instance();
-    const Ref<orvanta::Resource> item = manager ? manager->GetResource(uid->Value()) : nullptr;
+    const Ref<orvanta::Resource> item = manager ? manager->GetResource(uid) : nullptr;
     if (!item || !HasType(*item, utensilType)) return false;
-    const Ref<orvanta::Resource> worn = FromEquipment(uid->Value());
+    const Ref<orvanta::Resource> worn = FromEquipment(uid);
     ResetFightAttr(worn);
     return static_cast<bool>(worn);
-  }
-
- private:
-  static Ref<orvanta::Resource> FromEquipment(int64_t uid) {
-    const Ptr<ResourceManager> manager = ResourceManager::Instance();
-    const Ref<ResourceContainer> equipment =
-        manager ? manager->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
-    return equipment ? equipment->SelectByUid(uid) : nullptr;
   }
 };
 
@@ -106,17 +110,9 @@ class FightLimitWearUtensil : public FightLimitWear {
 class FightLimitWearWeapon : public FightLimitWear {
   REFLECTED(FightLimitWearWeapon);
 
- public:
-  bool Check() override {
-    const Ref<Int64> uid = GetDynamicProperty<Int64>();
-    if (!uid) {
-      ResetFightAttr(nullptr);
-      return false;
-    }
-    const Ptr<ResourceManager> manager = ResourceManager::Instance();
-    const Ref<ResourceContainer> equipment =
-        manager ? manager->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
-    const Ref<orvanta::Resource> item = equipment ? equipment->SelectByUid(uid->Value()) : nullptr;
+ protected:
+  bool CheckWorn(int64_t uid) override {
+    const Ref<orvanta::Resource> item = FromEquipment(uid);
     ResetFightAttr(item);
     if (!item) return false;
     const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
@@ -129,14 +125,9 @@ class FightLimitWearWeapon : public FightLimitWear {
 class FightLimitWearUtensilForToolBall : public FightLimitWear {
   REFLECTED(FightLimitWearUtensilForToolBall);
 
- public:
-  bool Check() override {
-    const Ref<Int64> uid = GetDynamicProperty<Int64>();
-    if (!uid) {
-      ResetFightAttr(nullptr);
-      return false;
-    }
-    const Ref<orvanta::Resource> ball = FromContainer(uid->Value(), ResourceContainerCode::EQUIPMENT);
+ protected:
+  bool CheckWorn(int64_t uid) override {
+    const Ref<orvanta::Resource> ball = FromContainer(uid, ResourceContainerCode::EQUIPMENT);
     if (!ball || !HasType(*ball, ResourceTypeCode::TOOL_BALL)) return false;
     const Ref<Int64> durability = As<Int64>(ball->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
     if (!durability || durability->Value() <= 0) return false;

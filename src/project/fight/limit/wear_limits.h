@@ -21,7 +21,12 @@ class FightLimitWear : public fight::limit::FightLimit {
   /// (never below 0) and puts the new one's on. An item of the same tid changes nothing.
   static void ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resource> resource);
 
+  /// Without a worn uid the player wears nothing, and the check fails.
+  bool Check() override;
+
  protected:
+  /// The check for the worn item of that uid.
+  virtual bool CheckWorn(int64_t uid) = 0;
   /// The property of the first entity of `entityTid`, when it is a T.
   template <class T>
   Ref<T> GetDynamicProperty() const {

@@ -38,26 +38,6 @@ void SpriteEntityLink::End(Component& sprite, ISpriteEntityLinked& linked) {
   ISpriteEntityLinked::UnRegister(&linked);
 }
 
-void SpriteBuilding::OnFirstFrame() {
-  m_Link.Start(*this, *this);
-  SpriteAlive::OnFirstFrame();
-}
-
-void SpriteBuilding::OnDestroyed() {
-  m_Link.End(*this, *this);
-  SpriteAlive::OnDestroyed();
-}
-
-void SpriteResourcePointForInteract::OnFirstFrame() {
-  m_Link.Start(*this, *this);
-  SpriteResourcePoint::OnFirstFrame();
-}
-
-void SpriteResourcePointForInteract::OnDestroyed() {
-  m_Link.End(*this, *this);
-  SpriteResourcePoint::OnDestroyed();
-}
-
 void SpriteImmortalTree::OnHpChange(Ptr<Object>, const int64_t& oldHp, const int64_t& hp) {
   if (oldHp <= 0 || hp >= 1 || !Active()) return;
   ColliderStateIgnoreDeath = true;

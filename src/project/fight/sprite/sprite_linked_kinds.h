@@ -25,36 +25,35 @@ class SpriteEntityLink {
   Weak<DPEntityBase> m_Provider;
 };
 
-/// A building bound to a logic entity.
-class SpriteBuilding : public SpriteAlive, public IDataRendering, public ISpriteEntityLinked {
-  REFLECTED(SpriteBuilding);
-
+/// A sprite of class `Base` bound to a logic entity.
+template <class Base>
+class EntityLinkedOf : public Base, public IDataRendering, public ISpriteEntityLinked {
  public:
   void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override { m_Link.Refresh(*this); }
   Ref<Int64> EntityUid() const { return m_Link.EntityUid; }
 
  protected:
-  void OnFirstFrame() override;
-  void OnDestroyed() override;
+  void OnFirstFrame() override {
+    m_Link.Start(*this, *this);
+    Base::OnFirstFrame();
+  }
+  void OnDestroyed() override {
+    m_Link.End(*this, *this);
+    Base::OnDestroyed();
+  }
 
  private:
   SpriteEntityLink m_Link;
 };
 
+/// A building bound to a logic entity.
+class SpriteBuilding : public EntityLinkedOf<SpriteAlive> {
+  REFLECTED(SpriteBuilding);
+};
+
 /// A resource point bound to a logic entity.
-class SpriteResourcePointForInteract : public SpriteResourcePoint, public IDataRendering, public ISpriteEntityLinked {
+class SpriteResourcePointForInteract : public EntityLinkedOf<SpriteResourcePoint> {
   REFLECTED(SpriteResourcePointForInteract);
-
- public:
-  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override { m_Link.Refresh(*this); }
-  Ref<Int64> EntityUid() const { return m_Link.EntityUid; }
-
- protected:
-  void OnFirstFrame() override;
-  void OnDestroyed() override;
-
- private:
-  SpriteEntityLink m_Link;
 };
 
 /// A resource point that never stays dead: a fall of its hit points to 0 passes it through death and back at once,

@@ -25,6 +25,25 @@ void SetRenderers(Ptr<SceneObject> tip, bool enabled) {
 
 }  // namespace
 
+void SpriteTip::LoadTip(const std::string& templateName) {
+  if (!m_Sprite) m_Sprite = FindComponent<SpriteAlive>();
+  const Ptr<SpriteAlive> sprite = m_Sprite;
+  const Ptr<Transform> parent = tipPoint                   ? Ptr<Transform>(tipPoint)
+                                : sprite && sprite->Root() ? sprite->Root()->GetTransform()
+                                                           : GetTransform();
+  m_LoadingState = true;
+  AssetManager::InstantiateAssetAsync(templateName, Callback<void(Ptr<SceneObject>)>(this, &SpriteTip::OnTipLoaded),
+                                      parent->Owner());
+}
+
+void SpriteTip::PlaceTip(Ptr<SceneObject> tip) {
+  tip->GetTransform()->SetLocalPosition({});
+  tip->SetActive(true);
+  SetRenderers(tip, m_RenderState);
+  m_TipObject = tip;
+  m_LoadingState = false;
+}
+
 void SpriteNameTip::OnEnabled() {
   m_Sprite = FindComponent<SpriteAlive>();
   m_InteractionChange = SpriteInInteraction::Changed.Subscribe(this, &Self::OnInteractionChange);
@@ -46,14 +65,7 @@ void SpriteNameTip::SetNameTipRenderState(bool state) {
     SetRenderers(tip, state);
     return;
   }
-  if (!m_Sprite) m_Sprite = FindComponent<SpriteAlive>();
-  const Ptr<SpriteAlive> sprite = m_Sprite;
-  const Ptr<Transform> parent = tipPoint                   ? Ptr<Transform>(tipPoint)
-                                : sprite && sprite->Root() ? sprite->Root()->GetTransform()
-                                                           : GetTransform();
-  m_LoadingState = true;
-  AssetManager::InstantiateAssetAsync(nameTipTemplate, Callback<void(Ptr<SceneObject>)>(this, &Self::OnTipLoaded),
-                                      parent->Owner());
+  LoadTip(nameTipTemplate);
 }
 
 void SpriteNameTip::OnTipLoaded(Ptr<SceneObject> tip) {
@@ -69,11 +81,7 @@ void SpriteNameTip::OnTipLoaded(Ptr<SceneObject> tip) {
   if (sprite && receiver->spriteUid) receiver->spriteUid->SetValue(int64_t{sprite->uidInScene});
   if (const Ptr<SpriteBuilding> building = As<SpriteBuilding>(sprite); building && receiver->entityId)
     receiver->entityId->SetValue(building->EntityUid()->Value());
-  tip->GetTransform()->SetLocalPosition({});
-  tip->SetActive(true);
-  SetRenderers(tip, m_RenderState);
-  m_TipObject = tip;
-  m_LoadingState = false;
+  PlaceTip(tip);
 }
 
 // The favour tip.
@@ -171,24 +179,13 @@ void SpriteFavorTip::SetFavorTipRenderState(bool state, double oldValue, double 
     WriteValues(tip);
     return;
   }
-  if (!m_Sprite) m_Sprite = FindComponent<SpriteAlive>();
-  const Ptr<SpriteAlive> sprite = m_Sprite;
-  const Ptr<Transform> parent = tipPoint                   ? Ptr<Transform>(tipPoint)
-                                : sprite && sprite->Root() ? sprite->Root()->GetTransform()
-                                                           : GetTransform();
-  m_LoadingState = true;
-  AssetManager::InstantiateAssetAsync(favorTemplate, Callback<void(Ptr<SceneObject>)>(this, &Self::OnTipLoaded),
-                                      parent->Owner());
+  LoadTip(favorTemplate);
 }
 
 void SpriteFavorTip::OnTipLoaded(Ptr<SceneObject> tip) {
   if (!tip) return;
   WriteValues(tip);
-  tip->GetTransform()->SetLocalPosition({});
-  tip->SetActive(true);
-  SetRenderers(tip, m_RenderState);
-  m_TipObject = tip;
-  m_LoadingState = false;
+  PlaceTip(tip);
 }
 
 void SpriteNameTipExtension::SetNameTipRenderState(Ptr<SpriteBase> sprite, bool state) {
