@@ -29,8 +29,8 @@ MEMBER = re.compile(
 )
 # Definitions that still stand away from their class, each until its class and it share a folder.
 WAITING = {
-    ("src/engine/render/loading/image_files.cpp", "TextureFilter"),
-    ("src/engine/render/loading/image_files.cpp", "TextureWrap"),
+    ("src/display/render/loading/image_files.cpp", "TextureFilter"),
+    ("src/display/render/loading/image_files.cpp", "TextureWrap"),
     ("src/project/data_provider/sprites/interaction.cpp", "DPSpriteInteractionInstanceId"),
     ("src/project/data_renderer/ui/screens.cpp", "TopDisplay"),
     ("src/project/fight/sprite/sprite_alive.cpp", "InteractionTagForSprite"),
