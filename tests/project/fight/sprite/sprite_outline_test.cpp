@@ -1,7 +1,6 @@
 #include "project/fight/sprite/sprite_outline.h"
 
 #include "display/render/components/camera.h"
-#include "project/data_provider/dp_sprite_interaction_instance_id.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "project/table/fight.schema.h"
