@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "binding/base/value_types.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
 

@@ -1,6 +1,6 @@
 // A sprite's table id and the uid of the entity that it is bound to.
+#include "binding/base/data_provider_of.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

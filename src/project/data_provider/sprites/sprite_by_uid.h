@@ -1,10 +1,10 @@
 // Sprites that providers name by their uid in a scene, and the triggers of sprites.
 #pragma once
 
+#include "binding/base/data_provider.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

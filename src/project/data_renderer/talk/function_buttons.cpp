@@ -1,4 +1,9 @@
 // The talk window's function buttons: what a line offers to do besides talking, one button for each.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/layout/layout.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -8,11 +13,6 @@
 #include "project/function/scene_holders.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

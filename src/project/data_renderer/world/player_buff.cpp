@@ -1,4 +1,6 @@
 // The player's buffs from the tables: one for the scene it is in, and one for the food it ate last.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
 #include "engine/scene/scene_object.h"
 #include "fight/asset/nodes_asset.h"
 #include "fight/container/buff.h"
@@ -15,8 +17,6 @@
 #include "project/table/fight.schema.h"
 #include "project/table/food.schema.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
 
 namespace project {
 

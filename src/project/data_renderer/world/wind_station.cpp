@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -14,7 +15,6 @@
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/wind_station.h"
 #include "project/utility/polygon_utility.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -2,7 +2,7 @@
 #include "display/physics/colliders.h"
 #include "fight/component/trigger_attach_2d.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

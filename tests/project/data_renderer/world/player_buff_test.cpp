@@ -8,8 +8,8 @@
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 // The system clipboard, apart: its header names a class that the binding layer's inputs share a name with.
+#include "binding/base/data_consumer.h"
 #include "display/input/input.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 
