@@ -6,7 +6,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/task/task_manager.h"
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"

@@ -3,7 +3,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/navigation/navigation_modifier.h"
 #include "display/render/components/camera.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"

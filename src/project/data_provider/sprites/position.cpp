@@ -3,7 +3,7 @@
 #include "binding/base/delayed_binding.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/collider.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_player.h"

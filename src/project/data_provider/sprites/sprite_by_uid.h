@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 

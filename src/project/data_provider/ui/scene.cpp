@@ -6,7 +6,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/common.h"

@@ -3,7 +3,7 @@
 #include "binding/base/data_provider_of.h"
 #include "display/animation/animator.h"
 #include "display/skeleton/skeleton_player.h"
-#include "fight/component/animator_event.h"
+#include "fight_scene/component/animator_event.h"
 #include "project/common.h"
 
 namespace project {
