@@ -8,7 +8,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ORDER = re.search(r"set\(ISLAND_LIBRARIES ([^)]+)\)", (ROOT / "CMakeLists.txt").read_text()).group(1).split()
-STRANGERS = {("fight", "tarnwick")}
+STRANGERS = {("fight", "tarnwick"), ("fight", "binding"), ("fight_scene", "tarnwick"), ("fight_scene", "binding")}
 THIRD_PARTY = re.compile(
     r"(asio|box2d|CLI|curl|fmt|freetype|GLES3|google|nlohmann|openssl|polyclipping|recastnavigation|SDL2|spdlog|unicode)/"
     r"|(asio\.hpp|ft2build\.h|SDL\w*\.h|simdjson\.h|sqlite3\.h|zip\.h)$"

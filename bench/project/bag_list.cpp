@@ -1,9 +1,9 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
 #include "project/data_provider/ui/bag_resource_list.h"
+#include "support/binding/screen_test.h"
 #include "support/figure.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "base/system/clock.h"
 #include "project/automation/automation_fixture.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/frame/frame.h"
 #include "project/common.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/frame/frame.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "base/system/clock.h"
 #include "project/data_renderer/ui/resource_obtain_animation.h"
+#include "support/binding/screen_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,15 +1,15 @@
+#include "binding/provider/entity/entity_provider.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "display/window/window.h"
 #include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/figure.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/scene_world.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
 namespace project {
 

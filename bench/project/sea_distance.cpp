@@ -11,8 +11,8 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/fight.schema.h"
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

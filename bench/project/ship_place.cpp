@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
@@ -8,10 +9,9 @@
 #include "project/isometric/illegal_area.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/ships.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

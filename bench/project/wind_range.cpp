@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 #include "project/data_renderer/world/build_grid.h"
@@ -6,10 +7,9 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/table/fight.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/frame/frame.h"
@@ -8,9 +9,8 @@
 #include "project/isometric/illegal_area.h"
 #include "project/isometric/ship_display.h"
 #include "project/scene/scene_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -3,9 +3,9 @@
 #include "core/utility/engine_life_state_utility.h"
 #include "engine/assets/field_reader.h"
 #include "engine/scene/instantiate.h"
+#include "forms/form/form_root.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
-#include "orvanta/form/form_root.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/base_utility.h"
 

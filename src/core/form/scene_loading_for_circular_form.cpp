@@ -2,8 +2,8 @@
 
 #include "display/render/components/camera.h"
 #include "engine/frame/frame.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"

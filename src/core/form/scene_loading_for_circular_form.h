@@ -3,7 +3,7 @@
 #include "core/common.h"
 #include "display/render/components/renderer.h"
 #include "display/ui/graphics/image.h"
-#include "orvanta/form/form.h"
+#include "forms/form/form.h"
 
 namespace core {
 

@@ -7,8 +7,8 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/sdk/crash_reporter.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/base/singleton_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 

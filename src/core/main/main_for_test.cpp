@@ -1,7 +1,7 @@
+#include "binding/base/data_binding.h"
 #include "core/main/entry_component.h"
 #include "engine/assets/package.h"
 #include "orvanta/asset/asset_manager.h"
-#include "tarnwick/data_rendering/base/data_binding.h"
 
 namespace core {
 

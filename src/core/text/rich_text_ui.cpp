@@ -4,7 +4,7 @@
 #include "core/text/rich_text_tags.h"
 #include "display/ui/layout/size_fitter.h"
 #include "engine/sdk/platform.h"
-#include "orvanta/touch/triggers.h"
+#include "forms/touch/triggers.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
 #include "core/common.h"
 #include "engine/frame/frame.h"
-#include "orvanta/ui_extension/scroll_view.h"
+#include "forms/ui_extension/scroll_view.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace core {

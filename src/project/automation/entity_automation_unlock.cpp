@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "base/system/fresh_start.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/data_sync_manager.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 #include "tarnwick/table/logic.schema.h"

@@ -1,8 +1,8 @@
 // Any code on the main thread can put a text in front of the player, without knowing the screen that shows it.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,6 +1,6 @@
 #include "project/base/form_pre_open.h"
 
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

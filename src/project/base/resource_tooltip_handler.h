@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "display/audio/sound_components.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

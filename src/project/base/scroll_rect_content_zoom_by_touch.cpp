@@ -1,5 +1,5 @@
 #include "core/gesture/touch_gestures_manager.h"
-#include "orvanta/ui_extension/scroll_rect.h"
+#include "forms/ui_extension/scroll_rect.h"
 #include "project/common.h"
 
 namespace project {

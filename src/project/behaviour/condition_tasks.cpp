@@ -1,7 +1,7 @@
 // Conditions on game-wide variables, on the player's controls, on the sprite's own life and on its target.
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"

@@ -1,11 +1,12 @@
 // Conditions on what the sprite touches (interaction tags, the nearest sprite of a kind) and on the state of a task.
 #include <optional>
 
+#include "binding/decorator/assert_task_state.h"
 #include "display/physics/collider.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/task/task_manager.h"
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"
@@ -14,7 +15,6 @@
 #include "project/physics/interaction_tag.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/table/sprites.schema.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
 namespace project::behaviour {
 namespace {

@@ -6,7 +6,7 @@
 #include "display/behaviour/behaviour_tree.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/fight/sprite/sprite_player.h"

@@ -8,7 +8,7 @@
 #include "display/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/behaviour/move_tasks.h"

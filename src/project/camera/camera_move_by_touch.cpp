@@ -9,7 +9,7 @@
 #include "display/window/screen.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
-#include "orvanta/touch/touch_util.h"
+#include "forms/touch/touch_util.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/camera/camera_bounds.h"
 

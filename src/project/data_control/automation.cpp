@@ -1,4 +1,6 @@
 // The automation screens' figures: how far storage buildings are, and what a job costs in work points.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/automation/entity_automation_state.h"
@@ -7,8 +9,6 @@
 #include "project/logic/automation/work_points.h"
 #include "project/table/buildings.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

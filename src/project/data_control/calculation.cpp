@@ -1,4 +1,6 @@
 // Controls that derive a few values from one input: equipment use, the management rank, a capsule's flip.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
@@ -6,8 +8,6 @@
 #include "project/scene/scene_manager.h"
 #include "project/singletons/equipment.h"
 #include "project/table/buildings.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

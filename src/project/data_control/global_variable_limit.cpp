@@ -1,9 +1,9 @@
+#include "binding/base/data_consumer.h"
 #include "engine/frame/frame.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
 #include "project/logic/global_variable.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -1,4 +1,8 @@
 // The insect lists: filtered and sorted resources for the insect screen, and uids ordered for a work place.
+#include "binding/base/data_consumer.h"
+#include "binding/base/tid_list.h"
+#include "binding/control/store.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "project/logic/properties.schema.h"
@@ -6,10 +10,6 @@
 #include "project/table/container.schema.h"
 #include "project/table/insects.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/tid_list.h"
-#include "tarnwick/data_rendering/control/store.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -5,7 +5,7 @@
 #include "display/skeleton/world_skeleton.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
 #include "display/skeleton/skin_composer.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
 
 namespace engine {
 class Animator;

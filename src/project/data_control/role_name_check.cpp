@@ -1,9 +1,9 @@
 #include "base/text/text.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/widgets/input_field.h"
 #include "engine/scene/scene_object.h"
 #include "project/base/sensitive_word.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,4 +1,6 @@
 // The world map's island lists, the island an unlocked sea area opens, a store's offer of a resource, and a slider.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
@@ -7,8 +9,6 @@
 #include "project/table/stores.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/ui/slider_for_drag.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,10 @@
 // Controls that fill a list from a search, and that remember which items have been shown.
 #include <set>
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/tid_list.h"
+#include "binding/control/store.h"
+#include "binding/provider/storage/storage.h"
 #include "core/text/rich_text_tags.h"
 #include "display/animation/animator.h"
 #include "display/ui/canvas.h"
@@ -10,10 +14,6 @@
 #include "project/common.h"
 #include "project/logic/global_variable.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/tid_list.h"
-#include "tarnwick/data_rendering/control/store.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

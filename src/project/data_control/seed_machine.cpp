@@ -1,8 +1,8 @@
 // The seed machine's rolling log, and the seed packet whose upgrade ends first.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "project/logic/properties.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,4 +1,6 @@
 // The wardrobe: the selected skin goes into the preview of its part, and worn when owned; a figure shows the preview.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "display/skeleton/skin_composer.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "engine/frame/routine.h"
@@ -7,8 +9,6 @@
 #include "project/logic/global_variable.h"
 #include "project/singletons/player_resource.h"
 #include "project/table/social.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,5 +1,8 @@
 // The soda book's level, the selling area's picks and totals, and the notice of an unlocked formula.
 #include "base/system/fresh_start.h"
+#include "binding/base/data_consumer.h"
+#include "binding/control/store.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_external_action.h"
 #include "orvanta/task/counter/task_counter_manager.h"
@@ -10,9 +13,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/soda_making.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/control/store.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,4 +1,7 @@
 // What a character's dialogue shows of the tasks it is connected to.
+#include "binding/base/data_consumer.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
@@ -8,9 +11,6 @@
 #include "project/talk/sprite_task_completion.h"
 #include "project/talk/talk_manager.h"
 #include "project/task/task_handle_auto_complete_for_main_mission.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

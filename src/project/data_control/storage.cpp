@@ -1,8 +1,8 @@
 // Controls that edit list and map storages when the player clicks, a flag turns true, or a page opens or closes.
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/base/reactions.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/reactions.h"
 
 namespace project {
 

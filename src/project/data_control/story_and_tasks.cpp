@@ -1,4 +1,6 @@
 // Controls that show the state of stories and note achievements as they are met.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
@@ -11,8 +13,6 @@
 #include "project/table/text.schema.h"
 #include "project/talk/talk_manager.h"
 #include "project/task/task_handle_encourager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

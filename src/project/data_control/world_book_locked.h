@@ -1,10 +1,10 @@
 // Announces world books as they unlock, and keeps those not yet shown for the world book's screen.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

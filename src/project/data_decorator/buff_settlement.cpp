@@ -1,7 +1,7 @@
 #include "project/data_decorator/buff_settlement.h"
 
+#include "binding/provider/entity/entity_provider.h"
 #include "project/data_decorator/pulse.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 

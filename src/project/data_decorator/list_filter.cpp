@@ -1,10 +1,10 @@
 // Lists made from other lists. The filters keep the source's own elements and list class, and bring their value up to
 // date in place, so that dependants keep one list and hear only what differs.
+#include "binding/base/value_types.h"
+#include "binding/decorator/decorator.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/decorator/decorator.h"
 
 namespace project {
 

@@ -1,6 +1,6 @@
 // The values that several lists share, kept up to date change by change.
+#include "binding/decorator/decorator.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/decorator/decorator.h"
 
 namespace project {
 

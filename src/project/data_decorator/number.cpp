@@ -1,9 +1,9 @@
 // Bit sets kept in logic properties, and numbers shown as text.
+#include "binding/decorator/decorator.h"
 #include "core/text/number_format.h"
 #include "project/common.h"
 #include "project/data_decorator/number_changed.h"
 #include "project/data_decorator/pulse.h"
-#include "tarnwick/data_rendering/decorator/decorator.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "binding/base/data_provider_of.h"
 #include "project/common.h"
 #include "project/data_decorator/pulse.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 // How many of a bomb stack are left to throw.
+#include "binding/decorator/decorator.h"
 #include "orvanta/resource/resource.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "tarnwick/data_rendering/decorator/decorator.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 // What a display shows of a resource: its icon and lists of resources by type.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/table/resource.schema.h"
 #include "project/table/workshop.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

@@ -1,12 +1,12 @@
 // Whether the player, or some containers, hold what a screen asks for. They follow the inventory without rebuilding:
 // a count change, a new stack and a removed one in any container they count, and a change of a currency they need.
+#include "binding/base/data_provider_of.h"
 #include "engine/frame/application.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/data_provider/resource_count_for_player.h"
 #include "project/table/container.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

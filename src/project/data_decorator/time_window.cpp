@@ -1,7 +1,7 @@
 // The clock as daily and weekly activities show it. The values move with time alone, so each also runs on a timer.
+#include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/time/now_time.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 // How long a flow has been running on each child of an entity, and asset names of sounds.
+#include "binding/provider/entity/entity_provider.h"
+#include "binding/provider/time/now_time.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
-#include "tarnwick/data_rendering/provider/time/now_time.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

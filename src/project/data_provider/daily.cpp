@@ -1,5 +1,6 @@
 #include "base/math/numbers.h"
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider_of.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/base/data_sync_manager.h"
@@ -11,7 +12,6 @@
 #include "project/table/dungeons.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

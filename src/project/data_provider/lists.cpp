@@ -1,8 +1,8 @@
 // Lists put together from other providers, and parts of lists.
+#include "binding/base/data_provider_of.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/list/list_element.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/provider/list/list_element.h"
 
 namespace project {
 

@@ -1,5 +1,7 @@
 // Renderers that tell the red-dot tree what the player has now seen, so that its dots go away. Each makes at most
 // one call into the tree, and none without a value to pass.
+#include "binding/base/data_consumer.h"
+#include "binding/base/leaf_name.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
@@ -7,8 +9,6 @@
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/leaf_name.h"
 
 namespace project {
 namespace {

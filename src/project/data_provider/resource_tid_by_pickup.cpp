@@ -1,6 +1,6 @@
 // The resource the player sprite holds picked up.
+#include "binding/base/data_provider_of.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 // Resources made from tids for screens that show what is in no container, and the tids that a container holds.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

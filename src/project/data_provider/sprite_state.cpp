@@ -1,8 +1,8 @@
 // What a scene sprite shows of itself: visible, drawn, on land.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -2,13 +2,13 @@
 
 #include <mutex>
 
+#include "binding/base/data_provider_of.h"
+#include "binding/base/leaf_name.h"
+#include "binding/base/value_types.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/table/resource.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/leaf_name.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 // The encourager flies up to the player, follows it while it speaks, and flies home.
 #include "base/math/smooth_damp.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/frame/frame.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

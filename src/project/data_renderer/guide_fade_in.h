@@ -1,15 +1,15 @@
 // The guide fade-in of forms, and what the rest of the game may hold guides back with.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "display/audio/sound_components.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/canvas_raycaster.h"
 #include "engine/frame/routine.h"
-#include "orvanta/form/form.h"
+#include "forms/form/form.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,12 +1,12 @@
 // Renderers that act on scene objects: mirrored buildings, groups of components, and form objects over world points.
+#include "binding/renderer/renderer.h"
+#include "binding/renderer/transform.h"
 #include "display/render/components/camera.h"
 #include "display/window/screen.h"
 #include "engine/frame/routine.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "project/common.h"
 #include "project/logic/properties.schema.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
-#include "tarnwick/data_rendering/renderer/transform.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

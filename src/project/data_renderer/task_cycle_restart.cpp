@@ -1,8 +1,8 @@
 // Cycle tasks are taken up again and again: the moment one is over, its instance goes.
+#include "binding/base/data_consumer.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -1,4 +1,6 @@
 // Renderers that move tasks: raising counters to a floor, and the debugging tool that ends a task on this device alone.
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/renderer.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
@@ -13,8 +15,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // The pop-up that tells the player of new tasks and of tasks that can be handed in, and what holds it back.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/frame/routine.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

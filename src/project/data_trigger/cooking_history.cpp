@@ -1,9 +1,9 @@
 // Picking a dish cooked before: its ingredients are looked up among the stacks that the player holds.
+#include "binding/base/reactions.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/reactions.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

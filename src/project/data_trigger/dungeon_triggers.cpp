@@ -1,4 +1,5 @@
 // Dungeons: the player's death inside one, and what the interaction with an entrance does.
+#include "binding/base/data_consumer.h"
 #include "engine/frame/routine.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
@@ -9,7 +10,6 @@
 #include "project/scene/scene_tid.h"
 #include "project/table/dungeons.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

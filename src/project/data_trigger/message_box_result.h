@@ -1,8 +1,8 @@
 #pragma once
 
+#include "binding/base/data_consumer.h"
 #include "project/common.h"
 #include "project/ui/message_box.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

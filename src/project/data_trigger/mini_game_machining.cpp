@@ -1,7 +1,7 @@
 // A step of a mini-game's machine.
+#include "binding/provider/storage/storage.h"
+#include "binding/trigger/trigger.h"
 #include "project/mini_game/mini_game.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
 

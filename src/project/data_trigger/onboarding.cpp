@@ -1,10 +1,10 @@
 // The answer book's onboarding popups.
+#include "binding/provider/storage/storage.h"
+#include "binding/trigger/trigger.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/table/books.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
 

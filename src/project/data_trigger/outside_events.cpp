@@ -1,11 +1,11 @@
 // Triggers of events from outside the binding layer: a message box closing (and the renderer that opens the box), and
 // the time machine's animations.
-#include "orvanta/form/form_manager.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/general/reference.h"
+#include "forms/form/form_manager.h"
 #include "project/common.h"
 #include "project/data_trigger/message_box_result.h"
 #include "project/logic/global_variable.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace project {
 namespace {

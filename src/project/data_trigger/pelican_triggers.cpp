@@ -1,9 +1,12 @@
 // The pelicans that carry express orders: what a tap on one does, and the bubble that says whether the order can go.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/form.h"
+#include "forms/touch/touch_util.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
-#include "orvanta/touch/touch_util.h"
 #include "project/data_provider/resource_count_for_player.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/sprite/sprite_alive.h"
@@ -11,9 +14,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/structure/records/orders.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/form.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

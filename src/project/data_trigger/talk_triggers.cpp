@@ -1,9 +1,15 @@
 // Triggers of the talk window: a talk that ends, a click that goes on, and the interaction key.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/form.h"
+#include "binding/trigger/trigger.h"
 #include "display/audio/sound.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
+#include "forms/touch/touch_util.h"
 #include "orvanta/task/task_manager.h"
-#include "orvanta/touch/touch_util.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/world/world_loading.h"
@@ -11,9 +17,6 @@
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/talk/talk_manager.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/form.h"
-#include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
 

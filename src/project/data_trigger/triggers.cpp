@@ -1,11 +1,11 @@
 // Triggers that run renderers when a status rises, on touches, and when their object is enabled or disabled; and the
 // controls that write storages on the same occasions.
+#include "binding/control/store.h"
+#include "binding/trigger/trigger.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_trigger/conditions.h"
-#include "tarnwick/data_rendering/control/store.h"
-#include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
 

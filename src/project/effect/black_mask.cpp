@@ -2,8 +2,8 @@
 
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
+#include "forms/form/form.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"

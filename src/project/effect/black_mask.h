@@ -1,12 +1,12 @@
 // A full-screen fade to black that hides what the game changes, runs a list of effects while black, and fades back.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/form.h"
 #include "display/ui/graphic.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/form.h"
 
 namespace project {
 

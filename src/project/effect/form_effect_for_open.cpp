@@ -7,7 +7,7 @@
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/scroll_rect.h"
 #include "engine/scene/scene.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/ui/scroll/jump.h"

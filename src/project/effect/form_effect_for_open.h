@@ -1,12 +1,12 @@
 // Forms that slide or widen into view as they open, and the circular wipe onto the player.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "display/tween/tween.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/component.h"
 #include "project/asset/game_assets.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -3,7 +3,7 @@
 #include "display/tween/tween.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "orvanta/touch/touch_util.h"
+#include "forms/touch/touch_util.h"
 
 namespace project {
 namespace {

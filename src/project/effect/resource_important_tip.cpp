@@ -2,7 +2,7 @@
 
 #include "base/system/fresh_start.h"
 #include "display/ui/canvas.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/scene/component.h"
-#include "orvanta/form/form.h"
+#include "forms/form/form.h"
 #include "project/common.h"
 
 namespace project {

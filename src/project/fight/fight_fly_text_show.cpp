@@ -1,5 +1,6 @@
 #include "project/fight/fight_fly_text_show.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -7,7 +8,6 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_parts.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

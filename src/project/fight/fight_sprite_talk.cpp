@@ -1,5 +1,6 @@
 #include "project/fight/fight_sprite_talk.h"
 
+#include "binding/provider/storage/storage.h"
 #include "core/text/rich_text_tags.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -8,7 +9,6 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_parts.h"
 #include "project/table/sprites.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 #include "project/function/planting_gigantism.h"
 
+#include "binding/base/data_provider.h"
 #include "display/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/logic/properties.schema.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -1,11 +1,11 @@
 // A planted field shows its crop as a giant while its entity's PLANTING_GIGANTISM is true.
 #pragma once
 
+#include "binding/base/data_rendering.h"
+#include "binding/renderer/template_load.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
-#include "tarnwick/data_rendering/renderer/template_load.h"
 
 namespace engine {
 class Animator;

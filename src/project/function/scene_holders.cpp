@@ -1,11 +1,11 @@
 #include "project/function/scene_holders.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/provider/general/reference.h"
 #include "display/animation/animator.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/sprite.h"
 #include "engine/scene/transform.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace project {
 

@@ -1,9 +1,9 @@
 // Components that scene authors place for other code to find by type and fill or read.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace engine {
 class Animator;

@@ -1,21 +1,21 @@
 #include "project/guide/guide_manager.h"
 
+#include "binding/base/data_consumer.h"
 #include "display/ui/canvas_raycaster.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
+#include "forms/form/form_manager.h"
+#include "forms/form/form_root.h"
+#include "forms/touch/touch_manager.h"
+#include "forms/touch/touch_util.h"
+#include "forms/touch/triggers.h"
 #include "orvanta/data_structure/reference.h"
-#include "orvanta/form/form_manager.h"
-#include "orvanta/form/form_root.h"
-#include "orvanta/touch/touch_manager.h"
-#include "orvanta/touch/touch_util.h"
-#include "orvanta/touch/triggers.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/holds.h"
 #include "project/effect/form_effect_for_open.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/table/guides.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 namespace {

@@ -2,16 +2,16 @@
 // box, one step at a time.
 #pragma once
 
+#include "binding/base/data_consumer.h"
 #include "core/text/rich_text_ui.h"
 #include "display/animation/animator.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
 #include "engine/frame/routine.h"
+#include "forms/form/form.h"
 #include "orvanta/base/deferred_call.h"
-#include "orvanta/form/form.h"
 #include "project/common.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 #include "project/guide/guide_resident_manager.h"
 
 #include "display/ui/canvas.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/data_structure/reference.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"

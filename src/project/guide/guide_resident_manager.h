@@ -1,10 +1,10 @@
 // Reminders: while a task runs, a character's talk starts after a delay, and again at an interval.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "engine/frame/routine.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

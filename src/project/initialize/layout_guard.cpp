@@ -1,6 +1,6 @@
 #include "project/initialize/layout_guard.h"
 
-#include "orvanta/ui_extension/scroll_view.h"
+#include "forms/ui_extension/scroll_view.h"
 
 namespace project {
 namespace {

@@ -1,11 +1,14 @@
 #include "project/initialize/project_initialize.h"
 
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/activation.h"
+#include "binding/renderer/scene_load.h"
 #include "core/asset/asset_load_by_in_view.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/text/number_format.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "display/ui/ui_update.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_renderer/ui/ui_elements.h"
 #include "project/fight/effect/bag_soda_effect.h"
@@ -18,9 +21,6 @@
 #include "project/table/table_load.h"
 #include "project/table/text.schema.h"
 #include "project/task/task_handle_package_resource_output.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/activation.h"
-#include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace project {
 namespace {

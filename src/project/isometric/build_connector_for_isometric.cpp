@@ -1,5 +1,6 @@
 #include "project/isometric/build_connector_for_isometric.h"
 
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
@@ -9,7 +10,6 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/ship_display.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

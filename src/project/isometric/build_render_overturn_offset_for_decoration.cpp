@@ -1,9 +1,9 @@
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/placement_markers.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -3,6 +3,7 @@
 #include "project/isometric/building_display.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "display/physics/collider.h"
 #include "display/physics/physics_body.h"
@@ -28,7 +29,6 @@
 #include "project/table/entities.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

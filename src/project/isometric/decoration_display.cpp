@@ -1,4 +1,5 @@
 #include "base/system/fresh_start.h"
+#include "binding/provider/storage/storage.h"
 #include "display/physics/collider.h"
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene.h"
@@ -20,7 +21,6 @@
 #include "project/scene/scene_tid.h"
 #include "project/table/resource.schema.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

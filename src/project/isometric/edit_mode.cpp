@@ -1,11 +1,13 @@
 #include "project/isometric/edit_mode.h"
 
+#include "binding/base/data_provider.h"
+#include "binding/renderer/template_load.h"
 #include "display/render/components/renderer.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/ui/canvas.h"
 #include "engine/scene/scene_object.h"
+#include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
@@ -14,8 +16,6 @@
 #include "project/isometric/footprint.h"
 #include "project/logic/global_variable.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
-#include "tarnwick/data_rendering/renderer/template_load.h"
 
 namespace project {
 

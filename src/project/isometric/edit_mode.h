@@ -1,9 +1,9 @@
 // A building's two looks: the building itself, or, in build mode, its edit icon at the middle of its footprint grid.
 #pragma once
 
+#include "binding/base/data_rendering.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
 
 namespace tarnwick {
 class DataProvider;

@@ -1,5 +1,7 @@
 #include "project/isometric/highlight.h"
 
+#include "binding/base/data_provider.h"
+#include "binding/renderer/template_load.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/sprite.h"
@@ -11,8 +13,6 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/building_display.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
-#include "tarnwick/data_rendering/renderer/template_load.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -2,9 +2,9 @@
 // draws only the layer "TransparentFX".
 #pragma once
 
+#include "binding/base/data_rendering.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
 
 namespace engine {
 class Camera;

@@ -1,5 +1,6 @@
 #include "project/isometric/illegal_area.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
@@ -13,7 +14,6 @@
 #include "project/isometric/ship_display.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

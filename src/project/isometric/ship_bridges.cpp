@@ -1,5 +1,6 @@
 // The bridges that the ship display lays between module connectors that face each other across a gap.
 #include "base/system/random.h"
+#include "binding/provider/storage/storage.h"
 #include "display/physics/collider.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/assets/template.h"
@@ -16,7 +17,6 @@
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/ship_display.h"
 #include "project/utility/line_utility.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,6 +1,7 @@
 #include "project/isometric/ship_display.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/provider/storage/storage.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/animation/animator.h"
 #include "display/camera/camera_brain.h"
@@ -32,7 +33,6 @@
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

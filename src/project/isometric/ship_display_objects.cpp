@@ -3,6 +3,7 @@
 #include "project/isometric/ship_display.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/provider/storage/storage.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/skeleton/sprite_skin.h"
 #include "engine/scene/scene.h"
@@ -26,7 +27,6 @@
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

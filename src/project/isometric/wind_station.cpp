@@ -1,5 +1,6 @@
 #include "project/isometric/wind_station.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/scalar.h"
@@ -10,7 +11,6 @@
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/lattice.h"
 #include "project/utility/polygon_utility.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

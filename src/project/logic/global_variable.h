@@ -1,10 +1,10 @@
 #pragma once
 
+#include "binding/provider/entity/entity_provider.h"
 #include "engine/scene/component.h"
 #include "orvanta/data_structure/object.h"
 #include "project/asset/game_assets.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
 namespace project {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/provider/general/reference.h"
 #include "display/ui/graphic.h"
-#include "orvanta/ui_extension/scroll_view_for_free.h"
+#include "forms/ui_extension/scroll_view_for_free.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace project {
 

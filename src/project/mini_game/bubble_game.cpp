@@ -7,10 +7,10 @@
 #include "display/ui/rect_transform.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/instantiate.h"
+#include "forms/asset/sprite_loading.h"
+#include "forms/touch/touch_util.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/timer/timer_manager.h"
-#include "orvanta/touch/touch_util.h"
 
 namespace project {
 namespace {

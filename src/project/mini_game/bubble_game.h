@@ -2,12 +2,12 @@
 // rush of fast bubbles ends the round, and its score gives up to three stars.
 #pragma once
 
+#include "binding/base/data_provider.h"
 #include "core/text/rich_text_ui.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/slider.h"
 #include "project/common.h"
 #include "project/table/bubble_game.schema.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

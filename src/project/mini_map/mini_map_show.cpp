@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "binding/provider/storage/storage.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

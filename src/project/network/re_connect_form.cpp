@@ -1,7 +1,7 @@
 #include "project/network/re_connect_form.h"
 
 #include "base/text/text.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 
 namespace project {
 

@@ -1,4 +1,5 @@
 #include "project/player_control/landing_boat_manager.h"
+#include "binding/renderer/scene_load.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/player_control/player_control_manager.h"
@@ -6,7 +7,6 @@
 #include "project/table/column_of.h"
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/renderer/scene_load.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

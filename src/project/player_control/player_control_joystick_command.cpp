@@ -7,9 +7,9 @@
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/form/form_manager.h"
-#include "orvanta/touch/touch_util.h"
-#include "orvanta/touch/triggers.h"
+#include "forms/form/form_manager.h"
+#include "forms/touch/touch_util.h"
+#include "forms/touch/triggers.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/player_control/player_scene_click_command.h"
 

@@ -1,8 +1,8 @@
 #include "project/player_control/player_control_manager.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/frame/frame.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/time/time.h"
 
 namespace project {

@@ -2,9 +2,9 @@
 // is on for state i + 1, so the dots are authored off, and nothing is touched before the first state other than None.
 #pragma once
 
+#include "binding/base/data_consumer.h"
 #include "engine/scene/scene_object.h"
 #include "project/red_dot/red_dot.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -1,5 +1,6 @@
 #include "project/red_dot/tasks.h"
 
+#include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/automation/entity_automation_state.h"
@@ -10,7 +11,6 @@
 #include "project/table/resource.schema.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

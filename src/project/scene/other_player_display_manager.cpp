@@ -1,12 +1,15 @@
 #include "project/scene/other_player_display_manager.h"
 
+#include "binding/decorator/assert_task_state.h"
+#include "binding/provider/entity/entity_provider.h"
+#include "binding/provider/storage/storage.h"
 #include "display/camera/camera_brain.h"
 #include "display/camera/virtual_camera.h"
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -24,9 +27,6 @@
 #include "project/structure/resource_utility.h"
 #include "project/structure/tarnwick_utility.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,5 +1,6 @@
 // The transition: a scene that loads is adopted into its slot, the screen covers the change, the player of the scene
 // left is put away, and the new scene's player takes over once the loads that hold it back are done.
+#include "binding/base/data_consumer.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "display/render/components/camera.h"
@@ -16,7 +17,6 @@
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 namespace {

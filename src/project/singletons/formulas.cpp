@@ -1,12 +1,12 @@
 #include "project/singletons/formulas.h"
 
+#include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/capsule.schema.h"
 #include "project/table/entities.schema.h"
 #include "project/table/food.schema.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"

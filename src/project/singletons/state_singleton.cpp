@@ -1,12 +1,12 @@
 #include "project/singletons/state_singleton.h"
 
+#include "binding/decorator/assert_task_state.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/data_sync_manager.h"
 #include "project/scene/other_player_display_manager.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,4 +1,6 @@
 // Scene states that the story switches, and the components that follow them.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
@@ -6,8 +8,6 @@
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_scene_state.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -2,9 +2,9 @@
 
 #include "base/system/fresh_start.h"
 #include "core/form/scene_loading_for_circular_form.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"

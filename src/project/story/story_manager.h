@@ -4,11 +4,11 @@
 #include <atomic>
 #include <stop_token>
 
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/component.h"
 #include "orvanta/task/task.h"
 #include "project/scene/story_load_over.h"
 #include "project/story/story_point.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 // The points that drive forms and global variables, or pause.
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/logic/global_variable.h"

@@ -1,7 +1,7 @@
 #include "project/talk/talk_controller.h"
 
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/table/sprites.schema.h"

@@ -1,11 +1,11 @@
 // The controller of the talk window: which line it shows, and how the player goes through a talk.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/audio/sound_components.h"
 #include "project/common.h"
 #include "project/talk/talk_printer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,6 +1,7 @@
 #include "project/talk/talk_manager.h"
 
 #include "base/text/text.h"
+#include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/table/column_of.h"
@@ -8,7 +9,6 @@
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/talk/sprite_task_completion.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
 namespace project {
 namespace {

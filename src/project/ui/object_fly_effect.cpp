@@ -4,8 +4,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/time/time.h"
 
 namespace project {

@@ -2,8 +2,8 @@
 
 #include "base/system/fresh_start.h"
 #include "engine/scene/instantiate.h"
+#include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/container.schema.h"

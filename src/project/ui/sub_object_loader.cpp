@@ -1,8 +1,8 @@
+#include "binding/base/data_rendering.h"
+#include "binding/provider/general/reference.h"
 #include "engine/assets/template.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace project {
 

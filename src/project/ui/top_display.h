@@ -1,9 +1,9 @@
 // The bar of currencies and counters at the top of the screen.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

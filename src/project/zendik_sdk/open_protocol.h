@@ -1,7 +1,7 @@
 #pragma once
 
+#include "binding/base/data_consumer.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -1,5 +1,5 @@
+#include "binding/trigger/trigger.h"
 #include "engine/sdk/store.h"
-#include "tarnwick/data_rendering/trigger/trigger.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "binding/base/data_provider_of.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

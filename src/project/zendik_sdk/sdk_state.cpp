@@ -1,11 +1,11 @@
 // What a screen shows of the store's SDK: the account, the agreement, the age check and which SDKs the build has.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/open_protocol.h"
 #include "project/zendik_sdk/sdk_enabled.h"
 #include "project/zendik_sdk/store_login.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "binding/provider/general/reference.h"
 #include "engine/assets/asset_cache.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package_index.h"
@@ -9,7 +10,6 @@
 #include "engine/assets/template.h"
 #include "engine/device/device.h"
 #include "tarnwick/authoring/content_compiler.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 
 namespace server {
 namespace {

@@ -3,7 +3,7 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
 #include "support/base/heard_events.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace core {
 namespace {

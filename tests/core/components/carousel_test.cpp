@@ -1,6 +1,6 @@
 #include "core/common.h"
-#include "orvanta/ui_extension/scroll_view.h"
-#include "support/orvanta/form_fixture.h"
+#include "forms/ui_extension/scroll_view.h"
+#include "support/forms/form_fixture.h"
 
 namespace core {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/scene/reference.h"
 #include "display/ui/graphics/shadow.h"
 #include "support/display/steady_wave.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace core {
 namespace {

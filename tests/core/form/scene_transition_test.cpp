@@ -3,7 +3,7 @@
 #include "support/base/clean_slate.h"
 #include "support/base/heard_events.h"
 #include "support/display/drawing_test.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace core {
 namespace {

@@ -1,5 +1,5 @@
 #include "core/gesture/touch_gestures_manager.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace core {
 namespace {

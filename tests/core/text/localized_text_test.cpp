@@ -4,9 +4,9 @@
 #include "display/ui/widgets/button.h"
 #include "engine/sdk/platform.h"
 #include "orvanta/localization/localization_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/display/drawing_test.h"
-#include "support/orvanta/form_fixture.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/forms/form_fixture.h"
 
 namespace core {
 namespace {

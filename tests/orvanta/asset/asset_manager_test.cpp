@@ -1,7 +1,10 @@
+#include "orvanta/asset/asset_manager.h"
 #include "base/system/clock.h"
 #include "engine/assets/scenes.h"
+#include "orvanta/asset/asset_loaders.h"
 #include "support/base/heard_events.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
 
 namespace orvanta {
 namespace {
@@ -19,10 +22,10 @@ class SlowToStop : public Component {
 };
 DESCRIBE(SlowToStop, "Tests");
 
-class AssetsTest : public FormTest {
+class AssetsTest : public RuntimeTest {
  protected:
   AssetsTest() {
-    StartForms();
+    Start<AssetManager>();
     for (const char* name : {"a.scene", "b.scene", "c.scene"}) content.Write(name, R"({"objects": {"Rock": {}}})");
     for (const char* name : {"fern.template", "moss.template"}) content.Write(name, "{}");
     const auto note = [this](const char* pattern) {
@@ -48,6 +51,8 @@ class AssetsTest : public FormTest {
     return AssetManager::InstantiateAsset(name);
   }
 
+  TempContent content;
+  Weak<SceneObject> root = SceneObject::Create("Root");
   std::vector<std::string> events;
 
  private:
@@ -174,13 +179,6 @@ TEST_F(AssetsTest, ABackgroundLoaderPlacesItsTemplatesUnlessItIsDestroyed) {
   Settle();
   EXPECT_EQ(Scene::Persistent()->Roots().back()->Name(), "fern");
   EXPECT_EQ(Scenes::Find("a")->Roots().back()->Name(), "loader1");
-}
-
-TEST_F(AssetsTest, AFormLoaderOpensEachFormOnce) {
-  content.Write("hud.template", R"({"components": {"UI.Form": {}}})");
-  AddLoader(R"("AssetLoadForm": {"m_Templates": ["hud.template", "", "hud.template"]})");
-  Step();
-  EXPECT_EQ(FormManager::AllForms().size(), 1u);
 }
 
 TEST_F(AssetsTest, ASceneLoaderReplacesTheScenesThatItIsNotToKeep) {

@@ -1,9 +1,9 @@
 #include "project/automation/steps/insect_work.h"
 #include "automation_fixture.h"
+#include "binding/provider/storage/storage.h"
 #include "project/logic/insects/insect.h"
 #include "project/table/automation.schema.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

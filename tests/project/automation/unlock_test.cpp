@@ -1,6 +1,6 @@
+#include "binding/provider/entity/entity_provider.h"
 #include "project/automation/entity_automation_unlock.h"
 #include "support/project/singleton_fixture.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
 namespace project {
 namespace {

@@ -6,7 +6,7 @@
 #include "display/physics/physics_body.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
-#include "fight/asset/nodes_asset.h"
+#include "fight_scene/asset/nodes_asset.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"

@@ -1,4 +1,5 @@
 #include "base/system/clock.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/localization/localization_manager.h"
@@ -9,7 +10,6 @@
 #include "project/player_control/player_control_manager.h"
 #include "project/table/sprites.schema.h"
 #include "support/project/sprite_variables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {

@@ -5,7 +5,7 @@
 #include "display/ui/graphics/image.h"
 #include "project/camera/camera_bounds.h"
 #include "support/engine/engine_test.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "base/text/text.h"
 #include "orvanta/data_structure/object.h"
 #include "project/automation/entity_automation_state.h"
+#include "support/binding/screen_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

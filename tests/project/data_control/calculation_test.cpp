@@ -1,5 +1,5 @@
+#include "support/binding/screen_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -5,10 +5,10 @@
 #include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/player_look.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "base/text/text.h"
+#include "binding/provider/provider_test.h"
 #include "orvanta/resource/resource_manager.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_tasks.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/provider_test.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 #include "base/text/text.h"
+#include "binding/provider/provider_test.h"
 #include "display/ui/canvas.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/logic/global_variable.h"
+#include "support/binding/screen_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/provider_test.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
 #include "base/text/text.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

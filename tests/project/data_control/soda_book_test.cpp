@@ -1,8 +1,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_tasks.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

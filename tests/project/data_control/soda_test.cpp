@@ -2,8 +2,8 @@
 
 #include "base/text/text.h"
 #include "orvanta/resource/resource_manager.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

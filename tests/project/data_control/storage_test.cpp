@@ -1,7 +1,7 @@
 #include "base/text/text.h"
+#include "binding/provider/provider_test.h"
 #include "project/logic/global_variable.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/provider_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

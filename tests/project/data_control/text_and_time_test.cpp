@@ -1,6 +1,6 @@
 #include "base/text/text.h"
 #include "display/ui/widgets/input_field.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

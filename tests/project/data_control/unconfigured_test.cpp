@@ -3,8 +3,8 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_tasks.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_control/world_book_locked.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_resources.h"
 #include "support/project/game_tasks.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

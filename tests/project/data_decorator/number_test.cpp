@@ -1,7 +1,7 @@
 #include "core/text/number_format.h"
 #include "project/common.h"
 #include "project/data_decorator/number_changed.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

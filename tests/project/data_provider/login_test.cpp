@@ -1,8 +1,8 @@
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/sdk/store.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "project/base/dp_role_uid.h"
@@ -15,10 +15,10 @@
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
 #include "startup/hot_update.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/recorded_analytics.h"
 #include "support/project/whole_client.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/social.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "project/data_provider/login/accounts.h"
+#include "support/binding/screen_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -3,10 +3,10 @@
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
+#include "support/binding/binding_test.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/game_tasks.h"
-#include "support/tarnwick/binding_test.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

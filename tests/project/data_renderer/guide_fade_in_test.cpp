@@ -1,11 +1,11 @@
 #include "project/data_renderer/guide_fade_in.h"
 
 #include "display/ui/canvas_raycaster.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_root.h"
+#include "forms/form/form.h"
+#include "forms/form/form_root.h"
 #include "project/common.h"
 #include "project/logic/global_variable.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/data_renderer/task_notice.h"
 
 #include "orvanta/task/task_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

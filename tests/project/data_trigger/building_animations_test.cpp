@@ -1,7 +1,7 @@
 #include "project/common.h"
 #include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -1,14 +1,14 @@
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "project/data_trigger/message_box_result.h"
 #include "project/logic/global_variable.h"
+#include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

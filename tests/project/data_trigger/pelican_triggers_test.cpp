@@ -1,8 +1,8 @@
+#include "binding/base/data_consumer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/function/pelican_index.h"
 #include "project/structure/records/orders.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/talk/talk_controller.h"

@@ -9,9 +9,9 @@
 #include "project/table/dungeons.schema.h"
 #include "project/table/fight.schema.h"
 #include "project/table/tasks.schema.h"
+#include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
-#include "support/tarnwick/screen_test.h"
 #include "support/tarnwick/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -2,7 +2,7 @@
 
 #include "display/ui/canvas.h"
 #include "engine/scene/transform.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 
 #include "display/ui/graphics/image.h"
 #include "project/data_renderer/task_notice.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

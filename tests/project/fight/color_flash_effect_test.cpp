@@ -3,9 +3,9 @@
 #include "display/render/material.h"
 #include "display/render/shader.h"
 #include "engine/scene/scene_object.h"
-#include "fight/container/ability.h"
-#include "fight/effect/color_effects.h"
-#include "fight/fight.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/effect/color_effects.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "display/physics/physics_body.h"
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_bomb.h"
 #include "project/fight/fight_updater.h"

@@ -1,6 +1,7 @@
 #include "project/fight/fight_fly_text_show.h"
 #include "orvanta/transaction/transaction_manager.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
@@ -11,7 +12,6 @@
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

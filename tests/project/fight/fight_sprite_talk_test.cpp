@@ -1,6 +1,7 @@
 #include "project/fight/fight_sprite_talk.h"
 #include "orvanta/transaction/transaction_manager.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "project/fight/fight_updater.h"
@@ -10,7 +11,6 @@
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/fight_bomb.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"

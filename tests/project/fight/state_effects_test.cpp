@@ -2,8 +2,8 @@
 
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
-#include "fight/container/ability.h"
-#include "fight/fight.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"
 

@@ -2,9 +2,9 @@
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,15 +1,15 @@
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
 #include "display/render/bitmap.h"
 #include "display/render/sprite.h"
 #include "display/render/texture.h"
 #include "display/ui/graphics/image.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "project/function/fishing_pick_helper.h"
 #include "project/function/scene_holders.h"
-#include "support/orvanta/form_fixture.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "support/binding/screen_test.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

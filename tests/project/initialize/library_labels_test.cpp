@@ -7,15 +7,15 @@ TEST(LibraryLabels, ATypeOfEachLibraryKeepsItsLabel) {
   const struct {
     std::string_view type, label;
   } cases[] = {
-      {"Engine.SceneObject", "engine"},
-      {"Engine.Graphic", "engine"},
-      {"Orvanta.DataStructure.Object", "orvanta"},
-      {"Orvanta.UI.Form", "orvanta"},
-      {"Tarnwick.TarnwickManager", "tarnwick"},
-      {"Tarnwick.DataRenderer.DRTemplateLoad", "tarnwick"},
-      {"Fight.Asset.AbilitiesAsset", "fight"},
-      {"Core.ImageCustom", "core"},
-      {"Project.Tarnwick.GlobalVariable", "project"},
+      {"Engine.SceneObject", "engine"},                      // engine
+      {"Engine.Graphic", "engine"},                          // display
+      {"Orvanta.DataStructure.Object", "orvanta"},           // orvanta
+      {"Orvanta.UI.Form", "orvanta"},                        // forms
+      {"Tarnwick.TarnwickManager", "tarnwick"},              // tarnwick
+      {"Tarnwick.DataRenderer.DRTemplateLoad", "tarnwick"},  // binding
+      {"Fight.Asset.AbilitiesAsset", "fight"},               // fight_scene
+      {"Core.ImageCustom", "core"},                          // core
+      {"Project.Tarnwick.GlobalVariable", "project"},        // project
   };
   for (const auto& [type, label] : cases) {
     SCOPED_TRACE(type);

@@ -1,10 +1,12 @@
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/activation.h"
 #include "core/text/number_format.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "display/animation/animator.h"
 #include "display/ui/ui_update.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/dp_role_name.h"
 #include "project/table/text.schema.h"
@@ -12,8 +14,6 @@
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/whole_client.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/activation.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 #include "project/isometric/build_connector_for_isometric.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "project/isometric/ship_display.h"
+#include "support/binding/binding_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

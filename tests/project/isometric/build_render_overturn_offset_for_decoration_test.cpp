@@ -1,7 +1,7 @@
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/placement_markers.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

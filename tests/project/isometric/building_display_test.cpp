@@ -1,5 +1,6 @@
 #include "project/isometric/building_display.h"
 
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/ship_display.h"
@@ -9,7 +10,6 @@
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -5,7 +5,7 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/logic/global_variable.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

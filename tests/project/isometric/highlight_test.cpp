@@ -4,7 +4,7 @@
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

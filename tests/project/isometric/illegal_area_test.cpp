@@ -1,4 +1,5 @@
 #include "project/isometric/illegal_area.h"
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_area.h"
@@ -11,8 +12,7 @@
 #include "project/isometric/ship_display.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -3,9 +3,9 @@
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/skeleton/world_skeleton.h"
@@ -13,7 +14,6 @@
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

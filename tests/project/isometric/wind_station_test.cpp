@@ -1,11 +1,11 @@
 #include "project/isometric/wind_station.h"
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/footprint_grid.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

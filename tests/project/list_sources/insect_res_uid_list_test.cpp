@@ -3,8 +3,8 @@
 #include "project/logic/properties.schema.h"
 #include "project/structure/records/creatures.h"
 #include "project/ui/list/item_list.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

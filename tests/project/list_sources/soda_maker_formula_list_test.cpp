@@ -4,9 +4,9 @@
 #include "project/singletons/soda_input.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/ui/list/item_list.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -4,10 +4,10 @@
 #include "project/singletons/soda_input.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/ui/list/item_list.h"
+#include "support/binding/binding_test.h"
+#include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
-#include "support/tarnwick/screen_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

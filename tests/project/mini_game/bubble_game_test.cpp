@@ -1,9 +1,9 @@
 #include "project/mini_game/bubble_game.h"
 #include "base/system/random.h"
+#include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -2,9 +2,9 @@
 #include "engine/assets/assets.h"
 #include "project/data_control/player_equip_manager.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

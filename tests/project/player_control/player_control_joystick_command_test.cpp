@@ -2,8 +2,8 @@
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/form/form_manager.h"
-#include "support/orvanta/form_fixture.h"
+#include "forms/form/form_manager.h"
+#include "support/forms/form_fixture.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

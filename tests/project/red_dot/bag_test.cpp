@@ -2,8 +2,8 @@
 #include "engine/device/preferences.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/table/container.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

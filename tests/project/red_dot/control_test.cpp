@@ -1,7 +1,7 @@
 #include "display/ui/graphics/image.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/red_dot_data_manager.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

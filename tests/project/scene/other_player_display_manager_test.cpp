@@ -1,5 +1,7 @@
 #include "project/scene/other_player_display_manager.h"
 
+#include "binding/decorator/assert_task_state.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
@@ -8,8 +10,6 @@
 #include "project/structure/tarnwick_utility.h"
 #include "support/project/game_resources.h"
 #include "support/project/scripted_server.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

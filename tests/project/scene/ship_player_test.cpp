@@ -1,10 +1,10 @@
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

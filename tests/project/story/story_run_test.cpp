@@ -1,3 +1,4 @@
+#include "binding/base/data_provider.h"
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
@@ -11,7 +12,6 @@
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/talk/talk_controller.h"
 
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "project/talk/talk_manager.h"
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"

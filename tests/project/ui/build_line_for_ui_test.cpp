@@ -1,5 +1,5 @@
 #include "project/ui/lines.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -8,7 +8,7 @@
 #include "project/logic/global_variable.h"
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/main_form_visible_manager.h"
-#include "support/orvanta/form_fixture.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/ui/lines.h"
+#include "support/binding/screen_test.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

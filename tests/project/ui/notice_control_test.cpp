@@ -1,8 +1,8 @@
 #include <atomic>
 
 #include "project/ui/notice_control.h"
+#include "support/binding/screen_test.h"
 #include "support/engine/http_server.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

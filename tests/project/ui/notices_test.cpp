@@ -11,8 +11,8 @@
 #include "project/table/container.schema.h"
 #include "project/table/text.schema.h"
 #include "support/base/heard_events.h"
-#include "support/orvanta/form_fixture.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
+#include "support/forms/form_fixture.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

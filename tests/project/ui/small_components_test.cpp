@@ -7,7 +7,7 @@
 #include "project/ui/raw_image_scroller.h"
 #include "project/ui/rect_transform_extension.h"
 #include "project/ui/string_extension.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
 #include "project/ui/slider_for_drag.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

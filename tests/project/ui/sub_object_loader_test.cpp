@@ -1,4 +1,4 @@
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

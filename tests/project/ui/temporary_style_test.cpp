@@ -1,6 +1,6 @@
 #include "project/ui/style/temporary_style.h"
 #include "display/ui/graphics/image.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
 #include "project/ui/list/item_list.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,12 +1,12 @@
+#include "binding/provider/storage/storage.h"
 #include "engine/sdk/store.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "project/common.h"
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -5,9 +5,9 @@
 #include "project/table/text.schema.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/sdk_enabled.h"
+#include "support/binding/binding_test.h"
 #include "support/project/error_texts.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 // A gift code on the settings screen, redeemed through the local server and its loopback service.
+#include "binding/provider/storage/storage.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/network/network_settings.h"
 #include "project/table/text.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/server/served_client.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace server {
 namespace {

@@ -1,10 +1,10 @@
 // An entity's buffs in force, filtered, each taken out at the first tick after its end. The buffs are the entity's own.
+#include "binding/base/value_types.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/buffs/buff_expiry.h"
 #include "project/table/buffs.schema.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/external_action/host_interfaces.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 // One buff's numbers, its value as the player sees it, and buff tids of one type.
+#include "binding/base/data_provider_of.h"
 #include "project/data_provider/buffs/buff_values.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/buff.h"
 
 namespace project {

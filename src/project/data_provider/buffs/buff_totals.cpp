@@ -1,10 +1,10 @@
 // Buffs as one number: the sum of a list's catalogue values, or the difference an entity's buffs make to a base value
 // under the runtime's own settlement. Each follows its buffs to their ends.
+#include "binding/base/data_binding.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/buffs/buff_expiry.h"
 #include "project/data_provider/buffs/buff_values.h"
-#include "tarnwick/data_rendering/base/data_binding.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 #include "tarnwick/table/logic_code.schema.h"
 

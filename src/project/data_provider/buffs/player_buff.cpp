@@ -1,10 +1,10 @@
-#include "fight/container/buff.h"
+#include "binding/provider/storage/storage.h"
+#include "fight_scene/container/buff.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

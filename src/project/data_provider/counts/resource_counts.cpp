@@ -1,12 +1,12 @@
 // How much of a resource lies in storages, in the containers of one type, in a currency, a package or a list, and
 // how much more a list can take. Counting providers apply each change as it comes, clamped where the class says.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 #include "project/singletons/storage.h"
 #include "project/table/container.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

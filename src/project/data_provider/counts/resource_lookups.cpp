@@ -1,13 +1,13 @@
 // One thing about one resource: what a bag slot shows, the live stack of a uid, whether a container holds it, a
 // property's maximum, an equipment's fight attributes and stars.
 #include "base/math/numbers.h"
+#include "binding/base/data_binding.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/fight.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/workshop.schema.h"
-#include "tarnwick/data_rendering/base/data_binding.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

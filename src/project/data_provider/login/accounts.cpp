@@ -1,12 +1,12 @@
 #include "project/data_provider/login/accounts.h"
 
 #include "base/text/text.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/assets/json.h"
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "project/setting/sound_setting.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,3 +1,5 @@
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/sdk/platform.h"
 #include "engine/sdk/store.h"
 #include "orvanta/time/time.h"
@@ -8,8 +10,6 @@
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
 #include "startup/hot_update.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

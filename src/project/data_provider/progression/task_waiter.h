@@ -1,9 +1,9 @@
 // Steps that several progression providers share: waiting for a line of tasks, and walking level thresholds.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

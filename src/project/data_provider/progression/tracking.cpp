@@ -1,8 +1,8 @@
 // Whether a target is tracked, and the tracked targets of chosen types.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "project/singletons/tracking/tracking_list.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // The tids that the player holds in the backpack and the unlocked storages, with some listed whether held or not.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 #include "project/singletons/storage.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

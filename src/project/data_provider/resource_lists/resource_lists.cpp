@@ -1,5 +1,8 @@
 // Lists of resources for show: what a package gives, with its boxes opened or not, what a batch added, and the held
 // stacks and the tids of a type.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/resource/display_resources.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -8,9 +11,6 @@
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/resource/display_resources.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

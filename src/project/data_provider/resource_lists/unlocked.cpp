@@ -1,11 +1,11 @@
 // The resources that the player has unlocked, all of them or those of some types, and the seeds for a planting table.
+#include "binding/base/data_provider_of.h"
+#include "binding/base/tid_list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "project/singletons/player_resource.h"
 #include "project/table/planting.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/tid_list.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

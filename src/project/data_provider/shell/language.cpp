@@ -1,10 +1,10 @@
 // The languages the player may choose, and texts in a chosen language.
 #include "base/system/fresh_start.h"
+#include "binding/provider/general/localize_text.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/localization/localization_config_file_name_map.h"
 #include "project/table/text.schema.h"
-#include "tarnwick/data_rendering/provider/general/localize_text.h"
 
 namespace project {
 

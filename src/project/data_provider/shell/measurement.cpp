@@ -2,8 +2,8 @@
 // parameters.
 #include "base/system/log.h"
 #include "display/ui/rect_transform.h"
+#include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/localization/localization_manager.h"
-#include "orvanta/ui_extension/scroll_rect.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/ui/rect_size_changer.h"
 #include "project/ui/ui_par.h"

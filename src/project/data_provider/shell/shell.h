@@ -1,8 +1,8 @@
 // What the providers of the application shell share.
 #pragma once
 
+#include "binding/base/data_provider_of.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

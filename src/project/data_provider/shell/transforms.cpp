@@ -1,9 +1,10 @@
 // One value turned into another for display: angles, lengths, characters, day starts, tool checks, orders, increases.
 #include "base/text/text.h"
+#include "binding/base/data_binding.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_binding.h"
+#include "project/table/tasks.schema.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 // A shared variable of a sprite's behaviour tree, mirrored one way into the binding graph.
+#include "binding/base/delayed_binding.h"
+#include "binding/base/value_types.h"
 #include "display/behaviour/behaviour_tree.h"
 #include "display/behaviour/tree_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/base/delayed_binding.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
 

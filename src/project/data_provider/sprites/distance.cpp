@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider_of.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 #include "orvanta/utility/routine_utility.h"
@@ -11,7 +12,6 @@
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/utility/line_utility.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

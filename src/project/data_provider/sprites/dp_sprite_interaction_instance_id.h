@@ -1,10 +1,10 @@
 #pragma once
 
+#include "binding/base/data_provider_of.h"
+#include "binding/base/delayed_binding.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_in_interaction.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/delayed_binding.h"
 
 namespace orvanta {
 class Form;

@@ -1,11 +1,11 @@
 // A sprite's abilities, attackers and fight attributes.
-#include "fight/fight.h"
-#include "fight/container/ability.h"
+#include "fight_scene/fight.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/base/delayed_binding.h"
+#include "fight_scene/container/ability.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/delayed_binding.h"
 
 namespace project {
 

@@ -2,7 +2,7 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/data_provider/sprites/sprite_trigger_provider.h"
 #include "project/fight/sprite/sprite_interaction_info.h"

@@ -1,11 +1,12 @@
 // Sprites that providers name by their uid in a scene, and the triggers of sprites.
 #pragma once
 
-#include "fight/component/trigger_attach_2d.h"
+#include "binding/base/data_provider.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/base/leaf_name.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/leaf_name.h"
 
 namespace project {
 

@@ -1,9 +1,9 @@
 // Providers of what touches one of a sprite's triggers.
 #pragma once
 
+#include "binding/base/data_provider_of.h"
+#include "binding/base/delayed_binding.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/delayed_binding.h"
 
 namespace project {
 

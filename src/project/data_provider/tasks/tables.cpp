@@ -1,9 +1,9 @@
 // Table ids for scenes to name, and the versions of the client.
+#include "binding/base/data_provider_of.h"
 #include "engine/device/device.h"
 #include "project/common.h"
 #include "project/network/network_settings.h"
 #include "project/table/table_value.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,4 +1,6 @@
 // Counters and the tasks of chapters, lines and types, from the tables and the live counters.
+#include "binding/base/data_provider_of.h"
+#include "binding/base/tid_list.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
@@ -6,8 +8,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/tid_list.h"
 
 namespace project {
 

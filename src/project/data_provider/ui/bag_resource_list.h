@@ -2,11 +2,11 @@
 #pragma once
 
 #include "base/container/ordered_map.h"
+#include "binding/base/data_rendering.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
 #include "orvanta/resource/resource_container.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,18 +1,18 @@
 // Values of the loaded scenes: their tids, whether the player is here, the phases of a change of scene, and contacts
 // of tagged objects.
 #include "engine/scene/scene.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/base/delayed_binding.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/common.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/base/delayed_binding.h"
 
 namespace project {
 

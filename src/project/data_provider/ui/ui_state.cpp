@@ -1,17 +1,17 @@
 // Values that mirror the state of forms, fields, scroll views, keys and timelines.
+#include "binding/base/data_provider_of.h"
 #include "display/input/input.h"
 #include "display/timeline/timeline_director.h"
 #include "display/ui/widgets/input_field.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
+#include "forms/form/form_manager.h"
+#include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/drawer/attributes.h"
-#include "orvanta/form/form_manager.h"
-#include "orvanta/ui_extension/scroll_rect.h"
 #include "project/common.h"
 #include "project/data_provider/ui/form_name.h"
 #include "project/ui/list/item_list.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 // What an animation is doing, as values: an event that fired, a state that finished or plays, a skeletal animation that
 // completed; and names chosen in the scene for other components.
+#include "binding/base/data_provider_of.h"
 #include "display/animation/animator.h"
 #include "display/skeleton/skeleton_player.h"
-#include "fight/component/animator_event.h"
+#include "fight_scene/component/animator_event.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 // Global variables in the binding graph. The value is the store's own object: writing into it changes the variable.
+#include "binding/base/value_types.h"
 #include "project/common.h"
 #include "project/logic/global_variable.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
 

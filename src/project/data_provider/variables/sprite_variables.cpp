@@ -1,9 +1,9 @@
 // A sprite's variables in the binding graph. A sprite makes a variable on its first write, so a provider that finds
 // none waits for the sprite to announce it. The value is the sprite's own object.
+#include "binding/base/value_types.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/base/value_types.h"
 
 namespace project {
 

@@ -1,5 +1,7 @@
 // Dungeons for the screens and their entrances: availability, types, the front dungeon, the dungeon line, the tasks
 // of a dungeon, and the sea areas that hold dungeons.
+#include "binding/base/attributes.h"
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -10,8 +12,6 @@
 #include "project/table/dungeons.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/attributes.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,5 +1,6 @@
 // The pelicans' express orders: the daily task chain, what an order takes and yields, its shipping, the pelican
 // chosen, and the stamina that refills over time.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -10,7 +11,6 @@
 #include "project/function/scene_holders.h"
 #include "project/scene/scene_manager.h"
 #include "project/structure/records/orders.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

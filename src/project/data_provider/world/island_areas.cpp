@@ -1,9 +1,9 @@
 // The island areas of a sea area, the next to unlock, the islands of one, and the sea areas visited.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/singletons/island.h"
 #include "project/table/islands.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

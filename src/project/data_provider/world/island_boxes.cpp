@@ -1,9 +1,9 @@
 // The boxes on islands: which box a sprite is, and what is still inside one.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/table/islands.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 // One island for the screens: whether it can be landed on, is unlocked or new, its fish, and a compass's first island.
+#include "binding/base/data_provider_of.h"
 #include "project/red_dot/new_items.h"
 #include "project/singletons/island.h"
 #include "project/table/fishing.schema.h"
 #include "project/table/islands.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,4 +1,5 @@
 // What the scene shows: whether a renderer is on screen, the entities shown in a scene, and the landing boat's trip.
+#include "binding/base/data_provider_of.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/renderer.h"
 #include "engine/frame/frame.h"
@@ -6,7 +7,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -1,5 +1,6 @@
 // The ship editor's counts: parts still to place, whether a part carries anything, the load on board, the main ship of
 // a level, and whether another player's ship has loaded.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -9,7 +10,6 @@
 #include "project/scene/other_player_display_manager.h"
 #include "project/table/container.schema.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

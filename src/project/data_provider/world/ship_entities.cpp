@@ -1,13 +1,13 @@
 // Pickers of one logic entity for the ship editor and the scene: by a property's value, a free ship part, the part
 // whose collider touches a trigger, and the main ship.
+#include "binding/provider/entity/entity_provider.h"
+#include "binding/provider/general/reference.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/data_provider/world/ship_parts.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

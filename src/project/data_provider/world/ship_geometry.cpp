@@ -1,5 +1,7 @@
 // Geometry of the assembled ship: where a module stands from the main ship's connection point that holds it, and the
 // camera size that shows the whole ship.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/renderer.h"
 #include "display/window/screen.h"
 #include "engine/scene/transform.h"
@@ -10,8 +12,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,11 +1,11 @@
 // How many fight sprites of each kind a scene places, and how many of those in the current scene are dead.
+#include "binding/base/attributes.h"
+#include "binding/base/data_provider_of.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/fight.schema.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/sprites.schema.h"
-#include "tarnwick/data_rendering/base/attributes.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

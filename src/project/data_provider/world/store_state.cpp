@@ -1,11 +1,11 @@
 // An island store's single values: its tid, its opening hours, each group's item and stock, and each purchase.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/logic/properties.schema.h"
 #include "project/singletons/island_store.h"
 #include "project/table/stores.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -1,10 +1,10 @@
 // The world map of a sea area: which island stands on each cell.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

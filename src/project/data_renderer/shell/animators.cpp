@@ -1,11 +1,11 @@
 // Renderers that drive an animator from the screens: triggers, pauses, single plays, resets, sequences and seeks.
+#include "binding/base/data_consumer.h"
 #include "core/asset/asset_load_by_in_view.h"
 #include "display/animation/animator.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 namespace {

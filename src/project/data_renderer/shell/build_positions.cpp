@@ -1,4 +1,5 @@
 // Positions of buildings and drops in the frame of the player's scene, which may be the ship; and the portals shown.
+#include "binding/base/data_provider_of.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
@@ -8,7 +9,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

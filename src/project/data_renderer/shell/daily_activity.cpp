@@ -1,11 +1,11 @@
 // The daily activity screen: the band that a day's soda earnings fall into, its progress, and the best recent days.
+#include "binding/base/data_consumer.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "project/logic/soda_sell/sales_awards.h"
 #include "project/table/soda_selling.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

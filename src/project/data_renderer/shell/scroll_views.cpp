@@ -1,5 +1,7 @@
 // Renderers of the screens' UI: scroll-view jumps, a dropdown fed from a list, a landing boat's arrival, a mini-game's
 // configuration, a scrolling image's speed, and children shown by a list of flags.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
 #include "display/ui/widgets/dropdown.h"
 #include "display/ui/widgets/scroll_rect.h"
@@ -11,8 +13,6 @@
 #include "project/ui/raw_image_scroller.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,10 @@
 // The settings screen: gift codes, the language and the sound groups.
 #include <nlohmann/json.hpp>
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/web_request.h"
@@ -12,10 +16,6 @@
 #include "project/protobuf/net_resource.pb.h"
 #include "project/setting/sound_setting.h"
 #include "project/table/text.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,7 @@
 // Whether a ship module is joined to the main ship, and where the module loaded last for building stands.
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/frame/routine.h"
 #include "project/common.h"
 #include "project/data_renderer/world/ship_module_template_load.h"
@@ -8,8 +10,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/ships.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

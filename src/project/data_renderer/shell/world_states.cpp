@@ -1,5 +1,5 @@
 // States of the guide, the black mask, a form's open effect and the extraction mini-game, as the screens show them.
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form_manager.h"
 #include "project/common.h"
 #include "project/data_provider/shell/service_mirror.h"
 #include "project/effect/black_mask.h"

@@ -1,11 +1,11 @@
 // The form of a forced talk: opened once, and reported over when it closes.
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/form.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_renderer/world/world_loading.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/form.h"
 
 namespace project {
 

@@ -1,4 +1,9 @@
 // The talk window's function buttons: what a line offers to do besides talking, one button for each.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/layout/layout.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -7,8 +12,7 @@
 #include "project/data_renderer/talk/talk_renderer.h"
 #include "project/function/scene_holders.h"
 #include "project/table/talks.schema.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 

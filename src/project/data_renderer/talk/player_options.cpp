@@ -1,4 +1,8 @@
 // The player's answers in the talk window, one button each, shown once the line is printed.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/layout/layout.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -9,6 +13,7 @@
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 

@@ -1,6 +1,7 @@
 // The base of the talk renderers that lay a row of buttons, one for each id they offer.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "display/ui/layout/layout.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -8,7 +9,6 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/base/form_pre_open.h"
 #include "project/data_renderer/talk/talk_renderer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

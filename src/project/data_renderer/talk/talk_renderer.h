@@ -1,10 +1,10 @@
 // What the talk window's renderers and triggers share: the window's controller and printer, and the ids they read.
 #pragma once
 
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "project/talk/talk_controller.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

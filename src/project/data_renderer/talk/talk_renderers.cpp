@@ -1,12 +1,16 @@
 // The talk window's small renderers: moving through a talk, speeding up its printer, and the close button.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
 #include "display/events/raycaster.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/touch/touch_manager.h"
+#include "forms/touch/touch_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/table/talks.schema.h"
+#include "project/talk/talk_controller.h"
 
 namespace project {
 

@@ -1,4 +1,8 @@
 // The talk window's entry: it starts the talk with a character, and offers the character's tasks on the first line.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/layout/layout.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"

@@ -1,12 +1,12 @@
 #include "project/data_renderer/talk/type_printer.h"
 
+#include "binding/provider/storage/storage.h"
 #include "core/text/rich_text_tags.h"
 #include "core/text/rich_text_ui.h"
 #include "engine/frame/frame.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 // The printer of the talk window and of other screens: a localized string shown letter by letter.
 #pragma once
 
+#include "binding/renderer/renderer.h"
 #include "engine/frame/routine.h"
 #include "project/common.h"
 #include "project/talk/talk_printer.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace core {
 class RichTextUI;

@@ -1,5 +1,6 @@
 // Renderers that send an analytics event each time they run: a return to the ship, a building interaction, a button
 // click, a click in the map, a look at a crop or a seed, and the use of the time-accelerate currency.
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
@@ -8,7 +9,6 @@
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "project/zendik_sdk/reporter/reporter_drivers.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

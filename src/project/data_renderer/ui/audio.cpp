@@ -1,5 +1,7 @@
 // Renderers of sound. Two paths: clips played on the audio manager's named groups, and the sound engine's events,
 // states and parameters; and the player's sound settings.
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/renderer.h"
 #include "core/audio/audio_manager.h"
 #include "display/audio/audio_clip.h"
 #include "display/audio/sound.h"
@@ -9,8 +11,6 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/setting/sound_setting.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {

@@ -1,12 +1,12 @@
 // Renderers through which a screen lines up flow runs and sends them to the server as one batch.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/entity/entity_provider.h"
+#include "binding/provider/general/request_param.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/execute.h"
+#include "binding/renderer/renderer.h"
 #include "project/common.h"
 #include "project/logic/batch_execute_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
-#include "tarnwick/data_rendering/provider/general/request_param.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/execute.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

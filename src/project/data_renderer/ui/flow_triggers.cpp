@@ -1,15 +1,15 @@
 // Where a touch becomes a logic flow: flow renderers that check without keeping anything, ignore touches during a
 // run, or repeat a failed run; a task renderer that retries ending a task; and the trigger of a given-up retry.
 #include "base/system/fresh_start.h"
+#include "binding/renderer/flow.h"
+#include "binding/renderer/renderer.h"
+#include "binding/trigger/trigger.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/data_sync_manager.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/renderer/flow.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
-#include "tarnwick/data_rendering/trigger/trigger.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

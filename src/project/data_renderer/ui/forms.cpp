@@ -1,23 +1,23 @@
 // Renderers that act on the application shell: forms opened by name and closed with a shrink, the scene that holds a
 // referenced object, quitting, the error dialog, and downloading updated content.
 #include "base/text/text.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
+#include "binding/renderer/scene_load.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/scene/reference.h"
 #include "display/tween/tween.h"
 #include "engine/frame/application.h"
 #include "engine/frame/routine.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
 #include "startup/hot_update.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
-#include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace project {
 namespace {

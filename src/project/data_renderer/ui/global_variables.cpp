@@ -1,11 +1,11 @@
 // Renderers that write providers' values into the game-wide variables: scalars, lists and dictionaries. GlobalVariable
 // sees each change and keeps or sends it, as the variable's declaration says.
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/renderer.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/logic/global_variable.h"
 #include "project/table/settings.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {

@@ -1,15 +1,15 @@
 // A tutorial guide shows a small animated scene in a panel: the template is put far from the world, under one shared
 // root, and its own camera draws into the texture of the panel's raw image.
 #include "base/system/fresh_start.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/render/components/camera.h"
 #include "display/render/texture.h"
 #include "display/ui/graphics/raw_image.h"
 #include "engine/assets/template.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

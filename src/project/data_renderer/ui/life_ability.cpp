@@ -1,11 +1,11 @@
 #include "project/data_renderer/ui/life_ability.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/base/attributes.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/instantiate.h"
-#include "orvanta/ui_extension/scroll_rect.h"
+#include "forms/ui_extension/scroll_rect.h"
 #include "project/table/life_abilities.schema.h"
-#include "tarnwick/data_rendering/base/attributes.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

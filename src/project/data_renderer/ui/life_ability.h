@@ -1,11 +1,11 @@
 // The life-ability tree of the life-ability screen, and which of its stages are in view.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/renderer.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -2,8 +2,8 @@
 
 #include <numbers>
 
+#include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/asset/sprite_loading.h"
 #include "orvanta/data_structure/list.h"
 #include "orvanta/time/time.h"
 #include "project/table/resource.schema.h"

@@ -1,11 +1,11 @@
 // The effect of obtained resources on a screen.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

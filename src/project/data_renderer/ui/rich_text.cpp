@@ -1,6 +1,7 @@
 // Renderers that put a logic value into a rich text: numbers, strings, localized ids, colours, alphas and materials.
 #include "project/data_renderer/ui/rich_text.h"
 
+#include "binding/renderer/renderer.h"
 #include "core/text/number_format.h"
 #include "core/text/rich_text_tags.h"
 #include "core/text/rich_text_ui.h"
@@ -8,7 +9,6 @@
 #include "display/text/world_text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,4 +1,7 @@
 // Renderers of the social screens that look other roles up on the server and show what it answers.
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
@@ -6,9 +9,6 @@
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/singletons/friend_implement.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,9 @@
 // Renderers of the screens and of the player's account: message boxes, tips, the top bar, the loading text, the way
 // back to the title, renaming the role, naming a container and sorting one.
 #include "base/system/random.h"
+#include "binding/base/data_consumer.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "core/text/rich_text_ui.h"
 #include "orvanta/data_structure/list.h"
 #include "orvanta/resource/resource_manager.h"
@@ -17,9 +20,6 @@
 #include "project/table/text.schema.h"
 #include "project/ui/message_box.h"
 #include "project/ui/top_display.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

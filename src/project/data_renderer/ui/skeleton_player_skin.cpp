@@ -1,4 +1,5 @@
 // Dresses the player's figure in a form in the skins that logic values choose.
+#include "binding/base/data_consumer.h"
 #include "display/skeleton/skeleton_data.h"
 #include "display/skeleton/skin_composer.h"
 #include "display/skeleton/ui_skeleton.h"
@@ -7,7 +8,6 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/table/social.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

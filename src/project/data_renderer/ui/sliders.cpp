@@ -1,13 +1,13 @@
 // Renderers that drive progress bars: a gliding slider, a slider with a gap at a threshold, a slider whose range
 // follows two values, and a bar of layers.
+#include "binding/renderer/renderer.h"
+#include "binding/renderer/slider.h"
 #include "display/ui/rect_transform.h"
 #include "display/ui/widgets/slider.h"
 #include "engine/frame/routine.h"
-#include "orvanta/engine_extension/rect_transform_extension.h"
+#include "forms/engine_extension/rect_transform_extension.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
-#include "tarnwick/data_rendering/renderer/slider.h"
 
 namespace project {
 

@@ -1,5 +1,6 @@
 // Small renderers of the screens: canvas-group fades, the bag's equipment filter, clearing an object's children,
 // marking links done, opening one.
+#include "binding/renderer/renderer.h"
 #include "display/ui/canvas_group.h"
 #include "engine/sdk/platform.h"
 #include "orvanta/time/time.h"
@@ -7,7 +8,6 @@
 #include "project/common.h"
 #include "project/data_provider/ui/bag_resource_list.h"
 #include "project/singletons/community_url.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 // One-step renderers that a screen fires to write a value somewhere else.
+#include "binding/base/data_consumer.h"
+#include "binding/control/store.h"
 #include "project/common.h"
 #include "project/zendik_sdk/reporter/soda_reporters.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/control/store.h"
 
 namespace project {
 

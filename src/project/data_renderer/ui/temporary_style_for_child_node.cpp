@@ -1,8 +1,8 @@
 // Switches a piece of UI between the style variants configured on its object and its direct children.
+#include "binding/base/data_consumer.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/ui/style/temporary_style.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -3,6 +3,8 @@
 #include "project/data_renderer/ui/ui_elements.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "core/text/rich_text_ui.h"
 #include "display/ui/canvas.h"
 #include "display/ui/layout/layout.h"
@@ -10,16 +12,14 @@
 #include "display/ui/widgets/selectable.h"
 #include "engine/scene/instantiate.h"
 #include "engine/sdk/platform.h"
+#include "forms/asset/sprite_loading.h"
+#include "forms/touch/touch_util.h"
+#include "forms/touch/triggers.h"
+#include "forms/ui_extension/gray_for_image.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/asset/sprite_loading.h"
-#include "orvanta/touch/touch_util.h"
-#include "orvanta/touch/triggers.h"
-#include "orvanta/ui_extension/gray_for_image.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "project/ui/gray_custom_for_image.h"
 #include "project/ui/ignore_gray.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 namespace {

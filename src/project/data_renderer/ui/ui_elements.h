@@ -1,10 +1,10 @@
 // Renderers of UI elements that the game's start-up or other components name.
 #pragma once
 
+#include "binding/renderer/renderer.h"
 #include "display/ui/graphics/image.h"
 #include "project/common.h"
 #include "project/ui/image_fitters.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -2,6 +2,10 @@
 // from the scene into the automation state.
 #include "project/data_renderer/world/automation.h"
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
 #include "display/ui/canvas.h"
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
@@ -12,10 +16,6 @@
 #include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // Renderers of the two billboards: a refresh, and the values of one row, for another role from the board and for the
 // player's own row from the player's live values.
 #include "project/singletons/billboard.h"
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

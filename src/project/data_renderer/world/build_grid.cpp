@@ -2,6 +2,8 @@
 // highlights.
 #include "project/data_renderer/world/build_grid.h"
 
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
@@ -16,8 +18,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/ui/planting_ui_helper.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,12 +1,12 @@
 // The footprint that a renderer draws and lists for the placement rules.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "project/common.h"
 #include "project/isometric/footprint.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,11 +1,12 @@
 #include "project/data_renderer/world/building_template_load.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "forms/ui_extension/drag.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
-#include "orvanta/ui_extension/drag.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/isometric/build_area.h"
@@ -14,7 +15,6 @@
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

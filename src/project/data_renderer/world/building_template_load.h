@@ -1,11 +1,11 @@
 // The objects that stand for a building or decoration while the player places or moves it.
 #pragma once
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

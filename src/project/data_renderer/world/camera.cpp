@@ -1,6 +1,10 @@
 // Renderers that steer the main virtual camera from logic data: whom it follows, with which offset and at which size,
 // while a game state holds.
 #include "display/render/components/camera.h"
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -17,10 +21,6 @@
 #include "project/scene/scene_manager.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

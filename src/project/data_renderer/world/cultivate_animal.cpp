@@ -1,6 +1,10 @@
 // The animals of a cultivation building: one scene object per hatched animal, swapped for the dead animal in place.
 #include <set>
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -10,10 +14,6 @@
 #include "project/region/region.h"
 #include "project/structure/records/creatures.h"
 #include "project/table/animals.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,5 +1,9 @@
 // Renderers that carry logic values into what the building displays show: visibility, pick-up, a unique building's
 // build animation, the tip of a cancelled build and the data of a building locator.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/timer/timer_manager.h"
@@ -13,10 +17,6 @@
 #include "project/logic/batch_execute_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -1,5 +1,6 @@
 // The landing boat on the island's side: it rows in to the landing point, rows out to sea, and tells the landing
 // manager when its staging is over.
+#include "binding/base/data_consumer.h"
 #include "display/animation/animator.h"
 #include "display/render/components/renderer.h"
 #include "display/timeline/timeline_director.h"
@@ -19,7 +20,6 @@
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,10 +1,10 @@
 // Renderers of the mini map: the sprite it locks onto and the short history of locked sprites, the islands of that
 // history, and the order of its trackers.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
 #include "project/fight/sprite/mini_map_tracker.h"
 #include "project/logic/global_variable.h"
 #include "project/structure/records/player.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
 
 namespace project {
 

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "base/system/random.h"
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
 #include "display/animation/animator.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/renderer.h"
@@ -21,8 +23,6 @@
 #include "project/function/scene_holders.h"
 #include "project/logic/properties.schema.h"
 #include "project/structure/records/orders.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

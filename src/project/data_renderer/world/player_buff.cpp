@@ -1,10 +1,13 @@
 // The player's buffs from the tables: one for the scene it is in, and one for the food it ate last.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/renderer/renderer.h"
 #include "engine/scene/scene_object.h"
-#include "fight/asset/nodes_asset.h"
-#include "fight/container/buff.h"
-#include "fight/effect/fight_effect.h"
-#include "fight/fight.h"
-#include "fight/limit/fight_limit.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/container/buff.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
+#include "fight_scene/limit/fight_limit.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/effect/player_buff_tid.h"
@@ -15,9 +18,6 @@
 #include "project/table/fight.schema.h"
 #include "project/table/food.schema.h"
 #include "project/table/scenes.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // Renderers of the player's control: whether the player may act, and the joystick arrow that points the last way
 // the player moved.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "engine/scene/transform.h"
 #include "project/player_control/player_control_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -2,6 +2,9 @@
 // and the return of the player to where it stood when the game comes back to its scene.
 #include "project/data_renderer/world/player_death.h"
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/renderer/renderer.h"
 #include "display/behaviour/behaviour_tree.h"
 #include "display/behaviour/tree_variable.h"
 #include "engine/scene/scene_object.h"
@@ -19,9 +22,6 @@
 #include "project/table/dungeons.schema.h"
 #include "project/talk/talk_controller.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,10 +1,16 @@
 // Renderers of portals: the markers of the selected portal while the link form is open, the link, and the start of the
 // interaction.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/entity/entity_provider.h"
+#include "binding/renderer/renderer.h"
+#include "binding/renderer/scene_load.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "orvanta/form/form.h"
-#include "orvanta/form/form_manager.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "project/base/error_handler.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/fight/sprite/sprite_alive.h"
@@ -12,12 +18,6 @@
 #include "project/isometric/building_display.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
-#include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace project {
 

@@ -4,22 +4,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/ui/rect_transform.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "orvanta/form/form_root.h"
-#include "orvanta/ui_extension/scroll_rect.h"
-#include "orvanta/ui_extension/scroll_view_base.h"
-#include "orvanta/ui_extension/scroll_view_for_free.h"
+#include "forms/form/form_root.h"
+#include "forms/ui_extension/scroll_rect.h"
+#include "forms/ui_extension/scroll_view_base.h"
+#include "forms/ui_extension/scroll_view_for_free.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/function/scene_holders.h"
 #include "project/ui/lines.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,5 +1,8 @@
 // What the ship's entry into another sea area shows: the closing texts of the area left, an animation with its sound,
 // and the opening texts of the area entered.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/storage/storage.h"
 #include "display/audio/sound_components.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "display/ui/canvas_group.h"
@@ -9,9 +12,6 @@
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/data_renderer/world/skeleton_animation.h"
 #include "project/table/islands.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

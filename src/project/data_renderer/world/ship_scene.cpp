@@ -1,4 +1,7 @@
 // Renderers of the ship: its free connection points, and the way into the ship's scene and back.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/renderer/scene_load.h"
 #include "display/physics/collider.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
@@ -7,9 +10,6 @@
 #include "project/isometric/build_connector_for_isometric.h"
 #include "project/isometric/ship_display.h"
 #include "project/scene/scene_manager.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/renderer/scene_load.h"
 
 namespace project {
 

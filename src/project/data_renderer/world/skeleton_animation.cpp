@@ -2,6 +2,10 @@
 // and a skin. Each of the first two is one template over the skeleton's kind, in the world or in a form.
 #include "project/data_renderer/world/skeleton_animation.h"
 
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "display/skeleton/world_skeleton.h"
 #include "engine/frame/frame.h"
@@ -10,10 +14,6 @@
 #include "engine/scene/transform.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/utility/skeleton_animation_utility.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,13 +1,17 @@
 // Renderers that act on scene sprites: fire their abilities, tie the player's hit points to its soda, put them at a
 // position, and let a screen element follow one.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/render/components/camera.h"
 #include "display/window/screen.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight/container/ability.h"
-#include "fight/fight.h"
-#include "orvanta/form/form_manager.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/fight.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/fight_calculate.h"
@@ -16,10 +20,6 @@
 #include "project/scene/scene_manager.h"
 #include "project/table/fight.schema.h"
 #include "project/tilemap/tilemap_collider_combine.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

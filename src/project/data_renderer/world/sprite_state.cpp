@@ -1,16 +1,16 @@
 // Renderers that switch a state of a scene sprite from a logic value: active, behaviour, interaction, drawing,
 // visibility, outline, and the picture of a plain sprite renderer.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/renderer/renderer.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/sprite.h"
 #include "engine/scene/scene_object.h"
+#include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/asset/sprite_loading.h"
 #include "project/data_renderer/world/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_outline.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

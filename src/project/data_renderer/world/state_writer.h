@@ -1,8 +1,9 @@
 #pragma once
 
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 
 namespace project {
 

@@ -1,16 +1,16 @@
 // The voyage under way on the sea map: the ship marker moves along the committed route by the clock, and the line
 // behind it shows the part travelled.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "forms/ui_extension/scroll_rect.h"
+#include "forms/ui_extension/scroll_view_base.h"
 #include "orvanta/time/time.h"
-#include "orvanta/ui_extension/scroll_rect.h"
-#include "orvanta/ui_extension/scroll_view_base.h"
 #include "project/ui/lines.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

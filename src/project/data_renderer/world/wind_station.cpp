@@ -3,6 +3,8 @@
 
 #include <unordered_map>
 
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -14,8 +16,6 @@
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/wind_station.h"
 #include "project/utility/polygon_utility.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

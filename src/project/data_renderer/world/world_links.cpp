@@ -1,5 +1,9 @@
 // Renderers that bind values to world objects: a sprite's behaviour-tree variable, a frame animation, the locked
 // areas of the world map and the display of another player's ship.
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/base/value_types.h"
+#include "binding/renderer/renderer.h"
 #include "core/frame_animation/frame_animation.h"
 #include "display/behaviour/behaviour_tree.h"
 #include "display/behaviour/tree_variable.h"
@@ -12,10 +16,6 @@
 #include "project/map_grid/map_grid.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/table/islands.schema.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/base/value_types.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -3,8 +3,8 @@
 #include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "forms/ui_extension/drag.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/ui_extension/drag.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build_grid.h"
 

@@ -4,6 +4,11 @@
 #include <unordered_map>
 
 #include "base/system/fresh_start.h"
+#include "binding/base/data_consumer.h"
+#include "binding/base/input.h"
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "display/ui/canvas_group.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
@@ -13,11 +18,6 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/story.schema.h"
 #include "project/ui/slider_for_drag.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/base/input.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #include "project/fight/effect/bag_soda_effect.h"
 
 #include "engine/device/preferences.h"
-#include "fight/drawer_attributes.h"
+#include "fight_scene/drawer_attributes.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/base/data_sync_manager.h"

@@ -1,6 +1,6 @@
 // The colour flash that a hit starts afresh.
-#include "fight/effect/color_effects.h"
-#include "fight/fight.h"
+#include "fight_scene/effect/color_effects.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
 

@@ -1,6 +1,6 @@
 #include "project/fight/effect/footstep_effect.h"
 
-#include "fight/drawer_attributes.h"
+#include "fight_scene/drawer_attributes.h"
 #include "project/fight/effect/drawer_attributes.h"
 
 namespace project {

@@ -2,8 +2,8 @@
 // events others may hear.
 #pragma once
 
-#include "fight/effect/fight_effect.h"
-#include "fight/fight.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
 #include "project/common.h"
 
 namespace project {

@@ -5,9 +5,9 @@
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight/drawer_attributes.h"
-#include "fight/effect/move_effects.h"
-#include "fight/fight.h"
+#include "fight_scene/drawer_attributes.h"
+#include "fight_scene/effect/move_effects.h"
+#include "fight_scene/fight.h"
 #include "project/common.h"
 #include "project/player_control/player_control_manager.h"
 

@@ -1,6 +1,6 @@
 #include "project/fight/effect/sprite_variable_effects.h"
 
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/fight/sprite/sprite_alive.h"
 

@@ -2,9 +2,9 @@
 #include "project/fight/effect/state_effects.h"
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
-#include "fight/drawer_attributes.h"
-#include "fight/effect/fight_effect.h"
-#include "fight/fight.h"
+#include "fight_scene/drawer_attributes.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 // The game's structural effects: re-firing another ability at an interval, a global flag held while firing, and the
 // marker of player buffs built from tables.
-#include "fight/container/ability.h"
-#include "fight/drawer_attributes.h"
-#include "fight/effect/fight_effect.h"
-#include "fight/fight.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/drawer_attributes.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/common.h"

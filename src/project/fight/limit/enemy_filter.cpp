@@ -1,6 +1,6 @@
 #include "project/fight/limit/enemy_filter.h"
 
-#include "fight/drawer_attributes.h"
+#include "fight_scene/drawer_attributes.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/table/sprites.schema.h"
 

@@ -1,7 +1,7 @@
 #include "project/fight/limit/wear_limits.h"
 
-#include "fight/drawer_attributes.h"
-#include "fight/fight.h"
+#include "fight_scene/drawer_attributes.h"
+#include "fight_scene/fight.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/fight_calculate.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"

@@ -1,9 +1,9 @@
 // Talk bubbles that characters show by themselves when the player comes near.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "display/physics/contact.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

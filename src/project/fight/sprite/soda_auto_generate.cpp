@@ -1,4 +1,5 @@
 #include "base/system/random.h"
+#include "binding/base/data_provider.h"
 #include "display/skeleton/world_skeleton.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
@@ -9,7 +10,6 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/utility/skeleton_animation_utility.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "display/behaviour/behaviour_tree.h"
-#include "fight/asset/nodes_asset.h"
-#include "fight/fight.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/physics/interaction_tag.h"
 

@@ -1,12 +1,12 @@
 #include "project/fight/sprite/sprite_build_highlight.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider.h"
 #include "display/render/components/renderer.h"
 #include "display/ui/canvas.h"
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "binding/base/data_rendering.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
 
 namespace tarnwick {
 class DataProvider;

@@ -1,10 +1,10 @@
 // Small components beside a sprite that each add one narrow behaviour. Each takes its object's sprite when created.
 #pragma once
 
+#include "binding/renderer/template_load.h"
 #include "display/render/sprite.h"
 #include "display/timeline/timeline_director.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/renderer/template_load.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 #include "project/fight/sprite/sprite_follow.h"
 
-#include "fight/container/ability.h"
-#include "fight/effect/move_effects.h"
-#include "fight/fight.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/effect/move_effects.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/talks.schema.h"

@@ -3,7 +3,7 @@
 #include "display/behaviour/tree_variable.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"

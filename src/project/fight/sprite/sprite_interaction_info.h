@@ -1,10 +1,10 @@
 // What the interaction panel shows of the sprite the player stands at: its name and its kind of interaction.
 #pragma once
 
+#include "binding/base/data_provider.h"
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

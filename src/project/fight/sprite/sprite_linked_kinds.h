@@ -1,9 +1,9 @@
 // The kinds bound to a logic entity through the entity provider on their own object.
 #pragma once
 
+#include "binding/base/data_rendering.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
 namespace project {
 

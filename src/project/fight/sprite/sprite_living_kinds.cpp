@@ -1,10 +1,10 @@
 #include "project/fight/sprite/sprite_living_kinds.h"
 
+#include "binding/renderer/animation.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/table/animals.schema.h"
 #include "project/table/dungeons.schema.h"
-#include "tarnwick/data_rendering/renderer/animation.h"
 
 namespace project {
 

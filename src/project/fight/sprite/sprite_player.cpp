@@ -1,6 +1,6 @@
 #include "project/fight/sprite/sprite_player.h"
 
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/camera/camera_brain.h"
@@ -8,9 +8,9 @@
 #include "display/navigation/navigation_agent.h"
 #include "display/render/components/camera.h"
 #include "engine/device/preferences.h"
-#include "fight/asset/nodes_asset.h"
-#include "fight/container/ability.h"
-#include "fight/fight.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/persistence/sprite_position_save_to_local.h"

@@ -1,6 +1,6 @@
 // Which terrain layer the player stands on: by position, searched on the worker, and by the triggers it crosses.
 
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_player.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -7,7 +7,7 @@
 #include "display/physics/colliders.h"
 #include "engine/assets/template.h"
 #include "engine/frame/frame.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/isometric/ship_display.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "binding/base/data_provider.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "base/object/change.h"
+#include "binding/base/data_rendering.h"
+#include "binding/provider/storage/storage.h"
 #include "project/ui/list/item_list.h"
-#include "tarnwick/data_rendering/base/data_rendering.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

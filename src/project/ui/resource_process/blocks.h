@@ -1,11 +1,11 @@
 // The material screen's placement puzzle: pieces of blocks dragged from the list onto the cells of an area.
 #pragma once
 
+#include "binding/provider/storage/storage.h"
 #include "display/events/receivers.h"
 #include "display/ui/rect_transform.h"
-#include "orvanta/ui_extension/drag.h"
+#include "forms/ui_extension/drag.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/base/data_provider.h"
 #include "display/ui/widgets/scroll_rect.h"
 #include "project/asset/game_assets.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

@@ -1,5 +1,5 @@
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

@@ -4,8 +4,8 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "engine/scene/scene_object.h"
+#include "forms/touch/triggers.h"
 #include "orvanta/pool/object_pool.h"
-#include "orvanta/touch/triggers.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 // Overrides of a screen's look that hold while a condition does, and the backups that undo them.
 #pragma once
 
+#include "binding/base/data_provider.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_provider.h"
 
 namespace project {
 

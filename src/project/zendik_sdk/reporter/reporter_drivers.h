@@ -1,9 +1,9 @@
 // Bases for components and renderers that report an event.
 #pragma once
 
+#include "binding/base/data_consumer.h"
 #include "project/common.h"
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/buffs/buff_expiry.h"
+#include "support/binding/binding_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/logic_test.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/external_action/external_action.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -1,13 +1,13 @@
-#include "fight/container/buff.h"
+#include "binding/provider/storage/storage.h"
+#include "fight_scene/container/buff.h"
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/logic_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "project/data_provider/counts/bag_item.h"
 #include "project/data_provider/resource_count_for_player.h"
 #include "project/table/container.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
 

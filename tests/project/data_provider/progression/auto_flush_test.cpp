@@ -1,7 +1,7 @@
 #include "project/data_provider/auto_flush.h"
 
 #include "orvanta/timer/timer_manager.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

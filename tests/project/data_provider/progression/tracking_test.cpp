@@ -1,8 +1,8 @@
+#include "binding/provider/storage/storage.h"
 #include "engine/device/preferences.h"
 #include "project/singletons/tracking/tracking_list.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

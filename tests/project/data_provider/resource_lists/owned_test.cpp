@@ -1,8 +1,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

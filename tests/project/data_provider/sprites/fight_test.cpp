@@ -1,5 +1,5 @@
-#include "fight/fight.h"
-#include "fight/container/ability.h"
+#include "fight_scene/fight.h"
+#include "fight_scene/container/ability.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "sprite_fixture.h"
 

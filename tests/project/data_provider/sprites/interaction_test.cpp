@@ -2,7 +2,7 @@
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/logic/global_variable.h"

@@ -2,8 +2,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "support/tarnwick/bare_sweep.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/bare_sweep.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

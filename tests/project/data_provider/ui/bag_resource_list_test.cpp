@@ -2,8 +2,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
 #include "project/logic/properties.schema.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/screen_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/colliders.h"
-#include "fight/component/trigger_attach_2d.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

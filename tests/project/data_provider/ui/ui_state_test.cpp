@@ -1,10 +1,10 @@
 #include "display/timeline/timeline_director.h"
 #include "display/ui/widgets/input_field.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "project/data_provider/ui/form_name.h"
 #include "project/ui/list/item_list.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

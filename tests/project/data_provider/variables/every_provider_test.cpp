@@ -1,5 +1,5 @@
 #include "project/common.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

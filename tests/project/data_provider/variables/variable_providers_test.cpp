@@ -4,9 +4,9 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/sprite_variables.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

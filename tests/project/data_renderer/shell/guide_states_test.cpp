@@ -2,8 +2,8 @@
 #include "project/guide/guide_manager.h"
 #include "project/guide/guide_resident_manager.h"
 #include "project/logic/global_variable.h"
-#include "support/orvanta/form_fixture.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "display/input/input.h"
 #include "display/ui/rect_transform.h"
@@ -7,10 +8,9 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/ui/scroll/jump.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

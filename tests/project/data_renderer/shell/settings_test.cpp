@@ -4,8 +4,8 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/setting/sound_setting.h"
+#include "support/binding/binding_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

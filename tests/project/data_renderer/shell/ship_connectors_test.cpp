@@ -1,6 +1,6 @@
 #include "project/logic/properties.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/text/rich_text_ui.h"
 #include "orvanta/localization/localization_manager.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

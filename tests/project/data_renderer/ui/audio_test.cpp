@@ -1,6 +1,6 @@
 #include "display/audio/sound.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "orvanta/form/form_manager.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
 #include "project/logic/batch_execute_manager.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
+#include "binding/renderer/flow.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/renderer/flow.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
-#include "orvanta/form/form_manager.h"
+#include "binding/provider/general/reference.h"
+#include "forms/form/form_manager.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

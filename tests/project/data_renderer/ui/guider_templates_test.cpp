@@ -3,7 +3,7 @@
 #include "display/ui/graphics/raw_image.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

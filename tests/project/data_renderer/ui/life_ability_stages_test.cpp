@@ -1,6 +1,6 @@
 #include "project/common.h"
 #include "project/data_renderer/ui/life_ability.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/data_renderer/ui/life_ability.h"
 
 #include "project/table/life_abilities.schema.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 
 #include "project/common.h"
 #include "project/data_renderer/ui/resource_obtain_animation.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

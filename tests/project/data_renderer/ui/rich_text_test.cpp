@@ -1,7 +1,7 @@
 #include "project/data_renderer/ui/rich_text.h"
 #include "core/text/rich_text_ui.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

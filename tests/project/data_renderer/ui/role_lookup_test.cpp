@@ -1,12 +1,12 @@
+#include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/singletons/friend_implement.h"
+#include "support/binding/binding_test.h"
 #include "support/project/scripted_server.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,11 +1,11 @@
+#include "binding/provider/general/reference.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/data_structure/list.h"
-#include "orvanta/form/form_manager.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
 #include "project/ui/message_box.h"
 #include "project/ui/top_display.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
+#include "binding/provider/storage/storage.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "engine/assets/assets.h"
+#include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "display/ui/widgets/slider.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -2,8 +2,8 @@
 #include "engine/sdk/platform.h"
 #include "project/common.h"
 #include "project/zendik_sdk/reporter/soda_reporters.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/ui/style/temporary_style.h"
 #include "display/ui/graphics/image.h"
-#include "orvanta/touch/triggers.h"
+#include "forms/touch/triggers.h"
 #include "project/common.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,12 +1,12 @@
 #include "project/data_renderer/ui/ui_elements.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
-#include "orvanta/touch/touch_util.h"
+#include "forms/touch/touch_util.h"
 #include "project/common.h"
 #include "project/ui/ignore_gray.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

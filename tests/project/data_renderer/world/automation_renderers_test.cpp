@@ -1,11 +1,11 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource.h"
 #include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/data_renderer/world/automation.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

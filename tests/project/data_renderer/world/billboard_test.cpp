@@ -1,8 +1,8 @@
 #include "project/singletons/billboard.h"
+#include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

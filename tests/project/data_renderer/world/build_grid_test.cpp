@@ -4,8 +4,8 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/logic/properties.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -9,7 +9,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

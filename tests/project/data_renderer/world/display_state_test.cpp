@@ -3,8 +3,8 @@
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
 #include "project/logic/properties.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

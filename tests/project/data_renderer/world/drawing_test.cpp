@@ -3,8 +3,8 @@
 #include "display/skeleton/world_skeleton.h"
 #include "engine/scene/transform.h"
 #include "project/data_renderer/world/build_grid.h"
+#include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "display/timeline/timeline.h"
 #include "display/timeline/timeline_director.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "project/function/scene_holders.h"
 #include "project/logic/properties.schema.h"
 #include "project/structure/records/orders.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,15 +1,15 @@
 #include "engine/assets/asset_kinds.h"
-#include "fight/asset/nodes_asset.h"
-#include "fight/container/buff.h"
-#include "fight/effect/fight_effect.h"
-#include "fight/fight.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/container/buff.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/player_control/player_control_manager.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,11 +1,11 @@
 #include "display/behaviour/tree_asset.h"
 #include "engine/assets/assets.h"
-#include "fight/fight.h"
+#include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/talk/talk_controller.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

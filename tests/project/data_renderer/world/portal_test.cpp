@@ -1,6 +1,6 @@
 #include "project/data_renderer/world/world_loading.h"
 #include "project/logic/global_variable.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

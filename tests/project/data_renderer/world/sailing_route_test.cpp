@@ -1,11 +1,11 @@
 #include "project/data_renderer/world/sailing_route.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
 #include "project/function/scene_holders.h"
 #include "project/ui/lines.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "display/physics/colliders.h"
 #include "display/render/components/sprite_renderer.h"
 #include "project/isometric/ship_display.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,13 +1,13 @@
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/sprite.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "display/skeleton/world_skeleton.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

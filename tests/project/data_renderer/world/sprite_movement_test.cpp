@@ -1,14 +1,14 @@
 #include "display/render/components/camera.h"
 #include "display/window/screen.h"
-#include "fight/container/ability.h"
-#include "fight/effect/fight_effect.h"
-#include "fight/fight.h"
-#include "orvanta/form/form_manager.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
+#include "forms/form/form_manager.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,14 +1,14 @@
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/sprite.h"
 #include "display/ui/canvas_group.h"
 #include "engine/assets/assets.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/ui/slider_for_drag.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/general/reference.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

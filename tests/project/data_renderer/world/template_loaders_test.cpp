@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
@@ -17,10 +18,9 @@
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/resource.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

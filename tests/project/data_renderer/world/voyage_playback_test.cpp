@@ -1,8 +1,8 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/time/time.h"
 #include "project/ui/lines.h"
+#include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,13 +1,13 @@
 #include "project/isometric/wind_station.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/scene/transform.h"
 #include "project/data_renderer/world/build_grid.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/table/fight.schema.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "engine/assets/asset_kinds.h"
 #include "engine/device/preferences.h"
-#include "fight/asset/nodes_asset.h"
-#include "fight/container/ability.h"
-#include "fight/fight.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/protobuf/net_logic.pb.h"
 #include "project/structure/protobuf_utility.h"

@@ -4,10 +4,10 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/scene/scene_tid.h"
+#include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 

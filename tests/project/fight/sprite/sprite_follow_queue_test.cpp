@@ -5,8 +5,8 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"
-#include "fight/container/ability.h"
+#include "fight_scene/container/ability.h"
 #include "project/behaviour/task_fixture.h"
 #include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"

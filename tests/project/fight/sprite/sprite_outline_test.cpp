@@ -4,7 +4,7 @@
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "project/table/fight.schema.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

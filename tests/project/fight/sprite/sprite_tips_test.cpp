@@ -1,5 +1,6 @@
 #include "project/fight/sprite/sprite_tips.h"
 
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
@@ -8,11 +9,10 @@
 #include "project/logic/properties.schema.h"
 #include "project/table/entities.schema.h"
 #include "project/table/fight.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

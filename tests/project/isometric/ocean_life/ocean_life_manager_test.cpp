@@ -2,8 +2,8 @@
 
 #include "base/system/random.h"
 #include "engine/scene/transform.h"
-#include "support/orvanta/form_fixture.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

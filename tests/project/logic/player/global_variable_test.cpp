@@ -7,9 +7,9 @@
 #include "project/protobuf/value.pb.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/structure/records/orders.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project::logic {
 namespace {

@@ -1,7 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/ui/list/test_key_item.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_resources.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/ui/list/item_list.h"
 #include "display/ui/canvas_group.h"
 #include "project/ui/list/test_key_item.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
 
 namespace project {
 namespace {

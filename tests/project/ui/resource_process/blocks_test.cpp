@@ -1,7 +1,7 @@
 #include "project/ui/resource_process/blocks.h"
 #include "display/events/pointer_event.h"
-#include "support/orvanta/form_fixture.h"
-#include "support/tarnwick/screen_test.h"
+#include "support/binding/screen_test.h"
+#include "support/forms/form_fixture.h"
 
 namespace project {
 namespace {

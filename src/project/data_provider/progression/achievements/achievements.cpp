@@ -1,10 +1,10 @@
 // The achievement screens: the types the player can open, the current task of each chain of a type in display order,
 // and how many tasks of a list are over. An achievement is a task; `front` and `next` chain a type's tasks.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/table/counters.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 // What the automation screens show of a building and of the insects that work there.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/entity_automation_unlock.h"
 #include "project/logic/insects/insect.h"
 #include "project/table/container.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,13 +1,13 @@
 // The story screens' view of the main line: the chapters it has opened, those running or complete, the task a chapter
 // waits on, and a chapter's main tasks and those of them that are over.
+#include "binding/base/data_provider_of.h"
+#include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/chapters/rows.h"
 #include "project/singletons/chapter_task.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
 namespace project {
 namespace {

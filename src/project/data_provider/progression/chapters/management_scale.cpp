@@ -2,6 +2,7 @@
 // the level at which a limit rises next, and a level's rank row and sales icon.
 #include "project/data_provider/progression/chapters/management_scale.h"
 
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/chapters/rows.h"
@@ -10,7 +11,6 @@
 #include "project/table/orders.schema.h"
 #include "project/table/soda_selling.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

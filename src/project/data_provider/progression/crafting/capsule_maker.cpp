@@ -1,12 +1,12 @@
 // The capsule and decoration makers' screens: what a formula's next step needs, its level limit, the decoration
 // formulas in display order, the comfort of placed decorations, and the decoration tags.
-#include "orvanta/form/form_manager.h"
+#include "binding/base/data_provider_of.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/progression/chapters/management_scale.h"
 #include "project/table/capsule.schema.h"
 #include "project/table/decoration.schema.h"
 #include "project/table/entities.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

@@ -1,6 +1,7 @@
 // The cooking screens: whether a formula can be cooked, the quality odds of a dish, the unlocked ingredient types, and
 // the cook book's level and bonus levels.
 #include "project/logic/cooking/cooking.h"
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -10,7 +11,6 @@
 #include "project/table/cook_book.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/table/food.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,10 +1,10 @@
 // The equipment toolbar, the materials-processing machine and the processing tables.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/singletons/formulas.h"
 #include "project/table/container.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

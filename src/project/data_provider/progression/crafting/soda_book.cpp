@@ -1,5 +1,6 @@
 // The soda screens beyond the maker: the soda book's levels and formulas, a soda's effect lines, the research lines,
 // the selling list, time and task line, the soda stock that grows with time, and whether formulas make a resource.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -13,7 +14,6 @@
 #include "project/table/soda_making.schema.h"
 #include "project/table/soda_selling.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,7 @@
 // The soda maker's screens: the formulas it offers, what a list of formulas takes in all, how many of a soda orders
 // and main tasks still need, and the taste proficiency.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/task_waiter.h"
@@ -7,8 +9,6 @@
 #include "project/singletons/soda_input.h"
 #include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -1,5 +1,8 @@
 // The weapon maker's screens: its basic formulas, the chance of each quality, its buffs active and not, the buffs of
 // a level, a buff type's icon, whether a formula is new, how often one was made, and how many levels it has.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/entity/entity_provider.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/time/time.h"
 #include "project/logic/buffs.schema.h"
@@ -8,9 +11,6 @@
 #include "project/table/counters.schema.h"
 #include "project/table/entities.schema.h"
 #include "project/table/workshop.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 #include "tarnwick/table/logic.schema.h"
 

@@ -1,10 +1,10 @@
 // The work table's screens: the formulas that it offers, how much of what is staged still fits into its container,
 // and its heat as it cools between server updates.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
 #include "project/table/workshop.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

@@ -1,12 +1,12 @@
 // One animal on the farm's screens: its record, its gear buffs, its status text and gauge, and its feeds.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/cultivation/animal.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/table/crafting.schema.h"
 #include "project/table/food.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

@@ -1,6 +1,7 @@
 // The animals of a farm between two calculations on the server: when the first is due again, their speeds, their
 // progress now, their satiety level, and how far an animal's time may be hastened.
 #include "base/text/text.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/progression/buff_probe.h"
@@ -8,7 +9,6 @@
 #include "project/logic/automation/satiety.h"
 #include "project/logic/cultivation/animal_progress.h"
 #include "project/table/buffs.schema.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -1,10 +1,10 @@
 // The character screen's favor values: how feeding a dish changes the favor, what the character may say after it,
 // what a gift shows at a stage, the stage and news line of a favor value, and the memoir entries it has opened.
+#include "binding/base/data_binding.h"
+#include "binding/base/data_provider_of.h"
 #include "project/table/favor.schema.h"
 #include "project/table/food.schema.h"
 #include "project/table/social.schema.h"
-#include "tarnwick/data_rendering/base/data_binding.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

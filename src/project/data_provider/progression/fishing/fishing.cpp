@@ -1,11 +1,11 @@
 // The fishing screens: the fishing book's level and its bonus levels, the next level task, and the fish of islands.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/progression/task_waiter.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/table/fishing.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -1,6 +1,8 @@
 // The automation screens: where buildings are and what stands there, and what an insect can work at.
 #include "project/data_provider/progression/insects/buildings.h"
 
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/automation/building_locator.h"
@@ -14,8 +16,6 @@
 #include "project/table/entities.schema.h"
 #include "project/table/insect_talents.schema.h"
 #include "project/table/insects.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

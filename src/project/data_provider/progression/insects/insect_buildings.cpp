@@ -1,5 +1,6 @@
 // The insect buildings' screens: whether a box works, what it houses and how it is viewed, the case machine's free
 // slot, and what the recycle machine pays and when.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
@@ -8,7 +9,6 @@
 #include "project/table/insects.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/ui/rect_size_changer.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

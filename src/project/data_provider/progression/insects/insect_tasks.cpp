@@ -1,10 +1,10 @@
 // What an insect's automation task is doing, and which insects work at a building.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/steps/insect_work.h"
 #include "project/data_provider/auto_flush.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 

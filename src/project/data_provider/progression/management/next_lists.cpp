@@ -2,6 +2,8 @@
 // formulas at the next step that gives it any, the ships the next step unlocks, and the counts of completed facility
 // extensions and of usable ships.
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/logic/properties.schema.h"
@@ -10,8 +12,6 @@
 #include "project/table/entities.schema.h"
 #include "project/table/ships.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"

@@ -1,9 +1,11 @@
 // The plant between two calculations on the server: when to ask for the next, and what the screens show meanwhile.
 #include "base/text/text.h"
+#include "binding/provider/entity/entity_provider.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/progression/buff_probe.h"
 #include "project/data_provider/progression/planting/plant.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
+#include "project/logic/buffs.schema.h"
+#include "project/table/buffs.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 #include "tarnwick/table/logic_code.schema.h"

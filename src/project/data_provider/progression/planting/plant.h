@@ -2,11 +2,11 @@
 // the field's properties hold the plant as the last one left it; these providers carry it on to the present.
 #pragma once
 
+#include "binding/base/data_provider_of.h"
 #include "project/common.h"
 #include "project/logic/planting/crop.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/planting.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

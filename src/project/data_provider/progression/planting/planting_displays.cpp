@@ -1,13 +1,13 @@
 // Small providers of the farming screens: a seed's giant-crop odds and yield, the stone seeds in the backpack, and
 // the blink of a field about to be planted.
 #include "base/system/clock.h"
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/logic/buffs.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/planting.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/table/logic_code.schema.h"
 

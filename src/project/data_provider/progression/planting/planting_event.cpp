@@ -1,11 +1,11 @@
 // What befalls a plant besides its growth: the planting event that runs on it, and the chance of a giant crop.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/planting.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

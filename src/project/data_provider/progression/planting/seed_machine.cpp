@@ -1,10 +1,10 @@
 // The seed machine: what it turns into seeds, its durance, and the seed packets that it sells and levels up.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
 #include "project/table/planting.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,11 +1,11 @@
 // The storage screens: the player's storage containers, each with its name, icon, entry count and whether two of its
 // stacks could be merged.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/singletons/storage.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,6 @@
 // Where to get a resource: the level that its making needs, the formula that makes a soda, and how a production
 // entity looks at a level.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/entity_by_level.h"
 #include "project/table/animals.schema.h"
@@ -7,7 +8,6 @@
 #include "project/table/entities.schema.h"
 #include "project/table/planting.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

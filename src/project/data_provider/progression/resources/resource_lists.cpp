@@ -1,5 +1,7 @@
 // Resource figures of the bag, storage and reward screens: counts across containers, the stacks that make up a count,
 // what a box may give, resource lists picked several ways, the names of a resource's types, and two signals.
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -7,8 +9,6 @@
 #include "project/resource/insect.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

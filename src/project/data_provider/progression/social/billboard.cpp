@@ -1,14 +1,14 @@
 // The ranking screens: the two boards' role lists, the player's place and how places moved, the reward range of a
 // role, when the soda-sales board began and the soda-sales coins earned since the last soda-sales game.
 #include "project/singletons/billboard.h"
+#include "binding/base/data_provider_of.h"
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/base/dp_role_uid.h"
 #include "project/interface_implement/task/task_counter_implement.h"
 #include "project/logic/soda_sell/sales_awards.h"
 #include "project/table/counters.schema.h"
 #include "project/table/soda_selling.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 // The story book's values: the record completed last, and how many of a sea area's records are completed or under
 // way.
 #include "base/system/fresh_start.h"
+#include "binding/base/data_provider_of.h"
 #include "project/singletons/books.h"
 #include "project/singletons/chapter_task.h"
 #include "project/table/story.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -2,6 +2,7 @@
 // a talk is over, the talk text with its emphasis coloured, the state of the window's printer and its next arrow.
 #include <regex>
 
+#include "binding/base/data_provider_of.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
@@ -9,7 +10,6 @@
 #include "project/talk/talk_controller.h"
 #include "project/talk/talk_manager.h"
 #include "project/talk/talk_printer.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 

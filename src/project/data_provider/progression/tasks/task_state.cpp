@@ -1,11 +1,11 @@
 // What the task screens ask of single tasks: the onboarding tasks in progress, a task's instance and its extras, whose
 // task a sprite gives or takes, whether a task is in a state or of a family, and whether its sub tasks are over.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/table/tasks.schema.h"
 #include "project/talk/sprite_task_completion.h"
 #include "project/talk/talk_manager.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,6 @@
 // The rows under a to-do entry of the task type: the progress of the task's counters (all, any, or their sum), or the
 // resources that it asks for. Each row is a text id, two numbers and an icon.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
@@ -8,7 +9,6 @@
 #include "project/table/resource.schema.h"
 #include "project/table/settings.schema.h"
 #include "project/table/tasks.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

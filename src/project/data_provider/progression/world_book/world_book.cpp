@@ -1,13 +1,13 @@
 // The world book's screens: the answer book's unlocked pages and page types, the collection books by state and their
 // collected pages, the books on the shelf, the memoir entries that favor has opened, the collection page of an item,
 // the unlocked pages of a book and whether a book is unlocked.
+#include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/singletons/books.h"
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/favor.schema.h"
-#include "tarnwick/data_rendering/base/data_provider_of.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 // The system clipboard, apart: its header names a class that the binding layer's inputs share a name with.
+#include "binding/base/data_consumer.h"
+#include "binding/renderer/renderer.h"
 #include "display/input/input.h"
 #include "project/common.h"
-#include "tarnwick/data_rendering/base/data_consumer.h"
-#include "tarnwick/data_rendering/renderer/renderer.h"
 
 namespace project {
 

@@ -1,9 +1,9 @@
+#include "binding/provider/entity/entity_provider.h"
 #include "project/automation/automation_fixture.h"
 #include "project/automation/entity_automation_unlock.h"
 #include "project/table/automation.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/entity/entity_provider.h"
 
 namespace project {
 namespace {

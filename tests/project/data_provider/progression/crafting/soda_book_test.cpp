@@ -3,8 +3,8 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/auto_flush.h"
 #include "project/table/soda_making.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

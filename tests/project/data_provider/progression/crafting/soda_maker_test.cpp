@@ -1,10 +1,10 @@
+#include "binding/provider/storage/storage.h"
 #include "project/singletons/soda_input.h"
 #include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 #include "support/tarnwick/tables.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

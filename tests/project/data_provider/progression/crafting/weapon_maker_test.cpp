@@ -1,10 +1,10 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/time/time.h"
 #include "project/singletons/formulas.h"
 #include "project/table/entities.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -2,8 +2,8 @@
 #include "project/data_provider/progression/cultivation/animal.h"
 #include "project/structure/records/creatures.h"
 #include "project/table/animals.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

@@ -1,13 +1,13 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/table/container.schema.h"
 #include "project/table/favor.schema.h"
 #include "project/table/social.schema.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/table/container.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

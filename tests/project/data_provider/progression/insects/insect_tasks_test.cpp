@@ -2,7 +2,7 @@
 #include "project/automation/automation_fixture.h"
 #include "project/automation/insect_box.h"
 #include "project/logic/insects/insect.h"
-#include "support/tarnwick/binding_test.h"
+#include "support/binding/binding_test.h"
 
 namespace project {
 namespace {

@@ -2,9 +2,9 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/singletons/storage.h"
 #include "project/table/tasks.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

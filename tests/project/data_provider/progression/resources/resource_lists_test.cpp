@@ -1,10 +1,10 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/interface_implement/resource/resource_implement.h"
+#include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

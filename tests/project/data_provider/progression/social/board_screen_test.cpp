@@ -2,10 +2,10 @@
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/singletons/billboard.h"
+#include "support/binding/binding_test.h"
+#include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

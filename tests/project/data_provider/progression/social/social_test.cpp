@@ -1,3 +1,4 @@
+#include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
@@ -5,9 +6,8 @@
 #include "project/singletons/billboard.h"
 #include "project/singletons/friend_implement.h"
 #include "project/structure/records/player.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

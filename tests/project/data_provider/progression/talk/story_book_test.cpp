@@ -1,5 +1,5 @@
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

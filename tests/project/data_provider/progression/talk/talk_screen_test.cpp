@@ -1,9 +1,9 @@
+#include "binding/provider/storage/storage.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_task.pb.h"
 #include "project/talk/talk_manager.h"
+#include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

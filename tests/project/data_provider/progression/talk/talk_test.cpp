@@ -4,8 +4,8 @@
 #include "project/network/commands.h"
 #include "project/protobuf/net_task.pb.h"
 #include "project/talk/talk_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/binding_test.h"
 
 namespace project {
 namespace {

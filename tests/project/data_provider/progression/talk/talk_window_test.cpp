@@ -1,8 +1,8 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/talk/talk_controller.h"
+#include "support/binding/screen_test.h"
 #include "support/project/tables.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

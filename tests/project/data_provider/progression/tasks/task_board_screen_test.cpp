@@ -1,8 +1,8 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/binding/binding_test.h"
+#include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
+#include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "support/binding/binding_test.h"
+#include "support/binding/screen_test.h"
 #include "support/project/game_logic_test.h"
-#include "support/tarnwick/binding_test.h"
-#include "support/tarnwick/screen_test.h"
-#include "tarnwick/data_rendering/provider/storage/storage.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/table/container.schema.h"
+#include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/tarnwick/screen_test.h"
 
 namespace project {
 namespace {

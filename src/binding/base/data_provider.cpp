@@ -1,0 +1,333 @@
+#include "binding/base/data_provider.h"
+
+namespace tarnwick {
+namespace {
+
+struct RecycleQueue {
+  std::mutex mutex;
+  /// With the Life each had when it was queued: somebody else may recycle it first.
+  OrderedMap<Ref<Object>, int32_t> queued;
+  std::unordered_map<Ref<Object>, int> references;
+  /// Referenced, and asked to be recycled.
+  std::unordered_set<Ref<Object>> postponed;
+};
+
+// Never destroyed: the observables' pools may be gone by then.
+auto& s_RecycleQueue = *new RecycleQueue;
+
+OrderedSet<Weak<DataProvider>> s_ReleaseQueue;
+bool s_Releasing = false;
+
+template <class Table>
+auto KeysLastFirst(const Table& table) {
+  auto keys = table.Keys();
+  std::ranges::reverse(keys);
+  return keys;
+}
+
+}  // namespace
+
+DESCRIBE(DataProvider, "Tarnwick.DataProvider");
+DESCRIBE(DataDecorator, "Tarnwick.DataDecorator").Implements<ISourceDataType>();
+
+BindingFamily& DataProvider::Family() {
+  static BindingFamily& family = *new BindingFamily;
+  return family;
+}
+
+Ptr<Object> DataProvider::Value() {
+  if (!m_ReDoing) DoInitialize();
+  return m_Value;
+}
+
+bool DataProvider::SceneIsUnloading() const { return GetScene() && GetScene()->IsUnloading(); }
+
+// Life.
+
+void DataProvider::OnCreated() {
+  m_IsAwake = true;
+  if (!m_InitializeDetailList.Empty()) Value();
+}
+
+void DataProvider::OnDestroyed() {
+  m_IsAwake = false;
+  Guarded([this] { DoDispose(false); });
+  LeaveSources();
+  for (const Weak<DataProvider>& dependent : m_DependentProviders) {
+    if (dependent) dependent->m_Held = false;
+  }
+  m_InitializeDetailList.Clear();
+  m_DependentProviders.Clear();
+  m_DelayInitializeDetail = {};
+  m_DataProviderList.reset();
+}
+
+void DataProvider::DoInitialize() {
+  if (!m_IsAwake) return;
+  if (m_Held) return void(m_DelayInitializeDetail.initialize = true);
+  if (m_Initialized || SceneIsUnloading()) return;
+
+  SetReliedDelayDoEvents();
+  bool hasValue = false;
+  try {
+    hasValue = MakeValue();
+  } catch (...) {
+    // It still counts as initialised, so the error is not repeated at every read. Its dependents must not stay held.
+    ClearReliedDelayDoEvents();
+    CloseRebuild();
+    throw;
+  }
+  if (hasValue) {
+    Tell(&IDataRendering::ReDoInitializeFrom);
+    CloseRebuild();
+    DoReliedDelayEvents();
+  } else {
+    ClearReliedDelayDoEvents();
+    CloseRebuild();
+    m_Initialized = false;
+  }
+}
+
+bool DataProvider::MakeValue() {
+  m_Initialized = true;
+  const ProviderList providers = DataProviderList();
+  if (!std::exchange(m_Registered, true)) InternalInitialize(providers);
+  if (!AllHaveValues(providers)) return false;
+
+  IgnoreEvent();
+  EndLifetime();  // the timers of an attempt that gave no value
+  Object::StartStatistics();
+  ScopeExit closeScope([this] {
+    auto created = Object::StopStatistics();
+    m_OwnsValue = std::ranges::any_of(*created, [this](const Ref<Object>& each) { return Same(each, m_Value); });
+    Object::RecycleStatistics(std::move(created));
+  });
+  Ref<Object> value = Initialize();
+  m_Value = m_IsAwake ? value : nullptr;
+  return static_cast<bool>(m_Value);
+}
+
+void DataProvider::DoDispose(bool forbidAutoDispose) {
+  UnRegisterEvent();
+  EndLifetime();
+  if (!m_Initialized) return;
+  ScopeExit forget([this] {
+    m_Value = nullptr;
+    m_Initialized = false;
+  });
+  if (!m_Value) return;
+  if (std::exchange(m_OwnsValue, false)) Recycle(m_Value);
+  ScopedValue forbid(m_ForbidAutoDispose, forbidAutoDispose);
+  Dispose();
+  Unfollow();
+}
+
+void DataProvider::Release() {
+  DoDispose(false);
+  m_Registered = false;
+  m_DelayInitializeDetail = {};
+  InternalDispose();
+}
+
+// Rebuilding.
+
+void DataProvider::ReDoInitialize() {
+  if (!m_IsAwake || SceneIsUnloading()) return;
+  if (!m_Value) return DoInitialize();
+  if (m_Held) {
+    UnRegisterChangeEvent();
+    UnRegisterCollectionEvent();
+    m_DelayInitializeDetail.reDoInitialize = true;
+    return;
+  }
+  SetReliedDelayDoEvents();
+  ScopeExit release([this] { DoReliedDelayEvents(); });
+  ScopedValue redoing(m_ReDoing, true);
+  ReInitialize();
+  DoInitialize();
+}
+
+void DataProvider::ReInitializeStart() {
+  if (m_Held) return void(m_DelayInitializeDetail.reInitializeStart = true);
+  SetReliedDelayDoEvents();
+  ScopeExit release([this] { DoReliedDelayEvents(); });
+  DoDispose(true);
+}
+
+void DataProvider::ReInitialize() {
+  UnRegisterChangeEvent();
+  UnRegisterCollectionEvent();
+  if (m_Held) return void(m_DelayInitializeDetail.reInitialize = true);
+  SetReliedDelayDoEvents();
+  ScopeExit release([this] { DoReliedDelayEvents(); });
+  if (!std::exchange(m_RebuildOpen, true)) Tell(&IDataRendering::ReInitializingStart);
+  DoDispose(true);
+  Tell(&IDataRendering::ReInitializing);
+}
+
+void DataProvider::CloseRebuild() {
+  if (std::exchange(m_RebuildOpen, false)) Tell(&IDataRendering::ReInitializingEnd);
+}
+
+void DataProvider::ReInitializingStart(Ptr<DataProvider> sourceProvider) {
+  if (ReliesOn(sourceProvider)) ReInitializeStart();
+}
+
+void DataProvider::ReInitializing(Ptr<DataProvider> sourceProvider) {
+  if (ReliesOn(sourceProvider)) return ReInitialize();
+  if (Follows(sourceProvider)) OnFollowedChange();
+}
+
+void DataProvider::ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) {
+  if (ReliesOn(sourceProvider)) return DoInitialize();
+  if (Follows(sourceProvider)) OnFollowedChange();
+}
+
+// Sources and dependents.
+
+const DataProvider::ProviderList& DataProvider::DataProviderList() {
+  if (!m_DataProviderList) m_DataProviderList = GetDataProviders();
+  return *m_DataProviderList;
+}
+
+bool DataProvider::ReliesOn(Ptr<DataProvider> provider) {
+  return std::ranges::any_of(DataProviderList(), [&](const auto& each) { return Same(each, provider); });
+}
+
+void DataProvider::ResetReferencedDataProviders() {
+  for (const Weak<DataProvider>& provider : std::exchange(m_DataProviderList, std::nullopt).value_or(ProviderList())) {
+    if (provider) provider->UnRegisterDoInitialize(this);
+  }
+  m_Registered = false;  // or it would never hear of its new sources' rebuilds
+}
+
+void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
+  if (!component) return;
+  if (!m_InitializeDetailList.Contains(component)) {
+    // A failure here is this provider's own: the component must still hear of a later value.
+    Guarded([this] { Value(); });
+    m_InitializeDetailList.TryAdd(component, As<IDataRendering>(component).Get());
+  }
+  if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->AddSource(this);
+  if (Ptr<DataProvider> provider = As<DataProvider>(component)) {
+    m_DependentProviders.Add(provider);
+    provider->m_Held |= m_HoldingDependents;
+  }
+}
+
+void DataProvider::UnRegisterDoInitialize(Ptr<Component> component) {
+  if (SceneIsUnloading() || !m_InitializeDetailList.Remove(component)) return;
+  if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->RemoveSource(this);
+  Ptr<DataProvider> provider = As<DataProvider>(component);
+  if (provider) {
+    m_DependentProviders.Remove(provider);
+    if (m_HoldingDependents) provider->m_Held = false;
+  }
+  if (m_InitializeDetailList.Empty() && m_Registered && AutoDispose() && !(provider && provider->m_ForbidAutoDispose)) {
+    Release();
+  }
+}
+
+void DataProvider::Tell(void (IDataRendering::*notice)(Ptr<DataProvider>)) {
+  for (const Weak<Component>& component : KeysLastFirst(m_InitializeDetailList)) {
+    if (!component) {
+      m_InitializeDetailList.Remove(component);
+    } else if (IDataRendering* dependent = m_InitializeDetailList.GetOr(component)) {
+      Guarded([&] { (dependent->*notice)(this); });
+    }
+  }
+}
+
+// Holding and releasing.
+
+void DataProvider::SetReliedDelayDoEvents() {
+  if (m_ReDoing || m_InitializeDetailList.Empty()) return;
+  m_HoldingDependents = true;
+  for (const Weak<DataProvider>& dependent : m_DependentProviders) {
+    if (dependent) dependent->m_Held = true;
+  }
+}
+
+void DataProvider::ClearReliedDelayDoEvents() {
+  if (m_ReDoing) return;
+  m_HoldingDependents = false;
+  for (const Weak<DataProvider>& dependent : KeysLastFirst(m_DependentProviders)) {
+    if (dependent) dependent->DoEvents();
+  }
+}
+
+void DataProvider::DoReliedDelayEvents() {
+  if (m_ReDoing) return;
+  m_HoldingDependents = false;
+  for (const Weak<DataProvider>& dependent : KeysLastFirst(m_DependentProviders)) {
+    s_ReleaseQueue.Remove(dependent);
+    s_ReleaseQueue.Add(dependent);
+  }
+  if (s_Releasing) return;
+  ScopedValue releasing(s_Releasing, true);
+  while (!s_ReleaseQueue.Empty()) {
+    const Weak<DataProvider> next = s_ReleaseQueue.First();
+    s_ReleaseQueue.Remove(next);
+    if (next) next->DoEvents();
+  }
+}
+
+void DataProvider::SettleNow(const std::function<void()>& change) {
+  ScopedValue ownQueue(s_ReleaseQueue, OrderedSet<Weak<DataProvider>>());
+  ScopedValue ownPass(s_Releasing, false);
+  change();
+}
+
+void DataProvider::DoEvents() {
+  // A step may get the provider held again.
+  while (std::exchange(m_Held, false)) {
+    const DelayInitializeDetail steps = std::exchange(m_DelayInitializeDetail, {});
+    Guarded([&] {
+      if (steps.reDoInitialize) return ReDoInitialize();
+      if (steps.reInitializeStart) ReInitializeStart();
+      if (steps.reInitialize) ReInitialize();
+      if (steps.initialize) DoInitialize();
+    });
+  }
+}
+
+// Recycling.
+
+void DataProvider::Recycle(Ptr<Object> value) {
+  if (!value) return;
+  std::scoped_lock lock(s_RecycleQueue.mutex);
+  if (s_RecycleQueue.references.contains(value)) return void(s_RecycleQueue.postponed.insert(value));
+  s_RecycleQueue.queued.TryAdd(value, value->Life());
+}
+
+void DataProvider::RecycleElements(Ptr<const ICollection> collection) {
+  if (!collection) return;
+  const auto items = collection->Items();
+  for (const CollectionItem& item : *items) Recycle(item.element);
+}
+
+void DataProvider::AddRecycleReference(Ptr<Object> obj) {
+  std::scoped_lock lock(s_RecycleQueue.mutex);
+  if (obj) ++s_RecycleQueue.references[obj];
+}
+
+void DataProvider::RemoveRecycleReference(Ptr<Object> obj) {
+  const Ref<Object> held = obj;
+  std::scoped_lock lock(s_RecycleQueue.mutex);
+  auto count = s_RecycleQueue.references.find(held);
+  if (count == s_RecycleQueue.references.end() || --count->second > 0) return;
+  s_RecycleQueue.references.erase(count);
+  if (s_RecycleQueue.postponed.erase(held)) s_RecycleQueue.queued.TryAdd(held, held->Life());
+}
+
+void DataProvider::RecycleQueued() {
+  std::unique_lock lock(s_RecycleQueue.mutex);
+  if (s_RecycleQueue.queued.Empty()) return;
+  const auto queued = std::move(s_RecycleQueue.queued);
+  lock.unlock();
+  for (const Ref<Object>& value : KeysLastFirst(queued)) {
+    if (value->Life() == queued.At(value)) Guarded([&] { value->Recycle(); });
+  }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "binding/base/data_rendering.h"
+
+namespace tarnwick {
+
+/// A component that yields one observable, and keeps it up to date. It initialises when its value is first wanted and
+/// all its relied providers have one, rebuilds when one of those does, and lets go when its last dependent leaves.
+/// Leaves derive from the typed forms in data_provider_of.h.
+class DataProvider : public DataRendering {
+  REFLECTED(DataProvider);
+
+ public:
+  static BindingFamily& Family();
+
+  /// Recycles the object at the end of the frame, after the data events; or after its last reference is removed.
+  static void Recycle(Ptr<Object> value);
+  /// The same for each element, for a Dispose whose collection owns them.
+  static void RecycleElements(Ptr<const ICollection> collection);
+  static void AddRecycleReference(Ptr<Object> obj);
+  static void RemoveRecycleReference(Ptr<Object> obj);
+  /// The end-of-frame pass.
+  static void RecycleQueued();
+
+  /// The class of its value.
+  virtual const TypeInfo& Type() const = 0;
+  /// None while it cannot make one; each read then tries again.
+  Ptr<Object> Value();
+
+  virtual bool AutoDispose() const { return m_AutoDispose; }
+  virtual void SetAutoDispose(bool autoDispose) { m_AutoDispose = autoDispose; }
+
+  /// Counts the component among the dependents, which are told of rebuilds if they are IDataRendering.
+  void RegisterDoInitialize(Ptr<Component> component);
+  void UnRegisterDoInitialize(Ptr<Component> component);
+
+  /// Rebuilds: now, or as soon as the providers it depends on are done rebuilding.
+  void ReDoInitialize();
+  /// After a relied field has been pointed elsewhere: leaves the old providers, and looks at the fields again.
+  void ResetReferencedDataProviders();
+  const ProviderList& DataProviderList();
+
+  void ReInitializingStart(Ptr<DataProvider> sourceProvider) override;
+  void ReInitializing(Ptr<DataProvider> sourceProvider) override;
+  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override;
+
+ protected:
+  /// Subscribes, and returns the value. An object made inside the call is the provider's own, and is recycled after it.
+  /// With none, the subscriptions stay, so that a handler can call ReDoInitialize when the value can be had.
+  virtual Ref<Object> Initialize() = 0;
+  /// Undoes whatever else Initialize did. Only called if that gave a value, which can still be read.
+  virtual void Dispose() {}
+
+  /// A provider that it Follows has lost or gained its value.
+  virtual void OnFollowedChange() { ReDoInitialize(); }
+
+  /// Runs `change`, and has all the rebuilds that it causes done on return, even in the midst of another rebuild.
+  static void SettleNow(const std::function<void()>& change);
+
+  /// The value as it is, without any attempt to initialise.
+  Ptr<Object> CurrentValue() const { return m_Value; }
+
+  // The steps of a rebuild. While a source is rebuilding, they are noted and made up for afterwards.
+  void ReInitializeStart();
+  void ReInitialize();
+  void DoInitialize();
+  void DoDispose(bool forbidAutoDispose);
+
+  void OnCreated() override;
+  void OnDestroyed() override;
+  BindingFamily& GetFamily() const final { return Family(); }
+  bool ReliesOn(Ptr<DataProvider> provider) final;
+
+ private:
+  /// The steps that were asked for while the provider was held.
+  struct DelayInitializeDetail {
+    bool reDoInitialize = false;
+    bool reInitializeStart = false;
+    bool reInitialize = false;
+    bool initialize = false;
+  };
+
+  bool SceneIsUnloading() const;
+  bool MakeValue();
+  void Release();
+  void Tell(void (IDataRendering::*notice)(Ptr<DataProvider>));
+  void CloseRebuild();
+
+  // A provider holds its dependent providers while it rebuilds, and then releases them through one queue, in which
+  // each moves behind every source that releases it. So a provider that is reached along several paths rebuilds once.
+  void SetReliedDelayDoEvents();
+  void ClearReliedDelayDoEvents();
+  void DoReliedDelayEvents();
+  void DoEvents();
+
+  Ref<Object> m_Value;
+  /// In order of registration; they are told last first.
+  OrderedMap<Weak<Component>, IDataRendering*> m_InitializeDetailList;
+  OrderedSet<Weak<DataProvider>> m_DependentProviders;
+  std::optional<ProviderList> m_DataProviderList;
+  DelayInitializeDetail m_DelayInitializeDetail;
+
+  bool m_AutoDispose = true;
+  bool m_IsAwake = false;
+  bool m_Initialized = false;
+  /// With its relied providers.
+  bool m_Registered = false;
+  bool m_OwnsValue = false;
+  /// Inside ReDoInitialize.
+  bool m_ReDoing = false;
+  /// The dependents have heard ReInitializingStart, and not yet ReInitializingEnd.
+  bool m_RebuildOpen = false;
+  bool m_Held = false;
+  bool m_HoldingDependents = false;
+  /// Inside the Dispose of a rebuild: a source that it leaves now must not let go of its value.
+  bool m_ForbidAutoDispose = false;
+};
+
+/// A provider whose value is computed from those of other providers.
+class DataDecorator : public DataProvider, public ISourceDataType {
+  REFLECTED(DataDecorator);
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,174 @@
+// The typed bases of providers and decorators. See docs/binding.md.
+#pragma once
+
+#include "binding/base/data_provider.h"
+
+namespace tarnwick {
+
+/// Makes the list hold exactly these objects, by identity. Those that stay in order raise no events, and no element is
+/// written to: unlike List::SetValue, it is safe for elements that belong to somebody else.
+void ShareElements(ICollectionList& list, const std::vector<Ref<Object>>& elements);
+
+/// The same for a dictionary.
+template <class TKey, class TValue>
+void ShareElements(Dictionary<TKey, TValue>& map, const OrderedMap<TKey, Ref<TValue>>& entries) {
+  for (const auto& [key, element] : map) {
+    if (!Same(entries.GetOr(key), element)) map.DelItem(key);
+  }
+  for (const auto& [key, element] : entries) {
+    if (!map.ContainsKey(key)) map.SetItem(key, element);
+  }
+}
+
+template <class T>
+constexpr bool kIsScalar = false;
+template <class T>
+constexpr bool kIsScalar<Scalar<T>> = true;
+
+/// The plain form in which a provider states a value of class T: the number for an Int64, a std::vector for a List, an
+/// OrderedMap for a Dictionary. Their elements are plain too if they are scalars, and otherwise Refs that are shared.
+template <class T>
+struct Plain {
+  using Type = Ref<T>;
+};
+template <class T>
+using PlainOf = Plain<T>::Type;
+template <class T>
+struct Plain<Scalar<T>> {
+  using Type = T;
+};
+template <class T>
+struct Plain<List<T>> {
+  using Type = std::vector<std::conditional_t<kIsScalar<T>, PlainOf<T>, Ref<T>>>;
+};
+template <class TKey, class T>
+struct Plain<Dictionary<TKey, T>> {
+  using Type = OrderedMap<TKey, std::conditional_t<kIsScalar<T>, PlainOf<T>, Ref<T>>>;
+};
+
+/// Brings a scalar or a collection up to date in place, so that only what differs raises events.
+template <class T>
+void UpdateInPlace(T& target, const PlainOf<T>& value) {
+  if constexpr (!std::derived_from<T, ICollection>) {
+    target.SetValue(value);
+  } else if constexpr (kIsScalar<typename T::Element>) {
+    target.SetValue(value);
+  } else if constexpr (std::derived_from<T, ICollectionList>) {
+    ShareElements(target, {value.begin(), value.end()});
+  } else {
+    ShareElements(target, value);
+  }
+}
+
+/// Subscriptions to whatever a computation read, which last until the next one is over.
+class ReadTracker {
+ public:
+  void Track(DataRendering& component, Ptr<Object> obj);
+  /// Ends the subscriptions that were not renewed since the last call.
+  void EndRound(DataRendering& component);
+  void Clear() { m_Renewed.Clear(); }
+
+ private:
+  OrderedMap<Ref<Object>, bool> m_Renewed;
+};
+
+/// A provider of a T.
+template <class T, class Base = DataProvider>
+class DataProviderOf : public Base {
+  REFLECTED(DataProviderOf);
+
+ public:
+  const TypeInfo& Type() const override { return TypeOf<T>(); }
+
+ protected:
+  /// Its own value; none outside the time from Initialize to Dispose.
+  Ptr<T> Result() const { return Cast<T>(this->CurrentValue()); }
+
+  /// Writes into its own value, if it has one.
+  void Publish(const PlainOf<T>& value) {
+    if (Ptr<T> result = Result()) UpdateInPlace(*result, value);
+  }
+};
+
+/// A provider that makes its value afresh whenever what it watches changes, a value or a collection's items: its
+/// dependents hear of a rebuild and get a new value object. For a value that is found rather than computed, or that may
+/// be none; a computed one says RebuildsOnChange instead.
+template <class T, class Base = DataProvider>
+class RebuiltProvider : public DataProviderOf<T, Base> {
+  REFLECTED(RebuiltProvider);
+
+ protected:
+  void OnValueChange() override { this->ReDoInitialize(); }
+  void OnItemAdd() override { this->ReDoInitialize(); }
+  void OnItemDeleted() override { this->ReDoInitialize(); }
+};
+
+/// A provider whose value is a function of its inputs: it says Compute, and the rest follows. The value object stays
+/// the same, and is brought up to date when a relied input changes and whenever Refresh is called; or, where
+/// RebuildsOnChange says so, a change makes a new one.
+template <class T, class Base = DataProvider>
+class ComputedProvider : public DataProviderOf<T, Base> {
+  REFLECTED(ComputedProvider);
+
+ protected:
+  virtual PlainOf<T> Compute() = 0;
+  /// Before the first Compute: the place for Listen, WatchItems, Follow and timers.
+  virtual void Subscribe() {}
+
+  void Refresh() { this->Publish(ComputeTracked()); }
+
+  /// Whether a change makes a new value object, which the dependents hear of as a rebuild, rather than bringing this
+  /// one up to date in place: for a value that they keep by identity.
+  virtual bool RebuildsOnChange() const { return false; }
+
+  /// For Compute: computes again when this observable changes, be it a scalar or a collection's items. Returns it.
+  template <class P>
+  P Track(P obj) {
+    m_Tracker.Track(*this, obj);
+    return obj;
+  }
+
+  Ref<Object> Initialize() override {
+    m_Tracker.Clear();
+    this->WatchInputs();
+    Subscribe();
+    const PlainOf<T> value = ComputeTracked();
+    Ref<T> result = T::New();
+    UpdateInPlace(*result, value);
+    return result;
+  }
+  void OnValueChange() override { Changed(); }
+  void OnItemAdd() override { Changed(); }
+  void OnItemDeleted() override { Changed(); }
+
+ private:
+  void Changed() {
+    if (RebuildsOnChange()) return this->ReDoInitialize();
+    Refresh();
+  }
+  PlainOf<T> ComputeTracked() {
+    PlainOf<T> value = Compute();
+    m_Tracker.EndRound(*this);
+    return value;
+  }
+
+  ReadTracker m_Tracker;
+};
+
+/// A decorator that accepts values of the Sources' classes.
+template <class... Sources>
+class DecoratorFrom : public DataDecorator {
+  REFLECTED(DecoratorFrom);
+
+ public:
+  Types SourceType() const override { return TypesOf<Sources...>(); }
+};
+
+template <class T, class... Sources>
+using DataDecoratorOf = DataProviderOf<T, DecoratorFrom<Sources...>>;
+template <class T, class... Sources>
+using ComputedDecorator = ComputedProvider<T, DecoratorFrom<Sources...>>;
+template <class T, class... Sources>
+using RebuiltDecorator = RebuiltProvider<T, DecoratorFrom<Sources...>>;
+
+}  // namespace tarnwick

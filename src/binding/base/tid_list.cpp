@@ -1,0 +1,18 @@
+#include "binding/base/tid_list.h"
+
+namespace tarnwick {
+
+void WriteTids(List<Int64>& list, std::span<const int64_t> tids) {
+  for (size_t i = 0; i < tids.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (index < list.Count()) {
+      list.GetItem(index)->SetValue(tids[i]);
+    } else {
+      list.AddItem(Int64::New(tids[i]));
+    }
+  }
+  while (list.Count() > static_cast<int>(tids.size()))
+    DataProvider::Recycle(list.DelItem(static_cast<int>(tids.size())));
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,133 @@
+// Providers of what an entity holds: its ids, its children and its dynamic properties.
+#include "binding/base/data_binding.h"
+#include "binding/base/value_types.h"
+#include "binding/provider/entity/entity_provider.h"
+#include "orvanta/drawer/attributes.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace tarnwick {
+
+class DPEntityTid : public ComputedProvider<Int64> {
+  REFLECTED(DPEntityTid);
+
+  Input<Entity> dataProvider;
+
+  int64_t Compute() override { return dataProvider->Tid(); }
+};
+DESCRIBE(DPEntityTid, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "Tarnwick对象");
+
+class DPEntityUid : public ComputedProvider<Int64> {
+  REFLECTED(DPEntityUid);
+
+  Input<Entity> dataProvider;
+
+  int64_t Compute() override { return dataProvider->Uid(); }
+};
+DESCRIBE(DPEntityUid, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "Tarnwick对象");
+
+class DPEntityOwner : public DataProviderOf<Int64> {
+  REFLECTED(DPEntityOwner);
+
+  Input<Entity> dataProvider;
+
+  Ref<Object> Initialize() override {
+    Watch(dataProvider);
+    return dataProvider->Owner();
+  }
+  void OnValueChange() override { ReDoInitialize(); }
+};
+DESCRIBE(DPEntityOwner, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "Tarnwick对象");
+
+/// The elements are the entity's own.
+class DPChildEntityUid : public DataProviderOf<List<Int64>, ChildrenReader> {
+  REFLECTED(DPChildEntityUid);
+
+  Ref<Object> Initialize() override {
+    RegisterCollectionEvent(entity->Children());
+    auto uids = List<Int64>::New();
+    Fill(*uids);
+    return uids;
+  }
+  void OnItemAdd() override { Fill(*Result()); }
+  void OnItemDeleted() override { Fill(*Result()); }
+
+  void Fill(List<Int64>& list) const {
+    std::vector<Ref<Object>> uids;
+    for (const Ref<Int64>& uid : entity->Children()) {
+      if (ChildOfKind(ValueOf(uid))) uids.push_back(uid);
+    }
+    ShareElements(list, uids);
+  }
+};
+DESCRIBE(DPChildEntityUid, "Tarnwick.DataProvider");
+
+/// One property of each child. It follows children and properties as they come and go, but not the properties' values.
+class DPChildDynamicProperty : public ComputedProvider<List<Object>, ChildrenReader> {
+  REFLECTED(DPChildDynamicProperty);
+
+  int64_t propertyTid = 0;
+  bool clipNullElement = true;
+
+  std::vector<Ref<Object>> Compute() override {
+    Track(entity->Children());
+    std::vector<Ref<Object>> properties;
+    for (const Ref<Entity>& child : ChildrenOfKind()) {
+      Ref<Object> property = Track(child->DynamicPropertyMap())->GetItem(propertyTid);
+      if (!clipNullElement || !IsEmptyValue(property)) properties.push_back(property);
+    }
+    return properties;
+  }
+};
+DESCRIBE(DPChildDynamicProperty, "Tarnwick.DataProvider")
+    .With(OnePerObject{})
+    .Field(FIELD(propertyTid), "动态属性", DynamicPropertyTidAttribute{"childrenEntityTid"})
+    .Field(FIELD(clipNullElement), "是否剔除主键列表中的空元素");
+
+/// The runtime's own object for a dynamic property of an entity, or for a global one; none while there is none.
+class DPDynamicPropertyBase : public DataProvider {
+  REFLECTED(DPDynamicPropertyBase);
+
+  bool isGlobal = false;
+  EntityInput entity;
+  int64_t entityLevel = 1;
+  int64_t propertyTid = 0;
+
+  void GetDataProviderRelied(ProviderList& list) override {
+    if (!isGlobal) list.push_back(entity);
+  }
+
+  Ref<Object> Initialize() override {
+    const Ref<PropertyMap> properties = Properties();
+    if (!properties) return nullptr;
+    RegisterCollectionEvent(properties);
+    Ref<Object> property = properties->GetItem(propertyTid);
+    if (property && !Type().IsInstance(property.Get())) {
+      Log::Error("动态属性[{0}, {1}]不是类型[{2}][{3}]", propertyTid, property->GetTypeInfo(), Type(),
+                 DataLogic::GetPath(this));
+    }
+    return RequireValueType(property, Type());
+  }
+  void OnEachItemAdd(const ItemEvent& item) override { OnPropertyCameOrWent(item); }
+  void OnEachItemDeleted(const ItemEvent& item) override { OnPropertyCameOrWent(item); }
+
+  void OnPropertyCameOrWent(const ItemEvent& item) {
+    if (item.key.int64Value() == propertyTid) ReDoInitialize();
+  }
+  Ref<PropertyMap> Properties() const {
+    if (isGlobal) return TarnwickManager::Instance() ? TarnwickManager::Instance()->GetDynamicProperties() : nullptr;
+    const Ref<Entity> target = entity.Provider()->GetEntity(entityLevel);
+    return target ? target->DynamicPropertyMap() : nullptr;
+  }
+};
+DESCRIBE(DPDynamicPropertyBase, "Tarnwick.DataProvider")
+    .Field(FIELD(isGlobal), "是否是全局动态属性")
+    .Field(FIELD(entity), "对象信息数据提供器", HideInspectorDrawerAttribute("isGlobal", {true}))
+    .Field(FIELD(entityLevel), "对象层级", IntegerPopupAttribute{1, 10},
+           HideInspectorDrawerAttribute("isGlobal", {true}))
+    .Field(FIELD(propertyTid), "动态属性", DynamicPropertyTidAttribute{"entity", "entityLevel", "isGlobal"});
+
+ON_LOAD(DynamicProperties) {
+  DescribeForValueTypes<Typed<DPDynamicPropertyBase>::For>("Tarnwick.DataProvider.DPDynamicProperty");
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,48 @@
+#include "binding/provider/general/localize_text.h"
+
+#include "orvanta/localization/localization_manager.h"
+
+namespace tarnwick {
+
+DESCRIBE(FormattedTextProvider, "Tarnwick.DataProvider")
+    .Field(FIELD(dataProviders), DataProviderByType<String, Int64, Double>());
+DESCRIBE(DPLocalizeText, "Tarnwick.DataProvider").Field(FIELD(localizeTextId), LocalizeTextAttribute{"dataProviders"});
+
+void FormattedTextProvider::Subscribe() {
+  for (const Input<>& argument : dataProviders) Follow(argument);
+}
+
+std::string FormattedTextProvider::Fill(const std::string& pattern) {
+  if (dataProviders.empty()) return pattern;
+  std::vector<FormatArg> arguments;
+  for (const Input<>& argument : dataProviders) arguments.emplace_back(Track(argument.Value()));
+  std::string text = pattern;
+  Guarded([&] { text = FormatList(pattern, arguments); });
+  return text;
+}
+
+std::string DPLocalizeText::Compute() {
+  return Fill(LocalizationManager::Instance()->GetString(localizeTextId).value_or(""));
+}
+
+/// The text's id comes from a provider. When that changes to an id without a text, the old text stays.
+class DPLocalizeTextForDataProvider : public FormattedTextProvider {
+  REFLECTED(DPLocalizeTextForDataProvider);
+
+  Input<> dataProvider;
+
+  void Subscribe() override {
+    Follow(dataProvider);
+    Watch(dataProvider);
+    FormattedTextProvider::Subscribe();
+  }
+  std::string Compute() override {
+    const std::string key = ToText(dataProvider.Value());
+    const auto pattern = key.empty() ? std::nullopt : LocalizationManager::Instance()->GetString(key);
+    return pattern ? Fill(*pattern) : ValueOf(Result());
+  }
+};
+DESCRIBE(DPLocalizeTextForDataProvider, "Tarnwick.DataProvider")
+    .Field(FIELD(dataProvider), DataProviderByType<Int64>());
+
+}  // namespace tarnwick

@@ -1,0 +1,50 @@
+// What carries a value from a dragged object to where it is dropped.
+#include "binding/base/borrowing_provider.h"
+#include "binding/base/value_types.h"
+#include "forms/ui_extension/drag.h"
+
+namespace tarnwick {
+
+/// On the dragged side: hands out its source's own object.
+class DPDragParamProviderBase : public DataProvider, public Drag::IDragParamProvider {
+  REFLECTED(DPDragParamProviderBase);
+
+  Input<> dataProvider;
+
+  Ref<Object> Initialize() override { return RequireValueType(dataProvider.Value(), Type()); }
+  Any GetDragParam() override { return dataProvider.Value(); }
+};
+DESCRIBE(DPDragParamProviderBase, "Tarnwick.DataProvider")
+    .Implements<Drag::IDragParamProvider>()
+    .Relied(FIELD(dataProvider), DataProviderByOutputTypeAttribute{});
+
+/// On the receiving side: offers the object that it was last handed. A list of Object passes for any class.
+class DPDragParamAcceptorBase : public BorrowingProvider<>, public Drag::IDragParamAcceptor {
+  REFLECTED(DPDragParamAcceptorBase);
+
+  void SetDragParam(const Any& value) override {
+    const auto param = value.Get<Ref<Object>>();
+    Borrow(Is<List<Object>>(param) ? param : RequireValueType(param, Type()));
+  }
+};
+DESCRIBE(DPDragParamAcceptorBase, "Tarnwick.DataProvider").Implements<Drag::IDragParamAcceptor>();
+
+ON_LOAD(DragParams) {
+  DescribeForValueTypes<Typed<DPDragParamProviderBase>::For>("Tarnwick.DataProvider.DPDragParamProvider");
+  DescribeForValueTypes<Typed<DPDragParamAcceptorBase>::For>("Tarnwick.DataProvider.DPDragParamAcceptor");
+}
+
+/// Turns true anew at every successful drop.
+class DPDragStatusAcceptor : public DataProviderOf<Boolean>, public Drag::IDragSuccessHandler {
+  REFLECTED(DPDragStatusAcceptor);
+
+  Ref<Object> Initialize() override { return Boolean::New(); }
+  void Handle(Ptr<SceneObject>) override {
+    if (!Value()) return;
+    Publish(false);
+    Publish(true);
+  }
+};
+DESCRIBE(DPDragStatusAcceptor, "Tarnwick.DataProvider").Implements<Drag::IDragSuccessHandler>();
+
+}  // namespace tarnwick

@@ -1,0 +1,137 @@
+#include "binding/provider/list/list_element.h"
+
+#include "base/system/random.h"
+#include "binding/base/borrowing_provider.h"
+#include "binding/base/value_types.h"
+
+namespace tarnwick {
+
+DESCRIBE(DPListElementInterface, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "目标列表数据提供器");
+DESCRIBE(DPListElementBase, "Tarnwick.DataProvider");
+
+Ref<Object> DPListElementInterface::CurrentElement() const {
+  Ptr<ICollectionList> list = As<ICollectionList>(ProvidedValue(dataProvider));
+  return list ? RequireValueType(list->GetItem(Index()), Type()) : nullptr;
+}
+
+class AssignedListElement : public BorrowingProvider<DPListElementBase> {
+  REFLECTED(AssignedListElement);
+
+  int32_t Index() const override { return m_Index; }
+  void SetIndex(int32_t index) override {
+    m_Index = index;
+    IndexChangeEvent.Raise();
+    Borrow(CurrentElement());
+  }
+
+  int32_t m_Index = -1;
+};
+
+/// Stays at its position, whichever element comes to be there.
+class PositionedListElement : public DPListElementInterface {
+  REFLECTED(PositionedListElement);
+
+ protected:
+  Ref<Object> Initialize() override {
+    WatchItems(dataProvider);
+    return CurrentElement();
+  }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (item.key.int32Value() >= Index()) ReDoInitialize();
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    if (item.key.int32Value() <= Index()) ReDoInitialize();
+  }
+};
+
+class DPListElementByCustomIndexBase : public PositionedListElement {
+  REFLECTED(DPListElementByCustomIndexBase);
+
+  int32_t index = 0;
+
+  int32_t Index() const override { return index; }
+};
+DESCRIBE(DPListElementByCustomIndexBase, "Tarnwick.DataProvider").Field(FIELD(index), "子项索引");
+
+class DPListElementByCustomIndexForDataProviderBase : public PositionedListElement {
+  REFLECTED(DPListElementByCustomIndexForDataProviderBase);
+
+  Input<Int64> indexDataProvider;
+
+  int32_t Index() const override { return static_cast<int32_t>(indexDataProvider.Or(0)); }
+  Ref<Object> Initialize() override {
+    Watch(indexDataProvider);
+    return PositionedListElement::Initialize();
+  }
+  void OnValueChange() override {
+    IndexChangeEvent.Raise();
+    ReDoInitialize();
+  }
+};
+DESCRIBE(DPListElementByCustomIndexForDataProviderBase, "Tarnwick.DataProvider")
+    .Relied(FIELD(indexDataProvider), "列表的索引");
+
+/// Draws an element, and draws again whenever the state turns true.
+class DPListElementByRandomBase : public DPListElementInterface {
+  REFLECTED(DPListElementByRandomBase);
+
+  bool allowRepeat = true;
+  Input<Boolean> stateDataProvider;
+
+  int32_t Index() const override { return m_Index; }
+
+  Ref<Object> Initialize() override {
+    Watch(stateDataProvider);
+    const int count = dataProvider->Count();
+    if (count == 0) {
+      m_LastValue = {};
+      return nullptr;
+    }
+    m_Index = Draw(count);
+    IndexChangeEvent.Raise();
+    Ref<Object> element = CurrentElement();
+    if (!allowRepeat) m_LastValue = element ? element->GetValue() : Any();
+    return element;
+  }
+  void OnValueChange() override {
+    if (*stateDataProvider) ReDoInitialize();
+  }
+
+  int32_t Draw(int count) const {
+    const int excluded = count > 1 && m_LastValue.HasValue() ? dataProvider->GetItemIndexByValue(m_LastValue) : -1;
+    if (excluded < 0) return Random::Shared().Int32(0, count);
+    const int32_t drawn = Random::Shared().Int32(0, count - 1);
+    return drawn + (drawn >= excluded);
+  }
+
+  int32_t m_Index = -1;
+  Any m_LastValue;
+};
+DESCRIBE(DPListElementByRandomBase, "Tarnwick.DataProvider")
+    .Field(FIELD(allowRepeat), "允许重复")
+    .Relied(FIELD(stateDataProvider), "状态数据提供器");
+
+ON_LOAD(ListElements) {
+  DescribeForValueTypes<Typed<AssignedListElement>::For>("Tarnwick.DataProvider.DPListElement",
+                                                         "数据提供器/ 列表-元素");
+  DescribeForValueTypes<Typed<DPListElementByCustomIndexBase>::For>("Tarnwick.DataProvider.DPListElementByCustomIndex",
+                                                                    "数据提供器/ 列表-元素-固定索引");
+  DescribeForValueTypes<Typed<DPListElementByCustomIndexForDataProviderBase>::For>(
+      "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProvider", "数据提供器/ 列表-元素-动态索引");
+  DescribeForValueTypes<Typed<DPListElementByRandomBase>::For>("Tarnwick.DataProvider.DPListElementByRandom",
+                                                               "数据提供器/ 列表-元素-随机");
+}
+
+class DPListElementIndex : public ComputedProvider<Int64> {
+  REFLECTED(DPListElementIndex);
+
+  Weak<DPListElementInterface> dataProvider;
+
+  void Subscribe() override { Listen(dataProvider->IndexChangeEvent, &Self::Refresh); }
+  int64_t Compute() override { return dataProvider->Index(); }
+};
+DESCRIBE(DPListElementIndex, "Tarnwick.DataProvider")
+    .Menu("数据提供器/ 列表-元素索引")
+    .Relied(FIELD(dataProvider), "目标列表数据提供器");
+
+}  // namespace tarnwick

@@ -1,0 +1,138 @@
+// Providers of the resources of one of an entity's flows: what it would take or give, and what it holds while it waits.
+#include "base/text/text.h"
+#include "binding/provider/entity/main_keys.h"
+#include "binding/provider/resource/display_resources.h"
+#include "tarnwick/runtime/tarnwick_utility.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+
+namespace tarnwick {
+
+class FlowResourceReader : public VariantReader {
+  REFLECTED(FlowResourceReader);
+
+ protected:
+  Tid flowTid = 0;
+  ResourceFilter resourceType = ResourceFilter::All;
+};
+DESCRIBE(FlowResourceReader, "Tarnwick.DataProvider")
+    .Field(FIELD(flowTid), "功能流程", EntityFlowTidAttribute{"entity", "entityLevel"})
+    .Field(FIELD(resourceType), "资源类型");
+
+/// The contents of the packages that a flow parses for one of the two units that handle resources.
+class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
+  REFLECTED(FlowPackages);
+
+  bool ignoreSuperposition = true;
+
+  virtual Tid HandlingUnit() const = 0;
+
+  Ref<Object> Initialize() override {
+    const Ref<Entity> target = TargetEntity();
+    if (!target) return nullptr;
+    WatchInputs();
+    RegisterCollectionEvent(target->DynamicPropertyMap());
+    for (const auto& [id, mainKey] : MainKeysOf(*target)) RegisterChangeEvent(mainKey);
+    m_Packages = Packages(*target);
+    return List<Resource>::New(StacksOfPackages(m_Packages, resourceType, ignoreSuperposition));
+  }
+
+  void Dispose() override { RecycleElements(Result()); }
+
+  void OnValueChange() override {
+    const Ref<Entity> target = TargetEntity();
+    if (!target || Packages(*target) != m_Packages) ReDoInitialize();
+  }
+  void OnEachItemAdd(const ItemEvent& item) override { RegisterChangeEvent(item.Element()); }
+  void OnEachItemDeleted(const ItemEvent& item) override { UnRegisterChangeEvent(item.Element()); }
+  void OnItemAdd() override { OnValueChange(); }
+  void OnItemDeleted() override { OnValueChange(); }
+
+  /// Last first. A package counts for the handling unit that follows it most closely.
+  std::vector<Tid> Packages(const Entity& target) const {
+    const Ref<PropertyMap> properties = ChoosingProperties(target);
+    const RowPtr<EntityVariant> variant = SelectEntity(target, properties);
+    const RowPtr<FlowVariant> flow = SelectFlow(target, properties);
+    if (!variant || !flow) return {};
+
+    std::vector<Tid> packages;
+    Tid handledBy = 0;
+    TarnwickUtility::ForeachReverse(flow->computeUnits, [&](const FlowNode& node) {
+      const Tid unit = node.computeUnitTid;
+      if (unit == ComputeUnitCode::RESOURCE_HANDLE_INPUT || unit == ComputeUnitCode::RESOURCE_HANDLE_OUTPUT)
+        handledBy = unit;
+      if (unit != ComputeUnitCode::RESOURCE_PACKAGE_PARSE || handledBy != HandlingUnit()) return;
+      if (const std::optional<Tid> package = PackageOf(node, variant, target.Uid())) packages.push_back(*package);
+    });
+    return packages;
+  }
+
+  static std::optional<Tid> PackageOf(const FlowNode& node, RowPtr<EntityVariant> variant, Uid entityUid) {
+    const int64_t* propertyId =
+        node.staticPropertyMap.Find(ComputeUnitCode::PropertyCode::RESOURCE_PACKAGE_PARSE_PACKAGE_ID);
+    if (!propertyId) return std::nullopt;
+    const auto texts = TarnwickUtility::GetStaticValue(variant, entityUid, *propertyId);
+    return texts && !texts->empty() ? ParseInt64(texts->front()) : std::nullopt;
+  }
+
+  static RowPtr<EntityVariant> SelectEntity(const Entity& target, Ptr<PropertyMap> properties) {
+    const RowPtr<EntityTable> row = EntityTable::Get(target.Tid());
+    if (!row) return {};
+    return TarnwickUtility::SelectEntity(TarnwickUtility::GroupAt(row->entities, target.Index()), properties);
+  }
+
+  RowPtr<FlowVariant> SelectFlow(const Entity& target, Ptr<PropertyMap> properties) const {
+    const RowPtr<EntityFlowTable> row = EntityFlowTable::Get(flowTid);
+    if (!row) return {};
+    return TarnwickUtility::SelectFlow(TarnwickUtility::GroupAt(row->flows, target.Index()), properties);
+  }
+
+  /// What the list was made from.
+  std::vector<Tid> m_Packages;
+};
+DESCRIBE(FlowPackages, "Tarnwick.DataProvider").Field(FIELD(ignoreSuperposition), "忽略物品可叠加上限");
+
+class DPResourcesInput : public FlowPackages {
+  REFLECTED(DPResourcesInput);
+
+  Tid HandlingUnit() const override { return ComputeUnitCode::RESOURCE_HANDLE_INPUT; }
+};
+DESCRIBE(DPResourcesInput, "Tarnwick.DataProvider").Menu("数据提供器/ 资源-计算流程需要投入的资源");
+
+class DPResourcesOutput : public FlowPackages {
+  REFLECTED(DPResourcesOutput);
+
+  Tid HandlingUnit() const override { return ComputeUnitCode::RESOURCE_HANDLE_OUTPUT; }
+};
+DESCRIBE(DPResourcesOutput, "Tarnwick.DataProvider").Menu("数据提供器/ 资源-计算流程产出的资源");
+
+namespace {
+
+/// The stacks themselves, from one of the lists of a waiting flow.
+template <Ref<List<Resource>> FlowRunningData::* list>
+class RunningFlowStacks : public ComputedProvider<List<Resource>, FlowResourceReader> {
+  REFLECTED(RunningFlowStacks);
+
+  ResourceArray Compute() override {
+    const Ref<Entity> target = TargetEntity();
+    const Ref<FlowRunning> flow = target ? Track(target->FlowRunningMap())->GetItem(flowTid) : nullptr;
+    ResourceArray stacks = flow ? Track(flow->Members().*list)->Value() : ResourceArray();
+    std::erase_if(stacks, [this](const Ref<Resource>& stack) { return !Admits(resourceType, stack->Tid()); });
+    return stacks;
+  }
+};
+
+}  // namespace
+
+ON_LOAD(FlowResources) {
+  DescribeMainKeyForms<DPResourcesInput>("Tarnwick.DataProvider.DPResourcesInput",
+                                         "数据提供器/ 资源-计算流程需要投入的资源");
+  DescribeMainKeyForms<DPResourcesOutput>("Tarnwick.DataProvider.DPResourcesOutput",
+                                          "数据提供器/ 资源-计算流程产出的资源");
+  DescribeAs<RunningFlowStacks<&FlowRunningData::ResourceList>>("Tarnwick.DataProvider.DPResourcesByRunningFlow")
+      .Menu("数据提供器/ 资源-运行中计算流程的资源");
+  DescribeAs<RunningFlowStacks<&FlowRunningData::StashResourceList>>(
+      "Tarnwick.DataProvider.DPResourcesByRunningFlowStash")
+      .Menu("数据提供器/ 资源-运行中计算流程暂存器中的资源");
+}
+
+}  // namespace tarnwick

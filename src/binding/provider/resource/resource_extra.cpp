@@ -1,0 +1,33 @@
+#include "binding/base/value_types.h"
+
+namespace tarnwick {
+
+/// One extra field of a resource: its own object, or none if it has no such field.
+class DPResourceExtraBase : public DataProvider {
+  REFLECTED(DPResourceExtraBase);
+
+  Input<Resource> dataProvider;
+  int64_t extraTid = 0;
+
+  Ref<Object> Initialize() override { return RequireValueType(dataProvider->GetExtra(extraTid), Type()); }
+};
+DESCRIBE(DPResourceExtraBase, "Tarnwick.DataProvider")
+    .Relied(FIELD(dataProvider), "目标资源")
+    .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
+
+ON_LOAD(ResourceExtras) {
+  DescribeForValueTypes<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
+}
+
+class DPResourceExtraTid : public ComputedProvider<Int64> {
+  REFLECTED(DPResourceExtraTid);
+
+  int64_t extraTid = 0;
+
+  int64_t Compute() override { return extraTid; }
+};
+DESCRIBE(DPResourceExtraTid, "Tarnwick.DataProvider")
+    .Menu("数据提供器/ 资源-扩展数据编号")
+    .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
+
+}  // namespace tarnwick

@@ -1,0 +1,33 @@
+#include "fight_scene/limit/fight_limit.h"
+
+#include "fight_scene/container/ability.h"
+#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/fight.h"
+
+namespace fight::limit {
+
+DESCRIBE(FightLimit, "Fight.Limit");
+DESCRIBE(FightLimitWait, "Fight.Limit").Field(FIELD(ensureExecute));
+DESCRIBE(FightLimitAbort, "Fight.Limit");
+
+Ptr<fight::Fight> FightLimit::Fight() const {
+  Ptr<ParentNode> parent = m_Parent.Get();
+  if (auto ability = As<container::Ability>(parent)) return ability->Fight();
+  if (auto effect = As<effect::FightEffect>(parent)) return effect->Fight();
+  return nullptr;
+}
+
+Ptr<effect::FightEffect> FightLimit::ParentEffect() const { return As<effect::FightEffect>(m_Parent.Get()); }
+
+void FightLimit::DoInitialize() {
+  Initialize();
+  JoinFight(Fight());
+}
+
+void FightLimit::DoDispose() {
+  Dispose();
+  LeaveFight(Fight());
+  m_Parent.Reset();
+}
+
+}  // namespace fight::limit

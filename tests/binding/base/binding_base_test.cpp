@@ -1,0 +1,377 @@
+#include <latch>
+
+#include "binding/base/data_binding.h"
+#include "orvanta/transaction/transaction_manager.h"
+#include "support/binding/binding_test.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+Event<int64_t> s_OnBonus;
+
+/// The sum of its inputs, an optional one, and the last bonus announced.
+class Sum : public ComputedProvider<Int64> {
+  REFLECTED(Sum);
+
+  void Subscribe() override {
+    ++builds;
+    Follow(extra);
+    Watch(extra);
+    Listen(s_OnBonus, &Self::OnBonus);
+    StartTimer(100, 100, 0, [this] { ++ticks; }, "Sum.Tick");
+  }
+  int64_t Compute() override {
+    if (broken) throw Error("broken sum");
+    int64_t sum = m_Bonus + extra.Or(0);
+    for (const Input<Int64>& input : inputs) sum += *input;
+    return sum;
+  }
+  void OnBonus(int64_t bonus) {
+    m_Bonus = bonus;
+    Refresh();
+  }
+  bool RebuildsOnChange() const override { return rebuilds; }
+  int64_t m_Bonus = 0;
+
+ public:
+  std::vector<Input<Int64>> inputs;
+  Input<Int64> extra;
+  int builds = 0, ticks = 0;
+  bool broken = false;
+  bool rebuilds = false;
+};
+DESCRIBE(Sum, "Test").Relied(FIELD(inputs)).Field(FIELD(extra));
+
+class Label : public ValueRenderer {
+  REFLECTED(Label);
+
+  void Execute() override {
+    shown.push_back(*input);
+    afterExecute();
+  }
+
+ public:
+  Input<Int64> input;
+  std::vector<int64_t> shown;
+  Action afterExecute;
+};
+DESCRIBE(Label, "Test").Relied(FIELD(input));
+
+/// Writes down every handler call.
+class Stenographer : public DataControl {
+  REFLECTED(Stenographer);
+
+  void OnValueChange() override { calls += "all "; }
+  void OnValueChangeOf(Ptr<Object>, const Reference& param) override { calls += Format("of{0} ", param); }
+  void OnEachValueChange(const ValueChange& change) override {
+    calls += Format("{0}>{1}{2} ", change.oldValue, change.value, change.isLast ? "." : "");
+  }
+  void OnEachItemAdd(const ItemEvent& item) override { calls += Format("+{0} ", item.Element()); }
+  void OnEachItemDeleted(const ItemEvent& item) override { calls += Format("-{0} ", item.Element()); }
+
+ public:
+  std::string calls;
+};
+
+/// Counts the value changes that reach it, by object.
+class Tally : public DataControl {
+  REFLECTED(Tally);
+
+  void OnEachValueChange(const ValueChange& change) override { ++heard[change.obj.Get()]; }
+
+ public:
+  std::map<const Object*, int> heard;
+};
+
+class Binding : public BindingTest {
+ protected:
+  static Ptr<Sum> SumOf(std::vector<Input<Int64>> inputs) {
+    return SceneObject::Create("sum")->AddComponent<Sum>([&](Sum& sum) { sum.inputs = inputs; });
+  }
+  static Ptr<Label> Show(Ptr<DataProvider> provider) {
+    Ptr<Label> label = SceneObject::Create("label")->AddComponent<Label>([&](Label& added) { added.input = provider; });
+    label->OpenEventListen();
+    label->Do();
+    return label;
+  }
+
+  Ref<Int64> number = Int64::New(1);
+};
+
+TEST_F(Binding, AChainSettlesInOneFrameAndKeepsItsValueObjects) {
+  Ptr<Sum> last = SumOf({SumOf({Given(number)}), Given(Int64::New(10))});
+  Ptr<Label> label = Show(last);
+  number->SetValue(2);
+  number->SetValue(3);
+  Step();
+  EXPECT_THAT(label->shown, ElementsAre(11, 13));
+  EXPECT_EQ(last->builds, 1);
+}
+
+TEST_F(Binding, AProviderThatRebuildsOnChangeHandsItsDependentsANewValueObject) {
+  Ptr<Sum> sum = SumOf({Given(number)});
+  sum->rebuilds = true;
+  Ptr<Label> label = Show(sum);
+  const Ref<Object> old = sum->Value();
+  const int32_t life = old->Life();
+  number->SetValue(2);
+  Step();
+  EXPECT_THAT(label->shown, ElementsAre(1, 2));
+  EXPECT_EQ(sum->builds, 2);
+  EXPECT_FALSE(Same(sum->Value(), old));
+  EXPECT_NE(old->Life(), life) << "the old one is recycled";
+}
+
+TEST_F(Binding, ADiamondRebuildsOnce) {
+  Ptr<GivenProvider> top = Given(number);
+  Ptr<Sum> left = SumOf({top}), right = SumOf({top}), bottom = SumOf({left, right});
+  Ptr<Label> label = Show(bottom);
+  const Ref<Object> old = bottom->Value();
+  const int32_t life = old->Life();
+
+  top->Give(Int64::New(5));
+  EXPECT_THAT((std::array{left->builds, right->builds, bottom->builds}), ElementsAre(2, 2, 2));
+  EXPECT_THAT(label->shown, ElementsAre(2, 10));
+  EXPECT_EQ(old->Life(), life);
+  Step();
+  EXPECT_NE(old->Life(), life) << "its own value is recycled at the end of the frame";
+  EXPECT_EQ(number->Value(), 1) << "a borrowed one is not";
+}
+
+TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
+  Ptr<GivenProvider> source = Given(nullptr);
+  Ptr<Sum> sum = SumOf({source});
+  Ptr<Label> label = Show(sum);
+  EXPECT_FALSE(label->Initialized());
+  source->Give(number);
+  source->Give(nullptr);
+  EXPECT_FALSE(sum->Value() || label->Initialized());
+  source->Give(Int64::New(4));
+  EXPECT_THAT(label->shown, ElementsAre(1, 4));
+  EXPECT_THAT(SumOf({nullptr})->UnsetReliedFields(), ElementsAre("inputs"));
+}
+
+TEST_F(Binding, AnOptionalInputMayComeAndGo) {
+  Ptr<GivenProvider> extra = Given(nullptr);
+  Ptr<Sum> sum = SumOf({Given(number)});
+  sum->extra = extra;
+  Ptr<Label> label = Show(sum);
+  Ref<Int64> bonus = Int64::New(10);
+  extra->Give(bonus);
+  bonus->SetValue(20);
+  Step();
+  extra->Give(nullptr);
+  EXPECT_THAT(label->shown, ElementsAre(1, 11, 21, 1));
+}
+
+TEST_F(Binding, ListenersAndTimersEndWithTheValue) {
+  Ptr<Sum> sum = SumOf({});
+  Ptr<Label> label = Show(sum);
+  OnWorker([] { s_OnBonus.Raise(7); });
+  EXPECT_EQ(Shown<Int64>(sum), 0) << "it hears on the main thread";
+  StepSeconds(0.3);
+  EXPECT_THAT(label->shown, ElementsAre(0, 7));
+
+  label->SetEnabled(false);
+  const int ticks = sum->ticks;
+  StepSeconds(0.3);
+  EXPECT_TRUE(ticks > 0 && sum->ticks == ticks && s_OnBonus.Empty());
+}
+
+TEST_F(Binding, ARolledBackChangeNeverShows) {
+  struct : ITransaction {
+  } participant;
+  TransactionManager::Instance()->Register(&participant, number);
+  Ptr<Label> label = Show(Given(number));
+  OnWorker([&] {
+    TransactionScope outer;
+    number->SetValue(2);
+    {
+      TransactionScope inner;
+      number->SetValue(99);
+    }
+    outer.Commit(false);
+    TransactionScope abandoned;
+    number->SetValue(98);
+  });
+  Settle();
+  EXPECT_THAT(label->shown, ElementsAre(1, 2));
+}
+
+TEST_F(Binding, AChangeThatWasStillUncommittedAtSubscriptionArrives) {
+  Ref<List<Int64>> list = List<Int64>::New();
+  std::latch changed(1), subscribed(1);
+  const auto change = [&] {
+    TransactionScope transaction;
+    number->OpenHistory();
+    list->OpenHistory();
+    number->SetValue(2);
+    list->AddItem(Int64::New(7));
+    changed.count_down();
+    subscribed.wait();
+    transaction.Commit(false);
+  };
+  ThreadManager::Instance()->Do(nullptr, change, "Test");
+  changed.wait();
+  Ptr<Label> label = Show(Given(number));
+  Ptr<Stenographer> writer = SceneObject::Create("writer")->AddComponent<Stenographer>();
+  writer->RegisterCollectionEvent(list);
+  subscribed.count_down();
+  Settle();
+  EXPECT_THAT(label->shown, ElementsAre(1, 2));
+  EXPECT_EQ(writer->calls, "+7 ");
+
+  writer->UnRegisterEvent();
+  OnWorker([&] { list->AddItem(Int64::New(8)); });
+  writer->RegisterCollectionEvent(list);
+  Settle();
+  EXPECT_EQ(writer->calls, "+7 ") << "one that could already be read does not";
+}
+
+TEST_F(Binding, HandlersAreCalledPerEventPerObjectAndOnce) {
+  Ptr<Stenographer> writer = SceneObject::Create("writer")->AddComponent<Stenographer>();
+  Ref<Int64> other = Int64::New(7), recycled = Int64::New(0);
+  writer->RegisterChangeEvent(number, Reference::New(1));
+  writer->RegisterChangeEvent(number, Reference::New(9));
+  writer->RegisterChangeEvent(other, Reference::New(2));
+  writer->RegisterChangeEvent(recycled);
+  recycled->SetValue(5);
+  OnWorker([&] { recycled->Recycle(); });
+  other->SetValue(8);
+  number->SetValue(2);
+  number->SetValue(3);
+  Step();
+  EXPECT_EQ(writer->calls, "all of1 7>8. 1>2 of2 2>3. ");
+  EXPECT_FALSE(DataRendering::GetEventDetail(writer, recycled).onValueChange);
+
+  writer->RegisterCollectionEvent(number);
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("非容器对象")));
+}
+
+TEST_F(Binding, EachOfManyWatchesHearsOnlyItsOwnObjects) {
+  // Enough objects that their routes outgrow the first table and lose half their number, and one component with
+  // more watches than it keeps unindexed.
+  constexpr int kCount = 600;
+  std::vector<Ref<Int64>> values;
+  std::vector<Ref<Tally>> single;
+  Ptr<Tally> many = SceneObject::Create("many")->AddComponent<Tally>();
+  for (int i = 0; i < kCount; ++i) {
+    values.push_back(Int64::New(i));
+    single.push_back(SceneObject::Create("single")->AddComponent<Tally>());
+    single.back()->RegisterChangeEvent(values[i]);
+    if (i % 10 == 0) many->RegisterChangeEvent(values[i]);
+  }
+  for (int i = 0; i < kCount; i += 20) many->UnRegisterChangeEvent(values[i]);
+  for (int i = 0; i < kCount; i += 2) DestroyNow(single[i]->Owner());
+  for (const Ref<Int64>& value : values) value->SetValue(value->Value() + kCount);
+  Step();
+
+  std::map<const Object*, int> expected;
+  for (int i = 10; i < kCount; i += 20) expected[values[i].Get()] = 1;
+  EXPECT_EQ(many->heard, expected);
+  for (int i = 1; i < kCount; i += 2) {
+    EXPECT_EQ(single[i]->heard, (std::map<const Object*, int>{{values[i].Get(), 1}})) << i;
+  }
+
+  many->UnRegisterChangeEvent();
+  many->RegisterChangeEvent(values[0]);
+  values[0]->SetValue(-1);
+  values[10]->SetValue(-1);
+  Step();
+  EXPECT_EQ(many->heard[values[0].Get()], 1);
+  EXPECT_EQ(many->heard[values[10].Get()], 1) << "the cleared watch stays silent";
+}
+
+TEST_F(Binding, DispatchSurvivesDestructionAndErrors) {
+  Ptr<GivenProvider> source = Given(number);
+  Ptr<Sum> broken = SumOf({source});
+  Show(broken);
+  Ref<Label> victim = Show(source), killer = Show(source), witness = Show(source);
+  killer->afterExecute = [&] {
+    DestroyNow(victim->Owner());
+    DestroyNow(killer->Owner());
+  };
+  broken->broken = true;
+  number->SetValue(2);
+  Step(3);
+  EXPECT_THAT(victim->shown, ElementsAre(1));
+  EXPECT_THAT(witness->shown, ElementsAre(1, 2));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("broken sum")));
+}
+
+TEST_F(Binding, AFeedbackLoopIsReportedAndTheFrameEnds) {
+  Ptr<Label> label = Show(Given(number));
+  label->afterExecute = [&] { number->SetValue(number->Value() + 1); };
+  number->SetValue(2);
+  Step();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("never settle")));
+}
+
+TEST_F(Binding, ConsumersInitialiseLaterUnlessForbidden) {
+  Ptr<Stenographer> deferred = SceneObject::Create("a")->AddComponent<Stenographer>();
+  Ptr<Stenographer> abandoned = SceneObject::Create("b")->AddComponent<Stenographer>();
+  Ptr<Stenographer> prompt = SceneObject::Create("c")->AddComponent<Stenographer>();
+  AddBound<Component>("ForbidAsyncInitialize", {}, prompt->Owner());
+  ComponentPasses::RunLateUpdate();
+  EXPECT_TRUE(prompt->Initialized() && !deferred->Initialized());
+  EXPECT_EQ(DataControl::Family().WaitInitialized(), 2u);
+
+  DestroyNow(abandoned);
+  Settle();
+  EXPECT_TRUE(deferred->Initialized());
+  EXPECT_EQ(DataControl::Family().WaitInitialized(), 0u);
+}
+
+TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
+  Ptr<Sum> plain = SumOf({}), kept = SumOf({});
+  AddBound<Component>("ForbidDataProviderAutoDispose", {}, kept->Owner());
+  for (Ptr<Sum> sum : {plain, kept}) {
+    DestroyNow(Show(sum));
+    sum->Value();
+  }
+  EXPECT_TRUE(plain->builds == 2 && kept->builds == 1);
+}
+
+TEST_F(Binding, AReferenceHoldsRecyclingBack) {
+  DataProvider::AddRecycleReference(number);
+  DataProvider::Recycle(number);
+  Step();
+  EXPECT_EQ(number->Value(), 1);
+  DataProvider::RemoveRecycleReference(number);
+  Step();
+  EXPECT_EQ(number->Value(), 0);
+}
+
+TEST_F(Binding, SharedElementsAreMovedAndNeverWritten) {
+  Ref<Object> a = Int64::New(1), b = Int64::New(2), c = Int64::New(3), d = Int64::New(4);
+  Ref<List<Object>> list = List<Object>::New(std::vector{a, b, c});
+  Ptr<Stenographer> writer = SceneObject::Create("writer")->AddComponent<Stenographer>();
+  writer->RegisterCollectionEvent(list);
+  UpdateInPlace(*list, {a, c, d});
+  Step();
+  EXPECT_EQ(writer->calls, "-2 +4 ");
+
+  auto map = Dictionary<int64_t, Object>::New();
+  UpdateInPlace(*map, {{1, a}, {2, b}});
+  UpdateInPlace(*map, {{2, d}});
+  EXPECT_TRUE(map->Count() == 1 && Same(map->GetItem(2), d) && b->Equals(int64_t{2}));
+}
+
+TEST_F(Binding, EveryComponentCanBeMadeByItsName) {
+  size_t made = 0;
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<DataRendering>())) {
+    if (type->IsAbstract() || type->Library() != "tarnwick") continue;
+    const TypeInfo* named = TypeRegistry::Find(type->FullName());
+    ASSERT_EQ(named, type) << type->FullName();
+    const Ref<SceneObject> shelf = SceneObject::CreateDormant("shelf");  // nothing in it runs
+    EXPECT_TRUE(shelf->AddComponent(*named)->GetTypeInfo() == *type) << type->FullName();
+    ++made;
+  }
+  EXPECT_GT(made, 500u) << "the families are registered";
+}
+
+}  // namespace
+}  // namespace tarnwick

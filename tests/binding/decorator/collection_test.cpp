@@ -1,0 +1,215 @@
+#include <numeric>
+#include <random>
+
+#include "support/binding/binding_test.h"
+
+namespace tarnwick {
+namespace {
+
+using Numbers = List<Int64>;
+using NumberMap = Dictionary<int64_t, Int64>;
+
+std::string Contents(Ptr<DataProvider> provider) {
+  std::string text;
+  const auto items = Cast<ICollection>(provider->Value())->Items();
+  for (const CollectionItem& item : *items) {
+    text += Is<ICollectionList>(provider->Value()) ? Format("{0} ", item.element)
+                                                   : Format("{0}:{1} ", item.key, item.element);
+  }
+  return text;
+}
+
+class CollectionDecorators : public BindingTest {
+ protected:
+  static Ptr<DataProvider> Over(std::string_view type, Ref<Object> source) {
+    return AddBound(type, {{"dataProvider", Given(source)}});
+  }
+
+  /// A per-element template: `type` with its fields, fed the element through `inputField`.
+  static Ptr<DataProvider> Selector(std::string_view type, std::string_view inputField, FieldValues fields) {
+    Ptr<SceneObject> object = SceneObject::Create("selector");
+    Ptr<DataProvider> element = AddBound("DPReference", {}, object);
+    Ptr<DataProvider> result = AddBound(type, fields, object);
+    SetField(*result, inputField, element);
+    return AddBound("DDListLinqForChainedSelector", {{"predicate", element}, {"result", result}}, object);
+  }
+};
+
+TEST_F(CollectionDecorators, ReductionsAgreeWithARecount) {
+  std::mt19937 random(3);
+  Ref<Numbers> list = Numbers::New();
+  Ptr<DataProvider> sum = Over("DDListSum", list), max = Over("DDListMax", list), min = Over("DDListMin", list);
+  Ptr<DataProvider> index =
+      AddBound("DDListIndexOf", {{"dataProvider", Given(list)}, {"valueDataProvider", Given(Int64::New(3))}});
+  for (int frame = 0; frame < 200; ++frame) {
+    std::vector<int64_t> values;
+    for (const Ref<Int64>& element : list) values.push_back(element->Value());
+    const auto three = std::ranges::find(values, 3);
+    ASSERT_EQ(Shown<Int64>(sum), std::reduce(values.begin(), values.end()));
+    ASSERT_EQ(Shown<Int64>(max), values.empty() ? INT64_MIN : std::ranges::max(values));
+    ASSERT_EQ(Shown<Int64>(min), values.empty() ? INT64_MAX : std::ranges::min(values));
+    ASSERT_EQ(Shown<Int64>(index), three == values.end() ? -1 : three - values.begin());
+
+    for (int edit = random() % 4; edit >= 0; --edit) {
+      const Ref<Int64> some = list->GetItem(random() % 6);
+      const int choice = random() % 4;
+      if (!some) list->AddItem(Int64::New(random() % 9));
+      if (some && choice == 0) list->AddItem(some);
+      if (some && choice == 1) some->SetValue(random() % 9);
+      if (!some || choice < 2) continue;
+      const Ref<Int64> removed = list->DelItem(random() % list->Count());
+      if (!list->Contains(removed)) removed->Recycle();
+    }
+    Step();
+  }
+}
+
+TEST_F(CollectionDecorators, FlagsAndParsedTextsFollowTheirList) {
+  Ref<List<String>> texts = List<String>::New(std::vector<std::string>{"1", "x", "true"});
+  Ptr<DataProvider> flags = Over("DDParseStringToBooleanForArray", texts);
+  Ptr<DataProvider> all = AddBound("DDListAnd", {{"dataProvider", flags}}),
+                    any = AddBound("DDListOr", {{"dataProvider", flags}});
+  EXPECT_TRUE(!Shown<Boolean>(all) && Shown<Boolean>(any));
+  texts->DelItem(1);
+  Step();
+  EXPECT_EQ(Contents(flags), "True True ");
+  EXPECT_TRUE(Shown<Boolean>(all));
+  texts->Clear();
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(all) && !Shown<Boolean>(any));
+}
+
+TEST_F(CollectionDecorators, ConcatKeepsTheOrderOfItsSources) {
+  Ref<Numbers> first = Numbers::New(std::vector{1, 2});
+  Ptr<GivenProvider> single = Given(nullptr);
+  Ptr<DataProvider> second = AddBound("DDGenerateListByObject", {{"dataProvider", single}});
+  Ptr<DataProvider> both =
+      AddBound("DDListConcat", {{"dataProviders", std::vector<Any>{Given(first), nullptr, second}}});
+  EXPECT_EQ(Contents(both), "1 2 ");
+  single->Give(Int64::New(9));
+  first->DelItem(0);
+  first->AddItem(Int64::New(3));
+  Step();
+  EXPECT_EQ(Contents(both), "2 3 9 ");
+}
+
+TEST_F(CollectionDecorators, MapsAreMergedListedAndLookedUp) {
+  Ref<NumberMap> wins = NumberMap::New(), fills = NumberMap::New();
+  wins->SetValue(OrderedMap<int64_t, int64_t>{{5, 50}, {2, 20}});
+  fills->SetValue(OrderedMap<int64_t, int64_t>{{2, 21}, {3, 31}});
+  Ptr<DataProvider> merged =
+      AddBound("DDMapMerge", {{"sourceDataProvider", Given(wins)}, {"targetDataProvider", Given(fills)}});
+  Ptr<DataProvider> values = AddBound("DPStorageForList");
+  Ptr<DataProvider> keys = AddBound("DDMapToList", {{"dataProvider", merged}, {"storageDataProvider", values}});
+  const FieldValues keyThree = {{"dataProvider", Given(wins)}, {"keyDataProvider", Given(Int64::New(3))}};
+  Ptr<DataProvider> found = AddBound("DDMapValueForInt64", keyThree), missing = AddBound("DDMapKeyNotExist", keyThree);
+  Ptr<DataProvider> length = AddBound("DDMapLength", {{"dataProvider", merged}});
+  EXPECT_EQ(Contents(keys), "5 2 3 ");
+  EXPECT_TRUE(!found->Value() && Shown<Boolean>(missing) && Shown<Int64>(length) == 3);
+
+  wins->DelItem(5);
+  wins->DelItem(2);
+  wins->SetItem(3, 30);
+  Step();
+  EXPECT_EQ(Contents(merged), "2:21 3:30 ");
+  EXPECT_EQ(Contents(keys) + Contents(values), "2 3 21 30 ");
+  EXPECT_EQ(fills->GetItem(3)->Value(), 31) << "a shared element is replaced, never written to";
+  EXPECT_TRUE(Same(found->Value(), wins->GetItem(3)) && !Shown<Boolean>(missing) && Shown<Int64>(length) == 2);
+  EXPECT_THROW(Over("DDMapValueFirstValueForString", wins)->Value(), CastError);
+}
+
+TEST_F(CollectionDecorators, AKeyThatGoesMissingKeepsItsLastValue) {
+  Ref<Int64> key = Int64::New(1);
+  Ptr<DataProvider> value =
+      AddBound("DDKeyValueListByKeyForInt64", {{"keysDataProvider", Given(Numbers::New(std::vector{1, 2, 1}))},
+                                               {"valuesDataProvider", Given(Numbers::New(std::vector{10, 20, 30}))},
+                                               {"keyDataProvider", Given(key)}});
+  EXPECT_EQ(Shown<Int64>(value), 10);
+  for (int64_t next : {2, 7}) {
+    key->SetValue(next);
+    Step();
+    EXPECT_EQ(Shown<Int64>(value), 20);
+  }
+}
+
+TEST_F(CollectionDecorators, TheNextMatchTakesOverFromAKeyThatWasRecycled) {
+  Ref<Numbers> keys = Numbers::New(std::vector{1, 2, 1}), values = Numbers::New(std::vector{10, 20, 30});
+  Ptr<DataProvider> value = AddBound("DDKeyValueListByKeyForInt64", {{"keysDataProvider", Given(keys)},
+                                                                     {"valuesDataProvider", Given(values)},
+                                                                     {"keyDataProvider", Given(Int64::New(1))}});
+  EXPECT_EQ(Shown<Int64>(value), 10);
+  keys->DelItem(0)->Recycle();
+  values->DelItem(0)->Recycle();
+  Step();
+  EXPECT_EQ(Shown<Int64>(value), 30);
+}
+
+/// By whether the queries listen.
+class ListQueries : public CollectionDecorators, public testing::WithParamInterface<bool> {
+ protected:
+  Ptr<DataProvider> Query(std::string_view type, std::string_view field, Any templates) {
+    Ptr<DataProvider> query =
+        AddBound(type, {{"dataProvider", source}, {field, templates}, {"listeningFilter", GetParam()}});
+    query->Value();
+    Settle();
+    return query;
+  }
+  void SetUp() override {
+    BindingTest::SetUp();
+    source = Given(list);
+  }
+
+  Ref<Numbers> list = Numbers::New(std::vector{3, 8, 5});
+  Weak<GivenProvider> source;
+};
+INSTANTIATE_TEST_SUITE_P(Listening, ListQueries, testing::Bool());
+
+TEST_P(ListQueries, SelectWritesTheRightEntryAfterADeletion) {
+  Ptr<DataProvider> doubled =
+      Query("DDListSelect", "selector",
+            Selector("DDCalcInt64MultiplicationForCustom", "sourceDataProvider", {{"targetValue", int64_t{2}}}));
+  EXPECT_EQ(Contents(doubled), "6 16 10 ");
+  list->DelItem(0);
+  list->AddItem(Int64::New(1));
+  Settle();
+  list->GetItem(0)->SetValue(9);
+  Settle();
+  EXPECT_EQ(Contents(doubled), "18 10 2 ");
+
+  source->Give(Numbers::New(std::vector{7, 4}));
+  Settle();
+  EXPECT_EQ(Contents(doubled), "14 8 ");
+}
+
+TEST_P(ListQueries, WhereKeepsTheSourcesOrder) {
+  Ref<Int64> bound = Int64::New(4);
+  Ptr<DataProvider> large = Query(
+      "DDListWhere", "filters",
+      std::vector<Any>{Selector("DDAssertNumber", "sourceDataProvider", {{"targetRightDataProvider", Given(bound)}})});
+  EXPECT_EQ(Contents(large), "8 5 ");
+  list->GetItem(0)->SetValue(6);
+  Settle();
+  EXPECT_EQ(Contents(large), "6 8 5 ");
+  bound->SetValue(7);
+  Settle();
+  EXPECT_EQ(Contents(large), GetParam() ? "8 " : "6 8 5 ") << "only a listening query follows other data";
+}
+
+TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
+  Ptr<DataProvider> identity = Selector("DDAbsInt64", "dataProvider", {});
+  Ptr<SceneObject> test = SceneObject::Create("isEight");
+  identity->Owner()->SetParent(test);
+  Ptr<DataProvider> isEight =
+      AddBound("DDListLinqForPredicate", {{"dataProvider", Given(Int64::New(8))}, {"predicate", identity}}, test);
+  Ptr<DataProvider> sorted =
+      Query("DDListSort", "comparers", std::vector<Any>{isEight, Selector("DDAbsInt64", "dataProvider", {})});
+  EXPECT_EQ(Contents(sorted), "8 3 5 ");
+  list->AddItem(Int64::New(int64_t{1} << 32));
+  list->AddItem(Int64::New(5));
+  list->GetItem(0)->SetValue(6);
+  Settle();
+  EXPECT_EQ(Contents(sorted), "8 5 6 4294967296 ");
+}
+
+}  // namespace
+}  // namespace tarnwick

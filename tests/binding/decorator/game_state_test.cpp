@@ -1,0 +1,92 @@
+#include "binding/decorator/assert_task_state.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "support/binding/binding_test.h"
+#include "support/orvanta/memory_tasks.h"
+
+namespace tarnwick {
+namespace {
+
+class ResourceDecorators : public BindingTest {
+ protected:
+  using Game = MemoryResources;
+
+  void SetUp() override { Start<TransactionManager, ResourceManager, BindingDriver>(); }
+  Ptr<DataProvider> OverStacks(std::string_view type) { return AddBound(type, {{"dataProvider", Given(stacks)}}); }
+
+  std::shared_ptr<Game> game = Game::Install();
+  Ref<List<Resource>> stacks = List<Resource>::New();
+};
+
+TEST_F(ResourceDecorators, TotalsSurviveAStackThatIsRecycledBeforeTheyHearOfIt) {
+  stacks->AddItems(
+      {Resource::New(1, Game::kWood, 3), Resource::New(2, Game::kWood, 2), Resource::New(3, Game::kStone, -2)});
+  Ptr<DataProvider> count = OverStacks("DDCalcResourceCount"), uids = OverStacks("DDExtractResourcesUid");
+  const auto byTid = Cast<Dictionary<int64_t, Int64>>(OverStacks("DDExtractResourcesTidCount")->Value());
+  EXPECT_TRUE(Shown<Int64>(count) == 5 && byTid->Count() == 1 && Shown<List<Int64>>(uids).size() == 3);
+
+  stacks->DelItem(0)->Recycle();
+  stacks->GetItem(1)->SetCount(4);
+  Step();
+  EXPECT_EQ(Shown<Int64>(count), 6);
+  EXPECT_TRUE(byTid->GetItem(Game::kWood)->Value() == 2 && byTid->GetItem(Game::kStone)->Value() == 4);
+  EXPECT_EQ(Shown<List<Int64>>(uids).front()->Value(), 2);
+}
+
+TEST_F(ResourceDecorators, VesselsAreCountedByWhatTheyHold) {
+  const auto fill = [&](int index, Tid liquid, int64_t count) {
+    stacks->GetItem(index)->SetExtra(Game::kHeldTid, liquid);
+    stacks->GetItem(index)->SetExtra(Game::kHeldCount, count);
+  };
+  stacks->AddItems({Resource::New(1, Game::kBucket, 1), Resource::New(2, Game::kBucket, 1)});
+  fill(0, Game::kWater, 2);
+  Ptr<DataProvider> water =
+      AddBound("DDCalcResourceCountForRequireContainerResource",
+               {{"dataProvider", Given(stacks)}, {"resourceDataProvider", Given(Int64::New(Game::kWater))}});
+  EXPECT_EQ(Shown<Int64>(water), 2);
+  fill(0, Game::kMilk, 2);
+  fill(1, Game::kWater, 5);
+  Step();
+  EXPECT_EQ(Shown<Int64>(water), 5);
+}
+
+TEST_F(ResourceDecorators, EnoughFollowsBothTheNeedAndTheBag) {
+  OnWorker([&] { game->Login({{Game::kWood, 12}}); });
+  stacks->AddItem(Resource::New(0, Game::kWood, 12));
+  Ptr<DataProvider> enough =
+      AddBound("DDAssertResourceEnough", {{"dataProvider", Given(stacks)}, {"resourceContainer", Game::kBag}});
+  EXPECT_TRUE(Shown<Boolean>(enough));
+  stacks->GetItem(0)->SetCount(13);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(enough));
+
+  const Ref<Resource> held = ResourceManager::Instance()->GetResourceContainer(Game::kBag)->SelectByTid(Game::kWood);
+  held->SetCount(3);
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(Game::kBag, held, 2, 3);
+  EXPECT_TRUE(Shown<Boolean>(enough));
+}
+
+using TaskStateDecorator = TaskTest;
+
+TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
+  using Asked = DDAssertTaskState::TaskState;
+  inventory->packages[1] = {.resources = {{MemoryResources::kWood, 3}}};
+  catalogue->rows[7] = {.counters = {{MemoryCounters::kFish, 3}}, .input = 1};
+  catalogue->rows[8] = {.counters = {{MemoryCounters::kFish, 5}}, .input = 1};
+  singletons = {&TypeOf<BindingDriver>()};
+  LogIn({MakeTask(7), MakeTask(8)}, {}, {{MemoryResources::kWood, 5}});
+  Ptr<DataProvider> complete =
+      AddBound("DDAssertTaskState",
+               {{"dataProvider", Given(List<Int64>::New(std::vector{7, 8}))}, {"taskState", Asked::Complete}});
+  Count(MemoryCounters::kFish, 3);
+  EXPECT_FALSE(Shown<Boolean>(complete));
+  Count(MemoryCounters::kFish, 2);
+  EXPECT_TRUE(Shown<Boolean>(complete));
+
+  EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::CompleteInputOrOver, 7)) << "its input is still due";
+  EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::RunningOrComplete, 9));
+  EXPECT_TRUE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7}));
+  EXPECT_FALSE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7, 8}));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,214 @@
+#include "binding/provider/interaction/toggle_group.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/render/components/camera.h"
+#include "display/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/slider.h"
+#include "display/ui/widgets/toggle.h"
+#include "forms/ui_extension/drag.h"
+#include "provider_test.h"
+
+namespace tarnwick {
+namespace {
+
+class ToggleGroupTest : public BindingTest {
+ protected:
+  void Build(Ref<Object> keys, bool notAllowEmpty) {
+    storage = AddBound<DPStorage>("DPStorageForInt64");
+    storage->SetValue(7);
+    group = AddBound<DPToggleGroup>(
+        "DPToggleGroup", {{"dataProvider", Given(keys)}, {"storage", storage}, {"notAllowEmpty", notAllowEmpty}});
+    group->Value();
+  }
+  /// "3 [5] 7 = 5": the toggles, the one that is on, and the stored key.
+  std::string State() {
+    Step();
+    std::string state;
+    for (const auto& [key, on] : Cast<Dictionary<Any, Boolean>>(group->Value()))
+      state += Format(on->Value() ? "[{0}] " : "{0} ", key);
+    return state + Format("= {0}", storage->Value());
+  }
+
+  Ptr<DPStorage> storage;
+  Ptr<DPToggleGroup> group;
+};
+
+TEST_F(ToggleGroupTest, StartsWithTheEmptyKeyOrTheFirstOrNone) {
+  const std::tuple<Ref<Object>, bool, std::string> cases[] = {
+      {NumberList({3, 5, 7}), false, "3 5 7 = 0"},
+      {NumberList({3, 5, 7}), true, "[3] 5 7 = 3"},
+      {NumberList({5, 0, 7}), false, "5 [0] 7 = 0"},
+      {Dictionary<int64_t, Int64>::New(OrderedMap<int64_t, int64_t>{{4, 40}, {2, 20}}), true, "[4] 2 = 4"},
+  };
+  for (const auto& [keys, notAllowEmpty, expected] : cases) {
+    Build(keys, notAllowEmpty);
+    EXPECT_EQ(State(), expected);
+  }
+}
+
+TEST_F(ToggleGroupTest, KeepsOneOnAsKeysComeAndGo) {
+  auto keys = NumberList({});
+  Build(keys, true);
+  keys->SetValue(Numbers{3, 5});
+  EXPECT_EQ(State(), "[3] 5 = 3");
+  group->SwitchOn(int64_t{9});
+  group->SwitchOff();
+  EXPECT_EQ(State(), "3 5 [9] = 9");
+  group->SwitchOn(int64_t{3});
+  keys->DelItem(0);
+  EXPECT_EQ(State(), "[5] 9 = 5");
+  keys->SetItem(0, 6);
+  EXPECT_EQ(State(), "[5] 9 6 = 0");
+}
+
+TEST_F(ToggleGroupTest, SwitchingThereAndBackWithinAFrameKeepsTheKey) {
+  Build(NumberList({3, 5}), false);
+  for (int64_t key : {3, 5, 3}) group->SwitchOn(key);
+  EXPECT_EQ(State(), "[3] 5 = 3");
+  group->SwitchOff();
+  EXPECT_EQ(State(), "3 5 = 0");
+}
+
+TEST_F(ToggleGroupTest, AKeyThatIsRecycledBeforeTheGroupHearsStillTakesItsOwnToggle) {
+  auto keys = NumberList({0, 3, 5});
+  Build(keys, false);
+  group->SwitchOn(int64_t{3});
+  keys->DelItem(1)->Recycle();
+  keys->AddItem(Int64::New(9));
+  keys->DelItem(2)->Recycle();
+  EXPECT_EQ(State(), "0 5 = 0");
+}
+
+using InteractionTest = BindingTest;
+
+TEST_F(InteractionTest, ADragParamTravelsAsTheObjectItself) {
+  auto value = Int64::New(4);
+  auto source = AddBound<Drag::IDragParamProvider>("DPDragParamProviderForInt64", {{"dataProvider", Given(value)}});
+  auto target = AddBound("DPDragParamAcceptorForInt64");
+  auto acceptor = Cast<Drag::IDragParamAcceptor>(target);
+  acceptor->SetDragParam(source->GetDragParam());
+  EXPECT_THROW(acceptor->SetDragParam(String::New()), CastError);
+  EXPECT_TRUE(Same(target->Value(), value));
+  acceptor->SetDragParam(List<Object>::New());
+  EXPECT_TRUE(Is<List<Object>>(target->Value()));
+}
+
+TEST_F(InteractionTest, AWaitOutlastsItsStatusUnlessToldToStop) {
+  auto status = Boolean::New(true);
+  auto wait = [&](bool doByInitialize, bool stopOnFalse) {
+    auto made = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)},
+                                            {"time", 500u},
+                                            {"doByInitialize", doByInitialize},
+                                            {"stopOnFalse", stopOnFalse}});
+    EXPECT_FALSE(Shown<Boolean>(made));
+    return made;
+  };
+  auto plain = wait(true, false), stopping = wait(true, true), late = wait(false, false);
+  auto states = [&] {
+    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late)};
+  };
+  StepSeconds(0.3);
+  status->SetValue(false);
+  StepSeconds(0.3);
+  EXPECT_EQ(states(), (std::vector{true, false, false}));
+  status->SetValue(true);
+  StepSeconds(0.3);
+  EXPECT_EQ(states(), (std::vector{false, false, false}));
+  StepSeconds(0.3);
+  EXPECT_EQ(states(), (std::vector{true, true, true}));
+}
+
+TEST_F(InteractionTest, ATriggerIsTrueUntilItsLastMatchLeaves) {
+  auto circle = [](std::string tag) {
+    auto object = SceneObject::Create(tag);
+    object->SetTag(tag);
+    object->AddComponent<PhysicsBody>();
+    object->AddComponent<CircleCollider>()->SetTrigger(true);
+    return object;
+  };
+  auto inside = AddBound("DPTriggerEnter2DForTag", {{"tag", "Player"}}, circle("Zone"));
+  EXPECT_FALSE(Shown<Boolean>(inside));
+  auto first = circle("Player"), second = circle("Player");
+  circle("Dog");
+  Physics::Step(kFrameSeconds);
+  DestroyNow(first);
+  EXPECT_TRUE(Shown<Boolean>(inside));
+  second->GetTransform()->SetPosition({50, 0, 0});
+  Physics::Step(kFrameSeconds);
+  EXPECT_FALSE(Shown<Boolean>(inside));
+}
+
+TEST_F(InteractionTest, PositionsFollowTheirObjectAndTheCamera) {
+  auto camera = SceneObject::Create("Camera");
+  camera->SetTag(std::string(Camera::kMainTag));
+  camera->AddComponent<Camera>();
+  auto child = SceneObject::Create("Child", camera);
+  child->GetTransform()->SetLocalPosition({1, 0, 0});
+  auto local = AddBound("DPLocalPosition", {}, child), world = AddBound("DPPosition", {}, child);
+  auto following = AddBound("DPPositionForScreenCenter", {{"autoFlush", true}}),
+       still = AddBound("DPPositionForScreenCenter");
+  for (auto each : {local, world, following, still}) each->Value();
+
+  camera->GetTransform()->SetPosition({2, 3, -10});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(local), (Vec3{1, 0, 0}));
+  EXPECT_EQ(Shown<Vector3>(world), (Vec3{3, 3, -10}));
+  EXPECT_EQ(Shown<Vector3>(following), (Vec3{2, 3, 0}));
+  EXPECT_EQ(Shown<Vector3>(still), Vec3());
+}
+
+TEST_F(InteractionTest, AScrollViewSaysWhereItCanGo) {
+  auto view = SceneObject::Create("View")->AddComponent<engine::ScrollRect>();
+  view->horizontal = false;
+  auto directions = [&](Vec2 position) {
+    std::vector<Ptr<DataProvider>> providers;
+    for (std::string direction : {"Down", "Up", "Left", "Right"}) {
+      providers.push_back(AddBound("DPScrollViewCanScrollTo" + direction, {{"scrollRect", view}}));
+      providers.back()->Value();
+    }
+    view->OnValueChanged.Raise(position);
+    std::string flags;
+    for (auto provider : providers) flags += Shown<Boolean>(provider) ? 'y' : '-';
+    return flags;
+  };
+  EXPECT_EQ(directions({0.5f, 0}), "-y--");
+  view->horizontal = true;
+  EXPECT_EQ(directions({1, 0.0001f}), "yyy-");
+  EXPECT_EQ(directions({0, 1}), "y--y");
+}
+
+TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheToggle) {
+  auto slider = SceneObject::Create("Slider")->AddComponent<engine::Slider>();
+  auto level = AddBound("DPSliderValue", {{"targetSlider", slider}});
+  EXPECT_EQ(Shown<Double>(level), 0);
+  slider->SetValue(0.3f);
+  EXPECT_EQ(Shown<Double>(level), 0.3);  // as it reads, not the float widened
+  slider->SetValue(7);
+  EXPECT_EQ(Shown<Double>(level), 1);
+
+  auto toggle = SceneObject::Create("Toggle")->AddComponent<engine::Toggle>();
+  auto on = AddBound("DPToggleIsOn", {{"targetToggle", toggle}});
+  EXPECT_FALSE(Shown<Boolean>(on));
+  toggle->SetOn(true);
+  EXPECT_TRUE(Shown<Boolean>(on));
+
+  auto flag = AddBound<DPStorage>("DPStorageForBool");
+  flag->SetValue(false);
+  auto shown = AddBound<DataRenderer>("DRToggle", {{"dataProvider", flag}, {"targetToggle", toggle}});
+  shown->OpenEventListen();  // as a listening trigger does
+  shown->Do();
+  Step();
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_FALSE(Shown<Boolean>(on));
+  flag->SetValue(true);
+  Step();
+  EXPECT_TRUE(toggle->IsOn());
+  flag->SetValue(false);
+  Step();
+  EXPECT_FALSE(toggle->IsOn());
+
+  for (const char* type : {"DPSliderValue", "DPToggleIsOn"}) EXPECT_FALSE(AddBound(type)->Value()) << type;
+}
+
+}  // namespace
+}  // namespace tarnwick

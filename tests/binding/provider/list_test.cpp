@@ -1,0 +1,173 @@
+#include "base/system/random.h"
+#include "binding/provider/list/list_element.h"
+#include "provider_test.h"
+
+namespace tarnwick {
+namespace {
+
+using ListProviderTest = BindingTest;
+
+TEST_F(ListProviderTest, AnAssignedElementLastsUntilItIsRecycledOrReassigned) {
+  auto list = NumberList({10, 20});
+  auto element = AddBound<DPListElementBase>("DPListElementForInt64", {{"dataProvider", Given(list)}});
+  auto index = AddBound("DPListElementIndex", {{"dataProvider", element}});
+  element->SetIndex(2);
+  EXPECT_FALSE(index->Value());
+
+  element->SetIndex(1);
+  const Ref<Object> indexValue = index->Value();
+  list->DelItem(0);
+  element->SetIndex(0);
+  EXPECT_TRUE(Same(index->Value(), indexValue)) << "the same element needs no rebuild";
+  EXPECT_EQ(Shown<Int64>(index), 0);
+
+  const Ref<Int64> removed = list->DelItem(0);
+  Step();
+  EXPECT_TRUE(Same(element->Value(), removed));
+  removed->Recycle();
+  EXPECT_FALSE(element->Value());
+}
+
+TEST_F(ListProviderTest, AnElementRecycledWhileNobodyLookedIsNotOffered) {
+  auto list = NumberList({10});
+  auto element = AddBound<DPListElementBase>("DPListElement", {{"dataProvider", Given(list)}});
+  auto reader = AddBound("DPReference", {{"dataProvider", element}});
+  element->SetIndex(0);
+  reader->Value();
+  DestroyNow(reader);
+  list->DelItem(0)->Recycle();
+  EXPECT_FALSE(element->Value());
+}
+
+TEST_F(ListProviderTest, APositionOffersWhateverComesToBeThere) {
+  auto list = NumberList({10, 20, 30});
+  auto position = Int64::New(1);
+  auto fixed = AddBound("DPListElementByCustomIndexForInt64", {{"dataProvider", Given(list)}, {"index", 1}});
+  auto moving = AddBound("DPListElementByCustomIndexForDataProvider",
+                         {{"dataProvider", Given(list)}, {"indexDataProvider", Given(position)}});
+  EXPECT_EQ(Shown<Int64>(fixed), 20);
+  EXPECT_EQ(Shown<Int64>(moving), 20);
+
+  list->DelItem(0);
+  position->SetValue(0);
+  Step();
+  EXPECT_EQ(Shown<Int64>(fixed), 30);
+  EXPECT_EQ(Shown<Int64>(moving), 20);
+
+  list->DelItem(1);
+  position->SetValue(-1);
+  Step();
+  EXPECT_FALSE(fixed->Value());
+  EXPECT_FALSE(moving->Value());
+}
+
+TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
+  auto list = NumberList({10, 20, 30});
+  auto again = Boolean::New(false);
+  auto element = AddBound("DPListElementByRandom",
+                          {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}, {"allowRepeat", false}});
+  auto draw = [&] {
+    for (bool state : {true, false}) again->SetValue(state), Step();
+    return Shown<Int64>(element);
+  };
+  Random::Script({0.5, 0.5, 0.0, 0.0});
+  EXPECT_EQ(Shown<Int64>(element), 20);
+  EXPECT_EQ(draw(), 30);
+  EXPECT_EQ(draw(), 10);
+  list->SetValue(Numbers{10});
+  EXPECT_EQ(draw(), 10);
+}
+
+TEST_F(ListProviderTest, LengthAndAssembledListFollowTheirSources) {
+  auto assembled = AddBound("DPListByCustom");
+  auto first = Given(Int64::New(1)), second = Given(nullptr);
+  for (auto child : {first, second}) child->Owner()->SetParent(assembled->Owner());
+  auto length = AddBound("DPListLength", {{"dataProvider", assembled}});
+  EXPECT_EQ(Shown<Int64>(length), 0);
+
+  second->Give(Int64::New(2));
+  EXPECT_EQ(NumbersIn(assembled->Value()), (Numbers{1, 2}));
+  EXPECT_EQ(Shown<Int64>(length), 2);
+  Cast<ICollectionList>(assembled->Value())->DelItem(0);
+  Step();
+  EXPECT_EQ(Shown<Int64>(length), 1);
+}
+
+/// Its columns: the main list, a second list, no column, the constant 7, the row index.
+class ComplexListTest : public BindingTest {
+ protected:
+  using Table = std::vector<Numbers>;
+
+  void Build(bool clip) {
+    auto mainColumn = Given(main);
+    table = AddBound("DPComplexList", {{"mainDataProvider", mainColumn}, {"clipNullElement", clip}});
+    for (Ptr<SceneObject> child :
+         {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
+          AddBound("DPComplexListElementDefaultValueForInt64", {{"value", int64_t{7}}})->Owner(),
+          AddBound("DPComplexListElementDefaultValueForListIndex")->Owner()}) {
+      child->SetParent(table->Owner());
+    }
+    table->Value();
+  }
+  Table Rows() {
+    Step();
+    Table rows;
+    for (const Ref<Object>& row : Cast<ICollectionList>(table->Value())) rows.push_back(NumbersIn(row));
+    return rows;
+  }
+
+  Ref<List<Int64>> main = NumberList({1, 2, 3}), second = NumberList({10, 20, 30});
+  Ptr<DataProvider> table;
+};
+
+TEST_F(ComplexListTest, RowsKeepTheirCellsThroughDeletionsAndWaitForShortColumns) {
+  Build(false);
+  auto row = AddBound("DPListElementByCustomIndex", {{"dataProvider", table}, {"index", 1}});
+  auto cell = AddBound("DPComplexListElementFieldForInt64", {{"listElement", row}, {"valueIndex", 1}});
+  EXPECT_TRUE(Same(cell->Value(), second->GetItem(1)));
+
+  main->DelItem(1);
+  EXPECT_EQ(Rows(), (Table{{1, 10, -1, 7, 0}, {3, 30, -1, 7, 1}}));
+  EXPECT_EQ(Shown<Int64>(cell), 30);
+
+  second->SetValue(Numbers{10, 31});
+  main->AddItem(Int64::New(4));
+  EXPECT_EQ(Rows().size(), 2u);
+  second->AddItems({Int64::New(40), Int64::New(50)});
+  main->AddItem(Int64::New(5));
+  EXPECT_EQ(Rows(), (Table{{1, 10, -1, 7, 0}, {3, 31, -1, 7, 1}, {4, 40, -1, 7, 2}, {5, 50, -1, 7, 3}}));
+  EXPECT_EQ(Shown<Int64>(cell), 31);
+  EXPECT_EQ(NumbersIn(second), (Numbers{10, 31, 40, 50}));
+}
+
+TEST_F(ComplexListTest, ClippingDropsEmptyRowsAndDeletionFindsTheRightOne) {
+  main->SetItem(0, 0);
+  Build(true);
+  EXPECT_EQ(Rows(), (Table{{2, 20, -1, 7, 1}, {3, 30, -1, 7, 2}}));
+  main->DelItem(1);
+  second->Clear();  // too short for a rebuild
+  EXPECT_EQ(Rows(), (Table{{3, 30, -1, 7, 1}}));
+}
+
+TEST_F(ComplexListTest, DeletionsThatABuildHasSeenAreNotAppliedAgain) {
+  Build(false);
+  const Ref<Int64> first = main->GetItem(0);
+  main->Clear();
+  main->AddItems({Int64::New(4), Int64::New(5)});
+  main->AddItem(first);
+  EXPECT_EQ(Rows(), (Table{{4, 10, -1, 7, 0}, {5, 20, -1, 7, 1}, {1, 30, -1, 7, 2}}));
+}
+
+TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
+  auto name = String::New();
+  auto column = Given(List<String>::New(std::vector{name}));
+  table = AddBound("DPComplexList", {{"mainDataProvider", column}, {"clipNullElement", true}});
+  column->Owner()->SetParent(table->Owner());
+  EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 0);
+  name->SetValue("Ada");
+  Step();
+  EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 1);
+}
+
+}  // namespace
+}  // namespace tarnwick

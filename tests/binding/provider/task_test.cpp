@@ -1,0 +1,110 @@
+#include "binding/decorator/assert_task_state.h"
+#include "binding/provider/time/now_time.h"
+#include "orvanta/time/time.h"
+#include "provider_test.h"
+#include "support/orvanta/memory_tasks.h"
+
+namespace tarnwick {
+namespace {
+
+class TaskProviderTest : public TaskTest {
+ protected:
+  static constexpr Tid kFish = MemoryCounters::kFish, kPetted = MemoryCounters::kPetted;
+
+  void SetUp() override { singletons = {&TypeOf<BindingDriver>()}; }
+
+  static Ptr<DataProvider> About(Tid tid, std::string_view type) {
+    return AddBound(type, {{"dataProvider", AddBound("DPTask", {{"taskTid", tid}})}});
+  }
+  static Ref<Task> Timed(Tid tid, int64_t life) {
+    Ref<Task> task = MakeTask(tid);
+    task->SetStartTime(Time::Now());
+    task->SetLife(life);
+    return task;
+  }
+};
+
+TEST_F(TaskProviderTest, TheShorterLifeCountsAndTheRestIsInWholeSeconds) {
+  catalogue->types[1] = {.life = 300};
+  for (Tid tid : {7, 8, 9}) catalogue->rows[tid] = {.type = tid == 9 ? 2 : 1, .counters = {{kFish, 99}}};
+  Time::SetServerTime(1'000'000, 0);
+  LogIn({Timed(7, 600), Timed(8, 0), Timed(9, 60)});
+  for (auto [tid, life] : {std::pair{7, 300}, {8, 300}, {9, 60}, {10, 0}}) {
+    EXPECT_EQ(Shown<Int64>(About(tid, "DPTaskLife")), life);
+  }
+  auto remaining = About(9, "DPTaskRemainTime");
+  SetField(*remaining, "flushType", FlushType::Frame);
+  remaining->Value();
+  Time::SetServerTime(1'030'400, 0);
+  StepSeconds(0.1);
+  EXPECT_EQ(Shown<Int64>(remaining), 29);
+  Time::SetServerTime(1'070'000, 0);
+  StepSeconds(0.1);
+  EXPECT_EQ(Shown<Int64>(remaining), 0);
+}
+
+TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounters) {
+  catalogue->rows[7] = {.counters = {{kFish, 99}}};
+  catalogue->rows[8] = {.counters = {{kPetted, 99}}};
+  auto petting = MakeTask(8);
+  petting->SetDynamicId(4);
+  LogIn({Task::New(7, TaskState::Start, {{kFish, Int64::New(5)}}), petting}, {{kFish, 8}});
+  auto tid = Int64::New(7);
+  auto progress =
+      Cast<Dictionary<int64_t, Int64>>(AddBound("DPTaskCounterValue", {{"dataProvider", Given(tid)}})->Value());
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
+  Count(kFish, 2);
+  Step();
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 5);
+
+  tid->SetValue(8);
+  Step();
+  Count(kPetted, 2, 4);
+  Step();
+  EXPECT_EQ(progress->Keys(), Numbers{kPetted});
+  EXPECT_EQ(progress->GetItem(kPetted)->Value(), 2);
+}
+
+TEST_F(TaskProviderTest, LimitsAndTheFirstIndexComeFromTheCatalogue) {
+  catalogue->types[5] = {.limits = {2, 3}};
+  catalogue->rows[7] = {.type = 2};
+  catalogue->rows[8] = {.type = 5, .limits = {3}};
+  LogIn();
+  EXPECT_EQ(NumbersIn(About(8, "DPTaskLimits")->Value()), (Numbers{3, 2, 3}));
+
+  auto tids = NumberList({7, 8});
+  auto index = AddBound("DPTaskFirstIndexByTypeFromTaskList",
+                        {{"dataProvider", Given(tids)}, {"taskTypeDataProvider", Given(Int64::New(5))}});
+  for (int64_t expected : {1, 0, -1}) {
+    EXPECT_EQ(Shown<Int64>(index), expected);
+    tids->DelItem(0);
+    Step();
+  }
+}
+
+TEST_F(TaskProviderTest, TasksEnterAndLeaveTheListOfTheirState) {
+  catalogue->rows[7] = {.type = 1, .counters = {{kFish, 1}}};
+  for (Tid tid : {8, 9, 10}) catalogue->rows[tid] = {.type = tid == 10 ? 2 : 1, .counters = {{kFish, 99}}};
+  catalogue->rows[11] = {.type = 1, .counters = {{kFish, 0}}, .isCondition = true};
+  LogIn({MakeTask(7), Timed(8, 600), MakeTask(10)});
+  auto inState = [](DDAssertTaskState::TaskState state) {
+    return AddBound("DPTasksByTypeAndState", {{"taskState", state}, {"taskType", Numbers{1}}})->Value();
+  };
+  Ptr<Object> running = inState(DDAssertTaskState::TaskState::Running);
+  Ptr<Object> done = inState(DDAssertTaskState::TaskState::CompleteOrOver);
+  EXPECT_EQ(NumbersIn(running), (Numbers{7, 8}));
+
+  OnWorker([&] { tasks->Start(9); });
+  Count(kFish, 1);
+  EXPECT_EQ(NumbersIn(running), (Numbers{8, 9}));
+  EXPECT_EQ(NumbersIn(done), (Numbers{11, 7}));
+
+  OnWorker([&] { tasks->GetTask(8)->SetLife(3); });
+  StepSeconds(1);
+  EXPECT_EQ(NumbersIn(running), (Numbers{8, 9}));
+  StepSeconds(4);
+  EXPECT_EQ(NumbersIn(running), Numbers{9});
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,159 @@
+#include "binding/renderer/scene_load.h"
+#include "binding/renderer/template_load.h"
+#include "engine/scene/scene.h"
+#include "forms/form/form.h"
+#include "support/binding/screen_test.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ElementsAre;
+
+class Loaders : public ScreenTest {
+ protected:
+  /// A template whose one output is its one input.
+  void WriteEcho(const std::string& name, const std::string& components = "") {
+    content.Write(name + ".template", R"({"position": [5, 5], "components": {)" + components + R"(}, "children": {
+      "In": {"components": {"DPReference": {}}}, "Out": {"components": {"DPReferenced": {"dataProvider": "/In"}}}}})");
+  }
+  void ShowWithWires(const std::string& children) {
+    Show(R"("In": {"components": {"DPStorageForInt64": {}}}, "Out": {"components": {"DPStorageForInt64": {}}},
+            "Flag": {"components": {"DPStorageForBool": {}}}, "Name": {"components": {"DPStorageForString": {}}}, )" +
+         children);
+  }
+  void Fire(std::string_view path) {
+    Part<DataRenderer>(path).Do();
+    Settle();
+  }
+  static std::vector<std::string> LoadedScenes() { return AssetManager::Instance()->GetLoadedSceneNames(); }
+};
+
+TEST_F(Loaders, ATemplateIsThereAndWiredWhileItsFlagIsTrue) {
+  WriteEcho("red");
+  WriteEcho("blue");
+  ShowWithWires(R"("Slot": {"components": {"RTEventListener": {"dataRenderer": "."}, "DRTemplateLoad": {
+      "statusProvider": "/Flag", "templateProvider": "/Name", "dataProviders": ["/In"], "referencedStorages": ["/Out"]}}})");
+  std::vector<std::string> seen;
+  Part<DRTemplateLoad>("Slot").Handle([&](Ptr<DRTemplateLoad>, Ptr<SceneObject> made) { seen.push_back(made->Name()); },
+                                      true);
+  Store("Flag", true);
+  for (const char* name : {"red", "blue"}) {
+    Store("Name", name);
+    Settle();
+  }
+  Store("In", 9);
+  EXPECT_THAT(seen, ElementsAre("red", "blue"));
+  EXPECT_EQ(Node("Slot")->ChildCount(), 1);
+  EXPECT_EQ(Node("Slot/blue")->GetTransform()->LocalPosition(), Vec3());
+  EXPECT_EQ(Stored<Int64>("Out"), 9);
+
+  Store("Name", "red");
+  Part<DPStorage>("Flag").SetValue(false);
+  Settle();
+  EXPECT_EQ(Node("Slot")->ChildCount(), 0) << "the load that was under way is dropped too";
+}
+
+TEST_F(Loaders, ADroppedTemplateIsMadeOnceAndThenMoved) {
+  WriteEcho("red");
+  ShowWithWires(R"("Yard": {}, "Spot": {"components": {"DPStorageForVector2": {}}}, "Slot": {"components": {
+      "DRTemplateLoadForDrag": {"templateDataProvider": "/Name", "positionDataProvider": "/Spot", "parent": "/Yard"},
+      "DCStoreStateByDrag": {"targetDataProvider": "/Flag"}}})");
+  Store("Name", "red");
+  Fire("Slot");
+  const Weak<SceneObject> instance = Node("Yard/red");
+  EXPECT_TRUE(Stored<Boolean>("Flag"));
+
+  Store("Spot", Vec2{3, 4});
+  Fire("Slot");
+  EXPECT_EQ(instance->GetTransform()->Position(), (Vec3{3, 4, 0}));
+  DestroyNow(Node("Slot"));
+  Step();
+  EXPECT_EQ(Node("Yard")->ChildCount(), 0);
+}
+
+TEST_F(Loaders, FormsAreOpenedWiredAndClosed) {
+  WriteEcho("ui/shop", R"("UI.Form": {}, "DRFormClose": {})");
+  ShowWithWires(R"(
+      "Open": {"components": {"DRFormOpen": {"forms": [["ui/shop", ["/In"]]], "referencedStorages": ["/Out"]}}},
+      "Close": {"components": {"DRFormCloseByName": {"formName": "ui/shop.template"}}},
+      "Leave": {"components": {"DRFormOpenForAsync": {"forms": [["ui/shop"]], "closeSelf": true}}})");
+  Fire("Open");
+  Fire("Open");
+  Store("In", 4);
+  EXPECT_EQ(FormManager::GetForms("shop").size(), 1);
+  EXPECT_EQ(Stored<Int64>("Out"), 4);
+
+  Fire("Leave");
+  EXPECT_TRUE(screen->FindComponent<Form>()->IsOpen()) << "there was nothing to open";
+  Fire("Close");
+  Fire("Leave");
+  EXPECT_THAT(FormManager::AllForms(), testing::SizeIs(1));
+
+  FormManager::GetForm("shop")->FindComponent<DataRenderer>()->Do();
+  Settle();
+  EXPECT_THAT(FormManager::AllForms(), testing::IsEmpty());
+}
+
+TEST_F(Loaders, ScenesReplaceEachOtherAndTheWayBackIsRemembered) {
+  for (const char* name : {"sea", "farm", "cave", "mine"})
+    content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  std::vector<std::string> arrivals;
+  DRSceneLoad::LoadSceneSuccess = [&](const std::string& path, Vec3 at) {
+    arrivals.push_back(Format("{0} {1}", path, at.x));
+  };
+  DRSceneLoadLast::CurrentPosition = [] { return Vec3{7, 0, 0}; };
+  content.Write("doors.template", R"({"children": {
+    "Sea": {"components": {"DRSceneLoadByCustom": {"scene": "sea"}}},
+    "Farm": {"components": {"DRSceneLoadByCustom": {"scene": "farm", "unloadScene": false, "customPosition": true}}},
+    "Any": {"components": {"DPStorageForString": {},
+      "DRSceneLoad": {"dataProvider": ".", "scenes": ["sea"], "customPosition": true, "position": [2]}}},
+    "Back": {"components": {"DRSceneLoadLast": {}}}}})");
+  screen = AssetManager::InstantiateAsset("doors");
+  Fire("Back");
+  Fire("Sea");
+  Fire("Farm");
+
+  Part<DRSceneLoad>("Any").LoadScene("mine");
+  Store("Any", "cave");
+  Fire("Any");
+  EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "cave"));
+  Fire("Back");
+  EXPECT_THAT(LoadedScenes(), ElementsAre("farm"));
+  EXPECT_THAT(arrivals, ElementsAre("farm 0", "cave 2", "farm 7"));
+}
+
+TEST_F(Loaders, ASceneAskedForWhileItLoadsInTheBackgroundBecomesCurrentWhenItIsIn) {
+  for (const char* name : {"sea", "farm", "cave"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  const Ptr<AssetManager> assets = AssetManager::Instance();
+  assets->LoadScene("sea");
+  Settle();
+  const auto loadInTheBackground = [&](const std::string& scene) {
+    assets->SetCacheScene(scene);
+    assets->LoadScene(scene);
+    ASSERT_TRUE(assets->SceneIsLoading(scene));
+  };
+  // Nobody asks for the cave: it stays in the background.
+  loadInTheBackground("cave");
+  Settle();
+  EXPECT_EQ(AssetManager::CurrentScene(), AssetManager::GuidToAssetPath("sea"));
+
+  loadInTheBackground("farm");
+  AddBound<DataRenderer>("DRSceneLoadByCustom", {{"scene", "farm"}, {"unloadScene", false}})->Do();
+  Settle();
+  EXPECT_EQ(AssetManager::CurrentScene(), AssetManager::GuidToAssetPath("farm"));
+  EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "cave", "farm"));
+}
+
+TEST_F(Loaders, ASceneThatFailsToLoadUnloadsNothingLater) {
+  for (const char* name : {"sea", "farm"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  AssetManager::Instance()->LoadScene("sea");
+  AddBound<DataRenderer>("DRSceneLoadByCustom", {{"scene", "nowhere"}})->Do();
+  Settle();
+  EXPECT_FALSE(TakeErrors().empty());
+  AssetManager::Instance()->LoadScene("farm");
+  Settle();
+  EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "farm"));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,141 @@
+#include "display/render/components/mesh_renderer.h"
+#include "display/timeline/timeline_director.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/widgets/scroll_rect.h"
+#include "forms/ui_extension/gray_for_image.h"
+#include "forms/ui_extension/scroll_view_base.h"
+#include "support/binding/screen_test.h"
+
+namespace tarnwick {
+namespace {
+
+class SlotProbe : public MeshRenderer {
+  REFLECTED(SlotProbe);
+
+ public:
+  bool HasTexture(int slot) const {
+    const ShaderProperties* properties = PaintOf(slot).properties;
+    return properties && properties->GetTexture(PropertyId::MainTexture());
+  }
+};
+
+class WidgetRenderers : public ScreenTest {
+ protected:
+  static void Fire(std::string_view type, FieldValues fields) { AddBound<DataRenderer>(type, fields)->Do(); }
+};
+
+TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
+  Show(R"("Flag": {"components": {"DPStorageForBool": {}}}, "Share": {"components": {"DPStorageForDouble": {}}},
+    "It": {"components": {"Image": {}, "GrayForImage": {},
+      "DRImageFilled": {"dataProvider": "/Share", "targetImage": "."},
+      "DRGraphicGray": {"dataProvider": "/Flag", "targetGraphic": "."},
+      "DRComponentEnable": {"dataProvider": "/Flag", "targetComponent": ":Image"},
+      "RTEventListenerMultiple": {"dataRenderers": [":DRImageFilled", ":DRGraphicGray", ":DRComponentEnable"]}}})");
+  const Ref<Material> gray = Part<GrayForImage>("It").grayMaterial = Material::Default()->Copy();
+  const Image& image = Part<Image>("It");
+  EXPECT_EQ(image.FillAmount(), 0);
+  Store("Share", 0.25);
+  EXPECT_EQ(image.FillAmount(), 0.25f);
+  for (bool flag : {false, true, false}) {
+    Store("Flag", flag);
+    EXPECT_EQ(image.Enabled(), flag);
+    EXPECT_EQ(Same(image.GetMaterial(), gray), flag);
+  }
+}
+
+TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
+  content.Write("skin.svg", R"(<svg width="8" height="8"><rect width="4" height="4"/></svg>)");
+  const Ref<Material> skin = Material::Default()->Copy();
+  const Ptr<SlotProbe> mesh = SceneObject::Create("Mesh")->AddComponent<SlotProbe>();
+  mesh->SetSharedMaterials({Material::Default(), skin});
+  Fire("DRRendererTexture",
+       {{"dataProvider", Given(String::New("skin"))}, {"targetRenderer", mesh}, {"targetMaterial", skin}});
+  Step(2);
+  Settle();
+  EXPECT_FALSE(mesh->HasTexture(0));
+  EXPECT_TRUE(mesh->HasTexture(1));
+}
+
+TEST_F(WidgetRenderers, TabsSwitchTheirGroupOnAndOff) {
+  Show(R"("Keys": {"components": {"DPDefaultForListInt64": {"values": [3, 5]}}},
+    "Chosen": {"components": {"DPStorageForInt64": {}}},
+    "Group": {"components": {"DPToggleGroup": {"dataProvider": "/Keys", "storage": "/Chosen"}}},
+    "Tab": {"components": {"DPDefaultForInt64": {"value": 5}, "DRToggleOn": {"toggleGroup": "/Group", "dataProvider": "."}}},
+    "None": {"components": {"DRToggleOff": {"toggleGroup": "/Group"}}})");
+  for (const auto& [button, expected] : {std::pair{"Tab", 5}, {"None", 0}}) {
+    Part<DataRenderer>(button).Do();
+    Step();
+    EXPECT_EQ(Stored<Int64>("Chosen"), expected);
+  }
+}
+
+TEST_F(WidgetRenderers, AScrollViewIsLockedByAxisAndJumpsToAnItem) {
+  Show(R"("It": {"components": {"RectTransform": {"sizeDelta": [100, 200]},
+      "UI.ScrollRect": {"content": "Content", "horizontal": false}, "ScrollView": {"m_Item": "Content/Row"}},
+    "children": {"Content": {"components": {"RectTransform": {}}, "children": {"Row": {"components": {"Image": {}}}}}}},
+    "Lock": {"components": {"DPStorageForBool": {},
+      "DRScrollRectScrolling": {"dataProvider": ".", "targetScrollRect": "/It", "scrollingType": "Horizontal"}}})");
+  ScrollViewBase& view = Part<ScrollViewBase>("It");
+  view.ReloadData(50);
+  ASSERT_FALSE(view.GetItem(30));
+  Fire("DRScrollViewJumpToIndex", {{"dataProvider", Given(Int64::New(30))}, {"targetScrollView", &view}});
+  Step();
+  EXPECT_TRUE(view.GetItem(30));
+
+  for (bool allowed : {true, false}) {
+    Store("Lock", allowed);
+    Part<DataRenderer>("Lock").Do();
+    EXPECT_EQ(view.GetScrollRect()->horizontal, allowed);
+    EXPECT_TRUE(view.GetScrollRect()->vertical);
+  }
+}
+
+TEST_F(WidgetRenderers, ADropCarriesItsValueAndAnInstanceOfTheNamedTemplate) {
+  content.Write("sprout.template", R"({"components": {"RectTransform": {}}})");
+  Show(R"("Seed": {"components": {"Image": {}, "DPDefaultForInt64": {"value": 4},
+      "DPDragParamProviderForInt64": {"dataProvider": ":DPDefaultForInt64"},
+      "DragForTemplate": {"delay": 0, "targetTransform": "/Plot"}, "DPAssetForSceneObject": {"asset": "sprout"},
+      "DRDragForTemplate": {"dataProvider": ":DPAssetForSceneObject", "targetDragForTemplate": "."},
+      "RTEventListener": {"dataRenderer": "."}}},
+    "Plot": {"components": {"RectTransform": {"anchoredPosition": [300, 0]}, "Image": {},
+      "DPDragParamAcceptorForInt64": {}, "DPDragStatusAcceptor": {}}})");
+  const auto onPlot = Node("Plot")->FindComponents<DataProvider>();
+  EXPECT_FALSE(onPlot[0]->Value() || Shown<Boolean>(onPlot[1]));
+
+  const Vec2 plot = ScreenCenterOf(Node("Plot"));
+  PressAt(ScreenCenterOf(Node("Seed")));
+  for (Vec2 position : {plot - Vec2{200, 0}, plot - Vec2{100, 0}, plot}) MoveTo(position);
+  const auto rects = screen->Root()->FindAllInChildren<RectTransform>();
+  EXPECT_TRUE(std::ranges::any_of(rects, [](auto rect) { return rect->Owner()->Name().starts_with("sprout"); }));
+  ReleaseAt(plot);
+  EXPECT_EQ(Shown<Int64>(onPlot[0]), 4);
+  EXPECT_TRUE(Shown<Boolean>(onPlot[1]));
+}
+
+TEST_F(WidgetRenderers, EachDirectorRendererGivesItsOwnCommand) {
+  content.Write("a.timeline", R"({"duration": 5, "tracks": []})");
+  Show(R"("It": {"components": {"TimelineDirector": {"timeline": "a"}}})");
+  using enum TimelineDirector::State;
+  for (const auto& [command, state] :
+       {std::pair{"Play", Playing}, {"Pause", Paused}, {"Resume", Playing}, {"Stop", Stopped}}) {
+    Fire(Format("DRPlayableDirector{0}", command), {{"playableDirector", &Part<TimelineDirector>("It")}});
+    EXPECT_EQ(Part<TimelineDirector>("It").GetState(), state) << command;
+  }
+}
+
+TEST_F(WidgetRenderers, DestroyersWaitForTheEndOfTheFrameAndSpareInactiveTaggedObjects) {
+  const Weak<SceneObject> named = SceneObject::Create("Named"), weed = SceneObject::Create("Weed"),
+                          hidden = SceneObject::Create("Hidden");
+  weed->SetTag("Weed");
+  hidden->SetTag("Weed");
+  hidden->SetActive(false);
+  Fire("DRSceneObjectDestroy", {{"engineObject", named}});
+  Fire("DRSceneObjectDestroyForTag", {{"tag", "Weed"}});
+  EXPECT_TRUE(named && weed);
+  Step();
+  EXPECT_FALSE(named || weed);
+  EXPECT_TRUE(hidden);
+}
+
+}  // namespace
+}  // namespace tarnwick

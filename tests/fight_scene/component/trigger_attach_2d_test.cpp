@@ -1,0 +1,90 @@
+#include "fight_scene/component/trigger_attach_2d.h"
+
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "support/engine/engine_test.h"
+
+namespace fight::component {
+namespace {
+
+class TriggerAttach2DTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    area->SetTrigger(true);
+    area->SetSize({2, 2});
+    attach = area->Owner()->AddComponent<TriggerAttach2D>();
+    attach->OnTriggerEnter.Add([this](Ptr<Collider> other) { heard.push_back("+" + other->Owner()->Name()); });
+    attach->OnTriggerExit.Add([this](Ptr<Collider> other) { heard.push_back("-" + other->Owner()->Name()); });
+  }
+
+  // The objects outlive the fixture's fields, and leave the trigger as they go: stop listening first.
+  void TearDown() override {
+    if (attach) {
+      attach->OnTriggerEnter.Clear();
+      attach->OnTriggerExit.Clear();
+    }
+    EngineTest::TearDown();
+  }
+
+  Ptr<BoxCollider> Rock(std::string name, Vec2 at) {
+    auto rock = SceneObject::Create(std::move(name))->AddComponent<BoxCollider>();
+    rock->GetTransform()->SetLocalPosition({at.x, at.y, 0});
+    rock->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    return rock;
+  }
+
+  static void Advance(int frames) {
+    for (; frames > 0; --frames) {
+      Physics::Step(0.02f);
+      StepFrames(1);
+    }
+  }
+
+  Ptr<BoxCollider> area = SceneObject::Create("area")->AddComponent<BoxCollider>();
+  Ptr<TriggerAttach2D> attach;
+  std::vector<std::string> heard;
+};
+
+TEST_F(TriggerAttach2DTest, ReportsEnterAndExitOfEachOverlap) {
+  auto a = Rock("a", {0.5f, 0});
+  auto b = Rock("b", {9, 0});
+  Advance(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"+a"}));
+  b->GetTransform()->SetLocalPosition({-0.5f, 0, 0});
+  a->GetTransform()->SetLocalPosition({9, 0, 0});
+  Advance(3);
+  EXPECT_THAT(heard, testing::UnorderedElementsAre("+a", "+b", "-a"));
+  ASSERT_EQ(attach->TriggerList().size(), 1u);
+  EXPECT_TRUE(attach->TriggerList()[0].Is(b.Get()));
+}
+
+TEST_F(TriggerAttach2DTest, DisablingLeavesEverythingAndEnablingEntersAgain) {
+  Rock("a", {0.5f, 0});
+  Rock("b", {-0.5f, 0});
+  Advance(2);
+  heard.clear();
+  attach->SetEnabled(false);
+  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(attach->TriggerList().empty());
+  heard.clear();
+  attach->SetEnabled(false);
+  EXPECT_TRUE(heard.empty());
+  attach->SetEnabled(true);
+  EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsEveryOverlap) {
+  Rock("a", {0.5f, 0});
+  Advance(2);
+  area->GetTransform()->SetLocalScale({0, 1, 1});
+  Advance(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"+a", "-a"}));
+  EXPECT_TRUE(attach->TriggerList().empty());
+}
+
+}  // namespace
+}  // namespace fight::component

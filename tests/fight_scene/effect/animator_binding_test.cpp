@@ -1,0 +1,71 @@
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
+#include "engine/assets/asset_kinds.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/scene_object.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/fight.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/time/time.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace fight::effect {
+namespace {
+
+using container::Ability;
+
+class AnimatorBindingTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    content.Write("slime.controller", R"({
+      "parameters": {"attack": "Trigger"},
+      "layers": {"Base": {
+        "behaviours": {"Fight.Animator.StateMachineEvent": {}},
+        "states": {
+          "Idle": {"clip": {"loop": true, "length": 1}, "transitions": [{"to": "Attack", "when": "attack"}]},
+          "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]}}}}})");
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]}]})");
+    Start<orvanta::AssetManager>();
+    slime = SceneObject::Create("slime");
+    animator = slime->AddComponent<Animator>();
+    animator->SetController(Assets::Require<AnimatorController>("slime"));
+    fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+    Settle();
+  }
+
+  TempContent content;
+  Ptr<SceneObject> slime;
+  Ptr<Animator> animator;
+  Ref<Fight> fight = Make<Fight>();
+};
+
+TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
+  ASSERT_EQ(fight->AbilityList().size(), 1u);
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  Ptr<FightEffect> binding = attack->Effects()[0];
+  int fires = 0, overs = 0;
+  binding->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  attack->OverEvent.Add([&](Ptr<Ability>) { ++overs; });
+  StepFrames(2);
+  EXPECT_TRUE(binding->IsMainEffect()) << "the main controller at layer 0";
+
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  EXPECT_EQ(fires, 0) << "it counts as fired once the animator is in its state";
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_EQ(fires, 1);
+  EXPECT_TRUE(attack->FireState());
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  EXPECT_FALSE(binding->FireState());
+  EXPECT_FALSE(attack->FireState());
+  EXPECT_EQ(overs, 1);
+}
+
+}  // namespace
+}  // namespace fight::effect

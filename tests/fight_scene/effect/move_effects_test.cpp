@@ -1,0 +1,134 @@
+#include "fight_scene/effect/move_effects.h"
+
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight_scene/container/ability.h"
+#include "fight_scene/fight.h"
+#include "orvanta/time/time.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace fight::effect {
+namespace {
+
+class MoveEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start();
+    walker->AddComponent<CircleCollider>();
+    walker->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 5.0f; };
+    fight->Initialize(walker, nullptr, nullptr);
+  }
+
+  template <class T = FightEffect>
+  Ptr<T> Attach(std::string_view type) {
+    auto ability = Make<container::Ability>();
+    ability->id = 1;
+    auto effect = Cast<FightEffect>(TypeRegistry::Create(type));
+    effect->id = 2;
+    ability->AddChild(effect);
+    ability->AddToTarget(fight);
+    ability->DoInitialize();
+    return Cast<T>(effect);
+  }
+
+  /// Frames as the sprites drive them: physics, then the fight's update.
+  void Run(int frames) {
+    for (; frames > 0; --frames) {
+      Physics::Step(0.02f);
+      fight->Update();
+      Step();
+    }
+  }
+
+  static Ptr<SceneObject> ProbeObject() {
+    for (Ptr<SceneObject> root : Scene::AllRoots())
+      if (root->Name() == "障碍探测器") return root;
+    return nullptr;
+  }
+
+  Ptr<SceneObject> walker = SceneObject::Create("walker");
+  Ref<Fight> fight = Make<Fight>();
+};
+
+TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->xDirection = static_cast<uint32_t>(Direction::Left);
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(mover->State());
+  for (int i = 0; i < 200 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 0.02);
+  EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, -1)
+      << "faces left by default, so a goal to the right mirrors it";
+  EXPECT_FALSE(mover->Target());
+}
+
+TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
+  auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+  mover->SetTargetPosition({0.005f, 0, 0});
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(1);
+  EXPECT_TRUE(mover->State()) << "a goal within 0.01 snaps at once";
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {
+  struct Case {
+    Direction x, y;
+    Vec3 point;
+    float scaleX, scaleY;
+  };
+  const Case cases[] = {
+      {Direction::Right, Direction::None, {1, 0, 0}, 1, 2},
+      {Direction::Right, Direction::None, {0, 1, 0}, -1, 2},  // level counts as the other side
+      {Direction::None, Direction::Down, {0, -1, 0}, 2, 1},
+      {Direction::Left, Direction::Up, {-1, -1, 0}, 1, -1},
+  };
+  for (const Case& each : cases) {
+    walker->GetTransform()->SetLocalScale({2, 2, 1});
+    FaceTowards(*walker, each.point, each.x, each.y);
+    EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, each.scaleX);
+    EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().y, each.scaleY);
+  }
+}
+
+TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
+  Destroy(walker->FindComponent<PhysicsBody>());
+  Step();
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  mover->SetTarget(walker);
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
+  float velocity = 3;
+  fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  auto prober = ProbeObject();
+  ASSERT_TRUE(prober);
+  const float radius = walker->FindComponent<CircleCollider>()->Radius();
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 0, 0});
+  Run(1);
+  EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.15f, 1e-5);
+  EXPECT_NEAR(walker->FindComponent<PhysicsBody>()->Velocity().x, 3, 1e-4);
+  velocity = 6;
+  Run(1);
+  EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.3f, 1e-5);
+  fight->Dispose();
+  Step();
+  EXPECT_FALSE(ProbeObject()) << "the probe goes with the effect";
+}
+
+}  // namespace
+}  // namespace fight::effect

@@ -1,0 +1,243 @@
+#include "display/window/screen.h"
+#include "forms/form/form_root.h"
+#include "support/base/clean_slate.h"
+#include "support/base/heard_events.h"
+#include "support/forms/form_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+std::vector<std::string> s_Steps;
+ON_EACH_TEST(FormNotes) { s_Steps.clear(); }
+
+class TracedForm : public Form {
+  REFLECTED(TracedForm);
+
+  void OnOpen(const Any& data) override {
+    s_Steps.push_back("OnOpen " + data.ToString());
+    if (data.Equals("fail")) throw Error("cannot open");
+  }
+  void OnShow(const Any& data, bool isOpen) override { s_Steps.push_back(Format("OnShow {0}", isOpen)); }
+  void OnHide(bool isClose) override { s_Steps.push_back(Format("OnHide {0}", isClose)); }
+  void OnClose() override { s_Steps.push_back("OnClose"); }
+};
+DESCRIBE(TracedForm, "Tests");
+
+class Forms : public FormTest {
+ protected:
+  Forms() { StartForms(); }
+
+  void WriteForm(const std::string& name, const std::string& fields = "") {
+    content.Write("ui/" + name + ".template", R"({"components": {"TracedForm": {)" + fields + R"(}, "CanvasScaler": {}},
+      "children": {"Safe": {"components": {"RectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1]}}}}})");
+  }
+  /// Opens and closes a form that many times.
+  Weak<Form> Use(const std::string& name, int times = 1) {
+    WriteForm(name);
+    Weak<Form> form;
+    for (; times > 0; --times) (form = FormManager::Open(name))->Close();
+    return form;
+  }
+  static std::vector<int32_t> Layers(const std::vector<Ptr<Form>>& forms) {
+    std::vector<int32_t> layers;
+    for (Ptr<Form> form : forms) layers.push_back(form->Layer());
+    return layers;
+  }
+  static void TraceHooks() {
+    Hear(FormManager::OpenPrepare, [](Ptr<Form>, bool isCache) { s_Steps.push_back(Format("prepare {0}", isCache)); });
+    Hear(FormManager::OpenEnd, [] { s_Steps.push_back("end"); });
+  }
+};
+
+TEST_F(Forms, OpenAndCloseInTheirOrder) {
+  WriteForm("bag", R"("m_Layer": 5000)");
+  TraceHooks();
+  const auto trace = [](auto& event, const char* name) { Hear(event, [name] { s_Steps.push_back(name); }); };
+  trace(FormManager::FormLayerChanged, "layer");
+  trace(FormManager::FormAwake, "awake");
+  trace(FormManager::FormVisibleChanged, "visible");
+  trace(FormManager::FormOpen, "open");
+  trace(FormManager::FormShow, "show");
+  trace(FormManager::FormHide, "hide");
+  trace(FormManager::FormClose, "close");
+
+  const Ptr<Form> form = FormManager::Open("bag", -1, "wood", {}, [] { s_Steps.push_back("initialize"); });
+  EXPECT_THAT(std::exchange(s_Steps, {}), ElementsAre("layer", "prepare False", "initialize", "awake", "visible",
+                                                      "open", "OnOpen wood", "visible", "show", "OnShow True", "end"));
+  EXPECT_EQ(form->Layer(), 5001);
+  EXPECT_EQ(RectTransform::Of(form)->Size(), (Vec2{1280, 720}));
+
+  form->Close();
+  form->Close();
+  EXPECT_THAT(std::exchange(s_Steps, {}), ElementsAre("visible", "hide", "OnHide True", "close", "OnClose"));
+  EXPECT_FALSE(form->Owner()->IsActive());
+
+  EXPECT_TRUE(Same(FormManager::Open("bag"), form));
+  EXPECT_THAT(s_Steps, ElementsAre("prepare True", "open", "OnOpen ", "visible", "show", "OnShow True", "end"));
+}
+
+TEST_F(Forms, StackWithinBandsAndDrawInThatOrder) {
+  WriteForm("a");
+  FormManager::Open("a", 3500);
+  const Ptr<Form> low = FormManager::Open("a");
+  const Ptr<Form> hidden = FormManager::Open("a", 2900);
+  EXPECT_THAT(Layers(FormManager::AllForms()), ElementsAre(2001, 2002, 3001));
+
+  low->SetLayer(2999);
+  const Ptr<Form> newest = FormManager::Open("a");
+  EXPECT_THAT(Layers(FormManager::AllForms()), ElementsAre(2002, 2999, 2999, 3001));
+  for (int index = 0; Ptr<Form> form : FormManager::AllForms()) EXPECT_EQ(form->Owner()->SiblingIndex(), index++);
+  EXPECT_EQ(newest->Owner()->SiblingIndex(), 2);
+
+  hidden->Hide();
+  EXPECT_THAT(Layers(FormManager::AllVisibleForms(FormSortType::Smaller)), ElementsAre(3001, 2999, 2999));
+  EXPECT_TRUE(Same(FormManager::GetForm(2002), hidden));
+}
+
+TEST_F(Forms, CloseByAliasAndByGroup) {
+  WriteForm("shop");
+  const Weak<Form> first = FormManager::Open("ui/shop.template", -1, {}, "trade");
+  const Weak<Form> second = FormManager::Open("shop");
+  EXPECT_EQ(FormManager::GetForms("ui/shop.template").size(), 2u);
+  EXPECT_EQ(FormManager::CloseByGroup(std::nullopt), 1);
+  EXPECT_EQ(FormManager::Close("ui/shop.template", /*forbidCache=*/true), 1);
+  Step();
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second);
+
+  DestroyNow(FormManager::Open("shop")->Owner());
+  EXPECT_THAT(FormManager::AllForms(), IsEmpty());
+}
+
+TEST_F(Forms, OneWhoseOpeningThrewStaysHiddenAndRefusesToClose) {
+  WriteForm("bag");
+  const Ptr<Form> form = FormManager::Open("bag", -1, "fail");
+  EXPECT_FALSE(form->IsVisible());
+  EXPECT_EQ(FormManager::Close("bag"), 1);
+  form->Open({});
+  EXPECT_TRUE(form->IsOpen());
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("cannot open"), "界面bag开启流程中不允许关闭！",
+                                        "界面bag已经打开，不允许再次打开！"));
+}
+
+TEST_F(Forms, MissingAndWrongTemplatesOpenNothing) {
+  content.Write("rock.template", "{}");
+  std::vector<bool> answers;
+  const auto answer = [&](Ptr<Form> form) { answers.push_back(static_cast<bool>(form)); };
+  EXPECT_FALSE(FormManager::Open("nowhere"));
+  FormManager::OpenAsync("nowhere", -1, answer);
+  FormManager::PreOpen("nowhere", false, answer);
+  Settle();
+  EXPECT_THAT(TakeErrors(), IsEmpty());
+
+  EXPECT_FALSE(FormManager::Open("rock"));
+  FormManager::PreOpen("rock", true, answer);
+  Settle();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("rock.template"), HasSubstr("rock.template")));
+  EXPECT_THAT(answers, ElementsAre(false));
+}
+
+TEST_F(Forms, APreloadedOneSleepsUntilItsFirstOpening) {
+  WriteForm("map");
+  TraceHooks();
+  Weak<Form> preloaded, opened;
+  FormManager::PreOpen("map", false, [&](Ptr<Form> form) { preloaded = form; });
+  Settle();
+  EXPECT_FALSE(preloaded->IsAwake());
+
+  FormManager::OpenAsync("map", -1, [&](Ptr<Form> form) { opened = form; });
+  EXPECT_TRUE(Same(opened, preloaded));
+  EXPECT_EQ(s_Steps.front(), "prepare False");
+
+  FormManager::OpenAsync("map", -1, [] { ADD_FAILURE() << "it is open already"; });
+  WriteForm("help");
+  FormManager::OpenAsync("help", 4000);
+  EXPECT_FALSE(FormManager::GetForm("help"));
+  Settle();
+  EXPECT_THAT(Layers(FormManager::AllForms()), ElementsAre(2001, 4001));
+}
+
+TEST_F(Forms, CloseWhenAnotherSceneBecomesCurrent) {
+  WriteForm("bag");
+  WriteForm("hud", R"("m_CloseOnSceneChange": false)");
+  content.Write("cave.scene", R"({"objects": {}})");
+  FormManager::Open("bag");
+  FormManager::Open("hud");
+
+  AssetManager::Instance()->SetCacheScene("cave.scene");
+  AssetManager::Instance()->LoadScene("cave.scene");
+  Settle();
+  EXPECT_TRUE(FormManager::GetForm("bag"));
+
+  AssetManager::Instance()->SetCurrentScene("cave.scene");
+  EXPECT_FALSE(FormManager::GetForm("bag"));
+  EXPECT_TRUE(FormManager::GetForm("hud"));
+}
+
+TEST_F(Forms, TheCacheKeepsTheRecentAndTheOftenOpened) {
+  FormManager::SetCacheCapacity(2);  // one name in each level
+  const Weak<Form> twice = Use("twice", 2);
+  const Weak<Form> alsoTwice = Use("also_twice", 2);
+  const Weak<Form> thrice = Use("thrice", 3);
+  Step();
+  EXPECT_TRUE(twice);
+  EXPECT_FALSE(alsoTwice);
+
+  const Weak<Form> once = Use("once");
+  Step();
+  EXPECT_FALSE(twice);
+  EXPECT_TRUE(once);
+  EXPECT_TRUE(Same(FormManager::Open("thrice"), thrice));
+
+  FormManager::ClearCache();
+  Step();
+  EXPECT_FALSE(once);
+  EXPECT_TRUE(thrice);
+  EXPECT_EQ(FormManager::CacheCount(), 0);
+  EXPECT_THROW(FormManager::SetCacheCapacity(1), Error);
+}
+
+TEST_F(Forms, TheCacheKeepsFiveOfAName) {
+  WriteForm("tip");
+  for (int i = 0; i < 7; ++i) FormManager::Open("tip");
+  EXPECT_EQ(FormManager::Close("tip"), 7);
+  Step();
+  EXPECT_EQ(root->FindAllInChildren<Form>(Inactive::Include).size(), 5u);
+}
+
+TEST_F(Forms, SafeRootsFollowTheScreen) {
+  WriteForm("hud", R"("m_SafeRoot": "Safe")");
+  const Ptr<RectTransform> safe = FormManager::Open("hud")->SafeRoot();
+  EXPECT_EQ(safe->Size(), (Vec2{1280, 720}));
+
+  Screen::SetSize(2400, 1080);
+  Screen::SetSafeMargins(90, 30, 60, 0);
+  Step();
+  EXPECT_EQ(FormManager::Resolution, (Vec2{1600, 720}));
+  EXPECT_EQ(safe->OffsetMin(), (Vec2{60, 20}));
+  EXPECT_EQ(safe->OffsetMax(), (Vec2{-40, 0}));
+
+  Screen::SetSize(2560, 1920);
+  Step();
+  EXPECT_EQ(FormManager::Resolution, (Vec2{1280, 960})) << "a narrow screen scales with its width";
+  EXPECT_EQ(FormManager::ScreenResolution, (Vec2{2560, 1920}));
+}
+
+TEST_F(RuntimeTest, TheFormManagerWaitsForTheOneRoot) {
+  Start<FormManager>();
+  Step(2);
+  EXPECT_THROW(FormManager::Open("bag"), Error);
+
+  const Ptr<FormRoot> first = SceneObject::Create("First")->AddComponent<FormRoot>();
+  SceneObject::Create("Second")->AddComponent<FormRoot>();
+  Settle();
+  EXPECT_THAT(TakeErrors(), ElementsAre("FormRoot只允许存在一个！"));
+  EXPECT_TRUE(first->Owner()->FindChild("FormCache"));
+}
+
+}  // namespace
+}  // namespace orvanta

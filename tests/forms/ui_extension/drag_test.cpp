@@ -1,0 +1,158 @@
+#include "forms/ui_extension/drag.h"
+
+#include "forms/touch/touch_util.h"
+#include "support/base/clean_slate.h"
+#include "support/forms/form_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<std::string> s_DragNotes;
+ON_EACH_TEST(DragNotes) { s_DragNotes.clear(); }
+
+/// Offers its object's name, and notes what it is told.
+class DragWitness : public Component,
+                    public Drag::IDragParamProvider,
+                    public Drag::IDragParamAcceptor,
+                    public Drag::IDragBeginHandler,
+                    public Drag::IDragSuccessHandler {
+  REFLECTED(DragWitness);
+
+  void Note(const std::string& what) { s_DragNotes.push_back(Owner()->Name() + " " + what); }
+  Any GetDragParam() override { return Owner()->Name(); }
+  void SetDragParam(const Any& value) override { Note("gets " + value.ToString()); }
+  void Begin(Ptr<SceneObject> obj) override { Note("begins"); }
+  void Handle(Ptr<SceneObject> obj) override { Note("handles " + obj->Name()); }
+};
+DESCRIBE(DragWitness, "Tests");
+
+class Drags : public FormTest {
+ protected:
+  Drags() {
+    StartForms();
+    content.Write("ghost.template", R"({"components": {"Image": {}, "DragWitness": {}}})");
+    drag->SetTemplate("ghost");
+    drag->targetTransform = pot;
+    drag->EndDragHandler.Add([] { s_DragNotes.push_back("end"); });
+  }
+
+  Ptr<SceneObject> AddWitness(std::string name, Vec2 position) {
+    return AddImage(root, std::move(name), position)->Owner()->AddComponent<DragWitness>()->Owner();
+  }
+  Ptr<SceneObject> Ghost() const { return root->FindChild("ghost"); }
+  void Hold() {
+    PressAt(ScreenCenterOf(drag));
+    StepSeconds(0.25);
+  }
+  static std::vector<std::string> Notes() { return std::exchange(s_DragNotes, {}); }
+
+  const Weak<Image> list = AddImage(root, "List", {-300, 0}, {200, 600});
+  const Weak<RectTransform> pot = RectTransform::Of(AddWitness("Pot", {300, 0}));
+  const Weak<DragForTemplate> drag = AddWitness("Seed", {-300, 0})->AddComponent<DragForTemplate>();
+};
+
+TEST_F(Drags, AHeldPressCarriesACopyToTheTarget) {
+  drag->scale = {2, 3};
+  drag->offset = {0, 40};
+  Hold();
+  EXPECT_THAT(Notes(), ElementsAre("Seed begins", "ghost gets Seed", "Seed gets ghost"));
+
+  MoveTo(ScreenCenterOf(pot));
+  EXPECT_EQ(ScreenCenterOf(Ghost()), ScreenCenterOf(pot) + drag->offset);
+  EXPECT_EQ(Ghost()->GetTransform()->LocalScale(), (Vec3{2, 3, 1}));
+  EXPECT_TRUE(Ghost()->IsActive());
+  EXPECT_TRUE(IsReachable(pot)) << "the copy must not cover what is under the finger";
+
+  ReleaseAt(ScreenCenterOf(pot));
+  EXPECT_THAT(Notes(), ElementsAre("end", "ghost gets Seed", "Pot gets Seed", "Seed gets ghost", "Pot handles Seed",
+                                   "ghost handles Seed"));
+  EXPECT_FALSE(Ghost());
+}
+
+TEST_F(Drags, AQuickSwipeGoesToWhatLiesBeneath) {
+  TouchUtil::OnBeginDrag(list, [] { return s_DragNotes.push_back("list begins"), false; });
+  TouchUtil::OnEndDrag(list, [] { return s_DragNotes.push_back("list ends"), false; });
+  DragBy(drag, {0, 400}, 20);
+  EXPECT_THAT(Notes(), ElementsAre("list begins", "list ends"));
+
+  drag->delay = 0;
+  DragBy(drag, {200, 0});
+  EXPECT_THAT(Notes(), ElementsAre("Seed begins", "ghost gets Seed", "Seed gets ghost", "end"));
+}
+
+TEST_F(Drags, TheFirstTargetUnderThePointerTakesTheDrop) {
+  const auto many = AddImage(root, "Many", {0, 200})->Owner()->AddComponent<DragMultipleAcceptorForSceneObject>();
+  many->SetSceneObject(many->Owner());
+  many->delay = 0;
+  many->targetTransforms = {nullptr, pot, RectTransform::Of(AddWitness("Bed", {350, 0}))};
+  for (const float x : {249.f, 250.f, 349.f, 350.f, 400.f}) DragBetween(ScreenCenterOf(many), {640 + x, 360});
+  EXPECT_THAT(Notes(), ElementsAre("Pot handles Many", "Pot handles Many", "Bed handles Many"));
+}
+
+TEST_F(Drags, AnInterruptedDragEndsOnceWithoutSuccess) {
+  const auto other = AddImage(root, "Other", {0, 200})->Owner()->AddComponent<DragForTemplate>();
+  const std::pair<const char*, std::function<void()>> interruptions[] = {
+      {"disabled", [&] { drag->SetEnabled(false); }},
+      {"another is pressed", [&] { ClickAt(ScreenCenterOf(other), 2); }},
+      {"destroyed", [&] { DestroyNow(drag->Owner()); }},
+  };
+  for (const auto& [name, interrupt] : interruptions) {
+    drag->SetEnabled(true);
+    Hold();
+    MoveTo(ScreenCenterOf(pot));
+    Notes();
+    interrupt();
+    EXPECT_FALSE(Ghost()) << name;
+    ReleaseAt(ScreenCenterOf(pot));
+    EXPECT_THAT(Notes(), ElementsAre("end")) << name;
+  }
+}
+
+TEST_F(Drags, ADragWhoseReleaseIsLostEndsWhenNoFingerIsLeft) {
+  Hold();
+  TouchUtil::SetAllEventDisable(drag, true);
+  ReleaseAt({0, 0});
+  Step();
+  EXPECT_EQ(Notes().back(), "end");
+  EXPECT_FALSE(Ghost());
+}
+
+TEST_F(Drags, APressWhoseReleaseIsLostStartsNothingLater) {
+  const std::function<void(bool)> switches[] = {[&](bool on) { drag->Owner()->SetActive(on); },
+                                                [&](bool on) { TouchUtil::SetAllEventDisable(drag, !on); }};
+  for (const auto& turn : switches) {
+    PressAt(ScreenCenterOf(drag));
+    turn(false);
+    ReleaseAt(ScreenCenterOf(drag));
+    StepSeconds(0.25);
+    turn(true);
+    StepSeconds(0.25);
+    EXPECT_THAT(Notes(), ElementsAre());
+  }
+}
+
+TEST_F(Drags, AGroupInTheWorldMovesAsOneWithoutJumping) {
+  content.Write("yard.template", R"({"children": {
+    "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}, "PhysicsRaycaster": {}}},
+    "Table": {"position": [0, -2], "components": {"BoxCollider": {}, "DragSelf": {}, "DragWitness": {}}},
+    "Chair": {"position": [1, -2], "components": {"DragSelf": {}, "DragWitness": {}}}}})");
+  const Ptr<SceneObject> yard = AssetManager::InstantiateAsset("yard");
+  for (Ptr<Drag> member : yard->FindAllInChildren<Drag>()) member->AddToGroup();
+  const auto positionOf = [&](const char* name) { return yard->FindChild(name)->GetTransform()->Position(); };
+
+  PressAt({660, 180});
+  StepSeconds(0.25);
+  MoveTo({710, 280});
+  yard->FindChild("Eye")->GetTransform()->SetPosition({1, 0, 0});
+  Step();
+  ReleaseAt({710, 280});
+  EXPECT_EQ(positionOf("Table"), (Vec3{1.5, -1, 0}));
+  EXPECT_EQ(positionOf("Chair"), (Vec3{2.5, -1, 0}));
+  EXPECT_THAT(Notes(),
+              testing::IsSupersetOf({"Table begins", "Chair begins", "Table handles Table", "Chair handles Chair"}));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,36 @@
+#include "forms/ui_extension/gray_for_image.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
+
+namespace orvanta {
+namespace {
+
+using GrayTest = DrawingTest;
+
+TEST_F(GrayTest, TakesTheHuesAwayAndGivesTheOwnMaterialBack) {
+  const Ptr<Canvas> canvas = AddCanvas();
+  const Ptr<Image> left = AddImage(canvas, "Left", {-50, 0}, {80, 80});
+  const Ptr<Image> right = AddImage(canvas, "Right", {50, 0}, {80, 80});
+  const Ref<Material> own = Material::Default()->Copy();
+  for (Ptr<Image> image : {left, right}) {
+    image->SetSprite(SolidSprite({240, 120, 20, 255}, 8, 8));
+    image->SetMaterial(own);
+  }
+  GrayForImage::SetGray(left, true);
+  EXPECT_TRUE(Same(left->GetMaterial(), own)) << "there is no grey material yet";
+
+  canvas->Owner()->AddComponent<GrayForImage>()->grayMaterial = Make<Material>(Shader::Named("grey"));
+  for (Ptr<Image> image : {left, left, right}) GrayForImage::SetGray(image, true);
+  GrayForImage::SetGray(left, false);
+  EXPECT_TRUE(Same(left->GetMaterial(), own));
+
+  const Bitmap screen = DrawFrame();
+  SaveScreenshot("gray");
+  const Rgba32 gray = screen.Pixel(150, 50);
+  EXPECT_THAT(screen.Pixel(50, 50), IsAbout({240, 120, 20, 255}));
+  EXPECT_THAT(gray, IsAbout({gray.g, gray.g, gray.g, 255}));
+  EXPECT_GT(gray.g, 100);
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,157 @@
+#include "forms/ui_extension/scroll_view.h"
+
+#include "forms/ui_extension/scroll_view_for_free.h"
+#include "support/forms/form_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using testing::ElementsAre;
+
+class ScrollViews : public FormTest {
+ protected:
+  /// A view of 700 by 300 with items of 100 by 100, which are named by their numbers.
+  template <class View>
+  Ptr<View> AddView(const std::string& fields, const std::string& scrolling, const std::string& corner) {
+    const std::string name = Format("view{0}", ++m_Views);
+    content.Write(name + ".template", R"({"components": {"RectTransform": {"sizeDelta": [700, 300]}, "Image": {},
+        "UI.ScrollRect": {"content": "Content", "inertia": false, )" +
+                                          scrolling + R"(},
+        ")" + std::string(TypeOf<View>().FullName()) +
+                                          R"(": {"m_Item": "Content/Item", )" + fields + R"(}},
+      "children": {"Content": {
+        "components": {"RectTransform": {"anchorMin": )" +
+                                          corner + R"(, "anchorMax": )" + corner + R"(, "pivot": )" + corner +
+                                          R"(, "sizeDelta": [700, 300]}},
+        "children": {"Item": {"components": {"Image": {}}}}}}})");
+    const Ptr<View> view = AssetManager::InstantiateAsset(name, root)->template FindComponent<View>();
+    view->ItemUpdate.Add([this](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+      item->SetName(ToText(number));
+      updates.push_back(number);
+    });
+    Step();
+    return view;
+  }
+  Ptr<ScrollView> AddGrid(const std::string& scrolling = R"("horizontal": false)") {
+    return AddView<ScrollView>(R"("m_Padding": [20, 5, 20, 15], "m_ItemMargin": 10)", scrolling, "[0, 1]");
+  }
+  static RectTransform& ContentOf(Ptr<ScrollViewBase> view) { return *view->GetScrollRect()->content; }
+
+  std::vector<int32_t> updates;
+
+ private:
+  int m_Views = 0;
+};
+
+TEST_F(ScrollViews, AGridSizesItsContentAndRefreshesWhatRemains) {
+  const Ptr<ScrollView> view = AddGrid();
+  view->ReloadData(13);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{700, 340}));
+  EXPECT_EQ(RectTransform::Of(view->GetItem(7))->AnchoredPosition(), (Vec2{180, -165}));
+  EXPECT_EQ(updates.size(), 26u) << "once as it is shown, and once for the reload";
+
+  updates.clear();
+  view->ReloadData(2);
+  EXPECT_THAT(updates, ElementsAre(1, 2));
+  EXPECT_FALSE(view->GetItem(2));
+  EXPECT_EQ(view->FindAllInChildren<Image>().size(), 3u);
+
+  view->GetRectTransform()->SetSize({200, 300});
+  view->ReloadData(2);
+  EXPECT_EQ(RectTransform::Of(view->GetItem(1))->AnchoredPosition(), (Vec2{70, -165}));
+}
+
+TEST_F(ScrollViews, EveryCellInTheViewportHasItsItemHoweverLongTheList) {
+  for (const bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical);
+    const Ptr<ScrollView> view = AddGrid(vertical ? R"("horizontal": false)" : R"("vertical": false)");
+    const int across = vertical ? 6 : 2;
+    view->ReloadData(60'000);
+    for (const float distance : {0.f, 37.f, 115.f, 5'000.f, 4'891.f, 1'000'003.f}) {
+      view->JumpToDestination(vertical ? Vec2{0, distance} : Vec2{-distance, 0});
+      Step();
+      for (int index = 0; index < view->ItemCount(); ++index) {
+        const float start = (vertical ? 5 : 20) + static_cast<float>(index / across) * 110 - distance;
+        if (start < -100 || start > (vertical ? 300 : 700)) continue;
+        ASSERT_TRUE(view->GetItem(index)) << index << " at " << distance;
+        EXPECT_EQ(view->GetItem(index)->Name(), ToText(index + 1));
+      }
+    }
+    EXPECT_LE(ContentOf(view).Owner()->ChildCount(), 31);
+  }
+}
+
+TEST_F(ScrollViews, JumpsStayWithinTheContent) {
+  const Ptr<ScrollView> view = AddGrid();
+  view->ReloadData(60);
+  view->JumpToBottom();
+  EXPECT_EQ(ContentOf(view).AnchoredPosition(), (Vec2{0, 810}));
+  view->JumpToItem(60);
+  EXPECT_EQ(ContentOf(view).AnchoredPosition(), (Vec2{0, 810}));
+  view->JumpToItem(24, {0, 0.5f});
+  EXPECT_EQ(ContentOf(view).AnchoredPosition(), (Vec2{0, 395}));
+  EXPECT_EQ(view->GetItemPosition(0, {1, 7}), Vec2());
+  EXPECT_EQ(view->GetItemPosition(59, {}), (Vec2{0, 810}));
+  view->ReloadData(60, /*revertPosition=*/true);
+  EXPECT_EQ(ContentOf(view).AnchoredPosition(), Vec2());
+}
+
+TEST_F(ScrollViews, AClickNamesItsItemAndADragIsNoClick) {
+  const Ptr<ScrollView> view = AddGrid();
+  std::vector<int32_t> clicks;
+  view->ItemClick.Add(
+      [&](Ptr<ScrollViewBase>, Ptr<SceneObject>, int32_t number, PointerEvent&) { clicks.push_back(number); });
+  view->ReloadData(600);
+  DragBy(view->GetItem(12), {0, 280}, 20);
+  EXPECT_FALSE(view->GetItem(0));
+  EXPECT_FALSE(view->GetScrollRect()->IsDragging());
+  Click(view->GetItem(21));
+  EXPECT_THAT(clicks, ElementsAre(22));
+}
+
+TEST_F(ScrollViews, OneWithoutATemplateSaysSo) {
+  AddRect(root, "List")->Owner()->AddComponent<ScrollView>();
+  Step(2);
+  EXPECT_THAT(TakeErrors(), ElementsAre("列表的子条目对象没有配置！"));
+}
+
+TEST_F(ScrollViews, AFreeLayoutFramesItsItemsAndKeepsTheOneJumpedTo) {
+  const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [10, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
+  const auto transformOf = [&](int index) { return view->GetItem(index)->GetTransform(); };
+  int changes = 0;
+  view->ItemPositionChangedEvent.Add([&] { ++changes; });
+  view->ReloadData(2);
+  Step(2);
+  transformOf(0)->SetLocalPosition({-100, 50, 0});
+  transformOf(1)->SetLocalPosition({400, -150, 0});
+  Step();
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{1790, 920}));
+  EXPECT_EQ(transformOf(0)->LocalPosition(), (Vec3{650, 560, 0}));
+
+  view->JumpToItem(1, {0.5f, 0.5f});
+  changes = 0;
+  Step(3);
+  EXPECT_EQ(changes, 0);
+
+  transformOf(0)->SetLocalPosition({-900, -500, 0});
+  Step();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(transformOf(1)->LocalPosition() - transformOf(0)->LocalPosition(), (Vec3{1300, 350, 0}));
+  EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
+}
+
+TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
+  const auto view = AddView<ScrollViewForFree>(
+      R"("m_Padding": [-0.5, -0.5, -0.5, -0.5], "m_PaddingUsePercent": true, "m_AspectRatioFitter": true)",
+      R"("vertical": true)", "[0, 0]");
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition({1400.f * number, 0, 0});
+  });
+  view->ReloadData(2);
+  Step(2);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 600}));
+  EXPECT_EQ(view->GetItem(1)->GetTransform()->LocalPosition(), (Vec3{1400, 300, 0}));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "binding/base/data_consumer.h"
+#include "binding/base/data_provider_of.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace tarnwick {
+
+/// Provides whatever object a test gives it.
+class GivenProvider : public DataProvider {
+  REFLECTED(GivenProvider);
+
+ public:
+  /// Rebuilds with another object, or none.
+  void Give(Ref<Object> value) {
+    m_Given = std::move(value);
+    ReDoInitialize();
+  }
+  const TypeInfo& Type() const override { return m_Given ? m_Given->GetTypeInfo() : TypeOf<Object>(); }
+
+ private:
+  Ref<Object> Initialize() override { return m_Given; }
+
+  Ref<Object> m_Given;
+};
+
+/// Sets an authored field by name, as a scene file would. The value is of exactly the field's type, or an object; for
+/// an array, a std::vector<Any> of those.
+void SetField(Reflected& object, std::string_view name, const Any& value);
+
+using FieldValues = std::initializer_list<std::pair<std::string_view, Any>>;
+
+/// Adds a component with these fields set; to a new object unless one is given. It need not have a header:
+///
+///     auto both = AddBound<DataProvider>("DDAnd", {{"dataProviders", std::vector<Any>{Given(a), Given(b)}}});
+Ptr<Component> AddComponentByName(std::string_view type, FieldValues fields, Ptr<SceneObject> object);
+template <class T = DataProvider>
+Ptr<T> AddBound(std::string_view type, FieldValues fields = {}, Ptr<SceneObject> object = nullptr) {
+  return Cast<T>(AddComponentByName(type, fields, object));
+}
+
+/// A provider of that object, on an object of its own.
+Ptr<GivenProvider> Given(Ref<Object> value);
+
+/// The provider's plain value: `Shown<Int64>(provider)`.
+template <class T>
+auto Shown(Ptr<DataProvider> provider) {
+  return Cast<T>(provider->Value())->Value();
+}
+
+/// Does for the binding layer what the logic runtime would.
+class BindingDriver : public SingletonOf<BindingDriver>, public Singleton::ILateUpdate {
+  REFLECTED(BindingDriver);
+
+  void Initialize() override;
+  void LateUpdate(float, float) override;
+};
+
+/// The binding layer over transactions, without the logic runtime.
+class BindingTest : public RuntimeTest {
+ protected:
+  void SetUp() override;
+};
+
+}  // namespace tarnwick
