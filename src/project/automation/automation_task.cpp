@@ -70,6 +70,11 @@ Ref<Entity> AutomationStepInfo::EntityOf(const AutomationTask& task) {
   return entity;
 }
 
+Ref<StepResultInfo> EntityStepInfo::Run(AutomationTask& task, const Step& step) {
+  const Ref<Entity> entity = EntityOf(task);
+  return entity ? RunOn(task, step, entity) : StepResultInfo::Error();
+}
+
 Ref<StepResultInfo> AutomationStepInfo::FrozenOn(std::initializer_list<std::pair<FreezeType, int64_t>> conditions) {
   Ref<StepResultInfo> result = StepResultInfo::Failure();
   for (const auto& [type, id] : conditions) result->AddFreezeData(type, id);

@@ -118,6 +118,13 @@ class AutomationStepInfo : public Reflected {
   }
 };
 
+/// A step on the task's entity: a task without one is an Error before the member runs.
+class EntityStepInfo : public AutomationStepInfo {
+ public:
+  Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) final;
+  virtual Ref<StepResultInfo> RunOn(AutomationTask& task, const Step& step, Ptr<Entity> entity) = 0;
+};
+
 /// An entry of a step list.
 struct AutomationStepInfo::Step {
   Ptr<AutomationStepInfo> StepInfo;

@@ -104,13 +104,11 @@ class AutomationStepGetFormulaFromPlayerSpecifiedList final : public AutomationS
 };
 
 /// The formula that the machine queued last, or else makes now, or else finished last.
-class AutomationStepGetLastFormula final : public AutomationStepInfo {
+class AutomationStepGetLastFormula final : public EntityStepInfo {
   REFLECTED(AutomationStepGetLastFormula);
 
  public:
-  Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> machine = EntityOf(task);
-    if (!machine) return StepResultInfo::Error();
+  Ref<StepResultInfo> RunOn(AutomationTask& task, const Step&, Ptr<Entity> machine) override {
     std::optional<Tid> formula =
         NewestFormula(machine->GetDynamicProperty<ICollectionList>(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK));
     if (!formula && machine->Children()) {

@@ -33,13 +33,11 @@ class AutomationStepSetExecuteState final : public AutomationStepInfo {
 };
 
 /// Never moves on: a building with nothing to do sleeps until its entity changes.
-class AutomationStepFreezeForEntity final : public AutomationStepInfo {
+class AutomationStepFreezeForEntity final : public EntityStepInfo {
   REFLECTED(AutomationStepFreezeForEntity);
 
  public:
-  Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> entity = EntityOf(task);
-    if (!entity) return StepResultInfo::Error();
+  Ref<StepResultInfo> RunOn(AutomationTask&, const Step&, Ptr<Entity> entity) override {
     return FrozenOn({{FreezeType::Entity, entity->Uid()}});
   }
 };
@@ -86,53 +84,47 @@ class AutomationStepListenResourceRemove final : public AutomationStepInfo {
 };
 
 /// Records which work the building does.
-class EntityStepInfoSetEntityWorkTid final : public AutomationStepInfo {
+class EntityStepInfoSetEntityWorkTid final : public EntityStepInfo {
   REFLECTED(EntityStepInfoSetEntityWorkTid);
 
  public:
-  Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> entity = EntityOf(task);
+  Ref<StepResultInfo> RunOn(AutomationTask& task, const Step&, Ptr<Entity> entity) override {
     const Ptr<AutomationTaskInfo> info = task.TaskInfo();
-    if (!entity || !info) return StepResultInfo::Error();
+    if (!info) return StepResultInfo::Error();
     EntityAutomationState::SetEntityWorkTid(entity->Uid(), info->GetTid());
     return MoveOn(task);
   }
 };
 
 /// Records the window of the coming wait: from the task's execute time, for DelayMs.
-class EntityStepInfoSetTaskRunningTime final : public AutomationStepInfo {
+class EntityStepInfoSetTaskRunningTime final : public EntityStepInfo {
   REFLECTED(EntityStepInfoSetTaskRunningTime);
 
  public:
-  Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> entity = EntityOf(task);
+  Ref<StepResultInfo> RunOn(AutomationTask& task, const Step&, Ptr<Entity> entity) override {
     int64_t delayMs = 0;
-    if (!entity || !task.TryGetParam(ParamCode::DelayMs, delayMs)) return StepResultInfo::Error();
+    if (!task.TryGetParam(ParamCode::DelayMs, delayMs)) return StepResultInfo::Error();
     EntityAutomationState::SetTaskRunningTime(entity->Uid(),
                                               {task.ExecuteTime, SaturatingAdd(task.ExecuteTime, delayMs)});
     return MoveOn(task);
   }
 };
 
-class EntityStepInfoRemoveRunningTime final : public AutomationStepInfo {
+class EntityStepInfoRemoveRunningTime final : public EntityStepInfo {
   REFLECTED(EntityStepInfoRemoveRunningTime);
 
  public:
-  Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> entity = EntityOf(task);
-    if (!entity) return StepResultInfo::Error();
+  Ref<StepResultInfo> RunOn(AutomationTask& task, const Step&, Ptr<Entity> entity) override {
     EntityAutomationState::RemoveRunningTime(entity->Uid());
     return MoveOn(task);
   }
 };
 
-class EntityStepInfoRemoveEntityLockoutMark final : public AutomationStepInfo {
+class EntityStepInfoRemoveEntityLockoutMark final : public EntityStepInfo {
   REFLECTED(EntityStepInfoRemoveEntityLockoutMark);
 
  public:
-  Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    const Ref<Entity> entity = EntityOf(task);
-    if (!entity) return StepResultInfo::Error();
+  Ref<StepResultInfo> RunOn(AutomationTask& task, const Step&, Ptr<Entity> entity) override {
     EntityAutomationState::RemoveEntityLockoutMark(entity->Uid());
     return MoveOn(task);
   }
