@@ -9,8 +9,8 @@ namespace tarnwick {
 /// class of its own, also where two leaves do the same.
 template <size_t N>
 struct LeafName {
-  // Implicit, so that a literal stands as the argument.
-  constexpr LeafName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT(google-explicit-constructor)
+  /// Implicit, so that a literal stands as the argument.
+  constexpr LeafName(const char (&name)[N]) { std::copy_n(name, N, text); }
   char text[N];
 };
 
