@@ -11,6 +11,37 @@ void NextBuffExpiry::Consider(const Buff& buff) {
   if (!m_Next || end < *m_Next) m_Next = end;
 }
 
+namespace {
+
+template <class Each, class Drop>
+bool DropEndedAt(size_t count, int64_t now, NextBuffExpiry& next, Each each, Drop drop) {
+  bool ended = false;
+  for (size_t index = count; index-- > 0;) {
+    const Ref<Buff> buff = each(index);
+    if (Alive(*buff, now)) {
+      next.Consider(*buff);
+    } else {
+      drop(index);
+      ended = true;
+    }
+  }
+  return ended;
+}
+
+}  // namespace
+
+bool DropEnded(List<Buff>& buffs, int64_t now, NextBuffExpiry& next) {
+  return DropEndedAt(
+      buffs.Count(), now, next, [&](size_t index) { return buffs.GetItem(static_cast<int>(index)); },
+      [&](size_t index) { buffs.DelItem(static_cast<int>(index)); });
+}
+
+bool DropEnded(Buffs& buffs, int64_t now, NextBuffExpiry& next) {
+  return DropEndedAt(
+      buffs.size(), now, next, [&](size_t index) { return buffs[index]; },
+      [&](size_t index) { buffs.erase(buffs.begin() + static_cast<ptrdiff_t>(index)); });
+}
+
 DESCRIBE(BuffExpiryBase, "Project.Tarnwick.DataProvider");
 
 void BuffExpiryBase::Arm(std::optional<int64_t> next, int64_t now) {

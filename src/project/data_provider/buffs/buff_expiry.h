@@ -50,4 +50,8 @@ class BuffExpiryBase : public DataProvider {
 /// Whether the buff has not ended by `now`.
 inline bool Alive(const Buff& buff, int64_t now) { return buff.CheckLife(now, false); }
 
+/// Drops the buffs that have ended by `now`, last first, and shows `next` the others. Says whether any ended.
+bool DropEnded(List<Buff>& buffs, int64_t now, NextBuffExpiry& next);
+bool DropEnded(Buffs& buffs, int64_t now, NextBuffExpiry& next);
+
 }  // namespace project

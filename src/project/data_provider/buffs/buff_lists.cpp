@@ -84,14 +84,7 @@ class BuffListBase : public DataProviderOf<List<Buff>, BuffExpiryBase> {
     if (!list) return;
     const int64_t now = Time::NowMillisecond();
     NextBuffExpiry next;
-    for (int index = list->Count() - 1; index >= 0; --index) {
-      const Ref<Buff> buff = list->GetItem(index);
-      if (Alive(*buff, now)) {
-        next.Consider(*buff);
-      } else {
-        list->DelItem(index);
-      }
-    }
+    DropEnded(*list, now, next);
     Arm(next.Next(), now);
   }
 
@@ -183,14 +176,7 @@ class DPBuffListMapForDescAndEntity : public DataProviderOf<Dictionary<int64_t, 
     NextBuffExpiry next;
     std::vector<int64_t> emptied;
     for (const auto& [key, list] : *groups) {
-      for (int index = list->Count() - 1; index >= 0; --index) {
-        const Ref<Buff> buff = list->GetItem(index);
-        if (Alive(*buff, now)) {
-          next.Consider(*buff);
-        } else {
-          list->DelItem(index);
-        }
-      }
+      DropEnded(*list, now, next);
       if (list->Count() == 0) emptied.push_back(key);
     }
     for (const int64_t key : emptied) DataProvider::Recycle(groups->DelItem(key));

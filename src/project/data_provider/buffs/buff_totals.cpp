@@ -159,16 +159,7 @@ class BuffTotalForEntityBase : public DataProviderOf<Double, BuffExpiryBase> {
     if (!CurrentValue()) return;
     const int64_t now = Time::NowMillisecond();
     NextBuffExpiry next;
-    bool removed = false;
-    for (size_t index = m_BuffList.size(); index-- > 0;) {
-      if (Alive(*m_BuffList[index], now)) {
-        next.Consider(*m_BuffList[index]);
-      } else {
-        m_BuffList.erase(m_BuffList.begin() + static_cast<ptrdiff_t>(index));
-        removed = true;
-      }
-    }
-    if (removed) Publish(CalcAddition());
+    if (DropEnded(m_BuffList, now, next)) Publish(CalcAddition());
     Arm(next.Next(), now);
   }
   void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
