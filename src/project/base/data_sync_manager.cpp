@@ -1,7 +1,7 @@
 #include "project/base/data_sync_manager.h"
 
 #include "base/system/fresh_start.h"
-#include "core/main/main.h"
+#include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/network/network_manager.h"
@@ -365,7 +365,7 @@ void DataSyncManager::UpdateLossTimer() {
 
 void DataSyncManager::OnLossTimer() {
   if (IsConnected()) return;  // removed too late for this tick
-  if (Time::NowMillisecond() - Main::FocusTime() < kFocusGraceMilliseconds) return UpdateLossTimer();
+  if (Time::NowMillisecond() - Application::FocusTime() < kFocusGraceMilliseconds) return UpdateLossTimer();
   Abandon();
 }
 
