@@ -1,6 +1,7 @@
 #include "project/talk/talk_manager.h"
 
 #include "base/text/text.h"
+#include "orvanta/task/task_inputs.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/table/column_of.h"
@@ -8,7 +9,6 @@
 #include "project/table/talks.schema.h"
 #include "project/table/tasks.schema.h"
 #include "project/talk/sprite_task_completion.h"
-#include "tarnwick/data_rendering/decorator/assert_task_state.h"
 
 namespace project {
 namespace {
@@ -229,8 +229,7 @@ Tid TalkManager::GetTaskTalkStartId(Tid spriteId, Tid taskId, int32_t& index) {
   const Ptr<TaskManager> tasks = TaskManager::Instance();
   int64_t wanted = TaskStatusTypeCode::NOT_ACCEPTED;
   if (tasks && tasks->GetTask(taskId) && tasks->IsRunningOrComplete(taskId)) {
-    const bool handIn = SpriteTaskCompletion::CheckComplete(spriteId, taskId) &&
-                        tarnwick::DDAssertTaskState::CheckTaskInputEnough(std::array{taskId});
+    const bool handIn = SpriteTaskCompletion::CheckComplete(spriteId, taskId) && TaskInputs::Enough(std::array{taskId});
     wanted = handIn ? TaskStatusTypeCode::COMPLETED : TaskStatusTypeCode::NOT_COMPLETED;
   }
   const RowPtr<TaskConnectedTalkTable> row = TaskConnectedTalkTable::Get(taskId);
