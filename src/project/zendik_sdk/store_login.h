@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/common.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "tarnwick/data_rendering/base/data_consumer.h"
 
 namespace engine {
@@ -49,8 +50,8 @@ class DRLogoutForSdk : public DataRenderer {
   REFLECTED(DRLogoutForSdk);
 
  public:
-  static void Logout();
-  static inline Event<> OnLogout;
+  static void Logout() { InitializerForZendikSdk::Logout(); }
+  static inline Event<>& OnLogout = InitializerForZendikSdk::OnLogout;
 
   void Execute() override { Logout(); }
 };
