@@ -1,6 +1,5 @@
 #include "binding/decorator/assert_task_state.h"
 
-#include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 
@@ -73,19 +72,6 @@ bool DDAssertTaskState::IsOverState(TaskState taskState) {
 bool DDAssertTaskState::IsRunningState(TaskState taskState) {
   using enum TaskState;
   return taskState == Running || taskState == RunningOrComplete || taskState == RunningOrCompleteNoInput;
-}
-
-bool DDAssertTaskState::CheckTaskInputEnough(std::span<const Tid> taskTides) {
-  const auto catalogue = TaskManager::ExternalAction();
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  CountMap needed;
-  for (Tid taskTid : taskTides) {
-    const Tid package = catalogue ? catalogue->GetTaskInput(taskTid) : 0;
-    if (package == 0) continue;
-    for (const auto& [tid, count] : resources->ParsePackageResourceCount(package)) needed[tid] += count;
-  }
-  return std::ranges::all_of(
-      needed, [&](const auto& need) { return resources->GetResourceCountByTid(need.first) >= need.second; });
 }
 
 void DDAssertTaskState::Subscribe() {

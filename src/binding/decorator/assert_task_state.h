@@ -2,6 +2,7 @@
 
 #include "binding/decorator/decorator.h"
 #include "orvanta/task/task.h"
+#include "orvanta/task/task_inputs.h"
 
 namespace tarnwick {
 
@@ -45,7 +46,7 @@ class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, In
   static bool IsOverState(TaskState taskState);
   static bool IsRunningState(TaskState taskState);
   /// Whether the player holds the inputs of all these tasks together.
-  static bool CheckTaskInputEnough(std::span<const Tid> taskTides);
+  static bool CheckTaskInputEnough(std::span<const Tid> taskTids) { return TaskInputs::Enough(taskTids); }
 
  protected:
   void Subscribe() override;

@@ -2,7 +2,6 @@
 
 #include <future>
 
-#include "base/system/fresh_start.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "orvanta/asset/asset_manager.h"
@@ -34,11 +33,6 @@ constexpr std::string_view kFrameworkModules[] = {
 
 /// The creation thread, and whether it made every singleton. The registry is that thread's until this has a value.
 std::shared_future<bool> s_SingletonTypeInitialized;
-
-/// Time::NowMillisecond at the last change of focus; a new session has seen none yet.
-std::atomic<int64_t> s_FocusTime = 0;
-
-ON_FRESH_START(FocusTime) { s_FocusTime = 0; }
 
 void CreateModulesAboveTheFramework() {
   const CodeModule framework = CodeModule::Of(TypeOf<Singleton>());
@@ -97,12 +91,12 @@ void Main::RequestAtlas(const std::string& atlasName, SpriteAtlas::Delivery call
   AssetManager::LoadAssetAsync<SpriteAtlas>(guid, callback);
 }
 
-int64_t Main::FocusTime() { return s_FocusTime; }
+int64_t Main::FocusTime() { return Application::FocusTime(); }
 
 void Main::OnFocusChanged(bool focus) {
   // One last turn for the connection, since a device may suspend us now.
   if (!focus && NetworkManager::Instance()) NetworkManager::Instance()->Update(Frame::Delta(), Frame::UnscaledDelta());
-  s_FocusTime = Time::NowMillisecond();
+  Application::SetFocusTime(Time::NowMillisecond());
 }
 
 }  // namespace core

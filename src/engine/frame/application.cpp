@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 
@@ -15,6 +16,9 @@ std::atomic<bool> s_Quitting = false;
 std::atomic<int> s_ExitCode = 0;
 bool s_Focused = true;
 int s_TargetFrameRate = 60;
+std::atomic<int64_t> s_FocusTime = 0;
+
+ON_FRESH_START(FocusTime) { s_FocusTime = 0; }
 
 }  // namespace
 
@@ -78,6 +82,10 @@ void Application::SetFocus(bool focused) {
     root->Broadcast([=](Component& each) { each.OnFocusChanged(focused); });
   Guarded([=] { OnFocusChanged.Raise(focused); });
 }
+
+int64_t Application::FocusTime() { return s_FocusTime; }
+
+void Application::SetFocusTime(int64_t millisecond) { s_FocusTime = millisecond; }
 
 int Application::TargetFrameRate() { return s_TargetFrameRate; }
 

@@ -35,6 +35,10 @@ class Application {
   /// For the window. Tells the components, then raises OnFocusChanged.
   static void SetFocus(bool focused);
   static Event<bool> OnFocusChanged;
+  /// The game's clock (Time::NowMillisecond) at the last change of focus, as the game's entry records it; 0 while a
+  /// new session has seen none. For any thread.
+  static int64_t FocusTime();
+  static void SetFocusTime(int64_t millisecond);
 
   /// Frames a second; 0 or less for as many as can be had.
   static int TargetFrameRate();

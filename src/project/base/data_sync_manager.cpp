@@ -1,7 +1,7 @@
 #include "project/base/data_sync_manager.h"
 
 #include "base/system/fresh_start.h"
-#include "core/main/main.h"
+#include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "orvanta/data_structure/object.h"
 #include "orvanta/network/network_manager.h"
@@ -11,8 +11,8 @@
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/absence.h"
-#include "project/base/dp_role_name.h"
 #include "project/base/offline_calc.h"
+#include "project/base/player_role.h"
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/message.h"
@@ -124,7 +124,7 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
     m_DataLogin = role;
   }
   Absence::s_Last = {role->logout_time(), role->login_time()};
-  DPRoleName::SetRoleName(role->name().empty() ? DPRoleName::DefaultName() : role->name());
+  PlayerRole::SetName(role->name().empty() ? PlayerRole::DefaultName() : role->name());
   DoConnectedChanged();
 
   // All are decoded before any owner sees its own, so that a bad reply changes nothing.
@@ -365,7 +365,7 @@ void DataSyncManager::UpdateLossTimer() {
 
 void DataSyncManager::OnLossTimer() {
   if (IsConnected()) return;  // removed too late for this tick
-  if (Time::NowMillisecond() - Main::FocusTime() < kFocusGraceMilliseconds) return UpdateLossTimer();
+  if (Time::NowMillisecond() - Application::FocusTime() < kFocusGraceMilliseconds) return UpdateLossTimer();
   Abandon();
 }
 

@@ -1,7 +1,8 @@
-// Any code on the main thread can put a text in front of the player, without knowing the screen that shows it.
+// The screens of the texts that wait for the player (see pending_texts.h).
 #pragma once
 
 #include "binding/provider/storage/storage.h"
+#include "project/base/pending_texts.h"
 #include "project/common.h"
 
 namespace project {
@@ -27,9 +28,9 @@ class ErrorHandler : public PendingTextHandler {
   REFLECTED(ErrorHandler);
 
  public:
-  static void ShowError(std::string text) { _text = std::move(text); }
+  static void ShowError(std::string text) { PendingTexts::ShowError(std::move(text)); }
 
-  static inline std::string _text;
+  static inline std::string& _text = PendingTexts::error;
   /// When one is enabled and disabled.
   static inline Event<> OnOpen, OnClose;
 
@@ -43,9 +44,9 @@ class TipHandler : public PendingTextHandler {
   REFLECTED(TipHandler);
 
  public:
-  static void ShowTip(std::string text) { _text = std::move(text); }
+  static void ShowTip(std::string text) { PendingTexts::ShowTip(std::move(text)); }
 
-  static inline std::string _text;
+  static inline std::string& _text = PendingTexts::tip;
 
  private:
   void OnUpdate() override { Push(_text); }

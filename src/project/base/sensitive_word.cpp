@@ -3,7 +3,7 @@
 #include "base/text/text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
-#include "project/base/dp_role_name.h"
+#include "project/base/player_role.h"
 
 namespace project {
 
@@ -13,10 +13,10 @@ void SensitiveWord::OnCreated() {
   if (s_WordMap) return;
   if (textAsset.empty()) return Install("");
 
-  const std::string roleName = DPRoleName::RoleName();
+  const std::string roleName = PlayerRole::Name();
   Verify(roleName, [roleName](bool clean) {
-    if (clean || DPRoleName::RoleName() != roleName) return;
-    DPRoleName::SetRoleName(DPRoleName::DefaultName());
+    if (clean || PlayerRole::Name() != roleName) return;
+    PlayerRole::SetName(PlayerRole::DefaultName());
   });
   AssetManager::LoadAssetAsync<TextAsset>(textAsset, [name = textAsset](Ref<TextAsset> list) {
     list ? Install(list->Text()) : Log::Error("SensitiveWord: there is no word list \"{0}\"", name);

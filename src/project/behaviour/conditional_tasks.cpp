@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/component/trigger_attach_2d.h"
+#include "orvanta/task/task_inputs.h"
 #include "orvanta/task/task_manager.h"
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"
@@ -249,7 +250,7 @@ class AssertTaskState : public engine::ConditionalTask {
       case TaskState::CompleteAndInputEnough: {
         if (!tasks.IsComplete(tid)) return false;
         const Tid tids[] = {tid};
-        return tarnwick::DDAssertTaskState::CheckTaskInputEnough(tids);
+        return TaskInputs::Enough(tids);
       }
     }
     throw std::out_of_range(Format("taskState {0} is none of the task states", static_cast<int32_t>(taskState)));

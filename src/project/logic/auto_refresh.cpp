@@ -5,6 +5,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
+#include "project/base/visited_entities.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -31,9 +32,8 @@ constexpr Calendar kWeekly{logic::ComputeUnitCode::PropertyCode::FLUSH_TIME_CHEC
                            TarnwickAutoRefresh::kWeekMilliseconds,
                            [](int64_t millisecond) { return Time::GetWeekZeroTime(millisecond) / 1000; }};
 
-bool IsCopy(int64_t entityUid) {
-  return TarnwickAutoRefresh::IsOtherPlayers && TarnwickAutoRefresh::IsOtherPlayers(entityUid);
-}
+/// Another player's copies, shown on a visit, keep their own refresh times.
+bool IsCopy(int64_t entityUid) { return VisitedEntities::EntityUids.Contains(entityUid); }
 
 /// The points, or nothing, logged, when one of them is not a whole number.
 std::optional<std::vector<int64_t>> ParsePoints(const std::vector<std::string>& texts, int64_t flowTid,

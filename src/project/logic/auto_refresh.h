@@ -22,10 +22,6 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   /// The next refresh moment in ms: `now` when one is due, -1 without the configuration. Any thread.
   using NextRefreshTime = int64_t (*)(int64_t flowTid, int64_t unitTid, Ptr<const Entity> entity, int64_t now);
 
-  /// Whether an entity is a copy of another player's, shown on a visit: such copies are never refreshed. Set by the
-  /// visit's display at load; none counts as no copy.
-  static inline bool (*IsOtherPlayers)(int64_t entityUid) = nullptr;
-
   static bool CheckAutoRefreshForDay(int64_t unitTid);
   static bool CheckAutoRefreshForWeek(int64_t unitTid);
   static int64_t GetNextRefreshTimeForDay(int64_t flowTid, int64_t unitTid, Ptr<const Entity> entity, int64_t now);

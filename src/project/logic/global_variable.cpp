@@ -8,10 +8,10 @@
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/logic/general/global_variables.h"
 #include "project/logic/player/global_setting.h"
 #include "project/protobuf/message.h"
 #include "project/protobuf/value.pb.h"
-#include "project/structure/extension.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/structure/records/orders.h"
 #include "tarnwick/external_action/host_interfaces.h"
@@ -23,26 +23,11 @@ namespace {
 
 constexpr int32_t kSyncRetryFrames = 60;
 
-std::mutex s_VariableMutex;
-OrderedMap<int64_t, Ref<Object>> s_VariableMap;
-
 // A second login declares its variables afresh, and restores them from the device and the server. The game goes
 // back to the login screen with its component alive, which declares them again a frame later; one that is destroyed
 // meanwhile, as a test's is, leaves the next its own.
-ON_FRESH_START(GlobalVariables) {
-  {
-    const std::lock_guard lock(s_VariableMutex);
-    s_VariableMap.Clear();
-  }
+ON_FRESH_START(GlobalVariablesDeclaredAgain) {
   if (const Ptr<GlobalVariable> live = GlobalVariable::Instance()) GlobalVariable::DeclareAgain(live);
-}
-
-/// None for a name that is not that of an observable. Of a wrapper, the collection inside.
-Ref<Object> NewVariable(const std::string& typeName) {
-  const TypeInfo* type = TypeRegistry::Find(typeName);
-  const Ref<Object> value = type && type->CanCreate() ? As<Object>(type->Create()) : nullptr;
-  const auto wrapper = As<IDSExtension>(value);
-  return wrapper ? wrapper->ExtensionValue() : value;
 }
 
 /// Nothing, and logged, for a class that no message holds.
@@ -87,20 +72,6 @@ DESCRIBE(GlobalVariable, "Project.Tarnwick")
 DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick").Field(FIELD(key)).Field(FIELD(variableId));
 DESCRIBE_ENUM(GlobalVariableIdQueue::Key, "Project.Tarnwick.GlobalVariableIdQueue", TaskGuide);
 
-Ref<Object> GlobalVariable::GetVariable(int64_t id) {
-  const std::lock_guard lock(s_VariableMutex);
-  return s_VariableMap.GetOr(id);
-}
-
-void GlobalVariable::Declare(const GlobalVariableAsset& asset) {
-  for (const auto& variable : asset.variables) Declare(variable.id, NewVariable(variable.typeName));
-}
-
-bool GlobalVariable::Declare(int64_t id, Ptr<Object> value) {
-  const std::lock_guard lock(s_VariableMutex);
-  return value && s_VariableMap.TryAdd(id, value);
-}
-
 void GlobalVariable::OnCreated() {
   if (s_Instance) return Log::Error("全局变量管理器[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance->Owner()));
   s_Instance = this;
@@ -121,16 +92,13 @@ void GlobalVariable::DeclareAll() {
     const auto asset = AssetManager::LoadAsset<GlobalVariableAsset>(name);
     if (!asset) continue;
     for (const auto& variable : asset->variables) {
-      const Ref<Object> fresh = NewVariable(variable.typeName), previous = GetVariable(variable.id);
+      const Ref<Object> fresh = GlobalVariables::New(variable.typeName), previous = GetVariable(variable.id);
       if (fresh && declared.TryAdd(variable.id, previous ? previous : fresh)) {
         m_Variables[variable.id].persistent = variable.persistent;
       }
     }
   }
-  {
-    const std::lock_guard lock(s_VariableMutex);
-    std::swap(s_VariableMap, declared);
-  }
+  GlobalVariables::Replace(std::move(declared));
   RestoreAll();
 }
 

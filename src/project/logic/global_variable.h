@@ -5,22 +5,23 @@
 #include "orvanta/data_structure/object.h"
 #include "project/asset/game_assets.h"
 #include "project/common.h"
+#include "project/logic/general/global_variables.h"
 
 namespace project {
 
-/// The game-wide variables, by id. The map lasts for the process; the one component builds it from its assets, restores
-/// what was kept, and keeps every change. See docs/global_variables.md.
+/// The game-wide variables (GlobalVariables): the one component builds them from its assets, restores what was kept,
+/// and keeps every change. See docs/global_variables.md.
 class GlobalVariable : public Component {
   REFLECTED(GlobalVariable);
 
  public:
   static Ptr<GlobalVariable> Instance() { return s_Instance; }
   /// None until it has been declared. Any thread.
-  static Ref<Object> GetVariable(int64_t id);
+  static Ref<Object> GetVariable(int64_t id) { return GlobalVariables::Get(id); }
 
   // For a process without the component, such as a server. An id keeps its first declaration.
-  static void Declare(const GlobalVariableAsset& asset);
-  static bool Declare(int64_t id, Ptr<Object> value);
+  static void Declare(const GlobalVariableAsset& asset) { GlobalVariables::Declare(asset); }
+  static bool Declare(int64_t id, Ptr<Object> value) { return GlobalVariables::Declare(id, value); }
 
   /// Sends the value to the server, if that keeps its class, and tries again every 60 frames until that succeeds.
   void Sync(int64_t variableId);

@@ -10,7 +10,6 @@
 #include "project/base/data_sync_manager.h"
 #include "project/network/network_codec_for_protobuf.h"
 #include "project/network/network_settings.h"
-#include "project/network/re_connect_form.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/envelope.pb.h"
 #include "project/table/text.schema.h"
@@ -141,14 +140,14 @@ void NetworkManager::SendRepeats() {
 }
 
 void NetworkManager::EnterLogin() {
-  if (!m_ReConnectCallback || ReConnectForm::IsOpened()) return;
+  if (!m_ReConnectCallback || (s_ReConnectScreen.isOpened && s_ReConnectScreen.isOpened())) return;
   if (const Ptr<AssetManager> assets = AssetManager::Instance(); assets && !assets->GetLoadingSceneNames().empty()) {
     return RoutineUtility::DelayOneFrame(this, &Self::EnterLogin, "NetworkManager.EnterLogin");
   }
   ConnectionRegistry()->DestroyConnection(kConnectionName);
   Adopt(nullptr);
   CreateConnect();
-  ReConnectForm::Open();
+  if (s_ReConnectScreen.open) s_ReConnectScreen.open();
 }
 
 void NetworkManager::OnConnected(Ptr<NetworkConnection> connection) {

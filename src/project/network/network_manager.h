@@ -56,6 +56,12 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   void LogInAgain(Action callback) { m_ReConnectCallback(AfterReLogin(std::move(callback))); }
   /// Drops the connection and opens the reconnect form, if anybody has logged in.
   void EnterLogin();
+  /// The reconnect form, as the screen names it at load. Without it EnterLogin opens nothing, as before any form woke.
+  struct ReConnectScreen {
+    void (*open)();
+    bool (*isOpened)();
+  };
+  static void SetReConnectScreen(ReConnectScreen screen) { s_ReConnectScreen = screen; }
 
   /// The last connection was closed because a reply or push went missing. The re-login tells the server.
   bool PacketLoss() const { return m_PacketLoss; }
@@ -130,6 +136,7 @@ class NetworkManager : public SingletonOf<NetworkManager> {
 
   std::vector<Subscription> m_Subscriptions;
   ReLogin m_ReConnectCallback;
+  static inline ReConnectScreen s_ReConnectScreen;
   std::vector<std::string> m_Ips;
   std::vector<int> m_Ports;
   bool m_ForbidSwitch = false;

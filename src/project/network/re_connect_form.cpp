@@ -2,10 +2,15 @@
 
 #include "base/text/text.h"
 #include "forms/form/form_manager.h"
+#include "project/network/network_manager.h"
 
 namespace project {
 
 DESCRIBE(ReConnectForm, "Project.Runtime").Field(FIELD(template_));
+
+ON_LOAD(ReConnectFormOnLogin) {
+  NetworkManager::SetReConnectScreen({.open = &ReConnectForm::Open, .isOpened = &ReConnectForm::IsOpened});
+}
 
 void ReConnectForm::Open() {
   if (IsBlank(s_Template)) return;

@@ -2,7 +2,7 @@
 
 #include "engine/assets/json.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/base/error_handler.h"
+#include "project/base/pending_texts.h"
 #include "project/table/text.schema.h"
 
 namespace project {
@@ -49,10 +49,10 @@ std::optional<std::string> ErrorDescription(int64_t errorCode) {
   return LocalizationManager::Instance()->GetString(row ? row->desc : 0);
 }
 
-void ShowErrorCode(int64_t errorCode) { ErrorHandler::ShowError(ErrorDescription(errorCode).value_or("")); }
+void ShowErrorCode(int64_t errorCode) { PendingTexts::ShowError(ErrorDescription(errorCode).value_or("")); }
 
 void ShowServerFailure(const std::string& text) {
-  if (std::optional<std::string> message = FailureMessage(text)) return ErrorHandler::ShowError(*message);
+  if (std::optional<std::string> message = FailureMessage(text)) return PendingTexts::ShowError(*message);
   Log::Error("Receive exception: {0}", text);
   ShowErrorCode(table::ErrorCode::SERVER_ERROR);
 }

@@ -1,8 +1,8 @@
 #include "project/resource/insect.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/data_sync_manager.h"
+#include "project/base/visited_entities.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/other_player_display_manager.h"
 #include "project/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -46,7 +46,7 @@ void Insect::Shutdown() {
 }
 
 void Insect::OnEntity(const Ref<tarnwick::Entity>& entity) {
-  if (!entity || OtherPlayerDisplayManager::EntityUidSet.Contains(entity->Uid())) return;
+  if (!entity || VisitedEntities::EntityUids.Contains(entity->Uid())) return;
   if (entity->Tid() != EntityCodeCode::INSECT_CASE_SHIP) return;
   if (const Ref<List<Resource>> list = entity->GetDynamicProperty<List<Resource>>(kRecyclingListId)) {
     return Listen(list);

@@ -2,7 +2,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "project/scene/other_player_display_manager.h"
+#include "project/base/visited_entities.h"
 #include "project/table/container.schema.h"
 #include "project/table/entities.schema.h"
 #include "tarnwick/external_action/host_interfaces.h"
@@ -50,7 +50,7 @@ void ResourceContainerHandleForModuleShip::OnResourceAdd(const Ref<Resource>& re
   if (!resource) return;
   const Uid uid = resource->Uid();
   // A visited player's modules are shown, not built: their uids are recorded before they are copied in.
-  if (OtherPlayerDisplayManager::ResourceUidMap.Contains(uid)) return;
+  if (VisitedEntities::ResourceUids.Contains(uid)) return;
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
   if (!threads) return;
   threads->Do(

@@ -20,7 +20,6 @@
 #include "project/asset/asset_load_template_with_loading.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
-#include "project/logic/auto_refresh.h"
 #include "project/network/commands.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
@@ -28,62 +27,6 @@
 #include "project/structure/tarnwick_utility.h"
 #include "project/table/scenes.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
-
-namespace project {
-
-// Another player's copies, shown on a visit, keep their own refresh times.
-ON_LOAD(OtherPlayersNotRefreshed) {
-  TarnwickAutoRefresh::IsOtherPlayers = [](int64_t entityUid) {
-    return OtherPlayerDisplayManager::EntityUidSet.Contains(entityUid);
-  };
-}
-
-bool OtherPlayerDisplayManager::UidSet::Add(Uid uid) {
-  const std::lock_guard lock(m_Mutex);
-  return m_Uids.Add(uid);
-}
-
-bool OtherPlayerDisplayManager::UidSet::Contains(Uid uid) const {
-  const std::lock_guard lock(m_Mutex);
-  return m_Uids.Contains(uid);
-}
-
-bool OtherPlayerDisplayManager::UidSet::Empty() const {
-  const std::lock_guard lock(m_Mutex);
-  return m_Uids.Empty();
-}
-
-void OtherPlayerDisplayManager::UidSet::Clear() {
-  const std::lock_guard lock(m_Mutex);
-  m_Uids.Clear();
-}
-
-void OtherPlayerDisplayManager::UidMap::Set(Uid uid, Tid containerTid) {
-  const std::lock_guard lock(m_Mutex);
-  m_Uids.Set(uid, containerTid);
-}
-
-bool OtherPlayerDisplayManager::UidMap::Contains(Uid uid) const {
-  const std::lock_guard lock(m_Mutex);
-  return m_Uids.Contains(uid);
-}
-
-Tid OtherPlayerDisplayManager::UidMap::Get(Uid uid) const {
-  const std::lock_guard lock(m_Mutex);
-  return m_Uids.GetOr(uid, 0);
-}
-
-bool OtherPlayerDisplayManager::UidMap::Empty() const {
-  const std::lock_guard lock(m_Mutex);
-  return m_Uids.Empty();
-}
-
-void OtherPlayerDisplayManager::UidMap::Clear() {
-  const std::lock_guard lock(m_Mutex);
-  m_Uids.Clear();
-}
-
-}  // namespace project
 
 // Showing another player's ship
 

@@ -3,6 +3,7 @@
 #include "engine/scene/component.h"
 #include "orvanta/task/task.h"
 #include "orvanta/task/task_external_action.h"
+#include "project/base/visited_entities.h"
 #include "project/common.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/scene/other_player_display.h"
@@ -15,42 +16,16 @@ namespace project {
 
 /// Shows another player's ship in the ship scene: a second set of displays on its object builds it from copies of that
 /// player's entities and resources, with `root` moved aside, the camera on it and a form naming the player. Which
-/// entities and resources are copies is recorded on the worker before they are added, and read on the main thread, so
-/// the two collections are locked. Show, Hide and the questions are static and serve the live component.
+/// entities and resources are copies is kept in VisitedEntities. Show, Hide and the questions are static and serve the
+/// live component.
 class OtherPlayerDisplayManager : public Component {
   REFLECTED(OtherPlayerDisplayManager);
 
  public:
-  /// Uids of the entities copied in for the player on display. Any thread.
-  class UidSet {
-   public:
-    bool Add(Uid uid);
-    bool Contains(Uid uid) const;
-    bool Empty() const;
-    void Clear();
-
-   private:
-    mutable std::mutex m_Mutex;
-    OrderedSet<Uid> m_Uids;
-  };
-
-  /// Uid of each resource copied in, to the tid of the container it went into. Any thread.
-  class UidMap {
-   public:
-    void Set(Uid uid, Tid containerTid);
-    bool Contains(Uid uid) const;
-    /// 0 for a uid that is not there.
-    Tid Get(Uid uid) const;
-    bool Empty() const;
-    void Clear();
-
-   private:
-    mutable std::mutex m_Mutex;
-    OrderedMap<Uid, Tid> m_Uids;
-  };
-
-  static inline UidSet EntityUidSet;
-  static inline UidMap ResourceUidMap;
+  using UidSet = VisitedEntities::UidSet;
+  using UidMap = VisitedEntities::UidMap;
+  static inline UidSet& EntityUidSet = VisitedEntities::EntityUids;
+  static inline UidMap& ResourceUidMap = VisitedEntities::ResourceUids;
 
   /// Main thread.
   static inline int64_t RoleUid = 0;

@@ -120,7 +120,7 @@ void SceneManager::OnCreated() {
   }
   m_Registered = true;
   s_Instance = this;
-  s_OwnScene = HandleOf(this);
+  OwnSceneHandle::Set(HandleOf(this));
   // A game scene's objects wake over several frames, not all in the frame in which it is built. The guide scene is not
   // staged: it wakes whole.
   Scenes::BeforeWake = [](const std::string& path, std::span<const Ref<SceneObject>> roots) {
@@ -135,7 +135,7 @@ void SceneManager::OnDestroyed() {
   Scenes::BeforeWake = nullptr;
   s_ShipScene = 0;
   s_Instance = nullptr;
-  s_OwnScene = 0;
+  OwnSceneHandle::Set(0);
 }
 
 void SceneManager::OnEnabled() {

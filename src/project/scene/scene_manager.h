@@ -3,6 +3,7 @@
 #include "core/asset/asset_load_by_in_view.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
+#include "project/base/own_scene_handle.h"
 #include "project/common.h"
 #include "project/scene/scene_player.h"
 #include "tarnwick/runtime/flow_request.h"
@@ -24,9 +25,8 @@ class SceneManager : public Component, public core::IAssetLoading {
   static void SetReportGameLoaded(bool reported) { s_ReportGameLoaded = reported; }
   /// After each completed change.
   static inline Event<> SceneChange;
-  /// The handle of the scene that holds the manager, which routes work to the emergency lane; 0 without one. Any
-  /// thread.
-  static int32_t OwnScene() { return s_OwnScene.load(std::memory_order_relaxed); }
+  /// The handle of the scene that holds the manager (see own_scene_handle.h). Any thread.
+  static int32_t OwnScene() { return OwnSceneHandle::Get(); }
 
   // What the world's sprites and build areas do as scenes move and change; they set these at load.
   /// A scene is back at its place: its sprites that move by themselves, players aside, go back to where they stand.
@@ -114,7 +114,6 @@ class SceneManager : public Component, public core::IAssetLoading {
   static inline Weak<SceneManager> s_Instance;
   static inline int32_t s_CurrentScene = 0;
   static inline bool s_ReportGameLoaded = false;
-  static inline std::atomic<int32_t> s_OwnScene = 0;
   /// The handle of the ship scene once it has loaded; it stays loaded.
   static inline std::atomic<int32_t> s_ShipScene = 0;
 

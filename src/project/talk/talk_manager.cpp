@@ -2,6 +2,7 @@
 
 #include "base/text/text.h"
 #include "binding/decorator/assert_task_state.h"
+#include "orvanta/task/task_inputs.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/table/column_of.h"
@@ -229,8 +230,7 @@ Tid TalkManager::GetTaskTalkStartId(Tid spriteId, Tid taskId, int32_t& index) {
   const Ptr<TaskManager> tasks = TaskManager::Instance();
   int64_t wanted = TaskStatusTypeCode::NOT_ACCEPTED;
   if (tasks && tasks->GetTask(taskId) && tasks->IsRunningOrComplete(taskId)) {
-    const bool handIn = SpriteTaskCompletion::CheckComplete(spriteId, taskId) &&
-                        tarnwick::DDAssertTaskState::CheckTaskInputEnough(std::array{taskId});
+    const bool handIn = SpriteTaskCompletion::CheckComplete(spriteId, taskId) && TaskInputs::Enough(std::array{taskId});
     wanted = handIn ? TaskStatusTypeCode::COMPLETED : TaskStatusTypeCode::NOT_COMPLETED;
   }
   const RowPtr<TaskConnectedTalkTable> row = TaskConnectedTalkTable::Get(taskId);

@@ -1,7 +1,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "project/base/visited_entities.h"
 #include "project/common.h"
 #include "project/logic/properties.schema.h"
-#include "project/scene/other_player_display_manager.h"
 #include "project/table/counters.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -29,7 +29,7 @@ class TaskCounterHandlerForTarnwick final : public SingletonOf<TaskCounterHandle
 
  private:
   void OnDynamicPropertyChange(Ptr<Entity> entity, int64_t propertyId, const Any& value, bool fromServer) {
-    if (fromServer || (entity && OtherPlayerDisplayManager::EntityUidSet.Contains(entity->Uid()))) return;
+    if (fromServer || (entity && VisitedEntities::EntityUids.Contains(entity->Uid()))) return;
     const int64_t* number = value.TryGet<int64_t>();
     if (propertyId == tarnwick::table::DynamicPropertyCode::LEVEL) {
       if (entity && number) OnLevel(entity->Tid(), *number);

@@ -1,7 +1,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "project/base/visited_entities.h"
 #include "project/common.h"
-#include "project/scene/other_player_display_manager.h"
 #include "project/table/counters.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
@@ -160,7 +160,7 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
   // Worker thread.
   void OnDynamicPropertyChange(Ptr<Entity> entity, int64_t propertyId, const Any& value, bool) {
     if (propertyId != tarnwick::table::DynamicPropertyCode::LEVEL) return;
-    if (!entity || OtherPlayerDisplayManager::EntityUidSet.Contains(entity->Uid())) return;
+    if (!entity || VisitedEntities::EntityUids.Contains(entity->Uid())) return;
     const int64_t* level = value.TryGet<int64_t>();
     if (!level) return;
     std::vector<TaskKey> bound;

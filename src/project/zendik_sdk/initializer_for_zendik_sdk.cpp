@@ -3,7 +3,6 @@
 #include "engine/sdk/store.h"
 #include "project/network/network_manager.h"
 #include "project/zendik_sdk/reporter/system_reporters.h"
-#include "project/zendik_sdk/store_login.h"
 
 namespace project {
 namespace {
@@ -45,7 +44,7 @@ void OnComplianceResult(int32_t code, const std::string&) {
       break;
     case 1100:
       Self::ComplianceAgeState = false;
-      DRLogoutForSdk::Logout();
+      InitializerForZendikSdk::Logout();
       EnterLogin();
       break;
     case 1200:
@@ -85,6 +84,12 @@ void InitializerForZendikSdk::Initialize() {
   Log::Info("商店SDK 初始化成功!");
   LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::SdkInitialized});
   LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
+}
+
+void InitializerForZendikSdk::Logout() {
+  Log::Info("商店SDK 用户登出！");
+  Store::Get()->Logout();
+  OnLogout.Raise();
 }
 
 }  // namespace project

@@ -24,6 +24,10 @@ class InitializerForZendikSdk {
   static inline Event<> ComplianceOverEvent;
   static inline Event<> OnAccountChanged;
   static inline Event<> OnInitialized;
+
+  /// Signs the store account out, and tells everyone who keeps something of it.
+  static void Logout();
+  static inline Event<> OnLogout;
 };
 
 }  // namespace project

@@ -105,12 +105,6 @@ void DRLoginForZendikSdk::TrySilenceLogin(Callback<void(bool)> answer) {
   });
 }
 
-void DRLogoutForSdk::Logout() {
-  Log::Info("商店SDK 用户登出！");
-  Store::Get()->Logout();
-  OnLogout.Raise();
-}
-
 void DRSilentLogin::Execute() {
   Store::Get()->CurrentAccount([](const std::optional<StoreAccount>& account) {
     Log::Info("开始静默登录！[{0}]", account ? account->ToString() : std::string());

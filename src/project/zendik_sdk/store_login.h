@@ -2,6 +2,7 @@
 
 #include "binding/base/data_consumer.h"
 #include "project/common.h"
+#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 
 namespace engine {
 struct StoreAccount;
@@ -49,8 +50,8 @@ class DRLogoutForSdk : public DataRenderer {
   REFLECTED(DRLogoutForSdk);
 
  public:
-  static void Logout();
-  static inline Event<> OnLogout;
+  static void Logout() { InitializerForZendikSdk::Logout(); }
+  static inline Event<>& OnLogout = InitializerForZendikSdk::OnLogout;
 
   void Execute() override { Logout(); }
 };

@@ -1,6 +1,6 @@
 #include "server/units/drops.h"
 
-#include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/scene_positions.h"
 #include "project/logic/compute_unit_code.schema.h"
 #include "project/logic/properties.schema.h"
 #include "project/structure/resource_utility.h"
@@ -36,7 +36,7 @@ class CUServerDrop : public ComputeUnit {
     tarnwick::ClearStagedOutput(param);
     // The check run before the real one lays nothing.
     if (stacks.empty() || TarnwickManager::Instance()->CheckState()) return Success;
-    constexpr auto kNowhere = static_cast<float>(FightPersistenceDataManager::kNoPosition);
+    constexpr auto kNowhere = static_cast<float>(kNoPosition);
     const Vec3 at = param.FindMemory<Vec3>(m_Position).value_or(Vec3{kNowhere, kNowhere, kNowhere});
     pb::net_scene_resource_change drop;
     drop.set_scene_id(SceneOf(param.entity));

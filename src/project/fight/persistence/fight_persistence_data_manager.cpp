@@ -9,6 +9,7 @@
 #include "project/logic/properties.schema.h"
 #include "project/network/commands.h"
 #include "project/network/network_manager.h"
+#include "project/resource/dropped_resources.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/dungeons.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -212,6 +213,13 @@ std::optional<FightPersistenceDataManager::SceneInfo> FightPersistenceDataManage
 }
 
 DESCRIBE(FightPersistenceDataManager, "Project.Fight");
+
+ON_LOAD(ResourcesDroppedInScenes) {
+  DroppedResources::SetCheck([](Uid resourceUid) {
+    const auto scenes = FightPersistenceDataManager::Instance();
+    return scenes && scenes->IsResourceDroppedByPlayer(resourceUid);
+  });
+}
 
 // The ship's state first, then the scene's: a scene marker counts as loading until both are there.
 ON_LOAD(SceneInfoForSceneMarkers) {

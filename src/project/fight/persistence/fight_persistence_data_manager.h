@@ -5,6 +5,7 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
+#include "project/fight/scene_positions.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_scene.pb.h"
 
@@ -54,8 +55,8 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
     std::vector<Weak<SceneObject>> SpriteResourcesToDelete;
   };
 
-  /// A position whose coordinates all round to this means none: the drop is made at the player's feet.
-  static constexpr double kNoPosition = -16777216;
+  /// A position whose coordinates all round to this means none (see scene_positions.h).
+  static constexpr double kNoPosition = project::kNoPosition;
 
   // Scenes
 

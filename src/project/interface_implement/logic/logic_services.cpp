@@ -2,7 +2,7 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "project/base/error_handler.h"
+#include "project/base/pending_texts.h"
 #include "project/logic/buffs.schema.h"
 #include "project/protobuf/message.h"
 #include "project/protobuf/value.pb.h"
@@ -81,7 +81,7 @@ std::string TarnwickErrorHandlerImplement::GetText(Tid flowId, int64_t errorId) 
 
 void TarnwickErrorHandlerImplement::ShowText(const std::string& text) {
   ThreadManager::Instance()->DoInMainThread(
-      nullptr, [text] { ErrorHandler::ShowError(text); }, "TarnwickErrorHandlerImplement.ShowText");
+      nullptr, [text] { PendingTexts::ShowError(text); }, "TarnwickErrorHandlerImplement.ShowText");
 }
 
 std::optional<Any> TarnwickTableImplement::GetTableValue(Tid tid, std::string_view tableName,

@@ -2,12 +2,12 @@
 
 #include "orvanta/thread/thread_manager.h"
 #include "project/base/data_sync_manager.h"
+#include "project/base/own_scene_handle.h"
+#include "project/base/visited_entities.h"
 #include "project/interface_implement/logic/logic_merge.h"
 #include "project/network/commands.h"
 #include "project/network/server_failure.h"
 #include "project/protobuf/net_logic.pb.h"
-#include "project/scene/other_player_display_manager.h"
-#include "project/scene/scene_manager.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/table/text.schema.h"
 #include "tarnwick/external_action/host_interfaces.h"
@@ -108,7 +108,7 @@ class ServerChanges {
 /// Applies the message on the worker, and then calls `done` there with what is left for the runtime.
 void DoBack(const auto& message, IRequester::DynamicChangedCallback onChanged, auto done) {
   ThreadManager::Instance()->Do(
-      nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, SceneManager::OwnScene(), kLogicRequestTag);
+      nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, OwnSceneHandle::Get(), kLogicRequestTag);
 }
 
 Any PlainErrorArgument(Ptr<Object> value) {
@@ -137,7 +137,7 @@ void TarnwickRequesterImplement::Request(std::span<const FlowRequest> flows, Rep
   std::vector<Uid> requested;
   for (const FlowRequest& flow : flows) requested.push_back(flow.entityUid);
   // Another player's copies on display are never the server's business.
-  const auto isCopy = [](Uid uid) { return OtherPlayerDisplayManager::EntityUidSet.Contains(uid); };
+  const auto isCopy = [](Uid uid) { return VisitedEntities::EntityUids.Contains(uid); };
   if (requested.empty() || std::ranges::any_of(requested, isCopy)) return callback(AnswerOf(true, requested));
 
   const auto onReply = [=](const pb::net_tarnwick_back& reply) {

@@ -2,7 +2,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/base/data_sync_manager.h"
-#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/interface_implement/resource/resource_changes.h"
 #include "project/interface_implement/resource/resource_implement.h"
 #include "project/interface_implement/resource/resource_push.h"
@@ -10,6 +9,7 @@
 #include "project/protobuf/data_sync.pb.h"
 #include "project/protobuf/login_section.pb.h"
 #include "project/protobuf/net_resource.pb.h"
+#include "project/resource/dropped_resources.h"
 #include "project/resource/insect.h"
 #include "project/structure/resource_utility.h"
 #include "project/table/resource.schema.h"
@@ -53,8 +53,7 @@ void PostPushAnalytics(const ResourcePush& push) {
     const auto row = ResourceTable::Get(gain.ResTid);
     if (!row || !row->type.Contains(ResourceTypeCode::INSECT)) continue;
     // One that the player dropped and has picked up again is no gain.
-    const auto scenes = FightPersistenceDataManager::Instance();
-    if (scenes && scenes->IsResourceDroppedByPlayer(gain.ResUid)) continue;
+    if (DroppedResources::ByPlayer(gain.ResUid)) continue;
     // One coming back from the recycling machine is no catch either.
     const auto insects = Insect::Instance();
     if (insects && insects->IsInsectRecycled(gain.ResUid)) continue;

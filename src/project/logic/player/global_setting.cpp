@@ -2,7 +2,7 @@
 
 #include "base/text/text.h"
 #include "project/logic/base/game_unit.h"
-#include "project/logic/global_variable.h"
+#include "project/logic/general/global_variables.h"
 #include "project/structure/records/orders.h"
 #include "project/table/entities.schema.h"
 #include "project/table/settings.schema.h"
@@ -51,7 +51,7 @@ class StoreGlobalSetting : public FamilyUnit {
     const Ref<Object> value = param.DecodeRequestParam();
     const GlobalSetting* setting = value ? GlobalSetting::Of(*value) : nullptr;
     const auto id = Read<int64_t>(param, role::VARIABLE_ID);
-    if (!setting || setting->unitTid != ComputeUnitTid() || !GlobalVariable::GetVariable(id)) return Fail();
+    if (!setting || setting->unitTid != ComputeUnitTid() || !GlobalVariables::Get(id)) return Fail();
     // The table's keys are the ids with their highest bit inverted.
     const std::optional<int> length = LimitedLength(value);
     if (length && *length > RequireRow<GlobalVariableTable>(id ^ std::numeric_limits<int64_t>::min()).length) {

@@ -1,7 +1,7 @@
 // Friends, requests and likes received come from the server. These units check the player's actions, and keep the daily
 // counts.
 #include "orvanta/time/time.h"
-#include "project/base/dp_role_uid.h"
+#include "project/base/player_role.h"
 #include "project/logic/base/common_steps.h"
 #include "project/logic/social/friend_utility.h"
 #include "project/table/social.schema.h"
@@ -19,7 +19,7 @@ constexpr Tid kSuggestionRefreshes = DynamicPropertyCode::FRIEND_REFERRING_FLUSH
 class CUFFriendSendRequest : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto role = param.GetMemory<Uid>(role::UID);
-    if (role == DPRoleUid::RoleUid()) return Refuse(role::ROLE_OWNER_LIMIT);
+    if (role == PlayerRole::Uid()) return Refuse(role::ROLE_OWNER_LIMIT);
     TarnwickManager::Instance()->WhenRequestSucceeds([role] {
       if (FriendUtility::RequestSent) FriendUtility::RequestSent(role);
     });

@@ -6,7 +6,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/base/dp_role_uid.h"
+#include "project/base/player_role.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/counters.schema.h"
@@ -135,7 +135,7 @@ void InitializerForZendikSdk::Login() {
     }
   }
 
-  const int64_t roleUid = DPRoleUid::RoleUid();
+  const int64_t roleUid = PlayerRole::Uid();
   const std::string accountId = DRLoginForZendikSdk::AccountId.value_or("");
   const int64_t currentIsland = ValueOf(island);
   const EventProperties profile{

@@ -13,7 +13,7 @@
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_markers.h"
 #include "project/function/fishing_pick_helper.h"
-#include "project/logic/scene_resource_sprite_config.h"
+#include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/fight.schema.h"
 #include "project/table/resource.schema.h"

@@ -1,4 +1,4 @@
-#include "project/logic/scene_resource_sprite_config.h"
+#include "project/scene/scene_resource_sprite_config.h"
 
 namespace project {
 
