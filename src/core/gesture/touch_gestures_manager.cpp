@@ -10,19 +10,20 @@ DESCRIBE(TouchGesturesManager, "Core");
 void TouchGesturesManager::Initialize() {
   const Ptr<TapRecognizer> tap = Scene::Find<TapRecognizer>();
   if (!tap) return RoutineUtility::DelayOneFrame(this, &Self::Initialize, "TouchGesturesManager.Initialize");
-  Connect(m_Tap, tap);
-  Connect(m_Swipe, Scene::Find<SwipeRecognizer>());
-  Connect(m_LongPress, Scene::Find<LongPressRecognizer>());
-  Connect(m_Pinch, Scene::Find<PinchRecognizer>());
+  Connect(GestureKind::Tap, tap);
+  Connect(GestureKind::Swipe, Scene::Find<SwipeRecognizer>());
+  Connect(GestureKind::LongPress, Scene::Find<LongPressRecognizer>());
+  Connect(GestureKind::Pinch, Scene::Find<PinchRecognizer>());
 }
 
-void TouchGesturesManager::Connect(Route& route, Ptr<GestureRecognizer> recognizer) {
+void TouchGesturesManager::Connect(GestureKind kind, Ptr<GestureRecognizer> recognizer) {
   if (!recognizer) return;
+  Route& route = RouteOf(kind);
   route.subscription = recognizer->OnGesture.Subscribe(this, [&route](const Gesture& each) { route.Dispatch(each); });
 }
 
 void TouchGesturesManager::Shutdown() {
-  for (Route* route : {&m_Tap, &m_Swipe, &m_LongPress, &m_Pinch}) *route = {};
+  for (Route& route : m_Routes) route = {};
 }
 
 void TouchGesturesManager::Route::Dispatch(const Gesture& gesture) const {

@@ -15,25 +15,14 @@ class TouchGesturesManager : public SingletonOf<TouchGesturesManager> {
  public:
   using Handler = Callback<void(const Gesture&)>;
 
-  void OnTap(Handler handler) { m_Tap.global = std::move(handler); }
-  void OnTap(Ptr<SceneObject> object, Handler handler) { m_Tap.byObject.Set(object, std::move(handler)); }
-  void OffTap() { m_Tap.global = {}; }
-  void OffTap(Ptr<SceneObject> object) { m_Tap.byObject.Remove(object); }
-
-  void OnSwipe(Handler handler) { m_Swipe.global = std::move(handler); }
-  void OnSwipe(Ptr<SceneObject> object, Handler handler) { m_Swipe.byObject.Set(object, std::move(handler)); }
-  void OffSwipe() { m_Swipe.global = {}; }
-  void OffSwipe(Ptr<SceneObject> object) { m_Swipe.byObject.Remove(object); }
-
-  void OnLongPress(Handler handler) { m_LongPress.global = std::move(handler); }
-  void OnLongPress(Ptr<SceneObject> object, Handler handler) { m_LongPress.byObject.Set(object, std::move(handler)); }
-  void OffLongPress() { m_LongPress.global = {}; }
-  void OffLongPress(Ptr<SceneObject> object) { m_LongPress.byObject.Remove(object); }
-
-  void OnPinch(Handler handler) { m_Pinch.global = std::move(handler); }
-  void OnPinch(Ptr<SceneObject> object, Handler handler) { m_Pinch.byObject.Set(object, std::move(handler)); }
-  void OffPinch() { m_Pinch.global = {}; }
-  void OffPinch(Ptr<SceneObject> object) { m_Pinch.byObject.Remove(object); }
+  /// The handler of the kind for gestures that are on no object with one of its own.
+  void On(GestureKind kind, Handler handler) { RouteOf(kind).global = std::move(handler); }
+  /// The handler of the kind for gestures on `object`.
+  void On(GestureKind kind, Ptr<SceneObject> object, Handler handler) {
+    RouteOf(kind).byObject.Set(object, std::move(handler));
+  }
+  void Off(GestureKind kind) { RouteOf(kind).global = {}; }
+  void Off(GestureKind kind, Ptr<SceneObject> object) { RouteOf(kind).byObject.Remove(object); }
 
  protected:
   void Initialize() override;
@@ -48,9 +37,11 @@ class TouchGesturesManager : public SingletonOf<TouchGesturesManager> {
     Subscription subscription;
   };
 
-  void Connect(Route& route, Ptr<GestureRecognizer> recognizer);
+  Route& RouteOf(GestureKind kind) { return m_Routes.at(static_cast<size_t>(kind)); }
+  void Connect(GestureKind kind, Ptr<GestureRecognizer> recognizer);
 
-  Route m_Tap, m_Swipe, m_LongPress, m_Pinch;
+  /// By kind.
+  std::array<Route, 4> m_Routes;
 };
 
 }  // namespace core

@@ -17,11 +17,11 @@ class ScrollRectContentZoomByTouch : public Component {
 
   void OnEnabled() override {
     m_InitializeScale = scrollRect->content->LocalScale();
-    TouchGesturesManager::Instance()->OnPinch({this, &Self::OnPinch});
+    TouchGesturesManager::Instance()->On(GestureKind::Pinch, {this, &Self::OnPinch});
   }
   void OnDisabled() override {
     if (scrollRect && scrollRect->content) scrollRect->content->SetLocalScale(m_InitializeScale);
-    if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance()) gestures->OffPinch();
+    if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance()) gestures->Off(GestureKind::Pinch);
   }
 
   void OnPinch(const Gesture& gesture) {

@@ -11,12 +11,12 @@ TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
   const Vec2 onCrab = ScreenCenterOf(crab), onSand{100, 100};
   std::vector<std::string> heard;
   const auto note = [&](const char* name) { return [&heard, name] { heard.push_back(name); }; };
-  gestures.OnTap(note("replaced"));
-  gestures.OnTap(note("tap"));
-  gestures.OnTap(crab, note("crab tap"));
-  gestures.OnSwipe(crab, note("crab swipe"));
-  gestures.OnLongPress(note("long"));
-  gestures.OnPinch(note("pinch"));
+  gestures.On(GestureKind::Tap, note("replaced"));
+  gestures.On(GestureKind::Tap, note("tap"));
+  gestures.On(GestureKind::Tap, crab, note("crab tap"));
+  gestures.On(GestureKind::Swipe, crab, note("crab swipe"));
+  gestures.On(GestureKind::LongPress, note("long"));
+  gestures.On(GestureKind::Pinch, note("pinch"));
   ClickAt(onSand);
 
   content.Write("gestures.template", R"({"components":
@@ -27,7 +27,7 @@ TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
   ClickAt(onSand);
   DragBetween(onCrab, onSand);
   DragBetween(onSand, onCrab);
-  gestures.OffTap(crab);
+  gestures.Off(GestureKind::Tap, crab);
   ClickAt(onCrab);
   PressAt(onCrab);
   StepSeconds(1.1);
