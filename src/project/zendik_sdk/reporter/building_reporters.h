@@ -68,68 +68,63 @@ struct BackpackUpgradeEventReporter {
 }  // namespace event_info
 
 struct MaterialsProcessingEventReporter
-    : SharedEventReporter<MaterialsProcessingEventReporter, event_info::MaterialsProcessingEventReporter> {
+    : SharedEventReporter<MaterialsProcessingEventReporter, event_info::MaterialsProcessingEventReporter, "prod"> {
  private:
-  std::string EventName() const override { return "prod"; }
   void OnReport() override;
 };
 
 /// A machine's queue gets another place.
-struct QueueExtendEventReporter : SharedEventReporter<QueueExtendEventReporter, event_info::QueueExtendEventReporter> {
+struct QueueExtendEventReporter
+    : SharedEventReporter<QueueExtendEventReporter, event_info::QueueExtendEventReporter, "mach_slots"> {
  private:
-  std::string EventName() const override { return "mach_slots"; }
   void OnReport() override;
 };
 
 /// A capsule is made, or a facility unlocked.
-struct BuildingEventReporter : SharedEventReporter<BuildingEventReporter, event_info::BuildingEventReporter> {
+struct BuildingEventReporter
+    : SharedEventReporter<BuildingEventReporter, event_info::BuildingEventReporter, "machine_make"> {
  private:
-  std::string EventName() const override { return "machine_make"; }
   void OnReport() override;
 };
 
 struct BuildingInteractionEventReport
-    : SharedEventReporter<BuildingInteractionEventReport, event_info::BuildingInteractionEventReport> {
+    : SharedEventReporter<BuildingInteractionEventReport, event_info::BuildingInteractionEventReport, "machine_intr"> {
  private:
-  std::string EventName() const override { return "machine_intr"; }
   void OnReport() override;
 };
 
 struct BuffBuildingUpgradeEventReporter
-    : SharedEventReporter<BuffBuildingUpgradeEventReporter, event_info::BuffBuildingUpgradeEventReporter> {
+    : SharedEventReporter<BuffBuildingUpgradeEventReporter, event_info::BuffBuildingUpgradeEventReporter,
+                          "anemone_up"> {
  private:
-  std::string EventName() const override { return "anemone_up"; }
   void OnReport() override;
 };
 
-struct DecorateEventReporter : SharedEventReporter<DecorateEventReporter, event_info::DecorateEventReporter> {
+struct DecorateEventReporter
+    : SharedEventReporter<DecorateEventReporter, event_info::DecorateEventReporter, "furnish"> {
   using ActionType = EventInfo::ActionType;
 
  private:
-  std::string EventName() const override { return "furnish"; }
   void OnReport() override;
 };
 
 /// Throws unless the decoration has a row.
 struct DecorateProduceEventReporter
-    : SharedEventReporter<DecorateProduceEventReporter, event_info::DecorateProduceEventReporter> {
+    : SharedEventReporter<DecorateProduceEventReporter, event_info::DecorateProduceEventReporter, "furnit_make"> {
  private:
-  std::string EventName() const override { return "furnit_make"; }
   void OnReport() override;
 };
 
 /// The offer to skip a wait is shown, or paid for.
 struct TimeAccelerateEventReport
-    : SharedEventReporter<TimeAccelerateEventReport, event_info::TimeAccelerateEventReport> {
+    : SharedEventReporter<TimeAccelerateEventReport, event_info::TimeAccelerateEventReport, "sands_cost"> {
  private:
-  std::string EventName() const override { return "sands_cost"; }
   void OnReport() override;
 };
 
 struct BackpackUpgradeEventReporter
-    : SharedEventReporter<BackpackUpgradeEventReporter, event_info::BackpackUpgradeEventReporter> {
+    : SharedEventReporter<BackpackUpgradeEventReporter, event_info::BackpackUpgradeEventReporter, "pack_up"> {
  private:
-  std::string EventName() const override { return "pack_up"; }
   void OnReport() override;
 };
 

@@ -1,5 +1,6 @@
 // Each analytics event has a reporter: its record `EventInfo`, its name and the properties that it makes of the record.
-// Most reporters have one shared instance, `Reporter`. See docs/analytics.md.
+// A reporter names its record and its event in its base, and says only how the one becomes properties. Most have one
+// shared instance, `Reporter`. See docs/analytics.md.
 #pragma once
 
 #include "engine/sdk/event_properties.h"
@@ -102,10 +103,23 @@ class EventReporterBase : public EventReporterBase<>, public EventTypeOf<T> {
   EventProperties _eventTable;
 };
 
-/// A reporter over the record Info with one instance, `Reporter`, that the whole program shares, made when it is first
-/// used.
-template <class Self, class Info>
-struct SharedEventReporter : EventReporterBase<Info> {
+/// An event's name, as a template's argument: `"agr"`.
+template <size_t N>
+struct EventNameText {
+  consteval EventNameText(const char (&text)[N]) { std::copy_n(text, N, chars); }
+  char chars[N];
+};
+
+/// A reporter over the record Info that is sent as Name. What is left to its leaf is OnReport.
+template <class Info, EventNameText Name>
+class EventReport : public EventReporterBase<Info> {
+ protected:
+  std::string EventName() const final { return Name.chars; }
+};
+
+/// The same, with one instance, `Reporter`, that the whole program shares, made when it is first used.
+template <class Self, class Info, EventNameText Name>
+struct SharedEventReporter : EventReport<Info, Name> {
   static inline Self& Reporter = *new Self();
 };
 

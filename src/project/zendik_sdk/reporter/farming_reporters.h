@@ -49,52 +49,46 @@ struct InsectEventReporter {
 }  // namespace event_info
 
 /// A crop is sown or harvested.
-struct PlantingEventReporter : SharedEventReporter<PlantingEventReporter, event_info::PlantingEventReporter> {
+struct PlantingEventReporter : SharedEventReporter<PlantingEventReporter, event_info::PlantingEventReporter, "agr"> {
  private:
-  std::string EventName() const override { return "agr"; }
   void OnReport() override;
 };
 
 /// The player looks at a growing crop.
-struct PlantingCheckEventReport : SharedEventReporter<PlantingCheckEventReport, event_info::PlantingCheckEventReport> {
+struct PlantingCheckEventReport
+    : SharedEventReporter<PlantingCheckEventReport, event_info::PlantingCheckEventReport, "crop_check"> {
  private:
-  std::string EventName() const override { return "crop_check"; }
   void OnReport() override;
 };
 
 /// The player looks at a seed.
 struct PlantingSeedCheckEventReport
-    : SharedEventReporter<PlantingSeedCheckEventReport, event_info::PlantingSeedCheckEventReport> {
+    : SharedEventReporter<PlantingSeedCheckEventReport, event_info::PlantingSeedCheckEventReport, "seed_info"> {
  private:
-  std::string EventName() const override { return "seed_info"; }
   void OnReport() override;
 };
 
 struct PlantingFertilizeEventReport
-    : SharedEventReporter<PlantingFertilizeEventReport, event_info::PlantingFertilizeEventReport> {
+    : SharedEventReporter<PlantingFertilizeEventReport, event_info::PlantingFertilizeEventReport, "fertilize"> {
  private:
-  std::string EventName() const override { return "fertilize"; }
   void OnReport() override;
 };
 
 struct FertilizerUpgradeEventReport
-    : SharedEventReporter<FertilizerUpgradeEventReport, event_info::FertilizerUpgradeEventReport> {
+    : SharedEventReporter<FertilizerUpgradeEventReport, event_info::FertilizerUpgradeEventReport, "fertilizer_up"> {
  private:
-  std::string EventName() const override { return "fertilizer_up"; }
   void OnReport() override;
 };
 
 struct SeedPacketUpgradeEventReport
-    : SharedEventReporter<SeedPacketUpgradeEventReport, event_info::SeedPacketUpgradeEventReport> {
+    : SharedEventReporter<SeedPacketUpgradeEventReport, event_info::SeedPacketUpgradeEventReport, "seed_up"> {
  private:
-  std::string EventName() const override { return "seed_up"; }
   void OnReport() override;
 };
 
 /// An insect is gained, put to work at a machine or taken off it. Throws unless the insect has a row.
-struct InsectEventReporter : SharedEventReporter<InsectEventReporter, event_info::InsectEventReporter> {
+struct InsectEventReporter : SharedEventReporter<InsectEventReporter, event_info::InsectEventReporter, "bettle"> {
  private:
-  std::string EventName() const override { return "bettle"; }
   void OnReport() override;
 };
 

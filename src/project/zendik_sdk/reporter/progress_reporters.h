@@ -66,69 +66,63 @@ struct ShipUpgradeEventReporter {
 
 /// One gain or loss that the server pushed. For a currency the id and the uid are 0. Its one instance is the resource
 /// implementation's.
-struct ResourceEventReporter : EventReporterBase<event_info::ResourceEventReporter> {
+struct ResourceEventReporter : EventReport<event_info::ResourceEventReporter, "resource_change"> {
  private:
-  std::string EventName() const override { return "resource_change"; }
   void OnReport() override;
 };
 
 /// A task has changed its state. Throws unless it has a row. Its one instance is the task handle's.
-struct TaskEventReporter : EventReporterBase<event_info::TaskEventReporter> {
+struct TaskEventReporter : EventReport<event_info::TaskEventReporter, "mission"> {
  private:
-  std::string EventName() const override { return "mission"; }
   void OnReport() override;
 };
 
 /// A step of the tutorial is done. Each guide manager has its own.
-struct GuideEventReporter : EventReporterBase<event_info::GuideEventReporter> {
+struct GuideEventReporter : EventReport<event_info::GuideEventReporter, "guide_finish"> {
  private:
-  std::string EventName() const override { return "guide_finish"; }
   void OnReport() override;
 };
 
 struct ExpressOrderEventReporter
-    : SharedEventReporter<ExpressOrderEventReporter, event_info::ExpressOrderEventReporter> {
+    : SharedEventReporter<ExpressOrderEventReporter, event_info::ExpressOrderEventReporter, "pelican_order"> {
  private:
-  std::string EventName() const override { return "pelican_order"; }
   void OnReport() override;
 };
 
-struct DungeonEnterEventReport : SharedEventReporter<DungeonEnterEventReport, event_info::DungeonEnterEventReport> {
+struct DungeonEnterEventReport
+    : SharedEventReporter<DungeonEnterEventReport, event_info::DungeonEnterEventReport, "dreamland_enter"> {
  private:
-  std::string EventName() const override { return "dreamland_enter"; }
   void OnReport() override;
 };
 
-struct DungeonUnlockEventReport : SharedEventReporter<DungeonUnlockEventReport, event_info::DungeonUnlockEventReport> {
+struct DungeonUnlockEventReport
+    : SharedEventReporter<DungeonUnlockEventReport, event_info::DungeonUnlockEventReport, "dreamland_unlock"> {
  private:
-  std::string EventName() const override { return "dreamland_unlock"; }
   void OnReport() override;
 };
 
-struct PlayerDeathEventReport : SharedEventReporter<PlayerDeathEventReport, event_info::PlayerDeathEventReport> {
+struct PlayerDeathEventReport
+    : SharedEventReporter<PlayerDeathEventReport, event_info::PlayerDeathEventReport, "death"> {
  private:
-  std::string EventName() const override { return "death"; }
   void OnReport() override;
 };
 
 /// The player leaves the current scene for the ship. It reads the scene itself (in the renderers' file, as the scenes
 /// come after the reporters) and takes no record of its own; each renderer that reports it has its own.
-struct BackToShipSceneEventReport : EventReporterBase<SodaUseEventReport::EventInfo> {
+struct BackToShipSceneEventReport : EventReport<SodaUseEventReport::EventInfo, "back_toship"> {
  private:
-  std::string EventName() const override { return "back_toship"; }
   void OnReport() override;
 };
 
 struct ShipModuleLayoutEventReporter
-    : SharedEventReporter<ShipModuleLayoutEventReporter, event_info::ShipModuleLayoutEventReporter> {
+    : SharedEventReporter<ShipModuleLayoutEventReporter, event_info::ShipModuleLayoutEventReporter, "dock"> {
  private:
-  std::string EventName() const override { return "dock"; }
   void OnReport() override;
 };
 
-struct ShipUpgradeEventReporter : SharedEventReporter<ShipUpgradeEventReporter, event_info::ShipUpgradeEventReporter> {
+struct ShipUpgradeEventReporter
+    : SharedEventReporter<ShipUpgradeEventReporter, event_info::ShipUpgradeEventReporter, "main_ship"> {
  private:
-  std::string EventName() const override { return "main_ship"; }
   void OnReport() override;
 };
 

@@ -34,36 +34,32 @@ struct SodaChallengeEventReporter {
 }  // namespace event_info
 
 /// Also says whether an order or a mission is waiting for that soda.
-struct SodaEventReporter : SharedEventReporter<SodaEventReporter, event_info::SodaEventReporter> {
+struct SodaEventReporter : SharedEventReporter<SodaEventReporter, event_info::SodaEventReporter, "soda"> {
   enum class Way : int32_t { Main = 1, Detail, Sell };
 
   /// How the player last came to the soda screens. Main thread.
   static inline Way EnterWay = Way::Main;
 
  private:
-  std::string EventName() const override { return "soda"; }
   void OnReport() override;
 };
 
-struct SodaUseEventReport : SharedEventReporter<SodaUseEventReport, event_info::SodaUseEventReport> {
+struct SodaUseEventReport : SharedEventReporter<SodaUseEventReport, event_info::SodaUseEventReport, "soda_use"> {
  private:
-  std::string EventName() const override { return "soda_use"; }
   void OnReport() override;
 };
 
 /// A technology replaces the one before it in its line, if there was one.
 struct SodaResearchEventReporter
-    : SharedEventReporter<SodaResearchEventReporter, event_info::SodaResearchEventReporter> {
+    : SharedEventReporter<SodaResearchEventReporter, event_info::SodaResearchEventReporter, "soda_core"> {
  private:
-  std::string EventName() const override { return "soda_core"; }
   void OnReport() override;
 };
 
 /// A selling challenge is over; `Supper` is the last of its line.
 struct SodaChallengeEventReporter
-    : SharedEventReporter<SodaChallengeEventReporter, event_info::SodaChallengeEventReporter> {
+    : SharedEventReporter<SodaChallengeEventReporter, event_info::SodaChallengeEventReporter, "fizzer_challenge"> {
  private:
-  std::string EventName() const override { return "fizzer_challenge"; }
   void OnReport() override;
 };
 

@@ -35,24 +35,23 @@ struct NetworkReconnectEventReport {
 
 }  // namespace event_info
 
-struct MapFormClickEventReport : SharedEventReporter<MapFormClickEventReport, event_info::MapFormClickEventReport> {
+struct MapFormClickEventReport
+    : SharedEventReporter<MapFormClickEventReport, event_info::MapFormClickEventReport, "map_click"> {
  private:
-  std::string EventName() const override { return "map_click"; }
   void OnReport() override;
 };
 
 /// Each renderer that reports a click has its own.
-struct ButtonClickEventReporter : EventReporterBase<event_info::ButtonClickEventReporter> {
+struct ButtonClickEventReporter : EventReport<event_info::ButtonClickEventReporter, "button_click"> {
   using ButtonType = EventInfo::ButtonType;
 
  private:
-  std::string EventName() const override { return "button_click"; }
   void OnReport() override;
 };
 
 /// A step of the way into the game is done. The table loader reports from its own thread, so one report waits for
 /// another.
-struct LoadingEventReporter : SharedEventReporter<LoadingEventReporter, event_info::LoadingEventReporter> {
+struct LoadingEventReporter : SharedEventReporter<LoadingEventReporter, event_info::LoadingEventReporter, "loading"> {
   using LoadingType = EventInfo::LoadingType;
 
   void ReportEvent(const EventInfo& info) {
@@ -61,25 +60,23 @@ struct LoadingEventReporter : SharedEventReporter<LoadingEventReporter, event_in
   }
 
  private:
-  std::string EventName() const override { return "loading"; }
   void OnReport() override;
 
   std::mutex m_Reporting;
 };
 
 /// A failed reply or a closed connection; the network manager hands each one over.
-struct NetworkErrorEventReport : SharedEventReporter<NetworkErrorEventReport, event_info::NetworkErrorEventReport> {
+struct NetworkErrorEventReport
+    : SharedEventReporter<NetworkErrorEventReport, event_info::NetworkErrorEventReport, "network_error"> {
   using Action = EventInfo::Action;
 
  private:
-  std::string EventName() const override { return "network_error"; }
   void OnReport() override;
 };
 
 struct NetworkReconnectEventReport
-    : SharedEventReporter<NetworkReconnectEventReport, event_info::NetworkReconnectEventReport> {
+    : SharedEventReporter<NetworkReconnectEventReport, event_info::NetworkReconnectEventReport, "network_reconnect"> {
  private:
-  std::string EventName() const override { return "network_reconnect"; }
   void OnReport() override;
 };
 
