@@ -13,20 +13,11 @@
 
 namespace project {
 
-DESCRIBE_ENUM(BuildingInteractionEventReport::EventType, "Project.ZendikSdk.Reporter.BuildingInteractionEventReport",
-              Enter, Exit);
-DESCRIBE_ENUM(MapFormClickEventReport::EventType, "Project.ZendikSdk.Reporter.MapFormClickEventReport", Collect,
-              SeaArea, ZoomIn, ZoomOut, Island, Close);
-
-// Here rather than beside the other reporters, which come before the scenes.
-void BackToShipSceneEventReport::OnReport() {
-  AddProperty("island_id", SceneManager::GetSceneTid(AssetManager::CurrentScene()));
-}
-
+/// Reports the scene that is current as the one that the player leaves.
 class DRReportBackToShipSceneEvent : public DRReporterDriverBase<BackToShipSceneEventReport> {
   REFLECTED(DRReportBackToShipSceneEvent);
 
-  void Execute() override { Reporter.ReportEvent({}); }
+  void Execute() override { Reporter.ReportEvent({SceneManager::GetSceneTid(AssetManager::CurrentScene())}); }
 };
 DESCRIBE(DRReportBackToShipSceneEvent, "Project.Tarnwick.DataRenderer.ZendikSdk");
 

@@ -6,8 +6,6 @@
 
 namespace project {
 
-DESCRIBE_ENUM(SodaEventReporter::Way, "Project.Zendik.SodaEventReporter", Main, Detail, Sell);
-
 /// Listeners see the flag turn true on every firing, also when it was true.
 class DRStoreState : public DataRenderer {
   REFLECTED(DRStoreState);

@@ -4,6 +4,9 @@
 
 namespace project {
 
+DESCRIBE_ENUM(BuildingInteractionEventReport::EventType, "Project.ZendikSdk.Reporter.BuildingInteractionEventReport",
+              Enter, Exit);
+
 void MaterialsProcessingEventReporter::OnReport() {
   AddProperty("prod_action", Event.eventType);
   AddProperty("prod_machine", Event.machineTid);

@@ -56,4 +56,6 @@ void ShipModuleLayoutEventReporter::OnReport() {
 
 void ShipUpgradeEventReporter::OnReport() { AddProperty("ship_lv", Event.level); }
 
+void BackToShipSceneEventReport::OnReport() { AddProperty("island_id", Event.islandId); }
+
 }  // namespace project

@@ -3,7 +3,6 @@
 
 #include "orvanta/task/task.h"
 #include "project/zendik_sdk/reporter/event_reporter_base.h"
-#include "project/zendik_sdk/reporter/soda_reporters.h"
 
 namespace project {
 namespace event_info {
@@ -62,6 +61,11 @@ struct ShipUpgradeEventReporter {
   int64_t level = 0;
 };
 
+struct BackToShipSceneEventReport {
+  /// The scene that the player leaves.
+  Tid islandId = 0;
+};
+
 }  // namespace event_info
 
 /// One gain or loss that the server pushed. For a currency the id and the uid are 0. Its one instance is the resource
@@ -107,9 +111,8 @@ struct PlayerDeathEventReport
   void OnReport() override;
 };
 
-/// The player leaves the current scene for the ship. It reads the scene itself (in the renderers' file, as the scenes
-/// come after the reporters) and takes no record of its own; each renderer that reports it has its own.
-struct BackToShipSceneEventReport : EventReport<SodaUseEventReport::EventInfo, "back_toship"> {
+/// The player leaves the current scene for the ship. Each renderer that reports it has its own.
+struct BackToShipSceneEventReport : EventReport<event_info::BackToShipSceneEventReport, "back_toship"> {
  private:
   void OnReport() override;
 };

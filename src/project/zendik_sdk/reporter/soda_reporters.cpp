@@ -51,6 +51,8 @@ SodaDemand DemandFor(Tid sodaTid) {
 
 }  // namespace
 
+DESCRIBE_ENUM(SodaEventReporter::Way, "Project.Zendik.SodaEventReporter", Main, Detail, Sell);
+
 void SodaEventReporter::OnReport() {
   const SodaDemand demand = DemandFor(Event.resourceTid);
   AddProperty("soda_action", Event.eventType);

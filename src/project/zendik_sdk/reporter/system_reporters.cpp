@@ -9,6 +9,9 @@ constexpr std::array kButtonTypeNames{"按钮", "邮件", "链接"};
 
 }  // namespace
 
+DESCRIBE_ENUM(MapFormClickEventReport::EventType, "Project.ZendikSdk.Reporter.MapFormClickEventReport", Collect,
+              SeaArea, ZoomIn, ZoomOut, Island, Close);
+
 void MapFormClickEventReport::OnReport() { AddProperty("page_id", Event.eventType); }
 
 void ButtonClickEventReporter::OnReport() {
