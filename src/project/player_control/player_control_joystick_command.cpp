@@ -24,24 +24,24 @@ using orvanta::RoutineUtility;
 using orvanta::TouchUtil;
 
 DESCRIBE(PlayerControlJoystickCommand, "Project.Player.Control")
-    .Field(FIELD(m_JoystickHighlightColor), "摇杆按下高亮颜色")
-    .Field(FIELD(m_DirectionHighlightColor), "方向高亮颜色")
-    .Field(FIELD(m_DeadDistance), "遥感不生效范围")
-    .Field(FIELD(m_SingleDirectionAngle), "单方向扇形角度范围")
-    .Field(FIELD(m_RangeOffset), "遥感偏移范围")
-    .Field(FIELD(m_Range), "遥感移动范围")
-    .Field(FIELD(m_Joystick), "遥感")
-    .Field(FIELD(m_DirectionUp), "上")
-    .Field(FIELD(m_DirectionDown), "下")
-    .Field(FIELD(m_DirectionLeft), "左")
-    .Field(FIELD(m_DirectionRight), "右")
-    .Field(FIELD(m_InteractionBtn), "交互按钮")
-    .Field(FIELD(m_UnarmedBtn), "徒手按钮")
-    .Field(FIELD(m_PickBtn), "拾取按钮")
-    .Field(FIELD(m_UseItemBtn), "使用道具按钮")
-    .Field(FIELD(m_AttackBtn), "攻击按钮")
-    .Field(FIELD(m_scaleBtnList), "缩放按钮对象列表")
-    .Field(FIELD(m_scaleRate), "缩放比率");
+    .Field(FIELD_AS(joystickHighlightColor, "m_JoystickHighlightColor"), "摇杆按下高亮颜色")
+    .Field(FIELD_AS(directionHighlightColor, "m_DirectionHighlightColor"), "方向高亮颜色")
+    .Field(FIELD_AS(deadDistance, "m_DeadDistance"), "遥感不生效范围")
+    .Field(FIELD_AS(singleDirectionAngle, "m_SingleDirectionAngle"), "单方向扇形角度范围")
+    .Field(FIELD_AS(rangeOffset, "m_RangeOffset"), "遥感偏移范围")
+    .Field(FIELD_AS(range, "m_Range"), "遥感移动范围")
+    .Field(FIELD_AS(knobImage, "m_Joystick"), "遥感")
+    .Field(FIELD_AS(directionUp, "m_DirectionUp"), "上")
+    .Field(FIELD_AS(directionDown, "m_DirectionDown"), "下")
+    .Field(FIELD_AS(directionLeft, "m_DirectionLeft"), "左")
+    .Field(FIELD_AS(directionRight, "m_DirectionRight"), "右")
+    .Field(FIELD_AS(interactionBtn, "m_InteractionBtn"), "交互按钮")
+    .Field(FIELD_AS(unarmedBtn, "m_UnarmedBtn"), "徒手按钮")
+    .Field(FIELD_AS(pickBtn, "m_PickBtn"), "拾取按钮")
+    .Field(FIELD_AS(useItemBtn, "m_UseItemBtn"), "使用道具按钮")
+    .Field(FIELD_AS(attackBtn, "m_AttackBtn"), "攻击按钮")
+    .Field(FIELD_AS(scaleBtnList, "m_scaleBtnList"), "缩放按钮对象列表")
+    .Field(FIELD_AS(scaleRate, "m_scaleRate"), "缩放比率");
 
 namespace {
 
@@ -81,44 +81,44 @@ void PlayerControlJoystickCommand::ResetPivotToCenter(Ptr<RectTransform> rect) {
 }
 
 bool PlayerControlJoystickCommand::HasJoystickParts() const {
-  return m_RangeOffset.Get() && m_Range.Get() && m_Joystick.Get() && m_DirectionUp.Get() && m_DirectionDown.Get() &&
-         m_DirectionLeft.Get() && m_DirectionRight.Get();
+  return rangeOffset.Get() && range.Get() && knobImage.Get() && directionUp.Get() && directionDown.Get() &&
+         directionLeft.Get() && directionRight.Get();
 }
 
 void PlayerControlJoystickCommand::Report() { Manager()->PlayerControl(m_ControlType, ControlKey()); }
 
 void PlayerControlJoystickCommand::OnCreated() {
   if (!HasJoystickParts()) return;
-  ResetPivotToCenter(m_Range.Get());
-  ResetPivotToCenter(m_RangeOffset.Get());
-  m_DefaultPosition = m_Range.Get()->LocalPosition();
-  m_JoystickNormalColor = m_Joystick.Get()->Color();
-  m_DirectionUpNormalColor = m_DirectionUp.Get()->Color();
-  m_DirectionDownNormalColor = m_DirectionDown.Get()->Color();
-  m_DirectionLeftNormalColor = m_DirectionLeft.Get()->Color();
-  m_DirectionRightNormalColor = m_DirectionRight.Get()->Color();
-  Ptr<Transform> knob = m_Joystick.Get()->Owner()->GetTransform();
+  ResetPivotToCenter(range.Get());
+  ResetPivotToCenter(rangeOffset.Get());
+  m_DefaultPosition = range.Get()->LocalPosition();
+  m_JoystickNormalColor = knobImage.Get()->Color();
+  m_DirectionUpNormalColor = directionUp.Get()->Color();
+  m_DirectionDownNormalColor = directionDown.Get()->Color();
+  m_DirectionLeftNormalColor = directionLeft.Get()->Color();
+  m_DirectionRightNormalColor = directionRight.Get()->Color();
+  Ptr<Transform> knob = knobImage.Get()->Owner()->GetTransform();
   if (auto rect = Cast<RectTransform>(knob)) rect->SetPivot({0.5f, 0.5f});
   knob->SetLocalPosition(m_DefaultPosition);
 }
 
 void PlayerControlJoystickCommand::OnFirstFrame() {
   if (HasJoystickParts()) {
-    Ptr<SceneObject> area = m_RangeOffset.Get()->Owner();
+    Ptr<SceneObject> area = rangeOffset.Get()->Owner();
     if (!area->FindComponent<Image>()) area->AddComponent<Image>()->SetColor({1, 1, 1, 0});
-    if (Ptr<Image> base = m_Range.Get()->Owner()->FindComponent<Image>()) base->SetRaycastTarget(false);
-    for (const Weak<Image>& image : {m_Joystick, m_DirectionUp, m_DirectionDown, m_DirectionLeft, m_DirectionRight})
+    if (Ptr<Image> base = range.Get()->Owner()->FindComponent<Image>()) base->SetRaycastTarget(false);
+    for (const Weak<Image>& image : {knobImage, directionUp, directionDown, directionLeft, directionRight})
       image.Get()->SetRaycastTarget(false);
     TouchUtil::OnDown(area, {this, &Self::OnJoystickDown}, {}, true);
     TouchUtil::OnDrag(area, {this, &Self::OnJoystickDrag}, {}, true);
     TouchUtil::OnUp(area, {this, &Self::OnJoystickUp}, {}, true);
   }
   const std::pair<const Weak<Image>*, Weak<orvanta::BaseTrigger>*> buttons[] = {
-      {&m_InteractionBtn, &m_InteractionTrigger},
-      {&m_UnarmedBtn, &m_UnarmedTrigger},
-      {&m_AttackBtn, &m_AttackTrigger},
-      {&m_PickBtn, &m_PickTrigger},
-      {&m_UseItemBtn, &m_UseItemTrigger}};
+      {&interactionBtn, &m_InteractionTrigger},
+      {&unarmedBtn, &m_UnarmedTrigger},
+      {&attackBtn, &m_AttackTrigger},
+      {&pickBtn, &m_PickTrigger},
+      {&useItemBtn, &m_UseItemTrigger}};
   const uint32_t bits[] = {
       static_cast<uint32_t>(PlayerControlType::Interaction), static_cast<uint32_t>(PlayerControlType::Interaction),
       static_cast<uint32_t>(PlayerControlType::Attack), static_cast<uint32_t>(PlayerControlType::FellOrPick),
@@ -182,8 +182,8 @@ bool PlayerControlJoystickCommand::OnActionUp(Ptr<SceneObject> obj, PointerEvent
 void PlayerControlJoystickCommand::DoJoystickDown(Vec2 clickPosition) {
   if (!HasJoystickParts()) return;
   const Vec2 u = ScreenToUI(clickPosition);
-  Ptr<RectTransform> area = m_RangeOffset.Get();
-  Ptr<RectTransform> base = m_Range.Get();
+  Ptr<RectTransform> area = rangeOffset.Get();
+  Ptr<RectTransform> base = range.Get();
   const Vec2 o = PositionOf(area);
   const Vec2 areaSize = area->Size();
   const Vec2 baseSize = base->Size();
@@ -193,26 +193,26 @@ void PlayerControlJoystickCommand::DoJoystickDown(Vec2 clickPosition) {
   y = std::min(y, o.y + areaSize.y / 2 - baseSize.y / 2);
   base->SetLocalPosition({x, y, 0});
   m_JoystickDownState = true;
-  m_Joystick.Get()->SetColor(m_JoystickHighlightColor);
+  knobImage.Get()->SetColor(joystickHighlightColor);
   DoJoystickDrag(clickPosition);
 }
 
 void PlayerControlJoystickCommand::DoJoystickDrag(Vec2 clickPosition) {
   if (!m_JoystickDownState || !HasJoystickParts()) return;
   m_ControlType &= ~PlayerControlManager::DIRECTION_CONTROL;
-  m_DirectionUp.Get()->SetColor(m_DirectionUpNormalColor);
-  m_DirectionDown.Get()->SetColor(m_DirectionDownNormalColor);
-  m_DirectionLeft.Get()->SetColor(m_DirectionLeftNormalColor);
-  m_DirectionRight.Get()->SetColor(m_DirectionRightNormalColor);
+  directionUp.Get()->SetColor(m_DirectionUpNormalColor);
+  directionDown.Get()->SetColor(m_DirectionDownNormalColor);
+  directionLeft.Get()->SetColor(m_DirectionLeftNormalColor);
+  directionRight.Get()->SetColor(m_DirectionRightNormalColor);
 
   const Vec2 u = ScreenToUI(clickPosition);
-  Ptr<RectTransform> base = m_Range.Get();
+  Ptr<RectTransform> base = range.Get();
   const Vec3 c = base->LocalPosition();
   const Vec2 d{u.x - c.x, u.y - c.y};
   const float length = d.Length();
 
   // The knob stays on or inside the ellipse that fits it into the base.
-  Ptr<Transform> knob = m_Joystick.Get()->Owner()->GetTransform();
+  Ptr<Transform> knob = knobImage.Get()->Owner()->GetTransform();
   Vec2 knobSize;
   if (auto rect = Cast<RectTransform>(knob)) knobSize = rect->Size();
   const float rx = (base->Size().x - knobSize.x) / 2;
@@ -230,25 +230,25 @@ void PlayerControlJoystickCommand::DoJoystickDrag(Vec2 clickPosition) {
     y = std::max(u.y, c.y - ry * cosY);
   knob->SetLocalPosition({x, y, 0});
 
-  if (length <= m_DeadDistance) {
+  if (length <= deadDistance) {
     Manager()->SetDirection({});
   } else {
-    const float half = m_SingleDirectionAngle / 2;
+    const float half = singleDirectionAngle / 2;
     const float r = std::atan2(std::abs(d.y), std::abs(d.x)) * kDegreesPerRadian;
     auto vertical = [&] {
       if (u.y > c.y) {
         m_ControlType |= kUp;
-        m_DirectionUp.Get()->SetColor(m_DirectionHighlightColor);
+        directionUp.Get()->SetColor(directionHighlightColor);
       } else {
         m_ControlType |= kDown;
-        m_DirectionDown.Get()->SetColor(m_DirectionHighlightColor);
+        directionDown.Get()->SetColor(directionHighlightColor);
       }
     };
     if (u.x != c.x) {
       const bool left = u.x < c.x;
       if (r <= 90 - half) {
         m_ControlType |= left ? kLeft : kRight;
-        (left ? m_DirectionLeft : m_DirectionRight).Get()->SetColor(m_DirectionHighlightColor);
+        (left ? directionLeft : directionRight).Get()->SetColor(directionHighlightColor);
       }
       if (r >= half) vertical();
     } else if (u.y != c.y) {
@@ -267,13 +267,13 @@ void PlayerControlJoystickCommand::DoJoystickUp() {
   m_JoystickDownState = false;
   m_ControlType &= ~PlayerControlManager::DIRECTION_CONTROL;
   if (HasJoystickParts()) {
-    m_Joystick.Get()->SetColor(m_JoystickNormalColor);
-    m_DirectionUp.Get()->SetColor(m_DirectionUpNormalColor);
-    m_DirectionDown.Get()->SetColor(m_DirectionDownNormalColor);
-    m_DirectionLeft.Get()->SetColor(m_DirectionLeftNormalColor);
-    m_DirectionRight.Get()->SetColor(m_DirectionRightNormalColor);
-    m_Range.Get()->SetLocalPosition(m_DefaultPosition);
-    m_Joystick.Get()->Owner()->GetTransform()->SetLocalPosition(m_DefaultPosition);
+    knobImage.Get()->SetColor(m_JoystickNormalColor);
+    directionUp.Get()->SetColor(m_DirectionUpNormalColor);
+    directionDown.Get()->SetColor(m_DirectionDownNormalColor);
+    directionLeft.Get()->SetColor(m_DirectionLeftNormalColor);
+    directionRight.Get()->SetColor(m_DirectionRightNormalColor);
+    range.Get()->SetLocalPosition(m_DefaultPosition);
+    knobImage.Get()->Owner()->GetTransform()->SetLocalPosition(m_DefaultPosition);
   }
   Manager()->SetDirection({});
   Report();
@@ -283,15 +283,15 @@ bool PlayerControlJoystickCommand::DoActionDown(Ptr<SceneObject> obj, uint32_t c
   if ((m_ControlType & controlType) != 0) return false;
   m_ControlType |= controlType;
   Report();
-  const bool listed = std::any_of(m_scaleBtnList.begin(), m_scaleBtnList.end(),
+  const bool listed = std::any_of(scaleBtnList.begin(), scaleBtnList.end(),
                                   [&](const Weak<SceneObject>& each) { return each.Get() == obj.Get(); });
   if (listed) {
     for (const Ref<engine::Tween>& tween : m_ScaleTweens) tween->Kill();
     m_ScaleTweens.clear();
-    for (const Weak<SceneObject>& each : m_scaleBtnList) {
+    for (const Weak<SceneObject>& each : scaleBtnList) {
       Ptr<SceneObject> button = each.Get();
       if (!button) continue;
-      const Vec3 scale = button.Get() == obj.Get() ? m_scaleRate : Vec3{1, 1, 1};
+      const Vec3 scale = button.Get() == obj.Get() ? scaleRate : Vec3{1, 1, 1};
       m_ScaleTweens.push_back(engine::Tweens::ScaleLocal(button->GetTransform(), scale, 0.2f));
     }
   }
@@ -309,20 +309,20 @@ void PlayerControlJoystickCommand::OnUpdate() {
   const uint32_t before = m_ControlType;
   Vec2 v = Manager()->Direction();
   if ((m_ControlType & PlayerControlManager::DIRECTION_CONTROL) != 0) {
-    Ptr<Image> knob = m_Joystick.Get();
+    Ptr<Image> knob = knobImage.Get();
     if (!knob || !knob->Enabled() || !knob->Owner()->IsActive()) {
       m_ControlType &= ~PlayerControlManager::DIRECTION_CONTROL;
       v = {};
     }
   }
   const uint32_t interaction = static_cast<uint32_t>(PlayerControlType::Interaction);
-  if ((m_ControlType & interaction) != 0 && !IsUsable(m_InteractionBtn, m_InteractionTrigger) &&
-      !IsUsable(m_UnarmedBtn, m_UnarmedTrigger))
+  if ((m_ControlType & interaction) != 0 && !IsUsable(interactionBtn, m_InteractionTrigger) &&
+      !IsUsable(unarmedBtn, m_UnarmedTrigger))
     m_ControlType &= ~interaction;
   const std::tuple<PlayerControlType, const Weak<Image>*, const Weak<orvanta::BaseTrigger>*> others[] = {
-      {PlayerControlType::FellOrPick, &m_PickBtn, &m_PickTrigger},
-      {PlayerControlType::UseItem, &m_UseItemBtn, &m_UseItemTrigger},
-      {PlayerControlType::Attack, &m_AttackBtn, &m_AttackTrigger}};
+      {PlayerControlType::FellOrPick, &pickBtn, &m_PickTrigger},
+      {PlayerControlType::UseItem, &useItemBtn, &m_UseItemTrigger},
+      {PlayerControlType::Attack, &attackBtn, &m_AttackTrigger}};
   for (const auto& [type, button, trigger] : others) {
     const uint32_t bit = static_cast<uint32_t>(type);
     if ((m_ControlType & bit) != 0 && !IsUsable(*button, *trigger)) m_ControlType &= ~bit;
@@ -364,7 +364,7 @@ void PlayerControlJoystickCommand::RaycastUI(Vec2 position) {
 }
 
 bool PlayerControlJoystickCommand::InRangeOffset(Vec2 screen) const {
-  const Ptr<RectTransform> area = m_RangeOffset.Get();
+  const Ptr<RectTransform> area = rangeOffset.Get();
   if (!area) return false;
   const Vec2 u = ScreenToUI(screen);
   const Vec2 o = PositionOf(area);
@@ -384,11 +384,11 @@ Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
   bool changed = false;
   Ptr<PointerEvent> found;
   const std::pair<const Weak<Image>*, uint32_t> buttons[] = {
-      {&m_InteractionBtn, static_cast<uint32_t>(PlayerControlType::Interaction)},
-      {&m_UnarmedBtn, static_cast<uint32_t>(PlayerControlType::Interaction)},
-      {&m_PickBtn, static_cast<uint32_t>(PlayerControlType::FellOrPick)},
-      {&m_UseItemBtn, static_cast<uint32_t>(PlayerControlType::UseItem)},
-      {&m_AttackBtn, static_cast<uint32_t>(PlayerControlType::Attack)}};
+      {&interactionBtn, static_cast<uint32_t>(PlayerControlType::Interaction)},
+      {&unarmedBtn, static_cast<uint32_t>(PlayerControlType::Interaction)},
+      {&pickBtn, static_cast<uint32_t>(PlayerControlType::FellOrPick)},
+      {&useItemBtn, static_cast<uint32_t>(PlayerControlType::UseItem)},
+      {&attackBtn, static_cast<uint32_t>(PlayerControlType::Attack)}};
   for (size_t i = 0; i < touches.size(); ++i) {
     const engine::Touch& touch = touches[i];
     Ref<PointerEvent>& data = m_EventDataMap[touch.fingerId];
@@ -444,7 +444,7 @@ Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
 void PlayerControlJoystickCommand::JoystickChange(Ptr<PointerEvent> joystickEventData) {
   if (joystickEventData) {
     RaycastUI(joystickEventData->position);
-    const Ptr<RectTransform> area = m_RangeOffset.Get();
+    const Ptr<RectTransform> area = rangeOffset.Get();
     const bool kept = area && IsButton(area->Owner(), m_TempRaycastList);
     if (!m_JoystickEventData && kept) {
       m_JoystickEventData = joystickEventData;

@@ -25,27 +25,27 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   REFLECTED(PlayerControlJoystickCommand);
 
  public:
-  Rgba m_JoystickHighlightColor = Rgba::White();
-  Rgba m_DirectionHighlightColor = Rgba::White();
+  Rgba joystickHighlightColor = Rgba::White();
+  Rgba directionHighlightColor = Rgba::White();
   /// UI units from the base's centre within which the drag gives no direction.
-  float m_DeadDistance = 10;
+  float deadDistance = 10;
   /// Degrees: the width of each sector that gives one direction.
-  float m_SingleDirectionAngle = 45;
-  Weak<engine::RectTransform> m_RangeOffset;
-  Weak<engine::RectTransform> m_Range;
-  Weak<engine::Image> m_Joystick;
-  Weak<engine::Image> m_DirectionUp;
-  Weak<engine::Image> m_DirectionDown;
-  Weak<engine::Image> m_DirectionLeft;
-  Weak<engine::Image> m_DirectionRight;
-  Weak<engine::Image> m_InteractionBtn;
-  Weak<engine::Image> m_UnarmedBtn;
-  Weak<engine::Image> m_PickBtn;
-  Weak<engine::Image> m_UseItemBtn;
-  Weak<engine::Image> m_AttackBtn;
+  float singleDirectionAngle = 45;
+  Weak<engine::RectTransform> rangeOffset;
+  Weak<engine::RectTransform> range;
+  Weak<engine::Image> knobImage;
+  Weak<engine::Image> directionUp;
+  Weak<engine::Image> directionDown;
+  Weak<engine::Image> directionLeft;
+  Weak<engine::Image> directionRight;
+  Weak<engine::Image> interactionBtn;
+  Weak<engine::Image> unarmedBtn;
+  Weak<engine::Image> pickBtn;
+  Weak<engine::Image> useItemBtn;
+  Weak<engine::Image> attackBtn;
   /// Buttons that grow while they are the last one of them pressed.
-  std::vector<Weak<SceneObject>> m_scaleBtnList;
-  Vec3 m_scaleRate{1, 1, 1};
+  std::vector<Weak<SceneObject>> scaleBtnList;
+  Vec3 scaleRate{1, 1, 1};
 
   /// Screen positions in pixels.
   void DoJoystickDown(Vec2 clickPosition);

@@ -4,17 +4,18 @@
 
 namespace project {
 
-DESCRIBE(PlayerControlMouseCommand, "Project.Player.Control").Field(FIELD(m_ControlBinds));
-DESCRIBE(PlayerControlMouseCommand::ControlBind, "Project.Player.Control.PlayerControlMouseCommand")
+// Scenes know it, and its binds, by their first names.
+DESCRIBE_AS(PlayerControlKeyCommand, "Project.Player.Control.PlayerControlMouseCommand")
+    .Field(FIELD_AS(controlBinds, "m_ControlBinds"));
+DESCRIBE(PlayerControlKeyCommand::ControlBind, "Project.Player.Control.PlayerControlMouseCommand")
     .Field(FIELD(keyCode), "按键类型")
     .Field(FIELD(controlType), "操作类型");
-DESCRIBE_ENUM(PlayerControlMouseCommand::KeyCode, "Project.Player.Control.PlayerControlMouseCommand", None, A, B, C, D,
-              E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, UpArrow, DownArrow, RightArrow,
-              LeftArrow);
+DESCRIBE_ENUM(PlayerControlKeyCommand::KeyCode, "Project.Player.Control.PlayerControlMouseCommand", None, A, B, C, D, E,
+              F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, UpArrow, DownArrow, RightArrow, LeftArrow);
 
-PlayerControlMouseCommand::PlayerControlMouseCommand() : m_ControlBinds(1) {}
+PlayerControlKeyCommand::PlayerControlKeyCommand() : controlBinds(1) {}
 
-engine::Key PlayerControlMouseCommand::EngineKey(KeyCode keyCode) {
+engine::Key PlayerControlKeyCommand::EngineKey(KeyCode keyCode) {
   const auto code = static_cast<int32_t>(keyCode);
   if (code >= static_cast<int32_t>(KeyCode::A) && code <= static_cast<int32_t>(KeyCode::Z))
     return static_cast<engine::Key>('a' + (code - static_cast<int32_t>(KeyCode::A)));
@@ -32,14 +33,14 @@ engine::Key PlayerControlMouseCommand::EngineKey(KeyCode keyCode) {
   }
 }
 
-void PlayerControlMouseCommand::OnFirstFrame() {
+void PlayerControlKeyCommand::OnFirstFrame() {
   m_ControlBindMap.Clear();
-  for (const ControlBind& bind : m_ControlBinds) m_ControlBindMap[bind.keyCode] = bind.controlType;
+  for (const ControlBind& bind : controlBinds) m_ControlBindMap[bind.keyCode] = bind.controlType;
   PlayerControlManager::Instance()->SetDirection({});
   PlayerControlManager::Instance()->PlayerControl(0, ControlKey());
 }
 
-void PlayerControlMouseCommand::OnUpdate() {
+void PlayerControlKeyCommand::OnUpdate() {
   uint32_t bits = 0;
   for (const auto& [keyCode, controlType] : m_ControlBindMap) {
     const engine::Key key = EngineKey(keyCode);
@@ -53,7 +54,7 @@ void PlayerControlMouseCommand::OnUpdate() {
   m_LastControlType = bits;
 }
 
-void PlayerControlMouseCommand::OnDisabled() {
+void PlayerControlKeyCommand::OnDisabled() {
   m_LastControlType = 0;
   if (Ptr<PlayerControlManager> manager = PlayerControlManager::Instance()) {
     manager->SetDirection({});

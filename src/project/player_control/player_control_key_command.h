@@ -8,8 +8,8 @@ namespace project {
 
 /// Held keys become control bits through a table set in the scene. A change of the held keys stops a walk to a
 /// clicked point. Main thread.
-class PlayerControlMouseCommand : public PlayerControlCommand {
-  REFLECTED(PlayerControlMouseCommand);
+class PlayerControlKeyCommand : public PlayerControlCommand {
+  REFLECTED(PlayerControlKeyCommand);
 
  public:
   /// The keys that can be bound; the letters have the codes of their lower-case characters.
@@ -56,10 +56,10 @@ class PlayerControlMouseCommand : public PlayerControlCommand {
     PlayerControlType controlType{};
   };
 
-  PlayerControlMouseCommand();
+  PlayerControlKeyCommand();
 
   /// Set in the scene.
-  std::vector<ControlBind> m_ControlBinds;
+  std::vector<ControlBind> controlBinds;
 
   uint32_t LastControlType() const { return m_LastControlType; }
 

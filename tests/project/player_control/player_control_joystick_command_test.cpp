@@ -25,16 +25,16 @@ class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
     Ptr<RectTransform> area = Rect("area", {400, 400});
     Ptr<RectTransform> base = Rect("base", {100, 100});
     joystick = form->AddComponent<PlayerControlJoystickCommand>([&](PlayerControlJoystickCommand& command) {
-      command.m_RangeOffset = area;
-      command.m_Range = base;
-      command.m_Joystick = Picture("knob", {40, 40});
-      command.m_DirectionUp = Picture("up", {10, 10});
-      command.m_DirectionDown = Picture("down", {10, 10});
-      command.m_DirectionLeft = Picture("left", {10, 10});
-      command.m_DirectionRight = Picture("right", {10, 10});
-      command.m_AttackBtn = attack = Picture("attack", {50, 50});
-      command.m_InteractionBtn = interaction = Picture("interaction", {50, 50});
-      command.m_UnarmedBtn = unarmed = Picture("unarmed", {50, 50});
+      command.rangeOffset = area;
+      command.range = base;
+      command.knobImage = Picture("knob", {40, 40});
+      command.directionUp = Picture("up", {10, 10});
+      command.directionDown = Picture("down", {10, 10});
+      command.directionLeft = Picture("left", {10, 10});
+      command.directionRight = Picture("right", {10, 10});
+      command.attackBtn = attack = Picture("attack", {50, 50});
+      command.interactionBtn = interaction = Picture("interaction", {50, 50});
+      command.unarmedBtn = unarmed = Picture("unarmed", {50, 50});
     });
     engine::StepFrames();
   }
@@ -87,11 +87,11 @@ TEST_F(PlayerControlJoystickCommandTest, TheDragGivesOneBitNearAnAxisAndTwoBetwe
 }
 
 TEST_F(PlayerControlJoystickCommandTest, ThePressPlacesTheBaseAsNearAsFitsAndTheKnobStaysInIt) {
-  Ptr<RectTransform> base = joystick->m_Range.Get();
+  Ptr<RectTransform> base = joystick->range.Get();
   joystick->DoJoystickDown({10, 990});  // (-490, 490): the base's half of 50 stays inside the area's 200
   EXPECT_EQ(base->LocalPosition(), (Vec3{-150, 150, 0}));
   joystick->DoJoystickDrag({1000, 340});  // far right, down
-  const Vec3 knob = joystick->m_Joystick.Get()->Owner()->GetTransform()->LocalPosition();
+  const Vec3 knob = joystick->knobImage.Get()->Owner()->GetTransform()->LocalPosition();
   EXPECT_LE(std::hypot(knob.x + 150, knob.y - 150), 30.001f) << "within (100 - 40) / 2 of the centre";
   joystick->DoJoystickUp();
   EXPECT_EQ(base->LocalPosition(), joystick->DefaultPosition());
@@ -115,7 +115,7 @@ TEST_F(PlayerControlJoystickCommandTest, WhatCannotBeUsedLetsGoOfItsBitsInTheNex
   joystick->DoActionDown(attack->Owner(), 16);
   Drag(90, 100);
   EXPECT_EQ(manager->ControlType(), 17u);
-  joystick->m_Joystick.Get()->Owner()->SetActive(false);
+  joystick->knobImage.Get()->Owner()->SetActive(false);
   engine::StepFrames();
   EXPECT_EQ(manager->ControlType(), 16u);
   EXPECT_EQ(manager->Direction(), Vec2{});
@@ -152,14 +152,14 @@ class JoystickRedispatch : public orvanta::FormTest {
     const Ptr<RectTransform> base = engine::AddRect(root, "base", {0, 0}, {100, 100});
     attack = engine::AddImage(root, "attack", {300, 0}, {100, 100});
     joystick = root->AddComponent<PlayerControlJoystickCommand>([&](PlayerControlJoystickCommand& command) {
-      command.m_RangeOffset = area->GetRectTransform();
-      command.m_Range = base;
-      command.m_Joystick = engine::AddImage(root, "knob", {}, {40, 40});
-      command.m_DirectionUp = engine::AddImage(root, "up", {}, {10, 10});
-      command.m_DirectionDown = engine::AddImage(root, "down", {}, {10, 10});
-      command.m_DirectionLeft = engine::AddImage(root, "left", {}, {10, 10});
-      command.m_DirectionRight = engine::AddImage(root, "right", {}, {10, 10});
-      command.m_AttackBtn = attack;
+      command.rangeOffset = area->GetRectTransform();
+      command.range = base;
+      command.knobImage = engine::AddImage(root, "knob", {}, {40, 40});
+      command.directionUp = engine::AddImage(root, "up", {}, {10, 10});
+      command.directionDown = engine::AddImage(root, "down", {}, {10, 10});
+      command.directionLeft = engine::AddImage(root, "left", {}, {10, 10});
+      command.directionRight = engine::AddImage(root, "right", {}, {10, 10});
+      command.attackBtn = attack;
     });
     engine::StepFrames();
     engine::EventSystem::Current()->SetEnabled(false);
@@ -182,7 +182,7 @@ TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone
   engine::PressAt({940, 360}, 1);
   engine::MoveTo({360, 360}, 2);
   Redispatch();
-  EXPECT_EQ(joystick->m_Range.Get()->LocalPosition(), (Vec3{-280, 0, 0})) << "pressed again where the finger is";
+  EXPECT_EQ(joystick->range.Get()->LocalPosition(), (Vec3{-280, 0, 0})) << "pressed again where the finger is";
   EXPECT_EQ(manager->ControlType(), 16u) << "the attack button under the other finger, and no direction yet";
   engine::MoveTo({440, 360}, 2);
   Redispatch();
@@ -204,10 +204,10 @@ TEST_F(JoystickRedispatch, AFormOpeningWhileTheJoystickIsHeldLooksAgainFiveFrame
   content.Write("ui/bag.template", R"({"components": {"Form": {}}})");
   orvanta::FormManager::Open("bag");
   for (int frame = 1; frame <= 4; ++frame) engine::MoveTo({340 + 20.0f * frame, 360}, 2);
-  EXPECT_EQ(joystick->m_Range.Get()->LocalPosition().x, -300) << "not yet";
+  EXPECT_EQ(joystick->range.Get()->LocalPosition().x, -300) << "not yet";
   engine::MoveTo({440, 360}, 2);
   engine::MoveTo({460, 360}, 2);
-  EXPECT_EQ(joystick->m_Range.Get()->LocalPosition().x, -180) << "pressed again under the moving finger";
+  EXPECT_EQ(joystick->range.Get()->LocalPosition().x, -180) << "pressed again under the moving finger";
   EXPECT_EQ(manager->ControlType(), 0u) << "with no direction until the next drag";
 }
 

@@ -14,11 +14,11 @@
 namespace project {
 namespace {
 
-using KeyCode = PlayerControlMouseCommand::KeyCode;
+using KeyCode = PlayerControlKeyCommand::KeyCode;
 using engine::InputFeed;
 using engine::Key;
 
-TEST(PlayerControlMouseCommandKeys, BindableCodesMapToTheEngineKeys) {
+TEST(PlayerControlKeyCommandKeys, BindableCodesMapToTheEngineKeys) {
   struct Case {
     KeyCode code;
     int32_t value;
@@ -30,21 +30,21 @@ TEST(PlayerControlMouseCommandKeys, BindableCodesMapToTheEngineKeys) {
         Case{KeyCode::RightArrow, 275, Key::Right}, Case{KeyCode::LeftArrow, 276, Key::Left},
         Case{KeyCode::None, 0, Key::None}, Case{KeyCode(96), 96, Key::None}, Case{KeyCode(277), 277, Key::None}}) {
     EXPECT_EQ(static_cast<int32_t>(each.code), each.value);
-    EXPECT_EQ(PlayerControlMouseCommand::EngineKey(each.code), each.key) << each.value;
+    EXPECT_EQ(PlayerControlKeyCommand::EngineKey(each.code), each.key) << each.value;
   }
 }
 
-class PlayerControlMouseCommandTest : public orvanta::RuntimeTest {
+class PlayerControlKeyCommandTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
     Start<PlayerControlManager>();
     manager = PlayerControlManager::Instance();
     manager->ControlTypeChange.Add([this] { reports.push_back(manager->ControlType()); });
   }
-  Ptr<PlayerControlMouseCommand> Command(std::vector<PlayerControlMouseCommand::ControlBind> binds) {
+  Ptr<PlayerControlKeyCommand> Command(std::vector<PlayerControlKeyCommand::ControlBind> binds) {
     auto object = SceneObject::Create("keys");
-    auto command = object->AddComponent<PlayerControlMouseCommand>();
-    command->m_ControlBinds = std::move(binds);
+    auto command = object->AddComponent<PlayerControlKeyCommand>();
+    command->controlBinds = std::move(binds);
     engine::StepFrames();
     return command;
   }
@@ -58,7 +58,7 @@ class PlayerControlMouseCommandTest : public orvanta::RuntimeTest {
   std::vector<uint32_t> reports;
 };
 
-TEST_F(PlayerControlMouseCommandTest, HeldKeysReportTheirBitsOnceForEachChange) {
+TEST_F(PlayerControlKeyCommandTest, HeldKeysReportTheirBitsOnceForEachChange) {
   auto command = Command({{KeyCode::W, PlayerControlType::Up},
                           {KeyCode::D, PlayerControlType::Right},
                           {KeyCode::J, PlayerControlType(16 | 32)},
@@ -76,7 +76,7 @@ TEST_F(PlayerControlMouseCommandTest, HeldKeysReportTheirBitsOnceForEachChange) 
   EXPECT_EQ(command->LastControlType(), 0u);
 }
 
-TEST_F(PlayerControlMouseCommandTest, EachCommandKeepsItsBitsUnderItsOwnKey) {
+TEST_F(PlayerControlKeyCommandTest, EachCommandKeepsItsBitsUnderItsOwnKey) {
   auto first = Command({{KeyCode::UpArrow, PlayerControlType::Up}});
   auto second = Command({{KeyCode::LeftArrow, PlayerControlType::Left}});
   EXPECT_NE(first->ControlKey(), 0);
@@ -88,7 +88,7 @@ TEST_F(PlayerControlMouseCommandTest, EachCommandKeepsItsBitsUnderItsOwnKey) {
   EXPECT_EQ(second->LastControlType(), 0u);
 }
 
-TEST_F(PlayerControlMouseCommandTest, AChangeOfTheHeldKeysEndsTheMovesThatAClickStarted) {
+TEST_F(PlayerControlKeyCommandTest, AChangeOfTheHeldKeysEndsTheMovesThatAClickStarted) {
   auto object = SceneObject::Create("player");
   object->AddComponent<CircleCollider>();
   object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
