@@ -48,14 +48,14 @@ class AutomationStepGetOneResourceTid final : public AutomationStepGetOneResourc
   REFLECTED(AutomationStepGetOneResourceTid);
 
  public:
-  ParamType m_ParamType() const override { return ParamType::ResTid; }
+  ParamType ChoiceParamType() const override { return ParamType::ResTid; }
 };
 
 class AutomationStepGetOneResourceUid final : public AutomationStepGetOneResource {
   REFLECTED(AutomationStepGetOneResourceUid);
 
  public:
-  ParamType m_ParamType() const override { return ParamType::ResUid; }
+  ParamType ChoiceParamType() const override { return ParamType::ResUid; }
 };
 
 /// A seed that the field's kind takes, of no higher level than the field.
@@ -81,7 +81,7 @@ class AutomationStepGetWaterTool final : public AutomationStepGetOneResource {
   REFLECTED(AutomationStepGetWaterTool);
 
  public:
-  ParamType m_ParamType() const override { return ParamType::ResUid; }
+  ParamType ChoiceParamType() const override { return ParamType::ResUid; }
   bool Condition(Ptr<Resource> resource, const Site&) const override {
     const Ref<Int64> soda = As<Int64>(resource->GetExtra(logic::ResourcePropertyCode::WATERINGCAN_SODA));
     return soda && soda->Value() > 0;
@@ -226,7 +226,7 @@ Ref<StepResultInfo> AutomationStepGetOneResource::Choose(AutomationTask& task, c
     chosen = candidates[static_cast<size_t>(Random::Shared().Int64(0, static_cast<int64_t>(candidates.size())))];
   }
 
-  switch (m_ParamType()) {
+  switch (ChoiceParamType()) {
     case ParamType::ResUidCountMap: {
       const Ref<Dictionary<int64_t, Int64>> map = Dictionary<int64_t, Int64>::New();
       map->SetItem(chosen->Uid(), 1);

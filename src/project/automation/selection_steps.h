@@ -41,7 +41,8 @@ class AutomationStepGetOneResource : public AutomationStepInfo {
   };
 
   Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) override;
-  virtual ParamType m_ParamType() const { return ParamType::ResUidCountMap; }
+  /// Which parameter receives the choice.
+  virtual ParamType ChoiceParamType() const { return ParamType::ResUidCountMap; }
   /// Whether a listed resource may be chosen.
   virtual bool Condition(Ptr<orvanta::Resource> resource, const Site& site) const { return true; }
 

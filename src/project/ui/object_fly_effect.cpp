@@ -52,7 +52,7 @@ void ObjectFlyEffect::OnEnabled() { m_LastTime = Time::NowMillisecond(); }
 void ObjectFlyEffect::OnUpdate() {
   if (!m_Receptor) {
     for (const Weak<ObjectFlyEffectReceptor>& each : ObjectFlyEffectReceptor::Instances()) {
-      if (each && std::ranges::find(each->templates, m_Template) != each->templates.end()) {
+      if (each && std::ranges::find(each->templates, receptorKey) != each->templates.end()) {
         m_Receptor = each;
         break;
       }
@@ -64,7 +64,7 @@ void ObjectFlyEffect::OnUpdate() {
   const Vec3 at = transform->Position();
   const float distance = (target.XY() - at.XY()).Length();
   const double elapsed = static_cast<double>(Time::NowMillisecond() - m_LastTime) / 1000.0;
-  const double f = distance > 0 ? m_FlyVelocity * elapsed / distance : std::numeric_limits<double>::infinity();
+  const double f = distance > 0 ? flyVelocity * elapsed / distance : std::numeric_limits<double>::infinity();
   if (f < 1) {
     const float share = std::clamp(static_cast<float>(f), 0.f, 1.f);
     transform->SetPosition(at + (target - at) * share);
@@ -95,6 +95,8 @@ void ObjectFlyEffect::Land() {
   s_ObjectMap[m_TemplateName].emplace_back(object);
 }
 
-DESCRIBE(ObjectFlyEffect, "Project.Effect").Field(FIELD(m_Template)).Field(FIELD(m_FlyVelocity));
+DESCRIBE(ObjectFlyEffect, "Project.Effect")
+    .Field(FIELD_AS(receptorKey, "m_Template"))
+    .Field(FIELD_AS(flyVelocity, "m_FlyVelocity"));
 
 }  // namespace project

@@ -15,7 +15,7 @@ class ObjectFlyEffectReceptor : public Component {
   static const std::vector<Weak<ObjectFlyEffectReceptor>>& Instances() { return m_Instances; }
 
   bool isUICoordinates = false;
-  /// The fly objects' `m_Template` keys that it takes.
+  /// The fly objects' `receptorKey` keys that it takes.
   std::vector<std::string> templates{std::string()};
 
  protected:
@@ -39,8 +39,8 @@ class ObjectFlyEffect : public Component {
   static size_t PooledCount(std::string_view templateName);
 
   /// The receptor key.
-  std::string m_Template;
-  float m_FlyVelocity = 0;
+  std::string receptorKey;
+  float flyVelocity = 0;
 
   const std::string& TemplateName() const { return m_TemplateName; }
   Ptr<ObjectFlyEffectReceptor> Receptor() const { return m_Receptor; }

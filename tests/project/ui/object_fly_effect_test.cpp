@@ -48,7 +48,7 @@ TEST_F(ObjectFlyEffectTest, AFlyObjectNotTakenFromAPoolIsDestroyedOnArrival) {
   SceneObject::Create("Bag")->AddComponent<ObjectFlyEffectReceptor>(
       [](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
   const Weak<SceneObject> coin = SceneObject::Create("Coin");
-  coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.m_Template = "bag"; });
+  coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.receptorKey = "bag"; });
   StepFrames(1);  // at the receptor already: a zero distance ends the flight
   EXPECT_FALSE(coin);
 }

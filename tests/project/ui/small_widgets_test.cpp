@@ -44,9 +44,9 @@ TEST_F(SmallWidgets, ATrackedItemStaysCentred) {
 
 TEST_F(SmallWidgets, AJumpLocksTheViewUntilItIsOverEvenIfItsCurveFallsShort) {
   ShowRow(R"("JumpPar": {"targetScrollRect": ".", "asset": {"duration": 1000, "curve": [[0, 0], [1, 0.9]]}})");
-  Part<JumpPar>("View").JumpTo(Node("View/Row/2")->GetTransform());
+  Part<ScrollToItem>("View").JumpTo(Node("View/Row/2")->GetTransform());
   StepSeconds(0.5f);
-  Part<JumpPar>("View").JumpTo(Node("View/Row/4")->GetTransform());
+  Part<ScrollToItem>("View").JumpTo(Node("View/Row/4")->GetTransform());
   EXPECT_FALSE(View().horizontal);
   EXPECT_NEAR(View().NormalizedPosition().x, 0.225, 0.03);
 

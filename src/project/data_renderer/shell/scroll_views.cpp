@@ -85,11 +85,11 @@ class DRScrollRectJumpTo : public DataRenderer {
   REFLECTED(DRScrollRectJumpTo);
 
   Weak<Transform> m_JumpItem;
-  Weak<JumpPar> m_Par;
+  Weak<ScrollToItem> m_Par;
 
   void OnCreated() override {
     if (!m_JumpItem) m_JumpItem = GetTransform();
-    m_Par = FindInParents<JumpPar>(Inactive::Include);
+    m_Par = FindInParents<ScrollToItem>(Inactive::Include);
     DataRenderer::OnCreated();
   }
   void Execute() override {

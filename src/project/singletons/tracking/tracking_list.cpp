@@ -215,7 +215,7 @@ void TrackingProcessorBaseForItem::OnInitialize() {
   for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
     if (entry->Type != TypeTid()) continue;
     ++m_CurrentCount;
-    if (m_CurrentCount > m_MaxCount || !SerializedDataDataCheck(entry->Value)) {
+    if (m_CurrentCount > kMaxCount || !SerializedDataDataCheck(entry->Value)) {
       TrackingList::RemoveTracking(entry->Type, entry->Value, false);
     }
   }
@@ -224,7 +224,7 @@ void TrackingProcessorBaseForItem::OnInitialize() {
 }
 
 void TrackingProcessorBaseForItem::OnTrackingAdded(const TrackingList::Data&) {
-  if (++m_CurrentCount <= m_MaxCount) return;
+  if (++m_CurrentCount <= kMaxCount) return;
   for (const TrackingList::Data& entry : *TrackingList::DataList()) {
     if (!m_ManagedType.Contains(entry.Type)) continue;
     TrackingList::RemoveTracking(entry.Type, entry.Value, true);

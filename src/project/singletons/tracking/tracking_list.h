@@ -91,7 +91,7 @@ class TrackingProcessorForTask : public TrackingProcessorBase {
 /// The formula types, of which one entry may be tracked across them all.
 class TrackingProcessorBaseForItem : public TrackingProcessorBase {
  public:
-  static constexpr int32_t m_MaxCount = 1;
+  static constexpr int32_t kMaxCount = 1;
 
   void OnInitialize() override;
   void OnShutdown() override;

@@ -5,10 +5,11 @@
 
 namespace project {
 
-DESCRIBE(JumpPar, "Project.Runtime.UI").Field(FIELD(targetScrollRect)).Field(FIELD(asset));
+// Scenes know it by its first name.
+DESCRIBE_AS(ScrollToItem, "Project.Runtime.UI.JumpPar").Field(FIELD(targetScrollRect)).Field(FIELD(asset));
 DESCRIBE(JumpItem, "Project.Runtime.UI").Field(FIELD(dpJump));
 
-void JumpPar::JumpTo(Ptr<Transform> item) {
+void ScrollToItem::JumpTo(Ptr<Transform> item) {
   if (!item || m_Jumping) return;
   const Vec2 view = targetScrollRect->ViewRect()->Size();
   const Vec2 range = targetScrollRect->content->Size() - view;
@@ -27,7 +28,7 @@ void JumpPar::JumpTo(Ptr<Transform> item) {
   RoutineUtility::StartRoutine(nullptr, Move(this, std::move(legs)));
 }
 
-Routine JumpPar::Move(Ref<JumpPar> self, std::vector<Leg> legs) {
+Routine ScrollToItem::Move(Ref<ScrollToItem> self, std::vector<Leg> legs) {
   self->m_Jumping = true;
   self->AllowScrolling(legs, false);
   for (const double startTime = Frame::Time(); self->targetScrollRect; co_await Wait::NextFrame()) {
@@ -41,11 +42,11 @@ Routine JumpPar::Move(Ref<JumpPar> self, std::vector<Leg> legs) {
   self->m_Jumping = false;
 }
 
-void JumpPar::Place(const std::vector<Leg>& legs, float progress) {
+void ScrollToItem::Place(const std::vector<Leg>& legs, float progress) {
   for (const Leg& leg : legs) targetScrollRect->SetNormalizedPosition(leg.axis, Lerp(leg.start, leg.end, progress));
 }
 
-void JumpPar::AllowScrolling(const std::vector<Leg>& legs, bool allow) {
+void ScrollToItem::AllowScrolling(const std::vector<Leg>& legs, bool allow) {
   for (const Leg& leg : legs) {
     (leg.axis == Axis::Horizontal ? targetScrollRect->horizontal : targetScrollRect->vertical) = allow;
   }

@@ -8,8 +8,8 @@
 namespace project {
 
 /// Scrolls a view to one of its items.
-class JumpPar : public Component {
-  REFLECTED(JumpPar);
+class ScrollToItem : public Component {
+  REFLECTED(ScrollToItem);
 
  public:
   /// Along the asset's curve, during which the player cannot scroll and further jumps are ignored; without a curve, at
@@ -27,7 +27,7 @@ class JumpPar : public Component {
     float end;
   };
 
-  static Routine Move(Ref<JumpPar> self, std::vector<Leg> legs);
+  static Routine Move(Ref<ScrollToItem> self, std::vector<Leg> legs);
   void Place(const std::vector<Leg>& legs, float progress);
   void AllowScrolling(const std::vector<Leg>& legs, bool allow);
 
