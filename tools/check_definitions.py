@@ -31,9 +31,7 @@ MEMBER = re.compile(
 WAITING = {
     ("src/display/render/loading/image_files.cpp", "TextureFilter"),
     ("src/display/render/loading/image_files.cpp", "TextureWrap"),
-    ("src/project/data_provider/sprites/interaction.cpp", "DPSpriteInteractionInstanceId"),
     ("src/project/data_renderer/ui/screens.cpp", "TopDisplay"),
-    ("src/project/fight/sprite/sprite_alive.cpp", "InteractionTagForSprite"),
 }
 DESCRIBED = re.compile(r"^\s*DESCRIBE(?:_AS|_ENUM)?\(\s*((?:\w+::)*\w+)\s*,")
 

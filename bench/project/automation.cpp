@@ -84,9 +84,7 @@ class Replays : public AutomationTest {
     SetGlobal(Code::G_AUTOMATION_CALCULATION_START_TIME, Int64::New(start));
     SetGlobal(Code::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, Int64::New(windowMs - 1'000));
     SendLogin();
-    fprintf(stderr, "DEBUG ctor %d rocks: logged in\n", rocks);
     flows = EndReplay();
-    fprintf(stderr, "DEBUG ctor: first replay %d flows\n", flows);
     // A field harvests twelve times in two hours, and the batch ends with the post-processing.
     if (harvests && flows < buildings * static_cast<int>(windowMs / delayMs) + 1)
       throw Error(Format("The first replay sent {0} flows", flows));
@@ -107,9 +105,7 @@ class Replays : public AutomationTest {
       TarnwickManager::Instance()->GetDynamicProperty<Boolean>(Code::G_OFFLINE_CALCULATION_STATE)->SetValue(true);
     });
     Scheduler().Restart();
-    fprintf(stderr, "DEBUG time: restarted\n");
     const std::optional<int> sent = EndReplay();
-    fprintf(stderr, "DEBUG time: %d sent\n", *sent);
     if (sent != flows) throw Error(Format("{0} flows in place of {1}", sent.value_or(-1), flows));
     if (s_ReplayedRuns < leastRuns) throw Error(Format("{0} runs in place of {1}", s_ReplayedRuns.load(), leastRuns));
     Await([] { return Scheduler().NormalUpdate(); });

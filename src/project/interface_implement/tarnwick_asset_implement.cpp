@@ -55,6 +55,11 @@ void TarnwickAssetImplement::AddTaskOver() {
 
 bool TarnwickAssetImplement::LoadOver() { return s_AddTaskOver && s_LockSet.IsEmpty(); }
 
+void TarnwickAssetImplement::Forget() {
+  s_AddTaskOver = false;
+  s_LoadOverFound = false;
+}
+
 void TarnwickAssetImplement::Shutdown() {
   // Declared first, so that they are joined after the lock is let go.
   std::vector<std::jthread> threads;

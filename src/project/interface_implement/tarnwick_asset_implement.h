@@ -22,6 +22,9 @@ class TarnwickAssetImplement final : public IAsset, public std::enable_shared_fr
   static void AddTaskOver();
   /// After AddTaskOver: no load is in flight. Login waits for this.
   static bool LoadOver();
+  /// As if no table had been asked for: for a process that starts over with other content, as each test does, and
+  /// whose login must wait for those tables and not for the last ones. Main thread.
+  static void Forget();
 
   /// Drops the waiting jobs, joins the parse threads and takes no more work. The owner calls it while the thread
   /// manager still exists.

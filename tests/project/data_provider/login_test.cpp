@@ -9,12 +9,14 @@
 #include "project/base/error_handler.h"
 #include "project/base/loading_dialog.h"
 #include "project/data_provider/login/accounts.h"
+#include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/network/re_connect_form.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/table/structure.schema.h"
 #include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
 #include "startup/hot_update.h"
+#include "support/base/clean_slate.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/recorded_analytics.h"
@@ -90,6 +92,12 @@ TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
   EXPECT_EQ(DPAccountsForDev::GetCurrentAccount(), "known");
   EXPECT_FALSE(Preferences::Has("SeenTips"));
   EXPECT_EQ(Preferences::GetString("LocalizationConfig.Language"), "English");
+}
+
+TEST_F(LoginScreen, TheNextGameInTheProcessWaitsForItsOwnTables) {
+  ASSERT_TRUE(TarnwickAssetImplement::LoadOver());
+  base::CleanSlate();
+  EXPECT_FALSE(TarnwickAssetImplement::LoadOver()) << "its login would read the values before their kinds are known";
 }
 
 TEST_F(LoginScreen, ASecondPressIsIgnoredUntilTheFirstIsRefused) {

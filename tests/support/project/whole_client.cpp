@@ -24,6 +24,10 @@ ON_EACH_TEST(StoreSdk) {
   InitializerForZendikSdk::ComplianceAgeState = true;
 }
 
+// The tables are forgotten before each test; so is that they were all asked for, or a login would not wait for the
+// new ones to arrive and would read its values without their kinds.
+ON_EACH_TEST(TableRequests) { TarnwickAssetImplement::Forget(); }
+
 void WholeClientTest::StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons) {
   TarnwickManager::InitializeOnLoad();
   singletons.insert(
