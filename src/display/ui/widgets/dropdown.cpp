@@ -139,19 +139,13 @@ void Dropdown::OnPointerClick(PointerEvent& event) {
 }
 
 void Dropdown::OnEnabled() {
-  Selectable::OnEnabled();
   if (list) list->Owner()->SetActive(false);
-  ShowValue();
+  Selectable::OnEnabled();
 }
 
 void Dropdown::OnDisabled() {
   Selectable::OnDisabled();
   Close();
-}
-
-void Dropdown::OnFieldsChanged() {
-  Selectable::OnFieldsChanged();
-  ShowValue();
 }
 
 }  // namespace engine

@@ -36,11 +36,10 @@ class Dropdown : public Selectable, public IPointerClick {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
-  void OnFieldsChanged() override;
 
  private:
   int32_t Allowed(int32_t index) const;
-  void ShowValue();
+  void ShowValue() override;
   void AddBlocker();
   void AddList();
   void AddItem(const Toggle& model, int32_t index);

@@ -55,7 +55,7 @@ void InputField::Commit(std::string text, size_t caret) {
   m_Text = std::move(text);
   m_Caret = CharacterStart(m_Text, caret);
   m_LastEditTime = Frame::UnscaledTime();
-  ShowText();
+  ShowValue();
   if (changed) OnValueChanged.Raise(std::string(m_Text));
 }
 
@@ -123,7 +123,7 @@ void InputField::OnUpdateSelected(InputEvent& event) {
   }
   if (!m_CaretMark || !label) return;
   m_Composition = CleanLine(Input::Composition(), kNoLimit);
-  ShowText();
+  ShowValue();
   ShowCaret();
 }
 
@@ -133,12 +133,7 @@ void InputField::EndEditing() {
   Input::StopTextEntry();
   m_Composition.clear();
   Slide(0);
-  ShowText();
-}
-
-void InputField::OnEnabled() {
-  Selectable::OnEnabled();
-  ShowText();
+  ShowValue();
 }
 
 void InputField::OnDisabled() {
@@ -147,12 +142,11 @@ void InputField::OnDisabled() {
 }
 
 void InputField::OnFieldsChanged() {
-  Selectable::OnFieldsChanged();
   m_Caret = CharacterStart(m_Text, m_Caret);
-  ShowText();
+  Selectable::OnFieldsChanged();
 }
 
-void InputField::ShowText() {
+void InputField::ShowValue() {
   if (placeholder) placeholder->SetEnabled(m_Text.empty() && m_Composition.empty());
   if (!label) return;
   label->SetRichText(false);

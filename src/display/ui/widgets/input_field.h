@@ -33,7 +33,6 @@ class InputField : public Selectable, public IUpdateSelected {
   int32_t characterLimit = 0;
 
  protected:
-  void OnEnabled() override;
   void OnDisabled() override;
   void OnFieldsChanged() override;
 
@@ -46,7 +45,7 @@ class InputField : public Selectable, public IUpdateSelected {
   void Commit(std::string text, size_t caret);
   void EndEditing();
 
-  void ShowText();
+  void ShowValue() override;
   void ShowCaret();
   void Slide(float distance);
 

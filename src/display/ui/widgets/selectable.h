@@ -41,9 +41,17 @@ class Selectable : public UIComponent,
 
   bool IsUsable() const { return IsRunning() && m_Interactable; }
 
-  void OnEnabled() override { ShowState(); }
+  void OnEnabled() override {
+    ShowState();
+    ShowValue();
+  }
   void OnDisabled() override;
-  void OnFieldsChanged() override { ShowState(); }
+  void OnFieldsChanged() override {
+    ShowState();
+    ShowValue();
+  }
+  /// Shows what the control holds: its value, its text. Called when it starts and whenever its fields are written.
+  virtual void ShowValue() {}
 
  private:
   Rgba StateTint() const;

@@ -50,9 +50,8 @@ void Slider::OnDrag(PointerEvent& event) {
 }
 
 void Slider::OnEnabled() {
-  Selectable::OnEnabled();
   m_Value = Allowed(m_Value);
-  ShowValue();
+  Selectable::OnEnabled();
 }
 
 void Slider::OnFieldsChanged() {

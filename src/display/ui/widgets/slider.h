@@ -44,7 +44,7 @@ class Slider : public Selectable, public IInitializePotentialDrag, public IDrag 
   /// The rectangle that the handle, or else the fill, runs along.
   Ptr<RectTransform> Track() const;
   void FollowPointer(Vec2 screenPoint);
-  void ShowValue();
+  void ShowValue() override;
 
   float m_MinValue = 0;
   float m_MaxValue = 1;

@@ -14,16 +14,6 @@ void Toggle::OnPointerClick(PointerEvent& event) {
   if (IsUsable()) SetOn(!m_IsOn);
 }
 
-void Toggle::OnEnabled() {
-  Selectable::OnEnabled();
-  ShowValue();
-}
-
-void Toggle::OnFieldsChanged() {
-  Selectable::OnFieldsChanged();
-  ShowValue();
-}
-
 void Toggle::ShowValue() {
   if (checkmark) checkmark->SetTint(Rgba::White().WithAlpha(m_IsOn ? 1 : 0));
 }

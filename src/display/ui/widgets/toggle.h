@@ -19,12 +19,8 @@ class Toggle : public Selectable, public IPointerClick {
   /// Seen only while the toggle is on.
   Weak<Graphic> checkmark;
 
- protected:
-  void OnEnabled() override;
-  void OnFieldsChanged() override;
-
  private:
-  void ShowValue();
+  void ShowValue() override;
 
   bool m_IsOn = false;
 };
