@@ -15,6 +15,15 @@ constexpr float kEndSlack = 1e-5f;
 /// Slows to a stop: the first half of the time covers three quarters of the way.
 float DefaultEase(float t) { return 1 - (1 - t) * (1 - t); }
 
+/// A tween of one of the transform's values, with the transform as its target.
+template <class T>
+Ref<Tween> TransformTween(Ptr<Transform> transform, Callback<T()> getter, Callback<void(T)> setter, T end,
+                          float seconds) {
+  Ref<Tween> tween = Tweens::To<T>(std::move(getter), std::move(setter), end, seconds);
+  tween->SetTarget(transform);
+  return tween;
+}
+
 }  // namespace
 
 Tween::Tween(float duration) : m_Duration(duration) {
@@ -151,32 +160,25 @@ Ref<Tween> Tweens::Start(Ref<Tween> tween) {
 }
 
 Ref<Tween> Tweens::MoveLocal(Ptr<Transform> transform, Vec3 end, float seconds) {
-  Ref<Tween> tween =
-      To<Vec3>({transform, &Transform::LocalPosition}, {transform, &Transform::SetLocalPosition}, end, seconds);
-  tween->SetTarget(transform);
-  return tween;
+  return TransformTween<Vec3>(transform, {transform, &Transform::LocalPosition},
+                              {transform, &Transform::SetLocalPosition}, end, seconds);
 }
 
 Ref<Tween> Tweens::Move(Ptr<Transform> transform, Vec3 end, float seconds) {
-  Ref<Tween> tween = To<Vec3>({transform, &Transform::Position}, {transform, &Transform::SetPosition}, end, seconds);
-  tween->SetTarget(transform);
-  return tween;
+  return TransformTween<Vec3>(transform, {transform, &Transform::Position}, {transform, &Transform::SetPosition}, end,
+                              seconds);
 }
 
 Ref<Tween> Tweens::ScaleLocal(Ptr<Transform> transform, Vec3 end, float seconds) {
-  Ref<Tween> tween =
-      To<Vec3>({transform, &Transform::LocalScale}, {transform, &Transform::SetLocalScale}, end, seconds);
-  tween->SetTarget(transform);
-  return tween;
+  return TransformTween<Vec3>(transform, {transform, &Transform::LocalScale}, {transform, &Transform::SetLocalScale},
+                              end, seconds);
 }
 
 Ref<Tween> Tweens::ScaleLocalX(Ptr<Transform> transform, float end, float seconds) {
   Transform* raw = transform.Get();
-  Ref<Tween> tween = To<float>(
-      {transform, [raw] { return raw->LocalScale().x; }},
+  return TransformTween<float>(
+      transform, {transform, [raw] { return raw->LocalScale().x; }},
       {transform, [raw](float x) { raw->SetLocalScale({x, raw->LocalScale().y, raw->LocalScale().z}); }}, end, seconds);
-  tween->SetTarget(transform);
-  return tween;
 }
 
 int Tweens::CompleteAllUntyped(const RefCounted* target, bool withActions) {
