@@ -1,5 +1,6 @@
 #include "project/logic/cultivation/animal_progress.h"
 
+#include "project/logic/cultivation/satiety_level.h"
 #include "project/table/buffs.schema.h"
 
 namespace project::logic {
@@ -137,12 +138,7 @@ Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimal
 
 Tid AnimalProgress::CalcGearBuff() const { return m_Gear ? GearBuffFor(*m_Gear, m_Kind, m_Animal.State->Value()) : 0; }
 
-Tid AnimalProgress::SatietyLevel() const {
-  for (int level = 0; level < m_Kind.satiety_level.Count(); ++level) {
-    if (m_Animal.SatietyValue->Value() < m_Kind.satiety_level_value[level]) return m_Kind.satiety_level[level];
-  }
-  return m_Kind.satiety_level.empty() ? 0 : m_Kind.satiety_level.back();
-}
+Tid AnimalProgress::SatietyLevel() const { return SatietyLevelFor(m_Kind, m_Animal.SatietyValue->Value(), false); }
 
 BuffsByEntity AnimalProgress::BuffsFor(Tid buffCondition) const {
   Buffs buffs = m_Param.entity->BuffList()->Value();
