@@ -125,15 +125,22 @@ bool AnimalProgress::LacksGear(Tid gearType) const {
   return gearType > 0 && !(m_Gear && m_Gear->type.Contains(gearType));
 }
 
-Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state) {
+std::vector<int> GearEntriesFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable* kind,
+                                int64_t state) {
   // A shorter column reads as absent.
   const auto at = [](const auto& column, int entry) { return entry < column.Count() ? column[entry] : 0; };
+  std::vector<int> entries;
   for (int entry = 0; entry < gear.influence_animal_type.Count(); ++entry) {
     if (at(gear.influence_animal_state, entry) != state) continue;
-    if (at(gear.influence_all_type, entry) || kind.animal_type.Contains(gear.influence_animal_type[entry]))
-      return at(gear.buff, entry);
+    if (at(gear.influence_all_type, entry) || (kind && kind->animal_type.Contains(gear.influence_animal_type[entry])))
+      entries.push_back(entry);
   }
-  return 0;
+  return entries;
+}
+
+Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state) {
+  const std::vector<int> entries = GearEntriesFor(gear, &kind, state);
+  return entries.empty() || entries.front() >= gear.buff.Count() ? 0 : gear.buff[entries.front()];
 }
 
 Tid AnimalProgress::CalcGearBuff() const { return m_Gear ? GearBuffFor(*m_Gear, m_Kind, m_Animal.State->Value()) : 0; }
