@@ -2,6 +2,7 @@
 #include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
+#include "project/logic/general/flush_time.h"
 
 namespace project {
 namespace {
@@ -47,8 +48,7 @@ class InTimeForFixed : public ComputedDecorator<Boolean, Int64> {
   }
   void Subscribe() override { StartTimer(0, 500, 0, &Self::Refresh, PeriodName<kPeriod>::kWindow); }
   bool Compute() override {
-    const int64_t now = kPeriod.offsetOf(ReadClock(timeType)), start = *startDataProvider, end = *endDataProvider;
-    return end < start ? start < now || now < end : start < now && now < end;
+    return logic::IsInWindow(*startDataProvider, *endDataProvider, kPeriod.offsetOf(ReadClock(timeType)));
   }
 };
 

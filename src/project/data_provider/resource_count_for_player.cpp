@@ -24,15 +24,7 @@ int64_t DPResourceCountForPlayer::GetBackpackResourceCount(bool onlyMainContaine
   const Ptr<ResourceManager> resources = ResourceManager::Instance();
   if (!resources) return 0;
   if (const Ref<Int64> currency = resources->GetCurrencyByTid(resourceTid)) return currency->Value();
-  int64_t count = 0;
-  for (const Tid containerTid : BackpackContainers(onlyMainContainer)) {
-    const Ref<ResourceContainer> container = resources->GetResourceContainer(containerTid);
-    if (!container) continue;
-    for (const Ref<Resource>& stack : *container->Resources()) {
-      if (stack->Tid() == resourceTid) count += stack->Count();
-    }
-  }
-  return count;
+  return resources->GetResourceCountInContainers(BackpackContainers(onlyMainContainer), resourceTid, false);
 }
 
 int64_t DPResourceCountForPlayer::GetBackpackResourceCount(bool excludeStorage, Tid resourceTid, bool& isCurrency) {
@@ -45,21 +37,17 @@ int64_t DPResourceCountForPlayer::GetBackpackResourceCount(bool excludeStorage, 
 int64_t DPResourceCountForPlayer::GetResCount(Tid containerTid, Tid resourceTid, bool excludeStorage) {
   const Ptr<ResourceManager> resources = ResourceManager::Instance();
   if (!resources) return 0;
+  std::vector<Tid> containers;
   std::unordered_set<Tid> met;
-  const auto count = [&](const auto& self, Tid tid) -> int64_t {
-    if ((excludeStorage && Storage::IsStorage(tid)) || !met.insert(tid).second) return 0;
-    int64_t sum = 0;
-    if (const Ref<ResourceContainer> container = resources->GetResourceContainer(tid)) {
-      for (const Ref<Resource>& stack : *container->Resources()) {
-        if (stack->Tid() == resourceTid) sum += stack->Count();
-      }
-    }
+  const auto gather = [&](const auto& self, Tid tid) -> void {
+    if ((excludeStorage && Storage::IsStorage(tid)) || !met.insert(tid).second) return;
+    containers.push_back(tid);
     if (const auto row = ResourceContainerTable::Get(tid)) {
-      for (const Tid child : row->children) sum += self(self, child);
+      for (const Tid child : row->children) self(self, child);
     }
-    return sum;
   };
-  return count(count, containerTid);
+  gather(gather, containerTid);
+  return resources->GetResourceCountInContainers(containers, resourceTid, false);
 }
 
 Ref<Object> DPResourceCountForPlayer::Initialize() {
@@ -76,7 +64,7 @@ Ref<Object> DPResourceCountForPlayer::Initialize() {
   bool isCurrency = false;
   int64_t count = GetBackpackResourceCount(excludeStorage, tid, isCurrency);
   for (const auto& [included, pack] : packs) {
-    if (included) count += GetResCount(pack, tid, false);
+    if (included) count = SaturatingAdd(count, GetResCount(pack, tid, false));
   }
   if (isCurrency) {
     const auto rules = ResourceManager::ExternalAction();

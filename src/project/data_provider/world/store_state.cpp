@@ -4,6 +4,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/logic/properties.schema.h"
+#include "project/logic/store/opening_hours.h"
 #include "project/singletons/island_store.h"
 #include "project/table/stores.schema.h"
 #include "tarnwick/data_structure/entity.h"
@@ -58,20 +59,6 @@ DESCRIBE(DPIslandStoreTidByUid, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/ 业务功能/岛上商店-商店编号(通过精灵唯一编号)")
     .Relied(FIELD(dataProvider), "目标数据提供器");
 
-namespace {
-
-/// Whether a time, in seconds, lies inside the window of a day, both bounds exclusive; days start at 00:00 UTC+8. A
-/// closing time above a day or before the opening runs past midnight.
-bool IsInDayWindow(int64_t time, int64_t opening, int64_t closing) {
-  constexpr int64_t kDay = 86400;
-  const int64_t second = time - Time::GetZeroTime(time);
-  if (closing <= kDay && closing >= opening) return opening < second && second < closing;
-  const int64_t end = closing <= kDay ? closing : closing - kDay;
-  return second > opening || second < end;
-}
-
-}  // namespace
-
 /// Whether a store is open at a time. A store without a row has no value, and a later change keeps the last one.
 class DPIslandStoreIsOpen : public DataProviderOf<Boolean> {
   REFLECTED(DPIslandStoreIsOpen);
@@ -85,7 +72,8 @@ class DPIslandStoreIsOpen : public DataProviderOf<Boolean> {
       Log::Error("错误的岛屿商店编号");
       return std::nullopt;
     }
-    return IsInDayWindow(*timeDataProvider, store->opening_time, store->closing_time);
+    const int64_t time = *timeDataProvider;
+    return logic::IsStoreOpenAt(*store, time - Time::GetZeroTime(time));
   }
   Ref<Object> Initialize() override {
     WatchInputs();

@@ -1,5 +1,6 @@
 #include "project/logic/cultivation/animal_progress.h"
 
+#include "project/logic/cultivation/satiety_level.h"
 #include "project/table/buffs.schema.h"
 
 namespace project::logic {
@@ -124,25 +125,27 @@ bool AnimalProgress::LacksGear(Tid gearType) const {
   return gearType > 0 && !(m_Gear && m_Gear->type.Contains(gearType));
 }
 
-Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state) {
+std::vector<int> GearEntriesFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable* kind,
+                                int64_t state) {
   // A shorter column reads as absent.
   const auto at = [](const auto& column, int entry) { return entry < column.Count() ? column[entry] : 0; };
+  std::vector<int> entries;
   for (int entry = 0; entry < gear.influence_animal_type.Count(); ++entry) {
     if (at(gear.influence_animal_state, entry) != state) continue;
-    if (at(gear.influence_all_type, entry) || kind.animal_type.Contains(gear.influence_animal_type[entry]))
-      return at(gear.buff, entry);
+    if (at(gear.influence_all_type, entry) || (kind && kind->animal_type.Contains(gear.influence_animal_type[entry])))
+      entries.push_back(entry);
   }
-  return 0;
+  return entries;
+}
+
+Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state) {
+  const std::vector<int> entries = GearEntriesFor(gear, &kind, state);
+  return entries.empty() || entries.front() >= gear.buff.Count() ? 0 : gear.buff[entries.front()];
 }
 
 Tid AnimalProgress::CalcGearBuff() const { return m_Gear ? GearBuffFor(*m_Gear, m_Kind, m_Animal.State->Value()) : 0; }
 
-Tid AnimalProgress::SatietyLevel() const {
-  for (int level = 0; level < m_Kind.satiety_level.Count(); ++level) {
-    if (m_Animal.SatietyValue->Value() < m_Kind.satiety_level_value[level]) return m_Kind.satiety_level[level];
-  }
-  return m_Kind.satiety_level.empty() ? 0 : m_Kind.satiety_level.back();
-}
+Tid AnimalProgress::SatietyLevel() const { return SatietyLevelFor(m_Kind, m_Animal.SatietyValue->Value(), false); }
 
 BuffsByEntity AnimalProgress::BuffsFor(Tid buffCondition) const {
   Buffs buffs = m_Param.entity->BuffList()->Value();

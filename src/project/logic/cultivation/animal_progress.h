@@ -20,6 +20,10 @@ Ref<DSAnimal> AnimalInSlot(const ComputeUnitParam& param, int64_t slot);
 /// its stomach is empty; sooner if the by-product falls due first. `digested` is what counts towards the by-product.
 double SatietyToNextEvent(const CultivatePrimaryAnimalInfoTable& kind, double satiety, double digested);
 
+/// The entries of the gear, in index order, that act on an animal of that kind in that state: the screens list the
+/// buffs of them all. With no kind, only the entries for every kind. A column shorter than the entries reads as absent.
+std::vector<int> GearEntriesFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable* kind,
+                                int64_t state);
 /// The buff of the gear's first entry that acts on an animal of that kind in that state; 0 for none.
 Tid GearBuffFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable& kind, int64_t state);
 

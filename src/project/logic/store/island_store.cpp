@@ -1,6 +1,7 @@
 // The islands' stores. Each of a store's groups offers one item, until the next refresh draws another.
 #include "orvanta/time/time.h"
 #include "project/logic/base/common_steps.h"
+#include "project/logic/store/opening_hours.h"
 #include "project/table/counters.schema.h"
 #include "project/table/resource.schema.h"
 #include "project/table/stores.schema.h"
@@ -83,16 +84,8 @@ COMPUTE_UNIT(CUFIslandStoreFlowingStoreFlush, ComputeUnitCode::F_ISLAND_STORE_FL
 class CUFIslandStoreTimeCheckInRange : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& store = RequireRow<IslandStoreTable>(param.GetMemory<Tid>(role::STORE_ID));
-    const bool open = IsOpen(store, param.nowSecond - Time::GetZeroTime(param.nowSecond));
+    const bool open = IsStoreOpenAt(store, param.nowSecond - Time::GetZeroTime(param.nowSecond));
     return open ? Success : Refuse(role::NOW_TIME_NOT_IN_RANGE);
-  }
-
-  /// Closed at both ends. Hours across midnight end before they begin, or after more than a day.
-  static bool IsOpen(const IslandStoreTable& store, int64_t secondOfDay) {
-    const int64_t opens = store.opening_time, closes = store.closing_time;
-    if (closes > Time::DAY) return secondOfDay > opens || secondOfDay < closes - Time::DAY;
-    if (closes < opens) return secondOfDay > opens || secondOfDay < closes;
-    return secondOfDay > opens && secondOfDay < closes;
   }
 };
 COMPUTE_UNIT(CUFIslandStoreTimeCheckInRange, ComputeUnitCode::F_ISLAND_STORE_TIME_CHECK_IN_RANGE);

@@ -119,6 +119,13 @@ TEST_F(ResourceCountProviders, StacksBeyondTheLargestNumberCountAsTheLargest) {
   const Ptr<DataProvider> wood = Count("DPResourceCountForDataProviderByContainerType", kWood,
                                        {{"containerType", ResourceContainerTypeCode::RESOURCE}});
   EXPECT_EQ(Shown<Int64>(wood), std::numeric_limits<int64_t>::max());
+  // The player's count too, whether it walks the backpack's containers or the table's children from one of them.
+  EXPECT_EQ(Shown<Int64>(Count("DPResourceCountForPlayer", kWood)), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(Shown<Int64>(Count("DPResourceCountForPlayer", kWood, {{"includeDungeonPack", true}})),
+            std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(DPResourceCountForPlayer::GetBackpackResourceCount(true, kWood), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(DPResourceCountForPlayer::GetResCount(ResourceContainerCode::BACKPACK, kWood, false),
+            std::numeric_limits<int64_t>::max());
 }
 
 TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {

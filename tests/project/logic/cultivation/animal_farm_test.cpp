@@ -1,5 +1,6 @@
 #include "project/logic/cultivation/animal_care.h"
 #include "project/logic/cultivation/animal_progress.h"
+#include "project/logic/cultivation/satiety_level.h"
 #include "support/project/game_logic_test.h"
 
 namespace project::logic {
@@ -172,6 +173,35 @@ TEST_F(AnimalFarmTest, AHungryHenSlowsDownAStarvedOneWaitsForFeedAndAnOldOneDies
   EXPECT_EQ(NextEvent(), 3);
   EXPECT_EQ(Animal().State->Value(), State::DEAD_STATE);
   EXPECT_EQ(NextEvent(500), 500);
+}
+
+TEST_F(AnimalFarmTest, ASatietyOnABoundIsOfThatLevelOnTheScreensAndOfTheNextOneOnTheFarm) {
+  using Level = CultivateSatietyLevelCode;
+  const auto& hen = RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Hen"));
+  const struct {
+    double satiety;
+    Tid shown, reckoned;
+  } cases[] = {
+      {0, Level::HUNGRY, Level::HUNGRY}, {29.5, Level::HUNGRY, Level::HUNGRY}, {30, Level::HUNGRY, Level::NORMAL},
+      {70, Level::NORMAL, Level::FULL},  {120, Level::FULL, Level::FULL},      {500, Level::FULL, Level::FULL},
+  };
+  for (const auto& [satiety, shown, reckoned] : cases) {
+    EXPECT_EQ(SatietyLevelFor(hen, satiety, true), shown) << satiety;
+    EXPECT_EQ(SatietyLevelFor(hen, satiety, false), reckoned) << satiety;
+  }
+  // A level without its bound is that of a satiety beyond every bound.
+  Install(
+      "table CultivatePrimaryAnimalInfoTable\n  Goose = 14  satiety_level=[HUNGRY, CultivateSatietyLevelCode.NORMAL, "
+      "FULL] "
+      "satiety_level_value=[30]");
+  const auto& goose = RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Goose"));
+  EXPECT_EQ(SatietyLevelFor(goose, 30, true), Level::HUNGRY);
+  EXPECT_EQ(SatietyLevelFor(goose, 31, false), Level::FULL);
+  // On the bound of hunger the Hen lays at her full speed: 20 points in 20 minutes, where hungry she would make 10.
+  Hatch("Hen");
+  SetSatiety(30);
+  EXPECT_EQ(NextEvent(), 20);
+  EXPECT_NEAR(Animal().OutputValue->Value(), 20, 0.001);
 }
 
 TEST_F(AnimalFarmTest, GearLetsADuckLiveAndGivesTheFirstBuffThatFitsItsState) {

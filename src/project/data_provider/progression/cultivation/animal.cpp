@@ -1,6 +1,7 @@
 #include "project/data_provider/progression/cultivation/animal.h"
 
 #include "project/data_provider/progression/buff_probe.h"
+#include "project/logic/cultivation/animal_progress.h"
 #include "project/table/buffs.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -31,17 +32,7 @@ RowPtr<CultivatePrimaryAnimalInfoTable> KindOf(const DSAnimalData& animal) {
 
 std::vector<int> GearEffectsFor(RowPtr<CultivateGearInfoTable> gear, RowPtr<CultivatePrimaryAnimalInfoTable> kind,
                                 int64_t state) {
-  std::vector<int> effects;
-  if (!gear) return effects;
-  for (int effect = 0; effect < gear->influence_animal_type.Count(); ++effect) {
-    if (At(gear->influence_animal_state, effect) != state) continue;
-    const bool anyKind = At(gear->influence_all_type, effect);
-    const int64_t kindOfEffect = gear->influence_animal_type[effect];
-    if (anyKind || (kind && std::ranges::find(kind->animal_type, kindOfEffect) != kind->animal_type.end())) {
-      effects.push_back(effect);
-    }
-  }
-  return effects;
+  return gear ? logic::GearEntriesFor(*gear, kind ? &*kind : nullptr, state) : std::vector<int>();
 }
 
 Tid GearBuffOf(const CultivateGearInfoTable& gear, int effect) { return At(gear.buff, effect); }
