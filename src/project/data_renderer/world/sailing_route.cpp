@@ -19,7 +19,7 @@
 #include "forms/ui_extension/scroll_view_for_free.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/function/scene_holders.h"
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 
 namespace project {
 

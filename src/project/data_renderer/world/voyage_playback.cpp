@@ -10,7 +10,7 @@
 #include "forms/ui_extension/scroll_rect.h"
 #include "forms/ui_extension/scroll_view_base.h"
 #include "orvanta/time/time.h"
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 
 namespace project {
 

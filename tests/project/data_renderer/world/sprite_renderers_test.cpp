@@ -5,7 +5,7 @@
 #include "display/ui/canvas_group.h"
 #include "engine/assets/assets.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/ui/slider_for_drag.h"
+#include "project/ui/widgets/slider_for_drag.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/feature_test.h"

@@ -1,6 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/time/time.h"
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"
 

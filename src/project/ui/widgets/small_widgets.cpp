@@ -1,8 +1,8 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/ui/ignore_gray.h"
-#include "project/ui/message_box.h"
-#include "project/ui/slider_for_drag.h"
+#include "project/ui/widgets/ignore_gray.h"
+#include "project/ui/widgets/message_box.h"
+#include "project/ui/widgets/slider_for_drag.h"
 
 namespace project {
 

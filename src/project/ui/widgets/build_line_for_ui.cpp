@@ -1,6 +1,6 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 #include "project/utility/line_utility.h"
 #include "project/utility/polygon_utility.h"
 

@@ -1,4 +1,4 @@
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

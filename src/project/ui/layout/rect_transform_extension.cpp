@@ -1,4 +1,4 @@
-#include "project/ui/rect_transform_extension.h"
+#include "project/ui/layout/rect_transform_extension.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/ui/image_fitters.h"
+#include "project/ui/layout/image_fitters.h"
 
 #include "display/ui/axis.h"
 #include "display/ui/rect_transform.h"

@@ -1,6 +1,6 @@
 // Components that make one rectangle follow the size of another.
 #include "orvanta/drawer/attributes.h"
-#include "project/ui/rect_size_changer.h"
+#include "project/ui/layout/rect_size_changer.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 
 #include "project/utility/line_vertex_utility.h"
 

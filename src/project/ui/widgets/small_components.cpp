@@ -5,7 +5,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/ui/raw_image_scroller.h"
+#include "project/ui/widgets/raw_image_scroller.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/ui/gray_custom_for_image.h"
+#include "project/ui/widgets/gray_custom_for_image.h"
 
 #include "core/text/rich_text_ui.h"
 #include "display/ui/graphics/image.h"

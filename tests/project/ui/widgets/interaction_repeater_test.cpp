@@ -1,4 +1,5 @@
 #include "display/events/receivers.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

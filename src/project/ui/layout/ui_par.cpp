@@ -1,4 +1,4 @@
-#include "project/ui/ui_par.h"
+#include "project/ui/layout/ui_par.h"
 
 #include "orvanta/utility/routine_utility.h"
 

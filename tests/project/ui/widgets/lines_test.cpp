@@ -1,4 +1,4 @@
-#include "project/ui/lines.h"
+#include "project/ui/widgets/lines.h"
 #include "support/binding/screen_test.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
