@@ -1,4 +1,4 @@
-#include "project/data_renderer/world/sailing_route.h"
+#include "project/data_renderer/world/sea/sailing_route.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"

@@ -1,6 +1,6 @@
 // Renderers that drive skeletons from logic values: the animation that a name asks for, a list played through, a tint
 // and a skin. Each of the first two is one template over the skeleton's kind, in the world or in a form.
-#include "project/data_renderer/world/skeleton_animation.h"
+#include "project/data_renderer/world/sprites/skeleton_animation.h"
 
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"

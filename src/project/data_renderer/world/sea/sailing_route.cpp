@@ -1,6 +1,6 @@
 // The sea map's route renderers: the route drawn while the map is dragged, its distance and its commit to the
 // voyage; a reset to a straight route; and the map's full-screen overview.
-#include "project/data_renderer/world/sailing_route.h"
+#include "project/data_renderer/world/sea/sailing_route.h"
 
 #include <nlohmann/json.hpp>
 

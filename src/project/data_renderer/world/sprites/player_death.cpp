@@ -1,6 +1,6 @@
 // Renderers around the player's death and scene changes: the revival, on board at once and elsewhere after a wait,
 // and the return of the player to where it stood when the game comes back to its scene.
-#include "project/data_renderer/world/player_death.h"
+#include "project/data_renderer/world/sprites/player_death.h"
 
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"

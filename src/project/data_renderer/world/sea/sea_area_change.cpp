@@ -10,7 +10,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_renderer/talk/type_printer.h"
-#include "project/data_renderer/world/skeleton_animation.h"
+#include "project/data_renderer/world/sprites/skeleton_animation.h"
 #include "project/table/islands.schema.h"
 
 namespace project {
