@@ -1,4 +1,4 @@
-#include "project/singletons/guide_task.h"
+#include "project/singletons/progress/guide_task.h"
 
 #include "orvanta/task/task_manager.h"
 #include "project/table/guides.schema.h"

@@ -1,4 +1,4 @@
-#include "project/singletons/bonus_books.h"
+#include "project/singletons/progress/bonus_books.h"
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"

@@ -1,4 +1,4 @@
-#include "project/singletons/equipment.h"
+#include "project/singletons/crafting/equipment.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "project/singletons/chapter_task.h"
+#include "project/singletons/progress/chapter_task.h"
 
 #include "orvanta/task/task_manager.h"
 #include "project/table/story.schema.h"

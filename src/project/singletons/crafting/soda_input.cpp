@@ -1,4 +1,4 @@
-#include "project/singletons/soda_input.h"
+#include "project/singletons/crafting/soda_input.h"
 
 #include <charconv>
 

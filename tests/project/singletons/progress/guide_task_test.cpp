@@ -1,4 +1,4 @@
-#include "project/singletons/guide_task.h"
+#include "project/singletons/progress/guide_task.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/singletons/web_pages.h"
+#include "project/singletons/social/web_pages.h"
 #include "project/table/social.schema.h"
 
 namespace project {

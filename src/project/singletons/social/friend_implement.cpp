@@ -1,4 +1,4 @@
-#include "project/singletons/friend_implement.h"
+#include "project/singletons/social/friend_implement.h"
 
 #include "orvanta/thread/thread_manager.h"
 #include "project/logic/social/friend_utility.h"

@@ -1,4 +1,4 @@
-#include "project/singletons/books.h"
+#include "project/singletons/progress/books.h"
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"

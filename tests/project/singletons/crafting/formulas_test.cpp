@@ -1,4 +1,4 @@
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"

@@ -1,4 +1,4 @@
-#include "project/singletons/billboard.h"
+#include "project/singletons/social/billboard.h"
 
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"

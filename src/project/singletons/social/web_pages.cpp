@@ -1,10 +1,10 @@
-#include "project/singletons/web_pages.h"
+#include "project/singletons/social/web_pages.h"
 
 #include <charconv>
 
 #include "engine/device/preferences.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/singletons/community_url.h"
+#include "project/singletons/social/community_url.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 
 #include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"

@@ -1,4 +1,4 @@
-#include "project/singletons/equipment.h"
+#include "project/singletons/crafting/equipment.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
 #include "support/project/singleton_fixture.h"

@@ -2,9 +2,9 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
-#include "project/singletons/billboard.h"
-#include "project/singletons/community_url.h"
-#include "project/singletons/friend_implement.h"
+#include "project/singletons/social/billboard.h"
+#include "project/singletons/social/community_url.h"
+#include "project/singletons/social/friend_implement.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {

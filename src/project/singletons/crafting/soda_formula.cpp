@@ -1,4 +1,4 @@
-#include "project/singletons/soda_formula.h"
+#include "project/singletons/crafting/soda_formula.h"
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
