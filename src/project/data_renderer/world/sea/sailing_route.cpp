@@ -18,7 +18,7 @@
 #include "forms/ui_extension/scroll_view_base.h"
 #include "forms/ui_extension/scroll_view_for_free.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/function/scene_holders.h"
+#include "project/ui/holders/scene_holders.h"
 #include "project/ui/widgets/lines.h"
 
 namespace project {

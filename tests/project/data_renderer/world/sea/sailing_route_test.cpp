@@ -2,7 +2,7 @@
 
 #include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
-#include "project/function/scene_holders.h"
+#include "project/ui/holders/scene_holders.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"

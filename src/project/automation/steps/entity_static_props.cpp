@@ -1,4 +1,4 @@
-#include "project/function/entity_static_props.h"
+#include "project/automation/steps/entity_static_props.h"
 
 namespace project {
 

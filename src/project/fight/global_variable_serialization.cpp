@@ -1,4 +1,4 @@
-#include "project/function/global_variable_serialization.h"
+#include "project/fight/global_variable_serialization.h"
 
 namespace project {
 

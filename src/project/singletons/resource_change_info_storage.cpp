@@ -1,4 +1,4 @@
-#include "project/function/resource_change_info_storage.h"
+#include "project/singletons/resource_change_info_storage.h"
 #include "base/system/fresh_start.h"
 #include "orvanta/data_structure/list.h"
 #include "orvanta/resource/resource_manager.h"

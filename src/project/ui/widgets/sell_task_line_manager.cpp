@@ -1,4 +1,4 @@
-#include "project/function/sell_task_line_manager.h"
+#include "project/ui/widgets/sell_task_line_manager.h"
 
 #include "base/text/text.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"

@@ -1,4 +1,4 @@
-#include "project/function/resource_change_info_storage.h"
+#include "project/singletons/resource_change_info_storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/batch_resource_change_info.h"

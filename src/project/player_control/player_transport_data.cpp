@@ -1,5 +1,5 @@
 // Where the player is to appear in a scene after a transport: a scene load that a binding started, or a landing.
-#include "project/function/player_transport_data.h"
+#include "project/player_control/player_transport_data.h"
 #include "binding/renderer/scene_load.h"
 #include "orvanta/asset/asset_manager.h"
 

@@ -1,4 +1,4 @@
-#include "project/function/planting_gigantism.h"
+#include "project/data_renderer/world/planting_gigantism.h"
 
 #include "binding/base/data_provider.h"
 #include "display/animation/animator.h"

@@ -1,4 +1,4 @@
-#include "project/function/sell_task_line_manager.h"
+#include "project/ui/widgets/sell_task_line_manager.h"
 
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"

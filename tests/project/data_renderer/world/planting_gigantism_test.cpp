@@ -1,4 +1,4 @@
-#include "project/function/planting_gigantism.h"
+#include "project/data_renderer/world/planting_gigantism.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"

@@ -1,10 +1,10 @@
-#include "project/function/fishing_pick_helper.h"
+#include "project/ui/holders/fishing_pick_helper.h"
 #include "binding/provider/general/reference.h"
 #include "engine/scene/scene_object.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "project/common.h"
-#include "project/function/scene_holders.h"
+#include "project/ui/holders/scene_holders.h"
 
 namespace project {
 

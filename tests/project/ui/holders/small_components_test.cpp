@@ -6,8 +6,8 @@
 #include "display/ui/graphics/image.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
-#include "project/function/fishing_pick_helper.h"
-#include "project/function/scene_holders.h"
+#include "project/ui/holders/fishing_pick_helper.h"
+#include "project/ui/holders/scene_holders.h"
 #include "support/binding/screen_test.h"
 #include "support/forms/form_fixture.h"
 

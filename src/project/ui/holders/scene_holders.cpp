@@ -1,4 +1,4 @@
-#include "project/function/scene_holders.h"
+#include "project/ui/holders/scene_holders.h"
 
 #include "base/system/fresh_start.h"
 #include "binding/provider/general/reference.h"

@@ -1,4 +1,4 @@
-#include "project/function/pelican_index.h"
+#include "project/ui/holders/pelican_index.h"
 
 namespace project {
 
