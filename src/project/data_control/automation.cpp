@@ -5,6 +5,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/common.h"
+#include "project/data_control/recalculating_control.h"
 #include "project/data_provider/progression/insects/buildings.h"
 #include "project/logic/automation/work_points.h"
 #include "project/table/buildings.schema.h"
@@ -30,20 +31,16 @@ struct Range {
 };
 
 /// A figure of an id and a list, computed again when the id, the list or one of its first elements changes.
-class AutomationListCalc : public DataControl {
+class AutomationListCalc : public RecalculatingControl {
   REFLECTED(AutomationListCalc);
 
  protected:
-  virtual void Calc() = 0;
   void WatchIdAndList(const Input<Int64>& id, const Input<ICollectionList>& list) {
     Watch(id);
     WatchItems(list.Provider());
     for (const Ref<Object>& element : *list.Value()) RegisterChangeEvent(element);
     Calc();
   }
-  void OnValueChange() override { Calc(); }
-  void OnItemAdd() override { Calc(); }
-  void OnItemDeleted() override { Calc(); }
 };
 
 DESCRIBE(AutomationListCalc, "Project.Tarnwick.DataControl");

@@ -6,7 +6,7 @@
 #include "project/common.h"
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
-#include "project/singletons/equipment.h"
+#include "project/singletons/crafting/equipment.h"
 #include "project/table/buildings.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"

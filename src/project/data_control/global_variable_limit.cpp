@@ -3,13 +3,14 @@
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
+#include "project/data_control/recalculating_control.h"
 #include "project/logic/global_variable.h"
 
 namespace project {
 
 /// Keeps a global variable at one of the values that a list offers: the first one when it holds none of them, the
 /// default when the list is empty. The check waits two frames, and a newer request supersedes an older one.
-class DCGlobalVariableLimitForList : public DataControl {
+class DCGlobalVariableLimitForList : public RecalculatingControl {
   REFLECTED(DCGlobalVariableLimitForList);
 
   Input<> dataProvider;
@@ -30,14 +31,11 @@ class DCGlobalVariableLimitForList : public DataControl {
     m_Limit->variableId = variableId;
     RegisterCollectionEvent(Cast<ICollectionList>(dataProvider.Value()));
     RegisterChangeEvent(GlobalVariable::GetVariable(variableId));
-    RequestCheck();
+    Calc();
   }
 
-  void OnValueChange() override { RequestCheck(); }
-  void OnItemAdd() override { RequestCheck(); }
-  void OnItemDeleted() override { RequestCheck(); }
-
-  void RequestCheck() {
+  /// Asks for a check two frames on.
+  void Calc() override {
     m_Limit->m_ResetFrame = Frame::Count() + 1;
     RoutineUtility::EndOfFrameRun(
         nullptr, [limit = m_Limit] { Check(*limit); }, "DCGlobalVariableLimitForList.OnValueChange", 2);

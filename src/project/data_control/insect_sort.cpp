@@ -5,6 +5,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
+#include "project/data_control/recalculating_control.h"
 #include "project/logic/properties.schema.h"
 #include "project/structure/records/creatures.h"
 #include "project/table/container.schema.h"
@@ -47,7 +48,7 @@ std::vector<int64_t> RaritiesOf(int64_t mask) {
 
 /// Filters the player's insect resources by rarity and sorts them: by tid, then by a key that the sort type names,
 /// largest first. It runs again when the trigger or the source list changes.
-class DCInsectResourceSort : public DataControl {
+class DCInsectResourceSort : public RecalculatingControl {
   REFLECTED(DCInsectResourceSort);
 
   enum SortType : int64_t { Tid = 0, Level = 1, Efficiency = 2, MoveSpeed = 3, BubbleConsumption = 4 };
@@ -70,13 +71,10 @@ class DCInsectResourceSort : public DataControl {
   void Initialize() override {
     WatchItems(dpOriginList.Provider());
     Watch(dpTrigger);
-    FilterAndSort();
+    Calc();
   }
-  void OnValueChange() override { FilterAndSort(); }
-  void OnItemAdd() override { FilterAndSort(); }
-  void OnItemDeleted() override { FilterAndSort(); }
 
-  void FilterAndSort() {
+  void Calc() override {
     dpStorageList->Clear();
     std::vector<Item> items;
     for (const Ref<Object>& each : *dpOriginList.Value()) {
@@ -133,7 +131,7 @@ DESCRIBE(DCInsectResourceSort, "Project.Tarnwick.DataControl")
 
 /// Orders insect uids by a property of each insect in the insect pack, smallest first or reversed. The target list
 /// keeps its element objects and changes their values, so that what is bound to them follows.
-class DCInsectUidSort : public DataControl {
+class DCInsectUidSort : public RecalculatingControl {
   REFLECTED(DCInsectUidSort);
 
   enum SortType : int32_t { Efficiency = 0, MoveSpeed = 1, BubbleConsumption = 2 };
@@ -149,19 +147,16 @@ class DCInsectUidSort : public DataControl {
     WatchItems(dpOriginList.Provider());
     for (const Ref<Int64>& uid : *dpOriginList.Value()) RegisterChangeEvent(uid);
     Watch(dpSortType, dpWorkPlace, dpDescending);
-    Sort();
+    Calc();
     Pulse(dpsFirstSortDone);
   }
-  void OnValueChange() override { Sort(); }
-  void OnItemAdd() override { Sort(); }
-  void OnItemDeleted() override { Sort(); }
   void Dispose() override {
     if (const Ptr<orvanta::List<Int64>> list =
             As<orvanta::List<Int64>>(dpStorageList ? dpStorageList->Value() : nullptr))
       WriteTids(*list, {});
   }
 
-  void Sort() { Sort(static_cast<int32_t>(*dpSortType), *dpDescending); }
+  void Calc() override { Sort(static_cast<int32_t>(*dpSortType), *dpDescending); }
 
   void Sort(int32_t type, bool descending) {
     std::function<double(int64_t)> key;

@@ -8,7 +8,7 @@
 #include "project/table/islands.schema.h"
 #include "project/table/stores.schema.h"
 #include "project/table/tasks.schema.h"
-#include "project/ui/slider_for_drag.h"
+#include "project/ui/widgets/slider_for_drag.h"
 
 namespace project {
 namespace {

@@ -12,6 +12,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
+#include "project/data_control/recalculating_control.h"
 #include "project/logic/global_variable.h"
 #include "project/table/resource.schema.h"
 
@@ -19,21 +20,17 @@ namespace project {
 
 /// Fills a list storage with tids found in a source list, and pulses a flag after every run. It empties the list when
 /// it lets go.
-class SearchControl : public DataControl {
+class SearchControl : public RecalculatingControl {
   REFLECTED(SearchControl);
 
  protected:
   virtual std::vector<int64_t> Search() = 0;
 
-  void Run() {
+  void Calc() final {
     const std::vector<int64_t> found = Search();
     WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), found);
     Pulse(dpsSearchDone);
   }
-
-  void OnValueChange() override { Run(); }
-  void OnItemAdd() override { Run(); }
-  void OnItemDeleted() override { Run(); }
 
   void Dispose() override {
     if (const Ptr<orvanta::List<Int64>> list =
@@ -63,7 +60,7 @@ class DCResourceNameSearch : public SearchControl {
   void Initialize() override {
     WatchItems(dpOriginList.Provider());
     Watch(dpStr, dpSearchResName);
-    Run();
+    Calc();
   }
 
   std::vector<int64_t> Search() override {
@@ -99,7 +96,7 @@ class DCTableTickSearchEditor : public SearchControl {
     WatchItems(dpOriginList.Provider());
     WatchItems(dpAddictionList.Provider());
     Watch(dpStr);
-    Run();
+    Calc();
   }
 
   std::vector<int64_t> Search() override {

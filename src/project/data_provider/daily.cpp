@@ -8,7 +8,7 @@
 #include "project/logic/general/flush_time.h"
 #include "project/logic/properties.schema.h"
 #include "project/protobuf/login_section.pb.h"
-#include "project/singletons/chapter_task.h"
+#include "project/singletons/progress/chapter_task.h"
 #include "project/table/dungeons.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/scenes.schema.h"

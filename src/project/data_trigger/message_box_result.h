@@ -2,7 +2,7 @@
 
 #include "binding/base/data_consumer.h"
 #include "project/common.h"
-#include "project/ui/message_box.h"
+#include "project/ui/widgets/message_box.h"
 
 namespace project {
 

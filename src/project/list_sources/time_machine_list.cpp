@@ -1,5 +1,5 @@
+#include "project/singletons/crafting/soda_input.h"
 #include "project/singletons/player_resource.h"
-#include "project/singletons/soda_input.h"
 #include "project/table/resource.schema.h"
 #include "project/ui/list/resource_list_source.h"
 

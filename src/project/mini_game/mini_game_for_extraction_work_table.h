@@ -6,7 +6,7 @@
 #include "display/events/receivers.h"
 #include "display/ui/rect_transform.h"
 #include "project/mini_game/mini_game.h"
-#include "project/ui/raw_image_scroller.h"
+#include "project/ui/widgets/raw_image_scroller.h"
 
 namespace project {
 

@@ -2,9 +2,9 @@
 
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/social.h"
-#include "project/singletons/bonus_books.h"
-#include "project/singletons/books.h"
-#include "project/singletons/soda_formula.h"
+#include "project/singletons/crafting/soda_formula.h"
+#include "project/singletons/progress/bonus_books.h"
+#include "project/singletons/progress/books.h"
 #include "project/table/books.schema.h"
 #include "project/table/fishing.schema.h"
 #include "project/table/soda_making.schema.h"

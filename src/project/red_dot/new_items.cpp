@@ -1,6 +1,6 @@
 #include "project/red_dot/new_items.h"
 
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "project/singletons/island.h"
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"

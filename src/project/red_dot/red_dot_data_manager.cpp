@@ -5,10 +5,10 @@
 #include "engine/device/preferences.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_control.h"
-#include "project/singletons/books.h"
+#include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/island.h"
 #include "project/singletons/player_resource.h"
-#include "project/singletons/soda_formula.h"
+#include "project/singletons/progress/books.h"
 #include "project/table/books.schema.h"
 
 namespace project {

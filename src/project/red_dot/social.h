@@ -2,7 +2,7 @@
 #pragma once
 
 #include "project/red_dot/red_dot_data_manager.h"
-#include "project/singletons/community_url.h"
+#include "project/singletons/social/community_url.h"
 #include "project/singletons/state_singleton.h"
 
 namespace project {

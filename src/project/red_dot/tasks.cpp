@@ -5,7 +5,7 @@
 #include "orvanta/task/task_manager.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/logic/properties.schema.h"
-#include "project/singletons/guide_task.h"
+#include "project/singletons/progress/guide_task.h"
 #include "project/singletons/state_singleton.h"
 #include "project/table/guides.schema.h"
 #include "project/table/resource.schema.h"

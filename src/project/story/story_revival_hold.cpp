@@ -1,5 +1,5 @@
 // A revival of the player waits while a timeline of the story plays.
-#include "project/data_renderer/world/player_death.h"
+#include "project/data_renderer/world/sprites/player_death.h"
 #include "project/story/story_timeline.h"
 
 namespace project {

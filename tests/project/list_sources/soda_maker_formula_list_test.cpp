@@ -1,7 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/properties.schema.h"
-#include "project/singletons/soda_input.h"
+#include "project/singletons/crafting/soda_input.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/ui/list/item_list.h"
 #include "support/binding/binding_test.h"

@@ -1,7 +1,7 @@
 #include "engine/device/preferences.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_data_manager.h"
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {

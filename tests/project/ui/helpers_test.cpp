@@ -6,8 +6,8 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/base/transform_changed_receiver.h"
 #include "project/logic/global_variable.h"
-#include "project/ui/gray_custom_for_image.h"
 #include "project/ui/main_form_visible_manager.h"
+#include "project/ui/widgets/gray_custom_for_image.h"
 #include "support/forms/form_fixture.h"
 
 namespace project {

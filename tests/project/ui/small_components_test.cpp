@@ -3,10 +3,10 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/graphics/raw_image.h"
-#include "project/ui/image_fitters.h"
-#include "project/ui/raw_image_scroller.h"
-#include "project/ui/rect_transform_extension.h"
-#include "project/ui/string_extension.h"
+#include "project/ui/layout/image_fitters.h"
+#include "project/ui/layout/rect_transform_extension.h"
+#include "project/ui/widgets/raw_image_scroller.h"
+#include "project/ui/widgets/string_extension.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #include "project/network/re_connect_form.h"
-#include "project/ui/message_box.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
-#include "project/ui/slider_for_drag.h"
+#include "project/ui/widgets/message_box.h"
+#include "project/ui/widgets/slider_for_drag.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

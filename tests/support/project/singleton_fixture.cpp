@@ -5,7 +5,7 @@
 #include "project/protobuf/net_logic.pb.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_task.pb.h"
-#include "project/singletons/chapter_task.h"
+#include "project/singletons/progress/chapter_task.h"
 #include "project/singletons/scene_configs.h"
 #include "project/structure/protobuf_utility.h"
 #include "project/structure/task_utility.h"

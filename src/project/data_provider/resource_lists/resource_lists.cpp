@@ -7,8 +7,8 @@
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
-#include "project/function/resource_change_info_storage.h"
 #include "project/interface_implement/resource/resource_implement.h"
+#include "project/singletons/resource_change_info_storage.h"
 #include "project/table/container.schema.h"
 #include "project/table/resource.schema.h"
 

@@ -5,8 +5,8 @@
 #include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/ui/rect_size_changer.h"
-#include "project/ui/ui_par.h"
+#include "project/ui/layout/rect_size_changer.h"
+#include "project/ui/layout/ui_par.h"
 
 namespace project {
 

@@ -4,8 +4,8 @@
 #include "project/data_provider/shell/service_mirror.h"
 #include "project/logic/batch_execute_manager.h"
 #include "project/red_dot/red_dot_control.h"
-#include "project/singletons/community_url.h"
-#include "project/singletons/guide_task.h"
+#include "project/singletons/progress/guide_task.h"
+#include "project/singletons/social/community_url.h"
 #include "startup/hot_update.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
-#include "project/singletons/chapter_task.h"
+#include "project/singletons/progress/chapter_task.h"
 #include "project/table/counters.schema.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"

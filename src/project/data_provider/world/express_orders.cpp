@@ -7,10 +7,10 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/function/pelican_index.h"
-#include "project/function/scene_holders.h"
 #include "project/scene/scene_manager.h"
 #include "project/structure/records/orders.h"
+#include "project/ui/holders/pelican_index.h"
+#include "project/ui/holders/scene_holders.h"
 
 namespace project {
 namespace {

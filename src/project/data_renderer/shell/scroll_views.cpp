@@ -10,9 +10,9 @@
 #include "project/mini_game/mini_game.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/ui/raw_image_scroller.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
+#include "project/ui/widgets/raw_image_scroller.h"
 
 namespace project {
 namespace {

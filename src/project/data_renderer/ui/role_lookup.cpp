@@ -8,7 +8,7 @@
 #include "project/common.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
-#include "project/singletons/friend_implement.h"
+#include "project/singletons/social/friend_implement.h"
 
 namespace project {
 namespace {

@@ -18,8 +18,8 @@
 #include "project/protobuf/net_login.pb.h"
 #include "project/singletons/storage.h"
 #include "project/table/text.schema.h"
-#include "project/ui/message_box.h"
 #include "project/ui/top_display.h"
+#include "project/ui/widgets/message_box.h"
 
 namespace project {
 

@@ -7,7 +7,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
 #include "project/data_provider/ui/bag_resource_list.h"
-#include "project/singletons/community_url.h"
+#include "project/singletons/social/community_url.h"
 
 namespace project {
 

@@ -18,8 +18,8 @@
 #include "forms/ui_extension/gray_for_image.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/singletons/tracking/tracking_list.h"
-#include "project/ui/gray_custom_for_image.h"
-#include "project/ui/ignore_gray.h"
+#include "project/ui/widgets/gray_custom_for_image.h"
+#include "project/ui/widgets/ignore_gray.h"
 
 namespace project {
 namespace {

@@ -4,7 +4,7 @@
 #include "binding/renderer/renderer.h"
 #include "display/ui/graphics/image.h"
 #include "project/common.h"
-#include "project/ui/image_fitters.h"
+#include "project/ui/layout/image_fitters.h"
 
 namespace project {
 

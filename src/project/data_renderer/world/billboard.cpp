@@ -1,6 +1,6 @@
 // Renderers of the two billboards: a refresh, and the values of one row, for another role from the board and for the
 // player's own row from the player's live values.
-#include "project/singletons/billboard.h"
+#include "project/singletons/social/billboard.h"
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"
 #include "binding/provider/storage/storage.h"

@@ -17,10 +17,10 @@
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/fight/sprite/sprite_outline.h"
 #include "project/fight/sprite/sprite_tips.h"
-#include "project/function/scene_holders.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/sprites.schema.h"
 #include "project/table/talks.schema.h"
+#include "project/ui/holders/scene_holders.h"
 
 namespace project {
 

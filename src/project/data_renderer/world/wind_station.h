@@ -1,6 +1,7 @@
 // Wind station renderers, for what measures them.
 #pragma once
 
+#include "engine/scene/component.h"
 #include "project/common.h"
 
 namespace project {

@@ -17,7 +17,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/table/story.schema.h"
-#include "project/ui/slider_for_drag.h"
+#include "project/ui/widgets/slider_for_drag.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 // The small fighting kinds, and the living kinds that add nothing.
 #include "project/fight/sprite/sprite_fight_kinds.h"
+#include "project/fight/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
-#include "project/function/global_variable_serialization.h"
 #include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
 

@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_npc.h"
 
+#include "project/fight/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/function/global_variable_serialization.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_tid.h"
 #include "project/structure/records/extensions.h"

@@ -12,11 +12,11 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_markers.h"
-#include "project/function/fishing_pick_helper.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/resource.schema.h"
+#include "project/ui/holders/fishing_pick_helper.h"
 #include "project/ui/resource_icon.h"
 
 namespace project {

@@ -4,8 +4,8 @@
 
 #include "engine/device/preferences.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/singletons/chapter_task.h"
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
+#include "project/singletons/progress/chapter_task.h"
 #include "project/table/crafting.schema.h"
 #include "project/table/entities.schema.h"
 #include "project/table/settings.schema.h"

@@ -1,6 +1,6 @@
 #include "project/ui/scroll/scroll_rect_track_item.h"
 
-#include "project/ui/rect_transform_extension.h"
+#include "project/ui/layout/rect_transform_extension.h"
 
 namespace project {
 

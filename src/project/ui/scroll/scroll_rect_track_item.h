@@ -2,7 +2,7 @@
 
 #include "display/ui/widgets/scroll_rect.h"
 #include "project/common.h"
-#include "project/ui/rect_size_changer.h"
+#include "project/ui/layout/rect_size_changer.h"
 
 namespace project {
 

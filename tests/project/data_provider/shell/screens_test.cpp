@@ -1,5 +1,5 @@
 #include "display/ui/rect_transform.h"
-#include "project/ui/rect_size_changer.h"
+#include "project/ui/layout/rect_size_changer.h"
 #include "shell_fixture.h"
 #include "support/project/tables.h"
 

@@ -4,7 +4,7 @@
 #include "project/common.h"
 #include "project/protobuf/net_login.pb.h"
 #include "project/protobuf/net_social.pb.h"
-#include "project/singletons/friend_implement.h"
+#include "project/singletons/social/friend_implement.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scripted_server.h"
 

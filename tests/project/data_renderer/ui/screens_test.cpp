@@ -3,8 +3,8 @@
 #include "orvanta/data_structure/list.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
-#include "project/ui/message_box.h"
 #include "project/ui/top_display.h"
+#include "project/ui/widgets/message_box.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -3,7 +3,7 @@
 #include "display/ui/rect_transform.h"
 #include "forms/touch/touch_util.h"
 #include "project/common.h"
-#include "project/ui/ignore_gray.h"
+#include "project/ui/widgets/ignore_gray.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/game_logic_test.h"

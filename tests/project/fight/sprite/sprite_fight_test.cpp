@@ -5,7 +5,7 @@
 #include "display/render/components/camera.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
-#include "project/function/global_variable_serialization.h"
+#include "project/fight/global_variable_serialization.h"
 #include "project/logic/global_variable.h"
 #include "project/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -5,7 +5,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/chapters/rows.h"
-#include "project/singletons/chapter_task.h"
+#include "project/singletons/progress/chapter_task.h"
 #include "project/table/story.schema.h"
 #include "project/table/tasks.schema.h"
 

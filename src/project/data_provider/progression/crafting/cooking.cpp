@@ -6,7 +6,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/progression/task_waiter.h"
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "project/table/container.schema.h"
 #include "project/table/cook_book.schema.h"
 #include "project/table/counters.schema.h"

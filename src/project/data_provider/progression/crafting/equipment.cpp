@@ -3,7 +3,7 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "project/table/container.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 

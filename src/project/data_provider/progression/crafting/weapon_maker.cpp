@@ -6,7 +6,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/time/time.h"
 #include "project/logic/buffs.schema.h"
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "project/table/buffs.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/table/entities.schema.h"

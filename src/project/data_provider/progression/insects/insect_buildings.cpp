@@ -8,7 +8,7 @@
 #include "project/automation/insect_box.h"
 #include "project/table/insects.schema.h"
 #include "project/table/resource.schema.h"
-#include "project/ui/rect_size_changer.h"
+#include "project/ui/layout/rect_size_changer.h"
 
 namespace project {
 

@@ -1,6 +1,6 @@
 // The ranking screens: the two boards' role lists, the player's place and how places moved, the reward range of a
 // role, when the soda-sales board began and the soda-sales coins earned since the last soda-sales game.
-#include "project/singletons/billboard.h"
+#include "project/singletons/social/billboard.h"
 #include "binding/base/data_provider_of.h"
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"

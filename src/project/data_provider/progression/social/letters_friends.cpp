@@ -1,7 +1,7 @@
 // The mailbox and the friend screens: a letter by its id, the letters whose attachments wait, whether a friend
 // request went to a role, and the next like threshold with its reward.
 #include "binding/base/data_provider_of.h"
-#include "project/singletons/friend_implement.h"
+#include "project/singletons/social/friend_implement.h"
 #include "project/structure/records/player.h"
 #include "project/table/letters.schema.h"
 #include "project/table/resource.schema.h"

@@ -2,8 +2,8 @@
 // way.
 #include "base/system/fresh_start.h"
 #include "binding/base/data_provider_of.h"
-#include "project/singletons/books.h"
-#include "project/singletons/chapter_task.h"
+#include "project/singletons/progress/books.h"
+#include "project/singletons/progress/chapter_task.h"
 #include "project/table/story.schema.h"
 
 namespace project {

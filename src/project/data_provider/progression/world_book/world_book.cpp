@@ -4,7 +4,7 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/singletons/books.h"
+#include "project/singletons/progress/books.h"
 #include "project/table/books.schema.h"
 #include "project/table/container.schema.h"
 #include "project/table/favor.schema.h"

@@ -1,5 +1,5 @@
 #include "binding/provider/storage/storage.h"
-#include "project/singletons/soda_input.h"
+#include "project/singletons/crafting/soda_input.h"
 #include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
 #include "support/binding/binding_test.h"

@@ -1,7 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/time/time.h"
-#include "project/singletons/formulas.h"
+#include "project/singletons/crafting/formulas.h"
 #include "project/table/entities.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/game_logic_test.h"

@@ -1,7 +1,7 @@
 #include "project/base/dp_role_uid.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
-#include "project/singletons/billboard.h"
+#include "project/singletons/social/billboard.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"

@@ -1,5 +1,5 @@
 #include "binding/provider/storage/storage.h"
-#include "project/singletons/friend_implement.h"
+#include "project/singletons/social/friend_implement.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/project/game_logic_test.h"

@@ -1,0 +1,10 @@
+#include "project/fight/global_variable_serialization.h"
+
+namespace project {
+
+DESCRIBE(GlobalVariableSerialization, "Project.Runtime.Function")
+    .Field(FIELD(npcMeetIslandListMap))
+    .Field(FIELD(monsterEliteFightingUidList))
+    .Field(FIELD(spriteUidInInteract));
+
+}  // namespace project

@@ -1,7 +1,0 @@
-#include "project/function/pelican_index.h"
-
-namespace project {
-
-DESCRIBE(PelicanIndex, "Project.Runtime.Function").Field(FIELD(value));
-
-}  // namespace project

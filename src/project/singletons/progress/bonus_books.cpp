@@ -1,0 +1,143 @@
+#include "project/singletons/progress/bonus_books.h"
+
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/task_manager.h"
+#include "project/table/fishing.schema.h"
+#include "project/table/soda_making.schema.h"
+
+namespace project {
+
+DESCRIBE(FishBook, "Project.Singletons");
+DESCRIBE(SodaFormulaBook, "Project.Singletons");
+
+Event<Ptr<Task>>& TaskCompleteEventOfTasks() { return TaskHandleAutoComplete::TaskCompleteEvent; }
+
+void BonusKinds::Sort(size_t kind, Tid taskTid, Tid entry) {
+  BonusKind& bonus = m_Kinds[kind];
+  auto& map = TaskCounts(TaskCounting::AtComplete, taskTid) ? bonus.claimable : bonus.pending;
+  map[taskTid].push_back(entry);
+}
+
+bool BonusKinds::AnyPending() const {
+  return std::ranges::any_of(m_Kinds, [](const BonusKind& kind) { return !kind.pending.Empty(); });
+}
+
+bool BonusKinds::AnyClaimable() const {
+  return std::ranges::any_of(m_Kinds, [](const BonusKind& kind) { return !kind.claimable.Empty(); });
+}
+
+bool BonusKinds::Complete(Tid taskTid) {
+  bool matched = false;
+  for (BonusKind& kind : m_Kinds) {
+    std::vector<Tid>* found = kind.pending.Find(taskTid);
+    if (!found) continue;
+    matched = true;
+    const std::vector<Tid> entries = *found;
+    if (kind.moveFirst) {
+      kind.pending.Remove(taskTid);
+      kind.claimable[taskTid] = entries;
+    }
+    // The availability is announced before the entries move, so that a handler still finds them pending.
+    for (const Tid entry : entries) (*kind.available)(entry);
+    if (!kind.moveFirst) {
+      kind.pending.Remove(taskTid);
+      kind.claimable[taskTid] = entries;
+    }
+  }
+  return matched;
+}
+
+bool BonusKinds::Over(Tid taskTid) {
+  bool matched = false;
+  for (BonusKind& kind : m_Kinds) {
+    std::vector<Tid>* found = kind.claimable.Find(taskTid);
+    if (!found) continue;
+    matched = true;
+    const std::vector<Tid> entries = *found;
+    if (kind.moveFirst) kind.claimable.Remove(taskTid);
+    for (const Tid entry : entries) (*kind.claimed)(entry);
+    if (!kind.moveFirst) kind.claimable.Remove(taskTid);
+  }
+  return matched;
+}
+
+void BonusKinds::Clear() {
+  for (BonusKind& kind : m_Kinds) {
+    kind.pending.Clear();
+    kind.claimable.Clear();
+  }
+}
+
+BonusKinds& FishBook::Kinds() {
+  static BonusKinds kinds({
+      {&OnHeaviestBonusAvailable, &OnHeaviestBonusClaimed, false, {}, {}},
+      {&OnFirstCatchBonusAvailable, &OnFirstCatchBonusClaimed, false, {}, {}},
+      {&OnLevelBonusAvailable, &OnLevelBonusClaimed, false, {}, {}},
+      {&OnChallengeBonusAvailable, &OnChallengeBonusClaimed, true, {}, {}},
+  });
+  return kinds;
+}
+
+void FishBook::Derive() {
+  const Ptr<TaskManager> tasks = TaskManager::Instance();
+  for (const FishTable& fish : FishTable::Get()) {
+    if (!tasks->IsOver(fish.get_biggest_quest)) Kinds().Sort(kHeaviest, fish.get_biggest_quest, fish.tid);
+    if (!tasks->IsOver(fish.get_first_quest)) Kinds().Sort(kFirstCatch, fish.get_first_quest, fish.tid);
+  }
+  for (const FishBookLevelTable& level : FishBookLevelTable::Get()) {
+    if (level.relate_task != 0 && !tasks->IsOver(level.relate_task)) Kinds().Sort(kLevel, level.relate_task, level.tid);
+  }
+  for (const FishChallengeTable& challenge : FishChallengeTable::Get()) {
+    if (challenge.tid != 0 && !tasks->IsOver(challenge.tid)) Kinds().Sort(kChallenge, challenge.tid, challenge.tid);
+  }
+  Subscribe();
+}
+
+bool FishBook::IsLevelBonusAvailable(Tid levelTableTid) {
+  const auto row = FishBookLevelTable::Get(levelTableTid);
+  return row && Kinds()[kLevel].claimable.Contains(row->relate_task);
+}
+
+bool FishBook::IsChallengeBonusAvailable(Tid challengeTaskTid) {
+  return Kinds()[kChallenge].claimable.Contains(challengeTaskTid);
+}
+
+bool FishBook::IsHeaviestBonusAvailable(Tid fishResTid) {
+  const auto row = FishTable::Get(fishResTid);
+  return row && Kinds()[kHeaviest].claimable.Contains(row->get_biggest_quest);
+}
+
+bool FishBook::IsFirstCatchBonusAvailable(Tid fishResTid) {
+  const auto row = FishTable::Get(fishResTid);
+  return row && Kinds()[kFirstCatch].claimable.Contains(row->get_first_quest);
+}
+
+BonusKinds& SodaFormulaBook::Kinds() {
+  static BonusKinds kinds({
+      {&OnLevelBonusAvailable, &OnLevelBonusClaimed, false, {}, {}},
+      {&OnChallengeBonusAvailable, &OnChallengeBonusClaimed, true, {}, {}},
+  });
+  return kinds;
+}
+
+void SodaFormulaBook::Derive() {
+  const Ptr<TaskManager> tasks = TaskManager::Instance();
+  for (const SodaBookLevelTable& level : SodaBookLevelTable::Get()) {
+    if (level.relate_task != 0 && !tasks->IsOver(level.relate_task)) Kinds().Sort(kLevel, level.relate_task, level.tid);
+  }
+  for (const SodaChallengeTable& challenge : SodaChallengeTable::Get()) {
+    if (challenge.tid != 0 && !tasks->IsOver(challenge.tid)) Kinds().Sort(kChallenge, challenge.tid, challenge.tid);
+  }
+  Subscribe();
+}
+
+bool SodaFormulaBook::IsLevelBonusAvailable(Tid levelTableTid) {
+  const auto row = SodaBookLevelTable::Get(levelTableTid);
+  return row && Kinds()[kLevel].claimable.Contains(row->relate_task);
+}
+
+bool SodaFormulaBook::IsChallengeBonusAvailable(Tid challengeTaskTid) {
+  return Kinds()[kChallenge].claimable.Contains(challengeTaskTid);
+}
+
+}  // namespace project

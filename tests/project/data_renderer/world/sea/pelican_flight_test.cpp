@@ -1,0 +1,97 @@
+#include "orvanta/time/time.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/logic/properties.schema.h"
+#include "project/structure/records/orders.h"
+#include "project/ui/holders/scene_holders.h"
+#include "support/binding/binding_test.h"
+#include "support/project/feature_test.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class PelicanFlight : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", R"(
+table FightAttributeTypeTable
+  AttrHp = 1001001  base_value=1  calc=2
+  AttrOffset = 3001009  base_value=1  calc=1
+table FightConstantTable
+  ConstOne = 1  value=1
+  ConstTwo = 2  value=1
+)");
+    orders = Dictionary<int64_t, DSExpressOrder>::New();
+    const Ref<Entity> holder = Entity::New(700, 1, 0, 0);
+    holder->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
+    TarnwickManager::Instance()->AddEntity(holder);
+    for (int slot = 0; slot < 2; ++slot) {
+      const Ptr<SceneObject> bird = SceneObject::Create("Pelican");
+      parts.push_back(bird->AddComponent<PelicanHelper>([&](PelicanHelper& made) {
+        made.clockObj = SceneObject::Create("Clock", bird);
+        made.rewardObj = SceneObject::Create("Reward", bird);
+      }));
+      birds.push_back(bird->AddComponent<SpriteAlive>());
+    }
+  }
+  void Order(int64_t slot, int64_t sentSecondsAgo, int64_t shippingSeconds) {
+    const Ref<DSExpressOrder> order = DSExpressOrder::New();
+    order->Members().DeliveryTime->SetValue(orvanta::Time::NowMillisecond() - sentSecondsAgo * 1000);
+    order->Members().ShippingTime->SetValue(shippingSeconds);
+    orders->SetItem(slot, order);
+  }
+  void Start() {
+    const auto renderer = AddBound<DataRenderer>(
+        "DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))},
+                              {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    Settle();
+  }
+  void SetDelivery(int64_t slot, int64_t time, int64_t shippingSeconds = 0) {
+    OnWorker([&] {
+      orders->GetItem(slot)->Members().ShippingTime->SetValue(shippingSeconds);
+      orders->GetItem(slot)->Members().DeliveryTime->SetValue(time);
+    });
+    Settle();
+  }
+  bool Shown(Weak<SceneObject> object) const { return Ptr<SceneObject>(object)->ActiveSelf(); }
+
+  Ref<Dictionary<int64_t, DSExpressOrder>> orders;
+  std::vector<Ptr<PelicanHelper>> parts;
+  std::vector<Ptr<SpriteAlive>> birds;
+};
+
+TEST_F(PelicanFlight, AtTheStartAReturnedOrderShowsItsRewardAndOneOnItsWayItsClock) {
+  Order(0, 20, 10);
+  Order(1, 1, 60);
+  Start();
+  EXPECT_TRUE(birds[0]->RenderState());
+  EXPECT_TRUE(Shown(parts[0]->rewardObj));
+  EXPECT_FALSE(Shown(parts[0]->clockObj));
+  EXPECT_FALSE(birds[1]->RenderState());
+  EXPECT_TRUE(Shown(parts[1]->clockObj));
+  EXPECT_FALSE(Shown(parts[1]->rewardObj));
+}
+
+TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);  // a box waits
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  StepSeconds(1.7);  // back within a 500 ms firing of its timer
+  EXPECT_TRUE(Shown(parts[0]->clockObj)) << "landing ran the clock's step at once";
+  EXPECT_FALSE(Shown(parts[0]->rewardObj));
+  StepSeconds(1.6);
+  EXPECT_TRUE(Shown(parts[0]->rewardObj));
+  EXPECT_TRUE(birds[0]->RenderState());
+  SetDelivery(0, 0);
+  StepSeconds(1.1);
+  EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  TakeErrors();
+}
+
+}  // namespace
+}  // namespace project

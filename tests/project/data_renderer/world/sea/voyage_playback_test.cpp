@@ -1,0 +1,89 @@
+#include "binding/provider/storage/storage.h"
+#include "orvanta/time/time.h"
+#include "project/ui/widgets/lines.h"
+#include "support/binding/binding_test.h"
+#include "support/project/feature_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class VoyagePlayback : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", "");
+    line = SceneObject::Create("Line")->AddComponent<LineForDummy>();
+    ship = SceneObject::Create("Ship");
+    state = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    state->Value();
+  }
+  void Sail(int64_t start, int64_t duration, std::vector<Vec2> points) {
+    const Ref<List<Vector2>> route = List<Vector2>::New();
+    for (const Vec2 point : points) route->AddItem(Vector2::New(point));
+    const auto renderer = AddBound<DataRenderer>("DRSailing", {{"dataProvider", Given(Int64::New(start))},
+                                                               {"durationDataProvider", Given(Int64::New(duration))},
+                                                               {"pointsDataProvider", Given(route)},
+                                                               {"targetStateStorage", Ptr<Component>(state)},
+                                                               {"targetLine", Ptr<Component>(line)},
+                                                               {"targetSceneObject", ship}});
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    Settle();
+  }
+  Vec3 At() const { return ship->GetTransform()->LocalPosition(); }
+
+  Ptr<LineForDummy> line;
+  Ptr<SceneObject> ship;
+  Ptr<tarnwick::DPStorageForBool> state;
+};
+
+TEST_F(VoyagePlayback, TheShipStartsWhereTheClockPutsItAndStaysAfterTheEnd) {
+  const int64_t now = orvanta::Time::NowMillisecond();
+  Sail(now - 6'000, 10'000, {{0, 0}, {10, 0}, {10, 10}});  // 12 of 20 units are behind it
+  EXPECT_EQ(At().x, 10);
+  EXPECT_NEAR(At().y, 2, 0.3) << "the frames of the set-up count too";
+  ASSERT_GE(line->Points().size(), 2u);
+  EXPECT_EQ(line->Points()[1], (Vec2{10, 0})) << "the corner passed is on the line";
+  EXPECT_TRUE(tarnwick::Shown<Boolean>(state));
+  const float before = At().y;
+  StepSeconds(2);
+  EXPECT_NEAR(At().y - before, 4, 0.1);
+  EXPECT_EQ(line->Points().back(), (Vec2{At().x, At().y})) << "the line follows the ship";
+  StepSeconds(5);
+  const Vec3 last = At();
+  EXPECT_LE(last.y, 10);
+  StepSeconds(1);
+  EXPECT_EQ(At(), last) << "not snapped to the end";
+  EXPECT_FALSE(tarnwick::Shown<Boolean>(state)) << "the voyage is over, and the next may be planned";
+}
+
+// A voyage that ended while the map was closed, or before a restart: the ship lies at the end of the route, and the
+// state leaves the planner free.
+TEST_F(VoyagePlayback, AVoyageOverBeforeTheMapOpensShowsTheShipAtTheEndAndIsNoLongerUnderWay) {
+  const int64_t now = orvanta::Time::NowMillisecond();
+  state->SetValue(true);
+  Sail(now - 60'000, 10'000, {{0, 0}, {10, 0}, {10, 10}});
+  EXPECT_TRUE(ship->ActiveSelf());
+  EXPECT_EQ(At(), (Vec3{10, 10, 0}));
+  EXPECT_FALSE(tarnwick::Shown<Boolean>(state));
+  StepSeconds(1);
+  EXPECT_EQ(At(), (Vec3{10, 10, 0}));
+}
+
+TEST_F(VoyagePlayback, AShortRouteOrNoTimeHidesTheShip) {
+  const int64_t now = orvanta::Time::NowMillisecond();
+  for (const auto& [start, duration, points] :
+       {std::tuple{now, int64_t{1000}, std::vector<Vec2>{{1, 1}}},
+        std::tuple{int64_t{0}, int64_t{1000}, std::vector<Vec2>{{0, 0}, {1, 1}}},
+        std::tuple{now, int64_t{0}, std::vector<Vec2>{{0, 0}, {1, 1}}}}) {
+    state->SetValue(true);
+    ship->SetActive(true);
+    Sail(start, duration, points);
+    EXPECT_FALSE(ship->ActiveSelf()) << points.size() << " " << start << " " << duration;
+    EXPECT_FALSE(tarnwick::Shown<Boolean>(state));
+  }
+}
+
+}  // namespace
+}  // namespace project

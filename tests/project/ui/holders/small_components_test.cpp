@@ -1,0 +1,71 @@
+#include "binding/provider/general/reference.h"
+#include "binding/provider/storage/storage.h"
+#include "display/render/bitmap.h"
+#include "display/render/sprite.h"
+#include "display/render/texture.h"
+#include "display/ui/graphics/image.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
+#include "project/ui/holders/fishing_pick_helper.h"
+#include "project/ui/holders/scene_holders.h"
+#include "support/binding/screen_test.h"
+#include "support/forms/form_fixture.h"
+
+namespace project {
+namespace {
+
+using SmallComponents = ScreenTest;
+
+TEST_F(SmallComponents, AnImageFitsItsSpriteIntoItsFirstBoxAndNeverAboveThePixelSize) {
+  Show(R"("Icon": {"components": {"RectTransform": {"sizeDelta": [50, 50]}, "Image": {},
+      "ContentSizeFitterImage": {}}})");
+  auto& image = Part<Image>("Icon");
+  const auto sized = [](int width, int height) {
+    return Make<Sprite>(Make<Texture>(Bitmap(width, height, PixelFormat::Alpha)));
+  };
+  const struct {
+    int width, height;
+    Vec2 size;
+  } cases[] = {
+      {200, 100, {50, 25}},  // the width decides
+      {50, 50, {50, 50}},    // exactly the box
+      {100, 400, {12.5f, 50}},
+      {20, 10, {20, 10}},  // a small sprite keeps its own size
+  };
+  for (const auto& each : cases) {
+    image.SetSprite(sized(each.width, each.height));
+    Step(2);
+    EXPECT_EQ(Part<RectTransform>("Icon").Size(), each.size) << each.width << " by " << each.height;
+  }
+}
+
+class FishingResult : public orvanta::FormTest {};
+
+TEST_F(FishingResult, TheResultFormFollowsTheCatchsProviders) {
+  StartForms();
+  content.Write("ui/fish.template", R"({"components": {"Form": {}, "FishingFormHelper": {"fishTid": "Tid",
+      "Weight": "Weight"}}, "children": {"Tid": {"components": {"DPReference": {}}},
+      "Weight": {"components": {"DPReference": {}}}}})");
+  const Ptr<SceneObject> rod = SceneObject::Create("Rod");
+  const Ptr<tarnwick::DataProvider> fish =
+      SceneObject::Create("Fish", rod)->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<tarnwick::DataProvider> weight =
+      SceneObject::Create("Weight", rod)->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<FishingPickHelper> helper = rod->AddComponent<FishingPickHelper>([&](FishingPickHelper& made) {
+    made.formName = "fish";
+    made.FishTid = fish;
+    made.FishWeight = weight;
+  });
+  helper->OpenFishingResultForm();
+  Ptr<FishingFormHelper> shown;
+  ASSERT_TRUE(StepUntil([&] {
+    const Ptr<Form> form = FormManager::GetForm("fish");
+    shown = form ? form->Owner()->FindComponent<FishingFormHelper>() : nullptr;
+    return shown && shown->fishTid->dataProvider.Get();
+  }));
+  EXPECT_TRUE(Same(shown->fishTid->dataProvider.Get(), fish));
+  EXPECT_TRUE(Same(shown->Weight->dataProvider.Get(), weight));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,57 @@
+#include "project/ui/widgets/lines.h"
+#include "support/binding/screen_test.h"
+
+namespace project {
+namespace {
+
+class GridLines : public ScreenTest {
+ protected:
+  void ShowGrid(std::string_view children = "") {
+    Show(Format(R"("Area": {{"components": {{"RectTransform": {{"sizeDelta": [400, 300]}},
+        "PolygonCollider": {{"paths": [[[-150, -100], [150, -100], [150, 100], [-150, 100]]]}},
+        "BuildLineForIsometricForUI": {{"cellSize": [40, 20], "lineWidth": 3}}}}, "children": {{{0}}}}})",
+                children));
+  }
+  /// Each piece is two points.
+  static std::vector<std::array<Vec2, 2>> Pieces(const Line& line) {
+    std::vector<std::array<Vec2, 2>> pieces;
+    for (size_t i = 0; i + 1 < line.Points().size(); i += 2) pieces.push_back({line.Points()[i], line.Points()[i + 1]});
+    return pieces;
+  }
+};
+
+TEST_F(GridLines, PiecesEndOnGridCornersInsideTheOutline) {
+  ShowGrid();
+  const auto xPieces = Pieces(Part<Line>("Area/X_Line"));
+  const auto yPieces = Pieces(Part<Line>("Area/Y_Line"));
+  ASSERT_GT(xPieces.size(), 3u);
+  ASSERT_GT(yPieces.size(), 3u);
+  for (const auto& piece : xPieces) {
+    for (const Vec2 point : piece) {
+      EXPECT_NEAR(std::remainder(point.x, 40.0f), 0, 0.01) << point.x;
+      EXPECT_TRUE(std::abs(point.x) <= 150.01f && std::abs(point.y) <= 100.01f) << point.x << "," << point.y;
+    }
+    EXPECT_NEAR(piece[1].y - piece[0].y, (piece[1].x - piece[0].x) / 2, 0.01) << "rising at a half";
+  }
+  for (const auto& piece : yPieces) {
+    for (const Vec2 point : piece) EXPECT_NEAR(std::remainder(point.y, 20.0f), 0, 0.01) << point.y;
+  }
+  EXPECT_EQ(Part<Line>("Area/X_Line").LineWidth(), 3u);
+  EXPECT_EQ(Node("Area/X_Line")->SiblingIndex() + Node("Area/Y_Line")->SiblingIndex(), 1);
+
+  const auto before = Part<Line>("Area/X_Line").Points();
+  auto& grid = *Node("Area")->ComponentsView().back();
+  grid.SetEnabled(false);
+  grid.SetEnabled(true);
+  EXPECT_EQ(Node("Area")->ChildCount(), 2);
+  EXPECT_EQ(Part<Line>("Area/X_Line").Points(), before);
+}
+
+TEST_F(GridLines, LinesThatAreThereKeepTheirLook) {
+  ShowGrid(R"("X_Line": {"components": {"Line": {"m_LineWidth": 9}}})");
+  EXPECT_EQ(Part<Line>("Area/X_Line").LineWidth(), 9u);
+  EXPECT_EQ(Part<Line>("Area/Y_Line").LineWidth(), 3u);
+}
+
+}  // namespace
+}  // namespace project
