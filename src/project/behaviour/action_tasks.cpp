@@ -5,8 +5,8 @@
 #include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/effect/binding_effects.h"
-#include "project/fight/sprite/sprite_decorate_interaction.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "project/table/workshop.schema.h"
 
 namespace project::behaviour {

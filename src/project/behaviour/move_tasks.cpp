@@ -9,8 +9,8 @@
 #include "fight_scene/effect/animator_binding.h"
 #include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/fight/sprite/sprite_markers.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 
 namespace project::behaviour {
 

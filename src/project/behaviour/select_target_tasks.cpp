@@ -8,8 +8,8 @@
 #include "engine/scene/transform.h"
 #include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
-#include "project/fight/sprite/sprite_markers.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "project/table/fight.schema.h"
 #include "project/table/sprites.schema.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "project/fight/sprite/sprite_markers.h"
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 
 namespace project {
 

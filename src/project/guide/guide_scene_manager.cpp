@@ -12,7 +12,7 @@
 #include "orvanta/task/task_manager.h"
 #include "project/base/data_sync_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite/sprite_outline.h"
+#include "project/fight/sprite_marks/sprite_outline.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/guides.schema.h"
 #include "project/table/tasks.schema.h"

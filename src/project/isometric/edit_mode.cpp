@@ -11,7 +11,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
-#include "project/fight/sprite/sprite_tips.h"
+#include "project/fight/sprite_marks/sprite_tips.h"
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint.h"
 #include "project/logic/global_variable.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binding/provider/storage/storage.h"
-#include "project/fight/sprite/mini_map_tracker.h"
+#include "project/fight/sprite_marks/mini_map_tracker.h"
 
 namespace project {
 

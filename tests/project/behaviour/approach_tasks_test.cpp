@@ -5,7 +5,7 @@
 #include "display/physics/physics_body.h"
 #include "fight_scene/effect/animator_bindings.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {

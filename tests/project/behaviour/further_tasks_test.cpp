@@ -5,7 +5,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/fight/effect/binding_effects.h"
 #include "project/fight/fight_sprite_talk.h"
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/table/sprites.schema.h"

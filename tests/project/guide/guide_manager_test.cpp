@@ -7,7 +7,7 @@
 #include "forms/touch/touch_manager.h"
 #include "orvanta/data_structure/reference.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite/sprite_outline.h"
+#include "project/fight/sprite_marks/sprite_outline.h"
 #include "project/guide/guide_decorations.h"
 #include "project/guide/guide_scene_manager.h"
 #include "project/logic/global_variable.h"

@@ -4,7 +4,7 @@
 #include "binding/base/delayed_binding.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite/sprite_in_interaction.h"
+#include "project/fight/sprite_interaction/sprite_in_interaction.h"
 
 namespace orvanta {
 class Form;

@@ -1,9 +1,9 @@
 // A sprite's table id, the uid of the entity that it is bound to, and what the sprite that a uid names shows of itself.
 #include "binding/base/data_provider_of.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
-#include "project/fight/sprite/sprite_extensions.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_components/sprite_extensions.h"
 
 namespace project {
 

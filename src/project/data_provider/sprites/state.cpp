@@ -1,7 +1,7 @@
 // Whether a sprite lives, which way it faces, and what touches its triggers.
 #include "engine/scene/transform.h"
 #include "project/data_provider/sprites/sprite_trigger_provider.h"
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "project/table/sprites.schema.h"
 
 namespace project {

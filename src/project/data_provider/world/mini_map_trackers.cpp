@@ -1,7 +1,7 @@
 // The minimap's marks: the open trackers of the current scene.
 #include "binding/base/data_provider_of.h"
-#include "project/fight/sprite/mini_map_tracker.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/structure/records/player.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 // history, and the order of its trackers.
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"
-#include "project/fight/sprite/mini_map_tracker.h"
+#include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/logic/global_variable.h"
 #include "project/structure/records/player.h"
 

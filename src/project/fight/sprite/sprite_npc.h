@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/fight/sprite/mini_map_tracking.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite_marks/mini_map_tracking.h"
 
 namespace project {
 

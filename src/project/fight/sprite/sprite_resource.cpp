@@ -1,6 +1,6 @@
 #include "project/fight/sprite/sprite_resource.h"
 
-#include "project/fight/sprite/sprite_build_highlight.h"
+#include "project/fight/sprite_marks/sprite_build_highlight.h"
 
 #include "base/system/random.h"
 #include "display/audio/sound_components.h"
@@ -10,8 +10,8 @@
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/sprite/sprite_interaction_info.h"
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
+#include "project/fight/sprite_interaction/sprite_interaction_info.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"

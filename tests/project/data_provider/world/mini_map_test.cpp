@@ -1,5 +1,5 @@
-#include "project/fight/sprite/mini_map_tracker.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/scene/scene_manager.h"
 #include "project/structure/records/player.h"
 #include "world_fixture.h"

@@ -1,5 +1,5 @@
 #include "project/fight/sprite/sprite_resource.h"
-#include "project/fight/sprite/sprite_build_highlight.h"
+#include "project/fight/sprite_marks/sprite_build_highlight.h"
 
 #include <set>
 #include "base/system/clock.h"
@@ -11,7 +11,7 @@
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/fight_updater.h"
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"
 #include "project/table/fight.schema.h"

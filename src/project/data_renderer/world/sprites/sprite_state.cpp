@@ -10,7 +10,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/data_renderer/world/sprites/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite/sprite_outline.h"
+#include "project/fight/sprite_marks/sprite_outline.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_outline.h"
+#include "project/fight/sprite_marks/sprite_outline.h"
 
 #include "display/render/components/camera.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"

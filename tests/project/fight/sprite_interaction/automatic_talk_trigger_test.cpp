@@ -1,4 +1,4 @@
-#include "project/fight/sprite/automatic_talk_trigger.h"
+#include "project/fight/sprite_interaction/automatic_talk_trigger.h"
 
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"

@@ -1,7 +1,7 @@
-#include "project/fight/sprite/sprite_outline.h"
+#include "project/fight/sprite_marks/sprite_outline.h"
 
 #include "display/skeleton/world_skeleton.h"
-#include "project/fight/sprite/sprite_in_interaction.h"
+#include "project/fight/sprite_interaction/sprite_in_interaction.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_extensions.h"
+#include "project/fight/sprite_components/sprite_extensions.h"
 
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
@@ -7,7 +7,7 @@
 #include "project/animator/animator_effect.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "project/table/buildings.schema.h"
 #include "project/table/fight.schema.h"
 #include "support/engine/temp_content.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/mini_map_tracker.h"
+#include "project/fight/sprite_marks/mini_map_tracker.h"
 
 #include "base/system/fresh_start.h"
 #include "engine/scene/scene.h"

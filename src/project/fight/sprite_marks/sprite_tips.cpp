@@ -1,9 +1,9 @@
 // The name tip that floats at the sprite the player stands at.
-#include "project/fight/sprite/sprite_tips.h"
+#include "project/fight/sprite_marks/sprite_tips.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/fight/sprite/sprite_in_interaction.h"
-#include "project/fight/sprite/sprite_interaction_info.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
+#include "project/fight/sprite_interaction/sprite_in_interaction.h"
+#include "project/fight/sprite_interaction/sprite_interaction_info.h"
 #include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/entities.schema.h"

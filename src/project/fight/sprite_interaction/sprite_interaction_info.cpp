@@ -1,8 +1,8 @@
-#include "project/fight/sprite/sprite_interaction_info.h"
+#include "project/fight/sprite_interaction/sprite_interaction_info.h"
 
 #include "orvanta/localization/localization_manager.h"
-#include "project/fight/sprite/sprite_in_interaction.h"
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_interaction/sprite_in_interaction.h"
 #include "project/scene/scene_manager.h"
 #include "project/table/resource.schema.h"
 #include "project/table/sprites.schema.h"

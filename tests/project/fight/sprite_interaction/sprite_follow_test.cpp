@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_follow.h"
+#include "project/fight/sprite_interaction/sprite_follow.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/automatic_talk_trigger.h"
+#include "project/fight/sprite_interaction/automatic_talk_trigger.h"
 
 #include "base/system/fresh_start.h"
 #include "display/physics/collider.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_markers.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 
 namespace project {
 

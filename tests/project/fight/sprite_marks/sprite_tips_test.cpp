@@ -1,11 +1,11 @@
-#include "project/fight/sprite/sprite_tips.h"
+#include "project/fight/sprite_marks/sprite_tips.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
-#include "project/fight/sprite/sprite_interaction_info.h"
+#include "project/fight/sprite_interaction/sprite_interaction_info.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/entities.schema.h"
 #include "project/table/fight.schema.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_show_in_minimap.h"
+#include "project/fight/sprite_marks/sprite_show_in_minimap.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/table/fight.schema.h"
 #include "project/table/settings.schema.h"

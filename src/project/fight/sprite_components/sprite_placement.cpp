@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_placement.h"
+#include "project/fight/sprite_components/sprite_placement.h"
 
 #include "base/system/random.h"
 #include "display/render/components/camera.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_build_highlight.h"
+#include "project/fight/sprite_marks/sprite_build_highlight.h"
 
 #include "base/system/fresh_start.h"
 #include "binding/base/data_provider.h"

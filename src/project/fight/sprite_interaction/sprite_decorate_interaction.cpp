@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_decorate_interaction.h"
+#include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/mini_map_tracking.h"
+#include "project/fight/sprite_marks/mini_map_tracking.h"
 
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_extensions.h"
+#include "project/fight/sprite_components/sprite_extensions.h"
 
 #include "project/fight/fight_tool_ball.h"
 

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_follow.h"
+#include "project/fight/sprite_interaction/sprite_follow.h"
 
 #include "fight_scene/container/ability.h"
 #include "fight_scene/effect/move_effects.h"

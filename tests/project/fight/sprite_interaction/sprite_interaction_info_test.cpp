@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_interaction_info.h"
+#include "project/fight/sprite_interaction/sprite_interaction_info.h"
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"

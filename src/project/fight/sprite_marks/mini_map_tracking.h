@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/fight/sprite/mini_map_tracker.h"
+#include "project/fight/sprite_marks/mini_map_tracker.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_build_highlight.h"
+#include "project/fight/sprite_marks/sprite_build_highlight.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
