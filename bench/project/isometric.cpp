@@ -1,7 +1,7 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
-#include "project/isometric/build_area_config.h"
-#include "project/isometric/outline.h"
+#include "project/isometric/build/build_area_config.h"
+#include "project/isometric/build/outline.h"
 #include "project/physics/interaction_tag.h"
 #include "support/figure.h"
 

@@ -1,6 +1,6 @@
 // The scan lines of a build area, over any region and barrier polygons: crossing, degenerate, nested or touching ones
 // included. Each stretch must come out as a proper lattice segment along its diagonal.
-#include "project/isometric/build_area_config.h"
+#include "project/isometric/build/build_area_config.h"
 #include "support/fuzz.h"
 
 using namespace project;

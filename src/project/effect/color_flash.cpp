@@ -2,7 +2,7 @@
 
 #include "display/render/components/mesh_renderer.h"
 #include "display/render/material.h"
-#include "project/isometric/build_grid.h"
+#include "project/isometric/build/build_grid.h"
 
 namespace project {
 namespace {

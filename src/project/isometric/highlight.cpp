@@ -11,7 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/isometric/building_display.h"
+#include "project/isometric/display/building_display.h"
 #include "project/scene/scene_manager.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"

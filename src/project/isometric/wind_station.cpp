@@ -6,10 +6,10 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
-#include "project/isometric/build_grid.h"
-#include "project/isometric/building_display.h"
-#include "project/isometric/footprint_grid.h"
-#include "project/isometric/lattice.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/build/lattice.h"
+#include "project/isometric/display/building_display.h"
 #include "project/utility/polygon_utility.h"
 
 namespace project {

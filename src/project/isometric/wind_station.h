@@ -4,7 +4,7 @@
 
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "project/isometric/illegal_area.h"
+#include "project/isometric/build/illegal_area.h"
 
 namespace tarnwick {
 class DPStorage;

@@ -8,7 +8,7 @@
 #include "project/fight/sprite_interaction/automatic_talk_trigger.h"
 #include "project/fight/sprite_interaction/sprite_follow.h"
 #include "project/fight/sprite_marks/sprite_tips.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_npc.h"

@@ -3,7 +3,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_npc.h"

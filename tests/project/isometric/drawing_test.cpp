@@ -1,11 +1,11 @@
 #include "support/display/drawing_test.h"
 #include "display/render/components/line_renderer.h"
 #include "engine/scene/transform.h"
-#include "project/isometric/build_area.h"
-#include "project/isometric/building_display.h"
-#include "project/isometric/footprint_grid.h"
-#include "project/isometric/illegal_area.h"
-#include "project/isometric/outline.h"
+#include "project/isometric/build/build_area.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/build/illegal_area.h"
+#include "project/isometric/build/outline.h"
+#include "project/isometric/display/building_display.h"
 
 namespace project {
 namespace {

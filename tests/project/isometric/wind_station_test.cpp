@@ -2,9 +2,9 @@
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
-#include "project/isometric/build_grid.h"
-#include "project/isometric/building_display.h"
-#include "project/isometric/footprint_grid.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/display/building_display.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

@@ -5,7 +5,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/world/ship_parts.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/table/container.schema.h"

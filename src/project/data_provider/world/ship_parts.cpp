@@ -1,6 +1,6 @@
 #include "project/data_provider/world/ship_parts.h"
 
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -6,7 +6,7 @@
 #include "binding/base/value_types.h"
 #include "binding/renderer/renderer.h"
 #include "project/common.h"
-#include "project/isometric/footprint.h"
+#include "project/isometric/build/footprint.h"
 
 namespace project {
 

@@ -15,7 +15,7 @@
 #include "project/data_renderer/world/world_loading.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
-#include "project/isometric/building_display.h"
+#include "project/isometric/display/building_display.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
 

@@ -12,8 +12,8 @@
 #include "project/data_renderer/world/build_grid.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/isometric/build_grid.h"
-#include "project/isometric/footprint_grid.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/wind_station.h"
 #include "project/utility/polygon_utility.h"
 

@@ -6,7 +6,7 @@
 #include "forms/ui_extension/drag.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/isometric/build_grid.h"
+#include "project/isometric/build/build_grid.h"
 
 namespace project {
 

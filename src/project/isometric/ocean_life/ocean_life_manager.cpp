@@ -10,7 +10,7 @@
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"

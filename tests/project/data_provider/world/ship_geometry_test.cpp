@@ -1,6 +1,6 @@
 #include "display/render/components/line_renderer.h"
 #include "display/window/screen.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "world_fixture.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include <thread>
 
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "world_fixture.h"

@@ -1,8 +1,8 @@
 #include "project/data_renderer/world/build_grid.h"
 
 #include "engine/scene/transform.h"
-#include "project/isometric/build_grid.h"
-#include "project/isometric/footprint_grid.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
 #include "project/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/feature_test.h"

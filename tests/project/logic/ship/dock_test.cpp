@@ -1,7 +1,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/error_handler.h"
-#include "project/isometric/build_connector_for_isometric.h"
+#include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/table/container.schema.h"
 #include "support/project/feature_test.h"
 

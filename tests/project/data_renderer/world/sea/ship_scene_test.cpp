@@ -1,6 +1,6 @@
 #include "display/physics/colliders.h"
 #include "display/render/components/sprite_renderer.h"
-#include "project/isometric/ship_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

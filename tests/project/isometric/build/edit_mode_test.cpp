@@ -1,0 +1,113 @@
+#include "project/isometric/build/edit_mode.h"
+#include "display/render/components/sprite_renderer.h"
+#include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/logic/global_variable.h"
+#include "support/binding/binding_test.h"
+
+namespace project {
+namespace {
+
+constexpr int64_t kBuildMode = 901, kEditing = 902;
+const Rgba kPlain{0, 0, 1, 1}, kEdited{1, 1, 0, 1};
+
+class EditModes : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    GlobalVariable::Declare(kBuildMode, Boolean::New(false));
+    GlobalVariable::Declare(kEditing, Int64::New(0));
+    // The variables outlive a test: take those there are, as they start.
+    mode = Cast<Boolean>(GlobalVariable::GetVariable(kBuildMode));
+    editing = Cast<Int64>(GlobalVariable::GetVariable(kEditing));
+    OnWorker([&] {
+      mode->SetValue(false);
+      editing->SetValue(0);
+    });
+    Settle();
+  }
+
+  struct Building {
+    Ptr<BuildEditMode> editMode;
+    Ptr<BuildGridForIsometric> grid;
+    Ptr<SceneObject> visual;
+  };
+  Building Add(Uid uid, Vec3 at = {}) {
+    const Ptr<SceneObject> house = SceneObject::Create("House");
+    const Ptr<SceneObject> body = SceneObject::Create("Body", house);
+    const Ptr<SceneObject> gridObject = SceneObject::Create("Grid", body);
+    gridObject->GetTransform()->SetPosition(at);
+    gridObject->AddComponent<BuildMultipleGridForIsometric>([](BuildMultipleGridForIsometric& footprint) {
+      footprint.gridSize = {1, 0.5f};
+      footprint.size = {2, 3};
+    });
+    const Ptr<BuildGridForIsometric> grid = gridObject->FindComponent<BuildGridForIsometric>();
+    const Ptr<SceneObject> visual = SceneObject::Create("Visual", body);
+    visual->AddComponent<SpriteRenderer>();
+    const auto mirror = tarnwick::AddBound<Component>("DRTransformLocalScaleByDirection",
+                                                      {{"targetTransform", visual->GetTransform()}});
+    const Ptr<SceneObject> icon = SceneObject::Create("Icon", body);
+    icon->AddComponent<SpriteRenderer>();
+    SceneObject::Create("Arrow", icon);
+    const auto editMode = icon->AddComponent<BuildEditMode>([&](BuildEditMode& each) {
+      each.targetObject = mirror;
+      each.buildIdStorage = tarnwick::Given(Int64::New(static_cast<int64_t>(uid)));
+      each.buildMultipleGrid = grid;
+      each.iconGlobalVariableId = kBuildMode;
+      each.editingGlobalVariableId = kEditing;
+      each.color = kPlain;
+      each.editColor = kEdited;
+    });
+    return {editMode, grid, visual};
+  }
+
+  Ref<Boolean> mode;
+  Ref<Int64> editing;
+};
+
+TEST_F(EditModes, TheIconStandsAtTheMiddleOfTheFootprintMirroredOrNot) {
+  const Building house = Add(5, {10, 0, 0});
+  EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{9.5f, 1.25f, 0}));
+  house.editMode->GetTransform()->SetLocalScale({-1, 1, 1});
+  house.grid->ReBuild();
+  EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{10.5f, 1.25f, 0}));
+}
+
+TEST_F(EditModes, BuildModeHidesTheBuildingAndColoursTheEditedOneApart) {
+  const Building a = Add(5), b = Add(6);
+  EXPECT_FALSE(a.editMode->Owner()->FindChild("Arrow")->ActiveSelf()) << "normal look";
+  OnWorker([&] {
+    editing->SetValue(5);
+    mode->SetValue(true);
+  });
+  Settle();
+  EXPECT_EQ(a.grid->gridColor, kEdited);
+  EXPECT_EQ(b.grid->gridColor, kPlain);
+  EXPECT_TRUE(a.editMode->Owner()->FindChild("Arrow")->ActiveSelf());
+  EXPECT_FALSE(a.visual->FindComponent<SpriteRenderer>()->Enabled());
+
+  OnWorker([&] { editing->SetValue(6); });
+  Settle();
+  EXPECT_EQ(a.grid->gridColor, kPlain);
+  EXPECT_EQ(b.grid->gridColor, kEdited);
+
+  OnWorker([&] { mode->SetValue(false); });
+  Settle();
+  EXPECT_TRUE(a.visual->FindComponent<SpriteRenderer>()->Enabled());
+  EXPECT_FALSE(a.editMode->Owner()->FindChild("Arrow")->ActiveSelf());
+  EXPECT_EQ(b.grid->gridColor, kEdited) << "the grid keeps its last colour";
+}
+
+TEST_F(EditModes, ABuildingWithoutItsUidIgnoresBuildMode) {
+  const Building house = Add(0);
+  house.editMode->Owner()->FindChild("Arrow")->SetActive(false);
+  OnWorker([&] { mode->SetValue(true); });
+  Settle();
+  EXPECT_TRUE(house.visual->FindComponent<SpriteRenderer>()->Enabled());
+  EXPECT_FALSE(house.editMode->Owner()->FindChild("Arrow")->ActiveSelf()) << "left as it was";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,50 @@
+#include "project/isometric/build/footprint.h"
+#include "support/engine/engine_test.h"
+
+namespace project {
+namespace {
+
+class TestFootprint : public Component, public IBuildMultipleGridForIsometric {
+  REFLECTED(TestFootprint);
+
+ public:
+  Vec2 GridSize() const override { return cell; }
+  Vec2i Size() const override { return size; }
+  void SetSize(Vec2i value) override { size = value; }
+
+  Vec2 cell{1, 0.5f};
+  Vec2i size{1, 1};
+};
+
+DESCRIBE(TestFootprint, "Test");
+
+class FootprintRegistry : public EngineTest {};
+
+TEST_F(FootprintRegistry, TheRegistryListsEachFootprintOnceAndTellsEveryRemoval) {
+  const auto a = SceneObject::Create("A")->AddComponent<TestFootprint>();
+  const auto b = SceneObject::Create("B")->AddComponent<TestFootprint>();
+  std::vector<std::string> told;
+  auto name = [](Ptr<IBuildMultipleGridForIsometric> footprint) { return As<Component>(footprint)->Owner()->Name(); };
+  const Subscription added =
+      IBuildMultipleGridForIsometric::OnObjectAdd.Subscribe([&](auto each) { told.push_back("+" + name(each)); });
+  const Subscription removed =
+      IBuildMultipleGridForIsometric::OnObjectRemove.Subscribe([&](auto each) { told.push_back("-" + name(each)); });
+
+  IBuildMultipleGridForIsometric::Register(a);
+  IBuildMultipleGridForIsometric::Register(b);
+  IBuildMultipleGridForIsometric::Register(a);
+  IBuildMultipleGridForIsometric::Register(nullptr);
+  IBuildMultipleGridForIsometric::UnRegister(nullptr);
+  ASSERT_EQ(IBuildMultipleGridForIsometric::ObjectList().size(), 2u);
+  EXPECT_TRUE(Same(IBuildMultipleGridForIsometric::ObjectList()[0], a));
+  a->Owner()->SetActive(false);
+  EXPECT_EQ(IBuildMultipleGridForIsometric::ObjectList().size(), 2u) << "inactive ones stay";
+  IBuildMultipleGridForIsometric::UnRegister(a);
+  IBuildMultipleGridForIsometric::UnRegister(a);
+  IBuildMultipleGridForIsometric::UnRegister(b);
+  EXPECT_TRUE(IBuildMultipleGridForIsometric::ObjectList().empty());
+  EXPECT_EQ(told, (std::vector<std::string>{"+A", "+B", "-A", "-A", "-B"}));
+}
+
+}  // namespace
+}  // namespace project

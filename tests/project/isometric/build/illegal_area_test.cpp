@@ -1,0 +1,315 @@
+#include "project/isometric/build/illegal_area.h"
+#include "binding/provider/storage/storage.h"
+#include "display/render/components/mesh_renderer.h"
+#include "engine/scene/transform.h"
+#include "project/isometric/build/build_area.h"
+#include "project/isometric/build/build_area_config.h"
+#include "project/isometric/build/build_connector_for_isometric.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/build/lattice.h"
+#include "project/isometric/display/building_display.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/physics/interaction_tag.h"
+#include "project/scene/scene_manager.h"
+#include "support/binding/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+class IllegalAreas : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    BuildDisplayForIsometric::SetEditState(Boolean::New(true));
+    ShipDisplayForIsometric::SetEditState(Boolean::New(true));
+  }
+  void TearDown() override {
+    ShipDisplayForIsometric::SetEditState(nullptr);
+    BindingTest::TearDown();
+  }
+
+  template <class Footprint = BuildMultipleGridForIsometric>
+  static Ptr<Footprint> AddFootprint(Vec3 at, Vec2i size, Ptr<SceneObject> parent = nullptr) {
+    const Ptr<SceneObject> object = SceneObject::Create("Footprint", parent);
+    object->GetTransform()->SetPosition(at);
+    return object->AddComponent<Footprint>([&](Footprint& footprint) {
+      footprint.gridSize = {1, 0.5f};
+      footprint.size = size;
+    });
+  }
+  template <class Overlay = BuildGridIllegalAreaForBuild>
+  static Ptr<Overlay> AddOverlay(Ptr<Component> footprint) {
+    return footprint->Owner()->AddComponent<Overlay>(
+        [](Overlay& overlay) { overlay.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool"); });
+  }
+  static Ref<SharedMesh> Pieces(const BuildGridIllegalAreaBase& overlay) {
+    return overlay.RenderObject()->FindComponent<MeshRenderer>()->mesh;
+  }
+  static bool Status(const BuildGridIllegalAreaBase& overlay) {
+    return Cast<Boolean>(overlay.statusStorage->Value())->Value();
+  }
+};
+
+TEST_F(IllegalAreas, AFootprintOnAVertexPaintsTheWholeCellsThatAnotherCovers) {
+  const auto overlay = AddOverlay(AddFootprint({0, 0, 0}, {2, 2}));
+  AddFootprint({1, 0.5f, 0}, {2, 2});
+  AddFootprint<DecorationCarpetMultipleGridForIsometric>({0, 0, 0}, {2, 2});
+  Step();
+  ASSERT_TRUE(Pieces(*overlay));
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 8u) << "two cells; the carpet under it counts for nothing";
+  EXPECT_EQ(Pieces(*overlay)->Read().indices.size(), 12u);
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices[0].position, (Vec3{1, 0.5f, 0})) << "(1, 2) from its bottom vertex";
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices[4].position, (Vec3{0, 1, 0})) << "(0, 3) from its bottom vertex";
+  EXPECT_TRUE(Status(*overlay));
+  const Ptr<MeshRenderer> grid = overlay->Owner()->FindComponent<MeshRenderer>();
+  EXPECT_EQ(overlay->RenderObject()->FindComponent<MeshRenderer>()->sortingOrder, grid->sortingOrder + 1);
+
+  overlay->GetTransform()->SetPosition({-4, 0, 0});
+  Step();
+  EXPECT_FALSE(Pieces(*overlay));
+  EXPECT_FALSE(Status(*overlay));
+}
+
+TEST_F(IllegalAreas, OffTheLatticeTheBlockGrowsAndThePiecesAreCutToTheFootprint) {
+  const auto overlay = AddOverlay(AddFootprint({0.5f, 0, 0}, {2, 2}));
+  AddFootprint({1, -0.5f, 0}, {1, 1});  // the block's first cell, (1, 0)
+  Step();
+  ASSERT_TRUE(Pieces(*overlay));
+  EXPECT_THAT(Pieces(*overlay)->Read().vertices, ElementsAre(testing::Field(&Vertex::position, Vec3{0, 0, 0}),
+                                                             testing::Field(&Vertex::position, Vec3{-0.25f, 0.125f, 0}),
+                                                             testing::Field(&Vertex::position, Vec3{0.5f, 0.5f, 0}),
+                                                             testing::Field(&Vertex::position, Vec3{0.75f, 0.375f, 0})))
+      << "from the anchor point, 3/4 along the first axis and 1/4 along the second";
+}
+
+TEST_F(IllegalAreas, AFootprintOfASwitchedOffEntityDoesNotCountButOneUnderAHiddenDisplayDoes) {
+  const auto overlay = AddOverlay(AddFootprint({0, 0, 0}, {1, 1}));
+  const Ptr<SceneObject> display = SceneObject::Create("Display");
+  display->AddComponent<BuildDisplayForIsometric>();
+  BuildDisplayForIsometric::SetEditState(Boolean::New(true));  // its own switch is no global variable here
+  const Ptr<SceneObject> entity = SceneObject::Create("Entity", display);
+  const Ptr<SceneObject> body = SceneObject::Create("Body", entity);
+  AddFootprint({0, 0, 0}, {1, 1}, body);
+  entity->SetActive(false);
+  Step();
+  EXPECT_FALSE(Status(*overlay)) << "its entity is switched off";
+  entity->SetActive(true);
+  display->SetActive(false);
+  overlay->OnDirty();
+  Step();
+  EXPECT_TRUE(Status(*overlay)) << "only its display is hidden";
+}
+
+TEST_F(IllegalAreas, AMirroredNeighbourIsTestedWithItsSidesSwapped) {
+  const auto overlay = AddOverlay(AddFootprint({0, 0, 0}, {1, 1}));
+  const auto neighbour = AddFootprint({1, 0.5f, 0}, {1, 3});  // from cell (1, 2) to (-1, 4)
+  overlay->GetTransform()->SetPosition({-1, 1.5f, 0});        // on cell (-1, 4)
+  Step();
+  EXPECT_TRUE(Status(*overlay));
+  neighbour->GetTransform()->SetLocalScale({-1, 1, 1});  // now 3 x 1, along the first axis
+  overlay->OnDirty();
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  overlay->GetTransform()->SetLocalScale({-1, 1, 1});
+  Step();
+  EXPECT_EQ(overlay->RenderObject()->GetTransform()->LocalScale(), (Vec3{-1, 1, 1})) << "drawn unmirrored";
+}
+
+/// The cells that the overlay of `own` finds by visiting every listed footprint, in the order they were listed.
+std::vector<Vec2i> FullScan(const BuildMultipleGridForIsometric& own, Vec2i anchor, Vec2i size) {
+  std::vector<Vec2i> cells;
+  for (const Weak<IBuildMultipleGridForIsometric>& each : IBuildMultipleGridForIsometric::ObjectList()) {
+    const Ptr<IBuildMultipleGridForIsometric> other = each;
+    const auto component = As<Component>(other);
+    if (!component || component.Get() == &own || other->IsCarpet()) continue;
+    Vec2i sides = other->Size();
+    if (component->GetTransform()->Scale().x < 0) std::swap(sides.x, sides.y);
+    const Vec2i cell = BuildGridIllegalAreaBase::CellOf(component->GetTransform()->Position(), own.gridSize);
+    for (const Vec2i shared : IsometricLattice::Overlap(anchor, size, cell, sides)) {
+      if (std::ranges::find(cells, shared) == cells.end()) cells.push_back(shared);
+    }
+  }
+  return cells;
+}
+
+TEST_F(IllegalAreas, TheCellsFoundNearTheBlockAreThoseOfAFullScanAsFootprintsMoveComeAndGo) {
+  const auto own = AddFootprint({0, 0, 0}, {1, 1});
+  const auto overlay = AddOverlay(own);
+  // Only a new size brings this one to the block: from cell (5, -4) its sixth cell along the second axis is (0, 1).
+  const auto far = AddFootprint({5, -2.5f, 0}, {1, 1});
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  far->SetSize({1, 6});
+  overlay->OnDirty();
+  Step();
+  EXPECT_TRUE(Status(*overlay)) << "grown where it stands";
+
+  own->SetSize({2, 2});
+  const Ptr<SceneObject> row = SceneObject::Create("Row");
+  std::vector<Ptr<Component>> placed{far};
+  uint32_t seed = 12345;
+  const auto next = [&](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+  };
+  // Whole and half cells, so that some stand on the lattice's vertices and some between them.
+  const auto somewhere = [&] {
+    return Vec3{0.5f * static_cast<float>(next(33) - 16), 0.25f * static_cast<float>(next(33) - 16), 0};
+  };
+  const auto add = [&] {
+    const Vec2i size{1 + next(3), 1 + next(3)};
+    if (next(6) == 0) {
+      placed.push_back(AddFootprint<DecorationCarpetMultipleGridForIsometric>(somewhere(), size));
+    } else {
+      placed.push_back(AddFootprint(somewhere(), size, next(3) == 0 ? row : nullptr));
+    }
+  };
+  for (int i = 0; i < 30; ++i) add();
+
+  int blocked = 0, clear = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    for (int change = 0; change < 3; ++change) {
+      const Ptr<Component> some = placed[static_cast<size_t>(next(static_cast<int>(placed.size())))];
+      switch (next(7)) {
+        case 0:
+          some->GetTransform()->SetPosition(somewhere());
+          break;
+        case 1:
+          row->GetTransform()->SetPosition(somewhere());
+          break;
+        case 2:
+          add();
+          break;
+        case 3:
+          if (placed.size() > 10) {
+            std::erase_if(placed, [&](const auto& each) { return Same(each, some); });
+            DestroyNow(some->Owner());
+          }
+          break;
+        case 4:
+          Cast<FootprintGridForIsometric>(some)->ReBuild();
+          break;
+        case 5:
+          dynamic_cast<IBuildMultipleGridBaseForIsometric&>(*some).SetSize({1 + next(6), 1 + next(2)});
+          break;
+        default:
+          some->GetTransform()->SetLocalScale({next(2) == 0 ? -1.0f : 1.0f, 1, 1});
+          break;
+      }
+    }
+    own->GetTransform()->SetPosition(somewhere());
+    overlay->OnDirty();
+    Step();
+
+    const Vec2 point = own->GetTransform()->Position().XY();
+    const IsometricLattice::Cell cell = BuildAreaLineForIsometric::GetCellPosition(own->gridSize, point, false);
+    const Vec2i size = own->size + (cell.offVertex ? Vec2i{1, 1} : Vec2i{});
+    const std::vector<Vec2i> expected = FullScan(*own, cell.cell, size);
+    std::vector<Vec2i> near;
+    for (const auto& [component, footprint] : IBuildMultipleGridForIsometric::Near(own->gridSize, cell.cell, size)) {
+      const Ptr<Component> other = component;
+      if (other.Get() == own.Get() || footprint->IsCarpet()) continue;
+      Vec2i sides = footprint->Size();
+      if (other->GetTransform()->Scale().x < 0) std::swap(sides.x, sides.y);
+      for (const Vec2i shared : IsometricLattice::Overlap(
+               cell.cell, size, BuildGridIllegalAreaBase::CellOf(other->GetTransform()->Position(), own->gridSize),
+               sides)) {
+        if (std::ranges::find(near, shared) == near.end()) near.push_back(shared);
+      }
+    }
+    ASSERT_EQ(near, expected) << "frame " << frame;
+    ASSERT_EQ(Status(*overlay), !expected.empty()) << "frame " << frame;
+    if (expected.empty()) {
+      ++clear;
+      ASSERT_FALSE(Pieces(*overlay)) << "frame " << frame;
+      continue;
+    }
+    ++blocked;
+    ASSERT_TRUE(Pieces(*overlay)) << "frame " << frame;
+    const Mesh drawn =
+        BuildGridIllegalAreaBase::OverlayMesh(point, own->gridSize, cell.cell, size, cell.offVertex, expected);
+    ASSERT_EQ(Pieces(*overlay)->Read().vertices.size(), drawn.vertices.size()) << "frame " << frame;
+    for (size_t i = 0; i < drawn.vertices.size(); ++i) {
+      ASSERT_TRUE(Identical(Pieces(*overlay)->Read().vertices[i].position, drawn.vertices[i].position))
+          << "frame " << frame << ", vertex " << i;
+    }
+  }
+  EXPECT_GT(blocked, 20) << "the walk should often stand in the way of something";
+  EXPECT_GT(clear, 20) << "and often not";
+}
+
+TEST_F(IllegalAreas, AShipModuleMovedAwayClearsTheOtherOneInTheSameFrame) {
+  const auto hull = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
+  const auto first = AddOverlay<BuildGridIllegalAreaForShip>(hull);
+  const auto module = AddFootprint<ShipMultipleGridForIsometric>({1, 0.5f, 0}, {2, 2});
+  const auto second = AddOverlay<BuildGridIllegalAreaForShip>(module);
+  Step(2);
+  EXPECT_TRUE(Status(*first));
+  EXPECT_TRUE(Status(*second));
+  ASSERT_EQ(first->IllegalList().size(), 1u);
+  module->GetTransform()->SetPosition({10, 0, 0});
+  Step();
+  EXPECT_FALSE(Status(*second));
+  EXPECT_FALSE(Status(*first)) << "told by the module that moved";
+  EXPECT_FALSE(Pieces(*first));
+}
+
+TEST_F(IllegalAreas, AModuleNotJoinedToTheMainShipIsRecolouredOnlyWhenThatChanges) {
+  const auto hull = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
+  hull->gridColor = {0, 0, 1, 1};
+  const Ptr<SceneObject> root = SceneObject::Create("Connectors", hull->Owner());
+  const auto connector =
+      SceneObject::Create("Bow", SceneObject::Create("Side", root))->AddComponent<BuildConnectorAndInfoForIsometric>();
+  connector->SetUpdateCheckConnector(false);
+  const auto overlay = hull->Owner()->AddComponent<BuildGridIllegalAreaForShipNotConnected>(
+      [&](BuildGridIllegalAreaForShipNotConnected& each) {
+        each.connectorRoot = root;
+        each.illegalGridColor = {1, 0, 0, 1};
+        each.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+      });
+  Step();
+  const auto status = [&] { return Cast<Boolean>(overlay->statusStorage->Value())->Value(); };
+  EXPECT_TRUE(status());
+  EXPECT_EQ(hull->gridColor, (Rgba{1, 0, 0, 1}));
+  connector->SetConnector(SceneObject::Create("Main")->AddComponent<BuildConnectorForIsometric>());
+  connector->SetConnectorToMain(true);
+  Step();
+  EXPECT_FALSE(status());
+  EXPECT_EQ(hull->gridColor, (Rgba{0, 0, 1, 1}));
+  hull->gridColor = {0, 1, 0, 1};
+  Step();
+  EXPECT_EQ(hull->gridColor, (Rgba{0, 1, 0, 1})) << "no change of state, no recolouring";
+}
+
+TEST_F(IllegalAreas, CellsOutsideTheBuildAreaArePaintedOnceItIsBuilt) {
+  SceneObject::Create("SceneManager")->AddComponent<SceneManager>([](SceneManager& manager) {
+    manager.SetEnabled(false);
+  });
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground");
+  ground->AddComponent<InteractionTag>()->SetTag(7);
+  ground->AddComponent<BuildAreaLineConfigForIsometric>([](BuildAreaLineConfigForIsometric& config) {
+    config.isStatic = true;
+    config.cellSize = {1, 0.5f};
+    config.xStartPositions = {{-2, 2}, {-1, 1}, {0, 0}};
+    config.xEndPositions = {{0, 4}, {1, 3}, {2, 2}};
+    config.cells = {{0, 1}, {1, 2}, {-1, 2}, {0, 3}};
+  });
+  SceneObject::Create("Area")->AddComponent<BuildAreaLineForIsometric>([](BuildAreaLineForIsometric& area) {
+    area.cellSize = {1, 0.5f};
+    area.interactionTagId = 7;
+  });
+  const auto overlay = AddOverlay<BuildGridIllegalAreaForBuildArea>(AddFootprint({0, 0, 0}, {3, 1}));
+  overlay->interactionTagId = 7;
+  Settle();
+  TakeErrors();  // the area has no tilemap layer to sort its outline by
+  EXPECT_TRUE(Status(*overlay));
+  ASSERT_TRUE(Pieces(*overlay));
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices[0].position, (Vec3{2, 1, 0})) << "only (2, 3) is outside";
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 4u);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,280 @@
+#include "project/isometric/display/building_display.h"
+
+#include "binding/provider/storage/storage.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/logic/global_variable.h"
+#include "project/scene/other_player_display_manager.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+
+namespace project {
+
+/// Stands a ship's object for a ship entity, as the ship display does once it has placed it.
+class ShipStandIn : public ShipDisplayForIsometric {
+  REFLECTED(ShipStandIn);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> ship) { m_EntityMap.Set(uid, ship); }
+};
+
+DESCRIBE(ShipStandIn, "Test");
+
+namespace {
+
+using logic::DynamicPropertyCode;
+constexpr int64_t kEditVariable = 9101;
+
+class BuildingDisplays : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("SHOW_IN_SCENE POSITION_IN_SCENE SCENE_TID CAPSULE_RESOURCE_UID F_SHIP_TID", R"(
+table ShipInfoTable
+  Sloop = 1  type=[ShipTypeCode.MAIN]
+  Raft = 4
+table ShipMainInfoTable
+  Sloop  level=1
+table ResourceSceneEditTable
+  Wood  prefab="hut"
+  Stone  prefab="tower"
+)");
+    content.Write("hut.template", R"({"components": {"DPStorageForInt64": {}}})");
+    content.Write("tower.template", R"({"components": {}})");
+    LogIn({{"Wood", 1}, {"Stone", 1}});  // capsules 1 (a hut) and 2 (a tower)
+    GlobalVariable::Declare(kEditVariable, Boolean::New(false));
+
+    const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+    marker->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 77; });
+    SceneManager::SetCurrentScene(marker->GetScene()->Handle());
+    root = SceneObject::Create("Ship displays");
+    ships = root->AddComponent<ShipStandIn>();
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    OtherPlayerDisplayManager::EntityUidSet.Clear();
+    FeatureTest::TearDown();
+  }
+
+  /// A ship of that model whose object stands at `at`.
+  Ref<Entity> Ship(Named model, Vec3 at) {
+    const Ref<Entity> ship = AddEntity("Subject", {{DynamicPropertyCode::F_SHIP_TID, Id(model)}});
+    const Ptr<SceneObject> object = SceneObject::Create("Ship");
+    object->GetTransform()->SetPosition(at);
+    ships->Show(ship->Uid(), object);
+    return ship;
+  }
+  /// A building on that ship, shown in scene 77 unless the properties say otherwise.
+  Ref<Entity> Building(Ptr<Entity> ship, int64_t capsule, Vec3 position, Values properties = {}) {
+    const Ref<Entity> building = AddEntity("Subject");
+    OnWorker([&] {
+      building->Owner()->SetValue(ship->Uid());
+      ship->Entities()->AddItem(Int64::New(building->Uid()));
+    });
+    Values all{{DynamicPropertyCode::SCENE_TID, 77},
+               {DynamicPropertyCode::CAPSULE_RESOURCE_UID, capsule},
+               {DynamicPropertyCode::POSITION_IN_SCENE, position}};
+    all.insert(all.begin(), properties.begin(), properties.end());
+    for (const auto& [property, value] : all) {
+      if (!Property(building, property)) Set(building, property, value);
+    }
+    if (!Property(building, DynamicPropertyCode::SHOW_IN_SCENE))
+      Set(building, DynamicPropertyCode::SHOW_IN_SCENE, true);
+    return building;
+  }
+  Ref<Object> Property(Ptr<Entity> entity, Named property) {
+    return entity->DynamicPropertyMap()->GetItem(Id(property));
+  }
+  Ptr<BuildDisplayForIsometric> Display(bool onlyBase = false) {
+    return root->AddComponent<BuildDisplayForIsometric>([&](BuildDisplayForIsometric& made) {
+      made.editGlobalVariableId = kEditVariable;
+      made.onlyBase = onlyBase;
+    });
+  }
+  static Ptr<SceneObject> Shown(Ptr<BuildDisplayForIsometric> display, Uid uid) {
+    const Weak<SceneObject>* shown = display->EntityMap().Find(uid);
+    return shown ? shown->Get() : nullptr;
+  }
+  /// The building objects that exist under the display, active or not.
+  int Made(std::string_view name) const {
+    int count = 0;
+    for (int i = 0; i < root->ChildCount(); ++i) count += root->Child(i)->Name().starts_with(name);
+    return count;
+  }
+  void SetEditing(bool on) {
+    OnWorker([&] { As<Boolean>(GlobalVariable::GetVariable(kEditVariable))->SetValue(on); });
+    Settle();
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> root;
+  Ptr<ShipStandIn> ships;
+};
+
+TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
+  const Ref<Entity> sloop = Ship("Sloop", {10, 5, 0});
+  const Ref<Entity> hut = Building(sloop, 1, {2, 1, 0});
+  const Ref<Entity> elsewhere = Building(sloop, 1, {0, 0, 0}, {{DynamicPropertyCode::SCENE_TID, 78}});
+  const Ref<Entity> nowhere = AddEntity(
+      "Subject", {{DynamicPropertyCode::SHOW_IN_SCENE, true}, {DynamicPropertyCode::CAPSULE_RESOURCE_UID, 1}});
+  OnWorker([&] { nowhere->Owner()->SetValue(sloop->Uid()); });
+  int dirty = 0;
+  const Subscription counting = BuildDisplayForIsometric::OnDirtyEvent.Subscribe([&] { ++dirty; });
+  const auto display = Display();
+  EXPECT_TRUE(display->IsLoading()) << "before its first population";
+  Settle();
+
+  const Ptr<SceneObject> object = Shown(display, hut->Uid());
+  ASSERT_TRUE(object);
+  EXPECT_TRUE(object->IsActive());
+  EXPECT_EQ(object->GetTransform()->Position(), (Vec3{12, 6, -100}));
+  EXPECT_EQ(display->EntityPositionMap().At(hut->Uid()), (Vec3{12, 6, -100}));
+  EXPECT_EQ(Cast<Int64>(object->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), hut->Uid());
+  EXPECT_FALSE(Shown(display, elsewhere->Uid())) << "another scene's building";
+  EXPECT_FALSE(Shown(display, nowhere->Uid())) << "no scene at all";
+  EXPECT_EQ(Made("hut"), 1);
+  EXPECT_EQ(dirty, 1);
+  EXPECT_FALSE(display->IsLoading());
+
+  OnWorker([&] { hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  EXPECT_FALSE(Shown(display, hut->Uid()));
+  EXPECT_EQ(Made("hut"), 0) << "destroyed a frame later";
+  EXPECT_EQ(dirty, 2);
+}
+
+TEST_F(BuildingDisplays, APositionStoredWithTheSceneOffsetIsPlacedWithoutItAndLogged) {
+  const Ptr<SceneObject> scenes = SceneObject::Create("Scenes");
+  scenes->AddComponent<SceneManager>([](SceneManager& made) { made.offset = {100, 0, 7}; });
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  struct Case {
+    Vec3 stored, placed;
+  };
+  const Case cases[] = {
+      {{49, 0, 0}, {49, 0, -100}},    // under half the offset: as stored
+      {{102, 1, 0}, {2, 1, -100}},    // one offset too far out
+      {{-98, -1, 0}, {2, -1, -100}},  // one offset too far the other way
+  };
+  std::vector<Ref<Entity>> huts;
+  for (const Case& each : cases) huts.push_back(Building(sloop, 1, each.stored));
+  const auto display = Display();
+  ASSERT_TRUE(StepUntil([&] { return display->EntityMap().Size() == huts.size(); }));
+  DestroyNow(scenes);  // it waits for its game's setup
+  for (size_t i = 0; i < huts.size(); ++i) {
+    const Ptr<SceneObject> object = Shown(display, huts[i]->Uid());
+    ASSERT_TRUE(object) << i;
+    EXPECT_EQ(object->GetTransform()->Position(), cases[i].placed) << i;
+  }
+  const std::vector<std::string> errors = TakeErrors();
+  EXPECT_EQ(
+      std::ranges::count_if(errors, [](const std::string& line) { return line.starts_with("建筑在船上位置异常"); }), 2);
+}
+
+TEST_F(BuildingDisplays, ABuildingRemovedWhileItsTemplateLoadsNeverShows) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const auto display = Display();
+  Settle();
+  const Ref<Entity> hut = Building(sloop, 1, {});
+  Step();
+  ASSERT_TRUE(display->IsLoading()) << "a building of the main ship is loading";
+  // Put away on this thread, so that it is heard before the template arrives.
+  hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false);
+  Settle();
+  EXPECT_FALSE(Shown(display, hut->Uid()));
+  EXPECT_EQ(Made("hut"), 0);
+  EXPECT_FALSE(display->IsLoading());
+}
+
+TEST_F(BuildingDisplays, BuildModeKeepsRemovedObjectsForTheSameTemplateOnly) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> first = Building(sloop, 1, {});
+  const Ref<Entity> second = Building(sloop, 1, {1, 0, 0});
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> kept = Shown(display, first->Uid());
+  ASSERT_TRUE(kept);
+  SetEditing(true);
+
+  // Put away and back again: the same object, without a new load.
+  const auto show = [&](Ptr<Entity> building, bool on) {
+    OnWorker([&] { building->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(on); });
+    Settle();
+  };
+  show(first, false);
+  EXPECT_FALSE(Shown(display, first->Uid()));
+  EXPECT_TRUE(display->EntityCacheMap().Contains(first->Uid()));
+  EXPECT_FALSE(kept->IsActive());
+  show(first, true);
+  EXPECT_TRUE(Same(Shown(display, first->Uid()), kept));
+  EXPECT_TRUE(kept->IsActive());
+  EXPECT_EQ(Made("hut"), 2);
+
+  // Another capsule while editing: the cached hut must not come back for the tower.
+  OnWorker([&] { first->GetDynamicProperty<Int64>(DynamicPropertyCode::CAPSULE_RESOURCE_UID)->SetValue(2); });
+  Settle();
+  const Ptr<SceneObject> tower = Shown(display, first->Uid());
+  ASSERT_TRUE(tower);
+  EXPECT_TRUE(tower->Name().starts_with("tower")) << tower->Name();
+  EXPECT_TRUE(tower->IsActive());
+
+  // Build mode ends: what is still cached goes, one a frame.
+  show(second, false);
+  EXPECT_EQ(display->EntityCacheMap().Size(), 1u);
+  SetEditing(false);
+  EXPECT_TRUE(display->EntityCacheMap().Empty());
+  EXPECT_EQ(Made("hut"), 0);
+  EXPECT_EQ(Made("tower"), 1);
+}
+
+TEST_F(BuildingDisplays, BuildingsOffTheMainShipWaitForTheViewAndDoNotHoldTheLoading) {
+  const Ref<Entity> raft = Ship("Raft", {500, 500, 0});
+  const Ref<Entity> hut = Building(raft, 1, {});
+  const auto display = Display();
+  Settle();
+  EXPECT_FALSE(display->IsLoading());
+  EXPECT_FALSE(Shown(display, hut->Uid()));
+  EXPECT_TRUE(display->InviewCheckSet().Contains(hut->Uid())) << "out of view";
+
+  const std::vector<Uid> only{hut->Uid()};
+  display->AddOnlyShowEntities(only);
+  Settle();
+  EXPECT_TRUE(Shown(display, hut->Uid())) << "named by the only-show filter: loaded regardless of view";
+  display->ClearOnlyShowEntities();
+
+  OnWorker([&] { hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  const Ref<Entity> other = Building(raft, 1, {});
+  Settle();
+  OnWorker([&] { Manager().RemoveEntity(other->Uid()); });
+  Settle();
+  EXPECT_FALSE(display->InviewCheckSet().Contains(other->Uid())) << "a deleted entity leaves the deferred set";
+}
+
+TEST_F(BuildingDisplays, EachSideShowsOnlyItsOwnBuildings) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> own = Building(sloop, 1, {});
+  const Ref<Entity> theirs = Building(sloop, 2, {});
+  OtherPlayerDisplayManager::EntityUidSet.Add(theirs->Uid());
+  const auto ordinary = Display();
+  const auto other = Display(true);
+  Settle();
+  EXPECT_TRUE(Shown(ordinary, own->Uid()));
+  EXPECT_FALSE(Shown(ordinary, theirs->Uid()));
+  EXPECT_TRUE(Shown(other, theirs->Uid()));
+  EXPECT_FALSE(Shown(other, own->Uid()));
+  EXPECT_EQ(BuildDisplayForIsometric::Instances().size(), 1u);
+
+  other->SetState(false);
+  EXPECT_FALSE(other->IsLoading());
+  EXPECT_TRUE(other->EntityMap().Empty());
+  Settle();
+  EXPECT_EQ(Made("tower"), 0) << "another player's objects go with the tear-down";
+  other->SetState(true);
+  Settle();
+  EXPECT_TRUE(Shown(other, theirs->Uid())) << "switched on again";
+}
+
+}  // namespace
+}  // namespace project

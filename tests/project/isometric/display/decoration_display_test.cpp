@@ -1,0 +1,177 @@
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "orvanta/resource/resource_container.h"
+#include "project/isometric/display/building_display.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/logic/global_variable.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+
+namespace project {
+
+/// Stands a ship's object for a ship entity, as the ship display does once it has placed it.
+class DeckShipStandIn : public ShipDisplayForIsometric {
+  REFLECTED(DeckShipStandIn);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> ship) { m_EntityMap.Set(uid, ship); }
+};
+
+DESCRIBE(DeckShipStandIn, "Test");
+
+namespace {
+
+using logic::DynamicPropertyCode;
+using Extra = logic::ResourcePropertyCode;
+constexpr int64_t kDeckEditVariable = 9102;
+
+class DecorationDisplays : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("F_SHIP_TID", R"(
+table ShipInfoTable
+  Sloop = 1  type=[ShipTypeCode.MAIN]
+  Raft = 4
+table ShipMainInfoTable
+  Sloop  level=1
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=20
+  Deck = 301
+table ResourceSceneEditTable
+  Wood  prefab="lamp"
+  Stone  prefab="statue"
+)");
+    content.Write("lamp.template", R"({"components": {"DPStorageForInt64": {}}})");
+    content.Write("statue.template", R"({"components": {}})");
+    GlobalVariable::Declare(kDeckEditVariable, Boolean::New(false));
+    const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+    marker->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 77; });
+    SceneManager::SetCurrentScene(marker->GetScene()->Handle());
+    root = SceneObject::Create("Ship displays");
+    ships = root->AddComponent<DeckShipStandIn>();
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    FeatureTest::TearDown();
+  }
+
+  Ref<Entity> Ship(Named model, Vec3 at) {
+    const Ref<Entity> ship = AddEntity("Subject", {{DynamicPropertyCode::F_SHIP_TID, Id(model)}});
+    shipObject = SceneObject::Create("Ship");
+    shipObject->GetTransform()->SetPosition(at);
+    ships->Show(ship->Uid(), shipObject);
+    return ship;
+  }
+  /// A decoration in the deck container, on that ship (uid) or, for 0, standing in scene `scene`.
+  Ref<Resource> Decoration(Named kind, Uid ship, Vec3 position, int64_t scene = 0) {
+    const Ref<Resource> resource = Loose(kind);
+    OnWorker([&] {
+      resource->SetExtra(Extra::DECORATION_ENTITY_UID, ship);
+      resource->SetExtra(Extra::DECORATION_POSITION, position);
+      if (scene != 0) resource->SetExtra(Extra::DECORATION_SCENE_ID, scene);
+      Inventory().GetResourceContainer(Id("Deck"))->AddResource(Id("Deck"), resource);
+    });
+    return resource;
+  }
+  Ptr<DecorationDisplayForIsometric> Display() {
+    return root->AddComponent<DecorationDisplayForIsometric>([&](DecorationDisplayForIsometric& made) {
+      made.editGlobalVariableId = kDeckEditVariable;
+      made.resourceContainer = Id("Deck");
+    });
+  }
+  static Ptr<SceneObject> Shown(Ptr<DecorationDisplayForIsometric> display, Ptr<Resource> resource) {
+    const Weak<SceneObject>* shown = display->ResourceMap().Find(resource->Uid());
+    return shown ? shown->Get() : nullptr;
+  }
+  int Made(std::string_view name) const {
+    int count = 0;
+    for (int i = 0; i < root->ChildCount(); ++i) count += root->Child(i)->Name().starts_with(name);
+    return count;
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> root;
+  Ptr<SceneObject> shipObject;
+  Ptr<DeckShipStandIn> ships;
+};
+
+TEST_F(DecorationDisplays, DecorationsStandOnTheirShipOrInTheirSceneAndFollowTheShip) {
+  const Ref<Entity> sloop = Ship("Sloop", {10, 5, 0});
+  const Ref<Resource> onDeck = Decoration("Wood", sloop->Uid(), {1, 2, 3});
+  const Ref<Resource> inScene = Decoration("Stone", 0, {4, 4, 0}, 77);
+  const Ref<Resource> elsewhere = Decoration("Stone", 0, {4, 4, 0}, 78);
+  const Ref<Resource> nowhere = Decoration("Stone", 0, {4, 4, 0});
+  const auto display = Display();
+  EXPECT_TRUE(display->IsLoading());
+  Settle();
+  EXPECT_FALSE(display->IsLoading());
+
+  const Ptr<SceneObject> lamp = Shown(display, onDeck);
+  ASSERT_TRUE(lamp);
+  EXPECT_TRUE(lamp->IsActive());
+  EXPECT_EQ(lamp->GetTransform()->Position(), (Vec3{11, 7, 3})) << "the stored z is kept";
+  const Ptr<SceneObject> statue = Shown(display, inScene);
+  ASSERT_TRUE(statue);
+  EXPECT_EQ(statue->GetTransform()->Position(), (Vec3{4, 4, 0}));
+  EXPECT_FALSE(Shown(display, elsewhere));
+  EXPECT_FALSE(Shown(display, nowhere));
+  EXPECT_EQ(Made("statue"), 1);
+
+  shipObject->GetTransform()->SetPosition({0, 0, 0});
+  ships->OnPositionChangeEvent.Raise(sloop->Uid(), Vec3{});
+  EXPECT_EQ(lamp->GetTransform()->Position(), (Vec3{1, 2, 3}));
+
+  display->SetVisibleAll(false);
+  EXPECT_FALSE(display->PositionMap().Empty());
+  OnWorker([&] {
+    const Ref<List<Resource>> list = Inventory().GetResourceContainer(Id("Deck"))->Resources();
+    list->DelItem(list->GetItemIndex(onDeck));
+  });
+  Settle();
+  EXPECT_FALSE(Shown(display, onDeck));
+  EXPECT_EQ(Made("lamp"), 0) << "destroyed a frame later";
+}
+
+TEST_F(DecorationDisplays, ADecorationRemovedWhileLoadingNeverShowsAndAMissingContainerIsAwaited) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const auto display = root->AddComponent<DecorationDisplayForIsometric>(
+      [&](DecorationDisplayForIsometric& made) { made.resourceContainer = 999; });
+  Step(3);
+  EXPECT_TRUE(display->IsLoading()) << "no container yet";
+  display->SetState(false);
+  EXPECT_FALSE(display->IsLoading());
+
+  const auto deck = Display();
+  OnWorker([&] { As<Boolean>(GlobalVariable::GetVariable(kDeckEditVariable))->SetValue(true); });
+  Settle();
+  const Ref<Resource> lamp = Decoration("Wood", sloop->Uid(), {});
+  Step();
+  ASSERT_TRUE(deck->IsLoading());
+  // Hidden in build mode on this thread, so that it is heard before the template arrives.
+  DecorationDisplayForIsometric::EntityStateMap()->GetItem(lamp->Uid())->SetValue(false);
+
+  Settle();
+  EXPECT_FALSE(Shown(deck, lamp));
+  EXPECT_EQ(Made("lamp"), 0);
+  EXPECT_FALSE(deck->IsLoading());
+}
+
+TEST_F(DecorationDisplays, AHiddenDecorationInASceneKeepsItsObject) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Resource> standing = Decoration("Stone", 0, {4, 4, 0}, 77);
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> statue = Shown(display, standing);
+  ASSERT_TRUE(statue);
+  display->SetVisibleAll(false);
+  // Another statue of the same template on the main ship: it must get its own copy.
+  const Ref<Resource> aboard = Decoration("Stone", sloop->Uid(), {});
+  Settle();
+  EXPECT_TRUE(Same(Shown(display, standing), statue));
+  EXPECT_TRUE(Shown(display, aboard));
+  EXPECT_EQ(Made("statue"), 2);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,211 @@
+#include "engine/device/preferences.h"
+#include "engine/frame/waiting.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "project/isometric/build/build_connector_for_isometric.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+
+namespace project {
+namespace {
+
+using logic::DynamicPropertyCode;
+constexpr Tid kBridgeShipKind = 7001;
+
+/// A piece of a bridge: its footprint stands half a cell right and a quarter up from its root.
+std::string Piece(int w, int l) {
+  return Format(R"({{"children": {{"Grid": {{"position": [0.5, 0.25], "components": {{
+    "ShipMultipleGridForIsometric": {{"gridSize": [1, 0.5], "size": [{0}, {1}]}}}}}}}}}})",
+                w, l);
+}
+
+/// A module whose one connector faces `direction`, its uid read from the module's storage.
+std::string Module(const char* direction, int w, int h) {
+  return Format(R"({{"components": {{"DPStorageForInt64": {{}}}}, "children": {{"Port": {{"components": {{
+    "BuildConnectorForIsometric": {{"connectTid": 90, "gridSize": [1, 0.5], "size": [{1}, {2}],
+      "direction": "{0}", "entityUidDataProvider": "..:DPStorageForInt64"}}}}}}}}}})",
+                direction, w, h);
+}
+
+class ShipBridges : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("F_SHIP_TID F_SHIP_STATE F_MAIN_SHIP_CONNECTOR_TID POSITION_IN_SCENE", R"(
+table ShipInfoTable
+  Sloop = 1  type=[ShipTypeCode.MAIN]
+  Bow = 3
+  Stern = 4
+  Crate = 5
+  Port = 6
+  Starboard = 7
+table ShipMainInfoTable
+  Sloop  level=1 template="sloop"
+table ShipModuleInfoTable
+  Bow  template="bow"
+  Stern  template="stern"
+  Crate  template="crate"
+  Port  template="port"
+  Starboard  template="starboard"
+entity Part = 7001
+)");
+    content.Write("sloop.template", R"({"children": {"Dock": {"components": {
+      "BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+    content.Write("bow.template", Module("Up", 2, 1));
+    content.Write("stern.template", Module("Down", 2, 1));
+    content.Write("port.template", Module("Right", 1, 2));
+    content.Write("starboard.template", Module("Left", 1, 2));
+    content.Write("crate.template", R"({"children": {"Grid": {"components": {
+      "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [1, 1]}}}}})");
+    content.Write("right.template", Piece(2, 2));
+    content.Write("centre1.template", Piece(2, 1));
+    content.Write("centre2.template", Piece(2, 2));
+    content.Write("left.template", Piece(2, 1));
+    content.Write("side.template", Piece(2, 1));
+    const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+    marker->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 77; });
+    SceneManager::SetCurrentScene(marker->GetScene()->Handle());
+    root = SceneObject::Create("Ship");
+    Part("Sloop");
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    FeatureTest::TearDown();
+  }
+
+  /// A module docked to the main ship's only connector, its connector standing at `at`.
+  Ref<Entity> Part(Named model, Vec3 at = {}) {
+    return AddEntity("Part", {{DynamicPropertyCode::F_SHIP_TID, Id(model)},
+                              {DynamicPropertyCode::F_SHIP_STATE, true},
+                              {DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5},
+                              {DynamicPropertyCode::POSITION_IN_SCENE, at}});
+  }
+  Ptr<ShipDisplayForIsometric> Display(std::vector<std::string> centre = {"centre1", "centre2"},
+                                       std::vector<std::string> ends = {"left"}) {
+    return root->AddComponent<ShipDisplayForIsometric>([&](ShipDisplayForIsometric& made) {
+      made.entityTid = kBridgeShipKind;
+      made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+      made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+      made.rightConnectingBridges = {"right"};
+      made.centerConnectingBridges = std::move(centre);
+      made.leftConnectingBridges = std::move(ends);
+    });
+  }
+  static Ptr<BuildConnectorForIsometric> PortOf(Ptr<ShipDisplayForIsometric> display, Uid uid) {
+    const Weak<SceneObject>* shown = display->EntityMap().Find(uid);
+    return shown && *shown ? shown->Get()->FindInChildren<BuildConnectorForIsometric>(Inactive::Include) : nullptr;
+  }
+  static std::vector<Vec3> Positions(const std::vector<Weak<SceneObject>>& pieces) {
+    std::vector<Vec3> positions;
+    for (const Weak<SceneObject>& piece : pieces) positions.push_back(piece->GetTransform()->Position());
+    return positions;
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> root;
+};
+
+TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatStayOnRebuild) {
+  // Five cells apart along one diagonal: the bridge covers them less the upper connector's depth.
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  const auto display = Display();
+  int changes = 0;
+  const Subscription changed = display->OnBridgeChangeEvent.Subscribe([&] { ++changes; });
+  Settle();
+  ASSERT_TRUE(display->ConnectingBridgeLoadOver());
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid()), down = PortOf(display, stern->Uid());
+  ASSERT_TRUE(up && down);
+  EXPECT_TRUE(display->ExistBridge(up));
+  EXPECT_TRUE(display->ExistBridge(down));
+  const std::vector<Weak<SceneObject>> pieces = display->BridgePieces(up);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0]->Name().substr(0, 5), "right");
+  EXPECT_EQ(pieces[1]->Name().substr(0, 7), "centre1") << "the longest centre piece that fits";
+  EXPECT_EQ(pieces[2]->Name().substr(0, 4), "left");
+  // From the lower connector's far point (-1, 0.5), less the footprint's offset, one piece length at a time.
+  const std::vector<Vec3> laid{{-1.5f, 0.25f, 0}, {-3.5f, 1.25f, 0}, {-4.5f, 1.75f, 0}};
+  EXPECT_EQ(Positions(pieces), laid);
+  EXPECT_GT(pieces[0]->GetTransform()->LocalScale().x, 0) << "bridges along y are not mirrored";
+  EXPECT_FALSE(pieces[0]->FindInChildren<ShipMultipleGridForIsometric>(Inactive::Include)->Owner()->ActiveSelf())
+      << "pieces show no grid";
+  const std::string key = ShipDisplayForIsometric::BridgeSeedKey(stern->Uid(), 90);
+  EXPECT_EQ(key, Format("ShipDisplayForIsometric.{0}.90", stern->Uid()));
+  ASSERT_TRUE(Preferences::Has(key));
+  const int32_t seed = Preferences::GetInt(key);
+  EXPECT_GE(seed, 1);
+  const int before = changes;
+  EXPECT_GE(before, 1);
+
+  display->RebuildBridge();
+  Settle();
+  EXPECT_EQ(changes, before + 1) << "once per pass";
+  const std::vector<Weak<SceneObject>> again = display->BridgePieces(up);
+  ASSERT_EQ(again.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(again[i].Is(pieces[i].Get())) << "piece " << i << " is kept";
+  EXPECT_EQ(Positions(again), laid) << "laid again from the right end, as at first";
+  EXPECT_EQ(Preferences::GetInt(key), seed);
+
+  // A module standing on the cells between them blocks the bridge, and the old one goes.
+  const Ref<Entity> crate = Part("Crate", {-2, 1, 0});
+  Settle();
+  ASSERT_TRUE(display->EntityMap().Find(crate->Uid()));
+  EXPECT_FALSE(display->ExistBridge(up));
+  EXPECT_FALSE(display->ExistBridge(down));
+  for (const Weak<SceneObject>& piece : pieces) EXPECT_FALSE(piece);
+}
+
+TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
+  content.Write("stern.template", Module("Down", 1, 1));
+  const Ref<Entity> bow = Part("Bow"), narrow = Part("Stern", {-5, 2.5f, 0});
+  const auto display = Display();
+  Settle();
+  Vec2i p1, p2;
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid()), down = PortOf(display, narrow->Uid());
+  ASSERT_TRUE(up && down);
+  EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2)) << "widths differ";
+  EXPECT_FALSE(display->ExistBridge(up));
+  down->size = {2, 1};
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
+  EXPECT_EQ(p1, (Vec2i{0, 1}));
+  EXPECT_EQ(p2, (Vec2i{-5, 6}));
+  down->GetTransform()->SetPosition({-1, 0.5f, 0});  // right against the other's depth: docked distance
+  EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {
+  const Ref<Entity> port = Part("Port"), starboard = Part("Starboard", {5, 2.5f, 0});
+  content.Write("right.template", Piece(2, 1));
+  const auto display = Display({"centre2"}, {});  // no left end: the last cell finds nothing
+  Settle();
+  const Ptr<BuildConnectorForIsometric> right = PortOf(display, port->Uid());
+  ASSERT_TRUE(right);
+  const std::vector<Weak<SceneObject>> pieces = display->BridgePieces(right);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_LT(pieces[0]->GetTransform()->LocalScale().x, 0);
+  EXPECT_EQ(pieces[0]->GetTransform()->Position(), (Vec3{1.5f, 0.25f, 0}));
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_FALSE(errors.empty());
+  for (const std::string& error : errors)
+    EXPECT_NE(error.find("连接桥中没有配置[2X1]大小的连接桥！"), std::string::npos) << error;
+  log.Clear();
+}
+
+TEST_F(ShipBridges, WithNoPiecesNamedTheTemplatesHaveArrivedAndNothingRetries) {
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([&](ShipDisplayForIsometric& made) {
+    made.entityTid = kBridgeShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+  });
+  Settle();
+  EXPECT_TRUE(display->ConnectingBridgeLoadOver());
+  EXPECT_FALSE(display->ExistBridge(PortOf(display, bow->Uid())));
+  EXPECT_TRUE(Waiting::Report().find("RebuildBridge") == std::string::npos) << Waiting::Report();
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,315 @@
+#include "binding/provider/storage/storage.h"
+#include "display/render/bitmap.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/skeleton/world_skeleton.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_npc.h"
+#include "project/isometric/display/building_display.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/logic/global_variable.h"
+#include "project/scene/other_player_display_manager.h"
+#include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
+#include "support/engine/temp_content.h"
+#include "support/project/feature_test.h"
+
+namespace project {
+namespace {
+
+using logic::DynamicPropertyCode;
+constexpr Tid kShipKind = 7001;
+
+class ShipEntities : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("F_SHIP_TID F_SHIP_STATE F_MAIN_SHIP_CONNECTOR_TID POSITION_IN_SCENE", R"(
+table ShipInfoTable
+  Sloop = 1  type=[ShipTypeCode.MAIN]
+  Brig = 2  type=[ShipTypeCode.MAIN]
+  Hold = 3
+  Ghost = 4
+table ShipMainInfoTable
+  Sloop  level=1 template="sloop"
+  Brig  level=2 template="brig"
+table ShipModuleInfoTable
+  Hold  template="hold"
+  Ghost  template="missing"
+entity Part = 7001
+)");
+    content.Write("sloop.template", R"({"children": {"Port": {"position": [3, 1], "components": {
+      "BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+    content.Write("brig.template", R"({"children": {"Port": {"position": [-4, 0], "components": {
+      "BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+    content.Write("hold.template", R"({"components": {"DPStorageForInt64": {}}})");
+    const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+    marker->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 77; });
+    SceneManager::SetCurrentScene(marker->GetScene()->Handle());
+    root = SceneObject::Create("Ship");
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    FeatureTest::TearDown();
+  }
+
+  Ref<Entity> Part(Named model, Values more = {}) {
+    Values properties{{DynamicPropertyCode::F_SHIP_TID, Id(model)}, {DynamicPropertyCode::F_SHIP_STATE, true}};
+    properties.insert(properties.end(), more.begin(), more.end());
+    return AddEntity("Part", properties);
+  }
+  Ptr<ShipDisplayForIsometric> Display() {
+    return root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+      made.entityTid = kShipKind;
+      made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+      made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    });
+  }
+  static Ptr<SceneObject> Shown(Ptr<ShipDisplayForIsometric> display, Uid uid) {
+    const Weak<SceneObject>* shown = display->EntityMap().Find(uid);
+    return shown ? shown->Get() : nullptr;
+  }
+  void SetState(Ptr<Entity> part, bool on) {
+    OnWorker([&] { part->GetDynamicProperty<Boolean>(DynamicPropertyCode::F_SHIP_STATE)->SetValue(on); });
+    Settle();
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> root;
+};
+
+TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
+  const Ref<Entity> sloop = Part("Sloop");
+  const Ref<Entity> hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5},
+                                         {DynamicPropertyCode::POSITION_IN_SCENE, Vec3{1, 0, 0}}});
+  const Ref<Entity> loose = Part("Hold");
+  const Ref<Entity> ghost = Part("Ghost");
+  std::vector<Uid> moved;
+  int mainChanges = 0;
+  const auto display = Display();
+  const Subscription moves = display->OnPositionChangeEvent.Subscribe([&](Uid uid, Vec3) { moved.push_back(uid); });
+  const Subscription mains = display->OnShipMainChangeEvent.Subscribe([&] { ++mainChanges; });
+  EXPECT_TRUE(display->IsLoading());
+  Settle();
+  EXPECT_FALSE(display->IsLoading()) << "a module whose template is missing does not hold it";
+
+  EXPECT_EQ(display->MainShipEntityUid(), sloop->Uid());
+  EXPECT_EQ(display->MainShipTid(), Id("Sloop"));
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->GetTransform()->Position(), Vec3{});
+  const Ptr<SceneObject> module = Shown(display, hold->Uid());
+  ASSERT_TRUE(module);
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{4, 1, 0})) << "the connector plus the offset";
+  ASSERT_TRUE(Shown(display, loose->Uid()));
+  EXPECT_EQ(Shown(display, loose->Uid())->GetTransform()->Position(), (Vec3{0, 20, 0})) << "where it stands";
+  EXPECT_FALSE(Shown(display, ghost->Uid()));
+  EXPECT_EQ(Cast<Int64>(module->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), hold->Uid());
+  EXPECT_EQ(mainChanges, 1);
+  Vec3 at;
+  EXPECT_TRUE(display->GetPosition(hold->Uid(), at));
+  EXPECT_NE(std::ranges::find(moved, hold->Uid()), moved.end());
+
+  // Another main ship and back: the first object waits parked and comes back, the module follows each time.
+  display->SetMainShipTid(Id("Sloop"));
+  EXPECT_EQ(mainChanges, 1) << "the same tid changes nothing";
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  EXPECT_EQ(display->MainShipTid(), Id("Brig"));
+  EXPECT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000}));
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{-3, 0, 0}));
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Sloop")); });
+  Settle();
+  EXPECT_TRUE(Same(Shown(display, sloop->Uid()), main)) << "taken back from the park";
+  EXPECT_EQ(main->GetTransform()->Position(), Vec3{});
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{4, 1, 0}));
+  EXPECT_EQ(mainChanges, 3);
+
+  SetState(hold, false);
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  SetState(hold, true);
+  EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
+TEST_F(ShipEntities, AParkedMainShipsNpcsKeepTheirShownStateWhenTheyRegisterAgain) {
+  content.Write("sloop.template", R"({"children": {
+    "Cook": {"components": {"SpriteNpc": {"spriteId": 41}}},
+    "Mate": {"components": {"SpriteNpc": {"spriteId": 42}}}}})");
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ptr<SpriteNpc> cook = main->Child(0)->FindComponent<SpriteNpc>();
+  const Ptr<SpriteNpc> mate = main->Child(1)->FindComponent<SpriteNpc>();
+  cook->SetRenderState(true);
+  cook->SetBehaviorTreeState(true);
+  mate->SetRenderState(false);
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  ASSERT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000})) << "parked";
+
+  // Something else changes them meanwhile; on registering again they take what they had when parked.
+  cook->SetRenderState(false);
+  cook->SetBehaviorTreeState(false);
+  mate->SetRenderState(true);
+  SpriteBase::OnSpriteAdd.Raise(cook);
+  SpriteBase::OnSpriteAdd.Raise(mate);
+  EXPECT_TRUE(cook->RenderState());
+  EXPECT_TRUE(cook->BehaviorTreeState());
+  EXPECT_FALSE(mate->RenderState()) << "hidden when parked";
+  TakeErrors();
+}
+
+TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
+  Part("Sloop");
+  const auto display = Display();
+  Settle();
+  const Ref<Entity> hold = Part("Hold");
+  Step();
+  ASSERT_TRUE(display->IsLoading());
+  hold->GetDynamicProperty<Boolean>(DynamicPropertyCode::F_SHIP_STATE)->SetValue(false);
+  Settle();
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  EXPECT_FALSE(display->IsLoading());
+  int holds = 0;
+  for (int i = 0; i < root->ChildCount(); ++i) holds += root->Child(i)->Name().starts_with("hold");
+  EXPECT_EQ(holds, 0);
+}
+
+TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove) {
+  content.Write("sloop.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"}}, "children": {
+    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
+    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
+  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}, "children": {
+    "Sail": {"components": {"SpriteBase": {}}}}})");
+  const Ref<Entity> sloop = Part("Sloop");
+  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  std::vector<Ptr<SceneObject>> loaded;
+  const auto display = Display();
+  const Subscription announced =
+      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  ASSERT_EQ(loaded.size(), 1u) << "only the ship object in view";
+  const Ptr<SceneObject> deck = loaded[0];
+  EXPECT_TRUE(Same(deck->Parent(), main));
+  EXPECT_EQ(deck->GetTransform()->LocalPosition(), Vec3{});
+  EXPECT_EQ(Cast<Int64>(deck->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), sloop->Uid());
+  EXPECT_TRUE(display->InviewCheckSet().Contains(far->Uid())) << "out of view: deferred";
+
+  display->LoadDisplay(sloop->Uid(), main);
+  Settle();
+  EXPECT_EQ(loaded.size(), 1u) << "a ship object with its display gets no second one";
+
+  // The main ship's display is hidden: a module that comes into view takes it rather than a new copy.
+  deck->FindInChildren<SpriteBase>(Inactive::Include)->SetVisible(false);
+  const Ptr<SceneObject> module = Shown(display, far->Uid());
+  ASSERT_TRUE(module);
+  module->GetTransform()->SetPosition({0, 0, 0});
+  display->LoadDisplay(far->Uid(), module);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_TRUE(Same(loaded[1], deck)) << "moved, not loaded anew";
+  EXPECT_TRUE(Same(deck->Parent(), module));
+  EXPECT_TRUE(display->InviewCheckSet().Contains(sloop->Uid())) << "the former owner waits for the view again";
+  const Ptr<SpriteBase> sail = deck->FindInChildren<SpriteBase>(Inactive::Include);
+  sail->SetAllowCheckInView(false);  // shown again where it went
+  sail->SetVisible(true);
+  ASSERT_TRUE(sail->Visible());
+  Settle();
+  EXPECT_FALSE(display->InviewCheckSet().Contains(sloop->Uid())) << "in view: loaded again by the frame pass";
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_TRUE(Same(loaded[2]->Parent(), main));
+  EXPECT_FALSE(Same(loaded[2], deck));
+}
+
+TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
+  constexpr int64_t kSimple = 900;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ref<Texture> a = Make<Texture>(Bitmap::Filled(2, 2, Rgba32{255, 0, 0, 255})),
+                     b = Make<Texture>(Bitmap::Filled(2, 2, Rgba32{255, 0, 0, 255}));
+  struct Case {
+    Ref<Texture> texture;
+    int32_t order, expected;
+  };
+  // Within order 5, textures A, B, A: one more order for B; the group above moves up by that one and spreads too.
+  const std::vector<Case> cases{{a, 5, 5}, {b, 5, 6}, {a, 5, 5}, {b, 9, 10}, {a, 9, 11}};
+  std::vector<Ptr<SpriteRenderer>> renderers;
+  std::vector<Ptr<SpriteBase>> sprites;
+  for (const Case& each : cases) {
+    const Ptr<SceneObject> part = SceneObject::Create("Part", main);
+    const Ptr<SpriteRenderer> renderer = part->AddComponent<SpriteRenderer>();
+    renderer->sprite = Make<Sprite>(each.texture);
+    renderer->sortingOrder = each.order;
+    const Ptr<SpriteBase> sprite = part->AddComponent<SpriteBase>();
+    sprite->SetRenderers({renderer});
+    renderers.push_back(renderer);
+    sprites.push_back(sprite);
+  }
+  const Ptr<WorldSkeleton> figure = SceneObject::Create("Figure", main)->AddComponent<WorldSkeleton>();
+  const Ptr<SpriteBase> figureSprite = figure->Owner()->AddComponent<SpriteBase>();
+  figureSprite->SetRenderers({figure->GetRenderer()});
+  simple->SetValue(true);
+  EXPECT_TRUE(sprites[0]->Visible());
+  EXPECT_TRUE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(figure->Enabled()) << "a skeleton stands still in the simple form";
+  EXPECT_TRUE(figure->GetRenderer()->Enabled()) << "and is still drawn";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(renderers[i]->sortingOrder, cases[i].expected) << "renderer " << i;
+    EXPECT_FALSE(sprites[i]->AllowCheckInView()) << "renderer " << i;
+  }
+  // A main ship parked during the simple form is dropped on leaving it.
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Brig")); });
+  Settle();
+  EXPECT_EQ(main->GetTransform()->Position(), (Vec3{80000, 80000, 80000}));
+  const Weak<SceneObject> parked = main;
+  simple->SetValue(false);
+  EXPECT_FALSE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(parked) << "the parked main ship is destroyed";
+  ASSERT_TRUE(Shown(display, sloop->Uid()));
+  EXPECT_EQ(Shown(display, sloop->Uid())->Name().substr(0, 4), "brig");
+  Settle();
+}
+
+TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
+  constexpr int64_t kSimple = 901;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  OtherPlayerDisplayManager::EntityUidSet.Add(sloop->Uid());
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+    made.onlyBase = true;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  const Ptr<SpriteBase> sprite = SceneObject::Create("Part", main)->AddComponent<SpriteBase>();
+  simple->SetValue(true);
+  EXPECT_TRUE(SpriteBase::LayerSortPause);
+  EXPECT_FALSE(sprite->AllowCheckInView());
+  simple->SetValue(false);
+  EXPECT_FALSE(SpriteBase::LayerSortPause);
+  EXPECT_TRUE(sprite->AllowCheckInView());
+  Settle();
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
+}
+
+}  // namespace
+}  // namespace project
