@@ -1,7 +1,7 @@
 #include "project/fight/effect/sprite_variable_effects.h"
 
+#include "fight_scene/effect/by_attack.h"
 #include "fight_scene/fight.h"
-#include "orvanta/time/time.h"
 #include "project/fight/sprite/sprite_alive.h"
 
 namespace project {
@@ -24,47 +24,21 @@ void FightEffectSetSpriteVariableForBool::SetSpriteVariable(bool value) {
 }
 
 /// Sets the variable when its fight hits something; a new hit first ends the run of the last one.
-class FightEffectSetSpriteVariableForBoolByAttack : public FightEffectSetSpriteVariableForBool, public fight::IAttack {
+class FightEffectSetSpriteVariableForBoolByAttack
+    : public fight::effect::ByAttackGate<FightEffectSetSpriteVariableForBool> {
   REFLECTED(FightEffectSetSpriteVariableForBoolByAttack);
 
  public:
-  bool Fire(int64_t nowTime) override { return m_AttackState && FightEffectSetSpriteVariableForBool::Fire(nowTime); }
-  void AttackBegin(Ptr<fight::Fight>) override {
+  void AttackBegin(Ptr<fight::Fight> target) override {
     Over();
-    m_AttackState = true;
-    ScopeExit clear([this] { m_AttackState = false; });
-    Fire(orvanta::Time::NowMillisecond());
+    ByAttackGate::AttackBegin(target);
   }
-  void AttackEnd(Ptr<fight::Fight>) override {}
-
- protected:
-  void Dispose() override { m_AttackState = false; }
-
- private:
-  bool m_AttackState = false;
 };
 
 /// Sets the variable when its fight is hit; a new hit first ends the run of the last one.
-class FightEffectSetSpriteVariableForBoolByAttacked : public FightEffectSetSpriteVariableForBool,
-                                                      public fight::IAttacked {
+class FightEffectSetSpriteVariableForBoolByAttacked
+    : public fight::effect::ByAttackedGate<FightEffectSetSpriteVariableForBool, true> {
   REFLECTED(FightEffectSetSpriteVariableForBoolByAttacked);
-
- public:
-  bool Fire(int64_t nowTime) override {
-    if (!m_AttackedState) return false;
-    SetSpriteVariable(targetValue);
-    return FightEffect::Fire(nowTime);
-  }
-  void AttackedBegin(Ptr<fight::Fight>) override {
-    Over();
-    m_AttackedState = true;
-    ScopeExit clear([this] { m_AttackedState = false; });
-    Fire(orvanta::Time::NowMillisecond());
-  }
-  void AttackedEnd(Ptr<fight::Fight>) override {}
-
- private:
-  bool m_AttackedState = false;
 };
 
 DESCRIBE(FightEffectSetSpriteVariableForBool, "Fight.Effect")

@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "fight_scene/effect/by_attack.h"
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
@@ -202,31 +203,19 @@ DESCRIBE(FightEffectBombLoadTemplate, "Fight.Effect")
     .Field(FIELD(preSubDurability), "需要预扣除");
 
 /// Fires only from a hit on its fight, and not again while a hit is being handled.
-class FightEffectLoadTemplateByAttacked : public FightEffect, public fight::IAttacked {
+class FightEffectLoadTemplateByAttacked : public fight::effect::FightEffectByAttacked {
   REFLECTED(FightEffectLoadTemplateByAttacked);
 
  public:
   std::string asset;
 
-  bool Fire(int64_t nowTime) override {
-    if (!m_AttackedState) return false;
+ protected:
+  bool FireByAttacked(int64_t nowTime) override {
     FightEffect::Fire(nowTime);
     Work();
     return true;
   }
-  void AttackedBegin(Ptr<fight::Fight>) override {
-    if (m_AttackedState) return;
-    m_AttackedState = true;
-    ScopeExit clear([this] { m_AttackedState = false; });
-    Fire(orvanta::Time::NowMillisecond());
-  }
-  void AttackedEnd(Ptr<fight::Fight>) override {}
-
- protected:
   virtual void Work() = 0;
-
- private:
-  bool m_AttackedState = false;
 };
 DESCRIBE(FightEffectLoadTemplateByAttacked, "Fight.Effect").Field(FIELD(asset));
 
