@@ -62,11 +62,40 @@ Ptr<SceneObject> BuildingObject(Uid uid) {
   return nullptr;
 }
 
+/// The template loads and the sprites under the objects of the building of that uid; none when it has no objects.
+struct BuildingParts {
+  std::vector<Ptr<DRTemplateLoad>> loads;
+  std::vector<Ptr<SpriteBase>> sprites;
+};
+
+BuildingParts PartsOf(Uid uid) {
+  BuildingParts parts;
+  if (const Ptr<SceneObject> object = BuildingObject(uid)) {
+    parts.loads = object->FindAllInChildren<DRTemplateLoad>();
+    parts.sprites = object->FindAllInChildren<SpriteBase>();
+  }
+  return parts;
+}
+
 void ReleaseLoads(HighlightCollection& collection, const DRTemplateLoad::InstanceCallback& callback) {
   for (const Weak<DRTemplateLoad>& each : collection.Loads()) {
     if (const Ptr<DRTemplateLoad> load = each) load->Handle(callback, false);
   }
   collection.ClearLoads();
+}
+
+/// A template load's report of an object it made: while the highlight lasts, the sprites under the object are
+/// collected; after it, the load is told to report no more.
+void CollectLoaded(HighlightCollection& collection, Ptr<DRTemplateLoad> templateLoad, Ptr<SceneObject> obj,
+                   const DRTemplateLoad::InstanceCallback& callback, bool canvases) {
+  if (!collection.Collecting()) {
+    templateLoad->Handle(callback, false);
+    return;
+  }
+  if (!obj) return;
+  for (const Ptr<SpriteBase>& sprite : obj->FindAllInChildren<SpriteBase>(Inactive::Include)) {
+    collection.Collect(*sprite, canvases);
+  }
 }
 
 }  // namespace
@@ -196,14 +225,7 @@ bool BuildHighlightRenderBase::Revert() {
 }
 
 void BuildHighlightRenderBase::Handle(Ptr<DRTemplateLoad> templateLoad, Ptr<SceneObject> obj) {
-  if (!m_Collection.Collecting()) {
-    templateLoad->Handle(DRTemplateLoad::InstanceCallback(this, &Self::Handle), false);
-    return;
-  }
-  if (!obj) return;
-  for (const Ptr<SpriteBase>& sprite : obj->FindAllInChildren<SpriteBase>(Inactive::Include)) {
-    m_Collection.Collect(*sprite, true);
-  }
+  CollectLoaded(m_Collection, templateLoad, obj, DRTemplateLoad::InstanceCallback(this, &Self::Handle), true);
 }
 
 void BuildHighlightRenderBase::Listen(Ptr<DRTemplateLoad> templateLoad) {
@@ -247,15 +269,10 @@ void BuildHighlightRender::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
 void BuildHighlightRender::OnSpriteChanged(Uid uid) {
   m_Collection.Restore();
   ReleaseLoads(m_Collection, DRTemplateLoad::InstanceCallback(this, &Self::Handle));
-  std::vector<Ptr<SpriteBase>> sprites;
-  std::vector<Ptr<DRTemplateLoad>> loads;
-  if (const Ptr<SceneObject> object = BuildingObject(uid)) {
-    loads = object->FindAllInChildren<DRTemplateLoad>();
-    sprites = object->FindAllInChildren<SpriteBase>();
-  }
+  const BuildingParts parts = PartsOf(uid);
   m_Collection.Start();
-  for (const Ptr<DRTemplateLoad>& load : loads) Listen(load);
-  for (const Ptr<SpriteBase>& sprite : sprites) m_Collection.Collect(*sprite, true);
+  for (const Ptr<DRTemplateLoad>& load : parts.loads) Listen(load);
+  for (const Ptr<SpriteBase>& sprite : parts.sprites) m_Collection.Collect(*sprite, true);
 }
 
 // Every building of a tid.
@@ -344,32 +361,20 @@ void BuildHighlightRenderPlayer::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>)
 }
 
 void BuildHighlightRenderPlayer::Handle(Ptr<DRTemplateLoad> templateLoad, Ptr<SceneObject> obj) {
-  if (!m_Collection.Collecting()) {
-    templateLoad->Handle(DRTemplateLoad::InstanceCallback(this, &Self::Handle), false);
-    return;
-  }
-  if (!obj) return;
-  for (const Ptr<SpriteBase>& sprite : obj->FindAllInChildren<SpriteBase>(Inactive::Include)) {
-    m_Collection.Collect(*sprite, false);
-  }
+  CollectLoaded(m_Collection, templateLoad, obj, DRTemplateLoad::InstanceCallback(this, &Self::Handle), false);
 }
 
 void BuildHighlightRenderPlayer::OnSpriteChanged(Uid uid) {
   m_Collection.Restore();
   ReleaseLoads(m_Collection, DRTemplateLoad::InstanceCallback(this, &Self::Handle));
-  std::vector<Ptr<SpriteBase>> sprites;
-  std::vector<Ptr<DRTemplateLoad>> loads;
-  if (const Ptr<SceneObject> object = BuildingObject(uid)) {
-    loads = object->FindAllInChildren<DRTemplateLoad>();
-    sprites = object->FindAllInChildren<SpriteBase>();
-  }
-  if (const Ptr<SpriteBase> player = PlayerSprite()) sprites.push_back(player);
+  BuildingParts parts = PartsOf(uid);
+  if (const Ptr<SpriteBase> player = PlayerSprite()) parts.sprites.push_back(player);
   m_Collection.Start();
-  for (const Ptr<DRTemplateLoad>& load : loads) {
+  for (const Ptr<DRTemplateLoad>& load : parts.loads) {
     m_Collection.AddLoad(load);
     load->Handle(DRTemplateLoad::InstanceCallback(this, &Self::Handle), true);
   }
-  for (const Ptr<SpriteBase>& sprite : sprites) m_Collection.Collect(*sprite, false);
+  for (const Ptr<SpriteBase>& sprite : parts.sprites) m_Collection.Collect(*sprite, false);
 }
 
 // Suppression.
