@@ -1,6 +1,7 @@
 // What a tilemap layer reads of the collider merge that it lies under.
 #pragma once
 
+#include "display/navigation/navigation_surface.h"
 #include "display/physics/colliders.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
@@ -21,5 +22,10 @@ class ColliderCombine2D : public Component {
   /// Where the merged outline is written.
   virtual Ptr<PolygonCollider> OwnCollider() const = 0;
 };
+
+/// The object's scale in the world: its local scale times those of its parents, axis by axis.
+Vec3 LossyScale(Ptr<SceneObject> object);
+/// Brings the navigation of the merged outline up to date: an update of a surface that has data, else a first build.
+void RebuildNavigation(NavigationSurface& surface);
 
 }  // namespace project

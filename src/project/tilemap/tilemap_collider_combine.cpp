@@ -15,15 +15,6 @@ namespace {
 
 bool InMask(uint32_t mask, Ptr<SceneObject> object) { return ((mask >> object->Layer()) & 1u) != 0; }
 
-Vec3 LossyScale(Ptr<SceneObject> object) {
-  Vec3 scale{1, 1, 1};
-  for (Ptr<SceneObject> at = object; at; at = at->Parent()) {
-    const Vec3 local = at->GetTransform()->LocalScale();
-    scale = {scale.x * local.x, scale.y * local.y, scale.z * local.z};
-  }
-  return scale;
-}
-
 }  // namespace
 
 // The layer
@@ -101,13 +92,7 @@ Routine TilemapColliderCombine2D::BuildNavigation(Ref<TilemapColliderCombine2D> 
     }
   }
   const Ptr<NavigationSurface> surface = layer->m_NavigationSurface;
-  if (!surface) co_return;
-  surface->hideEditorLogs = true;
-  if (surface->HasData()) {
-    surface->UpdateAsync();
-  } else {
-    surface->BuildAsync();
-  }
+  if (surface) RebuildNavigation(*surface);
 }
 
 DESCRIBE(TilemapColliderCombine2D::LayerMapping, "Project.Tilemap.TilemapColliderCombine2D")

@@ -12,15 +12,6 @@
 namespace project {
 namespace {
 
-Vec3 LossyScale(Ptr<SceneObject> object) {
-  Vec3 scale{1, 1, 1};
-  for (Ptr<SceneObject> at = object; at; at = at->Parent()) {
-    const Vec3 local = at->GetTransform()->LocalScale();
-    scale = {scale.x * local.x, scale.y * local.y, scale.z * local.z};
-  }
-  return scale;
-}
-
 Inactive Which(bool ignoreUnActive) { return ignoreUnActive ? Inactive::Skip : Inactive::Include; }
 
 }  // namespace
@@ -79,13 +70,7 @@ void PolygonColliderCombine2D::OnFirstFrame() {
 
 void PolygonColliderCombine2D::RebuildNavigation() {
   const Ptr<NavigationSurface> surface = navMeshSurface;
-  if (!surface) return;
-  surface->hideEditorLogs = true;
-  if (surface->HasData()) {
-    surface->UpdateAsync();
-  } else {
-    surface->BuildAsync();
-  }
+  if (surface) project::RebuildNavigation(*surface);
 }
 
 void PolygonColliderCombine2D::ApplySceneChange() {
