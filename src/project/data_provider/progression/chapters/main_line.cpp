@@ -296,11 +296,7 @@ class DPTaskChapterAllTaskList : public ComputedProvider<List<Int64>> {
 
   Input<Int64> dataProvider;
 
-  Ref<Object> Initialize() override {
-    Watch(dataProvider);
-    return List<Int64>::New(CatalogueMainTasks(*dataProvider, false));
-  }
-  void OnValueChange() override { ReDoInitialize(); }
+  bool RebuildsOnChange() const override { return true; }
   std::vector<int64_t> Compute() override { return CatalogueMainTasks(*dataProvider, false); }
 };
 
