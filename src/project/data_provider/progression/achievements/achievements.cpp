@@ -69,7 +69,7 @@ DESCRIBE(DPAchievementsTypeList, "Project.Tarnwick.DataProvider");
 /// One entry for each chain of an achievement type: its current task, the first that is not over (or its last).
 /// Unfinished first, then those whose show condition is met, then those complete, then by tid. A chain moves on in
 /// place when its task goes over.
-class DPAchievementsTaskListByType : public DataProviderOf<List<Int64>> {
+class DPAchievementsTaskListByType : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPAchievementsTaskListByType);
 
  public:
@@ -168,7 +168,6 @@ class DPAchievementsTaskListByType : public DataProviderOf<List<Int64>> {
     return value;
   }
   void Dispose() override { m_TaskMonitorList.clear(); }
-  void OnValueChange() override { ReDoInitialize(); }
 
   bool OfThisType(Tid taskTid) const {
     const RowPtr<AchievementsTable> row = AchievementsTable::Get(taskTid);
@@ -200,7 +199,7 @@ class DPAchievementsTaskListByType : public DataProviderOf<List<Int64>> {
 DESCRIBE(DPAchievementsTaskListByType, "Project.Tarnwick.DataProvider").Relied(FIELD(typeDataProvider));
 
 /// How many tasks of a list are over. It counts up as they go over, and starts afresh when the list changes.
-class DPAchievementsOverCount : public DataProviderOf<Int64> {
+class DPAchievementsOverCount : public RebuiltProvider<Int64> {
   REFLECTED(DPAchievementsOverCount);
 
   Input<List<Int64>> listDataProvider;
@@ -221,9 +220,6 @@ class DPAchievementsOverCount : public DataProviderOf<Int64> {
     return Int64::New(count);
   }
   void Dispose() override { m_TaskList.clear(); }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
   void OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
     if (newState != TaskState::Over || !task || !Result() || !EraseTid(m_TaskList, task->Tid())) return;
     if (m_TaskList.empty()) StopListening(TaskHandleAutoComplete::TaskStateChangeEvent);

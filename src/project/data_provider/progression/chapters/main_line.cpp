@@ -125,7 +125,7 @@ class DPTaskMainLineChapter : public DataProviderOf<List<Int64>> {
 DESCRIBE(DPTaskMainLineChapter, "Project.Tarnwick.DataProvider");
 
 /// A chapter's main tasks that are over: those at the start in chapter order, then the others as they go over.
-class DPChapterOverTaskList : public DataProviderOf<List<Int64>> {
+class DPChapterOverTaskList : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPChapterOverTaskList);
 
   Input<Int64> dpChapterTid;
@@ -149,7 +149,6 @@ class DPChapterOverTaskList : public DataProviderOf<List<Int64>> {
     return value;
   }
   void Dispose() override { m_TaskList.clear(); }
-  void OnValueChange() override { ReDoInitialize(); }
 
   void OnTaskStateChange(Ptr<Task> task, TaskState oldState, TaskState newState) {
     if (newState != TaskState::Over || !task || !Result()) return;
@@ -297,11 +296,7 @@ class DPTaskChapterAllTaskList : public ComputedProvider<List<Int64>> {
 
   Input<Int64> dataProvider;
 
-  Ref<Object> Initialize() override {
-    Watch(dataProvider);
-    return List<Int64>::New(CatalogueMainTasks(*dataProvider, false));
-  }
-  void OnValueChange() override { ReDoInitialize(); }
+  bool RebuildsOnChange() const override { return true; }
   std::vector<int64_t> Compute() override { return CatalogueMainTasks(*dataProvider, false); }
 };
 

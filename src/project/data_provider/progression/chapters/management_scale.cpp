@@ -211,7 +211,7 @@ class DPManagementScaleRankTableTidByTask : public ComputedProvider<Int64> {
 DESCRIBE(DPManagementScaleRankTableTidByTask, "Project.Tarnwick.DataProvider").Relied(FIELD(taskDataProvider));
 
 /// The sales icon of the band that holds the amount under the greatest key; no value when none does.
-class DPManagementScaleIcon : public DataProviderOf<String> {
+class DPManagementScaleIcon : public RebuiltProvider<String> {
   REFLECTED(DPManagementScaleIcon);
 
   Input<Int64> dpTableTid;
@@ -223,9 +223,6 @@ class DPManagementScaleIcon : public DataProviderOf<String> {
     const std::optional<std::string> icon = Find();
     return icon ? String::New(*icon) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 
   std::optional<std::string> Find() const {
     const Ptr<Dictionary<int64_t, Int64>> map = dpSellMap.Value();

@@ -3,8 +3,8 @@
 #include "project/logic/cooking/cooking.h"
 #include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
-#include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/data_provider/progression/book_level.h"
 #include "project/data_provider/progression/task_waiter.h"
 #include "project/singletons/crafting/formulas.h"
 #include "project/table/container.schema.h"
@@ -158,36 +158,14 @@ class DPCookingUnlockedMajorIngredientTypeList : public DataProviderOf<List<Int6
 
 DESCRIBE(DPCookingUnlockedMajorIngredientTypeList, "Project.Tarnwick.DataProvider");
 
-/// The cook book's level by its points; the storages receive the points inside the level and those it spans.
-class DPCookingBookLevel : public ComputedProvider<Int64> {
+/// The cook book's level by its points; none without a cook-book counter.
+class DPCookingBookLevel : public BookLevelProvider<CookBookLevelTable, CounterTypeCode::COOK_BOOK_POINT, true> {
   REFLECTED(DPCookingBookLevel);
-
-  Weak<DPStorageForInt64> levelExp;
-  Weak<DPStorageForInt64> levelUpExp;
-  Weak<DPStorageForBool> isMaxLevel;
-
-  Ref<Object> Initialize() override {
-    const auto counters = TaskCounterManager::ExternalAction();
-    if (!counters || !TaskCounterManager::Instance()) return nullptr;
-    m_Counters = counters->GetCountersByType(CounterTypeCode::COOK_BOOK_POINT, {});
-    if (m_Counters.empty()) return nullptr;
-    return ComputedProvider::Initialize();
-  }
-  int64_t Compute() override {
-    const Ref<Int64> points = Track(TaskCounterManager::Instance()->GetCounter(m_Counters.front()));
-    std::vector<int64_t> thresholds;
-    for (const CookBookLevelTable& row : CookBookLevelTable::Get()) thresholds.push_back(row.level_point);
-    const LevelReached reached = WalkLevels(thresholds, ValueOf(points));
-    WriteLevel(reached, levelExp, levelUpExp, isMaxLevel);
-    return reached.level;
-  }
-
-  std::vector<Tid> m_Counters;
 };
 
 DESCRIBE(DPCookingBookLevel, "Project.Tarnwick.DataProvider")
-    .Field(FIELD(levelExp))
-    .Field(FIELD(levelUpExp))
+    .Field(FIELD_AS(inLevel, "levelExp"))
+    .Field(FIELD_AS(span, "levelUpExp"))
     .Field(FIELD(isMaxLevel));
 
 /// The cook book's levels that carry a reward task, in table order.

@@ -401,7 +401,7 @@ DESCRIBE(DPSodaSellEstimatedTime, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(buffAdditionDataProvider));
 
 /// How many tasks of a selling task line are over; none without the line's row.
-class DPSodaSellTaskLineOverCount : public DataProviderOf<Int64> {
+class DPSodaSellTaskLineOverCount : public RebuiltProvider<Int64> {
   REFLECTED(DPSodaSellTaskLineOverCount);
 
   Input<Int64> taskLineTidProvider;
@@ -423,7 +423,6 @@ class DPSodaSellTaskLineOverCount : public DataProviderOf<Int64> {
     return Int64::New(count);
   }
   void Dispose() override { m_TaskList.clear(); }
-  void OnValueChange() override { ReDoInitialize(); }
   void OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
     if (newState != TaskState::Over || !task || !Result()) return;
     const auto found = std::ranges::find(m_TaskList, task->Tid());

@@ -39,7 +39,7 @@ double RoundProbability(double x) {
 }  // namespace
 
 /// The basic formulas of a list: the list's own elements. Any change of the list starts it afresh.
-class DPWeaponMakerBasicFormulaList : public DataProviderOf<List<Int64>> {
+class DPWeaponMakerBasicFormulaList : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPWeaponMakerBasicFormulaList);
 
  public:
@@ -60,15 +60,12 @@ class DPWeaponMakerBasicFormulaList : public DataProviderOf<List<Int64>> {
     }
     return value;
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPWeaponMakerBasicFormulaList, "Project.Tarnwick.DataProvider").Relied(FIELD(sourceDataProvider));
 
 /// The asset of a buff type's icon; none for a type the maker does not show.
-class DPWeaponMakerBuffIcon : public DataProviderOf<String> {
+class DPWeaponMakerBuffIcon : public RebuiltProvider<String> {
   REFLECTED(DPWeaponMakerBuffIcon);
 
   Input<Int64> buffTypeDataProvider;
@@ -99,7 +96,6 @@ class DPWeaponMakerBuffIcon : public DataProviderOf<String> {
     }
     return asset ? String::New(*asset) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPWeaponMakerBuffIcon, "Project.Tarnwick.DataProvider")
@@ -170,7 +166,7 @@ DESCRIBE(DPWeaponMakerBuffList, "Project.Tarnwick.DataProvider")
     .Field(FIELD(statusStorage));
 
 /// The buffs of a level that the maker shows: the list's own elements of the listed types, and the 0 entries.
-class DPWeaponMakerBuffListByLevel : public DataProviderOf<List<Int64>> {
+class DPWeaponMakerBuffListByLevel : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPWeaponMakerBuffListByLevel);
 
   Input<List<Int64>> sourceDataProvider;
@@ -187,8 +183,6 @@ class DPWeaponMakerBuffListByLevel : public DataProviderOf<List<Int64>> {
     }
     return value;
   }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPWeaponMakerBuffListByLevel, "Project.Tarnwick.DataProvider").Relied(FIELD(sourceDataProvider));
@@ -240,7 +234,7 @@ DESCRIBE(DPWeaponMakerLevelCount, "Project.Tarnwick.DataProvider");
 
 /// The chance of each quality of a formula on this machine, base, middle and high, to two decimals. Empty when the
 /// formula's weights do not allow a draw.
-class DPWeaponMakerProbArray : public DataProviderOf<List<Double>> {
+class DPWeaponMakerProbArray : public RebuiltProvider<List<Double>> {
   REFLECTED(DPWeaponMakerProbArray);
 
  public:
@@ -295,9 +289,6 @@ class DPWeaponMakerProbArray : public DataProviderOf<List<Double>> {
     return value;
   }
   void Dispose() override { m_Entity = nullptr; }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 
   Weak<Entity> m_Entity;
 };

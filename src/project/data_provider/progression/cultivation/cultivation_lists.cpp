@@ -149,7 +149,7 @@ DESCRIBE(DPCultivatePrimaryStringForState, "Project.Tarnwick.DataProvider")
 DESCRIBE_ENUM(SliderType, "Project.Tarnwick.DataProvider", Output, Incubate);
 
 /// The colour of the incubation or output speed gauge: one of the configured colours' own objects.
-class DPCultivateSpeedConfig : public DataProviderOf<Color> {
+class DPCultivateSpeedConfig : public RebuiltProvider<Color> {
   REFLECTED(DPCultivateSpeedConfig);
 
   SliderType sliderType = SliderType::Output;
@@ -165,7 +165,6 @@ class DPCultivateSpeedConfig : public DataProviderOf<Color> {
     Watch(isPauseDataProvider, outputSpeedDataProvider, incubateSpeedDataProvider);
     return Chosen().Value();
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   const Input<Color>& Chosen() const {
     using Factor = CultivatePrimaryAnimalTimeFactorCode;

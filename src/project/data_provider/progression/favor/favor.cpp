@@ -79,7 +79,7 @@ DESCRIBE(DPFavorChangeType, "Project.Tarnwick.DataProvider")
 
 /// The texts a character may say at a favor stage after a change of a kind, in table order. No value for a change
 /// type that the table does not know.
-class DPFavorBehaviorText : public DataProviderOf<List<Int64>> {
+class DPFavorBehaviorText : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPFavorBehaviorText);
 
   Input<Int64> spriteDataProvider;
@@ -105,7 +105,6 @@ class DPFavorBehaviorText : public DataProviderOf<List<Int64>> {
     }
     return texts;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPFavorBehaviorText, "Project.Tarnwick.DataProvider")
@@ -134,7 +133,7 @@ DESCRIBE(DPFavorGiftText, "Project.Tarnwick.DataProvider")
 
 /// The memoir entries of a character whose favor condition the favor value is above, in the character's order. No
 /// value for a character without stages.
-class DPFavorUnlockedMemoir : public DataProviderOf<List<Int64>> {
+class DPFavorUnlockedMemoir : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPFavorUnlockedMemoir);
 
   Input<Int64> spriteDataProvider;
@@ -152,7 +151,6 @@ class DPFavorUnlockedMemoir : public DataProviderOf<List<Int64>> {
     }
     return memoirs;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPFavorUnlockedMemoir, "Project.Tarnwick.DataProvider")

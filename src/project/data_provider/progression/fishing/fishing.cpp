@@ -1,7 +1,7 @@
 // The fishing screens: the fishing book's level and its bonus levels, the next level task, and the fish of islands.
 #include "binding/base/data_provider_of.h"
-#include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/data_provider/progression/book_level.h"
 #include "project/data_provider/progression/task_waiter.h"
 #include "project/logic/properties.schema.h"
 #include "project/table/counters.schema.h"
@@ -16,36 +16,14 @@ bool IsFish(Tid tid) { return static_cast<bool>(FishTable::Get(tid)); }
 
 }  // namespace
 
-/// The fishing book's level by its points; the storages receive the points inside the level and those it spans.
-class DPFishBookLevel : public ComputedProvider<Int64> {
+/// The fishing book's level by its points.
+class DPFishBookLevel : public BookLevelProvider<FishBookLevelTable, CounterTypeCode::FISH_BOOK_POINT, false> {
   REFLECTED(DPFishBookLevel);
-
-  Weak<DPStorageForInt64> inLevelPointStorage;
-  Weak<DPStorageForInt64> levelUpPointStorage;
-  Weak<DPStorageForBool> isMaxLevel;
-
-  Ref<Object> Initialize() override {
-    const auto counters = TaskCounterManager::ExternalAction();
-    if (!counters || !TaskCounterManager::Instance()) return nullptr;
-    m_Counters = counters->GetCountersByType(CounterTypeCode::FISH_BOOK_POINT, {});
-    return ComputedProvider::Initialize();
-  }
-  int64_t Compute() override {
-    const Ref<Int64> points =
-        Track(TaskCounterManager::Instance()->GetCounter(m_Counters.empty() ? 0 : m_Counters.front()));
-    std::vector<int64_t> thresholds;
-    for (const FishBookLevelTable& row : FishBookLevelTable::Get()) thresholds.push_back(row.level_point);
-    const LevelReached reached = WalkLevels(thresholds, ValueOf(points));
-    WriteLevel(reached, inLevelPointStorage, levelUpPointStorage, isMaxLevel);
-    return reached.level;
-  }
-
-  std::vector<Tid> m_Counters;
 };
 
 DESCRIBE(DPFishBookLevel, "Project.Tarnwick.DataProvider")
-    .Field(FIELD(inLevelPointStorage))
-    .Field(FIELD(levelUpPointStorage))
+    .Field(FIELD_AS(inLevel, "inLevelPointStorage"))
+    .Field(FIELD_AS(span, "levelUpPointStorage"))
     .Field(FIELD(isMaxLevel));
 
 /// The fishing book's levels that carry a bonus task, in table order.

@@ -244,7 +244,7 @@ DESCRIBE(DPBuildingLocatorUidByBuildingIdAndType, "Project.Tarnwick.DataProvider
     .Relied(FIELD(dpBuildingType));
 
 /// A building's level: an insect box's is its capsule's, any other's its LEVEL. None without one.
-class DPBuildingLevelByEntity : public DataProviderOf<Int64> {
+class DPBuildingLevelByEntity : public RebuiltProvider<Int64> {
   REFLECTED(DPBuildingLevelByEntity);
 
   Input<Entity> dpEntity;
@@ -267,7 +267,6 @@ class DPBuildingLevelByEntity : public DataProviderOf<Int64> {
     RegisterChangeEvent(level);
     return level ? Int64::New(level->Value()) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPBuildingLevelByEntity, "Project.Tarnwick.DataProvider").Relied(FIELD(dpEntity));
@@ -289,7 +288,7 @@ DESCRIBE(DPEntityUidByBuildingInfo, "Project.Tarnwick.DataProvider").Field(FIELD
 /// The sprite id of the building at that place of the player's scene's building list; none outside the list. A
 /// building without a sprite gives 0 here, and none from DPSpriteTidByBuildingIndex.
 template <bool kNoneWithoutSprite>
-class SpriteIdByBuildingIndex : public DataProviderOf<Int64> {
+class SpriteIdByBuildingIndex : public RebuiltProvider<Int64> {
  protected:
   Input<Int64> dpBuildingIndex;
 
@@ -304,7 +303,6 @@ class SpriteIdByBuildingIndex : public DataProviderOf<Int64> {
     if (!sprite) return kNoneWithoutSprite ? nullptr : Int64::New(0);
     return Int64::New(sprite->spriteId);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 class DPSpriteIdByBuildingInfoIndex : public SpriteIdByBuildingIndex<false> {
@@ -318,7 +316,7 @@ DESCRIBE(DPSpriteIdByBuildingInfoIndex, "Project.Tarnwick.DataProvider").Relied(
 DESCRIBE(DPSpriteTidByBuildingIndex, "Project.Tarnwick.DataProvider").Relied(FIELD(dpBuildingIndex));
 
 /// The insect's strength that belongs to its present work; none without one.
-class DPInsectActiveStrengthTid : public DataProviderOf<Int64> {
+class DPInsectActiveStrengthTid : public RebuiltProvider<Int64> {
   REFLECTED(DPInsectActiveStrengthTid);
 
   Input<Resource> dpInsectRes;
@@ -338,13 +336,12 @@ class DPInsectActiveStrengthTid : public DataProviderOf<Int64> {
     }
     return nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPInsectActiveStrengthTid, "Project.Tarnwick.DataProvider").Relied(FIELD(dpInsectRes));
 
 /// Every work type; the optional storage list holds, at the same index, whether the insect's chosen buildings allow it.
-class DPInsectWorkTypeTidList : public DataProviderOf<List<Int64>> {
+class DPInsectWorkTypeTidList : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPInsectWorkTypeTidList);
 
   Input<Resource> dpResource;
@@ -375,9 +372,6 @@ class DPInsectWorkTypeTidList : public DataProviderOf<List<Int64>> {
     }
     return List<Int64>::New(types);
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 
   /// The kind of the chosen building: an entity's tid, or the container tid itself; 0 for none.
   static Tid BuildingTid(const DSInsectWorkDataData& job, int index) {
@@ -401,7 +395,7 @@ DESCRIBE(DPInsectWorkTypeTidList, "Project.Tarnwick.DataProvider")
     .Field(FIELD(dpStorageList));
 
 /// Whether a work type needs its first (0) or second (1) building; true for an unknown work type.
-class DPIsInsectWorkNeedBuilding : public DataProviderOf<Boolean> {
+class DPIsInsectWorkNeedBuilding : public RebuiltProvider<Boolean> {
   REFLECTED(DPIsInsectWorkNeedBuilding);
 
   Input<Int64> dpWorkTypeTid;
@@ -416,7 +410,6 @@ class DPIsInsectWorkNeedBuilding : public DataProviderOf<Boolean> {
     if (index == 1) return Boolean::New(!row->entity_list_b.empty() || !row->resource_container_list_b.empty());
     return nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPIsInsectWorkNeedBuilding, "Project.Tarnwick.DataProvider")

@@ -39,7 +39,7 @@ struct InsectEnergy {
 }  // namespace
 
 /// The ms in which the insect recovers from empty to full; the largest long when it recovers nothing.
-class DPInsectEnergyFullRecoveryTime : public DataProviderOf<Int64> {
+class DPInsectEnergyFullRecoveryTime : public RebuiltProvider<Int64> {
   REFLECTED(DPInsectEnergyFullRecoveryTime);
 
   Input<Resource> dpInsectRes;
@@ -50,7 +50,6 @@ class DPInsectEnergyFullRecoveryTime : public DataProviderOf<Int64> {
     // A speed of 0 gives an endless time, which saturates.
     return energy ? Int64::New(CeilToInt64(energy->fullRecovery)) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPInsectEnergyFullRecoveryTime, "Project.Tarnwick.DataProvider").Relied(FIELD(dpInsectRes));
@@ -71,7 +70,7 @@ DESCRIBE(DPInsectMaxEnergy, "Project.Tarnwick.DataProvider").Relied(FIELD(dpInse
 
 /// The base of the two predictions of a resting insect: they poll with the terms of their initialization.
 template <class T>
-class InsectRestPrediction : public DataProviderOf<T, DPAutoFlushBase>, public ISourceDataType {
+class InsectRestPrediction : public RebuiltProvider<T, DPAutoFlushBase>, public ISourceDataType {
   REFLECTED(InsectRestPrediction);
 
  public:
@@ -95,7 +94,6 @@ class InsectRestPrediction : public DataProviderOf<T, DPAutoFlushBase>, public I
     this->StartTimer();
     return T::New(Current());
   }
-  void OnValueChange() override { this->ReDoInitialize(); }
   void OnTimer(uint32_t) override {
     if (this->Result()) this->Publish(Current());
   }
@@ -198,7 +196,7 @@ DESCRIBE_ENUM(DPInsectSortType::SortType, "Project.Tarnwick.DataProvider.DPInsec
 DESCRIBE(DPInsectSortType, "Project.Tarnwick.DataProvider").Field(FIELD(sortType));
 
 /// A talent's values: its chance unless it attaches its buff outright, then its buff's value as a fraction.
-class DPInsectTalentValueList : public DataProviderOf<List<Double>> {
+class DPInsectTalentValueList : public RebuiltProvider<List<Double>> {
   REFLECTED(DPInsectTalentValueList);
 
   Input<Int64> dpTalentTid;
@@ -219,7 +217,6 @@ class DPInsectTalentValueList : public DataProviderOf<List<Double>> {
       values.push_back(std::abs(Scaled(row->value, row->style)));
     return List<Double>::New(values);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   /// As the server reckons it: the value in decimal (15 significant digits), shifted by the style's places, then the
   /// nearest double.
@@ -243,7 +240,7 @@ class DPInsectTalentValueList : public DataProviderOf<List<Double>> {
 DESCRIBE(DPInsectTalentValueList, "Project.Tarnwick.DataProvider").Relied(FIELD(dpTalentTid));
 
 /// Retired: its text is empty, and none of its settings is read.
-class DPInsectWorkEfficiencyString : public DataProviderOf<String> {
+class DPInsectWorkEfficiencyString : public RebuiltProvider<String> {
   REFLECTED(DPInsectWorkEfficiencyString);
 
   Input<Resource> dpInsectRes;
@@ -255,7 +252,6 @@ class DPInsectWorkEfficiencyString : public DataProviderOf<String> {
   int64_t levelLocalizeTextId = 0;
 
   Ref<Object> Initialize() override { return String::New(""); }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPInsectWorkEfficiencyString, "Project.Tarnwick.DataProvider")

@@ -58,7 +58,7 @@ DESCRIBE(DPInsectUidListByEntityUid, "Project.Tarnwick.DataProvider").Relied(FIE
 
 /// How far the insect is through its task's walk and work, from 0 to 1; -1 while it has no priced task. It also
 /// writes the wait's make-up and whether the insect still sleeps into the storages given.
-class DPInsectAutomationTaskProgress : public DataProviderOf<Double, DPAutoFlushBase> {
+class DPInsectAutomationTaskProgress : public RebuiltProvider<Double, DPAutoFlushBase> {
   REFLECTED(DPInsectAutomationTaskProgress);
 
  public:
@@ -83,7 +83,6 @@ class DPInsectAutomationTaskProgress : public DataProviderOf<Double, DPAutoFlush
     Apply(task);
     return Double::New(Progress());
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void OnTimer(uint32_t) override {
     if (Result()) Publish(Progress());
   }

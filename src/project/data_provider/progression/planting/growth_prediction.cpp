@@ -185,29 +185,43 @@ DESCRIBE(DPPlantingFlushState, "Project.Tarnwick.DataProvider")
     .Field(FIELD(maxWaterPropertyTid))
     .Field(FIELD(buffCondition));
 
+/// The base of the two gauges, which show a value of the plant predicted for now and tick while it moves: each
+/// change of the watched properties or of the buffs calculates it again.
+class PlantingGauge : public DataProviderOf<Double, PlantingPrediction> {
+ public:
+  Input<Entity> dataProvider;
+
+ protected:
+  /// The properties whose changes it hears.
+  virtual std::initializer_list<int64_t> Watched() const = 0;
+  /// The value for now; it arms the timer while the value moves.
+  virtual double Calculate() = 0;
+
+ private:
+  Ref<Entity> Plant() override { return dataProvider.Value(); }
+
+  Ref<Object> Initialize() override {
+    WatchPlot(Plot(), Watched());
+    return Double::New(Calculate());
+  }
+  void OnEachValueChange(const ValueChange&) override { Publish(Calculate()); }
+  void OnPlotChange(bool) override { Publish(Calculate()); }
+};
+
 /// The growth predicted for now, every 500 ms. It goes on past full growth until the server calculates again.
-class DPPlantingGrowthValue : public DataProviderOf<Double, PlantingPrediction> {
+class DPPlantingGrowthValue : public PlantingGauge {
   REFLECTED(DPPlantingGrowthValue);
 
  public:
-  Input<Entity> dataProvider;
   int64_t buffCondition = 0;
 
  private:
   static constexpr std::initializer_list<int64_t> kWatched = {Code::PLANTING_TIME, Code::PLANTING_STATE,
                                                               Code::PLANTING_SEED_TID, Code::PLANTING_GROWTH_VALUE,
                                                               Code::PLANTING_LAST_CALCULATE_TIME};
+  std::initializer_list<int64_t> Watched() const override { return kWatched; }
 
-  Ref<Entity> Plant() override { return dataProvider.Value(); }
-
-  Ref<Object> Initialize() override {
-    WatchPlot(Plot(), kWatched);
-    return Double::New(Calculate());
-  }
-  void OnEachValueChange(const ValueChange&) override { Publish(Calculate()); }
-  void OnPlotChange(bool) override { Publish(Calculate()); }
-
-  double Calculate() {
+  double Calculate() override {
     const PlotReading plot = Plot();
     const RowPtr<SeedInfoTable> seed = plot.Seed();
     StopTicking();
@@ -259,26 +273,14 @@ DESCRIBE(DPPlantingGrowthValue, "Project.Tarnwick.DataProvider")
     .Field(FIELD(buffCondition));
 
 /// The water predicted for now, every 500 ms. It falls to 0, past the seed's need.
-class DPPlantingWaterValue : public DataProviderOf<Double, PlantingPrediction> {
+class DPPlantingWaterValue : public PlantingGauge {
   REFLECTED(DPPlantingWaterValue);
 
- public:
-  Input<Entity> dataProvider;
-
- private:
   static constexpr std::initializer_list<int64_t> kWatched = {Code::PLANTING_STATE, Code::PLANTING_SEED_TID,
                                                               Code::PLANTING_WATER, Code::PLANTING_LAST_CALCULATE_TIME};
+  std::initializer_list<int64_t> Watched() const override { return kWatched; }
 
-  Ref<Entity> Plant() override { return dataProvider.Value(); }
-
-  Ref<Object> Initialize() override {
-    WatchPlot(Plot(), kWatched);
-    return Double::New(Calculate());
-  }
-  void OnEachValueChange(const ValueChange&) override { Publish(Calculate()); }
-  void OnPlotChange(bool) override { Publish(Calculate()); }
-
-  double Calculate() {
+  double Calculate() override {
     const PlotReading plot = Plot();
     const RowPtr<SeedWaterInfoTable> thirst = plot.Thirst();
     StopTicking();

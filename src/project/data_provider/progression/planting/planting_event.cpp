@@ -21,7 +21,7 @@ bool IsPlantingEvent(const Task& task) {
 }  // namespace
 
 /// The planting-event task of a plant while the event lasts; none otherwise.
-class DPPlantingEvent : public DataProviderOf<Task> {
+class DPPlantingEvent : public RebuiltProvider<Task> {
   REFLECTED(DPPlantingEvent);
 
  public:
@@ -64,7 +64,6 @@ class DPPlantingEvent : public DataProviderOf<Task> {
     RegisterChangeEvent(task->Members().State);
     return task;
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   void OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
     if (newState == TaskState::Over || newState == TaskState::Failure || Same(task, CurrentValue())) return;

@@ -47,7 +47,7 @@ const EntityColumn kEntityUiTemplate{[](Tid tid, int64_t level) {
 
 /// How a production entity looks at a level: one column of its rows.
 template <const EntityColumn& kColumn, class T>
-class DPEntityByLevel : public DataProviderOf<T> {
+class DPEntityByLevel : public RebuiltProvider<T> {
   REFLECTED(DPEntityByLevel);
 
   Input<Int64> entityTidDataProvider;
@@ -60,7 +60,6 @@ class DPEntityByLevel : public DataProviderOf<T> {
     this->Watch(entityTidDataProvider, levelDataProvider);
     return kColumn.read(*entityTidDataProvider, *levelDataProvider);
   }
-  void OnValueChange() override { this->ReDoInitialize(); }
 };
 
 namespace {
@@ -160,7 +159,7 @@ class DPResourceJumpEntityLevel : public ComputedProvider<Int64> {
 };
 
 /// The conversion formula of the entity that makes the soda; 0 for what is no soda.
-class DPResourceJumpForSodaMake : public DataProviderOf<Int64> {
+class DPResourceJumpForSodaMake : public RebuiltProvider<Int64> {
   REFLECTED(DPResourceJumpForSodaMake);
 
   Input<Int64> tidDataProvider;
@@ -173,7 +172,6 @@ class DPResourceJumpForSodaMake : public DataProviderOf<Int64> {
     const bool isSoda = rules && rules->IsResourceType(soda, ResourceTypeCode::SODA);
     return Int64::New(isSoda ? ConversionFormula(soda, entityTid) : 0);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPResourceJumpForSodaMake, "Project.Tarnwick.DataProvider")

@@ -21,7 +21,7 @@ Ref<ResourceContainer> ContainerNamed(Tid containerTid) {
 }  // namespace
 
 /// How many of a resource are held: as a currency, or in the container and its child containers.
-class DPResourceCountForRelativeContainer : public DataProviderOf<Int64> {
+class DPResourceCountForRelativeContainer : public RebuiltProvider<Int64> {
   REFLECTED(DPResourceCountForRelativeContainer);
 
   Input<Int64> resTidProvider;
@@ -47,7 +47,6 @@ class DPResourceCountForRelativeContainer : public DataProviderOf<Int64> {
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnCountChanged);
     return Int64::New(count);
   }
-  void OnValueChange() override { ReDoInitialize(); }
 
   /// The container and its children.
   std::vector<Tid> Counted() const {
@@ -182,7 +181,7 @@ class DPResourceListByUidList : public ComputedProvider<List<Resource>> {
 DESCRIBE(DPResourceListByUidList, "Project.Tarnwick.DataProvider").Field(FIELD(containerTid)).Relied(FIELD(dpUidList));
 
 /// The resource of a list that has the uid; none without one.
-class DPResourceInListByUid : public DataProviderOf<Resource> {
+class DPResourceInListByUid : public RebuiltProvider<Resource> {
   REFLECTED(DPResourceInListByUid);
 
   Input<Int64> dpResourceUid;
@@ -198,9 +197,6 @@ class DPResourceInListByUid : public DataProviderOf<Resource> {
     }
     return nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
-  void OnItemAdd() override { ReDoInitialize(); }
-  void OnItemDeleted() override { ReDoInitialize(); }
 };
 
 DESCRIBE(DPResourceInListByUid, "Project.Tarnwick.DataProvider")

@@ -308,7 +308,7 @@ DESCRIBE(DPTaskChildrenIsAllCompleteBasic, "Project.Tarnwick.DataProvider").Reli
 
 /// The task manager's own first instance of a task; none without one. It starts afresh on every change of state but
 /// to Over or Failure.
-class DPTaskData : public DataProviderOf<Task> {
+class DPTaskData : public RebuiltProvider<Task> {
   REFLECTED(DPTaskData);
 
   Input<Int64> dataProvider;
@@ -319,7 +319,6 @@ class DPTaskData : public DataProviderOf<Task> {
     const Ptr<TaskManager> tasks = TaskStateManager();
     return tasks ? tasks->GetTask(*dataProvider) : nullptr;
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
     if (newState == TaskState::Over || newState == TaskState::Failure || !task) return;
     if (const Ptr<Int64> tid = dataProvider.Value(); tid && tid->Value() == task->Tid()) ReDoInitialize();

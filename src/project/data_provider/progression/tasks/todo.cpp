@@ -141,15 +141,36 @@ void UpdateData(TodoRows& dataList, const std::vector<TodoRow>& tempList) {
 
 }  // namespace
 
-/// The counter rows of a to-do task. While the task has no instance it waits for the first, and then shows the real
-/// progress; after that it follows the counters it reads.
-template <const TodoKind& kKind>
-class DPTodoSubItemDataListForTaskCounter : public DataProviderOf<TodoRows> {
-  REFLECTED(DPTodoSubItemDataListForTaskCounter);
-
+/// The base of the row lists: the entry's id and type, and the rows written into the one value as either changes.
+class TodoRowsProvider : public DataProviderOf<TodoRows> {
  public:
   Input<Int64> dpTodoId;
   Input<Int64> dpTodoType;
+
+ protected:
+  /// The rows of the entry; it may watch more than the entry.
+  virtual std::vector<TodoRow> Rows(Tid id, int64_t type) = 0;
+
+  void OnValueChange() override {
+    if (Ptr<TodoRows> value = Result()) UpdateData(*value, Rows(*dpTodoId, *dpTodoType));
+  }
+
+ private:
+  Ref<Object> Initialize() override {
+    Ref<TodoRows> value = TodoRows::New();
+    Watch(dpTodoType, dpTodoId);
+    UpdateData(*value, Rows(*dpTodoId, *dpTodoType));
+    return value;
+  }
+};
+
+/// The counter rows of a to-do task. While the task has no instance it waits for the first, and then shows the real
+/// progress; after that it follows the counters it reads.
+template <const TodoKind& kKind>
+class DPTodoSubItemDataListForTaskCounter : public TodoRowsProvider {
+  REFLECTED(DPTodoSubItemDataListForTaskCounter);
+
+ public:
   bool isSubTask = false;
 
   static void Describe(DescriptionOf<Self> type) {
@@ -157,7 +178,7 @@ class DPTodoSubItemDataListForTaskCounter : public DataProviderOf<TodoRows> {
     if constexpr (kKind.hasSubTask) type.Field(FIELD(isSubTask));
   }
 
-  std::vector<TodoRow> UpdateDataToTemp(Tid id, int64_t type) {
+  std::vector<TodoRow> Rows(Tid id, int64_t type) override {
     if (type != TargetTrackingCode::TASK) return {};
     const RowPtr<TaskTable> task = TaskTable::Get(id);
     if (!task || task->counter_type != kKind.relation || task->counter.Count() == 0) return {};
@@ -168,16 +189,7 @@ class DPTodoSubItemDataListForTaskCounter : public DataProviderOf<TodoRows> {
   }
 
  private:
-  Ref<Object> Initialize() override {
-    Ref<TodoRows> value = TodoRows::New();
-    Watch(dpTodoType, dpTodoId);
-    UpdateData(*value, UpdateDataToTemp(*dpTodoId, *dpTodoType));
-    return value;
-  }
   void Dispose() override { UnRegisterEventInternal(); }
-  void OnValueChange() override {
-    if (Ptr<TodoRows> value = Result()) UpdateData(*value, UpdateDataToTemp(*dpTodoId, *dpTodoType));
-  }
 
   /// On the task's instance list when it has one, else on the task manager's map.
   void WaitForInstance(TaskManager& tasks, Tid id) {
@@ -219,14 +231,10 @@ class DPTodoSubItemDataListForTaskCounter : public DataProviderOf<TodoRows> {
 };
 
 /// The resources that a to-do task asks for, one row for each resource, counts merged by tid.
-class DPTodoSubItemDataListForTaskInputRes : public DataProviderOf<TodoRows> {
+class DPTodoSubItemDataListForTaskInputRes : public TodoRowsProvider {
   REFLECTED(DPTodoSubItemDataListForTaskInputRes);
 
- public:
-  Input<Int64> dpTodoId;
-  Input<Int64> dpTodoType;
-
-  static std::vector<TodoRow> UpdateDataToTemp(Tid id, int64_t type) {
+  std::vector<TodoRow> Rows(Tid id, int64_t type) override {
     std::vector<TodoRow> rows;
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (type != TargetTrackingCode::TASK || !TaskTable::Get(id) || !resources) return rows;
@@ -247,17 +255,6 @@ class DPTodoSubItemDataListForTaskInputRes : public DataProviderOf<TodoRows> {
       }
     }
     return rows;
-  }
-
- private:
-  Ref<Object> Initialize() override {
-    Ref<TodoRows> value = TodoRows::New();
-    Watch(dpTodoType, dpTodoId);
-    UpdateData(*value, UpdateDataToTemp(*dpTodoId, *dpTodoType));
-    return value;
-  }
-  void OnValueChange() override {
-    if (Ptr<TodoRows> value = Result()) UpdateData(*value, UpdateDataToTemp(*dpTodoId, *dpTodoType));
   }
 };
 

@@ -150,7 +150,7 @@ class DPCollectedPageList : public ComputedProvider<List<Int64>>, public ISource
 DESCRIBE(DPCollectedPageList, "Project.Tarnwick.DataProvider").Implements<ISourceDataType>().Relied(FIELD(dpBookTid));
 
 /// Whether a collection page is collected; no value for a page that is none.
-class DPIsWorldBookCollePageCollected : public DataProviderOf<Boolean>, public ISourceDataType {
+class DPIsWorldBookCollePageCollected : public RebuiltProvider<Boolean>, public ISourceDataType {
   REFLECTED(DPIsWorldBookCollePageCollected);
 
   Input<Int64> dpPageTid;
@@ -163,7 +163,6 @@ class DPIsWorldBookCollePageCollected : public DataProviderOf<Boolean>, public I
     Listen(WorldBookManager::OnCollePageCollected, &Self::OnCollePageCollected);
     return Boolean::New(Holds(WorldBookManager::CollectedPageTidList(), page));
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void OnCollePageCollected(Tid page) {
     if (page == *dpPageTid) Publish(true);
   }
@@ -218,7 +217,7 @@ DESCRIBE(DPWorldBookPageByResource, "Project.Tarnwick.DataProvider")
 
 /// The unlocked pages of a book, in its order: by their condition task, or by the items that collect them. It reads
 /// them once; no value for a book without a row or with an unknown way of unlocking.
-class DPWorldBookUnlockPages : public DataProviderOf<List<Int64>>, public ISourceDataType {
+class DPWorldBookUnlockPages : public RebuiltProvider<List<Int64>>, public ISourceDataType {
   REFLECTED(DPWorldBookUnlockPages);
 
   Input<Int64> bookTidProvider;
@@ -239,7 +238,6 @@ class DPWorldBookUnlockPages : public DataProviderOf<List<Int64>>, public ISourc
     }
     return pages;
   }
-  void OnValueChange() override { ReDoInitialize(); }
   static bool IsUnlocked(const WorldBookTable& book, Tid page) {
     if (book.unlock_type == WorldBookUnlockTypeCode::UNLOCK_BY_TASK) {
       const RowPtr<WorldBookPageTable> row = WorldBookPageTable::Get(page);
