@@ -5,6 +5,7 @@
 #include "display/skeleton/skeleton_player.h"
 #include "fight_scene/component/animator_event.h"
 #include "project/common.h"
+#include "project/data_provider/authored_value.h"
 
 namespace project {
 
@@ -123,7 +124,7 @@ DESCRIBE(DPSkeletonAnimationOverState, "Project.Tarnwick.DataProvider")
     .Field(FIELD(skeletonAnimation), "骨骼动画");
 
 /// A name chosen in the scene; the skeleton only serves to choose it there.
-class DPSkeletonNameBase : public ComputedProvider<String> {
+class DPSkeletonNameBase : public AuthoredValue<String> {
   REFLECTED(DPSkeletonNameBase);
 
  protected:
@@ -133,35 +134,23 @@ DESCRIBE(DPSkeletonNameBase, "Project.Tarnwick.DataProvider").Field(FIELD(skelet
 
 class DPSkeletonAnimationName : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonAnimationName);
-
-  std::string animationName;
-
-  std::string Compute() override { return animationName; }
 };
 DESCRIBE(DPSkeletonAnimationName, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-动画名")
-    .Field(FIELD(animationName), "动画名");
+    .Field(FIELD_AS(value, "animationName"), "动画名");
 
 class DPSkeletonAnimationSkin : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonAnimationSkin);
-
-  std::string skinName;
-
-  std::string Compute() override { return skinName; }
 };
 DESCRIBE(DPSkeletonAnimationSkin, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-皮肤名")
-    .Field(FIELD(skinName), "皮肤名");
+    .Field(FIELD_AS(value, "skinName"), "皮肤名");
 
 class DPSkeletonGraphicName : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonGraphicName);
-
-  std::string animationName;
-
-  std::string Compute() override { return animationName; }
 };
 DESCRIBE(DPSkeletonGraphicName, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-UI动画名")
-    .Field(FIELD(animationName), "动画名");
+    .Field(FIELD_AS(value, "animationName"), "动画名");
 
 }  // namespace project
