@@ -88,71 +88,63 @@ class DPSceneSwitchEffectAssetLoadCompleted : public DataProviderOf<Boolean> {
 };
 DESCRIBE(DPSceneSwitchEffectAssetLoadCompleted, kShellProviders).Menu("数据提供器/场景-场景切换效果资源加载完成");
 
-/// Whether any community link is unlocked; once true, it stays so.
-class DPCommunityEntryUnlock : public DataProviderOf<Boolean> {
-  REFLECTED(DPCommunityEntryUnlock);
-
+/// Whether any of the `Pages` is unlocked; once true, it stays so.
+template <class Pages>
+class AnyPageUnlocked : public DataProviderOf<Boolean> {
   Ref<Object> Initialize() override {
-    if (CommunityURL::IsAnyUrlUnlocked()) return Boolean::New(true);
-    Listen(CommunityURL::OnUrlUnlocked, [this] {
-      StopListening(CommunityURL::OnUrlUnlocked);
+    if (Pages::IsAnyUnlocked()) return Boolean::New(true);
+    Listen(Pages::OnUnlocked, [this] {
+      StopListening(Pages::OnUnlocked);
       Publish(true);
     });
     return Boolean::New(false);
   }
+};
+
+/// The address of one of the `Pages` by its tid, for the current language, else its default one; the empty text
+/// without a tid or a row. The leaf describes `tid` under its own data name.
+template <class Pages>
+class PageAddress : public ComputedProvider<String> {
+ protected:
+  Input<Int64> tid;
+
+ private:
+  void Subscribe() override { Follow(tid); }
+  // The tid's provider starting afresh is answered in this same text; midway, while it has no value, it stays.
+  void OnFollowedChange() override {
+    if (tid.Value()) Refresh();
+  }
+  std::string Compute() override {
+    const Ptr<Int64> value = tid.Value();
+    return value ? Pages::GetURL(Track(value)->Value()) : std::string();
+  }
+};
+
+/// Whether any community link is unlocked; once true, it stays so.
+class DPCommunityEntryUnlock : public AnyPageUnlocked<CommunityURL> {
+  REFLECTED(DPCommunityEntryUnlock);
 };
 DESCRIBE(DPCommunityEntryUnlock, kShellProviders);
 
 /// Whether any questionnaire is unlocked; once true, it stays so.
-class DPQuestionnaireEntryUnlock : public DataProviderOf<Boolean> {
+class DPQuestionnaireEntryUnlock : public AnyPageUnlocked<Questionnaire> {
   REFLECTED(DPQuestionnaireEntryUnlock);
-
-  Ref<Object> Initialize() override {
-    if (Questionnaire::IsAnyQuestionnaireUnlocked()) return Boolean::New(true);
-    Listen(Questionnaire::OnQuestionnaireUnlocked, [this] {
-      StopListening(Questionnaire::OnQuestionnaireUnlocked);
-      Publish(true);
-    });
-    return Boolean::New(false);
-  }
 };
 DESCRIBE(DPQuestionnaireEntryUnlock, kShellProviders).Menu("数据提供器/问卷-问卷功能解锁");
 
 /// A link's address for the current language; the empty text without a tid, or for one without a row.
-class DPCommunityURL : public ComputedProvider<String> {
+class DPCommunityURL : public PageAddress<CommunityURL> {
   REFLECTED(DPCommunityURL);
-
-  Input<Int64> dpCommunityTableTid;
-
-  void Subscribe() override { Follow(dpCommunityTableTid); }
-  // The tid's provider starting afresh is answered in this same text; midway, while it has no value, it stays.
-  void OnFollowedChange() override {
-    if (dpCommunityTableTid.Value()) Refresh();
-  }
-  std::string Compute() override {
-    const Ptr<Int64> tid = dpCommunityTableTid.Value();
-    return tid ? CommunityURL::GetURL(Track(tid)->Value()) : std::string();
-  }
 };
-DESCRIBE(DPCommunityURL, kShellProviders).Field(FIELD(dpCommunityTableTid));
+DESCRIBE(DPCommunityURL, kShellProviders).Field(FIELD_AS(tid, "dpCommunityTableTid"));
 
 /// A questionnaire's address for the current language, else its default one; the empty text without a tid or a row.
-class DPQuestionnaireURL : public ComputedProvider<String> {
+class DPQuestionnaireURL : public PageAddress<Questionnaire> {
   REFLECTED(DPQuestionnaireURL);
-
-  Input<Int64> dpQuestionnaireTid;
-
-  void Subscribe() override { Follow(dpQuestionnaireTid); }
-  // The tid's provider starting afresh is answered in this same text; midway, while it has no value, it stays.
-  void OnFollowedChange() override {
-    if (dpQuestionnaireTid.Value()) Refresh();
-  }
-  std::string Compute() override {
-    const Ptr<Int64> tid = dpQuestionnaireTid.Value();
-    return tid ? Questionnaire::GetQuestionnaireURL(Track(tid)->Value()) : std::string();
-  }
 };
-DESCRIBE(DPQuestionnaireURL, kShellProviders).Menu("数据提供器/问卷-URL").Field(FIELD(dpQuestionnaireTid), "问卷编号");
+DESCRIBE(DPQuestionnaireURL, kShellProviders)
+    .Menu("数据提供器/问卷-URL")
+    .Field(FIELD_AS(tid, "dpQuestionnaireTid"), "问卷编号");
 
 /// Whether a red-dot control shows the state. The component must be a red-dot control.
 class DPAssertRedDotState : public DataProviderOf<Boolean> {

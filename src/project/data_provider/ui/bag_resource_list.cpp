@@ -171,12 +171,7 @@ void BagResourceList::UpdateView(Tid containerTid) {
   if (!Same(container, m_Container)) {
     m_ContainerEvents.clear();
     m_Container = container;
-    const auto& resources = container->Resources();
-    m_ContainerEvents.push_back(resources->OnGenericItemAdd.Subscribe(
-        this, [this](Ptr<Object>, const int32_t& p, const Ref<Resource>& r) { OnItemAdded(false, p, r); }));
-    m_ContainerEvents.push_back(resources->OnGenericItemDeleted.Subscribe(
-        this, [this](Ptr<Object>, const int32_t& p, const Ref<Resource>& r) { OnItemDeleted(false, p, r); }));
-    m_ContainerEvents.push_back(resources->OnValueChanged.Subscribe(this, &Self::OnResourcesChanged));
+    FollowEntries(*container, false, m_ContainerEvents);
     m_ContainerEvents.push_back(container->Members().Capacity->OnValueChanged.Subscribe(
         this, [this](Ptr<Object>, const int64_t& old, const int64_t& now) { OnCapacityChanged(old, now); }));
   }
@@ -208,12 +203,17 @@ void BagResourceList::UpdateView(Tid containerTid) {
 void BagResourceList::FollowDungeon() {
   m_DungeonEvents.clear();
   if (!m_DungeonContainer || !m_IsBag) return;
-  const auto& resources = m_DungeonContainer->Resources();
-  m_DungeonEvents.push_back(resources->OnGenericItemAdd.Subscribe(
-      this, [this](Ptr<Object>, const int32_t& p, const Ref<Resource>& r) { OnItemAdded(true, p, r); }));
-  m_DungeonEvents.push_back(resources->OnGenericItemDeleted.Subscribe(
-      this, [this](Ptr<Object>, const int32_t& p, const Ref<Resource>& r) { OnItemDeleted(true, p, r); }));
-  m_DungeonEvents.push_back(resources->OnValueChanged.Subscribe(this, &Self::OnResourcesChanged));
+  FollowEntries(*m_DungeonContainer, true, m_DungeonEvents);
+}
+
+void BagResourceList::FollowEntries(const ResourceContainer& container, bool dungeon,
+                                    std::vector<Subscription>& events) {
+  const auto& resources = container.Resources();
+  events.push_back(resources->OnGenericItemAdd.Subscribe(
+      this, [this, dungeon](Ptr<Object>, const int32_t& p, const Ref<Resource>& r) { OnItemAdded(dungeon, p, r); }));
+  events.push_back(resources->OnGenericItemDeleted.Subscribe(
+      this, [this, dungeon](Ptr<Object>, const int32_t& p, const Ref<Resource>& r) { OnItemDeleted(dungeon, p, r); }));
+  events.push_back(resources->OnValueChanged.Subscribe(this, &Self::OnResourcesChanged));
 }
 
 void BagResourceList::ShowBlankItem(int32_t count, int32_t position) {

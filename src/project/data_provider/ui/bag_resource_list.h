@@ -110,6 +110,8 @@ class BagResourceList : public Component, public IDataRendering {
 
   void UpdateView(Tid containerTid);
   void FollowDungeon();
+  /// Hears the entries of a container come, go and change, into `events`.
+  void FollowEntries(const ResourceContainer& container, bool dungeon, std::vector<Subscription>& events);
   void ReadContainerTid(bool rebuild);
   void OnContainerTidChanged(int64_t now);
   void OnItemAdded(bool dungeon, int32_t position, const Ref<Resource>& resource);

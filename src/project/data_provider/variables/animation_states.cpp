@@ -5,6 +5,7 @@
 #include "display/skeleton/skeleton_player.h"
 #include "fight_scene/component/animator_event.h"
 #include "project/common.h"
+#include "project/data_provider/authored_value.h"
 
 namespace project {
 
@@ -46,62 +47,69 @@ DESCRIBE(DPAnimatorFrameEventState, "Project.Tarnwick.DataProvider")
     .Field(FIELD(animator), "动画器")
     .Field(FIELD(eventName), "帧事件名");
 
-/// True once the named state of a layer has played to its end, been restarted or left.
-class DPAnimatorOver : public DataProviderOf<Boolean> {
-  REFLECTED(DPAnimatorOver);
+/// Follows the named state of one layer of an animator: the leaf hears the layer's current state each frame that the
+/// animator runs while there is a value.
+class AnimatorLayerState : public DataProviderOf<Boolean> {
+  REFLECTED(AnimatorLayerState);
+  static void Describe(DescriptionOf<Self> type) {
+    type.Field(FIELD(animator), "动画器").Field(FIELD(layerIndex), "层").Field(FIELD(stateName), "状态名");
+  }
 
+ protected:
   Weak<Animator> animator;
   int32_t layerIndex = 0;
   std::string stateName;
+
+  /// The layer's current state, and whether it is the named one. The animator must be set.
+  std::pair<AnimatorState, bool> Current() const {
+    const AnimatorState state = animator->CurrentState(layerIndex);
+    return {state, state.Is(stateName)};
+  }
+  virtual void OnFrame(const AnimatorState& state, bool named) = 0;
+
+ private:
+  void OnUpdate() override {
+    if (!CurrentValue() || !AnimatorRuns(animator)) return;
+    const auto [state, named] = Current();
+    OnFrame(state, named);
+  }
+};
+
+/// True once the named state of a layer has played to its end, been restarted or left.
+class DPAnimatorOver : public AnimatorLayerState {
+  REFLECTED(DPAnimatorOver);
+
   /// The normalized time last seen of the followed state; -1 while none is followed.
   float m_Schedule = -1;
 
   Ref<Object> Initialize() override {
     if (animator) {
-      const AnimatorState state = animator->CurrentState(layerIndex);
-      m_Schedule = state.Is(stateName) ? state.normalizedTime : -1;
+      const auto [state, named] = Current();
+      m_Schedule = named ? state.normalizedTime : -1;
     }
     return Boolean::New(false);
   }
-  void OnUpdate() override {
-    if (!CurrentValue() || !AnimatorRuns(animator)) return;
-    const AnimatorState state = animator->CurrentState(layerIndex);
-    const bool current = state.Is(stateName);
-    if (m_Schedule >= 0 && (!current || state.normalizedTime < m_Schedule || state.normalizedTime >= 1)) {
+  void OnFrame(const AnimatorState& state, bool named) override {
+    if (m_Schedule >= 0 && (!named || state.normalizedTime < m_Schedule || state.normalizedTime >= 1)) {
       m_Schedule = -1;
       Publish(true);
-    } else if (current) {
+    } else if (named) {
       m_Schedule = state.normalizedTime;
     } else {
       Publish(false);
     }
   }
 };
-DESCRIBE(DPAnimatorOver, "Project.Tarnwick.DataProvider")
-    .Menu(" 数据提供器/Animator-是否播放完成")
-    .Field(FIELD(animator), "动画器")
-    .Field(FIELD(layerIndex), "层")
-    .Field(FIELD(stateName), "状态名");
+DESCRIBE(DPAnimatorOver, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/Animator-是否播放完成");
 
 /// Whether the named state is the current one of a layer.
-class DPAnimatorStatePlaying : public DataProviderOf<Boolean> {
+class DPAnimatorStatePlaying : public AnimatorLayerState {
   REFLECTED(DPAnimatorStatePlaying);
 
-  Weak<Animator> animator;
-  int32_t layerIndex = 0;
-  std::string stateName;
-
-  Ref<Object> Initialize() override { return Boolean::New(animator && Plays()); }
-  void OnUpdate() override {
-    if (CurrentValue() && AnimatorRuns(animator)) Publish(Plays());
-  }
-  bool Plays() const { return animator->CurrentState(layerIndex).Is(stateName); }
+  Ref<Object> Initialize() override { return Boolean::New(animator && Current().second); }
+  void OnFrame(const AnimatorState&, bool named) override { Publish(named); }
 };
-DESCRIBE(DPAnimatorStatePlaying, "Project.Tarnwick.DataProvider")
-    .Menu(" 数据提供器/Animator-是否播放中")
-    .Field(FIELD(animator), "动画器")
-    .Field(FIELD(layerIndex), "层")
-    .Field(FIELD(stateName), "状态名");
+DESCRIBE(DPAnimatorStatePlaying, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/Animator-是否播放中");
 
 /// Pulses true each time the skeletal animation completes a play; a loop, once a pass.
 class DPSkeletonAnimationOverState : public DataProviderOf<Boolean> {
@@ -123,7 +131,7 @@ DESCRIBE(DPSkeletonAnimationOverState, "Project.Tarnwick.DataProvider")
     .Field(FIELD(skeletonAnimation), "骨骼动画");
 
 /// A name chosen in the scene; the skeleton only serves to choose it there.
-class DPSkeletonNameBase : public ComputedProvider<String> {
+class DPSkeletonNameBase : public AuthoredValue<String> {
   REFLECTED(DPSkeletonNameBase);
 
  protected:
@@ -133,35 +141,23 @@ DESCRIBE(DPSkeletonNameBase, "Project.Tarnwick.DataProvider").Field(FIELD(skelet
 
 class DPSkeletonAnimationName : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonAnimationName);
-
-  std::string animationName;
-
-  std::string Compute() override { return animationName; }
 };
 DESCRIBE(DPSkeletonAnimationName, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-动画名")
-    .Field(FIELD(animationName), "动画名");
+    .Field(FIELD_AS(value, "animationName"), "动画名");
 
 class DPSkeletonAnimationSkin : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonAnimationSkin);
-
-  std::string skinName;
-
-  std::string Compute() override { return skinName; }
 };
 DESCRIBE(DPSkeletonAnimationSkin, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-皮肤名")
-    .Field(FIELD(skinName), "皮肤名");
+    .Field(FIELD_AS(value, "skinName"), "皮肤名");
 
 class DPSkeletonGraphicName : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonGraphicName);
-
-  std::string animationName;
-
-  std::string Compute() override { return animationName; }
 };
 DESCRIBE(DPSkeletonGraphicName, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-UI动画名")
-    .Field(FIELD(animationName), "动画名");
+    .Field(FIELD_AS(value, "animationName"), "动画名");
 
 }  // namespace project

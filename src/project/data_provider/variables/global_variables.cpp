@@ -1,6 +1,7 @@
 // Global variables in the binding graph. The value is the store's own object: writing into it changes the variable.
 #include "binding/base/value_types.h"
 #include "project/common.h"
+#include "project/data_provider/authored_value.h"
 #include "project/logic/global_variable.h"
 
 namespace project {
@@ -36,16 +37,12 @@ class DPGlobalVariableBase : public DataProvider {
 DESCRIBE(DPGlobalVariableBase, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider), "全局变量编号数据提供器");
 
 /// A variable's id, as a value, for the dynamic family.
-class DPGlobalVariableId : public ComputedProvider<Int64> {
+class DPGlobalVariableId : public AuthoredValue<Int64> {
   REFLECTED(DPGlobalVariableId);
-
-  int64_t variableId = 0;
-
-  int64_t Compute() override { return variableId; }
 };
 DESCRIBE(DPGlobalVariableId, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/全局变量编号")
-    .Field(FIELD(variableId), "全局变量编号");
+    .Field(FIELD_AS(value, "variableId"), "全局变量编号");
 
 ON_LOAD(GlobalVariableProviders) {
   DescribeForValueTypes<Typed<DPGlobalVariableByCustomBase>::For>(

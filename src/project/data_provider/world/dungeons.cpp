@@ -5,6 +5,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "project/data_provider/authored_value.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/logic/properties.schema.h"
@@ -63,17 +64,13 @@ DESCRIBE(DPDungeonIsTargetType, "Project.Tarnwick.DataProvider")
     .Field(FIELD(type), "副本类型", ExcelTidAttribute{"副本类型表"});
 
 /// A dungeon type, as set.
-class DPDungeonType : public ComputedProvider<Int64> {
+class DPDungeonType : public AuthoredValue<Int64> {
   REFLECTED(DPDungeonType);
-
-  int64_t type = 0;
-
-  int64_t Compute() override { return type; }
 };
 
 DESCRIBE(DPDungeonType, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/副本UI-副本类型")
-    .Field(FIELD(type), "副本类型");
+    .Field(FIELD_AS(value, "type"), "副本类型");
 
 /// Whether a dungeon's front dungeon has been cleared, or it has none. Follows the tid, not later clears.
 class DPDungeonUnlockForFront : public ComputedProvider<Boolean> {

@@ -2,6 +2,7 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/data_provider/authored_value.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/logic/properties.schema.h"
 #include "project/logic/store/opening_hours.h"
@@ -12,19 +13,13 @@
 namespace project {
 
 /// A store's tid, as set.
-class DPIslandStoreTid : public ComputedProvider<Int64> {
+class DPIslandStoreTid : public AuthoredValue<Int64> {
   REFLECTED(DPIslandStoreTid);
-
- public:
-  int64_t tid = 0;
-
- private:
-  int64_t Compute() override { return tid; }
 };
 
 DESCRIBE(DPIslandStoreTid, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/ 业务功能/岛上商店-商店编号")
-    .Field(FIELD(tid), "表格数据编号");
+    .Field(FIELD_AS(value, "tid"), "表格数据编号");
 
 /// The store tid of the DPIslandStoreTid on a store sprite, found by the sprite's uid. 0 while it cannot be found: the
 /// first look says why, later ones keep the value.
@@ -45,13 +40,13 @@ class DPIslandStoreTidByUid : public DataProviderOf<Int64> {
       Log::Error("目标精灵不存在DPIslandStoreTid组件 {0}", BaseUtility::GetPath(sprite->Owner(), true));
       return Int64::New(0);
     }
-    return Int64::New(store->tid);
+    return Int64::New(store->value);
   }
   void OnValueChange() override {
     const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
     const Ptr<DPIslandStoreTid> store =
         sprite ? sprite->Owner()->FindInChildren<DPIslandStoreTid>(Inactive::Include) : nullptr;
-    if (store) Publish(store->tid);
+    if (store) Publish(store->value);
   }
 };
 
