@@ -31,47 +31,12 @@ DESCRIBE(DRBuildMultipleGridForIsometric, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(outlineColor), "描边颜色")
     .Field(FIELD(size), "格子数量");
 
-void DRBuildMultipleGridForIsometric::OnCreated() {
-  m_BuildGridForIsometric = Owner()->FindOrAddComponent<BuildGridForIsometric>();
-  CopySettings();
-  m_BuildGridForIsometric->OnRebuild = Action(this, &Self::OnGridRebuild);
-  Register(this);
-  DataRenderer::OnCreated();
-}
-
-void DRBuildMultipleGridForIsometric::OnEnabled() {
-  DataRenderer::OnEnabled();
-  if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(true);
-}
-
-void DRBuildMultipleGridForIsometric::OnDisabled() {
-  DataRenderer::OnDisabled();
-  if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(false);
-}
-
-void DRBuildMultipleGridForIsometric::OnFirstFrame() {
-  DataRenderer::OnFirstFrame();
-  DrawGrid();
-}
-
-void DRBuildMultipleGridForIsometric::OnDestroyed() {
-  DataRenderer::OnDestroyed();
-  UnRegister(this);
-}
-
 void DRBuildMultipleGridForIsometric::CopySettings() {
+  FootprintRenderer::CopySettings();
   const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric;
   if (!grid) return;
-  grid->gridSize = gridSize;
-  grid->gridColor = gridColor;
-  grid->sortingLayer = sortingLayer;
   grid->OutlineWidth = outlineWidth;
   grid->OutlineColor = outlineColor;
-}
-
-void DRBuildMultipleGridForIsometric::DrawGrid() {
-  CopySettings();
-  if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->ReBuild();
 }
 
 Vec2i DRBuildMultipleGridForIsometric::DrawnSize() const {
@@ -86,11 +51,6 @@ Vec2i DRBuildMultipleGridForIsometric::DrawnSize() const {
   const Ref<Resource> resource = capsule && resources ? resources->GetResource(capsule->Value()) : nullptr;
   const auto row = resource ? ResourceSceneEditTable::Get(resource->Tid()) : nullptr;
   return row ? row->size : Vec2i{};
-}
-
-void DRBuildMultipleGridForIsometric::OnGridRebuild() {
-  const auto corners = FootprintGridForIsometric::CornersOf(gridSize, DrawnSize());
-  m_BuildGridForIsometric->BuildMesh(corners.left, corners.right, corners.top, corners.bottom);
 }
 
 /// Swaps a footprint's two sides while its building is mirrored along x.
