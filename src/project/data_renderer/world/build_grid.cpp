@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/data_renderer/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
@@ -54,10 +55,9 @@ Vec2i DRBuildMultipleGridForIsometric::DrawnSize() const {
 }
 
 /// Swaps a footprint's two sides while its building is mirrored along x.
-class DRBuildMultipleGridOverturnXForIsometric : public SourceRenderer<Boolean> {
+class DRBuildMultipleGridOverturnXForIsometric : public StateWriter<Boolean> {
   REFLECTED(DRBuildMultipleGridOverturnXForIsometric);
 
-  Input<Boolean> dataProvider;
   /// A footprint on the scene.
   Weak<Component> buildGrid;
 
@@ -71,9 +71,8 @@ class DRBuildMultipleGridOverturnXForIsometric : public SourceRenderer<Boolean> 
   }
   void Initialize() override {
     if (!m_Size) m_Size = Footprint().Size();
-    Watch(dataProvider);
+    StateWriter::Initialize();
   }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (!m_Size) return;
     Footprint().SetSize(*dataProvider ? Vec2i{m_Size->y, m_Size->x} : *m_Size);
