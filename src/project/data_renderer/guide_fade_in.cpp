@@ -25,13 +25,6 @@ DESCRIBE(DRGuideFadeIn, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(maskTrans))
     .Field(FIELD(audioEvent));
 
-[[clang::no_destroy]] OrderedSet<Weak<RefCounted>> DRGuideFadeIn::s_PreventList;
-
-void DRGuideFadeIn::AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
-void DRGuideFadeIn::RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
-const OrderedSet<Weak<RefCounted>>& DRGuideFadeIn::PreventList() { return s_PreventList; }
-void DRGuideFadeIn::ResetPreventList() { s_PreventList = {}; }
-
 ON_FRESH_START(GuideFadeInPrevent) { DRGuideFadeIn::ResetPreventList(); }
 
 ON_LOAD(GuideFadeInHolds) {
@@ -94,8 +87,7 @@ Ptr<CanvasGroup> DRGuideFadeIn::Group() const { return animator ? animator->Find
 
 bool DRGuideFadeIn::Prevented() {
   if (TalkController::IsShowing()) return true;
-  // A member that is gone holds nothing back.
-  return std::ranges::any_of(s_PreventList, [](const Weak<RefCounted>& member) { return static_cast<bool>(member); });
+  return HeldBack::Prevented();
 }
 
 bool DRGuideFadeIn::Covered(const Ptr<Form>& form, int index) const {

@@ -10,22 +10,17 @@
 #include "engine/frame/routine.h"
 #include "forms/form/form.h"
 #include "project/common.h"
+#include "project/data_renderer/held_back.h"
 
 namespace project {
 
 /// Fades a guide element in once per player, when its form is the top-most and nothing holds guides back: the element
 /// is raised above every form behind a mask while it shows, clicks on all forms are blocked meanwhile, and the guide is
 /// then marked seen. Main thread.
-class DRGuideFadeIn : public DataRenderer, public ISourceDataType {
+class DRGuideFadeIn : public DataRenderer, public ISourceDataType, public HeldBack<DRGuideFadeIn> {
   REFLECTED(DRGuideFadeIn);
 
  public:
-  /// While the list has a member, fade-ins wait. No duplicates.
-  static void AddToPreventList(Ptr<RefCounted> object);
-  static void RemoveFromPreventList(Ptr<RefCounted> object);
-  static const OrderedSet<Weak<RefCounted>>& PreventList();
-  static void ResetPreventList();
-
   /// The global variable of the seen flag.
   int64_t variableId = 0;
   Weak<Animator> animator;
@@ -62,8 +57,6 @@ class DRGuideFadeIn : public DataRenderer, public ISourceDataType {
   bool ParameterHolds(const Value& value) const;
   void SetReceivers(bool enabled);
   Ptr<CanvasGroup> Group() const;
-
-  static OrderedSet<Weak<RefCounted>> s_PreventList;
 
   mutable std::optional<Types> m_SourceTypes;
   /// Kept invisible while the guide waits; none while it is not hidden.

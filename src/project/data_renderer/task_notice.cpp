@@ -16,13 +16,6 @@ DESCRIBE(DRTaskNotice, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(isNewTaskNotice))
     .Field(FIELD(isTaskOverNotice));
 
-[[clang::no_destroy]] OrderedSet<Weak<RefCounted>> DRTaskNotice::s_PreventList;
-
-void DRTaskNotice::AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
-void DRTaskNotice::RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
-const OrderedSet<Weak<RefCounted>>& DRTaskNotice::PreventList() { return s_PreventList; }
-void DRTaskNotice::ResetPreventList() { s_PreventList = {}; }
-
 ON_LOAD(TaskNoticeHolds) {
   const auto addNow = [](Ptr<RefCounted> holder) {
     DRTaskNotice::AddToPreventList(holder);
@@ -66,10 +59,6 @@ Tid DRTaskNotice::ShownTid() const {
   const Ptr<DPStorageForInt64> storage = taskTidStorage;
   const Ptr<Int64> value = storage ? As<Int64>(storage->Value()) : nullptr;
   return value ? value->Value() : 0;
-}
-
-bool DRTaskNotice::Prevented() {
-  return std::ranges::any_of(s_PreventList, [](const Weak<RefCounted>& member) { return static_cast<bool>(member); });
 }
 
 void DRTaskNotice::OnCreated() {

@@ -6,24 +6,19 @@
 #include "engine/frame/routine.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
+#include "project/data_renderer/held_back.h"
 
 namespace project {
 
 /// Watches the tasks of its types, queues new ones and those that can be handed in, and at the end of each frame puts
-/// the next notice on screen through its storages; one that can be handed in goes first. There is one in a game.
-/// Main thread.
-class DRTaskNotice : public DataRenderer {
+/// the next notice on screen through its storages; one that can be handed in goes first. While something holds it
+/// back, no notice opens, and a showing one closes. There is one in a game. Main thread.
+class DRTaskNotice : public DataRenderer, public HeldBack<DRTaskNotice> {
   REFLECTED(DRTaskNotice);
 
  public:
   /// None when there is none, or it has gone.
   static Ptr<DRTaskNotice> Instance() { return s_Instance; }
-
-  /// While the list has a live member, no notice opens, and a showing one closes. No duplicates.
-  static void AddToPreventList(Ptr<RefCounted> object);
-  static void RemoveFromPreventList(Ptr<RefCounted> object);
-  static const OrderedSet<Weak<RefCounted>>& PreventList();
-  static void ResetPreventList();
 
   /// Whether a task-over notice waits or shows.
   bool State() const;
@@ -61,13 +56,11 @@ class DRTaskNotice : public DataRenderer {
   void OverIfSubTasksOver(Tid subTask, bool onlyFirst);
   bool AllSubTasksOver(Tid parent) const;
   static bool IsSubTask(Tid tid);
-  static bool Prevented();
   bool Get(const Weak<DPStorageForBool>& flag) const;
   Tid ShownTid() const;
   void Show(Tid tid, bool over);
 
   static inline Weak<DRTaskNotice> s_Instance;
-  static OrderedSet<Weak<RefCounted>> s_PreventList;
 
   std::deque<int64_t> m_NewTaskList;
   std::deque<int64_t> m_CanOverTaskList;

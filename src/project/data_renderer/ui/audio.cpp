@@ -106,27 +106,35 @@ DESCRIBE(DRAudioStop, "Project.Tarnwick.DataRenderer").Field(FIELD(groupName));
 
 // The sound engine.
 
-class DRAudioPlayForAudioEvent : public DataRenderer {
-  REFLECTED(DRAudioPlayForAudioEvent);
+namespace {
 
+void PostSound(SoundEmitter& event) { event.Post(); }
+void StopSound(SoundEmitter& event) { event.Stop(); }
+
+/// Does `act` to the event of its object, found the first time, each time it is fired.
+template <void (*act)(SoundEmitter&)>
+class SoundEventWriter : public DataRenderer {
+  REFLECTED(SoundEventWriter);
+
+ public:
+  static void Name(std::string_view name) {
+    DescribeAs<Self>("Project.Tarnwick.DataRenderer." + std::string(name)).Field(FIELD(m_Event));
+  }
+
+ private:
   Weak<SoundEmitter> m_Event;
 
   void Execute() override {
-    if (const Ptr<SoundEmitter> event = OwnIfUnset(*this, m_Event)) event->Post();
+    if (const Ptr<SoundEmitter> event = OwnIfUnset(*this, m_Event)) act(*event);
   }
 };
-DESCRIBE(DRAudioPlayForAudioEvent, "Project.Tarnwick.DataRenderer").Field(FIELD(m_Event));
 
-class DRAudioStopForAudioEvent : public DataRenderer {
-  REFLECTED(DRAudioStopForAudioEvent);
+}  // namespace
 
-  Weak<SoundEmitter> m_Event;
-
-  void Execute() override {
-    if (const Ptr<SoundEmitter> event = OwnIfUnset(*this, m_Event)) event->Stop();
-  }
-};
-DESCRIBE(DRAudioStopForAudioEvent, "Project.Tarnwick.DataRenderer").Field(FIELD(m_Event));
+ON_LOAD(SoundEventWriters) {
+  SoundEventWriter<&PostSound>::Name("DRAudioPlayForAudioEvent");
+  SoundEventWriter<&StopSound>::Name("DRAudioStopForAudioEvent");
+}
 
 /// Plays while the flag is true.
 class DRAudioPlayForAudioEventByState : public RendererOf<Boolean> {
@@ -291,14 +299,12 @@ class DRSaveSoundSetting : public DataRenderer {
 };
 DESCRIBE(DRSaveSoundSetting, "Project.Tarnwick.DataRenderer");
 
-class DRSetSoundEnableState : public DataRenderer {
+class DRSetSoundEnableState : public WatchingRenderer {
   REFLECTED(DRSetSoundEnableState);
 
   Input<Int64> dpSoundSettingTid;
   Input<Boolean> dpState;
 
-  void Initialize() override { Watch(dpSoundSettingTid, dpState); }
-  void OnValueChange() override { Execute(); }
   void Execute() override { SoundSetting::SetEnableStateTemp(dpSoundSettingTid.Or(0), dpState.Or(false)); }
 };
 DESCRIBE(DRSetSoundEnableState, "Project.Tarnwick.DataRenderer")
@@ -306,14 +312,12 @@ DESCRIBE(DRSetSoundEnableState, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(dpState));
 
 /// Only a different volume is set, so that an unchanged one raises nothing.
-class DRSetSoundVolume : public DataRenderer {
+class DRSetSoundVolume : public WatchingRenderer {
   REFLECTED(DRSetSoundVolume);
 
   Input<Int64> dpSoundSettingTid;
   Input<Double> dpVolume;
 
-  void Initialize() override { Watch(dpSoundSettingTid, dpVolume); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const int64_t tid = dpSoundSettingTid.Or(0);
     const double volume = dpVolume.Or(0.0);

@@ -19,11 +19,26 @@ namespace {
 [[clang::no_destroy]] std::vector<std::shared_ptr<Subscription>> s_Reconnects;
 ON_FRESH_START(TaskOverRetries) { s_Reconnects.clear(); }
 
+/// A flow renderer that counts the touches of a run in flight, from none each time it is enabled or disabled.
+class LockedFlowRenderer : public DRTarnwickDo {
+ protected:
+  int32_t m_Lock = 0;
+
+  void OnEnabled() override {
+    DRTarnwickDo::OnEnabled();
+    m_Lock = 0;
+  }
+  void OnDisabled() override {
+    DRTarnwickDo::OnDisabled();
+    m_Lock = 0;
+  }
+};
+
 }  // namespace
 
 /// Only says whether the flow would succeed: it runs on the worker thread inside a transaction that is always rolled
 /// back. Touches during a run each get a check of their own, one after another.
-class DRTarnwickDoCheck : public DRTarnwickDo {
+class DRTarnwickDoCheck : public LockedFlowRenderer {
   REFLECTED(DRTarnwickDoCheck);
 
  public:
@@ -35,17 +50,7 @@ class DRTarnwickDoCheck : public DRTarnwickDo {
   }
 
  private:
-  int32_t m_Lock = 0;
-
   void Execute() override { Do(true); }
-  void OnEnabled() override {
-    DRTarnwickDo::OnEnabled();
-    m_Lock = 0;
-  }
-  void OnDisabled() override {
-    DRTarnwickDo::OnDisabled();
-    m_Lock = 0;
-  }
 
   void Run(FlowRequest request, Completion done) override {
     ThreadManager::Instance()->Do(
@@ -87,7 +92,7 @@ class DRTarnwickDoCheck : public DRTarnwickDo {
 DESCRIBE(DRTarnwickDoCheck, "Project.Tarnwick.DataRenderer");
 
 /// Drops every touch that comes while a run is in flight.
-class DRTarnwickDoIgnoreClickContinuously : public DRTarnwickDo {
+class DRTarnwickDoIgnoreClickContinuously : public LockedFlowRenderer {
   REFLECTED(DRTarnwickDoIgnoreClickContinuously);
 
  public:
@@ -98,17 +103,7 @@ class DRTarnwickDoIgnoreClickContinuously : public DRTarnwickDo {
   }
 
  private:
-  int32_t m_Lock = 0;
-
   void Execute() override { Do(); }
-  void OnEnabled() override {
-    DRTarnwickDo::OnEnabled();
-    m_Lock = 0;
-  }
-  void OnDisabled() override {
-    DRTarnwickDo::OnDisabled();
-    m_Lock = 0;
-  }
 };
 DESCRIBE(DRTarnwickDoIgnoreClickContinuously, "Project.Tarnwick.DataRenderer");
 

@@ -6,6 +6,7 @@
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
+#include "project/data_renderer/state_writer.h"
 #include "project/network/commands.h"
 #include "project/protobuf/net_social.pb.h"
 #include "project/singletons/social/friend_implement.h"
@@ -100,10 +101,9 @@ DESCRIBE(DRRoleLookupInfoExtension, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(dailyActivitySellCoinStorage));
 
 /// A role's name, level and last active time, from the friend cache; refreshed whenever that learns of roles.
-class DRFriendUpdateInfo : public SourceRenderer<Int64> {
+class DRFriendUpdateInfo : public StateWriter<Int64> {
   REFLECTED(DRFriendUpdateInfo);
 
-  Input<Int64> dataProvider;
   Weak<DPStorageForString> nickStorage;
   Weak<DPStorageForInt64> levelStorage;
   /// Milliseconds.
@@ -113,9 +113,8 @@ class DRFriendUpdateInfo : public SourceRenderer<Int64> {
 
   void Initialize() override {
     Listen(FriendImplement::OnInfosUpdate, &Self::Execute);
-    Watch(dataProvider);
+    StateWriter::Initialize();
   }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     const int64_t roleId = *dataProvider;

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/data_renderer/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
@@ -31,47 +32,12 @@ DESCRIBE(DRBuildMultipleGridForIsometric, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(outlineColor), "描边颜色")
     .Field(FIELD(size), "格子数量");
 
-void DRBuildMultipleGridForIsometric::OnCreated() {
-  m_BuildGridForIsometric = Owner()->FindOrAddComponent<BuildGridForIsometric>();
-  CopySettings();
-  m_BuildGridForIsometric->OnRebuild = Action(this, &Self::OnGridRebuild);
-  Register(this);
-  DataRenderer::OnCreated();
-}
-
-void DRBuildMultipleGridForIsometric::OnEnabled() {
-  DataRenderer::OnEnabled();
-  if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(true);
-}
-
-void DRBuildMultipleGridForIsometric::OnDisabled() {
-  DataRenderer::OnDisabled();
-  if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(false);
-}
-
-void DRBuildMultipleGridForIsometric::OnFirstFrame() {
-  DataRenderer::OnFirstFrame();
-  DrawGrid();
-}
-
-void DRBuildMultipleGridForIsometric::OnDestroyed() {
-  DataRenderer::OnDestroyed();
-  UnRegister(this);
-}
-
 void DRBuildMultipleGridForIsometric::CopySettings() {
+  FootprintRenderer::CopySettings();
   const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric;
   if (!grid) return;
-  grid->gridSize = gridSize;
-  grid->gridColor = gridColor;
-  grid->sortingLayer = sortingLayer;
   grid->OutlineWidth = outlineWidth;
   grid->OutlineColor = outlineColor;
-}
-
-void DRBuildMultipleGridForIsometric::DrawGrid() {
-  CopySettings();
-  if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->ReBuild();
 }
 
 Vec2i DRBuildMultipleGridForIsometric::DrawnSize() const {
@@ -88,16 +54,10 @@ Vec2i DRBuildMultipleGridForIsometric::DrawnSize() const {
   return row ? row->size : Vec2i{};
 }
 
-void DRBuildMultipleGridForIsometric::OnGridRebuild() {
-  const auto corners = FootprintGridForIsometric::CornersOf(gridSize, DrawnSize());
-  m_BuildGridForIsometric->BuildMesh(corners.left, corners.right, corners.top, corners.bottom);
-}
-
 /// Swaps a footprint's two sides while its building is mirrored along x.
-class DRBuildMultipleGridOverturnXForIsometric : public SourceRenderer<Boolean> {
+class DRBuildMultipleGridOverturnXForIsometric : public StateWriter<Boolean> {
   REFLECTED(DRBuildMultipleGridOverturnXForIsometric);
 
-  Input<Boolean> dataProvider;
   /// A footprint on the scene.
   Weak<Component> buildGrid;
 
@@ -111,9 +71,8 @@ class DRBuildMultipleGridOverturnXForIsometric : public SourceRenderer<Boolean> 
   }
   void Initialize() override {
     if (!m_Size) m_Size = Footprint().Size();
-    Watch(dataProvider);
+    StateWriter::Initialize();
   }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     if (!m_Size) return;
     Footprint().SetSize(*dataProvider ? Vec2i{m_Size->y, m_Size->x} : *m_Size);

@@ -12,6 +12,7 @@
 #include "project/camera/camera_move_by_touch.h"
 #include "project/camera/camera_ortho_size.h"
 #include "project/camera/camera_transform_manager.h"
+#include "project/data_renderer/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
@@ -344,16 +345,13 @@ DESCRIBE(DRCameraChangeForOrthographicSizeGM, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(orthographicSizeDataProvider));
 
 /// The upper zoom limit of touch zooming, never below the lower one.
-class DRCameraMoveMaxOrthographicSize : public SourceRenderer<Double> {
+class DRCameraMoveMaxOrthographicSize : public StateWriter<Double> {
   REFLECTED(DRCameraMoveMaxOrthographicSize);
 
  public:
-  Input<Double> dataProvider;
   Weak<CameraMoveByTouchForMainCamera> cameraMove;
 
  protected:
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { Execute(); }
   void Execute() override {
     const Ptr<CameraMoveByTouchForMainCamera> move = cameraMove;
     if (!move) return;

@@ -63,7 +63,7 @@ class BuildingsByKind {
 
 /// Draws a station's range under its footprint, and keeps the entity uids of the buildings of one kind that lie wholly
 /// in it in a list, every frame.
-class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildMultipleGridForWindStation {
+class DRBuildWindStationGrid : public GridRenderer<Vector2Int>, public IBuildMultipleGridForWindStation {
   REFLECTED(DRBuildWindStationGrid);
 
  public:
@@ -84,7 +84,6 @@ class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildM
   Ptr<SpriteBuilding> SpriteWindStation() const override { return spriteWindStation; }
   int32_t Radius() const override { return radius; }
 
-  void ReBuild() { DrawGrid(); }
   void CheckInRadius();
 
   /// The range: its corners in the world and its extents, from the footprint's grid and position.
@@ -123,28 +122,21 @@ class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildM
   void OnCreated() override {
     if (!spriteWindStation) Log::Error("未设置精灵对象 {0}", BaseUtility::GetPath(Owner()));
     m_MeshRenderer = Owner()->FindOrAddComponent<MeshRenderer>();
-    m_BuildGridForIsometric = Owner()->FindOrAddComponent<BuildGridForIsometric>();
-    m_BuildGridForIsometric->OnRebuild = Action(this, &Self::OnGridRebuild);
+    AddGrid();
     DataRenderer::OnCreated();
   }
   void OnEnabled() override {
-    DataRenderer::OnEnabled();
-    if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(true);
+    GridRenderer::OnEnabled();
     Register(this);
   }
   void OnDisabled() override {
-    DataRenderer::OnDisabled();
+    GridRenderer::OnDisabled();
     if (const Ptr<DPStorageForList> storage = inRadiusSpriteStorage) storage->Clear();
-    if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(false);
     UnRegister(this);
   }
   void OnDestroyed() override {
     DataRenderer::OnDestroyed();
     UnRegister(this);
-  }
-  void OnFirstFrame() override {
-    DataRenderer::OnFirstFrame();
-    DrawGrid();
   }
   void OnUpdate() override { CheckInRadius(); }
   void Execute() override {
@@ -153,7 +145,7 @@ class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildM
   }
 
  private:
-  void DrawGrid() {
+  void DrawGrid() override {
     const Ptr<DRBuildMultipleGridForIsometric> footprint = buildingGrid;
     const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric;
     if (!footprint || !grid) return;
@@ -173,7 +165,7 @@ class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildM
     return RangeOf(footprint->GridSize(), footprint->size, radius, {p.x, p.y});
   }
 
-  void OnGridRebuild() {
+  void OnGridRebuild() override {
     const std::optional<Range> range = CurrentRange();
     const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric;
     if (range && grid) {
@@ -197,7 +189,6 @@ class DRBuildWindStationGrid : public SourceRenderer<Vector2Int>, public IBuildM
     for (int i = same; i < wanted; ++i) storage.Add(m_InRange[i]);
   }
 
-  Weak<BuildGridForIsometric> m_BuildGridForIsometric;
   Weak<MeshRenderer> m_MeshRenderer;
   /// This frame's buildings in range; kept to spare the allocation.
   std::vector<Ref<Int64>> m_InRange;
@@ -235,68 +226,13 @@ DESCRIBE(DRBuildWindStationGrid, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(inRadiusSpriteStorage), "范围内精灵暂存器");
 
 /// A footprint whose drawn size comes from a value; `Size` stays `size`.
-class DRWindStationBindPlantingUidList : public SourceRenderer<Vector2Int>, public IBuildMultipleGridForIsometric {
+class DRWindStationBindPlantingUidList : public FootprintRenderer<Vector2Int> {
   REFLECTED(DRWindStationBindPlantingUidList);
 
- public:
-  Input<Vector2Int> dataProvider;
-  Vec2 gridSize;
-  Rgba gridColor = Rgba::White();
-  int32_t sortingLayer = 0;
-  Vec2i size;
-
-  Vec2 GridSize() const override { return gridSize; }
-  Vec2i Size() const override { return size; }
-  void SetSize(Vec2i value) override {
-    size = value;
-    DrawGrid();
-  }
-  void ReBuild() { DrawGrid(); }
-  Ptr<BuildGridForIsometric> Grid() const { return m_BuildGridForIsometric; }
-
- protected:
-  void OnCreated() override {
-    m_BuildGridForIsometric = Owner()->FindOrAddComponent<BuildGridForIsometric>();
-    m_BuildGridForIsometric->OnRebuild = Action(this, &Self::OnGridRebuild);
-    Register(this);
-    DataRenderer::OnCreated();
-  }
-  void OnEnabled() override {
-    DataRenderer::OnEnabled();
-    if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(true);
-  }
-  void OnDisabled() override {
-    DataRenderer::OnDisabled();
-    if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) grid->SetEnabled(false);
-  }
-  void OnFirstFrame() override {
-    DataRenderer::OnFirstFrame();
-    DrawGrid();
-  }
-  void OnDestroyed() override {
-    DataRenderer::OnDestroyed();
-    UnRegister(this);
-  }
-  void Initialize() override { Watch(dataProvider); }
-  void OnValueChange() override { DrawGrid(); }
-  void Execute() override { DrawGrid(); }
-
- private:
-  void DrawGrid() {
-    const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric;
-    if (!grid) return;
-    grid->gridSize = gridSize;
-    grid->gridColor = gridColor;
-    grid->sortingLayer = sortingLayer;
-    grid->ReBuild();
-  }
-  void OnGridRebuild() {
+  Vec2i DrawnSize() const override {
     const Ptr<Vector2Int> drawn = dataProvider.Value();
-    const auto corners = FootprintGridForIsometric::CornersOf(gridSize, drawn ? drawn->Value() : size);
-    m_BuildGridForIsometric->BuildMesh(corners.left, corners.right, corners.top, corners.bottom);
+    return drawn ? drawn->Value() : size;
   }
-
-  Weak<BuildGridForIsometric> m_BuildGridForIsometric;
 };
 
 DESCRIBE(DRWindStationBindPlantingUidList, "Project.Tarnwick.DataRenderer")

@@ -77,6 +77,10 @@ Vec3 FlightDirection(bool right, Vec3 fallback) {
   return length > 0 ? way / length : Vec3{};
 }
 
+Ptr<PelicanHelper> HelperOf(Ptr<SpriteBase> pelican) {
+  return pelican ? pelican->FindComponent<PelicanHelper>() : nullptr;
+}
+
 }  // namespace
 
 /// What a slot's pelican was when first seen.
@@ -198,6 +202,15 @@ class DROrderPelicanFly : public DataRenderer {
   }
 
  private:
+  /// What the slot's pelican was when first seen; none before.
+  const PelicanData* Flight(int64_t slot) const {
+    const auto found = m_PelicanDataMap.find(slot);
+    return found == m_PelicanDataMap.end() ? nullptr : &found->second;
+  }
+  Ptr<SpriteBase> FlyingPelican(int64_t slot) const {
+    const PelicanData* flight = Flight(slot);
+    return flight ? flight->Sprite.Get() : nullptr;
+  }
   Ptr<SpriteBase> Pelican(int64_t slot) const {
     return slot >= 0 && static_cast<size_t>(slot) < pelicans.size() ? pelicans[static_cast<size_t>(slot)].Get()
                                                                     : nullptr;
@@ -303,9 +316,8 @@ class DROrderPelicanFly : public DataRenderer {
     pelican.OnLayerSort.AddUnique(box, &SpriteBase::InitializeSortingLayer);
   }
   void DetachBox(int64_t slot) {
-    const auto found = m_PelicanDataMap.find(slot);
-    const Ptr<SpriteBase> pelican = found == m_PelicanDataMap.end() ? nullptr : found->second.Sprite.Get();
-    const Ptr<PelicanHelper> helper = pelican ? pelican->FindComponent<PelicanHelper>() : nullptr;
+    const Ptr<SpriteBase> pelican = FlyingPelican(slot);
+    const Ptr<PelicanHelper> helper = HelperOf(pelican);
     const Ptr<Animator> boxAnimator = helper ? Ptr<Animator>(helper->boxAnim) : nullptr;
     const Ptr<SpriteBase> box = boxAnimator ? boxAnimator->FindComponent<SpriteBase>() : nullptr;
     if (box) pelican->OnLayerSort.Remove(box, &SpriteBase::InitializeSortingLayer);
@@ -318,9 +330,8 @@ class DROrderPelicanFly : public DataRenderer {
     }
     if (const Ptr<SpriteBase> pelican = data.Sprite) AttachBox(helper, *pelican);
     DelayedStep(slot, clockAppearTime, [this, slot] {
-      const auto found = m_PelicanDataMap.find(slot);
-      const Ptr<SpriteBase> pelican = found == m_PelicanDataMap.end() ? nullptr : found->second.Sprite.Get();
-      const Ptr<PelicanHelper> helper = pelican ? pelican->FindComponent<PelicanHelper>() : nullptr;
+      const Ptr<SpriteBase> pelican = FlyingPelican(slot);
+      const Ptr<PelicanHelper> helper = HelperOf(pelican);
       if (!helper) return;
       SetActive(helper->clockObj, true);
       SetBool(helper->clockAnim, helper->clockDisappear, false);
@@ -340,11 +351,11 @@ class DROrderPelicanFly : public DataRenderer {
   /// Each one takes its owner and its slot, and ends when either is gone.
   static Routine TakeOffFlight(DROrderPelicanFly* self, int64_t slot) {
     const Weak<DROrderPelicanFly> owner(self);
-    const auto found = self->m_PelicanDataMap.find(slot);
-    if (found == self->m_PelicanDataMap.end()) co_return;
-    const PelicanData data = found->second;
+    const PelicanData* flight = self->Flight(slot);
+    if (!flight) co_return;
+    const PelicanData data = *flight;
     const Ptr<SpriteBase> start = data.Sprite;
-    const Ptr<PelicanHelper> startHelper = start ? start->FindComponent<PelicanHelper>() : nullptr;
+    const Ptr<PelicanHelper> startHelper = HelperOf(start);
     if (!startHelper) co_return;
     start->SetAllowCheckInView(true);
     SetBool(startHelper->animator, startHelper->pelicanDeliver, true, false);
@@ -379,11 +390,11 @@ class DROrderPelicanFly : public DataRenderer {
 
   static Routine ReturnFlight(DROrderPelicanFly* self, int64_t slot) {
     const Weak<DROrderPelicanFly> owner(self);
-    const auto found = self->m_PelicanDataMap.find(slot);
-    if (found == self->m_PelicanDataMap.end()) co_return;
-    const PelicanData data = found->second;
+    const PelicanData* flight = self->Flight(slot);
+    if (!flight) co_return;
+    const PelicanData data = *flight;
     const Ptr<SpriteBase> start = data.Sprite;
-    const Ptr<PelicanHelper> helper = start ? start->FindComponent<PelicanHelper>() : nullptr;
+    const Ptr<PelicanHelper> helper = HelperOf(start);
     if (!helper) co_return;
     SetBool(helper->clockAnim, helper->clockDisappear, true);
     if (const Ptr<SceneObject> clock = helper->clockObj) {
@@ -452,7 +463,7 @@ class DROrderPelicanFly : public DataRenderer {
     body->SetLocalPosition({});
     DelayedStep(slot, rewardAppearTime, [sprite = data.Sprite] {
       const Ptr<SpriteBase> each = sprite;
-      const Ptr<PelicanHelper> helper = each ? each->FindComponent<PelicanHelper>() : nullptr;
+      const Ptr<PelicanHelper> helper = HelperOf(each);
       if (!helper) return;
       each->SetInteractionState(true);
       SetActive(helper->rewardObj, true);
@@ -462,7 +473,7 @@ class DROrderPelicanFly : public DataRenderer {
 
   void RewardSequence(int64_t slot) {
     const Ptr<SpriteBase> pelican = Pelican(slot);
-    const Ptr<PelicanHelper> helper = pelican ? pelican->FindComponent<PelicanHelper>() : nullptr;
+    const Ptr<PelicanHelper> helper = HelperOf(pelican);
     if (!helper) return;
     if (const Ptr<Animator> reward = helper->rewardAnim) {
       reward->Update();
@@ -471,7 +482,7 @@ class DROrderPelicanFly : public DataRenderer {
     pelican->SetInteractionState(false);
     DelayedStep(slot, pelicanJumpTime, [this, slot, sprite = Weak<SpriteBase>(pelican)] {
       const Ptr<SpriteBase> each = sprite;
-      const Ptr<PelicanHelper> helper = each ? each->FindComponent<PelicanHelper>() : nullptr;
+      const Ptr<PelicanHelper> helper = HelperOf(each);
       if (!helper) return;
       if (const Ptr<Animator> reward = helper->rewardAnim) reward->Rebind();
       SetActive(helper->rewardObj, false);
@@ -482,7 +493,7 @@ class DROrderPelicanFly : public DataRenderer {
       each->SetInteractionState(true);
       DelayedStep(slot, boxAppearTime, [sprite] {
         const Ptr<SpriteBase> again = sprite;
-        const Ptr<PelicanHelper> parts = again ? again->FindComponent<PelicanHelper>() : nullptr;
+        const Ptr<PelicanHelper> parts = HelperOf(again);
         if (!parts) return;
         if (const Ptr<Animator> box = parts->boxAnim) box->Owner()->SetActive(true);
         SetBool(parts->boxAnim, parts->deliver, false);

@@ -77,21 +77,34 @@ DESCRIBE(DRShipConnectionShow, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(inBuildDataProvider), "是否建造中")
     .Field(FIELD(root), "根节点");
 
-/// Takes the player into the ship's scene; the player is shown there, at `position` when that is asked for.
-class DRShipSceneEnter : public DataRenderer {
-  REFLECTED(DRShipSceneEnter);
+namespace {
 
+/// Takes the player to another scene, and there to `position` when that is asked for.
+class ShipSceneMove : public DataRenderer {
+ protected:
   bool customPosition = false;
   Vec3 position;
+
+  /// Once the scene is there.
+  void Place(Vec3 at) const {
+    if (customPosition && tarnwick::DRSceneLoad::LoadSceneSuccess) {
+      tarnwick::DRSceneLoad::LoadSceneSuccess(AssetManager::CurrentScene(), at);
+    }
+  }
+};
+
+}  // namespace
+
+/// Takes the player into the ship's scene; the player is shown there, at `position` when that is asked for.
+class DRShipSceneEnter : public ShipSceneMove {
+  REFLECTED(DRShipSceneEnter);
 
   void Execute() override {
     SceneManager::Enter(Action(this, [this] {
       const Ptr<SceneManager> scenes = SceneManager::Instance();
       if (!scenes) return;
       if (const Ptr<SpriteBase> player = As<SpriteBase>(scenes->GetPlayer())) player->SetRenderState(true);
-      if (customPosition && tarnwick::DRSceneLoad::LoadSceneSuccess) {
-        tarnwick::DRSceneLoad::LoadSceneSuccess(AssetManager::CurrentScene(), position + scenes->Offset());
-      }
+      Place(position + scenes->Offset());
     }));
   }
 };
@@ -101,18 +114,11 @@ DESCRIBE(DRShipSceneEnter, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(position), "位置");
 
 /// Takes the player back to the scene left for the ship, at `position` when that is asked for.
-class DRShipSceneExit : public DataRenderer {
+class DRShipSceneExit : public ShipSceneMove {
   REFLECTED(DRShipSceneExit);
 
-  bool customPosition = false;
-  Vec3 position;
-
   void Execute() override {
-    SceneManager::Exit(Action(this, [this] {
-      if (customPosition && tarnwick::DRSceneLoad::LoadSceneSuccess) {
-        tarnwick::DRSceneLoad::LoadSceneSuccess(AssetManager::CurrentScene(), position);
-      }
-    }));
+    SceneManager::Exit(Action(this, [this] { Place(position); }));
   }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/data_renderer/state_writer.h"
 #include "project/utility/skeleton_animation_utility.h"
 
 namespace project {
@@ -45,11 +46,10 @@ bool HasAnimation(const SkeletonPlayer& player, std::string_view name) {
 /// Plays the animation that a value names, with its skin, loop and mirroring, on the skeleton of its own object. An
 /// animation listed as uninterruptible plays through once before a later request takes its place.
 template <class Kind>
-class DRSkeletonPlayOf : public SourceRenderer<String> {
+class DRSkeletonPlayOf : public StateWriter<String> {
   REFLECTED(DRSkeletonPlayOf);
 
  public:
-  Input<String> dataProvider;
   Input<String> skinDataProvider;
   Input<Boolean> loopDataProvider;
   /// Only re-runs it: an animation always starts at its beginning.
@@ -70,7 +70,7 @@ class DRSkeletonPlayOf : public SourceRenderer<String> {
 
  protected:
   void Initialize() override {
-    Watch(dataProvider);
+    StateWriter::Initialize();
     // A rebuild of any of the optional ones starts this renderer afresh, and so runs it again.
     for (const Ptr<DataProvider>& optional :
          {skinDataProvider.Provider(), loopDataProvider.Provider(), scheduleDataProvider.Provider(),
@@ -83,7 +83,6 @@ class DRSkeletonPlayOf : public SourceRenderer<String> {
   void Dispose() override {
     if (const Ptr<Kind> player = Player()) player->OnComplete.Remove(this, &Self::OnAnimationComplete);
   }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     Request request;
@@ -279,11 +278,10 @@ using DRSkeletonAnimationsByCustom = DRSkeletonListOf<WorldSkeleton>;
 using DRSkeletonGraphicsByCustom = DRSkeletonListOf<UISkeleton>;
 
 /// Tints a world skeleton, and keeps the tint on each new mesh.
-class DRSkeletonRendererColor : public SourceRenderer<Color> {
+class DRSkeletonRendererColor : public StateWriter<Color> {
   REFLECTED(DRSkeletonRendererColor);
 
  public:
-  Input<Color> dataProvider;
   Weak<SkeletonRenderer> targetRenderer;
 
  protected:
@@ -293,14 +291,13 @@ class DRSkeletonRendererColor : public SourceRenderer<Color> {
     if (const Ptr<WorldSkeleton> skeleton = renderer->FindComponent<WorldSkeleton>()) {
       skeleton->OnMeshUpdated.AddUnique(this, &Self::Execute);
     }
-    Watch(dataProvider);
+    StateWriter::Initialize();
   }
   void Dispose() override {
     const Ptr<SkeletonRenderer> renderer = targetRenderer;
     const Ptr<WorldSkeleton> skeleton = renderer ? renderer->FindComponent<WorldSkeleton>() : nullptr;
     if (skeleton) skeleton->OnMeshUpdated.Remove(this, &Self::Execute);
   }
-  void OnValueChange() override { Execute(); }
 
   void Execute() override {
     const Ptr<SkeletonRenderer> renderer = targetRenderer;

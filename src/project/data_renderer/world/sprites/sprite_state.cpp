@@ -8,7 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/data_renderer/world/sprites/state_writer.h"
+#include "project/data_renderer/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/sprite_outline.h"
 

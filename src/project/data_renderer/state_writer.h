@@ -1,3 +1,4 @@
+// The base of the renderers that write one relied value somewhere whenever it changes.
 #pragma once
 
 #include "binding/base/data_consumer.h"
