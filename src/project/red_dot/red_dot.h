@@ -227,6 +227,20 @@ class RedDotContainerOf : public Base, public RedDotContainerCore {
 
  protected:
   void ReleaseBase() override { ReleaseChildren(*this); }
+
+  /// Adds the node of each row's tid that `pick` takes, in the table's order. True, as the Initialize of a container
+  /// of rows returns: it exists even while the table is empty.
+  template <class Table, class Child, class Pick>
+  bool AddEachRow(Pick pick) {
+    for (const auto& row : Table::Get()) {
+      if (pick(row)) AddNode(Child::Get(row.tid), false);
+    }
+    return true;
+  }
+  template <class Table, class Child>
+  bool AddEachRow() {
+    return AddEachRow<Table, Child>([](const auto&) { return true; });
+  }
 };
 
 template <class T>

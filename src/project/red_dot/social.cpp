@@ -127,15 +127,9 @@ void RedDotForWebPage<T, Pages>::Open() {
 template class RedDotForWebPage<RedDotForCommunityURL, CommunityURL>;
 template class RedDotForWebPage<RedDotForQuestionnaire, Questionnaire>;
 
-bool RedDotForCommunityEntry::Initialize() {
-  for (const auto& row : PublishingSNSTableTable::Get()) AddNode(RedDotForCommunityURL::Get(row.tid), false);
-  return true;
-}
+bool RedDotForCommunityEntry::Initialize() { return AddEachRow<PublishingSNSTableTable, RedDotForCommunityURL>(); }
 
-bool RedDotForQuestionnaireEntry::Initialize() {
-  for (const auto& row : QuestionnaireInfoTable::Get()) AddNode(RedDotForQuestionnaire::Get(row.tid), false);
-  return true;
-}
+bool RedDotForQuestionnaireEntry::Initialize() { return AddEachRow<QuestionnaireInfoTable, RedDotForQuestionnaire>(); }
 
 bool RedDotFriend::Initialize() {
   m_Entity = FirstEntityOf(EntityCodeCode::FRIEND);
