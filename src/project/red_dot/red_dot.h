@@ -61,6 +61,17 @@ class RedDotBase : public RefCounted, public IRedDot {
   friend class RedDotContainerCore;
   void SetState(State state) { SetRedDotState(state); }
 
+  /// Starts `wait` for a property of `map`, which `follow` then takes; a property that appears only after the node was
+  /// made also updates the state.
+  template <class Wait, class Map, class Node, class Value>
+  void WaitToFollow(Wait& wait, const Map& map, Tid propertyTid, void (Node::*follow)(Value)) {
+    wait.Start(map, propertyTid, [this, follow](Value value) {
+      const bool later = m_Live;
+      (static_cast<Node*>(this)->*follow)(value);
+      if (later) UpdateState();
+    });
+  }
+
   /// Between its creation and its release; nodes outside the pools are always live.
   bool m_Live = true;
 };
