@@ -23,6 +23,14 @@ Ref<Object> DDBuffSettlementBase::Initialize() {
   return Boolean::New(false);
 }
 
+int64_t DDBuffSettlementBase::SettleOver(const Ptr<Entity>& owner, int64_t startTime, int64_t duration,
+                                         int64_t buffType, int64_t value) const {
+  if (!owner) return value;
+  BuffsByEntity buffMap;
+  buffMap.Add(owner->Uid(), BuffList());
+  return TarnwickBuffSettlement::CalcBuffEffectValue<int64_t>(0, owner, buffMap, startTime, duration, buffType, value);
+}
+
 bool DDBuffSettlementBase::Tracks(Ptr<Buff> buff) const {
   IBuff* catalogue = GetExternalAction<IBuff>();
   return catalogue && buff && catalogue->GetBuffCondition(buff->Tid()->Value()) == buffCondition;
@@ -54,13 +62,10 @@ class DDBuffSettlement : public DDBuffSettlementBase {
   int64_t Settlement(int64_t buffType, int64_t value) override {
     const Ptr<Entity> owner = entity.Value();
     if (!owner) return value;
-    BuffsByEntity buffMap;
-    buffMap.Add(owner->Uid(), BuffList());
     const Ref<FlowRunning> record = owner->FlowRunningMap()->GetItem(flowTid);
     // At time 0, every buff's life test passes, whatever is left of it.
-    return TarnwickBuffSettlement::CalcBuffEffectValue<int64_t>(
-        0, owner, buffMap, record ? record->StartTime()->Value() : 0, record ? record->Duration()->Value() : 0,
-        buffType, value);
+    return SettleOver(owner, record ? record->StartTime()->Value() : 0, record ? record->Duration()->Value() : 0,
+                      buffType, value);
   }
 };
 
@@ -80,12 +85,7 @@ class DDBuffSettlementByEntity : public DDBuffSettlementBase {
 
   Ptr<Entity> TrackedEntity() const override { return entity.Value(); }
   int64_t Settlement(int64_t buffType, int64_t value) override {
-    const Ptr<Entity> owner = entity.Value();
-    if (!owner) return value;
-    BuffsByEntity buffMap;
-    buffMap.Add(owner->Uid(), BuffList());
-    return TarnwickBuffSettlement::CalcBuffEffectValue<int64_t>(0, owner, buffMap, kStartTime, kDuration, buffType,
-                                                                value);
+    return SettleOver(entity.Value(), kStartTime, kDuration, buffType, value);
   }
 };
 

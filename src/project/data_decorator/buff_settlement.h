@@ -20,6 +20,10 @@ class DDBuffSettlementBase : public DataDecoratorOf<Boolean, Entity> {
   virtual Ptr<Entity> TrackedEntity() const = 0;
   /// The buffs found or added, in that order, each once.
   const Buffs& BuffList() const { return m_BuffList; }
+  /// The value as the owner's buffs correct it during a run from `startTime` for `duration` ms; the value itself
+  /// without an owner.
+  int64_t SettleOver(const Ptr<Entity>& owner, int64_t startTime, int64_t duration, int64_t buffType,
+                     int64_t value) const;
 
  private:
   Ref<Object> Initialize() override;

@@ -35,10 +35,8 @@ RED_DOT_BONUS_SOURCE(RedDotAnswerBookPageGuideBonusAvailable, AnswerBookPageAddi
 #undef RED_DOT_BONUS_SOURCE
 
 bool RedDotEntryForSodaBook::Initialize() {
-  for (const auto& row : SodaMakerProduceExtraInfoTable::Get()) {
-    AddNode(RedDotSodaFormulaProductBonusAvailable::Get(row.tid), false);
-  }
-  for (const auto& row : SodaBookLevelTable::Get()) AddNode(RedDotSodaBookLevelBonusAvailable::Get(row.tid), false);
+  AddEachRow<SodaMakerProduceExtraInfoTable, RedDotSodaFormulaProductBonusAvailable>();
+  AddEachRow<SodaBookLevelTable, RedDotSodaBookLevelBonusAvailable>();
   AddNode(RedDotWorldBookIsNew::Get(WorldBookCode::SODA_BOOK), true);
   return true;
 }
@@ -51,7 +49,7 @@ bool RedDotEntryForFishBook::Initialize() {
 }
 
 bool RedDotEntryForColleBook::Initialize() {
-  for (const auto& row : CollectionBookAdditionalInfoTable::Get()) AddNode(RedDotWorldBookIsNew::Get(row.tid), false);
+  AddEachRow<CollectionBookAdditionalInfoTable, RedDotWorldBookIsNew>();
   AddNode(RedDotWorldBookIsNew::Get(WorldBookCode::COLLE_BOOK), true);
   return true;
 }
@@ -63,10 +61,7 @@ bool RedDotFishBookPage::Initialize() {
   return true;
 }
 
-bool RedDotAnyFishCollectionCompleted::Initialize() {
-  for (const auto& row : FishTable::Get()) AddNode(RedDotFishCollectionComplete::Get(row.tid), false);
-  return true;
-}
+bool RedDotAnyFishCollectionCompleted::Initialize() { return AddEachRow<FishTable, RedDotFishCollectionComplete>(); }
 
 bool RedDotFishCollectionComplete::Initialize() {
   if (!FishTable::Get(param())) return false;
@@ -76,28 +71,22 @@ bool RedDotFishCollectionComplete::Initialize() {
 }
 
 bool RedDotAnyFishBookLevelTaskCompleted::Initialize() {
-  for (const auto& row : FishBookLevelTable::Get()) {
-    if (row.relate_task != 0) AddNode(RedDotFishBookLevelTaskCompleted::Get(row.tid), false);
-  }
-  return true;
+  return AddEachRow<FishBookLevelTable, RedDotFishBookLevelTaskCompleted>(
+      [](const auto& row) { return row.relate_task != 0; });
 }
 
 bool RedDotAnyFishChallengeCompleted::Initialize() {
-  for (const auto& row : FishChallengeTable::Get()) AddNode(RedDotFishChallengeCompleted::Get(row.tid), false);
-  return true;
+  return AddEachRow<FishChallengeTable, RedDotFishChallengeCompleted>();
 }
 
 bool RedDotAnySodaChallengeCompleted::Initialize() {
-  for (const auto& row : SodaChallengeTable::Get()) AddNode(RedDotSodaChallengeCompleted::Get(row.tid), false);
-  return true;
+  return AddEachRow<SodaChallengeTable, RedDotSodaChallengeCompleted>();
 }
 
 bool RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable::Initialize() {
   if (!AnswerBookPageTypeTable::Get(param())) return false;
-  for (const auto& row : AnswerBookPageAdditionalInfoTable::Get()) {
-    if (row.type == param()) AddNode(RedDotAnswerBookPageGuideBonusAvailable::Get(row.tid), false);
-  }
-  return true;
+  return AddEachRow<AnswerBookPageAdditionalInfoTable, RedDotAnswerBookPageGuideBonusAvailable>(
+      [this](const auto& row) { return row.type == param(); });
 }
 
 RedDotEntryForWorldBook::EntryFactory RedDotEntryForWorldBook::GetRedDotFuncByTid(Tid bookTid) {

@@ -12,35 +12,12 @@ template <class T, class Leaf>
 bool RedDotAnyLetterOf<T, Leaf>::Initialize() {
   m_Entity = FirstEntityOf(EntityCodeCode::LETTER);
   if (!m_Entity) return false;
-  m_ListMissing = m_MapMissing = true;
   const Ptr<PropertyMap> properties = m_Entity->DynamicPropertyMap();
-  if (const Ref<Object> letters = properties->GetItem(logic::DynamicPropertyCode::LETTER_LIST)) {
-    OnPropertyAdded(logic::DynamicPropertyCode::LETTER_LIST, letters);
-  }
-  if (const Ref<Object> statuses = properties->GetItem(T::kStatusMap)) OnPropertyAdded(T::kStatusMap, statuses);
-  if (m_ListMissing || m_MapMissing) {
-    m_OnPropertyAdd =
-        properties->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
-          OnPropertyAdded(key, value);
-          if (!m_ListMissing && !m_MapMissing) m_OnPropertyAdd.End();
-        });
-  }
+  m_ListWait.Start(properties, logic::DynamicPropertyCode::LETTER_LIST,
+                   [this](Ptr<List<DSLetter>> letters) { AttachList(letters); });
+  m_MapWait.Start(properties, T::kStatusMap,
+                  [this](Ptr<Dictionary<int64_t, Boolean>> statuses) { AttachMap(statuses); });
   return true;
-}
-
-template <class T, class Leaf>
-void RedDotAnyLetterOf<T, Leaf>::OnPropertyAdded(int64_t propertyTid, const Ref<Object>& value) {
-  if (propertyTid == logic::DynamicPropertyCode::LETTER_LIST && m_ListMissing) {
-    const Ref<List<DSLetter>> letters = As<List<DSLetter>>(value);
-    if (!letters) return LogWrongPropertyClass(propertyTid, TypeOf<List<DSLetter>>(), value);
-    m_ListMissing = false;
-    AttachList(letters);
-  } else if (propertyTid == T::kStatusMap && m_MapMissing) {
-    const Ref<Dictionary<int64_t, Boolean>> statuses = As<Dictionary<int64_t, Boolean>>(value);
-    if (!statuses) return LogWrongPropertyClass(propertyTid, TypeOf<Dictionary<int64_t, Boolean>>(), value);
-    m_MapMissing = false;
-    AttachMap(statuses);
-  }
 }
 
 template <class T, class Leaf>
@@ -91,11 +68,11 @@ void RedDotAnyLetterOf<T, Leaf>::OnStatusDeleted(int64_t id) {
 
 template <class T, class Leaf>
 void RedDotAnyLetterOf<T, Leaf>::OnRelease() {
-  m_ListMissing = m_MapMissing = true;
+  m_ListWait.Stop();
+  m_MapWait.Stop();
   m_OnStatusAdd.End();
   m_OnStatusDelete.End();
   m_OnLetterAdd.End();
-  m_OnPropertyAdd.End();
   m_Entity = nullptr;
   s_Callbacks.clear();
   s_LetterStatMap.clear();

@@ -30,7 +30,6 @@ class RedDotAnyLetterOf : public RedDotContainerBase<T> {
  private:
   void AttachList(Ptr<List<DSLetter>> letters);
   void AttachMap(Ptr<Dictionary<int64_t, Boolean>> statuses);
-  void OnPropertyAdded(int64_t propertyTid, const Ref<Object>& value);
   void OnLetterAdded(Ptr<DSLetter> letter);
   void OnStatusAdded(int64_t id, Ptr<Boolean> status);
   void OnStatusDeleted(int64_t id);
@@ -40,8 +39,9 @@ class RedDotAnyLetterOf : public RedDotContainerBase<T> {
   static inline std::map<int64_t, Subscription> s_Callbacks;
 
   Ref<Entity> m_Entity;
-  bool m_ListMissing = true, m_MapMissing = true;
-  Subscription m_OnLetterAdd, m_OnStatusAdd, m_OnStatusDelete, m_OnPropertyAdd;
+  PropertyWait<List<DSLetter>> m_ListWait;
+  PropertyWait<Dictionary<int64_t, Boolean>> m_MapWait;
+  Subscription m_OnLetterAdd, m_OnStatusAdd, m_OnStatusDelete;
 };
 
 /// Strong while its container has stored false for its letter. Every letter's change makes it read its own again.

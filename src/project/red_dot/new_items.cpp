@@ -50,22 +50,14 @@ bool RedDotSodaFormulaIsNew::Exists(Tid formulaTid) {
 
 bool RedDotAnySkinPartNew::Initialize() {
   if (!SkinPartTable::Get(param())) return false;
-  for (const auto& row : SkinStoreTable::Get()) {
-    if (row.skin_part == param()) AddNode(RedDotSkinIsNew::Get(row.tid), false);
-  }
-  return true;
+  return AddEachRow<SkinStoreTable, RedDotSkinIsNew>([this](const auto& row) { return row.skin_part == param(); });
 }
 
-bool RedDotAnySkinNew::Initialize() {
-  for (const auto& row : SkinPartTable::Get()) AddNode(RedDotAnySkinPartNew::Get(row.tid), false);
-  return true;
-}
+bool RedDotAnySkinNew::Initialize() { return AddEachRow<SkinPartTable, RedDotAnySkinPartNew>(); }
 
 bool RedDotFacilityList::Initialize() {
-  for (const auto& row : TaskTable::Get()) {
-    if (row.type == TaskTypeCode::FACILITY_UNLOCK) AddNode(RedDotFacilityIsNew::Get(row.tid), false);
-  }
-  return true;
+  return AddEachRow<TaskTable, RedDotFacilityIsNew>(
+      [](const auto& row) { return row.type == TaskTypeCode::FACILITY_UNLOCK; });
 }
 
 bool RedDotEntryForPlayerProfile::Initialize() {

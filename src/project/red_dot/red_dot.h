@@ -61,6 +61,17 @@ class RedDotBase : public RefCounted, public IRedDot {
   friend class RedDotContainerCore;
   void SetState(State state) { SetRedDotState(state); }
 
+  /// Starts `wait` for a property of `map`, which `follow` then takes; a property that appears only after the node was
+  /// made also updates the state.
+  template <class Wait, class Map, class Node, class Value>
+  void WaitToFollow(Wait& wait, const Map& map, Tid propertyTid, void (Node::*follow)(Value)) {
+    wait.Start(map, propertyTid, [this, follow](Value value) {
+      const bool later = m_Live;
+      (static_cast<Node*>(this)->*follow)(value);
+      if (later) UpdateState();
+    });
+  }
+
   /// Between its creation and its release; nodes outside the pools are always live.
   bool m_Live = true;
 };
@@ -227,6 +238,20 @@ class RedDotContainerOf : public Base, public RedDotContainerCore {
 
  protected:
   void ReleaseBase() override { ReleaseChildren(*this); }
+
+  /// Adds the node of each row's tid that `pick` takes, in the table's order. True, as the Initialize of a container
+  /// of rows returns: it exists even while the table is empty.
+  template <class Table, class Child, class Pick>
+  bool AddEachRow(Pick pick) {
+    for (const auto& row : Table::Get()) {
+      if (pick(row)) AddNode(Child::Get(row.tid), false);
+    }
+    return true;
+  }
+  template <class Table, class Child>
+  bool AddEachRow() {
+    return AddEachRow<Table, Child>([](const auto&) { return true; });
+  }
 };
 
 template <class T>

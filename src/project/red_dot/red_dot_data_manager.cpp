@@ -58,27 +58,10 @@ void RedDotDataManager::Write(std::string_view key, const IdSet& set) {
   Preferences::Flush();
 }
 
-void RedDotDataManager::AddToInt64List(std::string_view key, int64_t tid) {
-  IdSet& set = SetOf(key);
-  if (set.Add(tid)) Write(key, set);
-}
-
-void RedDotDataManager::AddToInt64List(std::string_view key, std::span<const int64_t> tides) {
+void RedDotDataManager::Change(std::string_view key, std::span<const int64_t> tides, bool add) {
   IdSet& set = SetOf(key);
   bool changed = false;
-  for (int64_t tid : tides) changed |= set.Add(tid);
-  if (changed) Write(key, set);
-}
-
-void RedDotDataManager::RemoveFromInt64List(std::string_view key, int64_t tid) {
-  IdSet& set = SetOf(key);
-  if (set.Remove(tid)) Write(key, set);
-}
-
-void RedDotDataManager::RemoveFromInt64List(std::string_view key, std::span<const int64_t> tides) {
-  IdSet& set = SetOf(key);
-  bool changed = false;
-  for (int64_t tid : tides) changed |= set.Remove(tid);
+  for (int64_t tid : tides) changed |= add ? set.Add(tid) : set.Remove(tid);
   if (changed) Write(key, set);
 }
 

@@ -19,10 +19,11 @@ class RedDotDataManager : public SingletonOf<RedDotDataManager>, public Singleto
 
   /// The set of a preference key, read on its first use. Callers only read it.
   const IdSet& GetInt64List(std::string_view key);
-  void AddToInt64List(std::string_view key, int64_t tid);
-  void AddToInt64List(std::string_view key, std::span<const int64_t> tides);
-  void RemoveFromInt64List(std::string_view key, int64_t tid);
-  void RemoveFromInt64List(std::string_view key, std::span<const int64_t> tides);
+  /// Each writes the set back only when it changed.
+  void AddToInt64List(std::string_view key, int64_t tid) { Change(key, {&tid, 1}, true); }
+  void AddToInt64List(std::string_view key, std::span<const int64_t> tides) { Change(key, tides, true); }
+  void RemoveFromInt64List(std::string_view key, int64_t tid) { Change(key, {&tid, 1}, false); }
+  void RemoveFromInt64List(std::string_view key, std::span<const int64_t> tides) { Change(key, tides, false); }
   void ClearInt64List(std::string_view key);
 
   void LateUpdate(float elapseSeconds, float realElapseSeconds) override;
@@ -33,6 +34,7 @@ class RedDotDataManager : public SingletonOf<RedDotDataManager>, public Singleto
 
  private:
   IdSet& SetOf(std::string_view key);
+  void Change(std::string_view key, std::span<const int64_t> tides, bool add);
   void Write(std::string_view key, const IdSet& set);
 
   OrderedMap<std::string, IdSet> m_DataListMap;
@@ -51,18 +53,12 @@ class RedDotPlayerPrefDataBase : public RedDotNodeBaseById<T> {
   static constexpr std::string_view kPlayerPrefKey = T::kShortName;
 
   /// These refresh the live node of each id, whether or not the set changed.
-  static void AddToRecord(int64_t id) {
-    RedDotData().AddToInt64List(kPlayerPrefKey, id);
-    OnStateChange(id);
-  }
+  static void AddToRecord(int64_t id) { AddToRecord({&id, 1}); }
   static void AddToRecord(std::span<const int64_t> ids) {
     RedDotData().AddToInt64List(kPlayerPrefKey, ids);
     for (int64_t id : ids) OnStateChange(id);
   }
-  static void RemoveFromRecord(int64_t id) {
-    RedDotData().RemoveFromInt64List(kPlayerPrefKey, id);
-    OnStateChange(id);
-  }
+  static void RemoveFromRecord(int64_t id) { RemoveFromRecord({&id, 1}); }
   static void RemoveFromRecord(std::span<const int64_t> ids) {
     RedDotData().RemoveFromInt64List(kPlayerPrefKey, ids);
     for (int64_t id : ids) OnStateChange(id);

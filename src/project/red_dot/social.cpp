@@ -53,20 +53,8 @@ template class RedDotForBillboardEntry<RedDotForBillboardSellEntry>;
 
 bool RedDotSign::Initialize() {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  const Ptr<PropertyMap> globals = logic ? logic->GetDynamicProperties() : nullptr;
-  if (!globals) return true;
-  if (const Ref<Int64> signDays = PropertyOf<Int64>(globals, logic::DynamicPropertyCode::G_SIGN_DAY)) {
-    Follow(signDays);
-    return true;
-  }
-  m_OnPropertyAdd =
-      globals->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
-        if (key != logic::DynamicPropertyCode::G_SIGN_DAY) return;
-        const Ref<Int64> signDays = As<Int64>(value);
-        if (!signDays) return LogWrongPropertyClass(key, TypeOf<Int64>(), value);
-        Follow(signDays);
-        UpdateState();
-      });
+  WaitToFollow(m_Wait, logic ? logic->GetDynamicProperties() : nullptr, logic::DynamicPropertyCode::G_SIGN_DAY,
+               &RedDotSign::Follow);
   return true;
 }
 
@@ -127,25 +115,15 @@ void RedDotForWebPage<T, Pages>::Open() {
 template class RedDotForWebPage<RedDotForCommunityURL, CommunityURL>;
 template class RedDotForWebPage<RedDotForQuestionnaire, Questionnaire>;
 
-bool RedDotForCommunityEntry::Initialize() {
-  for (const auto& row : PublishingSNSTableTable::Get()) AddNode(RedDotForCommunityURL::Get(row.tid), false);
-  return true;
-}
+bool RedDotForCommunityEntry::Initialize() { return AddEachRow<PublishingSNSTableTable, RedDotForCommunityURL>(); }
 
-bool RedDotForQuestionnaireEntry::Initialize() {
-  for (const auto& row : QuestionnaireInfoTable::Get()) AddNode(RedDotForQuestionnaire::Get(row.tid), false);
-  return true;
-}
+bool RedDotForQuestionnaireEntry::Initialize() { return AddEachRow<QuestionnaireInfoTable, RedDotForQuestionnaire>(); }
 
 bool RedDotFriend::Initialize() {
   m_Entity = FirstEntityOf(EntityCodeCode::FRIEND);
   if (!m_Entity) return false;
-  m_Wait.Start(m_Entity->DynamicPropertyMap(), logic::DynamicPropertyCode::FRIEND_REQUEST_LIST,
-               [this](Ptr<List<Int64>> requests) {
-                 const bool later = m_Live;  // the list appeared after the node was made
-                 Follow(requests);
-                 if (later) UpdateState();
-               });
+  WaitToFollow(m_Wait, m_Entity->DynamicPropertyMap(), logic::DynamicPropertyCode::FRIEND_REQUEST_LIST,
+               &RedDotFriend::Follow);
   return true;
 }
 

@@ -44,7 +44,7 @@ class RedDotSign : public RedDotNodeBaseOf<RedDotSign> {
  protected:
   bool Initialize() override;
   void OnRelease() override {
-    m_OnPropertyAdd.End();
+    m_Wait.Stop();
     m_OnValueChange.End();
     m_SignDays = nullptr;  // the next life may find none yet
   }
@@ -53,7 +53,8 @@ class RedDotSign : public RedDotNodeBaseOf<RedDotSign> {
   void Follow(Ptr<Int64> signDays);
 
   Ref<Int64> m_SignDays;
-  Subscription m_OnPropertyAdd, m_OnValueChange;
+  PropertyWait<Int64> m_Wait;
+  Subscription m_OnValueChange;
 };
 
 /// A community link or a questionnaire by its row tid: Weak while it is open, Strong once done, None while locked and

@@ -58,21 +58,8 @@ bool RedDotHasAutomationShipMainExp::Initialize() {
   using Prop = logic::DynamicPropertyCode;
   m_HasExp = false;
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  const Ptr<PropertyMap> globals = logic ? logic->GetDynamicProperties() : nullptr;
-  if (!globals) return true;
-  if (const Ref<Int64> count = PropertyOf<Int64>(globals, Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT)) {
-    Follow(count);
-    return true;
-  }
-  m_OnPropertyAdd =
-      globals->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
-        if (key != Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT) return;
-        m_OnPropertyAdd.End();
-        const Ref<Int64> count = As<Int64>(value);
-        if (!count) return LogWrongPropertyClass(key, TypeOf<Int64>(), value);
-        Follow(count);
-        UpdateState();
-      });
+  WaitToFollow(m_Wait, logic ? logic->GetDynamicProperties() : nullptr, Prop::G_AUTOMATION_SHIP_MAIN_EXP_COUNT,
+               &RedDotHasAutomationShipMainExp::Follow);
   return true;
 }
 
@@ -90,7 +77,7 @@ void RedDotHasAutomationShipMainExp::OnRelease() {
   m_HasExp = false;
   m_OnValueChange.End();
   m_Count = nullptr;
-  m_OnPropertyAdd.End();
+  m_Wait.Stop();
 }
 
 bool RedDotAutomationBubbleNoEnough::Initialize() {

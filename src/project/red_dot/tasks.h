@@ -3,6 +3,7 @@
 
 #include "orvanta/data_structure/reference.h"
 #include "project/red_dot/red_dot.h"
+#include "project/singletons/state_singleton.h"
 
 namespace project {
 
@@ -52,7 +53,8 @@ class RedDotHasAutomationShipMainExp : public RedDotNodeBaseOf<RedDotHasAutomati
 
   bool m_HasExp = false;
   Ref<Int64> m_Count;
-  Subscription m_OnPropertyAdd, m_OnValueChange;
+  PropertyWait<Int64> m_Wait;
+  Subscription m_OnValueChange;
 };
 
 /// The automation configuration's entry.

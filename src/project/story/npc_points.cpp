@@ -50,6 +50,16 @@ void CheckOne(Tid scene, Tid npc, int count) {
              name, count);
 }
 
+/// In the current scene only: switches each sprite of the character that `switchOne` can switch, and logs unless it
+/// switched exactly one.
+template <class Switch>
+void SwitchEachNpc(Tid npc, Tid scene, Switch switchOne) {
+  if (!CurrentSceneIs(scene)) return;
+  int count = 0;
+  for (const Ptr<SpriteAlive>& sprite : FindNpcSprites(npc, scene)) count += switchOne(sprite) ? 1 : 0;
+  CheckOne(scene, npc, count);
+}
+
 }  // namespace
 
 bool InScene(Tid scene) {
@@ -159,39 +169,25 @@ void StoryPointNpcTransform::OnSpriteAdd(Ptr<SpriteBase> sprite) {
 }
 
 void StoryPointNpcFollowState::Do() {
-  if (!CurrentSceneIs(scene)) {
-    SetIsRunning(true);
-    Over();
-    return;
-  }
-  int count = 0;
-  for (const Ptr<SpriteAlive>& sprite : FindNpcSprites(npc, scene)) {
+  SwitchEachNpc(npc, scene, [this](const Ptr<SpriteAlive>& sprite) {
     const auto follow = sprite->Owner()->FindComponent<SpriteFollow>();
-    if (!follow) continue;
+    if (!follow) return false;
     follow->SetState(state);
-    ++count;
-  }
-  CheckOne(scene, npc, count);
+    return true;
+  });
   SetIsRunning(true);
   Over();
 }
 
 void StoryPointNpcPassivityTalkState::Do() {
-  if (!CurrentSceneIs(scene)) {
-    SetIsRunning(true);
-    Over();
-    return;
-  }
-  int count = 0;
-  for (const Ptr<SpriteAlive>& sprite : FindNpcSprites(npc, scene)) {
+  SwitchEachNpc(npc, scene, [this](const Ptr<SpriteAlive>& sprite) {
     const auto bubble = sprite->Owner()->FindComponent<AutomaticTalkTrigger>();
     const auto collider = sprite->Owner()->FindComponent<Collider>();
-    if (!bubble || !collider) continue;
+    if (!bubble || !collider) return false;
     collider->SetEnabled(state);
     bubble->SetState(state);
-    ++count;
-  }
-  CheckOne(scene, npc, count);
+    return true;
+  });
   SetIsRunning(true);
   Over();
 }

@@ -40,25 +40,18 @@ bool NextTests(Ptr<StoryPoint> point) {
   return Is<StoryPointTalkTask>(next) || Is<StoryPointTaskState>(next);
 }
 
+/// Holds the sequence until the task is over, unless the next point tests the task itself.
+void HoldUntilOver(StoryPoint& point, Tid taskId) {
+  point.SetIsRunning(true);
+  if (NextTests(&point)) return point.Over();
+  point.WaitTask(taskId, {TaskState::Over});
+}
+
 }  // namespace
 
-void StoryPointTaskChild::Do() {
-  SetIsRunning(true);
-  if (NextTests(this)) {
-    Over();
-    return;
-  }
-  WaitTask(taskId, {TaskState::Over});
-}
+void StoryPointTaskChild::Do() { HoldUntilOver(*this, taskId); }
 
-void StoryPointTaskStoragePoint::Do() {
-  SetIsRunning(true);
-  if (NextTests(this)) {
-    Over();
-    return;
-  }
-  WaitTask(taskId, {TaskState::Over});
-}
+void StoryPointTaskStoragePoint::Do() { HoldUntilOver(*this, taskId); }
 
 void StoryPointTaskChange::Do() {
   SetIsRunning(true);
