@@ -38,6 +38,13 @@ void Remove(std::vector<T*>& list, T* item) {
   std::erase(list, item);
 }
 
+/// From the last to the first, so that listeners run in registration order and may leave during their call.
+template <class Listener, class... Params, class... Args>
+void CallBackwards(const std::vector<Listener*>& list, void (Listener::*hook)(Params...), Args&... args) {
+  for (size_t i = list.size(); i-- > 0;)
+    if (i < list.size()) (list[i]->*hook)(args...);
+}
+
 /// An effect's owner is its parent; a limit's is its parent, or the parent's parent when that is an effect.
 bool OwnedByBuff(const void* listener) {
   const auto* node = static_cast<const Reflected*>(listener);
@@ -375,21 +382,11 @@ void Fight::RegisterStateMachineChange(IStateMachineChange* listener) {
 }
 void Fight::UnRegisterStateMachineChange(IStateMachineChange* listener) { Remove(m_StateMachineChangeList, listener); }
 
-// Walked from the last to the first, so that listeners run in registration order and may leave during their call.
-void Fight::Update() {
-  for (size_t i = m_UpdateList.size(); i-- > 0;)
-    if (i < m_UpdateList.size()) m_UpdateList[i]->Update();
-}
+void Fight::Update() { CallBackwards(m_UpdateList, &IUpdate::Update); }
 
-void Fight::FixedUpdate() {
-  for (size_t i = m_FixedUpdateList.size(); i-- > 0;)
-    if (i < m_FixedUpdateList.size()) m_FixedUpdateList[i]->FixedUpdate();
-}
+void Fight::FixedUpdate() { CallBackwards(m_FixedUpdateList, &IFixedUpdate::FixedUpdate); }
 
-void Fight::LateUpdate() {
-  for (size_t i = m_LateUpdateList.size(); i-- > 0;)
-    if (i < m_LateUpdateList.size()) m_LateUpdateList[i]->LateUpdate();
-}
+void Fight::LateUpdate() { CallBackwards(m_LateUpdateList, &ILateUpdate::LateUpdate); }
 
 std::vector<Ptr<Fight>> Fight::FightsOf(const engine::Animator& animator) {
   std::vector<Ptr<Fight>> fights;
@@ -401,54 +398,40 @@ std::vector<Ptr<Fight>> Fight::FightsOf(const engine::Animator& animator) {
 
 namespace {
 
-template <class List, class Call>
-void DispatchState(const engine::Animator& animator, List Fight::*, Call call) {
+/// Tells every fight of the animator: its event first, then its listeners.
+template <class Raised, class Listener, class... Params, class... Args>
+void DispatchState(const engine::Animator& animator, Raised Fight::* event, std::vector<Listener*> Fight::* list,
+                   void (Listener::*hook)(Params...), Args&... args) {
   auto found = FightMap().find(&animator);
   if (found == FightMap().end()) return;
   const std::vector<Fight*> fights = found->second;
-  for (Fight* fight : fights) call(*fight);
+  for (Fight* fight : fights) {
+    Ref<Fight> keep(fight);
+    if (!(fight->*event).Empty()) (fight->*event).Raise(args...);
+    CallBackwards(fight->*list, hook, args...);
+  }
 }
 
 }  // namespace
 
 void Fight::StateEnter(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) {
-  DispatchState(animator, &Fight::m_StateMachineChangeList, [&](Fight& fight) {
-    Ref<Fight> keep(&fight);
-    if (!fight.OnStateEnter.Empty()) fight.OnStateEnter.Raise(animator, state, layerIndex);
-    auto& list = fight.m_StateMachineChangeList;
-    for (size_t i = list.size(); i-- > 0;)
-      if (i < list.size()) list[i]->OnStateEnter(animator, state, layerIndex);
-  });
+  DispatchState(animator, &Fight::OnStateEnter, &Fight::m_StateMachineChangeList, &IStateMachineChange::OnStateEnter,
+                animator, state, layerIndex);
 }
 
 void Fight::StateExit(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) {
-  DispatchState(animator, &Fight::m_StateMachineChangeList, [&](Fight& fight) {
-    Ref<Fight> keep(&fight);
-    if (!fight.OnStateExit.Empty()) fight.OnStateExit.Raise(animator, state, layerIndex);
-    auto& list = fight.m_StateMachineChangeList;
-    for (size_t i = list.size(); i-- > 0;)
-      if (i < list.size()) list[i]->OnStateExit(animator, state, layerIndex);
-  });
+  DispatchState(animator, &Fight::OnStateExit, &Fight::m_StateMachineChangeList, &IStateMachineChange::OnStateExit,
+                animator, state, layerIndex);
 }
 
 void Fight::StateMachineEnter(engine::Animator& animator, int32_t stateMachinePathHash) {
-  DispatchState(animator, &Fight::m_StateMachineInitializeList, [&](Fight& fight) {
-    Ref<Fight> keep(&fight);
-    if (!fight.OnStateMachineEnter.Empty()) fight.OnStateMachineEnter.Raise(animator, stateMachinePathHash);
-    auto& list = fight.m_StateMachineInitializeList;
-    for (size_t i = list.size(); i-- > 0;)
-      if (i < list.size()) list[i]->OnStateMachineEnter(animator, stateMachinePathHash);
-  });
+  DispatchState(animator, &Fight::OnStateMachineEnter, &Fight::m_StateMachineInitializeList,
+                &IStateMachineInitialize::OnStateMachineEnter, animator, stateMachinePathHash);
 }
 
 void Fight::StateMachineExit(engine::Animator& animator, int32_t stateMachinePathHash) {
-  DispatchState(animator, &Fight::m_StateMachineInitializeList, [&](Fight& fight) {
-    Ref<Fight> keep(&fight);
-    if (!fight.OnStateMachineExit.Empty()) fight.OnStateMachineExit.Raise(animator, stateMachinePathHash);
-    auto& list = fight.m_StateMachineInitializeList;
-    for (size_t i = list.size(); i-- > 0;)
-      if (i < list.size()) list[i]->OnStateMachineExit(animator, stateMachinePathHash);
-  });
+  DispatchState(animator, &Fight::OnStateMachineExit, &Fight::m_StateMachineInitializeList,
+                &IStateMachineInitialize::OnStateMachineExit, animator, stateMachinePathHash);
 }
 
 }  // namespace fight

@@ -1,8 +1,8 @@
 #include "display/camera/confiner.h"
 
 #include <numeric>
-#include <polyclipping/clipper.hpp>
 
+#include "display/physics/clipper_paths.h"
 #include "display/physics/collider.h"
 
 namespace engine {
@@ -10,7 +10,6 @@ namespace {
 
 /// Clipper counts in integers; this many go to a world unit.
 constexpr double kConfineScale = 1e4;
-constexpr float kConfineLimit = 1e9f;
 /// A grid has at most this many cells along an axis.
 constexpr int kMaxCells = 1024;
 /// A cell is about as wide as this many edges are long, and the grid has at most this many cells for each edge.
@@ -21,27 +20,6 @@ constexpr uint32_t kLeafEdges = 8;
 constexpr float kGridOverhang = 0.318f;
 /// Of the view's larger half size: how much detail of the shape may be left out.
 constexpr float kDetailShare = 1e-3f;
-
-ClipperLib::Path ToConfinePath(const Contour& contour) {
-  ClipperLib::Path path;
-  for (Vec2 point : contour) {
-    path.emplace_back(RoundToInt64(Clamp(point.x, -kConfineLimit, kConfineLimit) * kConfineScale),
-                      RoundToInt64(Clamp(point.y, -kConfineLimit, kConfineLimit) * kConfineScale));
-  }
-  return path;
-}
-
-Contours FromConfinePaths(const ClipperLib::Paths& paths) {
-  Contours contours;
-  for (const ClipperLib::Path& path : paths) {
-    if (path.size() < 3) continue;
-    Contour& contour = contours.emplace_back();
-    for (const ClipperLib::IntPoint& point : path) {
-      contour.push_back({static_cast<float>(point.X / kConfineScale), static_cast<float>(point.Y / kConfineScale)});
-    }
-  }
-  return contours;
-}
 
 Vec2 NearestOnSegment(Vec2 point, Vec2 a, Vec2 b) {
   const Vec2 along = b - a;
@@ -124,7 +102,7 @@ Contours Eroded(const Contours& area, Vec2 half) {
   ClipperLib::Clipper clipper;
   ClipperLib::Paths band;
   for (const Contour& contour : outlines) {
-    const ClipperLib::Path path = ToConfinePath(contour);
+    const ClipperLib::Path path = ToClipperPath(contour, kConfineScale);
     clipper.AddPath(path, ClipperLib::ptSubject, true);
     for (size_t i = 0; i < path.size(); ++i) {
       const ClipperLib::IntPoint a = path[i], b = path[(i + 1) % path.size()];
@@ -141,7 +119,7 @@ Contours Eroded(const Contours& area, Vec2 half) {
   clipper.AddPaths(band, ClipperLib::ptClip, true);
   ClipperLib::Paths result;
   clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
-  return FromConfinePaths(result);
+  return FromClipperPaths(result, kConfineScale);
 }
 
 /// An area inside an odd number of outlines, with a grid of its edges, so that a look-up costs about the same however

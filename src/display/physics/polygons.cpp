@@ -1,6 +1,6 @@
 #include "display/physics/polygons.h"
 
-#include <polyclipping/clipper.hpp>
+#include "display/physics/clipper_paths.h"
 
 namespace engine {
 namespace {
@@ -10,33 +10,9 @@ constexpr double kClipperScale = 1e6;
 /// Keeps every coordinate inside Clipper's range.
 constexpr float kClipperLimit = 1e9f;
 
-ClipperLib::Paths ToClipper(const Contours& paths) {
-  const auto scaled = [](float value) {
-    return RoundToInt64(Clamp(value, -kClipperLimit, kClipperLimit) * kClipperScale);
-  };
-  ClipperLib::Paths result;
-  for (const Contour& path : paths) {
-    ClipperLib::Path& points = result.emplace_back();
-    for (Vec2 point : path) points.emplace_back(scaled(point.x), scaled(point.y));
-  }
-  return result;
-}
-
-Contours FromClipper(const ClipperLib::Paths& paths) {
-  Contours result;
-  for (const ClipperLib::Path& points : paths) {
-    if (points.size() < 3) continue;
-    Contour& path = result.emplace_back();
-    for (const ClipperLib::IntPoint& point : points) {
-      path.push_back({static_cast<float>(point.X / kClipperScale), static_cast<float>(point.Y / kClipperScale)});
-    }
-  }
-  return result;
-}
-
 ClipperLib::Paths ClipperUnion(const Contours& paths, ClipperLib::PolyFillType fill) {
   ClipperLib::Clipper clipper;
-  clipper.AddPaths(ToClipper(paths), ClipperLib::ptSubject, true);
+  clipper.AddPaths(ToClipperPaths(paths, kClipperScale), ClipperLib::ptSubject, true);
   ClipperLib::Paths result;
   clipper.Execute(ClipperLib::ctUnion, result, fill, fill);
   return result;
@@ -75,6 +51,33 @@ std::vector<float> CornerHeights(const Contours& outlines) {
 
 }  // namespace
 
+ClipperLib::Path ToClipperPath(const Contour& contour, double scale) {
+  const auto scaled = [scale](float value) {
+    return RoundToInt64(Clamp(value, -kClipperLimit, kClipperLimit) * scale);
+  };
+  ClipperLib::Path path;
+  for (Vec2 point : contour) path.emplace_back(scaled(point.x), scaled(point.y));
+  return path;
+}
+
+ClipperLib::Paths ToClipperPaths(const Contours& contours, double scale) {
+  ClipperLib::Paths paths;
+  for (const Contour& contour : contours) paths.push_back(ToClipperPath(contour, scale));
+  return paths;
+}
+
+Contours FromClipperPaths(const ClipperLib::Paths& paths, double scale) {
+  Contours contours;
+  for (const ClipperLib::Path& path : paths) {
+    if (path.size() < 3) continue;
+    Contour& contour = contours.emplace_back();
+    for (const ClipperLib::IntPoint& point : path) {
+      contour.push_back({static_cast<float>(point.X / scale), static_cast<float>(point.Y / scale)});
+    }
+  }
+  return contours;
+}
+
 float SignedArea(const Contour& path) {
   float doubled = 0;
   for (size_t i = 2; i < path.size(); ++i) doubled += Cross(path[i - 1] - path[0], path[i] - path[0]);
@@ -99,7 +102,7 @@ Contours Mapped(Contours paths, const Affine& map) {
 
 Contours OrientedByNesting(Contours paths) {
   std::ranges::stable_sort(paths, std::greater(), [](const Contour& path) { return std::abs(SignedArea(path)); });
-  const ClipperLib::Paths given = ToClipper(paths);
+  const ClipperLib::Paths given = ToClipperPaths(paths, kClipperScale);
   std::vector<bool> isHole(paths.size());
   for (size_t inner = 0; inner < paths.size(); ++inner) {
     const bool counterClockwise = ClipperLib::Orientation(given[inner]);
@@ -114,7 +117,9 @@ Contours OrientedByNesting(Contours paths) {
   return paths;
 }
 
-Contours Outlines(const Contours& paths) { return FromClipper(ClipperUnion(paths, ClipperLib::pftEvenOdd)); }
+Contours Outlines(const Contours& paths) {
+  return FromClipperPaths(ClipperUnion(paths, ClipperLib::pftEvenOdd), kClipperScale);
+}
 
 Contours MergeOutlines(const Contours& outlines, float offset, float vertexDistance) {
   ClipperLib::Paths merged = ClipperUnion(outlines, ClipperLib::pftNonZero);
@@ -127,7 +132,7 @@ Contours MergeOutlines(const Contours& outlines, float offset, float vertexDista
   ClipperLib::CleanPolygons(merged, 2 * (offset * kClipperScale + 1));
 
   Contours result;
-  for (const Contour& outline : FromClipper(merged)) {
+  for (const Contour& outline : FromClipperPaths(merged, kClipperScale)) {
     if (Contour path = WithoutClosePoints(outline, vertexDistance); !path.empty()) result.push_back(std::move(path));
   }
   return result;

@@ -48,17 +48,25 @@ ON_LOAD(LayerConstants) {
   });
 }
 
-/// The innermost value that knows its line gives it.
-template <class Action>
-void WithinKey(std::string_view key, const Json& value, Action action) {
+/// Runs `action`. An error that does not yet say where it stands goes to `place`, with its line (0 if it has none),
+/// which throws it again with the place put before it.
+template <class Action, class Place>
+void Placing(const Action& action, const Place& place) {
   try {
     action();
   } catch (const PlacedError&) {
     throw;
   } catch (const Error& error) {
-    const int line = LineOf(error);
-    throw LinedError(Format("{0}: {1}", key, error.what()), line ? line : value.Line());
+    place(error, LineOf(error));
   }
+}
+
+/// The innermost value that knows its line gives it.
+template <class Action>
+void WithinKey(std::string_view key, const Json& value, Action action) {
+  Placing(action, [&](const Error& error, int line) {
+    throw LinedError(Format("{0}: {1}", key, error.what()), line ? line : value.Line());
+  });
 }
 
 }  // namespace
@@ -110,8 +118,7 @@ bool ObjectReader::StepScene(size_t pieces) {
   }
   if (m_Stage == Stage::Required) {
     for (; m_Next < m_Nodes.size(); ++m_Next) {
-      const Node& node = m_Nodes[m_Next];
-      if (node.object) Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
+      AddRequired(m_Nodes[m_Next]);
       if (++done >= pieces) {
         ++m_Next;
         return false;
@@ -121,18 +128,7 @@ bool ObjectReader::StepScene(size_t pieces) {
   }
   if (m_Stage == Stage::Fields) {
     for (; m_Next < m_Assignments.size(); ++m_Next) {
-      const auto [node, given, field, fieldOrigin] = m_Assignments[m_Next];  // a copy: reading may add more
-      const Ptr<Component> component = given ? Ptr<Component>(given) : node->object->GetTransform();
-      const FieldReader reader(std::string(fieldOrigin.file), [&](const TypeInfo& type, std::string_view reference) {
-        return Follow(*node, type, reference, fieldOrigin);
-      });
-      Placed(*node, component, fieldOrigin, [&] {
-        try {
-          reader.ReadField(field->first, field->second, *component);
-        } catch (const Error& error) {
-          throw LinedError(error.what(), field->second.Line());
-        }
-      });
+      Assign(Assignment(m_Assignments[m_Next]));  // a copy: reading may add more
       if (++done >= pieces) {
         ++m_Next;
         return false;
@@ -145,7 +141,7 @@ bool ObjectReader::StepScene(size_t pieces) {
     for (; m_Next < m_Nodes.size(); ++m_Next) {
       const Node& node = m_Nodes[m_Next];
       if (!node.object) continue;
-      for (const Ref<Component>& component : node.object->ComponentsView()) component->NotifyFieldsChanged();
+      NotifyRead(node);
       if (++done >= pieces) {
         ++m_Next;
         return false;
@@ -278,27 +274,34 @@ void ObjectReader::Postpone(const Node& node, Ptr<Component> component, const Js
 }
 
 void ObjectReader::Finish() {
-  for (const Node& node : m_Nodes) {
-    if (node.object) Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
-  }
-  for (const auto& [node, given, field, origin] : std::exchange(m_Assignments, {})) {
-    const Ptr<Component> component = given ? Ptr<Component>(given) : node->object->GetTransform();
-    const FieldReader reader(std::string(origin.file), [&](const TypeInfo& type, std::string_view reference) {
-      return Follow(*node, type, reference, origin);
-    });
-    Placed(*node, component, origin, [&] {
-      try {
-        reader.ReadField(field->first, field->second, *component);
-      } catch (const Error& error) {
-        throw LinedError(error.what(), field->second.Line());
-      }
-    });
-  }
-  for (const Node& node : m_Nodes) {
-    if (!node.object) continue;
-    for (const Ref<Component>& component : node.object->ComponentsView()) component->NotifyFieldsChanged();
-  }
+  for (const Node& node : m_Nodes) AddRequired(node);
+  for (const Assignment& assignment : std::exchange(m_Assignments, {})) Assign(assignment);
+  for (const Node& node : m_Nodes) NotifyRead(node);
   m_Documents.clear();
+}
+
+void ObjectReader::AddRequired(const Node& node) const {
+  if (node.object) Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
+}
+
+void ObjectReader::Assign(const Assignment& assignment) const {
+  const auto& [node, given, field, origin] = assignment;
+  const Ptr<Component> component = given ? Ptr<Component>(given) : node->object->GetTransform();
+  const FieldReader reader(std::string(origin.file), [&](const TypeInfo& type, std::string_view reference) {
+    return Follow(*node, type, reference, origin);
+  });
+  Placed(*node, component, origin, [&] {
+    try {
+      reader.ReadField(field->first, field->second, *component);
+    } catch (const Error& error) {
+      throw LinedError(error.what(), field->second.Line());
+    }
+  });
+}
+
+void ObjectReader::NotifyRead(const Node& node) {
+  if (!node.object) return;
+  for (const Ref<Component>& component : node.object->ComponentsView()) component->NotifyFieldsChanged();
 }
 
 const ObjectReader::Node& ObjectReader::Walk(const Node& from, std::string_view path, const Origin& origin) {
@@ -341,12 +344,7 @@ Ref<RefCounted> ObjectReader::Follow(const Node& from, const TypeInfo& type, std
 
 void ObjectReader::Placed(const Node& node, Ptr<Component> component, const Origin& origin,
                           const std::function<void()>& action) const {
-  try {
-    action();
-  } catch (const PlacedError&) {
-    throw;
-  } catch (const Error& error) {
-    const int line = LineOf(error);
+  Placing(action, [&](const Error& error, int line) {
     const std::string where = line ? Format("{0}:{1}", origin.file, line) : std::string(origin.file);
     std::string place = node.object->Path();
     if (component) place += Format(" ({0})", component->GetTypeInfo().Name());
@@ -356,7 +354,7 @@ void ObjectReader::Placed(const Node& node, Ptr<Component> component, const Orig
       place = Format("{0}: {1}", where, place);  // the loader leaves out the file that the message begins with
     }
     throw PlacedError(Format("{0}: {1}", place, error.what()));
-  }
+  });
 }
 
 }  // namespace engine

@@ -61,6 +61,11 @@ class ObjectReader {
   void ReadOverride(Node& node, std::string_view reference, const Json& members, const Origin& origin);
   void Postpone(const Node& node, Ptr<Component> component, const Json& fields, const Origin& origin);
   void Finish();
+  /// The stages of reading, one node or field at a time: the components each object requires, the fields once all
+  /// objects exist, and the word to every component that its fields are read.
+  void AddRequired(const Node& node) const;
+  void Assign(const Assignment& assignment) const;
+  static void NotifyRead(const Node& node);
 
   static const Node& Walk(const Node& from, std::string_view path, const Origin& origin);
   static Ptr<Component> Select(const Node& node, std::string_view selector);

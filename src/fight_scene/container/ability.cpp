@@ -137,28 +137,25 @@ void Ability::WaitFire(Ptr<FightEffect> effect) {
 
 bool Ability::Over() {
   if (!FireState()) return false;
-  Ref<Ability> keep(this);
-  ReleaseWaiting();
-  if (Ptr<fight::Fight> fight = Fight()) fight->RemoveFromFiredAbilities(this);
-  const auto& effects = m_Children.effects;
-  for (size_t i = 0; i < effects.size(); ++i)
-    if (effects[i]->followParent) Ref<FightEffect>(effects[i])->Over();
-  m_OverTime = std::max(orvanta::Time::NowMillisecond(), m_FireTime + 1);
-  OverEvent.Raise(this);
+  End(&effect::FightEffect::Over, OverEvent);
   return true;
 }
 
 bool Ability::Cancel() {
   if (!FireState() || isPassivity) return false;
+  End(&effect::FightEffect::Cancel, CancelEvent);
+  return true;
+}
+
+void Ability::End(bool (effect::FightEffect::*endEffect)(), Event<Ptr<Ability>>& ended) {
   Ref<Ability> keep(this);
   ReleaseWaiting();
   if (Ptr<fight::Fight> fight = Fight()) fight->RemoveFromFiredAbilities(this);
   const auto& effects = m_Children.effects;
   for (size_t i = 0; i < effects.size(); ++i)
-    if (effects[i]->followParent) Ref<FightEffect>(effects[i])->Cancel();
+    if (effects[i]->followParent) (*Ref<FightEffect>(effects[i]).*endEffect)();
   m_OverTime = std::max(orvanta::Time::NowMillisecond(), m_FireTime + 1);
-  CancelEvent.Raise(this);
-  return true;
+  ended.Raise(this);
 }
 
 bool Ability::CanFire() {

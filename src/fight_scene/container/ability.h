@@ -54,6 +54,8 @@ class Ability : public ContainerNode {
  private:
   bool AnyMainEffectFiring() const;
   void ReleaseWaiting();
+  /// The end of a fire, by `endEffect` on each effect that follows it; then `ended` is raised.
+  void End(bool (effect::FightEffect::*endEffect)(), Event<Ptr<Ability>>& ended);
   void Wait(const Ref<effect::FightEffect>& effect, bool forFireOver);
 
   Weak<fight::Fight> m_Fight;

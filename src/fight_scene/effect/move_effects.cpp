@@ -84,40 +84,6 @@ void FightEffectMoveToTargetPosition::ResetDirection() {
     FaceTowards(*owner, TargetPosition(), Direction(xDirection), Direction(yDirection));
 }
 
-/// What both line movers do once a frame towards the point `t`; says whether it should stop on a lost goal first.
-template <class Mover>
-void StepLine(Mover& mover, Vec2 t) {
-  Ptr<PhysicsBody> body = mover.m_Rigidbody2D.Get();
-  Ptr<fight::Fight> fight = mover.Fight();
-  Ptr<SceneObject> owner = OwnerOf(mover);
-  if (!body || !fight || !owner) return;
-  const Vec3 o = owner->GetTransform()->Position();
-  const Vec3 offset = mover.AnchorOffset();
-  const Vec2 a{o.x + offset.x, o.y + offset.y};
-  const float moved = mover.m_LastPosition ? (mover.m_LastPosition->XY() - a).Length() : 0.0f;
-  const float d = (t - a).Length();
-  auto snap = [&] {
-    body->MoveTo({t.x - offset.x, t.y - offset.y});
-    body->GetTransform()->SetPosition({t.x - offset.x, t.y - offset.y, o.z});
-    mover.Over();
-    mover.SetState(true);
-  };
-  if (d <= 0.01f) return snap();
-  const Vec2 dir = Normalise(t - a);
-  const Vec2 last = mover.m_Direction;
-  if (moved > d && !IsZero(last) && (dir.x * last.x < 0 || dir.y * last.y < 0)) return snap();
-  if (IsZero(last)) mover.ResetDirection();
-  if (!IsZero(last)) {
-    mover.m_LastPosition = Vec3{a.x, a.y, o.z + offset.z};
-  } else {
-    mover.m_LastPosition.reset();
-  }
-  const Vec2 velocity = dir * fight->Velocity();
-  body->SetVelocity(velocity);
-  fight->SetMoveDirection({velocity.x, velocity.y, 0});
-  mover.m_Direction = dir;
-}
-
 /// A mover that drives the entity's 2D body, found when it is initialised.
 template <class Base>
 class BodyMover : public Base, public IUpdate {
@@ -140,8 +106,88 @@ class BodyMover : public Base, public IUpdate {
   Weak<PhysicsBody> m_Rigidbody2D;
 };
 
+/// Goes straight to its goal, and stops there, or where it no longer gets any nearer.
+template <class Base>
+class LineMover : public BodyMover<Base> {
+ public:
+  bool Fire(int64_t nowTime) override {
+    Ptr<PhysicsBody> body = this->m_Rigidbody2D.Get();
+    if (!body || !HasGoal() || !this->CanFire()) return false;
+    m_LastPosition.reset();
+    return this->Start(*body, nowTime);
+  }
+  bool Over() override {
+    if (!this->Stop()) return false;
+    m_LastPosition.reset();
+    m_Direction = {};
+    return true;
+  }
+  void Update() override {
+    Ptr<PhysicsBody> body = this->m_Rigidbody2D.Get();
+    if (!this->FireState() || !body) return;
+    const std::optional<Vec2> goal = Goal();
+    Ptr<fight::Fight> fight = this->Fight();
+    if (!goal || (m_LastPosition && fight && body->Velocity().Length() < 0.25f * fight->Velocity())) {
+      Over();
+      this->SetState(true);
+      return;
+    }
+    Step(*goal);
+  }
+
+ protected:
+  /// Whether a fire may start.
+  virtual bool HasGoal() const = 0;
+  /// Where it goes, while it fires; none ends the run.
+  virtual std::optional<Vec2> Goal() const = 0;
+
+  void Dispose() override {
+    BodyMover<Base>::Dispose();
+    m_Direction = {};
+    m_LastPosition.reset();
+  }
+
+  Vec2 m_Direction;
+
+ private:
+  /// One frame towards the point `t`.
+  void Step(Vec2 t) {
+    Ptr<PhysicsBody> body = this->m_Rigidbody2D.Get();
+    Ptr<fight::Fight> fight = this->Fight();
+    Ptr<SceneObject> owner = OwnerOf(*this);
+    if (!body || !fight || !owner) return;
+    const Vec3 o = owner->GetTransform()->Position();
+    const Vec3 offset = this->AnchorOffset();
+    const Vec2 a{o.x + offset.x, o.y + offset.y};
+    const float moved = m_LastPosition ? (m_LastPosition->XY() - a).Length() : 0.0f;
+    const float d = (t - a).Length();
+    auto snap = [&] {
+      body->MoveTo({t.x - offset.x, t.y - offset.y});
+      body->GetTransform()->SetPosition({t.x - offset.x, t.y - offset.y, o.z});
+      Over();
+      this->SetState(true);
+    };
+    if (d <= 0.01f) return snap();
+    const Vec2 dir = Normalise(t - a);
+    const Vec2 last = m_Direction;
+    if (moved > d && !IsZero(last) && (dir.x * last.x < 0 || dir.y * last.y < 0)) return snap();
+    if (IsZero(last)) this->ResetDirection();
+    if (!IsZero(last)) {
+      m_LastPosition = Vec3{a.x, a.y, o.z + offset.z};
+    } else {
+      m_LastPosition.reset();
+    }
+    const Vec2 velocity = dir * fight->Velocity();
+    body->SetVelocity(velocity);
+    fight->SetMoveDirection({velocity.x, velocity.y, 0});
+    m_Direction = dir;
+  }
+
+  std::optional<Vec3> m_LastPosition;
+};
+
 /// Straight to a goal object.
-class FightEffectMoveToTargetByLine : public BodyMover<FightEffectMoveToTarget> {
+class FightEffectMoveToTargetByLine : public LineMover<FightEffectMoveToTarget> {
   REFLECTED(FightEffectMoveToTargetByLine);
 
  public:
@@ -149,49 +195,22 @@ class FightEffectMoveToTargetByLine : public BodyMover<FightEffectMoveToTarget> 
     m_Target = target;
     m_Direction = {};
   }
-  bool Fire(int64_t nowTime) override {
-    Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    if (!body || !Target() || !CanFire()) return false;
-    m_LastPosition.reset();
-    return Start(*body, nowTime);
-  }
-  bool Over() override {
-    if (!Stop()) return false;
-    m_LastPosition.reset();
-    m_Direction = {};
-    return true;
-  }
-  void Update() override {
-    Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    if (!FireState() || !body) return;
-    Ptr<SceneObject> target = Target();
-    Ptr<fight::Fight> fight = Fight();
-    if (!target || (m_LastPosition && fight && body->Velocity().Length() < 0.25f * fight->Velocity())) {
-      Over();
-      SetState(true);
-      return;
-    }
-    StepLine(*this, target->GetTransform()->Position().XY());
-  }
 
  protected:
-  void Dispose() override {
-    BodyMover::Dispose();
-    m_Direction = {};
-    m_Target.Reset();
-    m_LastPosition.reset();
+  bool HasGoal() const override { return static_cast<bool>(Target()); }
+  std::optional<Vec2> Goal() const override {
+    Ptr<SceneObject> target = Target();
+    if (!target) return std::nullopt;
+    return target->GetTransform()->Position().XY();
   }
-
- private:
-  template <class Mover>
-  friend void StepLine(Mover& mover, Vec2 t);
-
-  Vec2 m_Direction;
-  std::optional<Vec3> m_LastPosition;
+  void Dispose() override {
+    LineMover::Dispose();
+    m_Target.Reset();
+  }
 };
 
 /// Straight to a goal position, which must be given again for every run.
-class FightEffectMoveToTargetPositionByLine : public BodyMover<FightEffectMoveToTargetPosition> {
+class FightEffectMoveToTargetPositionByLine : public LineMover<FightEffectMoveToTargetPosition> {
   REFLECTED(FightEffectMoveToTargetPositionByLine);
 
  public:
@@ -201,48 +220,24 @@ class FightEffectMoveToTargetPositionByLine : public BodyMover<FightEffectMoveTo
     m_MoveState = true;
     m_Direction = {};
   }
-  bool Fire(int64_t nowTime) override {
-    Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    if (!m_MoveState || !body || !CanFire()) return false;
-    m_LastPosition.reset();
-    return Start(*body, nowTime);
-  }
   bool Over() override {
-    if (!Stop()) return false;
+    if (!LineMover::Over()) return false;
     m_MoveState = false;
-    m_LastPosition.reset();
-    m_Direction = {};
     return true;
-  }
-  void Update() override {
-    Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    if (!FireState() || !body) return;
-    Ptr<fight::Fight> fight = Fight();
-    if (m_LastPosition && fight && body->Velocity().Length() < 0.25f * fight->Velocity()) {
-      Over();
-      SetState(true);
-      return;
-    }
-    StepLine(*this, m_TargetPosition);
   }
 
  protected:
+  bool HasGoal() const override { return m_MoveState; }
+  std::optional<Vec2> Goal() const override { return m_TargetPosition; }
   void Dispose() override {
-    BodyMover::Dispose();
-    m_Direction = {};
-    m_LastPosition.reset();
+    LineMover::Dispose();
     m_TargetPosition = {};
     m_MoveState = false;
   }
 
  private:
-  template <class Mover>
-  friend void StepLine(Mover& mover, Vec2 t);
-
   bool m_MoveState = false;
-  Vec2 m_Direction;
   Vec2 m_TargetPosition;
-  std::optional<Vec3> m_LastPosition;
 };
 
 /// Circles in to a goal on a shrinking ellipse: `factor` turns per world unit travelled, clockwise.

@@ -102,14 +102,8 @@ class FightLimitFirstEffect : public FightLimit {
 
  protected:
   void Initialize() override {
+    HearParent([this](auto& event, auto handler) { event.Add(this, handler); });
     Ptr<ParentNode> parent = Parent();
-    if (auto ability = As<Ability>(parent)) {
-      ability->CancelEvent.Add(this, &FightLimitFirstEffect::OnAbilityReset);
-      ability->OverEvent.Add(this, &FightLimitFirstEffect::OnAbilityReset);
-    } else if (auto effect = As<FightEffect>(parent)) {
-      effect->CancelEvent.Add(this, &FightLimitFirstEffect::OnEffectReset);
-      effect->OverEvent.Add(this, &FightLimitFirstEffect::OnEffectReset);
-    }
     if (!parent) return;
     for (uint32_t id : effectIds) {
       auto effect = As<FightEffect>(parent->GetChild(id));
@@ -123,14 +117,7 @@ class FightLimitFirstEffect : public FightLimit {
     }
   }
   void Dispose() override {
-    Ptr<ParentNode> parent = Parent();
-    if (auto ability = As<Ability>(parent)) {
-      ability->CancelEvent.Remove(this, &FightLimitFirstEffect::OnAbilityReset);
-      ability->OverEvent.Remove(this, &FightLimitFirstEffect::OnAbilityReset);
-    } else if (auto effect = As<FightEffect>(parent)) {
-      effect->CancelEvent.Remove(this, &FightLimitFirstEffect::OnEffectReset);
-      effect->OverEvent.Remove(this, &FightLimitFirstEffect::OnEffectReset);
-    }
+    HearParent([this](auto& event, auto handler) { event.Remove(this, handler); });
     for (const auto& weak : m_Watched) {
       if (Ptr<FightEffect> effect = weak.Get()) {
         effect->FireEvent.Remove(this, &FightLimitFirstEffect::OnFire);
@@ -142,6 +129,18 @@ class FightLimitFirstEffect : public FightLimit {
   }
 
  private:
+  /// `change` adds or removes a handler: the parent's end, or its cancel, forgets the first effect.
+  template <class Change>
+  void HearParent(const Change& change) {
+    Ptr<ParentNode> parent = Parent();
+    if (auto ability = As<Ability>(parent)) {
+      change(ability->CancelEvent, &FightLimitFirstEffect::OnAbilityReset);
+      change(ability->OverEvent, &FightLimitFirstEffect::OnAbilityReset);
+    } else if (auto effect = As<FightEffect>(parent)) {
+      change(effect->CancelEvent, &FightLimitFirstEffect::OnEffectReset);
+      change(effect->OverEvent, &FightLimitFirstEffect::OnEffectReset);
+    }
+  }
   void OnFire(Ptr<FightEffect> effect) { m_FightEffect = effect; }
   void OnAbilityReset(Ptr<Ability>) { m_FightEffect.Reset(); }
   void OnEffectReset(Ptr<FightEffect>) { m_FightEffect.Reset(); }
@@ -164,44 +163,55 @@ class FightLimitHpRate : public FightLimit {
   bool Check() override { return HpTest(Fight(), static_cast<int32_t>(mode), rate); }
 };
 
+/// Acts when any of the effects that `Select` finds starts, or ends.
+template <bool kOnStart, class Base>
+class OnAnyEffect : public Base {
+ protected:
+  void Initialize() override {
+    Select(m_EffectList);
+    for (const auto& weak : m_EffectList)
+      if (Ptr<FightEffect> effect = weak.Get()) Heard(*effect).Add(this, &OnAnyEffect::OnEffect);
+  }
+  void Dispose() override {
+    Base::Dispose();
+    for (const auto& weak : m_EffectList)
+      if (Ptr<FightEffect> effect = weak.Get()) Heard(*effect).Remove(this, &OnAnyEffect::OnEffect);
+    m_EffectList.clear();
+  }
+  /// Fills `into` afresh.
+  virtual void Select(std::vector<Weak<FightEffect>>& into) const = 0;
+  virtual void Act() = 0;
+
+ private:
+  static auto& Heard(FightEffect& effect) { return kOnStart ? effect.FireEvent : effect.OverEvent; }
+  void OnEffect(Ptr<FightEffect>) { Act(); }
+
+  std::vector<Weak<FightEffect>> m_EffectList;
+};
+
 /// Starts its effect after any listed sibling ends, or starts.
 template <bool kOnStart>
-class WaitAnyEffect : public FightLimitWait {
+class WaitAnyEffect : public OnAnyEffect<kOnStart, FightLimitWait> {
  public:
   std::vector<uint32_t> effectIds;
 
   bool Check() override { return false; }  // the effect fires only when released
 
  protected:
-  void Initialize() override {
-    Ptr<ParentNode> container = Parent();
+  void Select(std::vector<Weak<FightEffect>>& into) const override {
+    Ptr<ParentNode> container = this->Parent();
     if (auto effect = As<FightEffect>(container)) container = effect->Parent();
-    m_EffectList.clear();
+    into.clear();
     if (!container) return;
-    for (uint32_t id : effectIds) {
-      auto effect = As<FightEffect>(container->GetChild(id));
-      if (!effect) continue;
-      (kOnStart ? effect->FireEvent : effect->OverEvent).Add(this, &WaitAnyEffect::OnSibling);
-      m_EffectList.emplace_back(effect);
-    }
+    for (uint32_t id : effectIds)
+      if (auto effect = As<FightEffect>(container->GetChild(id))) into.emplace_back(effect);
   }
-  void Dispose() override {
-    FightLimitWait::Dispose();
-    for (const auto& weak : m_EffectList)
-      if (Ptr<FightEffect> effect = weak.Get())
-        (kOnStart ? effect->FireEvent : effect->OverEvent).Remove(this, &WaitAnyEffect::OnSibling);
-    m_EffectList.clear();
-  }
-
- private:
-  void OnSibling(Ptr<FightEffect>) {
+  void Act() override {
     Ref<WaitAnyEffect> keep(this);
-    if (Ptr<FightEffect> owner = ParentEffect())
+    if (Ptr<FightEffect> owner = this->ParentEffect())
       if (Ptr<Ability> ability = owner->ParentAbility()) ability->WaitEffect(owner);
-    WaitOver();
+    this->WaitOver();
   }
-
-  std::vector<Weak<FightEffect>> m_EffectList;
 };
 
 class FightLimitWaitAnyEffectOver : public WaitAnyEffect<false> {
@@ -332,7 +342,7 @@ class FightLimitAbortTime : public AfterFire<FightLimitAbort> {
 
 /// Ends its effect as soon as any selected effect of the named ability starts, or ends.
 template <bool kOnStart>
-class AbortAnyEffect : public FightLimitAbort {
+class AbortAnyEffect : public OnAnyEffect<kOnStart, FightLimitAbort> {
  public:
   uint32_t abilityId = 0;
   std::vector<uint32_t> effectIds;
@@ -340,24 +350,10 @@ class AbortAnyEffect : public FightLimitAbort {
   bool Check() override { return true; }
 
  protected:
-  void Initialize() override {
-    SelectEffects(NamedAbility(Fight(), abilityId), effectIds, m_EffectList);
-    for (const auto& weak : m_EffectList)
-      if (Ptr<FightEffect> effect = weak.Get())
-        (kOnStart ? effect->FireEvent : effect->OverEvent).Add(this, &AbortAnyEffect::OnSelected);
+  void Select(std::vector<Weak<FightEffect>>& into) const override {
+    SelectEffects(NamedAbility(this->Fight(), abilityId), effectIds, into);
   }
-  void Dispose() override {
-    FightLimitAbort::Dispose();
-    for (const auto& weak : m_EffectList)
-      if (Ptr<FightEffect> effect = weak.Get())
-        (kOnStart ? effect->FireEvent : effect->OverEvent).Remove(this, &AbortAnyEffect::OnSelected);
-    m_EffectList.clear();
-  }
-
- private:
-  void OnSelected(Ptr<FightEffect>) { Abort(); }
-
-  std::vector<Weak<FightEffect>> m_EffectList;
+  void Act() override { this->Abort(); }
 };
 
 class FightLimitAbortAnyEffectFired : public AbortAnyEffect<true> {

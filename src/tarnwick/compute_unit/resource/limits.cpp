@@ -74,8 +74,7 @@ class ExtractLimit : public LimitUnit {
     const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     const auto taken = anyone ? TakeAny(containerTid, demands) : TakeAll(containerTid, demands);
     if (!taken) return Fail();
-    StageResources(param, *taken);
-    param.SetMemory(role::RESOURCES, *taken);
+    StageAndHandOn(param, *taken);
     return Success;
   }
 

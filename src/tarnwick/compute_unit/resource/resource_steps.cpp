@@ -72,6 +72,16 @@ void StageResources(ComputeUnitParam& param, const ResourceArray& resources) {
   param.flowRunning->ResourceList()->AddItems(resources);
 }
 
+void StageAndHandOn(ComputeUnitParam& param, const ResourceArray& resources) {
+  StageResources(param, resources);
+  param.SetMemory(role::RESOURCES, resources);
+}
+
+void StageAndHandOn(ComputeUnitParam& param, const Ref<Resource>& resource) {
+  StageResources(param, {resource});
+  param.SetMemory(role::RESOURCE, resource);
+}
+
 ResourceChangeSet StagedInput(const FlowRunning& record) {
   return {.subTidMap = ToPlain(record.ResourceTidCountMap()), .delTidList = ToPlain(record.ResourceTidList())};
 }

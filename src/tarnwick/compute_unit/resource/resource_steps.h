@@ -16,6 +16,9 @@ void StageCount(ComputeUnitParam& param, Tid resourceTid, int64_t count);
 void StageCounts(ComputeUnitParam& param, const CountMap& counts);
 /// Adds to the stacks that the next output unit delivers.
 void StageResources(ComputeUnitParam& param, const ResourceArray& resources);
+/// The same, and hands them on to the flow's memory: several under role::RESOURCES, one under role::RESOURCE.
+void StageAndHandOn(ComputeUnitParam& param, const ResourceArray& resources);
+void StageAndHandOn(ComputeUnitParam& param, const Ref<Resource>& resource);
 
 /// The staged counts and whole kinds, as a change that takes them.
 ResourceChangeSet StagedInput(const FlowRunning& record);

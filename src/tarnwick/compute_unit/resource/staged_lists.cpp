@@ -73,8 +73,7 @@ COMPUTE_UNIT(CUResourceStashClear, ComputeUnitCode::RESOURCE_STASH_CLEAR);
 class CUResourceHandleCreateByTid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> made = RequireNewResource(Read<Tid>(param, role::TID));
-    StageResources(param, {made});
-    param.SetMemory(role::RESOURCE, made);
+    StageAndHandOn(param, made);
     return Success;
   }
 };
@@ -83,8 +82,7 @@ COMPUTE_UNIT(CUResourceHandleCreateByTid, ComputeUnitCode::RESOURCE_HANDLE_CREAT
 class CUResourceHandleCreateByTidCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const ResourceArray made = Inventory().Create(Read<Tid>(param, role::TID), Read<int64_t>(param, role::COUNT));
-    StageResources(param, made);
-    param.SetMemory(role::RESOURCES, made);
+    StageAndHandOn(param, made);
     return Success;
   }
 };
@@ -93,8 +91,7 @@ COMPUTE_UNIT(CUResourceHandleCreateByTidCount, ComputeUnitCode::RESOURCE_HANDLE_
 class CUResourceHandleCreateByTidCountMap : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const ResourceArray made = Inventory().CreateAll(RequireInput<CountMap>(param, role::MAP));
-    StageResources(param, made);
-    param.SetMemory(role::RESOURCES, made);
+    StageAndHandOn(param, made);
     return Success;
   }
 };
