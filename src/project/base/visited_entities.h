@@ -8,33 +8,51 @@ namespace project {
 /// and the containers, and never reach the server. The display of the other player's ship records them on the worker
 /// before they are added; the rules read them to leave the copies out. Any thread, so the two collections are locked.
 class VisitedEntities {
- public:
-  /// Uids of the entities copied in for the player on display.
-  class UidSet {
+  /// A collection of uids under its own lock.
+  template <class Uids>
+  class LockedUids {
    public:
-    bool Add(Uid uid);
-    bool Contains(Uid uid) const;
-    bool Empty() const;
-    void Clear();
+    bool Contains(Uid uid) const {
+      return WithUids([uid](const Uids& uids) { return uids.Contains(uid); });
+    }
+    bool Empty() const {
+      return WithUids([](const Uids& uids) { return uids.Empty(); });
+    }
+    void Clear() {
+      WithUids([](Uids& uids) { uids.Clear(); });
+    }
+
+   protected:
+    /// Runs the step with the lock held.
+    template <class Step>
+    auto WithUids(Step step) const {
+      const std::lock_guard lock(m_Mutex);
+      return step(m_Uids);
+    }
+    template <class Step>
+    auto WithUids(Step step) {
+      const std::lock_guard lock(m_Mutex);
+      return step(m_Uids);
+    }
 
    private:
     mutable std::mutex m_Mutex;
-    OrderedSet<Uid> m_Uids;
+    Uids m_Uids;
+  };
+
+ public:
+  /// Uids of the entities copied in for the player on display.
+  class UidSet : public LockedUids<OrderedSet<Uid>> {
+   public:
+    bool Add(Uid uid);
   };
 
   /// Uid of each resource copied in, to the tid of the container it went into.
-  class UidMap {
+  class UidMap : public LockedUids<OrderedMap<Uid, Tid>> {
    public:
     void Set(Uid uid, Tid containerTid);
-    bool Contains(Uid uid) const;
     /// 0 for a uid that is not there.
     Tid Get(Uid uid) const;
-    bool Empty() const;
-    void Clear();
-
-   private:
-    mutable std::mutex m_Mutex;
-    OrderedMap<Uid, Tid> m_Uids;
   };
 
   static inline UidSet EntityUids;

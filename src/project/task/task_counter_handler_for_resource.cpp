@@ -5,6 +5,8 @@
 #include "project/table/container.schema.h"
 #include "project/table/counters.schema.h"
 #include "project/table/resource.schema.h"
+#include "project/task/own_counts.h"
+#include "project/task/value_watches.h"
 
 namespace project {
 
@@ -13,8 +15,6 @@ namespace project {
 /// rollback undoes its counts too.
 class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandlerForResource> {
   REFLECTED(TaskCounterHandlerForResource);
-
-  using CountHandler = Int64::ChangeEvent::Handler;
 
  public:
   int32_t Priority() const override {
@@ -45,24 +45,13 @@ class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandle
       containers->OnGenericItemDeletedRealTime.Remove(this, &Self::OnResourceContainerDeleted);
       for (const auto& [tid, container] : containers) StopListening(*container);
       resources->GetAllCurrencyContainers()->OnGenericItemAddRealTime.Remove(this, &Self::OnCurrencyContainerAdd);
-      for (const auto& [stack, watch] : m_ResourceChangeCallbackMap) {
-        if (const Ptr<Resource> held = watch.first) held->Members().Count->OnValueChangedRealTime.Remove(watch.second);
-      }
-      for (const auto& [currency, watch] : m_CurrencyChangeCallbackMap) {
-        if (const Ptr<ResourceCurrencyContainer> held = watch.first) {
-          held->Members().Value->OnValueChangedRealTime.Remove(watch.second);
-        }
-      }
     }
-    m_ResourceChangeCallbackMap.clear();
-    m_CurrencyChangeCallbackMap.clear();
+    m_Stacks.Clear();
+    m_Currencies.Clear();
   }
 
  private:
-  static bool Feeds() {
-    const auto bridge = ResourceManager::ExternalAction();
-    return bridge && !bridge->HasServer() && ResourceManager::Instance();
-  }
+  static bool Feeds() { return KeepsOwnCounts<ResourceManager>(); }
   static void Add(Tid counterType, int64_t amount, ExtTypes extTypes) {
     TaskCounterManager::Instance()->Add(counterType, amount, {}, std::move(extTypes));
   }
@@ -95,21 +84,14 @@ class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandle
     container.Resources()->OnGenericItemDeletedRealTime.Remove(this, &Self::OnResourceDeleted);
   }
   void Watch(const Ref<Resource>& stack) {
-    if (m_ResourceChangeCallbackMap.contains(stack.Get())) return;
-    const Weak<Resource> weak = stack;
-    const CountHandler handler = stack->Members().Count->OnValueChangedRealTime.Add(
-        this, [this, weak](Ptr<Object>, const int64_t& old, const int64_t& now) {
-          if (const Ptr<Resource> changed = weak) OnResourceChange(*changed, old, now);
-        });
-    m_ResourceChangeCallbackMap.emplace(stack.Get(), std::pair{weak, handler});
+    m_Stacks.Watch(this, stack,
+                   [this](const Resource& changed, int64_t old, int64_t now) { OnResourceChange(changed, old, now); });
   }
   void WatchCurrency(Tid containerTid, const Ref<ResourceCurrencyContainer>& currency) {
-    if (m_CurrencyChangeCallbackMap.contains(currency.Get())) return;
-    const CountHandler handler = currency->Members().Value->OnValueChangedRealTime.Add(
-        this, [this, containerTid](Ptr<Object>, const int64_t& old, const int64_t& now) {
-          OnCurrencyChange(containerTid, old, now);
-        });
-    m_CurrencyChangeCallbackMap.emplace(currency.Get(), std::pair{Weak<ResourceCurrencyContainer>(currency), handler});
+    m_Currencies.Watch(this, currency,
+                       [this, containerTid](const ResourceCurrencyContainer&, int64_t old, int64_t now) {
+                         OnCurrencyChange(containerTid, old, now);
+                       });
   }
 
   void OnResourceContainerAdd(Ptr<Object>, const Tid&, const Ref<ResourceContainer>& container) {
@@ -133,10 +115,7 @@ class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandle
   }
 
   void OnResourceDeleted(Ptr<Object>, const int&, const Ref<Resource>& stack) {
-    const auto found = m_ResourceChangeCallbackMap.find(stack.Get());
-    if (found == m_ResourceChangeCallbackMap.end()) return;
-    stack->Members().Count->OnValueChangedRealTime.Remove(found->second.second);
-    m_ResourceChangeCallbackMap.erase(found);
+    if (!m_Stacks.Unwatch(*stack)) return;
     for (const Tid operation : Operations()) {
       if (operation == ResourceOperationTypeCode::USE) {
         Add(CounterTypeCode::RESOURCE_ADD_FOR_OPERATION, stack->Count(), {operation, stack->Tid()});
@@ -157,9 +136,11 @@ class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandle
   }
 
   // The worker's, once Initialize has filled them.
-  std::unordered_map<const Resource*, std::pair<Weak<Resource>, CountHandler>> m_ResourceChangeCallbackMap;
-  std::unordered_map<const ResourceCurrencyContainer*, std::pair<Weak<ResourceCurrencyContainer>, CountHandler>>
-      m_CurrencyChangeCallbackMap;
+  ValueWatches<Resource, Int64> m_Stacks{
+      [](const Resource& stack) -> auto& { return stack.Members().Count->OnValueChangedRealTime; }};
+  ValueWatches<ResourceCurrencyContainer, Int64> m_Currencies{[](const ResourceCurrencyContainer& currency) -> auto& {
+    return currency.Members().Value->OnValueChangedRealTime;
+  }};
 };
 
 DESCRIBE(TaskCounterHandlerForResource, "Project.Task");

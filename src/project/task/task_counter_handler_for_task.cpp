@@ -5,6 +5,8 @@
 #include "project/table/counters.schema.h"
 #include "project/table/islands.schema.h"
 #include "project/table/tasks.schema.h"
+#include "project/task/own_counts.h"
+#include "project/task/value_watches.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -24,7 +26,7 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
 
  protected:
   void Initialize() override {
-    m_TaskChangeCallbackMap.clear();
+    m_Tasks.Clear();
     if (!Feeds()) return;
     const Ref<TaskMap>& tasks = TaskManager::Instance()->GetTaskMap();
     for (const auto& [tid, instances] : tasks) OnTaskListAdd(nullptr, tid, instances);
@@ -50,19 +52,14 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
       tasks->OnGenericItemDeleted.Remove(this, &Self::OnTaskListDeleted);
     }
     m_Subscriptions.clear();
-    m_TaskChangeCallbackMap.clear();
+    m_Tasks.Clear();
     const std::scoped_lock lock(m_Lock);
     m_CounterIslandMap.clear();
     m_LevelTasks.clear();
   }
 
  private:
-  using StateHandler = decltype(TaskData::State->OnValueChanged)::Handler;
-
-  static bool Feeds() {
-    const auto bridge = TaskManager::ExternalAction();
-    return bridge && !bridge->HasServer() && TaskManager::Instance();
-  }
+  static bool Feeds() { return KeepsOwnCounts<TaskManager>(); }
   static Ptr<Entity> BoundEntity(const Task& task) {
     const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
     return logic && task.GetDynamicId() ? logic->GetEntity(task.DynamicId()) : nullptr;
@@ -97,21 +94,13 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
       const Ref<Int64> level = entity->GetDynamicProperty<Int64>(tarnwick::table::DynamicPropertyCode::LEVEL);
       SetLevel(task->DynamicId(), level ? level->Value() : 0);
     }
-    if (m_TaskChangeCallbackMap.contains(task.Get())) return;
-    const Weak<Task> weak = task;
-    const StateHandler handler = task->Members().State->OnValueChanged.Add(
-        this, [this, weak](Ptr<Object>, const TaskState& old, const TaskState& now) {
-          if (const Ptr<Task> changed = weak) OnTaskStateChange(*changed, old, now);
-        });
-    m_TaskChangeCallbackMap.emplace(task.Get(), std::pair{weak, handler});
+    m_Tasks.Watch(this, task,
+                  [this](const Task& changed, TaskState old, TaskState now) { OnTaskStateChange(changed, old, now); });
   }
 
   void OnTaskDeleted(Ptr<Object>, const int&, const Ref<Task>& task) {
     Unbind(*task);
-    const auto found = m_TaskChangeCallbackMap.find(task.Get());
-    if (found == m_TaskChangeCallbackMap.end()) return;
-    task->Members().State->OnValueChanged.Remove(found->second.second);
-    m_TaskChangeCallbackMap.erase(found);
+    m_Tasks.Unwatch(*task);
   }
 
   void Unbind(const Task& task) {
@@ -175,7 +164,8 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
   }
 
   /// Main thread.
-  std::unordered_map<const Task*, std::pair<Weak<Task>, StateHandler>> m_TaskChangeCallbackMap;
+  ValueWatches<Task, Enum<TaskState>> m_Tasks{
+      [](const Task& task) -> auto& { return task.Members().State->OnValueChanged; }};
   std::vector<Subscription> m_Subscriptions;
   /// Guards the two below, which the worker reads.
   std::mutex m_Lock;

@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_external_action.h"
 #include "project/base/batch_resource_change_info.h"
 #include "project/common.h"
+#include "project/interface_implement/external_action_implement.h"
 #include "project/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
@@ -15,7 +16,7 @@ using ResourceEventInfo = ResourceEventReporter::EventInfo;
 
 /// The game's side of the inventory: rules from the tables, the login section, the server's pushes, and the client's
 /// own changes into data_sync. See docs/resources.md.
-class ResourceImplement : public IResourceExternalAction {
+class ResourceImplement : public ExternalActionImplement<IResourceExternalAction> {
  public:
   /// ResourceManager's external action, if it is one of these.
   static std::shared_ptr<ResourceImplement> Installed();
@@ -31,10 +32,6 @@ class ResourceImplement : public IResourceExternalAction {
   /// Makes the inventory that of the login section, sorted. Worker thread.
   void Login(const pb::resource_login& login);
 
-  /// Without a server, commits are written back even if they ask for no sync.
-  bool ExistServer() const { return m_ExistServer; }
-  void SetExistServer(bool exists) { m_ExistServer = exists; }
-
   // Main thread, for each push; its summary goes out as BatchResourceChangeInfo::Pushed.
   static inline Event<const ResourceEventInfo&> OnResourceEvent;
   /// (resource tid)
@@ -45,7 +42,6 @@ class ResourceImplement : public IResourceExternalAction {
     return reporter;
   }
 
-  bool HasServer() const override { return ExistServer(); }
   int64_t GetExtraTidByContainerResourceTid() const override;
   int64_t GetExtraTidByContainerResourceCount() const override;
   std::optional<BindEntity> GetBindEntity(Tid resourceTid) const override;
@@ -68,14 +64,9 @@ class ResourceImplement : public IResourceExternalAction {
   Package ParseResourcePackage(Tid packageTid, const CountTransform& func) const override;
 
   void RegisterResourceChange(ChangeCallback callback) override;
-  void OnLogin(LoginCallback callback) override { m_LoginCallback = std::move(callback); }
   void DataPersistentWriteResource(const ResourceContainerMap& data) override;
   void DataPersistentWriteCurrency(const CurrencyContainerMap& data) override;
   void DataPersistentWriteUnlock(const List<Int64>& data) override;
-
- private:
-  std::atomic<bool> m_ExistServer = true;
-  LoginCallback m_LoginCallback;
 };
 
 }  // namespace project

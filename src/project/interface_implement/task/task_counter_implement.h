@@ -2,6 +2,7 @@
 
 #include "orvanta/task/counter/task_counter_external_action.h"
 #include "project/common.h"
+#include "project/interface_implement/external_action_implement.h"
 
 namespace project {
 
@@ -13,7 +14,7 @@ class PendingMaxima;
 
 /// The game's side of the counters: the tables, the login section, requests and pushes, and the client's own changes
 /// into data_sync. See docs/tasks.md.
-class TaskCounterImplement : public ITaskCounterExternalAction {
+class TaskCounterImplement : public ExternalActionImplement<ITaskCounterExternalAction> {
  public:
   /// (counter tid, dynamic id, value, trace id)
   using PushEvent = Event<Tid, int64_t, int64_t, int64_t>;
@@ -28,15 +29,10 @@ class TaskCounterImplement : public ITaskCounterExternalAction {
   static Ref<CounterMap> DataPersistentReadCounter(const pb::task_login& login);
   static Ref<DynamicCounterMap> DataPersistentReadDynamicCounter(const pb::task_login& login);
 
-  /// Without a server, commits are written back even if they ask for no sync.
-  bool ExistServer() const { return m_ExistServer; }
-  void SetExistServer(bool exists) { m_ExistServer = exists; }
-
   // Main thread, for each push and before the counter changes: the amount added, or the value set.
   static inline PushEvent OnCounterValueAdd;
   static inline PushEvent OnCounterValueChange;
 
-  bool HasServer() const override { return ExistServer(); }
   std::span<const Tid> GetCounters() const override;
   Tid GetCounterType(Tid counterId) const override;
   bool IsDynamic(Tid counterType) const override;
@@ -53,14 +49,11 @@ class TaskCounterImplement : public ITaskCounterExternalAction {
 
   void RegisterTaskCounterAdd(ChangeCallback callback) override;
   void RegisterTaskCounterReset(ChangeCallback callback) override;
-  void OnLogin(LoginCallback callback) override { m_LoginCallback = std::move(callback); }
   void DataPersistentWriteCounter(const CounterMap& data) override;
   void DataPersistentWriteDynamicCounter(const DynamicCounterMap& data) override;
 
  private:
   const Ref<PendingMaxima> m_Maxima;
-  std::atomic<bool> m_ExistServer = true;
-  LoginCallback m_LoginCallback;
 
   mutable std::mutex m_Mutex;
   /// Filled on first use, under m_Mutex.

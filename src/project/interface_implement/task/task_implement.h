@@ -2,6 +2,7 @@
 
 #include "orvanta/task/task_external_action.h"
 #include "project/common.h"
+#include "project/interface_implement/external_action_implement.h"
 
 namespace project {
 
@@ -13,7 +14,7 @@ class TaskRequests;
 
 /// The game's side of the tasks: the catalogue from the tables, the login section, requests and pushes, and the
 /// client's own changes into data_sync. See docs/tasks.md.
-class TaskImplement : public ITaskExternalAction {
+class TaskImplement : public ExternalActionImplement<ITaskExternalAction> {
  public:
   /// TaskManager's external action, if it is one of these.
   static std::shared_ptr<TaskImplement> Installed();
@@ -24,11 +25,6 @@ class TaskImplement : public ITaskExternalAction {
   void Login(const pb::task_login& login, RoleKey role = {});
   static Ref<TaskMap> DataPersistentReadTask(const pb::task_login& login);
 
-  /// Without a server, commits are written back even if they ask for no sync.
-  bool ExistServer() const { return m_ExistServer; }
-  void SetExistServer(bool exists) { m_ExistServer = exists; }
-
-  bool HasServer() const override { return ExistServer(); }
   RoleKey GetRole() const override;
 
   TaskTids AllTaskIds() const override;
@@ -69,13 +65,10 @@ class TaskImplement : public ITaskExternalAction {
   void RequestTaskDelete(const TaskKeys& tasks, ResultCallback callback) override;
 
   void RegisterTaskChange(ChangeCallback callback) override;
-  void OnLogin(LoginCallback callback) override { m_LoginCallback = std::move(callback); }
   void DataPersistentWriteTask(const TaskMap& data) override;
 
  private:
   const Ref<TaskRequests> m_Requests;
-  std::atomic<bool> m_ExistServer = true;
-  LoginCallback m_LoginCallback;
 
   /// Guards the rest. The caches are filled on first use, and what is in them never changes or moves.
   mutable std::mutex m_Mutex;

@@ -14,6 +14,16 @@ bool TryGetPointAt(TableArray<double> points, int64_t index, double& workPoint) 
   return workPoint > 0;
 }
 
+/// Stores the size that `find` gives for what the memory at `key` names and for the unit's work, or fails the step.
+ComputeUnit::Status StoreWorkPoint(ComputeUnitParam& param, Role key, bool (*find)(Tid, Tid, double&)) {
+  const auto named = param.GetMemory<Tid>(key);
+  const auto work = param.RequireStaticValue<Tid>(role::WORK_TID);
+  double workPoint = 0;
+  if (!find(named, work, workPoint)) return ComputeUnit::Fail();
+  param.SetMemory(role::WORK_POINT, workPoint);
+  return ComputeUnit::Success;
+}
+
 double AutomationValue(Tid code) { return RequireRow<AutomationFixedValueTable>(code).float_value; }
 
 /// By the load that an insect carries without buffs.
@@ -90,12 +100,7 @@ bool CUFAutomationCalcWorkPointByResLevel::TryGetPointByResLevel(int64_t level, 
 }
 
 ComputeUnit::Status CUFAutomationCalcWorkPointByResLevel::Run(ComputeUnitParam& param) {
-  const auto resource = param.GetMemory<Tid>(role::RES_TID);
-  const auto work = param.RequireStaticValue<Tid>(role::WORK_TID);
-  double workPoint = 0;
-  if (!TryGetPointByResTid(resource, work, workPoint)) return Fail();
-  param.SetMemory(role::WORK_POINT, workPoint);
-  return Success;
+  return StoreWorkPoint(param, role::RES_TID, &TryGetPointByResTid);
 }
 COMPUTE_UNIT(CUFAutomationCalcWorkPointByResLevel, ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RES_LEVEL);
 
@@ -107,12 +112,7 @@ bool CUFAutomationCalcWorkPointByResourceConversionFormula::TryGetPointByFormula
 }
 
 ComputeUnit::Status CUFAutomationCalcWorkPointByResourceConversionFormula::Run(ComputeUnitParam& param) {
-  const auto formula = param.GetMemory<Tid>(role::FORMULA_TID);
-  const auto work = param.RequireStaticValue<Tid>(role::WORK_TID);
-  double workPoint = 0;
-  if (!TryGetPointByFormula(formula, work, workPoint)) return Fail();
-  param.SetMemory(role::WORK_POINT, workPoint);
-  return Success;
+  return StoreWorkPoint(param, role::FORMULA_TID, &TryGetPointByFormula);
 }
 COMPUTE_UNIT(CUFAutomationCalcWorkPointByResourceConversionFormula,
              ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA);
