@@ -6,9 +6,9 @@
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_social.pb.h"
 #include "project/singletons/social/friend_implement.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_social.pb.h"
 
 namespace project {
 namespace {

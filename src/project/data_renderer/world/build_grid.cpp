@@ -15,9 +15,9 @@
 #include "project/isometric/build_grid.h"
 #include "project/isometric/footprint_grid.h"
 #include "project/isometric/ship_display.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/resource.schema.h"
 #include "project/ui/planting_ui_helper.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

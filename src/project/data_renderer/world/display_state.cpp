@@ -14,9 +14,9 @@
 #include "project/data_renderer/world/sprites/state_writer.h"
 #include "project/isometric/building_display.h"
 #include "project/isometric/ship_display.h"
-#include "project/logic/batch_execute_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/logic/batch_execute_manager.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
