@@ -16,8 +16,8 @@
 #include "engine/assets/scenes.h"
 #include "engine/device/device.h"
 #include "engine/frame/application.h"
-#include "project/network/network_settings.h"
 #include "project/ui/notice_control.h"
+#include "rules/network/network_settings.h"
 #include "startup/startup.h"
 
 namespace {

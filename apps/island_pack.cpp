@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "engine/assets/manifest.h"
-#include "server/pack/binding_check.h"
-#include "server/pack/packer.h"
+#include "pack/binding_check.h"
+#include "pack/packer.h"
 
 int main(int argc, char** argv) {
   CLI::App app("Packs a folder of content into what the game loads.", "island-pack");

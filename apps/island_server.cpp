@@ -6,7 +6,7 @@
 #include "base/system/clock_offset.h"
 #include "base/text/text.h"
 #include "engine/device/device.h"
-#include "project/network/network_settings.h"
+#include "rules/network/network_settings.h"
 #include "server/role/tables.h"
 #include "server/wire/listener.h"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that a library includes only those that it uses (the USES of its island_library, and theirs), that a folder of src/project includes only those before it in
-tools/project_folders.txt, and that no header of ours includes a third party's."""
+"""Checks that a library includes only those that it uses (the USES of its island_library, and theirs), that a folder of src/rules or src/project includes only those before
+it in tools/rules_folders.txt or tools/project_folders.txt, and that no header of ours includes a third party's."""
 
 import pathlib
 import re
@@ -22,7 +22,7 @@ def listed(name):
     return [line for line in lines if line]
 
 
-FOLDERS = listed("project_folders.txt")
+FOLDERS = {library: listed(f"{library}_folders.txt") for library in ("rules", "project")}
 
 
 def declared_uses(library):
@@ -67,22 +67,23 @@ def is_private(header):
     return "Private to" in "".join(header.read_text().splitlines()[:6])
 
 
-def folder_fault(path, included):
-    """Within src/project, a folder uses only those before it in tools/project_folders.txt."""
-    parts = path.relative_to(ROOT / "src" / "project").parts
+def folder_fault(path, library, included):
+    """Within src/rules and src/project, a folder uses only those before it in tools/LIBRARY_folders.txt."""
+    folders, listing = FOLDERS[library], f"tools/{library}_folders.txt"
+    parts = path.relative_to(ROOT / "src" / library).parts
     used = included.split("/")
-    if len(parts) < 2 or len(used) < 3 or used[0] != "project" or used[1] == parts[0]:
+    if len(parts) < 2 or len(used) < 3 or used[0] != library or used[1] == parts[0]:
         return None
     if included.endswith(".schema.h"):  # the generated tables and codes stand above every folder
         return None
     folder, used = parts[0], used[1]
     for name in (folder, used):
-        if name not in FOLDERS and (ROOT / "src" / "project" / name).is_dir():
-            return f"the folder project/{name} is not in tools/project_folders.txt: add it below all that it uses"
-    if folder not in FOLDERS or used not in FOLDERS or FOLDERS.index(used) < FOLDERS.index(folder):
+        if name not in folders and (ROOT / "src" / library / name).is_dir():
+            return f"the folder {library}/{name} is not in {listing}: add it below all that it uses"
+    if folder not in folders or used not in folders or folders.index(used) < folders.index(folder):
         return None
     return (
-        f"project/{folder} may not use project/{used}, which tools/project_folders.txt puts after it; move the code "
+        f"{library}/{folder} may not use {library}/{used}, which {listing} puts after it; move the code "
         "to the folder that it belongs to, or turn the dependency round with an event or a registration"
     )
 
@@ -97,7 +98,7 @@ def fault(path, library, quote, included):
         return None if used == "support" or included.endswith(".pb.h") else "spell includes from src/"
     if used != library and (used not in USES[library] or (library, used) in STRANGERS):
         return f"{library} may not use {used}: it is not among the USES of src/{library}/CMakeLists.txt, or theirs"
-    return folder_fault(path, included) if library == "project" else None
+    return folder_fault(path, library, included) if library in FOLDERS else None
 
 
 def main():

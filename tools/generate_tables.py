@@ -232,10 +232,11 @@ def main():
     parser.add_argument("--check", action="store_true", help="report errors and write nothing")
     parser.add_argument("--output", type=Path, default=Path("."), help="the root of generated includes")
     parser.add_argument("--include", default="project/table", help="the folder of the generated files below that root")
+    parser.add_argument("--namespace", help="the C++ namespace of the classes (by default the include folder's)")
     parser.add_argument("--dotted", default="Project.Table", help="what the dotted names begin with")
     parser.add_argument("--asset-folder", default="", help="what the tables' asset names begin with")
     options = parser.parse_args()
-    options.namespace = options.include.replace("/", "::")
+    options.namespace = options.namespace or options.include.replace("/", "::")
     try:
         generator = Generator(Schema(options.folder), options)
         files = {generator.header_path(subject): generator.header(subject) for subject in generator.schema.subjects}

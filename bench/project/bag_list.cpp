@@ -3,7 +3,7 @@
 #include "project/data_provider/ui/bag_resource_list.h"
 #include "support/binding/screen_test.h"
 #include "support/figure.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

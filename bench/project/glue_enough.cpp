@@ -3,7 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

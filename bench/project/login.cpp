@@ -1,10 +1,10 @@
 #include "engine/frame/waiting.h"
 #include "orvanta/time/time.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/table/structure.schema.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/table/structure.schema.h"
 #include "support/figure.h"
-#include "support/project/game_resources.h"
 #include "support/project/whole_client.h"
+#include "support/rules/game_resources.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,10 +1,10 @@
 #include "orvanta/network/network_encryptor_for_xor.h"
-#include "project/protobuf/login_section.pb.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/protobuf/net_task.pb.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "support/figure.h"
-#include "support/project/scripted_server.h"
-#include "support/project/socketless_client.h"
+#include "support/rules/scripted_server.h"
+#include "support/rules/socketless_client.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "orvanta/time/time.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -8,8 +8,8 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/figure.h"
-#include "support/project/game_logic_test.h"
 #include "support/project/scene_world.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 

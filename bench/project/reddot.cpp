@@ -3,7 +3,7 @@
 #include "project/red_dot/bag.h"
 #include "support/figure.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

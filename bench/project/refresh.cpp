@@ -1,8 +1,8 @@
 #include "orvanta/time/time.h"
-#include "project/logic/auto_refresh.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/auto_refresh.h"
+#include "rules/logic/properties.schema.h"
 #include "support/figure.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -8,7 +8,7 @@
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/build/illegal_area.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/ships.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
 #include "support/tarnwick/tables.h"

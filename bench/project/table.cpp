@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 #include "support/figure.h"
 #include "support/tarnwick/tables.h"
 

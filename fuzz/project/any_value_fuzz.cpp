@@ -1,9 +1,9 @@
-#include "project/logic/tables.schema.h"
-#include "project/protobuf/value.pb.h"
-#include "project/structure/any_value.h"
-#include "project/structure/protobuf_utility.h"
+#include "rules/logic/tables.schema.h"
+#include "rules/protobuf/value.pb.h"
+#include "rules/structure/any_value.h"
+#include "rules/structure/protobuf_utility.h"
 #include "support/fuzz.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 using namespace project;
 

@@ -1,9 +1,9 @@
 // The envelope reader takes a shortcut past protobuf's parser; whatever the bytes, it must come to what that would.
 #include <google/protobuf/stubs/logging.h>
 
-#include "project/network/network_codec_for_protobuf.h"
-#include "project/protobuf/envelope.pb.h"
-#include "project/protobuf/message.h"
+#include "rules/network/network_codec_for_protobuf.h"
+#include "rules/protobuf/envelope.pb.h"
+#include "rules/protobuf/message.h"
 #include "support/fuzz.h"
 
 using namespace project;

@@ -2,16 +2,16 @@
 // pending and a handler for every push.
 #include <google/protobuf/stubs/logging.h>
 
-#include "project/protobuf/data_sync.pb.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/protobuf/net_resource.pb.h"
-#include "project/protobuf/net_scene.pb.h"
-#include "project/protobuf/net_social.pb.h"
-#include "project/protobuf/net_task.pb.h"
+#include "rules/protobuf/data_sync.pb.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/protobuf/net_resource.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
+#include "rules/protobuf/net_social.pb.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "support/fuzz.h"
-#include "support/project/error_texts.h"
-#include "support/project/socketless_client.h"
+#include "support/rules/error_texts.h"
+#include "support/rules/socketless_client.h"
 
 using namespace project;
 

@@ -7,7 +7,7 @@
 #include "base/system/clock.h"
 #include "server/wire/session.h"
 #include "support/fuzz.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 #include "support/server/local_server.h"
 
 namespace server {

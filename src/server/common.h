@@ -1,7 +1,7 @@
 // What every file of the local server starts from. Precompiled: add to it only what most of them use.
 #pragma once
 
-#include "project/common.h"
+#include "rules/common.h"
 
 namespace server {
 using namespace project;

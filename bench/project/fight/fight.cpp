@@ -11,7 +11,7 @@
 #include "project/fight/effect/harm_effects.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/figure.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"

@@ -10,7 +10,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/logic/global_variable.h"
-#include "project/table/favor.schema.h"
+#include "rules/table/favor.schema.h"
 
 namespace project {
 namespace {

@@ -1,12 +1,12 @@
 #include "project/automation/automation_steps.h"
 
 #include "orvanta/resource/resource_manager.h"
-#include "project/logic/automation/satiety.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/animals.schema.h"
-#include "project/table/food.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/scenes.schema.h"
+#include "rules/logic/automation/satiety.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/food.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/scenes.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 #include "orvanta/resource/resource_container.h"
 #include "project/automation/automation_task.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "project/table/insects.schema.h"
+#include "rules/table/insects.schema.h"
 
 namespace project {
 

@@ -4,7 +4,7 @@
 
 #include "base/system/fresh_start.h"
 #include "project/automation/automation_task_manager.h"
-#include "project/table/automation.schema.h"
+#include "rules/table/automation.schema.h"
 
 namespace project {
 namespace {

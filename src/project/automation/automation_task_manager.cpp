@@ -8,11 +8,11 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/base/data_sync_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "project/logic/automation/execute_time.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/logic/automation/execute_time.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -6,7 +6,7 @@
 #include "orvanta/base/deferred_call.h"
 #include "orvanta/base/singleton.h"
 #include "project/automation/automation_task.h"
-#include "project/base/offline_calc.h"
+#include "rules/base/offline_calc.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace orvanta {

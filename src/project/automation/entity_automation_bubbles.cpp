@@ -3,8 +3,8 @@
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/entity_automation_store.h"
 
-#include "project/base/data_sync_manager.h"
-#include "project/logic/properties.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/logic/properties.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

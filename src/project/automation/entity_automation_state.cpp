@@ -7,11 +7,11 @@
 #include "orvanta/time/time.h"
 #include "project/automation/automation_step_info_run_flow.h"
 #include "project/automation/automation_task_manager.h"
-#include "project/base/data_sync_manager.h"
-#include "project/logic/insects/insect.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/automation.schema.h"
-#include "project/table/container.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/logic/insects/insect.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/container.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -7,7 +7,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/base/data_sync_manager.h"
+#include "rules/base/data_sync_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 #include "tarnwick/table/logic.schema.h"

@@ -3,7 +3,7 @@
 #include "orvanta/resource/resource.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/logic/compute_unit_code.schema.h"
+#include "rules/logic/compute_unit_code.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

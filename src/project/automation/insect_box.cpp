@@ -5,11 +5,11 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/logic/insects/insect.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/insects.schema.h"
+#include "rules/logic/insects/insect.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/insects.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 #include "project/automation/insect_work_data.h"
 
 #include "orvanta/resource/resource_manager.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/automation.schema.h"
-#include "project/table/buildings.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/buildings.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

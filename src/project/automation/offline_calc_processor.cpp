@@ -3,9 +3,9 @@
 #include "base/system/fresh_start.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
-#include "project/base/data_sync_manager.h"
-#include "project/table/automation.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -6,8 +6,8 @@
 #include "orvanta/time/time.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/offline_calc_processor.h"
-#include "project/logic/automation/execute_time.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/automation/execute_time.h"
+#include "rules/logic/properties.schema.h"
 
 namespace project {
 namespace {

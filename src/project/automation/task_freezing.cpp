@@ -5,8 +5,8 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
+#include "rules/logic/properties.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
-#include "project/base/player_role.h"
 #include "project/common.h"
+#include "rules/base/player_role.h"
 
 namespace project {
 

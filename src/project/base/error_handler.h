@@ -2,8 +2,8 @@
 #pragma once
 
 #include "binding/provider/storage/storage.h"
-#include "project/base/pending_texts.h"
 #include "project/common.h"
+#include "rules/base/pending_texts.h"
 
 namespace project {
 

@@ -6,9 +6,9 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/base/batch_resource_change_info.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/base/batch_resource_change_info.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

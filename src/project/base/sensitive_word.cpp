@@ -3,7 +3,7 @@
 #include "base/text/text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
-#include "project/base/player_role.h"
+#include "rules/base/player_role.h"
 
 namespace project {
 

@@ -7,7 +7,7 @@
 #include "project/fight/effect/binding_effects.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/workshop.schema.h"
 
 namespace project::behaviour {
 namespace {

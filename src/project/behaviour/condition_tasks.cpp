@@ -9,7 +9,7 @@
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project::behaviour {
 namespace {

@@ -15,7 +15,7 @@
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/physics/interaction_tag.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project::behaviour {
 namespace {

@@ -4,8 +4,8 @@
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fishing.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/fishing.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project::behaviour {
 namespace {

@@ -10,8 +10,8 @@
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_markers.h"
-#include "project/table/fight.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project::behaviour {
 namespace {

@@ -18,7 +18,7 @@
 #include "project/logic/global_variable.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 
 namespace project::behaviour {
 namespace {

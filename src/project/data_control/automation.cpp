@@ -7,9 +7,9 @@
 #include "project/common.h"
 #include "project/data_control/recalculating_control.h"
 #include "project/data_provider/progression/insects/buildings.h"
-#include "project/logic/automation/work_points.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/logic/automation/work_points.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -4,10 +4,10 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/singletons/crafting/equipment.h"
-#include "project/table/buildings.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/buildings.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -6,11 +6,11 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "project/data_control/recalculating_control.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/container.schema.h"
-#include "project/table/insects.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/insects.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

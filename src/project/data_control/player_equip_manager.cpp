@@ -8,9 +8,9 @@
 #include "fight_scene/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fight.schema.h"
-#include "project/table/social.schema.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/social.schema.h"
+#include "rules/table/workshop.schema.h"
 
 namespace project {
 

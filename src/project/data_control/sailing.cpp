@@ -5,10 +5,10 @@
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "project/singletons/island_store.h"
-#include "project/table/islands.schema.h"
-#include "project/table/stores.schema.h"
-#include "project/table/tasks.schema.h"
 #include "project/ui/widgets/slider_for_drag.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/stores.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

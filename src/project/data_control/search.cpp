@@ -14,7 +14,7 @@
 #include "project/common.h"
 #include "project/data_control/recalculating_control.h"
 #include "project/logic/global_variable.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

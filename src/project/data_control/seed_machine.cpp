@@ -2,7 +2,7 @@
 #include "binding/base/data_consumer.h"
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 
 namespace project {
 

@@ -8,7 +8,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/logic/global_variable.h"
 #include "project/singletons/player_resource.h"
-#include "project/table/social.schema.h"
+#include "rules/table/social.schema.h"
 
 namespace project {
 

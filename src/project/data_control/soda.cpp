@@ -9,10 +9,10 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
-#include "project/table/container.schema.h"
-#include "project/table/counters.schema.h"
-#include "project/table/soda_making.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/soda_making.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

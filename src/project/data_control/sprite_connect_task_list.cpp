@@ -5,12 +5,12 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/talks.schema.h"
-#include "project/table/tasks.schema.h"
-#include "project/talk/sprite_task_completion.h"
-#include "project/talk/talk_manager.h"
-#include "project/task/task_handle_auto_complete_for_main_mission.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/talk/sprite_task_completion.h"
+#include "rules/talk/talk_manager.h"
+#include "rules/task/task_handle_auto_complete_for_main_mission.h"
 
 namespace project {
 namespace {

@@ -7,12 +7,12 @@
 #include "project/logic/global_variable.h"
 #include "project/singletons/progress/books.h"
 #include "project/singletons/progress/chapter_task.h"
-#include "project/table/counters.schema.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
-#include "project/table/text.schema.h"
-#include "project/talk/talk_manager.h"
-#include "project/task/task_handle_encourager.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/table/text.schema.h"
+#include "rules/talk/talk_manager.h"
+#include "rules/task/task_handle_encourager.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 // Questions about tids and tables, and about the animation that a skeleton plays.
 #include "binding/base/data_provider_of.h"
 #include "display/skeleton/skeleton_player.h"
-#include "project/table/table_value.h"
+#include "rules/table/table_value.h"
 
 namespace project {
 

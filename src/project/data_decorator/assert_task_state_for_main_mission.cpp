@@ -1,8 +1,8 @@
 // Whether main-mission tasks are in a state, where a talk with a character may be what completes them.
 #include "binding/decorator/assert_task_state.h"
-#include "project/table/tasks.schema.h"
-#include "project/talk/talk_manager.h"
-#include "project/task/task_handle_auto_complete_for_main_mission.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/talk/talk_manager.h"
+#include "rules/task/task_handle_auto_complete_for_main_mission.h"
 
 namespace project {
 

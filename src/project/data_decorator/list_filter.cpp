@@ -4,7 +4,7 @@
 #include "binding/decorator/decorator.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -3,8 +3,8 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
-#include "project/table/resource.schema.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

@@ -6,7 +6,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/data_provider/resource_count_for_player.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 
 namespace project {
 

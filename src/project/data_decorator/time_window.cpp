@@ -2,7 +2,7 @@
 #include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
-#include "project/logic/general/flush_time.h"
+#include "rules/logic/general/flush_time.h"
 
 namespace project {
 namespace {

@@ -6,9 +6,9 @@
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/social.h"
-#include "project/table/books.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/singletons/storage.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
-#include "project/base/data_sync_manager.h"
 #include "project/base/dp_role_uid.h"
-#include "project/protobuf/login_section.pb.h"
 #include "project/scene/other_player_display_manager.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/protobuf/login_section.pb.h"
 
 namespace project {
 

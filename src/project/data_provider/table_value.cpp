@@ -1,4 +1,4 @@
-#include "project/table/table_value.h"
+#include "rules/table/table_value.h"
 
 #include <mutex>
 
@@ -7,8 +7,8 @@
 #include "binding/base/value_types.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
-#include "project/table/resource.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -6,7 +6,7 @@
 #include "engine/frame/routine.h"
 #include "forms/form/form_manager.h"
 #include "project/common.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

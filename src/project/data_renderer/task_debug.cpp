@@ -6,15 +6,15 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/base/data_sync_manager.h"
 #include "project/common.h"
-#include "project/interface_implement/resource/resource_implement.h"
-#include "project/interface_implement/task/task_counter_implement.h"
-#include "project/interface_implement/task/task_implement.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/table/counters.schema.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/interface_implement/resource/resource_implement.h"
+#include "rules/interface_implement/task/task_counter_implement.h"
+#include "rules/interface_implement/task/task_implement.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -5,7 +5,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"
 #include "project/guide/guide_manager.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

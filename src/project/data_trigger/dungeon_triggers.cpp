@@ -5,11 +5,11 @@
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/dungeons.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/dungeons.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -3,8 +3,8 @@
 #include "binding/trigger/trigger.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/table/books.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -10,10 +10,10 @@
 #include "project/data_provider/resource_count_for_player.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
-#include "project/structure/records/orders.h"
 #include "project/ui/holders/pelican_index.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/orders.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

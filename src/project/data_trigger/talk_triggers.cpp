@@ -13,10 +13,10 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/world/world_loading.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/talks.schema.h"
-#include "project/table/tasks.schema.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 

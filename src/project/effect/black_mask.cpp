@@ -10,7 +10,7 @@
 #include "project/base/holds.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/counters.schema.h"
+#include "rules/table/counters.schema.h"
 
 namespace project {
 

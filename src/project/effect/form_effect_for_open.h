@@ -5,8 +5,8 @@
 #include "display/tween/tween.h"
 #include "display/ui/rect_transform.h"
 #include "engine/scene/component.h"
-#include "project/asset/game_assets.h"
 #include "project/common.h"
+#include "rules/asset/game_assets.h"
 
 namespace project {
 

@@ -3,7 +3,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/protobuf/net_scene.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

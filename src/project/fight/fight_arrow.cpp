@@ -12,11 +12,11 @@
 #include "project/fight/scene_report.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_parts.h"
-#include "project/network/commands.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/fight.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/network/commands.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -5,7 +5,7 @@
 #include "engine/scene/component.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
-#include "project/protobuf/net_scene.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
 
 namespace engine {
 class Animator;

@@ -8,7 +8,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_parts.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -4,7 +4,7 @@
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/scenes.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 

@@ -15,7 +15,7 @@
 #include "project/effect/form_effect_for_open.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/table/guides.schema.h"
+#include "rules/table/guides.schema.h"
 
 namespace project {
 namespace {

@@ -11,7 +11,7 @@
 #include "forms/form/form.h"
 #include "orvanta/base/deferred_call.h"
 #include "project/common.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
+#include "rules/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
 

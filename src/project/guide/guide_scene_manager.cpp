@@ -10,13 +10,13 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/base/data_sync_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/sprite_outline.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/guides.schema.h"
-#include "project/table/tasks.schema.h"
 #include "project/utility/line_utility.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/table/guides.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,7 @@
 #include "project/initialize/layout_guard.h"
 
+#include <ranges>
+
 #include "forms/ui_extension/scroll_view.h"
 
 namespace project {

@@ -12,15 +12,15 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/data_renderer/ui/ui_elements.h"
 #include "project/fight/effect/bag_soda_effect.h"
-#include "project/initialize/game_services.h"
-#include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/scene/navigation_helpers.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
-#include "project/table/table_load.h"
-#include "project/table/text.schema.h"
-#include "project/task/task_handle_package_resource_output.h"
+#include "rules/initialize/game_services.h"
+#include "rules/interface_implement/tarnwick_asset_implement.h"
+#include "rules/table/table_load.h"
+#include "rules/table/text.schema.h"
+#include "rules/task/task_handle_package_resource_output.h"
 
 namespace project {
 namespace {

@@ -2,11 +2,11 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/list_sources/insect_sort.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/container.schema.h"
-#include "project/table/insects.schema.h"
 #include "project/ui/list/resource_list_source.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/insects.schema.h"
 
 namespace project {
 

@@ -1,6 +1,6 @@
 #include "project/list_sources/insect_sort.h"
 
-#include "project/table/insects.schema.h"
+#include "rules/table/insects.schema.h"
 
 namespace project {
 

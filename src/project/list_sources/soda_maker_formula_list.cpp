@@ -2,10 +2,10 @@
 #include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/crafting/soda_input.h"
 #include "project/singletons/player_resource.h"
-#include "project/table/resource.schema.h"
-#include "project/table/soda_making.schema.h"
 #include "project/ui/list/item_list.h"
 #include "project/ui/list/resource_list_source.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/soda_making.schema.h"
 
 namespace project {
 

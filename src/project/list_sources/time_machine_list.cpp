@@ -1,7 +1,7 @@
 #include "project/singletons/crafting/soda_input.h"
 #include "project/singletons/player_resource.h"
-#include "project/table/resource.schema.h"
 #include "project/ui/list/resource_list_source.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

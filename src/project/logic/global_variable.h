@@ -3,9 +3,9 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "engine/scene/component.h"
 #include "orvanta/data_structure/object.h"
-#include "project/asset/game_assets.h"
 #include "project/common.h"
-#include "project/logic/general/global_variables.h"
+#include "rules/asset/game_assets.h"
+#include "rules/logic/general/global_variables.h"
 
 namespace project {
 

@@ -3,8 +3,8 @@
 #include "base/system/random.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/table/islands.schema.h"
 #include "project/utility/polygon_utility.h"
+#include "rules/table/islands.schema.h"
 
 namespace project {
 namespace {

@@ -7,7 +7,7 @@
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/slider.h"
 #include "project/common.h"
-#include "project/table/bubble_game.schema.h"
+#include "rules/table/bubble_game.schema.h"
 
 namespace project {
 

@@ -7,7 +7,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/instantiate.h"
 #include "orvanta/sqlite/value_json.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/workshop.schema.h"
 
 namespace project {
 

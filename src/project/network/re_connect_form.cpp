@@ -2,7 +2,7 @@
 
 #include "base/text/text.h"
 #include "forms/form/form_manager.h"
-#include "project/network/network_manager.h"
+#include "rules/network/network_manager.h"
 
 namespace project {
 

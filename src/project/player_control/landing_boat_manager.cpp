@@ -1,12 +1,12 @@
 #include "project/player_control/landing_boat_manager.h"
 #include "binding/renderer/scene_load.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/column_of.h"
-#include "project/table/islands.schema.h"
-#include "project/table/scenes.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/column_of.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

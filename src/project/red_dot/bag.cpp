@@ -1,8 +1,8 @@
 #include "project/red_dot/bag.h"
 
 #include "orvanta/resource/resource_manager.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -5,7 +5,7 @@
 
 #include "orvanta/resource/resource.h"
 #include "project/red_dot/leaf.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 
 namespace project {
 

@@ -5,9 +5,9 @@
 #include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/progress/bonus_books.h"
 #include "project/singletons/progress/books.h"
-#include "project/table/books.schema.h"
-#include "project/table/fishing.schema.h"
-#include "project/table/soda_making.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/fishing.schema.h"
+#include "rules/table/soda_making.schema.h"
 
 namespace project {
 

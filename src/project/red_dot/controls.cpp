@@ -6,7 +6,7 @@
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/social.h"
 #include "project/red_dot/tasks.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 
 namespace project {
 

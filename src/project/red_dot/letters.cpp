@@ -1,7 +1,7 @@
 #include "project/red_dot/letters.h"
 
-#include "project/logic/properties.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 
 namespace project {
 

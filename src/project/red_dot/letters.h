@@ -8,7 +8,7 @@
 #include "orvanta/data_structure/reference.h"
 #include "project/red_dot/red_dot.h"
 #include "project/singletons/state_singleton.h"
-#include "project/structure/records/player.h"
+#include "rules/structure/records/player.h"
 
 namespace project {
 

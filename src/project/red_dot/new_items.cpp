@@ -2,14 +2,14 @@
 
 #include "project/singletons/crafting/formulas.h"
 #include "project/singletons/island.h"
-#include "project/table/books.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/islands.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/ships.schema.h"
-#include "project/table/social.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/ships.schema.h"
+#include "rules/table/social.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 
 #include "base/system/fresh_start.h"
 #include "project/red_dot/red_dot_data_manager.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 
 namespace project {
 

@@ -9,7 +9,7 @@
 #include "project/singletons/island.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/progress/books.h"
-#include "project/table/books.schema.h"
+#include "rules/table/books.schema.h"
 
 namespace project {
 namespace {

@@ -2,12 +2,12 @@
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/base/data_sync_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/protobuf/login_section.pb.h"
-#include "project/table/entities.schema.h"
-#include "project/table/settings.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/settings.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -4,13 +4,13 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/logic/properties.schema.h"
 #include "project/singletons/progress/guide_task.h"
 #include "project/singletons/state_singleton.h"
-#include "project/table/guides.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/guides.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

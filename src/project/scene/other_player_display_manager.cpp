@@ -20,12 +20,12 @@
 #include "project/asset/asset_load_template_with_loading.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
-#include "project/network/commands.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
-#include "project/structure/resource_utility.h"
-#include "project/structure/tarnwick_utility.h"
-#include "project/table/scenes.schema.h"
+#include "rules/network/commands.h"
+#include "rules/structure/resource_utility.h"
+#include "rules/structure/tarnwick_utility.h"
+#include "rules/table/scenes.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 // Showing another player's ship

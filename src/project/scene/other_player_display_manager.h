@@ -3,10 +3,10 @@
 #include "engine/scene/component.h"
 #include "orvanta/task/task.h"
 #include "orvanta/task/task_external_action.h"
-#include "project/base/visited_entities.h"
 #include "project/common.h"
-#include "project/protobuf/net_social.pb.h"
 #include "project/scene/other_player_display.h"
+#include "rules/base/visited_entities.h"
+#include "rules/protobuf/net_social.pb.h"
 
 namespace engine {
 class Scene;

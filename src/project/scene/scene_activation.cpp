@@ -9,7 +9,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_parts.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/scenes.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 namespace {

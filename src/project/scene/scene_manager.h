@@ -3,9 +3,9 @@
 #include "core/asset/asset_load_by_in_view.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
-#include "project/base/own_scene_handle.h"
 #include "project/common.h"
 #include "project/scene/scene_player.h"
+#include "rules/base/own_scene_handle.h"
 #include "tarnwick/runtime/flow_request.h"
 
 namespace project {

@@ -9,14 +9,14 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_parts.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/column_of.h"
-#include "project/table/islands.schema.h"
-#include "project/table/scenes.schema.h"
-#include "project/zendik_sdk/reporter/system_reporters.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/column_of.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/zendik_sdk/reporter/system_reporters.h"
 
 namespace project {
 namespace {

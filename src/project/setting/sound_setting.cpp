@@ -4,7 +4,7 @@
 #include "base/text/text.h"
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 
 namespace project {
 namespace {

@@ -3,13 +3,13 @@
 #include <charconv>
 
 #include "orvanta/task/task_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/counters.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/islands.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #include "project/singletons/island_store.h"
 
-#include "project/logic/properties.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/stores.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/stores.schema.h"
 
 namespace project {
 

@@ -3,10 +3,10 @@
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/social.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/social.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

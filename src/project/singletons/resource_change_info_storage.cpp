@@ -3,9 +3,9 @@
 #include "orvanta/data_structure/list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
-#include "project/base/batch_resource_change_info.h"
 #include "project/common.h"
-#include "project/table/container.schema.h"
+#include "rules/base/batch_resource_change_info.h"
+#include "rules/table/container.schema.h"
 
 namespace project {
 

@@ -5,8 +5,8 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/base/data_sync_manager.h"
 #include "project/scene/other_player_display_manager.h"
+#include "rules/base/data_sync_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

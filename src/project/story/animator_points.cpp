@@ -4,7 +4,7 @@
 #include "project/scene/other_player_display_manager.h"
 #include "project/story/story_animator.h"
 #include "project/story/story_manager.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

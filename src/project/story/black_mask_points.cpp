@@ -7,7 +7,7 @@
 #include "project/player_control/player_control_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
-#include "project/table/talks.schema.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 

@@ -13,8 +13,8 @@
 #include "project/story/story_manager.h"
 #include "project/story/story_npc.h"
 #include "project/story/story_points.h"
-#include "project/table/scenes.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -5,7 +5,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/physics/interaction_tag.h"
-#include "project/table/counters.schema.h"
+#include "rules/table/counters.schema.h"
 
 namespace project {
 namespace {

@@ -8,9 +8,9 @@
 #include "orvanta/base/singleton_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
-#include "project/table/islands.schema.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

@@ -13,9 +13,9 @@
 #include "project/effect/black_mask.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_points.h"
-#include "project/table/scenes.schema.h"
 #include "project/talk/talk_controller.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 

@@ -6,7 +6,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
-#include "project/talk/talk_manager.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 namespace {

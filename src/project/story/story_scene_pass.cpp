@@ -8,7 +8,7 @@
 #include "project/story/story_manager.h"
 #include "project/story/story_npc.h"
 #include "project/story/story_points.h"
-#include "project/table/scenes.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 namespace {

@@ -2,12 +2,12 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/network/network_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
-#include "project/table/scenes.schema.h"
 #include "project/talk/talk_controller.h"
+#include "rules/network/network_manager.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 

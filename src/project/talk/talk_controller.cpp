@@ -4,9 +4,9 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/talks.schema.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 

@@ -4,9 +4,9 @@
 #include "orvanta/data_structure/reference.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
-#include "project/logic/sprite_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/timeline/timeline_common.h"
+#include "rules/logic/sprite_variable.h"
 
 namespace project {
 

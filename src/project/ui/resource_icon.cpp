@@ -5,10 +5,10 @@
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/workshop.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

@@ -3,7 +3,7 @@
 #include "base/system/fresh_start.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 
 namespace project {
 

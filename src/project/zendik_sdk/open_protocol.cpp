@@ -2,7 +2,7 @@
 
 #include "engine/device/preferences.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 
 namespace project {
 

@@ -2,10 +2,10 @@
 #include "binding/base/data_provider_of.h"
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/open_protocol.h"
 #include "project/zendik_sdk/sdk_enabled.h"
 #include "project/zendik_sdk/store_login.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 
 namespace project {
 

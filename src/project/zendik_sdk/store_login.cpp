@@ -3,8 +3,8 @@
 #include "engine/sdk/store.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/error_handler.h"
-#include "project/network/server_failure.h"
-#include "project/table/text.schema.h"
+#include "rules/network/server_failure.h"
+#include "rules/table/text.schema.h"
 
 namespace project {
 

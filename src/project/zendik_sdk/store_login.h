@@ -2,7 +2,7 @@
 
 #include "binding/base/data_consumer.h"
 #include "project/common.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 
 namespace engine {
 struct StoreAccount;

@@ -6,11 +6,11 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/interface_implement/logic/logic_merge.h"
-#include "project/protobuf/message.h"
-#include "project/structure/resource_utility.h"
-#include "project/structure/task_utility.h"
-#include "project/structure/value_kinds.h"
+#include "rules/interface_implement/logic/logic_merge.h"
+#include "rules/protobuf/message.h"
+#include "rules/structure/resource_utility.h"
+#include "rules/structure/task_utility.h"
+#include "rules/structure/value_kinds.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/protobuf/data_sync.pb.h"
-#include "project/protobuf/message.h"
+#include "rules/protobuf/data_sync.pb.h"
+#include "rules/protobuf/message.h"
 #include "server/common.h"
 
 namespace server {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/protobuf/net_task.pb.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "server/store/role_store.h"
 #include "tarnwick/compute_unit/base/plain_value.h"
 

@@ -1,8 +1,8 @@
 #include "server/role/pushes.h"
 
-#include "project/interface_implement/task/task_changes.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_resource.pb.h"
+#include "rules/interface_implement/task/task_changes.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_resource.pb.h"
 
 namespace server {
 namespace {

@@ -1,8 +1,8 @@
 // What a client may ask of the managers. Each commits at most once, and says whether it did. Worker thread.
 #pragma once
 
-#include "project/protobuf/net_logic.pb.h"
-#include "project/protobuf/net_task.pb.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "server/common.h"
 
 namespace server {

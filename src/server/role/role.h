@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/protobuf/net_logic.pb.h"
-#include "project/protobuf/net_scene.pb.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
 #include "server/role/pushes.h"
 #include "server/store/board.h"
 

@@ -3,14 +3,14 @@
 #include "base/system/random.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
-#include "project/fight/fight_calculate.h"
-#include "project/logic/properties.schema.h"
-#include "project/network/commands.h"
-#include "project/structure/resource_utility.h"
-#include "project/table/container.schema.h"
-#include "project/table/fight.schema.h"
-#include "project/table/scenes.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/network/commands.h"
+#include "rules/structure/resource_utility.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "server/role/role.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -51,7 +51,7 @@ RowPtr<FightSpriteTable> FightingSprite(Tid sceneTid, int64_t spriteId) {
 int64_t WholeHp(const FightSpriteTable& sprite) {
   const RowPtr<FightAttributeTable> row = FightAttributeTable::Get(sprite.attribute);
   if (!row) return 0;
-  fight::Fight::Attribute attribute;
+  fight::Attribute attribute;
   for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
     attribute.BaseAttributeMap->SetItem(row->attributes[i], row->values[i]);
   }

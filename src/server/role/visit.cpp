@@ -1,9 +1,9 @@
 #include "server/role/visit.h"
 
-#include "project/logic/properties.schema.h"
-#include "project/protobuf/data_sync.pb.h"
-#include "project/protobuf/message.h"
-#include "project/table/structure.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/protobuf/data_sync.pb.h"
+#include "rules/protobuf/message.h"
+#include "rules/table/structure.schema.h"
 
 namespace server {
 namespace {

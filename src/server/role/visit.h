@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/protobuf/net_social.pb.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "server/common.h"
 
 namespace server {

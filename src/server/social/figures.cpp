@@ -1,13 +1,13 @@
 #include "server/social/figures.h"
 
 #include "orvanta/time/time.h"
-#include "project/logic/properties.schema.h"
-#include "project/protobuf/message.h"
-#include "project/structure/protobuf_utility.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/counters.schema.h"
-#include "project/table/ships.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/protobuf/message.h"
+#include "rules/structure/protobuf_utility.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/ships.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace server {
 namespace {

@@ -1,8 +1,8 @@
 // What other players see of a role: its card, and its place on the boards.
 #pragma once
 
-#include "project/protobuf/login_section.pb.h"
-#include "project/protobuf/net_social.pb.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "server/store/role_store.h"
 
 namespace server {

@@ -1,9 +1,9 @@
 #include "server/social/friends.h"
 
-#include "project/logic/base/common_steps.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/protobuf_utility.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/base/common_steps.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/protobuf_utility.h"
+#include "rules/table/entities.schema.h"
 #include "server/social/figures.h"
 #include "server/store/board.h"
 #include "server/store/role_store.h"

@@ -1,7 +1,7 @@
 // Friends across roles. A role changes its own friend entity in its flows, and the other role's through a letter.
 #pragma once
 
-#include "project/protobuf/net_social.pb.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "server/store/mailbox.h"
 
 namespace server {

@@ -2,7 +2,7 @@
 // index, so a board costs its length, not the number of roles.
 #pragma once
 
-#include "project/protobuf/net_social.pb.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "server/social/figures.h"
 #include "server/store/database.h"
 

@@ -1,7 +1,7 @@
 #include "server/store/database.h"
 
 #include "base/text/text.h"
-#include "project/protobuf/message.h"
+#include "rules/protobuf/message.h"
 
 namespace server {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orvanta/sqlite/sqlite_helper.h"
-#include "project/protobuf/net_login.pb.h"
+#include "rules/protobuf/net_login.pb.h"
 #include "server/common.h"
 
 namespace server {

@@ -2,7 +2,7 @@
 
 #include "base/math/numbers.h"
 #include "base/text/text.h"
-#include "project/protobuf/message.h"
+#include "rules/protobuf/message.h"
 
 namespace server {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "project/protobuf/data_sync.pb.h"
-#include "project/protobuf/login_section.pb.h"
-#include "project/protobuf/net_scene.pb.h"
-#include "project/protobuf/net_social.pb.h"
+#include "rules/protobuf/data_sync.pb.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "server/store/database.h"
 #include "server/store/mailbox.h"
 

@@ -2,7 +2,7 @@
 // them; the role keeps them in the scene and pushes them once the request holds.
 #pragma once
 
-#include "project/protobuf/net_scene.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
 
 namespace server {
 

@@ -1,6 +1,6 @@
 // Entering a dungeon, on the server: its scene starts anew.
-#include "project/logic/compute_unit_code.schema.h"
-#include "project/table/dungeons.schema.h"
+#include "rules/logic/compute_unit_code.schema.h"
+#include "rules/table/dungeons.schema.h"
 #include "server/common.h"
 #include "server/units/drops.h"
 #include "tarnwick/compute_unit/base/step_failure.h"

@@ -2,10 +2,10 @@
 // friend entity, and send the other role its part as a letter.
 #include "server/social/friends.h"
 #include "base/system/clock.h"
-#include "project/logic/base/common_steps.h"
-#include "project/logic/compute_unit_code.schema.h"
-#include "project/logic/social/friend_utility.h"
-#include "project/network/commands.h"
+#include "rules/logic/base/common_steps.h"
+#include "rules/logic/compute_unit_code.schema.h"
+#include "rules/logic/social/friend_utility.h"
+#include "rules/network/commands.h"
 #include "server/role/game_logic.h"
 
 namespace server {

@@ -1,6 +1,6 @@
-#include "project/logic/planting/harvest.h"
+#include "rules/logic/planting/harvest.h"
 
-#include "project/logic/planting/crop.h"
+#include "rules/logic/planting/crop.h"
 #include "server/common.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 

@@ -1,7 +1,7 @@
 #include "server/units/offline_replay.h"
 
-#include "project/logic/properties.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {

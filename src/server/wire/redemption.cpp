@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text/text.h"
-#include "project/table/social.schema.h"
+#include "rules/table/social.schema.h"
 #include "server/wire/listener.h"
 
 namespace server {

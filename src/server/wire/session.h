@@ -1,8 +1,8 @@
 #pragma once
 
 #include "orvanta/network/server_stream.h"
-#include "project/protobuf/envelope.pb.h"
-#include "project/protobuf/message.h"
+#include "rules/protobuf/envelope.pb.h"
+#include "rules/protobuf/message.h"
 #include "server/role/role.h"
 #include "server/settings.h"
 #include "server/store/role_lock.h"

@@ -10,10 +10,10 @@
 #include "project/animator/state_behaviours.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/logic/global_variable.h"
-#include "project/table/favor.schema.h"
+#include "rules/table/favor.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

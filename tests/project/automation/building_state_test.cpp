@@ -1,9 +1,9 @@
 #include "automation_fixture.h"
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource_manager.h"
-#include "project/logic/insects/insect.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/table/automation.schema.h"
+#include "rules/logic/insects/insect.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/table/automation.schema.h"
 
 namespace project {
 namespace {

@@ -5,10 +5,10 @@
 #include "project/automation/steps/animal_farm.h"
 #include "project/automation/steps/field.h"
 #include "project/automation/steps/materials_processing.h"
-#include "project/table/animals.schema.h"
-#include "project/table/automation.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/planting.schema.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/planting.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

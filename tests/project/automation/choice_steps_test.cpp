@@ -1,7 +1,7 @@
 #include "automation_fixture.h"
 #include "project/automation/selection_steps.h"
-#include "project/table/automation.schema.h"
-#include "project/table/buildings.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/buildings.schema.h"
 
 namespace project {
 namespace {

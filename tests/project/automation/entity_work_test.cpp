@@ -1,5 +1,5 @@
 #include "automation_fixture.h"
-#include "project/table/automation.schema.h"
+#include "rules/table/automation.schema.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/automation/steps/insect_work.h"
 #include "automation_fixture.h"
 #include "binding/provider/storage/storage.h"
-#include "project/logic/insects/insect.h"
-#include "project/table/automation.schema.h"
+#include "rules/logic/insects/insect.h"
+#include "rules/table/automation.schema.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

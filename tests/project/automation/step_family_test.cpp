@@ -3,10 +3,10 @@
 #include "automation_fixture.h"
 #include "project/automation/entity_step_bases.h"
 #include "project/automation/selection_steps.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/table/automation.schema.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/entities.schema.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace project {

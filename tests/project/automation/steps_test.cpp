@@ -1,7 +1,7 @@
 #include "automation_fixture.h"
 #include "project/automation/automation_steps.h"
-#include "project/table/automation.schema.h"
-#include "project/table/scenes.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 namespace {

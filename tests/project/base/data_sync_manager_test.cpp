@@ -1,4 +1,4 @@
-#include "project/base/data_sync_manager.h"
+#include "rules/base/data_sync_manager.h"
 
 #include "core/main/main.h"
 #include "engine/frame/application.h"
@@ -7,11 +7,11 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/base/dp_role_name.h"
-#include "project/protobuf/data_sync.pb.h"
-#include "project/protobuf/login_section.pb.h"
-#include "project/protobuf/net_login.pb.h"
-#include "support/project/error_texts.h"
-#include "support/project/scripted_server.h"
+#include "rules/protobuf/data_sync.pb.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "support/rules/error_texts.h"
+#include "support/rules/scripted_server.h"
 
 namespace project {
 namespace {

@@ -7,8 +7,8 @@
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "project/physics/interaction_tag.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {

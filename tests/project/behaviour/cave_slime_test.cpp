@@ -10,7 +10,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {

@@ -1,7 +1,7 @@
 #include "base/system/random.h"
 #include "orvanta/resource/resource.h"
-#include "project/table/fishing.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/fishing.schema.h"
+#include "rules/table/resource.schema.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {

@@ -8,7 +8,7 @@
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "support/project/sprite_variables.h"
 #include "task_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {

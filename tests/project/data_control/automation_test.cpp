@@ -4,7 +4,7 @@
 #include "orvanta/data_structure/object.h"
 #include "project/automation/entity_automation_state.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,5 @@
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "base/text/text.h"
 #include "orvanta/resource/resource.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -8,7 +8,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/player_look.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 #include "binding/provider/provider_test.h"
 #include "orvanta/resource/resource_manager.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -4,7 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/logic/global_variable.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

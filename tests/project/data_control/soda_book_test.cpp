@@ -2,7 +2,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 #include "base/text/text.h"
 #include "orvanta/resource/resource_manager.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 #include "binding/provider/provider_test.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/talk/sprite_task_completion.h"
+#include "rules/talk/sprite_task_completion.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -4,7 +4,7 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -2,8 +2,8 @@
 #include "orvanta/task/task_manager.h"
 #include "project/data_control/world_book_locked.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_resources.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "project/common.h"
 #include "support/binding/binding_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/task/task_handle_auto_complete_for_main_mission.h"
+#include "rules/task/task_handle_auto_complete_for_main_mission.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -6,7 +6,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_decorator/buff_settlement.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/external_action/external_action.h"
 #include "tarnwick/table/logic_code.schema.h"

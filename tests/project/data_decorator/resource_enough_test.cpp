@@ -2,7 +2,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/resource_count_for_player.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

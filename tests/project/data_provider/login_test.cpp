@@ -9,18 +9,18 @@
 #include "project/base/error_handler.h"
 #include "project/base/loading_dialog.h"
 #include "project/data_provider/login/accounts.h"
-#include "project/interface_implement/tarnwick_asset_implement.h"
 #include "project/network/re_connect_form.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/table/structure.schema.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
+#include "rules/interface_implement/tarnwick_asset_implement.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/table/structure.schema.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "startup/hot_update.h"
 #include "support/base/clean_slate.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/recorded_analytics.h"
 #include "support/project/whole_client.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

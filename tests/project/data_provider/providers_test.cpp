@@ -2,7 +2,7 @@
 #include "engine/device/preferences.h"
 #include "project/data_provider/login/accounts.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

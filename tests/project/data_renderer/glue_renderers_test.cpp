@@ -5,8 +5,8 @@
 #include "project/scene/other_player_display_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "orvanta/task/task_manager.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_resources.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "project/common.h"
 #include "project/logic/global_variable.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/tarnwick/tables.h"
 

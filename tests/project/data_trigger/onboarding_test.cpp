@@ -1,8 +1,8 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/task_manager.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_resources.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -8,7 +8,7 @@
 #include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

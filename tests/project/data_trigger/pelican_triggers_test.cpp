@@ -1,7 +1,7 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/structure/records/orders.h"
 #include "project/ui/holders/pelican_index.h"
+#include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

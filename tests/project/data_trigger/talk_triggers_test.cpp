@@ -4,11 +4,11 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/talk/talk_controller.h"
-#include "project/talk/talk_manager.h"
+#include "rules/talk/talk_manager.h"
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/scripted_talks.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/scripted_talks.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
-#include "project/fight/fight_calculate.h"
-#include "project/table/fight.schema.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

@@ -5,7 +5,7 @@
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

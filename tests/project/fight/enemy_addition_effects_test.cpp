@@ -9,7 +9,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

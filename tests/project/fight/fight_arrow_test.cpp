@@ -13,9 +13,9 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
-#include "support/project/scripted_server.h"
+#include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -8,7 +8,7 @@
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"

@@ -9,7 +9,7 @@
 #include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/physics/interaction_tag.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

@@ -9,13 +9,13 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/fight/fight_calculate.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/fight.schema.h"
-#include "support/project/scripted_server.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/protobuf/net_scene.pb.h"
+#include "rules/table/fight.schema.h"
+#include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

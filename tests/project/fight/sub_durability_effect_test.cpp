@@ -13,13 +13,13 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/fight.schema.h"
-#include "project/table/scenes.schema.h"
-#include "project/table/sprites.schema.h"
-#include "support/project/scripted_server.h"
+#include "rules/protobuf/net_scene.pb.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/sprites.schema.h"
+#include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -12,7 +12,7 @@
 #include "project/guide/guide_scene_manager.h"
 #include "project/logic/global_variable.h"
 #include "project/story/story_manager.h"
-#include "project/table/guides.schema.h"
+#include "rules/table/guides.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

@@ -16,6 +16,7 @@ TEST(LibraryLabels, ATypeOfEachLibraryKeepsItsLabel) {
       {"Fight.Asset.AbilitiesAsset", "fight"},               // fight_scene
       {"Core.ImageCustom", "core"},                          // core
       {"Project.Tarnwick.GlobalVariable", "project"},        // project
+      {"Project.Base.DataSyncManager", "project"},           // rules
   };
   for (const auto& [type, label] : cases) {
     SCOPED_TRACE(type);

@@ -9,11 +9,11 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/dp_role_name.h"
-#include "project/table/text.schema.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/text.schema.h"
+#include "rules/talk/talk_manager.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
 #include "support/project/whole_client.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

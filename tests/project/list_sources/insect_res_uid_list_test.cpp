@@ -1,10 +1,10 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/creatures.h"
 #include "project/ui/list/item_list.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/creatures.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

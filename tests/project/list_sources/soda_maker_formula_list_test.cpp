@@ -1,12 +1,12 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/singletons/crafting/soda_input.h"
-#include "project/structure/protobuf_utility.h"
 #include "project/ui/list/item_list.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/protobuf_utility.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_resources.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

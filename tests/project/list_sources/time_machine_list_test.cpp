@@ -1,13 +1,13 @@
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/singletons/crafting/soda_input.h"
 #include "project/singletons/player_resource.h"
-#include "project/structure/protobuf_utility.h"
 #include "project/ui/list/item_list.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/protobuf_utility.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -3,7 +3,7 @@
 #include "display/ui/ui_update.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 #include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/mini_game/mini_game_for_extraction_work_table.h"
 
 #include "base/system/random.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "support/display/ui_test.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -12,7 +12,7 @@
 #include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/player_control/player_control_manager.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"

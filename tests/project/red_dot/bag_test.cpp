@@ -1,9 +1,9 @@
 #include "project/red_dot/bag.h"
 #include "engine/device/preferences.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

@@ -4,9 +4,9 @@
 #include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/progress/bonus_books.h"
 #include "project/singletons/progress/books.h"
-#include "project/table/books.schema.h"
+#include "rules/table/books.schema.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

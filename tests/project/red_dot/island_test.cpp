@@ -2,7 +2,7 @@
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/red_dot/letters.h"
 #include "project/red_dot/red_dot_data_manager.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -1,9 +1,9 @@
 #include "project/red_dot/social.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/red_dot/tasks.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

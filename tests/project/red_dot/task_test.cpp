@@ -3,7 +3,7 @@
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/red_dot/tasks.h"
 #include "support/orvanta/memory_tasks.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

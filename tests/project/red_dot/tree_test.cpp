@@ -3,9 +3,9 @@
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/progress/books.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

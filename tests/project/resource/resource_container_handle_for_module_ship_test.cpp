@@ -1,4 +1,4 @@
-#include "project/resource/resource_container_handle_for_module_ship.h"
+#include "rules/resource/resource_container_handle_for_module_ship.h"
 
 #include <atomic>
 
@@ -6,7 +6,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/scene/other_player_display_manager.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

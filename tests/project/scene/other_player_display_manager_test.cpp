@@ -6,10 +6,10 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/structure/tarnwick_utility.h"
-#include "support/project/game_resources.h"
-#include "support/project/scripted_server.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/structure/tarnwick_utility.h"
+#include "support/rules/game_resources.h"
+#include "support/rules/scripted_server.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

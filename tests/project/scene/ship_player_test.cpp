@@ -1,7 +1,7 @@
 #include "binding/base/data_consumer.h"
 #include "binding/provider/storage/storage.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/tables.h"

@@ -2,7 +2,7 @@
 
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 #include "support/base/heard_events.h"
 #include "support/engine/engine_test.h"
 #include "support/tarnwick/tables.h"

@@ -1,7 +1,7 @@
 #include "project/singletons/island.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
+#include "rules/logic/properties.schema.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

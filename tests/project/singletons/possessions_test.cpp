@@ -3,14 +3,14 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/base/heard_events.h"
-#include "support/project/game_resources.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_resources.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 #include "project/singletons/resource_change_info_storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/base/batch_resource_change_info.h"
+#include "rules/base/batch_resource_change_info.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/data_renderer/task_notice.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
-#include "project/table/story.schema.h"
+#include "rules/table/story.schema.h"
 #include "support/base/clean_slate.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/tables.h"

@@ -3,10 +3,10 @@
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/talk/talk_manager.h"
+#include "rules/talk/talk_manager.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/scripted_talks.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/scripted_talks.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
-#include "support/project/game_logic_test.h"
+#include "rules/logic/properties.schema.h"
+#include "support/rules/game_logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

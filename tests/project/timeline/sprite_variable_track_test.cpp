@@ -3,7 +3,7 @@
 #include "engine/scene/scene.h"
 #include "orvanta/data_structure/scalar.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/logic/sprite_variable.h"
+#include "rules/logic/sprite_variable.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 

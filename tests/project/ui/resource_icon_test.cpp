@@ -1,9 +1,9 @@
 #include "project/ui/resource_icon.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/workshop.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

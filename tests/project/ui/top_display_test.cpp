@@ -1,6 +1,6 @@
 #include "project/ui/top_display.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,12 +1,12 @@
 #include "engine/device/preferences.h"
 #include "engine/sdk/store.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/open_protocol.h"
-#include "project/zendik_sdk/reporter/system_reporters.h"
 #include "project/zendik_sdk/store_login.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/recorded_analytics.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "rules/zendik_sdk/reporter/system_reporters.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

@@ -1,12 +1,12 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/base/dp_role_uid.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/counters.schema.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/recorded_analytics.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/counters.schema.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

@@ -1,11 +1,11 @@
-#include "project/network/network_manager.h"
-#include "project/zendik_sdk/reporter/farming_reporters.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "project/zendik_sdk/reporter/reporter_drivers.h"
-#include "project/zendik_sdk/reporter/soda_reporters.h"
-#include "project/zendik_sdk/reporter/system_reporters.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/recorded_analytics.h"
+#include "rules/network/network_manager.h"
+#include "rules/zendik_sdk/reporter/farming_reporters.h"
+#include "rules/zendik_sdk/reporter/progress_reporters.h"
+#include "rules/zendik_sdk/reporter/soda_reporters.h"
+#include "rules/zendik_sdk/reporter/system_reporters.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

@@ -1,13 +1,13 @@
 #include "project/zendik_sdk/store_login.h"
 #include "engine/sdk/store.h"
 #include "project/base/error_handler.h"
-#include "project/network/server_failure.h"
-#include "project/table/text.schema.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/sdk_enabled.h"
+#include "rules/network/server_failure.h"
+#include "rules/table/text.schema.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "support/binding/binding_test.h"
-#include "support/project/error_texts.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/error_texts.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/zendik_sdk/handle/task_handle_for_zendik_sdk.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/recorded_analytics.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

@@ -2,10 +2,10 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/base/data_sync_manager.h"
 #include "project/base/error_handler.h"
-#include "support/project/error_texts.h"
-#include "support/project/game_tasks.h"
+#include "rules/base/data_sync_manager.h"
+#include "support/rules/error_texts.h"
+#include "support/rules/game_tasks.h"
 #include "support/server/served_client.h"
 #include "support/server/wire_client.h"
 

@@ -1,8 +1,8 @@
 // A gift code on the settings screen, redeemed through the local server and its loopback service.
 #include "binding/provider/storage/storage.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/network/network_settings.h"
-#include "project/table/text.schema.h"
+#include "rules/network/network_settings.h"
+#include "rules/table/text.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/server/served_client.h"
 

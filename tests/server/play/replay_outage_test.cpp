@@ -1,8 +1,8 @@
 // The replay of an absence through a broken connection: the login ends all the same, and so does the server's replay.
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/base/data_sync_manager.h"
-#include "project/logic/properties.schema.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/logic/properties.schema.h"
 #include "support/server/cutting_proxy.h"
 #include "support/server/served_client.h"
 #include "support/server/wire_client.h"

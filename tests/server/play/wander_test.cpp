@@ -1,5 +1,5 @@
 // The sample game played off the scripts' path: moves that a person could make, chosen by a seed.
-#include "support/server/wander_run.h"
+#include "support/whole/wander_run.h"
 
 namespace server {
 namespace {

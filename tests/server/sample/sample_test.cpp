@@ -1,16 +1,16 @@
 // The sample game, played by scripts in the real programs: every script of tests/play, in the chains that go on from
 // one another, and some games that a script cannot play alone. Screenshots go to build/screenshots in the build folder.
 #include "base/text/text.h"
-#include "project/logic/properties.schema.h"
-#include "project/network/network_settings.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/table/container.schema.h"
-#include "project/table/structure.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/network/network_settings.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/structure.schema.h"
 #include "support/engine/http_server.h"
 #include "support/server/cutting_proxy.h"
 #include "support/server/local_server.h"
-#include "support/server/script_chains.h"
 #include "support/server/wire_client.h"
+#include "support/whole/script_chains.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace server {

@@ -1,7 +1,7 @@
 // Hits on a scene's fighting sprites: tool wear, the sprites' HP, what a knocked-out one pays and when it comes back.
 #include "base/system/clock.h"
-#include "project/protobuf/net_scene.pb.h"
-#include "project/table/structure.schema.h"
+#include "rules/protobuf/net_scene.pb.h"
+#include "rules/table/structure.schema.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 #include "tarnwick/table/logic_code.schema.h"

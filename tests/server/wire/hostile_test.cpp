@@ -1,9 +1,9 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
 #include <sys/socket.h>
 
-#include "project/protobuf/collection.pb.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/table/structure.schema.h"
+#include "rules/protobuf/collection.pb.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/table/structure.schema.h"
 #include "server/wire/listener.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"

@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "project/protobuf/net_resource.pb.h"
+#include "rules/protobuf/net_resource.pb.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 

@@ -1,6 +1,7 @@
 #include "support/project/player_look.h"
 
 #include "display/skeleton/skeleton.h"
+#include "project/common.h"
 
 namespace project {
 

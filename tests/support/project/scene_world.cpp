@@ -1,6 +1,6 @@
 #include "support/project/scene_world.h"
 
-#include "project/structure/protobuf_utility.h"
+#include "rules/structure/protobuf_utility.h"
 
 namespace project {
 

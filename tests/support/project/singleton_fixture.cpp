@@ -1,18 +1,18 @@
 #include "support/project/singleton_fixture.h"
 
 #include "orvanta/utility/code_module.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/protobuf/net_task.pb.h"
 #include "project/singletons/progress/chapter_task.h"
 #include "project/singletons/scene_configs.h"
-#include "project/structure/protobuf_utility.h"
-#include "project/structure/task_utility.h"
-#include "project/table/entities.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/protobuf/net_task.pb.h"
+#include "rules/structure/protobuf_utility.h"
+#include "rules/structure/task_utility.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/orvanta/memory_tasks.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 

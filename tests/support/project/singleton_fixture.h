@@ -8,8 +8,8 @@
 #pragma once
 
 #include "orvanta/task/task.h"
-#include "project/protobuf/entity.pb.h"
-#include "project/table/entities.schema.h"
+#include "rules/protobuf/entity.pb.h"
+#include "rules/table/entities.schema.h"
 #include "support/project/whole_client.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "project/base/data_sync_manager.h"
-#include "project/protobuf/data_sync.pb.h"
-#include "project/protobuf/login_section.pb.h"
-#include "support/project/scripted_server.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/protobuf/data_sync.pb.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "support/rules/scripted_server.h"
 #include "tarnwick/authoring/content_compiler.h"
 
 namespace project {

@@ -1,11 +1,21 @@
 #include "support/server/local_server.h"
 
 #include "base/text/text.h"
-#include "server/pack/packer.h"
-#include "support/project/game_resources.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_resources.h"
+#include "support/rules/game_tasks.h"
 
 namespace server {
+namespace {
+
+/// As the game's build does: the packer is a program of its own, which knows the screen's types.
+void Pack(const Path& content, const Path& package) {
+  ChildProcess packer("island-pack", {content.string(), package.string()});
+  if (const int code = packer.Wait(); code != 0) {
+    throw Error(Format("island-pack ended with {0}:\n{1}", code, packer.Output()));
+  }
+}
+
+}  // namespace
 
 std::string SmallGame() {
   return std::string(kInventoryContent).append(kTaskContent).append(R"(
@@ -77,7 +87,7 @@ entity Automation = 12161
 
 LocalServer::LocalServer(std::string_view tables, std::vector<std::string> options) : m_Options(std::move(options)) {
   m_Folder.Write("content/game.table", tables);
-  PackContent(m_Folder / "content", Package());
+  Pack(m_Folder / "content", Package());
   Start();
 }
 
@@ -85,7 +95,7 @@ LocalServer::LocalServer(const SampleGame& game) : m_Options(game.options) {
   std::filesystem::copy(Path(ISLAND_SOURCE_DIR) / "content", m_Folder / "content",
                         std::filesystem::copy_options::recursive);
   m_Folder.Write("content/more.table", game.moreTables);
-  PackContent(m_Folder / "content", Package());
+  Pack(m_Folder / "content", Package());
   Start();
 }
 

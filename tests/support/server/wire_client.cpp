@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 
-#include "project/table/structure.schema.h"
+#include "rules/table/structure.schema.h"
 
 namespace server {
 

@@ -3,8 +3,8 @@
 #include "orvanta/network/frame.h"
 #include "orvanta/network/handshake.h"
 #include "orvanta/network/network_encryptor_for_xor.h"
-#include "project/network/commands.h"
-#include "project/protobuf/envelope.pb.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/envelope.pb.h"
 #include "server/store/descriptor.h"
 #include "server/store/role_store.h"
 

@@ -5,10 +5,10 @@
 #include "base/system/random.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/steps/helpers.h"
-#include "project/logic/automation/satiety.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/animals.schema.h"
-#include "project/table/automation.schema.h"
+#include "rules/logic/automation/satiety.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/automation.schema.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "project/automation/automation_task.h"
-#include "project/structure/records/creatures.h"
+#include "rules/structure/records/creatures.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -6,9 +6,9 @@
 #include "project/automation/steps/field.h"
 #include "project/automation/steps/helpers.h"
 #include "project/automation/steps/materials_processing.h"
-#include "project/logic/compute_unit_code.schema.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/automation.schema.h"
+#include "rules/logic/compute_unit_code.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/automation.schema.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -3,12 +3,12 @@
 #include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/steps/helpers.h"
-#include "project/logic/automation/execute_time.h"
-#include "project/logic/insects/insect.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/automation.schema.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/insects.schema.h"
+#include "rules/logic/automation/execute_time.h"
+#include "rules/logic/insects/insect.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/insects.schema.h"
 
 namespace project {
 namespace {

@@ -5,11 +5,11 @@
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/steps/helpers.h"
-#include "project/logic/automation/work_points.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/automation.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/planting.schema.h"
+#include "rules/logic/automation/work_points.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/planting.schema.h"
 
 namespace project {
 namespace {

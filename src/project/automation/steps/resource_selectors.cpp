@@ -5,12 +5,12 @@
 #include "project/automation/selection_steps.h"
 #include "project/automation/steps/animal_farm.h"
 #include "project/automation/steps/helpers.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/animals.schema.h"
-#include "project/table/automation.schema.h"
-#include "project/table/food.schema.h"
-#include "project/table/planting.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/food.schema.h"
+#include "rules/table/planting.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

@@ -4,7 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/buffs/buff_expiry.h"
-#include "project/table/buffs.schema.h"
+#include "rules/table/buffs.schema.h"
 #include "tarnwick/external_action/host_interfaces.h"
 
 namespace project {

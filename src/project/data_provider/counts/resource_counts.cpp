@@ -6,7 +6,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 #include "project/singletons/storage.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 
 namespace project {
 

@@ -4,10 +4,10 @@
 #include "binding/base/data_binding.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
-#include "project/structure/resource_utility.h"
-#include "project/table/fight.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/workshop.schema.h"
+#include "rules/structure/resource_utility.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/network/network_manager.h"
-#include "project/base/data_sync_manager.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_login.pb.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_login.pb.h"
 
 namespace project {
 

@@ -5,10 +5,10 @@
 #include "orvanta/time/time.h"
 #include "project/data_provider/login/accounts.h"
 #include "project/data_provider/login/login_flow.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "startup/hot_update.h"
 
 namespace project {

@@ -4,8 +4,8 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 #include "project/singletons/storage.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -7,10 +7,10 @@
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
-#include "project/interface_implement/resource/resource_implement.h"
 #include "project/singletons/resource_change_info_storage.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/interface_implement/resource/resource_implement.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

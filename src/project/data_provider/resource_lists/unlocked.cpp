@@ -4,8 +4,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "project/singletons/player_resource.h"
-#include "project/table/planting.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/planting.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -3,8 +3,8 @@
 #include "binding/provider/general/localize_text.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/localization/localization_config_file_name_map.h"
-#include "project/table/text.schema.h"
+#include "rules/localization/localization_config_file_name_map.h"
+#include "rules/table/text.schema.h"
 
 namespace project {
 

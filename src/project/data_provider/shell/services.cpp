@@ -2,10 +2,10 @@
 // questionnaires, the content update, the scene change and red-dot controls.
 #include "core/form/scene_loading_for_circular_form.h"
 #include "project/data_provider/shell/service_mirror.h"
-#include "project/logic/batch_execute_manager.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/singletons/progress/guide_task.h"
 #include "project/singletons/social/community_url.h"
+#include "rules/logic/batch_execute_manager.h"
 #include "startup/hot_update.h"
 
 namespace project {

@@ -2,8 +2,8 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_provider/shell/shell.h"
 #include "project/red_dot/red_dot_control.h"
-#include "project/table/resource.schema.h"
-#include "project/table/social.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/social.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

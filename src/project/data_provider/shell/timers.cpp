@@ -1,7 +1,7 @@
 // Time on the screens: a flag that holds for a while, a pulse each period, the price of skipping a wait.
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/logic/general/time_accelerate.h"
+#include "rules/logic/general/time_accelerate.h"
 
 namespace project {
 

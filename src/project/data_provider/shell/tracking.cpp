@@ -1,7 +1,7 @@
 // What the tracker follows, whether something is tracked, and facts of task lists.
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "binding/base/data_binding.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/shell/shell.h"
-#include "project/table/resource.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

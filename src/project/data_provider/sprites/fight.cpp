@@ -5,7 +5,7 @@
 #include "fight_scene/container/ability.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 
 namespace project {
 

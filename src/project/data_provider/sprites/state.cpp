@@ -2,7 +2,7 @@
 #include "engine/scene/transform.h"
 #include "project/data_provider/sprites/sprite_trigger_provider.h"
 #include "project/fight/sprite_components/sprite_markers.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

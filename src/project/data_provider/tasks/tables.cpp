@@ -2,8 +2,8 @@
 #include "binding/base/data_provider_of.h"
 #include "engine/device/device.h"
 #include "project/common.h"
-#include "project/network/network_settings.h"
-#include "project/table/table_value.h"
+#include "rules/network/network_settings.h"
+#include "rules/table/table_value.h"
 
 namespace project {
 

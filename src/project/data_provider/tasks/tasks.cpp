@@ -5,9 +5,9 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
 #include "project/singletons/progress/chapter_task.h"
-#include "project/table/counters.schema.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -5,9 +5,9 @@
 #include "engine/scene/instantiate.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -8,11 +8,11 @@
 #include "project/data_provider/authored_value.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/counters.schema.h"
-#include "project/table/dungeons.schema.h"
-#include "project/table/islands.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/dungeons.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

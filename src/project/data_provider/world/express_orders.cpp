@@ -8,9 +8,9 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/scene/scene_manager.h"
-#include "project/structure/records/orders.h"
 #include "project/ui/holders/pelican_index.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/structure/records/orders.h"
 
 namespace project {
 namespace {

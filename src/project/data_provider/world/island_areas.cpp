@@ -3,7 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/singletons/island.h"
-#include "project/table/islands.schema.h"
+#include "rules/table/islands.schema.h"
 
 namespace project {
 namespace {

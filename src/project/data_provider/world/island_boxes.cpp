@@ -3,7 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
-#include "project/table/islands.schema.h"
+#include "rules/table/islands.schema.h"
 
 namespace project {
 namespace {

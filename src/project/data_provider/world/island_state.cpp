@@ -2,8 +2,8 @@
 #include "binding/base/data_provider_of.h"
 #include "project/red_dot/new_items.h"
 #include "project/singletons/island.h"
-#include "project/table/fishing.schema.h"
-#include "project/table/islands.schema.h"
+#include "rules/table/fishing.schema.h"
+#include "rules/table/islands.schema.h"
 
 namespace project {
 

@@ -2,7 +2,7 @@
 #include "binding/base/data_provider_of.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
-#include "project/structure/records/player.h"
+#include "rules/structure/records/player.h"
 
 namespace project {
 

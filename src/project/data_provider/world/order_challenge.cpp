@@ -1,7 +1,7 @@
 // The time-bound order challenge: the orders finished, and the grade and reward that their share reaches.
 #include "binding/base/data_provider_of.h"
-#include "project/structure/records/orders.h"
-#include "project/table/orders.schema.h"
+#include "rules/structure/records/orders.h"
+#include "rules/table/orders.schema.h"
 
 namespace project {
 

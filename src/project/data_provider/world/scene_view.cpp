@@ -4,9 +4,9 @@
 #include "display/render/components/renderer.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
-#include "project/logic/properties.schema.h"
 #include "project/player_control/landing_boat_manager.h"
-#include "project/table/scenes.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/scenes.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

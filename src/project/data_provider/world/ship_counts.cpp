@@ -6,10 +6,10 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/world/ship_parts.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/table/container.schema.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/ships.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

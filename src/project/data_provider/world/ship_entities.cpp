@@ -7,7 +7,7 @@
 #include "project/data_provider/world/ship_parts.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/ships.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

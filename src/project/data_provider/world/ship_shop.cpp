@@ -4,8 +4,8 @@
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/table/ships.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/ships.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -3,9 +3,9 @@
 #include "binding/base/data_provider_of.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/fight.schema.h"
-#include "project/table/scenes.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

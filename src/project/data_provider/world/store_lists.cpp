@@ -1,8 +1,8 @@
 // An island store's lists: its item groups in display order, and the currencies shown at the top of its screen.
 #include "binding/base/data_provider_of.h"
 #include "project/singletons/island_store.h"
-#include "project/table/settings.schema.h"
-#include "project/table/stores.schema.h"
+#include "rules/table/settings.schema.h"
+#include "rules/table/stores.schema.h"
 
 namespace project {
 namespace {

@@ -4,10 +4,10 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/data_provider/authored_value.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
-#include "project/logic/properties.schema.h"
-#include "project/logic/store/opening_hours.h"
 #include "project/singletons/island_store.h"
-#include "project/table/stores.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/logic/store/opening_hours.h"
+#include "rules/table/stores.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -2,9 +2,9 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/islands.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -4,8 +4,8 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
-#include "project/logic/soda_sell/sales_awards.h"
-#include "project/table/soda_selling.schema.h"
+#include "rules/logic/soda_sell/sales_awards.h"
+#include "rules/table/soda_selling.schema.h"
 
 namespace project {
 namespace {

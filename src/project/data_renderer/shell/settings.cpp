@@ -11,11 +11,11 @@
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/common.h"
-#include "project/network/commands.h"
-#include "project/network/network_settings.h"
-#include "project/protobuf/net_resource.pb.h"
 #include "project/setting/sound_setting.h"
-#include "project/table/text.schema.h"
+#include "rules/network/commands.h"
+#include "rules/network/network_settings.h"
+#include "rules/protobuf/net_resource.pb.h"
+#include "rules/table/text.schema.h"
 
 namespace project {
 namespace {

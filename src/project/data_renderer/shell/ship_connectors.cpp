@@ -7,9 +7,9 @@
 #include "project/data_renderer/world/ship_module_template_load.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

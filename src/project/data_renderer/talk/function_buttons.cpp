@@ -10,9 +10,9 @@
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/data_renderer/talk/talk_renderer.h"
-#include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 

@@ -11,9 +11,9 @@
 #include "project/base/form_pre_open.h"
 #include "project/data_renderer/talk/talk_button_row.h"
 #include "project/data_renderer/talk/type_printer.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 

@@ -9,8 +9,8 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/data_renderer/talk/talk_renderer.h"
 #include "project/data_renderer/talk/type_printer.h"
-#include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 

@@ -10,8 +10,8 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_renderer/talk/talk_button_row.h"
-#include "project/table/sprites.schema.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 

@@ -4,11 +4,11 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
-#include "project/zendik_sdk/reporter/building_reporters.h"
-#include "project/zendik_sdk/reporter/farming_reporters.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
 #include "project/zendik_sdk/reporter/reporter_drivers.h"
-#include "project/zendik_sdk/reporter/system_reporters.h"
+#include "rules/zendik_sdk/reporter/building_reporters.h"
+#include "rules/zendik_sdk/reporter/farming_reporters.h"
+#include "rules/zendik_sdk/reporter/progress_reporters.h"
+#include "rules/zendik_sdk/reporter/system_reporters.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

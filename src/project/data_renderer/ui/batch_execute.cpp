@@ -6,7 +6,7 @@
 #include "binding/renderer/execute.h"
 #include "binding/renderer/renderer.h"
 #include "project/common.h"
-#include "project/logic/batch_execute_manager.h"
+#include "rules/logic/batch_execute_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

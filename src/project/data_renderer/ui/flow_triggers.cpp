@@ -8,8 +8,8 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/base/data_sync_manager.h"
 #include "project/common.h"
+#include "rules/base/data_sync_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -5,7 +5,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/logic/global_variable.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 
 namespace project {
 namespace {

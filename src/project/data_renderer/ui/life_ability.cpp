@@ -5,7 +5,7 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/instantiate.h"
 #include "forms/ui_extension/scroll_rect.h"
-#include "project/table/life_abilities.schema.h"
+#include "rules/table/life_abilities.schema.h"
 
 namespace project {
 namespace {

@@ -6,7 +6,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/list.h"
 #include "orvanta/time/time.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -9,17 +9,17 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/base/data_sync_manager.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
-#include "project/interface_implement/resource/resource_implement.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_login.pb.h"
 #include "project/singletons/storage.h"
-#include "project/table/text.schema.h"
 #include "project/ui/top_display.h"
 #include "project/ui/widgets/message_box.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/interface_implement/resource/resource_implement.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/table/text.schema.h"
 
 namespace project {
 

@@ -7,7 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
-#include "project/table/social.schema.h"
+#include "rules/table/social.schema.h"
 
 namespace project {
 

@@ -2,7 +2,7 @@
 #include "binding/base/data_consumer.h"
 #include "binding/control/store.h"
 #include "project/common.h"
-#include "project/zendik_sdk/reporter/soda_reporters.h"
+#include "rules/zendik_sdk/reporter/soda_reporters.h"
 
 namespace project {
 

@@ -15,7 +15,7 @@
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

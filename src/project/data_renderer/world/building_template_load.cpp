@@ -12,9 +12,9 @@
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/footprint.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

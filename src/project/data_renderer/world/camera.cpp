@@ -19,9 +19,9 @@
 #include "project/fight/sprite_marks/sprite_outline.h"
 #include "project/fight/sprite_marks/sprite_tips.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/talks.schema.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 

@@ -11,9 +11,9 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
-#include "project/region/region.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/animals.schema.h"
+#include "rules/region/region.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/animals.schema.h"
 
 namespace project {
 

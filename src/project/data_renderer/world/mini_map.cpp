@@ -4,7 +4,7 @@
 #include "binding/base/input.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/logic/global_variable.h"
-#include "project/structure/records/player.h"
+#include "rules/structure/records/player.h"
 
 namespace project {
 

@@ -4,7 +4,7 @@
 #include "display/animation/animator.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

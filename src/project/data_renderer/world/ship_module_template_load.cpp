@@ -23,7 +23,7 @@
 #include "project/isometric/build/illegal_area.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/ships.schema.h"
 
 namespace project {
 

@@ -7,9 +7,9 @@
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "project/data_renderer/world/world_loading.h"
-#include "project/logic/buffs.schema.h"
 #include "project/singletons/crafting/formulas.h"
-#include "project/table/buffs.schema.h"
+#include "rules/logic/buffs.schema.h"
+#include "rules/table/buffs.schema.h"
 #include "tarnwick/external_action/external_action.h"
 #include "tarnwick/external_action/host_interfaces.h"
 

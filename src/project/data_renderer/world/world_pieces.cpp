@@ -16,8 +16,8 @@
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/table/story.schema.h"
 #include "project/ui/widgets/slider_for_drag.h"
+#include "rules/table/story.schema.h"
 
 namespace project {
 

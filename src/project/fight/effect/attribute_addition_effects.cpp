@@ -5,11 +5,11 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
-#include "project/fight/fight_calculate.h"
 #include "project/fight/limit/enemy_filter.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/table/fight.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

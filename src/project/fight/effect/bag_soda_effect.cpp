@@ -4,7 +4,7 @@
 #include "fight_scene/drawer_attributes.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/timer/timer_manager.h"
-#include "project/base/data_sync_manager.h"
+#include "rules/base/data_sync_manager.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/compute_unit_code.schema.h"

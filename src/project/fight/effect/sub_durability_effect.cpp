@@ -13,12 +13,12 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/scene_report.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_scene.pb.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/fight.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_scene.pb.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -20,7 +20,7 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/workshop.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

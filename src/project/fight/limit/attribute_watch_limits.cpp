@@ -9,7 +9,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/common.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 
 namespace project {
 

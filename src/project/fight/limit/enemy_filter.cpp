@@ -2,7 +2,7 @@
 
 #include "fight_scene/drawer_attributes.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -14,10 +14,10 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_parts.h"
-#include "project/table/container.schema.h"
-#include "project/table/fight.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

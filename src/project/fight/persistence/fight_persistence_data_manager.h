@@ -5,9 +5,9 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
-#include "project/fight/scene_positions.h"
-#include "project/protobuf/login_section.pb.h"
-#include "project/protobuf/net_scene.pb.h"
+#include "rules/fight/scene_positions.h"
+#include "rules/protobuf/login_section.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
 
 namespace project {
 

@@ -6,10 +6,10 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/persistence/fight_persistence_steps.h"
 #include "project/fight/sprite/sprite_resource.h"
-#include "project/network/commands.h"
 #include "project/scene/scene_manager.h"
-#include "project/structure/resource_utility.h"
-#include "project/table/resource.schema.h"
+#include "rules/network/commands.h"
+#include "rules/structure/resource_utility.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "project/network/commands.h"
+#include "rules/network/commands.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

@@ -6,7 +6,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/persistence/fight_persistence_steps.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/network/commands.h"
+#include "rules/network/commands.h"
 
 namespace project {
 namespace {

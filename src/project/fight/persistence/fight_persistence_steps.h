@@ -3,7 +3,7 @@
 
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/scenes.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 

@@ -5,14 +5,14 @@
 
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/fight_calculate.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/logic/sprite_variable.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/fight.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/logic/sprite_variable.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

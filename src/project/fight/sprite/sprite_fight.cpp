@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 
-#include "project/fight/fight_calculate.h"
-#include "project/table/fight.schema.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/table/fight.schema.h"
 
 namespace project {
 

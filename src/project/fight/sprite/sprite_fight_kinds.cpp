@@ -3,7 +3,7 @@
 #include "project/fight/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/logic/global_variable.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 
 namespace project {
 

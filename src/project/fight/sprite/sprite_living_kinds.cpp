@@ -3,8 +3,8 @@
 #include "binding/renderer/animation.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/table/animals.schema.h"
-#include "project/table/dungeons.schema.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/dungeons.schema.h"
 
 namespace project {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/structure/records/creatures.h"
+#include "rules/structure/records/creatures.h"
 
 namespace project {
 

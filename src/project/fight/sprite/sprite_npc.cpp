@@ -4,10 +4,10 @@
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_tid.h"
-#include "project/structure/records/extensions.h"
-#include "project/table/scenes.schema.h"
-#include "project/table/settings.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/structure/records/extensions.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/settings.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -17,9 +17,9 @@
 #include "project/player_control/player_control_manager.h"
 #include "project/player_control/player_transport_data.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/scenes.schema.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/tilemap/tilemap_connector.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 namespace {

@@ -15,9 +15,9 @@
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/resource.schema.h"
 #include "project/ui/holders/fishing_pick_helper.h"
 #include "project/ui/resource_icon.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -5,8 +5,8 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/animator/animator_effect.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/fight.schema.h"
 
 namespace project {
 

@@ -6,14 +6,14 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
-#include "project/network/commands.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/tasks.schema.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/utility/line_utility.h"
 #include "project/utility/polygon_utility.h"
+#include "rules/network/commands.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -8,8 +8,8 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/physics/interaction_tag.h"
-#include "project/table/talks.schema.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/talks.schema.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 

@@ -5,8 +5,8 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 

@@ -4,8 +4,8 @@
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_interaction/sprite_in_interaction.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/resource.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/sprites.schema.h"
 
 namespace project {
 

@@ -3,7 +3,7 @@
 #include "base/system/fresh_start.h"
 #include "engine/scene/scene.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/settings.schema.h"
 
 namespace project {
 

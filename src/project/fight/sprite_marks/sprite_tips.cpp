@@ -4,9 +4,9 @@
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite_interaction/sprite_in_interaction.h"
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -9,7 +9,7 @@
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/ships.schema.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "project/logic/ship/ship_links.h"
+#include "rules/logic/ship/ship_links.h"
 
 namespace tarnwick {
 class DataProvider;

@@ -15,7 +15,7 @@
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint.h"
 #include "project/logic/global_variable.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

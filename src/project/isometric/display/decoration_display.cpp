@@ -15,12 +15,12 @@
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/logic/global_variable.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/resource.schema.h"
-#include "project/table/scenes.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/scenes.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -5,11 +5,11 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/ships.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

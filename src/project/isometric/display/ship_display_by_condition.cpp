@@ -4,11 +4,11 @@
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/display/display_common.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/table/column_of.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/column_of.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

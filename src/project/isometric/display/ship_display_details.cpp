@@ -28,7 +28,7 @@
 #include "project/isometric/display/building_display.h"
 #include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/ships.schema.h"
+#include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

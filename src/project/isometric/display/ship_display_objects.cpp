@@ -23,10 +23,10 @@
 #include "project/isometric/build/placement_markers.h"
 #include "project/isometric/display/building_display.h"
 #include "project/logic/global_variable.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/ships.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "project/logic/properties.schema.h"
 #include "project/singletons/scene_configs.h"
-#include "project/table/entities.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 

@@ -2,9 +2,9 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/soda_making.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/soda_making.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -4,13 +4,13 @@
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/singletons/scene_configs.h"
-#include "project/table/counters.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/soda_making.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/soda_making.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 
 #include "orvanta/data_structure/dictionary.h"
 #include "project/singletons/state_singleton.h"
-#include "project/structure/records/orders.h"
+#include "rules/structure/records/orders.h"
 
 namespace project {
 

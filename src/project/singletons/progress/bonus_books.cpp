@@ -2,8 +2,8 @@
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/table/fishing.schema.h"
-#include "project/table/soda_making.schema.h"
+#include "rules/table/fishing.schema.h"
+#include "rules/table/soda_making.schema.h"
 
 namespace project {
 

@@ -3,12 +3,12 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/books.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 #include "project/singletons/progress/chapter_task.h"
 
 #include "orvanta/task/task_manager.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 #include "project/singletons/progress/guide_task.h"
 
 #include "orvanta/task/task_manager.h"
-#include "project/table/guides.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/guides.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #include "project/singletons/social/billboard.h"
 
-#include "project/network/commands.h"
-#include "project/protobuf/net_social.pb.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_social.pb.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/singletons/social/web_pages.h"
-#include "project/table/social.schema.h"
+#include "rules/table/social.schema.h"
 
 namespace project {
 

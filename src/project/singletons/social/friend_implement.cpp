@@ -1,9 +1,9 @@
 #include "project/singletons/social/friend_implement.h"
 
 #include "orvanta/thread/thread_manager.h"
-#include "project/logic/social/friend_utility.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_social.pb.h"
+#include "rules/logic/social/friend_utility.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_social.pb.h"
 
 namespace project {
 

@@ -6,10 +6,10 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/singletons/crafting/formulas.h"
 #include "project/singletons/progress/chapter_task.h"
-#include "project/table/crafting.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/settings.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/crafting.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/settings.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

@@ -2,8 +2,8 @@
 
 #include "binding/base/data_provider.h"
 #include "display/ui/widgets/scroll_rect.h"
-#include "project/asset/game_assets.h"
 #include "project/common.h"
+#include "rules/asset/game_assets.h"
 
 namespace project {
 

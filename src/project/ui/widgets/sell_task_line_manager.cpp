@@ -5,10 +5,10 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/logic/global_variable.h"
-#include "project/table/counters.schema.h"
-#include "project/table/soda_selling.schema.h"
-#include "project/table/tasks.schema.h"
-#include "project/zendik_sdk/reporter/soda_reporters.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/soda_selling.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/zendik_sdk/reporter/soda_reporters.h"
 
 namespace project {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/scene/component.h"
 #include "orvanta/task/task.h"
-#include "project/structure/records/orders.h"
+#include "rules/structure/records/orders.h"
 
 namespace project {
 

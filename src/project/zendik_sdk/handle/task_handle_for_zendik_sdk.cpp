@@ -1,10 +1,10 @@
 #include "project/zendik_sdk/handle/task_handle_for_zendik_sdk.h"
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/table/dungeons.schema.h"
-#include "project/table/tasks.schema.h"
-#include "project/zendik_sdk/reporter/building_reporters.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
+#include "rules/table/dungeons.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/zendik_sdk/reporter/building_reporters.h"
+#include "rules/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
 

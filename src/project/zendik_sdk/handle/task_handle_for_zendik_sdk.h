@@ -3,7 +3,7 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/task/task.h"
 #include "project/common.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
+#include "rules/zendik_sdk/reporter/progress_reporters.h"
 
 namespace project {
 

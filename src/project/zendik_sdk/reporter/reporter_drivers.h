@@ -3,7 +3,7 @@
 
 #include "binding/base/data_consumer.h"
 #include "project/common.h"
-#include "project/zendik_sdk/reporter/event_reporter_base.h"
+#include "rules/zendik_sdk/reporter/event_reporter_base.h"
 
 namespace project {
 

@@ -3,7 +3,7 @@
 #include "orvanta/time/time.h"
 #include "project/data_provider/buffs/buff_expiry.h"
 #include "support/binding/binding_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/external_action/external_action.h"
 #include "tarnwick/table/logic_code.schema.h"

@@ -3,7 +3,7 @@
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/logic_test.h"

@@ -2,9 +2,9 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/counts/bag_item.h"
 #include "project/data_provider/resource_count_for_player.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -1,7 +1,7 @@
 #include "display/ui/rect_transform.h"
 #include "project/ui/layout/rect_size_changer.h"
 #include "shell_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

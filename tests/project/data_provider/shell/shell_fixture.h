@@ -5,7 +5,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 

@@ -1,8 +1,8 @@
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/localization/localization_config_file_name_map.h"
+#include "rules/localization/localization_config_file_name_map.h"
 #include "shell_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

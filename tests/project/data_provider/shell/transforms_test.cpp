@@ -1,5 +1,5 @@
 #include "shell_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

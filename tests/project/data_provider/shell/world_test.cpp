@@ -3,7 +3,7 @@
 #include "project/fight/sprite_components/sprite_extensions.h"
 #include "project/physics/interaction_tag.h"
 #include "shell_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

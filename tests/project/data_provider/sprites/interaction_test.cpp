@@ -8,7 +8,7 @@
 #include "project/logic/global_variable.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "sprite_fixture.h"
 
 namespace project {

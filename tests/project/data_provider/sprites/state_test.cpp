@@ -2,7 +2,7 @@
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "project/fight/sprite_components/sprite_markers.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "sprite_fixture.h"
 
 namespace project {

@@ -4,9 +4,9 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_tasks.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 #include "project/data_provider/ui/bag_resource_list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -3,7 +3,7 @@
 #include "engine/assets/assets.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/sprite_variables.h"

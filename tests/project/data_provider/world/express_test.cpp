@@ -1,5 +1,5 @@
 #include "orvanta/time/time.h"
-#include "project/structure/records/orders.h"
+#include "rules/structure/records/orders.h"
 #include "world_fixture.h"
 
 namespace project {

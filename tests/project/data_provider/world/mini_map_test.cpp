@@ -1,7 +1,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/scene/scene_manager.h"
-#include "project/structure/records/player.h"
+#include "rules/structure/records/player.h"
 #include "world_fixture.h"
 
 namespace project {

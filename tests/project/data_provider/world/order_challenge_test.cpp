@@ -1,6 +1,6 @@
-#include "project/structure/records/orders.h"
+#include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

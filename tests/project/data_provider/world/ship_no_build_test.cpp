@@ -1,8 +1,8 @@
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/container.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/binding/bare_sweep.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

@@ -10,7 +10,7 @@
 #include "project/ui/scroll/jump.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -5,7 +5,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/setting/sound_setting.h"
 #include "support/binding/binding_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,4 +1,4 @@
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/common.h"
-#include "project/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/recorded_analytics.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

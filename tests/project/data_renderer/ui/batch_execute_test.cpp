@@ -2,7 +2,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
-#include "project/logic/batch_execute_manager.h"
+#include "rules/logic/batch_execute_manager.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #include "project/data_renderer/ui/life_ability.h"
 
-#include "project/table/life_abilities.schema.h"
+#include "rules/table/life_abilities.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/tarnwick/tables.h"
 

@@ -2,11 +2,11 @@
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
-#include "project/protobuf/net_login.pb.h"
-#include "project/protobuf/net_social.pb.h"
 #include "project/singletons/social/friend_implement.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "support/binding/binding_test.h"
-#include "support/project/scripted_server.h"
+#include "support/rules/scripted_server.h"
 
 namespace project {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/assets/assets.h"
 #include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 #include "display/ui/canvas_group.h"
 #include "engine/sdk/platform.h"
 #include "project/common.h"
-#include "project/zendik_sdk/reporter/soda_reporters.h"
+#include "rules/zendik_sdk/reporter/soda_reporters.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

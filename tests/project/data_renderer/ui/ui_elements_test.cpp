@@ -6,7 +6,7 @@
 #include "project/ui/widgets/ignore_gray.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

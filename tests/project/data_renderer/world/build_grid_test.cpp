@@ -3,9 +3,9 @@
 #include "engine/scene/transform.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

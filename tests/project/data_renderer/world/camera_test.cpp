@@ -7,8 +7,8 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/sprites.schema.h"
-#include "project/table/talks.schema.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 

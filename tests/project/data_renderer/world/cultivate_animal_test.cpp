@@ -1,8 +1,8 @@
-#include "project/structure/records/creatures.h"
-#include "project/table/animals.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

@@ -2,9 +2,9 @@
 #include "project/base/error_handler.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

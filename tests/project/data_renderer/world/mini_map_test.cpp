@@ -1,7 +1,7 @@
 #include "project/logic/global_variable.h"
-#include "project/structure/records/player.h"
+#include "rules/structure/records/player.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

@@ -14,13 +14,13 @@
 #include "project/isometric/build/footprint.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/build/illegal_area.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

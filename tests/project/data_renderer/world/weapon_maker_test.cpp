@@ -1,8 +1,8 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "binding/provider/storage/storage.h"
-#include "project/logic/buffs.schema.h"
+#include "rules/logic/buffs.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 #include "tarnwick/data_structure/buff.h"
 
 namespace project {

@@ -5,7 +5,7 @@
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 

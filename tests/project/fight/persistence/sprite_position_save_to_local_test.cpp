@@ -5,7 +5,7 @@
 #include "engine/device/device.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/scene/story_load_over.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
 #include "support/engine/temp_content.h"

@@ -7,7 +7,7 @@
 #include "project/fight/fight_updater.h"
 #include "project/fight/global_variable_serialization.h"
 #include "project/logic/global_variable.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

@@ -1,6 +1,6 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/tables.h"
 

@@ -7,7 +7,7 @@
 #include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 

@@ -8,8 +8,8 @@
 #include "project/fight/fight_updater.h"
 #include "project/scene/scene_player.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/fight.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 

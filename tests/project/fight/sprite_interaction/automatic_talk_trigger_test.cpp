@@ -5,9 +5,9 @@
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/physics/interaction_tag.h"
-#include "project/talk/talk_manager.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/scripted_talks.h"
+#include "rules/talk/talk_manager.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/scripted_talks.h"
 
 namespace project {
 namespace {

@@ -4,8 +4,8 @@
 #include "display/physics/physics_body.h"
 #include "fight_scene/container/ability.h"
 #include "project/behaviour/task_fixture.h"
-#include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
+#include "rules/table/talks.schema.h"
 
 namespace project {
 namespace {

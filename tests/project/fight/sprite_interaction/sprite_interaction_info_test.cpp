@@ -4,8 +4,8 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
-#include "project/table/fight.schema.h"
-#include "project/table/sprites.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 

@@ -3,7 +3,7 @@
 #include "display/render/components/camera.h"
 #include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
-#include "project/table/fight.schema.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/tarnwick/tables.h"
 

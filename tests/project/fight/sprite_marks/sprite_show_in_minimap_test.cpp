@@ -1,7 +1,7 @@
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/table/fight.schema.h"
-#include "project/table/settings.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/settings.schema.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/tables.h"
 

@@ -2,11 +2,11 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/structure/protobuf_utility.h"
-#include "project/structure/tarnwick_utility.h"
-#include "support/project/error_texts.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/structure/protobuf_utility.h"
+#include "rules/structure/tarnwick_utility.h"
 #include "support/project/whole_client.h"
+#include "support/rules/error_texts.h"
 #include "support/tarnwick/logic_test.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/error_handler.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

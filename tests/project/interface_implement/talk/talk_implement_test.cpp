@@ -1,7 +1,7 @@
-#include "project/protobuf/net_task.pb.h"
-#include "project/talk/talk_manager.h"
-#include "support/project/error_texts.h"
+#include "rules/protobuf/net_task.pb.h"
+#include "rules/talk/talk_manager.h"
 #include "support/project/whole_client.h"
+#include "support/rules/error_texts.h"
 #include "support/tarnwick/logic_test.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 #include "orvanta/data_structure/dictionary.h"
 #include "project/isometric/display/ship_display.h"
 #include "support/binding/binding_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -9,7 +9,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #include "project/automation/automation_step_info_run_flow.h"
-#include "project/logic/automation/work_points.h"
-#include "support/project/insect_test.h"
-#include "support/project/recorded_analytics.h"
+#include "rules/logic/automation/work_points.h"
+#include "support/rules/insect_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project::logic {
 namespace {

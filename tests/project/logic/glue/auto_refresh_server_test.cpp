@@ -1,8 +1,8 @@
 #include "orvanta/time/time.h"
-#include "project/logic/auto_refresh.h"
-#include "project/logic/properties.schema.h"
-#include "project/protobuf/net_logic.pb.h"
-#include "project/structure/protobuf_utility.h"
+#include "rules/logic/auto_refresh.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/structure/protobuf_utility.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/table/logic_code.schema.h"
 

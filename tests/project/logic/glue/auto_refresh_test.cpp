@@ -1,8 +1,8 @@
-#include "project/logic/auto_refresh.h"
+#include "rules/logic/auto_refresh.h"
 #include "orvanta/time/time.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
-#include "support/project/game_logic_test.h"
+#include "rules/logic/properties.schema.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project::logic {
 namespace {

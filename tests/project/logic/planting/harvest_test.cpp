@@ -1,8 +1,8 @@
-#include "plot_fixture.h"
 #include "project/automation/automation_task_manager.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/automation.schema.h"
-#include "project/table/container.schema.h"
+#include "rules/logic/planting/plot_fixture.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/container.schema.h"
 
 namespace project::logic {
 namespace {

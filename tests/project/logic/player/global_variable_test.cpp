@@ -2,14 +2,14 @@
 #include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "engine/device/preferences.h"
-#include "project/logic/base/game_unit.h"
-#include "project/protobuf/message.h"
-#include "project/protobuf/value.pb.h"
-#include "project/structure/protobuf_utility.h"
-#include "project/structure/records/orders.h"
+#include "rules/logic/base/game_unit.h"
+#include "rules/protobuf/message.h"
+#include "rules/protobuf/value.pb.h"
+#include "rules/structure/protobuf_utility.h"
+#include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project::logic {
 namespace {

@@ -2,8 +2,8 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/error_handler.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
-#include "project/table/container.schema.h"
-#include "support/project/feature_test.h"
+#include "rules/table/container.schema.h"
+#include "support/rules/feature_test.h"
 
 namespace project::logic {
 namespace {

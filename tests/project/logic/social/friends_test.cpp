@@ -1,7 +1,7 @@
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
 #include "project/singletons/social/friend_implement.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project::logic {
 namespace {

@@ -1,7 +1,7 @@
 #include "project/automation/automation_task_manager.h"
-#include "project/logic/base/game_unit.h"
-#include "support/project/game_logic_test.h"
-#include "support/project/recorded_analytics.h"
+#include "rules/logic/base/game_unit.h"
+#include "support/rules/game_logic_test.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project::logic {
 namespace {

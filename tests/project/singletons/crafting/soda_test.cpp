@@ -1,8 +1,8 @@
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
 #include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/crafting/soda_input.h"
-#include "project/structure/protobuf_utility.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/protobuf_utility.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

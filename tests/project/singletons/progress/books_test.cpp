@@ -2,8 +2,8 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/singletons/progress/bonus_books.h"
-#include "project/table/books.schema.h"
-#include "project/table/container.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/base/heard_events.h"
 #include "support/project/singleton_fixture.h"
 

@@ -1,10 +1,10 @@
 #include "engine/device/preferences.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_social.pb.h"
 #include "project/singletons/social/billboard.h"
 #include "project/singletons/social/community_url.h"
 #include "project/singletons/social/friend_implement.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_social.pb.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/ui/list/test_key_item.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_resources.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/logic/global_variable.h"
-#include "support/project/game_tasks.h"
-#include "support/project/recorded_analytics.h"
+#include "support/rules/game_tasks.h"
+#include "support/rules/recorded_analytics.h"
 
 namespace project {
 namespace {

@@ -3,8 +3,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/automation/entity_automation_state.h"
 #include "project/automation/entity_automation_unlock.h"
-#include "project/logic/insects/insect.h"
-#include "project/table/container.schema.h"
+#include "rules/logic/insects/insect.h"
+#include "rules/table/container.schema.h"
 
 namespace project {
 

@@ -6,8 +6,8 @@
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/chapters/rows.h"
 #include "project/singletons/progress/chapter_task.h"
-#include "project/table/story.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

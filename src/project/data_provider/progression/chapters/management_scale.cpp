@@ -6,11 +6,11 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/chapters/rows.h"
-#include "project/logic/soda_sell/sales_awards.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/orders.schema.h"
-#include "project/table/soda_selling.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/soda_sell/sales_awards.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/orders.schema.h"
+#include "rules/table/soda_selling.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

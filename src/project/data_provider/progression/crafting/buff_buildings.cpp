@@ -1,8 +1,8 @@
 // The buff buildings' screens: whether a buff is active, the buffs in display order, a buff's tid and upgrade input at
 // a level, and whether a building is served.
 #include "binding/base/data_provider_of.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/buildings.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/buildings.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -4,9 +4,9 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/progression/chapters/management_scale.h"
-#include "project/table/capsule.schema.h"
-#include "project/table/decoration.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/table/capsule.schema.h"
+#include "rules/table/decoration.schema.h"
+#include "rules/table/entities.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

@@ -1,16 +1,16 @@
 // The cooking screens: whether a formula can be cooked, the quality odds of a dish, the unlocked ingredient types, and
 // the cook book's level and bonus levels.
-#include "project/logic/cooking/cooking.h"
+#include "rules/logic/cooking/cooking.h"
 #include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/progression/book_level.h"
 #include "project/data_provider/progression/task_waiter.h"
 #include "project/singletons/crafting/formulas.h"
-#include "project/table/container.schema.h"
-#include "project/table/cook_book.schema.h"
-#include "project/table/counters.schema.h"
-#include "project/table/food.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/cook_book.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/food.schema.h"
 
 namespace project {
 

@@ -4,7 +4,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/singletons/crafting/formulas.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

@@ -7,13 +7,13 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
-#include "project/logic/soda_sell/sales.h"
-#include "project/table/buffs.schema.h"
-#include "project/table/crafting.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/soda_making.schema.h"
-#include "project/table/soda_selling.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/soda_sell/sales.h"
+#include "rules/table/buffs.schema.h"
+#include "rules/table/crafting.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/soda_making.schema.h"
+#include "rules/table/soda_selling.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

@@ -5,10 +5,10 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/task_waiter.h"
-#include "project/logic/soda/maker.h"
 #include "project/singletons/crafting/soda_input.h"
-#include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
+#include "rules/logic/soda/maker.h"
+#include "rules/table/soda_making.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

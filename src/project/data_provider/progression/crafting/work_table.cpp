@@ -4,7 +4,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
-#include "project/table/workshop.schema.h"
+#include "rules/table/workshop.schema.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 #include "project/data_provider/progression/cultivation/animal.h"
 
 #include "project/data_provider/progression/buff_probe.h"
-#include "project/logic/cultivation/animal_progress.h"
-#include "project/table/buffs.schema.h"
+#include "rules/logic/cultivation/animal_progress.h"
+#include "rules/table/buffs.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

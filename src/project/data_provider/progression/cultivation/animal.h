@@ -3,9 +3,9 @@
 #pragma once
 
 #include "project/common.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/animals.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/animals.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

@@ -5,8 +5,8 @@
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/cultivation/animal.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
-#include "project/table/crafting.schema.h"
-#include "project/table/food.schema.h"
+#include "rules/table/crafting.schema.h"
+#include "rules/table/food.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

@@ -6,9 +6,9 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/progression/buff_probe.h"
 #include "project/data_provider/progression/cultivation/animal.h"
-#include "project/logic/automation/satiety.h"
-#include "project/logic/cultivation/animal_progress.h"
-#include "project/table/buffs.schema.h"
+#include "rules/logic/automation/satiety.h"
+#include "rules/logic/cultivation/animal_progress.h"
+#include "rules/table/buffs.schema.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -2,9 +2,9 @@
 // what a gift shows at a stage, the stage and news line of a favor value, and the memoir entries it has opened.
 #include "binding/base/data_binding.h"
 #include "binding/base/data_provider_of.h"
-#include "project/table/favor.schema.h"
-#include "project/table/food.schema.h"
-#include "project/table/social.schema.h"
+#include "rules/table/favor.schema.h"
+#include "rules/table/food.schema.h"
+#include "rules/table/social.schema.h"
 
 namespace project {
 namespace {

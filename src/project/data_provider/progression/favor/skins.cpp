@@ -1,7 +1,7 @@
 // The skin store's lists: its skins, those of one part, and the skins the player owns.
 #include "binding/base/data_provider_of.h"
 #include "project/singletons/player_resource.h"
-#include "project/table/social.schema.h"
+#include "rules/table/social.schema.h"
 
 namespace project {
 

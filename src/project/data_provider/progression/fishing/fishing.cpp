@@ -3,9 +3,9 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/progression/book_level.h"
 #include "project/data_provider/progression/task_waiter.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/counters.schema.h"
-#include "project/table/fishing.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/fishing.schema.h"
 #include "tarnwick/data_structure/entity.h"
 
 namespace project {

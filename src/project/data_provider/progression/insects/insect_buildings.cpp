@@ -6,9 +6,9 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/automation/insect_box.h"
-#include "project/table/insects.schema.h"
-#include "project/table/resource.schema.h"
 #include "project/ui/layout/rect_size_changer.h"
+#include "rules/table/insects.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // An insect's energy as it rests, its talents, and the sort and rarity settings of insect lists.
-#include "project/logic/insects/insect_energy.h"
+#include "rules/logic/insects/insect_energy.h"
 #include "binding/base/data_provider_of.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
 #include "project/list_sources/insect_sort.h"
-#include "project/table/buffs.schema.h"
-#include "project/table/insect_talents.schema.h"
+#include "rules/table/buffs.schema.h"
+#include "rules/table/insect_talents.schema.h"
 
 namespace project {
 

@@ -4,9 +4,9 @@
 
 #include "binding/base/data_provider_of.h"
 #include "project/common.h"
-#include "project/logic/planting/crop.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/planting.schema.h"
+#include "rules/logic/planting/crop.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/planting.schema.h"
 
 namespace project {
 

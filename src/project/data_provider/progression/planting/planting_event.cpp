@@ -3,9 +3,9 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/planting.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/planting.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -4,8 +4,8 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/singletons/storage.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

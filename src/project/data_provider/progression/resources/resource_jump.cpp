@@ -3,11 +3,11 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/entity_by_level.h"
-#include "project/table/animals.schema.h"
-#include "project/table/capsule.schema.h"
-#include "project/table/entities.schema.h"
-#include "project/table/planting.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/capsule.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/planting.schema.h"
+#include "rules/table/resource.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {

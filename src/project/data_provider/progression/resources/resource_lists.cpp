@@ -5,10 +5,10 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/interface_implement/resource/resource_implement.h"
-#include "project/resource/insect.h"
-#include "project/table/container.schema.h"
-#include "project/table/resource.schema.h"
+#include "rules/interface_implement/resource/resource_implement.h"
+#include "rules/resource/insect.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
 
 namespace project {
 namespace {

@@ -5,10 +5,10 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/base/dp_role_uid.h"
-#include "project/interface_implement/task/task_counter_implement.h"
-#include "project/logic/soda_sell/sales_awards.h"
-#include "project/table/counters.schema.h"
-#include "project/table/soda_selling.schema.h"
+#include "rules/interface_implement/task/task_counter_implement.h"
+#include "rules/logic/soda_sell/sales_awards.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/soda_selling.schema.h"
 
 namespace project {
 namespace {

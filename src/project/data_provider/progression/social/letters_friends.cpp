@@ -2,10 +2,10 @@
 // request went to a role, and the next like threshold with its reward.
 #include "binding/base/data_provider_of.h"
 #include "project/singletons/social/friend_implement.h"
-#include "project/structure/records/player.h"
-#include "project/table/letters.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/social.schema.h"
+#include "rules/structure/records/player.h"
+#include "rules/table/letters.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/social.schema.h"
 
 namespace project {
 namespace {

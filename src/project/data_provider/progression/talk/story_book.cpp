@@ -4,7 +4,7 @@
 #include "binding/base/data_provider_of.h"
 #include "project/singletons/progress/books.h"
 #include "project/singletons/progress/chapter_task.h"
-#include "project/table/story.schema.h"
+#include "rules/table/story.schema.h"
 
 namespace project {
 namespace {

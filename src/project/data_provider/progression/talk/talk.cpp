@@ -6,10 +6,10 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
-#include "project/table/talks.schema.h"
 #include "project/talk/talk_controller.h"
-#include "project/talk/talk_manager.h"
 #include "project/talk/talk_printer.h"
+#include "rules/table/talks.schema.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 

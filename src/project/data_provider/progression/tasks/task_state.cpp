@@ -3,9 +3,9 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/table/tasks.schema.h"
-#include "project/talk/sprite_task_completion.h"
-#include "project/talk/talk_manager.h"
+#include "rules/table/tasks.schema.h"
+#include "rules/talk/sprite_task_completion.h"
+#include "rules/talk/talk_manager.h"
 
 namespace project {
 namespace {

@@ -5,10 +5,10 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/table/counters.schema.h"
-#include "project/table/resource.schema.h"
-#include "project/table/settings.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/settings.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace project {
 namespace {

@@ -5,9 +5,9 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/singletons/progress/books.h"
-#include "project/table/books.schema.h"
-#include "project/table/container.schema.h"
-#include "project/table/favor.schema.h"
+#include "rules/table/books.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/favor.schema.h"
 
 namespace project {
 namespace {

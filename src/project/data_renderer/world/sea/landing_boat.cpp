@@ -13,13 +13,13 @@
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_placement.h"
-#include "project/logic/properties.schema.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/counters.schema.h"
-#include "project/table/islands.schema.h"
-#include "project/table/scenes.schema.h"
-#include "project/table/tasks.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

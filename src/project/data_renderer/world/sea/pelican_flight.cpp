@@ -19,10 +19,10 @@
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/orders.h"
 #include "project/ui/holders/pelican_index.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/orders.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -11,7 +11,7 @@
 #include "orvanta/task/task_manager.h"
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/data_renderer/world/sprites/skeleton_animation.h"
-#include "project/table/islands.schema.h"
+#include "rules/table/islands.schema.h"
 
 namespace project {
 

@@ -14,10 +14,10 @@
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
-#include "project/table/buffs.schema.h"
-#include "project/table/fight.schema.h"
-#include "project/table/food.schema.h"
-#include "project/table/scenes.schema.h"
+#include "rules/table/buffs.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/food.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace project {
 

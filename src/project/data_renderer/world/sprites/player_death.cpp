@@ -15,13 +15,13 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
-#include "project/table/counters.schema.h"
-#include "project/table/dungeons.schema.h"
 #include "project/talk/talk_controller.h"
-#include "project/zendik_sdk/reporter/progress_reporters.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/counters.schema.h"
+#include "rules/table/dungeons.schema.h"
+#include "rules/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

@@ -14,12 +14,12 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/fight_calculate.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
-#include "project/table/fight.schema.h"
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "rules/fight/fight_calculate.h"
+#include "rules/table/fight.schema.h"
 
 namespace project {
 

@@ -15,7 +15,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/map_grid/map_grid.h"
 #include "project/scene/other_player_display_manager.h"
-#include "project/table/islands.schema.h"
+#include "rules/table/islands.schema.h"
 
 namespace project {
 

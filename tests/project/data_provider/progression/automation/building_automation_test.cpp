@@ -1,7 +1,7 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "project/automation/automation_fixture.h"
 #include "project/automation/entity_automation_unlock.h"
-#include "project/table/automation.schema.h"
+#include "rules/table/automation.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 

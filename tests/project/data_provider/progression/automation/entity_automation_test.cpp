@@ -1,7 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/insect_test.h"
+#include "support/rules/insect_test.h"
 
 namespace project::logic {
 namespace {

@@ -1,7 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

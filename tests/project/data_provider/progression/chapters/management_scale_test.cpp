@@ -1,7 +1,7 @@
 #include "project/data_provider/progression/chapters/management_scale.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

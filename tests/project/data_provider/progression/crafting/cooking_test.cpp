@@ -1,8 +1,8 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/table/counters.schema.h"
+#include "rules/table/counters.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

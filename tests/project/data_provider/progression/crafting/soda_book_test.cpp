@@ -2,9 +2,9 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/data_provider/auto_flush.h"
-#include "project/table/soda_making.schema.h"
+#include "rules/table/soda_making.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 #include "binding/provider/storage/storage.h"
 #include "project/singletons/crafting/soda_input.h"
-#include "project/table/soda_making.schema.h"
 #include "project/ui/scroll/soda_maker_formula_list.h"
+#include "rules/table/soda_making.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {

@@ -2,9 +2,9 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/time/time.h"
 #include "project/singletons/crafting/formulas.h"
-#include "project/table/entities.schema.h"
+#include "rules/table/entities.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

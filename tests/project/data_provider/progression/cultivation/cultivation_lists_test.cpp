@@ -1,9 +1,9 @@
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/cultivation/animal.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/animals.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

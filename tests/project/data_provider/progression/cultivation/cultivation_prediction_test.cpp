@@ -1,11 +1,11 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/creatures.h"
-#include "project/table/animals.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/creatures.h"
+#include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,11 +1,11 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/time/time.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/animals.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

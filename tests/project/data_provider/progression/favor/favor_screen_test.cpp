@@ -2,12 +2,12 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/table/container.schema.h"
-#include "project/table/favor.schema.h"
-#include "project/table/social.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/favor.schema.h"
+#include "rules/table/social.schema.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_logic_test.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

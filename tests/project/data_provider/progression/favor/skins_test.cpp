@@ -2,7 +2,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/singletons/player_resource.h"
-#include "project/table/container.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/properties.schema.h"
+#include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,9 +1,9 @@
 #include "binding/provider/storage/storage.h"
 #include "project/automation/building_locator.h"
-#include "project/table/buildings.schema.h"
-#include "project/table/container.schema.h"
+#include "rules/table/buildings.schema.h"
+#include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/insect_test.h"
+#include "support/rules/insect_test.h"
 
 namespace project::logic {
 namespace {

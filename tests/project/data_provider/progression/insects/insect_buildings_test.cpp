@@ -1,8 +1,8 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
-#include "project/table/resource.schema.h"
+#include "rules/table/resource.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

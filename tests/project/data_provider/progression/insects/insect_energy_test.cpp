@@ -1,6 +1,6 @@
 #include "orvanta/time/time.h"
 #include "support/binding/binding_test.h"
-#include "support/project/insect_test.h"
+#include "support/rules/insect_test.h"
 
 namespace project::logic {
 namespace {

@@ -1,8 +1,8 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/logic/properties.schema.h"
-#include "project/table/entities.schema.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/entities.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {

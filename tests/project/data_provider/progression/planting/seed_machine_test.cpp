@@ -3,7 +3,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/data_provider/auto_flush.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/singletons/storage.h"
-#include "project/table/tasks.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
-#include "support/project/game_logic_test.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

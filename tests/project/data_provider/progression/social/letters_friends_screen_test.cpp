@@ -2,8 +2,8 @@
 #include "project/singletons/social/friend_implement.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_logic_test.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

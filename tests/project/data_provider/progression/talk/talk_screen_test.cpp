@@ -1,7 +1,7 @@
 #include "binding/provider/storage/storage.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_task.pb.h"
-#include "project/talk/talk_manager.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_task.pb.h"
+#include "rules/talk/talk_manager.h"
 #include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "display/physics/colliders.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/logic/global_variable.h"
-#include "project/network/commands.h"
-#include "project/protobuf/net_task.pb.h"
-#include "project/talk/talk_manager.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_task.pb.h"
+#include "rules/talk/talk_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 

@@ -2,7 +2,7 @@
 #include "project/data_renderer/talk/type_printer.h"
 #include "project/talk/talk_controller.h"
 #include "support/binding/screen_test.h"
-#include "support/project/tables.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

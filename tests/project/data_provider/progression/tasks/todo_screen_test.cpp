@@ -2,7 +2,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
-#include "support/project/game_logic_test.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {

@@ -1,10 +1,10 @@
 #include "orvanta/time/time.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/logic/properties.schema.h"
-#include "project/structure/records/orders.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {

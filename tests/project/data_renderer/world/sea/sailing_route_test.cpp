@@ -5,7 +5,7 @@
 #include "project/ui/holders/scene_holders.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,7 @@
 #include "orvanta/time/time.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

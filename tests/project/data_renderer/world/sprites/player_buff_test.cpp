@@ -9,7 +9,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
 #include "support/binding/binding_test.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

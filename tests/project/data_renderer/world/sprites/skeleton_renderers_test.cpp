@@ -7,7 +7,7 @@
 #include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
 #include "support/engine/temp_content.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

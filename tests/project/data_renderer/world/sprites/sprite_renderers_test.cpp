@@ -8,7 +8,7 @@
 #include "project/ui/widgets/slider_for_drag.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
-#include "support/project/feature_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {

@@ -1,0 +1,164 @@
+#include "pack/packer.h"
+
+#include <regex>
+#include <set>
+
+#include "base/text/text.h"
+#include "engine/assets/manifest.h"
+#include "engine/sdk/zip_writer.h"
+#include "rules/table/derived_tables.h"
+#include "tarnwick/table/config_table.h"
+#include "tarnwick/table/content_names.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kArchiveName = "Table.bytes";
+constexpr std::string_view kPinnedIdsFile = "asset_ids.json";
+
+/// Packing deletes what it does not know from the package, so it must be sure that the folder is one.
+void CheckPackFolders(const Path& content, const Path& package) {
+  if (!std::filesystem::is_directory(content)) throw FileError(Format("{0} is no folder", content));
+  auto holds = [](const Path& outer, const Path& inner) {
+    return *std::filesystem::relative(std::filesystem::absolute(inner), std::filesystem::absolute(outer)).begin() !=
+           "..";
+  };
+  if (holds(content, package) || holds(package, content)) {
+    throw FileError(Format("{0} and {1} must lie apart", content, package));
+  }
+  if (!ListFiles(package).empty() && !FileExists(package / kArchiveName)) {
+    throw FileError(Format("{0} holds something other than an earlier pack", package));
+  }
+}
+
+/// With an empty text for each table that the content leaves out: the client logs a missing one as an error.
+std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::string, std::string> entries) {
+  for (const ConfigTable* table : ConfigTable::All()) entries.try_emplace(table->EntryName(), "{}");
+  return {entries.begin(), entries.end()};
+}
+
+/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines.
+std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& content,
+                                                                  std::span<const std::string> files) {
+  std::vector<std::pair<Path, std::set<std::string>>> languages;
+  for (const std::string& name : files) {
+    if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
+    std::set<std::string>& ids = languages.emplace_back(content / name, std::set<std::string>()).second;
+    for (const std::string& line : SplitLines(WithoutBom(ReadFile(content / name)))) {
+      if (!Trim(line).empty()) ids.emplace(Trim(SplitOnce(line, '=').first));
+    }
+  }
+  return languages;
+}
+
+/// Every text that a row names must be in each language, and every asset in the content; the game would else show
+/// nothing there, and say so only when it comes to it.
+void CheckReferences(const Path& content, const CompiledContent& compiled, std::span<const std::string> assets) {
+  const auto languages = LanguageTexts(content, assets);
+  std::set<std::string, std::less<>> paths;
+  std::vector<std::string_view> withEndings, withoutEndings;
+  // Each name by which the game finds an asset: its path with or without its ending, its file's name with or without
+  // it, and an id that the content pins.
+  for (const std::string& asset : assets) {
+    const Path path = asset;
+    const std::string& stem = *paths.insert((path.parent_path() / path.stem()).string()).first;
+    paths.insert({asset, path.filename().string(), path.stem().string()});
+    withEndings.push_back(asset);
+    withoutEndings.push_back(stem);
+  }
+  if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
+    for (const auto& [path, id] : Json::Parse(ReadFile(content / kPinnedIdsFile)).Members()) paths.insert(id.String());
+  }
+  const auto checkText = [&](std::string_view place, std::string_view named, const std::string& id) {
+    for (const auto& [file, ids] : languages) {
+      if (!ids.contains(id)) throw ContentError(Format("{0}: {1} is no text of {2}", place, named, file));
+    }
+  };
+  for (const ContentReference& reference : compiled.references) {
+    if (reference.kind == ContentReference::Kind::Text) {
+      checkText(reference.place, Format("{0}={1}", reference.column, reference.value), reference.value);
+    } else if (!paths.contains(reference.value)) {
+      const bool hasEnding = Path(reference.value).has_extension();
+      throw ContentError(Format("{0}: {1}: there is no asset \"{2}\" in {3}{4}", reference.place, reference.column,
+                                reference.value, content,
+                                NearestNames(reference.value, hasEnding ? withEndings : withoutEndings)));
+    }
+  }
+  // The texts of the scenes and templates: a text provider's `localizeTextId`, and `|pl2000|` within a text. A file
+  // that cannot be read is told of as the scenes are checked.
+  static const std::regex kTag(R"(\|pl(\d+)\|)");
+  const std::function<void(const std::string&, const Json&)> walk = [&](const std::string& file, const Json& value) {
+    const std::string place = Format("{0}:{1}", content / file, value.Line());
+    if (value.IsString()) {
+      for (auto tag = std::sregex_iterator(value.String().begin(), value.String().end(), kTag);
+           tag != std::sregex_iterator(); ++tag) {
+        checkText(place, tag->str(), (*tag)[1].str());
+      }
+    } else if (value.IsArray()) {
+      for (const Json& item : value.Items()) walk(file, item);
+    } else if (value.IsObject()) {
+      for (const auto& [key, member] : value.Members()) {
+        if (key == "localizeTextId" && member.IsInteger() && member.Int64() > 0) {
+          checkText(Format("{0}:{1}", content / file, member.Line()), Format("localizeTextId={0}", member.Int64()),
+                    ToText(member.Int64()));
+        }
+        walk(file, member);
+      }
+    }
+  };
+  for (const std::string& file : assets) {
+    if (!file.ends_with(".scene") && !file.ends_with(".template")) continue;
+    std::optional<Json> root;
+    try {
+      root = Json::Parse(ReadFile(content / file));
+    } catch (const ContentError&) {
+      continue;
+    }
+    walk(file, *root);
+  }
+}
+
+std::string NamesText(const CompiledContent& compiled) {
+  return Json(Json::Object(compiled.names.begin(), compiled.names.end())).ToString();
+}
+
+}  // namespace
+
+PackSummary PackContent(const Path& content, const Path& package, int build) {
+  CheckPackFolders(content, package);
+  std::vector<ContentFile> sources;
+  std::vector<std::string> assets;
+  for (const std::string& name : ListFiles(content)) {
+    if (name.ends_with(".table")) {
+      sources.push_back({content / name, ReadFile(content / name)});
+    } else if (name == kArchiveName || name == kContentNamesFile) {
+      throw ContentError(Format("{0}: the packer makes the file of this name", content / name));
+    } else if (!name.ends_with(".md")) {
+      assets.push_back(name);
+    }
+  }
+  CompiledContent compiled = CompileContent(sources);
+  AddDerivedTables(compiled);
+  CheckReferences(content, compiled, assets);
+  const auto entries = ArchiveEntries(compiled.entries);
+
+  WriteZip(package / kArchiveName, entries, /*compress=*/true);
+  std::set<std::string, std::less<>> kept{std::string(kArchiveName)};
+  auto put = [&](std::string_view name, const std::string& bytes) {
+    if (ReadFileIfExists(package / name) != bytes) WriteFile(package / name, bytes);
+    kept.emplace(name);
+  };
+  // Where a client that downloads this build looks for its tables.
+  if (build > 1) put(Format("Binary_{0}/{1}", build, kArchiveName), ReadFile(package / kArchiveName));
+  put(kContentNamesFile, NamesText(compiled));
+  for (const std::string& name : assets) put(name, ReadFile(content / name));
+  for (const std::string& name : ListFiles(package)) {
+    if (!kept.contains(name)) std::filesystem::remove(package / name);
+  }
+  SealPackage(package, build);
+
+  const int written = std::ssize(compiled.entries);
+  return {written, static_cast<int>(entries.size()) - written, static_cast<int>(assets.size())};
+}
+
+}  // namespace server

@@ -1,0 +1,17 @@
+// When the daily refreshes fall due, and the windows of a day or a week: the screens show them as the flows check them.
+#pragma once
+
+#include "rules/common.h"
+
+namespace project::logic {
+
+/// The last daily refresh moment that has come, in ms: the latest of today's times of day (seconds from the start of
+/// the day) that has passed, or else the latest of yesterday's. A refresh is due while the last one is before it.
+/// Throws for no times.
+int64_t LatestDailyRefresh(std::vector<int64_t> timesOfDay, int64_t nowMillisecond);
+
+/// Whether an offset into a period lies in a window of it, in one unit. A window holds neither of its bounds; one that
+/// ends before it starts goes on into the next period.
+bool IsInWindow(int64_t start, int64_t end, int64_t offset);
+
+}  // namespace project::logic

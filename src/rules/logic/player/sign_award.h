@@ -1,0 +1,17 @@
+#pragma once
+
+#include "rules/common.h"
+#include "tarnwick/compute_unit/base/compute_unit.h"
+
+namespace project::logic {
+
+/// Stages the next daily award. There is one for each day on which the player has been active.
+class CUFGlobalSignGetAward : public ComputeUnit {
+ public:
+  /// Gives those days. It reads the client's login, so a server sets its own before it runs any flow.
+  static std::function<int64_t()> ActiveDays;
+
+  Status Run(ComputeUnitParam& param) override;
+};
+
+}  // namespace project::logic

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "orvanta/task/task.h"
+#include "rules/structure/records/tasks.h"
+
+namespace project {
+
+/// Between tasks and their messages ("project/protobuf/task.pb.h").
+class TaskUtility {
+ public:
+  /// An extra of an unknown kind is dropped.
+  static Ref<Task> NewTask(const pb::task& message);
+  /// Takes over the record's elements, and leaves its collections empty.
+  static Ref<Task> ToTask(Ptr<DSTask> record);
+  /// Every extra travels as an INT64; one of another class is a CastError.
+  static pb::task ToTask(Ptr<const Task> task);
+};
+
+}  // namespace project

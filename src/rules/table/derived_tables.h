@@ -1,0 +1,12 @@
+#pragma once
+
+#include "rules/common.h"
+#include "tarnwick/authoring/content_compiler.h"
+
+namespace project {
+
+/// Adds the game's tables that nobody writes, because they follow from other tables or from the code. Throws
+/// ContentError.
+void AddDerivedTables(CompiledContent& content);
+
+}  // namespace project

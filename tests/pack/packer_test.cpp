@@ -1,0 +1,158 @@
+#include "pack/packer.h"
+
+#include "engine/assets/json.h"
+#include "engine/assets/package_index.h"
+#include "engine/device/device.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/table_load.h"
+#include "support/base/temp_folder.h"
+#include "support/common.h"
+#include "support/server/child_process.h"
+#include "tarnwick/table/content_names.h"
+
+namespace server {
+namespace {
+
+using testing::HasSubstr;
+
+class PackerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The game finds an asset by its file's name too, as the icon names this one.
+    folder.Write("content/items/wood.table", "table ResourceTable\n  Wood = 7  price=Cheap icon=\"wood\"\n");
+    folder.Write("content/prices.table", "const Cheap = 3\n");
+    folder.Write("content/art/wood.png", "pixels");
+  }
+
+  TempFolder folder;
+  const Path content = folder / "content";
+  const Path package = folder / "package";
+};
+
+TEST_F(PackerTest, MakesAPackageThatTheClientReads) {
+  PackContent(content, package);
+  TableLoad::InstallAll(package / "Table.bytes");
+  EXPECT_EQ(ResourceTable::Get(7)->price, 3);
+  EXPECT_TRUE(ResourceTypeTable::Get() && ResourceTypeTable::Get().empty());
+
+  Device::SetContentFolder(package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(PackageIndex::Current()->FindPath("art/wood.png")->hash, ContentHash("pixels"));
+  EXPECT_FALSE(PackageIndex::Current()->FindPath("prices.table"));
+  EXPECT_EQ(FindNamedNumber("Wood"), 7);
+  EXPECT_EQ(FindNamedNumber("ResourceCode.GOLD"), ResourceCode::GOLD);
+  EXPECT_EQ(FindNamedNumber("Stone"), std::nullopt);
+  EXPECT_THROW(FindNamedNumber("SODA"), ContentError);
+}
+
+TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
+  PackContent(content, package);
+  const std::string versions = ReadFile(package / "versions.json");
+  folder.Write("content/extra.txt", "");
+  PackContent(content, package, 2);
+  EXPECT_EQ(ReadFile(package / "Binary_2/Table.bytes"), ReadFile(package / "Table.bytes"));
+  std::filesystem::remove(content / "extra.txt");
+  PackContent(content, package);
+  EXPECT_EQ(ReadFile(package / "versions.json"), versions);
+}
+
+TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {
+  PackContent(content, package);
+  const std::string archive = ReadFile(package / "Table.bytes");
+  folder.Write("content/art/wood.png", "other pixels");
+  folder.Write("content/prices.table", "const Dear = 30\n");
+  EXPECT_THAT([&] { PackContent(content, package); },
+              testing::ThrowsMessage<ContentError>(
+                  testing::EndsWith("items/wood.table:2: unknown name Cheap, where a number or a constant belongs")));
+  EXPECT_EQ(ReadFile(package / "Table.bytes"), archive);
+  EXPECT_EQ(ReadFile(package / "art/wood.png"), "pixels");
+}
+
+TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
+  const Path letter = folder.Write("letters/first.txt", "Dear");
+  for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
+    EXPECT_THROW(PackContent(content, target), FileError) << target;
+  }
+  EXPECT_TRUE(FileExists(letter));
+}
+
+// Every mistake stops the packer with its file, named as the content's, and its line.
+TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
+  struct Mistake {
+    const char* file;
+    const char* text;
+    /// Each @ stands for the content folder.
+    const char* message;
+  };
+  const Mistake mistakes[] = {
+      {"farm.scene",
+       "{\"objects\": {\"Hud\": {\"children\": {\n  \"Title\": {\"components\": {\n"
+       "    \"UIText\": {\"text\": \"Farm\",\n      \"fontSize\": \"big\"}}}}}}}",
+       "@/farm.scene:4: Hud/Title (UIText): field fontSize: expected a number, found \"big\""},
+      {"ui/count.template", "// How many\n{\"components\": {\n  \"DPDefaultForInt64\": {\"value\": \"three\"}}}",
+       "@/ui/count.template:3: count (DPDefaultForInt64): field value: there is no constant \"three\""},
+      {"shop.scene", "{\"objects\": {\"Shop\": {\"template\": \"ui/count\"}}}",
+       "@/shop.scene: Shop (DPDefaultForInt64), written in @/ui/count.template:2: field value"},
+      // Lists whose entries pair up by index.
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
+       "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
+      // A text that one language lacks.
+      {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2399",
+       "@/tables/kitchen.table:2: name=2399 is no text of @/texts/zh.txt"},
+      {"ui/sign.template",
+       "{\"components\": {\"DPLocalizeText\": {\"localizeTextId\": 2300},\n"
+       "  \"DPLocalizeText#more\": {\"localizeTextId\": 2399}}}",
+       "@/ui/sign.template:2: localizeTextId=2399 is no text of @/texts/zh.txt"},
+      {"ui/sign.template",
+       "{\"children\": {\"Title\": {\"components\": {\n  \"UIText\": {\"text\": \"|pl2300| |pl2399|\"}}}}}",
+       "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
+      // A picture that is not there, in a table and in a scene.
+      {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak\"",
+       "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak\" in @; the nearest: "
+       "art/items/corn_cake"},
+      {"island.scene",
+       "{\"objects\": {\n  \"Palm\": {\"components\": {\n    \"SpriteRenderer\": {\"sprite\": "
+       "\"art/items/corn_cak.svg\"}}}}}",
+       "@/island.scene:3: Palm (SpriteRenderer): field sprite: there is no Sprite named \"art/items/corn_cak.svg\"; "
+       "the nearest: art/items/corn_cake.svg"},
+      // A word where a number belongs.
+      {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  level=one",
+       "@/tables/kitchen.table:2: unknown name one, where a number or a constant belongs"},
+      // A brace left out: the end of the file is far from it.
+      {"island.scene",
+       "{\"objects\": {\n  \"Palm\": {\"components\": {\n    \"SpriteRenderer\": {\"sprite\": "
+       "\"art/items/corn_cake.svg\"}}},\n"
+       "  \"Sea\": {\"components\": {\n    \"SpriteRenderer\": {\"sprite\": \"art/items/corn_cake.svg\"}},\n"
+       "  \"Rock\": {\"components\": {}}\n}}\n",
+       "@/island.scene:8: parse error at column 1: syntax error while parsing object - unexpected end of input; "
+       "expected '}'; the object that opens on line 4 is not closed"},
+  };
+  for (const auto& [file, text, message] : mistakes) {
+    TempFolder folder;
+    const Path content = folder / "content";
+    folder.Write("content/prices.table", "const Cheap = 3\n");
+    folder.Write("content/cake.table", "table ResourceTable\n  Cake = 7  name=2300 icon=\"art/items/corn_cake\"\n");
+    folder.Write("content/texts/en.txt", "2300=Corn cake\n2399=Pie\n");
+    folder.Write("content/texts/zh.txt", "2300=玉米饼\n");
+    folder.Write("content/art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    if (std::string_view(file) == "shop.scene") {
+      folder.Write("content/ui/count.template", "{\"components\": {\n  \"DPDefaultForInt64\": {\"value\": [1]}}}");
+    }
+    folder.Write(Format("content/{0}", file), text);
+    ChildProcess packer("island-pack", {content, folder / "package"});
+    EXPECT_EQ(packer.Wait(), 1) << file;
+    std::string expected = message;
+    for (size_t at = 0; (at = expected.find('@', at)) != std::string::npos; at += content.string().size()) {
+      expected.replace(at, 1, content.string());
+    }
+    EXPECT_THAT(packer.Output(), HasSubstr(expected)) << packer.Output();
+  }
+}
+
+TEST_F(PackerTest, TheSampleGamePacksAndLoads) {
+  PackContent(Path(ISLAND_SOURCE_DIR) / "content", package);
+  TableLoad::InstallAll(package / "Table.bytes");
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,155 @@
+#include "plot_fixture.h"
+#include "rules/logic/planting/crop.h"
+
+namespace project::logic {
+namespace {
+
+constexpr std::string_view kSkippableTime =
+    "F_PLANTING_ACCELERATE_TIME PAUSE_STATE_TID=PlantStateCode.SUSPENDED DEATH_STATE_TID=PlantStateCode.DEAD";
+
+TEST_F(PlotTest, ACropGrowsThroughItsStagesUntilItIsRipe) {
+  Install(R"(
+    table CounterTable  type=PLANTATION_GROWTH_STEP
+      Sprouting = 1  link=["2"]
+      Fruiting = 2  link=["3"]
+  )");
+  LogIn();
+  ASSERT_TRUE(Sow("Weed"));
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(Growth(), 100);
+  EXPECT_EQ(Counted("Sprouting", Subject()->Uid()), 1);
+
+  PutBuff("Swift", kHour, kHour / 2);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(Growth(), 250);
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+
+  ASSERT_TRUE(GrowFor(9 * kHour));
+  EXPECT_EQ(Growth(), 400);
+  EXPECT_EQ(State(), PlantStateCode::RIPENING);
+  EXPECT_EQ(Counted("Sprouting", Subject()->Uid()), 0);
+  EXPECT_EQ(Counted("Fruiting", Subject()->Uid()), 1);
+}
+
+TEST_F(PlotTest, TheStageIsThatOfTheHighestThresholdReached) {
+  Install("table SeedInfoTable\n  Odd = 19  lifecycle=[1, 2, 3, 4, 5] lifecycle_value=[10, 100, 100, 300, 200]");
+  const SeedInfoTable& seed = *SeedInfoTable::Get(Id("Odd"));
+  EXPECT_EQ(MaxGrowth(seed), 300);
+  for (const auto& [growth, stage] : {std::pair{9.0, -1}, {99.9, 1}, {150, 3}, {250, 5}, {300, 4}}) {
+    EXPECT_EQ(StageOf(seed, growth).tid, stage) << growth;
+  }
+}
+
+TEST_F(PlotTest, ACropStopsWhereItsWaterFallsToItsNeedAndGainsNothingWhilePaused) {
+  ASSERT_TRUE(Sow("Rice"));
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
+
+  Set(Plot::PLANTING_WATER, 40.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  EXPECT_NEAR(Growth(), 0, 0.001);
+
+  ASSERT_TRUE(GrowFor(5 * kHour));
+  EXPECT_NEAR(Growth(), 200, 0.001);
+  EXPECT_NEAR(Water(), 20, 0.001);
+}
+
+TEST_F(PlotTest, AcceleratedTimeIsLimitedByRipenessAndWaterAndIsUsedUpByGrowing) {
+  ASSERT_TRUE(Sow("Rice"));
+  Clock::AdvanceMilliseconds(kHour);
+  for (const auto& [water, time] : {std::pair{100.0, 3 * kHour}, {30, kHour}, {10, 0}}) {
+    Set(Plot::PLANTING_WATER, water);
+    ASSERT_TRUE(RunSteps(kSkippableTime));
+    EXPECT_EQ(Output<int64_t>(ComputeUnitCode::F_PLANTING_ACCELERATE_TIME), time) << water;
+  }
+
+  Set(Plot::PLANTING_WATER, 100.0);
+  Set(Plot::PLANTING_ACCELERATE_TIME, 2 * kHour);
+  ASSERT_TRUE(GrowFor(0));
+  EXPECT_EQ(Growth(), 300);
+  EXPECT_EQ(Water(), 70);
+  EXPECT_EQ(Get<Int64>(Plot::PLANTING_ACCELERATE_TIME), 0);
+  EXPECT_EQ(Get<Int64>(Plot::PLANTING_LAST_CALCULATE_TIME), kStartTime + kHour);
+
+  for (const Tid state : {PlantStateCode::SUSPENDED, PlantStateCode::DEAD}) {
+    Set(Plot::PLANTING_STATE, state);
+    EXPECT_FALSE(RunSteps(kSkippableTime));
+  }
+}
+
+TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
+  LogIn({{"Hay", 1}});
+  const Ref<Resource> can = Inventory().GetResource(1);
+  OnWorker([&] { can->SetExtra(ResourcePropertyCode::WATERINGCAN_SODA, int64_t{3}); });
+  constexpr std::string_view kPour =
+      "F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 NO_DEDUCT_TOOL_WATER=given.3";
+  Give({can, -5, false});
+  EXPECT_FALSE(RunSteps(kPour));
+  Give({can, 5, false});
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Water(), 3);
+  EXPECT_FALSE(RunAgain());
+  EXPECT_EQ(ErrorId(), ErrorCode::F_PLANTING_ADD_WATER_TOOL_WATER_NOT_ENOUGH);
+
+  Give({can, 500, true});
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Water(), 100);
+}
+
+TEST_F(PlotTest, TheWaterBuffFollowsTheBandsAndAStepEndsAtABandsEdge) {
+  ASSERT_TRUE(Sow("Melon"));
+  Set(Plot::PLANTING_WATER, 50.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Wet", kHour, 5 * kHour) + "]");
+
+  Set(Plot::PLANTING_WATER, 60.0);
+  ASSERT_TRUE(GrowFor(kHour / 2));
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Wet", kHour, 6 * kHour + kHour / 2) + "]");
+
+  Set(Plot::PLANTING_WATER, 50.0);
+  ASSERT_TRUE(GrowFor(3 * kHour));
+  EXPECT_EQ(Water(), 30);
+  EXPECT_EQ(Growth(), 350);
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Damp", 4 * kHour + kHour / 2, 5 * kHour) + "]");
+}
+
+TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
+  ASSERT_TRUE(Sow("Rose"));
+  constexpr std::string_view kFeedAndGrow = R"(
+    F_PLANTING_EVER_ADD_FERTILIZER  FERTILIZER_TID=given.1 LEVEL_UP_FERTILITY=8
+    now = NOW_TIME
+    F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=0
+    F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE
+    F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=1
+  )";
+  Clock::AdvanceMilliseconds(kHour);
+  Give({Id("Ash")});
+  ASSERT_TRUE(RunSteps(kFeedAndGrow));
+  EXPECT_TRUE(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE));
+  EXPECT_FALSE(Output<bool>(ComputeUnitCode::F_PLANTING_EVER_ADD_FERTILIZER));
+  EXPECT_EQ(Growth(), 0);
+
+  Set(Plot::PLANTING_STATE, PlantStateCode::GROWING);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_TRUE(Output<bool>(ComputeUnitCode::F_PLANTING_EVER_ADD_FERTILIZER));
+  EXPECT_EQ(Growth(), 100);
+}
+
+TEST_F(PlotTest, ManureGivesOneRollForGigantismWhoseFailureCostsTheOutputBuffs) {
+  for (const auto& [roll, giant] : {std::pair{0.29, true}, {0.31, false}}) {
+    SetSubject(AddEntity("Subject"));
+    ASSERT_TRUE(Sow("Rose"));
+    ASSERT_TRUE(Manure("Dung"));
+    Random::Script({roll, roll});
+    ASSERT_TRUE(GrowFor(4 * kHour));
+    EXPECT_EQ(Get<Boolean>(Plot::PLANTING_GIGANTISM), giant);
+    EXPECT_EQ(static_cast<bool>(Subject()->FindBuff(Id("Bountiful"))), giant);
+    EXPECT_TRUE(Subject()->FindBuff(Id("Lucky")));
+    EXPECT_EQ(Get<Int64>(Plot::PLANTING_FERTILITY_TID), 0);
+    EXPECT_EQ(Get<Int64>(Plot::PLANTING_DEFAULT_FERTILITY_TID), Id("Dung"));
+  }
+}
+
+}  // namespace
+}  // namespace project::logic

@@ -1,0 +1,123 @@
+#include "rules/logic/base/game_unit.h"
+#include "rules/logic/player/sign_award.h"
+#include "support/rules/game_logic_test.h"
+
+namespace project::logic {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+using PlayerUnitTest = GameLogicTest;
+
+TEST_F(PlayerUnitTest, AnOutfitIsASuitOrPiecesThatThePlayerMayWear) {
+  Install(R"(
+    properties Own = 1
+      SKIN_SUIT
+      SKIN_HEAD
+      SKIN_BODY
+      SKIN_BAG
+    table ResourceContainerTable
+      ResourceContainerCode.SKIN  base_capacity=9 type=ResourceContainerTypeCode.RESOURCE
+    table ResourceDBTypeTable
+      4  container=ResourceContainerCode.SKIN repeat_num=1
+    table ResourceTable
+      1  db_type=4
+    table SkinStoreTable
+      1  skin_part=SkinPartCode.SUIT
+      2  skin_part=SkinPartCode.HEAD is_default_unlock
+      3  skin_part=SkinPartCode.BODY
+  )");
+  LogIn({{1, 1}});
+  const auto wears = [&](std::vector<int64_t> skins) {
+    return RunSteps("F_GLOBAL_PLAYER_SKIN_SET", {{ComputeUnitCode::F_GLOBAL_PLAYER_SKIN_SET, skins}});
+  };
+  EXPECT_TRUE(wears({0, 2, 0, 0}));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SKIN_HEAD), 2);
+  const std::vector<int64_t> refused[] = {{0, 0, 0, 0}, {1, 2, 0, 0}, {2, 0, 0, 0},
+                                          {0, 0, 3, 0}, {0, 0, 0, 9}, {1, 0, 0}};
+  for (const auto& skins : refused) EXPECT_FALSE(wears(skins)) << testing::PrintToString(skins);
+  EXPECT_TRUE(wears({1, 0, 0, 0}));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SKIN_HEAD), 0);
+}
+
+TEST_F(PlayerUnitTest, QuickbarLevelsAddToTheDefaultOnes) {
+  Install("properties Own = 1\n  PLAYER_TOOLS_QUICKBAR_TYPE\ntable ResourceTable\n  9  db_type=3 type=[20] level=3");
+  Give({Resource::New(1, 9, 1)});
+  const std::string step = "F_GLOBAL_PLAYER_TOOLS_QUICKBAR_CAN_USAGE RESOURCE=given.1 DEFAULT_UTENSIL_TYPE=[21, 20] ";
+  EXPECT_TRUE(RunSteps(step + "DEFAULT_UTENSIL_LEVEL=[0, 3]"));
+  Set(DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE, Counts::New(CountMap{{21, 9}, {20, 1}}));
+  EXPECT_TRUE(RunSteps(step + "DEFAULT_UTENSIL_LEVEL=[0, 2]"));
+  EXPECT_FALSE(RunSteps(step + "DEFAULT_UTENSIL_LEVEL=[9, 1]"));
+  EXPECT_EQ(ErrorId(), ErrorCode::F_GLOBAL_PLAYER_TOOLS_QUICKBAR_CAN_USAGE_NOT_ALLOW_USAGE);
+}
+
+TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) {
+  Install(R"(
+    properties Own = 1
+      F_LIFE_ABILITY_STUDIED_LIST
+      G_LIFE_ABILITY_EXP_USED
+    table ResourceTable
+      Exp = 7  db_type=1 type=[ResourceTypeCode.LIFE_ABILITY_EXP]
+    table ResourcePackageTable
+      Fee = 30  resource=[Exp] count=[50]
+    table TaskTable
+      Lesson = 20  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[3]
+    table LifeAbilityStageTable
+      1
+      2  condition=[Lesson]
+    table LifeAbilityTable  stage=1
+      1
+      2  necessary_ability=[1] build_formula=[5, 6] build_count=[0, 2] build_level=[3, 0]
+      3  stage=2
+  )");
+  const std::pair<int64_t, int64_t> attempts[] = {
+      {2, ErrorCode::F_LIFE_ABILITY_STUDY_FRONT_ABILITY_NOT_STUDY},
+      {3, ErrorCode::F_LIFE_ABILITY_STUDY_CONDITION_NOT_REACHED},
+      {4, ErrorCode::F_LIFE_ABILITY_STUDY_NOT_EXIST},
+      {1, 0},
+      {1, ErrorCode::F_LIFE_ABILITY_STUDY_HAD_STUDIED},
+      {2, 0},
+  };
+  for (const auto& [ability, refusal] : attempts) {
+    Give({ability, Id("Fee")});
+    RunSteps(
+        "RESOURCE_PACKAGE_PARSE_FOR_MEMORY PACKAGE_ID=given.2\nF_LIFE_ABILITY_STUDY ABILITY_ID=given.1 "
+        "PACKAGE_ID=given.2");
+    EXPECT_EQ(ErrorId(), refusal) << ability;
+  }
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_LIFE_ABILITY_EXP_USED), 100);
+  EXPECT_THAT(
+      Output<CountMap>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_MAX_LEVEL_MAP),
+      ElementsAre(Pair(5, 3)));
+  EXPECT_THAT(
+      Output<CountMap>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_MAX_COUNT_MAP),
+      ElementsAre(Pair(6, 2)));
+}
+
+TEST_F(PlayerUnitTest, ThereIsOneAwardForEachActiveDay) {
+  Install(R"(
+    properties Own = 1
+      G_SIGN_DAY
+    table ResourceTable
+      Wood = 7  db_type=2 type=[900]
+    table ResourcePackageTable
+      30  resource=[Wood] count=[1]
+      31  resource=[Wood] count=[5]
+    table SignAwardTable
+      1  package=30
+      2  package=31
+      3  package=31
+  )");
+  EXPECT_FALSE(RunSteps("F_GLOBAL_SIGN_GET_AWARD\nRESOURCE_HANDLE_OUTPUT CONTAINER=1"));
+  // The hook outlives the test: the next one gets the client's own back.
+  const std::function<int64_t()> clients = std::exchange(CUFGlobalSignGetAward::ActiveDays, [] { return 2; });
+  EXPECT_TRUE(RunAgain());
+  EXPECT_TRUE(RunAgain());
+  EXPECT_FALSE(RunAgain());
+  EXPECT_EQ(Owned("Wood"), 6);
+  CUFGlobalSignGetAward::ActiveDays = clients;
+}
+
+}  // namespace
+}  // namespace project::logic

@@ -1,0 +1,156 @@
+#include "rules/protobuf/collection.pb.h"
+#include "rules/protobuf/creature.pb.h"
+#include "rules/protobuf/record.pb.h"
+#include "structure_fixture.h"
+
+namespace project {
+namespace {
+
+class RecordTest : public StructureTest {
+ protected:
+  /// Calls `check(object, its message side)` with a new object of every class that has a message.
+  static void ForEachClass(auto check) {
+    int count = 0;
+    for (const TypeInfo* type : TypeRegistry::All()) {
+      if (!type->FullName().starts_with("Project.Structure.")) continue;
+      SCOPED_TRACE(type->FullName());
+      const Ref<Object> object = Cast<Object>(type->Create());
+      const auto record = As<IProtobufSerialize>(object);
+      if (!record) continue;
+      check(object, *record);
+      ++count;
+    }
+    EXPECT_EQ(count, 32 + 41);
+  }
+
+  static std::unique_ptr<Message> Sample(const IProtobufSerialize& record, int count, int64_t first) {
+    std::unique_ptr<Message> message = NewMessage(record.MessageName());
+    Fill(*message, count, first);
+    return message;
+  }
+};
+
+TEST_F(RecordTest, MembersStandInTheOrderOfTheirFields) {
+  ForEachClass([](Ptr<Object> object, IProtobufSerialize& record) {
+    if (Is<DSAnyValue>(object)) return;
+    std::string members, fields;
+    for (const auto& [name, member] : object->GetFields()) members += Format("{0} ", name);
+    const auto* type = NewMessage(record.MessageName())->GetDescriptor();
+    for (int index = 0; index < type->field_count(); ++index) {
+      std::string name = type->field(index)->camelcase_name();
+      name[0] = static_cast<char>(std::toupper(name[0]));
+      fields += name + ' ';
+    }
+    EXPECT_EQ(members, fields);
+  });
+}
+
+TEST_F(RecordTest, EveryClassGivesBackItsMessageAndRollsBack) {
+  ForEachClass([this](Ptr<Object> object, IProtobufSerialize& record) {
+    const auto first = Sample(record, 2, int64_t{1} << 40);
+    record.FromProtobuf(*first);
+    EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *first);
+
+    Registered<Object>(object);
+    for (const int count : {1, 3}) {
+      TransactionScope transaction;
+      const auto other = Sample(record, count, -1000 * count);
+      record.FromProtobuf(*other);
+      EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *other);
+      EXPECT_THROW(object->Recycle(), Error);
+      EXPECT_SAME_MESSAGE(*Elsewhere([&] { return record.ToProtobuf(); }), *first);
+    }
+    EXPECT_SAME_MESSAGE(*record.ToProtobuf(), *first);
+  });
+}
+
+TEST_F(RecordTest, AMessageChangesMembersInPlaceAndAnAssignmentRaisesTheRecordsEvent) {
+  const auto letter =
+      DSLetter::New(Written<pb::letter>(R"(id: 1 resources {key: 5 value: 3} resources {key: 7 value: 1})"));
+  const auto resources = letter->Members().Resources;
+  const Ref<Int64> kept = resources->GetItem(5);
+  const Ref<Int64> dropped = resources->GetItem(7);
+  Listen(letter);
+  Listen(resources);
+  Listen(kept);
+
+  const auto message = Written<pb::letter>(
+      R"(id: 1 resources {key: 9 value: 1} resources {key: 5 value: 4} resources {key: 8 value: 2})");
+  letter->FromProtobuf(message);
+  EXPECT_EQ(Heard(), "3>4 -7=1 +8=2 +9=1 changed");
+  EXPECT_FALSE(IsRecycled(dropped));
+  letter->FromProtobuf(message);
+  letter->SetValue(letter->Value());
+  EXPECT_EQ(Heard(), "");
+
+  // The collections differ, as objects.
+  letter->SetValue(DSLetter::New(message)->Value());
+  EXPECT_EQ(Heard(), "changed");
+  EXPECT_TRUE(Same(letter->GetMember("Resources"), resources));
+  EXPECT_FALSE(letter->GetMember("resources"));
+}
+
+TEST_F(RecordTest, ACopyOutlivesTheRecyclingOfItsSource) {
+  const auto message = Filled<pb::insect_data>();
+  const auto source = DSInsectData::New(message);
+  const auto copy = DSInsectData::New();
+  copy->SetValue(source->Value());
+  source->Recycle();
+  EXPECT_SAME_MESSAGE(copy->ToProtobuf(), message);
+}
+
+TEST_F(RecordTest, RecyclingReachesWhatARecordOwnsAndNothingElse) {
+  const auto flow = DSFlowRunning::New(Filled<pb::flow_running>());
+  const DSFlowRunningData data = flow->Value();
+  const Ref<List<Int64>> buffs = data.BuffMap->GetItem(1);
+  const Ref<Object> owned[] = {data.Start, data.Indexes, data.Indexes->GetItem(1), data.Resources->GetItem(0),
+                               buffs->GetItem(0)};
+  flow->Recycle();
+  for (const Ref<Object>& object : owned) EXPECT_TRUE(IsRecycled(object)) << object->GetTypeInfo().FullName();
+  EXPECT_FALSE(IsRecycled(buffs));
+
+  const auto single = DSBillboardCacheSingle::New();
+  const auto cache = DSBillboardCache::New();
+  cache->Members().Values->AddItem(single);
+  cache->Recycle();
+  EXPECT_FALSE(IsRecycled(single));
+
+  const auto letters = DSExtensionLetters::New(Filled<pb::letters>());
+  const Ref<DSLetter> letter = letters->Members().Value->GetItem(0);
+  letters->Recycle();
+  EXPECT_FALSE(IsRecycled(letter));
+
+  for (const bool cleared : {false, true}) {
+    const auto nested = DSExtensionIntIntArrayMap::New(Filled<pb::int_int_array_map>());
+    const auto map = nested->Members().Value;
+    const Ref<Int64> leaf = map->GetItem(1)->GetItem(0);
+    if (cleared) nested->Clear();
+    nested->Recycle();
+    EXPECT_NE(IsRecycled(map), cleared);
+    EXPECT_NE(IsRecycled(leaf), cleared);
+  }
+}
+
+TEST_F(RecordTest, RefusesAnotherMessageAndOneThatLacksAPart) {
+  const Ref<IProtobufSerialize> buffs = DSExtensionBuffArray::New();
+  EXPECT_THROW(buffs->FromProtobuf(pb::buff()), CastError);
+  EXPECT_THROW(buffs->FromProtobuf(pb::buff_array_array::buff_array()), CastError);
+
+  const auto lying = DSSceneResource::New();
+  EXPECT_THROW(lying->FromProtobuf(Written<pb::scene_resource>("position {x: 1} drop: true")), AbsentError);
+  EXPECT_THROW(lying->FromProtobuf(Written<pb::scene_resource>("resource {uid: 5 tid: 6 count: 2}")), AbsentError);
+  // The stack that it holds stays.
+  lying->FromProtobuf(Written<pb::scene_resource>("resource {uid: 4 tid: 6 count: 9} position {y: 2}"));
+  EXPECT_SAME_MESSAGE(lying->ToProtobuf(),
+                      Written<pb::scene_resource>("resource {uid: 5 tid: 6 count: 2} position {y: 2}"));
+  EXPECT_TRUE(log.Contains("两个Resource的Uid[5, 4]、Tid[6, 6]不同却进行复制操作"));
+}
+
+TEST_F(RecordTest, ContentCanNameAWrapperOrItsCollection) {
+  const auto wrapper = Cast<IDSExtension>(TypeRegistry::Create("Project|Project.Structure.DSExtensionTrackers"));
+  EXPECT_EQ(&wrapper->ExtensionValue()->GetTypeInfo(),
+            TypeRegistry::Find("Orvanta.DataStructure.List<Project.Structure.DSTracker>"));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,79 @@
+#include "rules/table/counters.schema.h"
+#include "rules/table/settings.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/structure.schema.h"
+#include "rules/table/table_load.h"
+#include "rules/table/table_value.h"
+#include "support/common.h"
+#include "support/rules/tables.h"
+
+namespace project {
+namespace {
+
+TEST(GameTables, ValuesAreFoundByTableAndColumnName) {
+  InstallContent(R"(
+    table ResourceTable
+      GOLD  price=2 icon="coin" type=[ResourceTypeCode.MONEY] properties=[]
+    table ResourceSceneEditTable
+      1  size=[2, 3]
+    table ColorTable
+      RED  color="#FF0000"
+  )");
+  constexpr int64_t kGold = 110010001;
+  EXPECT_EQ(FindTableValue("ResourceTable", kGold, "price")->Get<double>(), 2);
+  EXPECT_EQ(FindTableValue("ResourceTable", kGold, "icon")->Get<std::string>(), "coin");
+  EXPECT_EQ(FindTableValue("ResourceTable", kGold, "type")->Get<std::vector<int64_t>>(), std::vector<int64_t>{2});
+  EXPECT_TRUE(FindTableValue("ResourceTable", kGold, "properties")->HasValue());
+  EXPECT_FALSE(FindTableValue("ResourceTable", kGold, "values")->HasValue());
+  EXPECT_EQ(FindTableValue("ResourceSceneEditTable", 1, "size")->Get<Vec2i>(), (Vec2i{2, 3}));
+  EXPECT_EQ(FindTableValue("ColorTable", ColorCode::RED, "color")->Get<Rgba>(), (Rgba{1, 0, 0, 1}));
+
+  EXPECT_FALSE(FindTableValue("ResourceTable", kGold, "Price").has_value());
+  EXPECT_FALSE(FindTableValue("ResourceTable", 1, "price").has_value());
+  for (std::string_view name : {"", "EntityTable", "CounterIndexTable"}) EXPECT_FALSE(FindGameTable(name)) << name;
+}
+
+TEST(GameTables, NestedRecordsAndTextMapsAreWritten) {
+  InstallContent(R"(
+    const Talk = 77
+    table StoryTable
+      5  nodes=[[{parameters: {talk: Talk, text: "hello"}}], []]
+  )");
+  auto nodes = StoryTable::Get(5)->nodes;
+  EXPECT_EQ(nodes[0][0].parameters["talk"], "77");
+  EXPECT_EQ(nodes[0][0].parameters["text"], "hello");
+  EXPECT_TRUE(nodes[1].empty());
+}
+
+TEST(GameTables, TheCounterIndexFollowsFromTheCounters) {
+  EXPECT_FALSE(CounterIndexTable::Get());
+  InstallGameContent(R"(
+    table CounterTable
+      1  type=CounterTypeCode.CLEAR_DUNGEON link=["7", "-2"]
+      2  type=CounterTypeCode.CLEAR_DUNGEON
+  )");
+  EXPECT_EQ(CounterIndexTable::Get(CounterTypeCode::CLEAR_DUNGEON, std::vector<int64_t>{7, -2}), 1);
+  EXPECT_EQ(CounterIndexTable::Get(CounterTypeCode::CLEAR_DUNGEON, {}), 2);
+  EXPECT_EQ(CounterIndexTable::Get("1000023-7"), 0);
+  EXPECT_EQ(CounterIndexTable::Get().size(), 2u);
+  EXPECT_THROW(InstallGameContent("table CounterTable\n 3 type=CounterTypeCode.CLEAR_DUNGEON"), ContentError);
+}
+
+TEST(GameTables, CodeMapsGoBothWays) {
+  EXPECT_EQ(DataStructureCode::CodeMap()["tarnwick_login"], 100406);
+  EXPECT_EQ(DataStructureCode::CodeNameMap()[1308], "ds_any_value");
+  EXPECT_EQ(ColorCode::CodeMap()["BLUE"], 2);
+  EXPECT_FALSE(TargetTrackingCode::CodeNameMap().Contains(6));
+}
+
+TEST(GameTables, ThePreloadListHasAllButTheTwoThatAreAskedForApart) {
+  std::vector<ConfigTable*> list = TableLoad::Load();
+  const auto games = std::ranges::count_if(
+      ConfigTable::All(), [](const ConfigTable* table) { return table->DottedName().starts_with("Project.Table."); });
+  EXPECT_GT(list.size(), 250u);
+  EXPECT_EQ(static_cast<std::ptrdiff_t>(list.size()), games - 2);
+  EXPECT_THAT(list, testing::Not(testing::Contains(testing::AnyOf(&StoryTable::s_Table, &CounterIndexTable::s_Table))));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,113 @@
+#include "rules/interface_implement/tarnwick_asset_implement.h"
+
+#include <latch>
+
+#include "rules/logic/tables.schema.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/table_load.h"
+#include "startup/startup.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/rules/recorded_analytics.h"
+#include "tarnwick/table/logic.schema.h"
+
+namespace project {
+namespace {
+
+using startup::Startup;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class TableLoaderTest : public RuntimeTest {
+ protected:
+  void SetUp() override { RegisterExternalAction(loader); }
+  void TearDown() override {
+    // A load ends on the main thread: left queued, its table would count as loading in the next test.
+    if (ThreadManager::Instance()) Settle();
+    loader->Shutdown();
+    RuntimeTest::TearDown();
+  }
+
+  std::shared_ptr<TarnwickAssetImplement> loader = std::make_shared<TarnwickAssetImplement>();
+};
+
+TEST_F(TableLoaderTest, PreloadsEveryTableThoughOneIsMissingAndOneMalformed) {
+  Start();
+  std::map<std::string, std::string> texts;
+  for (const ConfigTable* table : ConfigTable::All()) texts[table->EntryName()] = "{}";
+  texts["ResourceTable.txt"] = "tid,price\n7\n 7\n 2.5\n";
+  texts["Tarnwick/StartupTable.txt"] = R"({"1": {"flowTid": 9}})";
+  texts["BagTable.txt"] = R"({"1": {"skin": 3}})";
+  texts.erase("BoxAllTable.txt");
+
+  // As at start-up, texts arrive on one thread while another asks for them.
+  std::jthread reader([&] {
+    for (const auto& [name, text] : texts) Startup::Tables().Add(name, text);
+    Startup::Tables().Finish();
+  });
+  TableLoad::RequestAll();
+  reader.join();
+  EXPECT_FALSE(TarnwickAssetImplement::LoadOver());
+  TarnwickAssetImplement::AddTaskOver();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+
+  for (const ConfigTable* table : ConfigTable::All()) {
+    EXPECT_EQ(table->IsLoaded(), table != &BagTable::s_Table) << table->DottedName();
+  }
+  EXPECT_EQ(ResourceTable::Get(7)->price, 2.5);
+  EXPECT_EQ(StartupTable::Get(1)->flowTid, 9);
+  EXPECT_EQ(logic::StartupTable::Get(1)->flowTid, 9);
+  EXPECT_THAT(TakeErrors(), testing::UnorderedElementsAre("表格资源不存在: BoxAllTable.txt",
+                                                          HasSubstr("BagTable.txt: row 1, column skin")));
+
+  // The texts are gone by now, so the failed table comes back empty.
+  EXPECT_TRUE(BagTable::Get() && BagTable::Get().empty());
+  EXPECT_THAT(TakeErrors(), ElementsAre("表格资源不存在: BagTable.txt"));
+}
+
+TEST_F(TableLoaderTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
+  std::atomic<int> first = 0, second = 0;
+  const ColumnType& rowType = BagTable::s_Table.RowType();
+  loader->LoadTableData("a/Bag.txt", rowType, [&](DecodedTable rows) { first += rows.Rows().size(); });
+  loader->LoadTableData("a/Bag.txt", rowType, [&](DecodedTable) { ++second; });
+  TarnwickAssetImplement::AddTaskOver();
+  EXPECT_FALSE(TarnwickAssetImplement::LoadOver());
+
+  // Each round finds the threads of the one before ended, or about to end.
+  Startup::Tables().Add("Bag.txt", R"({"1": {}})");
+  for (int round = 1; round <= 20; ++round) {
+    while (!TarnwickAssetImplement::LoadOver()) std::this_thread::yield();
+    ASSERT_EQ(first, round);
+    loader->LoadTableData("a/Bag.txt", rowType, [&](DecodedTable) { ++first; });
+  }
+  loader->Shutdown();
+  EXPECT_EQ(second, 0);
+}
+
+TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
+  Start();
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
+  // The worker is kept busy until both checks wait behind it: that of the last load, and that of the last request.
+  std::latch started(1), release(1);
+  ThreadManager::Instance()->DoEmergency(
+      nullptr,
+      [&] {
+        started.count_down();
+        release.wait();
+      },
+      "TableLoaderTest.Hold");
+  started.wait();
+  Startup::Tables().Add("Bag.txt", R"({"1": {}})");
+  std::atomic<bool> delivered = false;
+  loader->LoadTableData("a/Bag.txt", BagTable::s_Table.RowType(), [&](DecodedTable) { delivered = true; });
+  while (!delivered) std::this_thread::yield();
+  loader->Shutdown();  // its threads have ended, so the load's check is queued
+  TarnwickAssetImplement::AddTaskOver();
+  release.count_down();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
+}
+
+}  // namespace
+}  // namespace project

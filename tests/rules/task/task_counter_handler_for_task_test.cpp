@@ -1,0 +1,84 @@
+#include "rules/table/tasks.schema.h"
+#include "support/rules/game_logic_test.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project {
+namespace {
+
+constexpr int64_t kBoundLevel = tarnwick::table::DynamicPropertyCode::LEVEL;
+
+/// Order 5 lets the player sail to island 8; task 6 follows the level of the plot it is bound to.
+class TaskCounters : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    StartGame({TypeRegistry::Find("Project.Task.TaskCounterHandlerForTask")});
+    Install(R"(
+      entity Plot = 20
+      table CounterTypeTable
+        Finished = 1070001
+        OfType = 1000007
+        Unlocked = 1000008
+        Reached = 1010001  dynamic
+        Under = 1010002  dynamic
+      table CounterTable
+        Finished5 = 7600  type=Finished link=["5"]
+        Orders = 7601  type=OfType link=["12001"]
+        Island8 = 7602  type=Unlocked link=["8"]
+        BoundLevel = 7603  type=Reached
+        BoundUnder = 7604  type=Under
+      table TaskTable
+        5  type=TaskTypeCode.ORDER counter=[Catches] counter_value=[1]
+        6
+      table IslandTable
+        8  condition=5
+    )");
+  }
+  void SetState(Tid tid, TaskState state) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      Tasks().GetTask(tid)->SetState(state);
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+  }
+};
+
+TEST_F(TaskCounters, AnOrderThatEndsIsCountedAndItsIslandOpensAtItsCompletion) {
+  LogIn({}, {MakeTask(5)});
+  SetState(5, TaskState::Complete);
+  EXPECT_EQ(Counted("Island8"), 1);
+  EXPECT_EQ(Counted("Finished5"), 0);
+  SetState(5, TaskState::Over);
+  EXPECT_EQ(Counted("Finished5"), 1);
+  EXPECT_EQ(Counted("Orders"), 1);
+  EXPECT_EQ(Counted("Island8"), 1);
+}
+
+TEST_F(TaskCounters, ATaskAlreadyOverIsCountedAsOverButNotAsFinishedAgain) {
+  LogIn({}, {MakeTask(5, TaskState::Over)});
+  Settle();
+  EXPECT_EQ(Counted("Finished5"), 1);
+  EXPECT_EQ(Counted("Orders"), 0);
+}
+
+TEST_F(TaskCounters, ABoundTaskFollowsItsEntitysLevelUntilItEnds) {
+  const Ref<Entity> plot = AddEntity("Plot", {{kBoundLevel, int64_t{4}}});
+  Ref<Task> task = MakeTask(6);
+  task->SetDynamicId(plot->Uid());
+  LogIn({}, {task});
+  Settle();
+  EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 4);
+  EXPECT_EQ(Counted("BoundUnder", plot->Uid()), -5);
+  OnWorker([&] {
+    TarnwickManager::Instance()->DynamicPropertyChangeEvent.Raise(plot, kBoundLevel, Any(int64_t{6}), false);
+  });
+  Settle();
+  EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 6);
+  EXPECT_EQ(Counted("BoundUnder", plot->Uid()), -7);
+  SetState(6, TaskState::Over);
+  EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 0);
+  EXPECT_EQ(Counted("BoundUnder", plot->Uid()), -1);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,86 @@
+#include "support/whole/wander_run.h"
+
+#include <iostream>
+
+#include "base/text/text.h"
+#include "support/server/local_server.h"
+#include "support/whole/chaos_run.h"
+
+namespace server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A start with less time than this left is not made.
+constexpr double kShortestStart = 20;
+/// How long a game may go on past the time that it was given: a quit and its shutdown take a while.
+constexpr auto kGrace = std::chrono::seconds(120);
+
+void Report(std::string_view line) { std::cout << "wander: " << line << std::endl; }
+
+/// The game's closing line: "wander SEED: N moves, then ...".
+std::string ClosingLine(const std::string& output) {
+  const size_t at = output.rfind("\nwander ");
+  if (at == std::string::npos) return "no closing line";
+  return output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+}
+
+}  // namespace
+
+void Wander(uint64_t seed, double minutes) {
+  PrepareToPlay();
+  Random random(seed);
+  TempFolder folder;
+  LocalServer server{LocalServer::SampleGame{.options = {"--redemption-port", "0"}}};
+  ConfirmedReplies replies;
+  // Gone first, with its thread, which calls the one above.
+  CuttingProxy proxy{server.Port(), random.Bits()};
+  replies.Follow(proxy);
+
+  const Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minutes * 60));
+  int starts = 0;
+  for (;;) {
+    const double left = std::chrono::duration<double>(end - Clock::now()).count();
+    if (left < kShortestStart) break;
+    ++starts;
+    const uint64_t gameSeed = random.Int64(1, 1'000'000);
+    ChildProcess game("island", {"--headless", "--content", server.Package(), "--data", folder / "device", "--server",
+                                 Format("127.0.0.1:{0}", proxy.Port()), "--gift-codes",
+                                 Format("127.0.0.1:{0}", server.RedemptionPort()), "--wander", Format("{0}", gameSeed),
+                                 "--wander-for", Format("{0:0}", left)});
+    const std::string start = Format("seed {0}, start {1} (the game's seed {2})", seed, starts, gameSeed);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(static_cast<int64_t>(left)) + kGrace;
+    while (!game.HasEnded() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!game.HasEnded()) {
+      game.Kill();
+      ADD_FAILURE() << start << ": the game did not end in its time:\n" << game.Output();
+      return;
+    }
+    const int exitCode = game.Wait();
+    const std::string output = game.Output();
+    if (exitCode != 0) {
+      ADD_FAILURE() << start << ": the game failed with " << exitCode << ":\n" << output;
+      return;
+    }
+    Report(Format("{0}: {1}", start, ClosingLine(output)));
+    // Not a fault in itself: a player may leave by a way of the game's own.
+    if (Contains(ClosingLine(output), "the game's own end")) Report(output.substr(output.rfind("\nwander ") + 1));
+    if (replies.RoleId() == 0) continue;  // it never logged in
+    if (replies.Waiting() != 0) {
+      Report("the game quit with a request unanswered: its last state is not compared");
+      continue;
+    }
+    const std::string difference = SavedAgainstConfirmed(server.Data(), replies);
+    if (!difference.empty()) {
+      ADD_FAILURE() << start << ": after its quit the saved state is not what the replies confirmed, so the next start "
+                    << "would lose or gain this:\n"
+                    << difference << "The game's output:\n"
+                    << output;
+      return;
+    }
+  }
+  Report(Format("seed {0}: {1} starts in {2} minutes; confirmed{3}", seed, starts, minutes, replies.Summary()));
+}
+
+}  // namespace server
