@@ -12,7 +12,6 @@
 #include "project/automation/building_locator.h"
 #include "project/base/error_handler.h"
 #include "project/data_renderer/state_writer.h"
-#include "project/data_renderer/world/sprites/state_writer.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "rules/logic/batch_execute_manager.h"
