@@ -6,8 +6,8 @@
 #include "binding/base/value_types.h"
 #include "binding/renderer/renderer.h"
 #include "project/common.h"
-#include "project/isometric/build/footprint.h"
 #include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint.h"
 #include "project/isometric/build/footprint_grid.h"
 
 namespace project {
