@@ -9,8 +9,8 @@
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/ship_display.h"
-#include "rules/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
+#include "rules/logic/properties.schema.h"
 #include "rules/table/ships.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

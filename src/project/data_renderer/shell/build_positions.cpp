@@ -6,9 +6,9 @@
 #include "project/data_renderer/world/building_template_load.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
-#include "rules/logic/properties.schema.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
+#include "rules/logic/properties.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -7,9 +7,9 @@
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
 #include "project/data_renderer/state_writer.h"
+#include "project/singletons/social/friend_implement.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_social.pb.h"
-#include "project/singletons/social/friend_implement.h"
 
 namespace project {
 namespace {

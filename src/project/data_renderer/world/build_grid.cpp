@@ -16,9 +16,9 @@
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/ship_display.h"
+#include "project/ui/planting_ui_helper.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/resource.schema.h"
-#include "project/ui/planting_ui_helper.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
