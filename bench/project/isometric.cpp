@@ -1,8 +1,8 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area_config.h"
 #include "project/isometric/build/outline.h"
-#include "project/physics/interaction_tag.h"
 #include "support/figure.h"
 
 namespace project {

@@ -9,7 +9,7 @@
 #include "orvanta/data_structure/object.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "rules/table/favor.schema.h"
 
 namespace project {

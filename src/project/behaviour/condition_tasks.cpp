@@ -3,11 +3,11 @@
 #include "engine/scene/scene_object.h"
 #include "fight_scene/fight.h"
 #include "orvanta/data_structure/scalar.h"
+#include "project/base/global_variable.h"
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/sprites.schema.h"
 

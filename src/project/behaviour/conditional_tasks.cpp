@@ -11,9 +11,9 @@
 #include "orvanta/task/task_manager.h"
 #include "project/behaviour/shared_long.h"
 #include "project/behaviour/sprite_task.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_resource.h"
-#include "project/physics/interaction_tag.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/sprites.schema.h"
 

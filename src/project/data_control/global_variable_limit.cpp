@@ -2,9 +2,9 @@
 #include "engine/frame/frame.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/data_control/recalculating_control.h"
-#include "project/logic/global_variable.h"
 
 namespace project {
 

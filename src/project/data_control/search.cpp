@@ -11,9 +11,9 @@
 #include "engine/frame/routine.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/data_control/recalculating_control.h"
-#include "project/logic/global_variable.h"
 #include "rules/table/resource.schema.h"
 
 namespace project {

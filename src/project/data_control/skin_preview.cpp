@@ -6,7 +6,7 @@
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "project/singletons/player_resource.h"
 #include "rules/table/social.schema.h"
 

@@ -6,8 +6,8 @@
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "forms/form/form_root.h"
+#include "project/base/global_variable.h"
 #include "project/base/holds.h"
-#include "project/logic/global_variable.h"
 #include "project/talk/talk_controller.h"
 
 namespace project {

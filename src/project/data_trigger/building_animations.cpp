@@ -1,8 +1,8 @@
 // Triggers that start a building's animations, found on the building's sprite.
 #include "binding/base/data_consumer.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/logic/global_variable.h"
 #include "project/scene/build_animation.h"
 
 namespace project {

@@ -3,9 +3,9 @@
 #include "binding/base/data_consumer.h"
 #include "binding/provider/general/reference.h"
 #include "forms/form/form_manager.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/data_trigger/message_box_result.h"
-#include "project/logic/global_variable.h"
 
 namespace project {
 namespace {

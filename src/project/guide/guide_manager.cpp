@@ -11,9 +11,9 @@
 #include "forms/touch/triggers.h"
 #include "orvanta/data_structure/reference.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/base/global_variable.h"
 #include "project/base/holds.h"
 #include "project/effect/form_effect_for_open.h"
-#include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/guides.schema.h"
 

@@ -8,7 +8,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "project/talk/talk_controller.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/table/guides.schema.h"

@@ -12,7 +12,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "project/scene/scene_parts.h"
 #include "project/scene/scene_tid.h"
 #include "project/tilemap/tilemap_collider_combine.h"

@@ -4,7 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/physics/interaction_tag.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "rules/table/counters.schema.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_points.h"
 #include "project/ui/main_form_visible_manager.h"

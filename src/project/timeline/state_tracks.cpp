@@ -2,8 +2,8 @@
 // control, whether an object shows, and its removal with the timeline.
 #include "engine/scene/transform.h"
 #include "orvanta/data_structure/reference.h"
+#include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/logic/global_variable.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/timeline/timeline_common.h"
 #include "rules/logic/sprite_variable.h"

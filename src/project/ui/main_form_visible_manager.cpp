@@ -2,7 +2,7 @@
 
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

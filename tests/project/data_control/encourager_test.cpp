@@ -1,5 +1,5 @@
 #include "orvanta/task/task_manager.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"

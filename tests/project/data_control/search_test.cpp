@@ -2,7 +2,7 @@
 #include "binding/provider/provider_test.h"
 #include "display/ui/canvas.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

@@ -1,7 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "engine/assets/assets.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
 #include "support/rules/tables.h"

@@ -3,8 +3,8 @@
 #include "display/ui/canvas_raycaster.h"
 #include "forms/form/form.h"
 #include "forms/form/form_root.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
-#include "project/logic/global_variable.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -1,5 +1,5 @@
+#include "project/base/global_variable.h"
 #include "project/common.h"
-#include "project/logic/global_variable.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/tarnwick/tables.h"

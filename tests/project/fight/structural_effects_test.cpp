@@ -4,7 +4,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

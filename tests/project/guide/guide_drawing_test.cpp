@@ -1,8 +1,8 @@
 #include "display/ui/graphics/image.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/data_structure/reference.h"
+#include "project/base/global_variable.h"
 #include "project/guide/guide_manager.h"
-#include "project/logic/global_variable.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
 

@@ -7,7 +7,7 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/scene/scene_manager.h"

@@ -6,7 +6,7 @@
 #include "engine/assets/json.h"
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
-#include "project/setting/sound_setting.h"
+#include "project/base/sound_setting.h"
 
 namespace project {
 namespace {

@@ -2,8 +2,8 @@
 // walls. Each is computed again only when the area's collider moves.
 #include "display/physics/colliders.h"
 #include "project/data_provider/shell/shell.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/physics/interaction_tag.h"
 #include "project/utility/polygon_utility.h"
 
 namespace project {

@@ -10,7 +10,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/common.h"
-#include "project/physics/interaction_tag.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 

@@ -5,7 +5,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/data_provider/world/ship_parts.h"
-#include "project/physics/interaction_tag.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/table/ships.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"

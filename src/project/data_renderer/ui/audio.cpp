@@ -9,8 +9,8 @@
 #include "display/ui/widgets/scroll_rect.h"
 #include "engine/frame/frame.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/base/sound_setting.h"
 #include "project/common.h"
-#include "project/setting/sound_setting.h"
 
 namespace project {
 namespace {

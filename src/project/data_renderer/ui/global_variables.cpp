@@ -3,8 +3,8 @@
 #include "binding/base/data_consumer.h"
 #include "binding/renderer/renderer.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
-#include "project/logic/global_variable.h"
 #include "rules/table/settings.schema.h"
 
 namespace project {

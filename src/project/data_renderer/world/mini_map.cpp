@@ -2,8 +2,8 @@
 // history, and the order of its trackers.
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"
+#include "project/base/global_variable.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
-#include "project/logic/global_variable.h"
 #include "rules/structure/records/player.h"
 
 namespace project {

@@ -12,11 +12,11 @@
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "project/base/error_handler.h"
+#include "project/base/global_variable.h"
 #include "project/data_renderer/world/world_loading.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/display/building_display.h"
-#include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

@@ -17,8 +17,8 @@
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/physics/interaction_tag.h"
 
 namespace project {
 

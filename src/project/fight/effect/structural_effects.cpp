@@ -6,9 +6,9 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/effect/player_buff_tid.h"
-#include "project/logic/global_variable.h"
 
 namespace project {
 

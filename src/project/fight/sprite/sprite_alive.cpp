@@ -5,9 +5,9 @@
 
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/logic/sprite_variable.h"

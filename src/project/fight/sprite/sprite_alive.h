@@ -3,8 +3,8 @@
 #include "display/behaviour/behaviour_tree.h"
 #include "fight_scene/asset/nodes_asset.h"
 #include "fight_scene/fight.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/physics/interaction_tag.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 // The small fighting kinds, and the living kinds that add nothing.
 #include "project/fight/sprite/sprite_fight_kinds.h"
+#include "project/base/global_variable.h"
 #include "project/fight/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
-#include "project/logic/global_variable.h"
 #include "rules/table/fight.schema.h"
 
 namespace project {

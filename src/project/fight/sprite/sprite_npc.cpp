@@ -1,8 +1,8 @@
 #include "project/fight/sprite/sprite_npc.h"
 
+#include "project/base/global_variable.h"
 #include "project/fight/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_scene.h"
-#include "project/logic/global_variable.h"
 #include "project/scene/scene_tid.h"
 #include "rules/structure/records/extensions.h"
 #include "rules/table/scenes.schema.h"

@@ -6,8 +6,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/timer/timer_manager.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/physics/interaction_tag.h"
 #include "rules/table/talks.schema.h"
 #include "rules/talk/talk_manager.h"
 

@@ -2,9 +2,9 @@
 
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/lattice.h"
-#include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "project/utility/line_utility.h"
 #include "project/utility/polygon_utility.h"

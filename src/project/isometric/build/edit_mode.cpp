@@ -10,11 +10,11 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite_marks/sprite_tips.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint.h"
-#include "project/logic/global_variable.h"
 #include "rules/table/resource.schema.h"
 
 namespace project {

@@ -7,12 +7,12 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/base/global_variable.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

@@ -4,7 +4,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/soda_selling.schema.h"
 #include "rules/table/tasks.schema.h"

@@ -1,7 +1,7 @@
 #include "display/physics/colliders.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite_components/sprite_extensions.h"
-#include "project/physics/interaction_tag.h"
 #include "shell_fixture.h"
 #include "support/rules/tables.h"
 

@@ -1,7 +1,7 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/base/global_variable.h"
 #include "project/guide/guide_manager.h"
 #include "project/guide/guide_resident_manager.h"
-#include "project/logic/global_variable.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
 

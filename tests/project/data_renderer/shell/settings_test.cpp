@@ -3,7 +3,7 @@
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/setting/sound_setting.h"
+#include "project/base/sound_setting.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/tables.h"
 

@@ -1,6 +1,6 @@
 #include "binding/provider/storage/storage.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
-#include "project/logic/global_variable.h"
 #include "rules/zendik_sdk/reporter/soda_reporters.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"

@@ -1,4 +1,4 @@
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "rules/structure/records/player.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/feature_test.h"

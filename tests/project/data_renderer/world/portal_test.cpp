@@ -1,5 +1,5 @@
+#include "project/base/global_variable.h"
 #include "project/data_renderer/world/world_loading.h"
-#include "project/logic/global_variable.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

@@ -1,9 +1,9 @@
 #include "project/fight/sprite/sprite_alive.h"
 
+#include "project/base/global_variable.h"
 #include "project/fight/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite/sprite_npc.h"
-#include "project/logic/global_variable.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "rules/table/scenes.schema.h"

@@ -1,10 +1,10 @@
 #include "project/isometric/build/edit_mode.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
-#include "project/logic/global_variable.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

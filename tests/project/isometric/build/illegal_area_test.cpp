@@ -2,6 +2,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_area_config.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
@@ -10,7 +11,6 @@
 #include "project/isometric/build/lattice.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/physics/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
 

@@ -2,7 +2,7 @@
 
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 #include "support/rules/game_tasks.h"
 #include "support/rules/recorded_analytics.h"
 

@@ -4,8 +4,8 @@
 
 #include "binding/base/data_provider_of.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/logic/global_variable.h"
 #include "project/talk/talk_controller.h"
 #include "project/talk/talk_printer.h"
 #include "rules/table/talks.schema.h"

@@ -13,7 +13,7 @@
 #include "orvanta/task/task.h"
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/map_grid/map_grid.h"
+#include "project/map/map_grid.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/table/islands.schema.h"
 

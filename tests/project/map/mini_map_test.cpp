@@ -1,7 +1,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
-#include "project/mini_map/mini_map_show.h"
+#include "project/map/mini_map_show.h"
 #include "rules/table/settings.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -1,4 +1,4 @@
-#include "project/asset/asset_load_template_with_loading.h"
+#include "project/scene/asset_load_template_with_loading.h"
 
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"

@@ -1,4 +1,4 @@
-#include "project/map_grid/map_grid.h"
+#include "project/map/map_grid.h"
 
 #include "display/ui/ui_update.h"
 #include "support/display/drawing_test.h"

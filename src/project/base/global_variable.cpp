@@ -1,4 +1,4 @@
-#include "project/logic/global_variable.h"
+#include "project/base/global_variable.h"
 
 #include "base/system/fresh_start.h"
 #include "base/text/text.h"

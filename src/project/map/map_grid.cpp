@@ -1,4 +1,4 @@
-#include "project/map_grid/map_grid.h"
+#include "project/map/map_grid.h"
 
 #include "base/system/random.h"
 #include "orvanta/task/task_manager.h"

@@ -1,4 +1,4 @@
-#include "project/setting/sound_setting.h"
+#include "project/base/sound_setting.h"
 
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"

@@ -1,4 +1,4 @@
-#include "project/setting/sound_setting.h"
+#include "project/base/sound_setting.h"
 
 #include "base/system/fresh_start.h"
 #include "base/text/text.h"

@@ -1,4 +1,4 @@
-#include "project/mini_map/mini_map_show.h"
+#include "project/map/mini_map_show.h"
 
 #include <cmath>
 

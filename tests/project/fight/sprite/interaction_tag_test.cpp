@@ -1,4 +1,4 @@
-#include "project/physics/interaction_tag.h"
+#include "project/fight/sprite/interaction_tag.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"

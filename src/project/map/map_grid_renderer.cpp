@@ -2,7 +2,7 @@
 #include "base/system/random.h"
 #include "engine/frame/frame.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/map_grid/map_grid.h"
+#include "project/map/map_grid.h"
 
 namespace project {
 namespace {
