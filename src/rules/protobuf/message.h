@@ -1,4 +1,4 @@
-// Reading and writing the generated messages ("project/protobuf/NAME.pb.h", namespace project::pb).
+// Reading and writing the generated messages ("rules/protobuf/NAME.pb.h", namespace project::pb).
 #pragma once
 
 #include "rules/common.h"

@@ -6,7 +6,7 @@
 namespace project {
 
 namespace pb {
-class any_value;  // "project/protobuf/value.pb.h"
+class any_value;  // "rules/protobuf/value.pb.h"
 }
 
 /// Between observables and `any_value`. Any thread. See docs/records.md.

@@ -4,7 +4,7 @@
 
 namespace project {
 
-/// Between resources and their messages ("project/protobuf/resource.pb.h"). It hides `orvanta::ResourceUtility`, the
+/// Between resources and their messages ("rules/protobuf/resource.pb.h"). It hides `orvanta::ResourceUtility`, the
 /// arithmetic of stacks. What is made from a record takes over the record's elements, and leaves its collections empty.
 class ResourceUtility {
  public:

@@ -5,7 +5,7 @@
 
 namespace project {
 
-/// Between the logic runtime's objects and their messages ("project/protobuf/entity.pb.h"). It hides
+/// Between the logic runtime's objects and their messages ("rules/protobuf/entity.pb.h"). It hides
 /// `tarnwick::TarnwickUtility`. What is made from a record takes over the record's elements, and leaves its collections
 /// empty.
 class TarnwickUtility {

@@ -5,7 +5,7 @@
 
 namespace project {
 
-/// Between tasks and their messages ("project/protobuf/task.pb.h").
+/// Between tasks and their messages ("rules/protobuf/task.pb.h").
 class TaskUtility {
  public:
   /// An extra of an unknown kind is dropped.
