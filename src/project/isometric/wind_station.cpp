@@ -175,9 +175,7 @@ void BuildGridAreaForWindStation::OnBuildMultipleGridChanged(Ptr<IBuildMultipleG
 }
 
 void BuildGridAreaForWindStation::CalcIllegalGird(bool force) {
-  if (!BuildDisplayForIsometric::Editing()) return;
-  const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  const std::optional<Block> moved = own ? MovedBlock(*own, force) : std::nullopt;
+  const std::optional<Block> moved = EditedBlock(force);
   if (!moved) return;
   const Block& block = *moved;
   std::vector<Vec2i> inside;
