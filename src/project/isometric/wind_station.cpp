@@ -167,11 +167,11 @@ void BuildGridAreaForWindStation::OnEnabled() {
 }
 
 void BuildGridAreaForWindStation::OnUpdate() {
-  if (RenderObject() && BuildDisplayForIsometric::Editing()) CalcIllegalGird(false);
+  if (Computes()) CalcIllegalGird(false);
 }
 
 void BuildGridAreaForWindStation::OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric>) {
-  if (RenderObject() && BuildDisplayForIsometric::Editing()) CalcIllegalGird(true);
+  if (Computes()) CalcIllegalGird(true);
 }
 
 void BuildGridAreaForWindStation::CalcIllegalGird(bool force) {

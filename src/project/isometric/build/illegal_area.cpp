@@ -165,6 +165,8 @@ std::optional<Base::Block> Base::MovedBlock(const IBuildMultipleGridBaseForIsome
   return BlockOf(footprint);
 }
 
+bool Base::Computes() const { return RenderObject() && BuildDisplayForIsometric::Editing(); }
+
 std::optional<Base::Block> Base::EditedBlock(bool force) {
   if (!BuildDisplayForIsometric::Editing()) return std::nullopt;
   const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
@@ -227,13 +229,13 @@ void BuildGridIllegalAreaForBuild::OnEnabled() {
 }
 
 void BuildGridIllegalAreaForBuild::OnUpdate() {
-  if (!RenderObject() || !BuildDisplayForIsometric::Editing()) return;
+  if (!Computes()) return;
   CalcIllegalGird(false);
   Mirror();
 }
 
 void BuildGridIllegalAreaForBuild::OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric>) {
-  if (RenderObject() && BuildDisplayForIsometric::Editing()) CalcIllegalGird(true);
+  if (Computes()) CalcIllegalGird(true);
 }
 
 void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
@@ -318,13 +320,13 @@ void BuildGridIllegalAreaForDecorationCarpet::OnEnabled() {
 }
 
 void BuildGridIllegalAreaForDecorationCarpet::OnUpdate() {
-  if (!RenderObject() || !BuildDisplayForIsometric::Editing()) return;
+  if (!Computes()) return;
   CalcIllegalGird();
   Mirror();
 }
 
 void BuildGridIllegalAreaForDecorationCarpet::OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric>) {
-  if (!RenderObject() || !BuildDisplayForIsometric::Editing()) return;
+  if (!Computes()) return;
   m_Position.reset();
   CalcIllegalGird();
 }

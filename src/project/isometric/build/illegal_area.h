@@ -37,6 +37,8 @@ class BuildGridIllegalAreaBase : public Component {
 
   void CreateRenderObject();
   Ptr<SceneObject> RenderObject() const { return m_RenderObject; }
+  /// It has its pieces and build mode is on: the only time it computes its cells.
+  bool Computes() const;
   /// A listed footprint came or went, for an overlay that watches them.
   virtual void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) {}
 
