@@ -167,17 +167,15 @@ void BuildGridAreaForWindStation::OnEnabled() {
 }
 
 void BuildGridAreaForWindStation::OnUpdate() {
-  if (RenderObject() && BuildDisplayForIsometric::Editing()) CalcIllegalGird(false);
+  if (Computes()) CalcIllegalGird(false);
 }
 
 void BuildGridAreaForWindStation::OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric>) {
-  if (RenderObject() && BuildDisplayForIsometric::Editing()) CalcIllegalGird(true);
+  if (Computes()) CalcIllegalGird(true);
 }
 
 void BuildGridAreaForWindStation::CalcIllegalGird(bool force) {
-  if (!BuildDisplayForIsometric::Editing()) return;
-  const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  const std::optional<Block> moved = own ? MovedBlock(*own, force) : std::nullopt;
+  const std::optional<Block> moved = EditedBlock(force);
   if (!moved) return;
   const Block& block = *moved;
   std::vector<Vec2i> inside;

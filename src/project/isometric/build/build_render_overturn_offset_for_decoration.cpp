@@ -2,7 +2,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
-#include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/placement_markers.h"
 
 namespace project {
@@ -29,17 +28,7 @@ class BuildRenderOverturnOffsetForDecorationBuildRenderOverturnOffset : public C
   void OnUpdate() override { Step(); }
 
  private:
-  /// The engine's vector tolerance: a smaller change of scale is no mirroring.
-  static constexpr float kUnscaled = 9.9999994e-11f;
-
-  void Step() {
-    const Vec3 scale = GetTransform()->LocalScale();
-    if ((scale - m_Scale).LengthSquared() < kUnscaled || !m_BuildGrid) return;
-    m_Scale = scale;
-    GetTransform()->SetLocalPosition(GetTransform()->LocalPosition() + Vec3{m_Offset.x, m_Offset.y, 0});
-    m_Offset = -m_Offset;
-    if (const Ptr<SpriteBase> sprite = Owner()->FindComponent<SpriteBase>()) sprite->ResetPosition();
-  }
+  void Step() { TurnOverOnMirror(*this, m_Scale, m_BuildGrid, m_Offset); }
 
   Vec3 m_Scale;
   Weak<Component> m_BuildGrid;

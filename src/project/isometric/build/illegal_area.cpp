@@ -165,6 +165,14 @@ std::optional<Base::Block> Base::MovedBlock(const IBuildMultipleGridBaseForIsome
   return BlockOf(footprint);
 }
 
+bool Base::Computes() const { return RenderObject() && BuildDisplayForIsometric::Editing(); }
+
+std::optional<Base::Block> Base::EditedBlock(bool force) {
+  if (!BuildDisplayForIsometric::Editing()) return std::nullopt;
+  const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
+  return own ? MovedBlock(*own, force) : std::nullopt;
+}
+
 void Base::WatchFootprints() {
   m_Subscriptions.clear();
   const auto changed = [this](Ptr<IBuildMultipleGridForIsometric> each) { OnBuildMultipleGridChanged(each); };
@@ -221,19 +229,17 @@ void BuildGridIllegalAreaForBuild::OnEnabled() {
 }
 
 void BuildGridIllegalAreaForBuild::OnUpdate() {
-  if (!RenderObject() || !BuildDisplayForIsometric::Editing()) return;
+  if (!Computes()) return;
   CalcIllegalGird(false);
   Mirror();
 }
 
 void BuildGridIllegalAreaForBuild::OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric>) {
-  if (RenderObject() && BuildDisplayForIsometric::Editing()) CalcIllegalGird(true);
+  if (Computes()) CalcIllegalGird(true);
 }
 
 void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
-  if (!BuildDisplayForIsometric::Editing()) return;
-  const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  const std::optional<Block> moved = own ? MovedBlock(*own, force) : std::nullopt;
+  const std::optional<Block> moved = EditedBlock(force);
   if (!moved) return;
   const Block& block = *moved;
 
@@ -260,7 +266,7 @@ void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
 
   std::vector<Vec2i> illegal;
   // Only the footprints near the block are visited. Their cells come first: the rest of the tests cost more.
-  const auto* const ownComponent = dynamic_cast<const Component*>(own.Get());
+  const auto* const ownComponent = dynamic_cast<const Component*>(Footprint().Get());
   for (const auto& [listed, other] : IBuildMultipleGridForIsometric::Near(block.gridSize, block.anchor, block.size)) {
     const Ptr<Component> component = listed;
     if (!component || component.Get() == ownComponent) continue;
@@ -314,25 +320,24 @@ void BuildGridIllegalAreaForDecorationCarpet::OnEnabled() {
 }
 
 void BuildGridIllegalAreaForDecorationCarpet::OnUpdate() {
-  if (!RenderObject() || !BuildDisplayForIsometric::Editing()) return;
+  if (!Computes()) return;
   CalcIllegalGird();
   Mirror();
 }
 
 void BuildGridIllegalAreaForDecorationCarpet::OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric>) {
-  if (!RenderObject() || !BuildDisplayForIsometric::Editing()) return;
+  if (!Computes()) return;
   m_Position.reset();
   CalcIllegalGird();
 }
 
 void BuildGridIllegalAreaForDecorationCarpet::CalcIllegalGird() {
-  if (!BuildDisplayForIsometric::Editing()) return;
-  const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
-  const std::optional<Block> moved = own ? MovedBlock(*own, false) : std::nullopt;
+  const std::optional<Block> moved = EditedBlock(false);
   if (!moved) return;
   const Block& block = *moved;
   const int32_t current = SceneManager::CurrentScene();
   const Ptr<Scene> scene = GetScene();
+  const Ptr<IBuildMultipleGridBaseForIsometric> own = Footprint();
   std::vector<Vec2i> illegal;
   for (const Weak<IBuildMultipleGridForIsometric>& each : std::vector(IBuildMultipleGridForIsometric::ObjectList())) {
     const Ptr<IBuildMultipleGridForIsometric> other = each;

@@ -37,6 +37,8 @@ class BuildGridIllegalAreaBase : public Component {
 
   void CreateRenderObject();
   Ptr<SceneObject> RenderObject() const { return m_RenderObject; }
+  /// It has its pieces and build mode is on: the only time it computes its cells.
+  bool Computes() const;
   /// A listed footprint came or went, for an overlay that watches them.
   virtual void OnBuildMultipleGridChanged(Ptr<IBuildMultipleGridForIsometric> changed) {}
 
@@ -65,6 +67,9 @@ class BuildGridIllegalAreaBase : public Component {
   /// The footprint's block, once its position and size are remembered; none while they are those computed last,
   /// unless `force`.
   std::optional<Block> MovedBlock(const IBuildMultipleGridBaseForIsometric& footprint, bool force);
+  /// In build mode, the moved block of the footprint on the object (MovedBlock); none outside build mode or without a
+  /// footprint.
+  std::optional<Block> EditedBlock(bool force);
   /// Calls OnBuildMultipleGridChanged whenever a listed footprint comes or goes, until the overlay is disabled; what
   /// it watched before is let go.
   void WatchFootprints();

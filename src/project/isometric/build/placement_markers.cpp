@@ -11,6 +11,7 @@
 namespace project {
 namespace {
 
+/// The engine's vector tolerance: a smaller change of scale is no mirroring.
 constexpr float kUnscaled = 9.9999994e-11f;
 
 }  // namespace
@@ -53,13 +54,15 @@ void BuildRenderOverturnOffset::OnCreated() {
   Check();
 }
 
-void BuildRenderOverturnOffset::Check() {
-  const Vec3 scale = GetTransform()->LocalScale();
-  if ((scale - m_Scale).LengthSquared() < kUnscaled || !buildGrid) return;
-  m_Scale = scale;
-  GetTransform()->SetLocalPosition(GetTransform()->LocalPosition() + Vec3{offset.x, offset.y, 0});
+void BuildRenderOverturnOffset::Check() { TurnOverOnMirror(*this, m_Scale, buildGrid, offset); }
+
+void TurnOverOnMirror(Component& self, Vec3& scale, const Weak<Component>& grid, Vec2& offset) {
+  const Vec3 now = self.GetTransform()->LocalScale();
+  if ((now - scale).LengthSquared() < kUnscaled || !grid) return;
+  scale = now;
+  self.GetTransform()->SetLocalPosition(self.GetTransform()->LocalPosition() + Vec3{offset.x, offset.y, 0});
   offset = -offset;
-  if (const Ptr<SpriteBase> sprite = Owner()->FindComponent<SpriteBase>()) sprite->ResetPosition();
+  if (const Ptr<SpriteBase> sprite = self.Owner()->FindComponent<SpriteBase>()) sprite->ResetPosition();
 }
 
 DESCRIBE(BuildPositionSetting, "Project.Scene")

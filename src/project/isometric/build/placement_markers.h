@@ -58,6 +58,10 @@ class BuildRenderOverturnOffset : public Component {
   Vec3 m_Scale;
 };
 
+/// The turn of a mirrored object: when its scale has changed since `scale` (beyond the engine's tolerance) and `grid`
+/// is there, it shifts by `offset`, whose sign then flips, and its sprite takes its new place.
+void TurnOverOnMirror(Component& self, Vec3& scale, const Weak<Component>& grid, Vec2& offset);
+
 /// Marks a ship object placed in the scene with the ship it shows.
 class BuildShip : public Component {
   REFLECTED(BuildShip);

@@ -252,12 +252,7 @@ void BuildDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
   }
 }
 
-bool BuildDisplayForIsometric::SimpleLoad() const {
-  const Ptr<ShipDisplayForIsometric> ship = m_ShipDisplay;
-  if (!ship || !GlobalVariable::Instance()) return false;
-  const Ref<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(ship->simpleLoadVariableId));
-  return simple && simple->Value();
-}
+bool BuildDisplayForIsometric::SimpleLoad() const { return display::SimpleLoad(m_ShipDisplay); }
 
 DESCRIBE(BuildDisplayForIsometric, "Project.Scene")
     .Field(FIELD(editGlobalVariableId), "编辑全局变量")

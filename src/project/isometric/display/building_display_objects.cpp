@@ -264,21 +264,7 @@ void BuildDisplayForIsometric::DropObject(Uid uid, Ptr<SceneObject> object, Prof
 // Filters.
 
 void BuildDisplayForIsometric::SetVisible(Ptr<SceneObject> object, bool visible) {
-  if (!object) return;
-  for (const Ptr<SpriteBase>& sprite : object->FindAllInChildren<SpriteBase>(Inactive::Include)) {
-    sprite->SetAllowCheckInView(visible);
-    sprite->SetVisible(visible);
-  }
-  const int layer = Layers::Find(visible ? "Display" : "Default");
-  for (const Ptr<Canvas>& canvas : object->FindAllInChildren<Canvas>(Inactive::Include)) {
-    if (layer >= 0) canvas->Owner()->SetLayer(layer);
-  }
-  for (const Ptr<Collider>& collider : object->FindAllInChildren<Collider>(Inactive::Include)) {
-    collider->SetEnabled(visible);
-  }
-  for (const Ptr<BuildGridForIsometric>& grid : object->FindAllInChildren<BuildGridForIsometric>(Inactive::Include)) {
-    grid->Visible = visible;
-  }
+  display::SetPartsVisible(object, visible, true);
 }
 
 void BuildDisplayForIsometric::AddOnlyShowEntities(std::span<const Uid> uids) {
@@ -335,16 +321,7 @@ void BuildDisplayForIsometric::RaiseCounters(const Entity& entity) {
 
 void BuildDisplayForIsometric::OnEditBuildingChanged(bool editing) {
   m_Editting = editing;
-  const Ptr<Scene> scene = GetScene();
-  const auto row = scene ? SceneTable::Get(SceneManager::GetSceneTid(scene->Path())) : nullptr;
-  if (row && row->inddor) {
-    for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
-      if (!sprite || !Is<SpriteNpc>(sprite)) continue;
-      if (const Ptr<PhysicsBody> body = sprite->Owner()->FindComponent<PhysicsBody>()) {
-        body->SetSimulated(sprite->Visible() && !editing);
-      }
-    }
-  }
+  display::SimulateIndoorNpcs(*this, editing);
   if (!editing) {
     RoutineUtility::DelayOneFrame(this, [this] { DestroyEntity(); }, "BuildDisplayForIsometric.OnEditBuildingChanged");
   }
@@ -391,10 +368,7 @@ void BuildDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3 position) 
 void BuildDisplayForIsometric::OnUpdate() { CheckInView(); }
 
 void BuildDisplayForIsometric::CheckInView() {
-  if (!m_State.on || m_InviewCheckSet.Empty() || m_OnlyShow) return;
-  const Ptr<Scene> scene = GetScene();
-  if (!onlyBase && (!scene || scene->Handle() != SceneManager::CurrentScene())) return;
-  if (const Ptr<Boolean> simple = ShipDisplayForIsometric::EditState(); simple && simple->Value()) return;
+  if (!m_State.on || m_InviewCheckSet.Empty() || m_OnlyShow || !display::MayShowInView(*this, onlyBase)) return;
   std::vector<Ref<Entity>> inView;
   for (const Uid uid : m_InviewCheckSet) {
     const Ref<Entity> entity = display::FindEntity(uid);

@@ -157,12 +157,7 @@ bool DecorationDisplayForIsometric::Editing() const {
   return editing && editing->Value();
 }
 
-bool DecorationDisplayForIsometric::SimpleLoad() const {
-  const Ptr<ShipDisplayForIsometric> ship = m_ShipDisplay;
-  if (!ship || !GlobalVariable::Instance()) return false;
-  const Ref<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(ship->simpleLoadVariableId));
-  return simple && simple->Value();
-}
+bool DecorationDisplayForIsometric::SimpleLoad() const { return display::SimpleLoad(m_ShipDisplay); }
 
 void DecorationDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
   if (!ResourceOnSide(onlyBase, uid)) return;
@@ -338,17 +333,7 @@ void DecorationDisplayForIsometric::RemoveSceneObject(Uid uid) {
 // Filters and build mode.
 
 void DecorationDisplayForIsometric::SetVisible(Ptr<SceneObject> object, bool visible) {
-  if (!object) return;
-  for (const Ptr<SpriteBase>& sprite : object->FindAllInChildren<SpriteBase>(Inactive::Include)) {
-    sprite->SetAllowCheckInView(visible);
-    sprite->SetVisible(visible);
-  }
-  for (const Ptr<Collider>& collider : object->FindAllInChildren<Collider>(Inactive::Include)) {
-    collider->SetEnabled(visible);
-  }
-  for (const Ptr<BuildGridForIsometric>& grid : object->FindAllInChildren<BuildGridForIsometric>(Inactive::Include)) {
-    grid->Visible = visible;
-  }
+  display::SetPartsVisible(object, visible, false);
 }
 
 void DecorationDisplayForIsometric::SetVisibleAll(bool visible) {
@@ -358,17 +343,7 @@ void DecorationDisplayForIsometric::SetVisibleAll(bool visible) {
   }
 }
 
-void DecorationDisplayForIsometric::OnEditBuildingChanged(bool editing) {
-  const Ptr<Scene> scene = GetScene();
-  const auto row = scene ? SceneTable::Get(SceneManager::GetSceneTid(scene->Path())) : nullptr;
-  if (!row || !row->inddor) return;
-  for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
-    if (!sprite || !Is<SpriteNpc>(sprite)) continue;
-    if (const Ptr<PhysicsBody> body = sprite->Owner()->FindComponent<PhysicsBody>()) {
-      body->SetSimulated(sprite->Visible() && !editing);
-    }
-  }
-}
+void DecorationDisplayForIsometric::OnEditBuildingChanged(bool editing) { display::SimulateIndoorNpcs(*this, editing); }
 
 void DecorationDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3) {
   for (const auto& [uid, object] : std::vector(m_ResourceMap.begin(), m_ResourceMap.end())) {
@@ -380,10 +355,7 @@ void DecorationDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3) {
 void DecorationDisplayForIsometric::OnUpdate() { CheckInView(); }
 
 void DecorationDisplayForIsometric::CheckInView() {
-  if (!m_State.on || m_InviewCheckSet.Empty() || !m_Visible) return;
-  const Ptr<Scene> scene = GetScene();
-  if (!onlyBase && (!scene || scene->Handle() != SceneManager::CurrentScene())) return;
-  if (const Ptr<Boolean> simple = ShipDisplayForIsometric::EditState(); simple && simple->Value()) return;
+  if (!m_State.on || m_InviewCheckSet.Empty() || !m_Visible || !display::MayShowInView(*this, onlyBase)) return;
   const Ptr<ShipDisplayForIsometric> ships = m_ShipDisplay;
   std::vector<Ref<Resource>> inView;
   for (const Uid uid : m_InviewCheckSet) {

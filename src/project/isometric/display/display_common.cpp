@@ -1,14 +1,22 @@
 #include "project/isometric/display/display_common.h"
 
+#include "display/physics/collider.h"
+#include "display/physics/physics_body.h"
+#include "display/ui/canvas.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_npc.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/base/global_variable.h"
+#include "rules/logic/properties.schema.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
-#include "rules/logic/properties.schema.h"
+#include "rules/table/scenes.schema.h"
 #include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -75,6 +83,52 @@ Vec3 CorrectedShipPosition(Vec3 stored, bool& wrongFrame) {
 
 bool BoxInView(Vec3 world) {
   return SpriteBase::CheckInView(base::Bounds{{world.x, world.y + 1.25f, 0}, {2.0f, 2.5f, 0}});
+}
+
+bool MayShowInView(const Component& display, bool onlyBase) {
+  const Ptr<Scene> scene = display.GetScene();
+  if (!onlyBase && (!scene || scene->Handle() != SceneManager::CurrentScene())) return false;
+  const Ptr<Boolean> simple = ShipDisplayForIsometric::EditState();
+  return !(simple && simple->Value());
+}
+
+bool SimpleLoad(const Weak<ShipDisplayForIsometric>& ship) {
+  const Ptr<ShipDisplayForIsometric> display = ship;
+  if (!display || !GlobalVariable::Instance()) return false;
+  const Ref<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(display->simpleLoadVariableId));
+  return simple && simple->Value();
+}
+
+void SetPartsVisible(Ptr<SceneObject> object, bool visible, bool canvasLayers) {
+  if (!object) return;
+  for (const Ptr<SpriteBase>& sprite : object->FindAllInChildren<SpriteBase>(Inactive::Include)) {
+    sprite->SetAllowCheckInView(visible);
+    sprite->SetVisible(visible);
+  }
+  if (canvasLayers) {
+    const int layer = Layers::Find(visible ? "Display" : "Default");
+    for (const Ptr<Canvas>& canvas : object->FindAllInChildren<Canvas>(Inactive::Include)) {
+      if (layer >= 0) canvas->Owner()->SetLayer(layer);
+    }
+  }
+  for (const Ptr<Collider>& collider : object->FindAllInChildren<Collider>(Inactive::Include)) {
+    collider->SetEnabled(visible);
+  }
+  for (const Ptr<BuildGridForIsometric>& grid : object->FindAllInChildren<BuildGridForIsometric>(Inactive::Include)) {
+    grid->Visible = visible;
+  }
+}
+
+void SimulateIndoorNpcs(const Component& display, bool editing) {
+  const Ptr<Scene> scene = display.GetScene();
+  const auto row = scene ? SceneTable::Get(SceneManager::GetSceneTid(scene->Path())) : nullptr;
+  if (!row || !row->inddor) return;
+  for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
+    if (!sprite || !Is<SpriteNpc>(sprite)) continue;
+    if (const Ptr<PhysicsBody> body = sprite->Owner()->FindComponent<PhysicsBody>()) {
+      body->SetSimulated(sprite->Visible() && !editing);
+    }
+  }
 }
 
 void TemplateObjects::Add(const std::string& templateName, Ptr<SceneObject> object) {

@@ -14,6 +14,7 @@ class Entity;
 namespace project {
 
 class SceneTid;
+class ShipDisplayForIsometric;
 class SpriteBase;
 
 namespace display {
@@ -43,6 +44,18 @@ bool HasMainShipRow(Tid shipTid);
 Vec3 CorrectedShipPosition(Vec3 stored, bool& wrongFrame);
 /// The view box of a building that stands there: centre raised by 1.25, half-extents 1.0 and 1.25.
 bool BoxInView(Vec3 world);
+/// Whether a display may bring in now the objects that wait for the view: the own one only while its scene is the
+/// current one, and neither while the ships show their simple look.
+bool MayShowInView(const Component& display, bool onlyBase);
+/// The ship display's simple look is on: the variable that it names is set. False without it or without variables.
+bool SimpleLoad(const Weak<ShipDisplayForIsometric>& ship);
+
+/// Shows or hides what a placed object is made of: its sprites (and their checks of the view), its colliders, its
+/// grids, and with `canvasLayers` its canvases, which go to the layer "Display" or back to "Default".
+void SetPartsVisible(Ptr<SceneObject> object, bool visible, bool canvasLayers);
+/// In an indoor scene of the display's, the npcs' bodies take part in physics only while the npcs are visible and
+/// nothing is being edited.
+void SimulateIndoorNpcs(const Component& display, bool editing);
 
 /// The objects made from each template, with the sprites they had when made, so that a hidden one can serve the next
 /// entity of that template instead of a new copy.

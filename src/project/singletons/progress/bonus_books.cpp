@@ -12,6 +12,33 @@ DESCRIBE(SodaFormulaBook, "Project.Singletons");
 
 Event<Ptr<Task>>& TaskCompleteEventOfTasks() { return TaskHandleAutoComplete::TaskCompleteEvent; }
 
+namespace {
+
+/// Sorts the book's level bonuses (a level row with a task) and challenge bonuses (a challenge's own task) whose tasks
+/// are not yet Over.
+template <class Book, class LevelTable, class ChallengeTable>
+void SortLevelsAndChallenges(const Ptr<TaskManager>& tasks) {
+  for (const LevelTable& level : LevelTable::Get()) {
+    if (level.relate_task != 0 && !tasks->IsOver(level.relate_task)) {
+      Book::Kinds().Sort(Book::kLevel, level.relate_task, level.tid);
+    }
+  }
+  for (const ChallengeTable& challenge : ChallengeTable::Get()) {
+    if (challenge.tid != 0 && !tasks->IsOver(challenge.tid)) {
+      Book::Kinds().Sort(Book::kChallenge, challenge.tid, challenge.tid);
+    }
+  }
+}
+
+/// The level bonus of that row of the book's level table may be claimed.
+template <class Book, class LevelTable>
+bool LevelBonusAvailable(Tid levelTableTid) {
+  const auto row = LevelTable::Get(levelTableTid);
+  return row && Book::Kinds()[Book::kLevel].claimable.Contains(row->relate_task);
+}
+
+}  // namespace
+
 void BonusKinds::Sort(size_t kind, Tid taskTid, Tid entry) {
   BonusKind& bonus = m_Kinds[kind];
   auto& map = TaskCounts(TaskCounting::AtComplete, taskTid) ? bonus.claimable : bonus.pending;
@@ -84,22 +111,12 @@ void FishBook::Derive() {
     if (!tasks->IsOver(fish.get_biggest_quest)) Kinds().Sort(kHeaviest, fish.get_biggest_quest, fish.tid);
     if (!tasks->IsOver(fish.get_first_quest)) Kinds().Sort(kFirstCatch, fish.get_first_quest, fish.tid);
   }
-  for (const FishBookLevelTable& level : FishBookLevelTable::Get()) {
-    if (level.relate_task != 0 && !tasks->IsOver(level.relate_task)) Kinds().Sort(kLevel, level.relate_task, level.tid);
-  }
-  for (const FishChallengeTable& challenge : FishChallengeTable::Get()) {
-    if (challenge.tid != 0 && !tasks->IsOver(challenge.tid)) Kinds().Sort(kChallenge, challenge.tid, challenge.tid);
-  }
+  SortLevelsAndChallenges<FishBook, FishBookLevelTable, FishChallengeTable>(tasks);
   Subscribe();
 }
 
 bool FishBook::IsLevelBonusAvailable(Tid levelTableTid) {
-  const auto row = FishBookLevelTable::Get(levelTableTid);
-  return row && Kinds()[kLevel].claimable.Contains(row->relate_task);
-}
-
-bool FishBook::IsChallengeBonusAvailable(Tid challengeTaskTid) {
-  return Kinds()[kChallenge].claimable.Contains(challengeTaskTid);
+  return LevelBonusAvailable<FishBook, FishBookLevelTable>(levelTableTid);
 }
 
 bool FishBook::IsHeaviestBonusAvailable(Tid fishResTid) {
@@ -122,22 +139,12 @@ BonusKinds& SodaFormulaBook::Kinds() {
 
 void SodaFormulaBook::Derive() {
   const Ptr<TaskManager> tasks = TaskManager::Instance();
-  for (const SodaBookLevelTable& level : SodaBookLevelTable::Get()) {
-    if (level.relate_task != 0 && !tasks->IsOver(level.relate_task)) Kinds().Sort(kLevel, level.relate_task, level.tid);
-  }
-  for (const SodaChallengeTable& challenge : SodaChallengeTable::Get()) {
-    if (challenge.tid != 0 && !tasks->IsOver(challenge.tid)) Kinds().Sort(kChallenge, challenge.tid, challenge.tid);
-  }
+  SortLevelsAndChallenges<SodaFormulaBook, SodaBookLevelTable, SodaChallengeTable>(tasks);
   Subscribe();
 }
 
 bool SodaFormulaBook::IsLevelBonusAvailable(Tid levelTableTid) {
-  const auto row = SodaBookLevelTable::Get(levelTableTid);
-  return row && Kinds()[kLevel].claimable.Contains(row->relate_task);
-}
-
-bool SodaFormulaBook::IsChallengeBonusAvailable(Tid challengeTaskTid) {
-  return Kinds()[kChallenge].claimable.Contains(challengeTaskTid);
+  return LevelBonusAvailable<SodaFormulaBook, SodaBookLevelTable>(levelTableTid);
 }
 
 }  // namespace project

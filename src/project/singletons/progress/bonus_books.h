@@ -37,6 +37,12 @@ class BonusKinds {
 /// The subscriptions: completion while something is pending, Over while something is available. `T` has `Kinds()`.
 template <class T>
 class BonusBookOf : public StateSingletonOf<T> {
+ public:
+  /// The challenge bonus of that task may be claimed: for a book with challenges (`T::kChallenge`).
+  static bool IsChallengeBonusAvailable(Tid challengeTaskTid) {
+    return T::Kinds()[T::kChallenge].claimable.Contains(challengeTaskTid);
+  }
+
  protected:
   StateSingletonCore::Preconditions Ready() const override { return {&ready::Tasks}; }
   void Subscribe() {
@@ -89,7 +95,6 @@ class FishBook : public BonusBookOf<FishBook> {
   static inline Event<Tid> OnFirstCatchBonusAvailable, OnFirstCatchBonusClaimed;
 
   static bool IsLevelBonusAvailable(Tid levelTableTid);
-  static bool IsChallengeBonusAvailable(Tid challengeTaskTid);
   static bool IsHeaviestBonusAvailable(Tid fishResTid);
   static bool IsFirstCatchBonusAvailable(Tid fishResTid);
 
@@ -109,7 +114,6 @@ class SodaFormulaBook : public BonusBookOf<SodaFormulaBook> {
   static inline Event<Tid> OnChallengeBonusAvailable, OnChallengeBonusClaimed;
 
   static bool IsLevelBonusAvailable(Tid levelTableTid);
-  static bool IsChallengeBonusAvailable(Tid challengeTaskTid);
 
   enum Kind : size_t { kLevel, kChallenge };
   static BonusKinds& Kinds();
