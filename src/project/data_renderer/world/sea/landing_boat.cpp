@@ -69,29 +69,40 @@ void Row(Ptr<SceneObject> boat, const std::vector<Weak<SpriteBase>>& sprites, Ve
 
 Vec3 MirrorFor(float fromX, float toX) { return toX < fromX ? Vec3{-1, 1, 1} : Vec3::One(); }
 
-}  // namespace
-
-/// Rows the boat in from the sea to the landing point while the landing timeline plays, and counts the landing.
-class DRBoatLanding : public DataRenderer {
-  REFLECTED(DRBoatLanding);
-
+/// What the boat's two renderers share: the boat, the sprites that ride in it, where it starts and its animator.
+class BoatRenderer : public DataRenderer {
  public:
   Weak<SceneObject> boat;
   std::vector<Weak<SpriteBase>> sprites;
-  Weak<TimelineDirector> islandLandDirector;
   Weak<Transform> startTransform;
-  Weak<Transform> entryTransform;
   Weak<Animator> animator;
+
+ protected:
+  /// Faces the boat along the way from `end` to it, or with `toEnd` from it to `end`.
+  void FaceAlong(const Weak<Transform>& end, bool toEnd, const std::string& first,
+                 const std::vector<std::string>& byDirection) {
+    const Ptr<SceneObject> rowed = boat;
+    const Ptr<Transform> to = end;
+    if (!rowed || !to) return;
+    const Vec3 fromEnd = rowed->GetTransform()->LocalPosition() - to->LocalPosition();
+    Face(animator, first, byDirection, toEnd ? -fromEnd : fromEnd);
+  }
+};
+
+}  // namespace
+
+/// Rows the boat in from the sea to the landing point while the landing timeline plays, and counts the landing.
+class DRBoatLanding : public BoatRenderer {
+  REFLECTED(DRBoatLanding);
+
+ public:
+  Weak<TimelineDirector> islandLandDirector;
+  Weak<Transform> entryTransform;
   std::vector<std::string> parameterNames = std::vector<std::string>(4);
   std::string parameterName;
 
   /// From the landing timeline.
-  void OnLandingSignal() {
-    const Ptr<SceneObject> rowed = boat;
-    const Ptr<Transform> entry = entryTransform;
-    if (!rowed || !entry) return;
-    Face(animator, parameterName, parameterNames, rowed->GetTransform()->LocalPosition() - entry->LocalPosition());
-  }
+  void OnLandingSignal() { FaceAlong(entryTransform, false, parameterName, parameterNames); }
 
  protected:
   void Execute() override {
@@ -124,28 +135,18 @@ DESCRIBE(DRBoatLanding, "Project.Tarnwick.DataRenderer")
 
 /// Rows the boat out to sea while the leaving timeline plays; the landing preparation ends once, as the boat leaves
 /// the view or, if it is still seen, as its move ends.
-class DRBoatLeaving : public DataRenderer {
+class DRBoatLeaving : public BoatRenderer {
   REFLECTED(DRBoatLeaving);
 
  public:
-  Weak<SceneObject> boat;
-  std::vector<Weak<SpriteBase>> sprites;
   Weak<Renderer> boatRenderer;
   Weak<TimelineDirector> islandLeaveDirector;
-  Weak<Transform> startTransform;
   Weak<Transform> exitTransform;
-  Weak<Animator> animator;
   std::vector<std::string> animParameterNames = std::vector<std::string>(4);
   std::string animParameterName;
 
   /// From the leaving timeline.
-  void OnLeavingSignal() {
-    const Ptr<SceneObject> rowed = boat;
-    const Ptr<Transform> exit = exitTransform;
-    if (!rowed || !exit) return;
-    Face(animator, animParameterName, animParameterNames,
-         exit->LocalPosition() - rowed->GetTransform()->LocalPosition());
-  }
+  void OnLeavingSignal() { FaceAlong(exitTransform, true, animParameterName, animParameterNames); }
   /// From the leaving timeline.
   void OnSignalMoveBoat() {
     const Ptr<SceneObject> rowed = boat;
