@@ -1,6 +1,7 @@
 // Renderers that move a task on. None of them waits for the outcome.
 #include "binding/renderer/task.h"
 
+#include "binding/base/leaf_name.h"
 #include "orvanta/task/task_manager.h"
 
 namespace tarnwick {
@@ -26,41 +27,32 @@ class DRTaskStart : public SourceRenderer<Int64> {
 };
 DESCRIBE(DRTaskStart, "Tarnwick.DataRenderer").Relied(FIELD(dataProvider));
 
-class DRTaskComplete : public TaskRenderer {
-  REFLECTED(DRTaskComplete);
+/// Asks for a task to be moved on, unless it stands there already: a line of the table below, with its name, the test
+/// and the request.
+template <LeafName Leaf, bool (*kDone)(Tid), void (*kAsk)(Tid, Uid)>
+class DRTaskMove : public TaskRenderer {
+  REFLECTED(DRTaskMove);
 
+ public:
+  static void Name() { DescribeAs<Self>(::base::detail::DottedName("Tarnwick.DataRenderer", Leaf.text)); }
+
+ private:
   void ActOn(Tid tid, Uid uid) override {
-    if (!TaskManager::Instance()->IsComplete(tid)) TaskManager::Instance()->AsyncComplete({}, tid, uid);
+    if (!kDone(tid)) kAsk(tid, uid);
   }
 };
-DESCRIBE(DRTaskComplete, "Tarnwick.DataRenderer");
 
-class DRTaskCompleteInput : public TaskRenderer {
-  REFLECTED(DRTaskCompleteInput);
-
-  void ActOn(Tid tid, Uid uid) override {
-    if (!TaskManager::Instance()->IsCompleteInput(tid)) TaskManager::Instance()->AsyncCompleteInput({}, tid, uid);
-  }
-};
-DESCRIBE(DRTaskCompleteInput, "Tarnwick.DataRenderer");
-
-class DRTaskGiveUp : public TaskRenderer {
-  REFLECTED(DRTaskGiveUp);
-
-  void ActOn(Tid tid, Uid uid) override {
-    if (!TaskManager::Instance()->IsFailure(tid)) TaskManager::Instance()->AsyncGiveUp({}, tid, uid);
-  }
-};
-DESCRIBE(DRTaskGiveUp, "Tarnwick.DataRenderer");
-
-class DRTaskOver : public TaskRenderer {
-  REFLECTED(DRTaskOver);
-
-  void ActOn(Tid tid, Uid uid) override {
-    if (!TaskManager::Instance()->IsOver(tid)) TaskManager::Instance()->AsyncOver({}, tid, uid);
-  }
-};
-DESCRIBE(DRTaskOver, "Tarnwick.DataRenderer");
+ON_LOAD(TaskMoves) {
+  using Tasks = TaskManager;
+  DRTaskMove<"DRTaskComplete", [](Tid tid) { return Tasks::Instance()->IsComplete(tid); },
+             [](Tid tid, Uid uid) { Tasks::Instance()->AsyncComplete({}, tid, uid); }>::Name();
+  DRTaskMove<"DRTaskCompleteInput", [](Tid tid) { return Tasks::Instance()->IsCompleteInput(tid); },
+             [](Tid tid, Uid uid) { Tasks::Instance()->AsyncCompleteInput({}, tid, uid); }>::Name();
+  DRTaskMove<"DRTaskGiveUp", [](Tid tid) { return Tasks::Instance()->IsFailure(tid); },
+             [](Tid tid, Uid uid) { Tasks::Instance()->AsyncGiveUp({}, tid, uid); }>::Name();
+  DRTaskMove<"DRTaskOver", [](Tid tid) { return Tasks::Instance()->IsOver(tid); },
+             [](Tid tid, Uid uid) { Tasks::Instance()->AsyncOver({}, tid, uid); }>::Name();
+}
 
 class DRTaskDelete : public TaskRenderer {
   REFLECTED(DRTaskDelete);
