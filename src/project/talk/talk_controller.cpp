@@ -82,6 +82,11 @@ void TalkController::PlayAudio() {
   if (const Ptr<SoundEmitter> audio = audioEvent) audio->Post();
 }
 
+void TalkController::ShowLine(int64_t talkId) {
+  PlayAudio();
+  SetCurrent(talkId);
+}
+
 bool TalkController::EnterChain(int64_t talkId, bool audioAlways) {
   if (talkId == 0) {
     FormClose();
@@ -106,8 +111,7 @@ bool TalkController::EnterTaskStartTalk(int64_t spriteId, int64_t taskId) {
   int32_t index = -1;
   const Tid talkId = TalkManager::GetTaskTalkStartId(spriteId, taskId, index);
   if (talkId == 0) return false;
-  PlayAudio();
-  SetCurrent(talkId);
+  ShowLine(talkId);
   return true;
 }
 
@@ -116,8 +120,7 @@ void TalkController::EnterNPCActivatedTalk(int64_t targetTalkId) {
     Log::Error("没有配置强制对话编号");
     return FormClose();
   }
-  PlayAudio();
-  SetCurrent(targetTalkId);
+  ShowLine(targetTalkId);
 }
 
 void TalkController::NextTalk() {
@@ -138,8 +141,7 @@ void TalkController::OnOver(int64_t talkId, bool ok) {
         talkId);
   }
   if (!currentTalkIdStorage.Lock() || IsPlayerLine(next)) return;  // the player's options come next
-  PlayAudio();
-  SetCurrent(next);
+  ShowLine(next);
 }
 
 void TalkController::EnterTargetTalk(int64_t targetTalkId) { EnterTargetTalk(m_CurrentTalkId, targetTalkId); }
@@ -154,8 +156,7 @@ void TalkController::EnterTargetTalk(int64_t currentTalk, int64_t targetTalkId) 
 void TalkController::OnTargetOver(int64_t talkId, bool ok, int64_t targetTalkId) {
   OverTalkCallBack(talkId);
   if (!ok || targetTalkId == 0 || !currentTalkIdStorage.Lock()) return FormClose();
-  PlayAudio();
-  SetCurrent(targetTalkId);
+  ShowLine(targetTalkId);
 }
 
 void TalkController::OverTalk() {

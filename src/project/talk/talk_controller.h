@@ -76,6 +76,8 @@ class TalkController : public Component {
  private:
   void SetCurrent(int64_t talkId);
   void PlayAudio();
+  /// Makes the line the current one, with its sound.
+  void ShowLine(int64_t talkId);
   bool EnterChain(int64_t talkId, bool audioAlways);
   void OnOver(int64_t talkId, bool ok);
   void OnTargetOver(int64_t talkId, bool ok, int64_t targetTalkId);

@@ -4,6 +4,7 @@
 #include "rules/logic/tables.schema.h"
 #include "rules/protobuf/resource.pb.h"
 #include "rules/structure/protobuf_utility.h"
+#include "rules/structure/through_record.h"
 #include "rules/table/resource.schema.h"
 
 namespace project {
@@ -24,10 +25,7 @@ int64_t LookUpResourceProperty(Tid resourceTid, int64_t propertyId, auto column)
 }  // namespace
 
 Ref<Resource> ResourceUtility::NewResource(const pb::resource& message) {
-  const Ref<DSResource> record = DSResource::New(message);
-  const Ref<Resource> resource = ToResource(record);
-  record->Recycle();
-  return resource;
+  return ThroughRecord<DSResource>(message, &ToResource);
 }
 
 Ref<Resource> ResourceUtility::ToResource(Ptr<DSResource> record) {

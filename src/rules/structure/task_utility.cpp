@@ -2,16 +2,12 @@
 
 #include "rules/protobuf/task.pb.h"
 #include "rules/structure/protobuf_utility.h"
+#include "rules/structure/through_record.h"
 #include "rules/table/structure.schema.h"
 
 namespace project {
 
-Ref<Task> TaskUtility::NewTask(const pb::task& message) {
-  const Ref<DSTask> record = DSTask::New(message);
-  const Ref<Task> task = ToTask(record);
-  record->Recycle();
-  return task;
-}
+Ref<Task> TaskUtility::NewTask(const pb::task& message) { return ThroughRecord<DSTask>(message, &ToTask); }
 
 Ref<Task> TaskUtility::ToTask(Ptr<DSTask> record) {
   const DSTaskData& data = record->Members();

@@ -72,9 +72,18 @@ class Mailbox {
   ComputeUnitParam& m_Param;
 };
 
-class CUFLetterAdd : public ComputeUnit {
+/// A unit about the letter that the client names.
+class LetterUnit : public ComputeUnit {
+ protected:
+  /// Its id; the step fails with this unit's CLIENT_PARAM_NOT_INT64 error when the client sends no number.
+  int64_t ClientLetterId(ComputeUnitParam& param) const {
+    return param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+  }
+};
+
+class CUFLetterAdd : public LetterUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid tid = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const Tid tid = ClientLetterId(param);
     const auto letter = LetterInfoTable::Get(tid);
     if (!letter) return Refuse(role::LETTER_INFO_NOT_FOUND);
     if (!Tasks().IsOver(letter->condition)) return Refuse(role::CONDITION_NOT_FULFILL);
@@ -111,9 +120,9 @@ class CUFLetterNormalAdd : public ComputeUnit {
 COMPUTE_UNIT(CUFLetterNormalAdd, ComputeUnitCode::F_LETTER_NORMAL_ADD)
     .Uses({kWrittenLetters, kLetterArrivals, kLetterRead, kAttachmentsTaken, kLetterTaskTaken});
 
-class CUFLetterRead : public ComputeUnit {
+class CUFLetterRead : public LetterUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const int64_t id = ClientLetterId(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id) || mailbox.IsMarked(kLetterRead, id)) return Fail();
     mailbox.Mark(kLetterRead, id);
@@ -142,9 +151,9 @@ COMPUTE_UNIT(CUFLetterSetFavorite, ComputeUnitCode::F_LETTER_SET_FAVORITE)
     .Uses({kTableLetters, kWrittenLetters, kFavoriteLetters})
     .TakesRequestParam();
 
-class CUFLetterDelete : public ComputeUnit {
+class CUFLetterDelete : public LetterUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const int64_t id = ClientLetterId(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Refuse(role::LETTER_NOT_FOUND_IN_LIST);
     mailbox.Delete(id);
@@ -156,9 +165,9 @@ COMPUTE_UNIT(CUFLetterDelete, ComputeUnitCode::F_LETTER_DELETE)
            kLetterTaskTaken})
     .TakesRequestParam();
 
-class CUFLetterGetResource : public ComputeUnit {
+class CUFLetterGetResource : public LetterUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const int64_t id = ClientLetterId(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
     if (mailbox.IsMarked(kAttachmentsTaken, id)) return Refuse(role::ATTACHMENT_HAS_RECEIVED);
@@ -199,9 +208,9 @@ COMPUTE_UNIT(CUFLetterAttachmentReceiveForAll, ComputeUnitCode::F_LETTER_ATTACHM
     .Uses({kTableLetters, kWrittenLetters, kLetterRead, kAttachmentsTaken});
 
 /// The task counts as taken even if it does not start: the player may have it already.
-class CUFLetterReceiveTask : public ComputeUnit {
+class CUFLetterReceiveTask : public LetterUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const int64_t id = ClientLetterId(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
     if (mailbox.IsMarked(kLetterTaskTaken, id)) return Refuse(role::TASK_HAS_RECEIVED);
