@@ -27,12 +27,6 @@ MEMBER = re.compile(
     r"^\s*(?!(?:using|friend|return|typedef|template\s+(?:class|struct)|(?:template\s*<.*>\s*)?(?:class|struct|union|enum))\b)"
     r"(?:[^=(){};,]*?[\s*&>])?((?:\w+(?:<[^;{}]*?>)?\s*::\s*)+)(~?\w+|operator\b[^(]*)\s*[(=;{]"
 )
-# Definitions that still stand away from their class, each until its class and it share a folder.
-WAITING = {
-    ("src/display/render/loading/image_files.cpp", "TextureFilter"),
-    ("src/display/render/loading/image_files.cpp", "TextureWrap"),
-    ("src/project/data_renderer/ui/screens.cpp", "TopDisplay"),
-}
 DESCRIBED = re.compile(r"^\s*DESCRIBE(?:_AS|_ENUM)?\(\s*((?:\w+::)*\w+)\s*,")
 
 
@@ -97,7 +91,7 @@ def main():
                 continue
             name = owner(match.group(1), namespaces, aliases)
             folders = declared_in.get(name)
-            if not folders or path.parent in folders or (str(path.relative_to(ROOT)), name) in WAITING:
+            if not folders or path.parent in folders:
                 continue
             where = ", ".join(sorted(str(folder.relative_to(ROOT)) for folder in folders))
             print(

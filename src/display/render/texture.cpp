@@ -20,6 +20,8 @@ std::vector<PooledTarget> s_PooledTargets;
 
 DESCRIBE(Texture, "Engine");
 DESCRIBE(RenderTexture, "Engine");
+DESCRIBE_ENUM(TextureFilter, "Engine", Linear, Nearest);
+DESCRIBE_ENUM(TextureWrap, "Engine", Clamp, Repeat);
 
 Texture::Texture(Bitmap pixels) : Texture(pixels.Width(), pixels.Height()) { m_Pixels = std::move(pixels); }
 

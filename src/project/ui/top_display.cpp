@@ -135,6 +135,7 @@ void TopDisplay::UpdateStorages(const DisplayInfo& info) {
 DESCRIBE_ENUM(TopDisplay::ControlCode, "Project.Runtime.UI.TopDisplay", ComfortValue, SodaCount, ManagementScaleRank,
               DungeonTickets);
 DESCRIBE(TopDisplay::StorageControlItem, "Project.Runtime.UI.TopDisplay").Field(FIELD(code)).Field(FIELD(storage));
+DESCRIBE_ENUM(TopDisplay::DisplayInfo::MergeType, "Project.Runtime.UI.TopDisplay.DisplayInfo", Merge, Override);
 DESCRIBE(TopDisplay, "Project.Runtime.UI")
     .Field(FIELD(parent))
     .Field(FIELD(dpsDisplayCurrencyList))

@@ -32,8 +32,6 @@ struct ImageSettings {
   std::vector<ImagePart> parts;
 };
 
-DESCRIBE_ENUM(TextureFilter, "Engine", Linear, Nearest);
-DESCRIBE_ENUM(TextureWrap, "Engine", Clamp, Repeat);
 DESCRIBE(ImagePart, "Engine").Field(FIELD(name)).Field(FIELD(rect)).Field(FIELD(pivot)).Field(FIELD(border));
 DESCRIBE(ImageSettings, "Engine")
     .Field(FIELD(scale))

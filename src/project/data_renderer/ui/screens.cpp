@@ -23,8 +23,6 @@
 
 namespace project {
 
-DESCRIBE_ENUM(TopDisplay::DisplayInfo::MergeType, "Project.Runtime.UI.TopDisplay.DisplayInfo", Merge, Override);
-
 /// The answer that the box reports when it closes.
 class DRSetMessageBoxResult : public DataRenderer {
   REFLECTED(DRSetMessageBoxResult);
