@@ -51,7 +51,7 @@ class DPResourceByUidAndContainer : public DataProviderOf<Resource> {
 
   Ref<Object> Initialize() override {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
     if (!container) return nullptr;
     RegisterCollectionEvent(container->Resources());
     Watch(dpResourceUid);
@@ -80,8 +80,7 @@ class DPResourceContainerCheck : public DataProviderOf<Boolean> {
   Weak<ResourceContainer> m_Container;
 
   Ref<Object> Initialize() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    m_Container = resources ? resources->GetResourceContainer(resContainerTid) : nullptr;
+    m_Container = FindResourceContainer(resContainerTid);
     if (!m_Container) return nullptr;
     Watch(dataProvider);
     RegisterCollectionEvent(m_Container->Resources());

@@ -20,9 +20,7 @@ class DPIndexOfFirstAvailableToolbar : public ComputedProvider<Int64>, public IS
   void OnItemDeleted() override {}
 
   int64_t Compute() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> equipment =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
+    const Ref<ResourceContainer> equipment = FindResourceContainer(ResourceContainerCode::EQUIPMENT);
     if (!equipment) return -1;  // no slot to offer
     Track(equipment->Resources());
     const Ptr<Dictionary<int64_t, Int64>> slots = dpToolBarMap.Value();

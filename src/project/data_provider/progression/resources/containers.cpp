@@ -10,11 +10,6 @@
 namespace project {
 namespace {
 
-Ref<ResourceContainer> ContainerOf(Tid containerTid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
-}
-
 std::string TableName(Tid containerTid) {
   const RowPtr<ResourceContainerTable> row = ResourceContainerTable::Get(containerTid);
   const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
@@ -105,7 +100,7 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
   // The tid's provider starting afresh is answered with its new value, keeping what was found so far.
   void OnFollowedChange() override { Refresh(); }
   int64_t Compute() override {
-    const Ref<ResourceContainer> container = ContainerOf(ValueOf(Track(dpResContainerTid.Value())));
+    const Ref<ResourceContainer> container = FindResourceContainer(ValueOf(Track(dpResContainerTid.Value())));
     if (!container) return m_Found ? -1 : 0;
     m_Found = true;
     return Track(container->Resources())->Count();
@@ -125,10 +120,10 @@ class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISo
   Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Object> Initialize() override {
     // Its dependants wait for a container.
-    return ContainerOf(*dataProvider) ? ComputedProvider::Initialize() : nullptr;
+    return FindResourceContainer(*dataProvider) ? ComputedProvider::Initialize() : nullptr;
   }
   bool Compute() override {
-    const Ref<ResourceContainer> container = ContainerOf(*dataProvider);
+    const Ref<ResourceContainer> container = FindResourceContainer(*dataProvider);
     if (!container) return false;
     std::vector<Ref<Resource>> stacks;
     for (const Ref<Resource>& stack : *Track(container->Resources())) {

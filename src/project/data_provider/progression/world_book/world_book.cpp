@@ -262,9 +262,7 @@ class DPWorldBookUnlockState : public ComputedProvider<Boolean> {
 
   void Subscribe() override { Listen(WorldBookManager::OnBookUnlocked, &Self::OnBookUnlocked); }
   bool Compute() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::COLLECTION_BOOK) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(ResourceContainerCode::COLLECTION_BOOK);
     if (container) Track(Ptr<List<Resource>>(container->Resources()));
     return WorldBookManager::IsBookUnlock(*bookTidProvider);
   }
