@@ -1,6 +1,7 @@
 // The storage screens: the player's storage containers, each with its name, icon, entry count and whether two of its
 // stacks could be merged.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/singletons/storage.h"
@@ -112,12 +113,11 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
 DESCRIBE(DPResContainerCapacityUsage, "Project.Tarnwick.DataProvider").Field(FIELD(dpResContainerTid));
 
 /// Whether the container holds two stacks of one resource that are both below the stack limit.
-class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISourceDataType {
+class DRResourceContainerCanMerge : public WithSourceType<ComputedProvider<Boolean>, Int64> {
   REFLECTED(DRResourceContainerCanMerge);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Object> Initialize() override {
     // Its dependants wait for a container.
     return FindResourceContainer(*dataProvider) ? ComputedProvider::Initialize() : nullptr;
@@ -145,9 +145,7 @@ class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISo
   }
 };
 
-DESCRIBE(DRResourceContainerCanMerge, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider));
+DESCRIBE(DRResourceContainerCanMerge, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 ON_LOAD(ContainerTexts) {
   DescribeAs<DPResContainerText<kAlias>>("Project.Tarnwick.DataProvider.DPResContainerAlias");
