@@ -103,11 +103,47 @@ class RebuiltProvider : public DataProviderOf<T, Base> {
   void OnItemDeleted() override { this->ReDoInitialize(); }
 };
 
+/// A component that computes from its relied inputs and from whatever else it reads, and computes again when one of
+/// them changes, its items included. What a round no longer reads it no longer hears.
+template <class Base>
+class ReadTracking : public Base {
+ protected:
+  /// For the computation: computes again when this observable changes, be it a scalar or a collection's items.
+  /// Returns it.
+  template <class P>
+  P Track(P obj) {
+    m_Tracker.Track(*this, obj);
+    return obj;
+  }
+
+  /// At Initialize, before the first round: watches the relied inputs, and forgets what an earlier life read.
+  void StartReading() {
+    m_Tracker.Clear();
+    this->WatchInputs();
+  }
+  /// One round: what `compute` gives, after which what it did not read again is no longer heard.
+  template <class Compute>
+  auto ReadRound(Compute compute) {
+    auto value = compute();
+    m_Tracker.EndRound(*this);
+    return value;
+  }
+  /// A relied input, its items or something it read changed.
+  virtual void OnReadChange() = 0;
+
+  void OnValueChange() override { OnReadChange(); }
+  void OnItemAdd() override { OnReadChange(); }
+  void OnItemDeleted() override { OnReadChange(); }
+
+ private:
+  ReadTracker m_Tracker;
+};
+
 /// A provider whose value is a function of its inputs: it says Compute, and the rest follows. The value object stays
 /// the same, and is brought up to date when a relied input changes and whenever Refresh is called; or, where
 /// RebuildsOnChange says so, a change makes a new one.
 template <class T, class Base = DataProvider>
-class ComputedProvider : public DataProviderOf<T, Base> {
+class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   REFLECTED(ComputedProvider);
 
  protected:
@@ -121,38 +157,23 @@ class ComputedProvider : public DataProviderOf<T, Base> {
   /// one up to date in place: for a value that they keep by identity.
   virtual bool RebuildsOnChange() const { return false; }
 
-  /// For Compute: computes again when this observable changes, be it a scalar or a collection's items. Returns it.
-  template <class P>
-  P Track(P obj) {
-    m_Tracker.Track(*this, obj);
-    return obj;
-  }
-
   Ref<Object> Initialize() override {
-    m_Tracker.Clear();
-    this->WatchInputs();
+    this->StartReading();
     Subscribe();
     const PlainOf<T> value = ComputeTracked();
     Ref<T> result = T::New();
     UpdateInPlace(*result, value);
     return result;
   }
-  void OnValueChange() override { Changed(); }
-  void OnItemAdd() override { Changed(); }
-  void OnItemDeleted() override { Changed(); }
 
  private:
-  void Changed() {
+  void OnReadChange() override {
     if (RebuildsOnChange()) return this->ReDoInitialize();
     Refresh();
   }
   PlainOf<T> ComputeTracked() {
-    PlainOf<T> value = Compute();
-    m_Tracker.EndRound(*this);
-    return value;
+    return this->ReadRound([this] { return Compute(); });
   }
-
-  ReadTracker m_Tracker;
 };
 
 /// A decorator that accepts values of the Sources' classes.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/base/source_type.h"
 #include "forms/touch/touch_util.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
@@ -72,15 +73,13 @@ class ByDoubleClick : public ByClick<Base> {
 
 /// Each time a flag turns true, even if it is false again by the end of the frame.
 template <class Base>
-class ByStatus : public Base, public ISourceDataType {
+class ByStatus : public WithSourceType<Base, Boolean> {
   REFLECTED(ByStatus);
 
  public:
   Input<Boolean> dataProvider;
   /// A flag that is true at initialisation counts as having turned.
   bool doByInitialize = true;
-
-  Types SourceType() const override { return TypesOf<Boolean>(); }
 
  protected:
   void Initialize() override {
@@ -94,9 +93,7 @@ class ByStatus : public Base, public ISourceDataType {
 
  private:
   static void Describe(DescriptionOf<Self> type) {
-    type.template Implements<ISourceDataType>()
-        .Relied(FIELD(dataProvider), "状态数据提供器")
-        .Field(FIELD(doByInitialize), "初始[真]也需要执行状态变化");
+    type.Relied(FIELD(dataProvider), "状态数据提供器").Field(FIELD(doByInitialize), "初始[真]也需要执行状态变化");
   }
 
   /// A reaction that makes a relied provider rebuild brings the component back to Initialize.

@@ -1,21 +1,10 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/base/source_type.h"
 #include "orvanta/data_structure/observables.h"
 
 namespace tarnwick {
-
-/// `Base`, telling tools which classes of value its sources give, `Shown`. The leaf names and describes those sources.
-template <class Base, class... Shown>
-class WithSourceType : public Base, public ISourceDataType {
-  REFLECTED(WithSourceType);
-
- public:
-  Types SourceType() const override { return TypesOf<Shown...>(); }
-
- private:
-  static void Describe(DescriptionOf<Self> type) { type.template Implements<ISourceDataType>(); }
-};
 
 /// A renderer that initialises by itself and is told to Do, showing values of the classes `Shown`.
 template <class... Shown>

@@ -56,6 +56,11 @@ Ref<ResourceContainer> ResourceManager::GetResourceContainer(Tid containerTid) c
   return m_ResourceContainerMap->GetItem(containerTid);
 }
 
+Ref<ResourceContainer> FindResourceContainer(Tid containerTid) {
+  const Ptr<ResourceManager> resources = ResourceManager::Instance();
+  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
+}
+
 bool ResourceManager::UnlockContainer(Tid containerTid, int64_t capacity, bool ignoreUnlocked) {
   if (m_ResourceContainerMap->ContainsKey(containerTid)) return ignoreUnlocked;
   m_ResourceContainerMap->SetItem(containerTid, ResourceContainer::New(capacity));

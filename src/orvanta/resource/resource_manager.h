@@ -177,4 +177,7 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   std::atomic<Uid> m_MinUid = kLocalUidCeiling;
 };
 
+/// The player's container `containerTid`; none before the inventory exists, or where it holds no such container.
+Ref<ResourceContainer> FindResourceContainer(Tid containerTid);
+
 }  // namespace orvanta

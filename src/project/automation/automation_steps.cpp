@@ -46,8 +46,7 @@ std::vector<Ref<Resource>> AutomationStepCalculateFeedFoodAndAnimal::GetResource
 Ref<StepResultInfo> AutomationStepCalculateFeedFoodAndAnimal::Run(AutomationTask& task, const Step&) {
   int64_t storageTid = 0;
   task.TryGetParam(ParamCode::ResContainerTid, storageTid);
-  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-  const Ref<ResourceContainer> storage = inventory ? inventory->GetResourceContainer(storageTid) : nullptr;
+  const Ref<ResourceContainer> storage = FindResourceContainer(storageTid);
   if (!storage) return StepResultInfo::Error();
   const auto workType = InsectWorkTypeTable::Get(task.TaskInfo()->GetTid());
   if (!workType) return StepResultInfo::Error();

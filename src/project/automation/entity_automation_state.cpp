@@ -143,9 +143,7 @@ OrderedMap<Uid, Tid> EntityAutomationState::EntityWorkTidMap() {
 // Tasks of buildings
 
 void EntityAutomationState::InitializeForAutomation() {
-  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-  const Ref<ResourceContainer> pack =
-      inventory ? inventory->GetResourceContainer(ResourceContainerCode::INSECT_PACK) : nullptr;
+  const Ref<ResourceContainer> pack = FindResourceContainer(ResourceContainerCode::INSECT_PACK);
   if (pack) {
     for (const Ref<Resource>& insect : pack->Resources()) {
       OnInsectAdded(insect);

@@ -24,8 +24,7 @@ bool DSInsectWorkDataExtension::ResContainerBuildingCheck(const DSInsectWorkData
   containerTid = 0;
   if (EntryOf(workData.Members().WorkBuildingTypeList, index) != BuildingDataTypeCode::RESOURCE_CONTAINER) return false;
   containerTid = EntryOf(workData.Members().WorkBuildingDataList, index);
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources && resources->GetResourceContainer(containerTid);
+  return static_cast<bool>(FindResourceContainer(containerTid));
 }
 
 bool DSInsectWorkDataExtension::EntityBuildingCheck(const DSInsectWorkData& workData, int32_t index, Uid& entityUid) {

@@ -16,11 +16,6 @@
 namespace project {
 namespace {
 
-Ref<ResourceContainer> ContainerOf(Tid containerTid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
-}
-
 /// The insect's work record; none when the task's object is no insect or has none.
 Ref<DSInsectWorkData> WorkDataOf(const AutomationTask& task) {
   const Ptr<Resource> insect = task.GetAssociatedObject<Resource>();
@@ -172,7 +167,7 @@ Ref<StepResultInfo> AutomationStepGetOneResource::Run(AutomationTask& task, cons
 Ref<StepResultInfo> AutomationStepGetOneResource::Choose(AutomationTask& task, const Site& site) {
   int64_t containerTid = 0;
   task.TryGetParam(ParamCode::ResContainerTid, containerTid);
-  const Ref<ResourceContainer> container = ContainerOf(containerTid);
+  const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
   const Ptr<AutomationTaskInfo> info = task.TaskInfo();
   if (!container || !info) return StepResultInfo::Error();
   const auto workType = InsectWorkTypeTable::Get(info->GetTid());
@@ -262,7 +257,7 @@ Ref<StepResultInfo> AutomationStepSelectResAndContainer::Run(AutomationTask& tas
     return StepResultInfo::Error();
   for (const int32_t containerIndex : Shuffled(containers->Count())) {
     const Ref<Int64> containerTid = containers->GetItem(containerIndex);
-    const Ref<ResourceContainer> container = containerTid ? ContainerOf(containerTid->Value()) : nullptr;
+    const Ref<ResourceContainer> container = containerTid ? FindResourceContainer(containerTid->Value()) : nullptr;
     if (!container) continue;
     const std::vector<Ref<Resource>> stacks = container->Resources()->Value();
     for (const int32_t index : Shuffled(static_cast<int32_t>(stacks.size()))) {

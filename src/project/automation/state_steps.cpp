@@ -66,8 +66,7 @@ class AutomationStepListenResourceRemove final : public AutomationStepInfo {
     int64_t resUid = 0, containerTid = 0;
     if (!task.TryGetParam(ParamCode::ResUid, resUid) || !task.TryGetParam(ParamCode::ResContainerTid, containerTid))
       return StepResultInfo::Error();
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
     if (!container) return StepResultInfo::Error();
     // Weak, as the task keeps its listener until its clean-up ends it; the generation tells a pooled task apart.
     const uint64_t generation = task.Generation();

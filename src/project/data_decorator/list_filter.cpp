@@ -9,7 +9,7 @@
 namespace project {
 
 /// A decorator whose value is a list of the class its source declares, holding some of the source's elements.
-class SourceListDecorator : public DecoratorFrom<ICollectionList> {
+class SourceListDecorator : public ReadTracking<DecoratorFrom<ICollectionList>> {
   REFLECTED(SourceListDecorator);
 
  public:
@@ -24,34 +24,20 @@ class SourceListDecorator : public DecoratorFrom<ICollectionList> {
   /// The elements, in order; whatever else it reads, it wraps in Track.
   virtual std::vector<Ref<Object>> Select() = 0;
 
-  template <class P>
-  P Track(P obj) {
-    m_Tracker.Track(*this, obj);
-    return obj;
-  }
-
   Ref<Object> Initialize() override {
-    m_Tracker.Clear();
-    WatchInputs();
+    StartReading();
     const Ref<ICollectionList> result = Cast<ICollectionList>(Type().Create());
     ShareElements(*result, Selected());
     return result;
   }
-  void OnValueChange() override { Refresh(); }
-  void OnItemAdd() override { Refresh(); }
-  void OnItemDeleted() override { Refresh(); }
 
  private:
-  void Refresh() {
+  void OnReadChange() override {
     if (const Ptr<ICollectionList> result = As<ICollectionList>(CurrentValue())) ShareElements(*result, Selected());
   }
   std::vector<Ref<Object>> Selected() {
-    std::vector<Ref<Object>> elements = Select();
-    m_Tracker.EndRound(*this);
-    return elements;
+    return ReadRound([this] { return Select(); });
   }
-
-  ReadTracker m_Tracker;
 };
 DESCRIBE(SourceListDecorator, "Project.Tarnwick.DataDecorator");
 

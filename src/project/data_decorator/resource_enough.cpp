@@ -227,10 +227,9 @@ class DDAssertResourceEnoughForCustomContainer : public ResourceEnoughBase {
   }
 
   bool Met(Tid tid, int64_t wanted) const {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
     int64_t sum = 0;
     for (const Tid containerTid : resourceContainers) {
-      const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+      const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
       if (!container) continue;
       for (const Ref<Resource>& stack : *container->Resources()) {
         if (stack->Tid() == tid) sum += stack->Count();

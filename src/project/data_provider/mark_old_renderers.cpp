@@ -15,8 +15,7 @@ namespace {
 
 /// The stacks of a container, in its order; none without the container.
 std::optional<std::vector<Ref<Resource>>> StacksOf(Tid containerTid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+  const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
   if (!container) return std::nullopt;
   std::vector<Ref<Resource>> stacks;
   for (const Ref<Resource>& stack : container->Resources()) stacks.push_back(stack);

@@ -101,8 +101,7 @@ class DPResourceTidListByContainer : public RebuiltProvider<List<Int64>> {
 
   Ref<Object> Initialize() override {
     std::vector<Tid> tids;
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    if (const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(*dataProvider) : nullptr) {
+    if (const Ref<ResourceContainer> container = FindResourceContainer(*dataProvider)) {
       for (const Ref<Resource>& stack : *container->Resources()) tids.push_back(stack->Tid());
     }
     std::ranges::sort(tids);
@@ -137,8 +136,7 @@ class DPResourceTidListByContainer : public RebuiltProvider<List<Int64>> {
   void OnResourceDelete(Tid containerTid, Ptr<Resource> resource) {
     const Ptr<List<Int64>> list = Result();
     if (!list || containerTid != *dataProvider) return;
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
     if (container) {
       for (const Ref<Resource>& stack : *container->Resources()) {
         if (stack->Tid() == resource->Tid()) return;

@@ -4,6 +4,7 @@
 
 #include "binding/base/data_provider_of.h"
 #include "binding/base/leaf_name.h"
+#include "binding/base/source_type.h"
 #include "binding/base/value_types.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/common.h"
@@ -13,7 +14,7 @@
 namespace project {
 
 /// One column of the row that an id names. Each further entry of the chain takes the value before it for its id.
-class DPTableValueBase : public DataProvider, public ISourceDataType {
+class DPTableValueBase : public WithSourceType<DataProvider, Int64> {
   REFLECTED(DPTableValueBase);
 
  public:
@@ -23,8 +24,6 @@ class DPTableValueBase : public DataProvider, public ISourceDataType {
     std::string tableName;
     std::string fieldName;
   };
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   /// The rows of a game table by its class name ("ResourceTable"); none for a name that names no table. Each name is
   /// resolved once for the run. For any thread.
@@ -90,10 +89,7 @@ class DPTableValueBase : public DataProvider, public ISourceDataType {
 DESCRIBE(DPTableValueBase::TableValue, "Project.Tarnwick.DataProvider.DPTableValueBase")
     .Field(FIELD(tableName), TableAttribute{})
     .Field(FIELD(fieldName), TableFieldAttribute{"tableName"});
-DESCRIBE(DPTableValueBase, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider))
-    .Field(FIELD(tableValues));
+DESCRIBE(DPTableValueBase, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider)).Field(FIELD(tableValues));
 
 template <class T>
 static void DescribeTableValue(const char* suffix, std::string_view menuSuffix) {

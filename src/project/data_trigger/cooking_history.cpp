@@ -40,8 +40,7 @@ class DCCookingSelectHistoryFormula : public ByClick<Reaction<DataControl>> {
     m_FirstIngredientPicked = m_SecondIngredientPicked = m_MaterialPicked = false;
     const int64_t first = firstIngredientResourceTid.Or(0), second = secondIngredientResourceTid.Or(0),
                   material = materialResourceTid.Or(0);
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
     const Ref<List<Resource>> stacks = container ? container->Resources() : nullptr;
     for (int i = 0; stacks && i < stacks->Count(); ++i) {
       const Ref<Resource> stack = stacks->GetItem(i);

@@ -47,11 +47,6 @@ bool IsCapsuleOrDecoration(Tid resourceTid) {
          ResourceHasType(resourceTid, ResourceTypeCode::DECORATION);
 }
 
-Ref<ResourceContainer> ContainerOf(Tid containerTid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
-}
-
 }  // namespace
 
 namespace {
@@ -85,7 +80,7 @@ bool RedDotResInBag::Initialize() {
 }
 
 bool RedDotResContainerInBag::Initialize() {
-  const Ref<ResourceContainer> container = ContainerOf(param());
+  const Ref<ResourceContainer> container = FindResourceContainer(param());
   if (!container) return false;
   const Ref<List<Resource>>& list = container->Resources();
   for (const Ref<Resource>& stack : list) AddNode(RedDotResInBag::GetFor(stack), false);
@@ -110,7 +105,7 @@ bool RedDotAnyInPack<T, Leaf>::Initialize() {
   constexpr bool kCapsule = std::is_same_v<Leaf, RedDotCapsuleIsNew>;
   constexpr Tid kPack = kCapsule ? ResourceContainerCode::CAPSULE_PACK : ResourceContainerCode::DECORATION_PACK;
   constexpr Tid kType = kCapsule ? ResourceTypeCode::CAPSULE : ResourceTypeCode::DECORATION;
-  const Ref<ResourceContainer> container = ContainerOf(kPack);
+  const Ref<ResourceContainer> container = FindResourceContainer(kPack);
   if (!container) return true;
   const Ref<List<Resource>>& list = container->Resources();
   for (const Ref<Resource>& stack : list) {

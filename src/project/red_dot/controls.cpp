@@ -1,4 +1,5 @@
 // The controls that put a node's dot on a UI entry.
+#include "binding/base/source_type.h"
 #include "project/red_dot/bag.h"
 #include "project/red_dot/books.h"
 #include "project/red_dot/letters.h"
@@ -35,11 +36,8 @@ class RDCResInBag : public RedDotControlDRBase<RedDotResInBag> {
 DESCRIBE(RDCResInBag, "Project.RedDot").Relied(FIELD(dpResource));
 
 /// A seed, by a resource's tid or by a number.
-class RDCSeedIsNew : public RedDotControlDRBase<RedDotSeedIsNew>, public ISourceDataType {
+class RDCSeedIsNew : public WithSourceType<RedDotControlDRBase<RedDotSeedIsNew>, Resource, Int64> {
   REFLECTED(RDCSeedIsNew);
-
- public:
-  Types SourceType() const override { return TypesOf<Resource, Int64>(); }
 
  private:
   Input<Object> dpResourceTid;
@@ -54,7 +52,7 @@ class RDCSeedIsNew : public RedDotControlDRBase<RedDotSeedIsNew>, public ISource
     return RedDotSeedIsNew::Get(Cast<Int64>(value)->Value());
   }
 };
-DESCRIBE(RDCSeedIsNew, "Project.RedDot").Implements<ISourceDataType>().Relied(FIELD(dpResourceTid));
+DESCRIBE(RDCSeedIsNew, "Project.RedDot").Relied(FIELD(dpResourceTid));
 
 /// The entry of one world book, as its shelf gives it; a book without an entry shows no dot.
 class RDCWorldBook : public RedDotControlDRBase<RedDotBase> {

@@ -274,11 +274,10 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   ThreadManager::Instance()->DoEmergency(
       nullptr,
       [reply] {
-        const Ptr<ResourceManager> inventory = ResourceManager::Instance();
         const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
         TransactionScope transaction;
         for (const auto& [containerTid, container] : SortedByKey(reply.container_map())) {
-          const Ref<ResourceContainer> own = inventory ? inventory->GetResourceContainer(containerTid) : nullptr;
+          const Ref<ResourceContainer> own = FindResourceContainer(containerTid);
           if (!own) continue;
           for (const pb::resource& stack : container.resources()) {
             // Recorded first, so that whoever hears of the addition can tell whose it is.
@@ -339,7 +338,6 @@ void OtherPlayerDisplayManager::Hide() {
   thread->DoEmergency(
       nullptr,
       [] {
-        const Ptr<ResourceManager> inventory = ResourceManager::Instance();
         const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
         TransactionScope transaction;
         if (logic) {
@@ -348,7 +346,7 @@ void OtherPlayerDisplayManager::Hide() {
           }
         }
         for (const auto& [uid, containerTid] : std::exchange(s_CopiedResources, {})) {
-          const Ref<ResourceContainer> container = inventory ? inventory->GetResourceContainer(containerTid) : nullptr;
+          const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
           if (!container) continue;
           const Ref<List<Resource>>& stacks = container->Resources();
           for (int64_t i = stacks->Count() - 1; i >= 0; --i) {

@@ -3,7 +3,6 @@
 namespace tarnwick {
 
 DESCRIBE(DPToggleGroup, "Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
     .Relied(FIELD(storage))
     .Field(FIELD(notAllowEmpty));

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "binding/base/source_type.h"
 #include "binding/provider/storage/storage.h"
 
 namespace tarnwick {
 
 /// One toggle for each element of a list, or each key of a dictionary, by its plain value. At most one is on, and its
 /// key is written into a storage; with none on, the storage is empty.
-class DPToggleGroup : public DataProviderOf<Dictionary<Any, Boolean>>, public ISourceDataType {
+class DPToggleGroup
+    : public WithSourceType<DataProviderOf<Dictionary<Any, Boolean>>, ICollectionList, ICollectionDictionary> {
   REFLECTED(DPToggleGroup);
 
  public:
@@ -18,8 +20,6 @@ class DPToggleGroup : public DataProviderOf<Dictionary<Any, Boolean>>, public IS
   Ref<Boolean> SwitchOn(const Any& key);
   /// Does nothing if `notAllowEmpty`.
   void SwitchOff();
-
-  Types SourceType() const override { return TypesOf<ICollectionList, ICollectionDictionary>(); }
 
  private:
   using Toggles = Dictionary<Any, Boolean>;

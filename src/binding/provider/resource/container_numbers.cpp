@@ -1,5 +1,6 @@
 // Providers of a container's own live numbers. They have no value until it is unlocked.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 
 namespace tarnwick {
@@ -29,17 +30,15 @@ class ContainerNumber : public DataProviderOf<Int64> {
   }
 };
 
-class DPResourceContainerCapacity : public ContainerNumber, public ISourceDataType {
+class DPResourceContainerCapacity : public WithSourceType<ContainerNumber, Int64> {
   REFLECTED(DPResourceContainerCapacity);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Int64> Find() const override { return CapacityOf(*dataProvider); }
 };
 DESCRIBE(DPResourceContainerCapacity, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源容器容量-按动态容器")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "源数据提供器", DataProviderBySourceDataTypeAttribute{});
 
 class DPResourceContainerCapacityByCustom : public ContainerNumber {

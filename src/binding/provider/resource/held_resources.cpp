@@ -3,6 +3,7 @@
 // The inventory's events arrive some time after their commit, so a provider that initialised in between hears of
 // changes that it has already seen. Every handler here is harmless then.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 
@@ -35,17 +36,15 @@ class StackSelection : public DataProvider {
   }
 };
 
-class InProvidedContainer : public StackSelection, public ISourceDataType {
+class InProvidedContainer : public WithSourceType<StackSelection, Int64> {
   REFLECTED(InProvidedContainer);
 
  protected:
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Tid ContainerTid() const override { return *dataProvider; }
 };
 DESCRIBE(InProvidedContainer, "Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "资源类型数据提供器", DataProviderBySourceDataTypeAttribute{});
 
 /// Here `dataProvider` is the type.
@@ -82,17 +81,15 @@ class OfType : public InContainer {
 };
 DESCRIBE(OfType, "Tarnwick.DataProvider").Field(FIELD(resourceType), "资源类型", ResourceTypeTidAttribute{});
 
-class OfProvidedType : public InContainer, public ISourceDataType {
+class OfProvidedType : public WithSourceType<InContainer, Int64> {
   REFLECTED(OfProvidedType);
 
  protected:
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   bool Selects(const Resource& stack) const override { return IsOfType(stack, *dataProvider); }
 };
 DESCRIBE(OfProvidedType, "Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), "资源类型数据提供器", DataProviderBySourceDataTypeAttribute{});
 
 class OfTid : public InContainer {

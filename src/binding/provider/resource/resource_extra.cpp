@@ -1,3 +1,4 @@
+#include "binding/base/authored_value.h"
 #include "binding/base/value_types.h"
 
 namespace tarnwick {
@@ -19,15 +20,11 @@ ON_LOAD(ResourceExtras) {
   DescribeForValueTypes<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
 }
 
-class DPResourceExtraTid : public ComputedProvider<Int64> {
+class DPResourceExtraTid : public AuthoredValue<Int64> {
   REFLECTED(DPResourceExtraTid);
-
-  int64_t extraTid = 0;
-
-  int64_t Compute() override { return extraTid; }
 };
 DESCRIBE(DPResourceExtraTid, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源-扩展数据编号")
-    .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
+    .Field(FIELD_AS(value, "extraTid"), "资源扩展数据", ResourceExtraTidAttribute{});
 
 }  // namespace tarnwick

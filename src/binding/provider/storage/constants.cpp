@@ -1,4 +1,5 @@
 // Providers of values that are fixed when the scene is authored.
+#include "binding/base/source_type.h"
 #include "binding/base/value_types.h"
 #include "binding/provider/storage/storage.h"
 
@@ -142,17 +143,14 @@ class FreshElementList : public DeclaredConstant<List<Object>> {
   }
 };
 
-class DPDefaultForListEmpty : public FreshElementList, public ISourceDataType {
+class DPDefaultForListEmpty : public WithSourceType<FreshElementList, Int64> {
   REFLECTED(DPDefaultForListEmpty);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   int64_t Length() const override { return *dataProvider; }
 };
-DESCRIBE(DPDefaultForListEmpty, "Tarnwick.DataProvider.Default")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider));
+DESCRIBE(DPDefaultForListEmpty, "Tarnwick.DataProvider.Default").Relied(FIELD(dataProvider));
 
 class DPDefaultForListEmptyByCustom : public FreshElementList {
   REFLECTED(DPDefaultForListEmptyByCustom);

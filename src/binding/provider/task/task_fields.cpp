@@ -1,4 +1,5 @@
 // Providers of what there is to know about one task. Times are whole seconds.
+#include "binding/base/source_type.h"
 #include "binding/provider/time/now_time.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
@@ -15,12 +16,10 @@ class DPTask : public DataProviderOf<Int64> {
 DESCRIBE(DPTask, "Tarnwick.DataProvider").Field(FIELD(taskTid));
 
 /// Its source is a task, or a tid, which stands for the first instance.
-class TaskReader : public DataProvider, public ISourceDataType {
+class TaskReader : public WithSourceType<DataProvider, Task, Int64> {
   REFLECTED(TaskReader);
 
   Input<> dataProvider;
-
-  Types SourceType() const override { return TypesOf<Task, Int64>(); }
 
  protected:
   Tid TaskTid() const {
@@ -48,9 +47,7 @@ class TaskReader : public DataProvider, public ISourceDataType {
     return own > 0 && ofType > 0 ? std::min(own, ofType) : std::max(own, ofType);
   }
 };
-DESCRIBE(TaskReader, "Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
+DESCRIBE(TaskReader, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{});
 
 /// For what the catalogue knows by the tid alone.
 class TaskTidReader : public TaskReader {

@@ -1,3 +1,4 @@
+#include "binding/base/source_type.h"
 #include "binding/decorator/assert_task_state.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/task/handle/built_in_handles.h"
@@ -25,13 +26,12 @@ class DPTasks : public DataProviderOf<List<Int64>, EntityReader> {
 DESCRIBE(DPTasks, "Tarnwick.DataProvider").Field(FIELD(flowTid), EntityFlowTidAttribute{"entity", "entityLevel"});
 
 /// -1 when the list has no task of that type.
-class DPTaskFirstIndexByTypeFromTaskList : public ComputedProvider<Int64>, public ISourceDataType {
+class DPTaskFirstIndexByTypeFromTaskList : public WithSourceType<ComputedProvider<Int64>, List<Int64>> {
   REFLECTED(DPTaskFirstIndexByTypeFromTaskList);
 
   Input<List<Int64>> dataProvider;
   Input<Int64> taskTypeDataProvider;
 
-  Types SourceType() const override { return TypesOf<List<Int64>>(); }
   int64_t Compute() override {
     const auto catalogue = TaskManager::ExternalAction();
     if (!catalogue) return -1;
@@ -40,7 +40,6 @@ class DPTaskFirstIndexByTypeFromTaskList : public ComputedProvider<Int64>, publi
   }
 };
 DESCRIBE(DPTaskFirstIndexByTypeFromTaskList, "Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
     .Relied(FIELD(taskTypeDataProvider));
 

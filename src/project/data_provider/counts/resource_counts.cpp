@@ -1,6 +1,7 @@
 // How much of a resource lies in storages, in the containers of one type, in a currency, a package or a list, and
 // how much more a list can take. Counting providers apply each change as it comes, clamped where the class says.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -94,11 +95,8 @@ DESCRIBE(DPResourceCountForDataProviderByContainerType, "Project.Tarnwick.DataPr
     .Field(FIELD(containerType), "容器类型", ExcelTidAttribute{"资源容器类型表"});
 
 /// The amount of a tid's currency; 0 until its container exists.
-class DPResourceCurrencyCountByTid : public ComputedProvider<Int64>, public ISourceDataType {
+class DPResourceCurrencyCountByTid : public WithSourceType<ComputedProvider<Int64>, Int64> {
   REFLECTED(DPResourceCurrencyCountByTid);
-
- public:
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
  private:
   Input<Int64> dataProvider;
@@ -112,7 +110,6 @@ class DPResourceCurrencyCountByTid : public ComputedProvider<Int64>, public ISou
   }
 };
 DESCRIBE(DPResourceCurrencyCountByTid, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Menu(" 数据提供器/资源-货币数量")
     .Relied(FIELD(dataProvider), "资源编号数据提供器");
 

@@ -2,6 +2,7 @@
 // property's maximum, an equipment's fight attributes and stars.
 #include "base/math/numbers.h"
 #include "binding/base/data_binding.h"
+#include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
 #include "rules/structure/resource_utility.h"
@@ -51,7 +52,7 @@ class DPResourceByUidAndContainer : public DataProviderOf<Resource> {
 
   Ref<Object> Initialize() override {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
     if (!container) return nullptr;
     RegisterCollectionEvent(container->Resources());
     Watch(dpResourceUid);
@@ -80,8 +81,7 @@ class DPResourceContainerCheck : public DataProviderOf<Boolean> {
   Weak<ResourceContainer> m_Container;
 
   Ref<Object> Initialize() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    m_Container = resources ? resources->GetResourceContainer(resContainerTid) : nullptr;
+    m_Container = FindResourceContainer(resContainerTid);
     if (!m_Container) return nullptr;
     Watch(dataProvider);
     RegisterCollectionEvent(m_Container->Resources());
@@ -133,11 +133,8 @@ DESCRIBE(DPResourceExtraMaximum, "Project.Tarnwick.DataProvider")
     .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
 
 /// The fight attributes of an equipment, by attribute type; a later entry of a type wins.
-class DPResourceFightAttribute : public DataProviderOf<Dictionary<int64_t, Int64>>, public ISourceDataType {
+class DPResourceFightAttribute : public WithSourceType<DataProviderOf<Dictionary<int64_t, Int64>>, Resource, Int64> {
   REFLECTED(DPResourceFightAttribute);
-
- public:
-  Types SourceType() const override { return TypesOf<Resource, Int64>(); }
 
  private:
   Input<Object> dataProvider;
@@ -159,17 +156,13 @@ class DPResourceFightAttribute : public DataProviderOf<Dictionary<int64_t, Int64
   void Dispose() override { DataProvider::RecycleElements(Result()); }
 };
 DESCRIBE(DPResourceFightAttribute, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Menu(" 数据提供器/资源-战斗属性")
     .Relied(FIELD(dataProvider), "资源数据提供器");
 
 /// An equipment's stars, from its attack and critical ratios and what is left of its durability; at least 1 while it
 /// has durability, and 0 without.
-class DPResourceStar : public ComputedProvider<Int64>, public ISourceDataType {
+class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> {
   REFLECTED(DPResourceStar);
-
- public:
-  Types SourceType() const override { return TypesOf<Resource>(); }
 
  private:
   Input<Resource> dataProvider;
@@ -206,7 +199,6 @@ class DPResourceStar : public ComputedProvider<Int64>, public ISourceDataType {
   }
 };
 DESCRIBE(DPResourceStar, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Menu(" 数据提供器/资源-星级")
     .Relied(FIELD(dataProvider), "资源数据提供器");
 

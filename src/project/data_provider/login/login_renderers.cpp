@@ -1,5 +1,6 @@
 #include "binding/base/data_consumer.h"
 #include "binding/provider/storage/storage.h"
+#include "binding/renderer/renderer.h"
 #include "engine/sdk/platform.h"
 #include "engine/sdk/store.h"
 #include "orvanta/time/time.h"
@@ -14,11 +15,8 @@
 namespace project {
 
 /// A renderer that asks a server about an account.
-class AccountRenderer : public DataRenderer, public ISourceDataType {
+class AccountRenderer : public SourceRenderer<String> {
   REFLECTED(AccountRenderer);
-
- public:
-  Types SourceType() const override { return TypesOf<String>(); }
 
  protected:
   /// Empty for the present server.
@@ -27,7 +25,6 @@ class AccountRenderer : public DataRenderer, public ISourceDataType {
 };
 
 DESCRIBE(AccountRenderer, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(serverDataProvider))
     .Relied(FIELD(accountDataProvider));
 

@@ -12,15 +12,6 @@
 
 namespace project {
 
-namespace {
-
-Ref<ResourceContainer> FindContainer(Tid tid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(tid) : nullptr;
-}
-
-}  // namespace
-
 bool ResTypeFilter::ResourceFilter(Ptr<const Resource> resource) {
   const auto row = ResourceTable::Get(resource->Tid());
   if (!row) return false;
@@ -53,7 +44,7 @@ void BagResourceList::OnCreated() {
   m_RecycledBlankItemStack.push_back(blankItem);
   m_Ready = true;
   ReadBagLevel(true);
-  m_DungeonContainer = FindContainer(ResourceContainerCode::DUNGEON_PACK);
+  m_DungeonContainer = FindResourceContainer(ResourceContainerCode::DUNGEON_PACK);
   dpContainerTid->RegisterDoInitialize(this);
   ReadContainerTid(true);
 }
@@ -166,7 +157,7 @@ int32_t BagResourceList::ShowEntries(Views views, Ptr<ResourceContainer> contain
 }
 
 void BagResourceList::UpdateView(Tid containerTid) {
-  const Ref<ResourceContainer> container = FindContainer(containerTid);
+  const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
   if (!container) return;
   if (!Same(container, m_Container)) {
     m_ContainerEvents.clear();
@@ -176,7 +167,7 @@ void BagResourceList::UpdateView(Tid containerTid) {
         this, [this](Ptr<Object>, const int64_t& old, const int64_t& now) { OnCapacityChanged(old, now); }));
   }
   if (!m_DungeonContainer) {
-    m_DungeonContainer = FindContainer(ResourceContainerCode::DUNGEON_PACK);
+    m_DungeonContainer = FindResourceContainer(ResourceContainerCode::DUNGEON_PACK);
   }
   FollowDungeon();
 

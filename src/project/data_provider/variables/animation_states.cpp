@@ -1,11 +1,11 @@
 // What an animation is doing, as values: an event that fired, a state that finished or plays, a skeletal animation that
 // completed; and names chosen in the scene for other components.
+#include "binding/base/authored_value.h"
 #include "binding/base/data_provider_of.h"
 #include "display/animation/animator.h"
 #include "display/skeleton/skeleton_player.h"
 #include "fight_scene/component/animator_event.h"
 #include "project/common.h"
-#include "project/data_provider/authored_value.h"
 
 namespace project {
 

@@ -1,8 +1,8 @@
 // Global variables in the binding graph. The value is the store's own object: writing into it changes the variable.
+#include "binding/base/authored_value.h"
 #include "binding/base/value_types.h"
 #include "project/base/global_variable.h"
 #include "project/common.h"
-#include "project/data_provider/authored_value.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // Dungeons for the screens and their entrances: availability, types, the front dungeon, the dungeon line, the tasks
 // of a dungeon, and the sea areas that hold dungeons.
 #include "binding/base/attributes.h"
+#include "binding/base/authored_value.h"
 #include "binding/base/data_provider_of.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
-#include "project/data_provider/authored_value.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "rules/logic/properties.schema.h"

@@ -57,10 +57,7 @@ class DPShipNoBuild : public ComputedProvider<Boolean> {
 
   Input<Entity> dataProvider;
 
-  static Ptr<ResourceContainer> Decorations() {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    return resources ? resources->GetResourceContainer(ResourceContainerCode::DECORATION) : nullptr;
-  }
+  static Ptr<ResourceContainer> Decorations() { return FindResourceContainer(ResourceContainerCode::DECORATION); }
 
   void Subscribe() override {
     const Ptr<ResourceContainer> decorations = Decorations();

@@ -1,5 +1,6 @@
 // Pickers of one logic entity for the ship editor and the scene: by a property's value, a free ship part, the part
 // whose collider touches a trigger, and the main ship.
+#include "binding/base/source_type.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "binding/provider/general/reference.h"
 #include "orvanta/drawer/attributes.h"
@@ -139,13 +140,12 @@ DESCRIBE(DPEntityForInteractionShip, "Project.Tarnwick.DataProvider")
     .Field(FIELD(attach2D), "碰撞触发器");
 
 /// The same, with the trigger of a sprite found by its uid: its body's, or else its interaction trigger.
-class DPEntityForInteractionShipBySpriteUid : public InteractionShipPicker, public ISourceDataType {
+class DPEntityForInteractionShipBySpriteUid : public WithSourceType<InteractionShipPicker, Int64> {
   REFLECTED(DPEntityForInteractionShipBySpriteUid);
 
   Input<Int64> dataProvider;
   Weak<TriggerAttach2D> m_Attach2D;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Object> Initialize() override {
     Watch(dataProvider);
     const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
@@ -158,7 +158,6 @@ class DPEntityForInteractionShipBySpriteUid : public InteractionShipPicker, publ
 };
 
 DESCRIBE(DPEntityForInteractionShipBySpriteUid, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Menu("数据提供器/建造-Tarnwick-对象[通过精灵唯一编号](交互的船舱)")
     .Relied(FIELD(dataProvider), "精灵唯一编号");
 

@@ -1,8 +1,8 @@
 // An island store's single values: its tid, its opening hours, each group's item and stock, and each purchase.
+#include "binding/base/authored_value.h"
 #include "binding/base/data_provider_of.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/data_provider/authored_value.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/singletons/island_store.h"
 #include "rules/logic/properties.schema.h"

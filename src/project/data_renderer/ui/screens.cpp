@@ -192,8 +192,7 @@ class DRResourceSorting : public RendererOf<Int64> {
   void Initialize() override {}
   void OnValueChange() override {}
   void Execute() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(dataProvider.Or(0)) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(dataProvider.Or(0));
     if (!container || container->Resources()->Count() == 0) return;
     ThreadManager::Instance()->Do(this, [container] { Sort(container); }, SceneHandle(), "DRResourceSorting.Execute");
   }

@@ -98,8 +98,7 @@ class DRDecorationVisibleModifyForAll : public StateWriter<Boolean> {
   int64_t resourceContainer = 0;
 
   void Execute() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(resourceContainer) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(resourceContainer);
     if (!container) return;
     const bool shown = *dataProvider;
     std::vector<Uid> uids;

@@ -183,9 +183,7 @@ class FightLimitResource : public FightLimit {
 
   bool Check() override {
     if (resources.empty()) return true;
-    const Ptr<ResourceManager> manager = ResourceManager::Instance();
-    const Ref<ResourceContainer> backpack =
-        manager ? manager->GetResourceContainer(ResourceContainerCode::BACKPACK) : nullptr;
+    const Ref<ResourceContainer> backpack = FindResourceContainer(ResourceContainerCode::BACKPACK);
     return backpack && std::ranges::any_of(resources, [&](int64_t tid) { return backpack->HasResource(tid); });
   }
 };

@@ -35,9 +35,7 @@ Ref<orvanta::Resource> FromContainer(int64_t uid, Tid container) {
 }
 
 Ref<orvanta::Resource> FromEquipment(int64_t uid) {
-  const Ptr<ResourceManager> manager = ResourceManager::Instance();
-  const Ref<ResourceContainer> equipment =
-      manager ? manager->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
+  const Ref<ResourceContainer> equipment = FindResourceContainer(ResourceContainerCode::EQUIPMENT);
   return equipment ? equipment->SelectByUid(uid) : nullptr;
 }
 

@@ -77,9 +77,8 @@ Ref<Resource> DecorationDisplayForIsometric::FindResource(Uid uid) const {
 
 void DecorationDisplayForIsometric::Start() {
   if (!m_State.on) return;
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
   // The container may come with the login data after the scene: look again next frame.
-  if (!resources || !resources->GetResourceContainer(resourceContainer)) {
+  if (!FindResourceContainer(resourceContainer)) {
     RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "DecorationDisplayForIsometric.Start");
     return;
   }
@@ -97,8 +96,7 @@ void DecorationDisplayForIsometric::Start() {
 }
 
 void DecorationDisplayForIsometric::Populate() {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(resourceContainer) : nullptr;
+  const Ref<ResourceContainer> container = FindResourceContainer(resourceContainer);
   if (!m_State.on || m_State.loadingStart || !container) return;
   m_Subscriptions.clear();
   if (const Ptr<ShipDisplayForIsometric> ship = m_ShipDisplay) {

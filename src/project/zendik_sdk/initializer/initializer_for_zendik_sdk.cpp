@@ -32,10 +32,7 @@ Ref<Int64> Island() {
   const auto logic = TarnwickManager::Instance();
   return logic ? logic->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_ISLAND) : nullptr;
 }
-Ref<ResourceContainer> Decorations() {
-  const auto resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(ResourceContainerCode::DECORATION) : nullptr;
-}
+Ref<ResourceContainer> Decorations() { return FindResourceContainer(ResourceContainerCode::DECORATION); }
 int64_t ValueOf(const Ref<Int64>& source) { return source ? source->Value() : 0; }
 
 bool IsOver(int64_t taskTid) {

@@ -167,9 +167,7 @@ class DPAllInsectWorkEfficiency : public DataProviderOf<Dictionary<int64_t, Doub
 
   Ref<Object> Initialize() override {
     Watch(dpWorkPlaceTid);
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> pack =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::INSECT_PACK) : nullptr;
+    const Ref<ResourceContainer> pack = FindResourceContainer(ResourceContainerCode::INSECT_PACK);
     OrderedMap<int64_t, Ref<Double>> efficiencies;
     if (pack) {
       RegisterCollectionEvent(pack->Resources());

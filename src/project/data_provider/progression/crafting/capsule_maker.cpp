@@ -196,10 +196,7 @@ class DPDecorationComfortValue : public ComputedProvider<Int64> {
     }
     return comfort;
   }
-  Ref<ResourceContainer> Container() const {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    return resources ? resources->GetResourceContainer(resourceContainer) : nullptr;
-  }
+  Ref<ResourceContainer> Container() const { return FindResourceContainer(resourceContainer); }
 };
 
 DESCRIBE(DPDecorationComfortValue, "Project.Tarnwick.DataProvider").Field(FIELD(resourceContainer));

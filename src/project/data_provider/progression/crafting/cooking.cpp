@@ -26,9 +26,7 @@ class DPCookingFormulaCanCook : public DataProviderOf<Boolean> {
     m_MajorIngredientCountMap.Clear();
     m_AuxiliaryIngredientCount = 0;
     for (const int64_t major : m_Table->major_ingredient) m_MajorIngredientCountMap.Set(major, 0);
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> backpack =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::BACKPACK) : nullptr;
+    const Ref<ResourceContainer> backpack = FindResourceContainer(ResourceContainerCode::BACKPACK);
     if (backpack) {
       for (const Ref<Resource>& stack : *backpack->Resources()) {
         if (!stack) continue;

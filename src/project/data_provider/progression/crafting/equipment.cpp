@@ -1,5 +1,6 @@
 // The equipment toolbar, the materials-processing machine and the processing tables.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
@@ -10,19 +11,16 @@
 namespace project {
 
 /// The first toolbar slot below the equipment container's capacity that is empty or holds a tool that is gone; -1.
-class DPIndexOfFirstAvailableToolbar : public ComputedProvider<Int64>, public ISourceDataType {
+class DPIndexOfFirstAvailableToolbar : public WithSourceType<ComputedProvider<Int64>, Dictionary<int64_t, Int64>> {
   REFLECTED(DPIndexOfFirstAvailableToolbar);
 
   Input<Dictionary<int64_t, Int64>> dpToolBarMap;
 
-  Types SourceType() const override { return TypesOf<Dictionary<int64_t, Int64>>(); }
   // A slot taken off the toolbar changes nothing.
   void OnItemDeleted() override {}
 
   int64_t Compute() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> equipment =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::EQUIPMENT) : nullptr;
+    const Ref<ResourceContainer> equipment = FindResourceContainer(ResourceContainerCode::EQUIPMENT);
     if (!equipment) return -1;  // no slot to offer
     Track(equipment->Resources());
     const Ptr<Dictionary<int64_t, Int64>> slots = dpToolBarMap.Value();
@@ -35,9 +33,7 @@ class DPIndexOfFirstAvailableToolbar : public ComputedProvider<Int64>, public IS
   }
 };
 
-DESCRIBE(DPIndexOfFirstAvailableToolbar, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dpToolBarMap));
+DESCRIBE(DPIndexOfFirstAvailableToolbar, "Project.Tarnwick.DataProvider").Relied(FIELD(dpToolBarMap));
 
 /// The resource whose durability has just run out.
 class DPZeroDurabilityResourceUid : public DataProviderOf<Int64> {

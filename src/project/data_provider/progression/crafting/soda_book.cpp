@@ -330,8 +330,7 @@ class DPSodaSellSodaList : public DataProviderOf<List<Int64>> {
 
   Ref<Object> Initialize() override {
     Ref<List<Int64>> value = List<Int64>::New();
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    if (const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr) {
+    if (const Ref<ResourceContainer> container = FindResourceContainer(containerTid)) {
       for (const Ref<Resource>& resource : *container->Resources()) Add(*value, resource);
     }
     Listen(TaskHandleAutoComplete::ResourceAddEvent, &Self::OnResourceAdd);
@@ -354,8 +353,7 @@ class DPSodaSellSodaList : public DataProviderOf<List<Int64>> {
     if (container != containerTid || !resource || !value) return;
     const int index = IndexOf(*value, resource->Tid());
     if (index < 0) return;
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> held = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> held = FindResourceContainer(containerTid);
     if (held && std::ranges::any_of(*held->Resources(), [&](const Ref<Resource>& each) {
           return each->Tid() == resource->Tid() && !Same(each, resource);
         })) {

@@ -44,8 +44,7 @@ class DPWorkTableAvailableResTidCountMap : public ComputedProvider<Dictionary<in
 
   static OrderedMap<int64_t, int64_t> Get(int64_t containerTid, const Dictionary<int64_t, Int64>& stagedResMap) {
     OrderedMap<int64_t, int64_t> fits;
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container = resources ? resources->GetResourceContainer(containerTid) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(containerTid);
     if (!container) return fits;  // nothing to put anything into
     const auto rules = ResourceManager::ExternalAction();
     int64_t free = ValueOf(container->Members().Capacity) - container->Resources()->Count();

@@ -1,5 +1,6 @@
 // The fishing screens: the fishing book's level and its bonus levels, the next level task, and the fish of islands.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/data_provider/progression/book_level.h"
 #include "project/data_provider/progression/task_waiter.h"
@@ -106,12 +107,11 @@ DESCRIBE(DPFishDiscoverStateByIsland, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(islandIdProvider));
 
 /// The fish of an island's pools, each once, at its first place.
-class DPFishIslandFishList : public ComputedProvider<List<Int64>>, public ISourceDataType {
+class DPFishIslandFishList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPFishIslandFishList);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> fish;
     const RowPtr<IslandFishPoolTable> island = IslandFishPoolTable::Get(*dataProvider);
@@ -127,17 +127,14 @@ class DPFishIslandFishList : public ComputedProvider<List<Int64>>, public ISourc
   }
 };
 
-DESCRIBE(DPFishIslandFishList, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider));
+DESCRIBE(DPFishIslandFishList, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 /// The islands, in table order, with a pool in which the fish can be caught: listed there with a weight above 0.
-class DPFishIslandList : public ComputedProvider<List<Int64>>, public ISourceDataType {
+class DPFishIslandList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPFishIslandList);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   std::vector<int64_t> Compute() override {
     const int64_t fish = *dataProvider;
     std::vector<int64_t> islands;
@@ -156,6 +153,6 @@ class DPFishIslandList : public ComputedProvider<List<Int64>>, public ISourceDat
   }
 };
 
-DESCRIBE(DPFishIslandList, "Project.Tarnwick.DataProvider").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+DESCRIBE(DPFishIslandList, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 }  // namespace project

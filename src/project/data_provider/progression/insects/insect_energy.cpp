@@ -1,6 +1,7 @@
 // An insect's energy as it rests, its talents, and the sort and rarity settings of insect lists.
 #include "rules/logic/insects/insect_energy.h"
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/auto_flush.h"
 #include "project/list_sources/insect_sort.h"
@@ -70,16 +71,13 @@ DESCRIBE(DPInsectMaxEnergy, "Project.Tarnwick.DataProvider").Relied(FIELD(dpInse
 
 /// The base of the two predictions of a resting insect: they poll with the terms of their initialization.
 template <class T>
-class InsectRestPrediction : public RebuiltProvider<T, DPAutoFlushBase>, public ISourceDataType {
+class InsectRestPrediction : public WithSourceType<RebuiltProvider<T, DPAutoFlushBase>, Resource, Double> {
   REFLECTED(InsectRestPrediction);
 
  public:
   Input<Resource> dpInsectRes;
 
-  ISourceDataType::Types SourceType() const override { return TypesOf<Resource, Double>(); }
-  static void Describe(DescriptionOf<InsectRestPrediction> type) {
-    type.template Implements<ISourceDataType>().Relied(FIELD_AS(dpInsectRes, "dpInsectRes"));
-  }
+  static void Describe(DescriptionOf<InsectRestPrediction> type) { type.Relied(FIELD_AS(dpInsectRes, "dpInsectRes")); }
 
  protected:
   virtual PlainOf<T> Compute(const InsectEnergy& energy, int64_t now) const = 0;

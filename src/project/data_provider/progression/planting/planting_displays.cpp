@@ -114,9 +114,7 @@ class DPPlantingSeedListForStone : public DataProviderOf<List<Resource>> {
     Listen(TaskHandleAutoComplete::ResourceDeleteEvent, &Self::OnResourceDelete);
     if (!ResourceManager::ExternalAction()) return nullptr;
     Ref<List<Resource>> value = List<Resource>::New();
-    const Ptr<ResourceManager> manager = ResourceManager::Instance();
-    const Ref<ResourceContainer> backpack =
-        manager ? manager->GetResourceContainer(ResourceContainerCode::BACKPACK) : nullptr;
+    const Ref<ResourceContainer> backpack = FindResourceContainer(ResourceContainerCode::BACKPACK);
     if (backpack) {
       for (const Ref<Resource>& stack : backpack->Resources()) {
         if (IsStoneSeed(stack)) value->AddItem(stack);

@@ -1,5 +1,6 @@
 // The seed machine: what it turns into seeds, its durance, and the seed packets that it sells and levels up.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
@@ -63,7 +64,7 @@ DESCRIBE(DPCanResourceProduceSpecifiedSeed, "Project.Tarnwick.DataProvider")
 
 /// The machine's durance now, regained from what was stored at the last update; the optional storage receives the ms
 /// until it is full. Changes of the inputs are seen only by the timer, when there is one.
-class DPSeedMachineDurancePercent : public DataProviderOf<Double, DPAutoFlushBase>, public ISourceDataType {
+class DPSeedMachineDurancePercent : public WithSourceType<DataProviderOf<Double, DPAutoFlushBase>, Int64> {
   REFLECTED(DPSeedMachineDurancePercent);
 
  public:
@@ -74,8 +75,6 @@ class DPSeedMachineDurancePercent : public DataProviderOf<Double, DPAutoFlushBas
   Input<Int64> maxDuranceProvider;
   Input<Int64> duranceRecoveryPerSecondProvider;
   Weak<DPStorageForInt64> remainingRecoveryTimeDPStorage;
-
-  Types SourceType() const override { return TypesOf<Int64>(); }
 
   double GetDurance() {
     const int64_t durance = duranceProvider.Or(0), time = lastUpdateTimeProvider.Or(0);
@@ -105,7 +104,6 @@ class DPSeedMachineDurancePercent : public DataProviderOf<Double, DPAutoFlushBas
 };
 
 DESCRIBE(DPSeedMachineDurancePercent, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(duranceProvider))
     .Relied(FIELD(lastUpdateTimeProvider))
     .Relied(FIELD(maxDuranceProvider))
@@ -156,12 +154,11 @@ DESCRIBE(DPSeedMachinePacketList, "Project.Tarnwick.DataProvider").Relied(FIELD(
 
 /// The seeds of a packet: those whose plant is unlocked first, each group by tid. It follows the packet and the
 /// unlocks.
-class DPSeedMachinePacketSeedList : public ComputedProvider<List<Int64>>, public ISourceDataType {
+class DPSeedMachinePacketSeedList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPSeedMachinePacketSeedList);
 
   Input<Int64> tidProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Subscribe() override {
     if (const Ref<List<Int64>>* unlocked = UnlockList()) RegisterCollectionEvent(*unlocked);
   }
@@ -176,9 +173,7 @@ class DPSeedMachinePacketSeedList : public ComputedProvider<List<Int64>>, public
   }
 };
 
-DESCRIBE(DPSeedMachinePacketSeedList, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(tidProvider));
+DESCRIBE(DPSeedMachinePacketSeedList, "Project.Tarnwick.DataProvider").Relied(FIELD(tidProvider));
 
 /// One column of a packet's row at one packet level; 0 without the row or the level.
 template <TableArray<int64_t> SeedPacketTable::* kColumn>

@@ -1,6 +1,7 @@
 // The storage screens: the player's storage containers, each with its name, icon, entry count and whether two of its
 // stacks could be merged.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/singletons/storage.h"
@@ -9,11 +10,6 @@
 
 namespace project {
 namespace {
-
-Ref<ResourceContainer> ContainerOf(Tid containerTid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
-}
 
 std::string TableName(Tid containerTid) {
   const RowPtr<ResourceContainerTable> row = ResourceContainerTable::Get(containerTid);
@@ -105,7 +101,7 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
   // The tid's provider starting afresh is answered with its new value, keeping what was found so far.
   void OnFollowedChange() override { Refresh(); }
   int64_t Compute() override {
-    const Ref<ResourceContainer> container = ContainerOf(ValueOf(Track(dpResContainerTid.Value())));
+    const Ref<ResourceContainer> container = FindResourceContainer(ValueOf(Track(dpResContainerTid.Value())));
     if (!container) return m_Found ? -1 : 0;
     m_Found = true;
     return Track(container->Resources())->Count();
@@ -117,18 +113,17 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
 DESCRIBE(DPResContainerCapacityUsage, "Project.Tarnwick.DataProvider").Field(FIELD(dpResContainerTid));
 
 /// Whether the container holds two stacks of one resource that are both below the stack limit.
-class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISourceDataType {
+class DRResourceContainerCanMerge : public WithSourceType<ComputedProvider<Boolean>, Int64> {
   REFLECTED(DRResourceContainerCanMerge);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Object> Initialize() override {
     // Its dependants wait for a container.
-    return ContainerOf(*dataProvider) ? ComputedProvider::Initialize() : nullptr;
+    return FindResourceContainer(*dataProvider) ? ComputedProvider::Initialize() : nullptr;
   }
   bool Compute() override {
-    const Ref<ResourceContainer> container = ContainerOf(*dataProvider);
+    const Ref<ResourceContainer> container = FindResourceContainer(*dataProvider);
     if (!container) return false;
     std::vector<Ref<Resource>> stacks;
     for (const Ref<Resource>& stack : *Track(container->Resources())) {
@@ -150,9 +145,7 @@ class DRResourceContainerCanMerge : public ComputedProvider<Boolean>, public ISo
   }
 };
 
-DESCRIBE(DRResourceContainerCanMerge, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider));
+DESCRIBE(DRResourceContainerCanMerge, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 ON_LOAD(ContainerTexts) {
   DescribeAs<DPResContainerText<kAlias>>("Project.Tarnwick.DataProvider.DPResContainerAlias");

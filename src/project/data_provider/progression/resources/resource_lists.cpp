@@ -11,15 +11,6 @@
 #include "rules/table/resource.schema.h"
 
 namespace project {
-namespace {
-
-Ref<ResourceContainer> ContainerNamed(Tid containerTid) {
-  const Ptr<ResourceManager> resources = ResourceManager::Instance();
-  return resources ? resources->GetResourceContainer(containerTid) : nullptr;
-}
-
-}  // namespace
-
 /// How many of a resource are held: as a currency, or in the container and its child containers.
 class DPResourceCountForRelativeContainer : public RebuiltProvider<Int64> {
   REFLECTED(DPResourceCountForRelativeContainer);
@@ -37,7 +28,7 @@ class DPResourceCountForRelativeContainer : public RebuiltProvider<Int64> {
     }
     int64_t count = 0;
     for (const Tid tid : Counted()) {
-      const Ref<ResourceContainer> container = ContainerNamed(tid);
+      const Ref<ResourceContainer> container = FindResourceContainer(tid);
       if (!container) continue;
       for (const Ref<Resource>& stack : *container->Resources()) {
         if (stack && stack->Tid() == resource) count += std::max<int64_t>(stack->Count(), 0);
@@ -85,7 +76,7 @@ class DPResourceUidCountMapByTidCount : public ComputedProvider<Dictionary<int64
     OrderedMap<int64_t, int64_t> stacks;
     const Tid resource = *dpResTid;
     const int64_t wanted = *dpResCount;
-    const Ref<ResourceContainer> container = ContainerNamed(*dpContainerTid);
+    const Ref<ResourceContainer> container = FindResourceContainer(*dpContainerTid);
     if (resource == 0 || wanted == 0 || !container) return stacks;
     int64_t remaining = wanted;
     for (const Ref<Resource>& stack : *container->Resources()) {
@@ -212,7 +203,7 @@ class DPResourcesByCustomContainerAndCustomResourceTypes : public DataProviderOf
 
   Ref<Object> Initialize() override {
     Ref<List<Resource>> value = List<Resource>::New();
-    if (const Ref<ResourceContainer> container = ContainerNamed(containerTid)) {
+    if (const Ref<ResourceContainer> container = FindResourceContainer(containerTid)) {
       for (const Ref<Resource>& stack : *container->Resources()) {
         if (Matches(stack)) value->AddItem(stack);
       }

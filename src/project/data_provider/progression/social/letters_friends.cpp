@@ -1,6 +1,7 @@
 // The mailbox and the friend screens: a letter by its id, the letters whose attachments wait, whether a friend
 // request went to a role, and the next like threshold with its reward.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "project/singletons/social/friend_implement.h"
 #include "rules/structure/records/player.h"
 #include "rules/table/letters.schema.h"
@@ -22,13 +23,12 @@ const FriendLikesTable* LikeRow() {
 }  // namespace
 
 /// The letter record of a list whose id is given; none when no record has it. The record stays the list's.
-class DPLetterById : public DataProviderOf<DSLetter>, public ISourceDataType {
+class DPLetterById : public WithSourceType<DataProviderOf<DSLetter>, List<Object>> {
   REFLECTED(DPLetterById);
 
   Input<ICollectionList> dataProvider;
   Input<Int64> idDataProvider;
 
-  Types SourceType() const override { return TypesOf<List<Object>>(); }
   Ref<Object> Initialize() override {
     Watch(idDataProvider);
     WatchItems(dataProvider.Provider());
@@ -50,20 +50,16 @@ class DPLetterById : public DataProviderOf<DSLetter>, public ISourceDataType {
   }
 };
 
-DESCRIBE(DPLetterById, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dataProvider))
-    .Relied(FIELD(idDataProvider));
+DESCRIBE(DPLetterById, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider)).Relied(FIELD(idDataProvider));
 
 /// How many letters of a list have attachments that are not collected: an entry is a letter tid of the letter table,
 /// or a written letter record. A letter counts as collected only under a true flag of its id.
-class DPLetterCountForHasResource : public ComputedProvider<Int64>, public ISourceDataType {
+class DPLetterCountForHasResource : public WithSourceType<ComputedProvider<Int64>, List<Object>> {
   REFLECTED(DPLetterCountForHasResource);
 
   Input<ICollectionList> dataProvider;
   Input<Dictionary<int64_t, Boolean>> getDataProvider;
 
-  Types SourceType() const override { return TypesOf<List<Object>>(); }
   int64_t Compute() override {
     const Ptr<Dictionary<int64_t, Boolean>> collected = Track(getDataProvider.Value());
     int64_t count = 0;
@@ -96,7 +92,6 @@ class DPLetterCountForHasResource : public ComputedProvider<Int64>, public ISour
 };
 
 DESCRIBE(DPLetterCountForHasResource, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
     .Relied(FIELD(dataProvider))
     .Relied(FIELD(getDataProvider));
 

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_alive.h"
@@ -115,12 +116,11 @@ class TalkStateReader : public DataProviderOf<Boolean> {
 DESCRIBE(TalkStateReader, "Project.Tarnwick.DataProvider");
 
 /// Whether the talk that a provider names is over.
-class DPTalkState final : public TalkStateReader, public ISourceDataType {
+class DPTalkState final : public WithSourceType<TalkStateReader, Int64> {
   REFLECTED(DPTalkState);
 
   Input<Int64> dataProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Tid TalkId() const override { return *dataProvider; }
   Ref<Object> Initialize() override {
     if (TalkManager::Instance()) Watch(dataProvider);
@@ -132,7 +132,7 @@ class DPTalkState final : public TalkStateReader, public ISourceDataType {
   }
 };
 
-DESCRIBE(DPTalkState, "Project.Tarnwick.DataProvider").Implements<ISourceDataType>().Relied(FIELD(dataProvider));
+DESCRIBE(DPTalkState, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
 
 /// Whether a configured talk is over.
 class DPTalkStateByCustom final : public TalkStateReader {

@@ -2,6 +2,7 @@
 // collected pages, the books on the shelf, the memoir entries that favor has opened, the collection page of an item,
 // the unlocked pages of a book and whether a book is unlocked.
 #include "binding/base/data_provider_of.h"
+#include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/singletons/progress/books.h"
@@ -129,12 +130,11 @@ class DPUnlockedAnswerBookPageTypeList : public ComputedProvider<List<Int64>> {
 DESCRIBE(DPUnlockedAnswerBookPageTypeList, "Project.Tarnwick.DataProvider");
 
 /// The collected pages of one book, in ascending order.
-class DPCollectedPageList : public ComputedProvider<List<Int64>>, public ISourceDataType {
+class DPCollectedPageList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPCollectedPageList);
 
   Input<Int64> dpBookTid;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   void Subscribe() override { Listen(WorldBookManager::OnCollePageCollected, &Self::Refresh); }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> pages;
@@ -147,15 +147,14 @@ class DPCollectedPageList : public ComputedProvider<List<Int64>>, public ISource
   }
 };
 
-DESCRIBE(DPCollectedPageList, "Project.Tarnwick.DataProvider").Implements<ISourceDataType>().Relied(FIELD(dpBookTid));
+DESCRIBE(DPCollectedPageList, "Project.Tarnwick.DataProvider").Relied(FIELD(dpBookTid));
 
 /// Whether a collection page is collected; no value for a page that is none.
-class DPIsWorldBookCollePageCollected : public RebuiltProvider<Boolean>, public ISourceDataType {
+class DPIsWorldBookCollePageCollected : public WithSourceType<RebuiltProvider<Boolean>, Int64> {
   REFLECTED(DPIsWorldBookCollePageCollected);
 
   Input<Int64> dpPageTid;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Object> Initialize() override {
     Watch(dpPageTid);
     const Tid page = *dpPageTid;
@@ -168,9 +167,7 @@ class DPIsWorldBookCollePageCollected : public RebuiltProvider<Boolean>, public 
   }
 };
 
-DESCRIBE(DPIsWorldBookCollePageCollected, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(dpPageTid));
+DESCRIBE(DPIsWorldBookCollePageCollected, "Project.Tarnwick.DataProvider").Relied(FIELD(dpPageTid));
 
 /// The memoir entries of a character that its favor value has reached, in the list's order.
 class DPMemoirUnlockedList : public ComputedProvider<List<Int64>> {
@@ -195,12 +192,11 @@ DESCRIBE(DPMemoirUnlockedList, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(favorValueDataProvider));
 
 /// The collection page that owning an item collects: the first in table order; 0 for none.
-class DPWorldBookPageByResource : public ComputedProvider<Int64>, public ISourceDataType {
+class DPWorldBookPageByResource : public WithSourceType<ComputedProvider<Int64>, Int64> {
   REFLECTED(DPWorldBookPageByResource);
 
   Input<Int64> resourceTidProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   int64_t Compute() override {
     const Tid resource = *resourceTidProvider;
     if (resource == 0) return 0;
@@ -211,18 +207,15 @@ class DPWorldBookPageByResource : public ComputedProvider<Int64>, public ISource
   }
 };
 
-DESCRIBE(DPWorldBookPageByResource, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(resourceTidProvider));
+DESCRIBE(DPWorldBookPageByResource, "Project.Tarnwick.DataProvider").Relied(FIELD(resourceTidProvider));
 
 /// The unlocked pages of a book, in its order: by their condition task, or by the items that collect them. It reads
 /// them once; no value for a book without a row or with an unknown way of unlocking.
-class DPWorldBookUnlockPages : public RebuiltProvider<List<Int64>>, public ISourceDataType {
+class DPWorldBookUnlockPages : public WithSourceType<RebuiltProvider<List<Int64>>, Int64> {
   REFLECTED(DPWorldBookUnlockPages);
 
   Input<Int64> bookTidProvider;
 
-  Types SourceType() const override { return TypesOf<Int64>(); }
   Ref<Object> Initialize() override {
     Watch(bookTidProvider);
     const RowPtr<WorldBookTable> book = WorldBookTable::Get(*bookTidProvider);
@@ -250,9 +243,7 @@ class DPWorldBookUnlockPages : public RebuiltProvider<List<Int64>>, public ISour
   }
 };
 
-DESCRIBE(DPWorldBookUnlockPages, "Project.Tarnwick.DataProvider")
-    .Implements<ISourceDataType>()
-    .Relied(FIELD(bookTidProvider));
+DESCRIBE(DPWorldBookUnlockPages, "Project.Tarnwick.DataProvider").Relied(FIELD(bookTidProvider));
 
 /// Whether a book is unlocked. It asks again when the collected items change.
 class DPWorldBookUnlockState : public ComputedProvider<Boolean> {
@@ -262,9 +253,7 @@ class DPWorldBookUnlockState : public ComputedProvider<Boolean> {
 
   void Subscribe() override { Listen(WorldBookManager::OnBookUnlocked, &Self::OnBookUnlocked); }
   bool Compute() override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    const Ref<ResourceContainer> container =
-        resources ? resources->GetResourceContainer(ResourceContainerCode::COLLECTION_BOOK) : nullptr;
+    const Ref<ResourceContainer> container = FindResourceContainer(ResourceContainerCode::COLLECTION_BOOK);
     if (container) Track(Ptr<List<Resource>>(container->Resources()));
     return WorldBookManager::IsBookUnlock(*bookTidProvider);
   }

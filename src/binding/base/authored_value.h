@@ -2,7 +2,7 @@
 
 #include "binding/base/data_provider_of.h"
 
-namespace project {
+namespace tarnwick {
 
 /// A value fixed when the scene is authored, given as it stands. Each leaf describes `value` under its own data name
 /// (`.Field(FIELD_AS(value, "type"), ...)`), as content knows it.
@@ -15,4 +15,4 @@ class AuthoredValue : public ComputedProvider<T> {
   PlainOf<T> Compute() override { return value; }
 };
 
-}  // namespace project
+}  // namespace tarnwick
