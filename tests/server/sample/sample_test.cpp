@@ -1,4 +1,4 @@
-// The sample game, played by scripts in the real programs: every script of tests/play, in the chains that go on from
+// The sample game, played by scripts in the real programs: every script below tests/play, in the chains that go on from
 // one another, and some games that a script cannot play alone. Screenshots go to build/screenshots in the build folder.
 #include "base/text/text.h"
 #include "rules/logic/properties.schema.h"
@@ -173,7 +173,7 @@ TEST_P(Chain, IsPlayedThrough) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScript, Chain, testing::ValuesIn(ScriptChains(kScripts)),
+INSTANTIATE_TEST_SUITE_P(EveryScript, Chain, testing::ValuesIn(ScriptChainsBelow(kScripts)),
                          [](const testing::TestParamInfo<ScriptChain>& info) {
                            std::string name = info.param.name;
                            for (char& letter : name) letter = std::isalnum(uint8_t(letter)) ? letter : '_';
@@ -217,8 +217,30 @@ TEST(ScriptChains, FollowTheNamesAndTheDeclarationsAndNameWhatBreaksAChain) {
                                   "i: i.play is not played: it goes on from h.play, which is not played"));
 }
 
+TEST(ScriptChains, BelowAFolderGoOnOnlyWithinTheirOwnFolder) {
+  TempFolder scripts;
+  scripts.Write("farm/farm.play", "quit");
+  scripts.Write("farm/farm_again.play", "quit");
+  scripts.Write("cave/cave.play", "after farm.play\nquit");
+  scripts.Write("cave/deep/bat.play", "quit");
+  scripts.Write("bat.play", "quit");
+  std::vector<std::string> found;
+  for (const ScriptChain& chain : ScriptChainsBelow(scripts.Root())) {
+    std::vector<std::string> names;
+    for (const Path& file : chain.files) names.push_back(file.lexically_relative(scripts.Root()).string());
+    found.push_back(Join(names, " ") + (chain.problem.empty() ? "" : ": problem"));
+  }
+  EXPECT_THAT(found, testing::ElementsAre("bat.play", "cave/deep/bat.play", "cave/cave.play: problem",
+                                          "farm/farm.play farm/farm_again.play"));
+  EXPECT_EQ(ScriptBelow(scripts.Root(), "farm_again"), scripts.Root() / "farm/farm_again.play");
+  EXPECT_THAT([&] { ScriptBelow(scripts.Root(), "bat"); },
+              testing::ThrowsMessage<Error>(HasSubstr("bat.play is more than once")));
+  EXPECT_THAT([&] { ScriptBelow(scripts.Root(), "farm_third"); },
+              testing::ThrowsMessage<Error>(HasSubstr("is not in")));
+}
+
 TEST(ScriptChecks, FollowScriptsThatArePlayed) {
-  for (const auto& [name, check] : kChecksAfter) EXPECT_TRUE(FileExists(kScripts / (name + ".play"))) << name;
+  for (const auto& [name, check] : kChecksAfter) EXPECT_NO_THROW(ScriptBelow(kScripts, name)) << name;
 }
 
 /// A game that `./dev play` starts redeems its codes on its own server's service, though another listens on the port

@@ -16,6 +16,7 @@
 #include "rules/table/structure.schema.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
+#include "support/whole/script_chains.h"
 
 namespace server {
 namespace {
@@ -579,7 +580,7 @@ class ChaosGroup {
 
   void Play() {
     for (const std::string& script : m_Scripts) {
-      if (!PlayScript(kSource / "tests/play" / (script + ".play"), script) || testing::Test::HasFailure()) break;
+      if (!PlayScript(ScriptBelow(kSource / "tests/play", script), script) || testing::Test::HasFailure()) break;
     }
     if (!m_HasKilled && !testing::Test::HasFailure()) {
       if (m_Replies.Waiting() == 0) {

@@ -160,7 +160,7 @@ void PrepareToPlay();
 
 /// Scripts played one after another on one device and one server.
 using ScriptGroup = std::vector<std::string>;
-/// The groups of all the whole-game scripts of tests/play.
+/// The groups of all the whole-game scripts below tests/play.
 std::vector<ScriptGroup> EveryScriptGroup();
 
 /// Where a cut may fall: only while no request waits for its reply, or anywhere, in the middle of a request or of its

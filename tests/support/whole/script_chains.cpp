@@ -81,4 +81,29 @@ std::vector<ScriptChain> ScriptChains(const Path& folder) {
   return chains;
 }
 
+std::vector<ScriptChain> ScriptChainsBelow(const Path& root) {
+  std::vector<ScriptChain> chains = ScriptChains(root);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) continue;
+    std::vector<ScriptChain> more = ScriptChains(entry.path());
+    chains.insert(chains.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  std::ranges::stable_sort(chains, {}, &ScriptChain::name);
+  return chains;
+}
+
+Path ScriptBelow(const Path& root, std::string_view name) {
+  const std::string file = Format("{0}.play", name);
+  std::vector<Path> found;
+  if (std::filesystem::exists(root / file)) found.push_back(root / file);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_directory() && std::filesystem::exists(entry.path() / file)) found.push_back(entry.path() / file);
+  }
+  if (found.size() != 1) {
+    throw Error(Format("{0} is {1} in {2} and the folders below it", file, found.empty() ? "not" : "more than once",
+                       root.string()));
+  }
+  return found.front();
+}
+
 }  // namespace server

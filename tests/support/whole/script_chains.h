@@ -22,4 +22,11 @@ struct ScriptChain {
 /// and only one script goes on from each.
 std::vector<ScriptChain> ScriptChains(const Path& folder);
 
+/// The chains of the folder and of each folder below it, by the names of their first scripts. A script goes on only
+/// from one in its own folder.
+std::vector<ScriptChain> ScriptChainsBelow(const Path& root);
+
+/// The script `NAME.play` in the folder or a folder below it; throws unless there is exactly one.
+Path ScriptBelow(const Path& root, std::string_view name);
+
 }  // namespace server
