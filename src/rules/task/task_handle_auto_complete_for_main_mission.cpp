@@ -16,24 +16,7 @@ DESCRIBE(TaskHandleAutoCompleteForMainMission, "Project.Task");
 
 using MainMission = TaskHandleAutoCompleteForMainMission;
 
-Event<Ptr<Task>, TaskState, TaskState> MainMission::TaskStateChangeEvent;
-Event<Ptr<Task>> MainMission::TaskCompleteEvent;
-Event<Ptr<Task>> MainMission::TaskUnCompleteEvent;
-Event<Ptr<Task>> MainMission::TaskDeleteEvent;
-Event<Tid, Ptr<Resource>> MainMission::ResourceAddEvent;
-Event<Tid, Ptr<Resource>> MainMission::ResourceDeleteEvent;
-Event<Tid, Ptr<Resource>, int64_t, int64_t> MainMission::ResourceCountChangedEvent;
-Event<Tid, int64_t, int64_t> MainMission::CurrencyCountChangedEvent;
-
 namespace {
-
-const TaskHandleAutoComplete::Events& MainMissionEvents() {
-  static const TaskHandleAutoComplete::Events events{
-      MainMission::TaskStateChangeEvent,      MainMission::TaskCompleteEvent,        MainMission::TaskUnCompleteEvent,
-      MainMission::TaskDeleteEvent,           MainMission::ResourceAddEvent,         MainMission::ResourceDeleteEvent,
-      MainMission::ResourceCountChangedEvent, MainMission::CurrencyCountChangedEvent};
-  return events;
-}
 
 std::mutex s_InstanceMutex;
 [[clang::no_destroy]] Weak<MainMission> s_Instance;
@@ -103,7 +86,7 @@ ON_LOAD(MainMissionJudgesTalkTasks) {
 }
 
 MainMission::TaskHandleAutoCompleteForMainMission()
-    : TaskHandleAutoComplete(MainMissionEvents(), /*requestsComplete=*/false) {}
+    : TaskHandleAutoComplete(Events::Of<MainMission>(), /*requestsComplete=*/false) {}
 
 bool MainMission::IsComplete(Tid taskTid, Uid taskUid) {
   Ref<MainMission> instance;

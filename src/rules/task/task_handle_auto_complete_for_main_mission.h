@@ -8,21 +8,17 @@ namespace project {
 /// Knows which tasks are complete on this client alone, for the main mission's screens: like the framework's watcher,
 /// but a talk-completion counter counts as reached as soon as one of the task's connected talks can end the task, and
 /// it asks for nothing. Its events are its own.
-class TaskHandleAutoCompleteForMainMission : public TaskHandleAutoComplete {
+class TaskHandleAutoCompleteForMainMission : public TaskHandleAutoComplete,
+                                             public orvanta::TaskWatchEvents<TaskHandleAutoCompleteForMainMission> {
   REFLECTED(TaskHandleAutoCompleteForMainMission);
 
  public:
   TaskHandleAutoCompleteForMainMission();
 
   // Main thread, after the commit, as the framework's watcher raises its own.
-  static Event<Ptr<Task>, TaskState, TaskState> TaskStateChangeEvent;
-  static Event<Ptr<Task>> TaskCompleteEvent;
-  static Event<Ptr<Task>> TaskUnCompleteEvent;
-  static Event<Ptr<Task>> TaskDeleteEvent;
-  static Event<Tid, Ptr<Resource>> ResourceAddEvent;
-  static Event<Tid, Ptr<Resource>> ResourceDeleteEvent;
-  static Event<Tid, Ptr<Resource>, int64_t, int64_t> ResourceCountChangedEvent;
-  static Event<Tid, int64_t, int64_t> CurrencyCountChangedEvent;
+  using Own = orvanta::TaskWatchEvents<TaskHandleAutoCompleteForMainMission>;
+  using Own::TaskStateChangeEvent, Own::TaskCompleteEvent, Own::TaskUnCompleteEvent, Own::TaskDeleteEvent,
+      Own::ResourceAddEvent, Own::ResourceDeleteEvent, Own::ResourceCountChangedEvent, Own::CurrencyCountChangedEvent;
 
   /// Uid 0 asks for the first instance, or for a condition task by its tid. False while nobody is logged in. Any
   /// thread.

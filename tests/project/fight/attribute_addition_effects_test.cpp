@@ -104,6 +104,34 @@ TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionStartsAtTheEndOfTheFirst
   EXPECT_EQ(Base(*fight, Code::ATTACK), 200);
 }
 
+TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionWhoseFireFailsStaysClosedToTheAbilitysFire) {
+  auto fight =
+      FightWith("FightEffectAttributeAdditionByAttackedForSelf", R"("attributeType": 1003001, "additionValue": 10)");
+  auto attacker = Make<fight::Fight>();
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  Ptr<fight::effect::FightEffect> effect;
+  for (const auto& each : ability->Effects()) {
+    if (dynamic_cast<fight::IAttacked*>(each.Get())) effect = each;
+  }
+  ASSERT_TRUE(effect);
+  bool failed = false;
+  const Subscription failing = effect->FireEvent.Subscribe([&](Ptr<fight::effect::FightEffect>) {
+    if (std::exchange(failed, true)) return;
+    throw Error("a listener of the fire fails");
+  });
+  attacker->AttackBegin(fight);
+  attacker->AttackEnd(fight);  // the fight logs the failure and goes on
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  ability->Over();
+  ability->Fire(Now());
+  EXPECT_EQ(Base(*fight, Code::ATTACK), 200) << "the failed fire left its gate open to the ability's own fire";
+  attacker->AttackBegin(fight);
+  attacker->AttackEnd(fight);
+  EXPECT_EQ(Base(*fight, Code::ATTACK), 210);
+}
+
 TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFireAndTheRestPerAttack) {
   struct Case {
     const char* type;

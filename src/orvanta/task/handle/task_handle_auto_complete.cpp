@@ -12,25 +12,7 @@ namespace orvanta {
 
 DESCRIBE(TaskHandleAutoComplete, "Orvanta.Task.Handle");
 
-Event<Ptr<Task>, TaskState, TaskState> TaskHandleAutoComplete::TaskStateChangeEvent;
-Event<Ptr<Task>> TaskHandleAutoComplete::TaskCompleteEvent;
-Event<Ptr<Task>> TaskHandleAutoComplete::TaskUnCompleteEvent;
-Event<Ptr<Task>> TaskHandleAutoComplete::TaskDeleteEvent;
-Event<Tid, Ptr<Resource>> TaskHandleAutoComplete::ResourceAddEvent;
-Event<Tid, Ptr<Resource>> TaskHandleAutoComplete::ResourceDeleteEvent;
-Event<Tid, Ptr<Resource>, int64_t, int64_t> TaskHandleAutoComplete::ResourceCountChangedEvent;
-Event<Tid, int64_t, int64_t> TaskHandleAutoComplete::CurrencyCountChangedEvent;
-
 namespace {
-
-const TaskHandleAutoComplete::Events& OwnEvents() {
-  using Self = TaskHandleAutoComplete;
-  static const Self::Events events{Self::TaskStateChangeEvent,      Self::TaskCompleteEvent,
-                                   Self::TaskUnCompleteEvent,       Self::TaskDeleteEvent,
-                                   Self::ResourceAddEvent,          Self::ResourceDeleteEvent,
-                                   Self::ResourceCountChangedEvent, Self::CurrencyCountChangedEvent};
-  return events;
-}
 
 std::mutex s_WatcherMutex;
 /// The watcher that was initialised last.
@@ -48,7 +30,8 @@ bool CountsPerDynamicId(Tid counterTid) {
 
 }  // namespace
 
-TaskHandleAutoComplete::TaskHandleAutoComplete() : TaskHandleAutoComplete(OwnEvents(), /*requestsComplete=*/true) {}
+TaskHandleAutoComplete::TaskHandleAutoComplete()
+    : TaskHandleAutoComplete(Events::Of<TaskHandleAutoComplete>(), /*requestsComplete=*/true) {}
 
 TaskHandleAutoComplete::TaskHandleAutoComplete(const Events& events, bool requestsComplete)
     : m_Events(events), m_RequestsComplete(requestsComplete) {}

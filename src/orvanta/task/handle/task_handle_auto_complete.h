@@ -6,10 +6,29 @@
 
 namespace orvanta {
 
+/// The events that a kind of task watcher tells the game its changes by, a set of them for each `Watcher`. Main thread,
+/// after the commit; a login raises none of them. A condition task appears as a stand-in that is in no map.
+template <class Watcher>
+struct TaskWatchEvents {
+  /// (task, old state, state). A new instance comes from Failure.
+  static inline Event<Ptr<Task>, TaskState, TaskState> TaskStateChangeEvent;
+  static inline Event<Ptr<Task>> TaskCompleteEvent;
+  /// Also when it goes Over or fails.
+  static inline Event<Ptr<Task>> TaskUnCompleteEvent;
+  static inline Event<Ptr<Task>> TaskDeleteEvent;
+  /// (container tid, stack), after its ResourceCountChangedEvent.
+  static inline Event<Tid, Ptr<Resource>> ResourceAddEvent;
+  static inline Event<Tid, Ptr<Resource>> ResourceDeleteEvent;
+  /// (container tid, stack, old count, count). A stack comes from 0 and goes to 0.
+  static inline Event<Tid, Ptr<Resource>, int64_t, int64_t> ResourceCountChangedEvent;
+  /// (container tid, old amount, amount)
+  static inline Event<Tid, int64_t, int64_t> CurrencyCountChangedEvent;
+};
+
 /// Knows which tasks are *complete*: their counters are reached and their input is at hand. It asks for a running task
 /// to be moved to Complete as soon as it is, and tells the game of every change of tasks and inventory. It vetoes
 /// nothing. See docs/tasks.md.
-class TaskHandleAutoComplete : public TaskHandle {
+class TaskHandleAutoComplete : public TaskHandle, public TaskWatchEvents<TaskHandleAutoComplete> {
   REFLECTED(TaskHandleAutoComplete);
 
  public:
@@ -17,23 +36,6 @@ class TaskHandleAutoComplete : public TaskHandle {
 
   /// How long a refused completion waits for its next try.
   static constexpr int32_t kRetryFrames = 600;
-
-  // Main thread, after the commit; a login raises none of them. A condition task appears as a stand-in that is in no
-  // map.
-
-  /// (task, old state, state). A new instance comes from Failure.
-  static Event<Ptr<Task>, TaskState, TaskState> TaskStateChangeEvent;
-  static Event<Ptr<Task>> TaskCompleteEvent;
-  /// Also when it goes Over or fails.
-  static Event<Ptr<Task>> TaskUnCompleteEvent;
-  static Event<Ptr<Task>> TaskDeleteEvent;
-  /// (container tid, stack), after its ResourceCountChangedEvent.
-  static Event<Tid, Ptr<Resource>> ResourceAddEvent;
-  static Event<Tid, Ptr<Resource>> ResourceDeleteEvent;
-  /// (container tid, stack, old count, count). A stack comes from 0 and goes to 0.
-  static Event<Tid, Ptr<Resource>, int64_t, int64_t> ResourceCountChangedEvent;
-  /// (container tid, old amount, amount)
-  static Event<Tid, int64_t, int64_t> CurrencyCountChangedEvent;
 
   /// Uid 0 asks for the first instance. A condition task stays complete once it has been, until another role logs in.
   /// False while nobody is logged in. Any thread.
@@ -56,6 +58,16 @@ class TaskHandleAutoComplete : public TaskHandle {
     Event<Tid, Ptr<Resource>>& resourceDelete;
     Event<Tid, Ptr<Resource>, int64_t, int64_t>& resourceCountChanged;
     Event<Tid, int64_t, int64_t>& currencyCountChanged;
+
+    /// Those of the kind `Watcher`.
+    template <class Watcher>
+    static const Events& Of() {
+      static const Events events{Watcher::TaskStateChangeEvent,      Watcher::TaskCompleteEvent,
+                                 Watcher::TaskUnCompleteEvent,       Watcher::TaskDeleteEvent,
+                                 Watcher::ResourceAddEvent,          Watcher::ResourceDeleteEvent,
+                                 Watcher::ResourceCountChangedEvent, Watcher::CurrencyCountChangedEvent};
+      return events;
+    }
   };
 
  protected:

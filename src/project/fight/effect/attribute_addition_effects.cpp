@@ -1,5 +1,6 @@
 // Effects that raise (or lower) one base attribute while they fire and take the change back at their end: on the
 // owner, or on every fighting sprite of the owner's scene, from the fire or from a hit on the owner.
+#include "fight_scene/effect/by_attack.h"
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/resource/resource_manager.h"
@@ -249,26 +250,11 @@ class FightEffectAttributeAdditionForEnemy : public FightEffectAttributeAddition
 
 /// Starts when an attack on the owner ends; the container's own fire never starts it.
 template <class Base>
-class ByAttackedAddition : public Base, public fight::IAttacked {
+class ByAttackedAddition : public fight::effect::AttackGate<Base>, public fight::IAttacked {
  public:
-  bool Fire(int64_t nowTime) override { return m_AttackedState && Base::Fire(nowTime); }
   bool IsLast() const override { return true; }
   void AttackedBegin(Ptr<fight::Fight> attacker) override {}
-  void AttackedEnd(Ptr<fight::Fight> attacker) override {
-    if (m_AttackedState) return;
-    m_AttackedState = true;
-    Fire(orvanta::Time::NowMillisecond());
-    m_AttackedState = false;
-  }
-
- protected:
-  void Dispose() override {
-    Base::Dispose();
-    m_AttackedState = false;
-  }
-
- private:
-  bool m_AttackedState = false;
+  void AttackedEnd(Ptr<fight::Fight> attacker) override { this->FireOnOccasion(true); }
 };
 
 class FightEffectAttributeAdditionByAttackedForSelf : public ByAttackedAddition<FightEffectAttributeAdditionForSelf> {
