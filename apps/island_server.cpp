@@ -1,4 +1,4 @@
-// The local game server. See docs/server.md.
+// The local game server. See docs/server/server.md.
 
 #include <CLI/CLI.hpp>
 #include <iostream>

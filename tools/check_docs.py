@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""check_docs.py BUILD_DIR: each C++ block of docs/*.md must compile against the headers of the tree that BUILD_DIR
-holds, as a test of it would, and be formatted as the sources are. A block that opens a namespace is a whole file. Any
-other is a few lines out of one, and the page gives the rest of that file in an HTML comment just above the block, which
-a reader of the page as shown does not see:
+"""check_docs.py BUILD_DIR: each C++ block of the pages below docs/ must compile against the headers of the tree that
+BUILD_DIR holds, as a test of it would, and be formatted as the sources are. A block that opens a namespace is a whole
+file. Any other is a few lines out of one, and the page gives the rest of that file in an HTML comment just above the
+block, which a reader of the page as shown does not see:
 
     <!-- compiled in:
     #include "project/common.h"
@@ -30,11 +30,11 @@ FRAME = re.compile(r"<!-- compiled in:\n((?:(?!-->).)*)^-->\n\n?\Z", re.M | re.S
 
 
 def blocks():
-    for page in sorted((SOURCE / "docs").glob("*.md")):
+    for page in sorted((SOURCE / "docs").rglob("*.md")):
         text = page.read_text(encoding="utf-8")
         for match in BLOCK.finditer(text):
             frame = FRAME.search(text, max(0, match.start() - 4000), match.start())
-            yield (f"docs/{page.name}:{text.count(chr(10), 0, match.start()) + 2}", match.group(1),
+            yield (f"{page.relative_to(SOURCE)}:{text.count(chr(10), 0, match.start()) + 2}", match.group(1),
                    frame.group(1) if frame else None)
 
 

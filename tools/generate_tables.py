@@ -106,7 +106,7 @@ class Generator:
         for declaration in sorted((d for d in declarations if not d.owner), key=lambda d: d.kind == "table"):
             lines += ["", *self.definition(declaration)]
         if roles:
-            lines += ["", "/// The names of the units' slots, which their code reads them by (docs/logic.md).", "namespace role {"]
+            lines += ["", "/// The names of the units' slots, which their code reads them by (docs/logic/logic.md).", "namespace role {"]
             lines += [f'inline constexpr ::tarnwick::Role {role}{{"{role}"}};' for role in roles]
             lines += ["}"]
         return lines + ["", "}"]

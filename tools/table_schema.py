@@ -1,4 +1,4 @@
-"""Reads table schemas. docs/tables.md has the grammar."""
+"""Reads table schemas. docs/logic/tables.md has the grammar."""
 
 import re
 from dataclasses import dataclass, field

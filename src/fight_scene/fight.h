@@ -1,5 +1,5 @@
 // The fight runtime of one scene entity: its abilities and buffs, its attribute maps, and the lists through which their
-// effects and limits hear of frames, attacks and animator states. See docs/fight.md.
+// effects and limits hear of frames, attacks and animator states. See docs/game/fight.md.
 #pragma once
 
 #include <functional>

@@ -35,7 +35,7 @@ class Node : public Reflected {
   virtual void Initialize() {}
   virtual void Dispose() {}
 
-  /// Registers with `fight` for every listener interface the node implements, in the order of docs/fight.md.
+  /// Registers with `fight` for every listener interface the node implements, in the order of docs/game/fight.md.
   void JoinFight(Ptr<Fight> fight);
   void LeaveFight(Ptr<Fight> fight);
 };

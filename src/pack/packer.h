@@ -1,4 +1,4 @@
-// Turns a folder of content into what the client loads. See docs/content.md.
+// Turns a folder of content into what the client loads. See docs/tools/content.md.
 #pragma once
 
 #include "base/system/files.h"

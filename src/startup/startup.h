@@ -8,7 +8,8 @@
 namespace startup {
 
 /// The first code of the game. Its hooks wipe what an older version left and start the loading; the component, which
-/// the boot scene holds, waits for that and then instantiates the start-up template. docs/runtime.md has the order.
+/// the boot scene holds, waits for that and then instantiates the start-up template. docs/engine/runtime.md has the
+/// order.
 class Startup : public Component {
   REFLECTED(Startup);
 

@@ -1,4 +1,4 @@
-// Composite formatting. Patterns also come from content, so they are read at run time; see docs/values.md.
+// Composite formatting. Patterns also come from content, so they are read at run time; see docs/engine/values.md.
 #pragma once
 
 #include <concepts>

@@ -1,4 +1,4 @@
-// The typed bases of providers and decorators. See docs/binding.md.
+// The typed bases of providers and decorators. See docs/logic/binding.md.
 #pragma once
 
 #include "binding/base/data_provider.h"

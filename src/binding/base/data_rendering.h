@@ -60,7 +60,8 @@ struct ItemEvent {
 };
 
 /// The base of every binding component: it depends on providers, and hears of changes once a frame. Whatever it starts
-/// through the calls below ends when it is torn down, with no code of its own. Main thread only. See docs/binding.md.
+/// through the calls below ends when it is torn down, with no code of its own. Main thread only. See
+/// docs/logic/binding.md.
 class DataRendering : public Component, public IDataRendering {
   REFLECTED(DataRendering);
 

@@ -8,7 +8,8 @@ namespace core {
 template <class T>
 concept TextNumber = std::is_arithmetic_v<T>;
 
-/// A tree of pieces of text that is put into the current language when it is shown; see docs/localized_text.md.
+/// A tree of pieces of text that is put into the current language when it is shown; see
+/// docs/framework/localized_text.md.
 /// A piece is *keyed* if it has a TextId, else a *literal* if it has a Text, else a *container* of its Param.
 /// Main thread.
 class LocalizationText : public RefCounted {

@@ -1,4 +1,4 @@
-// The form in which localized texts are authored; docs/localized_text.md describes it.
+// The form in which localized texts are authored; docs/framework/localized_text.md describes it.
 #include "base/text/text.h"
 #include "core/text/localization_text.h"
 

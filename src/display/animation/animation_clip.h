@@ -40,7 +40,7 @@ class ClipCue : public RefCounted {
   Any m_Text, m_Integer, m_Number, m_Asset;
 };
 
-/// Keys for the fields of an object and its descendants, and events: a `.clip` file. See docs/animation.md.
+/// Keys for the fields of an object and its descendants, and events: a `.clip` file. See docs/engine/animation.md.
 class AnimationClip : public Asset {
   REFLECTED(AnimationClip);
 

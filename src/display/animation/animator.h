@@ -7,7 +7,7 @@
 
 namespace engine {
 
-/// Runs a controller on its object, once a frame between updates and late updates. See docs/animation.md.
+/// Runs a controller on its object, once a frame between updates and late updates. See docs/engine/animation.md.
 ///
 /// Disabling it only holds it still. Deactivating its object starts it over, parameters included, and tells no
 /// behaviour. States change, and behaviours and events are called, only inside an update.

@@ -16,7 +16,7 @@ struct AnimatorParameter {
   double initial = 0;
 };
 
-/// Parameters and layers of states: a `.controller` file. See docs/animation.md.
+/// Parameters and layers of states: a `.controller` file. See docs/engine/animation.md.
 class AnimatorController : public Asset {
   REFLECTED(AnimatorController);
 

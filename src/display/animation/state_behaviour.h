@@ -42,7 +42,7 @@ struct AnimatorState {
 
 /// Code on a state or a machine of a controller. Each animator works with its own copy of the authored fields.
 /// One on a machine or a layer also hears of every state inside. A hook may do anything to the animator; what it
-/// throws is logged. For their order, see docs/animation.md.
+/// throws is logged. For their order, see docs/engine/animation.md.
 class StateBehaviour : public PolymorphicRecord {
   REFLECTED(StateBehaviour);
 

@@ -1,4 +1,4 @@
-// The data assets that say what events, states, switches and parameters sound like; see docs/audio.md.
+// The data assets that say what events, states, switches and parameters sound like; see docs/engine/audio.md.
 #pragma once
 
 #include "display/audio/audio_clip.h"

@@ -6,7 +6,7 @@
 namespace engine {
 
 /// Runs a `.tree` on its object: the tasks are made for this tree alone and keep their fields from run to run. The
-/// manager ticks it, once a frame, while it runs. See docs/behaviour_trees.md.
+/// manager ticks it, once a frame, while it runs. See docs/engine/behaviour_trees.md.
 class BehaviourTree : public Component {
   REFLECTED(BehaviourTree);
 

@@ -1,5 +1,5 @@
 // The tasks of a behaviour tree: leaves that act or test, and parents that decide which child runs. A task object
-// belongs to one tree and keeps its fields from one run to the next. See docs/behaviour_trees.md.
+// belongs to one tree and keeps its fields from one run to the next. See docs/engine/behaviour_trees.md.
 #pragma once
 
 #include "display/behaviour/tree_variable.h"

@@ -6,7 +6,7 @@
 namespace engine {
 
 /// A `.tree` file: the variables of a tree with their start values, and its tasks. Each tree that runs it gets tasks
-/// and variables of its own. See docs/behaviour_trees.md.
+/// and variables of its own. See docs/engine/behaviour_trees.md.
 class TreeAsset : public Asset {
   REFLECTED(TreeAsset);
 

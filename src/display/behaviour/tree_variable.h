@@ -1,4 +1,4 @@
-// The named values that the tasks of one behaviour tree share. See docs/behaviour_trees.md.
+// The named values that the tasks of one behaviour tree share. See docs/engine/behaviour_trees.md.
 #pragma once
 
 #include "engine/common.h"

@@ -62,7 +62,7 @@ struct PlayStep {
   Key key = Key::None;
 };
 
-/// The steps that drive a run of the program; docs/play_scripts.md has the language.
+/// The steps that drive a run of the program; docs/tools/play_scripts.md has the language.
 struct PlayScript {
   /// Throws an error that names the first bad line.
   static PlayScript Parse(std::string name, std::string_view text);

@@ -46,7 +46,7 @@ struct SkeletonClip {
   std::vector<SlotKeys> slots;
 };
 
-/// Bones, slots, skins and animations: a `.skeleton` file. See docs/skeletons.md.
+/// Bones, slots, skins and animations: a `.skeleton` file. See docs/engine/skeletons.md.
 class SkeletonData : public Asset {
   REFLECTED(SkeletonData);
 

@@ -1,4 +1,4 @@
-// The tags of rich text; docs/text.md lists them.
+// The tags of rich text; docs/engine/text.md lists them.
 #pragma once
 
 #include "engine/common.h"

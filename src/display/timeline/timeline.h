@@ -1,5 +1,5 @@
 // A kind of track is three classes: the track and its clips, which are data that all directors share, and a mixer,
-// which is made anew for each playing. See docs/timelines.md.
+// which is made anew for each playing. See docs/engine/timelines.md.
 #pragma once
 
 #include "engine/assets/asset_kinds.h"

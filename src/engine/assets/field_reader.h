@@ -4,7 +4,7 @@
 
 namespace engine {
 
-/// Sets described fields from JSON, by the rules of docs/scenes.md. Throws ContentError, naming the field.
+/// Sets described fields from JSON, by the rules of docs/engine/scenes.md. Throws ContentError, naming the field.
 class FieldReader {
  public:
   /// Gives the scene object or component of a type that a reference leads to, or throws.

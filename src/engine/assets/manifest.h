@@ -1,4 +1,4 @@
-// The files that say what an asset package holds, and the making of a package. docs/assets.md has the layout.
+// The files that say what an asset package holds, and the making of a package. docs/engine/assets.md has the layout.
 #pragma once
 
 #include "base/system/files.h"

@@ -5,8 +5,9 @@
 
 namespace engine {
 
-/// Builds the dormant objects of one scene or template file, by the rules of docs/scenes.md: first every object and
-/// component, then their fields, so that a reference may lead anywhere. Throws ContentError, naming object and field.
+/// Builds the dormant objects of one scene or template file, by the rules of docs/engine/scenes.md: first every object
+/// and component, then their fields, so that a reference may lead anywhere. Throws ContentError, naming object and
+/// field.
 class ObjectReader {
  public:
   void ReadScene(const AssetFile& file);

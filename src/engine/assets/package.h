@@ -1,4 +1,4 @@
-// The asset package: the application's own content, and updates of it. docs/assets.md has the layout.
+// The asset package: the application's own content, and updates of it. docs/engine/assets.md has the layout.
 #pragma once
 
 #include "engine/assets/manifest.h"

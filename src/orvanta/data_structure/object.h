@@ -8,7 +8,7 @@ namespace orvanta {
 
 class Slot;
 
-/// The root of all observable state: scalars, records and collections. See docs/observables.md.
+/// The root of all observable state: scalars, records and collections. See docs/framework/observables.md.
 ///
 /// Any thread may read. While a transaction holds an object, only the transaction's thread may change it, and every
 /// other thread reads it as it was before. Objects come from their class's `New`; `Recycle` ends their use, and is

@@ -1,4 +1,4 @@
-// Everything that a user of observable state needs. See docs/observables.md.
+// Everything that a user of observable state needs. See docs/framework/observables.md.
 #pragma once
 
 #include "orvanta/data_structure/dictionary.h"

@@ -1,5 +1,5 @@
 // The three frames that open a connection, for both ends. They keep out strays and hand over the server's clock; they
-// keep nothing secret, since every key can be worked out from the frames. See docs/protocol.md.
+// keep nothing secret, since every key can be worked out from the frames. See docs/server/protocol.md.
 #pragma once
 
 #include "orvanta/common.h"

@@ -13,7 +13,7 @@ struct ResourceData {
   RECORD_FIELDS(Uid, Tid, Count, ExtraMap)
 };
 
-/// One stack of one kind of item. It is meant to sit in at most one container. See docs/resources.md.
+/// One stack of one kind of item. It is meant to sit in at most one container. See docs/framework/resources.md.
 class Resource final : public RecordOf<Resource, ResourceData> {
   REFLECTED(Resource);
 

@@ -16,7 +16,7 @@ struct ResourceChangeSet {
   std::vector<Uid> delUidList;
 };
 
-/// The player's inventory. See docs/resources.md.
+/// The player's inventory. See docs/framework/resources.md.
 ///
 ///     resources->Change(0, {.addList = resources->Create(kPlank, 2), .subTidMap = {{kLog, 1}}});
 ///

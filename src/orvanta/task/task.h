@@ -25,7 +25,7 @@ struct TaskData {
   RECORD_FIELDS(Tid, State, StartValueMap, ExtraMap)
 };
 
-/// One instance of a quest, an order or a chore. See docs/tasks.md.
+/// One instance of a quest, an order or a chore. See docs/framework/tasks.md.
 class Task final : public RecordOf<Task, TaskData> {
   REFLECTED(Task);
 

@@ -7,7 +7,7 @@
 
 namespace orvanta {
 
-/// The player's tasks. See docs/tasks.md.
+/// The player's tasks. See docs/framework/tasks.md.
 ///
 ///     if (tasks->IsOver(row->unlock_task)) ...
 ///     tasks->AsyncOver({this, &Self::OnRewarded}, taskTid);

@@ -5,7 +5,7 @@
 namespace orvanta {
 
 /// What the open transaction has touched, layer by layer. Every step costs what was touched, however much state is
-/// registered. Internal to the observables and their TransactionManager; see docs/observables.md.
+/// registered. Internal to the observables and their TransactionManager; see docs/framework/observables.md.
 ///
 /// An object is *enlisted* when a chain of holders leads from it to a registered root, or to an object that entered or
 /// left such a chain during the transaction. The answer is looked up on first need and kept until the history closes.

@@ -22,7 +22,7 @@ class ITransaction {
 };
 
 /// Opens, commits and rolls back the one nested transaction, and decides when and where change events are delivered.
-/// See docs/observables.md; TransactionScope pairs the calls.
+/// See docs/framework/observables.md; TransactionScope pairs the calls.
 class TransactionManager : public SingletonOf<TransactionManager> {
   REFLECTED(TransactionManager);
 

@@ -1,6 +1,6 @@
 // The pieces of automated work: a task walks through the step lists of its task info, one step at a time, each due at
 // a time in milliseconds. Task infos are rows of one table (AutomationTaskInfo::Kind); steps are shared, stateless
-// objects. See docs/automation.md.
+// objects. See docs/game/automation.md.
 #pragma once
 
 #include <mutex>

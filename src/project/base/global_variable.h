@@ -10,7 +10,7 @@
 namespace project {
 
 /// The game-wide variables (GlobalVariables): the one component builds them from its assets, restores what was kept,
-/// and keeps every change. See docs/global_variables.md.
+/// and keeps every change. See docs/logic/global_variables.md.
 class GlobalVariable : public Component {
   REFLECTED(GlobalVariable);
 

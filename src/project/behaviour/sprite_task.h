@@ -1,6 +1,6 @@
 // What the game's behaviour-tree tasks share: the sprite that a tree runs for, the target sprite and target position
 // that the tasks hand each other through the tree's variables, and the lookup of an ability by id. See
-// docs/sprite_tasks.md.
+// docs/game/sprite_tasks.md.
 #pragma once
 
 #include "display/behaviour/task.h"

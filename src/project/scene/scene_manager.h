@@ -12,7 +12,7 @@ namespace project {
 
 /// Decides which game scene the player is in, loads it beside the root scene behind the transition form, hands control
 /// to its player, and preloads the counterpart scene. It lives in the root scene; one at a time. Main thread. See
-/// docs/scene_changes.md.
+/// docs/engine/scene_changes.md.
 class SceneManager : public Component, public core::IAssetLoading {
   REFLECTED(SceneManager);
 

@@ -1,5 +1,5 @@
 // The game-state singletons: each derives one area of game-wide state once the player is logged in, keeps it current
-// from the task and logic events, and announces every change by class-wide events. See docs/singletons.md.
+// from the task and logic events, and announces every change by class-wide events. See docs/game/singletons.md.
 //
 //     class Facility : public StateSingletonOf<Facility> {
 //       REFLECTED(Facility);

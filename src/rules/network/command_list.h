@@ -1,4 +1,4 @@
-// Every command and push of the protocol, once, for the client and the server. See docs/protocol.md.
+// Every command and push of the protocol, once, for the client and the server. See docs/server/protocol.md.
 #pragma once
 
 // clang-format off

@@ -9,7 +9,7 @@ namespace pb {
 class any_value;  // "rules/protobuf/value.pb.h"
 }
 
-/// Between observables and `any_value`. Any thread. See docs/records.md.
+/// Between observables and `any_value`. Any thread. See docs/logic/records.md.
 class ProtobufUtility {
  public:
   /// The DataStructureCode of the value's class; 0, and logged, if it has none.

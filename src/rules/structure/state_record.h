@@ -1,4 +1,4 @@
-// The base of the `DS` records. See docs/records.md.
+// The base of the `DS` records. See docs/logic/records.md.
 #pragma once
 
 #include "rules/structure/message_mirror.h"

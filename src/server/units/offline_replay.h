@@ -1,5 +1,5 @@
 // The server's side of the replay of an absence: it owes one at each fresh login, and ends it when it takes the
-// batch. See docs/server.md.
+// batch. See docs/server/server.md.
 #pragma once
 
 #include "server/store/role_store.h"

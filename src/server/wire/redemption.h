@@ -1,4 +1,4 @@
-// The gift-code service as this machine plays it. See docs/server.md.
+// The gift-code service as this machine plays it. See docs/server/server.md.
 #pragma once
 
 #include "server/store/descriptor.h"

@@ -1,4 +1,4 @@
-// Turns tables, entities and flows as people write them (docs/content.md) into the texts of the table archive.
+// Turns tables, entities and flows as people write them (docs/tools/content.md) into the texts of the table archive.
 #pragma once
 
 #include "engine/assets/json.h"

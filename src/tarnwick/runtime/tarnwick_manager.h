@@ -14,7 +14,7 @@ class EntityIndex;
 class SuccessActions;
 struct RunOptions;
 
-/// Owns every logic entity and the global dynamic properties, and runs flows on them. See docs/logic.md.
+/// Owns every logic entity and the global dynamic properties, and runs flows on them. See docs/logic/logic.md.
 /// Any thread may read the data; only the worker changes it. Hosts are reached with GetExternalAction.
 class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction, public Singleton::ILateUpdate {
   REFLECTED(TarnwickManager);

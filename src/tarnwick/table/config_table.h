@@ -1,4 +1,4 @@
-// What the generated table and code classes stand on. See docs/tables.md.
+// What the generated table and code classes stand on. See docs/logic/tables.md.
 #pragma once
 
 #include "tarnwick/common.h"

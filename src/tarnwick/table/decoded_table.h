@@ -19,7 +19,7 @@ class DecodedTable {
     const void* row;
   };
 
-  /// Reads either form of a table's text (docs/tables.md); an empty text has no rows. Throws TableError.
+  /// Reads either form of a table's text (docs/logic/tables.md); an empty text has no rows. Throws TableError.
   static DecodedTable Decode(std::string_view text, const ColumnType& rowType);
 
   DecodedTable();

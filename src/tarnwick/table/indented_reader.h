@@ -5,7 +5,7 @@
 
 namespace tarnwick {
 
-/// Reads the indented form of a table's text (docs/tables.md) into `table`. Throws TableError, naming the line.
+/// Reads the indented form of a table's text (docs/logic/tables.md) into `table`. Throws TableError, naming the line.
 void ReadIndentedRows(std::string_view text, const ColumnType& rowType, DecodedTable& table);
 
 }  // namespace tarnwick

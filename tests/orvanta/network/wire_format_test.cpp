@@ -83,7 +83,7 @@ TEST(Scrambler, InPiecesAsAFrameArrivesIsTheSameAsWhole) {
   }
 }
 
-// The examples of docs/protocol.md, worked out independently of this code.
+// The examples of docs/server/protocol.md, worked out independently of this code.
 TEST(Handshake, MatchesTheDocumentedExample) {
   EXPECT_EQ(ToHex(HandshakeGenerator(0).Draw(8)), "3c47d1aa629f57a3");
   EXPECT_EQ(ToHex(handshake::MakeProof("island", 1'700'000'000'000)),

@@ -510,7 +510,7 @@ TEST(ProtocolDocument, ListsEveryTypeCodeOfAnAnyValue) {
                     kind.messageName.empty() ? Format("`{0}`", scalarFields.at(kind.codes.front()))
                                              : Format("`{0}` in `value`", kind.messageName));
   }
-  EXPECT_THAT(ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md"), HasSubstr(table)) << table;
+  EXPECT_THAT(ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/server/protocol.md"), HasSubstr(table)) << table;
 }
 
 // The example of the sowing is what the sample's server answers a new role.
@@ -542,7 +542,7 @@ TEST(ProtocolDocument, ShowsTheSowingOfTheSamplesFarm) {
   const pb::resource& seeds = push.resources(0).value();
   const pb::entity& plot = reply.entity_map().at(plots.front());
 
-  const std::string document = ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/protocol.md");
+  const std::string document = ReadFile(Path(ISLAND_SOURCE_DIR) / "docs/server/protocol.md");
   for (const std::string& line : {
            Format(
                "The sample farm (entity `Farm` = {0}, uid {1}) has six plots (entity `Plot` = {2}, uids {3} to {4}).",
@@ -555,7 +555,7 @@ TEST(ProtocolDocument, ShowsTheSowingOfTheSamplesFarm) {
            Format("  entity_map {{ key: {0}  value {{ uid: {0}  tid: {1}  index: {2}  parent: {3}\n", plot.uid(),
                   plot.tid(), plot.index(), plot.parent()),
        }) {
-    EXPECT_NE(document.find(line), std::string::npos) << "docs/protocol.md lacks: " << line;
+    EXPECT_NE(document.find(line), std::string::npos) << "docs/server/protocol.md lacks: " << line;
   }
 }
 

@@ -41,7 +41,8 @@ struct TestBuffs : IBuff {
 /// Scalars, collections and logic records as text, to compare states: "{65600: 1, 900: [a, b]}".
 std::string Dump(Ptr<const Object> object);
 
-/// The logic runtime with no server, on content written in the test (docs/content.md). For a unit, RunSteps is enough:
+/// The logic runtime with no server, on content written in the test (docs/tools/content.md). For a unit, RunSteps is
+/// enough:
 ///
 ///     TEST_F(LogicTest, Wears) {
 ///       Set(DynamicPropertyCode::DURABILITY, 5);

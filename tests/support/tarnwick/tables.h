@@ -7,8 +7,8 @@
 
 namespace tarnwick {
 
-/// Compiles tables, entities and flows written as in content/ (docs/content.md), and installs them. Calls within one
-/// test add up. Tables that have not been loaded in any way become empty.
+/// Compiles tables, entities and flows written as in content/ (docs/tools/content.md), and installs them. Calls within
+/// one test add up. Tables that have not been loaded in any way become empty.
 ///
 ///     auto content = InstallContent(R"(
 ///       table ResourceTable

@@ -5,7 +5,7 @@
 
 namespace orvanta {
 
-/// Counts what the player does, for tasks to test. See docs/tasks.md. Any thread.
+/// Counts what the player does, for tasks to test. See docs/framework/tasks.md. Any thread.
 ///
 ///     TaskCounterManager::Instance()->Add(kCatchFish, 1, nullptr, {fishTid});
 ///

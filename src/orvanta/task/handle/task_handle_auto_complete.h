@@ -27,7 +27,7 @@ struct TaskWatchEvents {
 
 /// Knows which tasks are *complete*: their counters are reached and their input is at hand. It asks for a running task
 /// to be moved to Complete as soon as it is, and tells the game of every change of tasks and inventory. It vetoes
-/// nothing. See docs/tasks.md.
+/// nothing. See docs/framework/tasks.md.
 class TaskHandleAutoComplete : public TaskHandle, public TaskWatchEvents<TaskHandleAutoComplete> {
   REFLECTED(TaskHandleAutoComplete);
 

@@ -10,7 +10,7 @@ class net_tarnwick_change;
 }
 
 /// The logic runtime's road to the game server: command 1003, and what its replies and push 2008 change. See
-/// docs/game_services.md.
+/// docs/logic/game_services.md.
 class TarnwickRequesterImplement final : public IRequester {
  public:
   /// Any thread. `callback` runs on the worker after a success, on the main thread after a failure, and at once when

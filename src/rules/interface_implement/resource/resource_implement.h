@@ -15,7 +15,7 @@ class resource_login;
 using ResourceEventInfo = ResourceEventReporter::EventInfo;
 
 /// The game's side of the inventory: rules from the tables, the login section, the server's pushes, and the client's
-/// own changes into data_sync. See docs/resources.md.
+/// own changes into data_sync. See docs/framework/resources.md.
 class ResourceImplement : public ExternalActionImplement<IResourceExternalAction> {
  public:
   /// ResourceManager's external action, if it is one of these.

@@ -13,7 +13,7 @@ class task_login;
 class PendingMaxima;
 
 /// The game's side of the counters: the tables, the login section, requests and pushes, and the client's own changes
-/// into data_sync. See docs/tasks.md.
+/// into data_sync. See docs/framework/tasks.md.
 class TaskCounterImplement : public ExternalActionImplement<ITaskCounterExternalAction> {
  public:
   /// (counter tid, dynamic id, value, trace id)

@@ -13,7 +13,7 @@ class task_login;
 class TaskRequests;
 
 /// The game's side of the tasks: the catalogue from the tables, the login section, requests and pushes, and the
-/// client's own changes into data_sync. See docs/tasks.md.
+/// client's own changes into data_sync. See docs/framework/tasks.md.
 class TaskImplement : public ExternalActionImplement<ITaskExternalAction> {
  public:
   /// TaskManager's external action, if it is one of these.

@@ -1,5 +1,6 @@
 // The automation runs a work's flow with the time at which the work was done, which may lie in the past. These units
-// decide whether that time is plausible, and make it the flow's present. Times are milliseconds. See docs/insects.md.
+// decide whether that time is plausible, and make it the flow's present. Times are milliseconds. See
+// docs/game/insects.md.
 #pragma once
 
 #include "rules/logic/insects/insect_energy.h"

@@ -1,5 +1,6 @@
 // What a source file with compute units of the game starts from. They stand in `project::logic`, where the code classes
-// are the game's; the logic package's own ids are written `tarnwick::DynamicPropertyCode::LEVEL`. See docs/logic.md.
+// are the game's; the logic package's own ids are written `tarnwick::DynamicPropertyCode::LEVEL`. See
+// docs/logic/logic.md.
 #pragma once
 
 #include "orvanta/resource/resource_manager.h"
@@ -20,7 +21,7 @@
 
 namespace project::logic {
 
-// A unit names its slots by role (docs/logic.md); the schema's long constants are for tests and tools.
+// A unit names its slots by role (docs/logic/logic.md); the schema's long constants are for tests and tools.
 
 inline TaskManager& Tasks() { return *TaskManager::Instance(); }
 inline TaskCounterManager& Counters() { return *TaskCounterManager::Instance(); }

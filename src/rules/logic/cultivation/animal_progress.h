@@ -1,4 +1,4 @@
-// What the units of an animal farm share. See docs/farming.md.
+// What the units of an animal farm share. See docs/game/farming.md.
 #pragma once
 
 #include "rules/logic/base/buff_list.h"

@@ -1,4 +1,4 @@
-// An insect is a resource with two records among its extras: its own values, and its work. See docs/insects.md.
+// An insect is a resource with two records among its extras: its own values, and its work. See docs/game/insects.md.
 #pragma once
 
 #include "rules/logic/base/game_unit.h"

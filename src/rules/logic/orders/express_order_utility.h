@@ -1,4 +1,4 @@
-// Express orders: numbered slots, each with a few tasks that ask for drinks. See docs/trade.md.
+// Express orders: numbered slots, each with a few tasks that ask for drinks. See docs/game/trade.md.
 #pragma once
 
 #include "rules/logic/base/common_steps.h"

@@ -1,4 +1,4 @@
-// What the units of a planting plot share. See docs/farming.md.
+// What the units of a planting plot share. See docs/game/farming.md.
 #pragma once
 
 #include "rules/logic/base/buff_list.h"

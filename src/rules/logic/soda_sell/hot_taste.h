@@ -1,4 +1,4 @@
-// At any time one taste may be hot, and sell with a bonus. See docs/trade.md.
+// At any time one taste may be hot, and sell with a bonus. See docs/game/trade.md.
 #pragma once
 
 #include "rules/logic/base/common_steps.h"

@@ -1,6 +1,6 @@
 // Each analytics event has a reporter: its record `EventInfo`, its name and the properties that it makes of the record.
 // A reporter names its record and its event in its base, and says only how the one becomes properties. Most have one
-// shared instance, `Reporter`. See docs/analytics.md.
+// shared instance, `Reporter`. See docs/game/analytics.md.
 #pragma once
 
 #include "engine/sdk/event_properties.h"

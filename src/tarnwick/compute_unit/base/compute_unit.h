@@ -1,4 +1,4 @@
-// A compute unit is one kind of step in a flow. See docs/logic.md.
+// A compute unit is one kind of step in a flow. See docs/logic/logic.md.
 //
 //     class CUDurabilityReduce : public ComputeUnit {
 //       Status Run(ComputeUnitParam& param) override {

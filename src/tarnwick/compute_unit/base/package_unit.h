@@ -11,6 +11,6 @@
 
 namespace tarnwick {
 
-// A unit names its slots by role (docs/logic.md); the schema's long constants are for tests and tools.
+// A unit names its slots by role (docs/logic/logic.md); the schema's long constants are for tests and tools.
 
 }  // namespace tarnwick

@@ -1,5 +1,5 @@
 // What units do with resources. A flow first stages what it will take or give in its record; an input or an output unit
-// then carries that out. See docs/crafting.md.
+// then carries that out. See docs/logic/crafting.md.
 #pragma once
 
 #include "orvanta/resource/resource_manager.h"
