@@ -49,6 +49,16 @@ bool DRTaskNotice::State() const {
   return m_IsShowing && Get(isTaskOverNotice);
 }
 
+void DRTaskNotice::QueueOver(Tid tid, bool first) {
+  // The tasks are read anew each time the notice is enabled, so one may be queued or shown already: it is told once.
+  if (!first && Get(isShowing) && Get(isTaskOverNotice) && ShownTid() == tid) return;
+  if (const auto at = std::ranges::find(m_CanOverTaskList, tid); at != m_CanOverTaskList.end()) {
+    if (!first) return;
+    m_CanOverTaskList.erase(at);
+  }
+  first ? m_CanOverTaskList.push_front(tid) : m_CanOverTaskList.push_back(tid);
+}
+
 bool DRTaskNotice::Get(const Weak<DPStorageForBool>& flag) const {
   const Ptr<DPStorageForBool> storage = flag;
   const Ptr<Boolean> value = storage ? As<Boolean>(storage->Value()) : nullptr;
@@ -137,7 +147,7 @@ void DRTaskNotice::Initialize() {
         if (!WatchCounters(task)) continue;
         canOver = canOver && Catalogue()->GetTaskCounters(tid).Empty();
       }
-      if (canOver) m_CanOverTaskList.push_back(tid);
+      if (canOver) QueueOver(tid);
     }
     RegisterCollectionEvent(instances);
   }
@@ -153,7 +163,7 @@ void DRTaskNotice::OnEachValueChange(const ValueChange& change) {
     const int64_t input = Catalogue()->GetTaskInput(tid);
     const TaskState state = task->GetState();
     if ((input > 0 && state == TaskState::CompleteInput) || (input == 0 && state == TaskState::Complete)) {
-      m_CanOverTaskList.push_back(tid);
+      QueueOver(tid);
       UnRegisterChangeEvent(task->Members().State);
     }
     return;
@@ -180,7 +190,7 @@ bool DRTaskNotice::AllSubTasksOver(Tid parent) const {
 void DRTaskNotice::OverIfSubTasksOver(Tid subTask, bool onlyFirst) {
   for (const int64_t parent : m_TaskSubTaskMap.Keys()) {
     if (std::ranges::count(m_TaskSubTaskMap.At(parent), subTask) == 0 || !AllSubTasksOver(parent)) continue;
-    m_CanOverTaskList.push_back(parent);
+    QueueOver(parent);
     m_TaskSubTaskMap.Remove(parent);
     if (onlyFirst) return;
   }
@@ -278,7 +288,7 @@ void DRTaskNotice::Close() {
   if (!Get(isShowing)) return;
   const Tid shown = ShownTid();
   if (Get(isTaskOverNotice)) {
-    if (!IsOverTid(shown) && TaskManager::Instance()) m_CanOverTaskList.push_front(shown);
+    if (!IsOverTid(shown) && TaskManager::Instance()) QueueOver(shown, /*first=*/true);
   } else if (Get(isNewTaskNotice)) {
     m_NewTaskList.push_front(shown);
   } else {

@@ -53,6 +53,8 @@ class DRTaskNotice : public DataRenderer, public HeldBack<DRTaskNotice> {
   bool WatchCounters(const Ptr<Task>& task);
   void WatchState(const Ptr<Task>& task);
   void Handle(const Ptr<Task>& task);
+  /// Queues a task that can be handed in, at the back or first, unless it waits there already.
+  void QueueOver(Tid tid, bool first = false);
   void OverIfSubTasksOver(Tid subTask, bool onlyFirst);
   bool AllSubTasksOver(Tid parent) const;
   static bool IsSubTask(Tid tid);

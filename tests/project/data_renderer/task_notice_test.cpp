@@ -130,6 +130,24 @@ TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
   EXPECT_EQ(Showing(), "over 53");
 }
 
+TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEnabledAgain) {
+  Complete(AddTask(kMain));
+  const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "over 50");
+  // A scene change hides and shows the notice again; each time it reads the tasks anew.
+  for (int again = 0; again < 2; ++again) {
+    notice->SetEnabled(false);
+    Step(2);
+    notice->SetEnabled(true);
+    Settle();
+    Step(2);
+  }
+  EXPECT_EQ(Showing(), "over 50");
+  Dismiss();
+  EXPECT_EQ(Showing(), "") << "one dismissal puts it away";
+  EXPECT_FALSE(notice->State());
+}
+
 TEST_F(TaskNotices, WithoutTypesNothingIsNoticedAndASecondNoticeIsRefused) {
   const Ptr<DRTaskNotice> notice = AddNotice({});
   Complete(AddTask(kMain));
