@@ -9,8 +9,8 @@
 #include "display/ui/canvas_raycaster.h"
 #include "engine/frame/routine.h"
 #include "forms/form/form.h"
+#include "project/base/held_back.h"
 #include "project/common.h"
-#include "project/data_renderer/held_back.h"
 
 namespace project {
 

@@ -5,8 +5,8 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/frame/routine.h"
 #include "orvanta/task/task.h"
+#include "project/base/held_back.h"
 #include "project/common.h"
-#include "project/data_renderer/held_back.h"
 
 namespace project {
 

@@ -294,15 +294,14 @@ bool StoryManager::DisplayHeldBack() const {
 }
 
 void StoryManager::CheckPrevent(std::function<void()> callback, bool ignore) {
-  if (s_PreventList.Empty() && !DisplayHeldBack()) {
+  if (!Prevented() && !DisplayHeldBack()) {
     if (callback) callback();
     return;
   }
   const int32_t scene = SceneManager::CurrentScene();
   auto step = std::make_shared<std::function<void()>>();
   *step = [this, callback, ignore, scene, step] {
-    const bool wait =
-        !s_PreventList.Empty() || (!ignore && (SceneManager::CurrentScene() != scene || DisplayHeldBack()));
+    const bool wait = Prevented() || (!ignore && (SceneManager::CurrentScene() != scene || DisplayHeldBack()));
     if (wait) {
       RoutineUtility::EndOfFrameNextRun(this, [step] { (*step)(); }, "StoryManager.CheckPrevent");
       return;

@@ -7,13 +7,14 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/component.h"
 #include "orvanta/task/task.h"
+#include "project/base/held_back.h"
 #include "project/scene/story_load_over.h"
 #include "project/story/story_point.h"
 
 namespace project {
 
 /// One in a scene. Loading (InitializeOnLoad) happens on the table preload thread; everything else on the main thread.
-class StoryManager : public Component {
+class StoryManager : public Component, public HeldBack<StoryManager> {
   REFLECTED(StoryManager);
 
  public:
@@ -69,7 +70,8 @@ class StoryManager : public Component {
   /// With no states: whether the task does not exist. Else whether it is in one of them.
   static bool CheckTask(Tid taskId, const States& state);
   void WaitScene(const std::string& scenePath, std::function<void()> callback);
-  /// Calls back once nothing holds the story's display back; with `ignore`, once the prevent list is empty.
+  /// Calls back once nothing holds the story's display back; with `ignore`, once no live member of the prevent list
+  /// does.
   void CheckPrevent(std::function<void()> callback, bool ignore);
   /// Hands a story talk to the dialogue window, retrying until it can.
   void DoTalk(Tid talkId);
@@ -83,12 +85,6 @@ class StoryManager : public Component {
   void ScenePass(Ptr<Component> player);
   /// Runs the callbacks waiting for the scene at that path, then forgets them.
   void ReleaseSceneWaits(const std::string& scenePath);
-
-  /// No duplicates.
-  static void AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
-  static void RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
-  static const OrderedSet<Weak<RefCounted>>& PreventList() { return s_PreventList; }
-  static void ResetPreventList() { s_PreventList = {}; }
 
   /// The scene whose load the manager handled last.
   static int32_t LoadOverScene() { return StoryLoadOver::Scene(); }
@@ -128,7 +124,6 @@ class StoryManager : public Component {
   static inline Weak<StoryManager> s_Instance;
   static inline std::atomic<bool> s_LoadOver = false;
   static inline OrderedMap<Tid, Sequences> s_StoryPointsMap;
-  static inline OrderedSet<Weak<RefCounted>> s_PreventList;
 
   std::vector<Subscription> m_Subscriptions;
   std::unordered_map<const List<Task>*, std::vector<Subscription>> m_TaskListSubscriptions;

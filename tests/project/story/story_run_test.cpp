@@ -1,5 +1,6 @@
 #include "binding/base/data_provider.h"
 #include "orvanta/task/task_manager.h"
+#include "project/base/holds.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
@@ -181,6 +182,17 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
                                      "," + Point("StoryPointTalkChildBegin") + "]]");
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(StoryRun, TheDisplayWaitsForAHolderWhileItLivesOnly) {
+  int shown = 0;
+  Ref<RefCounted> holder = Make<RefCounted>();
+  Holds::Add(Holds::Waiting::Story, holder);
+  m_Manager->CheckPrevent([&] { ++shown; }, true);
+  Step(3);
+  EXPECT_EQ(shown, 0);
+  holder = nullptr;  // gone without taking its hold back
+  EXPECT_TRUE(WaitUntil([&] { return shown == 1; }));
 }
 
 TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {

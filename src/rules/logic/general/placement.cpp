@@ -30,7 +30,7 @@ void DeclareStore(UnitName name, Tid tid, Tid property, Role notAT) {
 
 class CUSceneStoreTid : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid sceneTid = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const Tid sceneTid = ClientNumber(param);
     if (!SceneTable::Get(sceneTid)) return Refuse(role::SCENE_NOT_EXIST, sceneTid);
     param.SetDynamicProperty(DynamicPropertyCode::SCENE_TID, sceneTid);
     return Success;

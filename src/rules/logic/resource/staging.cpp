@@ -25,9 +25,7 @@ class CUResourceHandleCreateByTidList : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     CountMap counts;
     for (const Tid tid : RequireInput<std::vector<Tid>>(param, role::LIST)) ++counts[tid];
-    const ResourceArray stacks = Inventory().CreateAll(counts);
-    StageResources(param, stacks);
-    param.SetMemory(role::RESOURCES, stacks);
+    StageAndHandOn(param, Inventory().CreateAll(counts));
     return Success;
   }
 };

@@ -72,18 +72,9 @@ class Mailbox {
   ComputeUnitParam& m_Param;
 };
 
-/// A unit about the letter that the client names.
-class LetterUnit : public ComputeUnit {
- protected:
-  /// Its id; the step fails with this unit's CLIENT_PARAM_NOT_INT64 error when the client sends no number.
-  int64_t ClientLetterId(ComputeUnitParam& param) const {
-    return param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
-  }
-};
-
-class CUFLetterAdd : public LetterUnit {
+class CUFLetterAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const Tid tid = ClientLetterId(param);
+    const Tid tid = ClientNumber(param);
     const auto letter = LetterInfoTable::Get(tid);
     if (!letter) return Refuse(role::LETTER_INFO_NOT_FOUND);
     if (!Tasks().IsOver(letter->condition)) return Refuse(role::CONDITION_NOT_FULFILL);
@@ -120,9 +111,9 @@ class CUFLetterNormalAdd : public ComputeUnit {
 COMPUTE_UNIT(CUFLetterNormalAdd, ComputeUnitCode::F_LETTER_NORMAL_ADD)
     .Uses({kWrittenLetters, kLetterArrivals, kLetterRead, kAttachmentsTaken, kLetterTaskTaken});
 
-class CUFLetterRead : public LetterUnit {
+class CUFLetterRead : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = ClientLetterId(param);
+    const int64_t id = ClientNumber(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id) || mailbox.IsMarked(kLetterRead, id)) return Fail();
     mailbox.Mark(kLetterRead, id);
@@ -151,9 +142,9 @@ COMPUTE_UNIT(CUFLetterSetFavorite, ComputeUnitCode::F_LETTER_SET_FAVORITE)
     .Uses({kTableLetters, kWrittenLetters, kFavoriteLetters})
     .TakesRequestParam();
 
-class CUFLetterDelete : public LetterUnit {
+class CUFLetterDelete : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = ClientLetterId(param);
+    const int64_t id = ClientNumber(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Refuse(role::LETTER_NOT_FOUND_IN_LIST);
     mailbox.Delete(id);
@@ -165,9 +156,9 @@ COMPUTE_UNIT(CUFLetterDelete, ComputeUnitCode::F_LETTER_DELETE)
            kLetterTaskTaken})
     .TakesRequestParam();
 
-class CUFLetterGetResource : public LetterUnit {
+class CUFLetterGetResource : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = ClientLetterId(param);
+    const int64_t id = ClientNumber(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
     if (mailbox.IsMarked(kAttachmentsTaken, id)) return Refuse(role::ATTACHMENT_HAS_RECEIVED);
@@ -208,9 +199,9 @@ COMPUTE_UNIT(CUFLetterAttachmentReceiveForAll, ComputeUnitCode::F_LETTER_ATTACHM
     .Uses({kTableLetters, kWrittenLetters, kLetterRead, kAttachmentsTaken});
 
 /// The task counts as taken even if it does not start: the player may have it already.
-class CUFLetterReceiveTask : public LetterUnit {
+class CUFLetterReceiveTask : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const int64_t id = ClientLetterId(param);
+    const int64_t id = ClientNumber(param);
     const Mailbox mailbox(param);
     if (!mailbox.Has(id)) return Fail();
     if (mailbox.IsMarked(kLetterTaskTaken, id)) return Refuse(role::TASK_HAS_RECEIVED);

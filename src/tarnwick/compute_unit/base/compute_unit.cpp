@@ -3,6 +3,7 @@
 #include "tarnwick/runtime/flow_run.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/code_constants.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace tarnwick {
 namespace {
@@ -35,6 +36,10 @@ std::optional<FlowError> ComputeUnit::ExtractError() {
 
 int64_t ComputeUnit::ErrorOf(Tid unitTid, Role role) {
   return RequireSlot(FindUnitSlots(unitTid), SlotKind::Error, role);
+}
+
+int64_t ComputeUnit::ClientNumber(ComputeUnitParam& param) const {
+  return param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
 }
 
 bool ComputeUnit::HasSlot(Role role) const {

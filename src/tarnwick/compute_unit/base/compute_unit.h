@@ -110,6 +110,9 @@ class ComputeUnit : public RefCounted {
     const Operand slot = Slot(role);
     return slot.fromMemory && !std::is_arithmetic_v<T> ? param.FindMemory<T>(slot.id) : Read<T>(param, role);
   }
+  /// The number that the client sends with the request; the step fails with this unit's CLIENT_PARAM_NOT_INT64 error
+  /// when it sends none.
+  int64_t ClientNumber(ComputeUnitParam& param) const;
   /// An input without which the step fails.
   template <class T>
   T RequireInput(const ComputeUnitParam& param, Role role) const {

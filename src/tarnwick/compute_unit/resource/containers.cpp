@@ -38,7 +38,7 @@ class HolderUnit : public FamilyUnit {
   virtual Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) = 0;
 
   Status Run(ComputeUnitParam& param) final {
-    const Uid uid = param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_NOT_INT64))->Value();
+    const Uid uid = ClientNumber(param);
     const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     const auto rules = Require(ResourceManager::ExternalAction(), "the rules of resources");
 

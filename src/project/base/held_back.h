@@ -1,4 +1,4 @@
-// What holds a renderer back: the objects that it waits for while one of them is alive.
+// What holds a part of the game back: the objects that it waits for while one of them is alive.
 #pragma once
 
 #include <algorithm>
