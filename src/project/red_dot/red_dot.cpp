@@ -44,9 +44,11 @@ bool RedDotNodeBase::Create() {
 void RedDotNodeBase::Reset() {
   OnRelease();
   ReleaseBase();
-  // A recycled node may come back for another id, and must not tell its former listeners of that one.
-  RedDotStateChanged.Clear();
   m_Live = false;
+  RedDotReleased.Raise();
+  // A recycled node may come back for another id, and must not tell its former listeners of that one.
+  RedDotReleased.Clear();
+  RedDotStateChanged.Clear();
 }
 
 namespace red_dot {

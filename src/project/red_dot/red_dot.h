@@ -51,6 +51,8 @@ class RedDotBase : public RefCounted, public IRedDot {
   /// Raised by a container whose re-evaluation left its own state as it was: its ancestors still evaluate again, since
   /// their stop layers may see the change where this container does not.
   Event<> SubtreeChanged;
+  /// Raised when the node goes back to its pool, which may give it to another id: whoever shows it gets its node again.
+  Event<> RedDotReleased;
 
   /// A released node follows nothing: it is evaluated afresh when it is next created.
   void OnChdNodeStateChanged() {

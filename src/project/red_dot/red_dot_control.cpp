@@ -3,6 +3,7 @@
 #include "display/animation/animator.h"
 #include "display/render/components/renderer.h"
 #include "display/ui/graphics/image.h"
+#include "engine/frame/frame.h"
 
 namespace project {
 
@@ -29,16 +30,39 @@ void RedDotControlComponentBase::OnRedDotStateChange(State stat) {
 
 void RedDotControlComponentBase::OnEnabled() {
   Component::OnEnabled();
-  m_RedDot = GetRedDot();
-  if (!m_RedDot) return OnRedDotStateChange(State::None);
-  m_RedDot->RedDotStateChanged.Add(this, &Self::OnRedDotStateChange);
-  OnRedDotStateChange(m_RedDot->RedDotState());
+  Bind();
 }
 
 void RedDotControlComponentBase::OnDisabled() {
-  if (m_RedDot) m_RedDot->RedDotStateChanged.Remove(this, &Self::OnRedDotStateChange);
-  m_RedDot = nullptr;
+  m_Rebind = false;
+  Unbind();
   Component::OnDisabled();
+}
+
+void RedDotControlComponentBase::Bind() {
+  m_RedDot = GetRedDot();
+  if (!m_RedDot) return OnRedDotStateChange(State::None);
+  m_RedDot->RedDotStateChanged.Add(this, &Self::OnRedDotStateChange);
+  m_RedDot->RedDotReleased.Add(this, &Self::OnRedDotReleased);
+  OnRedDotStateChange(m_RedDot->RedDotState());
+}
+
+void RedDotControlComponentBase::Unbind() {
+  if (m_RedDot) {
+    m_RedDot->RedDotStateChanged.Remove(this, &Self::OnRedDotStateChange);
+    m_RedDot->RedDotReleased.Remove(this, &Self::OnRedDotReleased);
+  }
+  m_RedDot = nullptr;
+}
+
+void RedDotControlComponentBase::OnRedDotReleased() {
+  Unbind();
+  if (!std::exchange(m_Rebind, true)) Frame::Post(Action(this, &Self::Rebind));
+}
+
+void RedDotControlComponentBase::Rebind() {
+  if (!std::exchange(m_Rebind, false) || m_RedDot) return;
+  Bind();
 }
 
 DESCRIBE(RedDotControlComponentBase, "Project.RedDot")
@@ -68,12 +92,26 @@ void RedDotControlDRCore::Bind() {
   m_RedDot = FindRedDot();
   if (!m_RedDot) return OnRedDotStateChange(State::None);
   m_RedDot->RedDotStateChanged.Add(this, &Self::OnRedDotStateChange);
+  m_RedDot->RedDotReleased.Add(this, &Self::OnRedDotReleased);
   OnRedDotStateChange(m_RedDot->RedDotState());
 }
 
 void RedDotControlDRCore::Unbind() {
-  if (m_RedDot) m_RedDot->RedDotStateChanged.Remove(this, &Self::OnRedDotStateChange);
+  if (m_RedDot) {
+    m_RedDot->RedDotStateChanged.Remove(this, &Self::OnRedDotStateChange);
+    m_RedDot->RedDotReleased.Remove(this, &Self::OnRedDotReleased);
+  }
   m_RedDot = nullptr;
+}
+
+void RedDotControlDRCore::OnRedDotReleased() {
+  Unbind();
+  if (!std::exchange(m_Rebind, true)) Frame::Post(Action(this, &Self::Rebind));
+}
+
+void RedDotControlDRCore::Rebind() {
+  if (!std::exchange(m_Rebind, false) || m_RedDot) return;
+  Bind();
 }
 
 void RedDotControlDRCore::OnParamChanged() {
@@ -83,6 +121,7 @@ void RedDotControlDRCore::OnParamChanged() {
 
 void RedDotControlDRCore::UnRegisterEvent() {
   RedDotControlDataRenderingBase::UnRegisterEvent();
+  m_Rebind = false;
   Unbind();
 }
 

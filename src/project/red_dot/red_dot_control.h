@@ -47,6 +47,15 @@ class RedDotControlComponentBase : public Component, public IRedDotControl {
   RedDotObjects controlObjects;
   State m_State = State::None;
   Ref<RedDotBase> m_RedDot;
+
+ private:
+  void Bind();
+  void Unbind();
+  /// The node went back to its pool, at a fresh start: the entry, still enabled, gets its node again next frame.
+  void OnRedDotReleased();
+  void Rebind();
+
+  bool m_Rebind = false;
 };
 
 /// A control that takes its node's parameter from data providers, a binding family of its own.
@@ -91,8 +100,12 @@ class RedDotControlDRCore : public RedDotControlDataRenderingBase {
  private:
   void Bind();
   void Unbind();
+  /// As the plain control's.
+  void OnRedDotReleased();
+  void Rebind();
 
   Ref<RedDotBase> m_RedDot;
+  bool m_Rebind = false;
 };
 
 template <class T>

@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/red_dot_data_manager.h"
@@ -124,6 +125,37 @@ TEST_F(RedDotControls, AKeyedControlBindsOnceAFrameToTheNodeOfTheLastValue) {
   RedDotNodeBaseById<ShownById>::UpdateState(1);
   Store("Entry", int64_t{1});
   EXPECT_EQ(control.state(), State::None);
+}
+
+// At a return to the title the pools take every node back, while the entries that show them may stay on the screen;
+// each gets its node again, and follows what the next login does to it.
+TEST_F(RedDotControls, AnEntryLeftOnTheScreenThroughAFreshStartFollowsTheNodesOfTheNextLogin) {
+  ShownNode::s_State = State::Weak;
+  ShownById::s_States.Set(1, State::Weak);
+  Show(R"("Entry": {"components": {"RDCShownNode": {"controlComponents": ["Weak:Image"]}},
+                    "children": {"Weak": {"components": {"Image": {"enabled": false}}}}},
+          "Slot": {"components": {"DPStorageForInt64": {}, "RDCShownById": {"dpId": ":DPStorageForInt64",
+                                                                             "controlComponents": ["Weak:Image"]}},
+                   "children": {"Weak": {"components": {"Image": {"enabled": false}}}}})");
+  Store("Slot", int64_t{1});
+  Settle();
+  const auto& entry = *Node("Entry")->FindComponent<RedDotControlComponentBase>();
+  const auto& slot = *Node("Slot")->FindComponent<RedDotControlDataRenderingBase>();
+  ASSERT_EQ(entry.state(), State::Weak);
+  ASSERT_EQ(slot.state(), State::Weak);
+
+  FreshStart::Raise();
+  ShownById::Get(2);  // the pool may give the slot's former node to another id
+  Step();
+  ShownNode::Set(State::None);
+  ShownById::s_States.Set(1, State::None);
+  RedDotNodeBaseById<ShownById>::UpdateState(1);
+  EXPECT_EQ(entry.state(), State::None);
+  EXPECT_FALSE(On("Entry/Weak"));
+  EXPECT_EQ(slot.state(), State::None);
+  EXPECT_FALSE(On("Slot/Weak"));
+  ShownNode::Set(State::Strong);
+  EXPECT_EQ(entry.state(), State::Strong);
 }
 
 }  // namespace
