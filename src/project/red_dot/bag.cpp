@@ -131,12 +131,6 @@ void RedDotAnyInPack<T, Leaf>::OnRelease() {
 template class RedDotAnyInPack<RedDotAnyCapsuleNew, RedDotCapsuleIsNew>;
 template class RedDotAnyInPack<RedDotAnyDecorationNew, RedDotDecorationIsNew>;
 
-bool RedDotAnyCapsuleOrDecorationNew::Initialize() {
-  AddNode(RedDotAnyCapsuleNew::Get(), false);
-  AddNode(RedDotAnyDecorationNew::Get(), false);
-  return true;
-}
-
 bool RedDotMainEntryForBag::Initialize() {
   AddNode(RedDotResContainerInBag::Get(ResourceContainerCode::BACKPACK), false);
   AddNode(RedDotResContainerInBag::Get(ResourceContainerCode::IMPORTANT_PACK), false);

@@ -87,12 +87,10 @@ class RedDotAnyInPack : public RedDotContainerBase<T> {
 class RedDotAnyCapsuleNew : public RedDotAnyInPack<RedDotAnyCapsuleNew, RedDotCapsuleIsNew> {};
 class RedDotAnyDecorationNew : public RedDotAnyInPack<RedDotAnyDecorationNew, RedDotDecorationIsNew> {};
 
-class RedDotAnyCapsuleOrDecorationNew : public RedDotContainerBase<RedDotAnyCapsuleOrDecorationNew> {
+class RedDotAnyCapsuleOrDecorationNew
+    : public RedDotContainerOfNodes<RedDotAnyCapsuleOrDecorationNew, RedDotAnyCapsuleNew, RedDotAnyDecorationNew> {
  public:
   int64_t LayerTid() const override { return RedDotCode::BAG_TAB; }
-
- protected:
-  bool Initialize() override;
 };
 
 class RedDotMainEntryForBag : public RedDotContainerBase<RedDotMainEntryForBag> {

@@ -54,13 +54,6 @@ bool RedDotEntryForColleBook::Initialize() {
   return true;
 }
 
-bool RedDotEntryForAnswerBook::Initialize() { return true; }
-
-bool RedDotFishBookPage::Initialize() {
-  AddNode(RedDotAnyFishCollectionCompleted::Get(), false);
-  return true;
-}
-
 bool RedDotAnyFishCollectionCompleted::Initialize() { return AddEachRow<FishTable, RedDotFishCollectionComplete>(); }
 
 bool RedDotFishCollectionComplete::Initialize() {

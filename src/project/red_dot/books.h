@@ -77,8 +77,6 @@ RED_DOT_BONUS_LEAF(RedDotAnswerBookPageGuideBonusAvailable, Strong, true);
 RED_DOT_FIXED_CONTAINER(RedDotEntryForSodaBook, RedDotContainerBase);
 RED_DOT_FIXED_CONTAINER(RedDotEntryForFishBook, RedDotContainerBase);
 RED_DOT_FIXED_CONTAINER(RedDotEntryForColleBook, RedDotContainerBase);
-RED_DOT_FIXED_CONTAINER(RedDotEntryForAnswerBook, RedDotContainerBase);
-RED_DOT_FIXED_CONTAINER(RedDotFishBookPage, RedDotContainerBase);
 RED_DOT_FIXED_CONTAINER(RedDotAnyFishCollectionCompleted, RedDotContainerBase);
 RED_DOT_FIXED_CONTAINER(RedDotFishCollectionComplete, RedDotContainerBaseById);
 RED_DOT_FIXED_CONTAINER(RedDotAnyFishBookLevelTaskCompleted, RedDotContainerBase);
@@ -87,6 +85,10 @@ RED_DOT_FIXED_CONTAINER(RedDotAnySodaChallengeCompleted, RedDotContainerBase);
 RED_DOT_FIXED_CONTAINER(RedDotAnswerBookPageTypeAnyPageGuideBonusAvailable, RedDotContainerBaseById);
 
 #undef RED_DOT_FIXED_CONTAINER
+
+/// Nothing yet shows a dot in the answer book.
+class RedDotEntryForAnswerBook : public RedDotContainerOfNodes<RedDotEntryForAnswerBook> {};
+class RedDotFishBookPage : public RedDotContainerOfNodes<RedDotFishBookPage, RedDotAnyFishCollectionCompleted> {};
 
 /// The entries of the unlocked world books that have one, in the order they were unlocked.
 class RedDotEntryForWorldBook : public RedDotContainerBase<RedDotEntryForWorldBook> {

@@ -78,16 +78,7 @@ class RedDotAnyLetterResourceNotReceived
 };
 
 /// The letter box; it holds nothing when it is made before the letter entity exists.
-class RedDotLetterBox : public RedDotContainerBase<RedDotLetterBox> {
- public:
-  int64_t LayerTid() const override { return 0; }
-
- protected:
-  bool Initialize() override {
-    AddNode(RedDotAnyLetterNotViewed::Get(), false);
-    AddNode(RedDotAnyLetterResourceNotReceived::Get(), false);
-    return true;
-  }
-};
+class RedDotLetterBox
+    : public RedDotContainerOfNodes<RedDotLetterBox, RedDotAnyLetterNotViewed, RedDotAnyLetterResourceNotReceived> {};
 
 }  // namespace project

@@ -60,11 +60,6 @@ bool RedDotFacilityList::Initialize() {
       [](const auto& row) { return row.type == TaskTypeCode::FACILITY_UNLOCK; });
 }
 
-bool RedDotEntryForPlayerProfile::Initialize() {
-  AddNode(RedDotAnySkinNew::Get(), false);
-  return true;
-}
-
 bool RedDotIslandIsNew::Initialize() {
   const Tid island = param();
   if (!IslandTable::Get(island)) return false;

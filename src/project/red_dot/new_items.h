@@ -166,12 +166,6 @@ class RedDotFacilityList : public RedDotContainerBase<RedDotFacilityList> {
 };
 
 /// The player's profile entry.
-class RedDotEntryForPlayerProfile : public RedDotContainerBase<RedDotEntryForPlayerProfile> {
- public:
-  int64_t LayerTid() const override { return 0; }
-
- protected:
-  bool Initialize() override;
-};
+class RedDotEntryForPlayerProfile : public RedDotContainerOfNodes<RedDotEntryForPlayerProfile, RedDotAnySkinNew> {};
 
 }  // namespace project

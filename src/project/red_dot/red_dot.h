@@ -261,6 +261,19 @@ using RedDotContainerBase = RedDotContainerOf<RedDotNodeBaseOf<T>>;
 template <class T>
 using RedDotContainerBaseById = RedDotContainerOf<RedDotNodeBaseById<T>>;
 
+/// A container of the single instance of each of some node classes, in that order; one that refuses is left out.
+template <class T, class... Children>
+class RedDotContainerOfNodes : public RedDotContainerBase<T> {
+ public:
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override {
+    (this->AddNode(Children::Get(), false), ...);
+    return true;
+  }
+};
+
 namespace red_dot {
 
 /// A node class as the registry knows it by its short name: `Get` gives its one instance, or that of `param` for a

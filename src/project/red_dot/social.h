@@ -135,15 +135,6 @@ class RedDotFriend : public RedDotNodeBaseOf<RedDotFriend> {
   Subscription m_OnAdd, m_OnDelete;
 };
 
-class RedDotEntryForFriend : public RedDotContainerBase<RedDotEntryForFriend> {
- public:
-  int64_t LayerTid() const override { return 0; }
-
- protected:
-  bool Initialize() override {
-    AddNode(RedDotFriend::Get(), false);
-    return true;
-  }
-};
+class RedDotEntryForFriend : public RedDotContainerOfNodes<RedDotEntryForFriend, RedDotFriend> {};
 
 }  // namespace project

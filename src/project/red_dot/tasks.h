@@ -58,16 +58,8 @@ class RedDotHasAutomationShipMainExp : public RedDotNodeBaseOf<RedDotHasAutomati
 };
 
 /// The automation configuration's entry.
-class RedDotAutomationConfigEntry : public RedDotContainerBase<RedDotAutomationConfigEntry> {
- public:
-  int64_t LayerTid() const override { return 0; }
-
- protected:
-  bool Initialize() override {
-    AddNode(RedDotHasAutomationShipMainExp::Get(), false);
-    return true;
-  }
-};
+class RedDotAutomationConfigEntry
+    : public RedDotContainerOfNodes<RedDotAutomationConfigEntry, RedDotHasAutomationShipMainExp> {};
 
 /// Weak while the shown guide task, not yet complete, points at a character (T = the sprite leaf) or a guide category.
 template <class T>
