@@ -359,15 +359,15 @@ TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLogin
 /// The tree that a swing fells stands until the server's answer takes it away. A second swing that meets it in the
 /// meantime does no harm, and costs the axe nothing: once the later ball's answer is in, the axe has lost one point.
 TEST_F(Sample, ASwingAtATreeThatIsFelledButNotYetAnsweredCostsTheAxeNothing) {
-  ChildProcess game = Start(
-      std::string(kAccept) +
-      "click Play\nwait Aboard/Then/GoAshore\nclick GoAshore\nwait Ashore/Then/GoAboard\n"
-      "wait seconds 1.5\nclick CaveMouth\nwait Pad/Attack\nwait text \"30\" in Axe\n"
-      "wait seconds 1\n" +
-      Reach("cave.png") + "wait seconds 0.3\nhold Attack 0.15\nwait seconds 0.6\nhold Attack 0.15\nwait seconds 0.3\n" +
-      Reach("swung.png") +
-      "wait gone Ground/CaveTree/Standing\nwait text \"29\" in Axe\n"
-      "hold Ball 0.15\nwait gone Ground/CavePine/Standing\nexpect text \"29\" in Axe\n");
+  ChildProcess game =
+      Start(std::string(kAccept) +
+            "click Play\nwait Aboard/Then/GoAshore\nclick GoAshore\nwait Ashore/Then/GoAboard\n"
+            "wait seconds 1.5\nclick CaveMouth\nwait Pad/Attack\nwait text \"30\" in Axe\n"
+            "wait seconds 1\n" +
+            Reach("cave.png") + "wait seconds 0.3\nclick Attack\nwait seconds 0.75\nclick Attack\nwait seconds 0.45\n" +
+            Reach("swung.png") +
+            "wait gone Ground/CaveTree/Standing\nwait text \"29\" in Axe\n"
+            "click Ball\nwait seconds 0.15\nwait gone Ground/CavePine/Standing\nexpect text \"29\" in Axe\n");
   Await("cave.png", game);
   localServer.Process().Pause();
   Await("swung.png", game);
