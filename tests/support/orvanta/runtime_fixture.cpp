@@ -3,6 +3,9 @@
 #include <future>
 
 #include "engine/frame/waiting.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "startup/startup.h"
@@ -28,12 +31,16 @@ class FrameDriver : public Component {
 
 /// A test that ended early may have left its managers running, and calls queued for frames later, which would hold
 /// the last test's managers and keep the next one waiting. The table loader reads the start-up archive, which the last
-/// test may have finished and emptied.
+/// test may have finished and emptied. The game installs the rules of its inventory and tasks once a process; a test
+/// installs its own, and the next test starts, as a process does, with none.
 ON_EACH_TEST(RuntimeWorld) {
   Scene::UnloadAll();
   SingletonManager::ReleaseAll();
   RoutineUtility::Restart();
   startup::Startup::Tables().Reset();
+  ResourceManager::SetExternalAction(nullptr);
+  TaskManager::SetExternalAction(nullptr);
+  TaskCounterManager::SetExternalAction(nullptr);
 }
 
 }  // namespace
