@@ -131,6 +131,11 @@ TEST_F(GameLimitsTest, ChanceIsRolledOnceAFrameAndOnceAnAttack) {
   constexpr std::string_view kChance = R"("$type": "Project.Fight.Limit.FightLimitRandom", "probability": 5000)";
   constexpr int64_t kMade = 1'767'225'600'000;
   constexpr double kTick = 100e-9;
+  // The device's time goes back to what it was, for the tests after this one.
+  struct WallKept {
+    int64_t then = Clock::WallMilliseconds();
+    ~WallKept() { Clock::SetWallMilliseconds(then); }
+  } kept;
   Clock::SetWallMilliseconds(kMade);
   auto fight = FightWith(kChance);
   Clock::SetWallMilliseconds(kMade);
