@@ -73,6 +73,10 @@ class IResourceExternalAction {
   virtual int64_t GetResourceMaxSuperposition(Tid resourceTid) const = 0;
 
   virtual ContainerType GetContainerType(Tid containerTid) const = 0;
+  /// Whether the container holds one amount rather than stacks.
+  bool IsCurrencyContainer(Tid containerTid) const { return GetContainerType(containerTid) == ContainerType::Currency; }
+  /// Whether the resource's home container is a currency container.
+  bool IsCurrency(Tid resourceTid) const { return IsCurrencyContainer(GetResourceContainer(resourceTid)); }
   /// The containers that are searched after this one, in order.
   virtual std::vector<Tid> GetContainerChildrenType(Tid containerTid) const = 0;
 

@@ -12,16 +12,6 @@ namespace {
 std::mutex s_ResourceActionMutex;
 [[clang::no_destroy]] std::shared_ptr<IResourceExternalAction> s_ResourceAction;
 
-bool IsCurrencyContainer(Tid containerTid) {
-  const auto rules = ResourceManager::ExternalAction();
-  return rules && rules->GetContainerType(containerTid) == ContainerType::Currency;
-}
-
-Tid HomeContainerOf(Tid resourceTid) {
-  const auto rules = ResourceManager::ExternalAction();
-  return rules ? rules->GetResourceContainer(resourceTid) : 0;
-}
-
 int64_t StackLimitOf(Tid resourceTid) {
   const auto rules = ResourceManager::ExternalAction();
   return rules ? rules->GetResourceMaxSuperposition(resourceTid) : 0;
@@ -59,6 +49,21 @@ Ref<ResourceContainer> ResourceManager::GetResourceContainer(Tid containerTid) c
 Ref<ResourceContainer> FindResourceContainer(Tid containerTid) {
   const Ptr<ResourceManager> resources = ResourceManager::Instance();
   return resources ? resources->GetResourceContainer(containerTid) : nullptr;
+}
+
+Tid HomeContainerOf(Tid resourceTid) {
+  const auto rules = ResourceManager::ExternalAction();
+  return rules ? rules->GetResourceContainer(resourceTid) : 0;
+}
+
+bool IsCurrencyContainer(Tid containerTid) {
+  const auto rules = ResourceManager::ExternalAction();
+  return rules && rules->IsCurrencyContainer(containerTid);
+}
+
+bool IsCurrency(Tid resourceTid) {
+  const auto rules = ResourceManager::ExternalAction();
+  return rules && rules->IsCurrency(resourceTid);
 }
 
 bool ResourceManager::UnlockContainer(Tid containerTid, int64_t capacity, bool ignoreUnlocked) {

@@ -180,4 +180,9 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
 /// The player's container `containerTid`; none before the inventory exists, or where it holds no such container.
 Ref<ResourceContainer> FindResourceContainer(Tid containerTid);
 
+// By the installed rules; without them a resource has no home (0) and nothing is a currency.
+Tid HomeContainerOf(Tid resourceTid);
+bool IsCurrencyContainer(Tid containerTid);
+bool IsCurrency(Tid resourceTid);
+
 }  // namespace orvanta

@@ -131,7 +131,7 @@ void ResourceManager::ResetCapacity(const CountMap& capacityMap) {
   const auto rules = ExternalAction();
   if (!rules) return;
   for (const auto& [tid, capacity] : capacityMap) {
-    if (rules->GetContainerType(tid) == ContainerType::Currency) {
+    if (rules->IsCurrencyContainer(tid)) {
       UnlockCurrencyContainer(tid, capacity, true);
       SetCurrencyContainerCapacity(tid, capacity, true);
     } else {

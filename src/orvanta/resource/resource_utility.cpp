@@ -12,10 +12,6 @@ std::shared_ptr<const IResourceExternalAction> Rules() {
   return rules;
 }
 
-bool IsCurrency(Tid resourceTid) {
-  return Rules()->GetContainerType(Rules()->GetResourceContainer(resourceTid)) == ContainerType::Currency;
-}
-
 Tid TargetContainer(Tid containerTid, Tid resourceTid) {
   return containerTid > 0 ? containerTid : Rules()->GetResourceContainer(resourceTid);
 }
@@ -147,8 +143,7 @@ Ref<Resource> ResourceUtility::GetResource(Ptr<const ResourceContainerMap> conta
 
 Ref<Resource> ResourceUtility::GetResource(Ptr<const ResourceContainerMap> containerMap, Tid resourceTid,
                                            Uid resourceUid) {
-  const auto rules = ResourceManager::ExternalAction();
-  const Ref<ResourceContainer> home = containerMap->GetItem(rules ? rules->GetResourceContainer(resourceTid) : 0);
+  const Ref<ResourceContainer> home = containerMap->GetItem(HomeContainerOf(resourceTid));
   const Ref<Resource> stack = home ? home->SelectByUid(resourceUid) : nullptr;
   return stack ? stack : GetResource(containerMap, resourceUid);
 }
@@ -182,7 +177,7 @@ std::optional<ResourceArray> ResourceUtility::AddResource(Ptr<ResourceContainerM
   ResourceArray displaced;
   bool allFound = true;
   for (const Ref<Resource>& added : addList) {
-    if (IsCurrency(added->Tid())) continue;
+    if (Rules()->IsCurrency(added->Tid())) continue;
     if (added->Uid() == 0 || added->Tid() == 0) {
       Log::Error("需要增加的资源Uid[{0}]或者Tid[{1}]为0！", added->Uid(), added->Tid());
       continue;
@@ -208,7 +203,7 @@ std::optional<ResourceArray> ResourceUtility::AddResource(Ptr<ResourceContainerM
 bool ResourceUtility::AddResource(Ptr<CurrencyContainerMap> containerMap, const ResourceArray& addList) {
   bool allFound = true;
   for (const Ref<Resource>& added : addList) {
-    if (!IsCurrency(added->Tid())) continue;
+    if (!Rules()->IsCurrency(added->Tid())) continue;
     const Tid target = Rules()->GetResourceContainer(added->Tid());
     if (const Ref<ResourceCurrencyContainer> container = containerMap->GetItem(target)) {
       container->SetValue(SaturatingAdd(container->Amount(), added->Count()));
@@ -253,7 +248,7 @@ std::optional<ResourceArray> ResourceUtility::SubResourceByTid(Ptr<ResourceConta
                                                                const CountMap& subTidMap) {
   ResourceArray taken;
   for (const auto& [tid, amount] : subTidMap) {
-    if (amount < 1 || IsCurrency(tid)) continue;
+    if (amount < 1 || Rules()->IsCurrency(tid)) continue;
     if (!SubtractFrom(SearchList(*containerMap, containerTid, tid), tid, amount, taken)) return std::nullopt;
   }
   return taken;
@@ -261,7 +256,7 @@ std::optional<ResourceArray> ResourceUtility::SubResourceByTid(Ptr<ResourceConta
 
 bool ResourceUtility::SubResourceByTid(Ptr<CurrencyContainerMap> containerMap, const CountMap& subTidMap) {
   for (const auto& [tid, amount] : subTidMap) {
-    if (!IsCurrency(tid)) continue;
+    if (!Rules()->IsCurrency(tid)) continue;
     const Ref<ResourceCurrencyContainer> container = containerMap->GetItem(Rules()->GetResourceContainer(tid));
     if (!container || container->Amount() < amount) return false;
     container->SetValue(container->Amount() - amount);
@@ -284,7 +279,7 @@ ResourceArray ResourceUtility::DeleteResourceByTid(Ptr<ResourceContainerMap> con
                                                    const std::vector<Tid>& delTidList) {
   ResourceArray removed;
   for (const Tid tid : delTidList) {
-    if (IsCurrency(tid)) continue;
+    if (Rules()->IsCurrency(tid)) continue;
     for (const Ref<ResourceContainer>& container : SearchList(*containerMap, containerTid, tid)) {
       AppendStacks(removed, container->DeleteByTid(tid));
     }

@@ -67,8 +67,7 @@ Ref<Object> DPResourceCountForPlayer::Initialize() {
     if (included) count = SaturatingAdd(count, GetResCount(pack, tid, false));
   }
   if (isCurrency) {
-    const auto rules = ResourceManager::ExternalAction();
-    m_CurrencyContainerTid = rules ? rules->GetResourceContainer(tid) : 0;
+    m_CurrencyContainerTid = HomeContainerOf(tid);
     Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyCountChanged);
   } else {
     m_CurrencyContainerTid = 0;

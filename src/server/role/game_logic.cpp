@@ -41,7 +41,7 @@ void OpenContainers() {
   TransactionScope transaction;
   for (const ResourceContainerTable& row : ResourceContainerTable::Get()) {
     if (row.base_capacity <= 0) continue;
-    if (ResourceManager::ExternalAction()->GetContainerType(row.tid) == ContainerType::Currency) {
+    if (ResourceManager::ExternalAction()->IsCurrencyContainer(row.tid)) {
       inventory->UnlockCurrencyContainer(row.tid, row.base_capacity, /*ignoreUnlocked=*/true);
     } else {
       inventory->UnlockContainer(row.tid, row.base_capacity, /*ignoreUnlocked=*/true);

@@ -13,8 +13,7 @@ CountMap AmountsIn(Tid packageTid) { return ResourceManager::Instance()->ParsePa
 bool Admits(ResourceFilter filter, Tid resourceTid) {
   if (filter == ResourceFilter::All) return true;
   const auto rules = ResourceManager::ExternalAction();
-  const ContainerType wanted = filter == ResourceFilter::Currency ? ContainerType::Currency : ContainerType::Resource;
-  return rules && rules->GetContainerType(rules->GetResourceContainer(resourceTid)) == wanted;
+  return rules && rules->IsCurrency(resourceTid) == (filter == ResourceFilter::Currency);
 }
 
 ResourceArray StacksOfPackages(std::span<const Tid> packageTids, ResourceFilter filter, bool merge) {

@@ -116,7 +116,7 @@ void TaskHandleAutoComplete::IndexInput(Tid taskTid, Tid packageTid) {
   input = ResourceManager::Instance()->ParsePackageResourceCount(packageTid);
   for (const auto& [resourceTid, count] : input) {
     const Tid containerTid = rules->GetResourceContainer(resourceTid);
-    if (rules->GetContainerType(containerTid) == ContainerType::Currency) {
+    if (rules->IsCurrencyContainer(containerTid)) {
       m_Watch->currencyTaskMap[containerTid].Add(taskTid);
     } else {
       m_Watch->resourceTaskMap[resourceTid].Add(taskTid);

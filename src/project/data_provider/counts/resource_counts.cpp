@@ -19,12 +19,6 @@ int64_t CountIn(std::span<const Tid> containers, Tid resourceTid, bool positiveO
   return resources ? resources->GetResourceCountInContainers(containers, resourceTid, positiveOnly) : 0;
 }
 
-/// The container that the catalogue gives a resource; 0 without a catalogue.
-Tid ContainerOf(Tid resourceTid) {
-  const auto rules = ResourceManager::ExternalAction();
-  return rules ? rules->GetResourceContainer(resourceTid) : 0;
-}
-
 }  // namespace
 
 /// A tid in the unlocked storages. Later changes count in any storage, also one unlocked since.
@@ -58,10 +52,9 @@ class DPResourceCountForDataProviderByContainerType : public RebuiltProvider<Int
   Ref<Object> Initialize() override {
     // Another tid may be another currency, or none: either way the count starts afresh.
     Watch(dataProvider);
-    const Tid containerTid = ContainerOf(*dataProvider);
-    const auto rules = ResourceManager::ExternalAction();
+    const Tid containerTid = HomeContainerOf(*dataProvider);
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    if (rules && rules->GetContainerType(containerTid) == ContainerType::Currency) {
+    if (IsCurrencyContainer(containerTid)) {
       Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyCountChanged);
       const Ref<Int64> amount = resources ? resources->GetCurrency(containerTid) : nullptr;
       return Int64::New(amount ? amount->Value() : 0);
@@ -85,7 +78,7 @@ class DPResourceCountForDataProviderByContainerType : public RebuiltProvider<Int
     Publish(std::max<int64_t>(Result()->Value() + newCount - oldCount, 0));
   }
   void OnCurrencyCountChanged(Tid containerTid, int64_t oldValue, int64_t newValue) {
-    if (containerTid == ContainerOf(*dataProvider))
+    if (containerTid == HomeContainerOf(*dataProvider))
       Publish(std::max<int64_t>(Result()->Value() + newValue - oldValue, 0));
   }
 };

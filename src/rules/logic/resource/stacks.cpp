@@ -131,7 +131,7 @@ class CUResourceHandleResourceContainerCapacityAdd : public FamilyUnit {
     const int64_t capacity =
         SaturatingAdd(Inventory().GetCapacity(containerTid)->Value(), Read<int64_t>(param, role::ADD_VALUE));
     const auto rules = Require(ResourceManager::ExternalAction(), "resource rules");
-    return SucceedIf(rules->GetContainerType(containerTid) == ContainerType::Currency
+    return SucceedIf(rules->IsCurrencyContainer(containerTid)
                          ? Inventory().SetCurrencyContainerCapacity(containerTid, capacity, false)
                          : Inventory().SetContainerCapacity(containerTid, capacity, false));
   }

@@ -88,11 +88,6 @@ class CUFWeaponMakerInput : public ComputeUnit {
     const Tid counter = CounterIndexTable::Get(CounterTypeCode::MAKE_WEAPON_FORMULA_TIMES, {&formula, 1});
     return counter == 0 ? 0 : Counters().ReadCounter(counter).value_or(0);
   }
-
-  static bool IsCurrency(Tid resourceTid) {
-    const auto rules = ResourceManager::ExternalAction();
-    return rules && rules->GetContainerType(rules->GetResourceContainer(resourceTid)) == ContainerType::Currency;
-  }
 };
 COMPUTE_UNIT(CUFWeaponMakerInput, ComputeUnitCode::F_WEAPON_MAKER_INPUT).Uses({kMakingId, kStaminaId});
 

@@ -6,8 +6,7 @@ namespace tarnwick {
 namespace {
 
 bool HoldsCurrency(Tid containerTid) {
-  const auto rules = Require(ResourceManager::ExternalAction(), "the rules of resources");
-  return rules->GetContainerType(containerTid) == ContainerType::Currency;
+  return Require(ResourceManager::ExternalAction(), "the rules of resources")->IsCurrencyContainer(containerTid);
 }
 
 /// Fails for a container that is still locked.

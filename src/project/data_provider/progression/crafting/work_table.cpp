@@ -49,7 +49,7 @@ class DPWorkTableAvailableResTidCountMap : public ComputedProvider<Dictionary<in
     const auto rules = ResourceManager::ExternalAction();
     int64_t free = ValueOf(container->Members().Capacity) - container->Resources()->Count();
     for (const auto& [tid, staged] : stagedResMap) {
-      if (rules && rules->GetContainerType(rules->GetResourceContainer(tid)) == ContainerType::Currency) continue;
+      if (IsCurrency(tid)) continue;
       const int64_t perEntry = rules ? rules->GetResourceMaxSuperposition(tid) : 0;
       int64_t rest = staged->Value();
       for (const Ref<Resource>& entry : *container->Resources()) {

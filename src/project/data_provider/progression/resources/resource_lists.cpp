@@ -20,11 +20,10 @@ class DPResourceCountForRelativeContainer : public RebuiltProvider<Int64> {
 
   Ref<Object> Initialize() override {
     const Tid resource = *resTidProvider;
-    const auto rules = ResourceManager::ExternalAction();
-    if (rules && rules->GetContainerType(rules->GetResourceContainer(resource)) == ContainerType::Currency) {
+    if (IsCurrency(resource)) {
       Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyChanged);
       const Ptr<ResourceManager> resources = ResourceManager::Instance();
-      return Int64::New(resources ? ValueOf(resources->GetCurrency(rules->GetResourceContainer(resource))) : 0);
+      return Int64::New(resources ? ValueOf(resources->GetCurrencyByTid(resource)) : 0);
     }
     int64_t count = 0;
     for (const Tid tid : Counted()) {
