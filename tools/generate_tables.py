@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Turns a folder of table schemas into C++: a header for each subject, and one source file of descriptions."""
+"""Turns a folder of table schemas into C++: a header for each subject, and one source file of descriptions. Without
+options it writes the game's tables (src/rules/table) as the build does."""
 
 import argparse
 import re
@@ -9,6 +10,7 @@ from pathlib import Path
 
 from table_schema import Schema, SchemaError
 
+SOURCE = Path(__file__).resolve().parent.parent / "src"
 BANNER = "// Generated from the table schemas by tools/generate_tables.py. Do not edit."
 KEYWORDS = set("auto class default delete double enum float friend int long new operator private public register "
                "return short static switch template this union".split())
@@ -226,17 +228,28 @@ def write_if_changed(path, lines):
         path.write_text(text, encoding="utf-8")
 
 
+def default_namespace(include):
+    """The include folder's, below its library's namespace: a library split off another keeps the other's (the LABEL of
+    its island_library), as rules keeps project's."""
+    library, _, folder = include.partition("/")
+    cmake = SOURCE / library / "CMakeLists.txt"
+    label = re.search(rf"island_library\({library} LABEL (\w+)", cmake.read_text()) if cmake.is_file() else None
+    return "::".join([label.group(1) if label else library, *filter(None, folder.split("/"))])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder", help="holds the .schema files")
     parser.add_argument("--check", action="store_true", help="report errors and write nothing")
     parser.add_argument("--output", type=Path, default=Path("."), help="the root of generated includes")
-    parser.add_argument("--include", default="project/table", help="the folder of the generated files below that root")
-    parser.add_argument("--namespace", help="the C++ namespace of the classes (by default the include folder's)")
+    parser.add_argument("--include", default="rules/table", help="the folder of the generated files below that root")
+    parser.add_argument("--namespace", help="the C++ namespace of the classes (by default the include folder's, "
+                        "below the namespace of its library)")
     parser.add_argument("--dotted", default="Project.Table", help="what the dotted names begin with")
-    parser.add_argument("--asset-folder", default="", help="what the tables' asset names begin with")
+    parser.add_argument("--asset-folder", default="Assets/Project/Runtime/Table/Data/",
+                        help="what the tables' asset names begin with")
     options = parser.parse_args()
-    options.namespace = options.namespace or options.include.replace("/", "::")
+    options.namespace = options.namespace or default_namespace(options.include)
     try:
         generator = Generator(Schema(options.folder), options)
         files = {generator.header_path(subject): generator.header(subject) for subject in generator.schema.subjects}
