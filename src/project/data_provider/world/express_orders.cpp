@@ -10,6 +10,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/ui/holders/pelican_index.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/logic/orders/express_order_utility.h"
 #include "rules/structure/records/orders.h"
 
 namespace project {
@@ -23,9 +24,7 @@ void EndTimer(uint32_t& timer) {
 
 /// Milliseconds until an order arrives; 0 once it has, or while it is not shipping.
 int64_t RemainingOf(const DSExpressOrder& order) {
-  const int64_t delivery = ValueOf(order.Members().DeliveryTime);
-  if (delivery < 1) return 0;
-  return delivery + ValueOf(order.Members().ShippingTime) * 1000 - Time::NowMillisecond();
+  return logic::IsShipped(order.Members()) ? logic::ArrivalOf(order.Members()) - Time::NowMillisecond() : 0;
 }
 
 /// The first resource of the package that a task takes; 0 for a package that yields none. None for no package.

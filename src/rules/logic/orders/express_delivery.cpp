@@ -6,6 +6,13 @@
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
+
+bool IsShipped(const DSExpressOrderData& order) { return order.DeliveryTime->Value() > 0; }
+
+int64_t ArrivalOf(const DSExpressOrderData& order) {
+  return order.DeliveryTime->Value() + order.ShippingTime->Value() * 1000;
+}
+
 namespace {
 
 constexpr Tid kExpressOrders = DynamicPropertyCode::F_EXPRESS_ORDER_MAP;
@@ -14,12 +21,6 @@ constexpr Tid kExpressOrders = DynamicPropertyCode::F_EXPRESS_ORDER_MAP;
 const DSExpressOrderData& RequireExpressOrder(const ComputeUnitParam& param) {
   const auto orders = param.RequireDynamicProperty<ExpressOrderMap>(kExpressOrders);
   return Require(orders->GetItem(param.GetMemory<int64_t>(role::ORDER_INDEX)), "an order in that slot")->Members();
-}
-
-bool IsShipped(const DSExpressOrderData& order) { return order.DeliveryTime->Value() > 0; }
-
-int64_t ArrivalOf(const DSExpressOrderData& order) {
-  return order.DeliveryTime->Value() + order.ShippingTime->Value() * 1000;
 }
 
 /// With a server, the task that this very flow hands in does not show it yet.

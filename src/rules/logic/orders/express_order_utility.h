@@ -11,6 +11,11 @@ namespace project::logic {
 /// F_EXPRESS_ORDER_MAP: the orders by slot.
 using ExpressOrderMap = Dictionary<int64_t, DSExpressOrder>;
 
+/// Whether the order has been sent off: it is on its way, or back and not yet claimed.
+bool IsShipped(const DSExpressOrderData& order);
+/// When it is back and its reward may be claimed, in ms; the screens count down to it.
+int64_t ArrivalOf(const DSExpressOrderData& order);
+
 /// The rules by which orders are made up. An object remembers what the player owns, so it lasts for one step.
 class ExpressOrderUtility {
  public:

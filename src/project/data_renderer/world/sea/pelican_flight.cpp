@@ -21,6 +21,7 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/ui/holders/pelican_index.h"
 #include "project/ui/holders/scene_holders.h"
+#include "rules/logic/orders/express_order_utility.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/records/orders.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -35,9 +36,7 @@ using SortType = SpriteBase::SortType;
 int64_t Int64Of(const Ref<Int64>& value) { return value ? value->Value() : 0; }
 
 /// Whether the order has come back, at `now` in server ms.
-bool IsBack(const DSExpressOrder& order, int64_t now) {
-  return now >= Int64Of(order.Members().DeliveryTime) + Int64Of(order.Members().ShippingTime) * 1000;
-}
+bool IsBack(const DSExpressOrder& order, int64_t now) { return now >= logic::ArrivalOf(order.Members()); }
 
 void SetActive(const Weak<SceneObject>& object, bool active) {
   if (const Ptr<SceneObject> each = object) each->SetActive(active);
@@ -141,7 +140,7 @@ class DROrderPelicanFly : public DataRenderer {
       if (!pelican) continue;
       Record(slot, pelican);
       const int64_t delivered = Int64Of(order->Members().DeliveryTime);
-      const int64_t remaining = delivered + Int64Of(order->Members().ShippingTime) * 1000 - now;
+      const int64_t remaining = logic::ArrivalOf(order->Members()) - now;
       const bool home = remaining < 1;
       m_TimerMap[slot] = home ? 0 : AddBackTimer(remaining, "DROrderPelicanFly.Initialize");
       pelican->SetRenderState(home);
@@ -196,7 +195,7 @@ class DROrderPelicanFly : public DataRenderer {
     const int64_t slot = change.param.int64Value();
     const Ref<DSExpressOrder> order = m_Orders ? m_Orders->GetItem(slot) : nullptr;
     if (!order) return Log::Error("订单数据为空 {0}", slot);
-    if (Int64Of(order->Members().DeliveryTime) < 1) return RewardSequence(slot);
+    if (!logic::IsShipped(order->Members())) return RewardSequence(slot);
     if (!IsBack(*order, Time::NowMillisecond())) return OrderStart(slot, *order);
     OrderBack(slot);
   }
@@ -243,11 +242,10 @@ class DROrderPelicanFly : public DataRenderer {
   }
 
   void OrderStart(int64_t slot, const DSExpressOrder& order) {
-    if (Int64Of(order.Members().DeliveryTime) < 1) return;
+    if (!logic::IsShipped(order.Members())) return;
     const int64_t now = Time::NowMillisecond();
     if (IsBack(order, now)) return OrderBack(slot);
-    const int64_t remaining =
-        Int64Of(order.Members().DeliveryTime) + Int64Of(order.Members().ShippingTime) * 1000 - now;
+    const int64_t remaining = logic::ArrivalOf(order.Members()) - now;
     TimerManager::Remove(m_TimerMap[slot]);
     m_TimerMap[slot] = AddBackTimer(remaining, "DROrderPelicanFly.OnOrderStart");
     m_PelicanRoutineMap[slot].Stop();
@@ -256,7 +254,7 @@ class DROrderPelicanFly : public DataRenderer {
 
   void OrderBack(int64_t slot) {
     const Ref<DSExpressOrder> order = m_Orders ? m_Orders->GetItem(slot) : nullptr;
-    if (!order || Int64Of(order->Members().DeliveryTime) < 1 || !IsBack(*order, Time::NowMillisecond())) return;
+    if (!order || !logic::IsShipped(order->Members()) || !IsBack(*order, Time::NowMillisecond())) return;
     m_PelicanRoutineMap[slot].Stop();
     m_PelicanRoutineMap[slot] = RoutineUtility::StartRoutine(nullptr, ReturnFlight(this, slot));
   }
@@ -266,7 +264,7 @@ class DROrderPelicanFly : public DataRenderer {
     if (!m_Orders) return;
     const int64_t now = Time::NowMillisecond();
     for (const auto& [slot, order] : m_Orders->Value()) {
-      if (Int64Of(order->Members().DeliveryTime) < 1 || !IsBack(*order, now)) continue;
+      if (!logic::IsShipped(order->Members()) || !IsBack(*order, now)) continue;
       const auto timer = m_TimerMap.find(slot);
       if (timer == m_TimerMap.end() || timer->second == 0 || !TimerManager::IsRunning(timer->second)) continue;
       TimerManager::Remove(timer->second);
