@@ -115,11 +115,15 @@ void AnimalProgress::Digest(int64_t duration, int64_t storeSize) {
   PauseIfFull(storeSize);
 }
 
-int64_t AnimalProgress::Stored() const {
+int64_t StoredOutputs(const DSAnimalData& animal) {
   int64_t stored = 0;
-  for (const auto& [tid, count] : m_Animal.OutputTidCountMap) stored += count->Value();
+  if (animal.OutputTidCountMap) {
+    for (const auto& [tid, count] : *animal.OutputTidCountMap) stored += count->Value();
+  }
   return stored;
 }
+
+int64_t AnimalProgress::Stored() const { return StoredOutputs(m_Animal); }
 
 bool AnimalProgress::LacksGear(Tid gearType) const {
   return gearType > 0 && !(m_Gear && m_Gear->type.Contains(gearType));

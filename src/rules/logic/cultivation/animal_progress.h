@@ -20,6 +20,9 @@ Ref<DSAnimal> AnimalInSlot(const ComputeUnitParam& param, int64_t slot);
 /// its stomach is empty; sooner if the by-product falls due first. `digested` is what counts towards the by-product.
 double SatietyToNextEvent(const CultivatePrimaryAnimalInfoTable& kind, double satiety, double digested);
 
+/// How much of its output an animal holds, waiting to be claimed; 0 for a record without the map.
+int64_t StoredOutputs(const DSAnimalData& animal);
+
 /// The entries of the gear, in index order, that act on an animal of that kind in that state: the screens list the
 /// buffs of them all. With no kind, only the entries for every kind. A column shorter than the entries reads as absent.
 std::vector<int> GearEntriesFor(const CultivateGearInfoTable& gear, const CultivatePrimaryAnimalInfoTable* kind,

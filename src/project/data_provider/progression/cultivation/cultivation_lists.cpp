@@ -5,6 +5,7 @@
 #include "orvanta/task/task_manager.h"
 #include "project/data_provider/progression/cultivation/animal.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
+#include "rules/logic/cultivation/animal_progress.h"
 #include "rules/table/crafting.schema.h"
 #include "rules/table/food.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
@@ -13,14 +14,6 @@ namespace project {
 namespace {
 
 using State = CultivateAnimalStateCode;
-
-int64_t HeldOutputs(const DSAnimalData& animal) {
-  int64_t held = 0;
-  if (animal.OutputTidCountMap) {
-    for (const auto& [tid, count] : *animal.OutputTidCountMap) held += count->Value();
-  }
-  return held;
-}
 
 }  // namespace
 
@@ -123,8 +116,8 @@ class DPCultivatePrimaryStringForState : public ComputedProvider<String> {
       }
       case State::OUTPUT_PAUSE_STATE:
         if (ValueOf(animal.SatietyValue) <= 0) return *outputPauseForSatietyProvider;
-        return HeldOutputs(animal) < *maxOutputCountProvider ? *outputPauseForGearProvider
-                                                             : *outputPauseForContentProvider;
+        return logic::StoredOutputs(animal) < *maxOutputCountProvider ? *outputPauseForGearProvider
+                                                                      : *outputPauseForContentProvider;
       default:
         return "";
     }

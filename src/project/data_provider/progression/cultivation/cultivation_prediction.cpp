@@ -393,11 +393,7 @@ class DPCultivatePrimaryAnimalMaxAccelerateTime : public DataProviderOf<Int64> {
     if (state != State::OUTPUT_STATE) return 0;
     const Ref<Entity> farm = entityDataProvider.Provider()->GetEntity(entityLevel);
     if (!farm) return 0;
-    int64_t held = 0;
-    if (animal.OutputTidCountMap) {
-      for (const auto& [tid, count] : *animal.OutputTidCountMap) held += count->Value();
-    }
-    if (held >= MaxOutputs(farm)) return 0;
+    if (logic::StoredOutputs(animal) >= MaxOutputs(farm)) return 0;
 
     const int64_t now = Time::NowMillisecond();
     Buffs buffs;
