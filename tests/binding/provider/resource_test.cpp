@@ -111,6 +111,23 @@ TEST_F(ResourceProviders, ACountFollowsStacksOrACurrency) {
   EXPECT_EQ(Shown<Int64>(count), 48);
 }
 
+TEST_F(ResourceProviders, ACountOfStacksTooLargeToAddUpStopsAtTheLargestNumber) {
+  LogIn({});
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  OnWorker([&] {
+    TransactionScope transaction;
+    for (const Uid uid : {7, 8}) {
+      Inventory().GetResourceContainer(Goods::kBag)->Resources()->AddItem(Resource::New(uid, Goods::kWood, kMost));
+    }
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  chosen->SetValue(Goods::kWood);
+  const Ptr<DataProvider> count =
+      AddBound("DPResourceCountForDataProvider", {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}});
+  EXPECT_EQ(Shown<Int64>(count), kMost);
+}
+
 TEST_F(ResourceProviders, WhatIsNotThereYetArrivesWithoutBeingAskedFor) {
   const auto keptBy = [](Ptr<DataProvider> provider) {
     const Ptr<DataProvider> reference = AddBound("DPReference", {{"dataProvider", provider}});

@@ -247,11 +247,10 @@ class DPResourceCountForDataProvider : public ComputedProvider<Int64, OfProvided
   }
 
   int64_t Compute() override {
-    if (const Ref<Int64> currency = ResourceManager::Instance()->GetCurrencyByTid(*dataProvider))
-      return currency->Value();
-    int64_t total = 0;
-    for (const Ref<Resource>& stack : Selected()) total += std::max<int64_t>(stack->Count(), 0);
-    return total;
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    if (const Ref<Int64> currency = resources->GetCurrencyByTid(*dataProvider)) return currency->Value();
+    const Tid containers[] = {ContainerTid()};
+    return resources->GetResourceCountInContainers(containers, *dataProvider, /*positiveOnly=*/true);
   }
 };
 DESCRIBE(DPResourceCountForDataProvider, "Tarnwick.DataProvider").Menu("数据提供器/ 资源数量-按动态编号");

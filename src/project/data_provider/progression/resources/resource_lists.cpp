@@ -20,22 +20,15 @@ class DPResourceCountForRelativeContainer : public RebuiltProvider<Int64> {
 
   Ref<Object> Initialize() override {
     const Tid resource = *resTidProvider;
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (IsCurrency(resource)) {
       Listen(TaskHandleAutoComplete::CurrencyCountChangedEvent, &Self::OnCurrencyChanged);
-      const Ptr<ResourceManager> resources = ResourceManager::Instance();
       return Int64::New(resources ? ValueOf(resources->GetCurrencyByTid(resource)) : 0);
-    }
-    int64_t count = 0;
-    for (const Tid tid : Counted()) {
-      const Ref<ResourceContainer> container = FindResourceContainer(tid);
-      if (!container) continue;
-      for (const Ref<Resource>& stack : *container->Resources()) {
-        if (stack && stack->Tid() == resource) count += std::max<int64_t>(stack->Count(), 0);
-      }
     }
     Watch(resTidProvider);
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnCountChanged);
-    return Int64::New(count);
+    return Int64::New(resources ? resources->GetResourceCountInContainers(Counted(), resource, /*positiveOnly=*/true)
+                                : 0);
   }
 
   /// The container and its children.

@@ -86,6 +86,18 @@ TEST_F(ResourceLists, CountsTakeTheChildContainersAndFollowTheirChanges) {
   EXPECT_EQ(Dump(stacks->Value()), "{1: 3, 2: 4}");
 }
 
+TEST_F(ResourceLists, ACountTooLargeToAddUpStopsAtTheLargestNumber) {
+  LogIn({});
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  Change([&] {
+    Inventory().GetResourceContainer(1)->Resources()->AddItem(Resource::New(40, Id("Wood"), kMost));
+    Inventory().GetResourceContainer(2)->Resources()->AddItem(Resource::New(41, Id("Wood"), kMost));
+  });
+  const auto wood = AddBound("DPResourceCountForRelativeContainer",
+                             {{"resTidProvider", Given(Int64::New(Id("Wood")))}, {"containerTid", int64_t{1}}});
+  EXPECT_EQ(Shown<Int64>(wood), kMost);
+}
+
 TEST_F(ResourceLists, ABoxGivesTheSharesOfWhatItHoldsInTheEnd) {
   const struct {
     Named box;
