@@ -136,4 +136,9 @@ Ref<Resource> PartOfStack(Ptr<Resource> stack, int64_t count) {
   return part;
 }
 
+Ref<Resource> PartOfStackIn(Tid containerTid, Uid uid, int64_t count) {
+  const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
+  return stack && stack->Count() >= count ? PartOfStack(stack, count) : nullptr;
+}
+
 }  // namespace tarnwick
