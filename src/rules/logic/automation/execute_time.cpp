@@ -3,6 +3,7 @@
 #include "base/math/decimal.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/container.schema.h"
+#include "tarnwick/compute_unit/base/held_amount.h"
 
 namespace project::logic {
 namespace {
@@ -134,10 +135,8 @@ std::optional<Crew> CrewAt(const Entity& building, const std::vector<Uid>& insec
 
 bool PayBubbles(ComputeUnitParam& param, const Crew& crew, int64_t workTime) {
   const int64_t cost = CUFAutomationCheckEntityExecuteTime::GetBubbleCost(workTime, crew.bubblesPerHour);
-  const auto bubbles = param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT);
-  if (cost < 1 || !bubbles || bubbles->Value() < cost) return false;
-  bubbles->SetValue(SaturatingSubtract(bubbles->Value(), cost));
-  return true;
+  return cost >= 1 &&
+         TakeIfHeld(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT), cost);
 }
 
 }  // namespace

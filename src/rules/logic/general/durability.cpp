@@ -1,4 +1,5 @@
 #include "rules/logic/base/game_unit.h"
+#include "tarnwick/compute_unit/base/held_amount.h"
 
 namespace project::logic {
 namespace {
@@ -30,11 +31,10 @@ class CUResourceHandleDurabilityReduceForMemory : public FamilyUnit {
     const Ref<Int64> durability =
         tool ? Cast<Int64>(tool->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY)) : nullptr;
     if (wear < 0 || !durability) return Fail();
-    if (durability->Value() < wear) {
+    if (!TakeIfHeld(durability, wear)) {
       param.SetMemory(role::UID_LIST, std::vector<Uid>());
       return Refuse(role::DURABILITY_DEFICIENCY);
     }
-    durability->SetValue(durability->Value() - wear);
     param.SetMemory(role::UID_LIST, std::vector<Uid>{tool->Uid()});
     return Success;
   }

@@ -6,18 +6,12 @@
 namespace project::logic {
 namespace {
 
-/// None unless the container has that many in the stack, where they stay.
-Ref<Resource> ChosenPart(Uid uid, int64_t count, Tid containerTid) {
-  const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
-  return stack && stack->Count() >= count ? PartOfStack(stack, count) : nullptr;
-}
-
 class CUResourceHandleExtractForUidCountMapFirstByMemory : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto chosen = Read<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     if (chosen.Empty()) return Fail();
     const auto& [uid, count] = *chosen.begin();
-    const Ref<Resource> part = ChosenPart(uid, count, Read<Tid>(param, role::CONTAINER_TID));
+    const Ref<Resource> part = PartOfStackIn(Read<Tid>(param, role::CONTAINER_TID), uid, count);
     if (!part) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
     param.SetMemory(role::RESOURCE, part);
     return Success;
@@ -26,21 +20,12 @@ class CUResourceHandleExtractForUidCountMapFirstByMemory : public FamilyUnit {
 COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapFirstByMemory,
              ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST_BY_MEMORY);
 
-/// Its error names the first uid, whichever is lacking.
-class CUResourceHandleExtractForUidCountMapForMemory : public FamilyUnit {
-  Status Run(ComputeUnitParam& param) override {
-    const auto chosen = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
-    ResourceArray parts;
-    for (const auto& [uid, count] : chosen) {
-      parts.push_back(ChosenPart(uid, count, Read<Tid>(param, role::CONTAINER)));
-      if (!parts.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, chosen.begin()->first);
-    }
-    param.SetMemory(role::RESOURCES, std::move(parts));
-    return Success;
-  }
-};
-COMPUTE_UNIT(CUResourceHandleExtractForUidCountMapForMemory,
-             ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FOR_MEMORY);
+// The logic package's unit, under the game's code for the twin that takes its map from memory.
+ON_LOAD(ExtractForUidCountMapForMemory) {
+  DeclareUnit<tarnwick::CUResourceHandleExtractForUidCountMap>(
+      "CUResourceHandleExtractForUidCountMapForMemory",
+      ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FOR_MEMORY);
+}
 
 /// Into stacks of one: each given stack itself, followed by its loose copies.
 class CUResourceSplit : public FamilyUnit {

@@ -3,6 +3,7 @@
 #include "rules/table/column_of.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/soda_making.schema.h"
+#include "tarnwick/compute_unit/base/held_amount.h"
 #include "tarnwick/compute_unit/buff/buff_units.h"
 
 namespace project::logic {
@@ -64,9 +65,7 @@ class CUFSodaCost : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto amount = param.GetMemory<int64_t>(role::AMOUNT_TO_COST);
     const auto preserve = param.GetOrCreateDynamicProperty<Int64>(DynamicPropertyCode::SODA_PRESERVE_AMOUNT);
-    if (preserve->Value() < amount) return Refuse(role::SODA_NOT_ENOUGH);
-    preserve->SetValue(SaturatingAdd(preserve->Value(), SaturatingMultiply(amount, -1)));
-    return Success;
+    return TakeIfHeld(preserve, amount) ? Success : Refuse(role::SODA_NOT_ENOUGH);
   }
 };
 COMPUTE_UNIT(CUFSodaCost, ComputeUnitCode::F_SODA_COST).Uses({DynamicPropertyCode::SODA_PRESERVE_AMOUNT});
@@ -92,9 +91,7 @@ class CUFSodaEnergyCostByConfig : public ComputeUnit {
       return TarnwickManager::Instance()->GetEntity(owner) ? Success : Fail();
     const auto cost = param.RequireStaticValue<int64_t>(role::VALUE);
     const auto energy = param.GetDynamicProperty<Int64>(DynamicPropertyCode::SODA_ENERGY);
-    if (!energy || energy->Value() < cost) return Refuse(role::SODA_ENERGY_NOT_ENOUGH);
-    energy->SetValue(SaturatingSubtract(energy->Value(), cost));
-    return Success;
+    return TakeIfHeld(energy, cost) ? Success : Refuse(role::SODA_ENERGY_NOT_ENOUGH);
   }
 };
 COMPUTE_UNIT(CUFSodaEnergyCostByConfig, ComputeUnitCode::F_SODA_ENERGY_COST_BY_CONFIG)

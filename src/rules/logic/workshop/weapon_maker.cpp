@@ -5,6 +5,7 @@
 #include "rules/table/entities.schema.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/workshop.schema.h"
+#include "tarnwick/compute_unit/base/held_amount.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project::logic {
@@ -64,9 +65,8 @@ class CUFWeaponMakerInput : public ComputeUnit {
     if (param.GetDynamicProperty(kMakingId) || !IsWeaponFormula(formula)) return Fail();
     const auto cost = param.RequireStaticValue<int64_t>(role::STAMINA_COST);
     const auto stamina = param.GetDynamicProperty<Int64>(kStaminaId);
-    if (!stamina || stamina->Value() < cost) return Refuse(role::STAMINA_LIMIT);
+    if (!TakeIfHeld(stamina, cost)) return Refuse(role::STAMINA_LIMIT);
 
-    stamina->SetValue(SaturatingSubtract(stamina->Value(), cost));
     StageMaterials(param, formula);
     param.SetDynamicProperty(kMakingId, formula);
     return Success;

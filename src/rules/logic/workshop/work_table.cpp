@@ -2,6 +2,7 @@
 #include "rules/logic/base/formula_output.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/workshop.schema.h"
+#include "tarnwick/compute_unit/base/held_amount.h"
 
 namespace project::logic {
 namespace {
@@ -62,8 +63,7 @@ class CUFWorkTableTakeOutStagedResource : public ComputeUnit {
     for (const auto& [tid, count] : wanted) {
       const Ref<Int64> held = staged->GetItem(tid);
       // A negative count, which is the client's to choose, would fill the table.
-      if (!held || count < 0 || held->Value() < count) return Fail();
-      held->SetValue(SaturatingSubtract(held->Value(), count));
+      if (count < 0 || !TakeIfHeld(held, count)) return Fail();
       if (held->Value() == 0) staged->DelItem(tid);
       StageCount(param, tid, count);
     }

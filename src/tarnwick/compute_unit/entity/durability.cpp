@@ -1,3 +1,4 @@
+#include "tarnwick/compute_unit/base/held_amount.h"
 #include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
@@ -16,11 +17,9 @@ COMPUTE_UNIT(CUDurabilityInitialize, ComputeUnitCode::DURABILITY_INITIALIZE).Use
 class CUDurabilityReduce : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto amount = param.RequireStaticValue<int64_t>(role::VALUE);
-    const Ref<Int64> durability = param.GetDynamicProperty<Int64>(kDurability);
-    if (!durability || durability->Value() < amount) {
+    if (!TakeIfHeld(param.GetDynamicProperty<Int64>(kDurability), amount)) {
       return Refuse(role::ENTITY_DURABILITY_DEFICIENCY);
     }
-    durability->SetValue(SaturatingSubtract(durability->Value(), amount));
     return Success;
   }
 };

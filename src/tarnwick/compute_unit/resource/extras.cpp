@@ -1,4 +1,5 @@
 // Units that read and write the extra properties of a resource in memory.
+#include "tarnwick/compute_unit/base/held_amount.h"
 #include "tarnwick/compute_unit/base/package_unit.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
@@ -122,11 +123,10 @@ class CUResourceHandleDurabilityReduce : public FamilyUnit {
     const auto resource = RequireInput<Ref<Resource>>(param, role::RESOURCE);
     const Ref<Int64> durability = Cast<Int64>(resource->GetExtra(ResourcePropertyCode::DURABILITY));
     if (!durability) return Fail();
-    if (durability->Value() < amount) {
+    if (!TakeIfHeld(durability, amount)) {
       param.SetMemory(role::UID_LIST, std::vector<Uid>());
       return Refuse(role::DURABILITY_DEFICIENCY);
     }
-    durability->SetValue(SaturatingSubtract(durability->Value(), amount));
     param.SetMemory(role::UID_LIST, std::vector{resource->Uid()});
     return Success;
   }

@@ -5,12 +5,6 @@
 namespace tarnwick {
 namespace {
 
-/// None unless the container has a stack of that uid with at least `count`.
-Ref<Resource> FindStackWith(Uid uid, int64_t count, Tid containerTid) {
-  const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
-  return stack && stack->Count() >= count ? stack : nullptr;
-}
-
 class LookUpUid : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Tid containerTid = Read<Tid>(param, role::CONTAINER);
@@ -38,31 +32,15 @@ class LookUpUidList : public FamilyUnit {
   }
 };
 
-class CUResourceHandleExtractForUidCountMap : public FamilyUnit {
-  Status Run(ComputeUnitParam& param) override {
-    const Tid containerTid = Read<Tid>(param, role::CONTAINER);
-    const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
-    ResourceArray parts;
-    for (const auto& [uid, count] : counts) {
-      const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
-      if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, counts.First().first);
-      parts.push_back(PartOfStack(stack, count));
-    }
-    param.SetMemory(role::RESOURCES, parts);
-    return Success;
-  }
-};
-COMPUTE_UNIT(CUResourceHandleExtractForUidCountMap, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP);
-
 class CUResourceHandleExtractForUidCountMapFirst : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const Tid containerTid = Read<Tid>(param, role::CONTAINER);
     const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
     if (counts.Empty()) return Fail();
     const auto [uid, count] = counts.First();
-    const Ref<Resource> stack = FindStackWith(uid, count, containerTid);
-    if (!stack) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
-    param.SetMemory(role::RESOURCE, PartOfStack(stack, count));
+    const Ref<Resource> part = PartOfStackIn(containerTid, uid, count);
+    if (!part) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
+    param.SetMemory(role::RESOURCE, part);
     return Success;
   }
 };
@@ -96,4 +74,18 @@ ON_LOAD(LookUpUnits) {
 }
 
 }  // namespace
+
+ComputeUnit::Status CUResourceHandleExtractForUidCountMap::Run(ComputeUnitParam& param) {
+  const Tid containerTid = Read<Tid>(param, role::CONTAINER);
+  const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
+  ResourceArray parts;
+  for (const auto& [uid, count] : counts) {
+    parts.push_back(PartOfStackIn(containerTid, uid, count));
+    if (!parts.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, counts.First().first);
+  }
+  param.SetMemory(role::RESOURCES, parts);
+  return Success;
+}
+COMPUTE_UNIT(CUResourceHandleExtractForUidCountMap, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP);
+
 }  // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "tarnwick/compute_unit/resource/resource_steps.h"
+#include "tarnwick/compute_unit/base/held_amount.h"
 
 #include "tarnwick/compute_unit/base/package_unit.h"
 #include "tarnwick/data_structure/deep_copy.h"
@@ -18,9 +19,7 @@ bool TakeLinked(ComputeUnitParam& param, CountMap& counts) {
   for (const Tid tid : counts.Keys()) {
     const std::optional<Tid> property = LinkedProperty(tid);
     if (!property) continue;
-    const Ref<Int64> held = param.GetDynamicProperty<Int64>(*property);
-    if (!held || held->Value() < counts.At(tid)) return false;
-    held->SetValue(SaturatingSubtract(held->Value(), counts.At(tid)));
+    if (!TakeIfHeld(param.GetDynamicProperty<Int64>(*property), counts.At(tid))) return false;
     counts.Remove(tid);
   }
   return true;
@@ -135,6 +134,11 @@ Ref<Resource> PartOfStack(Ptr<Resource> stack, int64_t count) {
   part->SetCount(count);
   for (const auto& [id, extra] : stack->ExtraMap()) part->SetExtra(id, DeepCopy(extra));
   return part;
+}
+
+Ref<Resource> PartOfStackIn(Tid containerTid, Uid uid, int64_t count) {
+  const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
+  return stack && stack->Count() >= count ? PartOfStack(stack, count) : nullptr;
 }
 
 }  // namespace tarnwick

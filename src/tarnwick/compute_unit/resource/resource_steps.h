@@ -41,6 +41,8 @@ bool DeliverResources(ComputeUnitParam& param, Tid containerTid, ResourceArray r
 Ref<Resource> RequireNewResource(Tid resourceTid);
 /// `count` of a stack, which stays as it is: the stack itself if that is all of it, else a loose copy with a new uid.
 Ref<Resource> PartOfStack(Ptr<Resource> stack, int64_t count);
+/// PartOfStack of the stack `uid` in the container; none unless the container has the stack with at least `count`.
+Ref<Resource> PartOfStackIn(Tid containerTid, Uid uid, int64_t count);
 
 /// Stages a package's counts.
 class CUResourcePackageParse : public FamilyUnit {
@@ -50,6 +52,12 @@ class CUResourcePackageParse : public FamilyUnit {
   static std::optional<ResourceArray> HandleByPackageTid(ComputeUnitParam& param, Tid packageTid, bool toResource,
                                                          int64_t multiplier = 1);
 
+  Status Run(ComputeUnitParam& param) override;
+};
+
+/// Parts of the stacks that RESOURCE_UID_COUNT_MAP names by uid and count, from the container CONTAINER, as RESOURCES.
+/// Whichever uid is lacking, the error names the first.
+class CUResourceHandleExtractForUidCountMap : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override;
 };
 
