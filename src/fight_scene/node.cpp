@@ -30,26 +30,30 @@ Ref<Node> Node::Clone() const {
   return copy;
 }
 
+namespace {
+
+/// Registers the node with the fight, or unregisters it, for each listener interface that it implements.
+void EnlistListeners(Node& node, Fight& fight, bool joining) {
+  const auto enlist = [&]<class Listener>(void (Fight::*join)(Listener*), void (Fight::*leave)(Listener*)) {
+    if (auto* listener = dynamic_cast<Listener*>(&node)) (fight.*(joining ? join : leave))(listener);
+  };
+  enlist(&Fight::RegisterUpdate, &Fight::UnRegisterUpdate);
+  enlist(&Fight::RegisterFixedUpdate, &Fight::UnRegisterFixedUpdate);
+  enlist(&Fight::RegisterLateUpdate, &Fight::UnRegisterLateUpdate);
+  enlist(&Fight::RegisterAttack, &Fight::UnRegisterAttack);
+  enlist(&Fight::RegisterAttacked, &Fight::UnRegisterAttacked);
+  enlist(&Fight::RegisterStateMachineInitialize, &Fight::UnRegisterStateMachineInitialize);
+  enlist(&Fight::RegisterStateMachineChange, &Fight::UnRegisterStateMachineChange);
+}
+
+}  // namespace
+
 void Node::JoinFight(Ptr<Fight> fight) {
-  if (!fight) return;
-  if (auto* listener = dynamic_cast<IUpdate*>(this)) fight->RegisterUpdate(listener);
-  if (auto* listener = dynamic_cast<IFixedUpdate*>(this)) fight->RegisterFixedUpdate(listener);
-  if (auto* listener = dynamic_cast<ILateUpdate*>(this)) fight->RegisterLateUpdate(listener);
-  if (auto* listener = dynamic_cast<IAttack*>(this)) fight->RegisterAttack(listener);
-  if (auto* listener = dynamic_cast<IAttacked*>(this)) fight->RegisterAttacked(listener);
-  if (auto* listener = dynamic_cast<IStateMachineInitialize*>(this)) fight->RegisterStateMachineInitialize(listener);
-  if (auto* listener = dynamic_cast<IStateMachineChange*>(this)) fight->RegisterStateMachineChange(listener);
+  if (fight) EnlistListeners(*this, *fight, true);
 }
 
 void Node::LeaveFight(Ptr<Fight> fight) {
-  if (!fight) return;
-  if (auto* listener = dynamic_cast<IUpdate*>(this)) fight->UnRegisterUpdate(listener);
-  if (auto* listener = dynamic_cast<IFixedUpdate*>(this)) fight->UnRegisterFixedUpdate(listener);
-  if (auto* listener = dynamic_cast<ILateUpdate*>(this)) fight->UnRegisterLateUpdate(listener);
-  if (auto* listener = dynamic_cast<IAttack*>(this)) fight->UnRegisterAttack(listener);
-  if (auto* listener = dynamic_cast<IAttacked*>(this)) fight->UnRegisterAttacked(listener);
-  if (auto* listener = dynamic_cast<IStateMachineInitialize*>(this)) fight->UnRegisterStateMachineInitialize(listener);
-  if (auto* listener = dynamic_cast<IStateMachineChange*>(this)) fight->UnRegisterStateMachineChange(listener);
+  if (fight) EnlistListeners(*this, *fight, false);
 }
 
 }  // namespace fight

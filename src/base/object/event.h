@@ -98,24 +98,25 @@ class Event : public EventBase {
 
   /// Calls the handlers that are there now, outside any lock. One that throws ends the raise.
   void Raise(Args... args) const {
-    if (!MayHaveHandlers()) return;
-    Ref<Handlers> snapshot = Snapshot();
-    if (!snapshot) return;
-    for (const auto& item : snapshot->items) {
-      auto& body = static_cast<typename Handler::Body&>(*item.Untyped());
-      if (!body.IsDestroyed()) Handler::Call(body, args...);
-    }
+    ForEachHandler([&](auto& body) { Handler::Call(body, args...); });
   }
   void operator()(Args... args) const { Raise(args...); }
 
   /// The same, but what a handler throws is logged, and the rest are still called.
   void RaiseGuarded(Args... args) const {
+    ForEachHandler([&](auto& body) { Guarded([&] { Handler::Call(body, args...); }); });
+  }
+
+ private:
+  /// Gives `call` each handler of the list as it is now that has not ended, in order.
+  template <class Call>
+  void ForEachHandler(const Call& call) const {
     if (!MayHaveHandlers()) return;
     Ref<Handlers> snapshot = Snapshot();
     if (!snapshot) return;
     for (const auto& item : snapshot->items) {
       auto& body = static_cast<typename Handler::Body&>(*item.Untyped());
-      if (!body.IsDestroyed()) Guarded([&] { Handler::Call(body, args...); });
+      if (!body.IsDestroyed()) call(body);
     }
   }
 };
