@@ -11,8 +11,8 @@
 #include "forms/touch/touch_util.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/data_provider/ui/form_name.h"
 #include "project/data_renderer/talk/talk_renderer.h"
-#include "project/data_renderer/world/world_loading.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
@@ -85,7 +85,7 @@ class RTTalkNextOnClick : public RendererTrigger {
     if (!controller->Printer()) {
       return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     }
-    m_FormName = WorldLoading::FormNameOf(formName);
+    m_FormName = FormNameOfTemplate(formName);
     m_FormClose = FormManager::FormClose.Subscribe(this, &Self::OnFormClose);
   }
   void Dispose() override {

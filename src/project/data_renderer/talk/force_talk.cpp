@@ -5,7 +5,7 @@
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/data_renderer/world/world_loading.h"
+#include "project/data_provider/ui/form_name.h"
 
 namespace project {
 
@@ -21,7 +21,7 @@ class DRTalkEnterForceTalk : public DataRenderer {
 
   void OnCreated() override {
     DataRenderer::OnCreated();
-    m_FormName = WorldLoading::FormNameOf(formName);
+    m_FormName = FormNameOfTemplate(formName);
     m_Subscriptions.push_back(FormManager::FormOpen.Subscribe(this, &Self::OnFormOpen));
     m_Subscriptions.push_back(FormManager::FormClose.Subscribe(this, &Self::OnFormClose));
   }

@@ -13,7 +13,7 @@
 #include "forms/form/form_manager.h"
 #include "project/base/error_handler.h"
 #include "project/base/global_variable.h"
-#include "project/data_renderer/world/world_loading.h"
+#include "project/data_provider/ui/form_name.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/display/building_display.h"
@@ -55,7 +55,7 @@ class PortalRenderer : public SourceRenderer<Int64> {
 
  protected:
   const std::string& FormName() {
-    if (m_FormName.empty()) m_FormName = WorldLoading::FormNameOf(formName);
+    if (m_FormName.empty()) m_FormName = FormNameOfTemplate(formName);
     return m_FormName;
   }
   bool FormOpen() { return static_cast<bool>(FormManager::GetForm(FormName())); }

@@ -6,7 +6,7 @@
 #include "binding/renderer/renderer.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
-#include "project/data_renderer/world/world_loading.h"
+#include "project/data_provider/ui/form_name.h"
 #include "project/singletons/crafting/formulas.h"
 #include "rules/logic/buffs.schema.h"
 #include "rules/table/buffs.schema.h"
@@ -153,7 +153,7 @@ class RTWeaponShowLevelUp : public RendererTrigger {
   int64_t m_LevelTemp = 0;
 
   void OnCreated() override {
-    m_FormName = WorldLoading::FormNameOf(formName);
+    m_FormName = FormNameOfTemplate(formName);
     RendererTrigger::OnCreated();
   }
   void Initialize() override {

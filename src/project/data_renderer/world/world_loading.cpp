@@ -4,7 +4,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "forms/ui_extension/drag.h"
-#include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/build_grid.h"
 
@@ -53,16 +52,6 @@ void WorldLoading::PlaceGridAt(Ptr<SceneObject> made, Vec3 cell) {
   const Vec3 at = made->GetTransform()->Position();
   made->GetTransform()->SetPosition(cell - (GridPosition(made) - at));
   made->BroadcastTransformChanged();
-}
-
-std::string WorldLoading::FormNameOf(std::string_view guid) {
-  std::string path = AssetManager::GuidToAssetPath(guid);
-  std::ranges::replace(path, '\\', '/');
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return path;
-  std::string name = path.substr(slash + 1);
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-  return name;
 }
 
 }  // namespace project

@@ -18,10 +18,6 @@ struct WorldLoading {
   static Vec3 GridPosition(Ptr<SceneObject> made);
   /// Moves it so that its grid stands at `cell`, and tells it so.
   static void PlaceGridAt(Ptr<SceneObject> made, Vec3 cell);
-
-  /// The name a form opens by, from its asset guid: the file name of its path, without extension; a path without a
-  /// slash as it is.
-  static std::string FormNameOf(std::string_view guid);
 };
 
 }  // namespace project

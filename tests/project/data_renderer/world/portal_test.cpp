@@ -1,5 +1,5 @@
 #include "project/base/global_variable.h"
-#include "project/data_renderer/world/world_loading.h"
+#include "project/data_provider/ui/form_name.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
@@ -18,7 +18,7 @@ TEST(PortalForms, AFormIsNamedByItsFileWithoutExtension) {
       {"PortalSelect.prefab", "PortalSelect.prefab"},  // no slash: as it is
       {"Assets/Forms/NoExtension", "NoExtension"},
   };
-  for (const Case& each : cases) EXPECT_EQ(WorldLoading::FormNameOf(each.guid), each.name) << each.guid;
+  for (const Case& each : cases) EXPECT_EQ(FormNameOfTemplate(each.guid), each.name) << each.guid;
 }
 
 class PortalInteractions : public tarnwick::BindingTest {};
