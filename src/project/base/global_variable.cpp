@@ -6,8 +6,8 @@
 #include "engine/frame/frame.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
-#include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/base/single_instance.h"
 #include "rules/logic/general/global_variables.h"
 #include "rules/logic/player/global_setting.h"
 #include "rules/protobuf/message.h"
@@ -73,7 +73,7 @@ DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick").Field(FIELD(key)).Field(FIEL
 DESCRIBE_ENUM(GlobalVariableIdQueue::Key, "Project.Tarnwick.GlobalVariableIdQueue", TaskGuide);
 
 void GlobalVariable::OnCreated() {
-  if (s_Instance) return Log::Error("全局变量管理器[{0}]只允许存在一个！", BaseUtility::GetPath(s_Instance->Owner()));
+  if (AlreadyHeld(s_Instance, "全局变量管理器[{0}]只允许存在一个！")) return;
   s_Instance = this;
   DeclareAll();
 }

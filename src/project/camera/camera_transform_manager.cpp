@@ -2,7 +2,7 @@
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"
 #include "engine/frame/frame.h"
-#include "orvanta/utility/base_utility.h"
+#include "project/base/single_instance.h"
 #include "project/camera/camera_bounds.h"
 #include "project/scene/scene_manager.h"
 
@@ -32,10 +32,7 @@ float CameraTransformManager::StandardSize() {
 }
 
 void CameraTransformManager::OnCreated() {
-  if (const Ptr<CameraTransformManager> existing = s_Instance) {
-    Log::Error("相机管理器[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
-    return;
-  }
+  if (AlreadyHeld(s_Instance, "相机管理器[{0}]只允许存在一个！")) return;
   s_Instance = this;
   m_Registered = true;
 }

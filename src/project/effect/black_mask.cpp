@@ -8,6 +8,7 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"
+#include "project/base/single_instance.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/counters.schema.h"
@@ -17,10 +18,7 @@ namespace project {
 DESCRIBE(BlackMaskEffectBase, "Project.Effect");
 
 void BlackMaskManager::OnCreated() {
-  if (const Ptr<BlackMaskManager> existing = s_Instance) {
-    Log::Error("黑幕管理器[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
-    return;
-  }
+  if (AlreadyHeld(s_Instance, "黑幕管理器[{0}]只允许存在一个！")) return;
   s_Instance = this;
 }
 

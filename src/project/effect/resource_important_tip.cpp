@@ -3,8 +3,8 @@
 #include "base/system/fresh_start.h"
 #include "display/ui/canvas.h"
 #include "forms/form/form_manager.h"
-#include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"
+#include "project/base/single_instance.h"
 
 namespace project {
 
@@ -19,10 +19,7 @@ void ResourceImportantTip::RemoveFromPreventList(Ptr<RefCounted> object) {
 }
 
 void ResourceImportantTip::OnCreated() {
-  if (const Ptr<ResourceImportantTip> existing = s_Instance) {
-    Log::Error("任务提示弹窗[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
-    return;
-  }
+  if (AlreadyHeld(s_Instance, "任务提示弹窗[{0}]只允许存在一个！")) return;
   s_Instance = this;
 }
 

@@ -24,6 +24,41 @@ bool ShowRedDotState(const RedDotComponents& components, const RedDotObjects& ob
   return true;
 }
 
+template <class Control>
+void RedDotBinding<Control>::Bind() {
+  Control& control = static_cast<Control&>(*this);
+  m_RedDot = control.FindRedDot();
+  if (!m_RedDot) return control.OnRedDotStateChange(IRedDot::State::None);
+  m_RedDot->RedDotStateChanged.Add(&control, &Control::OnRedDotStateChange);
+  m_RedDot->RedDotReleased.Add(&control, &RedDotBinding::OnRedDotReleased);
+  control.OnRedDotStateChange(m_RedDot->RedDotState());
+}
+
+template <class Control>
+void RedDotBinding<Control>::Unbind() {
+  Control& control = static_cast<Control&>(*this);
+  if (m_RedDot) {
+    m_RedDot->RedDotStateChanged.Remove(&control, &Control::OnRedDotStateChange);
+    m_RedDot->RedDotReleased.Remove(&control, &RedDotBinding::OnRedDotReleased);
+  }
+  m_RedDot = nullptr;
+}
+
+template <class Control>
+void RedDotBinding<Control>::OnRedDotReleased() {
+  Unbind();
+  if (!std::exchange(m_Rebind, true)) Frame::Post(Action(static_cast<Control*>(this), &RedDotBinding::Rebind));
+}
+
+template <class Control>
+void RedDotBinding<Control>::Rebind() {
+  if (!std::exchange(m_Rebind, false) || m_RedDot) return;
+  Bind();
+}
+
+template class RedDotBinding<RedDotControlComponentBase>;
+template class RedDotBinding<RedDotControlDRCore>;
+
 void RedDotControlComponentBase::OnRedDotStateChange(State stat) {
   if (ShowRedDotState(controlComponents, controlObjects, m_State, stat)) OnRedDotStateChanged.Raise(stat);
 }
@@ -37,32 +72,6 @@ void RedDotControlComponentBase::OnDisabled() {
   m_Rebind = false;
   Unbind();
   Component::OnDisabled();
-}
-
-void RedDotControlComponentBase::Bind() {
-  m_RedDot = GetRedDot();
-  if (!m_RedDot) return OnRedDotStateChange(State::None);
-  m_RedDot->RedDotStateChanged.Add(this, &Self::OnRedDotStateChange);
-  m_RedDot->RedDotReleased.Add(this, &Self::OnRedDotReleased);
-  OnRedDotStateChange(m_RedDot->RedDotState());
-}
-
-void RedDotControlComponentBase::Unbind() {
-  if (m_RedDot) {
-    m_RedDot->RedDotStateChanged.Remove(this, &Self::OnRedDotStateChange);
-    m_RedDot->RedDotReleased.Remove(this, &Self::OnRedDotReleased);
-  }
-  m_RedDot = nullptr;
-}
-
-void RedDotControlComponentBase::OnRedDotReleased() {
-  Unbind();
-  if (!std::exchange(m_Rebind, true)) Frame::Post(Action(this, &Self::Rebind));
-}
-
-void RedDotControlComponentBase::Rebind() {
-  if (!std::exchange(m_Rebind, false) || m_RedDot) return;
-  Bind();
 }
 
 DESCRIBE(RedDotControlComponentBase, "Project.RedDot")
@@ -87,32 +96,6 @@ DESCRIBE(RedDotControlDataRenderingBase, "Project.RedDot")
     .Implements<IRedDotControl>()
     .Field(FIELD(controlComponents))
     .Field(FIELD(controlObjects));
-
-void RedDotControlDRCore::Bind() {
-  m_RedDot = FindRedDot();
-  if (!m_RedDot) return OnRedDotStateChange(State::None);
-  m_RedDot->RedDotStateChanged.Add(this, &Self::OnRedDotStateChange);
-  m_RedDot->RedDotReleased.Add(this, &Self::OnRedDotReleased);
-  OnRedDotStateChange(m_RedDot->RedDotState());
-}
-
-void RedDotControlDRCore::Unbind() {
-  if (m_RedDot) {
-    m_RedDot->RedDotStateChanged.Remove(this, &Self::OnRedDotStateChange);
-    m_RedDot->RedDotReleased.Remove(this, &Self::OnRedDotReleased);
-  }
-  m_RedDot = nullptr;
-}
-
-void RedDotControlDRCore::OnRedDotReleased() {
-  Unbind();
-  if (!std::exchange(m_Rebind, true)) Frame::Post(Action(this, &Self::Rebind));
-}
-
-void RedDotControlDRCore::Rebind() {
-  if (!std::exchange(m_Rebind, false) || m_RedDot) return;
-  Bind();
-}
 
 void RedDotControlDRCore::OnParamChanged() {
   Unbind();

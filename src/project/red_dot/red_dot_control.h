@@ -29,9 +29,30 @@ using RedDotObjects = std::vector<Weak<SceneObject>>;
 bool ShowRedDotState(const RedDotComponents& components, const RedDotObjects& objects, IRedDot::State& shown,
                      IRedDot::State stat);
 
+/// How both kinds of control stay bound to their node: each shows the node's state, and when the node goes back to its
+/// pool at a fresh start, the control, still enabled, gets its node again next frame. `Control` gives `FindRedDot()`
+/// and `OnRedDotStateChange(State)`, and befriends this.
+template <class Control>
+class RedDotBinding {
+ protected:
+  void Bind();
+  void Unbind();
+
+  Ref<RedDotBase> m_RedDot;
+  /// A bind waits for next frame; false drops it.
+  bool m_Rebind = false;
+
+ private:
+  void OnRedDotReleased();
+  void Rebind();
+};
+
 /// A control whose node needs no parameter.
-class RedDotControlComponentBase : public Component, public IRedDotControl {
+class RedDotControlComponentBase : public Component,
+                                   public IRedDotControl,
+                                   public RedDotBinding<RedDotControlComponentBase> {
   REFLECTED(RedDotControlComponentBase);
+  friend class RedDotBinding<Self>;
 
  public:
   State state() const override { return m_State; }
@@ -46,16 +67,9 @@ class RedDotControlComponentBase : public Component, public IRedDotControl {
   RedDotComponents controlComponents;
   RedDotObjects controlObjects;
   State m_State = State::None;
-  Ref<RedDotBase> m_RedDot;
 
  private:
-  void Bind();
-  void Unbind();
-  /// The node went back to its pool, at a fresh start: the entry, still enabled, gets its node again next frame.
-  void OnRedDotReleased();
-  void Rebind();
-
-  bool m_Rebind = false;
+  Ptr<RedDotBase> FindRedDot() { return GetRedDot(); }
 };
 
 /// A control that takes its node's parameter from data providers, a binding family of its own.
@@ -81,8 +95,9 @@ class RedDotControlDataRenderingBase : public DataConsumer, public IRedDotContro
 };
 
 /// Binds to one node of a class, found by GetRedDot, and binds again when the parameter changes.
-class RedDotControlDRCore : public RedDotControlDataRenderingBase {
+class RedDotControlDRCore : public RedDotControlDataRenderingBase, public RedDotBinding<RedDotControlDRCore> {
   REFLECTED(RedDotControlDRCore);
+  friend class RedDotBinding<Self>;
 
  public:
   void UnRegisterEvent() override;
@@ -96,17 +111,10 @@ class RedDotControlDRCore : public RedDotControlDataRenderingBase {
 
   /// The bound node's state, or None.
   State BoundState() const { return m_RedDot ? m_RedDot->RedDotState() : State::None; }
-
- private:
-  void Bind();
-  void Unbind();
-  /// As the plain control's.
-  void OnRedDotReleased();
-  void Rebind();
-
-  Ref<RedDotBase> m_RedDot;
-  bool m_Rebind = false;
 };
+
+extern template class RedDotBinding<RedDotControlComponentBase>;
+extern template class RedDotBinding<RedDotControlDRCore>;
 
 template <class T>
 class RedDotControlDRBase : public RedDotControlDRCore {

@@ -10,9 +10,9 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
+#include "project/base/single_instance.h"
 #include "project/scene/scene_parts.h"
 #include "project/scene/scene_tid.h"
 #include "project/tilemap/tilemap_collider_combine.h"
@@ -99,10 +99,7 @@ bool SceneManager::IsShipSceneHandle(int32_t sceneHandle) {
 }
 
 void SceneManager::OnCreated() {
-  if (const Ptr<SceneManager> existing = s_Instance) {
-    Log::Error("场景管理器[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
-    return;
-  }
+  if (AlreadyHeld(s_Instance, "场景管理器[{0}]只允许存在一个！")) return;
   for (const auto& row : DungeonTable::Get()) {
     if (row.scene != 0) m_DungeonSceneSet.Add(row.scene);
   }

@@ -31,15 +31,6 @@ std::optional<Tid> CompassOf(Tid taskTid) {
   return compass;
 }
 
-/// Takes the list of the task out of the map; empty when it has none.
-std::vector<Tid> TakeFrom(OrderedMap<Tid, std::vector<Tid>>& map, Tid taskTid) {
-  std::vector<Tid>* list = map.Find(taskTid);
-  if (!list) return {};
-  std::vector<Tid> taken = std::move(*list);
-  map.Remove(taskTid);
-  return taken;
-}
-
 }  // namespace
 
 DESCRIBE(Island, "Project.Singletons");

@@ -108,6 +108,17 @@ void PropertyWait<T>::LogWrongClass(Tid propertyTid, const Ref<Object>& value) {
   LogWrongPropertyClass(propertyTid, TypeOf<T>(), value);
 }
 
+/// Takes the key's list out of the map; empty when the map has none. A caller that tells an absent key from an empty
+/// list asks `Contains` first.
+template <class K, class V>
+V TakeFrom(OrderedMap<K, V>& map, const std::type_identity_t<K>& key) {
+  V* found = map.Find(key);
+  if (!found) return {};
+  V taken = std::move(*found);
+  map.Remove(key);
+  return taken;
+}
+
 /// Task tid to the ids that wait for it, in the order they came, with a set beside each list for membership. `handler`
 /// is attached to TaskStateChangeEvent while anything waits, once, and detached when the last wait is taken.
 template <class Id = Tid>

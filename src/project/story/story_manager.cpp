@@ -6,9 +6,9 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/holds.h"
+#include "project/base/single_instance.h"
 #include "project/data_renderer/task_notice.h"
 #include "project/effect/black_mask.h"
 #include "project/scene/scene_manager.h"
@@ -45,10 +45,7 @@ bool Contains(const StoryManager::States& states, TaskState state) {
 }  // namespace
 
 void StoryManager::OnCreated() {
-  if (const Ptr<StoryManager> existing = s_Instance) {
-    Log::Error("剧情管理器[{0}]只允许存在一个！", BaseUtility::GetPath(existing->Owner()));
-    return;
-  }
+  if (AlreadyHeld(s_Instance, "剧情管理器[{0}]只允许存在一个！")) return;
   if (const Ptr<TaskManager> tasks = TaskManager::Instance()) {
     const Ptr<TaskMap> map = tasks->GetTaskMap();
     for (const auto& [tid, list] : *map) OnTaskContainerAdd(tid, list);

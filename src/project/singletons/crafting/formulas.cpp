@@ -123,11 +123,7 @@ void CapsuleFormula::OnStaticFormulaAdd(Tid formula) {
 }
 
 void CapsuleFormula::OnConditionComplete(Tid taskTid) {
-  std::vector<Tid>* found = m_UnCompleteTaskFormulaMap.Find(taskTid);
-  if (!found) return;
-  const std::vector<Tid> formulas = std::move(*found);
-  m_UnCompleteTaskFormulaMap.Remove(taskTid);
-  for (const Tid formula : formulas) {
+  for (const Tid formula : TakeFrom(m_UnCompleteTaskFormulaMap, taskTid)) {
     if (m_UnlearnedFormulaTidList.Contains(formula) || WaitsForATask(formula)) continue;
     Unlock(formula, true);
   }

@@ -119,11 +119,7 @@ void SodaInput::AddMainTask(Tid taskTid, bool invokeEvent, bool checkStoragePoin
 }
 
 void SodaInput::RemoveMainTask(Tid taskTid) {
-  const Demand* found = m_MainTaskSodaInputMap.Find(taskTid);
-  if (!found) return;
-  const Demand demand = *found;
-  m_MainTaskSodaInputMap.Remove(taskTid);
-  for (const auto& [soda, count] : demand) {
+  for (const auto& [soda, count] : TakeFrom(m_MainTaskSodaInputMap, taskTid)) {
     const int64_t total =
         m_SodaInputCountMapForMainTask.Contains(soda) ? AddTo(m_SodaInputCountMapForMainTask, soda, -count) : 0;
     OnInputCountChangedForMainTask(soda, total);
@@ -132,12 +128,8 @@ void SodaInput::RemoveMainTask(Tid taskTid) {
 
 void SodaInput::OnTaskStateChange(Ptr<Task> task, TaskState, TaskState newState) {
   const Tid taskTid = task->Tid();
-  if (std::vector<Tid>* parked = m_MainTaskStoragePointListMap.Find(taskTid)) {
-    const std::vector<Tid> waiting = std::move(*parked);
-    m_MainTaskStoragePointListMap.Remove(taskTid);
-    for (const Tid parkedTask : waiting) {
-      if (!TaskManager::Instance()->IsOver(parkedTask)) AddMainTask(parkedTask, true, false);
-    }
+  for (const Tid parkedTask : TakeFrom(m_MainTaskStoragePointListMap, taskTid)) {
+    if (!TaskManager::Instance()->IsOver(parkedTask)) AddMainTask(parkedTask, true, false);
   }
   if (newState == TaskState::Start) return AddMainTask(taskTid, true, true);
   if (newState == TaskState::Over) {

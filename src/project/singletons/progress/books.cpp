@@ -97,11 +97,8 @@ void WorldBookManager::Derive() {
 }
 
 bool WorldBookManager::UnlockBookByTaskTid(Tid taskTid) {
-  std::vector<Tid>* found = m_LockingBookTaskTidListMap.Find(taskTid);
-  if (!found) return false;
-  const std::vector<Tid> books = std::move(*found);
-  m_LockingBookTaskTidListMap.Remove(taskTid);
-  for (const Tid book : books) {
+  if (!m_LockingBookTaskTidListMap.Contains(taskTid)) return false;
+  for (const Tid book : TakeFrom(m_LockingBookTaskTidListMap, taskTid)) {
     m_UnlockedBookTidList.push_back(book);
     OnBookUnlocked(book);
   }
@@ -127,11 +124,7 @@ void WorldBookManager::OnTaskStateChange(Ptr<Task> task, TaskState, TaskState ne
 void WorldBookManager::OnResourceAdd(Tid containerTid, Ptr<Resource> resource) {
   if (containerTid != ResourceContainerCode::COLLECTION_BOOK) return;
   const Tid tid = resource->Tid();
-  if (std::vector<Tid>* pages = m_CollectingPageTidMap.Find(tid)) {
-    const std::vector<Tid> collected = std::move(*pages);
-    m_CollectingPageTidMap.Remove(tid);
-    for (const Tid page : collected) Collect(page);
-  }
+  for (const Tid page : TakeFrom(m_CollectingPageTidMap, tid)) Collect(page);
   bool collectionBookUnlocked = false;
   for (auto index = std::ssize(m_LockingBookTidListRes) - 1; index >= 0; --index) {
     const Tid book = m_LockingBookTidListRes[index];
@@ -208,11 +201,8 @@ void AnswerBook::ProcessPageGuideTask(Tid pageTid, Tid onboardingTask) {
 
 void AnswerBook::OnTaskStateChangedForUnlock(Ptr<Task> task, TaskState, TaskState newState) {
   if (newState != TaskState::Over) return;
-  std::vector<Tid>* found = m_TaskLockingPageListMap.Find(task->Tid());
-  if (!found) return;
-  const std::vector<Tid> pages = std::move(*found);
-  m_TaskLockingPageListMap.Remove(task->Tid());
-  for (const Tid page : pages) {
+  if (!m_TaskLockingPageListMap.Contains(task->Tid())) return;
+  for (const Tid page : TakeFrom(m_TaskLockingPageListMap, task->Tid())) {
     m_UnlockedPageTidList.push_back(page);
     const auto row = AnswerBookPageAdditionalInfoTable::Get(page);
     if (!row) continue;
@@ -225,10 +215,8 @@ void AnswerBook::OnTaskStateChangedForUnlock(Ptr<Task> task, TaskState, TaskStat
 void AnswerBook::OnTaskStateChangedForGuide(Ptr<Task> task, TaskState, TaskState newState) {
   const Tid taskTid = task->Tid();
   if (newState == TaskState::Complete) {
-    std::vector<Tid>* found = m_GuideTaskPageListMapForNoComplete.Find(taskTid);
-    if (!found) return;
-    const std::vector<Tid> pages = std::move(*found);
-    m_GuideTaskPageListMapForNoComplete.Remove(taskTid);
+    if (!m_GuideTaskPageListMapForNoComplete.Contains(taskTid)) return;
+    const std::vector<Tid> pages = TakeFrom(m_GuideTaskPageListMapForNoComplete, taskTid);
     std::vector<Tid>& available = m_GuideTaskPageListMapForNoOver[taskTid];
     for (const Tid page : pages) {
       available.push_back(page);
@@ -239,12 +227,9 @@ void AnswerBook::OnTaskStateChangedForGuide(Ptr<Task> task, TaskState, TaskState
   } else if (newState == TaskState::Over) {
     bool found = false;
     for (auto* map : {&m_GuideTaskPageListMapForNoComplete, &m_GuideTaskPageListMapForNoOver}) {
-      std::vector<Tid>* pages = map->Find(taskTid);
-      if (!pages) continue;
+      if (!map->Contains(taskTid)) continue;
       found = true;
-      const std::vector<Tid> claimed = std::move(*pages);
-      map->Remove(taskTid);
-      for (const Tid page : claimed) {
+      for (const Tid page : TakeFrom(*map, taskTid)) {
         m_GuideBonusAvailablePageList.Remove(page);
         m_GuideBonusClaimedPageList.Add(page);
         OnPageGuideBonusClaimed(page);
@@ -318,11 +303,8 @@ void StoryBook::Derive() {
 
 void StoryBook::OnTaskStateChanged(Ptr<Task> task, TaskState, TaskState newState) {
   if (newState != TaskState::Over) return;
-  std::vector<Tid>* found = m_CompleteTaskStoryTidListMap.Find(task->Tid());
-  if (!found) return;
-  const std::vector<Tid> records = std::move(*found);
-  m_CompleteTaskStoryTidListMap.Remove(task->Tid());
-  for (const Tid record : records) {
+  if (!m_CompleteTaskStoryTidListMap.Contains(task->Tid())) return;
+  for (const Tid record : TakeFrom(m_CompleteTaskStoryTidListMap, task->Tid())) {
     m_CompletedStoryList.Add(record);
     OnRecordCompleted(record);
   }

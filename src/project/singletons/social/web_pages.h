@@ -112,20 +112,15 @@ class WebPagesOf : public StateSingletonOf<T> {
   static void OnTaskStateChanged(Ptr<Task> task, TaskState, TaskState newState) {
     const Tid taskTid = task->Tid();
     if (newState == TaskState::Complete) {
-      std::vector<Tid>* locking = m_LockingTaskMap.Find(taskTid);
-      if (!locking) return;
-      const std::vector<Tid> pages = std::move(*locking);
-      m_LockingTaskMap.Remove(taskTid);
+      if (!m_LockingTaskMap.Contains(taskTid)) return;
+      const std::vector<Tid> pages = TakeFrom(m_LockingTaskMap, taskTid);
       std::vector<Tid>& unlocked = m_UnlockTaskMap[taskTid];
       unlocked.insert(unlocked.end(), pages.begin(), pages.end());
       Announce(OnUnlocked, pages);
     } else if (newState == TaskState::Over) {
       PagesMap& map = m_UnlockTaskMap.Contains(taskTid) ? m_UnlockTaskMap : m_LockingTaskMap;
-      std::vector<Tid>* found = map.Find(taskTid);
-      if (!found) return;
-      const std::vector<Tid> pages = std::move(*found);
-      map.Remove(taskTid);
-      Announce(OnOver, pages);
+      if (!map.Contains(taskTid)) return;
+      Announce(OnOver, TakeFrom(map, taskTid));
     } else {
       return;
     }
