@@ -85,17 +85,28 @@ void GlobalVariable::DeclareAgain(Ptr<GlobalVariable> live) {
 }
 
 void GlobalVariable::DeclareAll() {
+  OrderedMap<int64_t, Ref<Object>> own;
+  for (const auto& [id, watched] : m_Variables) own.TryAdd(id, watched.variable);
   m_Variables.Clear();
-  // An id that is declared again keeps its object, and so its value and its listeners.
+  // An id that is declared again keeps its object, and so its value and its listeners. After a fresh start, which
+  // has emptied the registry, this component's own object stays the variable too, with the declared value: the
+  // screens that outlive the login screen still hold it.
   OrderedMap<int64_t, Ref<Object>> declared;
   for (const std::string& name : assets) {
     const auto asset = AssetManager::LoadAsset<GlobalVariableAsset>(name);
     if (!asset) continue;
     for (const auto& variable : asset->variables) {
-      const Ref<Object> fresh = GlobalVariables::New(variable.typeName), previous = GetVariable(variable.id);
-      if (fresh && declared.TryAdd(variable.id, previous ? previous : fresh)) {
-        m_Variables[variable.id].persistent = variable.persistent;
+      const Ref<Object> fresh = GlobalVariables::New(variable.typeName);
+      if (!fresh || declared.Contains(variable.id)) continue;
+      Ref<Object> object = GetVariable(variable.id);
+      if (const Ref<Object> kept = own.GetOr(variable.id);
+          !object && kept && &kept->GetTypeInfo() == &fresh->GetTypeInfo()) {
+        kept->Assign(fresh);
+        object = kept;
       }
+      if (!object) object = fresh;
+      declared.Add(variable.id, object);
+      m_Variables[variable.id] = {.persistent = variable.persistent, .variable = object};
     }
   }
   GlobalVariables::Replace(std::move(declared));

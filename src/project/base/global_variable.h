@@ -44,6 +44,9 @@ class GlobalVariable : public Component {
 
   struct Watched {
     Persistent persistent = Persistent::None;
+    /// The object that this component declared, which the screens may still hold after a fresh start has emptied
+    /// the registry.
+    Ref<Object> variable;
     std::vector<Subscription> subscriptions;
     /// To the counts inside sell lines, whose changes the list does not announce.
     std::vector<Subscription> sellLineSubscriptions;

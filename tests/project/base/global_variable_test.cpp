@@ -189,6 +189,30 @@ TEST_F(GlobalVariableTest, AReturnToTheLoginScreenDeclaresTheVariablesAgain) {
   EXPECT_FALSE(GlobalVariable::GetVariable(kScratch));
 }
 
+// Build mode aboard outlives the login screen, and its provider and its button hold the variable that they bound to:
+// that stays the variable, declared afresh, and a value written after the next login is the one that they show.
+TEST_F(GlobalVariableTest, AReturnToTheLoginScreenKeepsTheObjectsThatTheScreensHold) {
+  StartVariables();
+  const Ptr<DataProvider> shown =
+      AddBound("Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64", {{"variableId", kScratch}});
+  const Ref<Int64> written = Int64::New(3);
+  const Ptr<DataRenderer> button = AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRGlobalVariableSync",
+                                                          {{"dataProvider", Given(written)}, {"variableId", kScratch}});
+  Settle();
+  button->Do();
+  Settle();
+  EXPECT_EQ(Shown<Int64>(shown), 3);
+
+  FreshStart::Raise();
+  Step();
+  EXPECT_EQ(Shown<Int64>(shown), 0);
+  written->SetValue(8);
+  button->Do();
+  Settle();
+  EXPECT_EQ(Shown<Int64>(shown), 8);
+  EXPECT_TRUE(Same(shown->Value(), GlobalVariable::GetVariable(kScratch)));
+}
+
 TEST_F(GlobalVariableTest, WithoutTheComponentSettingsStillCheckClassIdAndLength) {
   GlobalVariable::Declare(kFavourites, List<Int64>::New());
   const auto stores = [&](int64_t id, Any value) {

@@ -335,6 +335,22 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   ExpectSuccess(std::move(game));
 }
 
+TEST_F(Sample, BuildModeOpensAboardAfterAKilledServerLedBackToTheLoginScreen) {
+  ChildProcess game =
+      Start(std::string(kAccept) + "click Play\nwait Idle/Then/Build\nwait seconds 1\n" + Reach("aboard.png") +
+            "expect error \"通信出现异常\"\n"
+            "wait text \"You were disconnected\"\n" +
+            Reach("back.png") +
+            // long enough for the server to be back
+            "wait seconds 5\nclick Play\nwait Idle/Then/Build\nwait seconds 1\n"
+            "click Build\nwait Building/Then/Done\nexpect gone Idle/Then/Build\n");
+  Await("aboard.png", game);
+  localServer.Process().Kill();
+  Await("back.png", game);
+  localServer.Start();
+  ExpectSuccess(std::move(game));
+}
+
 TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLoginScreen) {
   ChildProcess game = Start(std::string(kAccept) +
                             "click Play\nwait Aboard/Then/GoAshore\nclick GoAshore\nwait Ashore/Then/GoAboard\n"
