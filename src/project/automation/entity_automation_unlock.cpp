@@ -108,10 +108,7 @@ void EntityAutomationUnlock::Initialize() {
 bool EntityAutomationUnlock::TryGetTaskTidByStaticPropId(Ptr<const Entity> entity, int64_t staticPropId, Tid& taskTid) {
   taskTid = 0;
   if (!entity) return false;
-  const auto row = tarnwick::table::EntityTable::Get(entity->Tid());
-  if (!row || entity->Index() < 1 || row->entities.Count() == 0) return false;
-  const int64_t level = std::min<int64_t>(entity->Index(), row->entities.Count()) - 1;
-  const auto variant = TarnwickUtility::SelectEntity(row->entities[static_cast<int>(level)], entity);
+  const auto variant = TarnwickUtility::VariantOf(entity);
   if (!variant) return false;
   const auto values = TarnwickUtility::GetStaticValue(variant, entity->Uid(), staticPropId);
   if (!values || values->empty()) return false;

@@ -78,9 +78,9 @@ bool MaterialsProcessing::TryGetStaticQueueCount(Ptr<const Entity> machine, int6
   const Ptr<MaterialsProcessingStaticProps> props = MaterialsProcessingStaticProps::Instance();
   if (!props || !machine) return false;
   const auto row = tarnwick::table::EntityTable::Get(EntityCodeCode::MATERIALS_PROCESSING);
-  if (!row || machine->Index() < 1 || row->entities.Count() == 0) return false;
-  const int64_t level = std::min<int64_t>(machine->Index(), row->entities.Count());
-  const auto variant = TarnwickUtility::SelectEntity(row->entities[static_cast<int>(level - 1)], machine);
+  if (!row) return false;
+  const auto variant =
+      TarnwickUtility::SelectEntity(TarnwickUtility::GroupAt(row->entities, machine->Index()), machine);
   if (!variant) return false;
   const auto values = TarnwickUtility::GetStaticValue(variant, machine->Uid(), props->propIdForQueueCount);
   if (!values || values->empty()) return false;
