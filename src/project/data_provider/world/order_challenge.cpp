@@ -1,5 +1,6 @@
 // The time-bound order challenge: the orders finished, and the grade and reward that their share reaches.
 #include "binding/base/data_provider_of.h"
+#include "rules/logic/orders/time_bound_orders.h"
 #include "rules/structure/records/orders.h"
 #include "rules/table/orders.schema.h"
 
@@ -24,8 +25,8 @@ DESCRIBE(DPTimeBoundOrderChallengeOverCount, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/限时订单-挑战完成数量")
     .Relied(FIELD(challengeProvider), "当前限时订单数据提供器");
 
-/// What the share of finished orders reaches in one column of the challenge's row: the entry of the last threshold
-/// that it is not below, or 0.
+/// What the share of finished orders reaches in one column of the challenge's row: the entry of the grade that the
+/// settlement gives, or 0.
 class ChallengeGradeValue : public ComputedProvider<Int64> {
   REFLECTED(ChallengeGradeValue);
 
@@ -43,19 +44,8 @@ class ChallengeGradeValue : public ComputedProvider<Int64> {
         TimeBoundOrderChallengeTable::Get(ValueOf(challengeProvider->Members().Tid));
     if (!row) return 0;
     const TableArray<int64_t>& column = Column(*row);
-    int64_t reached = 0;
-    for (int i = 0; i < row->rate_of_completion.Count(); ++i) {
-      if (Reaches(finished, orders, row->rate_of_completion[i])) reached = i < column.Count() ? column[i] : 0;
-    }
-    return reached;
-  }
-
-  /// Whether finished / orders, in double precision, is not less than the threshold. A challenge without orders has
-  /// the share 0 / 0, which is not a number and so less than no threshold: it reaches them all.
-  static bool Reaches(int64_t finished, int orders, double threshold) {
-    if (orders == 0 && finished == 0) return true;
-    const double ratio = static_cast<double>(finished) / static_cast<double>(orders);
-    return !(ratio < threshold);
+    const std::optional<int> grade = logic::ReachedGrade(*row, finished, orders);
+    return grade && *grade < column.Count() ? column[*grade] : 0;
   }
 };
 

@@ -4,13 +4,14 @@
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "rules/logic/ship/ship_store.h"
 #include "rules/table/ships.schema.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {
 
-/// The price of one more module of a kind, which rises with the number owned: the package of the last of the largest
-/// tiers that the next purchase has reached. None for a module without a row.
+/// The price of one more module of a kind, which rises with the number owned: what the purchase takes. None for a
+/// module without a row.
 class DPShipShopModuleShipPrice : public DataProviderOf<List<Resource>> {
   REFLECTED(DPShipShopModuleShipPrice);
 
@@ -36,16 +37,7 @@ class DPShipShopModuleShipPrice : public DataProviderOf<List<Resource>> {
     const RowPtr<ShipModuleInfoTable> module = ShipModuleInfoTable::Get(*shipTidProvider);
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (!module || !resources) return;
-    const int64_t next = shipCountProvider.Or(0) + 1;
-    int64_t best = 0;
-    int index = 0;
-    for (int i = 0; i < module->count.Count(); ++i) {
-      if (module->count[i] >= best && module->count[i] <= next) best = module->count[i], index = i;
-    }
-    const Tid package = index < module->input.Count() ? module->input[index]
-                        : module->input.empty()       ? 0
-                                                      : module->input[0];
-    ResourceArray stacks = resources->ParsePackage(package);
+    ResourceArray stacks = resources->ParsePackage(logic::ModuleShipPrice(*module, shipCountProvider.Or(0) + 1));
     ResourceUtility::IgnoreSuperposition(stacks, true);
     price.AddItems(stacks);
   }

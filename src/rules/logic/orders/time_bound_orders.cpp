@@ -1,10 +1,22 @@
 // A time-bound challenge: orders for materials, filled against the clock. It is made up, settled when the time is up or
 // all is handed in, and removed with its reward. There is one at a time.
+#include "rules/logic/orders/time_bound_orders.h"
+
 #include "rules/logic/base/common_steps.h"
 #include "rules/structure/records/orders.h"
 #include "rules/table/orders.schema.h"
 
 namespace project::logic {
+
+std::optional<int> ReachedGrade(const TimeBoundOrderChallengeTable& row, int64_t handedIn, int64_t orders) {
+  std::optional<int> reached;
+  for (int i = 0; i < row.rate_of_completion.Count(); ++i) {
+    if (orders > 0 && static_cast<double>(handedIn) / orders < row.rate_of_completion[i]) break;
+    reached = i;
+  }
+  return reached;
+}
+
 namespace {
 
 constexpr Tid kChallenge = DynamicPropertyCode::CURRENT_TIME_BOUND_ORDER_CHALLENGE;
@@ -156,16 +168,10 @@ class CUFTimeBoundOrderChallengeSettle : public ChallengeStep {
     return Success;
   }
 
-  /// A challenge without orders falls short of no threshold.
   static Tid EarnedReward(const Challenge& challenge) {
     const TimeBoundOrderChallengeTable& row = RowOf(challenge);
-    const int orders = challenge.OrderList->Count();
-    Tid reward = 0;
-    for (int i = 0; i < row.rate_of_completion.Count(); ++i) {
-      if (orders > 0 && static_cast<double>(HandedIn(challenge)) / orders < row.rate_of_completion[i]) break;
-      reward = row.reward[i];
-    }
-    return reward;
+    const std::optional<int> grade = ReachedGrade(row, HandedIn(challenge), challenge.OrderList->Count());
+    return grade ? row.reward[*grade] : 0;
   }
 };
 COMPUTE_UNIT(CUFTimeBoundOrderChallengeSettle, ComputeUnitCode::F_TIME_BOUND_ORDER_CHALLENGE_SETTLE).Uses({kChallenge});

@@ -1,4 +1,6 @@
 // Buying ships at the dock. The units stage the price, and the flow's later steps take it.
+#include "rules/logic/ship/ship_store.h"
+
 #include "rules/logic/base/common_steps.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/ships.schema.h"
@@ -6,6 +8,19 @@
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
 namespace project::logic {
+
+Tid ModuleShipPrice(const ShipModuleInfoTable& module, int64_t ordinal) {
+  if (module.input.empty()) return 0;
+  int tier = 0;
+  int64_t highest = 0;
+  for (int i = 0; i < module.count.Count(); ++i) {
+    if (module.count[i] < highest || module.count[i] > ordinal) continue;
+    highest = module.count[i];
+    tier = i;
+  }
+  return module.input[std::min(tier, module.input.Count() - 1)];
+}
+
 namespace {
 
 /// How many of each model the player may own.
@@ -67,23 +82,10 @@ class CUFShipStoreBuyModuleShip : public ComputeUnit {
     if (ordinal > AllowanceFor(param, model)) return Fail();
 
     owned->SetItem(model, ordinal);
-    BookShipPurchase(param, model, PriceOf(*module, ordinal));
+    BookShipPurchase(param, model, ModuleShipPrice(*module, ordinal));
     ReportOnSuccess<ShipModuleLayoutEventReporter>(
         {.eventType = ShipModuleLayoutEventReporter::EventType::Buy, .shipId = model});
     return Success;
-  }
-
-  /// The package of the highest threshold that this purchase reaches; of equal ones, the later.
-  static Tid PriceOf(const ShipModuleInfoTable& module, int64_t ordinal) {
-    if (module.input.empty()) return 0;
-    int tier = 0;
-    int64_t highest = 0;
-    for (int i = 0; i < module.count.Count(); ++i) {
-      if (module.count[i] < highest || module.count[i] > ordinal) continue;
-      highest = module.count[i];
-      tier = i;
-    }
-    return module.input[std::min(tier, module.input.Count() - 1)];
   }
 };
 COMPUTE_UNIT(CUFShipStoreBuyModuleShip, ComputeUnitCode::F_SHIP_STORE_BUY_MODULESHIP)

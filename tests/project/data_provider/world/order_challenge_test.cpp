@@ -13,6 +13,7 @@ class OrderChallenge : public BindingTest {
 table TimeBoundOrderChallengeTable
   1  rate_of_completion=[0, 0.5, 1] grade_text=[61, 62, 63] reward=[71, 72, 73]
   2  rate_of_completion=[0.3, 0.6] grade_text=[61, 62] reward=[71, 72]
+  3  rate_of_completion=[0.5, 0.3] grade_text=[61, 62] reward=[71, 72]
 )");
   }
 
@@ -39,6 +40,7 @@ TEST_F(OrderChallenge, TheShareOfFinishedOrdersReachesAGradeAndAReward) {
       {2, 10, 2, 0, 0},   {1, 0, 0, 63, 73},  // no orders: 0 / 0 is below no threshold, so the last one is reached
       {2, 0, 0, 62, 72},                      // also where a share of 0 would reach none
       {9, 10, 10, 0, 0},                      // a challenge without a row
+      {3, 10, 4, 0, 0},                       // short of the first threshold, as the settlement stops there
   };
   for (const auto& [tid, orders, finished, grade, reward] : cases) {
     const Ptr<DataProvider> challenge = Given(Challenge(tid, orders, finished));

@@ -26,6 +26,7 @@ table ShipModuleInfoTable
   6  count=[2, 4] input=[61, 62]
   7  count=[1, 3, 3] input=[61, 62, 63]
   8  count=[1, 2, 3] input=[62]
+  9  count=[1, 2, 3] input=[61, 62]
 table ShipInfoTable
   1
   2
@@ -66,7 +67,8 @@ TEST_F(ShipShop, AModulesPriceRisesWithTheNumberOwned) {
       {5, 0, {{11, 1}}},          {5, 2, {{11, 2}}}, {5, 4, {{11, 8}, {12, 1}}},
       {5, 9, {{11, 8}, {12, 1}}}, {6, 0, {{11, 1}}},  // no tier reached: the first
       {7, 5, {{11, 8}, {12, 1}}},                     // the last of equal tiers
-      {8, 2, {{11, 2}}},                              // a tier beyond the packages: the first package
+      {8, 2, {{11, 2}}},                              // a tier beyond the packages: the last package
+      {9, 2, {{11, 2}}},                              // as the purchase takes it, not the first
   };
   for (const auto& [tid, count, expected] : cases) {
     module->SetValue(tid);
