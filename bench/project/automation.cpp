@@ -26,15 +26,18 @@ void RunEvery(int64_t delayMs, bool harvests) {
 }
 
 /// Told after the replay's own processor at both ends: from the opening of the replay's transaction to the batch's
-/// sending, the replay pass and the rollback between.
+/// sending, the replay pass and the rollback between. Both ends are on the worker, and what a busy machine keeps it
+/// waiting for a processor in that span is left out, as RunningSeconds does.
 class ReplayStopwatch final : public IOfflineCalcProcessor {
  public:
   void CalcStartProcess() override {
+    m_Waited = bench::WaitedSeconds();
     m_Start = std::chrono::steady_clock::now();
     CalcStartProcessDone();
   }
   void CalcEndProcess() override {
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+    seconds = elapsed - (bench::WaitedSeconds() - m_Waited);
     CalcEndProcessDone();
   }
   void Reset() override {}
@@ -43,6 +46,7 @@ class ReplayStopwatch final : public IOfflineCalcProcessor {
 
  private:
   std::chrono::steady_clock::time_point m_Start;
+  double m_Waited = 0;
 };
 
 /// Replays of an absence, one after another in one client: the server ends each as it would, and the scheduler starts
@@ -143,11 +147,15 @@ FIGURE("automation.starts", 13) {
 }
 
 // Two hours of 100 fields, each harvesting every ten minutes, among 5,000 rocks of ten values each, over among 500.
-// The worlds take turns, one client at a time.
+// The worlds take turns, one client at a time. A world takes a second to build and a replay some 20 ms, which a busy
+// machine stretches by half from one replay to the next, so each world replays five times and a sample is all five.
 FIGURE("automation.replay", 2) {
+  constexpr int kReplaysPerWorld = 5;
   const auto among = [](int rocks) {
     Replays replays(100, rocks, 7'200'000, 600'000, /*harvests=*/true);
-    return replays.Time(100 * 12);
+    double seconds = 0;
+    for (int replay = 0; replay < kReplaysPerWorld; ++replay) seconds += replays.Time(100 * 12);
+    return seconds;
   };
   return RatioOfTimes([&] { return among(5'000); }, [&] { return among(500); });
 }

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -67,6 +69,21 @@ void InstallTables(int count) {
   InstallRows<FoodMajorIngredientTypeTable>(count, waitingOn("unlock_task"));
 }
 
+/// Reads through twice the memory that the processor's last cache holds, so that nothing of what ran before is left
+/// in the caches. The kernel's figure is one core complex's cache; the C library's can be the sum of all of them.
+void EvictCaches() {
+  static const std::vector<uint64_t> sweep = [] {
+    std::ifstream reported("/sys/devices/system/cpu/cpu0/cache/index3/size");
+    size_t kilobytes = 0;
+    if (!(reported >> kilobytes)) kilobytes = 32 << 10;
+    return std::vector<uint64_t>(2 * (kilobytes << 10) / sizeof(uint64_t));
+  }();
+  constexpr size_t kLine = 64 / sizeof(uint64_t);
+  uint64_t sum = 0;
+  for (size_t at = 0; at < sweep.size(); at += kLine) sum += sweep[at];
+  bench::Keep(sum);
+}
+
 /// Every game-state singleton, and a player whose tasks, entities and tables can be swapped for more or fewer.
 class ManyTasks : public WholeClientTest {
  public:
@@ -100,6 +117,9 @@ class ManyTasks : public WholeClientTest {
     // The derivation's questions have the worker re-check started tasks; that is over before the measurement.
     Settle();
     const Ref<Task> task = MakeTask(1, TaskState::Over);
+    // The derivation leaves a hundred tasks' state in the caches whole and 5,000 tasks' mostly not, so that a warm
+    // Over would weigh what it left there. The handlers run the same instructions at either count.
+    EvictCaches();
     return bench::Seconds(
         [&] { TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over); });
   }

@@ -107,7 +107,8 @@ FIGURE("sprite.frame", 2) {
 }
 
 // The main thread's frames while a full sort of 2,000 overlapping Auto sprites runs, over idle frames of the same
-// scene.
+// scene. Their running time: the sort's frames last as long as the worker takes, and on a busy machine the main thread
+// spends part of that waiting for a processor, which the idle frames, ten times shorter, seldom do.
 FIGURE("sprite.sort", 1.5) {
   SpriteWorld world;
   const Ref<Sprite> image = Square();
@@ -121,7 +122,7 @@ FIGURE("sprite.sort", 1.5) {
   const auto sorting = [&] {
     SpriteBase::LayerSortDirtyState = true;
     int frames = 0;
-    const double seconds = Seconds([&] {
+    const double seconds = RunningSeconds([&] {
       do {
         world.Frame();
         ++frames;
@@ -134,7 +135,7 @@ FIGURE("sprite.sort", 1.5) {
   };
   const auto idle = [&] {
     constexpr int kFrames = 10;
-    return Seconds([&] {
+    return RunningSeconds([&] {
              for (int frame = 0; frame < kFrames; ++frame) world.Frame();
            }) /
            kFrames;

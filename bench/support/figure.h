@@ -23,6 +23,9 @@ double Seconds(const std::function<void()>& work);
 /// The same, less the time that the calling thread waited for a processor while it could have run: what a busy
 /// machine's preemptions add to it is left out, while its own work and its own waits count.
 double RunningSeconds(const std::function<void()>& work);
+/// The seconds that the calling thread has waited, runnable, for a processor since it began: for a span that starts
+/// and ends on another thread than the one that measures.
+double WaitedSeconds();
 
 /// How often `work` calls `operator new`, on any thread.
 double Allocations(const std::function<void()>& work);

@@ -37,17 +37,18 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double RunningSeconds(const std::function<void()>& work) {
+double WaitedSeconds() {
   // The second of the three numbers is the nanoseconds that the thread has waited, runnable, for a processor.
-  const auto waited = [] {
-    std::ifstream stats("/proc/thread-self/schedstat");
-    uint64_t running = 0, waiting = 0;
-    if (!(stats >> running >> waiting)) throw base::Error("The scheduler's statistics cannot be read");
-    return static_cast<double>(waiting) * 1e-9;
-  };
-  const double before = waited();
+  std::ifstream stats("/proc/thread-self/schedstat");
+  uint64_t running = 0, waiting = 0;
+  if (!(stats >> running >> waiting)) throw base::Error("The scheduler's statistics cannot be read");
+  return static_cast<double>(waiting) * 1e-9;
+}
+
+double RunningSeconds(const std::function<void()>& work) {
+  const double before = WaitedSeconds();
   const double seconds = Seconds(work);
-  return seconds - (waited() - before);
+  return seconds - (WaitedSeconds() - before);
 }
 
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline) {
