@@ -1,5 +1,10 @@
 #include "pack/packer.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -118,6 +123,35 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
   }
 }
 
+/// Where a pack is made before it takes the place of `package`: beside it, so that the one can be renamed to the other.
+Path DraftOf(const Path& package) {
+  Path target = std::filesystem::absolute(package).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  return target.parent_path() / Format(".{0}.packing", target.filename().string());
+}
+
+/// Puts `draft` in the place of `package` in one step, and removes what was there before.
+void TakeThePlaceOf(const Path& draft, const Path& package) {
+  if (renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, package.c_str(), RENAME_EXCHANGE) == 0) {
+    std::filesystem::remove_all(draft);  // now the earlier pack
+    return;
+  }
+  // No package yet, or a file system that cannot exchange two names.
+  const int code = errno;
+  if (code == ENOENT) {
+    std::filesystem::rename(draft, package);
+    return;
+  }
+  if (code != EINVAL && code != ENOSYS) {
+    throw FileError(Format("Cannot put {0} in the place of {1}: {2}", draft, package, std::strerror(code)));
+  }
+  const Path earlier = Path(draft).concat(".earlier");
+  std::filesystem::remove_all(earlier);
+  std::filesystem::rename(package, earlier);
+  std::filesystem::rename(draft, package);
+  std::filesystem::remove_all(earlier);
+}
+
 std::string NamesText(const CompiledContent& compiled) {
   return Json(Json::Object(compiled.names.begin(), compiled.names.end())).ToString();
 }
@@ -159,6 +193,26 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
 
   const int written = std::ssize(compiled.entries);
   return {written, static_cast<int>(entries.size()) - written, static_cast<int>(assets.size())};
+}
+
+CheckedPack PackAndCheck(const Path& content, const Path& package, int build) {
+  CheckPackFolders(content, package);
+  // One that a pack cut off halfway has left is no use.
+  const Path draft = DraftOf(package);
+  std::filesystem::remove_all(draft);
+  try {
+    CheckedPack packed{PackContent(content, draft, build), {}};
+    packed.check = CheckBindings(draft, content);
+    if (packed.check.errors.empty()) {
+      TakeThePlaceOf(draft, package);
+    } else {
+      std::filesystem::remove_all(draft);
+    }
+    return packed;
+  } catch (const Error&) {
+    std::filesystem::remove_all(draft);
+    throw;
+  }
 }
 
 }  // namespace server

@@ -149,6 +149,29 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
   }
 }
 
+// A scene is read once it is packed: a mistake in one must still leave the last good package as it was.
+TEST_F(PackerTest, AMistakeInASceneLeavesTheLastPackageAlone) {
+  folder.Write("content/farm.scene", R"({"objects": {"Hud": {"components": {"UIText": {"fontSize": 20}}}}})");
+  ASSERT_EQ(ChildProcess("island-pack", {content, package}).Wait(), 0);
+  const std::string scene = ReadFile(package / "farm.scene"), versions = ReadFile(package / "versions.json");
+  folder.Write("content/farm.scene", R"({"objects": {"Hud": {"components": {"UIText": {"fontSize": "big"}}}}})");
+  folder.Write("content/prices.table", "const Cheap = 4\n");
+
+  ChildProcess packer("island-pack", {content, package});
+  EXPECT_EQ(packer.Wait(), 1);
+  EXPECT_THAT(packer.Output(), HasSubstr("farm.scene:1: Hud (UIText): field fontSize"));
+  EXPECT_EQ(ReadFile(package / "farm.scene"), scene);
+  EXPECT_EQ(ReadFile(package / "versions.json"), versions);
+  TableLoad::InstallAll(package / "Table.bytes");
+  EXPECT_EQ(ResourceTable::Get(7)->price, 3);
+  // Nor does it leave what it made beside the package.
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+    beside.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(beside, testing::UnorderedElementsAre("content", "package"));
+}
+
 TEST_F(PackerTest, TheSampleGamePacksAndLoads) {
   PackContent(Path(ISLAND_SOURCE_DIR) / "content", package);
   TableLoad::InstallAll(package / "Table.bytes");
