@@ -35,7 +35,7 @@ void RecordText::Take(const Item& item, std::string_view likelyClass) {
   const TableColumn* column = m_Type->FindColumn(item.key.text);
   if (!column) item.key.place.Fail("{0} has no column {1}", m_Type->name, item.key.text);
   if (m_Values.contains(column)) item.key.place.Fail("{0} is given twice", column->name);
-  m_Values[column] = Convert(item.ValueOrTrue(), *column->type, likelyClass);
+  m_Values[column] = Convert(item.ValueOrTrue(), *column->type, likelyClass, column->name);
 }
 
 void RecordText::Fill(std::string_view column, JsonText json) {
@@ -55,7 +55,8 @@ JsonText RecordText::ToJson() const {
   return JsonObject(members);
 }
 
-JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::string_view likelyClass) const {
+JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::string_view likelyClass,
+                             std::string_view column) const {
   using Kind = ColumnType::Kind;
   bool isReal = type.kind == Kind::Float || type.kind == Kind::Double;
   switch (value.kind) {
@@ -83,28 +84,29 @@ JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::st
       }
       break;
     case Value::Kind::List:
-      if (type.kind == Kind::Array) return ConvertList(value, type, likelyClass);
+      if (type.kind == Kind::Array) return ConvertList(value, type, likelyClass, column);
       if (type.kind == Kind::Record || type.columns.empty() || type.columns.size() != value.items.size()) break;
-      return ConvertList(value, type, likelyClass);
+      return ConvertList(value, type, likelyClass, column);
     case Value::Kind::Map:
-      if (type.kind == Kind::Map || type.kind == Kind::Record) return ConvertMap(value, type);
+      if (type.kind == Kind::Map || type.kind == Kind::Record) return ConvertMap(value, type, column);
       break;
   }
-  value.place.Fail("expected a value of type {0}", type.name);
+  value.place.Fail("{0}: expected a value of type {1}", column, type.name);
 }
 
 /// A list also gives the components of a colour or a vector.
-JsonText RecordText::ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass) const {
+JsonText RecordText::ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass,
+                                 std::string_view column) const {
   std::vector<JsonText> parts;
   for (const Value& item : list.items) {
     const TableColumn* component = type.element ? nullptr : &type.columns[parts.size()];
-    JsonText json = Convert(item, component ? *component->type : *type.element, likelyClass);
+    JsonText json = Convert(item, component ? *component->type : *type.element, likelyClass, column);
     parts.push_back(component ? JsonMember(component->name, json) : json);
   }
   return type.element ? JsonArray(parts) : JsonObject(parts);
 }
 
-JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type) const {
+JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type, std::string_view column) const {
   if (type.kind == ColumnType::Kind::Record) {
     RecordText record(type, *m_Names, m_Scope);
     for (size_t i = 0; i < map.items.size(); i += 2) record.Take({map.items[i], map.items[i + 1]});
@@ -114,9 +116,9 @@ JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type) const 
   std::unordered_set<std::string> keys;
   for (size_t i = 0; i < map.items.size(); i += 2) {
     const Value& key = map.items[i];
-    std::string text = type.key->kind == ColumnType::Kind::String ? key.text : Convert(key, *type.key, {});
+    std::string text = type.key->kind == ColumnType::Kind::String ? key.text : Convert(key, *type.key, {}, column);
     if (!keys.insert(text).second) key.place.Fail("{0} is given twice", key.text);
-    members.push_back(JsonMember(text, Convert(map.items[i + 1], *type.element, {})));
+    members.push_back(JsonMember(text, Convert(map.items[i + 1], *type.element, {}, column)));
   }
   return JsonObject(members);
 }

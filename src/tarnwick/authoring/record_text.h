@@ -37,9 +37,12 @@ class RecordText {
   JsonText ToJson() const;
 
  private:
-  JsonText Convert(const Value& value, const ColumnType& type, std::string_view likelyClass) const;
-  JsonText ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass) const;
-  JsonText ConvertMap(const Value& map, const ColumnType& type) const;
+  /// `column` is the one that the value is written in, for a mistake to name.
+  JsonText Convert(const Value& value, const ColumnType& type, std::string_view likelyClass,
+                   std::string_view column) const;
+  JsonText ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass,
+                       std::string_view column) const;
+  JsonText ConvertMap(const Value& map, const ColumnType& type, std::string_view column) const;
 
   const ColumnType* m_Type;
   const Names* m_Names;
