@@ -42,15 +42,19 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
   return {entries.begin(), entries.end()};
 }
 
-/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines.
+/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines. Throws ContentError for
+/// a file that is not UTF-8.
 std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& content,
                                                                   std::span<const std::string> files) {
   std::vector<std::pair<Path, std::set<std::string>>> languages;
   for (const std::string& name : files) {
     if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
     std::set<std::string>& ids = languages.emplace_back(content / name, std::set<std::string>()).second;
-    for (const std::string& line : SplitLines(WithoutBom(ReadFile(content / name)))) {
-      if (!Trim(line).empty()) ids.emplace(Trim(SplitOnce(line, '=').first));
+    const std::vector<std::string> lines = SplitLines(WithoutBom(ReadFile(content / name)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // The game would show a stand-in for each byte that is not, in place of what the author wrote.
+      if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", content / name, i + 1));
+      if (!Trim(lines[i]).empty()) ids.emplace(Trim(SplitOnce(lines[i], '=').first));
     }
   }
   return languages;

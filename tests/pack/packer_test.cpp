@@ -106,6 +106,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"ui/sign.template",
        "{\"children\": {\"Title\": {\"components\": {\n  \"UIText\": {\"text\": \"|pl2300| |pl2399|\"}}}}}",
        "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
+      // A language file saved in another encoding.
+      {"texts/en.txt", "2300=Corn cake\n2399=Caf\xE9\n", "@/texts/en.txt:2: the text is not UTF-8"},
       // A picture that is not there, in a table and in a scene.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak\"",
        "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak\" in @; the nearest: "
