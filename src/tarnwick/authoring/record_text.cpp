@@ -156,12 +156,42 @@ void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, cons
 }
 
 void TableTexts::MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place) {
-  std::vector<int64_t>& order = m_Tables[table.EntryName()].order;
+  Rows& rows = m_Tables[table.EntryName()];
+  const std::vector<int64_t>& order = rows.order;
   if (tid == before) place.Fail("a row cannot go before itself");
   if (std::ranges::find(order, before) == order.end())
     place.Fail("{0} has no row {1} to go before", table.Name(), before);
-  order.erase(std::ranges::find(order, tid));
-  order.insert(std::ranges::find(order, before), tid);
+  rows.moves.push_back({table.Name(), tid, before, place});
+}
+
+std::vector<int64_t> TableTexts::Rows::MovedOrder() const {
+  // Each row that goes before another is placed once that one stands where it goes, in the order of the moves.
+  std::unordered_map<int64_t, const Move*> byTid;
+  for (const Move& move : moves) byTid[move.tid] = &move;
+  std::vector<int64_t> placed;
+  for (int64_t tid : order) {
+    if (!byTid.contains(tid)) placed.push_back(tid);
+  }
+  std::unordered_set<int64_t> done;
+  std::vector<int64_t> path;
+  const std::function<void(int64_t)> place = [&](int64_t tid) {
+    if (done.contains(tid)) return;
+    const Move& move = *byTid.at(tid);
+    if (const auto from = std::ranges::find(path, tid); from != path.end()) {
+      std::vector<int64_t> circle(from, path.end());
+      circle.push_back(tid);
+      move.place.Fail("{0}'s rows go before each other round in a circle: {1}", move.table, Join(circle, " > "));
+    }
+    path.push_back(tid);
+    if (byTid.contains(move.before)) place(move.before);
+    placed.insert(std::ranges::find(placed, move.before), tid);
+    done.insert(tid);
+    path.pop_back();
+  };
+  for (const Move& move : moves) {
+    if (byTid.at(move.tid) == &move) place(move.tid);
+  }
+  return placed;
 }
 
 const RecordText* TableTexts::Find(const ConfigTable& table, int64_t tid) const {
@@ -175,7 +205,7 @@ std::map<std::string, JsonText> TableTexts::Entries() const {
   std::map<std::string, JsonText> entries;
   for (const auto& [name, rows] : m_Tables) {
     std::vector<JsonText> members;
-    for (int64_t tid : rows.order) members.push_back(JsonMember(ToText(tid), rows.byTid.at(tid).first.ToJson()));
+    for (int64_t tid : rows.MovedOrder()) members.push_back(JsonMember(ToText(tid), rows.byTid.at(tid).first.ToJson()));
     entries[name] = JsonObject(members, ",\n");
   }
   return entries;

@@ -62,6 +62,17 @@ TEST(ContentCompiler, ARowMayGoBeforeAnotherWrittenAnywhere) {
               ThrowsMessage<ContentError>(HasSubstr(":2: StartupTable has no row 5 to go before")));
 }
 
+TEST(ContentCompiler, ARowMayGoBeforeOneThatGoesBeforeAnother) {
+  InstallContent("table StartupTable\n  3\n  1  before=2\n  2  before=3\n");
+  std::vector<int64_t> rows;
+  for (const StartupTable& row : StartupTable::Get()) rows.push_back(row.tid);
+  EXPECT_THAT(rows, ElementsAre(1, 2, 3));
+  const ContentFile circle{"f", "table StartupTable\n  3  before=1\n  1  before=2\n  2  before=1\n"};
+  EXPECT_THAT([&] { CompileContent({&circle, 1}); },
+              ThrowsMessage<ContentError>(
+                  HasSubstr("f:3: StartupTable's rows go before each other round in a circle: 1 > 2 > 1")));
+}
+
 TEST(ContentCompiler, PropertiesGetRowsAndGroups) {
   InstallContent(R"(
     properties Shared = 3  target=Group
