@@ -60,6 +60,19 @@ std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& co
   return languages;
 }
 
+/// The ids that the content pins to the paths of its assets, by which the game finds them too.
+std::vector<std::string> PinnedIds(const Path& file) try {
+  const Json pinned = Json::Parse(ReadFile(file));  // held while its members are read
+  std::vector<std::string> ids;
+  for (const auto& [path, id] : pinned.Members()) {
+    if (!id.IsString()) throw ContentError(Format("{0}:{1}: {2}: expected the text of an id", file, id.Line(), path));
+    ids.push_back(id.String());
+  }
+  return ids;
+} catch (const ContentError& error) {
+  throw ContentError(InFile(file.string(), error.what()));
+}
+
 /// Every text that a row names must be in each language, and every asset in the content; the game would else show
 /// nothing there, and say so only when it comes to it.
 void CheckReferences(const Path& content, const CompiledContent& compiled, std::span<const std::string> assets) {
@@ -76,7 +89,7 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
     withoutEndings.push_back(stem);
   }
   if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
-    for (const auto& [path, id] : Json::Parse(ReadFile(content / kPinnedIdsFile)).Members()) paths.insert(id.String());
+    for (std::string& id : PinnedIds(content / kPinnedIdsFile)) paths.insert(std::move(id));
   }
   const auto checkText = [&](std::string_view place, std::string_view named, const std::string& id) {
     for (const auto& [file, ids] : languages) {

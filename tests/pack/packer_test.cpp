@@ -45,6 +45,15 @@ TEST_F(PackerTest, MakesAPackageThatTheClientReads) {
   EXPECT_THROW(FindNamedNumber("SODA"), ContentError);
 }
 
+TEST_F(PackerTest, AnAssetMayBeNamedByTheIdThatTheContentPinsToIt) {
+  folder.Write("content/asset_ids.json", R"({"art/wood.png": "pinned-wood"})");
+  folder.Write("content/items/wood.table", "table ResourceTable\n  Wood = 7  icon=\"pinned-wood\"\n");
+  PackContent(content, package);
+  Device::SetContentFolder(package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(PackageIndex::Current()->FindId("pinned-wood")->path, "art/wood.png");
+}
+
 TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
   PackContent(content, package);
   const std::string versions = ReadFile(package / "versions.json");
@@ -108,6 +117,10 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
       // A language file saved in another encoding.
       {"texts/en.txt", "2300=Corn cake\n2399=Caf\xE9\n", "@/texts/en.txt:2: the text is not UTF-8"},
+      // The ids that the content pins to its assets.
+      {"asset_ids.json", "{\"art/items/corn_cake.svg\":\n", "@/asset_ids.json: parse error at line 2"},
+      {"asset_ids.json", "{\"art/items/corn_cake.svg\": 7}",
+       "@/asset_ids.json:1: art/items/corn_cake.svg: expected the text of an id"},
       // A picture that is not there, in a table and in a scene.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak\"",
        "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak\" in @; the nearest: "
