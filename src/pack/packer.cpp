@@ -42,8 +42,8 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
   return {entries.begin(), entries.end()};
 }
 
-/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines. Throws ContentError for
-/// a file that is not UTF-8.
+/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines, read as the game reads
+/// them. Throws ContentError for a file that is not UTF-8.
 std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& content,
                                                                   std::span<const std::string> files) {
   std::vector<std::pair<Path, std::set<std::string>>> languages;
@@ -54,7 +54,8 @@ std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& co
     for (size_t i = 0; i < lines.size(); ++i) {
       // The game would show a stand-in for each byte that is not, in place of what the author wrote.
       if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", content / name, i + 1));
-      if (!Trim(lines[i]).empty()) ids.emplace(Trim(SplitOnce(lines[i], '=').first));
+      // As the game reads them: a line without a sign holds no text, and an id keeps its spaces.
+      if (Contains(lines[i], "=")) ids.emplace(SplitOnce(lines[i], '=').first);
     }
   }
   return languages;

@@ -117,6 +117,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
       // A language file saved in another encoding.
       {"texts/en.txt", "2300=Corn cake\n2399=Caf\xE9\n", "@/texts/en.txt:2: the text is not UTF-8"},
+      // The game takes a text's id as it stands, spaces and all.
+      {"texts/en.txt", "2300 = Corn cake\n2399=Pie\n", "@/cake.table:2: name=2300 is no text of @/texts/en.txt"},
       // The ids that the content pins to its assets.
       {"asset_ids.json", "{\"art/items/corn_cake.svg\":\n", "@/asset_ids.json: parse error at line 2"},
       {"asset_ids.json", "{\"art/items/corn_cake.svg\": 7}",
