@@ -51,11 +51,20 @@ std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& co
     if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
     std::set<std::string>& ids = languages.emplace_back(content / name, std::set<std::string>()).second;
     const std::vector<std::string> lines = SplitLines(WithoutBom(ReadFile(content / name)));
+    std::map<std::string, size_t> lineOf;
     for (size_t i = 0; i < lines.size(); ++i) {
+      const Path file = content / name;
       // The game would show a stand-in for each byte that is not, in place of what the author wrote.
-      if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", content / name, i + 1));
+      if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", file, i + 1));
       // As the game reads them: a line without a sign holds no text, and an id keeps its spaces.
-      if (Contains(lines[i], "=")) ids.emplace(SplitOnce(lines[i], '=').first);
+      if (!Contains(lines[i], "=")) continue;
+      const std::string id(SplitOnce(lines[i], '=').first);
+      // The game keeps the first, and the later one is lost.
+      if (const auto [first, isNew] = lineOf.try_emplace(id, i + 1); !isNew) {
+        throw ContentError(
+            Format("{0}:{1}: the text {2} is given twice, first on line {3}", file, i + 1, id, first->second));
+      }
+      ids.insert(id);
     }
   }
   return languages;

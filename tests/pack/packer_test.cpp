@@ -119,6 +119,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"texts/en.txt", "2300=Corn cake\n2399=Caf\xE9\n", "@/texts/en.txt:2: the text is not UTF-8"},
       // The game takes a text's id as it stands, spaces and all.
       {"texts/en.txt", "2300 = Corn cake\n2399=Pie\n", "@/cake.table:2: name=2300 is no text of @/texts/en.txt"},
+      {"texts/en.txt", "2300=Corn cake\n2399=Pie\n2300=Cake\n",
+       "@/texts/en.txt:3: the text 2300 is given twice, first on line 1"},
       // The ids that the content pins to its assets.
       {"asset_ids.json", "{\"art/items/corn_cake.svg\":\n", "@/asset_ids.json: parse error at line 2"},
       {"asset_ids.json", "{\"art/items/corn_cake.svg\": 7}",
