@@ -181,6 +181,7 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
       {"table StartupTable\n  1\n 2", "f:3: this line's indentation matches no line above it"},
       {"const A = 1\nconst A = 2", "f:2: A is already defined at f:1"},
       {"const A = [1,\n2", "f:1: ] is missing"},
+      {"const A = 1\nconst Caf\xE9 = 2", "f:2: the line is not UTF-8"},
       {"const A = " + std::string(10'000, '['), "f:1: this is nested too deeply"},
       {"properties 1 target=Nowhere", "f:1: target: expected a value of type DynamicPropertyGroupTable.StorageTarget"},
       {"entity E = 1\n variant BOOLEAN=1", "f:2: BOOLEAN is no main key"},
