@@ -2,7 +2,6 @@
 #include <iostream>
 
 #include "engine/assets/manifest.h"
-#include "pack/binding_check.h"
 #include "pack/packer.h"
 
 int main(int argc, char** argv) {
@@ -18,10 +17,10 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    const server::PackSummary packed = server::PackContent(content, package, build);
-    const server::SceneCheck check = server::CheckBindings(package, content);
+    const auto [packed, check] = server::PackAndCheck(content, package, build);
     for (const std::string& warning : check.warnings) std::cerr << "warning: " << warning << '\n';
-    // As a mistake in a table does, one in a scene stops here, and is not published: the game would fail on it.
+    // As a mistake in a table does, one in a scene stops here and leaves the package as it was: the game would fail
+    // on it.
     for (const std::string& error : check.errors) std::cerr << "error: " << error << '\n';
     if (!check.errors.empty()) {
       std::cerr << base::Format("{0} scenes or templates cannot be read\n", check.errors.size());

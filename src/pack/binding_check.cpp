@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "binding/provider/general/reference.h"
+#include "display/render/sprite.h"
 #include "engine/assets/asset_cache.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package_index.h"
@@ -36,6 +37,31 @@ void WarnOfUnsetFields(const std::string& file, const SceneObject& root, std::ve
     for (std::string_view field : fields) warn(Format(".{0} is not set", field));
     if (fields.empty() && LacksASource(As<DataProvider>(component))) warn(" lacks a provider that it relies on");
   }
+}
+
+bool IsPicture(std::string_view name) { return name.ends_with(".svg") || name.ends_with(".png"); }
+
+/// A folder's `images.json` says how its pictures are read, which the game does only as each is first shown: each
+/// picture that it names must be there, and each picture there must be read by it.
+void CheckPictureSettings(const std::string& name, std::span<const std::string> files) {
+  const Path folder = Path(name).parent_path();
+  std::vector<std::string> pictures;
+  for (const std::string& file : files) {
+    if (IsPicture(file) && Path(file).parent_path() == folder) pictures.push_back(Path(file).filename().string());
+  }
+  std::optional<Json> settings;
+  try {
+    settings = Json::Parse(Assets::Require<TextAsset>(name)->Text());
+  } catch (const ContentError& error) {
+    throw ContentError(InFile(name, error.what()));
+  }
+  for (const auto& [picture, value] : settings->Members()) {
+    if (picture == "*" || std::ranges::find(pictures, picture) != pictures.end()) continue;
+    const std::vector<std::string_view> names(pictures.begin(), pictures.end());
+    throw ContentError(Format("{0}:{1}: there is no picture \"{2}\" beside it{3}", name, value.Line(), picture,
+                              NearestNames(picture, names)));
+  }
+  for (const std::string& picture : pictures) Assets::Require<Sprite>((folder / picture).string());
 }
 
 /// The message with each file of the package that it names at the head of a place ("island.scene:4",
@@ -80,6 +106,7 @@ SceneCheck CheckBindings(const Path& package, const Path& content) {
   const std::vector<std::string> files = ListFiles(package);
   for (const std::string& name : files) {
     try {
+      if (Path(name).filename() == "images.json") CheckPictureSettings(name, files);
       for (const Ref<SceneObject>& root : RootsInFile(name)) WarnOfUnsetFields(name, *root, check.warnings);
     } catch (const Error& error) {
       check.errors.push_back(InTheContent(error.what(), files, content));

@@ -1,5 +1,10 @@
 #include "pack/packer.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -37,18 +42,45 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
   return {entries.begin(), entries.end()};
 }
 
-/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines.
+/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines, read as the game reads
+/// them. Throws ContentError for a file that is not UTF-8.
 std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& content,
                                                                   std::span<const std::string> files) {
   std::vector<std::pair<Path, std::set<std::string>>> languages;
   for (const std::string& name : files) {
     if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
     std::set<std::string>& ids = languages.emplace_back(content / name, std::set<std::string>()).second;
-    for (const std::string& line : SplitLines(WithoutBom(ReadFile(content / name)))) {
-      if (!Trim(line).empty()) ids.emplace(Trim(SplitOnce(line, '=').first));
+    const std::vector<std::string> lines = SplitLines(WithoutBom(ReadFile(content / name)));
+    std::map<std::string, size_t> lineOf;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Path file = content / name;
+      // The game would show a stand-in for each byte that is not, in place of what the author wrote.
+      if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", file, i + 1));
+      // As the game reads them: a line without a sign holds no text, and an id keeps its spaces.
+      if (!Contains(lines[i], "=")) continue;
+      const std::string id(SplitOnce(lines[i], '=').first);
+      // The game keeps the first, and the later one is lost.
+      if (const auto [first, isNew] = lineOf.try_emplace(id, i + 1); !isNew) {
+        throw ContentError(
+            Format("{0}:{1}: the text {2} is given twice, first on line {3}", file, i + 1, id, first->second));
+      }
+      ids.insert(id);
     }
   }
   return languages;
+}
+
+/// The ids that the content pins to the paths of its assets, by which the game finds them too.
+std::vector<std::string> PinnedIds(const Path& file) try {
+  const Json pinned = Json::Parse(ReadFile(file));  // held while its members are read
+  std::vector<std::string> ids;
+  for (const auto& [path, id] : pinned.Members()) {
+    if (!id.IsString()) throw ContentError(Format("{0}:{1}: {2}: expected the text of an id", file, id.Line(), path));
+    ids.push_back(id.String());
+  }
+  return ids;
+} catch (const ContentError& error) {
+  throw ContentError(InFile(file.string(), error.what()));
 }
 
 /// Every text that a row names must be in each language, and every asset in the content; the game would else show
@@ -67,7 +99,7 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
     withoutEndings.push_back(stem);
   }
   if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
-    for (const auto& [path, id] : Json::Parse(ReadFile(content / kPinnedIdsFile)).Members()) paths.insert(id.String());
+    for (std::string& id : PinnedIds(content / kPinnedIdsFile)) paths.insert(std::move(id));
   }
   const auto checkText = [&](std::string_view place, std::string_view named, const std::string& id) {
     for (const auto& [file, ids] : languages) {
@@ -118,6 +150,35 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
   }
 }
 
+/// Where a pack is made before it takes the place of `package`: beside it, so that the one can be renamed to the other.
+Path DraftOf(const Path& package) {
+  Path target = std::filesystem::absolute(package).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  return target.parent_path() / Format(".{0}.packing", target.filename().string());
+}
+
+/// Puts `draft` in the place of `package` in one step, and removes what was there before.
+void TakeThePlaceOf(const Path& draft, const Path& package) {
+  if (renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, package.c_str(), RENAME_EXCHANGE) == 0) {
+    std::filesystem::remove_all(draft);  // now the earlier pack
+    return;
+  }
+  // No package yet, or a file system that cannot exchange two names.
+  const int code = errno;
+  if (code == ENOENT) {
+    std::filesystem::rename(draft, package);
+    return;
+  }
+  if (code != EINVAL && code != ENOSYS) {
+    throw FileError(Format("Cannot put {0} in the place of {1}: {2}", draft, package, std::strerror(code)));
+  }
+  const Path earlier = Path(draft).concat(".earlier");
+  std::filesystem::remove_all(earlier);
+  std::filesystem::rename(package, earlier);
+  std::filesystem::rename(draft, package);
+  std::filesystem::remove_all(earlier);
+}
+
 std::string NamesText(const CompiledContent& compiled) {
   return Json(Json::Object(compiled.names.begin(), compiled.names.end())).ToString();
 }
@@ -159,6 +220,26 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
 
   const int written = std::ssize(compiled.entries);
   return {written, static_cast<int>(entries.size()) - written, static_cast<int>(assets.size())};
+}
+
+CheckedPack PackAndCheck(const Path& content, const Path& package, int build) {
+  CheckPackFolders(content, package);
+  // One that a pack cut off halfway has left is no use.
+  const Path draft = DraftOf(package);
+  std::filesystem::remove_all(draft);
+  try {
+    CheckedPack packed{PackContent(content, draft, build), {}};
+    packed.check = CheckBindings(draft, content);
+    if (packed.check.errors.empty()) {
+      TakeThePlaceOf(draft, package);
+    } else {
+      std::filesystem::remove_all(draft);
+    }
+    return packed;
+  } catch (const Error&) {
+    std::filesystem::remove_all(draft);
+    throw;
+  }
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/system/files.h"
+#include "pack/binding_check.h"
 #include "server/common.h"
 
 namespace server {
@@ -17,5 +18,15 @@ struct PackSummary {
 ///
 /// A mistake in the content throws ContentError before anything is written.
 PackSummary PackContent(const Path& content, const Path& package, int build = 1);
+
+struct CheckedPack {
+  PackSummary summary;
+  SceneCheck check;
+};
+
+/// Packs as PackContent does, but into a folder beside `package`, and reads its scenes and templates there. Only a
+/// pack whose scenes can all be read takes the place of `package`, in one step, so that neither a mistake in a scene
+/// nor a pack cut off halfway leaves a package that the game would load.
+CheckedPack PackAndCheck(const Path& content, const Path& package, int build = 1);
 
 }  // namespace server

@@ -26,5 +26,26 @@ TEST(BindingCheck, NamesFileObjectAndFieldButSparesTemplateInputs) {
                                                            "there is no type \"NoSuchClass\"")));
 }
 
+// The settings of a folder's pictures are read as a picture loads, which may be long after the pack.
+TEST(BindingCheck, ReadsThePictureSettingsThatNoSceneNeedsYet) {
+  TempFolder folder;
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
+  folder.Write("content/art/jelly.svg", svg);
+  folder.Write("content/art/rock.svg", svg);
+  folder.Write("content/art/images.json", "{\"*\": {\"scale\": 2},\n \"jely.svg\": {\"pixelsPerUnit\": 100}}");
+  folder.Write("content/cave/rock.svg", svg);
+  folder.Write("content/cave/images.json", R"({"rock.svg": {"pixelPerUnit": 60}})");
+  PackContent(folder / "content", folder / "package");
+
+  const SceneCheck check = CheckBindings(folder / "package", folder / "content");
+  const std::string content = (folder / "content").string();
+  EXPECT_THAT(check.errors,
+              testing::ElementsAre(Format("{0}/art/images.json:2: there is no picture \"jely.svg\" beside it; the "
+                                          "nearest: jelly.svg",
+                                          content),
+                                   testing::HasSubstr("cave/images.json: field pixelPerUnit: ImageSettings has no "
+                                                      "such field")));
+}
+
 }  // namespace
 }  // namespace server

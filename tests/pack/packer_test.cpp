@@ -45,6 +45,15 @@ TEST_F(PackerTest, MakesAPackageThatTheClientReads) {
   EXPECT_THROW(FindNamedNumber("SODA"), ContentError);
 }
 
+TEST_F(PackerTest, AnAssetMayBeNamedByTheIdThatTheContentPinsToIt) {
+  folder.Write("content/asset_ids.json", R"({"art/wood.png": "pinned-wood"})");
+  folder.Write("content/items/wood.table", "table ResourceTable\n  Wood = 7  icon=\"pinned-wood\"\n");
+  PackContent(content, package);
+  Device::SetContentFolder(package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(PackageIndex::Current()->FindId("pinned-wood")->path, "art/wood.png");
+}
+
 TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
   PackContent(content, package);
   const std::string versions = ReadFile(package / "versions.json");
@@ -106,6 +115,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"ui/sign.template",
        "{\"children\": {\"Title\": {\"components\": {\n  \"UIText\": {\"text\": \"|pl2300| |pl2399|\"}}}}}",
        "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
+      // A language file saved in another encoding.
+      {"texts/en.txt", "2300=Corn cake\n2399=Caf\xE9\n", "@/texts/en.txt:2: the text is not UTF-8"},
+      // The game takes a text's id as it stands, spaces and all.
+      {"texts/en.txt", "2300 = Corn cake\n2399=Pie\n", "@/cake.table:2: name=2300 is no text of @/texts/en.txt"},
+      {"texts/en.txt", "2300=Corn cake\n2399=Pie\n2300=Cake\n",
+       "@/texts/en.txt:3: the text 2300 is given twice, first on line 1"},
+      // The ids that the content pins to its assets.
+      {"asset_ids.json", "{\"art/items/corn_cake.svg\":\n", "@/asset_ids.json: parse error at line 2"},
+      {"asset_ids.json", "{\"art/items/corn_cake.svg\": 7}",
+       "@/asset_ids.json:1: art/items/corn_cake.svg: expected the text of an id"},
       // A picture that is not there, in a table and in a scene.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak\"",
        "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak\" in @; the nearest: "
@@ -147,6 +166,29 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
     }
     EXPECT_THAT(packer.Output(), HasSubstr(expected)) << packer.Output();
   }
+}
+
+// A scene is read once it is packed: a mistake in one must still leave the last good package as it was.
+TEST_F(PackerTest, AMistakeInASceneLeavesTheLastPackageAlone) {
+  folder.Write("content/farm.scene", R"({"objects": {"Hud": {"components": {"UIText": {"fontSize": 20}}}}})");
+  ASSERT_EQ(ChildProcess("island-pack", {content, package}).Wait(), 0);
+  const std::string scene = ReadFile(package / "farm.scene"), versions = ReadFile(package / "versions.json");
+  folder.Write("content/farm.scene", R"({"objects": {"Hud": {"components": {"UIText": {"fontSize": "big"}}}}})");
+  folder.Write("content/prices.table", "const Cheap = 4\n");
+
+  ChildProcess packer("island-pack", {content, package});
+  EXPECT_EQ(packer.Wait(), 1);
+  EXPECT_THAT(packer.Output(), HasSubstr("farm.scene:1: Hud (UIText): field fontSize"));
+  EXPECT_EQ(ReadFile(package / "farm.scene"), scene);
+  EXPECT_EQ(ReadFile(package / "versions.json"), versions);
+  TableLoad::InstallAll(package / "Table.bytes");
+  EXPECT_EQ(ResourceTable::Get(7)->price, 3);
+  // Nor does it leave what it made beside the package.
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+    beside.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(beside, testing::UnorderedElementsAre("content", "package"));
 }
 
 TEST_F(PackerTest, TheSampleGamePacksAndLoads) {

@@ -75,8 +75,15 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
     return true;
   }
 
-  bool parse_error(size_t, const std::string&, const nlohmann::json::exception& error) override {
+  bool parse_error(size_t position, const std::string&, const nlohmann::json::exception& error) override {
     std::string message(SplitOnce(error.what(), ' ').second);  // without the library's error number
+    if (!dynamic_cast<const nlohmann::json::parse_error*>(&error)) {
+      // A number too large to hold says nothing of where it stands.
+      const std::string_view read = m_Text.substr(0, std::min(position, m_Text.size()));
+      const size_t lineStart = read.rfind('\n') == std::string_view::npos ? 0 : read.rfind('\n') + 1;
+      message = Format("parse error at line {0}, column {1}: {2}", std::ranges::count(read, '\n') + 1,
+                       read.size() - lineStart, message);
+    }
     if (Contains(message, "unexpected end of input") && !m_Open.empty()) {
       // The end of the text is far from the mistake: the opening that lacks its end is more use.
       const auto& [line, isObject] =

@@ -35,7 +35,7 @@ void RecordText::Take(const Item& item, std::string_view likelyClass) {
   const TableColumn* column = m_Type->FindColumn(item.key.text);
   if (!column) item.key.place.Fail("{0} has no column {1}", m_Type->name, item.key.text);
   if (m_Values.contains(column)) item.key.place.Fail("{0} is given twice", column->name);
-  m_Values[column] = Convert(item.ValueOrTrue(), *column->type, likelyClass);
+  m_Values[column] = Convert(item.ValueOrTrue(), *column->type, likelyClass, column->name);
 }
 
 void RecordText::Fill(std::string_view column, JsonText json) {
@@ -55,7 +55,8 @@ JsonText RecordText::ToJson() const {
   return JsonObject(members);
 }
 
-JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::string_view likelyClass) const {
+JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::string_view likelyClass,
+                             std::string_view column) const {
   using Kind = ColumnType::Kind;
   bool isReal = type.kind == Kind::Float || type.kind == Kind::Double;
   switch (value.kind) {
@@ -83,28 +84,29 @@ JsonText RecordText::Convert(const Value& value, const ColumnType& type, std::st
       }
       break;
     case Value::Kind::List:
-      if (type.kind == Kind::Array) return ConvertList(value, type, likelyClass);
+      if (type.kind == Kind::Array) return ConvertList(value, type, likelyClass, column);
       if (type.kind == Kind::Record || type.columns.empty() || type.columns.size() != value.items.size()) break;
-      return ConvertList(value, type, likelyClass);
+      return ConvertList(value, type, likelyClass, column);
     case Value::Kind::Map:
-      if (type.kind == Kind::Map || type.kind == Kind::Record) return ConvertMap(value, type);
+      if (type.kind == Kind::Map || type.kind == Kind::Record) return ConvertMap(value, type, column);
       break;
   }
-  value.place.Fail("expected a value of type {0}", type.name);
+  value.place.Fail("{0}: expected a value of type {1}", column, type.name);
 }
 
 /// A list also gives the components of a colour or a vector.
-JsonText RecordText::ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass) const {
+JsonText RecordText::ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass,
+                                 std::string_view column) const {
   std::vector<JsonText> parts;
   for (const Value& item : list.items) {
     const TableColumn* component = type.element ? nullptr : &type.columns[parts.size()];
-    JsonText json = Convert(item, component ? *component->type : *type.element, likelyClass);
+    JsonText json = Convert(item, component ? *component->type : *type.element, likelyClass, column);
     parts.push_back(component ? JsonMember(component->name, json) : json);
   }
   return type.element ? JsonArray(parts) : JsonObject(parts);
 }
 
-JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type) const {
+JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type, std::string_view column) const {
   if (type.kind == ColumnType::Kind::Record) {
     RecordText record(type, *m_Names, m_Scope);
     for (size_t i = 0; i < map.items.size(); i += 2) record.Take({map.items[i], map.items[i + 1]});
@@ -114,9 +116,9 @@ JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type) const 
   std::unordered_set<std::string> keys;
   for (size_t i = 0; i < map.items.size(); i += 2) {
     const Value& key = map.items[i];
-    std::string text = type.key->kind == ColumnType::Kind::String ? key.text : Convert(key, *type.key, {});
+    std::string text = type.key->kind == ColumnType::Kind::String ? key.text : Convert(key, *type.key, {}, column);
     if (!keys.insert(text).second) key.place.Fail("{0} is given twice", key.text);
-    members.push_back(JsonMember(text, Convert(map.items[i + 1], *type.element, {})));
+    members.push_back(JsonMember(text, Convert(map.items[i + 1], *type.element, {}, column)));
   }
   return JsonObject(members);
 }
@@ -154,12 +156,42 @@ void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, cons
 }
 
 void TableTexts::MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place) {
-  std::vector<int64_t>& order = m_Tables[table.EntryName()].order;
+  Rows& rows = m_Tables[table.EntryName()];
+  const std::vector<int64_t>& order = rows.order;
   if (tid == before) place.Fail("a row cannot go before itself");
   if (std::ranges::find(order, before) == order.end())
     place.Fail("{0} has no row {1} to go before", table.Name(), before);
-  order.erase(std::ranges::find(order, tid));
-  order.insert(std::ranges::find(order, before), tid);
+  rows.moves.push_back({table.Name(), tid, before, place});
+}
+
+std::vector<int64_t> TableTexts::Rows::MovedOrder() const {
+  // Each row that goes before another is placed once that one stands where it goes, in the order of the moves.
+  std::unordered_map<int64_t, const Move*> byTid;
+  for (const Move& move : moves) byTid[move.tid] = &move;
+  std::vector<int64_t> placed;
+  for (int64_t tid : order) {
+    if (!byTid.contains(tid)) placed.push_back(tid);
+  }
+  std::unordered_set<int64_t> done;
+  std::vector<int64_t> path;
+  const std::function<void(int64_t)> place = [&](int64_t tid) {
+    if (done.contains(tid)) return;
+    const Move& move = *byTid.at(tid);
+    if (const auto from = std::ranges::find(path, tid); from != path.end()) {
+      std::vector<int64_t> circle(from, path.end());
+      circle.push_back(tid);
+      move.place.Fail("{0}'s rows go before each other round in a circle: {1}", move.table, Join(circle, " > "));
+    }
+    path.push_back(tid);
+    if (byTid.contains(move.before)) place(move.before);
+    placed.insert(std::ranges::find(placed, move.before), tid);
+    done.insert(tid);
+    path.pop_back();
+  };
+  for (const Move& move : moves) {
+    if (byTid.at(move.tid) == &move) place(move.tid);
+  }
+  return placed;
 }
 
 const RecordText* TableTexts::Find(const ConfigTable& table, int64_t tid) const {
@@ -173,7 +205,7 @@ std::map<std::string, JsonText> TableTexts::Entries() const {
   std::map<std::string, JsonText> entries;
   for (const auto& [name, rows] : m_Tables) {
     std::vector<JsonText> members;
-    for (int64_t tid : rows.order) members.push_back(JsonMember(ToText(tid), rows.byTid.at(tid).first.ToJson()));
+    for (int64_t tid : rows.MovedOrder()) members.push_back(JsonMember(ToText(tid), rows.byTid.at(tid).first.ToJson()));
     entries[name] = JsonObject(members, ",\n");
   }
   return entries;

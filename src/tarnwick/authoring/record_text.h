@@ -37,9 +37,12 @@ class RecordText {
   JsonText ToJson() const;
 
  private:
-  JsonText Convert(const Value& value, const ColumnType& type, std::string_view likelyClass) const;
-  JsonText ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass) const;
-  JsonText ConvertMap(const Value& map, const ColumnType& type) const;
+  /// `column` is the one that the value is written in, for a mistake to name.
+  JsonText Convert(const Value& value, const ColumnType& type, std::string_view likelyClass,
+                   std::string_view column) const;
+  JsonText ConvertList(const Value& list, const ColumnType& type, std::string_view likelyClass,
+                       std::string_view column) const;
+  JsonText ConvertMap(const Value& map, const ColumnType& type, std::string_view column) const;
 
   const ColumnType* m_Type;
   const Names* m_Names;
@@ -54,7 +57,8 @@ class TableTexts {
   /// Fills in the row's `tid`, and refuses one that the table already has.
   void Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place);
   const RecordText* Find(const ConfigTable& table, int64_t tid) const;
-  /// Puts the row `tid` just before the row `before`, which the table must have.
+  /// Puts the row `tid` just before the row `before`, which the table must have, and which may itself go before
+  /// another.
   void MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place);
   /// The text of each table that has rows, by its name in the archive.
   std::map<std::string, JsonText> Entries() const;
@@ -62,9 +66,21 @@ class TableTexts {
   const std::vector<ContentReference>& References() const { return m_References; }
 
  private:
+  struct Move {
+    std::string_view table;
+    int64_t tid;
+    int64_t before;
+    Place place;
+  };
   struct Rows {
+    /// As they are written.
     std::vector<int64_t> order;
     std::map<int64_t, std::pair<RecordText, Place>> byTid;
+    /// Made once every row is there, so that a row may go before one that goes before another.
+    std::vector<Move> moves;
+
+    /// Throws ContentError for rows that go before each other round in a circle.
+    std::vector<int64_t> MovedOrder() const;
   };
   std::map<std::string, Rows> m_Tables;
   std::vector<ContentReference> m_References;

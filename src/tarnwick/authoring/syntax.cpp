@@ -46,7 +46,11 @@ class StatementParser {
     if (Accept('{')) return ParseItems(Value::Kind::Map, '}', depth + 1);
     if (Accept('"')) return ParseText();
     std::string_view token = TakeWhile([](char c) { return IsLetter(c) || IsDigit(c) || Contains(".+-", {&c, 1}); });
-    if (token.empty()) m_Place.Fail("expected a name, a number, a text, a list or a map");
+    if (token.empty()) {
+      // A file saved in another encoding: what stands in the way is no mistake of the syntax.
+      if (!IsValidUtf8(m_Rest.substr(0, m_Rest.find('\n')))) m_Place.Fail("the line is not UTF-8");
+      m_Place.Fail("expected a name, a number, a text, a list or a map");
+    }
     if (!IsLetter(token[0])) return ParseNumber(token);
     return {token == "true" || token == "false" ? Value::Kind::Bool : Value::Kind::Word, m_Place, std::string(token)};
   }

@@ -1,9 +1,16 @@
 #include "engine/assets/json.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace engine {
 namespace {
+
+TEST(Json, ANumberTooLargeSaysWhereItStands) {
+  EXPECT_THAT([] { Json::Parse("{\"objects\": {\n  \"Sea\": {\"sortingOrder\": 1e400}}}"); },
+              testing::ThrowsMessage<ContentError>(
+                  testing::StartsWith("parse error at line 2, column 31: number overflow parsing '1e400'")));
+}
 
 TEST(Json, ShedsALargeDocumentAPartAtATime) {
   std::string text = R"({"objects": {)";

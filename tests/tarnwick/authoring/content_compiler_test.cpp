@@ -62,6 +62,17 @@ TEST(ContentCompiler, ARowMayGoBeforeAnotherWrittenAnywhere) {
               ThrowsMessage<ContentError>(HasSubstr(":2: StartupTable has no row 5 to go before")));
 }
 
+TEST(ContentCompiler, ARowMayGoBeforeOneThatGoesBeforeAnother) {
+  InstallContent("table StartupTable\n  3\n  1  before=2\n  2  before=3\n");
+  std::vector<int64_t> rows;
+  for (const StartupTable& row : StartupTable::Get()) rows.push_back(row.tid);
+  EXPECT_THAT(rows, ElementsAre(1, 2, 3));
+  const ContentFile circle{"f", "table StartupTable\n  3  before=1\n  1  before=2\n  2  before=1\n"};
+  EXPECT_THAT([&] { CompileContent({&circle, 1}); },
+              ThrowsMessage<ContentError>(
+                  HasSubstr("f:3: StartupTable's rows go before each other round in a circle: 1 > 2 > 1")));
+}
+
 TEST(ContentCompiler, PropertiesGetRowsAndGroups) {
   InstallContent(R"(
     properties Shared = 3  target=Group
@@ -163,15 +174,16 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
       {"table StartupTable\n 1 flow=2", "f:2: StartupTable has no column flow"},
       {"table StartupTable\n 1 flowTid=NOTHING", "f:2: unknown name NOTHING"},
       {"table StartupTable\n 1 flowTid=DURABILITY", "f:2: DURABILITY could be ResourcePropertyCode.DURABILITY or"},
-      {"table StartupTable\n 1 flowTid=1.5", "f:2: expected a value of type int64"},
-      {"table StartupTable\n 1\n  flowTid=[\n\"x\"]", "f:3: expected a value of type int64"},
+      {"table StartupTable\n 1 flowTid=1.5", "f:2: flowTid: expected a value of type int64"},
+      {"table StartupTable\n 1\n  flowTid=[\n\"x\"]", "f:3: flowTid: expected a value of type int64"},
       {"table StartupTable\n 1 flowTid=99999999999999999999", "f:2: 99999999999999999999 is no number"},
       {"table StartupTable\n 1\n\n 01", "f:4: StartupTable already has the tid 1, from f:2"},
       {"table StartupTable\n  1\n 2", "f:3: this line's indentation matches no line above it"},
       {"const A = 1\nconst A = 2", "f:2: A is already defined at f:1"},
       {"const A = [1,\n2", "f:1: ] is missing"},
+      {"const A = 1\nconst Caf\xE9 = 2", "f:2: the line is not UTF-8"},
       {"const A = " + std::string(10'000, '['), "f:1: this is nested too deeply"},
-      {"properties 1 target=Nowhere", "f:1: expected a value of type DynamicPropertyGroupTable.StorageTarget"},
+      {"properties 1 target=Nowhere", "f:1: target: expected a value of type DynamicPropertyGroupTable.StorageTarget"},
       {"entity E = 1\n variant BOOLEAN=1", "f:2: BOOLEAN is no main key"},
       {"entity E = 1 parent=5", "f:1: the parent is no entity"},
       {flow + "FLY", "f:3: no compute unit named FLY"},
