@@ -120,6 +120,7 @@ class RoleStore {
   void SaveLogic(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
+  static pb::net_ship_base_info PeekShip(const Path& file);
   void MoveIn(const Path& folder);
 
   std::optional<std::string> Get(Key row);

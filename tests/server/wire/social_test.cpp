@@ -356,5 +356,27 @@ TEST_F(Boards, ACardShowsTheRolesFiguresAndAnUnknownRoleIsAnsweredFalse) {
   }
 }
 
+TEST_F(Boards, ARoleWhoseFileCannotBeReadIsToOthersOneThatIsNotThere) {
+  constexpr Uid kDamaged = 900;
+  WriteFile(server.Data() / "server/roles/900.sqlite", std::string(4096, 'x'));
+  Enter({{kDamaged, Figures(1, 0, 0)}}, SodaSellPeriodStart(Clock::WallMilliseconds()));
+
+  // The suggestions leave it out, and the flow that asked for them holds.
+  ASSERT_TRUE(ann.Run(kSuggest).status());
+  const pb::net_lookup_roles_info_back suggested = ann.client->LastPush(Port::UpdateRoleDataForReferringList);
+  ASSERT_EQ(suggested.roles_size(), 1);
+  EXPECT_EQ(suggested.roles(0).role_id(), bob.id);
+
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(kDamaged);
+  EXPECT_FALSE(ann.client->Ask(Cmd::LookupRoleInfo, ask, ++ann.seq).status());
+  EXPECT_FALSE(ann.client->Ask(Cmd::LookupRoleInfoExtension, ask, ++ann.seq).status());
+  EXPECT_THAT([&] { ann.client->Ask(Cmd::LookupShipBaseInfo, ask, ++ann.seq); },
+              testing::ThrowsMessage<base::Error>(testing::HasSubstr("1001001")));
+  // The asker plays on.
+  ASSERT_TRUE(ann.Run(kDetails).status());
+  EXPECT_THAT(server.Process().Output(), testing::HasSubstr("900.sqlite cannot be read"));
+}
+
 }  // namespace
 }  // namespace server
