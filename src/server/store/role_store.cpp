@@ -269,8 +269,6 @@ bool RoleStore::HasTaken(const Letter& letter) {
 
 void RoleStore::MarkTaken(const Letter& letter) { Put({Kind::LetterTaken, letter.from, letter.number}, ""); }
 
-void RoleStore::ForgetTaken(const Letter& letter) { Delete({Kind::LetterTaken, letter.from, letter.number}); }
-
 // Scenes
 
 pb::net_scene_get_info_back RoleStore::Scene(Tid sceneTid) {

@@ -217,6 +217,24 @@ TEST_F(Friends, ARoleAwayFindsItsLettersAtItsLoginOnce) {
               ElementsAre(ann.id));
 }
 
+TEST_F(Friends, ALetterPostedAgainAfterACrashIsTakenOnce) {
+  // Ann's process posted a like and died before it could forget it, so her next request posts it again.
+  RoleStore store(server.Data() / "server", ann.id);
+  Letter letter{.to = bob.id, .kind = Letter::Kind::Like, .time = 1};
+  store.Transact([&] { store.KeepLetter(letter); });
+  Database shared(server.Data() / "server");
+  Mailbox(shared).Post(letter);
+  bob.Look();
+  EXPECT_EQ(NumberIn(bob.Pushed(), Property::FRIEND_GET_LIKES), 1);
+  ann.Look();
+  EXPECT_THAT(store.UnpostedLetters(), IsEmpty());
+
+  bob.Look();
+  EXPECT_THAT(Mailbox(shared).For(bob.id), IsEmpty());
+  bob.Enter();
+  EXPECT_EQ(NumberIn(bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_GET_LIKES), 1);
+}
+
 TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   Player cid(server.Port(), "cid");
   Player dan(server.Port(), "dan");
