@@ -390,9 +390,9 @@ void Role::TakeMail() {
       Keep(commits, {}, [&] { m_Store.MarkTaken(letter); });
       TellLogicChanges(commits);
     }
-    // Marked taken, it is only removed again at the next request.
+    // Marked taken, it is only removed again at the next request. The mark stays: a sender that dies between posting
+    // a letter and forgetting it posts it again, also after it has been removed here.
     if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return;
-    Keep({}, {}, [&] { m_Store.ForgetTaken(letter); });
   }
 }
 

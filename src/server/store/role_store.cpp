@@ -1,6 +1,7 @@
 #include "server/store/role_store.h"
 
 #include "base/math/numbers.h"
+#include "base/system/log.h"
 #include "base/text/text.h"
 #include "rules/protobuf/message.h"
 
@@ -30,6 +31,19 @@ constexpr char kStateTable[] = R"(
     PRIMARY KEY (kind, key, subkey)) WITHOUT ROWID)";
 
 Path RoleFile(const Path& folder, Uid roleId) { return folder / "roles" / Format("{0}.sqlite", roleId); }
+
+/// What `read` finds in another role's file; nothing if it has none. To the others, a role whose file cannot be read
+/// is one that is not there: else that one file would close the connection of everyone who looks at the role.
+template <class Read>
+auto ReadOtherRole(const Path& file, Read read) -> decltype(read()) {
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  try {
+    return read();
+  } catch (const Error& error) {
+    Log::Warning("island-server passes over a role: {0} cannot be read: {1}", file, error.what());
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -255,8 +269,6 @@ bool RoleStore::HasTaken(const Letter& letter) {
 
 void RoleStore::MarkTaken(const Letter& letter) { Put({Kind::LetterTaken, letter.from, letter.number}, ""); }
 
-void RoleStore::ForgetTaken(const Letter& letter) { Delete({Kind::LetterTaken, letter.from, letter.number}); }
-
 // Scenes
 
 pb::net_scene_get_info_back RoleStore::Scene(Tid sceneTid) {
@@ -354,7 +366,10 @@ void RoleStore::ForgetTakenHits() {
 
 std::optional<pb::net_ship_base_info> RoleStore::Peek(const Path& folder, Uid roleId) {
   const Path file = RoleFile(folder, roleId);
-  if (!std::filesystem::exists(file)) return std::nullopt;
+  return ReadOtherRole(file, [&] { return std::optional(PeekShip(file)); });
+}
+
+pb::net_ship_base_info RoleStore::PeekShip(const Path& file) {
   // No schema: the file is the other role's, and only read here.
   StoreFile other(file, StoreFile::Users::AllProcesses, {});
   pb::net_ship_base_info info;
@@ -404,13 +419,14 @@ std::optional<RoleState> RoleStore::PeekState(const Path& folder, Uid roleId) {
 
 std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(const Path& folder, Uid roleId) {
   const Path file = RoleFile(folder, roleId);
-  if (!std::filesystem::exists(file)) return std::nullopt;
-  StoreFile other(file, StoreFile::Users::AllProcesses, {});
-  other.Query("BEGIN");
-  const ScopeExit end([&other] { Guarded([&other] { other.Query("COMMIT"); }); });
-  pb::role_login summary;
-  for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
-  return std::pair(std::move(summary), LoadFigureRows(other));
+  return ReadOtherRole(file, [&] {
+    StoreFile other(file, StoreFile::Users::AllProcesses, {});
+    other.Query("BEGIN");
+    const ScopeExit end([&other] { Guarded([&other] { other.Query("COMMIT"); }); });
+    pb::role_login summary;
+    for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
+    return std::optional(std::pair(std::move(summary), LoadFigureRows(other)));
+  });
 }
 
 std::optional<std::string> RoleStore::Get(Key row) {

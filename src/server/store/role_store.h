@@ -94,8 +94,8 @@ class RoleStore {
   std::vector<Letter> UnpostedLetters();
   void DropLetter(const Letter& letter);
   bool HasTaken(const Letter& letter);
+  /// For good: its sender may post it again after a crash.
   void MarkTaken(const Letter& letter);
-  void ForgetTaken(const Letter& letter);
 
   /// What another process may read of a role while its own holds it: its entities, containers, tasks and counters,
   /// and its name. Nothing if the role has no file.
@@ -120,6 +120,7 @@ class RoleStore {
   void SaveLogic(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
+  static pb::net_ship_base_info PeekShip(const Path& file);
   void MoveIn(const Path& folder);
 
   std::optional<std::string> Get(Key row);

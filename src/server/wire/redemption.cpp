@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/system/clock.h"
 #include "base/text/text.h"
 #include "rules/table/social.schema.h"
 #include "server/wire/listener.h"
@@ -15,6 +16,8 @@ namespace {
 
 /// The head and the body of a request, or nothing when it is not whole by the deadline.
 std::optional<std::pair<std::string, std::string>> ReadRequest(int connection) {
+  // For the whole request: else a client that sends a byte now and then would hold the listener, and every login.
+  const double deadline = Clock::Seconds() + RedemptionService::kReadMilliseconds / 1000.0;
   std::string data;
   char buffer[4096];
   while (true) {
@@ -30,8 +33,9 @@ std::optional<std::pair<std::string, std::string>> ReadRequest(int connection) {
       if (data.size() >= end + 4 + length) return std::pair(std::move(head), data.substr(end + 4, length));
     }
     if (data.size() > 64 * 1024) return std::nullopt;
+    const int left = static_cast<int>((deadline - Clock::Seconds()) * 1000);
     pollfd ready{connection, POLLIN, 0};
-    if (poll(&ready, 1, RedemptionService::kReadMilliseconds) <= 0) return std::nullopt;
+    if (left <= 0 || poll(&ready, 1, left) <= 0) return std::nullopt;
     const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
     if (got <= 0) return std::nullopt;
     data.append(buffer, static_cast<size_t>(got));

@@ -10,7 +10,7 @@ namespace server {
 class RedemptionService {
  public:
   static constexpr std::string_view kPath = "/api/v1.0/cdk/game/submit-check";
-  /// A client that sends nothing for this long is dropped.
+  /// A client that has not sent its whole request in this long is dropped.
   static constexpr int kReadMilliseconds = 1000;
 
   /// 0 takes a free port. Throws when it cannot listen.

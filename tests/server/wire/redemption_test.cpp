@@ -63,5 +63,24 @@ table GiftCodeTable
   EXPECT_EQ(Post(port, "/elsewhere", spring).first, 404);
 }
 
+TEST(GiftCodes, AClientThatSendsItsRequestByDripsKeepsNobodyFromLoggingIn) {
+  LocalServer server(SmallGame(), {"--redemption-port", "0"});
+  Descriptor slow = ConnectToLoopback(server.RedemptionPort());
+  // A byte at a time, each well within the second that the service waits for one, for half a minute.
+  constexpr int kDrips = 300;
+  std::atomic<int> dripped = 0;
+  std::atomic<bool> stop = false;
+  std::jthread drip([&] {
+    while (!stop && dripped < kDrips && send(slow, "P", 1, MSG_NOSIGNAL) == 1) {
+      ++dripped;
+      usleep(100'000);
+    }
+  });
+  while (dripped == 0) usleep(1000);
+  WireClient(server.Port()).LogIn("ann");
+  EXPECT_LT(dripped, kDrips);
+  stop = true;
+}
+
 }  // namespace
 }  // namespace server

@@ -217,6 +217,24 @@ TEST_F(Friends, ARoleAwayFindsItsLettersAtItsLoginOnce) {
               ElementsAre(ann.id));
 }
 
+TEST_F(Friends, ALetterPostedAgainAfterACrashIsTakenOnce) {
+  // Ann's process posted a like and died before it could forget it, so her next request posts it again.
+  RoleStore store(server.Data() / "server", ann.id);
+  Letter letter{.to = bob.id, .kind = Letter::Kind::Like, .time = 1};
+  store.Transact([&] { store.KeepLetter(letter); });
+  Database shared(server.Data() / "server");
+  Mailbox(shared).Post(letter);
+  bob.Look();
+  EXPECT_EQ(NumberIn(bob.Pushed(), Property::FRIEND_GET_LIKES), 1);
+  ann.Look();
+  EXPECT_THAT(store.UnpostedLetters(), IsEmpty());
+
+  bob.Look();
+  EXPECT_THAT(Mailbox(shared).For(bob.id), IsEmpty());
+  bob.Enter();
+  EXPECT_EQ(NumberIn(bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_GET_LIKES), 1);
+}
+
 TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   Player cid(server.Port(), "cid");
   Player dan(server.Port(), "dan");
@@ -354,6 +372,28 @@ TEST_F(Boards, ACardShowsTheRolesFiguresAndAnUnknownRoleIsAnsweredFalse) {
     EXPECT_EQ(none.role_id(), unknown);
     EXPECT_FALSE(bob.client->Ask(Cmd::LookupRoleInfoExtension, ask, ++bob.seq).status()) << unknown;
   }
+}
+
+TEST_F(Boards, ARoleWhoseFileCannotBeReadIsToOthersOneThatIsNotThere) {
+  constexpr Uid kDamaged = 900;
+  WriteFile(server.Data() / "server/roles/900.sqlite", std::string(4096, 'x'));
+  Enter({{kDamaged, Figures(1, 0, 0)}}, SodaSellPeriodStart(Clock::WallMilliseconds()));
+
+  // The suggestions leave it out, and the flow that asked for them holds.
+  ASSERT_TRUE(ann.Run(kSuggest).status());
+  const pb::net_lookup_roles_info_back suggested = ann.client->LastPush(Port::UpdateRoleDataForReferringList);
+  ASSERT_EQ(suggested.roles_size(), 1);
+  EXPECT_EQ(suggested.roles(0).role_id(), bob.id);
+
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(kDamaged);
+  EXPECT_FALSE(ann.client->Ask(Cmd::LookupRoleInfo, ask, ++ann.seq).status());
+  EXPECT_FALSE(ann.client->Ask(Cmd::LookupRoleInfoExtension, ask, ++ann.seq).status());
+  EXPECT_THAT([&] { ann.client->Ask(Cmd::LookupShipBaseInfo, ask, ++ann.seq); },
+              testing::ThrowsMessage<base::Error>(testing::HasSubstr("1001001")));
+  // The asker plays on.
+  ASSERT_TRUE(ann.Run(kDetails).status());
+  EXPECT_THAT(server.Process().Output(), testing::HasSubstr("900.sqlite cannot be read"));
 }
 
 }  // namespace
