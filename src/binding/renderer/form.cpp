@@ -3,7 +3,7 @@
 
 #include "binding/provider/storage/storage.h"
 #include "forms/form/form.h"
-#include "orvanta/asset/asset_manager.h"
+#include "forms/form/form_name.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace tarnwick {
@@ -77,12 +77,7 @@ class DRFormCloseByName : public FormCloser {
   /// The guid or path of the form's template.
   std::string formName;
 
-  void Execute() override {
-    const std::string path = AssetManager::GuidToAssetPath(formName);
-    const size_t folderEnd = path.find_last_of("/\\");
-    const std::string file = path.substr(folderEnd + 1);
-    CloseForm(folderEnd == path.npos ? path : file.substr(0, file.rfind('.')), "DRFormCloseByName.Execute");
-  }
+  void Execute() override { CloseForm(FormNameOfTemplate(formName), "DRFormCloseByName.Execute"); }
 };
 DESCRIBE(DRFormCloseByName, "Tarnwick.DataRenderer").Field(FIELD(formName));
 

@@ -8,6 +8,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/social.schema.h"
 #include "rules/table/workshop.schema.h"
@@ -43,13 +44,9 @@ Ptr<engine::WorldSkeleton> DCPlayerEquipManager::Figure() const {
 
 void DCPlayerEquipManager::UpdateWeaponScale() {
   m_Scale = {};
-  const auto utensil = weaponDataProvider ? UtensilTable::Get(weaponDataProvider.Or(0)) : nullptr;
-  const auto row = FightAttributeTable::Get(utensil ? utensil->attribute : 0);
-  if (row) {
-    for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
-      if (row->attributes[i] == FightAttributeTypeCode::SCALE_X) m_Scale.x = static_cast<float>(row->values[i]);
-      if (row->attributes[i] == FightAttributeTypeCode::SCALE_Y) m_Scale.y = static_cast<float>(row->values[i]);
-    }
+  if (const auto set = weaponDataProvider ? UtensilAttributeSet(weaponDataProvider.Or(0)) : nullptr) {
+    m_Scale.x = static_cast<float>(AttributeValue(*set, FightAttributeTypeCode::SCALE_X).value_or(0));
+    m_Scale.y = static_cast<float>(AttributeValue(*set, FightAttributeTypeCode::SCALE_Y).value_or(0));
   }
   if (m_Scale.x * m_Scale.x + m_Scale.y * m_Scale.y < 1e-10f) return;
   if (m_Scale.x == 0) m_Scale.x = 1;

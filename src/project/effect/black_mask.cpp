@@ -3,7 +3,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form.h"
-#include "orvanta/asset/asset_manager.h"
+#include "forms/form/form_name.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
@@ -210,18 +210,8 @@ void BlackMaskEffectOverTaskMultiple::OnOver(bool success) {
 
 DESCRIBE(BlackMaskEffectOverTaskMultiple, "Project.Effect").Field(FIELD(taskTid));
 
-std::string BlackMaskEffectOpenForm::FormNameOf(std::string_view assetPath) {
-  std::string path(assetPath);
-  std::ranges::replace(path, '\\', '/');
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return path;
-  std::string name = path.substr(slash + 1);
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-  return name;
-}
-
 void BlackMaskEffectOpenForm::OnEnabled() {
-  m_FormName = FormNameOf(AssetManager::GuidToAssetPath(formName));
+  m_FormName = FormNameOfTemplate(formName);
   if (!m_FormClose) m_FormClose = FormManager::FormClose.Subscribe(this, &Self::OnFormClose);
 }
 

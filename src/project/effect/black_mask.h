@@ -143,8 +143,6 @@ class BlackMaskEffectOpenForm : public BlackMaskEffectBase {
   std::string formName;
   Weak<tarnwick::DRFormOpen> formOpenHandler;
   void Execute() override;
-  /// The object name that a closing form must have: the file name of the asset without its extension.
-  static std::string FormNameOf(std::string_view assetPath);
   const std::string& FormName() const { return m_FormName; }
 
  protected:

@@ -10,6 +10,7 @@
 #include "engine/scene/transform.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
+#include "forms/form/form_name.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -35,16 +36,6 @@ namespace {
 
 constexpr char kShowTag[] = "OtherPlayerDisplayManager.Show";
 constexpr char kHideTag[] = "OtherPlayerDisplayManager.Hide";
-
-/// The object name of a form opened by that name: a path's file name, without its extension.
-std::string FormFileName(std::string name) {
-  std::ranges::replace(name, '\\', '/');
-  const size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return name;
-  name.erase(0, slash + 1);
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-  return name;
-}
 
 bool IsDone(int64_t state) {
   return state == static_cast<int64_t>(Task::State::Complete) ||
@@ -259,7 +250,7 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
     }
   }
   // The visit is a change of scene for the forms, but for the one that names the visited player.
-  const std::string kept = FormFileName(live ? live->formName : std::string());
+  const std::string kept = FormNameOfPath(live ? live->formName : std::string());
   FormManager::CloseFormBy([&](Ptr<Form> form) { return form->CloseOnSceneChange() && form->Name() != kept; });
   RoleChanged();
   if (ShowShipSprites) ShowShipSprites(true);

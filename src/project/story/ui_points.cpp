@@ -1,7 +1,7 @@
 // The points that drive forms and global variables, or pause.
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
-#include "orvanta/asset/asset_manager.h"
+#include "forms/form/form_name.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
@@ -35,13 +35,7 @@ void StoryPointFormOpen::Do() {
 }
 
 void StoryPointFormClose::Do() {
-  std::string name = AssetManager::GuidToAssetPath(formName);
-  std::ranges::replace(name, '\\', '/');
-  if (const size_t slash = name.rfind('/'); slash != std::string::npos) {
-    name = name.substr(slash + 1);
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-  }
-  FormManager::Close(name, false);
+  FormManager::Close(FormNameOfTemplate(formName), false);
   SetIsRunning(true);
   Over();
 }

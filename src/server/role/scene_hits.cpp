@@ -3,6 +3,7 @@
 #include "base/system/random.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/network/commands.h"
@@ -49,12 +50,8 @@ RowPtr<FightSpriteTable> FightingSprite(Tid sceneTid, int64_t spriteId) {
 
 /// The HP that the sprite starts with, as the game's own fight works it out.
 int64_t WholeHp(const FightSpriteTable& sprite) {
-  const RowPtr<FightAttributeTable> row = FightAttributeTable::Get(sprite.attribute);
-  if (!row) return 0;
   fight::Attribute attribute;
-  for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
-    attribute.BaseAttributeMap->SetItem(row->attributes[i], row->values[i]);
-  }
+  WriteBaseAttributes(attribute, FightAttributeTable::Get(sprite.attribute));
   FightCalculate::Reset(attribute);
   const Ref<Int64> hp = As<Int64>(attribute.MaxAttributeMap->GetItem(FightAttributeTypeCode::HP));
   return hp ? hp->Value() : 0;

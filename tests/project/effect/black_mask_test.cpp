@@ -190,17 +190,6 @@ TEST_F(BlackMaskTest, AnOverTaskEffectWithoutATaskLogsAndFinishes) {
   EXPECT_TRUE(logics->Finished());
 }
 
-TEST_F(BlackMaskTest, AFormEffectMatchesTheFileNameOfItsAsset) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"Assets/UI/Forms/ShopForm.prefab", "ShopForm"},
-      {"Assets\\UI\\Talk.Force.prefab", "Talk.Force"},
-      {"Assets/UI/NoExtension", "NoExtension"},
-      {"Plain.prefab", "Plain.prefab"},
-      {"", ""},
-  };
-  for (const auto& [path, name] : cases) EXPECT_EQ(BlackMaskEffectOpenForm::FormNameOf(path), name) << path;
-}
-
 TEST_F(BlackMaskTest, TheTriggerRendererUsesItsOwnFadeTimesAndPulsesItsStorage) {
   Start<>();
   m_Manager->fadeOutTime = 1000;

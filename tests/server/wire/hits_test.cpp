@@ -16,8 +16,8 @@ using testing::IsEmpty;
 constexpr Tid kForest = 7;
 /// A tree of 30 HP (of 10 units each) that gives two wood and grows back in one to two minutes; a rock of the same HP
 /// that pays a coin and never comes back; a placed sprite of no fight row; a character that has a fight row but is no
-/// kind that a hit wears down.
-constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23, kMate = 24;
+/// kind that a hit wears down; a seedling whose fight row names no attributes.
+constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23, kMate = 24, kSeedling = 25;
 constexpr Uid kAxe = 70;
 
 std::string HitGame() {
@@ -34,16 +34,19 @@ table FightSpriteTable
   601  attribute=501 package=[3003] min_flush_time=60000 max_flush_time=120000
   602  attribute=501 package=[3004] max_flush_time=0
   603  attribute=501
+  604  package=[3003]
 table SpriteTable
   601  type=SpriteTypeCode.TREE
   602  type=SpriteTypeCode.MINE
   603  type=SpriteTypeCode.NPC
+  604  type=SpriteTypeCode.TREE
   999  type=SpriteTypeCode.TREE
 table SceneSpriteTable
   1  scene=7 uid=21 sprite=601
   2  scene=7 uid=22 sprite=602
   3  scene=7 uid=23 sprite=999
   4  scene=7 uid=24 sprite=603
+  5  scene=7 uid=25 sprite=604
 )");
 }
 
@@ -141,6 +144,22 @@ TEST_F(SceneHits, BareHandsListTheTidsAndASpriteOfNoRebirthTimeNeverComesBack) {
   EXPECT_EQ(back.sprites(0).birth_time(), INT64_MAX);
   EXPECT_THAT(back.resources(), ElementsAre(kCoin));
   EXPECT_THAT(back.temp_resources(), IsEmpty());
+}
+
+// The game starts a sprite whose attributes give no HP with 1, so a hit that does no harm leaves it standing.
+TEST_F(SceneHits, ASpriteOfNoHpStartsWithOneAsInTheGameAndAHarmlessHitLeavesIt) {
+  client.LogIn("ann");
+  const pb::net_scene_sub_durability_back grazed = client.Ask(Cmd::SceneSubDurability, Hits(0, 0, {{kSeedling, 0}}));
+  ASSERT_TRUE(grazed.state());
+  ASSERT_EQ(grazed.sprites_size(), 1);
+  EXPECT_EQ(grazed.sprites(0).hp(), 1);
+  EXPECT_EQ(grazed.sprites(0).birth_time(), 0);
+  EXPECT_THAT(grazed.resources(), IsEmpty());
+
+  const pb::net_scene_sub_durability_back felled = client.Ask(Cmd::SceneSubDurability, Hits(0, 0, {{kSeedling, 1}}));
+  ASSERT_EQ(felled.sprites_size(), 1);
+  EXPECT_EQ(felled.sprites(0).hp(), 1 - 10);
+  EXPECT_THAT(felled.resources(), ElementsAre(kWood));
 }
 
 TEST_F(SceneHits, AToolThatIsNotTheRolesOrAnUnwearingValueChangesNothing) {

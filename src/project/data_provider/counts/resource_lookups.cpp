@@ -5,10 +5,10 @@
 #include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/data_provider/counts/bag_item.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/structure/resource_utility.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"
-#include "rules/table/workshop.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
@@ -141,14 +141,13 @@ class DPResourceFightAttribute : public WithSourceType<DataProviderOf<Dictionary
 
   Ref<Object> Initialize() override {
     auto attributes = Dictionary<int64_t, Int64>::New();
-    const auto utensil = UtensilTable::Get(TidOf(dataProvider.Value()).value_or(0));
-    const auto row = FightAttributeTable::Get(utensil ? utensil->attribute : 0);
-    if (!row) return attributes;
-    for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
-      if (const Ref<Int64> earlier = attributes->GetItem(row->attributes[i])) {
-        earlier->SetValue(row->values[i]);
+    const auto set = UtensilAttributeSet(TidOf(dataProvider.Value()).value_or(0));
+    if (!set) return attributes;
+    for (const auto [id, value] : AttributeEntries(*set)) {
+      if (const Ref<Int64> earlier = attributes->GetItem(id)) {
+        earlier->SetValue(value);
       } else {
-        attributes->SetItem(row->attributes[i], Int64::New(row->values[i]));
+        attributes->SetItem(id, Int64::New(value));
       }
     }
     return attributes;
@@ -171,16 +170,15 @@ class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> 
     const auto rules = ResourceManager::ExternalAction();
     if (!rules) return 0;
     const Ptr<Resource> stack = dataProvider.Value();
-    const auto utensil = UtensilTable::Get(stack->Tid());
-    const auto row = utensil ? FightAttributeTable::Get(utensil->attribute) : nullptr;
-    if (!row) return 0;
+    const auto set = UtensilAttributeSet(stack->Tid());
+    if (!set) return 0;
     double attack = 0, critical = 0;
-    for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
-      const int64_t type = row->attributes[i];
-      if (type != FightAttributeTypeCode::ATTACK && type != FightAttributeTypeCode::CRITICAL) continue;
+    for (const int64_t type : {FightAttributeTypeCode::ATTACK, FightAttributeTypeCode::CRITICAL}) {
+      const std::optional<int64_t> value = AttributeValue(*set, type);
+      if (!value) continue;
       const auto typeRow = FightAttributeTypeTable::Get(type);
       if (!typeRow || typeRow->base_value == 0) return Unreckonable(Format("属性类型[{0}]的基础值为0", type));
-      const double ratio = static_cast<double>(row->values[i]) / static_cast<double>(typeRow->base_value);
+      const double ratio = static_cast<double>(*value) / static_cast<double>(typeRow->base_value);
       (type == FightAttributeTypeCode::ATTACK ? attack : critical) = ratio;
     }
     for (const auto& [id, fallback] : rules->GetResourceExtraDefault(stack->Tid())) {

@@ -5,6 +5,7 @@
 #include "fight_scene/container/ability.h"
 #include "project/data_provider/sprites/sprite_by_uid.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/table/fight.schema.h"
 
 namespace project {
@@ -180,8 +181,9 @@ class DPSpriteFightAttrByConfig : public DataProviderOf<Int64> {
     const auto sprite = FightSpriteTable::Get(tid ? tid->Value() : 0);
     const auto set = FightAttributeTable::Get(sprite ? sprite->attribute : 0);
     if (!set) return nullptr;
-    for (size_t i = 0; i < set->attributes.size(); ++i)
-      if (set->attributes[i] == attrTid) return i < set->values.size() ? Int64::New(set->values[i]) : nullptr;
+    // The first entry, where a fighter made from the set takes the last.
+    for (const auto [id, value] : AttributeEntries(*set))
+      if (id == attrTid) return Int64::New(value);
     return nullptr;
   }
 };

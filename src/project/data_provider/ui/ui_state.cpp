@@ -7,10 +7,10 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "forms/form/form_manager.h"
+#include "forms/form/form_name.h"
 #include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/drawer/attributes.h"
 #include "project/common.h"
-#include "project/data_provider/ui/form_name.h"
 #include "project/ui/list/item_list.h"
 
 namespace project {

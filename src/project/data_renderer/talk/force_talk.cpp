@@ -4,8 +4,8 @@
 #include "binding/renderer/form.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
+#include "forms/form/form_name.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/data_provider/ui/form_name.h"
 
 namespace project {
 

@@ -6,7 +6,7 @@
 #include "binding/renderer/renderer.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
-#include "project/data_provider/ui/form_name.h"
+#include "forms/form/form_name.h"
 #include "project/singletons/crafting/formulas.h"
 #include "rules/logic/buffs.schema.h"
 #include "rules/table/buffs.schema.h"

@@ -5,24 +5,18 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"
-#include "rules/table/workshop.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
 
 namespace {
-
-/// The FightAttributeTable row of an item's utensil row; null when either is missing.
-auto AttributeRowOf(const orvanta::Resource& item) -> decltype(FightAttributeTable::Get(0)) {
-  const auto utensil = UtensilTable::Get(item.Tid());
-  return utensil ? FightAttributeTable::Get(utensil->attribute) : nullptr;
-}
 
 bool HasType(const orvanta::Resource& item, int64_t type) {
   const auto row = ResourceTable::Get(item.Tid());
@@ -64,17 +58,17 @@ void FightLimitWear::ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resour
   if ((!worn && !resource) || (worn && resource && worn->Tid() == resource->Tid())) return;
   fight::Fight::Attribute& attr = fight->Attr();
   if (worn) {
-    if (const auto row = AttributeRowOf(*worn)) {
-      for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i)
-        if (const Ref<Int64> base = attr.BaseAttributeMap->GetItem(row->attributes[i]))
-          attr.BaseAttributeMap->SetItem(row->attributes[i], std::max<int64_t>(base->Value() - row->values[i], 0));
+    if (const auto set = UtensilAttributeSet(worn->Tid())) {
+      for (const auto [id, value] : AttributeEntries(*set))
+        if (const Ref<Int64> base = attr.BaseAttributeMap->GetItem(id))
+          attr.BaseAttributeMap->SetItem(id, std::max<int64_t>(base->Value() - value, 0));
     }
   }
   if (resource) {
-    if (const auto row = AttributeRowOf(*resource)) {
-      for (size_t i = 0; i < row->attributes.size() && i < row->values.size(); ++i) {
-        const Ref<Int64> base = attr.BaseAttributeMap->GetItem(row->attributes[i]);
-        attr.BaseAttributeMap->SetItem(row->attributes[i], (base ? base->Value() : 0) + row->values[i]);
+    if (const auto set = UtensilAttributeSet(resource->Tid())) {
+      for (const auto [id, value] : AttributeEntries(*set)) {
+        const Ref<Int64> base = attr.BaseAttributeMap->GetItem(id);
+        attr.BaseAttributeMap->SetItem(id, (base ? base->Value() : 0) + value);
       }
     }
     if (const auto row = ResourceTable::Get(resource->Tid())) {

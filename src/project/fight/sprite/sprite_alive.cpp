@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/scene/scene_manager.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/logic/sprite_variable.h"
 #include "rules/table/fight.schema.h"
@@ -89,12 +90,7 @@ void SpriteAlive::OnCreated() {
 
 void SpriteAlive::InitializeAttributes() {
   fight::Fight::Attribute& attr = m_Fight->Attr();
-  if (const auto row = FightAttributeTable::Get(FightAttributeTid())) {
-    const size_t count = std::min(row->attributes.size(), row->values.size());
-    for (size_t index = 0; index < count; ++index) WriteAll(attr, row->attributes[index], 0, 0, row->values[index]);
-  }
-  const Ref<Int64> baseHp = attr.BaseAttributeMap->GetItem(Code::HP);
-  if (!baseHp || baseHp->Value() < 1) WriteAll(attr, Code::HP, 0, 0, 1);
+  WriteBaseAttributes(attr, FightAttributeTable::Get(FightAttributeTid()));
   if (const auto row = FightSpriteTable::Get(spriteId)) {
     WriteAll(attr, Code::ATTACK_LEVEL, row->level, row->level, row->level);
     WriteAll(attr, Code::DEFENCE_LEVEL, row->level, row->level, row->level);

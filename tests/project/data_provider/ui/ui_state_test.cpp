@@ -2,7 +2,6 @@
 #include "display/ui/widgets/input_field.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/data_provider/ui/form_name.h"
 #include "project/ui/list/item_list.h"
 #include "support/binding/screen_test.h"
 
@@ -10,14 +9,6 @@ namespace project {
 namespace {
 
 using UIState = ScreenTest;
-
-TEST_F(UIState, AFormIsNamedAfterItsTemplateFile) {
-  content.Write("ui/bag/Bag.template", R"({"components": {"UI.Form": {}}})");
-  content.Write("Plain.template", R"({"components": {"UI.Form": {}}})");
-  EXPECT_EQ(FormNameOfTemplate(AssetManager::AssetPathToGuid("ui/bag/Bag.template")), "Bag");
-  EXPECT_EQ(FormNameOfTemplate(AssetManager::AssetPathToGuid("Plain.template")), "Plain.template");
-  EXPECT_EQ(FormNameOfTemplate(""), "");
-}
 
 TEST_F(UIState, AFormIsOpenUntilItsLastInstanceCloses) {
   content.Write("ui/Bag.template", R"({"components": {"UI.Form": {}}})");

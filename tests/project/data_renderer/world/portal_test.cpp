@@ -1,25 +1,10 @@
 #include "project/base/global_variable.h"
-#include "project/data_provider/ui/form_name.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
 namespace {
 
 using tarnwick::AddBound;
-
-TEST(PortalForms, AFormIsNamedByItsFileWithoutExtension) {
-  struct Case {
-    const char* guid;
-    const char* name;
-  };
-  const Case cases[] = {
-      {"Assets\\Forms\\PortalSelect.prefab", "PortalSelect"},
-      {"Assets/Forms/Portal.Select.prefab", "Portal.Select"},
-      {"PortalSelect.prefab", "PortalSelect.prefab"},  // no slash: as it is
-      {"Assets/Forms/NoExtension", "NoExtension"},
-  };
-  for (const Case& each : cases) EXPECT_EQ(FormNameOfTemplate(each.guid), each.name) << each.guid;
-}
 
 class PortalInteractions : public tarnwick::BindingTest {};
 

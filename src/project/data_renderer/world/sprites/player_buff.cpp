@@ -14,6 +14,7 @@
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
+#include "rules/fight/attribute_set.h"
 #include "rules/table/buffs.schema.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/food.schema.h"
@@ -157,16 +158,16 @@ class DRPlayerBuffHandle : public SourceRenderer<Int64> {
         previous->id = ++top;
         buff.AddChild(previous);
       }
-      const size_t pairs = std::min(attributes->attributes.size(), attributes->values.size());
-      for (size_t i = 0; i < pairs; ++i) {
+      const std::vector<AttributeEntry> entries = AttributeEntries(*attributes);
+      for (size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) {
           // A copy of its own id: a container takes one child of an id, and would drop the copy.
           previous = Cast<FightEffect>(previous->Clone());
           previous->id = ++top;
           buff.AddChild(previous);
         }
-        SetInteger(*previous, "attributeType", attributes->attributes[i]);
-        SetInteger(*previous, "additionValue", attributes->values[i]);
+        SetInteger(*previous, "attributeType", entries[i].attribute);
+        SetInteger(*previous, "additionValue", entries[i].value);
       }
     }
 
