@@ -209,6 +209,13 @@ TEST(ChaosCut, ADishOrderedAcrossACutBeforeItsAnswerIsQueuedOnce) {
   PlayThroughCuts(5, {"farm"}, {{.cmd = Cmd::TarnwickDo.id, .after = 2, .afterRequest = true, .flow = kKitchenOrder}});
 }
 
+// The fisher's catch is cut after the server has it, before its answer: the server has laid the catch at the player's
+// feet, and the login after the cut brings it, to lie there until the player steps away, as without the cut.
+TEST(ChaosCut, ACatchWhoseAnswerACutTookLiesAtThePlayersFeet) {
+  constexpr Tid kCatch = 1802;
+  PlayThroughCuts(6, {"island"}, {{.cmd = Cmd::TarnwickDo.id, .after = 1, .afterRequest = true, .flow = kCatch}});
+}
+
 /// What `./dev play --chaos SEED` runs.
 TEST(ChaosOfEveryScript, WithTheSeedGiven) {
   const char* seed = std::getenv("ISLAND_CHAOS_SEED");

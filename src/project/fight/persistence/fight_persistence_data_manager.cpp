@@ -106,6 +106,36 @@ bool FightPersistenceDataManager::PreLoadShipSceneInfo() {
   return false;
 }
 
+void FightPersistenceDataManager::RefreshLoadedScenes() {
+  std::vector<int64_t> loaded;
+  {
+    std::lock_guard lock(m_Mutex);
+    for (const int64_t sceneTid : m_ScenesInfoMap.Keys()) {
+      if (LoadedMarker(sceneTid)) loaded.push_back(sceneTid);
+    }
+    // The server lays a drop that names no scene in the one fetched last.
+    std::ranges::stable_partition(loaded, [](int64_t sceneTid) { return sceneTid == kShip; });
+    if (const auto playing = std::ranges::find(loaded, m_CurrentIslandSceneId); playing != loaded.end()) {
+      std::rotate(playing, playing + 1, loaded.end());
+    }
+  }
+  for (const int64_t sceneTid : loaded) {
+    pb::net_scene_get_info request;
+    request.set_scene_id(sceneTid);
+    Cmd::SceneGetInfo(request, [this, sceneTid](const pb::net_scene_get_info_back& back) {
+      ThreadManager::Instance()->Do(
+          this,
+          [this, sceneTid, back] {
+            CacheSceneInfo(sceneTid, back);
+            if (!LoadedMarker(sceneTid)) return;
+            UpdateAllSceneSpritesFromCache(sceneTid);
+            UpdateAllDropResourceFromCache(sceneTid);
+          },
+          kFlushTag);
+    });
+  }
+}
+
 bool FightPersistenceDataManager::IsDungeonScene(int64_t sceneTid) {
   if (m_DungeonSceneSet.Empty()) {
     for (const table::DungeonTable& row : table::DungeonTable::Get()) m_DungeonSceneSet.Add(row.scene);

@@ -146,6 +146,9 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   void QueueDurabilityWrite(Uid resourceUid, std::function<std::optional<int64_t>(Ptr<Resource>)> base);
   bool IsDungeonScene(int64_t sceneTid);
   void SendSceneRequest(int64_t sceneTid);
+  /// After a login in place, fetches again each cached scene that is loaded, the ship first and the island being played
+  /// last, and shows what the server changed meanwhile; main thread.
+  void RefreshLoadedScenes();
   void OnSceneTidDestroyed(int64_t sceneTid);
   /// The presence pass of a scene's sprites; main thread.
   void ApplySpritePresence(int64_t sceneId);

@@ -9,6 +9,7 @@ namespace project {
 namespace {
 
 constexpr char kDurabilityTag[] = "FightPersistenceDataManager.SetResourceDurability";
+constexpr char kRefreshTag[] = "FightPersistenceDataManager.RefreshLoadedScenes";
 constexpr int64_t kDurability = tarnwick::table::ResourcePropertyCode::DURABILITY;
 
 }  // namespace
@@ -19,6 +20,9 @@ void FightPersistenceDataManager::Login(const pb::scene_login& scene) {
     m_ScenesResourceDurabilityMap = {};
   }
   SetResourceDurability(std::map<Uid, int64_t>(scene.resource_durability().begin(), scene.resource_durability().end()));
+  // A login in place, after a cut, finds the scenes still cached: what the server changed while the pushes were cut
+  // off, such as the drop of a flow whose answer the cut took, shows once they are fetched again.
+  ThreadManager::Instance()->DoInMainThread(this, [this] { RefreshLoadedScenes(); }, kRefreshTag);
 }
 
 int64_t FightPersistenceDataManager::GetPreDurability(Uid resourceUid) const {

@@ -313,6 +313,45 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 }
 
+// A cut can take the push of a drop that the server has laid. The login in place after it fetches the loaded scenes
+// again, the island being played last, since the server lays a drop that names no scene in the one fetched last; the
+// drop then lies there, as the push would have laid it.
+TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGainedMeanwhile) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  LoadScene(kOtherIsland);
+  for (const int64_t tid : {kIsland, kOtherIsland}) {
+    EXPECT_FALSE(scenes->FlushSceneInfo(tid));
+    EXPECT_EQ(AskedScene(), tid);
+    Answer({});
+    Enter(tid);
+  }
+  EXPECT_TRUE(scenes->FlushSceneInfo(kIsland));
+
+  Cmd::Login({},
+             [this](const pb::net_login_back& reply) { OnWorker([&] { DataSyncManager::Instance()->Login(reply); }); });
+  server.Reply(NextRequest(), Login());
+  Drain();
+  Settle();
+  EXPECT_EQ(AskedScene(), kOtherIsland);
+  Answer({});
+  EXPECT_EQ(AskedScene(), kIsland);
+  pb::net_scene_get_info_back gained;
+  pb::scene_resource& lying = *gained.add_resources();
+  lying.mutable_resource()->set_uid(70);
+  lying.mutable_resource()->set_tid(kWood);
+  lying.mutable_resource()->set_count(2);
+  lying.mutable_position()->set_x(1);
+  Answer(gained);
+  Step();
+  const auto cached = scenes->GetSceneInfo(kIsland);
+  const auto* info = cached ? cached->SceneResourceMap.Find(70) : nullptr;
+  ASSERT_TRUE(info);
+  const Ptr<SceneObject> shown = info->SpriteResourceSceneObject;
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(Same(shown->GetScene(), island));
+  EXPECT_EQ(shown->GetTransform()->LocalPosition(), (Vec3{1, 0, 0}));
+}
+
 TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
   // Drops at (0.9, 0) and (0, 0.6): y counts twice, so only the first is within 1 of the origin.
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}));
