@@ -150,33 +150,43 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
   }
 }
 
-/// Where a pack is made before it takes the place of `package`: beside it, so that the one can be renamed to the other.
-Path DraftOf(const Path& package) {
-  Path target = std::filesystem::absolute(package).lexically_normal();
-  if (!target.has_filename()) target = target.parent_path();
-  return target.parent_path() / Format(".{0}.packing", target.filename().string());
+/// The package's folder by its own name, which a trailing slash would leave out.
+Path FolderNamed(const Path& package) {
+  Path folder = std::filesystem::absolute(package).lexically_normal();
+  return folder.has_filename() ? folder : folder.parent_path();
 }
 
-/// Puts `draft` in the place of `package` in one step, and removes what was there before.
-void TakeThePlaceOf(const Path& draft, const Path& package) {
-  if (renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, package.c_str(), RENAME_EXCHANGE) == 0) {
+/// Where a pack is made before it takes the place of `package`: beside it, so that the one can be renamed to the other.
+Path DraftOf(const Path& package) {
+  const Path folder = FolderNamed(package);
+  return folder.parent_path() / Format(".{0}.packing", folder.filename().string());
+}
+
+/// Puts `draft` in the place of `package` in one step, and removes what was there before. False where a rename cannot
+/// replace the package: a link, or a folder that another file system is mounted on.
+bool TakeThePlaceOf(const Path& draft, const Path& package) {
+  const Path folder = FolderNamed(package);
+  if (std::filesystem::is_symlink(folder)) return false;
+  if (renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
     std::filesystem::remove_all(draft);  // now the earlier pack
-    return;
+    return true;
   }
-  // No package yet, or a file system that cannot exchange two names.
   const int code = errno;
   if (code == ENOENT) {
-    std::filesystem::rename(draft, package);
-    return;
+    std::filesystem::rename(draft, folder);
+    return true;
   }
+  if (code == EXDEV || code == EBUSY) return false;
   if (code != EINVAL && code != ENOSYS) {
     throw FileError(Format("Cannot put {0} in the place of {1}: {2}", draft, package, std::strerror(code)));
   }
+  // A file system that cannot exchange two names.
   const Path earlier = Path(draft).concat(".earlier");
   std::filesystem::remove_all(earlier);
-  std::filesystem::rename(package, earlier);
-  std::filesystem::rename(draft, package);
+  std::filesystem::rename(folder, earlier);
+  std::filesystem::rename(draft, folder);
   std::filesystem::remove_all(earlier);
+  return true;
 }
 
 std::string NamesText(const CompiledContent& compiled) {
@@ -230,11 +240,10 @@ CheckedPack PackAndCheck(const Path& content, const Path& package, int build) {
   try {
     CheckedPack packed{PackContent(content, draft, build), {}};
     packed.check = CheckBindings(draft, content);
-    if (packed.check.errors.empty()) {
-      TakeThePlaceOf(draft, package);
-    } else {
-      std::filesystem::remove_all(draft);
-    }
+    // Else it is written in place, as before: the scenes have been read, but a pack cut off halfway leaves it half
+    // made.
+    if (packed.check.errors.empty() && !TakeThePlaceOf(draft, package)) PackContent(content, package, build);
+    std::filesystem::remove_all(draft);
     return packed;
   } catch (const Error&) {
     std::filesystem::remove_all(draft);
