@@ -48,7 +48,8 @@ void StoreFile::Transact(const std::function<void()>& write) {
   }
 }
 
-Database::Database(const Path& folder) : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable}) {}
+Database::Database(const Path& folder)
+    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable}), m_Folder(folder) {}
 
 Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 
@@ -59,8 +60,23 @@ std::optional<Uid> Database::FindRole(const pb::net_login& account) {
 }
 
 Uid Database::FindOrCreateRole(const pb::net_login& account) {
-  Query("INSERT OR IGNORE INTO roles (channel, account) VALUES (?, ?)", account.channel_id(), account.channel_uid());
+  if (const std::optional<Uid> found = FindRole(account)) return *found;
+  Transact([&] {
+    if (FindRole(account)) return;  // made by another process meanwhile
+    Query("INSERT INTO roles (id, channel, account) VALUES (?, ?, ?)", NewRoleId(), account.channel_id(),
+          account.channel_uid());
+  });
   return FindRole(account).value();
+}
+
+Uid Database::NewRoleId() {
+  Uid highest = ParseInt64(At(Query("SELECT IFNULL(MAX(id), 0) FROM roles"), 0)[0]).value_or(0);
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(RoleFolderIn(m_Folder), missing)) {
+    if (entry.path().extension() == ".sqlite")
+      highest = std::max(highest, ParseInt64(entry.path().stem().string()).value_or(0));
+  }
+  return highest + 1;
 }
 
 bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }

@@ -40,6 +40,8 @@ class Database : public StoreFile {
   explicit Database(const Path& folder);
 
   static Path FileIn(const Path& folder);
+  /// Where each role has a file of its own.
+  static Path RoleFolderIn(const Path& folder) { return folder / "roles"; }
 
   /// An account has at most one role.
   std::optional<Uid> FindRole(const pb::net_login& account);
@@ -49,6 +51,12 @@ class Database : public StoreFile {
   /// The device that has asked for a role last.
   void SetClaimant(Uid roleId, const pb::device& device);
   pb::device Claimant(Uid roleId);
+
+ private:
+  /// Above those of the rows and of the roles' files: a role whose row is lost keeps its file to itself.
+  Uid NewRoleId();
+
+  const Path m_Folder;
 };
 
 }  // namespace server

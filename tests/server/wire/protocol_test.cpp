@@ -217,6 +217,24 @@ TEST(ServerProcess, RolesWriteAtOnceAndKeepEveryConfirmedWriteThroughAKill) {
   }
 }
 
+TEST(ServerProcess, ANewAccountNeverGetsTheFileOfARoleWhoseAccountIsLost) {
+  LocalServer server;
+  WireClient ann(server.Port());
+  ann.LogIn("ann");
+  ASSERT_TRUE(ann.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
+  const Uid annId = ann.roleId;
+  server.Process().Stop();
+  for (const char* file : {"roles.sqlite", "roles.sqlite-wal", "roles.sqlite-shm"}) {
+    std::filesystem::remove(server.Data() / "server" / file);
+  }
+  server.Start();
+
+  WireClient bob(server.Port());
+  const RoleState state = bob.LogIn("bob");
+  EXPECT_NE(bob.roleId, annId);
+  EXPECT_EQ(CoinsOf(state), 10);
+}
+
 TEST(ServerProcess, TakesOverTheRolesSavedBeforeEachHadAFileOfItsOwn) {
   LocalServer server;
   server.Process().Stop();
