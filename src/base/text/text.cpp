@@ -10,13 +10,18 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 template <class Number>
-std::optional<Number> ParseNumberText(std::string_view text) {
-  text = Trim(text);
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+std::optional<Number> ParseBareNumber(std::string_view text) {
   Number number;
   const auto [end, error] = std::from_chars(text.begin(), text.end(), number);
   if (error != std::errc() || end != text.end()) return std::nullopt;
   return number;
+}
+
+template <class Number>
+std::optional<Number> ParseNumberText(std::string_view text) {
+  text = Trim(text);
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  return ParseBareNumber<Number>(text);
 }
 
 }  // namespace
@@ -75,6 +80,7 @@ std::optional<uint32_t> ParseUInt32(std::string_view text) { return ParseNumberT
 std::optional<uint64_t> ParseUInt64(std::string_view text) { return ParseNumberText<uint64_t>(text); }
 std::optional<float> ParseFloat(std::string_view text) { return ParseNumberText<float>(text); }
 std::optional<double> ParseDouble(std::string_view text) { return ParseNumberText<double>(text); }
+std::optional<int64_t> ParseBareInt64(std::string_view text) { return ParseBareNumber<int64_t>(text); }
 
 std::optional<bool> ParseBool(std::string_view text) {
   if (EqualsIgnoringCase(Trim(text), "true")) return true;

@@ -58,6 +58,8 @@ std::optional<uint32_t> ParseUInt32(std::string_view text);
 std::optional<uint64_t> ParseUInt64(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
+/// The digits alone, after an optional minus: neither white space nor a plus, which ParseInt64 passes over.
+std::optional<int64_t> ParseBareInt64(std::string_view text);
 /// "true" or "false", in any case.
 std::optional<bool> ParseBool(std::string_view text);
 

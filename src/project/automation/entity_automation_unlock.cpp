@@ -1,8 +1,7 @@
 #include "project/automation/entity_automation_unlock.h"
 
-#include <charconv>
-
 #include "base/system/fresh_start.h"
+#include "base/text/text.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -112,11 +111,9 @@ bool EntityAutomationUnlock::TryGetTaskTidByStaticPropId(Ptr<const Entity> entit
   if (!variant) return false;
   const auto values = TarnwickUtility::GetStaticValue(variant, entity->Uid(), staticPropId);
   if (!values || values->empty()) return false;
-  const std::string& text = values->front();
-  Tid parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size()) return false;
-  taskTid = parsed;
+  const std::optional<Tid> parsed = ParseBareInt64(values->front());
+  if (!parsed) return false;
+  taskTid = *parsed;
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "project/singletons/island.h"
 
-#include <charconv>
-
+#include "base/text/text.h"
 #include "orvanta/task/task_manager.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/logic/properties.schema.h"
@@ -24,11 +23,7 @@ std::optional<Tid> CompassOf(Tid taskTid) {
   if (!task || task->counter.empty()) return std::nullopt;
   const auto counter = CounterTable::Get(task->counter.front());
   if (!counter || counter->type != CounterTypeCode::COMMIT_COMPASS || counter->link.empty()) return std::nullopt;
-  int64_t compass = 0;
-  const std::string& text = counter->link.front();
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), compass);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return compass;
+  return ParseBareInt64(counter->link.front());
 }
 
 }  // namespace

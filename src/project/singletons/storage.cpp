@@ -1,7 +1,5 @@
 #include "project/singletons/storage.h"
 
-#include <charconv>
-
 #include "base/text/text.h"
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
@@ -158,10 +156,9 @@ void Storage::ReadAliases() {
     const Json record = Json::Parse(Preferences::GetString(kAliasMapPrefsKey));
     if (!record.IsObject()) return;
     for (const auto& [key, value] : record.Members()) {
-      Tid tid = 0;
-      const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), tid);
-      if (error != std::errc() || end != key.data() + key.size() || !value.IsString()) return;
-      m_AliasMap.Set(tid, value.String());
+      const std::optional<Tid> tid = ParseBareInt64(key);
+      if (!tid || !value.IsString()) return;
+      m_AliasMap.Set(*tid, value.String());
     }
   } catch (const std::exception&) {
   }

@@ -1,7 +1,6 @@
 #include "rules/logic/auto_refresh.h"
 
-#include <charconv>
-
+#include "base/text/text.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
@@ -40,14 +39,13 @@ std::optional<std::vector<int64_t>> ParsePoints(const std::vector<std::string>& 
                                                 Ptr<const Entity> entity) {
   std::vector<int64_t> points;
   for (const std::string& text : texts) {
-    int64_t point = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), point);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    const std::optional<int64_t> point = ParseBareInt64(text);
+    if (!point) {
       Log::Error("The refresh point \"{0}\" of flow {1} on entity {2} is not a whole number; the flow is not scheduled",
                  text, flowTid, entity->Uid());
       return std::nullopt;
     }
-    points.push_back(point);
+    points.push_back(*point);
   }
   return points;
 }

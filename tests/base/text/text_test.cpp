@@ -24,6 +24,15 @@ TEST(Text, ParsesWholeNumbersOnly) {
   EXPECT_FALSE(ParseBool("1").has_value());
 }
 
+TEST(Text, ParsesBareWholeNumbersWithNothingAround) {
+  EXPECT_EQ(ParseBareInt64("12"), 12);
+  EXPECT_EQ(ParseBareInt64("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(ParseBareInt64("007"), 7);
+  for (const char* text : {"", "-", "+12", " 12", "12 ", "1.0", "12a", "0x10", "9223372036854775808"}) {
+    EXPECT_FALSE(ParseBareInt64(text)) << text;
+  }
+}
+
 TEST(Text, MeasuresUnicode) {
   const std::string text = "e\u0301岛👨‍👩‍👧";
   EXPECT_EQ(Utf16Length(text), 11);

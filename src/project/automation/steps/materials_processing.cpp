@@ -2,10 +2,9 @@
 // finished product to a storage.
 #include "project/automation/steps/materials_processing.h"
 
-#include <charconv>
-
 #include "base/system/fresh_start.h"
 #include "base/system/random.h"
+#include "base/text/text.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
@@ -84,11 +83,9 @@ bool MaterialsProcessing::TryGetStaticQueueCount(Ptr<const Entity> machine, int6
   if (!variant) return false;
   const auto values = TarnwickUtility::GetStaticValue(variant, machine->Uid(), props->propIdForQueueCount);
   if (!values || values->empty()) return false;
-  const std::string& text = values->front();
-  int64_t parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size()) return false;
-  count = parsed;
+  const std::optional<int64_t> parsed = ParseBareInt64(values->front());
+  if (!parsed) return false;
+  count = *parsed;
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "project/singletons/crafting/equipment.h"
 
-#include <charconv>
-
+#include "base/text/text.h"
 #include "project/singletons/scene_configs.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/entities.schema.h"
@@ -14,13 +13,6 @@ namespace project {
 namespace {
 
 bool HasStaticProps() { return static_cast<bool>(EquipmentStaticProps::Instance()); }
-
-std::optional<int64_t> ParseNumber(const std::string& text) {
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -70,8 +62,8 @@ void Equipment::ReadBaseLevels(Ptr<Entity> entity) {
   const auto levels = TarnwickUtility::GetStaticValue(variant, entity->Uid(), props->propIdForLevelList);
   if (!types || !levels) return;
   for (size_t index = 0; index < types->size() && index < levels->size(); ++index) {
-    const auto type = ParseNumber((*types)[index]);
-    const auto level = ParseNumber((*levels)[index]);
+    const auto type = ParseBareInt64((*types)[index]);
+    const auto level = ParseBareInt64((*levels)[index]);
     if (!type || !level) {
       Log::Error("Equipment levels of entity {0}: \"{1}\" and \"{2}\" are no numbers", entity->Uid(), (*types)[index],
                  (*levels)[index]);

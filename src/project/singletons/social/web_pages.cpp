@@ -1,7 +1,6 @@
 #include "project/singletons/social/web_pages.h"
 
-#include <charconv>
-
+#include "base/text/text.h"
 #include "engine/device/preferences.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/singletons/social/community_url.h"
@@ -25,10 +24,9 @@ std::optional<std::vector<Tid>> ParseTids(std::string_view text) {
   const std::string_view items = std::string_view(compact).substr(1, compact.size() - 2);
   for (size_t start = 0; start < items.size();) {
     const size_t end = std::min(items.find(',', start), items.size());
-    Tid tid = 0;
-    const auto [stop, error] = std::from_chars(items.data() + start, items.data() + end, tid);
-    if (error != std::errc() || stop != items.data() + end) return std::nullopt;
-    tids.push_back(tid);
+    const std::optional<Tid> tid = ParseBareInt64(items.substr(start, end - start));
+    if (!tid) return std::nullopt;
+    tids.push_back(*tid);
     start = end + 1;
     if (end + 1 == items.size()) return std::nullopt;  // a trailing comma
   }
