@@ -77,11 +77,19 @@ class WaitingEffect : public ProbeEffect {
   void Finish() { DoFireOver(); }
 };
 
+class UndoingEffect : public ProbeEffect {
+  REFLECTED(UndoingEffect);
+
+ protected:
+  void UndoFire() override { Note("undo"); }
+};
+
 DESCRIBE(ProbeEffect, "Tests.Fight").Field(FIELD(power)).Field(FIELD(links)).Field(FIELD(next));
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");
 DESCRIBE(WaitingEffect, "Tests.Fight");
+DESCRIBE(UndoingEffect, "Tests.Fight");
 
 template <class T>
 Ref<T> NodeOf(uint32_t id, std::vector<std::string>* journal = nullptr) {
@@ -130,6 +138,27 @@ TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
   EXPECT_FALSE(effect->FireState());
   EXPECT_EQ(overs, 2);
   EXPECT_EQ(cancels, 2);
+}
+
+TEST_F(FightTest, EachEndUndoesTheFireAfterItsEvent) {
+  auto effect = NodeOf<UndoingEffect>(1, &journal);
+  effect->OverEvent.Add([&](Ptr<FightEffect>) { journal.push_back("over"); });
+  effect->CancelEvent.Add([&](Ptr<FightEffect>) { journal.push_back("cancel"); });
+
+  EXPECT_FALSE(effect->Over());
+  EXPECT_FALSE(effect->Cancel());
+  EXPECT_THAT(journal, testing::IsEmpty()) << "nothing to undo without a fire";
+  effect->Fire(Now());
+  effect->Over();
+  EXPECT_THAT(journal, testing::ElementsAre("over", "undo:1"));
+  journal.clear();
+  effect->Fire(Now());
+  effect->Cancel();
+  EXPECT_THAT(journal, testing::ElementsAre("cancel", "undo:1"));
+  journal.clear();
+  effect->followParent = false;
+  effect->Cancel();
+  EXPECT_THAT(journal, testing::ElementsAre("over", "undo:1", "cancel", "undo:1")) << "a cancel that also ends it";
 }
 
 TEST_F(FightTest, AnEffectThatWaitsRaisesFireOnlyWhenItsFireIsOver) {

@@ -136,6 +136,7 @@ bool FightEffect::Over() {
         },
         "FightEffect.Over");
   }
+  UndoFire();
   return true;
 }
 
@@ -144,6 +145,7 @@ bool FightEffect::Cancel() {
   if (!FireState()) return false;
   if (!followParent) Over();
   if (!m_WaitFireState) CancelEvent.Raise(this);
+  UndoFire();
   return true;
 }
 

@@ -76,6 +76,9 @@ class FightEffect : public ParentNode {
   Event<Ptr<FightEffect>> CancelEvent;
 
  protected:
+  /// What Cancel and Over each do last, once they have taken effect: put back what the fire set up. A cancel may leave
+  /// the effect firing with its parent, and one without followParent ends it as well, so this may run twice.
+  virtual void UndoFire() {}
   bool WaitFireState() const { return m_WaitFireState; }
   /// For an effect that requires waiting: its fire is finished, FireEvent is raised.
   void DoFireOver();

@@ -54,30 +54,18 @@ class FightEffectAttributeAdditionBase : public FightEffect {
     Add();
     return true;
   }
-  bool Cancel() override {
-    if (!FightEffect::Cancel()) return false;
-    TakeBackOnce();
-    return true;
-  }
-  bool Over() override {
-    if (!FightEffect::Over()) return false;
-    TakeBackOnce();
-    return true;
-  }
 
  protected:
   void Dispose() override { m_Added = false; }
+  void UndoFire() override {
+    if (!std::exchange(m_Added, false)) return;
+    TakeBack();
+  }
 
   virtual void Add() = 0;
   virtual void TakeBack() = 0;
 
  private:
-  void TakeBackOnce() {
-    if (!m_Added) return;
-    m_Added = false;
-    TakeBack();
-  }
-
   bool m_Added = false;
 };
 

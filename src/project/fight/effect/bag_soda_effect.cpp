@@ -112,19 +112,7 @@ bool FightEffectBagSodaAddForPercent::Fire(int64_t nowTime) {
   return true;
 }
 
-bool FightEffectBagSodaAddForPercent::Over() {
-  if (!FightEffect::Over()) return false;
-  Reset();
-  return true;
-}
-
-bool FightEffectBagSodaAddForPercent::Cancel() {
-  if (!FightEffect::Cancel()) return false;
-  Reset();
-  return true;
-}
-
-void FightEffectBagSodaAddForPercent::Reset() { ResetOf(this, entityTid, flowTid, 0); }
+void FightEffectBagSodaAddForPercent::UndoFire() { ResetOf(this, entityTid, flowTid, 0); }
 
 void FightEffectBagSodaAddForPercent::ResetDone() { m_FiredEffect.Reset(); }
 

@@ -22,8 +22,6 @@ class FightEffectBagSodaAddForPercent : public fight::effect::FightEffect {
   int64_t flowTid = 0;
 
   bool Fire(int64_t nowTime) override;
-  bool Cancel() override;
-  bool Over() override;
 
   /// Sends the recorded reset after each successful login. Called once by the game's composition root.
   static Subscription InitializeOnLoad();
@@ -31,9 +29,10 @@ class FightEffectBagSodaAddForPercent : public fight::effect::FightEffect {
   void ResetDone();
 
  protected:
- private:
-  void Reset();
+  /// Runs the flow with 0.
+  void UndoFire() override;
 
+ private:
   /// This effect, from a fire whose reset has not yet been accepted.
   Weak<FightEffectBagSodaAddForPercent> m_FiredEffect;
 };

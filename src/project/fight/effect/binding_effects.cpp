@@ -115,8 +115,6 @@ class FightEffectBoolAnimatorParameterBindPlayerControl : public FightEffect {
     m_ControlWatch = manager->ControlTypeChange.Subscribe(this, &Self::ControlTypeChange);
     return true;
   }
-  bool Cancel() override { return FightEffect::Cancel() && Release(); }
-  bool Over() override { return FightEffect::Over() && Release(); }
 
  protected:
   void Initialize() override {
@@ -150,11 +148,10 @@ class FightEffectBoolAnimatorParameterBindPlayerControl : public FightEffect {
     const uint32_t entry = list.empty() ? 0 : list.back();
     animator->SetBool(parameterName, (entry & playerControl) != 0);
   }
-  bool Release() {
+  void UndoFire() override {
     m_ControlWatch = {};
     if (const Ptr<engine::Animator> animator = m_Animator; animator && !parameterName.empty())
       animator->SetBool(parameterName, false);
-    return true;
   }
 
   Weak<engine::Animator> m_Animator;

@@ -166,16 +166,6 @@ class FightEffectNonOverlapping : public FightEffect, public fight::IUpdate {
     }
     return true;
   }
-  bool Cancel() override {
-    if (!FightEffect::Cancel()) return false;
-    Leave();
-    return true;
-  }
-  bool Over() override {
-    if (!FightEffect::Over()) return false;
-    Leave();
-    return true;
-  }
   void Update() override {
     Ptr<SceneObject> owner = OwnerOf(*this);
     if (!FireState() || !owner) return;
@@ -206,6 +196,7 @@ class FightEffectNonOverlapping : public FightEffect, public fight::IUpdate {
 
  protected:
   void Dispose() override { Leave(); }
+  void UndoFire() override { Leave(); }
 
  private:
   /// The firing effects of each entity. Main thread.

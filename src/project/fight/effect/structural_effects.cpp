@@ -90,25 +90,21 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
     }
     return true;
   }
-  bool Cancel() override {
-    const bool cancelled = FightEffect::Cancel();
-    if (cancelled) Restore();  // it may go on firing with its parent, and the end restores again
-    return cancelled;
-  }
+  /// A cancel restores too, but the effect may go on firing with its parent, and its end restores again.
   bool Over() override {
-    const bool ended = FightEffect::Over();
-    if (ended) Restore();
-    if (ended) m_Changed = false;
-    return ended;
+    if (!FightEffect::Over()) return false;
+    m_Changed = false;
+    return true;
   }
 
  protected:
- private:
-  Ref<Boolean> Variable() const { return As<Boolean>(GlobalVariable::GetVariable(variableId)); }
   /// Only a value that this effect wrote: a variable that appeared after the fire keeps its own.
-  void Restore() {
+  void UndoFire() override {
     if (auto variable = Variable(); variable && m_Changed) variable->SetValue(m_Value);
   }
+
+ private:
+  Ref<Boolean> Variable() const { return As<Boolean>(GlobalVariable::GetVariable(variableId)); }
 
   bool m_Value = false;
   /// Whether its last fire wrote the variable.
