@@ -242,6 +242,12 @@ std::optional<std::vector<std::string>> TarnwickUtility::GetStaticValue(RowPtr<E
   return texts;
 }
 
+std::optional<int64_t> TarnwickUtility::GetStaticNumber(RowPtr<EntityVariant> variant, Uid entityUid,
+                                                        int64_t propertyId) {
+  const auto texts = GetStaticValue(variant, entityUid, propertyId);
+  return texts && !texts->empty() ? ParseInt64(texts->front()) : std::nullopt;
+}
+
 std::string TarnwickUtility::BuildErrorText(std::string text, std::span<const Any> param) {
   if (param.empty()) return text;
   std::vector<FormatArg> arguments;

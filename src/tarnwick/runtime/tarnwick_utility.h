@@ -62,6 +62,9 @@ class TarnwickUtility {
   /// id is shifted up mean one parent further.
   static std::optional<std::vector<std::string>> GetStaticValue(RowPtr<EntityVariant> variant, Uid entityUid,
                                                                 int64_t propertyId);
+  /// The first of those texts as a whole number, read as a compute unit reads one; none when there is no text or it
+  /// is no whole number.
+  static std::optional<int64_t> GetStaticNumber(RowPtr<EntityVariant> variant, Uid entityUid, int64_t propertyId);
 
   /// Fills an error's text. An array (a std::vector) gives its first element; or, written "{0}, {~}", all of them with
   /// that separator.

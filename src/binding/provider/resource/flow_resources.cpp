@@ -1,5 +1,4 @@
 // Providers of the resources of one of an entity's flows: what it would take or give, and what it holds while it waits.
-#include "base/text/text.h"
 #include "binding/provider/entity/main_keys.h"
 #include "binding/provider/resource/display_resources.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
@@ -70,8 +69,7 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
     const int64_t* propertyId =
         node.staticPropertyMap.Find(ComputeUnitCode::PropertyCode::RESOURCE_PACKAGE_PARSE_PACKAGE_ID);
     if (!propertyId) return std::nullopt;
-    const auto texts = TarnwickUtility::GetStaticValue(variant, entityUid, *propertyId);
-    return texts && !texts->empty() ? ParseInt64(texts->front()) : std::nullopt;
+    return TarnwickUtility::GetStaticNumber(variant, entityUid, *propertyId);
   }
 
   static RowPtr<EntityVariant> SelectEntity(const Entity& target, Ptr<PropertyMap> properties) {

@@ -1,6 +1,5 @@
 // The animals of a farm between two calculations on the server: when the first is due again, their speeds, their
 // progress now, their satiety level, and how far an animal's time may be hastened.
-#include "base/text/text.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
@@ -433,8 +432,7 @@ class DPCultivatePrimaryAnimalMaxAccelerateTime : public DataProviderOf<Int64> {
   int64_t MaxOutputs(Ptr<Entity> farm) const {
     const RowPtr<EntityVariant> variant = TarnwickUtility::VariantOf(farm);
     if (!variant) return 0;
-    const auto texts = TarnwickUtility::GetStaticValue(variant, farm->Uid(), maxOutputCountPropertyTid);
-    return texts && !texts->empty() ? ParseInt64((*texts)[0]).value_or(0) : 0;
+    return TarnwickUtility::GetStaticNumber(variant, farm->Uid(), maxOutputCountPropertyTid).value_or(0);
   }
 
   OneTimer m_Timer;

@@ -1,5 +1,4 @@
 // The plant between two calculations on the server: when to ask for the next, and what the screens show meanwhile.
-#include "base/text/text.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/time/time.h"
 #include "project/data_provider/progression/buff_probe.h"
@@ -21,9 +20,7 @@ constexpr double kAtThreshold = 1e-5F;
 std::optional<int64_t> MaxWater(Ptr<Entity> entity, int64_t propertyTid) {
   const RowPtr<EntityVariant> variant = TarnwickUtility::VariantOf(entity);
   if (!variant) return std::nullopt;
-  const auto texts = TarnwickUtility::GetStaticValue(variant, entity->Uid(), propertyTid);
-  if (!texts || texts->empty()) return std::nullopt;
-  return ParseInt64((*texts)[0]);
+  return TarnwickUtility::GetStaticNumber(variant, entity->Uid(), propertyTid);
 }
 
 }  // namespace
