@@ -31,13 +31,13 @@ void RunEvery(int64_t delayMs, bool harvests) {
 class ReplayStopwatch final : public IOfflineCalcProcessor {
  public:
   void CalcStartProcess() override {
-    m_Waited = bench::WaitedSeconds();
     m_Start = std::chrono::steady_clock::now();
+    m_Waited = bench::WaitedSeconds();
     CalcStartProcessDone();
   }
   void CalcEndProcess() override {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
-    seconds = elapsed - (bench::WaitedSeconds() - m_Waited);
+    const double waited = bench::WaitedSeconds() - m_Waited;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count() - waited;
     CalcEndProcessDone();
   }
   void Reset() override {}

@@ -1,5 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
-#include <fstream>
+#include <cstdio>
 
 #include "support/figure.h"
 
@@ -38,17 +41,32 @@ double Seconds(const std::function<void()>& work) {
 }
 
 double WaitedSeconds() {
+  // The file describes the thread that opened it, and each read from its start is fresh: a read costs about a
+  // microsecond, an opening ten.
+  struct Stats {
+    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    ~Stats() {
+      if (file >= 0) close(file);
+    }
+  };
+  thread_local const Stats stats;
+  char text[128];
+  const ssize_t length = stats.file < 0 ? -1 : pread(stats.file, text, sizeof text - 1, 0);
+  unsigned long long running = 0, waiting = 0;
+  if (length > 0) text[length] = 0;
   // The second of the three numbers is the nanoseconds that the thread has waited, runnable, for a processor.
-  std::ifstream stats("/proc/thread-self/schedstat");
-  uint64_t running = 0, waiting = 0;
-  if (!(stats >> running >> waiting)) throw base::Error("The scheduler's statistics cannot be read");
+  if (length <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+    throw base::Error("The scheduler's statistics cannot be read");
   return static_cast<double>(waiting) * 1e-9;
 }
 
 double RunningSeconds(const std::function<void()>& work) {
+  // Both readings lie within the span that is timed, so that a wait just before or after it is not taken off it.
+  const auto start = std::chrono::steady_clock::now();
   const double before = WaitedSeconds();
-  const double seconds = Seconds(work);
-  return seconds - (WaitedSeconds() - before);
+  work();
+  const double waited = WaitedSeconds() - before;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - waited;
 }
 
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline) {
