@@ -10,6 +10,19 @@
 #include "project/fight/sprite_parts.h"
 
 namespace project {
+namespace {
+
+/// A sprite faces the other way by a negative scale, which its numbers must not take on: they follow it, and still read
+/// the right way round.
+void KeepUpright(SceneObject& text) {
+  Transform& own = *text.GetTransform();
+  const Ptr<Transform> parent = own.Parent();
+  const Vec3 outer = parent ? parent->Scale() : Vec3::One();
+  const Vec3 scale = own.LocalScale();
+  own.SetLocalScale({std::copysign(scale.x, outer.x), std::copysign(scale.y, outer.y), scale.z});
+}
+
+}  // namespace
 
 DESCRIBE(FightFlyTextShow, "Project.Fight").Field(FIELD(normalHarmTemplate)).Field(FIELD(criticalHarmTemplate));
 
@@ -53,6 +66,7 @@ void FightFlyTextShow::Show(Ptr<SceneObject> text, bool critical, Ptr<Transform>
   }
   text->SetParent(anchor->Owner(), Keep::LocalPose);
   text->GetTransform()->SetLocalPosition({0, 0, 0});
+  KeepUpright(*text);
   storage->SetValue(Format("{0}", harm));
   text->SetActive(true);
   m_RunningMap.Set(animator, Running{text, critical});
@@ -84,6 +98,12 @@ void FightFlyTextShow::OnUpdate() {
     if (!animator || !text) continue;
     if (const Ptr<SceneObject> cache = m_Cache.Get()) text->SetParent(cache, Keep::LocalPose);
     PoolOf(running.critical).emplace_back(text);
+  }
+}
+
+void FightFlyTextShow::OnLateUpdate() {
+  for (const auto& [animator, running] : m_RunningMap) {
+    if (const Ptr<SceneObject> text = running.text.Get()) KeepUpright(*text);
   }
 }
 

@@ -34,6 +34,8 @@ class FightFlyTextShow : public Component {
   void OnEnabled() override;
   void OnDisabled() override;
   void OnUpdate() override;
+  /// After everything has moved, so that a sprite that turned this frame does not turn its numbers for a frame.
+  void OnLateUpdate() override;
 
  private:
   using Pool = std::vector<Weak<SceneObject>>;

@@ -56,6 +56,14 @@ class FlyTextTest : public orvanta::RuntimeTest {
     return texts;
   }
 
+  /// Whether the text's axes point right and up in the world, so that it reads the right way round.
+  static bool ReadsUpright(const Ptr<SpriteAlive>& sprite) {
+    const auto storages = sprite->Owner()->FindAllInChildren<tarnwick::DPStorageForString>();
+    if (storages.size() != 1) return false;
+    const Affine& toWorld = storages[0]->GetTransform()->LocalToWorld();
+    return toWorld.x.x > 0 && toWorld.y.y > 0;
+  }
+
   TempContent content;
   Ptr<FightFlyTextShow> shower;
   Ptr<SpritePlayer> player;
@@ -91,6 +99,29 @@ TEST_F(FlyTextTest, NumbersShowForFightsOfThePlayerAndReturnToTheirPool) {
   FightFlyTextShow::ShowHarm(player, monster, 9, false);
   Settle();
   EXPECT_EQ(Shown(monster), (std::vector<std::string>{"40"})) << "nothing without an enabled instance";
+}
+
+// A sprite faces the other way by a negative scale; the number over it must not be mirrored or stand on its head, nor
+// keep that turn when it is used again over another sprite.
+TEST_F(FlyTextTest, NumbersReadUprightOverSpritesThatFaceEitherWay) {
+  const Ptr<Transform> facing = monster->GetTransform();
+  facing->SetLocalScale({-1, 1, 1});
+  FightFlyTextShow::ShowHarm(player, monster, 2, false);
+  Settle();
+  EXPECT_TRUE(ReadsUpright(monster)) << "over a sprite that faces left";
+
+  facing->SetLocalScale({1, -1, 1});
+  Step();
+  EXPECT_TRUE(ReadsUpright(monster)) << "the sprite turned while its number rose";
+  facing->SetLocalScale({-1, -1, 1});
+  Step();
+  EXPECT_TRUE(ReadsUpright(monster)) << "both ways at once";
+
+  StepSeconds(0.7);
+  ASSERT_TRUE(Shown(monster).empty());
+  FightFlyTextShow::ShowHarm(player, other, 1, false);  // from the pool
+  ASSERT_EQ(Shown(other), (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(ReadsUpright(other)) << "a pooled text over a sprite that faces right";
 }
 
 }  // namespace
