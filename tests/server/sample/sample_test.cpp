@@ -74,6 +74,15 @@ class Sample : public testing::Test {
     while (!FileExists(folder / milestone) && !game.HasEnded()) usleep(10'000);
     ASSERT_FALSE(game.HasEnded()) << game.Output();
   }
+  /// Kills the server once the game has reached `milestone`, starts it again once the game's script has reached
+  /// "back.png" (the login screen), and expects the script to end well.
+  void KillTheServerAt(std::string_view milestone, ChildProcess&& game) {
+    Await(milestone, game);
+    localServer.Process().Kill();
+    Await("back.png", game);
+    localServer.Start();
+    ExpectSuccess(std::move(game));
+  }
 
   TempFolder folder;
   LocalServer localServer{LocalServer::SampleGame{.options = {"--redemption-port", "0"}}};
@@ -328,11 +337,7 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
             "click Play\n"
             "click Plots/Water\n"
             "wait Plots/Growth\n");
-  Await("sown.png", game);
-  localServer.Process().Kill();
-  Await("back.png", game);
-  localServer.Start();
-  ExpectSuccess(std::move(game));
+  KillTheServerAt("sown.png", std::move(game));
 }
 
 TEST_F(Sample, BuildModeOpensAboardAfterAKilledServerLedBackToTheLoginScreen) {
@@ -344,11 +349,7 @@ TEST_F(Sample, BuildModeOpensAboardAfterAKilledServerLedBackToTheLoginScreen) {
             // long enough for the server to be back
             "wait seconds 5\nclick Play\nwait Idle/Then/Build\nwait seconds 1\n"
             "click Build\nwait Building/Then/Done\nexpect gone Idle/Then/Build\n");
-  Await("aboard.png", game);
-  localServer.Process().Kill();
-  Await("back.png", game);
-  localServer.Start();
-  ExpectSuccess(std::move(game));
+  KillTheServerAt("aboard.png", std::move(game));
 }
 
 TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLoginScreen) {
@@ -365,11 +366,7 @@ TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLogin
                             // long enough for the server to be back
                             "wait seconds 5\nclick Play\nwait Pad/Attack\nwait seconds 1\n"
                             "expect gone Ashore/Then/GoAboard\nexpect gone Aboard/Then/GoAshore\n");
-  Await("cave.png", game);
-  localServer.Process().Kill();
-  Await("back.png", game);
-  localServer.Start();
-  ExpectSuccess(std::move(game));
+  KillTheServerAt("cave.png", std::move(game));
 }
 
 /// The tree that a swing fells stands until the server's answer takes it away. A second swing that meets it in the
