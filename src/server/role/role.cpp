@@ -19,6 +19,7 @@
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
 #include "server/social/friends.h"
+#include "server/social/names.h"
 #include "server/units/drops.h"
 #include "server/units/offline_replay.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -29,7 +30,6 @@ namespace {
 
 /// A device forgets what it has saved when this changes.
 constexpr char kDatabaseVersion[] = "1";
-constexpr int kMaxNameLength = 32;
 
 void AddSection(pb::net_login_back& reply, int64_t id, const Message& section) {
   pb::net_login_back_single& entry = *reply.add_data();
@@ -195,7 +195,7 @@ void Role::FinishTalk(Tid talkId, pb::net_talk_over_back& reply) {
 }
 
 bool Role::Rename(const std::string& name) {
-  if (IsBlank(name) || Utf16Length(name) > kMaxNameLength) return false;
+  if (!IsFitName(name)) return false;
   m_Record.summary.set_name(name);
   Keep({});
   m_FiguresChanged = true;

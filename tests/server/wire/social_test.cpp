@@ -266,6 +266,26 @@ TEST_F(Friends, ALetterToARoleThatIsGoneIsDroppedWithALogLine) {
   EXPECT_THAT(server.Process().Output(), testing::HasSubstr("to role 999, which is gone"));
 }
 
+TEST_F(Friends, ANameThatWouldShowOthersSomethingElseIsRefusedAsABlankOne) {
+  const auto rename = [&](std::string_view name) {
+    pb::nick_name_change request;
+    request.set_name(std::string(name));
+    return ann.client->Ask(Cmd::NickNameChange, request, ++ann.seq).state();
+  };
+  using namespace std::string_view_literals;
+  for (const std::string_view name :
+       {"A\0B"sv, "\x1B[31mRed"sv, "Ann\r\nAdmin"sv, "\tAnn"sv, "a\u2028b"sv, "\u202Eexe.gnp"sv, "a\u2067b"sv,
+        "\u200E"sv, "\u200B\u200C\u200D"sv, "\uFEFF"sv, "\u3164"sv, "\u3164 \uFFA0"sv, "\u00AD\u2060"sv, " "sv, ""sv}) {
+    EXPECT_FALSE(rename(name)) << testing::PrintToString(std::string(name));
+  }
+  for (const std::string_view name : {"Ann Lee"sv, "小明"sv, "\U0001F469\u200D\U0001F680 Ann"sv}) {
+    EXPECT_TRUE(rename(name)) << name;
+  }
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(ann.id);
+  EXPECT_EQ(bob.client->Ask(Cmd::LookupRoleInfo, ask, ++bob.seq).nick_name(), "\U0001F469\u200D\U0001F680 Ann");
+}
+
 class Boards : public Friends {
  protected:
   /// Roles that the server holds no file for, only their rows on the board.
