@@ -100,6 +100,8 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
   if (request.hit_id() != 0) {
     if (std::optional<pb::net_scene_sub_durability_back> taken = m_Store.TakenHit(request.hit_id(), command))
       return *std::move(taken);
+    // Its answer is let go, so it cannot be told from one taken already: it takes nothing.
+    if (m_Store.IsForgottenHit(request.hit_id())) return reply;
   }
   const Tid sceneTid = request.scene_id();
   const int64_t now = Clock::WallMilliseconds();

@@ -90,9 +90,12 @@ enum class RoleStore::Kind : int64_t {
   SceneHp = 15,  ///< Not part of what a scene fetch reports.
   Outbox = 16,   ///< By the letter's number.
   LettersSent = 17,
-  LetterTaken = 18,   ///< By sender and the sender's number of the letter.
-  FetchedScene = 19,  ///< One row.
-  TakenHit = 20,      ///< By the client's number of the hit, and its command.
+  LetterTaken = 18,    ///< By sender and the sender's number of the letter.
+  FetchedScene = 19,   ///< One row.
+  TakenHit = 20,       ///< By the client's number of the hit, and its command.
+  HitArrival = 21,     ///< By the order in which the taken hits came: the hit's number and its command.
+  HitsTaken = 22,      ///< One row: how many hits have come since they were last forgotten.
+  HitsForgotten = 23,  ///< One row: the highest number of a hit whose answer has been let go.
 };
 
 RoleRecord RoleStore::LoadRecord() {
@@ -152,6 +155,9 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::LetterTaken:
     case Kind::FetchedScene:
     case Kind::TakenHit:
+    case Kind::HitArrival:
+    case Kind::HitsTaken:
+    case Kind::HitsForgotten:
       return;
   }
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
@@ -352,14 +358,33 @@ std::optional<pb::net_scene_sub_durability_back> RoleStore::TakenHit(int64_t hit
   return StoredMessage<pb::net_scene_sub_durability_back>(Get({Kind::TakenHit, hitId, command}));
 }
 
+bool RoleStore::IsForgottenHit(int64_t hitId) {
+  const auto forgotten = Get({Kind::HitsForgotten, 0});
+  return forgotten && hitId <= StoredNumber(*forgotten);
+}
+
 void RoleStore::KeepTakenHit(int64_t hitId, int64_t command, const pb::net_scene_sub_durability_back& answer) {
-  m_File.Query("DELETE FROM state WHERE kind = ? AND key <= ?", static_cast<int64_t>(Kind::TakenHit),
-               SaturatingSubtract(hitId, kTakenHitsKept));
+  // By arrival, not by number: a client may number a hit as it likes, and one far ahead must not push out the
+  // answers that it may still be waiting for.
+  const int64_t arrival = StoredNumber(Get({Kind::HitsTaken, 0}).value_or("0")) + 1;
+  Put({Kind::HitsTaken, 0}, std::to_string(arrival));
+  Put({Kind::HitArrival, arrival}, Format("{0} {1}", hitId, command));
   Put({Kind::TakenHit, hitId, command}, SerializeMessage(answer));
+  if (arrival <= kTakenHitsKept) return;
+  const Key oldest{Kind::HitArrival, arrival - kTakenHitsKept};
+  const std::vector<std::string> parts = Split(Get(oldest).value_or(""), ' ');
+  Delete(oldest);
+  if (parts.size() != 2) return;
+  const int64_t oldHit = StoredNumber(parts[0]);
+  Delete({Kind::TakenHit, oldHit, StoredNumber(parts[1])});
+  if (!IsForgottenHit(oldHit)) Put({Kind::HitsForgotten, 0}, std::to_string(oldHit));
 }
 
 void RoleStore::ForgetTakenHits() {
-  m_File.Query("DELETE FROM state WHERE kind = ?", static_cast<int64_t>(Kind::TakenHit));
+  static_assert(Kind::TakenHit < Kind::HitArrival && Kind::HitArrival < Kind::HitsTaken &&
+                Kind::HitsTaken < Kind::HitsForgotten);
+  m_File.Query("DELETE FROM state WHERE kind BETWEEN ? AND ?", static_cast<int64_t>(Kind::TakenHit),
+               static_cast<int64_t>(Kind::HitsForgotten));
 }
 
 // Another role

@@ -80,7 +80,10 @@ class RoleStore {
 
   /// The answer to the hit of that number and command, if it was taken.
   std::optional<pb::net_scene_sub_durability_back> TakenHit(int64_t hitId, int64_t command);
-  /// Keeps the answer, and forgets those that are so far behind it that the client cannot still be waiting for them.
+  /// A numbered hit that is not taken, yet whose number is at most that of one whose answer has been let go: it can
+  /// only be one of those sent again, and must take nothing.
+  bool IsForgottenHit(int64_t hitId);
+  /// Keeps the answer, and lets go of the oldest by arrival beyond the latest kTakenHitsKept.
   void KeepTakenHit(int64_t hitId, int64_t command, const pb::net_scene_sub_durability_back& answer);
   void ForgetTakenHits();
 

@@ -262,5 +262,25 @@ TEST_F(SceneHits, ABatchSentAgainAfterACutIsAnsweredAsBeforeAndTakenOnce) {
   EXPECT_EQ(later.Ask(Cmd::SceneSubDurability, swing).value(), 26);
 }
 
+TEST_F(SceneHits, TheLatestHitsByArrivalAreAnsweredAgainAndAReplayOfAnOlderOneTakesNothing) {
+  LogInWithAxe();
+  const auto swing = [&](int64_t hitId, int64_t wear) {
+    pb::net_scene_sub_durability hit = Hits(kAxe, wear, {});
+    hit.set_hit_id(hitId);
+    return client.Ask(Cmd::SceneSubDurability, hit);
+  };
+  ASSERT_EQ(swing(1300, 1).value(), 29);
+  ASSERT_EQ(swing(INT64_MAX, 1).value(), 28);  // numbered far ahead, it pushes no earlier answer out
+  EXPECT_EQ(swing(1300, 1).value(), 29) << "answered as before";
+
+  for (int64_t hitId = 2001; hitId < 2001 + 255; ++hitId) ASSERT_TRUE(swing(hitId, 0).state());
+  const pb::net_scene_sub_durability_back old = swing(1300, 1);
+  EXPECT_FALSE(old.state()) << "the 257th to come lets the first go";
+  EXPECT_EQ(swing(INT64_MAX, 1).value(), 28) << "still among the latest";
+  EXPECT_EQ(swing(5000, 1).value(), 27) << "a new number is taken";
+  client.LogIn("ann", /*reconnect=*/true);
+  EXPECT_EQ(client.scene.resource_durability().at(kAxe), 27);
+}
+
 }  // namespace
 }  // namespace server
