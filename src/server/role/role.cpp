@@ -93,6 +93,9 @@ Role::Role(const Path& folder, GameLogic& logic, Uid id)
       m_Board(m_Shared),
       m_Record(m_Store.LoadRecord()) {
   m_Logic.Hold(folder, id);
+  // From now on an empty or missing file is a damaged save, never a new role; roles saved by an older server are
+  // listed at their next login.
+  if (!m_Shared.HasSave(id)) m_Shared.NoteSave(id);
   logic::FriendUtility::SetRoleCheck([this](Uid roleId) { return m_Shared.HasRole(roleId); });
 }
 
@@ -108,6 +111,8 @@ Role::~Role() {
 }
 
 pb::net_login_back Role::LogIn(bool reconnect) {
+  // Before anything is changed or loaded: such a role can only be told so.
+  m_Store.CheckSize();
   const int64_t now = Clock::WallMilliseconds();
   pb::role_login& summary = m_Record.summary;
   if (Time::GetZeroTime(now / 1000) != Time::GetZeroTime(summary.login_time() / 1000)) {

@@ -8,7 +8,8 @@
 namespace server {
 
 /// A role that is being played. Whatever a call changes is on the disk when it returns. After an error the managers
-/// may be ahead of the disk, so the role must not be used any more.
+/// may be ahead of the disk, so the role must not be used any more: so too after SaveTooLarge, which a call that would
+/// make the role too large for its login throws instead of saving.
 class Role {
  public:
   static constexpr int64_t kServerId = 1;
@@ -20,7 +21,7 @@ class Role {
 
   Uid Id() const { return m_Id; }
 
-  /// Comes first.
+  /// Comes first. Throws SaveTooLarge for a role whose reply would not fit in a frame.
   pb::net_login_back LogIn(bool reconnect);
   /// `seq` is that of the request. False, and nothing kept, if it holds a value of an unknown type.
   bool Sync(const pb::data_sync& changes, int64_t seq);

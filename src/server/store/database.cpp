@@ -18,6 +18,9 @@ constexpr char kRolesTable[] = R"(
     last_sync BLOB,
     UNIQUE (channel, account)))";
 
+/// The roles whose own file has been written: such a file is never made anew.
+constexpr char kSavesTable[] = "CREATE TABLE IF NOT EXISTS saved_roles (id INTEGER PRIMARY KEY)";
+
 const Path& InCreatedFolder(const Path& file) {
   std::filesystem::create_directories(file.parent_path());
   return file;
@@ -49,7 +52,7 @@ void StoreFile::Transact(const std::function<void()>& write) {
 }
 
 Database::Database(const Path& folder)
-    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable}), m_Folder(folder) {}
+    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable}), m_Folder(folder) {}
 
 Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 
@@ -80,6 +83,10 @@ Uid Database::NewRoleId() {
 }
 
 bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }
+
+bool Database::HasSave(Uid roleId) { return !Query("SELECT id FROM saved_roles WHERE id = ?", roleId).empty(); }
+
+void Database::NoteSave(Uid roleId) { Query("INSERT OR IGNORE INTO saved_roles VALUES (?)", roleId); }
 
 void Database::SetClaimant(Uid roleId, const pb::device& device) {
   Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ?", SerializeMessage(device), roleId);

@@ -47,6 +47,9 @@ class Database : public StoreFile {
   std::optional<Uid> FindRole(const pb::net_login& account);
   Uid FindOrCreateRole(const pb::net_login& account);
   bool HasRole(Uid roleId);
+  /// Whether the role's own file has been written, so that an empty or missing one is a damaged save.
+  bool HasSave(Uid roleId);
+  void NoteSave(Uid roleId);
 
   /// The device that has asked for a role last.
   void SetClaimant(Uid roleId, const pb::device& device);

@@ -1,8 +1,10 @@
 #include "server/store/role_store.h"
 
 #include "base/math/numbers.h"
+#include "base/system/clock.h"
 #include "base/system/log.h"
 #include "base/text/text.h"
+#include "orvanta/network/frame.h"
 #include "rules/protobuf/message.h"
 
 namespace server {
@@ -45,12 +47,80 @@ auto ReadOtherRole(const Path& file, Read read) -> decltype(read()) {
   }
 }
 
+/// What a row costs in a login reply besides its value: its keys and the framing of the maps and lists that it is in,
+/// with room to spare.
+constexpr int64_t kRowBytes = 64;
+/// What the rows of a role may take, leaving room for the rest of a login reply and its envelope.
+constexpr int64_t kMostRowBytes = int64_t{kMaxPayloadLength} - (1 << 20);
+
+/// The role's file, unless the accounts say that it was written and it is empty or missing now.
+Path FileOfSavedRole(const Path& folder, Uid roleId) {
+  const Path file = RoleFile(folder, roleId);
+  std::error_code missing;
+  if (std::filesystem::file_size(file, missing) > 0 && !missing) return file;
+  if (Database(folder).HasSave(roleId)) {
+    throw UnreadableSave(
+        Format("The save of role {0} cannot be read: {1} is {2}", roleId, file, missing ? "missing" : "empty"));
+  }
+  return file;
+}
+
+/// Moves the role's file and its journal out of the way, so that nothing is written over what is left of them.
+void SetAside(const Path& file, std::string_view why) {
+  const std::string suffix = Format(".unreadable-{0}", Clock::WallMilliseconds());
+  std::string kept = "nothing is left of it";
+  for (const std::string_view part : {"", "-wal", "-shm"}) {
+    const Path from = file.string() + std::string(part);
+    std::error_code error;
+    if (!std::filesystem::exists(from, error)) continue;
+    const Path to = from.string() + suffix;
+    std::filesystem::rename(from, to, error);
+    if (!part.empty()) continue;
+    kept = error ? Format("it cannot be moved: {0}", error.message()) : Format("it is kept as {0}", to);
+  }
+  Log::Error("island-server refuses the login: {0}; {1}", why, kept);
+}
+
 }  // namespace
 
-RoleStore::RoleStore(const Path& folder, Uid roleId)
+RoleStore::RoleStore(const Path& folder, Uid roleId) try
     // Not locked for one process: another reads what a visitor sees of this role while it is played.
-    : m_File(RoleFile(folder, roleId), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}), m_RoleId(roleId) {
-  if (m_File.Query("SELECT id FROM record").empty()) MoveIn(folder);
+    : m_File(FileOfSavedRole(folder, roleId), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}),
+      m_RoleId(roleId) {
+  if (!m_File.Query("SELECT id FROM record").empty()) return;
+  if (Database(folder).HasSave(roleId)) {
+    throw UnreadableSave(
+        Format("The save of role {0} cannot be read: {1} holds no record", roleId, RoleFile(folder, roleId)));
+  }
+  MoveIn(folder);
+} catch (const UnreadableSave& error) {
+  // The file is closed by now.
+  SetAside(RoleFile(folder, roleId), error.what());
+  throw;
+}
+
+void RoleStore::Transact(const std::function<void()>& write) {
+  m_File.Transact([&] {
+    write();
+    CheckSize();
+  });
+}
+
+void RoleStore::CheckSize() {
+  if (m_SizeBound >= 0 && m_SizeBound <= kMostRowBytes) return;
+  // Only when the bound is unknown or too high: what has been replaced or deleted since is taken off.
+  const int64_t size = MeasureSize();
+  m_SizeBound = size <= kMostRowBytes ? size : -1;
+  if (size > kMostRowBytes) {
+    throw SaveTooLarge(
+        Format("Role {0} would take {1} bytes in its login reply; the most is {2}", m_RoleId, size, kMostRowBytes));
+  }
+}
+
+int64_t RoleStore::MeasureSize() {
+  // The length of a value is in its row's header, so this reads no value.
+  const auto rows = m_File.Query("SELECT IFNULL(SUM(length(value)), 0) + COUNT(*) * ? FROM state", kRowBytes);
+  return StoredNumber(At(rows, 0)[0]);
 }
 
 void RoleStore::MoveIn(const Path& folder) {
@@ -461,6 +531,7 @@ std::optional<std::string> RoleStore::Get(Key row) {
 }
 
 void RoleStore::Put(Key row, const std::string& value) {
+  if (m_SizeBound >= 0) m_SizeBound = SaturatingAdd(m_SizeBound, std::ssize(value) + kRowBytes);
   m_File.Query("REPLACE INTO state VALUES (?, ?, ?, CAST(? AS BLOB))", static_cast<int64_t>(row.kind), row.key,
                row.subkey, value);
 }

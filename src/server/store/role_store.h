@@ -26,15 +26,31 @@ struct RoleRecord {
   std::string lastSync;
 };
 
+/// A role whose file was written before, yet is empty, missing or holds no record: it is refused rather than begun
+/// again, and what is left of the file is kept aside.
+class UnreadableSave : public Error {
+ public:
+  using Error::Error;
+};
+
+/// A role whose rows would not fit in the one frame that its login reply is sent in. Whatever threw it is not saved.
+class SaveTooLarge : public Error {
+ public:
+  using Error::Error;
+};
+
 /// One role's rows, in a file of its own. Each stack, entity, counter and so on has its own, so that a change costs
 /// only itself. Only the holder of the role's lock may open it.
 class RoleStore {
  public:
-  /// Creates the file if it is missing. Throws, naming it, if it cannot be used.
+  /// Creates the file for a role that has none yet. Throws, naming it, if it cannot be used, and UnreadableSave for
+  /// one that the accounts list as saved but that is empty or missing.
   RoleStore(const Path& folder, Uid roleId);
 
-  /// See StoreFile.
-  void Transact(const std::function<void()>& write) { m_File.Transact(write); }
+  /// See StoreFile. Throws SaveTooLarge, and keeps nothing, if the rows would then be too large for a login.
+  void Transact(const std::function<void()>& write);
+  /// Throws SaveTooLarge if the rows are too large for a login now.
+  void CheckSize();
 
   RoleRecord LoadRecord();
   void SaveRecord(const RoleRecord& record);
@@ -125,6 +141,8 @@ class RoleStore {
   static RoleState LoadFigureRows(StoreFile& file);
   static pb::net_ship_base_info PeekShip(const Path& file);
   void MoveIn(const Path& folder);
+  /// Bytes that the rows take in a login reply, at most.
+  int64_t MeasureSize();
 
   std::optional<std::string> Get(Key row);
   void Put(Key row, const std::string& value);
@@ -132,6 +150,8 @@ class RoleStore {
 
   StoreFile m_File;
   const Uid m_RoleId;
+  /// Of MeasureSize, plus what has been put since; negative until measured.
+  int64_t m_SizeBound = -1;
 };
 
 }  // namespace server

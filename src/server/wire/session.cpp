@@ -1,6 +1,7 @@
 #include "server/wire/session.h"
 
 #include "base/system/clock.h"
+#include "base/system/log.h"
 #include "rules/network/commands.h"
 #include "rules/network/server_failure.h"
 #include "rules/protobuf/net_resource.pb.h"
@@ -56,6 +57,15 @@ void Session::Serve(const pb::c2s& request) {
     if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id)
       m_Role->NoteRequest(request.seq());
     Dispatch(request);
+  } catch (const SaveTooLarge& error) {
+    // Nothing of it is saved, and the client, told so, starts again from what is.
+    Log::Warning("island-server refuses request {0}: {1}", request.cmd(), error.what());
+    Release();
+    const bool isLogin = request.cmd() == Cmd::Login.id || request.cmd() == Cmd::LoginDev.id;
+    Refuse(request, isLogin ? LoginError::LOGIN_ROLE_TOO_LARGE : LoginError::SERVER_REPLY_TOO_LARGE);
+  } catch (const UnreadableSave&) {
+    Release();  // logged where it is found
+    Refuse(request, LoginError::LOGIN_ROLE_UNREADABLE);
   } catch (...) {
     Release();
     Refuse(request, LoginError::SERVER_ERROR);
@@ -273,6 +283,17 @@ void Session::Reply(const pb::c2s& request, const Message& reply) {
   if (m_Role) {
     m_Role->TakeMail();
     for (Push& push : m_Role->TakePushes()) Send(push.id, ++m_PushSeq, true, std::move(push.data));
+  }
+  Answer(request, reply);
+}
+
+void Session::Answer(const pb::c2s& request, const Message& reply) {
+  // Such as another role's ship near the size that a login allows, with its longer uids: a frame could not hold it.
+  constexpr size_t kEnvelopeBytes = 64;
+  if (reply.ByteSizeLong() > kMaxPayloadLength - kEnvelopeBytes) {
+    Log::Warning("island-server refuses request {0}: its reply of {1} bytes is too long for a frame", request.cmd(),
+                 reply.ByteSizeLong());
+    return Refuse(request, LoginError::SERVER_REPLY_TOO_LARGE);
   }
   Send(request.cmd(), request.seq(), true, SerializeMessage(reply));
 }

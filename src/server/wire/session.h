@@ -53,6 +53,8 @@ class Session {
   template <class Command>
   void Decide(const Command& command, const pb::c2s& request, auto perform);
   void Reply(const pb::c2s& request, const Message& reply);
+  /// The reply alone, or a refusal if it is too long for a frame.
+  void Answer(const pb::c2s& request, const Message& reply);
   void Refuse(const pb::c2s& request, int64_t errorCode);
   void Send(int64_t cmd, int64_t seq, bool status, std::string data);
 

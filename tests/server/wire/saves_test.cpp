@@ -1,0 +1,107 @@
+// A role's save that could not be given back at its next login: one grown too large for a frame, one damaged.
+#include "rules/protobuf/net_logic.pb.h"
+#include "rules/table/structure.schema.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+constexpr Tid kNote = 900160, kDraft = 900224;
+
+/// Two texts that the role keeps.
+std::string NotedGame() {
+  return SmallGame().append(R"(
+properties Notes = 7  target=Group
+  Note = 900160  structure=STRING
+  Draft = 900224  structure=STRING
+)");
+}
+
+/// A change that the client makes, with a text of that many MiB.
+pb::data_sync Bulky(Tid propertyTid, int mebibytes) {
+  pb::data_sync sync;
+  pb::any_value& value = (*sync.mutable_update_dynamic_properties())[propertyTid];
+  value.set_id(DataStructureCode::STRING);
+  value.set_string_value(std::string(size_t(mebibytes) << 20, 'x'));
+  return sync;
+}
+
+pb::net_login Account(const std::string& account) {
+  pb::net_login login;
+  login.set_channel_id("1");
+  login.set_channel_uid(account);
+  return login;
+}
+
+TEST(Saves, AChangeThatWouldMakeTheLoginTooLongForAFrameIsRefusedAndNothingOfItIsKept) {
+  LocalServer server(NotedGame());
+  WireClient client(server.Port());
+  client.LogIn("ann");
+  // Each fits in a frame; both together would not fit in the login's.
+  ASSERT_TRUE(client.Ask(Cmd::DataSync, Bulky(kNote, 40), 2).state());
+  EXPECT_THAT([&] { client.Ask(Cmd::DataSync, Bulky(kDraft, 40), 3); }, ThrowsMessage<Error>(HasSubstr("1003006")));
+
+  // The connection goes on, and the role logs in as the first change left it.
+  const RoleState state = client.LogIn("ann");
+  EXPECT_EQ(state.logic.dynamic_property_map().at(kNote).string_value().size(), size_t{40} << 20);
+  EXPECT_FALSE(state.logic.dynamic_property_map().contains(kDraft));
+
+  // One that a server without this limit has let grow is told so at its login.
+  RoleStore(server.Data() / "server", client.roleId).Save(Bulky(kDraft, 40));
+  WireClient later(server.Port());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THAT([&] { later.LogIn("ann"); }, ThrowsMessage<Error>(HasSubstr("1004015")));
+  }
+  EXPECT_EQ(later.Ask(Cmd::LookupRoles, Account("ann")).roles_size(), 1) << "the connection goes on";
+  EXPECT_THAT(server.Process().Output(), HasSubstr("would take"));
+  EXPECT_THAT(server.Process().Output(), testing::Not(HasSubstr("error")));
+}
+
+TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {
+  LocalServer server;
+  const Path roles = server.Data() / "server/roles";
+  struct Case {
+    std::string account;
+    std::function<void(const Path&)> damage;
+    bool leavesAFile;
+  };
+  const Case cases[] = {
+      {"ann", [](const Path& file) { std::filesystem::resize_file(file, 0); }, true},
+      {"bob", [](const Path& file) { std::filesystem::remove(file); }, false},
+  };
+  for (const Case& each : cases) {
+    WireClient client(server.Port());
+    client.LogIn(each.account);
+    pb::nick_name_change rename;
+    rename.set_name("Before");
+    ASSERT_TRUE(client.Ask(Cmd::NickNameChange, rename, 2).state());
+    const Path file = roles / Format("{0}.sqlite", client.roleId);
+    server.Process().Stop();
+    each.damage(file);
+    server.Start();
+
+    WireClient again(server.Port());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THAT([&] { again.LogIn(each.account); }, ThrowsMessage<Error>(HasSubstr("1004016"))) << each.account;
+    }
+    EXPECT_EQ(again.Ask(Cmd::LookupRoles, Account(each.account)).roles(0).role_id(), client.roleId);
+    EXPECT_FALSE(std::filesystem::exists(file)) << each.account << ": never made anew";
+    EXPECT_THAT(server.Process().Output(), HasSubstr(file.string()));
+    const bool keptAside = std::ranges::any_of(std::filesystem::directory_iterator(roles), [&](const auto& entry) {
+      return entry.path().filename().string().starts_with(file.filename().string() + ".unreadable-");
+    });
+    EXPECT_EQ(keptAside, each.leavesAFile) << each.account;
+  }
+  // Another account begins as ever.
+  WireClient cid(server.Port());
+  cid.LogIn("cid");
+  EXPECT_TRUE(std::filesystem::exists(roles / Format("{0}.sqlite", cid.roleId)));
+}
+
+}  // namespace
+}  // namespace server
