@@ -136,7 +136,11 @@ pb::net_login_back Role::LogIn(bool reconnect) {
     commits.insert(commits.end(), owed.begin(), owed.end());
   }
   Keep(commits);
-  TakeMail();
+  // The reply holds what the letters changed, so they are all taken in first: a letter taken after it is pushed
+  // behind it, and a push ahead of it would be undone by its older state.
+  constexpr int kMostBatchesAtLogin = 16;
+  for (int batches = 1; TakeMail() && batches < kMostBatchesAtLogin; ++batches) {
+  }
   KeepSodaSellRank();
   m_Pushes.clear();
   state = m_Store.Load();
@@ -375,30 +379,39 @@ void Role::PostLetters() {
   }
 }
 
-void Role::TakeMail() {
+bool Role::TakeMail() {
   EnterOnBoard(/*atOnce=*/false);
   PostLetters();
   std::vector<Letter> letters;
-  if (!OnSharedFile("reading the mail", [&] { letters = m_Mailbox.For(m_Id); })) return;
-  for (const Letter& letter : letters) {
-    // A letter taken in before a crash is marked so in this role's file; its row in the mailbox may still be there.
-    if (!m_Store.HasTaken(letter)) {
-      bool taken = false;
-      const GameLogic::Commits commits = m_Logic.Run([&] {
-        TransactionScope transaction;
-        if (!(taken = TakeLetter(letter))) return;
-        transaction.Commit(/*requireSync=*/false);
-      });
-      if (!taken) {
+  if (!OnSharedFile("reading the mail", [&] { letters = m_Mailbox.For(m_Id); })) return false;
+  // A letter taken in before a crash is marked so in this role's file; its row in the mailbox may still be there.
+  std::vector<Letter> news;
+  std::ranges::copy_if(letters, std::back_inserter(news),
+                       [&](const Letter& letter) { return !m_Store.HasTaken(letter); });
+  // Each letter is a transaction of its own, so that one the role cannot take leaves the others; they are saved
+  // together with their marks.
+  const GameLogic::Commits commits = m_Logic.Run([&] {
+    for (const Letter& letter : news) {
+      TransactionScope transaction;
+      if (!TakeLetter(letter)) {
         Log::Warning("island-server drops a letter of role {0} to role {1}, which cannot take it", letter.from, m_Id);
+        continue;
       }
-      Keep(commits, {}, [&] { m_Store.MarkTaken(letter); });
-      TellLogicChanges(commits);
+      transaction.Commit(/*requireSync=*/false);
     }
+  });
+  if (!news.empty()) {
+    Keep(commits, {}, [&] {
+      for (const Letter& letter : news) m_Store.MarkTaken(letter);
+    });
+    TellLogicChanges(commits);
+  }
+  for (const Letter& letter : letters) {
     // Marked taken, it is only removed again at the next request. The mark stays: a sender that dies between posting
     // a letter and forgetting it posts it again, also after it has been removed here.
-    if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return;
+    if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return false;
   }
+  return letters.size() == Mailbox::kMostAtOnce;
 }
 
 void Role::TellLogicChanges(const GameLogic::Commits& commits) {

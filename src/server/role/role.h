@@ -52,8 +52,9 @@ class Role {
 
   // Other roles
 
-  /// Takes in the letters that other roles have sent, and posts this role's own that are still here.
-  void TakeMail();
+  /// Takes in a batch of the letters that other roles have sent, and posts this role's own that are still here. True
+  /// if more may be waiting.
+  bool TakeMail();
   /// Keeps the role's place on the soda-sales board as its G_BILLBOARD_SODA_SELL_RANK, telling the client of a change.
   void KeepSodaSellRank();
   /// The board has the role's figures within a second of a change, at its next request; at once after this.

@@ -169,7 +169,9 @@ void Session::LogIn(const pb::c2s& request) {
   }
   if (!m_Logic) m_Logic.emplace();
   m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
-  Reply(request, m_Role->LogIn(login.reconnect()));
+  // The reply holds all that the login has taken in, so no push may go ahead of it: the letters that come after it
+  // go out before the next reply.
+  Answer(request, m_Role->LogIn(login.reconnect()));
 }
 
 bool Session::Claim(Uid roleId, const pb::device& device) {

@@ -6,6 +6,7 @@
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/protobuf/net_social.pb.h"
 #include "rules/table/entities.schema.h"
+#include "server/social/friends.h"
 #include "server/store/board.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -215,6 +216,36 @@ TEST_F(Friends, ARoleAwayFindsItsLettersAtItsLoginOnce) {
   bob.Enter();
   EXPECT_THAT(ListIn(bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_REQUEST_LIST),
               ElementsAre(ann.id));
+}
+
+TEST_F(Friends, ALoginHoldsAllTheLettersThatWaitedAndNoPushGoesAheadOfIt) {
+  Database shared(server.Data() / "server");
+  Mailbox mailbox(shared);
+  Player cid(server.Port(), "cid");
+  struct Case {
+    Player* addressee;
+    int letters, senders;
+    size_t listed;
+  };
+  for (const Case& each : {Case{&bob, 70, 70, 70}, Case{&cid, 141, 110, kMostFriendRequests}}) {
+    each.addressee->client.reset();
+    for (int i = 0; i < each.letters; ++i) {
+      // Some senders ask twice, and are listed once.
+      mailbox.Post({.to = each.addressee->id,
+                    .kind = Letter::Kind::Request,
+                    .from = 5000 + i % each.senders,
+                    .time = 1 + i,
+                    .number = 1 + i / each.senders});
+    }
+    each.addressee->Enter();
+    WireClient& client = *each.addressee->client;
+    EXPECT_THAT(client.TakePushIds(), IsEmpty()) << each.letters;
+    const auto& properties = each.addressee->state.logic.entity_map().at(each.addressee->friendUid).dynamic_property();
+    EXPECT_EQ(ListIn(properties, Property::FRIEND_REQUEST_LIST).size(), each.listed) << each.letters;
+    EXPECT_EQ(mailbox.For(each.addressee->id).size(), 0u) << each.letters;
+    each.addressee->Look();
+    EXPECT_THAT(client.TakePushIds(), IsEmpty()) << each.letters;
+  }
 }
 
 TEST_F(Friends, ALetterPostedAgainAfterACrashIsTakenOnce) {
