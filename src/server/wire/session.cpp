@@ -281,12 +281,15 @@ void Session::ShowBoard(const pb::c2s& request) {
 // Sending
 
 void Session::Reply(const pb::c2s& request, const Message& reply) {
-  // The pushes go first, so that the client's handler of the reply finds them applied.
-  if (m_Role) {
-    m_Role->TakeMail();
-    for (Push& push : m_Role->TakePushes()) Send(push.id, ++m_PushSeq, true, std::move(push.data));
-  }
+  if (!m_Role) return Answer(request, reply);
+  // The request's pushes go first, so that the client's handler of the reply finds them applied. The letters are
+  // taken in after the state that the reply carries, which may hold the same entity as it was before them: so what
+  // they changed goes after the reply, or the reply would undo it.
+  std::vector<Push> pushes = m_Role->TakePushes();
+  m_Role->TakeMail();
+  for (Push& push : pushes) Send(push.id, ++m_PushSeq, true, std::move(push.data));
   Answer(request, reply);
+  for (Push& push : m_Role->TakePushes()) Send(push.id, ++m_PushSeq, true, std::move(push.data));
 }
 
 void Session::Answer(const pb::c2s& request, const Message& reply) {

@@ -113,11 +113,12 @@ struct Player {
     return client->Ask(Cmd::TarnwickDo, request, ++seq);
   }
 
-  /// Any request, after which the letters sent to the role are in.
+  /// Requests after which the letters sent to the role are in: what they change is pushed after the first reply, and
+  /// read with the second.
   void Look() {
     pb::net_lookup_role_info ask;
     ask.set_role_id(id);
-    client->Ask(Cmd::LookupRoleInfo, ask, ++seq);
+    for (int request = 0; request < 2; ++request) client->Ask(Cmd::LookupRoleInfo, ask, ++seq);
   }
 
   /// The friend entity's properties, as the last push of the server's own changes left them.
@@ -246,6 +247,26 @@ TEST_F(Friends, ALoginHoldsAllTheLettersThatWaitedAndNoPushGoesAheadOfIt) {
     each.addressee->Look();
     EXPECT_THAT(client.TakePushIds(), IsEmpty()) << each.letters;
   }
+}
+
+TEST_F(Friends, WhatALetterChangesIsPushedAfterTheReplyThatItFollows) {
+  Player cid(server.Port(), "cid");
+  ASSERT_TRUE(ann.Run(kRequest, bob.id).status());
+  bob.Look();
+  // Cid's request waits while Bob accepts Ann's: the acceptance's reply holds Bob's friends as they were before it.
+  Database shared(server.Data() / "server");
+  Mailbox(shared).Post({.to = bob.id, .kind = Letter::Kind::Request, .from = cid.id, .time = 1, .number = 1});
+  bob.client->TakePushIds();
+  const pb::net_tarnwick_back accepted = bob.Run(kAccept, ann.id);
+  ASSERT_TRUE(accepted.status());
+  EXPECT_THAT(ListIn(accepted.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_REQUEST_LIST),
+              IsEmpty());
+  EXPECT_THAT(bob.client->TakePushIds(), testing::Not(testing::Contains(Port::TarnwickChange.id)));
+
+  bob.Look();
+  EXPECT_THAT(bob.client->TakePushIds(), ElementsAre(Port::TarnwickChange.id));
+  EXPECT_THAT(ListIn(bob.Pushed(), Property::FRIEND_REQUEST_LIST), ElementsAre(cid.id));
+  EXPECT_THAT(ListIn(bob.Pushed(), Property::FRIEND_LIST), ElementsAre(ann.id));
 }
 
 TEST_F(Friends, ALetterPostedAgainAfterACrashIsTakenOnce) {
