@@ -75,7 +75,14 @@ void AnnouncePushSummary(const std::optional<BatchResourceChangeInfo>& summary) 
 
 /// `apply` posts to the emergency lane, so each push is applied before the next is read.
 void OnResourcePush(const pb::net_res_change& message, const IResourceExternalAction::ChangeCallback& apply) {
-  const auto read = [message, apply] {
+  const auto read = [message, apply]() -> std::optional<BatchResourceChangeInfo> {
+    // An entry without its stack would read as uid 0 and count 0: half a batch is worse than none.
+    const auto& entries = message.resources();
+    if (const auto bare = std::ranges::find_if(entries, [](const auto& entry) { return !entry.has_value(); });
+        bare != entries.end()) {
+      Log::Error("资源变更推送的第{0}条缺少value，整批丢弃！", bare - entries.begin());
+      return std::nullopt;
+    }
     ResourcePush push = ResourcePush::Read(message);
     PostPushAnalytics(push);
     apply(push.message);

@@ -169,6 +169,23 @@ TEST_F(ResourceServer, APushIsAppliedAndSummarised) {
   EXPECT_THAT(insects, ElementsAre(kBeetle));
 }
 
+TEST_F(ResourceServer, APushWithAnEntryLackingItsStackIsDroppedWhole) {
+  bool summarised = false;
+  Hear(BatchResourceChangeInfo::Pushed, [&] { summarised = true; });
+  Entry(pb::add, kWarehouse, 20, kWood, 2);
+  push.add_resources()->set_type(pb::del);
+  SetEntry(push.add_capacity(), kBackpack, 40);
+  SetEntry(push.add_currency(), kPurse, 60);
+  SendPush();
+
+  EXPECT_EQ(StacksText(kBackpack) + "|" + StacksText(kWarehouse), "5x10 5x3|");
+  EXPECT_EQ(inventory->GetCapacity(kBackpack)->Value(), 6);
+  EXPECT_EQ(inventory->GetResourceCountByTid(kCoin), 50);
+  EXPECT_FALSE(summarised);
+  EXPECT_THAT(events, testing::IsEmpty());
+  EXPECT_THAT(TakeErrors(), ElementsAre("资源变更推送的第1条缺少value，整批丢弃！"));
+}
+
 TEST_F(ResourceServer, AnalyticsGetRunningBalances) {
   push.set_from(77);
   Entry(pb::add, kWarehouse, 20, kWood, 2);
