@@ -195,7 +195,7 @@ void FightArrow::Disappear() {
       [weapon = Resource, sceneHandle, sceneTid](const pb::net_scene_sub_durability_back& back) {
         ApplyDurabilityReply(weapon, sceneHandle, sceneTid, back);
       },
-      [weapon = Resource] { ReleasePreDeduction(weapon); }, FailureHandler([](const std::string&) {}));
+      [weapon = Resource] { ReleasePreDeduction(weapon); });
 }
 
 void FightArrow::OnLateUpdate() {

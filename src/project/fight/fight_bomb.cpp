@@ -279,7 +279,7 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
          sceneTid = report.scene_id()](const pb::net_scene_sub_durability_back& back) {
           ApplyDurabilityReply(weapon, sceneHandle, sceneTid, back);
         },
-        [weapon = m_Resource] { ReleasePreDeduction(weapon); }, FailureHandler([](const std::string&) {}));
+        [weapon = m_Resource] { ReleasePreDeduction(weapon); });
   }
 
   Ref<orvanta::Resource> m_Resource;

@@ -105,6 +105,21 @@ TEST_F(FightArrowTest, AnArrowFliesItsRangeReportsAndReleasesTheBow) {
   EXPECT_EQ(PreSub(), 0) << "a refused report releases it too";
 }
 
+TEST_F(FightArrowTest, ARefusedReportIsShownAndReleasesTheBow) {
+  const Weak<FightArrow> arrow = Shoot();
+  for (int frame = 0; frame < 40 && arrow; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  server.Refuse(sent, "worn out");
+  Drain();
+  EXPECT_EQ(PreSub(), 0);
+  // The general failure handling: a text that is no failure of the tables is logged, and shown as a server error.
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("Receive exception: worn out"));
+}
+
 TEST_F(FightArrowTest, AnArrowRemovedInFlightReleasesTheBow) {
   const Ptr<FightArrow> arrow = Shoot();
   Physics::Step(0.02f);
@@ -143,11 +158,10 @@ TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   const pb::c2s sent = NextRequest();
   ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
   EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).resource_uid(), kBow);
-  pb::net_scene_sub_durability_back back;
-  back.set_state(true);
-  server.Reply(sent, back);
+  server.Refuse(sent, "worn out");
   Drain();
   EXPECT_EQ(PreSub(), 0);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("Receive exception: worn out")) << "the general failure handling";
 }
 
 TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
