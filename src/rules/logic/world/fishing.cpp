@@ -65,8 +65,10 @@ class CUFFishingWeightCalculate : public ComputeUnit {
   }
 
   static int64_t DrawWeight(const FishTable& fish) {
-    if (Random::Shared().Int64(0, 10'000) >= fish.biggest_probability) {
-      return Random::Shared().Int64(fish.normal_weight_min, fish.normal_weight_max + 1);
+    // A generator per fish: two fish weighed within one clock tick weigh the same.
+    Random draw = Random::SeededByLocalTicks();
+    if (draw.Int64(0, 10'000) >= fish.biggest_probability) {
+      return draw.Int64(fish.normal_weight_min, fish.normal_weight_max + 1);
     }
     AddBiggestFishCount(fish.tid);
     return fish.biggest_weight;

@@ -48,21 +48,39 @@ entity Well = 200  count=2
   }
 };
 
+/// Moves the clock on, a tick at a time, to one whose seed gives a fish of the biggest weight or one that is not.
+void ToTickWhereTheFishIsBiggest(bool biggest) {
+  constexpr double kTick = 100e-9;
+  const auto isBiggest = [] { return Random(Clock::LocalTicks() % 2147483647).Int64(0, 10'000) < 1000; };
+  while (isBiggest() != biggest) Clock::Advance(kTick);
+}
+
 TEST_F(Islands, EachFishOfACatchIsWeighedAndCountedOnce) {
-  Draw({0.1, 0, 0.05, 0.5, 0.99});
+  const auto weights = [] {
+    Numbers weights;
+    for (const Ref<Resource>& carp : Inventory().GetResourcesByTid(40)) {
+      weights.push_back(Cast<Int64>(carp->GetExtra(ResourcePropertyCode::FISH_WEIGHT))->Value());
+    }
+    return weights;
+  };
+  // The clock stands still, so the fish of one catch are weighed within one tick and weigh the same.
+  ToTickWhereTheFishIsBiggest(true);
   ASSERT_TRUE(Try(kLandCatch, {Loose("Rod"), CountMap{{41, 1}, {40, 3}}}));
-  Numbers weights;
-  for (const Ref<Resource>& carp : Inventory().GetResourcesByTid(40)) {
-    weights.push_back(Cast<Int64>(carp->GetExtra(ResourcePropertyCode::FISH_WEIGHT))->Value());
-  }
-  std::ranges::sort(weights);
-  EXPECT_EQ(weights, (Numbers{3, 5, 90}));
+  EXPECT_EQ(weights(), (Numbers{90, 90, 90}));
   EXPECT_EQ(Owned("Boot"), 1);
   EXPECT_EQ((Texts{Stored(Prop::UNLOCK_FISH_LIST), Stored(Prop::RESULT_FISH_TID), Stored(Prop::RESULT_FISH_WEIGHT)}),
-            (Texts{"[40]", "40", "5"}));
+            (Texts{"[40]", "40", "90"}));
   EXPECT_EQ(
       (Numbers{Counted("Carps"), Counted("Kinds"), Counted("BigCarps"), Counted("BigKinds"), Counted("Heaviest")}),
-      (Numbers{3, 1, 1, 1, 90}));
+      (Numbers{3, 1, 3, 1, 90}));
+
+  ToTickWhereTheFishIsBiggest(false);
+  ASSERT_TRUE(Try(kLandCatch, {Loose("Rod"), CountMap{{40, 1}}}));
+  Numbers normal = weights();
+  std::ranges::sort(normal);
+  ASSERT_EQ(normal.size(), 4u);
+  EXPECT_THAT(normal.front(), testing::AllOf(testing::Ge(3), testing::Le(5)));
+  EXPECT_EQ((Numbers{Counted("Carps"), Counted("BigCarps"), Counted("Heaviest")}), (Numbers{4, 3, 90}));
 }
 
 TEST_F(Islands, ACatchIsRefusedAsAWhole) {
