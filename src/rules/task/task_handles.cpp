@@ -38,10 +38,10 @@ class TaskHandleMission : public TaskHandleByType {
     }
     return true;
   }
-  /// A mission without an info row is refused: every mission is expected to have one, even without sub tasks.
+  /// A mission without an info row, or whose row has no sub-task list, is refused; an empty list passes.
   bool OnComplete(TaskChange& change) override {
     const RowPtr<TaskInfoTable> info = TaskInfoTable::Get(change.taskTid);
-    if (!info) return false;
+    if (!info || !info->sub_task) return false;
     return std::ranges::all_of(info->sub_task, [](Tid sub) {
       const RowPtr<TaskInfoTable> subInfo = TaskInfoTable::Get(sub);
       return (subInfo && subInfo->deemed_completed) || TaskManager::Instance()->IsOver(sub);

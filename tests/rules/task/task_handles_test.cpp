@@ -28,6 +28,7 @@ class TaskHandles : public GameLogicTest {
         14
         20  type=TaskTypeCode.BRANCH
         21  type=TaskTypeCode.BRANCH
+        22  type=TaskTypeCode.BRANCH
         30  type=TaskTypeCode.ENCOURAGER counter=[Catches, CarpCatches] counter_value=[1, 1] next=[31]
         31
         32  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
@@ -44,6 +45,7 @@ class TaskHandles : public GameLogicTest {
         10  sub_task=[11, 12, 14]
         14  deemed_completed
         21
+        22  sub_task=[]
       table EncouragerInfoTable
         30  counter_upper_range=[10, 5]
         32  counter_upper_range=[10, 5]
@@ -77,10 +79,11 @@ TEST_F(TaskHandles, AMissionStartsTheSubTasksThatCanStartAndCompletesWhenTheyAre
   EXPECT_TRUE(Complete(10));
 }
 
-TEST_F(TaskHandles, AMissionCompletesWithAnInfoRowOfNoSubTasksAndNeverWithoutARow) {
-  ASSERT_TRUE(Start(20) && Start(21));
-  EXPECT_FALSE(Complete(20));
-  EXPECT_TRUE(Complete(21));
+TEST_F(TaskHandles, AMissionCompletesWithAnEmptySubTaskListAndNeverWithoutOne) {
+  ASSERT_TRUE(Start(20) && Start(21) && Start(22));
+  EXPECT_FALSE(Complete(20)) << "no info row";
+  EXPECT_FALSE(Complete(21)) << "a row without a list";
+  EXPECT_TRUE(Complete(22));
 }
 
 TEST_F(TaskHandles, AnEncouragerStartsItsNextTasksOnlyPastItsUpperRange) {
