@@ -98,6 +98,32 @@ TEST_F(StorageTest, ScalarConstantsUndoWrites) {
   }
 }
 
+/// Within single-precision rounding of its value, a colour or vector constant is left alone; the write-back compares
+/// as the value objects do.
+TEST_F(StorageTest, FloatVectorAndColourConstantsLetRoundingPass) {
+  const Rgba configured{0.5f, 0.25f, 1, 1}, nearColour{0.5f + 1e-6f, 0.25f, 1, 1};
+  auto colour = AddBound("DPDefaultForColor", {{"value", configured}});
+  const Ref<Color> held = Cast<Color>(colour->Value());
+  // Away and nearly back within one frame: the constant sees only where it ended.
+  held->SetValue(Rgba{0, 0, 0, 1});
+  held->SetValue(nearColour);
+  Step();
+  EXPECT_TRUE(held->HoldsExactly(nearColour)) << "not written back";
+  held->SetValue(Rgba{0.5f, 0.25f, 1, 0.99f});
+  Step();
+  EXPECT_TRUE(held->HoldsExactly(configured));
+
+  auto point = AddBound("DPDefaultForVector3", {{"value", Vec3{1, 2, 3}}});
+  const Ref<Vector3> at = Cast<Vector3>(point->Value());
+  at->SetValue(Vec3{0, 0, 0});
+  at->SetValue(Vec3{1, 2, 3 + 5e-6f});
+  Step();
+  EXPECT_TRUE(at->HoldsExactly(Vec3{1, 2, 3 + 5e-6f}));
+  at->SetValue(Vec3{1, 2, 3.001f});
+  Step();
+  EXPECT_TRUE(at->HoldsExactly(Vec3{1, 2, 3}));
+}
+
 TEST_F(StorageTest, ConstantDictionaryPairsOffWithoutWritingToItsSources) {
   auto a = Int64::New(1), b = Int64::New(2), c = Int64::New(3);
   auto constant =

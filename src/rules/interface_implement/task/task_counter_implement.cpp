@@ -119,6 +119,7 @@ void TaskCounterImplement::RequestClientEventSetMax(const CounterEvent& event, R
   CounterEvent raised = event;
   raised.value = m_Maxima->Raise(key, event.value);
   const std::optional<int64_t> current = TaskCounterManager::Instance()->ReadCounter(counterId, event.dynamicId);
+  // The server only sets: a lower value sent on would wipe out the record that the counter holds.
   if (current && *current >= event.value) {
     m_Maxima->Forget(key, *current);
     return callback(true);
