@@ -17,6 +17,8 @@ class ListQuery : public DecoratorFrom<ICollectionList> {
   struct Row {
     Ref<Object> element;
     std::vector<Ref<Object>> values;
+    /// Made since the last Arrange: it arrives now, rather than changes.
+    bool arrived = false;
   };
 
   virtual std::span<const Weak<DDListLinq>> Templates() const = 0;
@@ -123,6 +125,7 @@ void ListQuery::Update(List<Object>& result) {
   }
   m_Tracker.EndRound(*this);
   Arrange(result, rows);
+  for (const Row* row : rows) const_cast<Row*>(row)->arrived = false;
 }
 
 void ListQuery::Admit(const Ref<Object>& element) {
@@ -145,6 +148,7 @@ void ListQuery::Admit(const Ref<Object>& element) {
 
 void ListQuery::Create(Item& item) {
   item.ready = true;
+  item.arrived = true;
   if (!listeningFilter) return;
   for (const Weak<DDListLinq>& original : Templates()) {
     Ptr<DDListLinq> copy = item.copies.emplace_back(CreateLinq(original));
@@ -218,6 +222,8 @@ class DDListSelect : public ListQuery {
   Ref<Object> Initialize() override { return selector ? ListQuery::Initialize() : nullptr; }
   std::span<const Weak<DDListLinq>> Templates() const override { return {&selector, 1}; }
 
+  /// In the source's order, a late element too: a deletion from the source removes the entry at the same index, which
+  /// would be another element's if arrivals went to the end.
   void Arrange(List<Object>& result, const std::vector<const Row*>& rows) override {
     std::vector<Ref<Object>> selected;
     for (const Row* row : rows) selected.push_back(row->values.front());
@@ -234,11 +240,33 @@ class DDListWhere : public ListQuery {
 
   std::span<const Weak<DDListLinq>> Templates() const override { return filters; }
 
+  /// An element that passes as it arrives goes to the end, as the copies of a long source come in over several
+  /// frames; one that comes to pass later goes after the nearest earlier element of the source that is held.
   void Arrange(List<Object>& result, const std::vector<const Row*>& rows) override {
     const auto passes = [](const Ref<Object>& value) { return ValueOf(Cast<Boolean>(value)); };
-    std::vector<Ref<Object>> kept;
+    std::unordered_set<Ref<Object>> passing;
     for (const Row* row : rows) {
-      if (std::ranges::all_of(row->values, passes)) kept.push_back(row->element);
+      if (std::ranges::all_of(row->values, passes)) passing.insert(row->element);
+    }
+    std::vector<Ref<Object>> kept;
+    for (const Ref<Object>& held : result.Value()) {
+      if (passing.erase(held)) kept.push_back(held);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (!passing.contains(rows[i]->element)) continue;
+      auto at = kept.end();
+      if (!rows[i]->arrived) {
+        at = kept.begin();
+        for (size_t j = i; j-- > 0;) {
+          const auto earlier =
+              std::ranges::find_if(kept, [&](const Ref<Object>& held) { return Same(held, rows[j]->element); });
+          if (earlier != kept.end()) {
+            at = earlier + 1;
+            break;
+          }
+        }
+      }
+      kept.insert(at, rows[i]->element);
     }
     ShareElements(result, kept);
   }

@@ -181,13 +181,24 @@ TEST_P(ListQueries, SelectWritesTheRightEntryAfterADeletion) {
   EXPECT_EQ(Contents(doubled), "14 8 ");
 }
 
-TEST_P(ListQueries, WhereKeepsTheSourcesOrder) {
+TEST_P(ListQueries, WhereAppendsWhatArrivesAndInsertsWhatComesToPass) {
   Ref<Int64> bound = Int64::New(4);
   Ptr<DataProvider> large = Query(
       "DDListWhere", "filters",
       std::vector<Any>{Selector("DDAssertNumber", "sourceDataProvider", {{"targetRightDataProvider", Given(bound)}})});
   EXPECT_EQ(Contents(large), "8 5 ");
   list->GetItem(0)->SetValue(6);
+  Settle();
+  EXPECT_EQ(Contents(large), "6 8 5 ");
+  const std::vector<Ref<Int64>> held = list->Value();
+  ShareElements(*list, {held[0], Int64::New(1), Int64::New(9), held[1], held[2]});
+  Settle();
+  EXPECT_EQ(Contents(large), "6 8 5 9 ") << "a passing arrival goes to the end";
+  list->GetItem(1)->SetValue(7);
+  Settle();
+  EXPECT_EQ(Contents(large), "6 7 8 5 9 ") << "one that comes to pass goes after its source neighbour";
+  list->DelItem(1);
+  list->DelItem(1);
   Settle();
   EXPECT_EQ(Contents(large), "6 8 5 ");
   bound->SetValue(7);
