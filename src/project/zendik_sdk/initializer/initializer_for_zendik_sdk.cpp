@@ -107,6 +107,7 @@ void InitializerForZendikSdk::Initialize() {
 }
 
 void InitializerForZendikSdk::Login() {
+  // The player's profile goes to no service before the user agreement is accepted, which is what Initialized says.
   if (!Initialized) return;
   const Ref<Int64> coins = Coins();
   const Ref<Int64> island = Island();
