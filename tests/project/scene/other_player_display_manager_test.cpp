@@ -8,6 +8,7 @@
 #include "project/base/dp_role_uid.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/structure/tarnwick_utility.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/scripted_server.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -174,6 +175,25 @@ TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("无法查看复制角色的主船场景！")));
   EXPECT_EQ(Display::RoleUid, 0);
   EXPECT_TRUE(Display::EntityUidSet.Empty());
+}
+
+TEST_F(OtherShip, AShownConditionTaskIsJudgedByTheShownCountersNotByItsRecord) {
+  const std::shared_ptr<ITaskExternalAction> before = TaskManager::ExternalAction();
+  const ScopeExit restore([&] { TaskManager::SetExternalAction(before); });
+  const auto catalogue = orvanta::MemoryTasks::Install();
+  constexpr auto kTotal = Task::CounterType::Total;
+  catalogue->rows.Set(70, {.counters = {{80, 5}}, .counterType = kTotal, .isCondition = true});
+  catalogue->rows.Set(75, {.counters = {{80, -7}}, .counterType = kTotal, .isCondition = true});
+  const Ptr<Component> inside = SceneObject::Create("Inside", shipRoot)->AddComponent<Transform>();
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+
+  using tarnwick::DDAssertTaskState;
+  EXPECT_FALSE(DDAssertTaskState::IsComplete2Callback(inside, 70, 0)) << "recorded as over, but at -7 of 5";
+  EXPECT_EQ(DDAssertTaskState::GetTaskStateCallback(inside, 70, 0), static_cast<int64_t>(TaskState::Start));
+  EXPECT_TRUE(DDAssertTaskState::IsComplete2Callback(inside, 75, 0)) << "no record, but its counter is reached";
+  EXPECT_EQ(DDAssertTaskState::GetTaskStateCallback(inside, 75, 0), static_cast<int64_t>(TaskState::Over));
 }
 
 TEST_F(OtherShip, CountersAreJudgedByTheirRule) {
