@@ -238,14 +238,14 @@ TEST_F(ResourceProviders, AWaitingFlowShowsWhatItHolds) {
   EXPECT_EQ(Stacks(held), "");
 }
 
-/// Formulas 1 to 4 are the subject's; all but 1 need research, and 3 also a task. Formula N takes package N, or
+/// Formulas 1 to 4 are the subject's; all but 1 need research (2 the least there is), and 3 also a task. Formula N takes package N, or
 /// package 2 once it has been made.
 struct TestConversions : IResourceConversion {
   std::vector<Tid> GetFormulaTidesByEntity(Tid) override { return {1, 2, 3, 4}; }
   std::vector<Tid> GetEntities(Tid formula) override { return {formula <= 4 ? owner : 0}; }
   std::vector<Tid> GetConditions(Tid formula) override { return std::vector<Tid>(formula == 3, 77); }
   std::vector<Tid> GetKeys(Tid) override { return {}; }
-  Tid GetStudy(Tid formula) override { return formula == 1 ? 0 : 2; }
+  Tid GetStudy(Tid formula) override { return std::min<Tid>(formula - 1, 2); }
   Tid GetInput(Tid formula) override { return formula; }
   Tid GetInputByEntity(Ptr<Entity>, Tid) override { return 3; }
   Tid GetInputByCount(int32_t count, Tid formula) override { return count > 0 ? 2 : formula; }
