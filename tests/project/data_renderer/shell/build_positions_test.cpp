@@ -1,0 +1,45 @@
+#include "engine/scene/scene.h"
+#include "project/isometric/display/ship_display.h"
+#include "support/binding/binding_test.h"
+#include "support/project/scene_world.h"
+
+namespace project {
+namespace {
+
+/// Shows one given object for one uid, as the display does once it has placed it.
+class ShownMainShip : public ShipDisplayForIsometric {
+  REFLECTED(ShownMainShip);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> ship) { m_EntityMap.Add(uid, ship); }
+};
+DESCRIBE(ShownMainShip, "Test");
+
+using BuildPositions = SceneWorldTest;
+
+TEST_F(BuildPositions, ADropAboardIsInTheMainShipsFrameAndAshoreOnlyInTheScenes) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<Component> hero = PlayerOf("ship.scene");
+  ASSERT_TRUE(hero);
+  const Vec3 sceneOffset = Manager()->GetOffset(hero->GetScene()->Handle());
+  const Ptr<SceneObject> marker = hero->GetScene()->Roots()[0];
+  const auto display = SceneObject::Create("Ship display", marker)->AddComponent<ShownMainShip>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship", marker);
+  ship->GetTransform()->SetPosition({3, 4, 0});  // shipAt
+  display->Show(7, ship);
+  display->SetMainShipEntityUid(7);
+
+  const auto dropped = [] {
+    const auto drop = tarnwick::AddBound<tarnwick::DataProvider>(
+        "DDActuallyDropPosition", {{"dataProvider", tarnwick::Given(Vector3::New(Vec3{10, 20, 0}))}});
+    return Cast<Vector3>(drop->Value())->Value();
+  };
+  const Vec3 dropAt{10, 20, 0}, shipAt{3, 4, 0};
+  EXPECT_EQ(dropped(), dropAt - sceneOffset - shipAt);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  EXPECT_EQ(dropped(), dropAt - sceneOffset) << "ashore the ship is no frame";
+}
+
+}  // namespace
+}  // namespace project
