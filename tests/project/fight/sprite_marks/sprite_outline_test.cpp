@@ -163,6 +163,12 @@ TEST_F(Outlines, ASpriteOfSeveralRenderersIsOutlinedThroughItsBatch) {
   Step(1);
   EXPECT_EQ(batch->MeshRenderer()->sortingOrder, 15);
   EXPECT_EQ(batch->RenderTexture()->Width(), 64);
+  // Without the body the two parts are siblings: the frame is still about their common parent, 2.7 each way of it,
+  // not about the first part, whose frame would be 1.7 each way of it and take 64 pixels.
+  batch->renderers = {sprite->FindComponent<SpriteRenderer>()};
+  Step(1);
+  EXPECT_EQ(batch->RenderTexture()->Width(), 128);
+  EXPECT_EQ(batch->BatchObject()->GetTransform()->Position(), root->Position());
 
   sprite->SetOutline(false);
   EXPECT_FALSE(batch->Enabled());
