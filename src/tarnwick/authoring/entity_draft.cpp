@@ -217,6 +217,21 @@ void EntityDrafts::Compile() {
       draft->m_Parent = parent->get();
     }
   }
+  // The runtime would find no root to start such an entity's flows from. A chain that runs into a circle without
+  // being part of it is left to a member of the circle, which meets itself.
+  for (const auto& draft : m_Drafts) {
+    std::vector<const EntityDraft*> chain{draft.get()};
+    for (const EntityDraft* above = draft->m_Parent; above; above = above->m_Parent) {
+      const bool met = std::ranges::find(chain, above) != chain.end();
+      chain.push_back(above);
+      if (above == draft.get()) {
+        std::vector<std::string_view> names;
+        for (const EntityDraft* member : chain) names.push_back(member->Name());
+        draft->m_Header.Where().Fail("the entity's parents go round in a circle: {0}", Join(names, " > "));
+      }
+      if (met) break;
+    }
+  }
   for (const auto& draft : m_Drafts) draft->Compile();
 }
 

@@ -123,6 +123,24 @@ JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type, std::s
   return JsonObject(members);
 }
 
+/// Only what the rules cannot mean, each with what they would make of it.
+void TableTexts::CheckValues(const TableColumn& column, std::string_view json, const Place& place) {
+  const Json values = Json::Parse(json);
+  const std::span<const Json> entries = values.IsArray() ? values.Items() : std::span<const Json>(&values, 1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const int64_t value = entries[i].Int64();
+    if (column.check == "amount" && value < 0) {
+      place.Fail("{0}={1}: an amount below 0 would be paid or taken the wrong way round", column.name, json);
+    }
+    if (column.check == "divisor" && value < 1) {
+      place.Fail("{0}={1}: the rules divide by it, so it is at least 1", column.name, json);
+    }
+    if (column.check == "rising" && i > 0 && value <= entries[i - 1].Int64()) {
+      place.Fail("{0}={1}: each entry must be above the one before it", column.name, json);
+    }
+  }
+}
+
 void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place) {
   if (!row.Find("tid").empty()) place.Fail("a row's tid stands at its head, not among its columns");
   row.Fill("tid", ToText(tid));
@@ -137,14 +155,20 @@ void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, cons
     }
   }
   for (const TableColumn& column : row.Type().columns) {
+    const std::string_view json = column.check.empty() ? "" : row.Find(column.name);
+    if (!json.empty()) CheckValues(column, json, place);
+  }
+  for (const TableColumn& column : row.Type().columns) {
     const std::string_view json = column.refers.empty() ? "" : row.Find(column.name);
     if (json.empty()) continue;
     const Json values = Json::Parse(json);
+    using Kind = ContentReference::Kind;
+    const Kind kind = column.refers == "text" ? Kind::Text : column.refers == "asset" ? Kind::Asset : Kind::Row;
     const auto add = [&](const Json& value) {
-      const auto kind = column.refers == "text" ? ContentReference::Kind::Text : ContentReference::Kind::Asset;
       std::string text = value.IsString() ? value.String() : ToText(value.Int64());
-      if (text.empty() || (kind == ContentReference::Kind::Text && value.Int64() <= 0)) return;
-      m_References.push_back({kind, place.ToString(), std::string(column.name), std::move(text)});
+      if (text.empty() || (kind != Kind::Asset && value.Int64() <= 0)) return;
+      m_References.push_back({kind, kind == Kind::Row ? std::string(column.refers) : std::string(), place.ToString(),
+                              std::string(column.name), std::move(text)});
     };
     if (!values.IsArray()) add(values);
     for (const Json& value : values.IsArray() ? values.Items() : Json::Array()) add(value);

@@ -82,6 +82,8 @@ class TableTexts {
     /// Throws ContentError for rows that go before each other round in a circle.
     std::vector<int64_t> MovedOrder() const;
   };
+  static void CheckValues(const TableColumn& column, std::string_view json, const Place& place);
+
   std::map<std::string, Rows> m_Tables;
   std::vector<ContentReference> m_References;
 };
