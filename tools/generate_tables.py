@@ -187,7 +187,8 @@ class Generator:
 
     def numbers(self, declaration):
         return array("NamedNumber", symbol(declaration, "Numbers"),
-                     [f'{{"{m.name}", {m.value}, {m.unit}' + (", true}" if m.optional else "}")
+                     [f'{{"{m.name}", {m.value}, {m.unit}'
+                      + (f', {str(m.optional).lower()}, "{m.refers}"}}' if m.refers else ", true}" if m.optional else "}")
                       for m in declaration.members.values()])
 
     def type_description(self, declaration):

@@ -158,7 +158,10 @@ class Schema:
             if word in SLOT_CLASSES:
                 role = word
                 continue
-            name, optional, number = self._match(r"(\w+)(\??)=(\d+)", word, place, "SLOT=number")
+            name, optional, number, table = self._match(r"(\w+)(\??)=(\d+)(?::([A-Z]\w*Table))?", word, place,
+                                                        "SLOT=number, or SLOT=number:Table")
+            if table and role != "static":
+                raise SchemaError(place, "only a static slot names rows: an input holds what an earlier step gives")
             if optional and role != "static":
                 raise SchemaError(place, "only a static slot is optional: an input that is not fed reads as empty")
             if not (unit and role and 0 < int(number) < 64):
@@ -166,7 +169,7 @@ class Schema:
             value = int(number) + (unit.value if role == "error" else 0)
             slots = self.declarations[f"{units.name}.{SLOT_CLASSES[role]}"]
             slots.add(Member(f"{unit.name}_{name}", place, value=value, unit=unit.value, role=name.lstrip("_"),
-                             optional=bool(optional)))
+                             optional=bool(optional), refers=table or ""))
 
     def _check(self, declaration):
         if declaration.owner and declaration.owner not in self.declarations:

@@ -155,6 +155,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A static slot left out fails the step whenever it runs.
       {"tables/ents.table", "entity Fisher = 900\n  flow Catch = 901\n    RESOURCE_PACKAGE_PARSE",
        "@/tables/ents.table:3: RESOURCE_PACKAGE_PARSE needs its static value PACKAGE_ID: write PACKAGE_ID=value"},
+      {"tables/ents.table", "entity Fisher = 900\n  flow Catch = 901\n    RESOURCE_PACKAGE_PARSE PACKAGE_ID=2899",
+       "@/tables/ents.table:3: PACKAGE_ID=2899: ResourcePackageTable has no row 2899"},
       // Markup that the game would draw as letters, or in the wrong style to the end of the line.
       {"texts/en.txt", "2300=Corn cake\n2399=<b>Pie\n", "@/texts/en.txt:2: the text 2399: <b> is not closed by </b>"},
       {"texts/en.txt", "2300=Corn cake\n2399=<color=#ff0000 Pie\n",

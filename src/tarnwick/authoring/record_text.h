@@ -62,8 +62,9 @@ class TableTexts {
   void MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place);
   /// The text of each table that has rows, by its name in the archive.
   std::map<std::string, JsonText> Entries() const;
-  /// What the rows name in the columns that refer to texts or assets.
+  /// What the rows name in the columns that refer to texts, assets or rows, and what the steps of flows name.
   const std::vector<ContentReference>& References() const { return m_References; }
+  void AddReference(ContentReference reference) { m_References.push_back(std::move(reference)); }
 
  private:
   struct Move {

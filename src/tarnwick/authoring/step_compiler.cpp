@@ -120,7 +120,12 @@ void StepCompiler::Wire(const Unit& unit, const Item& argument, const Memory& me
 
   if (input && (namesResult || !staticSlot)) return set(wiring.inputs, *input, MemoryKeyOf(value, memory));
   if (staticSlot && namesResult) value.place.Fail("{0} of {1} is static, and takes no result", key.text, unit.name);
-  if (staticSlot) return set(wiring.statics, *staticSlot, m_Entity.StaticPropertyFor(value));
+  if (staticSlot) {
+    for (const NamedNumber& slot : unit.slots->statics) {
+      if (slot.value == *staticSlot && !slot.refers.empty()) m_Entity.ReferToRows(value, slot.refers, slot.name);
+    }
+    return set(wiring.statics, *staticSlot, m_Entity.StaticPropertyFor(value));
+  }
   if (auto property = OwnProperty(unit, key)) return set(wiring.properties, *property, m_Entity.DynamicProperty(value));
   if (auto handOver = HandOverKey(key)) return set(wiring.inputs, *handOver, MemoryKeyOf(value, memory));
   key.place.Fail("{0} has no slot {1}; it has {2}", unit.name, key.text,

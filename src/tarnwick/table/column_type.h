@@ -33,6 +33,8 @@ struct NamedNumber {
   int64_t unit = 0;
   /// For a static slot: a step may leave it out, since the unit does without it.
   bool optional = false;
+  /// For a static slot: the name of the table whose rows' tids it holds, which the packer looks them up in.
+  std::string_view refers = {};
 };
 
 /// The entry of that name, or null.
