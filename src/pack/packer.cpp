@@ -49,11 +49,9 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
 /// The bars of a `|pl2000|`, `|pe...|` or `|pc...|` that has no closing bar, which the game would show as it stands.
 std::string UnclosedBar(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at) {
-    const bool opens = std::ranges::any_of(std::array{core::LocalizationText::TAG_PL, core::LocalizationText::TAG_PE,
-                                                      core::LocalizationText::TAG_PC},
-                                           [&](std::string_view tag) {
-                                             return core::LocalizationText::IsTag(text, tag, at, false);
-                                           });
+    const bool opens = std::ranges::any_of(
+        std::array{core::LocalizationText::TAG_PL, core::LocalizationText::TAG_PE, core::LocalizationText::TAG_PC},
+        [&](std::string_view tag) { return core::LocalizationText::IsTag(text, tag, at, false); });
     if (!opens) continue;
     size_t end = at + 1;
     while (end < text.size() && !core::LocalizationText::IsSpecialChar(text, end)) ++end;

@@ -41,9 +41,9 @@ class SvgReader {
     if (body.starts_with('/')) {
       const std::string name(Trim(body.substr(1)));
       if (m_Open.empty() || m_Open.back().first != name) {
-        Fail(line, m_Open.empty() ? Format("</{0}> closes nothing", name)
-                                  : Format("</{0}> closes <{1}> of line {2}", name, m_Open.back().first,
-                                           m_Open.back().second));
+        Fail(line, m_Open.empty()
+                       ? Format("</{0}> closes nothing", name)
+                       : Format("</{0}> closes <{1}> of line {2}", name, m_Open.back().first, m_Open.back().second));
       }
       m_Open.pop_back();
       return;
@@ -139,9 +139,9 @@ class SvgReader {
         }
       }
       if (digits == 0 || first) {
-        Fail(line, first && digits > 0
-                       ? Format("the path data starts with \"{0}\", where a move (M) belongs", data.substr(start, at - start))
-                       : Format("the path data cannot be read from \"{0}\"", data.substr(start, 20)));
+        Fail(line, first && digits > 0 ? Format("the path data starts with \"{0}\", where a move (M) belongs",
+                                                data.substr(start, at - start))
+                                       : Format("the path data cannot be read from \"{0}\"", data.substr(start, 20)));
       }
     }
   }

@@ -58,7 +58,7 @@ class TableFieldCheck {
   }
 
   void CheckField(const FieldInfo& field, const Json& value, const Json& owner, const TypeInfo& ownerType,
-             const std::string& component, const std::string& way) {
+                  const std::string& component, const std::string& way) {
     const TypeInfo& type = field.Type();
     if (type.Kind() == TypeKind::Array && value.IsArray() && type.Element().Kind() == TypeKind::Record) {
       for (size_t i = 0; i < value.Items().size(); ++i) {

@@ -161,7 +161,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"texts/en.txt", "2300=Corn cake\n2399=<b>Pie\n", "@/texts/en.txt:2: the text 2399: <b> is not closed by </b>"},
       {"texts/en.txt", "2300=Corn cake\n2399=<color=#ff0000 Pie\n",
        "@/texts/en.txt:2: the text 2399: <color=#ff0000 Pie has no >"},
-      {"texts/en.txt", "2300=Corn cake\n2399=Ask |pl1103\n", "@/texts/en.txt:2: the text 2399: |pl1103 has no closing |"},
+      {"texts/en.txt", "2300=Corn cake\n2399=Ask |pl1103\n",
+       "@/texts/en.txt:2: the text 2399: |pl1103 has no closing |"},
       // A text within a text, as in a template.
       {"texts/en.txt", "2300=Corn cake\n2399=|pl9999|\n", "@/texts/en.txt:2: |pl9999| is no text of @/texts/en.txt"},
       // Pictures that the game would draw blank, saying nothing.

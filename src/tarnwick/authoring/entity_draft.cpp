@@ -143,14 +143,18 @@ int64_t EntityDraft::StaticPropertyFor(const Value& value) {
 }
 
 void EntityDraft::ReferToRows(const Value& value, std::string_view table, std::string_view slot) const {
-  // A static property of the entity is checked where it is given, if at all.
-  if (value.kind == Value::Kind::Word && (value.text.starts_with("parent.") || m_StaticIds.contains(value.text))) return;
+  // A static property of the entity, or of an ancestor, is not looked up here.
+  if (value.kind == Value::Kind::Word) {
+    std::string_view path = value.text;
+    if (path.starts_with(Name() + '.')) path.remove_prefix(Name().size() + 1);
+    if (path.starts_with("parent.") || m_StaticIds.contains(path)) return;
+  }
   for (const Value& item : value.kind == Value::Kind::List ? std::span(value.items) : std::span(&value, 1)) {
     if (item.kind != Value::Kind::Word && item.kind != Value::Kind::Integer) continue;
     const int64_t tid = m_Names.Number(item, Name());
     if (tid > 0) {
-      m_Tables.AddReference({ContentReference::Kind::Row, std::string(table), item.place.ToString(),
-                             std::string(slot), ToText(tid)});
+      m_Tables.AddReference(
+          {ContentReference::Kind::Row, std::string(table), item.place.ToString(), std::string(slot), ToText(tid)});
     }
   }
 }
