@@ -17,8 +17,8 @@ The block takes the place of the line BLOCK. What the block leaves out is writte
 
 Every path that a page names outside its blocks must exist: in backticks, from a folder of the tree (`tests/support/rules/`,
 `src/pack/packer.cpp:12`; `support/...` is under tests/), and as the target of a link, from the page. A path that holds
-a placeholder (`<library>`, `*`, `{0}`) is a pattern, not a path. `check_docs.py --paths` checks only that, without a
-build."""
+a placeholder (`<library>`, `*`, `{0}`) is a pattern, not a path. `check_docs.py --paths [FOLDER]` checks that, in
+the pages below FOLDER (default docs/), without a build."""
 import concurrent.futures
 import json
 import os
@@ -46,10 +46,10 @@ def blocks():
                    frame.group(1) if frame else None)
 
 
-def missing_paths():
-    """Each path that a page names and that is not there, with its page and line."""
+def missing_paths(folder):
+    """Each path that a page below `folder` names and that is not there, with its page and line."""
     problems = []
-    for page in sorted((SOURCE / "docs").rglob("*.md")):
+    for page in sorted(folder.rglob("*.md")):
         text = page.read_text(encoding="utf-8")
         # Blocks keep their lines, so that the numbers stay those of the page.
         prose = BLOCK.sub(lambda block: "\n" * block.group(0).count("\n"), text)
@@ -118,9 +118,10 @@ def check(block, compiler, flags):
 
 
 def main():
-    paths = missing_paths()
     if sys.argv[1] == "--paths":
-        print("\n".join(paths) if paths else "Every path that the pages of docs/ name is there")
+        folder = Path(sys.argv[2]).resolve() if len(sys.argv) > 2 else SOURCE / "docs"
+        paths = missing_paths(folder)
+        print("\n".join(paths) if paths else f"Every path that the pages of {folder.relative_to(SOURCE)}/ name is there")
         return 1 if paths else 0
     build = Path(sys.argv[1])
     compiler, flags = compiler_flags(build)
@@ -129,10 +130,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         problems = [line for lines in pool.map(lambda block: check(block, compiler, flags), found) for line in lines]
     whole = sum(1 for block in found if block[2] is None)
-    problems = paths + problems
     print("\n".join(problems) if problems else
-          f"The {len(found)} blocks of docs/ compile and are formatted: {whole} whole files, {len(found) - whole} in frames;"
-          " every path that the pages name is there")
+          f"The {len(found)} blocks of docs/ compile and are formatted: {whole} whole files, {len(found) - whole} in frames")
     return 1 if problems else 0
 
 
