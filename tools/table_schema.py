@@ -5,9 +5,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "OutputMemoryCode", "error": "ErrorCode"}
-# amount: paid or taken, so never below 0; divisor: the rules divide by it, so at least 1; rising: each entry of the
-# list is above the one before.
-CHECKS = ("amount", "divisor", "rising")
+# amount: paid or taken, so never below 0; divisor: the rules divide by it, so at least 1; peak: the largest entry of
+# the list is a goal that the rules count up to, so at least 1.
+CHECKS = ("amount", "divisor", "peak")
 OPTIONS = {"table": {"file", "nopreload", "values"}, "record": set(), "enum": set(), "codes": {"map"}, "units": set()}
 
 
@@ -110,8 +110,8 @@ class Schema:
                     raise SchemaError(place, "refers= is text, asset or the name of a table")
                 if options.get("check", "amount") not in CHECKS:
                     raise SchemaError(place, f"check= is one of {', '.join(CHECKS)}")
-                if options.get("check") == "rising" and not type_.endswith("[]"):
-                    raise SchemaError(place, "check=rising is for a list")
+                if options.get("check") == "peak" and not type_.endswith("[]"):
+                    raise SchemaError(place, "check=peak is for a list")
                 declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
                                        refers=options.get("refers", ""), check=options.get("check", "")))
             elif declaration.kind == "units":

@@ -301,6 +301,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
     }
   }
   CompiledContent compiled = CompileContent(sources);
+  if (!compiled.faults.empty()) throw ContentError(compiled.faults.front());
   AddDerivedTables(compiled);
   CheckReferences(content, compiled, assets);
   for (const std::string& name : assets) {

@@ -182,7 +182,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/crops.table", "table SeedInfoTable\n  1  grow_speed=0",
        "@/tables/crops.table:2: grow_speed=0: the rules divide by it, so it is at least 1"},
       {"tables/crops.table", "table SeedInfoTable\n  1  lifecycle=[1, 2] lifecycle_value=[0, 0]",
-       "@/tables/crops.table:2: lifecycle_value=[0,0]: each entry must be above the one before it"},
+       "@/tables/crops.table:2: lifecycle_value=[0,0]: the largest entry is the goal that the rules count up to, so it "
+       "is at least 1"},
       // A step's input that names no earlier step.
       {"tables/ents.table",
        "entity Fisher = 900\n  flow Catch = 901\n    uids = ENTITY_UID_LIST_FOR_SELF\n"

@@ -33,6 +33,11 @@ struct CompiledContent {
   /// What the rows name in their text, asset and row columns, in the order of the rows; ids of 0 or less are none.
   std::vector<ContentReference> references;
 
+  /// Mistakes that the game survives but that no content means, each with its file and line: a step that leaves out
+  /// a static slot that its unit needs, a number that the rules cannot mean. The packer refuses them; a test may
+  /// compile such content on purpose, to see that the game survives it.
+  std::vector<std::string> faults;
+
   /// The number of one of those names: "Plot", "Plot.Harvest". Throws KeyError.
   int64_t operator[](std::string_view name) const;
 };

@@ -127,16 +127,18 @@ JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type, std::s
 void TableTexts::CheckValues(const TableColumn& column, std::string_view json, const Place& place) {
   const Json values = Json::Parse(json);
   const std::span<const Json> entries = values.IsArray() ? values.Items() : std::span<const Json>(&values, 1);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const int64_t value = entries[i].Int64();
-    if (column.check == "amount" && value < 0) {
-      place.Fail("{0}={1}: an amount below 0 would be paid or taken the wrong way round", column.name, json);
+  if (column.check == "peak" && !entries.empty() &&
+      std::ranges::max(entries, {}, [](const Json& entry) { return entry.Int64(); }).Int64() < 1) {
+    AddFault(place, "{0}={1}: the largest entry is the goal that the rules count up to, so it is at least 1",
+             column.name, json);
+  }
+  for (const Json& entry : entries) {
+    if (column.check == "amount" && entry.Int64() < 0) {
+      return AddFault(place, "{0}={1}: an amount below 0 would be paid or taken the wrong way round", column.name,
+                      json);
     }
-    if (column.check == "divisor" && value < 1) {
-      place.Fail("{0}={1}: the rules divide by it, so it is at least 1", column.name, json);
-    }
-    if (column.check == "rising" && i > 0 && value <= entries[i - 1].Int64()) {
-      place.Fail("{0}={1}: each entry must be above the one before it", column.name, json);
+    if (column.check == "divisor" && entry.Int64() < 1) {
+      return AddFault(place, "{0}={1}: the rules divide by it, so it is at least 1", column.name, json);
     }
   }
 }

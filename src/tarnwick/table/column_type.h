@@ -17,8 +17,8 @@ struct TableColumn {
   /// What its values name, that the packer checks: "text" for the ids of texts, "asset" for the paths of assets, or
   /// the name of the table whose rows' tids they are.
   std::string_view refers = {};
-  /// What the rules make of its numbers, that the packer holds each value or entry to: "amount" (paid or taken, never
-  /// below 0), "divisor" (at least 1), "rising" (each entry above the one before).
+  /// What the rules make of its numbers, that the packer holds them to: "amount" (paid or taken, never below 0),
+  /// "divisor" (at least 1), "peak" (a list whose largest entry is a goal that the rules count up to, at least 1).
   std::string_view check = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
