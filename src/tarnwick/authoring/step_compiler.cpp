@@ -78,7 +78,8 @@ RecordText StepCompiler::CompileStep(std::span<const Item> items, Memory& memory
   // A static value that is missing fails the step whenever it runs.
   for (const NamedNumber& slot : unit.slots->statics) {
     if (!slot.optional && !wiring.statics.contains(slot.value)) {
-      m_Entity.AddFault(head.key.place, Format("{0} needs its static value {1}: write {1}=value", unit.name, slot.name));
+      m_Entity.AddFault(head.key.place,
+                        Format("{0} needs its static value {1}: write {1}=value", unit.name, slot.name));
     }
   }
   for (int64_t property : unit.needs->dynamicProperties) {
