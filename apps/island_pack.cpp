@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     // on it.
     for (const std::string& error : check.errors) std::cerr << "error: " << error << '\n';
     if (!check.errors.empty()) {
-      std::cerr << base::Format("{0} scenes or templates cannot be read\n", check.errors.size());
+      std::cerr << base::Format("{0} files of the content cannot be read\n", check.errors.size());
       return 1;
     }
     if (!site.empty()) engine::PublishPackage(package, site, forBuild);

@@ -13,7 +13,12 @@ block, which a reader of the page as shown does not see:
     }  // namespace project
     -->
 
-The block takes the place of the line BLOCK. What the block leaves out is written in it as a comment: `// ...`."""
+The block takes the place of the line BLOCK. What the block leaves out is written in it as a comment: `// ...`.
+
+Every path that a page names outside its blocks must exist: in backticks, from a folder of the tree (`tests/support/rules/`,
+`src/pack/packer.cpp:12`; `support/...` is under tests/), and as the target of a link, from the page. A path that holds
+a placeholder (`<library>`, `*`, `{0}`) is a pattern, not a path. `check_docs.py --paths [FOLDER]` checks that, in
+the pages below FOLDER (default docs/), without a build."""
 import concurrent.futures
 import json
 import os
@@ -26,6 +31,9 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 BLOCK = re.compile(r"^```(?:cpp|c\+\+)\n(.*?)^```", re.M | re.S)
+TOP_FOLDERS = ("src/", "tests/", "docs/", "tools/", "apps/", "content/", "bench/", "fuzz/", "cmake/", ".ci/")
+TICKED = re.compile(r"`([^`\n]+)`")
+LINKED = re.compile(r"\]\(([^)\s#]+)(?:#[^)]*)?\)")
 FRAME = re.compile(r"<!-- compiled in:\n((?:(?!-->).)*)^-->\n\n?\Z", re.M | re.S)
 
 
@@ -36,6 +44,27 @@ def blocks():
             frame = FRAME.search(text, max(0, match.start() - 4000), match.start())
             yield (f"{page.relative_to(SOURCE)}:{text.count(chr(10), 0, match.start()) + 2}", match.group(1),
                    frame.group(1) if frame else None)
+
+
+def missing_paths(folder):
+    """Each path that a page below `folder` names and that is not there, with its page and line."""
+    problems = []
+    for page in sorted(folder.rglob("*.md")):
+        text = page.read_text(encoding="utf-8")
+        # Blocks keep their lines, so that the numbers stay those of the page.
+        prose = BLOCK.sub(lambda block: "\n" * block.group(0).count("\n"), text)
+        for number, line in enumerate(prose.split("\n"), 1):
+            place = f"{page.relative_to(SOURCE)}:{number}"
+            for match in TICKED.finditer(line):
+                path = re.sub(r":\d+$", "", match.group(1).strip())
+                path = "tests/" + path if path.startswith("support/") else path
+                if path.startswith(TOP_FOLDERS) and not re.search(r"[<>*{}…\s]", path) and not (SOURCE / path).exists():
+                    problems.append(f"{place}: there is no {path}")
+            for match in LINKED.finditer(line):
+                target = match.group(1)
+                if not re.match(r"\w+:", target) and not (page.parent / target).exists():
+                    problems.append(f"{place}: the link leads to no {target}")
+    return problems
 
 
 def compiler_flags(build):
@@ -89,6 +118,11 @@ def check(block, compiler, flags):
 
 
 def main():
+    if sys.argv[1] == "--paths":
+        folder = Path(sys.argv[2]).resolve() if len(sys.argv) > 2 else SOURCE / "docs"
+        paths = missing_paths(folder)
+        print("\n".join(paths) if paths else f"Every path that the pages of {folder.relative_to(SOURCE)}/ name is there")
+        return 1 if paths else 0
     build = Path(sys.argv[1])
     compiler, flags = compiler_flags(build)
     jobs = int(os.environ.get("ISLAND_JOBS", os.cpu_count()))

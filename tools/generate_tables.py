@@ -187,7 +187,9 @@ class Generator:
 
     def numbers(self, declaration):
         return array("NamedNumber", symbol(declaration, "Numbers"),
-                     [f'{{"{m.name}", {m.value}, {m.unit}}}' for m in declaration.members.values()])
+                     [f'{{"{m.name}", {m.value}, {m.unit}'
+                      + (f', {str(m.optional).lower()}, "{m.refers}"}}' if m.refers else ", true}" if m.optional else "}")
+                      for m in declaration.members.values()])
 
     def type_description(self, declaration):
         name = cpp_name(declaration)
@@ -196,7 +198,8 @@ class Generator:
         else:
             kind, parts = "Record", symbol(declaration, "Columns")
             lines = array("TableColumn", parts, [f'{{"{c.name}", &{type_.description}, offsetof({name}, {field_name(c)})'
-                                                 + (f', "{c.pairs}", "{c.refers}"}}' if c.pairs or c.refers else "}")
+                                                 + (f', "{c.pairs}", "{c.refers}", "{c.check}"}}'
+                                                    if c.pairs or c.refers or c.check else "}")
                                                  for c, type_ in self.columns(declaration)])
         return lines + [f"constinit const ColumnType {symbol(declaration, 'Type')}"
                         f'{{Kind::{kind}, "{declaration.name}", sizeof({name}), {parts}}};']

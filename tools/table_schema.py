@@ -5,6 +5,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "OutputMemoryCode", "error": "ErrorCode"}
+# amount: paid or taken, so never below 0; divisor: the rules divide by it, so at least 1; peak: the largest entry of
+# the list is a goal that the rules count up to, so at least 1.
+CHECKS = ("amount", "divisor", "peak")
 OPTIONS = {"table": {"file", "nopreload", "values"}, "record": set(), "enum": set(), "codes": {"map"}, "units": set()}
 
 
@@ -25,8 +28,10 @@ class Member:
     code_name: str = ""
     unit: int = 0
     role: str = ""  # a slot's name within its unit
+    optional: bool = False  # a static slot that a step may leave out, since the unit does without it
     pairs: str = ""  # a list column whose entries go with this one's by index, so that both have the same length
-    refers: str = ""  # what the column's values name, for the packer to find: a text's id, or an asset's path
+    refers: str = ""  # what the column's values name, for the packer to find: a text's id, an asset's path or a row
+    check: str = ""  # what the rules make of its values, which the packer holds them to
 
 
 @dataclass
@@ -96,15 +101,19 @@ class Schema:
                 name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=\w+)*)", code, place,
                                                  "a column, its type and its options")
                 options = dict(word.partition("=")[::2] for word in words.split())
-                if unknown := options.keys() - {"pairs", "refers"}:
+                if unknown := options.keys() - {"pairs", "refers", "check"}:
                     raise SchemaError(place, f"unknown option {sorted(unknown)[0]}")
                 partner = declaration.members.get(options.get("pairs", ""))
                 if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
                     raise SchemaError(place, f"pairs= names a list column above, and {name} is a list")
-                if options.get("refers", "text") not in ("text", "asset"):
-                    raise SchemaError(place, "refers= is text or asset")
+                if not re.fullmatch(r"text|asset|[A-Z]\w*Table", options.get("refers", "text")):
+                    raise SchemaError(place, "refers= is text, asset or the name of a table")
+                if options.get("check", "amount") not in CHECKS:
+                    raise SchemaError(place, f"check= is one of {', '.join(CHECKS)}")
+                if options.get("check") == "peak" and not type_.endswith("[]"):
+                    raise SchemaError(place, "check=peak is for a list")
                 declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
-                                       refers=options.get("refers", "")))
+                                       refers=options.get("refers", ""), check=options.get("check", "")))
             elif declaration.kind == "units":
                 self._add_unit_line(declaration, code, place, doc)
             else:
@@ -149,12 +158,18 @@ class Schema:
             if word in SLOT_CLASSES:
                 role = word
                 continue
-            name, number = self._match(r"(\w+)=(\d+)", word, place, "SLOT=number")
+            name, optional, number, table = self._match(r"(\w+)(\??)=(\d+)(?::([A-Z]\w*Table))?", word, place,
+                                                        "SLOT=number, or SLOT=number:Table")
+            if table and role != "static":
+                raise SchemaError(place, "only a static slot names rows: an input holds what an earlier step gives")
+            if optional and role != "static":
+                raise SchemaError(place, "only a static slot is optional: an input that is not fed reads as empty")
             if not (unit and role and 0 < int(number) < 64):
                 raise SchemaError(place, "a slot follows a unit and a role, and has a number from 1 to 63")
             value = int(number) + (unit.value if role == "error" else 0)
             slots = self.declarations[f"{units.name}.{SLOT_CLASSES[role]}"]
-            slots.add(Member(f"{unit.name}_{name}", place, value=value, unit=unit.value, role=name.lstrip("_")))
+            slots.add(Member(f"{unit.name}_{name}", place, value=value, unit=unit.value, role=name.lstrip("_"),
+                             optional=bool(optional), refers=table or ""))
 
     def _check(self, declaration):
         if declaration.owner and declaration.owner not in self.declarations:

@@ -9,8 +9,12 @@
 #include <set>
 
 #include "base/text/text.h"
+#include "core/text/localization_text.h"
+#include "display/text/markup.h"
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
+#include "pack/picture_check.h"
+#include "pack/table_fields.h"
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
 #include "tarnwick/table/content_names.h"
@@ -42,14 +46,54 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
   return {entries.begin(), entries.end()};
 }
 
+/// The bars of a `|pl2000|`, `|pe...|` or `|pc...|` that has no closing bar, which the game would show as it stands.
+std::string UnclosedBar(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const bool opens = std::ranges::any_of(
+        std::array{core::LocalizationText::TAG_PL, core::LocalizationText::TAG_PE, core::LocalizationText::TAG_PC},
+        [&](std::string_view tag) { return core::LocalizationText::IsTag(text, tag, at, false); });
+    if (!opens) continue;
+    size_t end = at + 1;
+    while (end < text.size() && !core::LocalizationText::IsSpecialChar(text, end)) ++end;
+    if (end == text.size()) return Format("{0} has no closing |", text.substr(at));
+    at = end;
+  }
+  return {};
+}
+
+/// A mistake in the markup of a text, which the game would draw with its tags as letters, or in the wrong style to
+/// its end.
+std::string MarkupMistake(std::string_view text) {
+  std::string mistake = UnclosedBar(text);
+  return mistake.empty() ? engine::Markup::Unclosed(text) : mistake;
+}
+
+/// `|pl2000|` within a text.
+const std::regex& TextTag() {
+  static const std::regex kTag(R"(\|pl(\d+)\|)");
+  return kTag;
+}
+
+/// A text that names another, by `|pl2000|`.
+struct TextInText {
+  std::string place;
+  std::string tag;
+  std::string id;
+};
+
 /// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines, read as the game reads
-/// them. Throws ContentError for a file that is not UTF-8.
-std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& content,
-                                                                  std::span<const std::string> files) {
-  std::vector<std::pair<Path, std::set<std::string>>> languages;
+/// them, and the texts that those name. Throws ContentError for a file that is not UTF-8, and for a text whose markup
+/// is not closed.
+struct Languages {
+  std::vector<std::pair<Path, std::set<std::string>>> ids;
+  std::vector<TextInText> named;
+};
+
+Languages LanguageTexts(const Path& content, std::span<const std::string> files) {
+  Languages languages;
   for (const std::string& name : files) {
     if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
-    std::set<std::string>& ids = languages.emplace_back(content / name, std::set<std::string>()).second;
+    std::set<std::string>& ids = languages.ids.emplace_back(content / name, std::set<std::string>()).second;
     const std::vector<std::string> lines = SplitLines(WithoutBom(ReadFile(content / name)));
     std::map<std::string, size_t> lineOf;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -58,11 +102,19 @@ std::vector<std::pair<Path, std::set<std::string>>> LanguageTexts(const Path& co
       if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", file, i + 1));
       // As the game reads them: a line without a sign holds no text, and an id keeps its spaces.
       if (!Contains(lines[i], "=")) continue;
-      const std::string id(SplitOnce(lines[i], '=').first);
+      const auto [idView, text] = SplitOnce(lines[i], '=');
+      const std::string id(idView);
       // The game keeps the first, and the later one is lost.
       if (const auto [first, isNew] = lineOf.try_emplace(id, i + 1); !isNew) {
         throw ContentError(
             Format("{0}:{1}: the text {2} is given twice, first on line {3}", file, i + 1, id, first->second));
+      }
+      if (const std::string mistake = MarkupMistake(text); !mistake.empty()) {
+        throw ContentError(Format("{0}:{1}: the text {2}: {3}", file, i + 1, id, mistake));
+      }
+      const std::string body(text);
+      for (auto tag = std::sregex_iterator(body.begin(), body.end(), TextTag()); tag != std::sregex_iterator(); ++tag) {
+        languages.named.push_back({Format("{0}:{1}", file, i + 1), tag->str(), (*tag)[1].str()});
       }
       ids.insert(id);
     }
@@ -83,10 +135,39 @@ std::vector<std::string> PinnedIds(const Path& file) try {
   throw ContentError(InFile(file.string(), error.what()));
 }
 
+/// The tids of the rows that the content gives each table, by the table's name: a row that another names must be
+/// among them. The game's copy of a runtime table shares its name.
+class PackedRows {
+ public:
+  explicit PackedRows(const CompiledContent& compiled) : m_Compiled(compiled) {}
+
+  /// Throws ContentError where no table has the name, which is a mistake of the schema.
+  bool Has(std::string_view table, const std::string& tid) {
+    auto [rows, isNew] = m_Tids.try_emplace(std::string(table));
+    if (isNew) {
+      bool known = false;
+      for (const ConfigTable* config : ConfigTable::All()) {
+        if (config->Name() != table) continue;
+        known = true;
+        const auto entry = m_Compiled.entries.find(config->EntryName());
+        if (entry == m_Compiled.entries.end()) continue;
+        const Json parsed = Json::Parse(entry->second);
+        for (const auto& [key, row] : parsed.Members()) rows->second.insert(key);
+      }
+      if (!known) throw ContentError(Format("a column refers to rows of {0}, which is no table", table));
+    }
+    return rows->second.contains(tid);
+  }
+
+ private:
+  const CompiledContent& m_Compiled;
+  std::map<std::string, std::set<std::string>, std::less<>> m_Tids;
+};
+
 /// Every text that a row names must be in each language, and every asset in the content; the game would else show
 /// nothing there, and say so only when it comes to it.
 void CheckReferences(const Path& content, const CompiledContent& compiled, std::span<const std::string> assets) {
-  const auto languages = LanguageTexts(content, assets);
+  const Languages languages = LanguageTexts(content, assets);
   std::set<std::string, std::less<>> paths;
   std::vector<std::string_view> withEndings, withoutEndings;
   // Each name by which the game finds an asset: its path with or without its ending, its file's name with or without
@@ -102,12 +183,20 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
     for (std::string& id : PinnedIds(content / kPinnedIdsFile)) paths.insert(std::move(id));
   }
   const auto checkText = [&](std::string_view place, std::string_view named, const std::string& id) {
-    for (const auto& [file, ids] : languages) {
+    for (const auto& [file, ids] : languages.ids) {
       if (!ids.contains(id)) throw ContentError(Format("{0}: {1} is no text of {2}", place, named, file));
     }
   };
+  for (const TextInText& text : languages.named) checkText(text.place, text.tag, text.id);
+  PackedRows rows(compiled);
   for (const ContentReference& reference : compiled.references) {
-    if (reference.kind == ContentReference::Kind::Text) {
+    if (reference.kind == ContentReference::Kind::Row) {
+      // The game would find nothing there, and pay, take or show nothing in its place.
+      if (!rows.Has(reference.table, reference.value)) {
+        throw ContentError(Format("{0}: {1}={2}: {3} has no row {2}", reference.place, reference.column,
+                                  reference.value, reference.table));
+      }
+    } else if (reference.kind == ContentReference::Kind::Text) {
       checkText(reference.place, Format("{0}={1}", reference.column, reference.value), reference.value);
     } else if (!paths.contains(reference.value)) {
       const bool hasEnding = Path(reference.value).has_extension();
@@ -118,11 +207,13 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
   }
   // The texts of the scenes and templates: a text provider's `localizeTextId`, and `|pl2000|` within a text. A file
   // that cannot be read is told of as the scenes are checked.
-  static const std::regex kTag(R"(\|pl(\d+)\|)");
   const std::function<void(const std::string&, const Json&)> walk = [&](const std::string& file, const Json& value) {
     const std::string place = Format("{0}:{1}", content / file, value.Line());
     if (value.IsString()) {
-      for (auto tag = std::sregex_iterator(value.String().begin(), value.String().end(), kTag);
+      if (const std::string mistake = UnclosedBar(value.String()); !mistake.empty()) {
+        throw ContentError(Format("{0}: {1}", place, mistake));
+      }
+      for (auto tag = std::sregex_iterator(value.String().begin(), value.String().end(), TextTag());
            tag != std::sregex_iterator(); ++tag) {
         checkText(place, tag->str(), (*tag)[1].str());
       }
@@ -147,6 +238,7 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
       continue;
     }
     walk(file, *root);
+    CheckTableFields(content / file, *root);
   }
 }
 
@@ -209,8 +301,12 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
     }
   }
   CompiledContent compiled = CompileContent(sources);
+  if (!compiled.faults.empty()) throw ContentError(compiled.faults.front());
   AddDerivedTables(compiled);
   CheckReferences(content, compiled, assets);
+  for (const std::string& name : assets) {
+    if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));
+  }
   const auto entries = ArchiveEntries(compiled.entries);
 
   WriteZip(package / kArchiveName, entries, /*compress=*/true);

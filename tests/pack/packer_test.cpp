@@ -137,6 +137,58 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A word where a number belongs.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  level=one",
        "@/tables/kitchen.table:2: unknown name one, where a number or a constant belongs"},
+      // A row that names a row that no table has: the game would pay, take or show nothing in its place.
+      {"tables/errand.table", "table ResourcePackageTable\n  1  resource=[2399] count=[1]",
+       "@/tables/errand.table:2: resource=2399: ResourceTable has no row 2399"},
+      {"tables/errand.table", "table TaskTable\n  1  input=2899",
+       "@/tables/errand.table:2: input=2899: ResourcePackageTable has no row 2899"},
+      // A text that no language has, in any column that holds one.
+      {"tables/isles.table", "table IslandTable\n  1  name=987654",
+       "@/tables/isles.table:2: name=987654 is no text of @/texts/en.txt"},
+      {"tables/errand.table", "table TaskTable\n  1  desc=987654",
+       "@/tables/errand.table:2: desc=987654 is no text of @/texts/en.txt"},
+      // Parents that go round: the runtime would find no root to start from.
+      {"tables/ents.table", "entity Fisher = 900  parent=Boat\nentity Boat = 901  parent=Fisher",
+       "@/tables/ents.table:1: the entity's parents go round in a circle: Fisher > Boat > Fisher"},
+      {"tables/ents.table", "entity Fisher = 900  parent=Fisher",
+       "@/tables/ents.table:1: the entity's parents go round in a circle: Fisher > Fisher"},
+      // A static slot left out fails the step whenever it runs.
+      {"tables/ents.table", "entity Fisher = 900\n  flow Catch = 901\n    RESOURCE_PACKAGE_PARSE",
+       "@/tables/ents.table:3: RESOURCE_PACKAGE_PARSE needs its static value PACKAGE_ID: write PACKAGE_ID=value"},
+      {"tables/ents.table", "entity Fisher = 900\n  flow Catch = 901\n    RESOURCE_PACKAGE_PARSE PACKAGE_ID=2899",
+       "@/tables/ents.table:3: PACKAGE_ID=2899: ResourcePackageTable has no row 2899"},
+      // Markup that the game would draw as letters, or in the wrong style to the end of the line.
+      {"texts/en.txt", "2300=Corn cake\n2399=<b>Pie\n", "@/texts/en.txt:2: the text 2399: <b> is not closed by </b>"},
+      {"texts/en.txt", "2300=Corn cake\n2399=<color=#ff0000 Pie\n",
+       "@/texts/en.txt:2: the text 2399: <color=#ff0000 Pie has no >"},
+      {"texts/en.txt", "2300=Corn cake\n2399=Ask |pl1103\n",
+       "@/texts/en.txt:2: the text 2399: |pl1103 has no closing |"},
+      // A text within a text, as in a template.
+      {"texts/en.txt", "2300=Corn cake\n2399=|pl9999|\n", "@/texts/en.txt:2: |pl9999| is no text of @/texts/en.txt"},
+      // Pictures that the game would draw blank, saying nothing.
+      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n  <path d=\"M0 0L9 9\"/>\n  <g>",
+       "@/art/items/corn_cake.svg:3: <g> of line 3 is not closed: the file is cut off"},
+      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n  <path d=\"M0 0L9 x9Z\"/>\n</svg>",
+       "@/art/items/corn_cake.svg:2: the path data cannot be read from \"x9Z\""},
+      {"art/items/corn_cake.svg", "corn cake", "@/art/items/corn_cake.svg:1: there is no <svg> element"},
+      // A column that its table lacks, named by a scene.
+      {"ui/title.template",
+       "{\"components\": {\n  \"DPTableValueForString\": {\"tableValues\": [[\"SpriteTable\", \"nmae\"]]}}}",
+       "@/ui/title.template:2: DPTableValueForString: field tableValues[0].fieldName: SpriteTable has no column "
+       "\"nmae\""},
+      // Values that the rules cannot mean.
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[Cake] count=[-4]",
+       "@/tables/kitchen.table:2: count=[-4]: an amount below 0 would be paid or taken the wrong way round"},
+      {"tables/crops.table", "table SeedInfoTable\n  1  grow_speed=0",
+       "@/tables/crops.table:2: grow_speed=0: the rules divide by it, so it is at least 1"},
+      {"tables/crops.table", "table SeedInfoTable\n  1  lifecycle=[1, 2] lifecycle_value=[0, 0]",
+       "@/tables/crops.table:2: lifecycle_value=[0,0]: the largest entry is the goal that the rules count up to, so it "
+       "is at least 1"},
+      // A step's input that names no earlier step.
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n    uids = ENTITY_UID_LIST_FOR_SELF\n"
+       "    EXECUTE_FLOW ID=Fisher.Catch UID_LIST=uid",
+       "@/tables/ents.table:4: no earlier step is named uid; the nearest: uids"},
       // A brace left out: the end of the file is far from it.
       {"island.scene",
        "{\"objects\": {\n  \"Palm\": {\"components\": {\n    \"SpriteRenderer\": {\"sprite\": "

@@ -203,4 +203,27 @@ Markup Markup::Plain(std::string_view source, const TextStyle& style) {
   return MarkupReader(source, style).Read(false);
 }
 
+std::string Markup::Unclosed(std::string_view source) {
+  std::array<std::vector<size_t>, kTagNames.size()> open;
+  for (size_t at = source.find('<'); at != source.npos; at = source.find('<', at + 1)) {
+    const size_t end = source.find_first_of("<>", at + 1);
+    const std::string_view body = source.substr(at + 1, end == source.npos ? end : end - at - 1);
+    const TagParts tag = SplitTag(body);
+    const auto name = std::ranges::find(kTagNames, tag.name);
+    if (name == kTagNames.end() && tag.name != "sprite") continue;
+    if (end == source.npos || source[end] != '>') return Format("<{0} has no >", body);
+    if (name == kTagNames.end()) continue;
+    std::vector<size_t>& opened = open[name - kTagNames.begin()];
+    if (!tag.closing) {
+      opened.push_back(at);
+    } else if (!opened.empty()) {
+      opened.pop_back();
+    }
+  }
+  for (size_t kind = 0; kind < open.size(); ++kind) {
+    if (!open[kind].empty()) return Format("<{0}> is not closed by </{0}>", kTagNames[kind]);
+  }
+  return {};
+}
+
 }  // namespace engine

@@ -59,6 +59,9 @@ struct Markup {
   static Markup Parse(std::string_view source, const TextStyle& style);
   /// Takes tags as text, too.
   static Markup Plain(std::string_view source, const TextStyle& style);
+  /// What an author most likely meant as a tag but left open, as Parse would take it: a known tag without its `>`
+  /// ("<color=#ff0000"), or one that nothing closes ("<b>"). Empty when there is none.
+  static std::string Unclosed(std::string_view source);
 };
 
 }  // namespace engine

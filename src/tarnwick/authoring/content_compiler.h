@@ -12,14 +12,16 @@ struct ContentFile {
   std::string text;
 };
 
-/// A text or an asset that a row names, for the packer to look for.
+/// A text, an asset or a row that a row names, for the packer to look for.
 struct ContentReference {
-  enum class Kind { Text, Asset };
+  enum class Kind { Text, Asset, Row };
   Kind kind;
+  /// Of a row: the name of its table.
+  std::string table;
   /// The row's file and line.
   std::string place;
   std::string column;
-  /// A text's id, or an asset's path.
+  /// A text's id or a row's tid, or an asset's path.
   std::string value;
 };
 
@@ -28,8 +30,13 @@ struct CompiledContent {
   std::map<std::string, std::string> entries;
   /// The names that the content defines.
   std::map<std::string, int64_t, std::less<>> names;
-  /// What the rows name in their text and asset columns, in the order of the rows; ids of 0 or less are none.
+  /// What the rows name in their text, asset and row columns, in the order of the rows; ids of 0 or less are none.
   std::vector<ContentReference> references;
+
+  /// Mistakes that the game survives but that no content means, each with its file and line: a step that leaves out
+  /// a static slot that its unit needs, a number that the rules cannot mean. The packer refuses them; a test may
+  /// compile such content on purpose, to see that the game survives it.
+  std::vector<std::string> faults;
 
   /// The number of one of those names: "Plot", "Plot.Harvest". Throws KeyError.
   int64_t operator[](std::string_view name) const;

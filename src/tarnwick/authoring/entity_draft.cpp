@@ -142,6 +142,23 @@ int64_t EntityDraft::StaticPropertyFor(const Value& value) {
   return m_LastPlainId;
 }
 
+void EntityDraft::ReferToRows(const Value& value, std::string_view table, std::string_view slot) const {
+  // A static property of the entity, or of an ancestor, is not looked up here.
+  if (value.kind == Value::Kind::Word) {
+    std::string_view path = value.text;
+    if (path.starts_with(Name() + '.')) path.remove_prefix(Name().size() + 1);
+    if (path.starts_with("parent.") || m_StaticIds.contains(path)) return;
+  }
+  for (const Value& item : value.kind == Value::Kind::List ? std::span(value.items) : std::span(&value, 1)) {
+    if (item.kind != Value::Kind::Word && item.kind != Value::Kind::Integer) continue;
+    const int64_t tid = m_Names.Number(item, Name());
+    if (tid > 0) {
+      m_Tables.AddReference(
+          {ContentReference::Kind::Row, std::string(table), item.place.ToString(), std::string(slot), ToText(tid)});
+    }
+  }
+}
+
 int64_t EntityDraft::NamedStaticProperty(const Value& name, std::string_view path) const {
   if (auto [first, rest] = SplitOnce(path, '.'); first == "parent") {
     if (!m_Parent) name.place.Fail("{0} has no parent", Name());
@@ -215,6 +232,21 @@ void EntityDrafts::Compile() {
           std::ranges::find(m_Drafts, m_Names.Number(item.ValueOrTrue(), {}, "EntityCode"), &EntityDraft::Tid);
       if (parent == m_Drafts.end()) item.key.place.Fail("the parent is no entity");
       draft->m_Parent = parent->get();
+    }
+  }
+  // The runtime would find no root to start such an entity's flows from. A chain that runs into a circle without
+  // being part of it is left to a member of the circle, which meets itself.
+  for (const auto& draft : m_Drafts) {
+    std::vector<const EntityDraft*> chain{draft.get()};
+    for (const EntityDraft* above = draft->m_Parent; above; above = above->m_Parent) {
+      const bool met = std::ranges::find(chain, above) != chain.end();
+      chain.push_back(above);
+      if (above == draft.get()) {
+        std::vector<std::string_view> names;
+        for (const EntityDraft* member : chain) names.push_back(member->Name());
+        draft->m_Header.Where().Fail("the entity's parents go round in a circle: {0}", Join(names, " > "));
+      }
+      if (met) break;
     }
   }
   for (const auto& draft : m_Drafts) draft->Compile();

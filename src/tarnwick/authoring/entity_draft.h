@@ -38,6 +38,10 @@ class EntityDraft {
   /// The static property that a step's argument stands for: one of the entity's, one of an ancestor's
   /// (`parent.Name`), or one made to hold a plain value.
   int64_t StaticPropertyFor(const Value& value);
+  /// For the packer: the tids of rows of `table` that a plain value of a step's static slot gives.
+  void ReferToRows(const Value& value, std::string_view table, std::string_view slot) const;
+  /// See CompiledContent::faults.
+  void AddFault(const Place& place, const std::string& fault) const { m_Tables.AddFault(place, "{0}", fault); }
   /// A dynamic property that has a row, and so a place to be stored.
   int64_t DynamicProperty(const Value& name) const;
   void RequireStored(int64_t property, const Place& place) const;

@@ -123,6 +123,26 @@ JsonText RecordText::ConvertMap(const Value& map, const ColumnType& type, std::s
   return JsonObject(members);
 }
 
+/// Only what the rules cannot mean, each with what they would make of it.
+void TableTexts::CheckValues(const TableColumn& column, std::string_view json, const Place& place) {
+  const Json values = Json::Parse(json);
+  const std::span<const Json> entries = values.IsArray() ? values.Items() : std::span<const Json>(&values, 1);
+  if (column.check == "peak" && !entries.empty() &&
+      std::ranges::max(entries, {}, [](const Json& entry) { return entry.Int64(); }).Int64() < 1) {
+    AddFault(place, "{0}={1}: the largest entry is the goal that the rules count up to, so it is at least 1",
+             column.name, json);
+  }
+  for (const Json& entry : entries) {
+    if (column.check == "amount" && entry.Int64() < 0) {
+      return AddFault(place, "{0}={1}: an amount below 0 would be paid or taken the wrong way round", column.name,
+                      json);
+    }
+    if (column.check == "divisor" && entry.Int64() < 1) {
+      return AddFault(place, "{0}={1}: the rules divide by it, so it is at least 1", column.name, json);
+    }
+  }
+}
+
 void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place) {
   if (!row.Find("tid").empty()) place.Fail("a row's tid stands at its head, not among its columns");
   row.Fill("tid", ToText(tid));
@@ -137,14 +157,20 @@ void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, cons
     }
   }
   for (const TableColumn& column : row.Type().columns) {
+    const std::string_view json = column.check.empty() ? "" : row.Find(column.name);
+    if (!json.empty()) CheckValues(column, json, place);
+  }
+  for (const TableColumn& column : row.Type().columns) {
     const std::string_view json = column.refers.empty() ? "" : row.Find(column.name);
     if (json.empty()) continue;
     const Json values = Json::Parse(json);
+    using Kind = ContentReference::Kind;
+    const Kind kind = column.refers == "text" ? Kind::Text : column.refers == "asset" ? Kind::Asset : Kind::Row;
     const auto add = [&](const Json& value) {
-      const auto kind = column.refers == "text" ? ContentReference::Kind::Text : ContentReference::Kind::Asset;
       std::string text = value.IsString() ? value.String() : ToText(value.Int64());
-      if (text.empty() || (kind == ContentReference::Kind::Text && value.Int64() <= 0)) return;
-      m_References.push_back({kind, place.ToString(), std::string(column.name), std::move(text)});
+      if (text.empty() || (kind != Kind::Asset && value.Int64() <= 0)) return;
+      m_References.push_back({kind, kind == Kind::Row ? std::string(column.refers) : std::string(), place.ToString(),
+                              std::string(column.name), std::move(text)});
     };
     if (!values.IsArray()) add(values);
     for (const Json& value : values.IsArray() ? values.Items() : Json::Array()) add(value);

@@ -62,8 +62,15 @@ class TableTexts {
   void MoveBefore(const ConfigTable& table, int64_t tid, int64_t before, const Place& place);
   /// The text of each table that has rows, by its name in the archive.
   std::map<std::string, JsonText> Entries() const;
-  /// What the rows name in the columns that refer to texts or assets.
+  /// What the rows name in the columns that refer to texts, assets or rows, and what the steps of flows name.
   const std::vector<ContentReference>& References() const { return m_References; }
+  void AddReference(ContentReference reference) { m_References.push_back(std::move(reference)); }
+  /// See CompiledContent::faults.
+  const std::vector<std::string>& Faults() const { return m_Faults; }
+  template <class... Args>
+  void AddFault(const Place& place, std::string_view pattern, const Args&... args) {
+    m_Faults.push_back(Format("{0}: {1}", place, Format(pattern, args...)));
+  }
 
  private:
   struct Move {
@@ -82,8 +89,11 @@ class TableTexts {
     /// Throws ContentError for rows that go before each other round in a circle.
     std::vector<int64_t> MovedOrder() const;
   };
+  void CheckValues(const TableColumn& column, std::string_view json, const Place& place);
+
   std::map<std::string, Rows> m_Tables;
   std::vector<ContentReference> m_References;
+  std::vector<std::string> m_Faults;
 };
 
 }  // namespace tarnwick::authoring

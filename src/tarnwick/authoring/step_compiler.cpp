@@ -75,6 +75,13 @@ RecordText StepCompiler::CompileStep(std::span<const Item> items, Memory& memory
 
   Wiring wiring;
   for (const Item& argument : items.subspan(1)) Wire(unit, argument, memory, wiring);
+  // A static value that is missing fails the step whenever it runs.
+  for (const NamedNumber& slot : unit.slots->statics) {
+    if (!slot.optional && !wiring.statics.contains(slot.value)) {
+      m_Entity.AddFault(head.key.place,
+                        Format("{0} needs its static value {1}: write {1}=value", unit.name, slot.name));
+    }
+  }
   for (int64_t property : unit.needs->dynamicProperties) {
     if (!wiring.properties.contains(property)) m_Entity.RequireStored(property, head.key.place);
   }
@@ -114,7 +121,12 @@ void StepCompiler::Wire(const Unit& unit, const Item& argument, const Memory& me
 
   if (input && (namesResult || !staticSlot)) return set(wiring.inputs, *input, MemoryKeyOf(value, memory));
   if (staticSlot && namesResult) value.place.Fail("{0} of {1} is static, and takes no result", key.text, unit.name);
-  if (staticSlot) return set(wiring.statics, *staticSlot, m_Entity.StaticPropertyFor(value));
+  if (staticSlot) {
+    for (const NamedNumber& slot : unit.slots->statics) {
+      if (slot.value == *staticSlot && !slot.refers.empty()) m_Entity.ReferToRows(value, slot.refers, slot.name);
+    }
+    return set(wiring.statics, *staticSlot, m_Entity.StaticPropertyFor(value));
+  }
   if (auto property = OwnProperty(unit, key)) return set(wiring.properties, *property, m_Entity.DynamicProperty(value));
   if (auto handOver = HandOverKey(key)) return set(wiring.inputs, *handOver, MemoryKeyOf(value, memory));
   key.place.Fail("{0} has no slot {1}; it has {2}", unit.name, key.text,
@@ -148,6 +160,11 @@ std::optional<int64_t> StepCompiler::HandOverKey(const Value& key) const {
 int64_t StepCompiler::MemoryKeyOf(const Value& name, const Memory& memory) {
   auto [resultName, slotName] = SplitOnce(name.text, '.');
   auto found = name.kind == Value::Kind::Word ? memory.find(resultName) : memory.end();
+  if (found == memory.end() && name.kind == Value::Kind::Word) {
+    std::vector<std::string_view> earlier;
+    for (const auto& [result, _] : memory) earlier.push_back(result);
+    name.place.Fail("no earlier step is named {0}{1}", resultName, NearestNames(resultName, earlier));
+  }
   if (found == memory.end()) name.place.Fail("expected the name of an earlier step's result");
   const auto& [unit, overwrittenOnLine] = found->second;
   if (overwrittenOnLine) name.place.Fail("{0} may have been overwritten on line {1}", resultName, overwrittenOnLine);

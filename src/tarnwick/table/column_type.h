@@ -14,8 +14,12 @@ struct TableColumn {
   size_t offset;
   /// A list column whose entries go with this one's by index: the two must be of the same length.
   std::string_view pairs = {};
-  /// What its values name, that the packer checks: "text" for the ids of texts, "asset" for the paths of assets.
+  /// What its values name, that the packer checks: "text" for the ids of texts, "asset" for the paths of assets, or
+  /// the name of the table whose rows' tids they are.
   std::string_view refers = {};
+  /// What the rules make of its numbers, that the packer holds them to: "amount" (paid or taken, never below 0),
+  /// "divisor" (at least 1), "peak" (a list whose largest entry is a goal that the rules count up to, at least 1).
+  std::string_view check = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }
@@ -27,6 +31,10 @@ struct NamedNumber {
   int64_t value;
   /// For the slots and errors of a compute unit: its tid.
   int64_t unit = 0;
+  /// For a static slot: a step may leave it out, since the unit does without it.
+  bool optional = false;
+  /// For a static slot: the name of the table whose rows' tids it holds, which the packer looks them up in.
+  std::string_view refers = {};
 };
 
 /// The entry of that name, or null.

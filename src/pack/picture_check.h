@@ -1,0 +1,12 @@
+#pragma once
+
+#include "base/system/files.h"
+#include "server/common.h"
+
+namespace server {
+
+/// Throws ContentError, with `file` and the line, for an SVG picture that the game would draw blank, and say nothing
+/// of: one that is no SVG, is cut off, or has path data that cannot be read.
+void CheckSvgPicture(const Path& file, std::string_view text);
+
+}  // namespace server

@@ -1,0 +1,112 @@
+#include "pack/table_fields.h"
+
+#include "binding/base/attributes.h"
+#include "engine/assets/field_reader.h"
+#include "engine/scene/component.h"
+#include "rules/table/table_value.h"
+#include "tarnwick/authoring/content_compiler.h"
+
+namespace server {
+namespace {
+
+class TableFieldCheck {
+ public:
+  explicit TableFieldCheck(const Path& file) : m_File(file) {}
+
+  /// Every object below `value` that holds components.
+  void Walk(const Json& value) {
+    if (value.IsArray()) {
+      for (const Json& item : value.Items()) Walk(item);
+    }
+    if (!value.IsObject()) return;
+    for (const auto& [key, member] : value.Members()) {
+      if (key == "components" && member.IsObject()) {
+        for (const auto& [name, fields] : member.Members()) Component(name, fields);
+      } else {
+        Walk(member);
+      }
+    }
+  }
+
+ private:
+  void Component(const std::string& written, const Json& fields) {
+    const std::string name(SplitOnce(written, '#').first);
+    const TypeInfo* type = nullptr;
+    try {
+      type = &FindClass(name, TypeOf<engine::Component>());
+    } catch (const ContentError&) {
+      return;
+    }
+    if (fields.IsObject()) Fields(*type, fields, name, "");
+  }
+
+  /// `way` leads from the component to the field, as a mistake in reading it would say.
+  void Fields(const TypeInfo& type, const Json& written, const std::string& component, const std::string& way) {
+    const auto check = [&](const FieldInfo& field, const Json& value) {
+      const std::string at = way.empty() ? std::string(field.name) : Format("{0}.{1}", way, field.name);
+      CheckField(field, value, written, type, component, at);
+    };
+    if (written.IsObject()) {
+      for (const auto& [name, value] : written.Members()) {
+        if (const FieldInfo* field = type.FindField(name)) check(*field, value);
+      }
+    } else if (written.IsArray() && type.Kind() == TypeKind::Record) {
+      // A record may be written as the list of its fields' values.
+      const std::span<const FieldInfo> fields = type.OwnFields();
+      for (size_t i = 0; i < written.Items().size() && i < fields.size(); ++i) check(fields[i], written.Items()[i]);
+    }
+  }
+
+  void CheckField(const FieldInfo& field, const Json& value, const Json& owner, const TypeInfo& ownerType,
+                  const std::string& component, const std::string& way) {
+    const TypeInfo& type = field.Type();
+    if (type.Kind() == TypeKind::Array && value.IsArray() && type.Element().Kind() == TypeKind::Record) {
+      for (size_t i = 0; i < value.Items().size(); ++i) {
+        Fields(type.Element(), value.Items()[i], component, Format("{0}[{1}]", way, i));
+      }
+      return;
+    }
+    if (type.Kind() == TypeKind::Record && (value.IsObject() || value.IsArray())) {
+      return Fields(type, value, component, way);
+    }
+    if (!value.IsString()) return;
+    if (field.annotations.Find<TableAttribute>() && !FindGameTable(value.String())) {
+      Fail(value, component, way, Format("there is no table \"{0}\"", value.String()));
+    }
+    const auto* column = field.annotations.Find<TableFieldAttribute>();
+    const ConfigTable* table = column ? FindGameTable(SiblingText(owner, ownerType, column->FieldName)) : nullptr;
+    if (table && !table->RowType().FindColumn(value.String())) {
+      std::vector<std::string_view> names;
+      for (const TableColumn& each : table->RowType().columns) names.push_back(each.name);
+      Fail(value, component, way,
+           Format("{0} has no column \"{1}\"{2}", table->Name(), value.String(), NearestNames(value.String(), names)));
+    }
+  }
+
+  /// The text that the record holds in its field `name`, whichever way it is written.
+  static std::string SiblingText(const Json& owner, const TypeInfo& ownerType, std::string_view name) {
+    const Json* found = nullptr;
+    if (owner.IsObject()) {
+      found = owner.Find(name);
+    } else if (owner.IsArray()) {
+      const std::span<const FieldInfo> fields = ownerType.OwnFields();
+      for (size_t i = 0; i < fields.size() && i < owner.Items().size(); ++i) {
+        if (fields[i].name == name) found = &owner.Items()[i];
+      }
+    }
+    return found && found->IsString() ? found->String() : std::string();
+  }
+
+  [[noreturn]] void Fail(const Json& value, const std::string& component, const std::string& way,
+                         const std::string& reason) const {
+    throw ContentError(Format("{0}:{1}: {2}: field {3}: {4}", m_File, value.Line(), component, way, reason));
+  }
+
+  const Path& m_File;
+};
+
+}  // namespace
+
+void CheckTableFields(const Path& file, const Json& root) { TableFieldCheck(file).Walk(root); }
+
+}  // namespace server
