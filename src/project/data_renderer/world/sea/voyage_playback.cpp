@@ -58,9 +58,10 @@ class DRSailing : public SourceRenderer<Int64> {
     if (m_PointIndex < 0) return;
     const int64_t start = Start(), duration = Duration(), now = Time::NowMillisecond();
     const std::vector<Vec2> points = Points();
+    // Past the end time the ship stays where the last frame put it; whether a voyage runs is the logic's to say.
     if (now >= start + duration || static_cast<size_t>(m_PointIndex) + 1 >= points.size()) {
       m_PointIndex = -1;
-      return Arrived();
+      return;
     }
     const double covered = m_Distance * static_cast<double>(now - start) / static_cast<double>(duration);
     double advance = covered - m_MoveDistance;
@@ -72,7 +73,6 @@ class DRSailing : public SourceRenderer<Int64> {
         advance -= remaining;
         if (segment + 2 == points.size()) {
           m_PointIndex = -1;
-          Arrived();
           break;
         }
         continue;
@@ -109,14 +109,10 @@ class DRSailing : public SourceRenderer<Int64> {
   void ResetLine(const std::vector<Vec2>& points) {
     if (const Ptr<LineForDummy> line = targetLine) line->ResetLine(&points);
   }
-  /// The state says whether a voyage is under way, which the route planner waits for: a voyage that has ended
-  /// leaves the marker where it stopped, and the next voyage free to be planned.
-  void Show(bool shown, bool underWay = true) {
+  /// The state says whether the marker is shown; a voyage that has ended leaves it where it stopped.
+  void Show(bool shown) {
     if (const Ptr<SceneObject> ship = targetSceneObject) ship->SetActive(shown);
-    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(shown && underWay);
-  }
-  void Arrived() {
-    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(false);
+    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(shown);
   }
 
   void Step(bool reset) {
@@ -149,10 +145,9 @@ class DRSailing : public SourceRenderer<Int64> {
       m_PointOffset -= length;
       if (const Ptr<LineForDummy> line = targetLine) line->AddPoint({points[k]});
     }
-    // Past the last point, or past the end time, nothing is left to walk.
-    const bool underWay = Time::NowMillisecond() < start + duration;
-    if (static_cast<size_t>(m_PointIndex) + 1 >= points.size() || !underWay) m_PointIndex = -1;
-    Show(true, underWay);
+    // Past the last point nothing is left to walk; past the end time the next frame stops the walk.
+    if (static_cast<size_t>(m_PointIndex) + 1 >= points.size()) m_PointIndex = -1;
+    Show(true);
     Place(at);
   }
 

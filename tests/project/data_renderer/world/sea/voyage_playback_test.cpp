@@ -55,18 +55,19 @@ TEST_F(VoyagePlayback, TheShipStartsWhereTheClockPutsItAndStaysAfterTheEnd) {
   EXPECT_LE(last.y, 10);
   StepSeconds(1);
   EXPECT_EQ(At(), last) << "not snapped to the end";
-  EXPECT_FALSE(tarnwick::Shown<Boolean>(state)) << "the voyage is over, and the next may be planned";
+  EXPECT_TRUE(tarnwick::Shown<Boolean>(state)) << "the marker stays, and the state is not touched at the end";
+  state->SetValue(false);
+  StepSeconds(1);
+  EXPECT_FALSE(tarnwick::Shown<Boolean>(state)) << "nor afterwards";
 }
 
-// A voyage that ended while the map was closed, or before a restart: the ship lies at the end of the route, and the
-// state leaves the planner free.
-TEST_F(VoyagePlayback, AVoyageOverBeforeTheMapOpensShowsTheShipAtTheEndAndIsNoLongerUnderWay) {
+// A voyage that ended while the map was closed, or before a restart: the ship lies at the end of the route, shown.
+TEST_F(VoyagePlayback, AVoyageOverBeforeTheMapOpensShowsTheShipAtTheEnd) {
   const int64_t now = orvanta::Time::NowMillisecond();
-  state->SetValue(true);
   Sail(now - 60'000, 10'000, {{0, 0}, {10, 0}, {10, 10}});
   EXPECT_TRUE(ship->ActiveSelf());
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));
-  EXPECT_FALSE(tarnwick::Shown<Boolean>(state));
+  EXPECT_TRUE(tarnwick::Shown<Boolean>(state));
   StepSeconds(1);
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));
 }
