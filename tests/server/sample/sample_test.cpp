@@ -340,6 +340,23 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   KillTheServerAt("sown.png", std::move(game));
 }
 
+TEST_F(Sample, PlayWhileTheServerIsStillDownSaysSoAndPlaysOnceItIsBack) {
+  ChildProcess game = Start(std::string(kAccept) + "click Play\nwait text \"Aboard your ship\"\nwait gone Loading\n" +
+                            "wait seconds 2\n" + Reach("aboard.png") +
+                            "expect error \"通信出现异常\"\n"
+                            "wait text \"You were disconnected\"\n"
+                            "wait seconds 1\n"
+                            "click Play\n"
+                            "wait text \"The server cannot be reached.\" in Error\n"
+                            "screenshot build/screenshots/play_while_down.png\n"
+                            "wait frames 1\nscreenshot /tmp/pp/pw2.png\nwait seconds 1\nscreenshot /tmp/pp/pw3.png\n" +
+                            Reach("back.png") +
+                            "wait seconds 5\n"
+                            "click Play\n"
+                            "wait text \"Aboard your ship\"\n");
+  KillTheServerAt("aboard.png", std::move(game));
+}
+
 TEST_F(Sample, BuildModeOpensAboardAfterAKilledServerLedBackToTheLoginScreen) {
   ChildProcess game =
       Start(std::string(kAccept) + "click Play\nwait Idle/Then/Build\nwait seconds 1\n" + Reach("aboard.png") +
