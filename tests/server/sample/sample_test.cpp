@@ -306,20 +306,19 @@ constexpr std::string_view kSetSail =
     "wait text \"Palm Isle\" in Plan\nclick Sail\nwait gone Planning/Then/Sail\nclick Close\nwait gone Map\n";
 
 TEST_F(Sample, AVoyageThatAServerRestartCutsEndsOnAnIslandThatTheServerAgreesOnAndTheNextOneSails) {
-  ChildProcess game = Start(std::string(kAccept) + std::string(kSetSail) + Reach("sailing.png") +
+  // The server stays down until the game is back at the login screen: one back at once could take the game's
+  // reconnection before the game has seen the cut.
+  ChildProcess game = Start(std::string(kAccept) + std::string(kSetSail) + "wait seconds 1.5\n" + Reach("sailing.png") +
                             "expect error \"通信出现异常\"\n"
-                            "wait text \"You were disconnected\"\n"
+                            "wait text \"You were disconnected\"\n" +
+                            Reach("back.png") +
                             // long enough for the server to be back
                             "wait seconds 5\n"
                             "click Play\n"
                             // The voyage has arrived meanwhile, and the boat takes the player ashore there.
                             "wait BoatLanding/Boat/Wake\nwait Ashore/Then/GoAboard\nwait text \"Palm Isle\" in Ashore\n"
                             "wait seconds 1\nscreenshot build/screenshots/voyage_landed_after_cut.png\n");
-  Await("sailing.png", game);
-  usleep(1'500'000);
-  localServer.Process().Kill();
-  localServer.Start();
-  ExpectSuccess(std::move(game));
+  KillTheServerAt("sailing.png", std::move(game));
   const auto accounts = Database(localServer.Data() / "server").Query("SELECT account FROM roles");
   const RoleState saved = WireClient(port).LogIn(At(accounts, 0)[0]);
   constexpr Tid kPalmIsle = 1202;
