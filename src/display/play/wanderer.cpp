@@ -32,15 +32,19 @@ constexpr int kSampleStep = 4;
 constexpr double kLookEvery = 1;
 
 /// What a person does, and how often, against the others.
-enum class Move { Click, Tap, DragBy, DragTo, Walk, Back, Close, SeaMap, Pause, Quit };
+enum class Move { Click, Tap, DragBy, DragTo, Walk, Back, Close, SeaMap, Errand, Pause, Quit };
 struct Weighted {
   Move move;
   int weight;
 };
 constexpr Weighted kMoves[] = {
     {Move::Click, 40}, {Move::Tap, 4},   {Move::DragBy, 8}, {Move::DragTo, 4}, {Move::Walk, 12},
-    {Move::Back, 5},   {Move::Close, 6}, {Move::SeaMap, 2}, {Move::Pause, 2},  {Move::Quit, 1},
+    {Move::Back, 5},   {Move::Close, 6}, {Move::SeaMap, 2}, {Move::Errand, 6}, {Move::Pause, 2}, {Move::Quit, 1},
 };
+/// Pauses of this length, at most so many, that an errand waits for the object of its next line, such as a button that
+/// a reply brings, before it is given up.
+constexpr double kErrandPause = 0.5;
+constexpr int kErrandPauses = 10;
 
 constexpr std::string_view kWalkKeys[] = {"w", "a", "s", "d", "up", "down", "left", "right"};
 
@@ -94,6 +98,9 @@ std::optional<PlayStep> Wanderer::NextMove() {
   } else if (!m_LastLines.empty() && !IsPause(m_LastLines.back()) && m_Random.Int32(0, 2) == 0) {
     // A person looks before the next move.
     line = "wait seconds " + SecondsText(m_Random.Float(0.2f, 1.5f));
+  } else if (std::optional<std::string> next = GoOnWithErrand()) {
+    line = std::move(*next);
+    if (!IsPause(line)) ++m_Moves;
   } else {
     line = ChooseMove();
     ++m_Moves;
@@ -122,6 +129,10 @@ std::string Wanderer::ChooseMove() {
       move = each.move;
       break;
     }
+  }
+  if (move == Move::Errand) {
+    if (std::optional<std::string> first = BeginErrand()) return std::move(*first);
+    move = Move::Click;
   }
   std::vector<Spot> spots;
   if (move == Move::Close || move == Move::SeaMap) {
@@ -161,10 +172,64 @@ std::string Wanderer::ChooseMove() {
     case Move::Pause:
       // Long enough for what runs on its own: a growth, a slime, a timer.
       return "wait seconds " + SecondsText(m_Random.Float(3, 35));
+    case Move::Errand:
     case Move::Quit:
       return "quit";
   }
   return "quit";
+}
+
+std::optional<std::string> Wanderer::Aimed(const std::string& line) {
+  const PlayScript parsed = PlayScript::Parse("errand", line);
+  if (parsed.steps.size() != 1) return line;
+  const PlayStep& step = parsed.steps.front();
+  using enum PlayStep::Verb;
+  // A condition: the errand goes on only where it holds.
+  if (step.verb == Expect) return IsShown(step.target) != step.gone ? std::optional<std::string>("wait frames 1") : std::nullopt;
+  if (step.verb != Click && step.verb != DragBy && step.verb != DragTo) return line;
+  if (step.target.kind == PlayTarget::Kind::Point) return line;
+  const Aim aim = AimAt(step.target);
+  if (!aim.point) return std::nullopt;
+  const std::string from = "at " + PointText(*aim.point);
+  if (step.verb == Click) return "click " + from;
+  if (step.verb == DragBy) return Format("drag {0} by {1}", from, PointText(step.vector));
+  if (step.destination.kind != PlayTarget::Kind::Point) return std::nullopt;
+  return Format("drag {0} to at {1}", from, PointText(step.destination.point));
+}
+
+std::optional<std::string> Wanderer::BeginErrand() {
+  std::vector<size_t> ready;
+  for (size_t i = 0; i < m_Map.errands.size(); ++i) {
+    const std::vector<std::string>& lines = m_Map.errands[i].lines;
+    if (!lines.empty() && Aimed(lines.front())) ready.push_back(i);
+  }
+  if (ready.empty()) return std::nullopt;
+  const size_t chosen = m_Random.Pick(ready);
+  m_Errand = ErrandUnderWay{.errand = chosen, .line = 1};
+  const WanderErrand& errand = m_Map.errands[chosen];
+  std::string first = *Aimed(errand.lines.front());
+  if (errand.lines.size() == 1) m_Errand.reset();
+  return first + "  # " + errand.name + ": " + errand.lines.front();
+}
+
+std::optional<std::string> Wanderer::GoOnWithErrand() {
+  if (!m_Errand) return std::nullopt;
+  const WanderErrand& errand = m_Map.errands[m_Errand->errand];
+  const std::string& wanted = errand.lines[m_Errand->line];
+  if (std::optional<std::string> line = Aimed(wanted)) {
+    if (++m_Errand->line == errand.lines.size()) {
+      m_Errand.reset();
+    } else {
+      m_Errand->pauses = 0;
+    }
+    return *line + "  # " + errand.name + ": " + wanted;
+  }
+  if (++m_Errand->pauses > kErrandPauses) {
+    Log::Info("wander {0}: {1} given up at \"{2}\"", m_Seed, errand.name, wanted);
+    m_Errand.reset();
+    return std::nullopt;
+  }
+  return "wait seconds " + SecondsText(kErrandPause);
 }
 
 std::vector<Wanderer::Spot> Wanderer::Spots(std::span<const std::string> names) const {

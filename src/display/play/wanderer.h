@@ -8,6 +8,14 @@ namespace engine {
 
 class Bitmap;
 
+/// A few moves that a person makes one after the other, such as planning a voyage and setting sail, which single
+/// moves chosen at random would hardly ever string together. Each line is a play-script line: a click or a drag on a
+/// named object, which is aimed at where the object stands when its turn comes, or a key, a pause or a quit.
+struct WanderErrand {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
 /// What a wanderer must know of the game that it plays.
 struct WanderMap {
   /// Objects of the screens that may rightly be of one colour, such as a loading screen or a map of the open sea: a
@@ -17,11 +25,14 @@ struct WanderMap {
   std::vector<std::string> close;
   /// The button that opens the sea map.
   std::string seaMap;
+  /// Begun whenever the first object that it names is shown and its turn is drawn.
+  std::vector<WanderErrand> errands;
 };
 
 /// Plays moves that a person could make, each chosen by the seed among what the screen offers at that moment: a
 /// click on any button or sprite that can be hit, a drag, a walk with the keys, the back key, a window closed by its
-/// X, the sea map opened, a pause, and now and then a quit, after which whoever started the game starts it again. Its
+/// X, the sea map opened, an errand of the map, a pause, and now and then a quit, after which whoever started the game
+/// starts it again. Its
 /// moves are play-script lines, so that the last of them can be played again as a script. Besides what fails a script,
 /// it fails on a frame that takes longer than SlowestFrame() and on a screen that shows one colour for LongestBlank()
 /// while no screen shows that may be so.
@@ -50,6 +61,11 @@ class Wanderer {
 
   std::optional<PlayStep> NextMove();
   std::string ChooseMove();
+  /// The line as it is to be played now, its object aimed at; nothing while that is not shown where it can be hit.
+  static std::optional<std::string> Aimed(const std::string& line);
+  std::optional<std::string> BeginErrand();
+  /// The errand's next line; a pause while its object is not there yet; nothing once it is over or given up.
+  std::optional<std::string> GoOnWithErrand();
   /// The objects shown that take a pointer, each where it can be hit; only those of these names if any are given.
   std::vector<Spot> Spots(std::span<const std::string> names = {}) const;
   Spot AnyPoint();
@@ -74,6 +90,13 @@ class Wanderer {
   int m_FramesUntilDrawn = 0;
   double m_NextLook = 0;
   std::optional<double> m_BlankSince;
+  /// The errand under way, the line that comes next and the pauses made waiting for it.
+  struct ErrandUnderWay {
+    size_t errand = 0;
+    size_t line = 0;
+    int pauses = 0;
+  };
+  std::optional<ErrandUnderWay> m_Errand;
   ScriptPlayer m_Player;
 };
 

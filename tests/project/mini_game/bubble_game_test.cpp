@@ -88,6 +88,17 @@ TEST_F(BubbleRound, ARoundIsPlayedByTouchingBubblesToItsStars) {
   EXPECT_TRUE(Stored<Boolean>("Board"));
   EXPECT_EQ(Stored<Int64>("Result"), Game().Score());
   EXPECT_EQ(Stars(), std::min<int64_t>(Game().Score(), 3));
+
+  // The bubbles that still stand after the result pop, and score nothing: the round is settled.
+  const int64_t settled = Game().Score();
+  const std::vector<Ptr<Bubble>> left = Shown();
+  ASSERT_FALSE(left.empty());
+  ClickAt(engine::ScreenCenterOf(left.front()->Owner()));
+  StepSeconds(0.3);
+  EXPECT_LT(Shown().size(), left.size());
+  EXPECT_EQ(Game().Score(), settled);
+  EXPECT_EQ(Stored<Int64>("Result"), settled);
+  EXPECT_EQ(Stars(), std::min<int64_t>(settled, 3));
 }
 
 TEST_F(BubbleRound, StarsFollowTheThresholdsAndTheScoreStaysAboveNought) {

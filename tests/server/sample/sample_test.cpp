@@ -306,20 +306,19 @@ constexpr std::string_view kSetSail =
     "wait text \"Palm Isle\" in Plan\nclick Sail\nwait gone Planning/Then/Sail\nclick Close\nwait gone Map\n";
 
 TEST_F(Sample, AVoyageThatAServerRestartCutsEndsOnAnIslandThatTheServerAgreesOnAndTheNextOneSails) {
-  ChildProcess game = Start(std::string(kAccept) + std::string(kSetSail) + Reach("sailing.png") +
+  // The server stays down until the game is back at the login screen: one back at once could take the game's
+  // reconnection before the game has seen the cut.
+  ChildProcess game = Start(std::string(kAccept) + std::string(kSetSail) + "wait seconds 1.5\n" + Reach("sailing.png") +
                             "expect error \"通信出现异常\"\n"
-                            "wait text \"You were disconnected\"\n"
+                            "wait text \"You were disconnected\"\n" +
+                            Reach("back.png") +
                             // long enough for the server to be back
                             "wait seconds 5\n"
                             "click Play\n"
                             // The voyage has arrived meanwhile, and the boat takes the player ashore there.
                             "wait BoatLanding/Boat/Wake\nwait Ashore/Then/GoAboard\nwait text \"Palm Isle\" in Ashore\n"
                             "wait seconds 1\nscreenshot build/screenshots/voyage_landed_after_cut.png\n");
-  Await("sailing.png", game);
-  usleep(1'500'000);
-  localServer.Process().Kill();
-  localServer.Start();
-  ExpectSuccess(std::move(game));
+  KillTheServerAt("sailing.png", std::move(game));
   const auto accounts = Database(localServer.Data() / "server").Query("SELECT account FROM roles");
   const RoleState saved = WireClient(port).LogIn(At(accounts, 0)[0]);
   constexpr Tid kPalmIsle = 1202;
@@ -338,6 +337,23 @@ TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
             "click Plots/Water\n"
             "wait Plots/Growth\n");
   KillTheServerAt("sown.png", std::move(game));
+}
+
+TEST_F(Sample, PlayWhileTheServerIsStillDownSaysSoAndPlaysOnceItIsBack) {
+  ChildProcess game = Start(std::string(kAccept) + "click Play\nwait text \"Aboard your ship\"\nwait gone Loading\n" +
+                            "wait seconds 2\n" + Reach("aboard.png") +
+                            "expect error \"通信出现异常\"\n"
+                            "wait text \"You were disconnected\"\n"
+                            "wait seconds 1\n"
+                            "click Play\n"
+                            "wait text \"The server cannot be reached.\" in Error\n"
+                            "screenshot build/screenshots/play_while_down.png\n"
+                            "wait frames 1\nscreenshot /tmp/pp/pw2.png\nwait seconds 1\nscreenshot /tmp/pp/pw3.png\n" +
+                            Reach("back.png") +
+                            "wait seconds 5\n"
+                            "click Play\n"
+                            "wait text \"Aboard your ship\"\n");
+  KillTheServerAt("aboard.png", std::move(game));
 }
 
 TEST_F(Sample, BuildModeOpensAboardAfterAKilledServerLedBackToTheLoginScreen) {

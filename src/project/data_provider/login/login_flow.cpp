@@ -13,6 +13,7 @@
 #include "project/base/dp_role_uid.h"
 #include "project/base/loading_dialog.h"
 #include "project/data_provider/login/accounts.h"
+#include "project/network/re_connect_form.h"
 #include "project/scene/scene_manager.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
@@ -228,8 +229,9 @@ void LoginFlow::OnConnectionFail(int64_t cmd) {
   if (cmd == 0) StopTimer();
   if (std::exchange(s_IgnoreError, false)) return;
   if (s_Timer == 0) LoadingDialog::Close();
-  // In a scene the reconnect form takes over.
-  if (const Ptr<SceneManager> scenes = SceneManager::Instance(); scenes && scenes->GetPlayer()) return;
+  // In a scene the reconnect form takes over; once it is open, as when Play is pressed on it, it is the one to tell.
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  if (scenes && scenes->GetPlayer() && !ReConnectForm::IsOpened()) return;
   ShowErrorCode(table::ErrorCode::NET_CONNECT_ERROR);
   s_FailureHandlers.clear();
 }
