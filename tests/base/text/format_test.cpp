@@ -21,8 +21,8 @@ TEST(Format, FillsCompositePatterns) {
 }
 
 TEST(Format, RefusesBadPatterns) {
-  for (const char* pattern :
-       {"{", "}", "{}", "{0", "{1}", "{-0}", "{a}", "{0,}", "{0,x}", "{0:Q}", "{0:Z}", "{0:D}", "{0:{1}", "{0,99999999}"}) {
+  for (const char* pattern : {"{", "}", "{}", "{0", "{1}", "{-0}", "{a}", "{0,}", "{0,x}", "{0:Q}", "{0:Z}", "{0:D}",
+                              "{0:{1}", "{0,99999999}"}) {
     EXPECT_THROW(Format(pattern, 1.5), FormatError) << pattern;
   }
 }

@@ -1,7 +1,7 @@
 #include "base/text/text.h"
-#include "tarnwick/table/decoded_table.h"
 #include "support/base/log_capture.h"
 #include "support/tarnwick/tables.h"
+#include "tarnwick/table/decoded_table.h"
 #include "tarnwick/table/logic.schema.h"
 
 namespace tarnwick {
