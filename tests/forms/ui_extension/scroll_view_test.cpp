@@ -107,6 +107,17 @@ TEST_F(ScrollViews, AClickNamesItsItemAndADragIsNoClick) {
   EXPECT_FALSE(view->GetScrollRect()->IsDragging());
   Click(view->GetItem(21));
   EXPECT_THAT(clicks, ElementsAre(22));
+
+  // Switched off in the middle of a drag, it never hears of the drag's end.
+  PressAt(ScreenCenterOf(view->GetItem(21)));
+  MoveTo(ScreenCenterOf(view->GetItem(21)) + Vec2{0, 60});
+  ASSERT_TRUE(view->GetScrollRect()->IsDragging());
+  view->GetScrollRect()->SetEnabled(false);
+  ReleaseAt(ScreenCenterOf(view->GetItem(21)));
+  view->GetScrollRect()->SetEnabled(true);
+  clicks.clear();
+  Click(view->GetItem(21));
+  EXPECT_THAT(clicks, ElementsAre(22)) << "a click again";
 }
 
 TEST_F(ScrollViews, OneWithoutATemplateSaysSo) {
