@@ -289,6 +289,20 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
 }
 
+TEST_F(FormulaProviders, AFormulaWithATaskIsUsableOnceTheTaskIsDone) {
+  Install("properties Lore = 50\n  Researched = 900032\n");
+  taskRules->rows[77] = {};
+  LogIn({});
+  OnWorker([&] { taskRules->Login({MakeTask(77, TaskState::Complete)}); });
+  Settle();
+  Set("Researched", std::vector<int64_t>{3});
+  const Ptr<DataProvider> usable = AddBound("DPResourceConversionFormulasByCondition",
+                                            {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(usable->Value()), "[1, 3]");
+}
+
 TEST_F(FormulaProviders, AnInputFollowsTheCountsOnceThereAreAny) {
   chosen->SetValue(1);
   const Ptr<GivenProvider> counts = Given(nullptr);
