@@ -74,6 +74,9 @@ TEST_F(ResourceProviders, ListsFollowTheContainerAndTheirFilter) {
 
   Change({.addList = {Resource::New(7, Goods::kStone, 3), Resource::New(8, Goods::kGift, 1)}});
   expect("101x10 101x2 102x3", "101x10");
+  const Ptr<DataProvider> stone =
+      AddBound("DPResources", {{"containerTid", Goods::kBag}, {"resourceTid", Goods::kStone}});
+  EXPECT_EQ(Stacks(stone), "102x3") << "by its tid";
   Change({.delTidList = {Goods::kWood}});
   expect("102x3", "102x3");
   Put(chosen, Goods::kLiquidType);
