@@ -216,6 +216,12 @@ entity Mill = 100
   EXPECT_EQ(Stacks(price), "109x30 101x12");
   EXPECT_EQ(Stacks(next), "102x1 101x2");
 
+  const Ref<Object> shown = price->Value();
+  Set(mill, DynamicPropertyCode::INTEGER, int64_t{5});
+  Settle();
+  Step();
+  EXPECT_TRUE(Same(price->Value(), shown)) << "a change that leaves the packages alone rebuilds nothing";
+
   Set(mill, DynamicPropertyCode::LEVEL, int64_t{2});
   Settle();
   Step();
