@@ -113,11 +113,14 @@ TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
 TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
+  walker->SetLayer(5);
   auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
   auto prober = ProbeObject();
   ASSERT_TRUE(prober);
+  EXPECT_EQ(prober->Layer(), 5) << "it meets what the walker meets from the first step";
   const float radius = walker->FindComponent<CircleCollider>()->Radius();
   ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(walk->Fire(orvanta::Time::NowMillisecond())) << "it is walking already";
   fight->SetMoveDirection({1, 0, 0});
   Run(1);
   EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.15f, 1e-5);
