@@ -71,6 +71,18 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
   EXPECT_FALSE(mover->Target());
 }
 
+TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 1e-4);
+}
+
 TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
