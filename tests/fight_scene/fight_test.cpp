@@ -416,6 +416,15 @@ TEST_F(FightTest, NestedContainersHandTheirEffectsToTheAbilityInAnyRecordOrder) 
   EXPECT_TRUE(Same(Cast<FightEffect>(asset->GetNode(30))->Parent(), abilities[0]));
 }
 
+TEST_F(FightTest, AContainerThatNothingHoldsIsLoadedAlongWithTheRest) {
+  auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1},
+    {"$type": "Fight.Effect.FightEffectContainer", "id": 40, "children": [41]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 41}]})");
+  EXPECT_EQ(asset->Abilities().size(), 1u);
+  EXPECT_TRUE(asset->GetNode(40) && asset->GetNode(41));
+}
+
 TEST_F(FightTest, AuthoredIdsThatLeadBackIntoThemselvesEndTheWalk) {
   auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Effect.FightEffectContainer", "id": 20, "children": [10]},

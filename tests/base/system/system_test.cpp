@@ -4,6 +4,7 @@
 #include "base/system/calendar.h"
 #include "base/system/clock.h"
 #include "base/system/clock_offset.h"
+#include "base/system/fresh_start.h"
 #include "base/system/random.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
@@ -144,6 +145,27 @@ TEST(Files, OutsideNamesStayInside) {
   for (std::string_view name : {""sv, "/etc/passwd"sv, ".."sv, "a/../../b"sv, "a//b"sv, "..\\b"sv, "a\0b"sv}) {
     EXPECT_THROW(PathUnder("/data", name), FileError) << name;
   }
+}
+
+TEST(FreshStartTest, AFreshStartAskedForInsideOneIsRefused) {
+  static bool nest = false;
+  static int runs = 0, refused = 0;
+  [[maybe_unused]] static const bool registered = (FreshStart::Register("nesting",
+                                                                        [] {
+                                                                          ++runs;
+                                                                          if (!std::exchange(nest, false)) return;
+                                                                          try {
+                                                                            FreshStart::Raise();
+                                                                          } catch (const Error&) {
+                                                                            ++refused;
+                                                                          }
+                                                                        }),
+                                                   true);
+  nest = true;
+  runs = refused = 0;
+  FreshStart::Raise();
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(runs, 1) << "the drops ran once";
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST(Format, FillsCompositePatterns) {
 }
 
 TEST(Format, RefusesBadPatterns) {
-  for (const char* pattern :
-       {"{", "}", "{}", "{0", "{1}", "{-0}", "{a}", "{0,}", "{0,x}", "{0:Q}", "{0:D}", "{0:{1}", "{0,99999999}"}) {
+  for (const char* pattern : {"{", "}", "{}", "{0", "{1}", "{-0}", "{a}", "{0,}", "{0,x}", "{0:Q}", "{0:Z}", "{0:D}",
+                              "{0:{1}", "{0,99999999}"}) {
     EXPECT_THROW(Format(pattern, 1.5), FormatError) << pattern;
   }
 }
@@ -47,6 +47,7 @@ TEST(Format, ShapesNumbers) {
       {999.995, "N", "1,000.00"},
       {2.5, "F0", "3"},
       {0.05, "F1", "0.1"},
+      {1.5, "F10", "1.5000000000"},
       {-0.004, "F2", "0.00"},
       {-42, "D5", "-00042"},
       {0, "D", "0"},

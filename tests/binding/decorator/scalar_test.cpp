@@ -78,6 +78,37 @@ TEST_F(ScalarDecorators, Calculate) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
 }
 
+// The values 2 to 6 against the bounds: T where the comparison holds.
+TEST_F(ScalarDecorators, EveryComparisonHoldsUpToItsBoundsAndNoFurther) {
+  const struct {
+    Compare compare;
+    int64_t left, right;
+    std::string truths;
+  } cases[] = {
+      {Compare::GreaterThan, 0, 5, "FFFFT"},
+      {Compare::GreaterThanOrEqual, 0, 5, "FFFTT"},
+      {Compare::Equal, 0, 5, "FFFTF"},
+      {Compare::NotEqual, 0, 5, "TTTFT"},
+      {Compare::LessThanOrEqual, 0, 5, "TTTTF"},
+      {Compare::LessThan, 0, 5, "TTTFF"},
+      {Compare::GreaterThanAndLessThan, 3, 5, "FFTFF"},
+      {Compare::GreaterThanOrEqualAndLessThan, 3, 5, "FTTFF"},
+      {Compare::GreaterThanOrEqualAndLessThanOrEqual, 3, 5, "FTTTF"},
+      {Compare::GreaterThanAndLessThanOrEqual, 3, 5, "FFTTF"},
+      {Compare::GreaterThanOrLessThan, 5, 3, "TFFFT"},
+      {Compare::GreaterThanOrEqualOrLessThan, 5, 3, "TFFTT"},
+      {Compare::GreaterThanOrEqualOrLessThanOrEqual, 5, 3, "TTFTT"},
+      {Compare::GreaterThanOrLessThanOrEqual, 5, 3, "TTFFT"},
+  };
+  for (const auto& [compare, left, right, truths] : cases) {
+    std::string held;
+    for (int64_t value = 2; value <= 6; ++value) {
+      held += Compared(compare, I(value), I(left), I(right)) == "True" ? 'T' : 'F';
+    }
+    EXPECT_EQ(held, truths) << static_cast<int>(compare);
+  }
+}
+
 TEST_F(ScalarDecorators, APulseSurvivesLogic) {
   Ref<Int64> watched = Int64::New();
   Ptr<DataProvider> pulse = AddBound("DDValueChangeState", {{"dataProvider", Given(watched)}});

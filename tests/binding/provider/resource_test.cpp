@@ -74,6 +74,9 @@ TEST_F(ResourceProviders, ListsFollowTheContainerAndTheirFilter) {
 
   Change({.addList = {Resource::New(7, Goods::kStone, 3), Resource::New(8, Goods::kGift, 1)}});
   expect("101x10 101x2 102x3", "101x10");
+  const Ptr<DataProvider> stone =
+      AddBound("DPResources", {{"containerTid", Goods::kBag}, {"resourceTid", Goods::kStone}});
+  EXPECT_EQ(Stacks(stone), "102x3") << "by its tid";
   Change({.delTidList = {Goods::kWood}});
   expect("102x3", "102x3");
   Put(chosen, Goods::kLiquidType);
@@ -213,6 +216,12 @@ entity Mill = 100
   EXPECT_EQ(Stacks(price), "109x30 101x12");
   EXPECT_EQ(Stacks(next), "102x1 101x2");
 
+  const Ref<Object> shown = price->Value();
+  Set(mill, DynamicPropertyCode::INTEGER, int64_t{5});
+  Settle();
+  Step();
+  EXPECT_TRUE(Same(price->Value(), shown)) << "a change that leaves the packages alone rebuilds nothing";
+
   Set(mill, DynamicPropertyCode::LEVEL, int64_t{2});
   Settle();
   Step();
@@ -287,6 +296,20 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   researched->DelItem(0)->Recycle();
   EXPECT_EQ(both(), "[1, 3, 2][1, 2]");
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
+}
+
+TEST_F(FormulaProviders, AFormulaWithATaskIsUsableOnceTheTaskIsDone) {
+  Install("properties Lore = 50\n  Researched = 900032\n");
+  taskRules->rows[77] = {};
+  LogIn({});
+  OnWorker([&] { taskRules->Login({MakeTask(77, TaskState::Complete)}); });
+  Settle();
+  Set("Researched", std::vector<int64_t>{3});
+  const Ptr<DataProvider> usable = AddBound("DPResourceConversionFormulasByCondition",
+                                            {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(usable->Value()), "[1, 3]");
 }
 
 TEST_F(FormulaProviders, AnInputFollowsTheCountsOnceThereAreAny) {

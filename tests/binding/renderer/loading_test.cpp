@@ -66,6 +66,11 @@ TEST_F(Loaders, ADroppedTemplateIsMadeOnceAndThenMoved) {
   Store("Spot", Vec2{3, 4});
   Fire("Slot");
   EXPECT_EQ(instance->GetTransform()->Position(), (Vec3{3, 4, 0}));
+  WriteEcho("blue");
+  Store("Name", "blue");
+  Fire("Slot");
+  EXPECT_FALSE(instance) << "another template takes the place of the first";
+  EXPECT_EQ(Node("Yard")->ChildCount(), 1);
   DestroyNow(Node("Slot"));
   Step();
   EXPECT_EQ(Node("Yard")->ChildCount(), 0);

@@ -220,6 +220,17 @@ TEST_F(ValueRenderers, EachTransformRendererWritesItsOwnProperty) {
   }
 }
 
+// A layout may place a rectangle after its renderer: the same value again leaves it where the layout put it.
+TEST_F(ValueRenderers, ARectanglesPositionIsNotWrittenAgainAfterItWasMoved) {
+  const Ptr<RectTransform> target = AddRect(SceneObject::Create("Parent"), "Target");
+  const auto renderer = AddBound<DataRenderer>(
+      "DRRectTransformAnchoredPosition", {{"dataProvider", Given(Vector2::New({8, 9}))}, {"targetTransform", target}});
+  renderer->Do();
+  target->SetLocalPosition({30, 40, 0});
+  renderer->Do();
+  EXPECT_EQ(target->LocalPosition(), (Vec3{30, 40, 0}));
+}
+
 TEST_F(ValueRenderers, APositionIsWrittenAgainOnlyIfItChangedOrTheTargetDrifted) {
   ShowIt("DPStorageForVector3",
          R"("DRTransformLocalPosition": {"dataProvider": ".", "targetTransform": ".", "initializeOnEnable": true})",

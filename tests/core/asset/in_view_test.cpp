@@ -53,7 +53,10 @@ TEST_F(InViewLoading, TheTenNearestGoFirstAndNoneDuringASceneChange) {
     EXPECT_LE(Loader::LoadingCount(), 10);
     return Loader::WaitLoadSet().Empty();
   });
-  for (Ptr<Loader> loader : loaders) EXPECT_EQ(loader->Owner()->ChildCount(), 1);
+  for (Ptr<Loader> loader : loaders) {
+    EXPECT_EQ(loader->Owner()->ChildCount(), 1);
+    EXPECT_FALSE(loader->IsLoading()) << "each has finished";
+  }
 }
 
 TEST_F(InViewLoading, AForcedCheckStartsAllThatOverlapTheEnlargedView) {

@@ -111,6 +111,15 @@ TEST_F(SceneTransition, OfTwoChangesOnlyTheLastOpensTheCircle) {
   EXPECT_EQ(CenterX(), 0.5f);
 }
 
+TEST_F(SceneTransition, AskingAgainForTheSceneThatIsLoadingStartsNoSecondTransition) {
+  GoHome();
+  AssetManager::Instance()->LoadScene("farm.scene");
+  AssetManager::SceneAskedForWhileLoading("farm.scene");
+  AssetManager::SceneAskedForWhileLoading("cave.scene");  // nothing loads it
+  Finish();
+  EXPECT_THAT(events, ElementsAre("start", "covered", "loaded", "done"));
+}
+
 TEST_F(SceneTransition, AForbiddenLoadShowsOnlyIfAskedForInTime) {
   GoHome();
   Transition::SetForbidLoadingScene("farm.scene");

@@ -50,6 +50,7 @@ TEST_F(Wandering, ClicksWhatIsShownAndFailsOnAnErrorWithItsSeedAndLastMoves) {
                                       HasSubstr("The last moves of wander 7"))));
   const std::string moves = failure->substr(failure->find("The last moves"));
   EXPECT_THAT(moves, HasSubstr("click at 140 50  # Board/Fail\n"));
+  EXPECT_THAT(moves, Not(HasSubstr("# Board/Grey"))) << "an image that takes no pointer is never aimed at";
   const PlayScript again = PlayScript::Parse("again.play", moves.substr(moves.find('\n')));
   EXPECT_LE(
       std::ranges::count_if(again.steps, [](const PlayStep& step) { return step.verb != PlayStep::Verb::WaitSeconds; }),

@@ -355,6 +355,19 @@ TEST_F(TilemapTest, TheCompositeMergesTheShapesOfTheTiles) {
   EXPECT_THAT(areas, ElementsAre(14.5f)) << "one area, half of the stone reaching out";
 }
 
+TEST_F(TilemapTest, StripsJoinEachRunOfCellsAlongARow) {
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  const Ref<Tile> ground = PlainTile();
+  for (const int32_t x : {0, 1, 2, 5, 7, 8}) tilemap->SetTile({x, 0, 0}, ground);
+  tilemap->SetTile({1, 1, 0}, ground);
+  std::vector<float> areas;
+  for (const Contour& strip : tilemap->CellStrips([](Vec3i, const TileData&) { return true; })) {
+    areas.push_back(SignedArea(strip));
+  }
+  std::ranges::sort(areas);
+  EXPECT_THAT(areas, ElementsAre(1, 1, 2, 3)) << "0 to 2, 5, 7 to 8, and the row above";
+}
+
 TEST_F(TilemapTest, NavigationWalksOnTheCellsAndAroundTheGaps) {
   // Ground from (-10, -5) to (10, 5), but for a wall of water at x = 0 that leaves a way through at the top.
   const Ptr<Tilemap> tilemap = AddTilemap();

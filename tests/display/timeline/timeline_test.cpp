@@ -116,6 +116,14 @@ TEST_F(TimelineTest, SignalsFireOnceAndMayRestartTheDirector) {
   EXPECT_THAT(log.Errors(), IsEmpty());
 }
 
+TEST_F(TimelineTest, ASignalWithNothingBoundToReceiveItIsReported) {
+  Stage(R"({"$type": "SignalTrack", "name": "extra", "signals": [[0, "Stagehand:Ring"]]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr(R"(no track "actor")"),
+                                        HasSubstr("Nothing is bound that can receive the signal Stagehand:Ring")));
+}
+
 TEST_F(TimelineTest, ActivatesAndAnimates) {
   content.Write("slide.clip", R"({"objects": {".": {"position.x": [[0, 0], [0.4, 8]]}}})");
   Stage(

@@ -48,6 +48,7 @@ TEST_F(CanvasTest, TheRootKeepsItsOriginAtTheCentreAndAUnitToADesignUnit) {
                {CanvasScaler::Mode::MatchWidthOrHeight, 0, {640, 288}},
                {CanvasScaler::Mode::Expand, 0, {800, 360}},
                {CanvasScaler::Mode::Constant, 0, {1200, 540}}};
+  canvas->GetRectTransform()->SetPivot({0, 0});  // a screen's canvas is centred on its origin all the same
   Screen::SetSize(2400, 1080);
   for (const auto& each : cases) {
     scaler->mode = each.mode;

@@ -12,6 +12,22 @@ TEST(Json, ANumberTooLargeSaysWhereItStands) {
                   testing::StartsWith("parse error at line 2, column 31: number overflow parsing '1e400'")));
 }
 
+// The end of the text is far from a brace left out; an end indented otherwise than its opening points back at it.
+TEST(Json, ABraceLeftOutIsBlamedOnTheOpeningThatLacksIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"objects\": {\n  \"Palm\": {\"components\": {\n    \"Sprite\": {\"sprite\": 1}}},\n"
+       "  \"Sea\": {\"components\": {\n    \"Sprite\": {\"sprite\": 2}},\n"
+       "  \"Rock\": {\"components\": {}}\n}}\n",
+       "the object that opens on line 4 is not closed"},
+      // Each opening ends its line, as a pretty printer writes it.
+      {"{\n  \"a\": {\n    \"b\": 1\n  },\n  \"c\": {\n    \"d\": 2\n\n}\n",
+       "the object that opens on line 5 is not closed"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_THAT([&] { Json::Parse(text); }, testing::ThrowsMessage<ContentError>(testing::HasSubstr(message)));
+  }
+}
+
 TEST(Json, ShedsALargeDocumentAPartAtATime) {
   std::string text = R"({"objects": {)";
   for (int index = 0; index < 50; ++index) {

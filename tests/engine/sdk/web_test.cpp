@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <future>
+#include <thread>
 
 #include "engine/sdk/html_text.h"
 #include "engine/sdk/web_request.h"
@@ -43,6 +44,13 @@ TEST_F(WebTest, APostIsAnsweredInALaterFrameWithTheBodyOfARefusal) {
   EXPECT_EQ(request->Response().status, 400);
   EXPECT_THAT(request->Response().body, AllOf(testing::StartsWith("POST"), HasSubstr("Content-Type: application/json"),
                                               testing::EndsWith("|{\"a\":1}")));
+}
+
+TEST_F(WebTest, AnAnswerThatArrivedBetweenFramesIsDelivered) {
+  const Ref<WebRequest> request = WebRequest::Get(server.Url("/page"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // long enough to arrive before the next frame
+  ASSERT_TRUE(StepUntil([&] { return request->IsDone(); }));
+  EXPECT_EQ(request->Response().body, "<p>Notice</p>");
 }
 
 TEST_F(WebTest, OnlyTheCallerCanNameAFile) {

@@ -86,5 +86,23 @@ TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsEveryOverlap) {
   EXPECT_TRUE(attach->TriggerList().empty());
 }
 
+TEST_F(TriggerAttach2DTest, ACollisionIsHeardAsItBeginsWhileItLastsAndAsItEnds) {
+  const Ptr<BoxCollider> crate = SceneObject::Create("crate")->AddComponent<BoxCollider>();
+  crate->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Dynamic);
+  const Ptr<CollisionAttach2D> collisions = crate->Owner()->AddComponent<CollisionAttach2D>();
+  std::vector<std::string> seen;
+  collisions->OnCollisionEnter.Add([&](const Contact&) { seen.push_back("enter"); });
+  collisions->OnCollisionStay.Add([&](const Contact&) {
+    if (seen.back() != "stay") seen.push_back("stay");
+  });
+  collisions->OnCollisionExit.Add([&](const Contact&) { seen.push_back("exit"); });
+  Rock("wall", {0.9f, 0});
+  Advance(3);
+  crate->GetTransform()->SetLocalPosition({-20, 0, 0});
+  Advance(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"enter", "stay", "exit"}));
+  EXPECT_TRUE(collisions->CollisionList().empty());
+}
+
 }  // namespace
 }  // namespace fight::component

@@ -20,7 +20,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
     content.Write("slime.controller", R"({
-      "parameters": {"attack": "Trigger"},
+      "parameters": {"attack": "Trigger", "speed": "Int", "weight": "Float", "angry": "Bool"},
       "layers": {"Base": {
         "behaviours": {"Fight.Animator.StateMachineEvent": {}},
         "states": {
@@ -29,11 +29,17 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
     content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
-       "parameters": [{"name": "attack", "value": ""}]}]})");
+       "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
+                      {"name": "weight", "value": "0.5"}, {"name": "angry", "value": "true"}]}]})");
     Start<orvanta::AssetManager>();
+    content.Write("shadow.controller", R"({"parameters": {"speed": "Int"},
+      "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
     slime = SceneObject::Create("slime");
     animator = slime->AddComponent<Animator>();
     animator->SetController(Assets::Require<AnimatorController>("slime"));
+    // Another animator of the fight, which the binding's controller does not drive.
+    shadow = SceneObject::Create("shadow", slime)->AddComponent<Animator>();
+    shadow->SetController(Assets::Require<AnimatorController>("shadow"));
     fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
     Settle();
   }
@@ -41,6 +47,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
   TempContent content;
   Ptr<SceneObject> slime;
   Ptr<Animator> animator;
+  Ptr<Animator> shadow;
   Ref<Fight> fight = Make<Fight>();
 };
 
@@ -58,6 +65,10 @@ TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
   EXPECT_EQ(fires, 0) << "it counts as fired once the animator is in its state";
   StepFrames(2);
   EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_EQ(animator->GetInt("speed"), 3);
+  EXPECT_EQ(animator->GetFloat("weight"), 0.5f);
+  EXPECT_TRUE(animator->GetBool("angry"));
+  EXPECT_EQ(shadow->GetInt("speed"), 0);
   EXPECT_EQ(fires, 1);
   EXPECT_TRUE(attack->FireState());
   StepSeconds(0.5);

@@ -71,6 +71,18 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
   EXPECT_FALSE(mover->Target());
 }
 
+TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 1e-4);
+}
+
 TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
@@ -113,11 +125,14 @@ TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
 TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
+  walker->SetLayer(5);
   auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
   auto prober = ProbeObject();
   ASSERT_TRUE(prober);
+  EXPECT_EQ(prober->Layer(), 5) << "it meets what the walker meets from the first step";
   const float radius = walker->FindComponent<CircleCollider>()->Radius();
   ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(walk->Fire(orvanta::Time::NowMillisecond())) << "it is walking already";
   fight->SetMoveDirection({1, 0, 0});
   Run(1);
   EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.15f, 1e-5);

@@ -26,6 +26,7 @@ TEST_F(HierarchyTest, SearchesGoDepthFirstAndLeaveTheRootOut) {
   EXPECT_TRUE(Same(TransformExtension::FindWithTag(a, "marked"), c));
   EXPECT_FALSE(TransformExtension::FindWithLayer(d, 3));
   EXPECT_TRUE(TransformExtension::FindsWithTag(d, "marked").empty());
+  EXPECT_EQ(BaseUtility::ToString(TransformExtension::FindsWithTag(a, "marked"), " "), "A/B/C A/D");
   EXPECT_EQ(BaseUtility::ToString(TransformExtension::FindsWithLayer(a, 3), " "), "A/B/C A/D");
   const auto components = [](Ptr<SceneObject> each) { return each->FindComponents<Transform>(); };
   EXPECT_EQ(TransformExtension::Finds<Transform>(a, components).ToVector().size(), 3);

@@ -84,6 +84,7 @@ TEST_F(Forms, StackWithinBandsAndDrawInThatOrder) {
   WriteForm("a");
   FormManager::Open("a", 3500);
   const Ptr<Form> low = FormManager::Open("a");
+  EXPECT_EQ(low->Owner()->SiblingIndex(), 0) << "under the one of the higher band";
   const Ptr<Form> hidden = FormManager::Open("a", 2900);
   EXPECT_THAT(Layers(FormManager::AllForms()), ElementsAre(2001, 2002, 3001));
 

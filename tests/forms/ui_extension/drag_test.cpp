@@ -154,5 +154,21 @@ TEST_F(Drags, AGroupInTheWorldMovesAsOneWithoutJumping) {
               testing::IsSupersetOf({"Table begins", "Chair begins", "Table handles Table", "Chair handles Chair"}));
 }
 
+// A handle that carries what its content names, not itself.
+TEST_F(Drags, AHandleCarriesTheObjectThatItsContentNames) {
+  content.Write("handle.template", R"({"components": {"Image": {}, "DragForSceneObject": {"m_Object": "Crate"}},
+    "children": {"Crate": {"components": {"Image": {}}}}})");
+  const Ptr<SceneObject> handle = AssetManager::InstantiateAsset("handle", root);
+  handle->FindComponent<DragForSceneObject>()->targetTransform = pot;
+  PressAt(ScreenCenterOf(handle));
+  StepSeconds(0.25);
+  MoveTo(ScreenCenterOf(pot));
+  const Ptr<SceneObject> copy = root->FindChild("Crate");
+  ASSERT_TRUE(copy) << "a copy of the crate follows the finger";
+  EXPECT_EQ(ScreenCenterOf(copy), ScreenCenterOf(pot));
+  ReleaseAt(ScreenCenterOf(pot));
+  EXPECT_THAT(Notes(), testing::Contains("Pot handles handle"));
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -12,7 +12,8 @@ class ScrollViews : public FormTest {
  protected:
   /// A view of 700 by 300 with items of 100 by 100, which are named by their numbers.
   template <class View>
-  Ptr<View> AddView(const std::string& fields, const std::string& scrolling, const std::string& corner) {
+  Ptr<View> AddView(const std::string& fields, const std::string& scrolling, const std::string& corner,
+                    const std::string& itemPivot = "[0.5, 0.5]") {
     const std::string name = Format("view{0}", ++m_Views);
     content.Write(name + ".template", R"({"components": {"RectTransform": {"sizeDelta": [700, 300]}, "Image": {},
         "UI.ScrollRect": {"content": "Content", "inertia": false, )" +
@@ -23,7 +24,8 @@ class ScrollViews : public FormTest {
         "components": {"RectTransform": {"anchorMin": )" +
                                           corner + R"(, "anchorMax": )" + corner + R"(, "pivot": )" + corner +
                                           R"(, "sizeDelta": [700, 300]}},
-        "children": {"Item": {"components": {"Image": {}}}}}}})");
+        "children": {"Item": {"components": {"RectTransform": {"pivot": )" +
+                                          itemPivot + R"(}, "Image": {}}}}}}})");
     const Ptr<View> view = AssetManager::InstantiateAsset(name, root)->template FindComponent<View>();
     view->ItemUpdate.Add([this](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
       item->SetName(ToText(number));
@@ -32,8 +34,9 @@ class ScrollViews : public FormTest {
     Step();
     return view;
   }
-  Ptr<ScrollView> AddGrid(const std::string& scrolling = R"("horizontal": false)") {
-    return AddView<ScrollView>(R"("m_Padding": [20, 5, 20, 15], "m_ItemMargin": 10)", scrolling, "[0, 1]");
+  Ptr<ScrollView> AddGrid(const std::string& scrolling = R"("horizontal": false)",
+                          const std::string& itemPivot = "[0.5, 0.5]") {
+    return AddView<ScrollView>(R"("m_Padding": [20, 5, 20, 15], "m_ItemMargin": 10)", scrolling, "[0, 1]", itemPivot);
   }
   static RectTransform& ContentOf(Ptr<ScrollViewBase> view) { return *view->GetScrollRect()->content; }
 
@@ -44,7 +47,8 @@ class ScrollViews : public FormTest {
 };
 
 TEST_F(ScrollViews, AGridSizesItsContentAndRefreshesWhatRemains) {
-  const Ptr<ScrollView> view = AddGrid();
+  // The item's own pivot is at its corner: cells are placed by their centres all the same.
+  const Ptr<ScrollView> view = AddGrid(R"("horizontal": false)", "[0, 1]");
   view->ReloadData(13);
   EXPECT_EQ(ContentOf(view).Size(), (Vec2{700, 340}));
   EXPECT_EQ(RectTransform::Of(view->GetItem(7))->AnchoredPosition(), (Vec2{180, -165}));
@@ -107,6 +111,17 @@ TEST_F(ScrollViews, AClickNamesItsItemAndADragIsNoClick) {
   EXPECT_FALSE(view->GetScrollRect()->IsDragging());
   Click(view->GetItem(21));
   EXPECT_THAT(clicks, ElementsAre(22));
+
+  // Switched off in the middle of a drag, it never hears of the drag's end.
+  PressAt(ScreenCenterOf(view->GetItem(21)));
+  MoveTo(ScreenCenterOf(view->GetItem(21)) + Vec2{0, 60});
+  ASSERT_TRUE(view->GetScrollRect()->IsDragging());
+  view->GetScrollRect()->SetEnabled(false);
+  ReleaseAt(ScreenCenterOf(view->GetItem(21)));
+  view->GetScrollRect()->SetEnabled(true);
+  clicks.clear();
+  Click(view->GetItem(21));
+  EXPECT_THAT(clicks, ElementsAre(22)) << "a click again";
 }
 
 TEST_F(ScrollViews, OneWithoutATemplateSaysSo) {

@@ -66,6 +66,14 @@ TEST_F(ThreadManagerTest, ServesTheLanesInOrderAndCallbacksFirst) {
   EXPECT_THAT(completed, ElementsAre("callback", "routed emergency", "emergency", "bare", "normal", "idle"));
 }
 
+TEST_F(ThreadManagerTest, TheWorkerIsWaitedForWhileItRunsATaskWithNothingQueuedBehind) {
+  {
+    const auto hold = HoldWorker();
+    EXPECT_FALSE(threads->WaitForWorker(std::chrono::milliseconds(20)));
+  }
+  EXPECT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+}
+
 TEST_F(ThreadManagerTest, ACompletionNeverOvertakesTheCallbacksOfItsTask) {
   // The worker finishes while the main thread is already past the callbacks, here held in a completion: what its task
   // handed off must still run first, as the completion may read what the callbacks set.

@@ -58,6 +58,15 @@ TEST_F(EffectTest, APauseFlashHoldsTheEndPauseAtTheEndColourAndAlsoWhenBothColou
   }
 }
 
+TEST_F(EffectTest, APauseFlashBackAtItsStartColourHoldsOnlyTheStartPause) {
+  const auto flash = AddPauseFlash(SceneObject::Create("Flash"), {1, 0, 0, 1}, {0, 0, 1, 1});
+  flash->startPauseDuration = 200;
+  StepSeconds(1.9);  // 0.4 s out, 1 s at the end colour, 0.4 s back, and into the start pause
+  EXPECT_TRUE(flash->TweenList().empty());
+  StepSeconds(0.2);
+  EXPECT_EQ(flash->TweenList().size(), 1u) << "out again after 0.2 s, not after the end pause";
+}
+
 TEST_F(EffectTest, MeshRenderersOfOneMaterialFlashTogetherAndEachGetsItsOwnMaterialBack) {
   const Ref<Material> ground = Material::Default()->Copy();
   const Ref<Material> water = Material::Default()->Copy();

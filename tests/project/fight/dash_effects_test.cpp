@@ -16,16 +16,18 @@ class DashEffectsTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override { Start(); }
 
-  /// A fight on an object with a 2D body at the origin, whose one ability holds a dash of that distance and speed.
-  Ptr<fight::container::Ability> Dasher(float distance, float velocity) {
+  /// A fight on an object with a 2D body at the origin, whose one ability holds a dash of that distance (where the
+  /// class has one) and speed.
+  Ptr<fight::container::Ability> Dasher(float distance, float velocity,
+                                        std::string_view type = "Project.Fight.Effect.FightEffectDash") {
     object = SceneObject::Create("dasher");
     body = object->AddComponent<PhysicsBody>();
     fight = Make<fight::Fight>();
     fight->Initialize(object, nullptr, nullptr);
     auto ability = Make<fight::container::Ability>();
     ability->id = 1;
-    auto dash = TypeRegistry::Create("Project.Fight.Effect.FightEffectDash");
-    *static_cast<float*>(dash->GetTypeInfo().FindField("distance")->In(*dash)) = distance;
+    auto dash = TypeRegistry::Create(type);
+    if (const auto field = dash->GetTypeInfo().FindField("distance")) *static_cast<float*>(field->In(*dash)) = distance;
     *static_cast<float*>(dash->GetTypeInfo().FindField("velocity")->In(*dash)) = velocity;
     effect = Cast<fight::effect::FightEffect>(dash);
     effect->id = 2;
@@ -65,6 +67,20 @@ TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
     EXPECT_FALSE(effect->FireState());
     EXPECT_EQ(body->Velocity().LengthSquared(), 0) << "nothing would ever stop it";
   }
+}
+
+TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
+  InstallTable<FightAttributeTypeTable>(R"({"1005009": {"tid": 1005009, "base_value": 10000, "calc": 1}})");
+  Dasher(0, 10, "Project.Fight.Effect.FightEffectDashForSpear");
+  fight->Attr().BaseAttributeMap->SetItem(FightAttributeTypeCode::DASH_DISTANCE, int64_t{20000});
+  ASSERT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(effect->FireState());
+  EXPECT_NEAR(body->Velocity().x, 10, 1e-4);
+  object->GetTransform()->SetPosition({2.3f, 0, 0});
+  StepSeconds(0.25);
+  fight->Update();
+  EXPECT_FALSE(effect->FireState());
+  EXPECT_NEAR(body->Position().x, 2, 1e-4) << "2 units of 10000";
 }
 
 /// A firing ability of the fight that holds one effect of the class.

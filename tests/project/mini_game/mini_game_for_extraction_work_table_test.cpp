@@ -1,8 +1,11 @@
 #include "project/mini_game/mini_game_for_extraction_work_table.h"
 
 #include "base/system/random.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "rules/table/workshop.schema.h"
 #include "support/display/ui_test.h"
+#include "support/engine/temp_content.h"
 
 namespace project {
 namespace {
@@ -70,6 +73,29 @@ TEST_F(ExtractionMiniGameTest, PressesAreJudgedByZoneAndPointsMakeProducts) {
   EXPECT_EQ(game->currentPoint(), 1);
   game->Hit();
   EXPECT_THAT(Heard(), ElementsAre("miss")) << "the next note has not come";
+}
+
+TEST_F(ExtractionMiniGameTest, TheHitEffectTriggersOnAPerfectPressAndOnAProductButNotOnAMiss) {
+  const engine::TempContent content;
+  content.Write("hit.controller", R"({"parameters": {"提炼成功": "Trigger", "完美": "Trigger"},
+    "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  const Ptr<Animator> animator = SceneObject::Create("HitEffect")->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("hit"));
+  animator->Owner()->AddComponent<HitObjController>([&](HitObjController& each) {
+    each.miniGame = game;
+    each.animator = animator;
+  });
+  game->LoadJson(std::string(kConfig));
+  Scroll(10);
+  game->Hit();
+  EXPECT_FALSE(animator->GetBool("完美") || animator->GetBool("提炼成功")) << "a miss";
+  Scroll(100);
+  game->Hit();
+  EXPECT_TRUE(animator->GetBool("完美"));
+  EXPECT_FALSE(animator->GetBool("提炼成功"));
+  Scroll(100);
+  game->Hit();
+  EXPECT_TRUE(animator->GetBool("提炼成功"));
 }
 
 TEST_F(ExtractionMiniGameTest, NoteViewsSpanTheirZonesAndAreReused) {

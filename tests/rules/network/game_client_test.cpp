@@ -202,6 +202,7 @@ TEST_F(GameClient, EveryFailureTextTellsThePlayerSomething) {
   const std::pair<std::string, std::string> cases[] = {
       {ServerFailure{1004004, {"\"a\"", "b"}}.ToJson(), "wait \"a\" b"},
       {R"({"type":1004004,"var":[3,2.5]})", "wait 3 2.5"},
+      {R"({"type":1004004,"var":[null,9007199254740993]})", "wait  9007199254740993"},  // exact past a double's 2^53
       {R"({"type":1004004,"var":"x"})", "wait {0} {1}"},
       {R"({"type":1004004,"var":["too few"]})", "server error"},
       {R"({"type":"1004004"})", "server error"},

@@ -48,6 +48,7 @@ TEST_F(TaskCounters, AnOrderThatEndsIsCountedAndItsIslandOpensAtItsCompletion) {
   SetState(5, TaskState::Complete);
   EXPECT_EQ(Counted("Island8"), 1);
   EXPECT_EQ(Counted("Finished5"), 0);
+  EXPECT_EQ(Counted("Orders"), 0) << "an order of its type is counted once it is over";
   SetState(5, TaskState::Over);
   EXPECT_EQ(Counted("Finished5"), 1);
   EXPECT_EQ(Counted("Orders"), 1);

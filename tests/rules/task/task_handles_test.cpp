@@ -8,7 +8,8 @@ namespace {
 
 using testing::ElementsAre;
 
-/// Mission 10 has sub tasks 11 and 12, of which 12 waits for 13 and 14 is deemed done; mission 20 has no info row.
+/// Mission 10 has sub tasks 11 and 12, of which 12 waits for 13 and 14 is deemed done; mission 20 has no info row;
+/// missions 26 and 27 have the sub task 25, a mission that waits for 13.
 /// Encourager 30 ends past [10, 5] and then starts 31; 32's ranges do not fit its counters. Fish task 40 gives 7
 /// points. Express task 50. Planting events 60 to 62.
 class TaskHandles : public GameLogicTest {
@@ -29,6 +30,9 @@ class TaskHandles : public GameLogicTest {
         20  type=TaskTypeCode.BRANCH
         21  type=TaskTypeCode.BRANCH
         22  type=TaskTypeCode.BRANCH
+        25  type=TaskTypeCode.BRANCH limit=[13]
+        26  type=TaskTypeCode.BRANCH
+        27  type=TaskTypeCode.BRANCH
         30  type=TaskTypeCode.ENCOURAGER counter=[Catches, CarpCatches] counter_value=[1, 1] next=[31]
         31
         32  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
@@ -46,6 +50,8 @@ class TaskHandles : public GameLogicTest {
         14  deemed_completed
         21
         22  sub_task=[]
+        26  sub_task=[25]
+        27  sub_task=[25]
       table EncouragerInfoTable
         30  counter_upper_range=[10, 5]
         32  counter_upper_range=[10, 5]
@@ -77,6 +83,14 @@ TEST_F(TaskHandles, AMissionStartsTheSubTasksThatCanStartAndCompletesWhenTheyAre
   EXPECT_FALSE(Complete(10));  // 12 is neither over nor deemed done
   ASSERT_TRUE(Start(13) && Complete(13) && Over(13) && Start(12) && Complete(12) && Over(12));
   EXPECT_TRUE(Complete(10));
+}
+
+TEST_F(TaskHandles, ASubMissionWithLimitsIsStartedOnlyOnceTheyAreOver) {
+  LogIn();
+  ASSERT_TRUE(Start(26));
+  EXPECT_FALSE(Exists(25));
+  ASSERT_TRUE(Start(13) && Complete(13) && Over(13) && Start(27));
+  EXPECT_TRUE(Exists(25));
 }
 
 TEST_F(TaskHandles, AMissionCompletesWithAnEmptySubTaskListAndNeverWithoutOne) {

@@ -46,6 +46,13 @@ TEST(ContentCompiler, RowsTakeNamesFromAnywhereAndKeepTheirOrder) {
   EXPECT_EQ(content["First"], 2);
 }
 
+TEST(ContentCompiler, ARecordAndAMapAreBothWrittenWithBraces) {
+  InstallContent("table EntityTable\n  4  entities=[[{tid: 7, dynamicPropertyMap: {1: 2, 3: 4}}]]\n");
+  const EntityTable::Entity& variant = EntityTable::Get(4)->entities[0][0];
+  EXPECT_EQ(variant.tid, 7);
+  EXPECT_EQ(variant.dynamicPropertyMap[3], 4);
+}
+
 TEST(ContentCompiler, ARowMayGoBeforeAnotherWrittenAnywhere) {
   InstallContent(R"(
     table StartupTable

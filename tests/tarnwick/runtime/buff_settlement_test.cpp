@@ -59,7 +59,7 @@ TEST_F(BuffArithmetic, Times) {
 }
 
 TEST_F(BuffArithmetic, WorkAtTenAnHour) {
-  buffs->kinds = {{1, {kOutput, 100}}, {2, {kOutput, 5, Style::FixedInt}}};
+  buffs->kinds = {{1, {kOutput, 100}}, {2, {kOutput, 5, Style::FixedInt}}, {3, {kOutput, -100}}};
   const auto hours = [](Tid tid, int start, int life) { return Buff::New(tid, start * kHour, life * kHour); };
   const struct {
     const char* what;
@@ -71,6 +71,7 @@ TEST_F(BuffArithmetic, WorkAtTenAnHour) {
       {"for the first hour", {hours(1, 0, 11)}, 100, 50, 4},
       {"capped under a buff", {Buff::New(1, 0, kEndless)}, 30, 30, 1.5},
       {"capped after it", {hours(1, 10, 1)}, 30, 30, 2},
+      {"capped before a standstill", {hours(1, 10, 1), hours(3, 12, 1)}, 15, 15, 0.75},
       {"together", {hours(1, 10, 1), hours(2, 10, 2)}, 100, 25 + 15 + 20, 4},
       {"one joins the other", {hours(1, 10, 2), hours(2, 11, 2)}, 100, 20 + 25 + 15 + 10, 4},
       {"a short one inside a long one", {hours(1, 8, 10), hours(2, 9, 2)}, 100, 25 + 60, 4},

@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "support/base/log_capture.h"
 #include "support/tarnwick/tables.h"
+#include "tarnwick/table/decoded_table.h"
 #include "tarnwick/table/logic.schema.h"
 
 namespace tarnwick {
@@ -48,6 +49,27 @@ TEST(TableDecode, IndentedRowsLineUpWhateverTheLineEnds) {
     EXPECT_EQ(EntityTable::Get()[1].tid, 2);
     EXPECT_TRUE(EntityTable::Get(2)->flowIds && EntityTable::Get(2)->flowIds.empty());
   }
+}
+
+TEST(TableDecode, IndentedNumbersFillOnlyTheirOwnColumns) {
+  struct Row {
+    int64_t tid;
+    int32_t level;
+    int32_t after;
+    double weight;
+  };
+  using column_types::kDouble, column_types::kInt32, column_types::kInt64;
+  static constexpr TableColumn kColumns[] = {{"tid", &kInt64, offsetof(Row, tid)},
+                                             {"level", &kInt32, offsetof(Row, level)},
+                                             {"after", &kInt32, offsetof(Row, after)},
+                                             {"weight", &kDouble, offsetof(Row, weight)}};
+  const ColumnType rowType{.kind = ColumnType::Kind::Record, .name = "Row", .size = sizeof(Row), .columns = kColumns};
+  // The neighbour comes first, so that a value written too wide would overwrite it.
+  const DecodedTable table = DecodedTable::Decode("tid,after,level,weight\n1\n 1\n 9\n 7\n 3", rowType);
+  const Row& row = *static_cast<const Row*>(table.Find("1"));
+  EXPECT_EQ(row.after, 9);
+  EXPECT_EQ(row.level, 7);
+  EXPECT_EQ(row.weight, 3.0);
 }
 
 TEST(TableDecode, BlocksNestAndReuseTheLastHeaderLine) {

@@ -125,6 +125,15 @@ TEST_F(VariableProviders, AFrameEventPulsesEachTimeItFires) {
   EXPECT_FALSE(Shown<Boolean>(missing));
   DestroyNow(hit->Owner());
   StepSeconds(1);  // its callback is gone with it
+
+  // One whose animator goes first lets go with nothing left to unregister from.
+  const Ptr<Animator> brief = SceneObject::Create("Brief")->AddComponent<Animator>();
+  brief->SetController(Assets::Require<AnimatorController>("swing"));
+  const Ptr<DataProvider> orphaned =
+      AddBound("DPAnimatorFrameEventState", {{"animator", Ptr<Component>(brief)}, {"eventName", std::string("Hit")}});
+  EXPECT_FALSE(Shown<Boolean>(orphaned));
+  DestroyNow(brief->Owner());
+  DestroyNow(orphaned->Owner());
 }
 
 }  // namespace

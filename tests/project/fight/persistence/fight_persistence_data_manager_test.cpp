@@ -313,6 +313,22 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 }
 
+TEST_F(SceneState, OnlyADropPushedToBeIgnoredSkipsAnAutomaticPickup) {
+  LoadScene(kIsland);
+  pb::net_scene_resource_change ignored = DropOf(kIsland, 40, {1, 0, 0});
+  ignored.set_ignore_pickup(true);
+  server.Push(Port::SceneResourceDrop.id, ignored);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {3, 0, 0}));
+  Drain();
+  const auto sprite = [&](Uid uid) {
+    const Ptr<SceneObject> shown = scenes->GetSceneInfo(kIsland)->SceneResourceMap.Find(uid)->SpriteResourceSceneObject;
+    return shown->FindInChildren<SpriteResource>(Inactive::Include);
+  };
+  ASSERT_TRUE(StepUntil([&] { return sprite(40)->AsyncLoad() == 0 && sprite(41)->AsyncLoad() == 0; }));
+  EXPECT_EQ(sprite(40)->IgnoreAutomaticPickTimes(), 1);
+  EXPECT_EQ(sprite(41)->IgnoreAutomaticPickTimes(), 0);
+}
+
 // A cut can take the push of a drop that the server has laid. The login in place after it fetches the loaded scenes
 // again, the island being played last, since the server lays a drop that names no scene in the one fetched last; the
 // drop then lies there, as the push would have laid it.

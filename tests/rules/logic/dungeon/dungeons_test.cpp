@@ -47,6 +47,7 @@ TEST_F(Dungeons, AVisitStartsItsTasksAndPaysForThoseThatWereDone) {
   EXPECT_EQ(TasksText(), "102:Over");
   EXPECT_EQ(Owned("Wood") + Owned("Gold"), 12);
   EXPECT_EQ(Get<Int64>(Prop::G_DUNGEON), 0);
+  EXPECT_EQ(Get<Int64>(Prop::G_DUNGEON_START_TIME), 0) << "no visit is running";
   ExpectRefused(kLeave, {{"outside", {3000}}});
   ExpectRefused("F_DUNGEON_CLEAR", {{"outside"}});
 

@@ -153,6 +153,16 @@ TEST_P(FixedFormulas, CompletedTasksAreCollected) {
   }
 }
 
+// A composition's collection names its one product; a conversion's names them as a list.
+TEST_P(FixedFormulas, ACollectedCompositionHandsItsProductToTheNextStep) {
+  if (GetParam() != std::string_view("COMPOSE_STATIC")) GTEST_SKIP();
+  Own({});
+  Complete({kStoneFormula});
+  ASSERT_TRUE(RunSteps(Fill("made = " + collect + "RESOURCE_HANDLE_OUTPUT_FOR_RESOURCE CONTAINER=Bag RESOURCE=made"),
+                       ParamOf(collect, 0)));
+  EXPECT_EQ(Bag(), "102x1");
+}
+
 TEST_P(FixedFormulas, ABuffAtTheCompletionCountsHoweverLateTheCollection) {
   Own({});
   buffs->kinds[1] = {.type = BuffTypeCode::RESOURCE_OUTPUT, .value = 200, .life = 5000};

@@ -80,6 +80,7 @@ TEST_F(ValueUnits, ChangeListsAndMaps) {
           {list, {}, "LIST_REMOVE VALUE=2", "[]"},
           {list, {}, "LIST_CLEAR", "none"},
           {list, {}, "LIST_SETTING INDEX=given.1", "none", {N(2)}},
+          {list, {}, "LIST_SETTING VALUE=9 INDEX=given.1", "[9]", {N(0)}},
           {list, Numbers{1, 2}, "LIST_SETTING VALUE=9 INDEX=given.1", "[1, 2, 9]", {N(2)}},
           {list, Numbers{1, 2}, "LIST_SETTING VALUE=9 INDEX=given.1", "[1, 2]", {N(int64_t{1} << 32)}},
           {list, Numbers{1, 2}, "LIST_SETTING_FOR_MEMORY VALUE=given.2 INDEX=given.1", "[1, 8]", {N(1), N(8)}},

@@ -1,0 +1,48 @@
+#include "rules/interface_implement/logic/logic_merge.h"
+
+#include "rules/protobuf/entity.pb.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<int64_t> Plain(const List<Int64>& uids) {
+  std::vector<int64_t> plain;
+  for (const Ref<Int64>& uid : uids) plain.push_back(uid->Value());
+  return plain;
+}
+
+class LogicMerge : public orvanta::RuntimeTest {};
+
+// The lists of uids are what the views of a ship's modules and of an island's buildings are bound to.
+TEST_F(LogicMerge, AListOfUidsTakesTheServersWhenItDiffersAndKeepsItsOrderWhenOnlyTheOrderDoes) {
+  pb::entity message;
+  message.set_uid(5);
+  message.set_tid(1);
+  message.add_children(1);
+  message.add_children(2);
+  const Ref<Entity> held = ReadEntity(message);
+  const Ref<List<Int64>> children = held->Children();
+
+  message.add_children(3);  // one more: every one held is still listed
+  message.add_entities(9);
+  MergeEntity(*held, message);
+  EXPECT_THAT(Plain(*children), ElementsAre(1, 2, 3));
+  EXPECT_THAT(Plain(*held->Entities()), ElementsAre(9));
+
+  message.clear_children();
+  for (const int64_t uid : {3, 1, 2}) message.add_children(uid);
+  MergeEntity(*held, message);
+  EXPECT_THAT(Plain(*children), ElementsAre(1, 2, 3)) << "another order is no change";
+
+  message.clear_children();
+  message.add_children(2);
+  MergeEntity(*held, message);
+  EXPECT_THAT(Plain(*children), ElementsAre(2));
+  EXPECT_TRUE(Same(held->Children(), children)) << "the views stay bound to the same list";
+}
+
+}  // namespace
+}  // namespace project
