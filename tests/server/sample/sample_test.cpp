@@ -55,7 +55,9 @@ class Sample : public testing::Test {
                                        "--gift-codes",
                                        Format("127.0.0.1:{0}", localServer.RedemptionPort()),
                                        "--script",
-                                       script};
+                                       script,
+                                       "--server-log",
+                                       localServer.Process().OutputFile()};
     if (clockOffset != 0) arguments.insert(arguments.end(), {"--clock-offset", Format("{0}ms", clockOffset)});
     return {"island", arguments};
   }
