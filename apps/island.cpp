@@ -30,6 +30,7 @@ struct Options {
   WindowOptions window;
   std::string scene = kBootScene;
   std::string script;
+  std::string serverLog;
   std::optional<uint64_t> wanderSeed;
   double wanderSeconds = 300;
   int64_t clockOffset = 0;
@@ -121,6 +122,10 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_flag("--headless", options.window.headless,
                 "Run without a window, drawing only the screenshots; needs no display");
   line.add_option("--script", options.script, "Play this script, then quit")->check(CLI::ExistingFile);
+  line.add_option("--server-log", options.serverLog,
+                  "Fail the script also on an error or a content warning that the server writes to this file")
+      ->check(CLI::ExistingFile)
+      ->needs("--script");
   line.add_option("--wander", options.wanderSeed, "Play moves that this seed chooses among what the screen offers")
       ->type_name("SEED")
       ->excludes("--script");
@@ -147,6 +152,7 @@ int Run(const Options& options) {
     PlayScript script = PlayScript::Parse(options.script, ReadFile(options.script));
     CheckClockOffset(script, options.clockOffset);
     player.emplace(std::move(script));
+    if (!options.serverLog.empty()) player->ReadServerLog(options.serverLog);
   }
   std::optional<Wanderer> wanderer;
   if (options.wanderSeed) wanderer.emplace(*options.wanderSeed, options.wanderSeconds, SampleMap());

@@ -2,8 +2,9 @@
 # play.sh BIN_DIR [OPTION...]
 # Runs the game with those options. Unless they name a server, it gets one of its own for as long as it runs, on a free
 # port and with the same --data, --content and --clock-offset; without a --clock-offset, a script's own declaration
-# (`clock-offset 8h`) gives both theirs. Its gift-code service takes a free port too, which the game is handed unless
-# --gift-codes names another. Fails if either program does.
+# (`clock-offset 8h`) gives both theirs, and its `locale` the game's. Its gift-code service takes a free port too, which
+# the game is handed unless --gift-codes names another. A script fails on what the server logs as on what the game
+# does (--server-log). Fails if either program does.
 set -euo pipefail
 
 bin=$1
@@ -34,10 +35,21 @@ if [[ -z $offset && -f $script ]]; then
   [[ -z $offset ]] || own=(--clock-offset "$offset")
 fi
 shared+=("${own[@]}")
+speaks=()
+logged=()
+if [[ -f $script ]]; then
+  locale=$(sed -n 's/^[[:space:]]*locale[[:space:]]\{1,\}\([^[:space:]#]*\).*/\1/p' "$script" | head -n 1)
+  [[ -z $locale ]] || speaks=("LC_ALL=$locale")
+fi
 
-exec {greeting}< <(exec "$bin/island-server" --port 0 --redemption-port 0 "${shared[@]}")
+# The server's log goes to the terminal, and to a file for the game to read.
+serverlog=$(mktemp)
+[[ -z $script ]] || logged=(--server-log "$serverlog")
+exec {errors}> >(tee -a "$serverlog" >&2)
+exec {greeting}< <(exec "$bin/island-server" --port 0 --redemption-port 0 "${shared[@]}" 2>&"$errors")
 server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
+exec {errors}>&-
+trap 'kill "$server" 2>/dev/null || true; rm -f "$serverlog"' EXIT
 # "Redeeming gift codes on HOST:PORT", if it has a service, then "Listening on HOST:PORT".
 address=
 while [[ -z $address ]]; do
@@ -50,8 +62,9 @@ done
 [[ ${gifts[*]} != given ]] || gifts=()
 
 status=0
-"$bin/island" --server "$address" "${gifts[@]}" "${own[@]}" "$@" || status=$?
+env "${speaks[@]}" "$bin/island" --server "$address" "${gifts[@]}" "${own[@]}" "${logged[@]}" "$@" || status=$?
 trap - EXIT
 kill "$server" 2>/dev/null || true
 wait "$server" || ((status != 0)) || status=1
+rm -f "$serverlog"
 exit "$status"

@@ -1,5 +1,6 @@
 #include "display/play/script_player.h"
 
+#include "base/system/content_warning.h"
 #include "base/text/text.h"
 #include "display/input/input.h"
 #include "display/play/target_finder.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int kDragFrames = 10;
 constexpr int kCalmFrames = 4;
 constexpr int kMostFramesUntilCalm = 60;
+/// Before what the server's log says.
+const std::string kServerSays = "the server: ";
 
 /// Routines need a component to own them.
 class ScriptHost : public Component {
@@ -59,7 +62,8 @@ ScriptPlayer::ScriptPlayer(PlayScript script, StepSource next, Watch watch)
       m_Watch(std::move(watch)),
       m_Listener([this](const LogEntry& entry) {
         const std::lock_guard lock(m_ErrorsMutex);
-        if (entry.level >= LogLevel::Error) m_Errors.push_back(entry.text);
+        if (entry.level >= LogLevel::Error || entry.text.starts_with(kContentWarningTag))
+          m_Errors.push_back(entry.text);
       }) {
   const Ptr<SceneObject> host = SceneObject::Create("PlayScript");
   host->MoveToScene(Scene::Persistent());
@@ -68,7 +72,31 @@ ScriptPlayer::ScriptPlayer(PlayScript script, StepSource next, Watch watch)
 
 ScriptPlayer::~ScriptPlayer() { m_Routine.Stop(); }
 
+void ScriptPlayer::ReadServerLog(const Path& file) {
+  m_ServerLog = std::make_unique<std::ifstream>(file, std::ios::binary | std::ios::ate);
+  if (!*m_ServerLog) throw Error(Format("The server's log {0} cannot be read", file));
+}
+
+void ScriptPlayer::TakeServerFaults() const {
+  if (!m_ServerLog) return;
+  std::ifstream& log = *m_ServerLog;
+  log.clear();  // past its end, as last time
+  std::string line;
+  while (std::getline(log, line)) {
+    if (log.eof()) {  // the server is still writing it
+      m_ServerLine += line;
+      break;
+    }
+    line = std::exchange(m_ServerLine, {}) + line;
+    if (const auto fault = FaultInLogLine(line)) {
+      const std::lock_guard lock(m_ErrorsMutex);
+      m_Errors.push_back(kServerSays + *fault);
+    }
+  }
+}
+
 std::optional<std::string> ScriptPlayer::Failure() const {
+  TakeServerFaults();
   if (m_Failure) return m_Failure;
   if (const auto error = UnexpectedError()) return AtCurrentStep(*error);
   // Steps that are chosen as the game goes may lead to its own end, as a player's may.
@@ -213,6 +241,7 @@ Routine ScriptPlayer::HoldKey(Key key, float seconds) {
 Routine ScriptPlayer::Frames(int count) {
   for (; count > 0; --count) {
     co_await Wait::EndOfFrame();
+    TakeServerFaults();
     if (const auto error = UnexpectedError()) throw Error(*error);
     if (const auto wrong = m_Watch ? m_Watch() : std::nullopt) throw Error(*wrong);
   }
@@ -276,7 +305,11 @@ std::optional<std::string> ScriptPlayer::UnexpectedError() const {
     const auto expects = [&](const PlayStep& step) {
       return step.verb == PlayStep::Verb::ExpectError && Contains(error, step.text);
     };
-    if (std::ranges::none_of(m_Script.steps, expects)) return Format("an error was logged: {0}", error);
+    if (std::ranges::none_of(m_Script.steps, expects)) {
+      const bool content =
+          error.starts_with(kContentWarningTag) || error.starts_with(kServerSays + std::string(kContentWarningTag));
+      return Format(content ? "a content warning was logged: {0}" : "an error was logged: {0}", error);
+    }
   }
   return std::nullopt;
 }
@@ -300,6 +333,20 @@ std::string ScriptPlayer::WaitingSinceTheLastAct() const {
   std::string report = Format("Still waiting, {0}:", since);
   for (const auto& [tag, count] : counts) report += Format(count == 1 ? "\n  {0}" : "\n  {0} ({1} times)", tag, count);
   return report;
+}
+
+// The echo of an entry is "12:00:00.000 warning content: ..." (the time, the level padded to seven, the text).
+std::optional<std::string> FaultInLogLine(std::string_view line) {
+  const size_t levelAt = line.find(' ');
+  if (levelAt == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(levelAt + 1);
+  const size_t levelEnd = rest.find(' ');
+  const std::string_view level = rest.substr(0, levelEnd);
+  rest = levelEnd == std::string_view::npos ? std::string_view() : rest.substr(levelEnd);
+  while (rest.starts_with(' ')) rest.remove_prefix(1);
+  if (level == "error" || level == "critical") return std::string(rest);
+  if (level == "warning" && rest.starts_with(kContentWarningTag)) return std::string(rest);
+  return std::nullopt;
 }
 
 }  // namespace engine

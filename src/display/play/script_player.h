@@ -1,13 +1,16 @@
 #pragma once
 
+#include <fstream>
+
+#include "base/system/files.h"
 #include "display/play/play_script.h"
 #include "engine/frame/routine.h"
 
 namespace engine {
 
 /// Plays a script against the running program, through its real input, and then quits the application. Steps run at the
-/// ends of frames, when layout and picture are up to date. From the moment it is made, an error in the log that no step
-/// expects fails the script.
+/// ends of frames, when layout and picture are up to date. From the moment it is made, an error or a content warning in
+/// the log that no step expects fails the script, and so does one in the server's log when it is given one to read.
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(PlayScript script);
@@ -19,6 +22,9 @@ class ScriptPlayer {
   /// Plays the steps that `next` chooses, failing as a script would, and also when `watch` finds something wrong.
   ScriptPlayer(std::string name, StepSource next, Watch watch);
   ~ScriptPlayer();
+
+  /// Reads the log that the server writes, from its present end on, after every frame and once more at the end.
+  void ReadServerLog(const Path& file);
 
   /// Why the script has failed, naming the line; nothing when it has been played to its end without a fault. Ask after
   /// the application's shutdown, so that errors in that count too.
@@ -52,6 +58,8 @@ class ScriptPlayer {
   Routine UntilCalm();
   Routine UntilInputIsTaken();
 
+  /// Takes the faults of the lines that the server has added to its log since the last look.
+  void TakeServerFaults() const;
   std::optional<std::string> MissingError(std::string_view part) const;
   std::optional<std::string> UnexpectedError() const;
   std::string AtCurrentStep(std::string_view problem) const;
@@ -75,8 +83,15 @@ class ScriptPlayer {
   RoutineHandle m_Routine;
 
   mutable std::mutex m_ErrorsMutex;
-  std::vector<std::string> m_Errors;
+  mutable std::vector<std::string> m_Errors;
+  std::unique_ptr<std::ifstream> m_ServerLog;
+  /// A line that the server has not finished writing.
+  mutable std::string m_ServerLine;
   LogListener m_Listener;
 };
+
+/// What a line of a program's log reports that fails a script: an error or a content warning, with its text; nothing
+/// for any other line.
+std::optional<std::string> FaultInLogLine(std::string_view line);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "tarnwick/runtime/flow_run.h"
 
+#include "base/system/content_warning.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/time/time.h"
 #include "tarnwick/external_action/host_interfaces.h"
@@ -229,8 +230,8 @@ FlowRun::Status FlowRun::RunUnit(ComputeUnit& unit) {
   try {
     return unit.Run(m_Step);
   } catch (const StepFailure& failure) {
-    Log::Warning("Flow [{0}] of entity [{1}]: {2} {3}", m_Request.flowTid, m_Request.entityUid, unit.Name(),
-                 failure.what());
+    LogContentWarning("Flow [{0}] of entity [{1}]: {2} {3}", m_Request.flowTid, m_Request.entityUid, unit.Name(),
+                      failure.what());
     return Status::Fail;
   }
 }

@@ -1,5 +1,6 @@
 #include "display/play/script_player.h"
 
+#include "base/system/content_warning.h"
 #include "base/text/text.h"
 #include "display/input/input.h"
 #include "display/ui/canvas.h"
@@ -7,6 +8,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
+#include "support/base/temp_folder.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -178,6 +180,73 @@ constexpr PlayCase kPlayCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shop, PlayingScripts, testing::ValuesIn(kPlayCases),
                          [](const auto& info) { return info.param.name; });
+
+TEST(LogLines, FailAScriptWhenTheyHoldAnErrorOrAContentWarning) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"12:00:00.000 error   The role cannot be made", "The role cannot be made"},
+      {"12:00:00.000 critical Out of memory", "Out of memory"},
+      {"12:00:00.000 warning content: Flow [1802] of entity [9]: CUResourcePackageParse lacks static value [1]",
+       "content: Flow [1802] of entity [9]: CUResourcePackageParse lacks static value [1]"},
+      {"12:00:00.000 warning island-server closes a connection: reset", std::nullopt},
+      {"12:00:00.000 info    Listening on 127.0.0.1:4000", std::nullopt},
+      {"12:00:00.000 info    error in a text that is no level", std::nullopt},
+      {"  at the second line of an exception", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [line, fault] : cases) EXPECT_EQ(FaultInLogLine(line), fault) << line;
+}
+
+struct ServerCase {
+  const char* name;
+  const char* script;
+  /// What the server adds to its log while the script plays.
+  const char* logged;
+  /// Null for a script that succeeds.
+  const char* failure;
+};
+
+/// A script beside a server whose log it reads, from where the log stood when the script began.
+class PlayingBesideAServer : public EngineTest, public testing::WithParamInterface<ServerCase> {};
+
+TEST_P(PlayingBesideAServer, FailsOnWhatTheServerLogsAsAnErrorOrAContentWarning) {
+  const TempFolder folder;
+  const Path log = folder.Write("server.log", "12:00:00.000 error   before the script\n");
+  ScriptPlayer player(PlayScript::Parse("a.play", GetParam().script));
+  player.ReadServerLog(log);
+  std::ofstream(log, std::ios::app) << GetParam().logged;
+  ASSERT_TRUE(StepUntil(Application::IsQuitting));
+  if (!GetParam().failure) {
+    EXPECT_EQ(player.Failure(), std::nullopt);
+  } else {
+    EXPECT_THAT(player.Failure(), Optional(HasSubstr(GetParam().failure)));
+  }
+}
+
+constexpr ServerCase kServerCases[] = {
+    {"AWarning", "wait frames 3", "12:00:00.000 warning island-server closes a connection: reset\n", nullptr},
+    {"AnError", "wait frames 3", "12:00:00.000 error   初始化执行流程失败！[1901]\n",
+     "a.play: before the first step: an error was logged: the server: 初始化执行流程失败！[1901]"},
+    {"AContentWarning", "wait frames 3",
+     "12:00:00.000 warning content: Flow [3] of entity [1]: CUA lacks static value [1]\n",
+     "a.play: before the first step: a content warning was logged: the server: content: Flow [3]"},
+    {"AnErrorExpected", "wait frames 3\nexpect error \"[1901]\"", "12:00:00.000 error   初始化执行流程失败！[1901]\n",
+     nullptr},
+    // A line that the server has not finished writing waits for its end.
+    {"HalfALine", "wait frames 3", "12:00:00.000 err", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Log, PlayingBesideAServer, testing::ValuesIn(kServerCases),
+                         [](const auto& info) { return info.param.name; });
+
+class PlayingWithContent : public EngineTest {};
+
+TEST_F(PlayingWithContent, AContentWarningOfTheGameFailsTheScript) {
+  const ScriptPlayer player(PlayScript::Parse("b.play", "wait frames 3"));
+  LogContentWarning("Flow [{0}] of entity [{1}]: CUA lacks static value [1]", 3, 1);
+  Log::Warning("There will be no sound");
+  ASSERT_TRUE(StepUntil(Application::IsQuitting));
+  EXPECT_THAT(player.Failure(), Optional(HasSubstr("a content warning was logged: content: Flow [3] of entity [1]")));
+}
 
 class HoldingKeys : public EngineTest {};
 

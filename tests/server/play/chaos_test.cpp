@@ -209,11 +209,11 @@ TEST(ChaosCut, ADishOrderedAcrossACutBeforeItsAnswerIsQueuedOnce) {
   PlayThroughCuts(5, {"farm"}, {{.cmd = Cmd::TarnwickDo.id, .after = 2, .afterRequest = true, .flow = kKitchenOrder}});
 }
 
-// The fisher's catch is cut after the server has it, before its answer: the server has laid the catch at the player's
-// feet, and the login after the cut brings it, to lie there until the player steps away, as without the cut.
-TEST(ChaosCut, ACatchWhoseAnswerACutTookLiesAtThePlayersFeet) {
-  constexpr Tid kCatch = 1802;
-  PlayThroughCuts(6, {"island"}, {{.cmd = Cmd::TarnwickDo.id, .after = 1, .afterRequest = true, .flow = kCatch}});
+// The slime's loot is cut after the server has it, before its answer: the server has laid the loot on the cave's
+// floor, and the login after the cut brings it, to be picked up into the bag, as without the cut.
+TEST(ChaosCut, ALootWhoseAnswerACutTookLiesOnTheFloor) {
+  constexpr Tid kSlimeLoot = 2402;
+  PlayThroughCuts(6, {"dungeon"}, {{.cmd = Cmd::TarnwickDo.id, .after = 1, .afterRequest = true, .flow = kSlimeLoot}});
 }
 
 /// What `./dev play --chaos SEED` runs.

@@ -55,7 +55,9 @@ class Sample : public testing::Test {
                                        "--gift-codes",
                                        Format("127.0.0.1:{0}", localServer.RedemptionPort()),
                                        "--script",
-                                       script};
+                                       script,
+                                       "--server-log",
+                                       localServer.Process().OutputFile()};
     if (clockOffset != 0) arguments.insert(arguments.end(), {"--clock-offset", Format("{0}ms", clockOffset)});
     return {"island", arguments};
   }
@@ -270,6 +272,23 @@ TEST_F(Sample, AGamePlayedBesideAnotherServerRedeemsItsGiftCodesOnItsOwn) {
   ExpectSuccess(ChildProcess((kSource / "tools/play.sh").string(),
                              {Format("{0}/bin", ISLAND_BINARY_DIR), "--headless", "--content", own.Package(), "--data",
                               folder / "device", "--script", folder / "gift.play"}));
+}
+
+// A start-up flow that cannot run, since it is no flow that makes an entity: the server's log says so, and a script
+// played by ./dev play fails on it unless it expects it.
+TEST_F(Sample, AScriptFailsOnWhatItsServerLogs) {
+  const LocalServer own{LocalServer::SampleGame{.moreTables = "table StartupTable\n  99  flowTid=Isle.Buy\n"}};
+  const auto play = [&](std::string_view name, std::string_view expects) {
+    folder.Write(name, Format("timeout 90\n{0}click Play\nwait text \"Aboard your ship\"\n{1}", kAccept, expects));
+    return ChildProcess((kSource / "tools/play.sh").string(),
+                        {Format("{0}/bin", ISLAND_BINARY_DIR), "--headless", "--content", own.Package(), "--data",
+                         folder / Format("{0}.data", name), "--script", folder / name});
+  };
+  ChildProcess failing = play("failing.play", "");
+  EXPECT_EQ(failing.Wait(), 1) << failing.Output();
+  EXPECT_THAT(failing.Output(), testing::ContainsRegex("failing.play:[0-9]+: .*: (an error|a content warning) was "
+                                                       "logged: the server: "));
+  ExpectSuccess(play("expecting.play", "expect error \"[1803]\"\n"));
 }
 
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {

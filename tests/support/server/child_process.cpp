@@ -30,7 +30,7 @@ ChildProcess::ChildProcess(std::string_view program, std::vector<std::string> ar
   _exit(127);
 }
 
-std::string ChildProcess::Output() const { return ReadFile(m_Folder / "output"); }
+std::string ChildProcess::Output() const { return ReadFile(OutputFile()); }
 
 void ChildProcess::AwaitOutput(std::string_view text) {
   Await([&] { return HasEnded() || Contains(Output(), text); }, text);

@@ -15,6 +15,8 @@ class ChildProcess {
 
   /// Its standard output and error so far.
   std::string Output() const;
+  /// The file that they go to, which grows as it runs.
+  Path OutputFile() const { return m_Folder / "output"; }
   /// Throws, with the output, if the text does not come.
   void AwaitOutput(std::string_view text);
 
