@@ -1,4 +1,5 @@
 // The real server, from the far end of its sockets.
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,6 +101,86 @@ FIGURE("server.login.own_file", 2) {
   WireClient(server.Port()).LogIn("returning");
   return RatioOfTimes([&] { return LogInBeside(server, 0); },
                       [&] { return Seconds([&] { WireClient(server.Port()).LogIn("returning"); }); });
+}
+
+/// Connections to the gift-code service that keep it as busy as they can: some send nothing, and some a byte every half
+/// second. Each that the service closes is opened again at once.
+class GiftFlood {
+ public:
+  GiftFlood(int port, size_t idle, size_t dripping) : m_Port(port) {
+    for (size_t i = 0; i < idle + dripping; ++i) m_Connections.push_back({ConnectToLoopback(port), i >= idle});
+    m_Thread = std::jthread([this] { Keep(); });
+  }
+  ~GiftFlood() { m_Stop = true; }
+
+ private:
+  struct Connection {
+    Descriptor socket;
+    bool drips = false;
+  };
+
+  void Keep() {
+    for (int round = 0; !m_Stop; ++round) {
+      for (Connection& connection : m_Connections) {
+        char byte = 0;
+        const ssize_t got = recv(connection.socket, &byte, 1, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+          connection.socket = ConnectToLoopback(m_Port);
+        } else if (connection.drips && round % 5 == 0) {
+          send(connection.socket, "P", 1, MSG_NOSIGNAL);
+        }
+      }
+      usleep(100'000);
+    }
+  }
+
+  const int m_Port;
+  std::vector<Connection> m_Connections;
+  std::atomic<bool> m_Stop = false;
+  std::jthread m_Thread;
+};
+
+/// From the connect to the login's reply, of a new role, while the gift-code service has a flood or not.
+double LogInBesideGifts(const LocalServer& server, bool flooded) {
+  static int accounts = 0;
+  std::optional<GiftFlood> flood;
+  if (flooded) {
+    flood.emplace(server.RedemptionPort(), 200, 50);
+    usleep(600'000);  // so that some have been closed and opened again
+  }
+  const std::string account = Format("gifted{0}", ++accounts);
+  return Seconds([&] { WireClient(server.Port()).LogIn(account); });
+}
+
+FIGURE("server.gift_flood", 3) {
+  const LocalServer server(SmallGame(), {"--redemption-port", "0"});
+  return RatioOfTimes([&] { return LogInBesideGifts(server, true); }, [&] { return LogInBesideGifts(server, false); });
+}
+
+/// The seconds for so many clients at once, each logging in so many new roles, one after the other.
+double LogInAtOnce(const LocalServer& server, int clients, int rolesEach) {
+  static int accounts = 0;
+  const int first = accounts;
+  accounts += clients * rolesEach;
+  std::latch start(clients + 1);
+  std::vector<std::jthread> threads;
+  for (int client = 0; client < clients; ++client) {
+    threads.emplace_back([&, client] {
+      start.arrive_and_wait();
+      for (int role = 0; role < rolesEach; ++role) {
+        WireClient(server.Port()).LogIn(Format("new{0}", first + client * rolesEach + role));
+      }
+    });
+  }
+  return Seconds([&] {
+    start.arrive_and_wait();
+    threads.clear();
+  });
+}
+
+FIGURE("server.login.scale", 2) {
+  const LocalServer server;
+  return RatioOfTimes([&] { return LogInAtOnce(server, 16, 50); }, [&] { return LogInAtOnce(server, 1, 50); });
 }
 
 }  // namespace

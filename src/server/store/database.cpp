@@ -21,6 +21,12 @@ constexpr char kRolesTable[] = R"(
 /// The roles whose own file has been written: such a file is never made anew.
 constexpr char kSavesTable[] = "CREATE TABLE IF NOT EXISTS saved_roles (id INTEGER PRIMARY KEY)";
 
+/// The highest role id given out, so that a new one needs no look at every role's file.
+constexpr char kHighestRoleTable[] = R"(
+  CREATE TABLE IF NOT EXISTS highest_role (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    role INTEGER NOT NULL))";
+
 const Path& InCreatedFolder(const Path& file) {
   std::filesystem::create_directories(file.parent_path());
   return file;
@@ -52,7 +58,7 @@ void StoreFile::Transact(const std::function<void()>& write) {
 }
 
 Database::Database(const Path& folder)
-    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable}), m_Folder(folder) {}
+    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {}
 
 Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 
@@ -66,20 +72,29 @@ Uid Database::FindOrCreateRole(const pb::net_login& account) {
   if (const std::optional<Uid> found = FindRole(account)) return *found;
   Transact([&] {
     if (FindRole(account)) return;  // made by another process meanwhile
-    Query("INSERT INTO roles (id, channel, account) VALUES (?, ?, ?)", NewRoleId(), account.channel_id(),
-          account.channel_uid());
+    const Uid roleId = NewRoleId();
+    Query("INSERT INTO roles (id, channel, account, claimant) VALUES (?, ?, ?, CAST(? AS BLOB))", roleId,
+          account.channel_id(), account.channel_uid(), SerializeMessage(account.device()));
+    Query("REPLACE INTO highest_role VALUES (1, ?)", roleId);
   });
   return FindRole(account).value();
 }
 
 Uid Database::NewRoleId() {
-  Uid highest = ParseInt64(At(Query("SELECT IFNULL(MAX(id), 0) FROM roles"), 0)[0]).value_or(0);
+  const auto number = [](const SqLiteHelper::Rows& rows) {
+    return rows.empty() ? 0 : ParseInt64(rows[0][0]).value_or(0);
+  };
+  const Uid highest =
+      std::max(number(Query("SELECT IFNULL(MAX(id), 0) FROM roles")), number(Query("SELECT role FROM highest_role")));
+  // The files are looked at only when the next one is taken, as when this file is new or was put back from a copy.
+  if (!std::filesystem::exists(RoleFolderIn(m_Folder) / Format("{0}.sqlite", highest + 1))) return highest + 1;
+  Uid onDisk = highest;
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(RoleFolderIn(m_Folder), missing)) {
     if (entry.path().extension() == ".sqlite")
-      highest = std::max(highest, ParseInt64(entry.path().stem().string()).value_or(0));
+      onDisk = std::max(onDisk, ParseInt64(entry.path().stem().string()).value_or(0));
   }
-  return highest + 1;
+  return onDisk + 1;
 }
 
 bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }
@@ -89,7 +104,10 @@ bool Database::HasSave(Uid roleId) { return !Query("SELECT id FROM saved_roles W
 void Database::NoteSave(Uid roleId) { Query("INSERT OR IGNORE INTO saved_roles VALUES (?)", roleId); }
 
 void Database::SetClaimant(Uid roleId, const pb::device& device) {
-  Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ?", SerializeMessage(device), roleId);
+  // Unchanged, it writes nothing, and so waits for no disk.
+  const std::string claimant = SerializeMessage(device);
+  Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ? AND claimant IS NOT CAST(? AS BLOB)", claimant,
+        roleId, claimant);
 }
 
 pb::device Database::Claimant(Uid roleId) {

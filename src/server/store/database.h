@@ -45,6 +45,7 @@ class Database : public StoreFile {
 
   /// An account has at most one role.
   std::optional<Uid> FindRole(const pb::net_login& account);
+  /// A new role has the login's device as its claimant.
   Uid FindOrCreateRole(const pb::net_login& account);
   bool HasRole(Uid roleId);
   /// Whether the role's own file has been written, so that an empty or missing one is a damaged save.
@@ -56,7 +57,8 @@ class Database : public StoreFile {
   pb::device Claimant(Uid roleId);
 
  private:
-  /// Above those of the rows and of the roles' files: a role whose row is lost keeps its file to itself.
+  /// Above those of the rows and of every one given out, and never one that has a file: a role whose row is lost keeps
+  /// its file to itself.
   Uid NewRoleId();
 
   const Path m_Folder;

@@ -16,8 +16,9 @@ class RoleLock {
 
   RoleLock(const Path& folder, Uid roleId);
 
-  /// Asks the holder, if there is one, to yield, and waits for that while `keepTrying` says so.
-  bool Take(const std::function<bool()>& keepTrying);
+  /// Asks the holder, if there is one, to yield, and waits for that while `keepTrying` says so. Nothing if the lock was
+  /// not had; else the process that held it until now, or 0 if it was free.
+  std::optional<pid_t> Take(const std::function<bool()>& keepTrying);
 
  private:
   Descriptor m_File;

@@ -14,8 +14,10 @@ namespace {
 
 /// For the handshake and the login together.
 constexpr double kHandshakeSeconds = 10;
-/// For a client that does not read. While it lasts, the role cannot be taken over.
-constexpr timeval kWriteTimeout{.tv_sec = 3};
+/// The client sends one after so long in which it has heard nothing.
+constexpr double kHeartbeatSeconds = 30;
+/// For a client that takes nothing of what is written to it.
+constexpr double kWriteSeconds = 3;
 constexpr double kLingerSeconds = 1;
 
 /// False if `deadline`, in Clock's seconds, came first.
@@ -29,37 +31,49 @@ bool AwaitInput(std::span<pollfd> sources, double deadline) {
 
 class Connection : private Peer {
  public:
-  Connection(const Settings& settings, int socket, double connected, int signals, int logins)
-      : m_Settings(settings), m_Socket(socket), m_Connected(connected), m_Signals(signals), m_Logins(logins) {
+  Connection(const Settings& settings, int socket, double connected, int signals, int logins, LoggedIn& loggedIn)
+      : m_Settings(settings),
+        m_Socket(socket),
+        m_Connected(connected),
+        m_Signals(signals),
+        m_Logins(logins),
+        m_LoggedIn(loggedIn) {
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &kWriteTimeout, sizeof kWriteTimeout);
   }
 
   void Run() {
-    Session session(m_Settings, *this);
+    Session& session = m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn);
     double deadline = m_Connected + HandshakeSeconds(m_Settings);
-    bool hasLoggedIn = false;
-    while (!m_Broken) {
+    while (!m_Broken && m_Asked == Asked::Nothing) {
       std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
       if (!AwaitInput(sources, deadline)) {
-        throw Error(hasLoggedIn ? "The client has fallen silent" : "The client has not logged in in time");
+        throw Error(m_HasLoggedIn ? "The client has fallen silent" : "The client has not logged in in time");
       }
       if (sources[0].revents != 0) {
-        if (ReadSignal(m_Signals) != RoleLock::kYieldSignal || session.Yield()) return;
+        TakeSignal();
         continue;
       }
       const std::string_view bytes = Read();
       if (bytes.empty()) return;
-      session.Receive(bytes);
-      if (session.IsLoggedIn() && !std::exchange(hasLoggedIn, true)) {
-        const pid_t self = getpid();
-        // Unheard, the connection only stays among those that may give way to a new one.
-        if (write(m_Logins, &self, sizeof self) != sizeof self) Log::Warning("island-server cannot announce a login");
+      m_LoggedIn.Stir();
+      session.Take(bytes);
+      // Between any two requests, so that a client that sends many at once cannot keep a take-over waiting.
+      while (!m_Broken && m_Asked == Asked::Nothing) {
+        if (HasSignal()) {
+          TakeSignal();
+        } else if (!session.ServeNext()) {
+          break;
+        }
+        AnnounceLogin();
       }
-      if (hasLoggedIn) deadline = Clock::Seconds() + m_Settings.silenceSeconds;
+      if (m_HasLoggedIn) deadline = Clock::Seconds() + m_Settings.silenceSeconds;
     }
+    if (m_Asked == Asked::Yield) session.Yield();
   }
+
+  /// Gives up the role, if it still has one.
+  void End() { m_Session.reset(); }
 
   /// Closing with input unread would reset the connection, and could cost the client our last words.
   void Linger() {
@@ -69,6 +83,30 @@ class Connection : private Peer {
   }
 
  private:
+  /// What the signals so far ask of the connection.
+  enum class Asked { Nothing, Yield, Stop };
+
+  bool HasSignal() const {
+    pollfd signals{m_Signals, POLLIN};
+    return poll(&signals, 1, 0) > 0;
+  }
+
+  /// A yield asked of a connection that has no role, as it gave it up meanwhile, is passed over.
+  void TakeSignal() {
+    if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) {
+      m_Asked = Asked::Stop;
+    } else if (m_Session->IsLoggedIn()) {
+      m_Asked = Asked::Yield;
+    }
+  }
+
+  void AnnounceLogin() {
+    if (!m_Session->IsLoggedIn() || std::exchange(m_HasLoggedIn, true)) return;
+    const pid_t self = getpid();
+    // Unheard, the connection only stays among those that may give way to a new one.
+    if (write(m_Logins, &self, sizeof self) != sizeof self) Log::Warning("island-server cannot announce a login");
+  }
+
   /// Nothing when the connection is over.
   std::string_view Read() {
     const ssize_t count = recv(m_Socket, m_Buffer.data(), m_Buffer.size(), 0);
@@ -76,11 +114,33 @@ class Connection : private Peer {
   }
 
   void Write(std::string_view bytes) override {
+    double deadline = Clock::Seconds() + kWriteSeconds;
     while (!bytes.empty() && !m_Broken) {
-      const ssize_t count = send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (count > 0) bytes.remove_prefix(count);
-      m_Broken = count < 0 && errno != EINTR;
+      const ssize_t count = send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (count > 0) {
+        bytes.remove_prefix(count);
+        deadline = Clock::Seconds() + kWriteSeconds;
+        m_LoggedIn.Stir();
+      } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        AwaitRoom(deadline);
+      } else {
+        m_Broken = count < 0 && errno != EINTR;
+      }
     }
+  }
+
+  /// Until the client takes some of what waits to be written, or `deadline`. A signal meanwhile is taken: the rest is
+  /// given up when it asks the connection to end, as a client that reads nothing would otherwise hold its role.
+  void AwaitRoom(double deadline) {
+    std::array<pollfd, 2> sources{{{m_Socket, POLLOUT}, {m_Signals, POLLIN}}};
+    if (!AwaitInput(sources, deadline)) {
+      Log::Warning("island-server closes a connection: the client has read nothing for {0} s", kWriteSeconds);
+      m_Broken = true;
+      return;
+    }
+    if (sources[1].revents == 0) return;
+    TakeSignal();
+    m_Broken = m_Asked != Asked::Nothing;
   }
 
   bool HasLeft() const override {
@@ -93,7 +153,11 @@ class Connection : private Peer {
   const double m_Connected;
   const int m_Signals;
   const int m_Logins;
+  LoggedIn& m_LoggedIn;
+  std::optional<Session> m_Session;
+  Asked m_Asked = Asked::Nothing;
   bool m_Broken = false;
+  bool m_HasLoggedIn = false;
   std::array<char, 64 << 10> m_Buffer;
 };
 
@@ -101,13 +165,17 @@ class Connection : private Peer {
 
 double HandshakeSeconds(const Settings& settings) { return std::min(kHandshakeSeconds, settings.silenceSeconds); }
 
-void ServeConnection(const Settings& settings, int socket, double connected, int signals, int logins) {
-  Connection connection(settings, socket, connected, signals, logins);
+double HeartbeatSeconds(const Settings& settings) { return std::min(kHeartbeatSeconds, settings.silenceSeconds / 3); }
+
+void ServeConnection(const Settings& settings, int socket, double connected, int signals, int logins,
+                     LoggedIn& loggedIn) {
+  Connection connection(settings, socket, connected, signals, logins, loggedIn);
   try {
     connection.Run();
   } catch (const std::exception& error) {
     Log::Warning("island-server closes a connection: {0}", error.what());
   }
+  connection.End();
   connection.Linger();
 }
 

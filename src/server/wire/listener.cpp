@@ -82,7 +82,28 @@ Listener::Listener(Settings settings)
 
 int Listener::Port() const { return PortOf(m_Socket); }
 
+std::optional<int> Listener::StartRedemption() {
+  if (!m_Redemption) return std::nullopt;
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child < 0) Log::Warning("island-server: no gift codes: {0}", std::strerror(errno));
+  if (child == 0) {
+    m_Socket.Close();
+    m_Logins.Close();
+    m_LoginsForChildren.Close();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) return 0;  // it died before that call
+    m_Redemption->Serve(m_Signals);
+    return 0;
+  }
+  m_RedemptionProcess = std::max(child, 0);
+  // Else each connection's process would hold the port too.
+  m_Redemption->Close();
+  return std::nullopt;
+}
+
 int Listener::Run() {
+  if (const std::optional<int> exitCode = StartRedemption()) return *exitCode;
   std::vector<pollfd> sources;
   while (true) {
     while (!m_Spoken.empty()) {
@@ -90,9 +111,8 @@ int Listener::Run() {
       m_Spoken.pop_back();
       if (const std::optional<int> exitCode = Fork(std::move(next))) return *exitCode;
     }
-    const int redemption = m_Redemption ? int(m_Redemption->Socket()) : -1;
-    sources.assign({{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}, {redemption, POLLIN}});
-    constexpr size_t kFirstSilent = 4;
+    sources.assign({{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}});
+    constexpr size_t kFirstSilent = 3;
     for (const Silent& silent : m_Silent) sources.push_back({silent.socket, POLLIN});
     int timeout = -1;
     if (!m_Silent.empty()) {
@@ -106,7 +126,6 @@ int Listener::Run() {
       continue;
     }
     ReadLogins();
-    if (sources[3].revents != 0) m_Redemption->AnswerOne();
 
     // Those that have spoken get a process; those that have left, or kept silent for the handshake's time, are closed.
     const double now = Clock::Seconds();
@@ -138,27 +157,21 @@ int Listener::Run() {
   m_Silent.clear();
   m_Spoken.clear();
   for (const auto& [child, state] : m_Children) kill(child, SIGTERM);
+  if (m_RedemptionProcess > 0) kill(m_RedemptionProcess, SIGTERM);
   Reap(/*wait=*/true);
   return m_ChildCrashed ? 1 : 0;
 }
 
-size_t Listener::RolesLoggedIn() const {
-  return std::ranges::count_if(m_Children,
-                               [](const auto& child) { return child.second.hasLoggedIn && !child.second.isLeaving; });
-}
-
-bool Listener::MakeRoom() {
+void Listener::MakeRoom() {
   std::vector<std::map<pid_t, Child>::iterator> waiting;
   for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
     if (!child->second.isLeaving && !child->second.hasLoggedIn) waiting.push_back(child);
   }
-  if (RolesLoggedIn() >= kMaxRoles) return false;
   if (waiting.size() >= kMaxWaiting) {
     const auto oldest = std::ranges::min(waiting, {}, [](auto child) { return child->second.number; });
     kill(oldest->first, SIGTERM);
     oldest->second.isLeaving = true;
   }
-  return true;
 }
 
 void Listener::AcceptAll() {
@@ -166,7 +179,6 @@ void Listener::AcceptAll() {
   for (size_t i = 0; i < kMaxSilent; ++i) {
     Descriptor socket(accept(m_Socket, nullptr, nullptr));
     if (socket < 0) return;
-    if (RolesLoggedIn() >= kMaxRoles) continue;
     if (m_Silent.size() >= kMaxSilent) {
       Silent oldest = std::move(m_Silent.front());
       m_Silent.pop_front();
@@ -185,7 +197,7 @@ std::optional<bool> Listener::HasSpoken(int socket) {
 }
 
 std::optional<int> Listener::Fork(Silent connection) {
-  if (!MakeRoom()) return std::nullopt;
+  MakeRoom();
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) return Serve(connection, parent);
@@ -199,11 +211,10 @@ int Listener::Serve(const Silent& connection, pid_t parent) {
   // Else another's connection would stay open for as long as this one lasts.
   m_Silent.clear();
   m_Spoken.clear();
-  if (m_Redemption) m_Redemption->Close();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
   Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
-  ServeConnection(m_Settings, connection.socket, connection.connected, m_Signals, m_LoginsForChildren);
+  ServeConnection(m_Settings, connection.socket, connection.connected, m_Signals, m_LoginsForChildren, m_LoggedIn);
   return 0;
 }
 
@@ -218,12 +229,21 @@ void Listener::ReadLogins() {
 void Listener::Reap(bool wait) {
   int status = 0;
   for (pid_t child; (child = waitpid(-1, &status, wait ? 0 : WNOHANG)) > 0;) {
-    m_Children.erase(child);
+    const bool isRedemption = child == m_RedemptionProcess;
+    if (isRedemption) m_RedemptionProcess = 0;
+    Forget(child);
     if (status == 0) continue;
     m_ChildCrashed = true;
-    Log::Error("island-server: a connection's process has ended with {0} {1}", WIFEXITED(status) ? "code" : "signal",
-               WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+    Log::Error("island-server: {0} has ended with {1} {2}",
+               isRedemption ? "the gift-code service's process" : "a connection's process",
+               WIFEXITED(status) ? "code" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
   }
+}
+
+void Listener::Forget(pid_t process) {
+  m_Children.erase(process);
+  // Also when it crashed, before it could leave its place.
+  m_LoggedIn.Forget(process);
 }
 
 }  // namespace server

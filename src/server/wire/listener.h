@@ -5,6 +5,7 @@
 
 #include "server/settings.h"
 #include "server/store/descriptor.h"
+#include "server/wire/logged_in.h"
 #include "server/wire/redemption.h"
 
 namespace server {
@@ -16,12 +17,12 @@ int PortOf(const Descriptor& listener);
 
 /// The server's first process. The game's managers are singletons, so it forks one process for each connection that
 /// speaks. That shares the tables, and keeps whatever goes wrong with one client from the others. A connection that
-/// has sent nothing yet costs no process: the listener holds it, and goes on accepting. No thread may have been
-/// started.
+/// has sent nothing yet costs no process: the listener holds it, and goes on accepting. The gift-code service has a
+/// process of its own. No thread may have been started.
 class Listener {
  public:
-  /// Roles that are logged in at once. Beyond them a new connection is closed at once.
-  static constexpr size_t kMaxRoles = 64;
+  /// Roles that are logged in at once: see LoggedIn.
+  static constexpr size_t kMaxRoles = LoggedIn::kMaxRoles;
   /// Connections that have spoken but not logged in yet. A new one beyond them closes the oldest, so that nobody can
   /// keep an honest client out by connecting and staying silent.
   static constexpr size_t kMaxWaiting = 64;
@@ -54,9 +55,10 @@ class Listener {
     double connected = 0;
   };
 
-  size_t RolesLoggedIn() const;
-  /// Makes room for a new connection, or says that there is none.
-  bool MakeRoom();
+  /// Only ever returns in the gift-code service's process, with its exit code.
+  std::optional<int> StartRedemption();
+  /// Among those that have not logged in yet, for a new connection. The logged-in roles make room at the login.
+  void MakeRoom();
   /// Nothing while it has neither spoken nor left.
   static std::optional<bool> HasSpoken(int socket);
   /// Takes in the connections that wait to be accepted, dropping the oldest silent ones beyond their number.
@@ -68,11 +70,15 @@ class Listener {
   /// Takes the news of the processes whose connections have logged in.
   void ReadLogins();
   void Reap(bool wait);
+  /// Of a process that has ended.
+  void Forget(pid_t process);
 
   const Settings m_Settings;
   Descriptor m_Signals;
   Descriptor m_Socket;
   std::optional<RedemptionService> m_Redemption;
+  pid_t m_RedemptionProcess = 0;
+  LoggedIn m_LoggedIn;
   /// A process writes its id here once its connection has logged in.
   Descriptor m_Logins{-1};
   Descriptor m_LoginsForChildren{-1};

@@ -9,6 +9,7 @@
 #include "rules/table/text.schema.h"
 #include "server/role/visit.h"
 #include "server/social/figures.h"
+#include "server/wire/connection.h"
 #include "server/wire/redemption.h"
 
 namespace server {
@@ -19,6 +20,8 @@ using LoginError = project::table::ErrorCode;
 constexpr size_t kMaxAccountBytes = 256;
 /// The client waits 5 s for a reply.
 constexpr double kTakeOverSeconds = 4;
+/// For a place among the logged-in roles to come free, when there is none.
+constexpr double kRoomSeconds = 1;
 
 struct CommandShape {
   int64_t id;
@@ -34,16 +37,23 @@ constexpr std::array kCommandShapes{PROTOCOL_COMMANDS(ANSWERED, UNANSWERED)};
 
 }  // namespace
 
-Session::Session(const Settings& settings, Peer& peer)
-    : m_Settings(settings), m_Peer(peer), m_Stream(settings.proofText, &Clock::WallMilliseconds) {}
+Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
+    : m_Settings(settings),
+      m_Peer(peer),
+      m_LoggedIn(loggedIn),
+      m_Stream(settings.proofText, &Clock::WallMilliseconds) {}
 
-void Session::Receive(std::string_view bytes) {
-  const std::vector<std::string> payloads = m_Stream.Receive(bytes);
+void Session::Take(std::string_view bytes) {
+  std::ranges::move(m_Stream.Receive(bytes), std::back_inserter(m_Requests));
   m_Peer.Write(m_Stream.TakeOutput());
-  for (const std::string& payload : payloads) {
-    const auto request = ParseMessage<pb::c2s>(payload);
-    if (request.cmd() != 0) Serve(request);  // else a heartbeat
-  }
+}
+
+bool Session::ServeNext() {
+  if (m_Requests.empty()) return false;
+  const auto request = ParseMessage<pb::c2s>(m_Requests.front());
+  m_Requests.pop_front();
+  if (request.cmd() != 0) Serve(request);  // else a heartbeat
+  return true;
 }
 
 void Session::Serve(const pb::c2s& request) {
@@ -164,8 +174,16 @@ void Session::LogIn(const pb::c2s& request) {
     return Refuse(request, LoginError::LOGIN_ACCOUNT_VERIFY_FAILED);
   }
   const Uid roleId = OpenDatabase().FindOrCreateRole(login);
-  if ((!m_Role || m_Role->Id() != roleId) && !Claim(roleId, login.device())) {
-    return Refuse(request, LoginError::LOGIN_LOCK_FAIL);
+  if (!m_Role || m_Role->Id() != roleId) {
+    const std::optional<pid_t> previous = Claim(roleId, login.device());
+    if (!previous) return Refuse(request, LoginError::LOGIN_LOCK_FAIL);
+    const auto isWanted = [this, end = Clock::Seconds() + kRoomSeconds] {
+      return !m_Peer.HasLeft() && Clock::Seconds() < end;
+    };
+    if (m_LoggedIn && !m_LoggedIn->Enter(*previous, HeartbeatSeconds(m_Settings), isWanted)) {
+      Release();
+      return Refuse(request, LoginError::LOGIN_MAX_ONLINE);
+    }
   }
   if (!m_Logic) m_Logic.emplace();
   m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
@@ -174,15 +192,16 @@ void Session::LogIn(const pb::c2s& request) {
   Answer(request, m_Role->LogIn(login.reconnect()));
 }
 
-bool Session::Claim(Uid roleId, const pb::device& device) {
+std::optional<pid_t> Session::Claim(Uid roleId, const pb::device& device) {
   Release();
   m_Database->SetClaimant(roleId, device);
   // A client that has left may be back on a newer connection, which this one must not take the role from.
   const auto isWanted = [this, end = Clock::Seconds() + kTakeOverSeconds] {
     return !m_Peer.HasLeft() && Clock::Seconds() < end;
   };
-  if (!m_Lock.emplace(m_Settings.folder, roleId).Take(isWanted)) m_Lock.reset();
-  return m_Lock.has_value();
+  const std::optional<pid_t> previous = m_Lock.emplace(m_Settings.folder, roleId).Take(isWanted);
+  if (!previous) m_Lock.reset();
+  return previous;
 }
 
 void Session::Release() {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <deque>
+
 #include "orvanta/network/server_stream.h"
 #include "rules/protobuf/envelope.pb.h"
 #include "rules/protobuf/message.h"
 #include "server/role/role.h"
 #include "server/settings.h"
 #include "server/store/role_lock.h"
+#include "server/wire/logged_in.h"
 
 namespace server {
 
@@ -23,11 +26,20 @@ class Peer {
 /// The protocol of one connection, without the socket. It answers each request before it looks at the next.
 class Session {
  public:
-  /// The database and the managers are asked for only once a request needs them.
-  Session(const Settings& settings, Peer& peer);
+  /// The database and the managers are asked for only once a request needs them. Without `loggedIn`, any number of
+  /// roles may log in.
+  Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn = nullptr);
 
-  /// Takes what the socket delivered. If it throws, the connection must be closed.
-  void Receive(std::string_view bytes);
+  /// Takes what the socket delivered, and keeps the requests that it completes for ServeNext. If it throws, the
+  /// connection must be closed.
+  void Take(std::string_view bytes);
+  /// Serves the oldest request kept; false if there is none. If it throws, the connection must be closed.
+  bool ServeNext();
+  /// Both, for all that the bytes complete.
+  void Receive(std::string_view bytes) {
+    Take(bytes);
+    while (ServeNext()) continue;
+  }
   bool IsLoggedIn() const { return m_Role.has_value(); }
 
   /// Gives the role up, and tells the client who has taken it. False if it had none.
@@ -40,7 +52,8 @@ class Session {
   /// Another role's name, level and last activity (1027), or its card (1030).
   void ShowRole(const pb::c2s& request);
   void LogIn(const pb::c2s& request);
-  bool Claim(Uid roleId, const pb::device& device);
+  /// Nothing if the role's lock was not had; else the process that held it until now, or 0.
+  std::optional<pid_t> Claim(Uid roleId, const pb::device& device);
   void Release();
   void RunFlows(const pb::c2s& request);
   void FinishTalk(const pb::c2s& request);
@@ -62,7 +75,9 @@ class Session {
 
   const Settings& m_Settings;
   Peer& m_Peer;
+  LoggedIn* const m_LoggedIn;
   ServerStream m_Stream;
+  std::deque<std::string> m_Requests;
   int64_t m_PushSeq = 0;
   // Each needs those before it.
   std::optional<Database> m_Database;

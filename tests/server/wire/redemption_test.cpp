@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "rules/protobuf/net_resource.pb.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -63,22 +66,36 @@ table GiftCodeTable
   EXPECT_EQ(Post(port, "/elsewhere", spring).first, 404);
 }
 
-TEST(GiftCodes, AClientThatSendsItsRequestByDripsKeepsNobodyFromLoggingIn) {
-  LocalServer server(SmallGame(), {"--redemption-port", "0"});
-  Descriptor slow = ConnectToLoopback(server.RedemptionPort());
-  // A byte at a time, each well within the second that the service waits for one, for half a minute.
-  constexpr int kDrips = 300;
-  std::atomic<int> dripped = 0;
+/// Whether the service has closed that connection, without waiting.
+bool IsClosed(int connection) {
+  char byte = 0;
+  const ssize_t got = recv(connection, &byte, 1, MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(GiftCodes, ClientsThatSendNothingOrDripsHoldUpNoLoginAndNoOtherRequest) {
+  LocalServer server(SmallGame() + "\ntable GiftCodeTable\n  1  code=\"SPRING\"\n", {"--redemption-port", "0"});
+  std::vector<Descriptor> idle, dripping;
+  for (int i = 0; i < 200; ++i) idle.push_back(ConnectToLoopback(server.RedemptionPort()));
+  for (int i = 0; i < 50; ++i) dripping.push_back(ConnectToLoopback(server.RedemptionPort()));
   std::atomic<bool> stop = false;
+  // A byte every half second each, within any time that a service could wait for the next.
   std::jthread drip([&] {
-    while (!stop && dripped < kDrips && send(slow, "P", 1, MSG_NOSIGNAL) == 1) {
-      ++dripped;
-      usleep(100'000);
+    while (!stop) {
+      for (const Descriptor& connection : dripping) send(connection, "P", 1, MSG_NOSIGNAL);
+      usleep(500'000);
     }
   });
-  while (dripped == 0) usleep(1000);
+
+  // Each is served at once, while the service still waits for the first of the others.
   WireClient(server.Port()).LogIn("ann");
-  EXPECT_LT(dripped, kDrips);
+  EXPECT_EQ(Post(server.RedemptionPort(), "/api/v1.0/cdk/game/submit-check", R"({"code": "SPRING"})").first, 200);
+  EXPECT_FALSE(IsClosed(idle.front()));
+
+  // Each has a second for its whole request.
+  const auto allClosed = [&] { return std::ranges::all_of(idle, IsClosed) && std::ranges::all_of(dripping, IsClosed); };
+  for (int wait = 0; wait < 100 && !allClosed(); ++wait) usleep(100'000);
+  EXPECT_TRUE(allClosed());
   stop = true;
 }
 

@@ -56,9 +56,11 @@ void WireClient::Send(int64_t cmd, const Message& request, int64_t seq) {
   SendPayload(SerializeMessage(envelope));
 }
 
-void WireClient::SendPayload(std::string payload) {
+void WireClient::SendPayload(std::string payload) { SendBytes(Framed(std::move(payload))); }
+
+std::string WireClient::Framed(std::string payload) const {
   const std::string header = GenHeader(payload.size(), 4);
-  SendBytes(header + m_Scrambler.Xor(std::move(payload)));
+  return header + m_Scrambler.Xor(std::move(payload));
 }
 
 void WireClient::SendBytes(std::string_view bytes) {

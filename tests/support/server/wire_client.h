@@ -29,6 +29,8 @@ class WireClient {
 
   void Send(int64_t cmd, const Message& request, int64_t seq = 1);
   void SendPayload(std::string payload);
+  /// A payload as it goes on the wire, to be sent with others at once.
+  std::string Framed(std::string payload) const;
   void SendBytes(std::string_view bytes);
   std::string AwaitReply(int64_t cmd, int64_t seq);
   /// Collects pushes until the server closes the connection.

@@ -1,0 +1,149 @@
+// Who gets a role: a take-over from any holder, and the logged-in roles' places.
+#include <sys/socket.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "rules/protobuf/net_social.pb.h"
+#include "server/wire/listener.h"
+#include "support/server/local_server.h"
+#include "support/server/wire_client.h"
+
+namespace server {
+namespace {
+
+using namespace small_game;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+constexpr std::string_view kFull = "1004005";
+
+/// Many requests in one write, of which the client reads nothing. `data` gives each its message, by its number.
+void Pipeline(WireClient& client, int64_t cmd, const std::function<std::string(int)>& data, int count) {
+  std::string bytes;
+  for (int seq = 1; seq <= count; ++seq) {
+    pb::c2s envelope;
+    envelope.set_cmd(cmd);
+    envelope.set_seq(seq);
+    envelope.set_data(data(seq));
+    bytes += client.Framed(SerializeMessage(envelope));
+  }
+  client.SendBytes(bytes);
+}
+
+bool Renames(WireClient& client, const std::string& name) {
+  pb::nick_name_change rename;
+  rename.set_name(name);
+  return client.Ask(Cmd::NickNameChange, rename).state();
+}
+
+TEST(TakeOver, GetsTheRoleFromAHolderThatReadsNothing) {
+  // A commit each, with short replies: its process is busy with them.
+  const auto rename = [](int seq) {
+    pb::nick_name_change name;
+    name.set_name(Format("n{0}", seq));
+    return SerializeMessage(name);
+  };
+  // A login's reply is long: its process is soon stuck writing more than the sockets' buffers hold.
+  const auto login = [](int) {
+    pb::net_login again;
+    again.set_channel_id("1");
+    again.set_channel_uid("ann");
+    again.set_reconnect(true);
+    return SerializeMessage(again);
+  };
+  const std::pair<int64_t, std::function<std::string(int)>> holders[] = {{Cmd::NickNameChange.id, rename},
+                                                                         {Cmd::Login.id, login}};
+  for (const auto& [cmd, data] : holders) {
+    LocalServer server;
+    WireClient holder(server.Port());
+    holder.LogIn("ann");
+    // The send ends when the server has read it all, or closed the connection.
+    std::jthread flood([&] { Guarded([&] { Pipeline(holder, cmd, data, 10'000); }); });
+    usleep(300'000);
+
+    // Within the server's time for a take-over, which is less than the client's for a reply.
+    WireClient player(server.Port());
+    EXPECT_NO_THROW(player.LogIn("ann")) << cmd;
+    EXPECT_TRUE(Renames(player, "Ann")) << cmd;
+  }
+}
+
+/// So many accounts logged in, each on a connection of its own.
+std::deque<WireClient> Fill(const LocalServer& server, size_t count, std::string_view prefix = "player") {
+  std::deque<WireClient> players;
+  for (size_t i = 0; i < count; ++i) players.emplace_back(server.Port()).LogIn(Format("{0}{1}", prefix, i));
+  return players;
+}
+
+TEST(LoggedInRoles, AtTheCapAPlayerStillGetsBackIntoItsOwnRole) {
+  LocalServer server;
+  std::deque<WireClient> players = Fill(server, Listener::kMaxRoles);
+  EXPECT_THAT([&] { WireClient(server.Port()).LogIn("late"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+
+  // Its old connection still holds the role, and yields it.
+  std::optional<WireClient> back(server.Port());
+  EXPECT_EQ(Held(back->LogIn("player0"), kSapling), 2);
+  players.front().AwaitClose();
+  EXPECT_THAT(players.front().TakePushIds(), testing::ElementsAre(2002));
+  EXPECT_TRUE(Renames(*back, "Back"));
+  // That took the place of the old connection, and no other.
+  EXPECT_THAT([&] { WireClient(server.Port()).LogIn("late"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+
+  // A connection that has ended gives its place back, also when all of them have.
+  players.pop_back();
+  EXPECT_EQ(Held(WireClient(server.Port()).LogIn("late"), kSapling), 2);
+  players.clear();
+  back.reset();
+  const std::deque<WireClient> others = Fill(server, Listener::kMaxRoles, "other");
+  EXPECT_THAT([&] { WireClient(server.Port()).LogIn("late"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+}
+
+/// Connections that send a heartbeat every 200 ms, from a thread of their own.
+class Beating {
+ public:
+  ~Beating() { m_Stop = true; }
+  void Add(WireClient& client) {
+    const std::lock_guard lock(m_Mutex);
+    m_Clients.push_back(&client);
+  }
+
+ private:
+  std::mutex m_Mutex;
+  std::vector<WireClient*> m_Clients;
+  std::atomic<bool> m_Stop = false;
+  std::jthread m_Thread{[this] {
+    while (!m_Stop) {
+      {
+        const std::lock_guard lock(m_Mutex);
+        for (WireClient* client : m_Clients) client->SendPayload("");
+      }
+      usleep(200'000);
+    }
+  }};
+};
+
+TEST(LoggedInRoles, AtTheCapOneSilentPastItsHeartbeatMakesRoom) {
+  // A heartbeat of 4 s.
+  LocalServer server(SmallGame(), {"--silence", "12"});
+  Beating beating;
+  std::deque<WireClient> players;
+  for (size_t i = 0; i < Listener::kMaxRoles; ++i) {
+    players.emplace_back(server.Port()).LogIn(Format("player{0}", i));
+    // All but the last.
+    if (i + 1 < Listener::kMaxRoles) beating.Add(players.back());
+  }
+  EXPECT_THAT([&] { WireClient(server.Port()).LogIn("late"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+
+  usleep(4'500'000);
+  WireClient late(server.Port());
+  EXPECT_EQ(Held(late.LogIn("late"), kSapling), 2);
+  players.back().AwaitClose();
+  server.Process().AwaitOutput("to make room for a login");
+  // It was the only silent one.
+  EXPECT_THAT([&] { WireClient(server.Port()).LogIn("later"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+}
+
+}  // namespace
+}  // namespace server
