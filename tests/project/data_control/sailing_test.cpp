@@ -13,7 +13,7 @@ class Sailing : public ScreenTest {
     InstallGameContent(std::string(kTaskContent) + R"(
 table TaskTable  type=TaskTypeCode.MAIN
   70
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   70
 table IslandTable
   3  type=500101

@@ -17,7 +17,7 @@ table TaskTable  type=TaskTypeCode.MAIN
   6
   7
   8  type=TaskTypeCode.CONDITION  counter=[Catches]  counter_value=[3]
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   5
   6
   7

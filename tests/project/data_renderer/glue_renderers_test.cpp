@@ -65,7 +65,7 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       3  front=[4, 99]
       4
       5  front=[4] counter=[Catches] counter_value=[3]
-    table TaskInfoTable
+    table TaskInfoTable  sub_task=[]
       1
       2
       3

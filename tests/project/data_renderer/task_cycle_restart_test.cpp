@@ -16,7 +16,7 @@ table TaskTypeTable
 table TaskTable
   7  type=TaskTypeCode.CYCLE
   8  type=TaskTypeCode.MAIN
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   8)");
     InstallGameResources();
     InstallGameTasks();

@@ -29,7 +29,7 @@ table TaskTable  type=TaskTypeCode.MAIN
   7
   50
   51
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   7
   50
   51

@@ -39,7 +39,7 @@ table TaskTable  type=TaskTypeCode.MAIN
   52
   61
   62
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   51
   52
   61

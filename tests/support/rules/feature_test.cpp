@@ -15,7 +15,7 @@ table ResourcePackageTable
   TwoWood = 21  resource=[Wood] count=[2]
 table TaskTable
   Gate = 30  type=TaskTypeCode.MAIN
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   Gate
 )" + m_FeatureContent;
 }

@@ -31,7 +31,7 @@ table ResourcePackageTable
   OneSapling = 3005  resource=[Sapling] count=[1]
 table TaskTable
   Angler = 4001  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[2] output=TwoWood
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   Angler
 table NpcTalkTable  sprite=9 mode=1
   51  next=[52]

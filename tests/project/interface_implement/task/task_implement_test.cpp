@@ -26,7 +26,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   2  front=[1] counter=[Catches, CarpCatches] counter_value=[4, 5] counter_type=TaskCounterRelationCode.ANY
   3  type=TaskTypeCode.ORDER
   4  type=TaskTypeCode.CONDITION counter_value=[1]
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   1
   2
 )";

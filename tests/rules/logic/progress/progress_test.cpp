@@ -25,7 +25,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Rank]
   101  counter_value=[1]
   102  counter_value=[2]
   103  counter_value=[3]
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   OpenNorth
   101
   102

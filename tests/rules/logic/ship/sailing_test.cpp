@@ -26,7 +26,7 @@ table ShipMainInfoTable
   Sloop = 60  drive_speed=250
 table TaskTable
   Left = 31  type=TaskTypeCode.MAIN
-table TaskInfoTable
+table TaskInfoTable  sub_task=[]
   Left
 )");
     Set(Prop::G_ISLAND, 1);

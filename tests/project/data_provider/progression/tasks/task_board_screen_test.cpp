@@ -29,7 +29,7 @@ class TaskBoardScreen : public GameLogicTest {
         40  type=TaskTypeCode.MAIN front=[41, 42]
         41
         42
-      table TaskInfoTable
+      table TaskInfoTable  sub_task=[]
         10
         11
         21  master_task=[10]
