@@ -47,29 +47,30 @@ engine::WanderMap SampleMap() {
     lines.insert(lines.end(), {"wait seconds 3", "quit"});
     return lines;
   };
-  return {.plain = {"Loading", "sea_map/Map"},
-          .close = {"Close", "Quit"},
-          .seaMap = "SeaMap",
-          .errands = {
-              {"a voyage to the first island", toTheFirst},
-              {"a voyage to the second island", toTheSecond},
-              {"a voyage and a second one", {"click SeaMap", "drag 2nd over Map/Content/Island to at 640 360",
-                                             "click Sail", "drag 1st over Map/Content/Island to at 640 360",
-                                             "click Sail", "click Close"}},
-              {"a voyage, then a quit", thenQuit(toTheSecond)},
-              {"the ferry", {"click Ferry"}},
-              {"the ferry, then a quit", thenQuit({"click Ferry"})},
-              {"aboard, then a quit", thenQuit({"click GoAboard"})},
-              {"ashore, then a quit", thenQuit({"click GoAshore"})},
-              {"up to the trader", {"expect Trader", "key w 0.4", "key d 1.6", "click Act/Interact"}},
-              {"up to the fisher", {"expect Fisher", "key w 0.5", "key d 0.4", "click Act/Interact"}},
-              {"someone's button", {"click Act/Interact"}},
-              {"a building moved", {"click Build", "click Move", "drag stall_build/Icon by 120 -40",
-                                    "click stall_build/Confirm", "click Done"}},
-              {"a move left unconfirmed", {"click Build", "click Move", "drag stall_build/Icon by -80 30",
-                                           "click Done"}},
-              {"a move cut by a quit", {"click Build", "click Move", "drag stall_build/Icon by 60 20", "quit"}},
-          }};
+  return {
+      .plain = {"Loading", "sea_map/Map"},
+      .close = {"Close", "Quit"},
+      .seaMap = "SeaMap",
+      .errands = {
+          {"a voyage to the first island", toTheFirst},
+          {"a voyage to the second island", toTheSecond},
+          {"a voyage and a second one",
+           {"click SeaMap", "drag 2nd over Map/Content/Island to at 640 360", "click Sail",
+            "drag 1st over Map/Content/Island to at 640 360", "click Sail", "click Close"}},
+          {"a voyage, then a quit", thenQuit(toTheSecond)},
+          {"the ferry", {"click Ferry"}},
+          {"the ferry, then a quit", thenQuit({"click Ferry"})},
+          {"aboard, then a quit", thenQuit({"click GoAboard"})},
+          {"ashore, then a quit", thenQuit({"click GoAshore"})},
+          {"up to the trader", {"expect Trader", "key w 0.4", "key d 1.6", "click Act/Interact"}},
+          {"up to the fisher", {"expect Fisher", "key w 0.5", "key d 0.4", "click Act/Interact"}},
+          {"someone's button", {"click Act/Interact"}},
+          {"a building moved",
+           {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
+            "click Done"}},
+          {"a move left unconfirmed", {"click Build", "click Move", "drag stall_build/Icon by -80 30", "click Done"}},
+          {"a move cut by a quit", {"click Build", "click Move", "drag stall_build/Icon by 60 20", "quit"}},
+      }};
 }
 
 /// The client connects to addresses only.

@@ -38,8 +38,8 @@ struct Weighted {
   int weight;
 };
 constexpr Weighted kMoves[] = {
-    {Move::Click, 40}, {Move::Tap, 4},   {Move::DragBy, 8}, {Move::DragTo, 4}, {Move::Walk, 12},
-    {Move::Back, 5},   {Move::Close, 6}, {Move::SeaMap, 2}, {Move::Errand, 6}, {Move::Pause, 2}, {Move::Quit, 1},
+    {Move::Click, 40}, {Move::Tap, 4},    {Move::DragBy, 8}, {Move::DragTo, 4}, {Move::Walk, 12}, {Move::Back, 5},
+    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Errand, 6}, {Move::Pause, 2},  {Move::Quit, 1},
 };
 /// Pauses of this length, at most so many, that an errand waits for the object of its next line, such as a button that
 /// a reply brings, before it is given up.
@@ -185,7 +185,9 @@ std::optional<std::string> Wanderer::Aimed(const std::string& line) {
   const PlayStep& step = parsed.steps.front();
   using enum PlayStep::Verb;
   // A condition: the errand goes on only where it holds.
-  if (step.verb == Expect) return IsShown(step.target) != step.gone ? std::optional<std::string>("wait frames 1") : std::nullopt;
+  if (step.verb == Expect) {
+    return IsShown(step.target) != step.gone ? std::optional<std::string>("wait frames 1") : std::nullopt;
+  }
   if (step.verb != Click && step.verb != DragBy && step.verb != DragTo) return line;
   if (step.target.kind == PlayTarget::Kind::Point) return line;
   const Aim aim = AimAt(step.target);
