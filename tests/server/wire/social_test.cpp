@@ -304,6 +304,33 @@ TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   const pb::net_tarnwick_back theirs = ann.Run(kAccept, bob.id);
   EXPECT_FALSE(theirs.status());
   EXPECT_EQ(theirs.error(), Error::F_FRIEND_ACCEPT_REQUEST_FRIEND_COUNT_LIMIT_FOR_OTHER);
+
+  // Nor may it ask anyone new.
+  Player eve(server.Port(), "eve");
+  EXPECT_FALSE(bob.Run(kRequest, eve.id).status());
+  eve.Look();
+  EXPECT_THAT(eve.client->TakePushIds(), testing::Not(testing::Contains(Port::TarnwickChange.id)));
+}
+
+TEST(FriendLikes, ARoleGivesNoMoreLikesADayThanItsTableSays) {
+  std::string game = SocialGame();
+  game.replace(game.find("static Likes = 5"), 16, "static Likes = 1");
+  LocalServer server{game};
+  Player ann{server.Port(), "ann"};
+  Player bob{server.Port(), "bob"};
+  Player cid{server.Port(), "cid"};
+  for (Player* other : {&bob, &cid}) {
+    ASSERT_TRUE(ann.Run(kRequest, other->id).status());
+    other->Look();
+    ASSERT_TRUE(other->Run(kAccept, ann.id).status());
+  }
+  ann.Look();
+  ASSERT_TRUE(ann.Run(kLike, bob.id).status());
+  const pb::net_tarnwick_back second = ann.Run(kLike, cid.id);
+  EXPECT_FALSE(second.status());
+  EXPECT_EQ(second.error(), Error::F_FRIEND_GIVE_A_LIKE_COUNT_LIMIT);
+  cid.Look();
+  EXPECT_EQ(NumberIn(cid.Pushed(), Property::FRIEND_GET_LIKES), 0);
 }
 
 TEST_F(Friends, ALetterToARoleThatIsGoneIsDroppedWithALogLine) {
