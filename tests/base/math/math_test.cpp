@@ -150,11 +150,12 @@ TEST(PerlinNoise, EachOfTheEightSlopesShowsNearItsCorner) {
     const char* slope;
     double value;
   };
-  const Case cases[] = {{10, "x+y", 0.568168777}, {0, "-x+y", 0.465054064}, {4, "x-y", 0.530964575},
+  const Case cases[] = {{10, "x+y", 0.568168777},  {0, "-x+y", 0.465054064}, {4, "x-y", 0.530964575},
                         {15, "-x-y", 0.439428265}, {3, "x", 0.545715690},    {2, "-x", 0.446731017},
                         {1, "y", 0.511130270},     {5, "-y", 0.481278985}};
   for (const Case& each : cases) {
-    EXPECT_NEAR(PerlinNoise(0.1f, each.y + 0.03f), each.value, 1e-5) << "the corner (0, " << each.y << ") of " << each.slope;
+    EXPECT_NEAR(PerlinNoise(0.1f, each.y + 0.03f), each.value, 1e-5)
+        << "the corner (0, " << each.y << ") of " << each.slope;
   }
 }
 

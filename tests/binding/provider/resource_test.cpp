@@ -247,8 +247,8 @@ TEST_F(ResourceProviders, AWaitingFlowShowsWhatItHolds) {
   EXPECT_EQ(Stacks(held), "");
 }
 
-/// Formulas 1 to 4 are the subject's; all but 1 need research (2 the least there is), and 3 also a task. Formula N takes package N, or
-/// package 2 once it has been made.
+/// Formulas 1 to 4 are the subject's; all but 1 need research (2 the least there is), and 3 also a task. Formula N
+/// takes package N, or package 2 once it has been made.
 struct TestConversions : IResourceConversion {
   std::vector<Tid> GetFormulaTidesByEntity(Tid) override { return {1, 2, 3, 4}; }
   std::vector<Tid> GetEntities(Tid formula) override { return {formula <= 4 ? owner : 0}; }

@@ -46,10 +46,10 @@ TEST_F(ShipModuleEdit, APickedUpModuleIsPlacedByTheShipDisplayOfThePlayersScene)
   const Ref<Entity> module = Entity::New(kModule, 2, 1, 0);
   module->DynamicPropertyMap()->SetItem(kShipTid, Int64::New(2));
   module->DynamicPropertyMap()->SetItem(kInUse, Boolean::New(true));
-  const auto loader = tarnwick::AddBound<DRShipModuleTemplateEditLoad>(
-      "DRShipModuleTemplateEditLoad", {{"dataProvider", tarnwick::Given(module)},
-                                       {"shipTidDynamicPropertyId", kShipTid},
-                                       {"inUseDynamicPropertyId", kInUse}});
+  const auto loader = tarnwick::AddBound<DRShipModuleTemplateEditLoad>("DRShipModuleTemplateEditLoad",
+                                                                       {{"dataProvider", tarnwick::Given(module)},
+                                                                        {"shipTidDynamicPropertyId", kShipTid},
+                                                                        {"inUseDynamicPropertyId", kInUse}});
   loader->Do();
   Step(1);
   ASSERT_TRUE(loader->SceneObjectMap().Contains(kModule));
