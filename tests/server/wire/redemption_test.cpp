@@ -78,10 +78,9 @@ TEST(GiftCodes, ClientsThatSendNothingOrDripsHoldUpNoLoginAndNoOtherRequest) {
   std::vector<Descriptor> idle, dripping;
   for (int i = 0; i < 200; ++i) idle.push_back(ConnectToLoopback(server.RedemptionPort()));
   for (int i = 0; i < 50; ++i) dripping.push_back(ConnectToLoopback(server.RedemptionPort()));
-  std::atomic<bool> stop = false;
-  // A byte every half second each, within any time that a service could wait for the next.
-  std::jthread drip([&] {
-    while (!stop) {
+  // A byte every half second each, within any time that a service could wait for the next, until the test ends.
+  std::jthread drip([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
       for (const Descriptor& connection : dripping) send(connection, "P", 1, MSG_NOSIGNAL);
       usleep(500'000);
     }
@@ -96,7 +95,6 @@ TEST(GiftCodes, ClientsThatSendNothingOrDripsHoldUpNoLoginAndNoOtherRequest) {
   const auto allClosed = [&] { return std::ranges::all_of(idle, IsClosed) && std::ranges::all_of(dripping, IsClosed); };
   for (int wait = 0; wait < 100 && !allClosed(); ++wait) usleep(100'000);
   EXPECT_TRUE(allClosed());
-  stop = true;
 }
 
 }  // namespace

@@ -100,24 +100,34 @@ TEST(LoggedInRoles, AtTheCapAPlayerStillGetsBackIntoItsOwnRole) {
   EXPECT_THAT([&] { WireClient(server.Port()).LogIn("late"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
 }
 
-/// Connections that send a heartbeat every 200 ms, from a thread of their own.
+/// Connections that send a heartbeat every 200 ms, from a thread of their own, until it is destroyed. A send that
+/// fails (the server closed one of them) is logged, and that connection beats no more.
 class Beating {
  public:
-  ~Beating() { m_Stop = true; }
+  ~Beating() {
+    m_Stop = true;
+    m_Thread.join();
+  }
   void Add(WireClient& client) {
     const std::lock_guard lock(m_Mutex);
     m_Clients.push_back(&client);
   }
+  size_t Failed() const { return m_Failed; }
 
  private:
   std::mutex m_Mutex;
   std::vector<WireClient*> m_Clients;
   std::atomic<bool> m_Stop = false;
+  std::atomic<size_t> m_Failed = 0;
   std::jthread m_Thread{[this] {
     while (!m_Stop) {
       {
         const std::lock_guard lock(m_Mutex);
-        for (WireClient* client : m_Clients) client->SendPayload("");
+        std::erase_if(m_Clients, [this](WireClient* client) {
+          const bool failed = !Guarded([&] { client->SendPayload(""); });
+          m_Failed += failed;
+          return failed;
+        });
       }
       usleep(200'000);
     }
@@ -127,8 +137,9 @@ class Beating {
 TEST(LoggedInRoles, AtTheCapOneSilentPastItsHeartbeatMakesRoom) {
   // A heartbeat of 4 s.
   LocalServer server(SmallGame(), {"--silence", "12"});
-  Beating beating;
+  // The connections outlive the thread that beats for them.
   std::deque<WireClient> players;
+  Beating beating;
   for (size_t i = 0; i < Listener::kMaxRoles; ++i) {
     players.emplace_back(server.Port()).LogIn(Format("player{0}", i));
     // All but the last.
@@ -143,6 +154,7 @@ TEST(LoggedInRoles, AtTheCapOneSilentPastItsHeartbeatMakesRoom) {
   server.Process().AwaitOutput("to make room for a login");
   // It was the only silent one.
   EXPECT_THAT([&] { WireClient(server.Port()).LogIn("later"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+  EXPECT_EQ(beating.Failed(), 0);
 }
 
 }  // namespace
