@@ -141,6 +141,20 @@ TEST_F(Binding, ADiamondRebuildsOnce) {
   EXPECT_EQ(number->Value(), 1) << "a borrowed one is not";
 }
 
+// The bottom hears of the change from the top itself and along two longer paths: it must wait for both of them,
+// whichever order its inputs are in, and never show a sum of old and new.
+TEST_F(Binding, AProviderReachedAlongPathsOfDifferentLengthsWaitsForThemAll) {
+  for (const std::array<int, 3> order : {std::array{0, 1, 2}, {1, 0, 2}, {1, 2, 0}}) {
+    Ptr<GivenProvider> top = Given(Int64::New(1));
+    const std::array<Input<Int64>, 3> paths{SumOf({top}), top, SumOf({top})};
+    Ptr<Sum> bottom = SumOf({paths[order[0]], paths[order[1]], paths[order[2]]});
+    Ptr<Label> label = Show(bottom);
+    top->Give(Int64::New(5));
+    EXPECT_EQ(bottom->builds, 2) << order[0] << order[1] << order[2];
+    EXPECT_THAT(label->shown, ElementsAre(3, 15)) << order[0] << order[1] << order[2];
+  }
+}
+
 TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
   Ptr<GivenProvider> source = Given(nullptr);
   Ptr<Sum> sum = SumOf({source});

@@ -118,6 +118,22 @@ TEST_F(CollectionDecorators, MapsAreMergedListedAndLookedUp) {
   EXPECT_THROW(Over("DDMapValueFirstValueForString", wins)->Value(), CastError);
 }
 
+// A merge's own keys are of any type: a key that leaves the source falls back on a merge below it.
+TEST_F(CollectionDecorators, AMergeFallsBackOnAMergeBelowIt) {
+  Ref<NumberMap> top = NumberMap::New(), wins = NumberMap::New(), fills = NumberMap::New();
+  top->SetValue(OrderedMap<int64_t, int64_t>{{2, 22}, {7, 70}});
+  wins->SetValue(OrderedMap<int64_t, int64_t>{{5, 50}});
+  fills->SetValue(OrderedMap<int64_t, int64_t>{{2, 21}});
+  Ptr<DataProvider> below =
+      AddBound("DDMapMerge", {{"sourceDataProvider", Given(wins)}, {"targetDataProvider", Given(fills)}});
+  Ptr<DataProvider> merged =
+      AddBound("DDMapMerge", {{"sourceDataProvider", Given(top)}, {"targetDataProvider", below}});
+  EXPECT_EQ(Contents(merged), "2:22 7:70 5:50 ");
+  top->DelItem(2);
+  Step();
+  EXPECT_EQ(Contents(merged), "7:70 5:50 2:21 ");
+}
+
 TEST_F(CollectionDecorators, AKeyThatGoesMissingKeepsItsLastValue) {
   Ref<Int64> key = Int64::New(1);
   Ptr<DataProvider> value =

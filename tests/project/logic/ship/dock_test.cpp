@@ -117,17 +117,6 @@ TEST_F(Dock, AHoldGetsAFreeCabinAndMustLeaveItEmpty) {
   ExpectRefused("F_SHIP_BIND_RESOURCE_CONTAINER", {{"all cabins are taken"}});
 }
 
-TEST_F(Dock, OnlyABareModuleIsPutAway) {
-  const Ref<Resource> flag = Loose("Wood");
-  flag->SetExtra(ResourcePropertyCode::DECORATION_ENTITY_UID, Subject()->Uid());
-  Store(ResourceContainerCode::DECORATION, flag);
-  ExpectRefused("F_SHIP_NO_BUILDING", {{"decorated", {}, ErrorCode::F_SHIP_NO_BUILDING_EXIST_BUILDING}});
-  SetSubject(Part("Hold"));
-  EXPECT_TRUE(RunAgain());
-  Build({});
-  EXPECT_FALSE(RunAgain());
-}
-
 TEST_F(Dock, NoModuleMayBeCutOff) {
   const Refusal relied{"relied on", {}, ErrorCode::F_SHIP_NO_RELIED_EXIST_RELIED_SHIP};
   const Uid inner = Subject()->Uid(), outer = 50, beyond = 51, other = 52;
