@@ -120,7 +120,7 @@ TEST_F(SceneFiles, SetFieldsOfEveryKind) {
         "fade": [[0, 1], {"time": 2, "inTangent": "Infinity"}], "wicks": [{}, {"length": "ItemCode.OIL", "maker": "Li"}],
         "fuel": {"$type": "Oil", "litres": 0.1}, "label": "sign.txt", "enabled": false
       },
-      "Test.Lantern#plain": {"colour": [0, 0, 1], "small": "LayerMask.UI"},
+      "Test.Lantern#plain": {"colour": [0, 0, 1], "small": "LayerMask.UI", "wicks": [{"length": "LayerMask.Default"}]},
       "WideTransform": {}
     }
   })");
@@ -144,6 +144,7 @@ TEST_F(SceneFiles, SetFieldsOfEveryKind) {
   EXPECT_TRUE(full->IsAwake() && !full->IsRunning());
   EXPECT_EQ(plain->colour.ToHex(), "0000FFFF");
   EXPECT_EQ(plain->small, 32);
+  EXPECT_EQ(plain->wicks.at(0).length, 1) << "the bit of layer 0";
 }
 
 TEST_F(SceneFiles, ResolveReferencesBeforeAnythingWakes) {

@@ -36,8 +36,12 @@ class Walker : public Component {
   }
 
   std::string trail;
+  Action onUpdate;
 
  private:
+  void OnUpdate() override {
+    if (onUpdate) std::exchange(onUpdate, nullptr)();
+  }
   void OnFocusChanged(bool focused) override { trail += focused ? "focus " : "blur "; }
   void OnQuit() override { trail += "quit "; }
   void OnDestroyed() override { trail += Application::IsQuitting() ? "end" : ""; }
@@ -53,6 +57,12 @@ TEST_F(Routines, WaitForFramesAndTime) {
   EXPECT_EQ(walker->trail, "0");
   StepFrames(9);
   EXPECT_EQ(walker->trail, "01127|");
+}
+
+TEST_F(Routines, AWaitBegunInAnUpdateEndsInALaterFrame) {
+  walker->onUpdate = [this] { walker->StartRoutine(walker->Walk({Wait::NextFrame()})); };
+  StepFrames(2);
+  EXPECT_EQ(walker->trail, "12|");
 }
 
 TEST_F(Routines, OnlyRealSecondsPassWhilePaused) {

@@ -34,6 +34,7 @@ std::string ChildNames(Ptr<SceneObject> parent) {
   return names;
 }
 
+using testing::ThrowsMessage;
 using SceneTree = EngineTest;
 
 TEST_F(SceneTree, ChildrenKeepTheirOrder) {
@@ -47,7 +48,11 @@ TEST_F(SceneTree, ChildrenKeepTheirOrder) {
   parent->FindChild("b/../e")->SetSiblingIndex(99);
   EXPECT_EQ(ChildNames(parent), "b0d1e2");
   EXPECT_THROW(parent->Child(3), KeyError);
-  EXPECT_THROW(parent->SetParent(parent->Child(0)), Error);
+  // Errors name an object by its path, and a component by its object's path and its type.
+  EXPECT_THAT([&] { parent->SetParent(parent->Child(0)); },
+              ThrowsMessage<Error>("parent cannot become a child of parent/b"));
+  EXPECT_THAT([&] { DestroyNow(parent->Child(0)->GetTransform()); },
+              ThrowsMessage<Error>("parent/b (Engine.Transform) can only be destroyed with its object"));
 }
 
 TEST_F(SceneTree, LookupsHeedTheActiveState) {
@@ -84,6 +89,8 @@ TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
   child->Owner()->SetParent(parent->Owner());
   EXPECT_EQ(child->LocalPosition(), (Vec3{1, 3, 0}));
   EXPECT_EQ(child->LocalScale().XY(), Vec2::One());
+  parent->SetLocalAngles({0, 0, 0});
+  EXPECT_EQ(child->Position(), (Vec3{10, 6, 1})) << "a turn moves the children";
 }
 
 TEST_F(SceneTree, CopiesLeadToCopiesAndKeepOutsideReferences) {
