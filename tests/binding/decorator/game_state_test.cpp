@@ -47,6 +47,12 @@ TEST_F(ResourceDecorators, VesselsAreCountedByWhatTheyHold) {
   fill(1, Game::kWater, 5);
   Step();
   EXPECT_EQ(Shown<Int64>(water), 5);
+
+  const auto needsAVessel = [&](Ref<Object> resource) {
+    return Shown<Boolean>(AddBound("DDAssertResourceRequireContainerHold", {{"dataProvider", Given(resource)}}));
+  };
+  EXPECT_TRUE(needsAVessel(Int64::New(Game::kWater)));
+  EXPECT_FALSE(needsAVessel(stacks->GetItem(0))) << "a bucket is carried as it is";
 }
 
 TEST_F(ResourceDecorators, EnoughFollowsBothTheNeedAndTheBag) {

@@ -45,14 +45,17 @@ TEST_F(ListProviderTest, APositionOffersWhateverComesToBeThere) {
   auto fixed = AddBound("DPListElementByCustomIndexForInt64", {{"dataProvider", Given(list)}, {"index", 1}});
   auto moving = AddBound("DPListElementByCustomIndexForDataProvider",
                          {{"dataProvider", Given(list)}, {"indexDataProvider", Given(position)}});
+  auto where = AddBound("DPListElementIndex", {{"dataProvider", moving}});
   EXPECT_EQ(Shown<Int64>(fixed), 20);
   EXPECT_EQ(Shown<Int64>(moving), 20);
+  EXPECT_EQ(Shown<Int64>(where), 1);
 
   list->DelItem(0);
   position->SetValue(0);
   Step();
   EXPECT_EQ(Shown<Int64>(fixed), 30);
   EXPECT_EQ(Shown<Int64>(moving), 20);
+  EXPECT_EQ(Shown<Int64>(where), 0);
 
   list->DelItem(1);
   position->SetValue(-1);

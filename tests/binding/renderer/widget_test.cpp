@@ -30,7 +30,8 @@ TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
       "DRImageFilled": {"dataProvider": "/Share", "targetImage": "."},
       "DRGraphicGray": {"dataProvider": "/Flag", "targetGraphic": "."},
       "DRComponentEnable": {"dataProvider": "/Flag", "targetComponent": ":Image"},
-      "RTEventListenerMultiple": {"dataRenderers": [":DRImageFilled", ":DRGraphicGray", ":DRComponentEnable"]}}})");
+      "RTEventListenerMultiple": {"dataRenderers": [":DRImageFilled", ":DRGraphicGray", ":DRComponentEnable"]}}},
+    "Frame": {"components": {"DRComponentEnable": {"dataProvider": "/Flag", "targetComponent": ":Transform"}}})");
   const Ref<Material> gray = Part<GrayForImage>("It").grayMaterial = Material::Default()->Copy();
   const Image& image = Part<Image>("It");
   EXPECT_EQ(image.FillAmount(), 0);
@@ -41,6 +42,7 @@ TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
     EXPECT_EQ(image.Enabled(), flag);
     EXPECT_EQ(Same(image.GetMaterial(), gray), flag);
   }
+  EXPECT_TRUE(Part<Transform>("Frame").Enabled()) << "a transform is never turned off";
 }
 
 TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
