@@ -1,3 +1,4 @@
+#include "orvanta/time/time.h"
 #include "support/tarnwick/logic_test.h"
 
 namespace tarnwick {
@@ -108,6 +109,19 @@ TEST_F(LogicTest, LoopsRunTheirBodySoOften) {
     EXPECT_TRUE(RunSteps("DURABILITY_INITIALIZE VALUE=0\nLOOP_START\nDURABILITY_INCREASE VALUE=1\n" + end)) << end;
     EXPECT_EQ(Get<Int64>(Props::DURABILITY), passes) << end;
   }
+}
+
+TEST_F(LogicTest, TheTimeIsTheRunsOwn) {
+  Clock::AdvanceMilliseconds(1234);
+  EXPECT_TRUE(RunSteps("NOW_TIME"));
+  EXPECT_EQ(Output<int64_t>(Unit::NOW_TIME), Time::NowMillisecond());
+}
+
+TEST_F(LogicTest, AnEmptyQueueLoopsNoMore) {
+  Set(Props::DURABILITY, 0);
+  Set(Props::QUEUE_ALL_TASK, Numbers{});
+  EXPECT_TRUE(RunSteps("LOOP_START\nDURABILITY_INCREASE VALUE=1\nLOOP_BY_QUEUE"));
+  EXPECT_EQ(Get<Int64>(Props::DURABILITY), 1);
 }
 
 TEST_F(LogicTest, ALoopOutlastsASuspensionAndStartsAtTheTopWithoutAStart) {
