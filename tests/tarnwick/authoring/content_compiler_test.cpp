@@ -33,17 +33,17 @@ TableArray<EntityFlowTable::ComputeUnit> StepsOf(int64_t flow) {
 
 TEST(ContentCompiler, RowsTakeNamesFromAnywhereAndKeepTheirOrder) {
   auto content = InstallContent(R"(
-    table StartupTable flowTid=Later   # a default
+    table StartupTable flowTid=LazyZ   # a default
       9
-      First = 2  flowTid=BuffTypeCode.RESOURCE_INPUT
+      Alpha = 2  flowTid=BuffTypeCode.RESOURCE_INPUT
       5
         flowTid = -1_000
-    const Later = 40
+    const LazyZ = 40
   )");
   std::vector<std::pair<int64_t, int64_t>> rows;
   for (const StartupTable& row : StartupTable::Get()) rows.emplace_back(row.tid, row.flowTid);
   EXPECT_THAT(rows, ElementsAre(std::pair(9, 40), std::pair(2, 3), std::pair(5, -1000)));
-  EXPECT_EQ(content["First"], 2);
+  EXPECT_EQ(content["Alpha"], 2) << "a name may hold the letters at either end";
 }
 
 TEST(ContentCompiler, ARecordAndAMapAreBothWrittenWithBraces) {
