@@ -57,6 +57,9 @@ TEST_F(BuffUnits, AFlowTakesUpAnAncestorsBuffsOnceAndAbandonsThem) {
   EXPECT_THAT(TidsOf(reached->buffMap.At(parent->Uid())), ElementsAre(2, 3));
   EXPECT_EQ(Dump(reached->record->BuffMap()), Format("{{{0}: [2, 3]}}", parent->Uid()));
 
+  ASSERT_TRUE(RunSteps("BUFF_EXTRACT_BY_TIDES IDS=[1] LEVEL=2"));
+  EXPECT_THAT(TidsOf(reached->buffMap.At(parent->Uid())), ElementsAre(1)) << "the first of the list too";
+
   ASSERT_TRUE(RunSteps("BUFF_EXTRACT_BY_GROUP ID=7 LEVEL=2\nBUFF_ABANDON_ALL"));
   EXPECT_TRUE(reached->buffMap.Empty() && reached->record->BuffMap()->Count() == 0);
   EXPECT_EQ(parent->BuffList()->Count(), 3);
