@@ -300,11 +300,14 @@ TEST_F(SodaResearchTest, AnUpgradeIsPaidForAndSwapsTheBuffsEverywhere) {
   OnWorker([&] {
     pen->BuffList()->AddItem(Buff::New(51, kStartTime, 60'000));
     buffedPlot->BuffList()->AddItem(Buff::New(52, kStartTime - 5, 60'000));
+    Subject()->BuffList()->AddItem(Buff::New(59, kStartTime - 9, 60'000));
   });
   ASSERT_TRUE(Research("Basics"));
   EXPECT_THAT(Unlocked(), ElementsAre(Id("Mastery")));
   EXPECT_EQ(Owned("Wood"), 1);
-  for (const auto& entity : {Ref<Entity>(Subject()), plot, pen}) EXPECT_EQ(Dump(entity->BuffList()), Carrying(52));
+  for (const auto& entity : {plot, pen}) EXPECT_EQ(Dump(entity->BuffList()), Carrying(52));
+  EXPECT_EQ(Dump(Subject()->BuffList()), Format("[(59, {0}, 60000), (52, {1}, 60000)]", kStartTime - 9, kStartTime))
+      << "a buff of its own is left alone";
   EXPECT_EQ(Dump(buffedPlot->BuffList()), Carrying(52, kStartTime - 5));
   EXPECT_THAT(Output<CountMap>(ComputeUnitCode::F_SODA_RESEARCH_UNLOCK,
                                OutputMemoryCode::F_LIFE_ABILITY_STUDY_UTENSIL_TYPE_MAP),
