@@ -46,6 +46,22 @@ TEST_F(RegionTest, PointsNearAPointKeepTheirDistanceAndNeverComeBackNotANumber) 
   }
 }
 
+// Fifteen points on an arc of 280 degrees, 20 apart, leave one way out: the walk from the point nearest the
+// random direction goes along the arc until it reaches the gap.
+TEST_F(RegionTest, AWayOutIsFoundPastARowOfExcludedPoints) {
+  const Ptr<CircleRegion> region = Circle();
+  std::vector<Vec2> crowd;
+  for (int degrees = 0; degrees <= 280; degrees += 20) {
+    const auto radians = static_cast<float>(degrees * kPi / 180);
+    crowd.push_back(Vec2{std::sin(radians), std::cos(radians)});
+  }
+  Vec2 point;
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(region->RandomPoint(Vec2{}, 0.1f, 2, crowd, point)) << i;
+    EXPECT_GE(point.Length(), 0.0999f);
+  }
+}
+
 TEST_F(RegionTest, CellsAnywhereAreOddAndWhollyInside) {
   const Ptr<CircleRegion> region = Circle({1, 2}, 6);
   const Vec2 cellSize{1, 0.5f};
