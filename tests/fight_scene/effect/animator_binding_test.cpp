@@ -20,17 +20,23 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
     content.Write("slime.controller", R"({
-      "parameters": {"attack": "Trigger", "speed": "Int", "weight": "Float", "angry": "Bool"},
+      "parameters": {"attack": "Trigger", "combo": "Trigger", "speed": "Int", "weight": "Float", "angry": "Bool"},
       "layers": {"Base": {
         "behaviours": {"Fight.Animator.StateMachineEvent": {}},
         "states": {
-          "Idle": {"clip": {"loop": true, "length": 1}, "transitions": [{"to": "Attack", "when": "attack"}]},
-          "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]}}}}})");
-    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+          "Idle": {"clip": {"loop": true, "length": 1},
+                   "transitions": [{"to": "Attack", "when": "attack"}, {"to": "Combo", "when": "combo"}]},
+          "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]},
+          "Combo": {"clip": {"length": 0.2}, "transitions": [{"to": "Finish"}]},
+          "Finish": {"clip": {"length": 0.2}, "transitions": [{"to": "Idle"}]}}}}})");
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
-                      {"name": "weight", "value": "0.5"}, {"name": "angry", "value": "true"}]}]})");
+                      {"name": "weight", "value": "0.5"}, {"name": "angry", "value": "true"}]},
+      {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBindings", "id": 20, "animatorAsset": "slime",
+       "stateNames": ["Combo", "Finish"], "parameters": [{"name": "combo", "value": ""}]}]})");
     Start<orvanta::AssetManager>();
     content.Write("shadow.controller", R"({"parameters": {"speed": "Int"},
       "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
@@ -52,7 +58,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
 };
 
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
-  ASSERT_EQ(fight->AbilityList().size(), 1u);
+  ASSERT_EQ(fight->AbilityList().size(), 2u);
   Ptr<Ability> attack = fight->AbilityList()[0];
   Ptr<FightEffect> binding = attack->Effects()[0];
   int fires = 0, overs = 0;
@@ -75,6 +81,42 @@ TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
   EXPECT_TRUE(animator->CurrentState().Is("Idle"));
   EXPECT_FALSE(binding->FireState());
   EXPECT_FALSE(attack->FireState());
+  EXPECT_EQ(overs, 1);
+}
+
+TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {
+  fight->Dispose();
+  std::optional<Ability::Status> status;
+  // The abilities are initialised here and their controller is still loading.
+  fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr,
+                    [&] { status = fight->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond()); });
+  StepUntil([&] { return status.has_value(); });
+  EXPECT_EQ(status, Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_TRUE(fight->AbilityList()[0]->FireState());
+}
+
+TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
+  Ptr<Ability> combo = fight->AbilityList()[1];
+  int fires = 0, overs = 0;
+  combo->Effects()[0]->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  combo->OverEvent.Add([&](Ptr<Ability>) { ++overs; });
+  StepFrames(2);
+
+  EXPECT_EQ(combo->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Combo"));
+  StepSeconds(0.25);
+  EXPECT_TRUE(animator->CurrentState().Is("Finish"));
+  EXPECT_TRUE(combo->FireState()) << "moving from one bound state to the next does not end it";
+  StepSeconds(0.25);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  EXPECT_FALSE(combo->FireState());
+  // Back in Idle its trigger is not set again, so the combo is not played a second time.
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  EXPECT_EQ(fires, 1);
   EXPECT_EQ(overs, 1);
 }
 
