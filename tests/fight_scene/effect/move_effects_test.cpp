@@ -3,6 +3,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -43,6 +44,20 @@ class MoveEffectsTest : public orvanta::RuntimeTest {
       fight->Update();
       Step();
     }
+  }
+
+  /// A moving body, as a player's, whose own collider the probe does not meet.
+  void AsAPlayer() {
+    walker->FindComponent<PhysicsBody>()->SetType(BodyType::Dynamic);
+    walker->FindComponent<CircleCollider>()->SetTrigger(true);
+  }
+
+  /// An upright wall `width` wide.
+  static void Barrier(Vec2 at, float width, BodyType type) {
+    auto wall = SceneObject::Create("wall");
+    wall->GetTransform()->SetPosition({at.x, at.y, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({width, 10});
+    wall->AddComponent<PhysicsBody>()->SetType(type);
   }
 
   static Ptr<SceneObject> ProbeObject() {
@@ -143,6 +158,36 @@ TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   fight->Dispose();
   Step();
   EXPECT_FALSE(ProbeObject()) << "the probe goes with the effect";
+}
+
+TEST_F(MoveEffectsTest, TheOverlookWalkSlidesAlongAWallItPressesInto) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 3.0f; };
+  AsAPlayer();
+  Barrier({0.7f, 0}, 0.2f, BodyType::Static);  // the probe reaches 0.65, the walker 0.5
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 1, 0});
+  Run(3);
+  const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
+  EXPECT_NEAR(velocity.x, 0, 1e-4) << "it does not press into the wall";
+  EXPECT_NEAR(velocity.y, 3, 1e-4) << "and keeps its whole speed along it";
+}
+
+TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 6.0f; };
+  AsAPlayer();
+  walker->FindComponent<CircleCollider>()->SetRadius(0.1f);  // the probe's reach is 0.4
+  Barrier({0.7f, 0}, 0.1f, BodyType::Kinematic);             // a rock, out of the probe's reach at first
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 0.5f, 0});
+  Run(1);
+  // A hitch: the longest frame carries the probe 1.8 across, more than the 0.9 that it and the rock are wide together.
+  Physics::Step(Frame::kMaxDelta);
+  fight->Update();
+  const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
+  EXPECT_NEAR(velocity.x, 0, 1e-4) << "the probe stopped at the rock, so the walk slides along it";
+  EXPECT_NEAR(velocity.y, 6, 1e-4);
 }
 
 }  // namespace
