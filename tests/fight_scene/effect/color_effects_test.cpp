@@ -86,5 +86,21 @@ TEST_F(ColorEffectsTest, AFlashEndsAfterItsTimesAndShowsTheOwnColourAgain) {
   EXPECT_FALSE(renderer->Properties().Has(PropertyId::MainColor()));
 }
 
+TEST_F(ColorEffectsTest, AFlashCutShortShowsTheOwnColourAgainAndFlashesNoMore) {
+  Ptr<FightEffect> flash = Effect("Fight.Effect.FightEffectDoColorFlash", [](Reflected& effect) {
+    Set(effect, "startColor", Rgba{1, 0, 0, 1});
+    Set(effect, "endColor", Rgba{0, 0, 1, 1});
+    Set(effect, "duration", uint32_t{100});
+    Set(effect, "times", uint32_t{3});
+  });
+  flash->Fire(orvanta::Time::NowMillisecond());
+  StepSeconds(0.15);
+  ASSERT_TRUE(renderer->Properties().Has(PropertyId::MainColor()));
+  EXPECT_TRUE(flash->Over());
+  EXPECT_FALSE(renderer->Properties().Has(PropertyId::MainColor()));
+  StepSeconds(0.1);
+  EXPECT_FALSE(renderer->Properties().Has(PropertyId::MainColor())) << "the flash in progress was stopped";
+}
+
 }  // namespace
 }  // namespace fight::effect
