@@ -82,6 +82,17 @@ TEST_F(Drags, AQuickSwipeGoesToWhatLiesBeneath) {
   EXPECT_THAT(Notes(), ElementsAre("Seed begins", "ghost gets Seed", "Seed gets ghost", "end"));
 }
 
+TEST_F(Drags, AMoveInTheFrameThatEndsTheDelayStartsTheDrag) {
+  // The press's frame is the first of the hold; the move comes in the frame that reaches the delay, before that
+  // frame's update could start the drag by itself.
+  const int frames = static_cast<int>(drag->delay / (kTestFrameSeconds * 1000));
+  PressAt(ScreenCenterOf(drag));
+  StepFrames(frames - 1);
+  MoveTo(ScreenCenterOf(pot));
+  ReleaseAt(ScreenCenterOf(pot));
+  EXPECT_THAT(Notes(), testing::Contains("Pot handles Seed"));
+}
+
 TEST_F(Drags, TheFirstTargetUnderThePointerTakesTheDrop) {
   const auto many = AddImage(root, "Many", {0, 200})->Owner()->AddComponent<DragMultipleAcceptorForSceneObject>();
   many->SetSceneObject(many->Owner());
