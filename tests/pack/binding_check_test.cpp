@@ -1,5 +1,7 @@
 #include "pack/binding_check.h"
 
+#include "display/render/sprite.h"
+#include "engine/assets/assets.h"
 #include "pack/packer.h"
 #include "support/base/temp_folder.h"
 #include "support/common.h"
@@ -45,6 +47,19 @@ TEST(BindingCheck, ReadsThePictureSettingsThatNoSceneNeedsYet) {
                                           content),
                                    testing::HasSubstr("cave/images.json: field pixelPerUnit: ImageSettings has no "
                                                       "such field")));
+}
+
+// A check refuses what the game stands in for, and then leaves the process standing in again, as the game does.
+TEST(BindingCheck, LeavesABrokenPictureStoodInForAfterwards) {
+  TempFolder folder;
+  folder.Write("content/art/rock.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  PackContent(folder / "content", folder / "package");
+  EXPECT_THAT(CheckBindings(folder / "package", folder / "content").errors, testing::IsEmpty());
+
+  folder.Write("package/art/rock.svg", "a rock");
+  Ref<engine::Sprite> rock;
+  EXPECT_NO_THROW(rock = engine::Assets::Load<engine::Sprite>("art/rock.svg"));
+  EXPECT_TRUE(rock) << "the placeholder";
 }
 
 }  // namespace

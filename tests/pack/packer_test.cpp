@@ -176,6 +176,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "{\"components\": {\n  \"DPTableValueForString\": {\"tableValues\": [[\"SpriteTable\", \"nmae\"]]}}}",
        "@/ui/title.template:2: DPTableValueForString: field tableValues[0].fieldName: SpriteTable has no column "
        "\"nmae\""},
+      // A record written as a list longer than its fields.
+      {"ui/title.template",
+       "{\"components\": {\n  \"DPTableValueForString\": {\"tableValues\": [[\"SpriteTable\", \"name\", \"x\"]]}}}",
+       "@/ui/title.template:2: title (DPTableValueForString): field tableValues[0]: expected a TableValue (an object, or a "
+       "list of at most 2 values), found a list"},
       // Values that the rules cannot mean.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[Cake] count=[-4]",
        "@/tables/kitchen.table:2: count=[-4]: an amount below 0 would be paid or taken the wrong way round"},
@@ -241,6 +246,20 @@ TEST_F(PackerTest, AMistakeInASceneLeavesTheLastPackageAlone) {
     beside.push_back(entry.path().filename().string());
   }
   EXPECT_THAT(beside, testing::UnorderedElementsAre("content", "package"));
+}
+
+// A package that is a link cannot be swapped for the new one, so it is written where the link leads.
+TEST_F(PackerTest, APackageThatIsALinkIsPackedWhereItLeads) {
+  const Path real = folder / "builds/7";
+  std::filesystem::create_directories(real);
+  std::filesystem::create_directory_symlink(real, package);
+  for (const int price : {3, 4}) {
+    folder.Write("content/prices.table", Format("const Cheap = {0}\n", price));
+    EXPECT_THAT(PackAndCheck(content, package).check.errors, testing::IsEmpty());
+    ASSERT_TRUE(std::filesystem::is_symlink(package));
+    TableLoad::InstallAll(real / "Table.bytes");
+    EXPECT_EQ(ResourceTable::Get(7)->price, price);
+  }
 }
 
 TEST_F(PackerTest, TheSampleGamePacksAndLoads) {
