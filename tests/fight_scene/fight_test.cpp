@@ -553,7 +553,7 @@ TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
     {"$type": "Fight.Limit.FightLimitHpRate", "id": 31, "mode": "OverTop", "rate": 50}]})");
   static constexpr int64_t kHp = 1;
   fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
-  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{3});
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{4});
   const auto& abilities = fight->AbilityList();
   EXPECT_EQ(abilities[0]->Fire(Now()), Ability::Status::Success);
   EXPECT_EQ(abilities[0]->Fire(Now() + 100), Ability::Status::Fail);
@@ -564,7 +564,8 @@ TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
     int64_t hp;
     bool under, overTop;
   };
-  for (const Case& each : {Case{1, true, false}, Case{2, false, true}, Case{3, false, true}}) {
+  // Half of 4 is the rate itself, which counts as over the top.
+  for (const Case& each : {Case{1, true, false}, Case{2, false, true}, Case{4, false, true}}) {
     SCOPED_TRACE(each.hp);
     fight->Attr().AttributeMap->SetItem(kHp, each.hp);
     EXPECT_EQ(abilities[1]->CheckLimit(), each.under);

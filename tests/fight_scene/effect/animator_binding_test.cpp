@@ -29,17 +29,26 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
           "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]},
           "Combo": {"clip": {"length": 0.2}, "transitions": [{"to": "Finish"}]},
           "Finish": {"clip": {"length": 0.2}, "transitions": [{"to": "Idle"}]}}}}})");
-    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
                       {"name": "weight", "value": "0.5"}, {"name": "angry", "value": "true"}]},
       {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
       {"$type": "Fight.Effect.FightEffectAnimatorBindings", "id": 20, "animatorAsset": "slime",
-       "stateNames": ["Combo", "Finish"], "parameters": [{"name": "combo", "value": ""}]}]})");
+       "stateNames": ["Combo", "Finish"], "parameters": [{"name": "combo", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 3, "children": [30, 31]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 31, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 30, "animatorAsset": "shadow", "stateName": "Glow",
+       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]}]})");
     Start<orvanta::AssetManager>();
-    content.Write("shadow.controller", R"({"parameters": {"speed": "Int"},
-      "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+    content.Write("shadow.controller", R"({"parameters": {"speed": "Int", "glow": "Trigger"},
+      "layers": {"Base": {
+        "behaviours": {"Fight.Animator.StateMachineEvent": {}},
+        "states": {
+          "Still": {"clip": {"loop": true, "length": 1}, "transitions": [{"to": "Glow", "when": "glow"}]},
+          "Glow": {"clip": {"length": 0.2}, "transitions": [{"to": "Still"}]}}}}})");
     slime = SceneObject::Create("slime");
     animator = slime->AddComponent<Animator>();
     animator->SetController(Assets::Require<AnimatorController>("slime"));
@@ -58,7 +67,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
 };
 
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
-  ASSERT_EQ(fight->AbilityList().size(), 2u);
+  ASSERT_EQ(fight->AbilityList().size(), 3u);
   Ptr<Ability> attack = fight->AbilityList()[0];
   Ptr<FightEffect> binding = attack->Effects()[0];
   int fires = 0, overs = 0;
@@ -118,6 +127,21 @@ TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   EXPECT_TRUE(animator->CurrentState().Is("Idle"));
   EXPECT_EQ(fires, 1);
   EXPECT_EQ(overs, 1);
+}
+
+TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards) {
+  // With an attack of the main animator, which the glow of the other does not outlast.
+  Ptr<Ability> glow = fight->AbilityList()[2];
+  StepFrames(2);
+  EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "hidden until an effect needs it";
+
+  EXPECT_EQ(glow->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_TRUE(shadow->Owner()->ActiveSelf());
+  EXPECT_TRUE(shadow->CurrentState().Is("Glow"));
+  StepSeconds(0.4);
+  EXPECT_FALSE(glow->FireState());
+  EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "its last user has ended";
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   Run(1);
   EXPECT_TRUE(mover->State()) << "a goal within 0.01 snaps at once";
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(mover->Over()) << "it has ended already";
 }
 
 TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {
@@ -171,6 +172,9 @@ TEST_F(MoveEffectsTest, TheOverlookWalkSlidesAlongAWallItPressesInto) {
   const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
   EXPECT_NEAR(velocity.x, 0, 1e-4) << "it does not press into the wall";
   EXPECT_NEAR(velocity.y, 3, 1e-4) << "and keeps its whole speed along it";
+  ASSERT_TRUE(walk->Over());
+  EXPECT_EQ(walker->FindComponent<PhysicsBody>()->Velocity(), Vec2{}) << "the end of the walk stops the walker";
+  EXPECT_EQ(ProbeObject()->FindComponent<PhysicsBody>()->Velocity(), Vec2{}) << "and its probe";
 }
 
 TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) {
