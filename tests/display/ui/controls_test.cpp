@@ -59,6 +59,10 @@ TEST_F(ControlsTest, ASliderFollowsThePointerAndKeepsToItsRange) {
   ClickAt({600, 360});
   EXPECT_THAT(values, ElementsAre(5, 7.5f, 10, 4, 0, 3));
   EXPECT_EQ(slider->fillRect->WorldRect(), (Rect{-50, -10, 150, 20}));
+
+  slider->SetInteractable(false);
+  ClickAt({700, 360});
+  EXPECT_EQ(slider->Value(), 3) << "one that is not interactable stays put";
 }
 
 /// A view 200 high on content 1000 high, scrolled to the top.

@@ -175,6 +175,7 @@ TEST_F(Touches, ALongPressNeverOutlivesItsPress) {
   }
 
   // The press is passed on to it, and the release is not.
+  TouchUtil::OnLongPress(image, Note("long"));
   TouchUtil::OnDown(AddImage(root, "Cover"), Note("cover", true));
   ClickAt(kMiddle);
   StepSeconds(2);
