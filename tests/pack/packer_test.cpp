@@ -129,6 +129,9 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak\"",
        "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak\" in @; the nearest: "
        "art/items/corn_cake"},
+      {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  icon=\"art/items/corn_cak.svg\"",
+       "@/tables/kitchen.table:2: icon: there is no asset \"art/items/corn_cak.svg\" in @; the nearest: "
+       "art/items/corn_cake.svg"},
       {"island.scene",
        "{\"objects\": {\n  \"Palm\": {\"components\": {\n    \"SpriteRenderer\": {\"sprite\": "
        "\"art/items/corn_cak.svg\"}}}}}",
@@ -179,8 +182,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A record written as a list longer than its fields.
       {"ui/title.template",
        "{\"components\": {\n  \"DPTableValueForString\": {\"tableValues\": [[\"SpriteTable\", \"name\", \"x\"]]}}}",
-       "@/ui/title.template:2: title (DPTableValueForString): field tableValues[0]: expected a TableValue (an object, or a "
-       "list of at most 2 values), found a list"},
+       "@/ui/title.template:2: title (DPTableValueForString): field tableValues[0]: expected a TableValue (an object, "
+       "or a list of at most 2 values), found a list"},
       // Values that the rules cannot mean.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[Cake] count=[-4]",
        "@/tables/kitchen.table:2: count=[-4]: an amount below 0 would be paid or taken the wrong way round"},

@@ -1,0 +1,14 @@
+#include "pack/picture_check.h"
+
+#include "support/common.h"
+
+namespace server {
+namespace {
+
+TEST(PictureCheck, ReadsNumbersWithAnExponentOfEitherCase) {
+  EXPECT_NO_THROW(CheckSvgPicture("a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg">
+    <path d="M0 0L1e1 2E-1 3.5e+2 4Z"/></svg>)"));
+}
+
+}  // namespace
+}  // namespace server
