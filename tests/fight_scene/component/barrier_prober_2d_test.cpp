@@ -1,0 +1,45 @@
+#include "fight_scene/component/barrier_prober_2d.h"
+
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "support/engine/engine_test.h"
+
+namespace fight::component {
+namespace {
+
+using BarrierProber2DTest = EngineTest;
+
+void Wall(std::string name, Vec2 at, Vec2 size) {
+  auto wall = SceneObject::Create(std::move(name))->AddComponent<BoxCollider>();
+  wall->SetSize(size);
+  wall->GetTransform()->SetLocalPosition({at.x, at.y, 0});
+  wall->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
+}
+
+// Pressed into a corner, the normal turns from one wall to the other a frame at a time, so that a walk slides out.
+TEST_F(BarrierProber2DTest, InACornerTheNormalTurnsThroughItsWalls) {
+  Wall("right", {0.55f, 0}, {0.2f, 4});
+  Wall("top", {0, 0.55f}, {4, 0.2f});
+  auto probe = SceneObject::Create("probe");
+  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  auto body = probe->AddComponent<PhysicsBody>();
+  auto prober = probe->AddComponent<BarrierProber2D>();
+  StepFrames();
+  std::vector<Vec2> normals;
+  for (int frame = 0; frame < 3; ++frame) {
+    body->SetVelocity({1, 1});
+    Physics::Step(0.02f);
+    Ptr<Collider> barrier;
+    if (const std::optional<Vec2> normal = prober->GetNormal(barrier)) normals.push_back(*normal);
+    StepFrames();
+  }
+  ASSERT_EQ(normals.size(), 3u);
+  EXPECT_NE(normals[0], normals[1]);
+  EXPECT_EQ(normals[0], normals[2]);
+}
+
+}  // namespace
+}  // namespace fight::component
