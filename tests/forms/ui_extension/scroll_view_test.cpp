@@ -155,6 +155,22 @@ TEST_F(ScrollViews, AFreeLayoutFramesItsItemsAndKeepsTheOneJumpedTo) {
   EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
 }
 
+TEST_F(ScrollViews, AFreeLayoutFramesAnItemAddedWithinItsBounds) {
+  const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [10, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
+  // Numbered from 1; the third lies within the frame of the other two.
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition(number == 1 ? Vec3{-100, 50, 0} : number == 2 ? Vec3{400, -150, 0} : Vec3{});
+  });
+  const auto positionOf = [&](int index) { return view->GetItem(index)->GetTransform()->LocalPosition(); };
+  view->ReloadData(2);
+  Step(2);
+  const Vec3 first = positionOf(0);
+  view->ReloadData(3);
+  Step(2);
+  EXPECT_EQ(positionOf(0), first) << "the frame is as it was";
+  EXPECT_EQ(positionOf(2) - positionOf(0), (Vec3{100, -50, 0})) << "and the new item is in it";
+}
+
 TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
   const auto view = AddView<ScrollViewForFree>(
       R"("m_Padding": [-0.5, -0.5, -0.5, -0.5], "m_PaddingUsePercent": true, "m_AspectRatioFitter": true)",
