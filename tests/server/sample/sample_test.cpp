@@ -366,8 +366,7 @@ TEST_F(Sample, PlayWhileTheServerIsStillDownSaysSoAndPlaysOnceItIsBack) {
                             "wait seconds 1\n"
                             "click Play\n"
                             "wait text \"The server cannot be reached.\" in Error\n"
-                            "screenshot build/screenshots/play_while_down.png\n"
-                            "wait frames 1\nscreenshot /tmp/pp/pw2.png\nwait seconds 1\nscreenshot /tmp/pp/pw3.png\n" +
+                            "screenshot build/screenshots/play_while_down.png\n" +
                             Reach("back.png") +
                             "wait seconds 5\n"
                             "click Play\n"
