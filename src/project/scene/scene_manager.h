@@ -50,6 +50,10 @@ class SceneManager : public Component, public core::IAssetLoading {
   Vec3 Offset() const { return offset; }
   bool IsGuide() const { return m_IsGuide || m_Initializing; }
   bool IsLoading() const override { return !m_LoadingSceneList.empty(); }
+  /// Whether the scene of that path is still loading, or its objects are still being woken.
+  bool IsWaking(const std::string& scenePath) const {
+    return std::ranges::find(m_LoadingSceneList, scenePath) != m_LoadingSceneList.end();
+  }
   bool IsShipScene() const;
   int64_t TargetSceneId() const { return m_TargetSceneId; }
   int64_t OtherSceneId() const { return m_OtherSceneId; }

@@ -249,7 +249,10 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   if (m_LoadingSceneName == sceneName) {
     if (scene != SceneCode::SHIP && AnyIsLoading(m_LoadingList)) return wait();
     m_LoadingList.clear();
-    if (scene == SceneCode::SHIP || WorkerHandOffsDone()) return done();
+    // The ship waits for no loader, but for its own objects to have woken: they start, and so register with the
+    // story, before the screen opens and the story's scene-load pass gives out its states.
+    if (scene == SceneCode::SHIP) return IsWaking(sceneName) ? wait() : done();
+    if (WorkerHandOffsDone()) return done();
     return wait();
   }
 

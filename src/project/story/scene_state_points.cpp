@@ -3,9 +3,7 @@
 #include "binding/provider/storage/storage.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/scene/scene_manager.h"
 #include "project/story/story_manager.h"
 #include "project/story/story_scene_state.h"
 
@@ -37,17 +35,7 @@ void StoryPointSceneState::SetComponent(Ptr<Component> sceneState) {
     }
   }
   priorityMap.Set(sceneState, {sceneState->Owner(), priority});
-  if (m_GivenIn != SceneManager::CurrentScene()) return;
-  // A frame later: the component is still starting, and a provider is still making its first value.
-  RoutineUtility::DelayOneFrame(
-      sceneState,
-      [point = Weak<StoryPointSceneState>(this), component = Weak<Component>(sceneState)] {
-        if (point && component) point->DoState(component);
-      },
-      "StoryPointSceneState.SetComponent");
 }
-
-void StoryPointSceneState::NoteStateGiven() { m_GivenIn = SceneManager::CurrentScene(); }
 
 void StoryPointSceneState::DelComponent(Ptr<Component> sceneState) {
   std::erase_if(m_SceneState, [&](const Weak<Component>& one) { return one.Is(sceneState.Get()); });
@@ -61,7 +49,6 @@ void StoryPointSceneState::DoState(Ptr<Component> sceneState) {
 
 void StoryPointSceneState::Do() {
   SetIsRunning(true);
-  NoteStateGiven();
   if (!m_WaitState) {
     const auto components = m_SceneState;
     for (const Weak<Component>& component : components) {

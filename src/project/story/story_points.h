@@ -341,16 +341,11 @@ class StoryPointSceneState : public StoryPoint {
   void SetComponent(Ptr<Component> sceneState);
   void DelComponent(Ptr<Component> sceneState);
   void DoState(Ptr<Component> sceneState);
-  /// Notes that the state holds in the current scene from now on; the point's run and the scene-load pass do.
-  void NoteStateGiven();
   /// Component -> (its object, its priority there), for the scene-load pass.
   const OrderedMap<Weak<Component>, std::pair<Weak<SceneObject>, int32_t>>& PriorityMap() const { return priorityMap; }
 
  private:
   bool m_WaitState = false;
-  /// The scene that was current when the state was given. A scene wakes over several frames, so a component may
-  /// register after that; in the same scene it takes the state too, as one that was there in time did.
-  std::optional<int32_t> m_GivenIn;
   OrderedMap<Weak<Component>, std::pair<Weak<SceneObject>, int32_t>> priorityMap;
   std::vector<Weak<Component>> m_SceneState;
 };

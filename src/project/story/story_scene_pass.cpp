@@ -287,7 +287,6 @@ void StoryManager::ScenePass(Ptr<Component> player) {
     OrderedMap<Weak<SceneObject>, std::vector<std::pair<int32_t, Weak<Component>>>> byObject;
     OrderedMap<Weak<Component>, Weak<StoryPointSceneState>> firstPoint;
     for (const Ref<StoryPointSceneState>& point : pass.sceneStates) {
-      point->NoteStateGiven();
       for (const auto& [component, place] : point->PriorityMap()) {
         byObject[place.first].emplace_back(place.second, component);
         if (!firstPoint.Contains(component)) firstPoint.Set(component, point);

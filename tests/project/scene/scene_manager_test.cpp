@@ -1,3 +1,4 @@
+#include "base/system/clock.h"
 #include "display/navigation/navigation_modifier.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
@@ -305,6 +306,41 @@ TEST_F(SceneChoice, AnObjectThatCarriesItsWakingStateKeepsIt) {
   EXPECT_TRUE(RootOf("shore.scene", "Lamp")->IsActive()) << "marked to wake";
   EXPECT_TRUE(RootOf("shore.scene", "Flag")->IsActive());
   EXPECT_FALSE(RootOf("shore.scene", "Shed")->IsActive());
+}
+
+/// A prop that is slow to wake, as one with much to build is: the worker manager's budget takes one a frame.
+class SlowProp : public Component {
+  REFLECTED(SlowProp);
+
+ public:
+  static inline int started = 0;
+
+ private:
+  void OnEnabled() override { Clock::AdvanceMilliseconds(10); }
+  void OnFirstFrame() override { ++started; }
+};
+DESCRIBE(SlowProp, "Tests");
+
+TEST_F(SceneChoice, TheScreenOpensOnAShipWhoseObjectsHaveAllStarted) {
+  // The story's scene-load pass runs as the screen opens, and reaches only the components that have started by then.
+  std::string props;
+  for (int i = 0; i < 8; ++i) props += Format(R"(, "Prop{0}": {{"components": {{"SlowProp": {{}}}}}})", i);
+  content.Write("ship.scene", Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
+      "Hero": {{"components": {{"ScenePlayerStub": {{}}}}}}{1}}}}})",
+                                     SceneCode::SHIP, props));
+  SlowProp::started = 0;
+  std::vector<int> startedAtOpening;
+  const Subscription opening =
+      Transition::LoadSceneAssetLoadCompleted.Subscribe([&] { startedAtOpening.push_back(SlowProp::started); });
+  Boot();
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(startedAtOpening, ElementsAre(8));
+  // Ashore and back, to a ship that is awake already.
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  SceneManager::Enter(nullptr);
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(startedAtOpening, ElementsAre(8, 8, 8));
 }
 
 TEST_F(SceneChoice, AVisitThatEndsAshoreTakesTheShipScenesSpritesOutOfViewAndLooksAroundThePlayer) {

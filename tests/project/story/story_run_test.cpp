@@ -93,7 +93,7 @@ TEST_F(StoryRun, AStorySceneStateFlagFollowsItsPoint) {
   EXPECT_FALSE(Cast<Boolean>(other->Value())->Value());
 }
 
-TEST_F(StoryRun, AnObjectThatStartsAfterItsSceneStateWasGivenTakesItToo) {
+TEST_F(StoryRun, ASceneStateReachesOnlyTheObjectsThatHaveStartedWhenItIsGiven) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointSceneState", R"("name": "\"lamp\"", "state": "true")") + "]]");
   const auto lamp = [](std::string_view name) {
     const Ptr<SceneObject> lamp = SceneObject::Create(std::string(name));
@@ -108,10 +108,10 @@ TEST_F(StoryRun, AnObjectThatStartsAfterItsSceneStateWasGivenTakesItToo) {
   ASSERT_FALSE(early->ActiveSelf()) << "it starts out";
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_TRUE(early->ActiveSelf());
-  // A scene wakes over several frames, so an object of it may start once the story has given its state.
+  // One that starts later has its start-time state; the scene-load pass of its scene gives it the story's.
   const Ptr<SceneObject> late = lamp("Late");
   Step(2);
-  EXPECT_TRUE(late->ActiveSelf());
+  EXPECT_FALSE(late->ActiveSelf());
   EXPECT_TRUE(early->ActiveSelf());
 }
 
