@@ -77,12 +77,15 @@ class Sample : public testing::Test {
     ASSERT_FALSE(game.HasEnded()) << game.Output();
   }
   /// Kills the server once the game has reached `milestone`, starts it again once the game's script has reached
-  /// "back.png" (the login screen), and expects the script to end well.
+  /// "back.png" (the login screen), and expects the script to end well. The game holds still while the server
+  /// starts, which on a busy machine may take longer than the script's wait before it presses Play again.
   void KillTheServerAt(std::string_view milestone, ChildProcess&& game) {
     Await(milestone, game);
     localServer.Process().Kill();
     Await("back.png", game);
+    game.Pause();
     localServer.Start();
+    game.Resume();
     ExpectSuccess(std::move(game));
   }
 
