@@ -20,8 +20,10 @@ constexpr double kHeartbeatSeconds = 30;
 constexpr double kWriteSeconds = 3;
 constexpr double kLingerSeconds = 1;
 
-/// False if `deadline`, in Clock's seconds, came first.
-bool AwaitInput(std::span<pollfd> sources, double deadline) {
+/// False if `deadline`, in Clock's seconds, came first. With `evenIfLate`, input that is already waiting counts
+/// however late this is asked.
+bool AwaitInput(std::span<pollfd> sources, double deadline, bool evenIfLate = false) {
+  if (evenIfLate && Clock::Seconds() >= deadline) return poll(sources.data(), sources.size(), 0) > 0;
   while (Clock::Seconds() < deadline) {
     const double left = std::min(deadline - Clock::Seconds(), 60.0);
     if (poll(sources.data(), sources.size(), std::max(0, static_cast<int>(left * 1000)) + 1) > 0) return true;
@@ -45,9 +47,12 @@ class Connection : private Peer {
   void Run() {
     Session& session = m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn);
     double deadline = m_Connected + HandshakeSeconds(m_Settings);
+    // Past the deadline, what the client sent before it counts once: a process that the machine ran late must not
+    // close a client that spoke in time, nor may a client that keeps on talking hold the deadline off.
+    bool mayBeLate = true;
     while (!m_Broken && m_Asked == Asked::Nothing) {
       std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
-      if (!AwaitInput(sources, deadline)) {
+      if (!AwaitInput(sources, deadline, std::exchange(mayBeLate, Clock::Seconds() < deadline))) {
         throw Error(m_HasLoggedIn ? "The client has fallen silent" : "The client has not logged in in time");
       }
       if (sources[0].revents != 0) {
@@ -67,7 +72,10 @@ class Connection : private Peer {
         }
         AnnounceLogin();
       }
-      if (m_HasLoggedIn) deadline = Clock::Seconds() + m_Settings.silenceSeconds;
+      if (m_HasLoggedIn) {
+        deadline = Clock::Seconds() + m_Settings.silenceSeconds;
+        mayBeLate = true;
+      }
     }
     if (m_Asked == Asked::Yield) session.Yield();
   }

@@ -32,7 +32,7 @@ TEST(Log, ListenersMayLogThrowAndComeAndGoWhileOthersLog) {
     Log::Info("again");
     throw Error("and again");
   });
-  std::thread other([] {
+  std::jthread other([] {
     for (int i = 0; i < 200; ++i) Log::Info("other");
   });
   for (int i = 0; i < 200; ++i) LogListener([](const LogEntry&) {});

@@ -28,8 +28,8 @@ TEST_F(AutomationThreads, PoolsFreezesAndBuildingStateTakeChangesFromTwoThreads)
       EntityAutomationState::RemoveRunningTime(building);
     }
   };
-  std::thread other(work, 100);
-  std::thread another(work, 101);
+  std::jthread other(work, 100);
+  std::jthread another(work, 101);
   for (int round = 0; round < kRounds; ++round) {
     // What the screens read each frame.
     EXPECT_LE(EntityAutomationState::TaskRunningTimeMap().Size(), 2u);

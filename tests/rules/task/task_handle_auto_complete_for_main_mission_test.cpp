@@ -121,10 +121,10 @@ TEST_F(MainMissionHandle, TellsItsOwnEventsWhenInputComesAndGoes) {
 // Screens ask from any thread while the main thread moves tasks between the sets; the thread sanitizer checks it.
 TEST_F(MainMissionHandle, MayBeAskedFromAnotherThreadWhileChangesComeIn) {
   Start({{"Wood", 3}}, {2}, {{"Catches", 3}});
-  std::atomic<bool> done = false;
   std::atomic<int> asked = 0;
-  std::thread reader([&] {
-    while (!done) {
+  // Stopped and joined however the test ends.
+  std::jthread reader([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
       MainMission::IsComplete(2);
       MainMission::IsComplete(5);
       ++asked;
@@ -139,7 +139,7 @@ TEST_F(MainMissionHandle, MayBeAskedFromAnotherThreadWhileChangesComeIn) {
   EXPECT_TRUE(askedAgain());
   for (int i = 0; i < 10; ++i) SetStack(i % 2 == 0 ? 4 : 2);
   EXPECT_TRUE(askedAgain());
-  done = true;
+  reader.request_stop();
   reader.join();
   EXPECT_FALSE(MainMission::IsComplete(2));
 }

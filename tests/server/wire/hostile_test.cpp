@@ -1,6 +1,8 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
 #include <sys/socket.h>
 
+#include <thread>
+
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/structure.schema.h"
@@ -70,6 +72,18 @@ TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   WireClient player(server.Port());
   player.LogIn("ann");
   for (int i = 0; i < 4; ++i) usleep(500'000), player.SendPayload("");
+  EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
+}
+
+TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  WireClient player(server.Port());
+  // A server starved of the processor past the handshake's time, while the login waits for it.
+  server.Process().Pause();
+  const std::jthread later([&] {
+    usleep(2'000'000);
+    server.Process().Resume();
+  });
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
 }
 

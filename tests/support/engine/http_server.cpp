@@ -21,7 +21,16 @@ HttpServer::HttpServer(Handler handler, int port)
   }
   m_Port = ntohs(address.sin_port);
   m_Thread = std::thread([this] {
-    for (int connection; (connection = accept(m_Listener, nullptr, nullptr)) >= 0; close(connection)) Serve(connection);
+    for (int connection; (connection = accept(m_Listener, nullptr, nullptr)) >= 0; close(connection)) {
+      // A handler that throws fails its test, rather than ending the program and every test that it runs.
+      try {
+        Serve(connection);
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "The web server's handler threw: " << error.what();
+        const std::string reply = Reply(500, error.what());
+        send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+      }
+    }
   });
 }
 

@@ -169,7 +169,7 @@ TEST_F(ShipProviders, PartsAreCountedWhileTheWorkerChangesTheEntityMap) {
   const auto weight = ShipEditor("DPShipWeight");
   const Ref<EntityMap> entities = TarnwickManager::Instance()->GetEntities();
   std::atomic<bool> done = false;
-  std::thread worker([&] {
+  std::jthread worker([&] {
     for (int round = 0; round < 200; ++round) {
       const Uid uid = 1000 + round;
       const Ref<Entity> part = Entity::New(uid, kPart, 1, 0);
