@@ -1,6 +1,7 @@
 #include "rules/talk/talk_manager.h"
 
 #include "base/text/text.h"
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/task/task_inputs.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -202,7 +203,7 @@ bool TalkManager::OverTalk(Tid talkId) {
     talked = List<Int64>::New();
     m_TalkMap->SetItem(start, talked);
   }
-  if (talked->GetItemIndexByValue(talkId) < 0) talked->AddItem(Int64::New(talkId));
+  AddIfAbsent(*talked, talkId);
   return true;
 }
 
@@ -262,7 +263,7 @@ void TalkManager::SetTalked(Tid talkStartId, const std::vector<Tid>& talkedIds) 
     if (std::ranges::count(talkedIds, talked->GetItem(i)->Value()) == 0) talked->DelItem(i);
   }
   for (const Tid id : talkedIds) {
-    if (talked->GetItemIndexByValue(id) < 0) talked->AddItem(Int64::New(id));
+    AddIfAbsent(*talked, id);
   }
   transaction.Commit(/*requireSync=*/false);
 }

@@ -3,6 +3,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
@@ -43,7 +44,7 @@ void ApplyClientResources(const pb::data_sync& changes) {
   }
   List<Int64>& unlocked = *inventory->GetUnlockResourceList();
   for (const Tid tid : changes.update_unlock_resources()) {
-    if (unlocked.GetItemIndexByValue(tid) < 0) unlocked.AddItem(Int64::New(tid));
+    AddIfAbsent(unlocked, tid);
   }
 }
 

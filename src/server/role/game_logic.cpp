@@ -4,6 +4,7 @@
 
 #include "base/system/clock.h"
 #include "orvanta/base/singleton_manager.h"
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
@@ -56,7 +57,7 @@ void UnlockResourcesOf(const pb::data_sync& changes) {
   TransactionScope transaction;
   for (const auto& [containerTid, container] : changes.update_resources()) {
     for (const pb::resource& stack : container.resources()) {
-      if (unlocked.GetItemIndexByValue(stack.tid()) < 0) unlocked.AddItem(Int64::New(stack.tid()));
+      AddIfAbsent(unlocked, stack.tid());
     }
   }
   transaction.Commit(/*requireSync=*/false);

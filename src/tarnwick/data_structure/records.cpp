@@ -1,3 +1,4 @@
+#include "orvanta/data_structure/id_list.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -65,7 +66,7 @@ int64_t Buff::Overlap(int64_t startA, int64_t lengthA, int64_t startB, int64_t l
 void FlowRunning::AddBuff(Uid entityUid, Tid buffTid) {
   Ref<List<Int64>> tids = BuffMap()->GetItem(entityUid);
   if (!tids) BuffMap()->SetItem(entityUid, tids = List<Int64>::New());
-  if (tids->GetItemIndexByValue(buffTid) < 0) tids->AddItem(Int64::New(buffTid));
+  AddIfAbsent(*tids, buffTid);
 }
 
 Buffs FlowRunning::GetBuffList(int64_t buffType) const {

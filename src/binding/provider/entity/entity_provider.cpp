@@ -1,5 +1,6 @@
 #include "binding/provider/entity/entity_provider.h"
 
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/drawer/attributes.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -157,7 +158,7 @@ class DPEntityIndexes : public DataProviderOf<List<Int64>> {
     const Ref<Entity> entity = item.Element<Entity>();
     if (entity->Tid() != entityTid) return;
     m_IndexByUid.Set(item.key.int64Value(), entity->Index());
-    if (Result()->GetItemIndexByValue(entity->Index()) < 0) Result()->AddItem(Int64::New(entity->Index()));
+    AddIfAbsent(*Result(), entity->Index());
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
     const int64_t* index = m_IndexByUid.Find(item.key.int64Value());

@@ -3,6 +3,7 @@
 #include "binding/base/attributes.h"
 #include "binding/base/authored_value.h"
 #include "binding/base/data_provider_of.h"
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -159,7 +160,7 @@ class DPDungeonTaskList : public DataProviderOf<List<Int64>> {
     Listen(TaskHandleAutoComplete::TaskStateChangeEvent, [this](Ptr<Task> task, TaskState, TaskState) {
       const Tid tid = task->Tid();
       if (std::ranges::find(m_Tasks, tid) == m_Tasks.end()) return;
-      if (Result()->IndexOfValue(tid) < 0) Result()->AddItem(Int64::New(tid));
+      AddIfAbsent(*Result(), tid);
     });
     const Ref<List<Int64>> list = List<Int64>::New();
     Fill(*list, dungeon->Value());

@@ -1,4 +1,5 @@
 // The inventory's exchange with the server: login, pushes and write-back.
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "rules/base/data_sync_manager.h"
@@ -99,7 +100,7 @@ void OnUnlockPush(const pb::net_unlock_res_change& message) {
     TransactionScope transaction;
     const Ref<List<Int64>>& unlocked = inventory->GetUnlockResourceList();
     for (const Tid tid : message.resources()) {
-      if (unlocked->GetItemIndexByValue(tid) < 0) unlocked->AddItem(Int64::New(tid));
+      AddIfAbsent(*unlocked, tid);
     }
     transaction.Commit(false);
   };

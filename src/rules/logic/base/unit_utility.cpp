@@ -1,5 +1,6 @@
 #include "rules/logic/base/unit_utility.h"
 
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "rules/table/resource.schema.h"
 
@@ -17,7 +18,7 @@ bool IsListedIn(const ComputeUnitParam& param, Tid propertyId, int64_t value) {
 
 void AddToListIn(ComputeUnitParam& param, Tid propertyId, int64_t value) {
   const auto list = param.GetOrCreateDynamicProperty<List<Int64>>(propertyId);
-  if (list->GetItemIndexByValue(value) < 0) list->AddItem(Int64::New(value));
+  AddIfAbsent(*list, value);
 }
 
 bool IsOfResourceType(Tid resourceTid, Tid resourceType) {

@@ -1,5 +1,6 @@
 // The player chooses an insect's work, its one or two buildings and perhaps some resources, and then starts it. The
 // insect is working while its LastExecuteTimeMs is set; a new work or building stops it.
+#include "orvanta/data_structure/id_list.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/buildings.schema.h"
@@ -76,7 +77,7 @@ class CUFInsectBoxSetSpecifiedResourceTidList : public ComputeUnit {
   static void Join(CollaboratorMap& collaborators, Uid helped, Uid helper) {
     if (!collaborators.ContainsKey(helped)) collaborators.SetItem(helped, List<Int64>::New());
     const Ref<List<Int64>> helpers = collaborators.GetItem(helped);
-    if (helpers->GetItemIndexByValue(helper) < 0) helpers->AddItem(Int64::New(helper));
+    AddIfAbsent(*helpers, helper);
   }
 };
 COMPUTE_UNIT(CUFInsectBoxSetSpecifiedResourceTidList, ComputeUnitCode::F_INSECT_BOX_SET_SPECIFIED_RESOURCE_TID_LIST)

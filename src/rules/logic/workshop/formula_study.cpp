@@ -1,4 +1,5 @@
 // A formula that the player has learnt is studied if there is a machine that fits it, and otherwise waits for one.
+#include "orvanta/data_structure/id_list.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/capsule.schema.h"
 #include "tarnwick/compute_unit/base/family_unit.h"
@@ -91,8 +92,7 @@ class FormulaStudyForUpgrade : public FamilyUnit {
         const FormulaNeeds needs = NeedsOf<System>(catalogue, formula);
         if (!FitsOwnMachine(param, needs)) continue;
         if (!needs.ConditionsMet()) return Fail();
-        if (studied->GetItemIndexByValue(formula) >= 0) continue;
-        studied->AddItem(Int64::New(formula));
+        if (!AddIfAbsent(*studied, formula)) continue;
         added.push_back(formula);
       }
     }

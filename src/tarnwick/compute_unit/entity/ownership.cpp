@@ -1,4 +1,5 @@
 // Units that hand an entity from one owner to another. Both sides record it: Owner here, and Entities there.
+#include "orvanta/data_structure/id_list.h"
 #include "tarnwick/compute_unit/base/package_unit.h"
 
 namespace tarnwick {
@@ -17,7 +18,7 @@ ComputeUnit::Status TransferTo(Uid ownerUid, ComputeUnitParam& param, int64_t no
 
   LeaveOwner(entity);
   entity.Owner()->SetValue(ownerUid);
-  if (owner->Entities()->GetItemIndexByValue(entity.Uid()) < 0) owner->Entities()->AddItem(Int64::New(entity.Uid()));
+  AddIfAbsent(*owner->Entities(), entity.Uid());
   param.SetMemory(role::ENTITY_UID, ownerUid);
   return ComputeUnit::Success;
 }

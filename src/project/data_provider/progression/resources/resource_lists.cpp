@@ -2,6 +2,7 @@
 // what a box may give, resource lists picked several ways, the names of a resource's types, and two signals.
 #include "binding/base/data_provider_of.h"
 #include "binding/provider/storage/storage.h"
+#include "orvanta/data_structure/id_list.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -248,7 +249,7 @@ class DPResourceTidListByResources : public DataProviderOf<List<Int64>> {
     const Ptr<List<Int64>> tids = Result();
     if (!tids) return;
     const Tid tid = Cast<Resource>(item.Element())->Tid();
-    if (tids->IndexOfValue(tid) < 0) tids->AddItem(Int64::New(tid));
+    AddIfAbsent(*tids, tid);
     tids->Sort([](const Ref<Int64>& a, const Ref<Int64>& b) { return b->Value() <=> a->Value(); });
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
