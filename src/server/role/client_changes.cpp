@@ -12,6 +12,7 @@
 #include "rules/structure/resource_utility.h"
 #include "rules/structure/task_utility.h"
 #include "rules/structure/value_kinds.h"
+#include "server/role/sections.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {
@@ -123,6 +124,9 @@ void ApplyClientChanges(const pb::data_sync& changes) {
   ApplyClientResources(changes);
   ApplyClientTasks(changes);
   ApplyClientLogic(changes);
+  for (const Section& section : DataSyncSections()) {
+    if (section.apply) section.apply(changes);
+  }
   transaction.Commit(/*requireSync=*/false);
 }
 

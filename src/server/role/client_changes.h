@@ -10,8 +10,8 @@ namespace server {
 /// one's payload cannot be read. Any thread.
 bool HoldsOnlyKnownValues(const Message& message);
 
-/// Writes a client's changes into the managers, in one transaction; throws, and changes nothing, if they cannot be
-/// read. Talks are not among what the managers hold here. Worker thread.
+/// Writes a client's changes into the managers, section by section in one transaction; throws, and changes nothing, if
+/// they cannot be read. Worker thread.
 void ApplyClientChanges(const pb::data_sync& changes);
 
 }  // namespace server

@@ -25,6 +25,7 @@
 #include "rules/talk/talk_manager.h"
 #include "rules/task/task_handle_auto_complete_for_main_mission.h"
 #include "server/role/client_changes.h"
+#include "server/role/sections.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {
@@ -59,6 +60,9 @@ void UnlockResourcesOf(const pb::data_sync& changes) {
     for (const pb::resource& stack : container.resources()) {
       AddIfAbsent(unlocked, stack.tid());
     }
+  }
+  for (const Section& section : DataSyncSections()) {
+    if (section.follow) section.follow(changes);
   }
   transaction.Commit(/*requireSync=*/false);
 }
@@ -162,6 +166,9 @@ void GameLogic::Commit() try {
   WriteChangedCounters(changes.state);
   WriteCommittedEntities(*logic->GetEntities(), changes.state);
   WriteCommittedProperties(*logic->GetDynamicProperties(), changes.state);
+  for (const Section& section : DataSyncSections()) {
+    if (section.record) section.record(changes);
+  }
   const std::vector<int64_t> letters = ToPlain(m_Letters);
   for (; m_LettersCommitted + 3 <= letters.size(); m_LettersCommitted += 3) {
     const int64_t* fields = &letters[m_LettersCommitted];

@@ -2,7 +2,7 @@
 
 #include "rules/interface_implement/task/task_changes.h"
 #include "rules/network/commands.h"
-#include "rules/protobuf/net_resource.pb.h"
+#include "server/role/sections.h"
 
 namespace server {
 namespace {
@@ -55,23 +55,34 @@ pb::net_unlock_res_change UnlockPush(const pb::data_sync& changes, RoleStore& kn
 }  // namespace
 
 void AppendPushes(const Changes& changes, RoleStore& known, std::vector<Push>& pushes) {
-  const auto push = [&]<class M>(PushPort<M> port, const M& message) {
-    if (message.ByteSizeLong() > 0) pushes.push_back({port.id, SerializeMessage(message)});
-  };
+  CommitPushes told{.inventory = InventoryPush(changes.state, known), .unlocks = UnlockPush(changes.state, known)};
   const auto pushCounter = [&](Tid tid, int64_t dynamicId, int64_t value) {
     const int64_t before = known.Counter(tid, dynamicId);
-    if (value > before)
-      push(Port::CounterChangeAdd, CounterChangeMessage({tid, dynamicId, SaturatingSubtract(value, before)}));
-    if (value < before) push(Port::CounterChangeReset, CounterChangeMessage({tid, dynamicId, value}));
+    if (value > before) {
+      told.counters.push_back({Port::CounterChangeAdd.id, SerializeMessage(CounterChangeMessage(
+                                                              {tid, dynamicId, SaturatingSubtract(value, before)}))});
+    }
+    if (value < before) {
+      told.counters.push_back(
+          {Port::CounterChangeReset.id, SerializeMessage(CounterChangeMessage({tid, dynamicId, value}))});
+    }
   };
-
-  push(Port::ResChange, InventoryPush(changes.state, known));
-  push(Port::UnlockResChange, UnlockPush(changes.state, known));
   for (const auto& [tid, value] : SortedByKey(changes.state.update_task_counters())) pushCounter(tid, 0, value);
   for (const auto& [tid, values] : SortedByKey(changes.state.update_task_dynamic_counters())) {
     for (const auto& [dynamicId, value] : SortedByKey(values.value())) pushCounter(tid, dynamicId, value);
   }
-  push(Port::TaskChange, changes.tasks);
+  told.tasks = changes.tasks;
+  for (const Section& section : DataSyncSections()) {
+    if (section.push) section.push(changes, known, told);
+  }
+
+  const auto push = [&]<class M>(PushPort<M> port, const M& message) {
+    if (message.ByteSizeLong() > 0) pushes.push_back({port.id, SerializeMessage(message)});
+  };
+  push(Port::ResChange, told.inventory);
+  push(Port::UnlockResChange, told.unlocks);
+  std::ranges::move(told.counters, std::back_inserter(pushes));
+  push(Port::TaskChange, told.tasks);
 }
 
 }  // namespace server

@@ -9,8 +9,8 @@ struct Push {
   std::string data;
 };
 
-/// Appends the pushes that tell a client of a commit's resources, counters and tasks. `known` stands for what the
-/// client has, so the commit must not have been saved yet.
+/// Appends the pushes that tell a client of a commit's resources, counters and tasks, as each section says. `known`
+/// stands for what the client has, so the commit must not have been saved yet.
 void AppendPushes(const Changes& changes, RoleStore& known, std::vector<Push>& pushes);
 
 }  // namespace server

@@ -18,6 +18,7 @@
 #include "rules/talk/talk_manager.h"
 #include "server/role/client_changes.h"
 #include "server/role/requests.h"
+#include "server/role/sections.h"
 #include "server/social/friends.h"
 #include "server/social/names.h"
 #include "server/units/drops.h"
@@ -79,6 +80,9 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
                                             changes.update_dynamic_properties().end());
   reply.mutable_delete_entities()->MergeFrom(changes.delete_entities());
   reply.mutable_delete_dynamic_properties()->MergeFrom(changes.delete_dynamic_properties());
+  for (const Section& section : DataSyncSections()) {
+    if (section.reply) section.reply(changes, reply);
+  }
 }
 
 }  // namespace
@@ -196,7 +200,7 @@ void Role::FinishTalk(Tid talkId, pb::net_talk_over_back& reply) {
   if (!NpcTalkTable::Get(talkId)) return;
   const Tid start = TalkManager::Instance()->GetTalkStartId(talkId);
   pb::data_sync changes;
-  pb::data_sync::int64_array& talks = (*changes.mutable_update_talks())[start] = m_Store.Talks(start);
+  pb::data_sync::int64_array& talks = (*changes.mutable_update_talks())[start] = SavedTalks(m_Store, start);
   if (std::ranges::count(talks.value(), talkId) == 0) talks.add_value(talkId);
   Keep({}, changes);
   reply.set_state(true);

@@ -6,6 +6,7 @@
 #include "base/text/text.h"
 #include "orvanta/network/frame.h"
 #include "rules/protobuf/message.h"
+#include "server/role/sections.h"
 
 namespace server {
 namespace {
@@ -140,34 +141,6 @@ void RoleStore::MoveIn(const Path& folder) {
   if (hasState) m_File.Query("DELETE FROM shared.state WHERE role = ?", m_RoleId);
 }
 
-/// Saved, so never renumber them. A value is a decimal number or an encoded message.
-enum class RoleStore::Kind : int64_t {
-  Capacity = 1,  ///< By container.
-  Stack = 2,     ///< By container and uid.
-  Currency = 3,
-  Unlock = 4,
-  Tasks = 5,  ///< All the instances of a tid.
-  Counter = 6,
-  DynamicCounter = 7,  ///< By counter and dynamic id.
-  Talks = 8,
-  Entity = 9,
-  Property = 10,
-  // By scene and sprite id, or stack uid.
-  SceneBirth = 11,
-  SceneInteract = 12,
-  ScenePosition = 13,
-  SceneResource = 14,
-  SceneHp = 15,  ///< Not part of what a scene fetch reports.
-  Outbox = 16,   ///< By the letter's number.
-  LettersSent = 17,
-  LetterTaken = 18,    ///< By sender and the sender's number of the letter.
-  FetchedScene = 19,   ///< One row.
-  TakenHit = 20,       ///< By the client's number of the hit, and its command.
-  HitArrival = 21,     ///< By the order in which the taken hits came: the hit's number and its command.
-  HitsTaken = 22,      ///< One row: how many hits have come since they were last forgotten.
-  HitsForgotten = 23,  ///< One row: the highest number of a hit whose answer has been let go.
-};
-
 RoleRecord RoleStore::LoadRecord() {
   const auto rows = m_File.Query("SELECT summary, last_uid, last_sync FROM record");
   const auto& row = At(rows, 0);
@@ -190,6 +163,7 @@ RoleState RoleStore::Load() {
 }
 
 void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
+  if (const Section* section = SectionKeeping(row.kind)) return section->load(row, value, state);
   auto& containers = *state.resources.mutable_resource_container_map();
   switch (row.kind) {
     case Kind::Capacity:
@@ -208,8 +182,6 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::DynamicCounter:
       (*(*state.tasks.mutable_dynamic_counter_map())[row.key].mutable_value())[row.subkey] = StoredNumber(value);
       return;
-    case Kind::Talks:
-      return MergeMessage((*state.talks.mutable_talks_map())[row.key], value);
     case Kind::Entity:
       return MergeMessage((*state.logic.mutable_entity_map())[row.key], value);
     case Kind::Property:
@@ -229,6 +201,8 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::HitsTaken:
     case Kind::HitsForgotten:
       return;
+    default:
+      break;
   }
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
 }
@@ -237,7 +211,7 @@ void RoleStore::Save(const pb::data_sync& changes) {
   SaveResources(changes);
   SaveTasks(changes);
   SaveLogic(changes);
-  for (const auto& [start, talks] : changes.update_talks()) Put({Kind::Talks, start}, SerializeMessage(talks));
+  for (const Section& section : DataSyncSections()) section.save(changes, *this);
 }
 
 void RoleStore::SaveResources(const pb::data_sync& changes) {
@@ -299,10 +273,6 @@ bool RoleStore::IsUnlocked(Tid resourceTid) { return Get({Kind::Unlock, resource
 int64_t RoleStore::Counter(Tid counterTid, int64_t dynamicId) {
   return StoredNumber(
       Get({dynamicId == 0 ? Kind::Counter : Kind::DynamicCounter, counterTid, dynamicId}).value_or("0"));
-}
-
-pb::data_sync::int64_array RoleStore::Talks(Tid talkStartId) {
-  return ParseMessage<pb::data_sync::int64_array>(Get({Kind::Talks, talkStartId}).value_or(""));
 }
 
 RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
@@ -523,6 +493,8 @@ std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(co
     return std::optional(std::pair(std::move(summary), LoadFigureRows(other)));
   });
 }
+
+int64_t RoleStore::NumberIn(const std::string& value) { return StoredNumber(value); }
 
 std::optional<std::string> RoleStore::Get(Key row) {
   const auto rows = m_File.Query("SELECT value FROM state WHERE kind = ? AND key = ? AND subkey = ?",

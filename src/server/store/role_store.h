@@ -55,13 +55,9 @@ class RoleStore {
   RoleRecord LoadRecord();
   void SaveRecord(const RoleRecord& record);
 
+  /// Each section of the state as DataSyncSections says.
   RoleState Load();
-  /// Deletions come first. Unlocked tids are only ever added.
   void Save(const pb::data_sync& changes);
-
-  /// The scene that the client fetched last, which its reconnects keep; 0 for none.
-  Tid FetchedScene();
-  void SetFetchedScene(Tid sceneTid);
 
   std::optional<int64_t> Capacity(Tid containerTid);
   std::optional<pb::resource> Stack(Tid containerTid, Uid uid);
@@ -69,8 +65,10 @@ class RoleStore {
   bool IsUnlocked(Tid resourceTid);
   /// Dynamic id 0 is the plain counter.
   int64_t Counter(Tid counterTid, int64_t dynamicId);
-  /// Those of a chain that are over.
-  pb::data_sync::int64_array Talks(Tid talkStartId);
+
+  /// The scene that the client fetched last, which its reconnects keep; 0 for none.
+  Tid FetchedScene();
+  void SetFetchedScene(Tid sceneTid);
 
   // The state of the scenes, by scene tid and the sprite's uid in it. Times are server milliseconds.
 
@@ -126,14 +124,48 @@ class RoleStore {
   /// Its summary, and the rows of LoadFigureRows.
   static std::optional<std::pair<pb::role_login, RoleState>> PeekFigureRows(const Path& folder, Uid roleId);
 
- private:
-  enum class Kind : int64_t;
+  /// Saved, so never renumber them. A value is a decimal number or an encoded message.
+  enum class Kind : int64_t {
+    // The sections of a data_sync, which DataSyncSections reads and writes.
+    Capacity = 1,  ///< By container.
+    Stack = 2,     ///< By container and uid.
+    Currency = 3,
+    Unlock = 4,
+    Tasks = 5,  ///< All the instances of a tid.
+    Counter = 6,
+    DynamicCounter = 7,  ///< By counter and dynamic id.
+    Talks = 8,
+    Entity = 9,
+    Property = 10,
+    // By scene and sprite id, or stack uid.
+    SceneBirth = 11,
+    SceneInteract = 12,
+    ScenePosition = 13,
+    SceneResource = 14,
+    SceneHp = 15,  ///< Not part of what a scene fetch reports.
+    Outbox = 16,   ///< By the letter's number.
+    LettersSent = 17,
+    LetterTaken = 18,    ///< By sender and the sender's number of the letter.
+    FetchedScene = 19,   ///< One row.
+    TakenHit = 20,       ///< By the client's number of the hit, and its command.
+    HitArrival = 21,     ///< By the order in which the taken hits came: the hit's number and its command.
+    HitsTaken = 22,      ///< One row: how many hits have come since they were last forgotten.
+    HitsForgotten = 23,  ///< One row: the highest number of a hit whose answer has been let go.
+  };
   struct Key {
     Kind kind;
     int64_t key;
     int64_t subkey = 0;
   };
 
+  /// Single rows, for the sections, which say what their values hold.
+  std::optional<std::string> Get(Key row);
+  void Put(Key row, const std::string& value);
+  void Delete(Key row);
+  /// A value that holds a number. Throws if it is damaged.
+  static int64_t NumberIn(const std::string& value);
+
+ private:
   void SaveResources(const pb::data_sync& changes);
   void SaveTasks(const pb::data_sync& changes);
   void SaveLogic(const pb::data_sync& changes);
@@ -143,10 +175,6 @@ class RoleStore {
   void MoveIn(const Path& folder);
   /// Bytes that the rows take in a login reply, at most.
   int64_t MeasureSize();
-
-  std::optional<std::string> Get(Key row);
-  void Put(Key row, const std::string& value);
-  void Delete(Key row);
 
   StoreFile m_File;
   const Uid m_RoleId;
