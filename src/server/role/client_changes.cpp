@@ -7,13 +7,11 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "rules/interface_implement/logic/logic_merge.h"
 #include "rules/protobuf/message.h"
 #include "rules/structure/resource_utility.h"
 #include "rules/structure/task_utility.h"
 #include "rules/structure/value_kinds.h"
 #include "server/role/sections.h"
-#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {
 namespace {
@@ -64,30 +62,6 @@ void ApplyClientTasks(const pb::data_sync& changes) {
   }
 }
 
-void ApplyClientEntity(Uid uid, const pb::entity& message) {
-  if (message.uid() != uid) throw KeyError(Format("Entity {0} is filed under {1}", message.uid(), uid));
-  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  const Ref<Entity> held = logic->GetEntity(uid);
-  if (held && held->Tid() == message.tid() && held->Index() == message.index() && held->Parent() == message.parent()) {
-    MergeEntity(*held, message);
-    return;
-  }
-  logic->RemoveEntity(uid);
-  logic->AddEntity(ReadEntity(message));
-}
-
-void ApplyClientLogic(const pb::data_sync& changes) {
-  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  for (const Uid uid : changes.delete_entities()) logic->RemoveEntity(uid);
-  for (const auto& [uid, entity] : SortedByKey(changes.update_entities())) ApplyClientEntity(uid, entity);
-
-  PropertyMap& properties = *logic->GetDynamicProperties();
-  for (const Tid tid : changes.delete_dynamic_properties()) properties.DelItem(tid);
-  for (const auto& [tid, message] : SortedByKey(changes.update_dynamic_properties())) {
-    if (const Ref<Object> value = ReadDynamicProperty(tid, message)) ResetDynamicProperty(properties, tid, value);
-  }
-}
-
 bool IsKnownValue(const pb::any_value& value) {
   const ValueNesting nesting;
   const ValueKind* kind = ValueKind::OfCode(value.id());
@@ -123,7 +97,6 @@ void ApplyClientChanges(const pb::data_sync& changes) {
   TransactionScope transaction;
   ApplyClientResources(changes);
   ApplyClientTasks(changes);
-  ApplyClientLogic(changes);
   for (const Section& section : DataSyncSections()) {
     if (section.apply) section.apply(changes);
   }

@@ -14,7 +14,6 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "rules/initialize/game_services.h"
-#include "rules/interface_implement/logic/logic_changes.h"
 #include "rules/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "rules/interface_implement/resource/resource_changes.h"
 #include "rules/interface_implement/resource/resource_implement.h"
@@ -156,7 +155,6 @@ void GameLogic::Commit() try {
   if (TransactionManager::Instance()->Layer() > 1) return;
   const Ptr<ResourceManager> inventory = ResourceManager::Instance();
   const TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
-  const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
 
   Changes changes{.tasks = CommittedTaskPush(tasks)};
   WriteCommittedResources(*inventory->GetAllResourceContainers(), changes.state);
@@ -164,8 +162,6 @@ void GameLogic::Commit() try {
   WriteCommittedUnlocks(*inventory->GetUnlockResourceList(), changes.state);
   WriteCommittedTasks(tasks, changes.state);
   WriteChangedCounters(changes.state);
-  WriteCommittedEntities(*logic->GetEntities(), changes.state);
-  WriteCommittedProperties(*logic->GetDynamicProperties(), changes.state);
   for (const Section& section : DataSyncSections()) {
     if (section.record) section.record(changes);
   }

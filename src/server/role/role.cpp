@@ -75,11 +75,6 @@ pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, const R
 }
 
 void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
-  reply.mutable_entity_map()->insert(changes.update_entities().begin(), changes.update_entities().end());
-  reply.mutable_dynamic_attribute()->insert(changes.update_dynamic_properties().begin(),
-                                            changes.update_dynamic_properties().end());
-  reply.mutable_delete_entities()->MergeFrom(changes.delete_entities());
-  reply.mutable_delete_dynamic_properties()->MergeFrom(changes.delete_dynamic_properties());
   for (const Section& section : DataSyncSections()) {
     if (section.reply) section.reply(changes, reply);
   }

@@ -182,10 +182,6 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::DynamicCounter:
       (*(*state.tasks.mutable_dynamic_counter_map())[row.key].mutable_value())[row.subkey] = StoredNumber(value);
       return;
-    case Kind::Entity:
-      return MergeMessage((*state.logic.mutable_entity_map())[row.key], value);
-    case Kind::Property:
-      return MergeMessage((*state.logic.mutable_dynamic_property_map())[row.key], value);
     case Kind::SceneBirth:
     case Kind::SceneInteract:
     case Kind::SceneHp:
@@ -210,7 +206,6 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
 void RoleStore::Save(const pb::data_sync& changes) {
   SaveResources(changes);
   SaveTasks(changes);
-  SaveLogic(changes);
   for (const Section& section : DataSyncSections()) section.save(changes, *this);
 }
 
@@ -236,14 +231,6 @@ void RoleStore::SaveTasks(const pb::data_sync& changes) {
   for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
     for (const auto& [id, value] : values.value()) Put({Kind::DynamicCounter, tid, id}, std::to_string(value));
   }
-}
-
-void RoleStore::SaveLogic(const pb::data_sync& changes) {
-  for (const Uid uid : changes.delete_entities()) Delete({Kind::Entity, uid});
-  for (const auto& [uid, entity] : changes.update_entities()) Put({Kind::Entity, uid}, SerializeMessage(entity));
-  for (const Tid tid : changes.delete_dynamic_properties()) Delete({Kind::Property, tid});
-  for (const auto& [tid, value] : changes.update_dynamic_properties())
-    Put({Kind::Property, tid}, SerializeMessage(value));
 }
 
 // Single rows

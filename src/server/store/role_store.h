@@ -168,7 +168,6 @@ class RoleStore {
  private:
   void SaveResources(const pb::data_sync& changes);
   void SaveTasks(const pb::data_sync& changes);
-  void SaveLogic(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
   static pb::net_ship_base_info PeekShip(const Path& file);
