@@ -5,11 +5,8 @@
 
 #include "orvanta/data_structure/id_list.h"
 #include "orvanta/resource/resource_manager.h"
-#include "orvanta/task/counter/task_counter_manager.h"
-#include "orvanta/task/task_manager.h"
 #include "rules/protobuf/message.h"
 #include "rules/structure/resource_utility.h"
-#include "rules/structure/task_utility.h"
 #include "rules/structure/value_kinds.h"
 #include "server/role/sections.h"
 
@@ -47,21 +44,6 @@ void ApplyClientResources(const pb::data_sync& changes) {
   }
 }
 
-void ApplyClientTasks(const pb::data_sync& changes) {
-  TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
-  for (const Tid tid : changes.delete_tasks()) tasks.DelItem(tid);
-  for (const auto& [tid, instances] : SortedByKey(changes.update_tasks())) {
-    tasks.DelItem(tid);
-    tasks.SetItem(tid, List<Task>::New(instances.value(), &TaskUtility::NewTask));
-  }
-
-  const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
-  for (const auto& [tid, value] : changes.update_task_counters()) counters->OnTaskCounterReset({tid, 0, value});
-  for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
-    for (const auto& [dynamicId, value] : values.value()) counters->OnTaskCounterReset({tid, dynamicId, value});
-  }
-}
-
 bool IsKnownValue(const pb::any_value& value) {
   const ValueNesting nesting;
   const ValueKind* kind = ValueKind::OfCode(value.id());
@@ -96,7 +78,6 @@ bool HoldsOnlyKnownValues(const Message& message) {
 void ApplyClientChanges(const pb::data_sync& changes) {
   TransactionScope transaction;
   ApplyClientResources(changes);
-  ApplyClientTasks(changes);
   for (const Section& section : DataSyncSections()) {
     if (section.apply) section.apply(changes);
   }

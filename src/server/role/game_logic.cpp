@@ -17,7 +17,6 @@
 #include "rules/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "rules/interface_implement/resource/resource_changes.h"
 #include "rules/interface_implement/resource/resource_implement.h"
-#include "rules/interface_implement/task/task_changes.h"
 #include "rules/interface_implement/task/task_counter_implement.h"
 #include "rules/interface_implement/task/task_implement.h"
 #include "rules/table/container.schema.h"
@@ -64,17 +63,6 @@ void UnlockResourcesOf(const pb::data_sync& changes) {
     if (section.follow) section.follow(changes);
   }
   transaction.Commit(/*requireSync=*/false);
-}
-
-void WriteChangedCounters(pb::data_sync& changes) {
-  const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
-  for (const auto& change : CommittedCounterPushes(*counters->GetCounterMap())) {
-    (*changes.mutable_update_task_counters())[change.counter_id()] = change.value();
-  }
-  for (const auto& change : CommittedCounterPushes(*counters->GetDynamicCounterMap())) {
-    auto& values = *(*changes.mutable_update_task_dynamic_counters())[change.counter_id()].mutable_value();
-    values[change.dynamic_id()] = change.value();
-  }
 }
 
 }  // namespace
@@ -154,14 +142,11 @@ GameLogic::Commits GameLogic::Run(const std::function<void()>& work) {
 void GameLogic::Commit() try {
   if (TransactionManager::Instance()->Layer() > 1) return;
   const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-  const TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
 
-  Changes changes{.tasks = CommittedTaskPush(tasks)};
+  Changes changes;
   WriteCommittedResources(*inventory->GetAllResourceContainers(), changes.state);
   WriteCommittedCurrencies(*inventory->GetAllCurrencyContainers(), changes.state);
   WriteCommittedUnlocks(*inventory->GetUnlockResourceList(), changes.state);
-  WriteCommittedTasks(tasks, changes.state);
-  WriteChangedCounters(changes.state);
   for (const Section& section : DataSyncSections()) {
     if (section.record) section.record(changes);
   }

@@ -1,6 +1,5 @@
 #include "server/role/pushes.h"
 
-#include "rules/interface_implement/task/task_changes.h"
 #include "rules/network/commands.h"
 #include "server/role/sections.h"
 
@@ -56,22 +55,6 @@ pb::net_unlock_res_change UnlockPush(const pb::data_sync& changes, RoleStore& kn
 
 void AppendPushes(const Changes& changes, RoleStore& known, std::vector<Push>& pushes) {
   CommitPushes told{.inventory = InventoryPush(changes.state, known), .unlocks = UnlockPush(changes.state, known)};
-  const auto pushCounter = [&](Tid tid, int64_t dynamicId, int64_t value) {
-    const int64_t before = known.Counter(tid, dynamicId);
-    if (value > before) {
-      told.counters.push_back({Port::CounterChangeAdd.id, SerializeMessage(CounterChangeMessage(
-                                                              {tid, dynamicId, SaturatingSubtract(value, before)}))});
-    }
-    if (value < before) {
-      told.counters.push_back(
-          {Port::CounterChangeReset.id, SerializeMessage(CounterChangeMessage({tid, dynamicId, value}))});
-    }
-  };
-  for (const auto& [tid, value] : SortedByKey(changes.state.update_task_counters())) pushCounter(tid, 0, value);
-  for (const auto& [tid, values] : SortedByKey(changes.state.update_task_dynamic_counters())) {
-    for (const auto& [dynamicId, value] : SortedByKey(values.value())) pushCounter(tid, dynamicId, value);
-  }
-  told.tasks = changes.tasks;
   for (const Section& section : DataSyncSections()) {
     if (section.push) section.push(changes, known, told);
   }

@@ -1,14 +1,113 @@
 #include "server/role/sections.h"
 
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
 #include "rules/interface_implement/logic/logic_changes.h"
 #include "rules/interface_implement/logic/logic_merge.h"
+#include "rules/interface_implement/task/task_changes.h"
+#include "rules/network/commands.h"
 #include "rules/protobuf/message.h"
+#include "rules/structure/task_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {
 namespace {
 
 using Kind = RoleStore::Kind;
+
+/// All the instances of a tid, together.
+struct Tasks {
+  static constexpr Kind kKinds[] = {Kind::Tasks};
+
+  static void Apply(const pb::data_sync& changes) {
+    TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
+    for (const Tid tid : changes.delete_tasks()) tasks.DelItem(tid);
+    for (const auto& [tid, instances] : SortedByKey(changes.update_tasks())) {
+      tasks.DelItem(tid);
+      tasks.SetItem(tid, List<Task>::New(instances.value(), &TaskUtility::NewTask));
+    }
+  }
+
+  /// The push tells of single instances, which the state does not.
+  static void Record(Changes& changes) {
+    const TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
+    changes.tasks = CommittedTaskPush(tasks);
+    WriteCommittedTasks(tasks, changes.state);
+  }
+
+  static void Save(const pb::data_sync& changes, RoleStore& rows) {
+    for (const Tid tid : changes.delete_tasks()) rows.Delete({Kind::Tasks, tid});
+    for (const auto& [tid, instances] : changes.update_tasks())
+      rows.Put({Kind::Tasks, tid}, SerializeMessage(instances));
+  }
+
+  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
+    MergeMessage((*state.tasks.mutable_tasks_map())[row.key], value);
+  }
+
+  static void Push(const Changes& changes, RoleStore&, CommitPushes& pushes) { pushes.tasks = changes.tasks; }
+};
+
+/// The plain counters, and the dynamic ones by their ids. Unlike a client, the server records only those that changed.
+struct Counters {
+  static constexpr Kind kKinds[] = {Kind::Counter, Kind::DynamicCounter};
+
+  static void Apply(const pb::data_sync& changes) {
+    const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
+    for (const auto& [tid, value] : changes.update_task_counters()) counters->OnTaskCounterReset({tid, 0, value});
+    for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
+      for (const auto& [dynamicId, value] : values.value()) counters->OnTaskCounterReset({tid, dynamicId, value});
+    }
+  }
+
+  static void Record(Changes& changes) {
+    const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
+    for (const auto& change : CommittedCounterPushes(*counters->GetCounterMap())) {
+      (*changes.state.mutable_update_task_counters())[change.counter_id()] = change.value();
+    }
+    for (const auto& change : CommittedCounterPushes(*counters->GetDynamicCounterMap())) {
+      auto& values = *(*changes.state.mutable_update_task_dynamic_counters())[change.counter_id()].mutable_value();
+      values[change.dynamic_id()] = change.value();
+    }
+  }
+
+  static void Save(const pb::data_sync& changes, RoleStore& rows) {
+    for (const auto& [tid, value] : changes.update_task_counters())
+      rows.Put({Kind::Counter, tid}, std::to_string(value));
+    for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
+      for (const auto& [id, value] : values.value()) rows.Put({Kind::DynamicCounter, tid, id}, std::to_string(value));
+    }
+  }
+
+  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
+    if (row.kind == Kind::Counter) {
+      (*state.tasks.mutable_counter_map())[row.key] = RoleStore::NumberIn(value);
+      return;
+    }
+    (*(*state.tasks.mutable_dynamic_counter_map())[row.key].mutable_value())[row.subkey] = RoleStore::NumberIn(value);
+  }
+
+  /// A rise is told by how much, a fall by the new value.
+  static void Push(const Changes& changes, RoleStore& known, CommitPushes& pushes) {
+    const auto push = [&](Tid tid, int64_t dynamicId, int64_t value) {
+      const Kind kind = dynamicId == 0 ? Kind::Counter : Kind::DynamicCounter;
+      const int64_t before = RoleStore::NumberIn(known.Get({kind, tid, dynamicId}).value_or("0"));
+      if (value > before) {
+        pushes.counters.push_back(
+            {Port::CounterChangeAdd.id,
+             SerializeMessage(CounterChangeMessage({tid, dynamicId, SaturatingSubtract(value, before)}))});
+      }
+      if (value < before) {
+        pushes.counters.push_back(
+            {Port::CounterChangeReset.id, SerializeMessage(CounterChangeMessage({tid, dynamicId, value}))});
+      }
+    };
+    for (const auto& [tid, value] : SortedByKey(changes.state.update_task_counters())) push(tid, 0, value);
+    for (const auto& [tid, values] : SortedByKey(changes.state.update_task_dynamic_counters())) {
+      for (const auto& [dynamicId, value] : SortedByKey(values.value())) push(tid, dynamicId, value);
+    }
+  }
+};
 
 /// Whole records, by uid.
 struct Entities {
@@ -109,6 +208,8 @@ constexpr Section RowOf() {
 
 /// A data_sync's fields, section by section.
 constexpr Section kSections[] = {
+    RowOf<Tasks>(),       // update_tasks, delete_tasks
+    RowOf<Counters>(),    // update_task_counters, update_task_dynamic_counters
     RowOf<Entities>(),    // update_entities, delete_entities
     RowOf<Properties>(),  // update_dynamic_properties, delete_dynamic_properties
     RowOf<Talks>(),       // update_talks

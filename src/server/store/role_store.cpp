@@ -174,14 +174,6 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
       return MergeMessage((*state.resources.mutable_currency_container_map())[row.key], value);
     case Kind::Unlock:
       return state.resources.add_unlocks(row.key);
-    case Kind::Tasks:
-      return MergeMessage((*state.tasks.mutable_tasks_map())[row.key], value);
-    case Kind::Counter:
-      (*state.tasks.mutable_counter_map())[row.key] = StoredNumber(value);
-      return;
-    case Kind::DynamicCounter:
-      (*(*state.tasks.mutable_dynamic_counter_map())[row.key].mutable_value())[row.subkey] = StoredNumber(value);
-      return;
     case Kind::SceneBirth:
     case Kind::SceneInteract:
     case Kind::SceneHp:
@@ -205,7 +197,6 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
 
 void RoleStore::Save(const pb::data_sync& changes) {
   SaveResources(changes);
-  SaveTasks(changes);
   for (const Section& section : DataSyncSections()) section.save(changes, *this);
 }
 
@@ -222,15 +213,6 @@ void RoleStore::SaveResources(const pb::data_sync& changes) {
     Put({Kind::Currency, tid}, SerializeMessage(currency));
   }
   for (const Tid tid : changes.update_unlock_resources()) Put({Kind::Unlock, tid}, "");
-}
-
-void RoleStore::SaveTasks(const pb::data_sync& changes) {
-  for (const Tid tid : changes.delete_tasks()) Delete({Kind::Tasks, tid});
-  for (const auto& [tid, instances] : changes.update_tasks()) Put({Kind::Tasks, tid}, SerializeMessage(instances));
-  for (const auto& [tid, value] : changes.update_task_counters()) Put({Kind::Counter, tid}, std::to_string(value));
-  for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
-    for (const auto& [id, value] : values.value()) Put({Kind::DynamicCounter, tid, id}, std::to_string(value));
-  }
 }
 
 // Single rows
@@ -256,11 +238,6 @@ std::optional<pb::resource_currency_container> RoleStore::Currency(Tid container
 }
 
 bool RoleStore::IsUnlocked(Tid resourceTid) { return Get({Kind::Unlock, resourceTid}).has_value(); }
-
-int64_t RoleStore::Counter(Tid counterTid, int64_t dynamicId) {
-  return StoredNumber(
-      Get({dynamicId == 0 ? Kind::Counter : Kind::DynamicCounter, counterTid, dynamicId}).value_or("0"));
-}
 
 RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
 

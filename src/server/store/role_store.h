@@ -63,8 +63,6 @@ class RoleStore {
   std::optional<pb::resource> Stack(Tid containerTid, Uid uid);
   std::optional<pb::resource_currency_container> Currency(Tid containerTid);
   bool IsUnlocked(Tid resourceTid);
-  /// Dynamic id 0 is the plain counter.
-  int64_t Counter(Tid counterTid, int64_t dynamicId);
 
   /// The scene that the client fetched last, which its reconnects keep; 0 for none.
   Tid FetchedScene();
@@ -167,7 +165,6 @@ class RoleStore {
 
  private:
   void SaveResources(const pb::data_sync& changes);
-  void SaveTasks(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
   static pb::net_ship_base_info PeekShip(const Path& file);
