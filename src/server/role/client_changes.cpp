@@ -3,46 +3,12 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
-#include "orvanta/data_structure/id_list.h"
-#include "orvanta/resource/resource_manager.h"
 #include "rules/protobuf/message.h"
-#include "rules/structure/resource_utility.h"
 #include "rules/structure/value_kinds.h"
 #include "server/role/sections.h"
 
 namespace server {
 namespace {
-
-void ApplyClientStacks(const pb::data_sync& changes) {
-  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-  for (const auto& [tid, uids] : changes.delete_resources()) {
-    const Ref<ResourceContainer> container = inventory->GetResourceContainer(tid);
-    if (!container) continue;
-    for (const Uid uid : uids.value()) container->DeleteByUid(uid);
-  }
-  for (const auto& [tid, update] : SortedByKey(changes.update_resources())) {
-    inventory->UnlockContainer(tid, update.capacity(), /*ignoreUnlocked=*/true);
-    const Ref<ResourceContainer> container = inventory->GetResourceContainer(tid);
-    container->SetCapacity(update.capacity());
-    for (const pb::resource& stack : update.resources()) {
-      container->DeleteByUid(stack.uid());
-      container->Resources()->AddItem(project::ResourceUtility::NewResource(stack));
-    }
-  }
-}
-
-void ApplyClientResources(const pb::data_sync& changes) {
-  ApplyClientStacks(changes);
-  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-  for (const auto& [tid, currency] : SortedByKey(changes.update_resource_currencies())) {
-    inventory->GetAllCurrencyContainers()->SetItem(
-        tid, ResourceCurrencyContainer::New(currency.capacity(), currency.value()));
-  }
-  List<Int64>& unlocked = *inventory->GetUnlockResourceList();
-  for (const Tid tid : changes.update_unlock_resources()) {
-    AddIfAbsent(unlocked, tid);
-  }
-}
 
 bool IsKnownValue(const pb::any_value& value) {
   const ValueNesting nesting;
@@ -77,7 +43,6 @@ bool HoldsOnlyKnownValues(const Message& message) {
 
 void ApplyClientChanges(const pb::data_sync& changes) {
   TransactionScope transaction;
-  ApplyClientResources(changes);
   for (const Section& section : DataSyncSections()) {
     if (section.apply) section.apply(changes);
   }

@@ -4,7 +4,6 @@
 
 #include "base/system/clock.h"
 #include "orvanta/base/singleton_manager.h"
-#include "orvanta/data_structure/id_list.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
@@ -15,7 +14,6 @@
 #include "orvanta/time/time.h"
 #include "rules/initialize/game_services.h"
 #include "rules/interface_implement/logic/tarnwick_data_persistent_implement.h"
-#include "rules/interface_implement/resource/resource_changes.h"
 #include "rules/interface_implement/resource/resource_implement.h"
 #include "rules/interface_implement/task/task_counter_implement.h"
 #include "rules/interface_implement/task/task_implement.h"
@@ -50,15 +48,9 @@ void OpenContainers() {
   transaction.Commit(/*requireSync=*/false);
 }
 
-/// A resource is unlocked by the first stack of it that the player has.
-void UnlockResourcesOf(const pb::data_sync& changes) {
-  List<Int64>& unlocked = *ResourceManager::Instance()->GetUnlockResourceList();
+/// What the server changes in consequence of a commit, in a transaction of its own.
+void FollowUp(const pb::data_sync& changes) {
   TransactionScope transaction;
-  for (const auto& [containerTid, container] : changes.update_resources()) {
-    for (const pb::resource& stack : container.resources()) {
-      AddIfAbsent(unlocked, stack.tid());
-    }
-  }
   for (const Section& section : DataSyncSections()) {
     if (section.follow) section.follow(changes);
   }
@@ -113,7 +105,7 @@ GameLogic::Commits GameLogic::Apply(const pb::data_sync& changes) {
   return Run([&] {
     ApplyClientChanges(changes);
     m_Commits.clear();
-    UnlockResourcesOf(changes);
+    FollowUp(changes);
   });
 }
 
@@ -124,7 +116,7 @@ GameLogic::Commits GameLogic::Run(const std::function<void()>& work) {
     m_RoleDetails->SetValue(std::vector<int64_t>{});
     m_LettersCommitted = m_RoleDetailsCommitted = 0;
     work();
-    for (size_t i = 0, count = m_Commits.size(); i < count; ++i) UnlockResourcesOf(pb::data_sync(m_Commits[i].state));
+    for (size_t i = 0, count = m_Commits.size(); i < count; ++i) FollowUp(pb::data_sync(m_Commits[i].state));
     if (m_RecordingError) std::rethrow_exception(std::exchange(m_RecordingError, nullptr));
     return std::exchange(m_Commits, {});
   });
@@ -141,12 +133,7 @@ GameLogic::Commits GameLogic::Run(const std::function<void()>& work) {
 
 void GameLogic::Commit() try {
   if (TransactionManager::Instance()->Layer() > 1) return;
-  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-
   Changes changes;
-  WriteCommittedResources(*inventory->GetAllResourceContainers(), changes.state);
-  WriteCommittedCurrencies(*inventory->GetAllCurrencyContainers(), changes.state);
-  WriteCommittedUnlocks(*inventory->GetUnlockResourceList(), changes.state);
   for (const Section& section : DataSyncSections()) {
     if (section.record) section.record(changes);
   }

@@ -1,12 +1,16 @@
 #include "server/role/sections.h"
 
+#include "orvanta/data_structure/id_list.h"
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "rules/interface_implement/logic/logic_changes.h"
 #include "rules/interface_implement/logic/logic_merge.h"
+#include "rules/interface_implement/resource/resource_changes.h"
 #include "rules/interface_implement/task/task_changes.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/message.h"
+#include "rules/structure/resource_utility.h"
 #include "rules/structure/task_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -14,6 +18,162 @@ namespace server {
 namespace {
 
 using Kind = RoleStore::Kind;
+
+template <class M>
+std::optional<M> SavedMessage(const std::optional<std::string>& bytes) {
+  return bytes ? std::optional(ParseMessage<M>(*bytes)) : std::nullopt;
+}
+
+void TellCapacity(pb::net_res_change& push, Tid containerTid, int64_t capacity) {
+  pb::net_res_change_capacity& entry = *push.add_capacity();
+  entry.set_tid(containerTid);
+  entry.set_value(capacity);
+}
+
+/// The containers' capacities and their stacks.
+struct Resources {
+  static constexpr Kind kKinds[] = {Kind::Capacity, Kind::Stack};
+
+  static void Apply(const pb::data_sync& changes) {
+    const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+    for (const auto& [tid, uids] : changes.delete_resources()) {
+      const Ref<ResourceContainer> container = inventory->GetResourceContainer(tid);
+      if (!container) continue;
+      for (const Uid uid : uids.value()) container->DeleteByUid(uid);
+    }
+    for (const auto& [tid, update] : SortedByKey(changes.update_resources())) {
+      inventory->UnlockContainer(tid, update.capacity(), /*ignoreUnlocked=*/true);
+      const Ref<ResourceContainer> container = inventory->GetResourceContainer(tid);
+      container->SetCapacity(update.capacity());
+      for (const pb::resource& stack : update.resources()) {
+        container->DeleteByUid(stack.uid());
+        container->Resources()->AddItem(project::ResourceUtility::NewResource(stack));
+      }
+    }
+  }
+
+  static void Record(Changes& changes) {
+    WriteCommittedResources(*ResourceManager::Instance()->GetAllResourceContainers(), changes.state);
+  }
+
+  static void Save(const pb::data_sync& changes, RoleStore& rows) {
+    for (const auto& [tid, uids] : changes.delete_resources()) {
+      for (const Uid uid : uids.value()) rows.Delete({Kind::Stack, tid, uid});
+    }
+    for (const auto& [tid, container] : changes.update_resources()) {
+      rows.Put({Kind::Capacity, tid}, std::to_string(container.capacity()));
+      for (const pb::resource& stack : container.resources())
+        rows.Put({Kind::Stack, tid, stack.uid()}, SerializeMessage(stack));
+    }
+  }
+
+  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
+    pb::resource_container& container = (*state.resources.mutable_resource_container_map())[row.key];
+    if (row.kind == Kind::Capacity) return container.set_capacity(RoleStore::NumberIn(value));
+    MergeMessage(*container.add_resources(), value);
+  }
+
+  static void Push(const Changes& changes, RoleStore& known, CommitPushes& pushes) {
+    pb::net_res_change& push = pushes.inventory;
+    const auto stackOf = [&](Tid containerTid, Uid uid) {
+      return SavedMessage<pb::resource>(known.Get({Kind::Stack, containerTid, uid}));
+    };
+    const auto tellStack = [&](pb::net_res_change_type type, Tid containerTid, const pb::resource& stack) {
+      pb::net_res_change_resource& entry = *push.add_resources();
+      entry.set_type(type);
+      entry.set_container(containerTid);
+      *entry.mutable_value() = stack;
+    };
+    for (const auto& [tid, uids] : SortedByKey(changes.state.delete_resources())) {
+      for (const Uid uid : uids.value()) {
+        if (const auto stack = stackOf(tid, uid)) tellStack(pb::del, tid, *stack);
+      }
+    }
+    for (const auto& [tid, container] : SortedByKey(changes.state.update_resources())) {
+      const auto capacity = known.Get({Kind::Capacity, tid});
+      if (!capacity || RoleStore::NumberIn(*capacity) != container.capacity())
+        TellCapacity(push, tid, container.capacity());
+      for (const pb::resource& stack : container.resources()) {
+        tellStack(stackOf(tid, stack.uid()) ? pb::mod : pb::add, tid, stack);
+      }
+    }
+  }
+};
+
+struct Currencies {
+  static constexpr Kind kKinds[] = {Kind::Currency};
+
+  static void Apply(const pb::data_sync& changes) {
+    const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+    for (const auto& [tid, currency] : SortedByKey(changes.update_resource_currencies())) {
+      inventory->GetAllCurrencyContainers()->SetItem(
+          tid, ResourceCurrencyContainer::New(currency.capacity(), currency.value()));
+    }
+  }
+
+  static void Record(Changes& changes) {
+    WriteCommittedCurrencies(*ResourceManager::Instance()->GetAllCurrencyContainers(), changes.state);
+  }
+
+  static void Save(const pb::data_sync& changes, RoleStore& rows) {
+    for (const auto& [tid, currency] : changes.update_resource_currencies()) {
+      rows.Put({Kind::Currency, tid}, SerializeMessage(currency));
+    }
+  }
+
+  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
+    MergeMessage((*state.resources.mutable_currency_container_map())[row.key], value);
+  }
+
+  /// In the same push as the stacks, after them.
+  static void Push(const Changes& changes, RoleStore& known, CommitPushes& pushes) {
+    pb::net_res_change& push = pushes.inventory;
+    for (const auto& [tid, currency] : SortedByKey(changes.state.update_resource_currencies())) {
+      const auto before = SavedMessage<pb::resource_currency_container>(known.Get({Kind::Currency, tid}));
+      if (!before || before->capacity() != currency.capacity()) TellCapacity(push, tid, currency.capacity());
+      if (before && before->value() == currency.value()) continue;
+      pb::net_res_change_currency& entry = *push.add_currency();
+      entry.set_tid(tid);
+      entry.set_value(currency.value());
+    }
+  }
+};
+
+/// The resources that the player has come to know; a tid is never taken off the list.
+struct Unlocks {
+  static constexpr Kind kKinds[] = {Kind::Unlock};
+
+  static void Apply(const pb::data_sync& changes) {
+    List<Int64>& unlocked = *ResourceManager::Instance()->GetUnlockResourceList();
+    for (const Tid tid : changes.update_unlock_resources()) AddIfAbsent(unlocked, tid);
+  }
+
+  /// A resource is unlocked by the first stack of it that the player has.
+  static void Follow(const pb::data_sync& changes) {
+    List<Int64>& unlocked = *ResourceManager::Instance()->GetUnlockResourceList();
+    for (const auto& [containerTid, container] : changes.update_resources()) {
+      for (const pb::resource& stack : container.resources()) AddIfAbsent(unlocked, stack.tid());
+    }
+  }
+
+  static void Record(Changes& changes) {
+    WriteCommittedUnlocks(*ResourceManager::Instance()->GetUnlockResourceList(), changes.state);
+  }
+
+  static void Save(const pb::data_sync& changes, RoleStore& rows) {
+    for (const Tid tid : changes.update_unlock_resources()) rows.Put({Kind::Unlock, tid}, "");
+  }
+
+  static void Load(const RoleStore::Key& row, const std::string&, RoleState& state) {
+    state.resources.add_unlocks(row.key);
+  }
+
+  static void Push(const Changes& changes, RoleStore& known, CommitPushes& pushes) {
+    for (const Tid tid : changes.state.update_unlock_resources()) {
+      if (!known.Get({Kind::Unlock, tid})) pushes.unlocks.add_resources(tid);
+    }
+  }
+};
 
 /// All the instances of a tid, together.
 struct Tasks {
@@ -208,6 +368,9 @@ constexpr Section RowOf() {
 
 /// A data_sync's fields, section by section.
 constexpr Section kSections[] = {
+    RowOf<Resources>(),   // update_resources, delete_resources
+    RowOf<Currencies>(),  // update_resource_currencies
+    RowOf<Unlocks>(),     // update_unlock_resources
     RowOf<Tasks>(),       // update_tasks, delete_tasks
     RowOf<Counters>(),    // update_task_counters, update_task_dynamic_counters
     RowOf<Entities>(),    // update_entities, delete_entities

@@ -164,16 +164,7 @@ RoleState RoleStore::Load() {
 
 void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
   if (const Section* section = SectionKeeping(row.kind)) return section->load(row, value, state);
-  auto& containers = *state.resources.mutable_resource_container_map();
   switch (row.kind) {
-    case Kind::Capacity:
-      return containers[row.key].set_capacity(StoredNumber(value));
-    case Kind::Stack:
-      return MergeMessage(*containers[row.key].add_resources(), value);
-    case Kind::Currency:
-      return MergeMessage((*state.resources.mutable_currency_container_map())[row.key], value);
-    case Kind::Unlock:
-      return state.resources.add_unlocks(row.key);
     case Kind::SceneBirth:
     case Kind::SceneInteract:
     case Kind::SceneHp:
@@ -196,23 +187,7 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
 }
 
 void RoleStore::Save(const pb::data_sync& changes) {
-  SaveResources(changes);
   for (const Section& section : DataSyncSections()) section.save(changes, *this);
-}
-
-void RoleStore::SaveResources(const pb::data_sync& changes) {
-  for (const auto& [tid, uids] : changes.delete_resources()) {
-    for (const Uid uid : uids.value()) Delete({Kind::Stack, tid, uid});
-  }
-  for (const auto& [tid, container] : changes.update_resources()) {
-    Put({Kind::Capacity, tid}, std::to_string(container.capacity()));
-    for (const pb::resource& stack : container.resources())
-      Put({Kind::Stack, tid, stack.uid()}, SerializeMessage(stack));
-  }
-  for (const auto& [tid, currency] : changes.update_resource_currencies()) {
-    Put({Kind::Currency, tid}, SerializeMessage(currency));
-  }
-  for (const Tid tid : changes.update_unlock_resources()) Put({Kind::Unlock, tid}, "");
 }
 
 // Single rows
@@ -223,21 +198,6 @@ Tid RoleStore::FetchedScene() {
 }
 
 void RoleStore::SetFetchedScene(Tid sceneTid) { Put({Kind::FetchedScene, 0}, std::to_string(sceneTid)); }
-
-std::optional<int64_t> RoleStore::Capacity(Tid containerTid) {
-  const auto value = Get({Kind::Capacity, containerTid});
-  return value ? std::optional(StoredNumber(*value)) : std::nullopt;
-}
-
-std::optional<pb::resource> RoleStore::Stack(Tid containerTid, Uid uid) {
-  return StoredMessage<pb::resource>(Get({Kind::Stack, containerTid, uid}));
-}
-
-std::optional<pb::resource_currency_container> RoleStore::Currency(Tid containerTid) {
-  return StoredMessage<pb::resource_currency_container>(Get({Kind::Currency, containerTid}));
-}
-
-bool RoleStore::IsUnlocked(Tid resourceTid) { return Get({Kind::Unlock, resourceTid}).has_value(); }
 
 RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
 

@@ -59,11 +59,6 @@ class RoleStore {
   RoleState Load();
   void Save(const pb::data_sync& changes);
 
-  std::optional<int64_t> Capacity(Tid containerTid);
-  std::optional<pb::resource> Stack(Tid containerTid, Uid uid);
-  std::optional<pb::resource_currency_container> Currency(Tid containerTid);
-  bool IsUnlocked(Tid resourceTid);
-
   /// The scene that the client fetched last, which its reconnects keep; 0 for none.
   Tid FetchedScene();
   void SetFetchedScene(Tid sceneTid);
@@ -164,7 +159,6 @@ class RoleStore {
   static int64_t NumberIn(const std::string& value);
 
  private:
-  void SaveResources(const pb::data_sync& changes);
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
   static pb::net_ship_base_info PeekShip(const Path& file);
