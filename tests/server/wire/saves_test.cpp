@@ -1,6 +1,10 @@
 // A role's save that could not be given back at its next login: one grown too large for a frame, one damaged.
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/structure.schema.h"
+#include "support/base/temp_folder.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -36,6 +40,39 @@ pb::net_login Account(const std::string& account) {
   login.set_channel_id("1");
   login.set_channel_uid(account);
   return login;
+}
+
+/// Gives the field a value, and so every field of a message in it, down to `depth` messages deep.
+void FillIn(google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field, int depth) {
+  using google::protobuf::FieldDescriptor;
+  const google::protobuf::Reflection& reflection = *message.GetReflection();
+  if (field.cpp_type() == FieldDescriptor::CPPTYPE_INT64) {
+    return field.is_repeated() ? reflection.AddInt64(&message, &field, 7) : reflection.SetInt64(&message, &field, 7);
+  }
+  if (field.cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE || depth == 0) return;
+  google::protobuf::Message& inner =
+      field.is_repeated() ? *reflection.AddMessage(&message, &field) : *reflection.MutableMessage(&message, &field);
+  for (int i = 0; i < inner.GetDescriptor()->field_count(); ++i)
+    FillIn(inner, *inner.GetDescriptor()->field(i), depth - 1);
+}
+
+// A field that is added to the message without a section to keep it fails here, instead of being lost on its way to
+// the disk. Deletions leave nothing to see, and the round trip of each is the protocol's test.
+TEST(Saves, EveryFieldOfASyncThatBringsSomethingIsKept) {
+  const TempFolder folder;
+  const google::protobuf::Descriptor& fields = *pb::data_sync::descriptor();
+  for (int i = 0; i < fields.field_count(); ++i) {
+    const google::protobuf::FieldDescriptor& field = *fields.field(i);
+    if (field.name().starts_with("delete_")) continue;
+    pb::data_sync sync;
+    FillIn(sync, field, 4);
+    RoleStore store(folder.Root(), i + 1);
+    store.Save(sync);
+    const RoleState state = store.Load();
+    const size_t kept = state.resources.ByteSizeLong() + state.tasks.ByteSizeLong() + state.talks.ByteSizeLong() +
+                        state.logic.ByteSizeLong();
+    EXPECT_GT(kept, 0) << field.name() << " is saved by no section";
+  }
 }
 
 TEST(Saves, AChangeThatWouldMakeTheLoginTooLongForAFrameIsRefusedAndNothingOfItIsKept) {
