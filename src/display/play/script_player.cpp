@@ -27,8 +27,9 @@ class ScriptHost : public Component {
 
 /// What keeps a Wait or Expect step from being met.
 std::optional<std::string> Unmet(const PlayStep& step) {
-  if (IsShown(step.target) != step.gone) return std::nullopt;
-  return step.gone ? "it is still shown" : "it is not shown";
+  std::optional<std::string> missing = WhyNotShown(step.target);
+  if (step.gone) return missing ? std::nullopt : std::optional<std::string>("it is still shown");
+  return missing;
 }
 
 /// Whether the step gives the program something to do, as the steps that only wait or look do not.

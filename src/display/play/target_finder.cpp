@@ -79,8 +79,29 @@ bool IsHiddenByCanvas(const SceneObject& object) {
 
 Aim AimAt(const SceneObject& object) { return AimAtObject(object, PlayTarget::Kind::Object); }
 
-bool IsShown(const PlayTarget& target) {
-  return target.kind == PlayTarget::Kind::Point || std::ssize(FindTargets(target)) >= std::max(target.nth, 1);
+bool IsShown(const PlayTarget& target) { return !WhyNotShown(target); }
+
+std::optional<std::string> WhyNotShown(const PlayTarget& target) {
+  if (target.kind == PlayTarget::Kind::Point) return std::nullopt;
+  const std::vector<Ptr<SceneObject>> found = FindTargets(target);
+  if (std::ssize(found) < std::max(target.nth, 1)) return "it is not shown";
+  if (target.kind != PlayTarget::Kind::Over) return std::nullopt;
+  // In its place: the middle on the screen, and drawn there if a renderer is what shows it.
+  const std::span<const Ptr<SceneObject>> candidates =
+      target.nth > 0 ? std::span(found).subspan(target.nth - 1, 1) : std::span(found);
+  std::string why;
+  for (const Ptr<SceneObject>& object : candidates) {
+    const Aim aim = AimAtObject(*object, PlayTarget::Kind::Over);
+    const Ptr<Renderer> renderer = RectTransform::Of(object.Get()) ? nullptr : object->FindComponent<Renderer>();
+    if (!aim.point) {
+      why = aim.obstacle;
+    } else if (renderer && !renderer->IsVisible()) {
+      why = Format("{0} is on the screen, but its renderer draws nothing", object->Path());
+    } else {
+      return std::nullopt;
+    }
+  }
+  return why;
 }
 
 Aim AimAt(const PlayTarget& target) {

@@ -6,8 +6,11 @@
 
 namespace engine {
 
-/// Whether the target is active, and on no hidden canvas.
+/// Whether the target is active, and on no hidden canvas; an `over` target must also be seen in its place: its middle
+/// on the screen and, for an object of the world, drawn by its renderer.
 bool IsShown(const PlayTarget& target);
+/// Why the target is not shown, or nothing when it is.
+std::optional<std::string> WhyNotShown(const PlayTarget& target);
 
 /// Where to point for a target, or else why that cannot be done now.
 struct Aim {

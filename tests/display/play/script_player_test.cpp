@@ -102,7 +102,8 @@ struct PlayCase {
   const char* summary = nullptr;
 };
 
-/// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself.
+/// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself. Out in
+/// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -112,7 +113,10 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
     "Coin#first": {"components": {"RectTransform": {"anchoredPosition": [-200, 0]}, "Image": {}, "Button": {}}},
     "Coin#second": {"components": {"RectTransform": {"anchoredPosition": [-400, 0]}, "Image": {}, "Button": {}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
-                              "CanvasRaycaster": {}, "Image": {}}}}}}})";
+                              "CanvasRaycaster": {}, "Image": {}}}}},
+  "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
+  "Sign": {"components": {"SpriteRenderer": {"enabled": false}}},
+  "Wreck": {"position": [40, 0], "components": {"SpriteRenderer": {}}}}})";
 
 class PlayingScripts : public EngineTest, public testing::WithParamInterface<PlayCase> {};
 
@@ -174,6 +178,10 @@ constexpr PlayCase kPlayCases[] = {
      "wait gone Dialog: after 0.1 seconds it is still shown\nStill waiting, since line 2 (click Buy):\n  "
      "Shop.Delivery"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    {"SeenInPlace", "expect over Buy\nexpect gone over Sign\nexpect gone over Wreck", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
+    {"NotDrawn", "timeout 0.1\nwait over Sign", "wait over Sign: after 0.1 seconds Sign is on the screen, but its renderer"},
+    {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
     {"NeverGone", "timeout 0.1\nwait gone Label",
      "it is still shown\nStill waiting, since the script began:\n  Shop.Restock"},
 };

@@ -153,6 +153,7 @@ class DRBoatLeaving : public BoatRenderer {
     const Ptr<Transform> start = startTransform, exit = exitTransform;
     if (!rowed || !start || !exit) return;
     m_Watch.Stop();
+    m_Mooring.Stop();
     rowed->GetTransform()->SetLocalPosition(start->LocalPosition());
     const Ptr<TimelineDirector> director = islandLeaveDirector;
     const float seconds = director ? static_cast<float>(director->Duration()) - 1 : 0;
@@ -178,19 +179,49 @@ class DRBoatLeaving : public BoatRenderer {
     return renderer && renderer->IsVisible();
   }
   void OnMoved() {
-    if (!BoatSeen()) return;  // the watch has ended it
-    m_Watch.Stop();
-    if (const Ptr<Transform> start = startTransform) {
-      if (const Ptr<SceneObject> rowed = boat) rowed->GetTransform()->SetLocalPosition(start->LocalPosition());
+    if (BoatSeen()) {
+      m_Watch.Stop();
+      Moor();
+      EndPreparation();
+      return;
     }
-    EndPreparation();
+    // Out of sight, the watch ends the preparation. The ship stays loaded while the player is ashore, so the boat
+    // must be back at its mooring for the return aboard.
+    m_Mooring = StartRoutine(MoorOnReturn(this));
+  }
+  /// Puts the boat back beside the ship, its sprites' bounds with it, which decide whether it is drawn.
+  void Moor() {
+    const Ptr<Transform> start = startTransform;
+    const Ptr<SceneObject> rowed = boat;
+    if (!start || !rowed) return;
+    rowed->GetTransform()->SetLocalPosition(start->LocalPosition());
+    for (const Weak<SpriteBase>& each : sprites) {
+      if (const Ptr<SpriteBase> sprite = each) sprite->CalcBounds();
+    }
+  }
+  bool ShipShown() const {
+    const Ptr<Scene> scene = GetScene();
+    return scene && scene->Handle() == SceneManager::CurrentScene();
   }
   static Routine WatchBoat(DRBoatLeaving* self) {
     while (self->BoatSeen()) co_await Wait::NextFrame();
     EndPreparation();
   }
+  /// Once the player has left the ship (or no landing is under way any more, one that never switched scenes) and the
+  /// ship is shown again: sprites measure their bounds only in the scene on show, so the boat moors under the cover
+  /// of the loading screen that brings the player back.
+  static Routine MoorOnReturn(DRBoatLeaving* self) {
+    const auto landing = [] {
+      const Ptr<LandingBoatManager> manager = LandingBoatManager::Instance();
+      return manager && manager->LandingSceneId() != 0;
+    };
+    while (self->ShipShown() && landing()) co_await Wait::NextFrame();
+    while (!self->ShipShown()) co_await Wait::NextFrame();
+    self->Moor();
+  }
 
   RoutineHandle m_Watch;
+  RoutineHandle m_Mooring;
 };
 
 DESCRIBE(DRBoatLeaving, "Project.Tarnwick.DataRenderer")

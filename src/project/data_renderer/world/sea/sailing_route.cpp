@@ -75,6 +75,17 @@ void SailingRoute::Save(const std::vector<Vec2>& points) {
   engine::Preferences::Save();
 }
 
+bool SailingRoute::Covers(const SailingLineAcceptor& acceptor) {
+  const Ptr<RectTransform> rect = RectTransform::Of(&acceptor);
+  if (!rect) return false;
+  const Rect area = rect->LocalRect();
+  const Vec2 pivot = rect->Pivot();
+  const Vec3 at = rect->Position();
+  const float left = (pivot.x - 0.5f) * area.width + area.x + at.x;
+  const float bottom = (pivot.y - 0.5f) * area.height + area.y + at.y;
+  return left <= 0 && 0 < left + area.width && bottom <= 0 && 0 < bottom + area.height;
+}
+
 Ptr<SailingLineAcceptor> SailingRoute::TargetOf(Ptr<Component> line, std::optional<Vec2i> own) {
   const auto* acceptors = SailingLineAcceptor::AcceptorsOf(line);
   if (!acceptors) return nullptr;
@@ -83,14 +94,18 @@ Ptr<SailingLineAcceptor> SailingRoute::TargetOf(Ptr<Component> line, std::option
     if (!acceptor) continue;
     const Ptr<Vector2Int> grid = GridOf(acceptor->islandPositionDataProvider);
     if (own && grid && grid->Value() == *own) continue;
-    const Ptr<RectTransform> rect = RectTransform::Of(acceptor);
-    if (!rect) continue;
-    const Rect area = rect->LocalRect();
-    const Vec2 pivot = rect->Pivot();
-    const Vec3 at = rect->Position();
-    const float left = (pivot.x - 0.5f) * area.width + area.x + at.x;
-    const float bottom = (pivot.y - 0.5f) * area.height + area.y + at.y;
-    if (left <= 0 && 0 < left + area.width && bottom <= 0 && 0 < bottom + area.height) return acceptor;
+    if (Covers(*acceptor)) return acceptor;
+  }
+  return nullptr;
+}
+
+Ptr<SailingLineAcceptor> SailingRoute::IslandAt(Ptr<Component> line, Vec2i grid) {
+  const auto* acceptors = SailingLineAcceptor::AcceptorsOf(line);
+  if (!acceptors) return nullptr;
+  for (const Weak<SailingLineAcceptor>& each : *acceptors) {
+    const Ptr<SailingLineAcceptor> acceptor = each;
+    const Ptr<Vector2Int> at = acceptor ? GridOf(acceptor->islandPositionDataProvider) : nullptr;
+    if (at && at->Value() == grid) return acceptor;
   }
   return nullptr;
 }
@@ -141,8 +156,11 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     }
     if (IsCurrent()) {
       // The planner measures a drag from the view that centres the player's island, wherever the last voyage left
-      // the chart.
-      if (!m_DrawState) Centre();
+      // the chart; the plan names that island from the first frame.
+      if (!m_DrawState) {
+        Centre();
+        if (!BoolOf(targetStateStorage)) TakeHere();
+      }
       m_InitializeFrameCount = Frame::Count();
       m_LastPosition = Vec3{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
     }
@@ -209,6 +227,14 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     return view ? view->GetScrollRect() : nullptr;
   }
   Ptr<SailingLineAcceptor> Target() const { return SailingRoute::TargetOf(targetLine, Own()); }
+  /// The acceptor of this item's own island.
+  Ptr<SailingLineAcceptor> Here() const {
+    const std::optional<Vec2i> own = Own();
+    return own ? SailingRoute::IslandAt(targetLine, *own) : nullptr;
+  }
+  void TakeHere() {
+    if (const Ptr<SailingLineAcceptor> here = Here()) TakeTarget(*here);
+  }
   Vec2 Offset() const {
     const Ptr<LineForDummy> line = targetLine;
     const Vec3 delta = GetTransform()->Position() - (line ? line->GetTransform()->Position() : Vec3{});
@@ -270,13 +296,18 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
 
   void OnScroll() {
     if (BoolOf(targetStateStorage) || !IsCurrent()) return;
+    const Ptr<orvanta::ScrollRect> scroll = ScrollRectOf();
+    const Vec2 moved = CentredPosition() - (scroll && scroll->content ? scroll->content->AnchoredPosition() : Vec2{});
+    const Ptr<SailingLineAcceptor> here = Here();
     if (const Ptr<SailingLineAcceptor> target = Target()) {
       TakeTarget(*target);
+    } else if (here && (Length(moved) <= 1 || SailingRoute::Covers(*here))) {
+      // The ship's own island under the middle, which is no target: the plan names it, at no distance. In the frame
+      // that centred it its rectangle may not be laid out yet, so the view that centres it counts too.
+      TakeTarget(*here);
     } else if (const Ptr<DPStorageForInt64> island = targetIslandStorage) {
       island->SetValue(-1);
     }
-    const Ptr<orvanta::ScrollRect> scroll = ScrollRectOf();
-    const Vec2 moved = CentredPosition() - (scroll && scroll->content ? scroll->content->AnchoredPosition() : Vec2{});
     if (m_DrawState) return Touching(moved);
     if (Length(moved) > 1) TouchDown(moved);
   }
