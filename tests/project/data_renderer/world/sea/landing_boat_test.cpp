@@ -1,5 +1,7 @@
 #include "display/timeline/timeline.h"
 #include "display/timeline/timeline_director.h"
+#include "engine/assets/scenes.h"
+#include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
@@ -53,6 +55,42 @@ TEST_F(LandingBoat, TheBoatRowsToTheLandingPointOverTheTimelineMirroredWhenItGoe
   landing->Do();
   EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{0, 0, 0})) << "again from the start";
   EXPECT_EQ(boat->GetTransform()->LocalScale(), Vec3::One());
+}
+
+/// The ship's boat rows out of a view that it never shows in (it has no renderer), while the ship is not on show.
+class LeavingBoat : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", "");
+    content.Write("leave.timeline",
+                  R"({"duration": 2, "tracks": [{"$type": "SignalTrack", "name": "boat",
+                      "signals": [[0, "DRBoatLeaving:OnSignalMoveBoat"]]}]})");
+    content.Write("ship.scene", R"({"objects": {"LandingBoat": {"components": {
+      "TimelineDirector": {"timeline": "leave", "bindings": [["boat", "."]]},
+      "DRBoatLeaving": {"boat": "Boat", "islandLeaveDirector": ":TimelineDirector", "startTransform": "Start:Transform",
+                        "exitTransform": "Exit:Transform"}},
+      "children": {"Start": {"position": [-5, -1]}, "Exit": {"position": [-16, -2]}, "Boat": {"position": [-5, -1]}}}}})");
+    ship = Scenes::Load("ship");
+    boat = ship->Roots().front()->FindChild("Boat");
+    director = ship->Roots().front()->FindComponent<TimelineDirector>();
+    SceneManager::SetCurrentScene(0);
+    Settle();
+  }
+  void TearDown() override { SceneManager::SetCurrentScene(0); }
+
+  engine::TempContent content;
+  Ptr<Scene> ship;
+  Ptr<SceneObject> boat;
+  Ptr<TimelineDirector> director;
+};
+
+TEST_F(LeavingBoat, OutOfSightTheBoatMoorsAgainOnlyOnceTheShipIsShownAgain) {
+  director->Play();
+  StepSeconds(1.5);
+  EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{-16, -2, 0})) << "out at sea while the ship is not shown";
+  SceneManager::SetCurrentScene(ship->Handle());
+  StepFrames(2);
+  EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{-5, -1, 0})) << "beside the ship for the player's return";
 }
 
 }  // namespace
