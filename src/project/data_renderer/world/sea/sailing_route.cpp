@@ -232,7 +232,11 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     const std::optional<Vec2i> own = Own();
     return own ? SailingRoute::IslandAt(targetLine, *own) : nullptr;
   }
+  /// Opened with no voyage under way: the last one is over, so nothing of it is shown, and the plan is the island the
+  /// ship lies at.
   void TakeHere() {
+    if (const Ptr<DPStorageForBool> done = targetDoStateStorage) done->SetValue(false);
+    Store(pointsStorage, {});
     if (const Ptr<SailingLineAcceptor> here = Here()) TakeTarget(*here);
   }
   Vec2 Offset() const {
