@@ -106,7 +106,10 @@ std::optional<PlayStep> Wanderer::NextMove() {
     ++m_Moves;
   }
   const bool isTimeUp = Frame::UnscaledTime() - m_Started >= m_Seconds;
-  m_Ending = line != "quit" ? Ending::None : isTimeUp ? Ending::Time : Ending::Quit;
+  PlayScript move = PlayScript::Parse(Format("wander {0}", m_Seed), line);
+  // An errand's quit carries the errand's name after it, and is a quit all the same.
+  const bool isQuit = move.steps.front().verb == PlayStep::Verb::Quit;
+  m_Ending = !isQuit ? Ending::None : isTimeUp ? Ending::Time : Ending::Quit;
   m_LastLines.push_back(line);
   while (std::ranges::count_if(m_LastLines, [](const std::string& each) { return !IsPause(each); }) >
          static_cast<std::ptrdiff_t>(kMovesTold)) {
@@ -114,7 +117,6 @@ std::optional<PlayStep> Wanderer::NextMove() {
   }
   // The whole way, for a fault whose cause lies further back than the last moves.
   Log::Info("wander {0}:{1}: {2}", m_Seed, m_Moves, line);
-  PlayScript move = PlayScript::Parse(Format("wander {0}", m_Seed), line);
   move.steps.front().line = m_Moves;
   return std::move(move.steps.front());
 }

@@ -101,5 +101,15 @@ TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
 }
 
+// An errand that ends in a quit ends the wander by a quit, though its line carries the errand's name.
+TEST_F(Wandering, TellsAnErrandsQuitAsAQuit) {
+  // Nothing is drawn: a loading screen stands for what would be.
+  SceneObject::Create("Loading");
+  const Wanderer wanderer(2, 60, {.plain = {"Loading"}, .errands = {{"leave", {"quit"}}}});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("then a quit"), HasSubstr("quit  # leave: quit\n")));
+}
+
 }  // namespace
 }  // namespace engine

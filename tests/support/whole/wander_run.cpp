@@ -25,6 +25,19 @@ std::string ClosingLine(const std::string& output) {
   return output.substr(at + 1, output.find('\n', at + 1) - at - 1);
 }
 
+/// Reports each line of a process's log above the level of information, so that a run that passes still shows them.
+void ReportWarnings(std::string_view who, const std::string& output) {
+  size_t from = 0;
+  while (from < output.size()) {
+    const size_t to = std::min(output.find('\n', from), output.size());
+    const std::string_view line(output.data() + from, to - from);
+    if (Contains(line, " warning ") || Contains(line, " error ") || Contains(line, " critical ")) {
+      Report(Format("{0} logged: {1}", who, line));
+    }
+    from = to + 1;
+  }
+}
+
 }  // namespace
 
 void Wander(uint64_t seed, double minutes) {
@@ -64,6 +77,7 @@ void Wander(uint64_t seed, double minutes) {
       return;
     }
     Report(Format("{0}: {1}", start, ClosingLine(output)));
+    ReportWarnings("the game", output);
     // Not a fault in itself: a player may leave by a way of the game's own.
     if (Contains(ClosingLine(output), "the game's own end")) Report(output.substr(output.rfind("\nwander ") + 1));
     if (replies.RoleId() == 0) continue;  // it never logged in
@@ -80,6 +94,7 @@ void Wander(uint64_t seed, double minutes) {
       return;
     }
   }
+  ReportWarnings("the server", server.Process().Output());
   Report(Format("seed {0}: {1} starts in {2} minutes; confirmed{3}", seed, starts, minutes, replies.Summary()));
 }
 
