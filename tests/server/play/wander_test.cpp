@@ -12,7 +12,10 @@ TEST(WanderWithTheSeedGiven, ForTheMinutesGiven) {
   const char* seed = std::getenv("ISLAND_WANDER_SEED");
   if (seed == nullptr) GTEST_SKIP() << "ISLAND_WANDER_SEED chooses the seed";
   const char* minutes = std::getenv("ISLAND_WANDER_MINUTES");
-  Wander(std::stoull(seed), minutes != nullptr ? std::stod(minutes) : 5);
+  // A folder for the logs of every start and of the server, which a run that passes does not show.
+  const char* logs = std::getenv("ISLAND_WANDER_LOGS");
+  Wander(std::stoull(seed), minutes != nullptr ? std::stod(minutes) : 5,
+         logs != nullptr ? std::optional<Path>(logs) : std::nullopt);
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ void ReportWarnings(std::string_view who, const std::string& output) {
 
 }  // namespace
 
-void Wander(uint64_t seed, double minutes) {
+void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
+  const auto keep = [&](std::string_view name, const std::string& output) {
+    if (logs) WriteFile(*logs / Format("{0}.{1}.log", seed, name), output);
+  };
   PrepareToPlay();
   Random random(seed);
   TempFolder folder;
@@ -72,6 +75,7 @@ void Wander(uint64_t seed, double minutes) {
     }
     const int exitCode = game.Wait();
     const std::string output = game.Output();
+    keep(Format("{0}", starts), output);
     if (exitCode != 0) {
       ADD_FAILURE() << start << ": the game failed with " << exitCode << ":\n" << output;
       return;
@@ -94,6 +98,7 @@ void Wander(uint64_t seed, double minutes) {
       return;
     }
   }
+  keep("server", server.Process().Output());
   ReportWarnings("the server", server.Process().Output());
   Report(Format("seed {0}: {1} starts in {2} minutes; confirmed{3}", seed, starts, minutes, replies.Summary()));
 }

@@ -10,6 +10,7 @@ namespace server {
 /// seed of its own, drawn from `seed`, until it quits or its time is up; after each quit the role's saved rows must be
 /// what the replies confirmed (SavedAgainstConfirmed), so that the next start loses no confirmed change. Fails the
 /// test with the game's report, which names its seed and its last moves; says what it did on standard output.
-void Wander(uint64_t seed, double minutes);
+/// With `logs`, each start's whole log and the server's are kept there, as SEED.START.log and SEED.server.log.
+void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs = std::nullopt);
 
 }  // namespace server
