@@ -1,6 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
-#include "project/data_provider/counts/bag_item.h"
-#include "project/data_provider/ui/bag_resource_list.h"
+#include "project/bound/resource/bag_item.h"
+#include "project/bound/resource/bag_resource_list.h"
 #include "support/binding/screen_test.h"
 #include "support/figure.h"
 #include "support/rules/game_resources.h"

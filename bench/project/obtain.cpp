@@ -1,5 +1,5 @@
 #include "base/system/clock.h"
-#include "project/data_renderer/ui/resource_obtain_animation.h"
+#include "project/bound/resource/resource_obtain_animation.h"
 #include "support/binding/screen_test.h"
 #include "support/figure.h"
 

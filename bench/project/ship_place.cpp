@@ -2,7 +2,7 @@
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
-#include "project/data_renderer/world/ship_module_template_load.h"
+#include "project/bound/ship/ship_module_template_load.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"

@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "orvanta/base/singleton.h"
+#include "orvanta/resource/resource.h"
 #include "project/common.h"
+#include "tarnwick/data_structure/entity.h"
 
 namespace project {
 

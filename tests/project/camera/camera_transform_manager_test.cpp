@@ -2,7 +2,7 @@
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/story/story_manager.h"
+#include "project/bound/story/story_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

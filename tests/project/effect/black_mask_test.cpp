@@ -2,8 +2,8 @@
 
 #include "display/ui/graphics/image.h"
 #include "engine/scene/transform.h"
-#include "project/data_renderer/task_notice.h"
-#include "project/story/story_manager.h"
+#include "project/bound/story/story_manager.h"
+#include "project/bound/tasks/task_notice.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include "project/effect/resource_important_tip.h"
 
 #include "display/ui/graphics/image.h"
-#include "project/data_renderer/task_notice.h"
+#include "project/bound/tasks/task_notice.h"
 #include "support/forms/form_fixture.h"
 
 namespace project {

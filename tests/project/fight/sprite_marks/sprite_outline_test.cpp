@@ -1,7 +1,7 @@
 #include "project/fight/sprite_marks/sprite_outline.h"
 
 #include "display/render/components/camera.h"
-#include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
+#include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"

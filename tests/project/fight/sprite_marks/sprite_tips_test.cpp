@@ -3,7 +3,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/data_provider/sprites/dp_sprite_interaction_instance_id.h"
+#include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
 #include "rules/logic/properties.schema.h"

@@ -1,7 +1,0 @@
-#include "project/ui/holders/pelican_index.h"
-
-namespace project {
-
-DESCRIBE(PelicanIndex, "Project.Runtime.Function").Field(FIELD(value));
-
-}  // namespace project

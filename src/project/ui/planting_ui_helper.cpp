@@ -1,7 +1,0 @@
-#include "project/ui/planting_ui_helper.h"
-
-namespace project {
-
-DESCRIBE(PlantingUIHelper, "Project").Field(FIELD(previewSeedTid)).Field(FIELD(state));
-
-}  // namespace project

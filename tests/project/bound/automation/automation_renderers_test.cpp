@@ -1,0 +1,83 @@
+#include "project/bound/automation/automation_renderers.h"
+#include "binding/provider/storage/storage.h"
+#include "orvanta/resource/resource.h"
+#include "project/automation/building_locator.h"
+#include "project/automation/entity_automation_state.h"
+#include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
+#include "support/rules/feature_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class AutomationRenderers : public logic::FeatureTest {
+ protected:
+  static constexpr Uid kHere = 500, kThere = 501, kElsewhere = 502;
+  static constexpr int64_t kBee = 7, kBeetle = 8, kWorker = 9;
+
+  void SetUp() override {
+    StartFeature("", R"(
+table ResourceTable
+  Bee = 40  type=[7, 9]
+  Beetle = 41  type=[8]
+)");
+    content.Write("bee.template", R"({"components": {"DPReference": {}}})");
+    content.Write("beetle.template", R"({"components": {"DPReference": {}}})");
+    content.Write("worker.template", R"({"components": {}})");
+    building = SceneObject::Create("Building");
+    info = building->AddComponent<BuildingInfo>();
+    manager = AddBound<DataRenderer>(
+        "DRBuildingAutomationManager",
+        {{"dpData", Given(Int64::New(kHere))},
+         {"buildingInfo", Ptr<Component>(info)},
+         {"dataTypeTid", int64_t{3}},
+         {"insects", std::vector<Any>{Kind(kBee, "bee"), Kind(kBeetle, "beetle"), Kind(kWorker, "worker")}}},
+        building);
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(manager)}});
+    Settle();
+  }
+  static Any Kind(int64_t type, std::string name) { return InsectData{.type = type, .template_ = std::move(name)}; }
+  void Move(Named insect, Uid from, Uid to) {
+    EntityAutomationState::OnInsectEntityUidChanged(Resource::New(Id(insect) * 10, Id(insect), 1), from, to);
+    Settle();
+    StepFrames(3);
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> names;
+    for (const Ptr<SceneObject>& child : building->Children()) names.push_back(child->Name());
+    return names;
+  }
+  static bool Leaving(Ptr<SceneObject> insect) {
+    const auto storages = insect->FindComponents<tarnwick::DPStorageForBool>();
+    return !storages.empty() && tarnwick::Shown<Boolean>(storages.back());
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> building;
+  Ptr<BuildingInfo> info;
+  Ptr<DataRenderer> manager;
+};
+
+TEST_F(AutomationRenderers, ArrivingInsectsBringOneObjectAKindAndTheLastToLeaveSendsItAway) {
+  EXPECT_EQ(info->Data, kHere);
+  EXPECT_EQ(info->DataType, 3);
+  Move("Bee", kThere, kElsewhere);
+  EXPECT_TRUE(Shown().empty()) << "a move between two other buildings";
+  Move("Bee", kThere, kHere);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"bee", "worker"})) << "a bee is also a worker";
+  const Ptr<SceneObject> bee = building->Child(0);
+  EXPECT_FALSE(Leaving(bee));
+  Move("Bee", kThere, kHere);
+  EXPECT_EQ(Shown().size(), 2u) << "a second bee shows no second object";
+  Move("Beetle", kHere, kThere);
+  EXPECT_FALSE(Leaving(bee)) << "a beetle that was never shown";
+  Move("Bee", kHere, kThere);
+  EXPECT_TRUE(Leaving(bee)) << "no insect of its kind is left in the store";
+  EXPECT_EQ(Shown().size(), 2u) << "it is told to leave, and not destroyed";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,102 @@
+#include "project/bound/building/wind_station.h"
+#include "binding/provider/storage/storage.h"
+#include "display/render/components/mesh_renderer.h"
+#include "engine/scene/transform.h"
+#include "project/isometric/build/build_grid.h"
+#include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/display/building_display.h"
+#include "support/binding/binding_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+class WindStations : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    BuildDisplayForIsometric::SetEditState(Boolean::New(true));
+  }
+  static Ptr<BuildWindStationGrid> AddStation(Vec3 at, int32_t radius) {
+    const Ptr<SceneObject> object = SceneObject::Create("Station");
+    object->GetTransform()->SetPosition(at);
+    const auto footprint = object->AddComponent<BuildMultipleGridForIsometric>([](BuildMultipleGridForIsometric& each) {
+      each.gridSize = {1, 0.5f};
+      each.size = {2, 2};
+    });
+    const Ptr<SceneObject> area = SceneObject::Create("Area", object);
+    return area->AddComponent<BuildWindStationGrid>([&](BuildWindStationGrid& station) {
+      station.buildMultipleGridForIsometric = footprint;
+      station.radius = radius;
+    });
+  }
+  static bool Status(const BuildGridIllegalAreaBase& overlay) {
+    return Cast<Boolean>(overlay.statusStorage->Value())->Value();
+  }
+};
+
+TEST_F(WindStations, TheAreaIsTheFootprintGrownByTheRadiusAroundTheSameCentre) {
+  const auto area = IBuildMultipleGridForWindStation::AreaOf({1, 0.5f}, {2, 2}, 2);
+  EXPECT_EQ(area.left, (Vec3{-4, 1, 0}));
+  EXPECT_EQ(area.right, (Vec3{4, 1, 0}));
+  EXPECT_EQ(area.top, (Vec3{0, 3, 0}));
+  EXPECT_EQ(area.bottom, (Vec3{0, -1, 0}));
+
+  const auto station = AddStation({}, 2);
+  EXPECT_EQ(station->Size(), (Vec2i{4, 4}));
+  EXPECT_EQ(IBuildMultipleGridForWindStation::WindStationGridList().size(), 1u);
+  Step();
+  const Mesh& mesh = station->Owner()->FindComponent<BuildGridForIsometric>()->Mesh()->Read();
+  EXPECT_EQ(mesh.vertices[0].position, (Vec3{-4, 1, 0})) << "the area, not the grid's one cell";
+  station->SetEnabled(false);
+  EXPECT_TRUE(IBuildMultipleGridForWindStation::WindStationGridList().empty());
+}
+
+TEST_F(WindStations, OverlaysPaintCellsInsideAStationAndAreasThatOverlap) {
+  const auto first = AddStation({}, 2), second = AddStation({3, 1.5f, 0}, 2);
+  const auto overlap =
+      first->Owner()->AddComponent<BuildWindStationGridIllegalArea>([](BuildWindStationGridIllegalArea& each) {
+        each.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+      });
+  const Ptr<SceneObject> planting = SceneObject::Create("Planting");
+  planting->GetTransform()->SetPosition({20, 0, 0});
+  planting->AddComponent<BuildMultipleGridForIsometric>([](BuildMultipleGridForIsometric& each) {
+    each.gridSize = {1, 0.5f};
+    each.size = {1, 1};
+  });
+  const auto inside = planting->AddComponent<BuildGridAreaForWindStation>([](BuildGridAreaForWindStation& each) {
+    each.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+  });
+  Step(2);
+  EXPECT_TRUE(Status(*overlap)) << "the two areas share cells";
+  EXPECT_FALSE(Status(*inside));
+  planting->GetTransform()->SetPosition({0, 0, 0});
+  Step();
+  EXPECT_TRUE(Status(*inside));
+  second->Owner()->SetActive(false);
+  first->Owner()->GetTransform()->SetPosition({0.0001f, 0, 0});
+  Step();
+  EXPECT_FALSE(Status(*overlap)) << "its neighbour left the list";
+}
+
+TEST_F(WindStations, APlantingWithoutItsStorageSaysSoAndOneOutsideEveryAreaStoresNothing) {
+  const Ptr<SceneObject> planting = SceneObject::Create("Planting");
+  planting->AddComponent<BuildMultipleGridForIsometric>();
+  planting->AddComponent<BuildWindPlantingCheckStation>();
+  Step();
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("暂存器不允许为空")));
+
+  AddStation({}, 2);
+  const auto storage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForInt64");
+  storage->SetValue(int64_t{5});
+  const Ptr<SceneObject> other = SceneObject::Create("Other");
+  other->AddComponent<BuildMultipleGridForIsometric>();
+  other->AddComponent<BuildWindPlantingCheckStation>(
+      [&](BuildWindPlantingCheckStation& check) { check.storageForBindStation = storage; });
+  Step();
+  EXPECT_EQ(Cast<Int64>(storage->Value())->Value(), 0) << "the station in reach names no building";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,235 @@
+#include "display/camera/camera_brain.h"
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
+#include "project/automation/building_locator.h"
+#include "project/camera/camera_move_by_touch.h"
+#include "project/camera/camera_transform_manager.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_npc.h"
+#include "project/scene/scene_manager.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
+#include "support/binding/binding_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+
+// The touch camera brings the engine's input in beside the providers' inputs.
+using tarnwick::Input;
+
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+/// A main camera with a brain, a virtual camera following the hero, the camera stack ready, and a state to steer by.
+class CameraRenderers : public tarnwick::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    hero = SceneObject::Create("Hero");
+    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+    eye->AddComponent<CameraBrain>();
+    const Ptr<SceneObject> rig = SceneObject::Create("Virtual", eye);
+    body = rig->AddComponent<Transposer>();
+    body->followOffset = {0, 0, -10};
+    camera = rig->AddComponent<VirtualCamera>();
+    camera->follow = hero->GetTransform();
+    manager = SceneObject::Create("Cameras")->AddComponent<CameraTransformManager>();
+    StepFrames(4);
+    ASSERT_TRUE(manager->Initialized());
+    SceneManager::SetCurrentScene(hero->GetScene()->Handle());
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    BindingTest::TearDown();
+  }
+  /// A renderer of that class, listening, steered by `state`.
+  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields) {
+    const auto renderer = AddBound<DataRenderer>(type, fields);
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    Settle();
+    return renderer;
+  }
+  void SetState(bool on) {
+    OnWorker([&] { state->SetValue(on); });
+    Settle();
+  }
+  std::string Followed() const { return camera->Follow() ? camera->Follow()->Owner()->Name() : ""; }
+
+  Ref<Boolean> state = Boolean::New(false);
+  Ptr<SceneObject> hero;
+  Ptr<Transposer> body;
+  Ptr<VirtualCamera> camera;
+  Ptr<CameraTransformManager> manager;
+};
+
+TEST_F(CameraRenderers, ACustomShotHoldsWhileItsStateIsTrue) {
+  const Ptr<SceneObject> boat = SceneObject::Create("Boat");
+  const auto shot = Listening(
+      "DRCameraChangeForCustom",
+      {{"stateProvider", Given(state)}, {"obj", boat->GetTransform()}, {"offset", Vec3{1, 2, 0}}, {"force", true}});
+  EXPECT_EQ(Followed(), "Hero") << "false at first";
+  SetState(true);
+  SetState(true);
+  EXPECT_EQ(Followed(), "Boat");
+  EXPECT_EQ(body->followOffset, (Vec3{1, 2, -10})) << "pushed once: the offset does not pile up";
+  SetState(false);
+  EXPECT_EQ(Followed(), "Hero");
+  EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10}));
+
+  SetState(true);
+  shot->SetEnabled(false);
+  EXPECT_EQ(Followed(), "Hero") << "disabling takes it off the stack";
+}
+
+// A state that is computed afresh comes in a new object each time, as whether an express order has come back does.
+TEST_F(CameraRenderers, AStateWhoseProviderIsRebuiltIsHeardEachTime) {
+  const Ptr<SceneObject> boat = SceneObject::Create("Boat");
+  const auto rebuilt = Given(Boolean::New(false));
+  Listening("DRCameraChangeForCustom", {{"stateProvider", rebuilt}, {"obj", boat->GetTransform()}});
+  for (const bool on : {true, false, true}) {
+    rebuilt->Give(Boolean::New(on));
+    Settle();
+    EXPECT_EQ(Followed(), on ? "Boat" : "Hero");
+  }
+}
+
+TEST_F(CameraRenderers, TheTopmostRendererWinsAndTheOneBelowTakesOver) {
+  const Ptr<SceneObject> tracker = SceneObject::Create("Tracker"), mast = SceneObject::Create("Mast");
+  tracker->SetTag("CameraTracking");
+  Listening("DRCameraChangeFollowToTracker", {{"stateProvider", Given(state)}});
+  const Ref<Boolean> second = Boolean::New(false);
+  Listening("DRCameraChangeFollow", {{"stateProvider", Given(second)}, {"transform", mast->GetTransform()}});
+  SetState(true);
+  EXPECT_EQ(Followed(), "Tracker");
+  OnWorker([&] { second->SetValue(true); });
+  Settle();
+  EXPECT_EQ(Followed(), "Mast");
+  OnWorker([&] { second->SetValue(false); });
+  Settle();
+  EXPECT_EQ(Followed(), "Tracker");
+}
+
+TEST_F(CameraRenderers, TheSpriteOfTheUidIsFollowedAndAMissingOneGivesNoTarget) {
+  const Ptr<SceneObject> house = SceneObject::Create("House");
+  const Ptr<SceneObject> drawn = SceneObject::Create("Drawn", house);
+  const Ptr<SpriteRenderer> renderer = drawn->AddComponent<SpriteRenderer>();
+  house->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteFight"), [&](Component& made) {
+    auto& sprite = static_cast<SpriteFight&>(made);
+    sprite.renderer = renderer;
+    sprite.uidInScene = 41;
+  });
+  StepFrames(1);
+  TakeErrors();  // a fighting sprite without its attribute rows; the camera needs none
+  const Ref<Int64> uid = Int64::New(41);
+  const auto entering = Listening("DRCameraChangeFollowToSpriteByEnterBuilding",
+                                  {{"stateProvider", Given(state)}, {"spriteUidDataProvider", Given(uid)}});
+  SetState(true);
+  EXPECT_EQ(Followed(), "Drawn") << "the object that carries the sprite's renderer";
+  const auto* transform = dynamic_cast<ICameraTransform*>(entering.Get());
+  ASSERT_TRUE(transform);
+  EXPECT_FLOAT_EQ(transform->maxOrthographicSize(), 4);
+  OnWorker([&] { uid->SetValue(42); });
+  Settle();
+  EXPECT_FALSE(transform->follow()) << "no such sprite";
+  entering->SetEnabled(false);
+  EXPECT_EQ(Followed(), "Hero");
+}
+
+TEST_F(CameraRenderers, TheTouchZoomLimitNeverDropsBelowItsMinimum) {
+  const auto move = SceneObject::Create("Touch")->AddComponent<CameraMoveByTouchForMainCamera>();
+  move->minOrthographicSize = 5;
+  struct Case {
+    double value;
+    float max;
+  };
+  const Ref<Double> size = Double::New(0);
+  Listening("DRCameraMoveMaxOrthographicSize", {{"dataProvider", Given(size)}, {"cameraMove", Ptr<Component>(move)}});
+  for (const Case& each : {Case{8.5, 8.5f}, Case{3, 5}, Case{5, 5}}) {
+    OnWorker([&] { size->SetValue(each.value); });
+    Settle();
+    EXPECT_FLOAT_EQ(move->maxOrthographicSize, each.max) << each.value;
+  }
+}
+
+TEST_F(CameraRenderers, TheDebugSizeHoldsUntilItIsSwitchedOff) {
+  const Ref<Double> size = Double::New(9);
+  Listening("DRCameraChangeForOrthographicSizeGM",
+            {{"dataProvider", Given(state)}, {"orthographicSizeDataProvider", Given(size)}});
+  SetState(true);
+  StepFrames(2);
+  EXPECT_FLOAT_EQ(camera->lens.orthographicSize, 9);
+  SetState(false);
+  StepFrames(2);
+  EXPECT_FLOAT_EQ(camera->lens.orthographicSize, manager->originOrthographicSize);
+}
+
+TEST_F(CameraRenderers, TheChosenLocatorIsFollowedByItsBuildingOnceThatArrives) {
+  const Ptr<BuildingLocator> locator = SceneObject::Create("Locator")->AddComponent<BuildingLocator>();
+  const Ref<Int64> uid = Int64::New(locator->Uid);
+  const Ref<Vector2> ratio = Vector2::New(Vec2{0.5f, 0.25f});
+  const auto chooser = Listening("DRCameraTargetForSelectedBuildingLocator",
+                                 {{"dpSelectedLocatorUid", Given(uid)}, {"dpOffsetRatio", Given(ratio)}});
+  chooser->Do();
+  EXPECT_EQ(Followed(), "Locator") << "no building yet: the locator itself";
+  const float size = camera->lens.orthographicSize, aspect = Camera::Main()->Aspect();
+  EXPECT_NEAR(body->followOffset.x, aspect * size * 0.5f, 1e-4f);
+  EXPECT_NEAR(body->followOffset.y, size * 0.25f, 1e-4f);
+
+  const Ptr<SceneObject> building = SceneObject::Create("Building", locator->Owner());
+  building->SetActive(false);
+  const Ptr<BuildingInfo> info = building->AddComponent<BuildingInfo>();
+  info->Data = 3;
+  building->SetActive(true);
+  locator->SetData(3, 0);
+  EXPECT_EQ(Followed(), "Building") << "the locator's change is heard";
+
+  OnWorker([&] { uid->SetValue(locator->Uid + 1000); });
+  Settle();
+  EXPECT_EQ(Followed(), "Hero") << "an unknown locator falls back to the saved target";
+  DestroyNow(chooser->Owner());
+  EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10})) << "off the stack";
+}
+
+TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutOne) {
+  tarnwick::InstallTable<NpcTalkTable>(R"({"5": {"tid": 5, "sprite": 900}, "6": {"tid": 6, "sprite": 901}})");
+  tarnwick::InstallTable<SpriteTable>(R"({"900": {"tid": 900}})");
+  const auto speaker = [](std::string name, int64_t spriteId) {
+    const Ptr<SpriteNpc> npc = SceneObject::Create(std::move(name))->AddComponent<SpriteNpc>([&](SpriteNpc& sprite) {
+      sprite.spriteId = spriteId;
+    });
+    npc->OnEnterView();
+    return npc;
+  };
+  speaker("First", 900);
+  speaker("Other", 902);
+  speaker("Second", 900);
+  StepFrames(1);
+  TakeErrors();  // characters without their attribute rows; the camera needs none
+  ASSERT_EQ(SpriteNpc::InViewNpcSpriteList().size(), 3u);
+  const Ref<Int64> talk = Int64::New(5);
+  const Ref<Boolean> over = Boolean::New(false);
+  Listening("DRCameraChangeForTalk",
+            {{"stateProvider", Given(state)}, {"talkDataProvider", Given(talk)}, {"conditionForDisable", Given(over)}});
+  SetState(true);
+  EXPECT_EQ(Followed(), "Second") << "the later one in the in-view list";
+  for (const int64_t without : {6, 7}) {  // a speaker without a sprite row; no talk row
+    OnWorker([&] { talk->SetValue(5); });
+    Settle();
+    ASSERT_EQ(Followed(), "Second");
+    OnWorker([&] { talk->SetValue(without); });
+    Settle();
+    EXPECT_EQ(Followed(), "Hero") << without;
+  }
+  OnWorker([&] { talk->SetValue(5); });
+  Settle();
+  EXPECT_EQ(Followed(), "Second");
+  SetState(false);
+  EXPECT_EQ(Followed(), "Hero");
+}
+
+}  // namespace
+}  // namespace project

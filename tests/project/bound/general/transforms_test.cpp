@@ -1,0 +1,119 @@
+#include "project/bound/shell/shell_fixture.h"
+#include "support/rules/tables.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+using ValueTransforms = BindingTest;
+
+TEST_F(ValueTransforms, ProgressTurnsIntoAnAngle) {
+  const std::tuple<bool, double, float> cases[] = {
+      {true, 0, 1}, {true, 0.5, -179}, {true, 1, -359}, {false, 0, 0}, {false, 0.5, 180}, {false, 1, 360},
+  };
+  for (const auto& [clockwise, progress, z] : cases) {
+    const Ptr<DataProvider> angle =
+        Bound("DDProgressToAngle", {{"dataProvider", Given(Double::New(progress))}, {"clockwise", clockwise}});
+    EXPECT_EQ(Shown<Vector3>(angle), (Vec3{0, 0, z})) << clockwise << " " << progress;
+  }
+}
+
+TEST_F(ValueTransforms, TextsAreMeasuredInUtf16AndIndexedByIt) {
+  const Ref<String> text = String::New("a😀é");
+  const Ref<Int64> index = Int64::New(0);
+  const Ptr<DataProvider> length = Bound("DDStringLength", {{"dataProvider", Given(text)}});
+  const Ptr<DataProvider> character =
+      Bound("DPCharByStringIndex", {{"dpString", Given(text)}, {"dpIndex", Given(index)}});
+  EXPECT_EQ(Shown<Int64>(length), 4);
+  const std::pair<int64_t, const char*> cases[] = {{-1, ""}, {0, "a"}, {1, "😀"}, {2, "😀"}, {3, "é"}, {4, ""}};
+  for (const auto& [at, expected] : cases) {
+    index->SetValue(at);
+    Step();
+    EXPECT_EQ(Shown<String>(character), expected) << at;
+  }
+  text->SetValue("");
+  Step();
+  EXPECT_EQ(Shown<Int64>(length), 0);
+}
+
+TEST_F(ValueTransforms, ADayStartsAtMidnightInUtcPlusEight) {
+  constexpr int64_t kMidnight = 1'704'038'400;  // 2024-01-01 00:00 UTC+8, in seconds
+  const std::pair<int64_t, int64_t> cases[] = {
+      {kMidnight * 1000 + 1, kMidnight}, {(kMidnight + 86400) * 1000 - 1, kMidnight}, {0, -28800}};
+  for (const auto& [stamp, start] : cases) {
+    EXPECT_EQ(Shown<Int64>(Bound("DDTimeDayZeroTime", {{"dataProvider", Given(Int64::New(stamp))}})), start) << stamp;
+  }
+}
+
+TEST_F(ValueTransforms, ATaskGivesItsDescriptionOrNothing) {
+  InstallGameContent(R"(
+table TaskTable
+  5  desc=900)");
+  EXPECT_EQ(Shown<Int64>(Bound("DDTaskDescription", {{"dataProvider", Given(Int64::New(5))}})), 900);
+  EXPECT_EQ(Shown<Int64>(Bound("DDTaskDescription", {{"dataProvider", Given(Int64::New(6))}})), 0);
+}
+
+TEST_F(ValueTransforms, AToolIsUsableByItsDefaultLevelOrItsUpgrade) {
+  InstallGameContent(R"(
+table ResourceTable
+  1  type=[3] level=4)");
+  const auto usable = [](std::vector<int64_t> types, std::vector<int64_t> levels,
+                         OrderedMap<int64_t, int64_t> upgrades) {
+    Ref<Dictionary<int64_t, Int64>> map = Dictionary<int64_t, Int64>::New();
+    for (const auto& [type, level] : upgrades) map->SetItem(type, level);
+    return Bound("DDToolCanUseByLevelLimit", {{"tidDataProvider", Given(Int64::New(1))},
+                                              {"defaultUtensilTypesDataProvider", Given(List<Int64>::New(types))},
+                                              {"defaultUtensilLevelsDataProvider", Given(List<Int64>::New(levels))},
+                                              {"upgradeUtensilLevelsDataProvider", Given(map)}});
+  };
+  EXPECT_TRUE(Shown<Boolean>(usable({3}, {4}, {})));
+  EXPECT_FALSE(Shown<Boolean>(usable({3}, {3}, {})));
+  EXPECT_TRUE(Shown<Boolean>(usable({3}, {3}, {{3, 1}})));
+  EXPECT_FALSE(Shown<Boolean>(usable({2}, {9}, {{3, 3}})));
+  EXPECT_TRUE(Shown<Boolean>(usable({2}, {9}, {{3, 4}})));  // an upgrade without a default counts alone
+
+  const Ptr<DataProvider> bad = usable({0}, {4}, {});
+  EXPECT_FALSE(bad->Value());
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("工具默认类型等级数据错误")));
+}
+
+TEST_F(ValueTransforms, TheDescendingListFollowsItsSourceAndLeavesItsElementsAlone) {
+  const Ref<List<Int64>> source = List<Int64>::New(std::vector<int64_t>{3, 9, 1});
+  const Ref<Int64> three = source->GetItem(0);
+  const Ptr<DataProvider> sorted = Bound("DPListByDescendingSort", {{"listDataProvider", Given(source)}});
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(9, 3, 1));
+
+  source->GetItem(2)->SetValue(10);
+  Step();
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9, 3));
+  source->AddItem(Int64::New(5));
+  Step();
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9, 5, 3));
+  source->DelItem(0);
+  Step();
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9, 5));
+
+  // Its elements are its own: the source's keep their values when it goes.
+  Destroy(sorted->Owner());
+  Step();
+  EXPECT_EQ(three->Value(), 3);
+  EXPECT_THAT(source->Value(), ElementsAre(testing::Truly([](const Ref<Int64>& n) { return n->Value() == 9; }),
+                                           testing::Truly([](const Ref<Int64>& n) { return n->Value() == 10; }),
+                                           testing::Truly([](const Ref<Int64>& n) { return n->Value() == 5; })));
+}
+
+TEST_F(ValueTransforms, TheLastRiseIsShownUntilTheNext) {
+  const Ref<Int64> amount = Int64::New(10);
+  const Ptr<DataProvider> change = Bound("DPBagSodaChange", {{"dataProvider", Given(amount)}});
+  std::vector<int64_t> shown{Shown<Int64>(change)};
+  for (const int64_t next : {15, 12, 20}) {
+    amount->SetValue(next);
+    Step();
+    shown.push_back(Shown<Int64>(change));
+  }
+  EXPECT_THAT(shown, ElementsAre(0, 5, 5, 8));
+}
+
+}  // namespace
+}  // namespace project

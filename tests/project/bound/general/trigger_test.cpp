@@ -1,0 +1,219 @@
+#include "orvanta/time/time.h"
+#include "project/bound/orders/pelican_index.h"
+#include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
+#include "project/common.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
+#include "project/mini_game/mini_game.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/records/orders.h"
+#include "rules/table/dungeons.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "support/binding/screen_test.h"
+#include "support/display/pointer_input.h"
+#include "support/display/ui_test.h"
+#include "support/tarnwick/tables.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+
+namespace project {
+namespace {
+
+std::string s_Ran;
+
+/// Notes the name of its object.
+class RunNote : public ValueRenderer {
+  REFLECTED(RunNote);
+
+  void Execute() override { s_Ran += Owner()->Name(); }
+};
+DESCRIBE(RunNote, "Tests");
+
+/// A mini-game whose machine the test runs.
+class HandMiniGame : public Component, public IMiniGame {
+  REFLECTED(HandMiniGame);
+
+ public:
+  Event<int64_t>& OnMachining() override { return m_OnMachining; }
+
+ private:
+  Event<int64_t> m_OnMachining;
+};
+DESCRIBE(HandMiniGame, "Tests");
+
+class GameTriggers : public ScreenTest {
+ protected:
+  GameTriggers() { s_Ran.clear(); }
+
+  /// Renderers a, b and c, flags Yes (true), No (false) and Status (false), and these children.
+  void ShowWith(const std::string& children) {
+    Show(R"("a": {"components": {"RunNote": {}}}, "b": {"components": {"RunNote": {}}},
+            "c": {"components": {"RunNote": {}}},
+            "Yes": {"components": {"DPDefaultForBool": {"value": true}}},
+            "No": {"components": {"DPDefaultForBool": {"value": false}}},
+            "Status": {"components": {"DPStorageForBool": {}}}, )" +
+         children);
+  }
+  static std::string Ran() { return std::exchange(s_Ran, ""); }
+};
+
+constexpr const char* kThreeConditions = R"([{"conditionDataProvider": "/Yes", "executeDataRenderer": "/a"},
+    {"conditionDataProvider": "/No", "executeDataRenderer": "/b"},
+    {"conditionDataProvider": "/Yes", "executeDataRenderer": "/c"}])";
+
+TEST_F(GameTriggers, ARiseRunsTheRenderersOfEveryConditionAndAClickOnlyTheFirst) {
+  ShowWith(Format(R"("Rise": {{"components": {{"RTEventStatusByCondition": {{"dataProvider": "/Status",
+                      "conditions": {0}}}}}}},
+                    "Button": {{"components": {{"Image": {{}}, "RTInputClickByCondition": {{"conditions": {0}}}}}}})",
+                  kThreeConditions));
+  EXPECT_EQ(Ran(), "");
+  Part<DPStorage>("Status").SetValue(true);
+  Part<DPStorage>("Status").SetValue(false);
+  Part<DPStorage>("Status").SetValue(true);
+  Step();
+  EXPECT_EQ(Ran(), "acac");  // each rise
+  Click(Node("Button"));
+  EXPECT_EQ(Ran(), "a");
+  Node("Button")->SetActive(false);
+  Node("Button")->SetActive(true);
+  Step();
+  Click(Node("Button"));
+  EXPECT_EQ(Ran(), "a");
+}
+
+TEST_F(GameTriggers, ADelayedRunComesLater) {
+  ShowWith(R"("Soon": {"components": {"RTEventStatusDelayOneFrame": {"dataProvider": "/Yes", "dataRenderer": "/a"}}},
+              "Later": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/b",
+                                                               "delay": 0.5}}},
+              "Never": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/c",
+                                                               "doByInitialize": false}}})");
+  Step();
+  EXPECT_EQ(Ran(), "a");
+  StepSeconds(0.6);
+  EXPECT_EQ(Ran(), "b");
+  StepSeconds(1.5);
+  EXPECT_EQ(Ran(), "");
+}
+
+TEST_F(GameTriggers, ATimedClickRunsOnceAtTheEndOfTheFirstWait) {
+  ShowWith(R"("Wait": {"components": {"DPDefaultForInt64": {"value": 1500}}},
+              "Running": {"components": {"DPStorageForBool": {}}},
+              "Button": {"components": {"Image": {}, "RTTimerOnClick": {"dataRenderer": "/a",
+                  "timeDataProvider": "/Wait", "IsRunningStorage": "/Running"}}})");
+  Click(Node("Button"));
+  StepSeconds(0.5);
+  Click(Node("Button"));
+  EXPECT_TRUE(Stored<Boolean>("Running"));
+  StepSeconds(0.8);
+  EXPECT_EQ(Ran(), "");
+  StepSeconds(0.4);
+  EXPECT_EQ(Ran(), "a");
+  EXPECT_FALSE(Stored<Boolean>("Running"));
+  StepSeconds(2);
+  EXPECT_EQ(Ran(), "");
+}
+
+TEST_F(GameTriggers, ClickControlsWriteEveryStorageWhoseConditionHolds) {
+  ShowWith(R"("One": {"components": {"DPStorageForBool": {}}}, "Two": {"components": {"DPStorageForBool": {}}},
+              "Pulse": {"components": {"Image": {}, "DCStoreStateByClickAndCondition": {"conditions": [
+                  {"conditionDataProvider": "/Yes", "targetStorage": "/One"},
+                  {"conditionDataProvider": "/No", "targetStorage": "/Two"}]}}},
+              "Rise": {"components": {"DPStorageForBool": {}, "DCStoreStateByStatus": {"dataProvider": ".",
+                  "targetDataProvider": "/Two"}}})");
+  Click(Node("Pulse"));
+  EXPECT_TRUE(Stored<Boolean>("One"));
+  EXPECT_FALSE(Stored<Boolean>("Two"));
+  Store("Rise", true);
+  EXPECT_TRUE(Stored<Boolean>("Two"));
+
+  ShowWith(
+      R"("Copy": {"components": {"DPStorageForInt64": {}}}, "Five": {"components": {"DPDefaultForInt64": {"value": 5}}},
+              "Value": {"components": {"Image": {}, "DCStoreValueByClickAndCondition": {"sourceDataProvider": "/Five",
+                  "conditions": [{"conditionDataProvider": "/Yes", "targetStorage": "/Copy"}]}}})");
+  Click(Node("Value"));
+  EXPECT_EQ(Stored<Int64>("Copy"), 5);
+}
+
+TEST_F(GameTriggers, EnableAndDisableRunTheFirstConditionThatHolds) {
+  ShowWith(Format(R"("Hooks": {{"components": {{"RTEngineEnableByEnable": {{"conditions": {0}}},
+                      "RTEngineDisableByCondition": {{"conditions": {0}}}}}}})",
+                  R"([{"conditionDataProvider": "/No", "executeDataRenderer": "/a"},
+                      {"conditionDataProvider": "/Yes", "executeDataRenderer": "/a"}])"));
+  Ran();
+  Node("Hooks")->SetActive(false);
+  EXPECT_EQ(Ran(), "a");
+  Node("Hooks")->SetActive(true);
+  Step();
+  EXPECT_EQ(Ran(), "a");
+}
+
+TEST_F(GameTriggers, AMachiningStepStoresItsResultBeforeTheRendererRuns) {
+  ShowWith(R"("Game": {"components": {"HandMiniGame": {}}}, "Type": {"components": {"DPStorageForInt64": {}}},
+              "Watch": {"components": {"RTOnMiniGameMachining": {"miniGame": "/Game", "dataRenderer": "/a",
+                                                                  "storageForInt64": "/Type"}}})");
+  Step();
+  Node("Game")->FindComponent<HandMiniGame>()->OnMachining()(1000102);
+  EXPECT_EQ(Ran(), "a");
+  EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Type").Value())->Value(), 1000102);
+}
+
+TEST_F(GameTriggers, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsTaskAsks) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70}})");
+  InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}})");
+  struct Case {
+    int64_t dungeon;
+    const char* ran;
+  };
+  for (const Case& each : {Case{1, "a"}, Case{2, "c"}}) {
+    SCOPED_TRACE(each.dungeon);
+    const Ref<SceneObject> door = SceneObject::CreateDormant("Door");
+    door->AddComponent<SpriteDungeonEntrance>([&](SpriteDungeonEntrance& made) {
+      made.uidInScene = 5;
+      made.dungeonTid = each.dungeon;
+    });
+    door->MoveToScene(Scene::Active());
+    SpriteInInteraction::Set(5);
+    ShowWith(R"("Interact": {"components": {"RTDungeonInteract": {"drOpenForm": "/a", "drUnlock": "/b",
+                                                                   "drUnlockInput": "/c", "drQuitDungeon": "/b"}}})");
+    Step(3);
+    EXPECT_EQ(Ran(), each.ran);
+    DestroyNow(door);
+  }
+  SpriteInInteraction::Set(0);
+}
+
+TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  const Ref<Dictionary<int64_t, DSExpressOrder>> orders = Dictionary<int64_t, DSExpressOrder>::New();
+  const Ref<DSExpressOrder> order = DSExpressOrder::New();
+  orders->SetItem(int64_t{2}, order);
+  const Ref<Entity> holder = Entity::New(500, 1, 0, 0);
+  holder->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
+  TarnwickManager::Instance()->AddEntity(holder);
+
+  const Ref<SceneObject> slot = SceneObject::CreateDormant("Slot");
+  slot->AddComponent<PelicanIndex>([](PelicanIndex& made) { made.value = 2; });
+  const Ptr<SceneObject> bird = SceneObject::Create("Bird", slot);
+  bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                     [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 8; });
+  slot->MoveToScene(Scene::Active());
+  SpriteInInteraction::Set(8);
+  ShowWith(R"("Owner": {"components": {"DPDefaultForInt64": {"value": 500}}},
+              "Index": {"components": {"DPStorageForInt64": {}}},
+              "Tap": {"components": {"Image": {}, "RTOrderInteract": {"stateDataProvider": "/No",
+                        "orderEntityUid": "/Owner", "executeGetReward": "/a", "indexStorage": "/Index"}}})");
+  Step(2);
+  Click(Node("Tap"));
+  EXPECT_EQ(Ran(), "") << "not sent yet: the order form, which this test has none of";
+  EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Index").Value())->Value(), 2);
+  order->Members().DeliveryTime->SetValue(Time::NowMillisecond() - 61'000);
+  order->Members().ShippingTime->SetValue(60);
+  Click(Node("Tap"));
+  EXPECT_EQ(Ran(), "a");
+  SpriteInInteraction::Set(0);
+}
+
+}  // namespace
+}  // namespace project

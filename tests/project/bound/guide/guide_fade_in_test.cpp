@@ -1,0 +1,83 @@
+#include "project/bound/guide/guide_fade_in.h"
+
+#include "display/ui/canvas_raycaster.h"
+#include "forms/form/form.h"
+#include "forms/form/form_root.h"
+#include "project/base/global_variable.h"
+#include "project/common.h"
+#include "support/binding/screen_test.h"
+
+namespace project {
+namespace {
+
+constexpr int64_t kSeen = 93501;
+
+/// A form with a guide element that shows once its parameter is set, and a mask to raise it under.
+class GuideFadeIn : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    GlobalVariable::Declare(kSeen, Boolean::New(false));
+    content.Write("pointer.controller", R"({"parameters": {"show": "Bool"}, "layers": {"Base": {"states": {
+      "Wait": {"transitions": [{"to": "Shown", "when": "show"}]},
+      "Shown": {"clip": {"length": 0.5}, "transitions": [{"to": "Done"}]}, "Done": {}}}}})");
+    Show(R"("Go": {"components": {"DPStorageForBool": {}}}, "Status": {"components": {"DPStorageForBool": {}}},
+      "Mask": {"components": {"Image": {"enabled": false}}},
+      "Guide": {"components": {"CanvasGroup": {}, "Animator": {"controller": "pointer"}}},
+      "Fade": {"components": {"DRGuideFadeIn": {"variableId": 93501, "animator": "/Guide", "stateName": "Shown",
+          "parameterName": "show", "parameterDataProvider": "/Go", "statusStorage": "/Status", "maskTrans": "/Mask"}}})");
+    Store("Go", true);
+    form = screen->FindComponent<Form>();
+    layer = form->Layer();
+  }
+  bool ClicksBlocked() const {
+    for (const Ptr<CanvasRaycaster>& receiver : FormRoot::Instance()->FindAllInChildren<CanvasRaycaster>())
+      if (!receiver->Enabled()) return true;
+    return false;
+  }
+  void StepUntilShown() {
+    for (int frame = 0; form->Layer() != INT32_MAX; ++frame) {
+      ASSERT_LT(frame, 60);
+      Step();
+    }
+  }
+
+  Ptr<Form> form;
+  int32_t layer = 0;
+};
+
+TEST_F(GuideFadeIn, AShownGuideIsRaisedUnderTheMaskBlocksClicksAndIsMarkedSeenWhenItEnds) {
+  Part<DataRenderer>("Fade").Do();
+  StepUntilShown();
+  EXPECT_TRUE(ClicksBlocked());
+  EXPECT_TRUE(Part<Image>("Mask").Enabled());
+  EXPECT_FALSE(Stored<Boolean>("Status"));
+  StepSeconds(1);
+  EXPECT_EQ(form->Layer(), layer);
+  EXPECT_FALSE(ClicksBlocked());
+  EXPECT_TRUE(Stored<Boolean>("Status"));
+}
+
+TEST_F(GuideFadeIn, DisposingWhileItShowsGivesBackTheLayerAndTheClicks) {
+  Part<DataRenderer>("Fade").Do();
+  StepUntilShown();
+  DestroyNow(&Part<DataRenderer>("Fade"));
+  Step();
+  EXPECT_EQ(form->Layer(), layer);
+  EXPECT_FALSE(ClicksBlocked());
+  EXPECT_FALSE(Part<Image>("Mask").Enabled());
+}
+
+TEST_F(GuideFadeIn, AMemberOfThePreventListHoldsTheGuideBackOnceOnly) {
+  const Ref<RefCounted> holder = Make<RefCounted>();
+  DRGuideFadeIn::AddToPreventList(holder);
+  DRGuideFadeIn::AddToPreventList(holder);
+  Part<DataRenderer>("Fade").Do();
+  Step(10);
+  EXPECT_NE(form->Layer(), INT32_MAX);
+  DRGuideFadeIn::RemoveFromPreventList(holder);
+  StepUntilShown();
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,335 @@
+#include "engine/device/device.h"
+#include "engine/device/preferences.h"
+#include "engine/sdk/store.h"
+#include "forms/form/form_manager.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/localization/localization_manager.h"
+#include "orvanta/network/network_manager.h"
+#include "project/base/dp_role_uid.h"
+#include "project/base/error_handler.h"
+#include "project/base/loading_dialog.h"
+#include "project/bound/login/accounts.h"
+#include "project/network/re_connect_form.h"
+#include "project/zendik_sdk/store_login.h"
+#include "rules/interface_implement/tarnwick_asset_implement.h"
+#include "rules/protobuf/net_login.pb.h"
+#include "rules/table/structure.schema.h"
+#include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
+#include "startup/hot_update.h"
+#include "support/base/clean_slate.h"
+#include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
+#include "support/project/whole_client.h"
+#include "support/rules/recorded_analytics.h"
+
+namespace project {
+namespace {
+
+class LoginScreen : public WholeClientTest {
+ protected:
+  void SetUp() override {
+    content.Write("login.template", R"({"components": {"HotUpdate": {}, "DPAccountsForDev": {}, "DPLoginState": {},
+        "DPStorageForString#server": {}, "DPStorageForString#account": {}, "DPStorageForBool#done": {},
+        "DRLoginForDev": {"serverDataProvider": ":server", "accountDataProvider": ":account",
+                          "accountsDataProvider": ".", "statusDataProvider": ":done"}},
+      "children": {"Dialog": {"components": {"UIText": {}, "DPStorageForString": {},
+        "DRText": {"dataProvider": ".", "targetText": "."}, "LoadingDialog": {"drText": ".", "storageForString": "."}}}}})");
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartGame("table ErrorTable\n  NET_CONNECT_ERROR desc=1\n  SERVER_ERROR desc=2\n  LOGIN_KICK desc=3",
+              {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    for (const auto& [id, text] : {std::pair{1, "no server"}, {2, "broken"}, {3, "kicked"}, {300010, "{0} ahead"}}) {
+      LocalizationManager::Instance()->AddRawString(id, text);
+    }
+    screen = AssetManager::InstantiateAsset("login");
+    Settle();
+    Type("typed");
+  }
+
+  void Type(const std::string& account) { screen->FindComponents<DPStorageForString>().at(1)->SetValue(account); }
+  void Press() { screen->FindComponent<DataRenderer>()->Do(); }
+  bool Done() const { return Shown<Boolean>(screen->FindComponent<DPStorageForBool>()); }
+  std::string DialogText() const { return Shown<String>(LoadingDialog::DialogInstance()->storageForString); }
+
+  /// Returns the login request that follows.
+  pb::net_login AnswerLookup() {
+    Expect(Cmd::LookupRoles);
+    pb::net_lookup_roles_back roles;
+    roles.set_channel_uid("known");
+    server.Reply(request, roles);
+    return Expect(Cmd::Login);
+  }
+  void AnswerLogin() {
+    pb::net_login_back reply;
+    reply.set_role_id(42);
+    reply.set_db_ver("1");
+    using Code = DataStructureCode;
+    for (const int64_t id : {Code::ROLE_LOGIN, Code::RESOURCE_LOGIN, Code::TASK_LOGIN, Code::TARNWICK_LOGIN,
+                             Code::TALK_LOGIN, Code::SCENE_LOGIN}) {
+      reply.add_data()->set_id(id);
+    }
+    server.Reply(request, reply);
+    Await([&] { return Done() && DataSyncManager::Instance()->LoginSuccess(); });
+  }
+
+  TempContent content;
+  Weak<SceneObject> screen;
+};
+
+TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
+  Preferences::SetInt("SeenTips", 1);
+  Preferences::SetString("LocalizationConfig.Language", "English");
+  Press();
+  EXPECT_TRUE(LoadingDialog::IsShown());
+  const pb::net_login login = AnswerLookup();
+  EXPECT_EQ(login.channel_uid(), "known");
+  EXPECT_EQ(login.device().mac(), Device::Id());
+  AnswerLogin();
+
+  EXPECT_EQ(DPRoleUid::RoleUid(), 42);
+  EXPECT_EQ(DPAccountsForDev::GetCurrentAccount(), "known");
+  EXPECT_FALSE(Preferences::Has("SeenTips"));
+  EXPECT_EQ(Preferences::GetString("LocalizationConfig.Language"), "English");
+}
+
+TEST_F(LoginScreen, TheNextGameInTheProcessWaitsForItsOwnTables) {
+  ASSERT_TRUE(TarnwickAssetImplement::LoadOver());
+  base::CleanSlate();
+  EXPECT_FALSE(TarnwickAssetImplement::LoadOver()) << "its login would read the values before their kinds are known";
+}
+
+TEST_F(LoginScreen, ASecondPressIsIgnoredUntilTheFirstIsRefused) {
+  Type("store:me");
+  Press();
+  EXPECT_EQ(AnswerLookup().channel_uid(), "store:me");
+  Press();
+  server.Refuse(request, R"({"type": 1004010})");
+  Drain();
+  EXPECT_THAT(server.received, testing::IsEmpty());
+  EXPECT_EQ(TakeShownError(), "kicked");
+  EXPECT_FALSE(LoadingDialog::IsShown());
+
+  Press();
+  Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, DoesNothingWithoutAnUpdateCheck) {
+  DestroyNow(screen->FindComponent<startup::HotUpdate>());
+  Press();
+  Settle();
+  EXPECT_FALSE(LoadingDialog::IsShown());
+  EXPECT_THAT(server.received, testing::IsEmpty());
+}
+
+TEST_F(LoginScreen, LoginDataThatCannotBeAppliedEndsTheWaitWithAnError) {
+  Press();
+  AnswerLookup();
+  server.Reply(request, pb::net_login_back());
+  Await([] { return !LoadingDialog::IsShown(); });
+  Settle();
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(TakeShownError(), "broken");
+  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("lacks section")));
+}
+
+TEST_F(LoginScreen, WaitsInTheQueueAndStartsOver) {
+  Press();
+  Expect(Cmd::LookupRoles);
+  server.Reply(request, pb::net_lookup_roles_back());
+  Expect(Cmd::Login);
+  pb::login_queuing_lookup_back place;
+  place.set_identifier_index(7);
+  place.set_index(4);
+  server.Refuse(request, R"({"type": 1004010})");
+  server.Push(Port::LoginQueuingStart.id, place);
+  Drain();
+  Step();
+  EXPECT_EQ(DialogText(), "3 ahead");
+
+  StepSeconds(1.1f);
+  Expect(Cmd::QueuingLookup);
+  place.set_index(9);
+  server.Reply(request, place);
+  Drain();
+  Step();
+  EXPECT_EQ(DialogText(), "0 ahead");
+
+  server.Push(Port::LoginQueuingOver.id, place);
+  Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, AReconnectIsTriedFourTimesWithoutTheScreen) {
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  DestroyNow(screen);
+
+  client->ReConnect();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    EXPECT_TRUE(DataSyncManager::Instance()->LoginSuccess());
+    EXPECT_TRUE(Expect(Cmd::Login).reconnect());
+    server.Refuse(request, R"({"type": 1004010})");
+  }
+  Await([] { return !DataSyncManager::Instance()->LoginSuccess(); });
+  EXPECT_EQ(TakeShownError(), "kicked");
+}
+
+TEST_F(LoginScreen, TheStoresFirstVerdictResumesTheLogin) {
+  InitializerForZendikSdk::Initialized = true;
+  Press();
+  EXPECT_FALSE(LoadingDialog::IsShown());
+
+  InitializerForZendikSdk::ComplianceInitialized = InitializerForZendikSdk::ComplianceResult = true;
+  InitializerForZendikSdk::ComplianceOverEvent();
+  Expect(Cmd::LookupRoles);
+}
+
+TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleOnlyOnceTheAgreementIsAccepted) {
+  const auto analytics = RecordedAnalytics::Start();
+  InitializerForZendikSdk::Initialized = false;
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_THAT(analytics->TakeProperties(), testing::IsEmpty());
+}
+
+TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleAfterAnAcceptedAgreement) {
+  const auto analytics = RecordedAnalytics::Start();
+  InitializerForZendikSdk::ComplianceInitialized = InitializerForZendikSdk::ComplianceResult = true;
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_THAT(analytics->TakeProperties(), testing::ElementsAre("login 42"));
+}
+
+TEST_F(LoginScreen, AsksForTheCountOfRolesAndTheClosingTime) {
+  const auto count = AddBound<DPStorage>("DPStorageForInt64");
+  const auto answered = AddBound<DPStorage>("DPStorageForBool");
+  AddBound<DataRenderer>("DRQueryServerRolesCount", {{"serverDataProvider", Given(String::New(""))},
+                                                     {"accountDataProvider", Given(String::New("ann"))},
+                                                     {"rolesCountStorage", count},
+                                                     {"queryStateStorage", answered}})
+      ->Do();
+  EXPECT_EQ(Expect(Cmd::LookupRoles).channel_uid(), "ann");
+  pb::net_lookup_roles_back roles;
+  roles.add_roles();
+  roles.add_roles();
+  server.Reply(request, roles);
+
+  const Ptr<DataProvider> closing = AddBound("DPServerCloseTime");
+  EXPECT_EQ(Shown<Int64>(closing), 0);
+  Expect(Cmd::LookupServerCloseTime);
+  pb::net_lookup_server_close_time_back reply;
+  reply.set_time(77);
+  server.Reply(request, reply);
+  Drain();
+  EXPECT_EQ(Shown<Int64>(count), 2);
+  EXPECT_TRUE(Shown<Boolean>(answered));
+  EXPECT_EQ(Shown<Int64>(closing), 77);
+}
+
+TEST_F(LoginScreen, TheNetworkCountsAsBrokenOnceEveryAddressHasFailedBefore) {
+  const Ptr<DataProvider> broken = AddBound("DPNetworkExceptionState");
+  const auto brokenAfter = [&](NetworkError error) {
+    orvanta::NetworkManager::Instance()->NetworkError(nullptr, error, "");
+    return Shown<Boolean>(broken);
+  };
+  EXPECT_FALSE(Shown<Boolean>(broken));
+  EXPECT_FALSE(brokenAfter(NetworkError::ConnectException));
+  EXPECT_FALSE(brokenAfter(NetworkError::SendError));
+  EXPECT_TRUE(brokenAfter(NetworkError::ConnectException));
+
+  Press();
+  Expect(Cmd::LookupRoles);
+  EXPECT_FALSE(Shown<Boolean>(broken));
+}
+
+/// The login screen once the agreement has started the store's SDK, against the scripted store.
+class StoreGate : public LoginScreen {
+ protected:
+  void SetUp() override {
+    LoginScreen::SetUp();
+    DRLoginForZendikSdk::Token.reset();
+    DRLoginForZendikSdk::AccountId.reset();
+    InitializerForZendikSdk::Initialize();  // which hears the store's checks
+    content.Write("lost.template", R"({"components": {"Form": {}}})");
+    NameTheReconnectForm("lost");
+  }
+  void TearDown() override {
+    NameTheReconnectForm("");
+    LoginScreen::TearDown();
+  }
+
+  /// The form is the game's setting, which outlives the test unless it is named away again.
+  void NameTheReconnectForm(const std::string& name) {
+    SceneObject::Create("Setting")->AddComponent<ReConnectForm>([&](ReConnectForm& form) { form.template_ = name; });
+    Step();
+  }
+  /// The store answers in later frames, each answer perhaps asking again.
+  void Answer() {
+    StepFrames(10);
+    Settle();
+  }
+  /// Signs in to the store and to the game, with the store's usual pass.
+  void Play() {
+    Press();
+    Answer();
+    AnswerLookup();
+    AnswerLogin();
+  }
+
+  const std::shared_ptr<LocalStore> store = Store::Install<LocalStore>();
+};
+
+TEST_F(StoreGate, APassAfterARefusalLetsTheNextLoginThrough) {
+  store->complianceCodes = {1030, 1030, 1030, 1030};
+  Press();
+  Answer();
+  EXPECT_TRUE(DRLoginForZendikSdk::Token);  // signed in to the store first
+  EXPECT_TRUE(InitializerForZendikSdk::ComplianceInitialized);
+  EXPECT_FALSE(InitializerForZendikSdk::ComplianceResult);
+  EXPECT_THAT(server.received, testing::IsEmpty());
+  Press();
+  Answer();
+  EXPECT_THAT(server.received, testing::IsEmpty());
+
+  store->SendCompliance(Store::kCompliancePassed);
+  Answer();
+  EXPECT_TRUE(InitializerForZendikSdk::ComplianceInitialized && InitializerForZendikSdk::ComplianceResult);
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_FALSE(ReConnectForm::IsOpened());
+}
+
+TEST_F(StoreGate, TheStoresLaterVerdictsInPlayBringTheReconnectForm) {
+  Play();
+  EXPECT_FALSE(ReConnectForm::IsOpened());
+  store->SendCompliance(1030);
+  Answer();
+  EXPECT_TRUE(ReConnectForm::IsOpened());
+  EXPECT_FALSE(InitializerForZendikSdk::ComplianceResult);
+
+  // An account change is told once the login has been entered again.
+  FormManager::Close("lost");
+  std::vector<bool> openWhenChanged;
+  const Subscription changed = InitializerForZendikSdk::OnAccountChanged.Subscribe(
+      [&] { openWhenChanged.push_back(ReConnectForm::IsOpened()); });
+  store->SendCompliance(1001);
+  Answer();
+  EXPECT_THAT(openWhenChanged, testing::ElementsAre(true));
+
+  // Too young: signed out of the store, then back to the login.
+  FormManager::Close("lost");
+  const Ptr<DataProvider> age = AddBound("Project.Tarnwick.DataProvider.DPAgeStateForSdk");
+  store->SendCompliance(1100);
+  Answer();
+  EXPECT_TRUE(Shown<Boolean>(age));
+  EXPECT_FALSE(DRLoginForZendikSdk::Token);
+  EXPECT_TRUE(ReConnectForm::IsOpened());
+}
+
+}  // namespace
+}  // namespace project

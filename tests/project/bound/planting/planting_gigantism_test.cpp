@@ -1,0 +1,56 @@
+#include "project/bound/planting/planting_gigantism.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
+#include "engine/assets/assets.h"
+#include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
+#include "support/rules/feature_test.h"
+
+namespace project {
+namespace {
+
+using logic::DynamicPropertyCode;
+
+class GiantCrop : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("PLANTING_GIGANTISM", "");
+    content.Write("crop.controller", R"({"parameters": {"giant": "Bool"}, "layers": {"Base": {"states": {
+        "Crop": {"clip": {"length": 1, "loop": true}}}}}})");
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(GiantCrop, TheCropTurnsGiantOnceThePropertyComesAndItsAnimatorRuns) {
+  const Ref<Entity> field = AddEntity("Subject");
+  const Ptr<SceneObject> display = SceneObject::Create("Display");
+  const Ptr<SceneObject> crop = SceneObject::Create("Crop", display);
+  const Ptr<Animator> animator = crop->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("crop"));
+  crop->SetActive(false);
+  display->AddComponent<PlantingGigantismAnimatorController>([&](PlantingGigantismAnimatorController& holder) {
+    holder.animator = animator;
+    holder.parameterName = "giant";
+  });
+  const Ptr<PlantingGigantismController> controller =
+      SceneObject::Create("Field")->AddComponent<PlantingGigantismController>(
+          [&](PlantingGigantismController& made) { made.dataProvider = tarnwick::Given(Int64::New(field->Uid())); });
+  controller->Handle(nullptr, display);  // as the field's loader does once the display is in place
+  Step();
+
+  // Settling would wait for the holder, which tries again every frame while the animator is off.
+  OnWorker([&] { field->DynamicPropertyMap()->SetItem(DynamicPropertyCode::PLANTING_GIGANTISM, true); });
+  Step(3);
+  EXPECT_FALSE(animator->GetBool("giant")) << "the animator is not running yet";
+  crop->SetActive(true);
+  Step();
+  EXPECT_TRUE(animator->GetBool("giant")) << "the value that waited, the latest one";
+
+  OnWorker([&] { field->GetDynamicProperty<Boolean>(DynamicPropertyCode::PLANTING_GIGANTISM)->SetValue(false); });
+  Settle();
+  EXPECT_FALSE(animator->GetBool("giant")) << "followed while the animator runs";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,101 @@
+#include "project/bound/ship/sailing_route.h"
+
+#include "binding/provider/storage/storage.h"
+#include "display/ui/rect_transform.h"
+#include "project/ui/holders/scene_holders.h"
+#include "project/ui/widgets/lines.h"
+#include "support/binding/binding_test.h"
+#include "support/rules/feature_test.h"
+
+namespace project {
+namespace {
+
+using tarnwick::AddBound;
+using tarnwick::Given;
+
+class SailingRoutes : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", "");
+    line = SceneObject::Create("Line")->AddComponent<LineForDummy>();
+  }
+  /// An island's marker, 100 units square, centred at `at`.
+  Ptr<SailingLineAcceptor> Marker(Vec2 at, Vec2i grid, int64_t island) {
+    const Ptr<SceneObject> object = SceneObject::Create("Marker");
+    const Ptr<RectTransform> rect = object->AddComponent<RectTransform>();
+    rect->SetSizeDelta({100, 100});
+    rect->SetPosition({at.x, at.y, 0});
+    return object->AddComponent<SailingLineAcceptor>([&](SailingLineAcceptor& made) {
+      made.targetLine = line;
+      made.islandDataProvider = Given(Int64::New(island));
+      made.islandPositionDataProvider = Given(Vector2Int::New(grid));
+    });
+  }
+
+  Ptr<LineForDummy> line;
+};
+
+TEST_F(SailingRoutes, TheStoredRouteHasFourDecimalsAndABadOneReadsEmpty) {
+  const std::string text = SailingRoute::Write({{12.5f, -3.25f}, {0, 1}});
+  EXPECT_EQ(text, R"(["{\"x\": 12.5000, \"y\": -3.2500}","{\"x\": 0.0000, \"y\": 1.0000}"])");
+  EXPECT_EQ(SailingRoute::Read(text), (std::vector<Vec2>{{12.5f, -3.25f}, {0, 1}}));
+  for (const char* bad : {"", "not json", "[1, 2]", R"(["{\"x\": 1}"])", R"({"x": 1, "y": 2})"}) {
+    EXPECT_TRUE(SailingRoute::Read(bad).empty()) << bad;
+  }
+}
+
+TEST_F(SailingRoutes, TheTargetIsTheFirstRegisteredMarkerOverTheOriginButNeverTheOwnIsland) {
+  const Ptr<SailingLineAcceptor> own = Marker({0, 0}, {1, 1}, 10);
+  const Ptr<SailingLineAcceptor> first = Marker({10, 0}, {2, 2}, 20);
+  Marker({-10, 0}, {3, 3}, 30);
+  Marker({500, 0}, {4, 4}, 40);
+  StepFrames(1);
+  SailingLineAcceptor::Register(line, first);  // twice: it keeps its place
+  SailingLineAcceptor::Register(nullptr, first);
+  SailingLineAcceptor::Unregister(nullptr, first);
+  EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->size(), 4u);
+  EXPECT_TRUE(Same(SailingRoute::TargetOf(line, Vec2i{1, 1}), first));
+  EXPECT_TRUE(Same(SailingRoute::TargetOf(line, std::nullopt), own));
+  first->SetEnabled(false);
+  EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->size(), 3u);
+  EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->at(1)->islandDataProvider->Value()->ToString(), "30");
+  const Ptr<LineForDummy> other = SceneObject::Create("Other")->AddComponent<LineForDummy>();
+  EXPECT_FALSE(SailingLineAcceptor::AcceptorsOf(other));
+  EXPECT_FALSE(SailingRoute::TargetOf(other, std::nullopt));
+}
+
+TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheStart) {
+  const auto position = AddBound<tarnwick::DPStorageForVector2Int>("DPStorageForVector2Int");
+  const auto island = AddBound<tarnwick::DPStorageForInt64>("DPStorageForInt64");
+  const auto distance = AddBound<tarnwick::DPStorageForDouble>("DPStorageForDouble");
+  const auto points = AddBound<tarnwick::DPStorageForList>(
+      "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Vector2>>().FullName()}});
+  for (const Ptr<DataProvider>& each :
+       std::vector<Ptr<DataProvider>>{position.Get(), island.Get(), distance.Get(), points.Get()}) {
+    each->Value();
+  }
+  const auto reset =
+      AddBound<DataRenderer>("DRSailingLineReset", {{"targetLine", Ptr<Component>(line)},
+                                                    {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                                    {"targetPositionStorage", Ptr<Component>(position)},
+                                                    {"targetIslandStorage", Ptr<Component>(island)},
+                                                    {"targetDistanceStorage", Ptr<Component>(distance)},
+                                                    {"pointsStorage", Ptr<Component>(points)},
+                                                    {"positionScale", 2.f}});
+  Settle();
+  const std::vector<Vec2> start{{5, 5}, {9, 9}};
+  line->ResetLine(&start);
+  position->SetValue(Vec2i{4, 5});
+  island->SetValue(7);
+  reset->Do();
+  EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}, {11, 13}}));
+  EXPECT_DOUBLE_EQ(tarnwick::Shown<Double>(distance), 5);
+  island->SetValue(-1);
+  reset->Do();
+  EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}}));
+  EXPECT_DOUBLE_EQ(tarnwick::Shown<Double>(distance), 0);
+  EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 1);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,92 @@
+#include "display/physics/colliders.h"
+#include "display/physics/composite_collider.h"
+#include "display/physics/physics_body.h"
+#include "project/bound/sprites/sea_distance.h"
+#include "sprite_fixture.h"
+
+namespace project {
+namespace {
+
+using Ground = TilemapColliderCombineForPolygonCollider2D;
+
+class SpriteDistances : public SpriteProviderTest {
+ protected:
+  /// A ground of the given outlines, the first of which holds the others as holes.
+  Ptr<Ground> AddGround(std::vector<std::vector<Vec2>> paths) {
+    const Ptr<SceneObject> root = SceneObject::Create("Layer");
+    root->SetActive(false);
+    const auto layer = root->AddComponent<Ground>([](Ground& made) {
+      made.triggerLayer = 1u << 8;
+      made.SetLayerIndex(1);
+    });
+    const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
+    ground->SetLayer(8);
+    ground->AddComponent<PhysicsBody>();
+    ground->AddComponent<CompositeCollider>();
+    const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
+    shape->SetLayer(8);
+    const auto outline = shape->AddComponent<PolygonCollider>();
+    std::vector<Contour> contours;
+    for (auto& path : paths) contours.emplace_back(path.begin(), path.end());
+    outline->SetPaths(contours);
+    outline->SetUsedByComposite(true);
+    root->SetActive(true);
+    layer->Initialize();
+    return layer;
+  }
+  void TearDown() override {
+    JoinSeaScans();
+    SpriteProviderTest::TearDown();
+  }
+};
+
+TEST_F(SpriteDistances, TheDistanceInTheLevelFromThisObjectFollowsTheSpriteOnceItMoves) {
+  const Ptr<SpriteAlive> sprite = AddSprite(1);
+  sprite->SetPosition({4, 5, 9});
+  Step();
+  const auto distance =
+      Of("DPSpriteDistance", {{"spriteDataProvider", Given(Int64::New(1))}, {"offset", Vec3{0, -1, 0}}});
+  distance->GetTransform()->SetPosition({1, 0, 0});
+  EXPECT_EQ(Shown<Double>(distance), 5);
+  sprite->SetPosition({7, 5, 0});
+  Step();
+  EXPECT_EQ(Shown<Double>(distance), static_cast<double>(std::sqrt(52.f)));
+  EXPECT_FALSE(Of("DPSpriteDistance", {{"spriteDataProvider", Given(Int64::New(2))}})->Value());
+}
+
+TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheSpriteMoves) {
+  AddGround({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, {{2, -1}, {2, 1}, {3, 1}, {3, -1}}});
+  const Ptr<SpriteAlive> sprite = AddSprite(1);
+  sprite->SetPosition({1, 0, 0});
+  Step();
+  const Ref<Int64> uid = Int64::New(1);
+  const auto sea = Of("DPSpriteDistanceToSea", {{"spriteDataProvider", Given(uid)}});
+  EXPECT_EQ(Shown<Double>(sea), std::numeric_limits<double>::max());
+  ASSERT_TRUE(StepUntil([&] { return Shown<Double>(sea) < 100; }));
+  EXPECT_NEAR(Shown<Double>(sea), 4, 1e-4) << "the hole beside it is no shore";
+  uid->SetValue(2);
+  Step(3);
+  EXPECT_NEAR(Shown<Double>(sea), 4, 1e-4) << "the sprite is found once";
+  sprite->SetPosition({-4.5f, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return Shown<Double>(sea) < 1; }));
+  EXPECT_NEAR(Shown<Double>(sea), 0.5, 1e-4);
+
+  const auto away = Of("DPSpriteDistanceToSea", {{"spriteDataProvider", Given(Int64::New(2))}});
+  Step(3);
+  EXPECT_EQ(Shown<Double>(away), std::numeric_limits<double>::max()) << "no sprite";
+}
+
+TEST_F(SpriteDistances, AnOutlineCopyIsImmutableAndTakenAgainOnlyWhenTheGroundChanges) {
+  const Ptr<Ground> ground = AddGround({{{0, 0}, {4, 0}, {4, 4}, {0, 4}}});
+  Step();
+  const auto copy = SeaOutlines::Of(ground);
+  ASSERT_TRUE(copy);
+  EXPECT_NEAR(copy->NearestDistance({1, 2}), 1, 1e-3);
+  Step();
+  EXPECT_EQ(SeaOutlines::Of(ground), copy) << "unchanged, so shared";
+  EXPECT_FALSE(SeaOutlines::Of(nullptr));
+  EXPECT_EQ(SeaOutlines{}.NearestDistance({0, 0}), std::numeric_limits<double>::max());
+}
+
+}  // namespace
+}  // namespace project

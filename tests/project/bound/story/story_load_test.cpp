@@ -1,0 +1,234 @@
+#include "project/bound/story/story_manager.h"
+#include "project/bound/story/story_npc.h"
+#include "project/bound/story/story_points.h"
+#include "project/bound/story/story_scene_state.h"
+#include "project/bound/story/story_timeline.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "support/base/clean_slate.h"
+#include "support/engine/engine_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+using Sequences = StoryManager::Sequences;
+
+ON_EACH_TEST(StoryLoad) {
+  StoryManager::ResetStory();
+  StoryPointNpcTransform::ResetNpcTransforms();
+}
+
+std::string Node(std::string_view kind, std::string_view parameters = "") {
+  return R"({"customType": "Project.Story.Point.)" + std::string(kind) + R"(", "parameters": {)" +
+         std::string(parameters) + "}}";
+}
+
+class StoryLoad : public EngineTest {
+ protected:
+  void SetUp() override {
+    InstallTable<TaskInfoTable>(R"({"1": {"tid": 1, "island": 30}, "2": {"tid": 2, "island": 99}})");
+    InstallTable<IslandTable>(R"({"30": {"tid": 30, "scene": 3}})");
+  }
+  /// Rows of (tid, sequences written as JSON arrays of nodes).
+  static void Load(const std::vector<std::pair<Tid, std::string>>& rows) {
+    std::string text = "{";
+    for (const auto& [tid, nodes] : rows) {
+      text += (text.size() > 1 ? "," : "") + Format(R"("{0}": )", tid) + "{" + Format(R"("tid": {0}, "nodes": )", tid) +
+              nodes + "}";
+    }
+    InstallTable<StoryTable>(text + "}");
+    StoryManager::LoadStory();
+  }
+  static const Sequences& Row(Tid tid) { return *StoryManager::GetStoryPoints().Find(tid); }
+};
+
+TEST_F(StoryLoad, PointsTakeTheirRowsSceneUntilATaskStatePointNamesAnother) {
+  Load({{1, "[[" + Node("StoryPointTaskStart") + "," + Node("StoryPointTaskState", R"("scene": "7")") + "," +
+                Node("StoryPointTalk") + "," + Node("StoryPointWait") + "],[" + Node("StoryPointWait") + "]]"},
+        {2, "[[" + Node("StoryPointWait") + "]]"}});
+  const Sequences& row = Row(1);
+  ASSERT_EQ(row.size(), 2u);
+  std::vector<Tid> scenes;
+  for (const auto& point : row[0]) scenes.push_back(point->SceneId());
+  EXPECT_EQ(scenes, (std::vector<Tid>{3, 7, 7, 7}));
+  EXPECT_EQ(row[1][0]->SceneId(), 3) << "each sequence starts again from the row's scene";
+  EXPECT_EQ(Row(2)[0][0]->SceneId(), 0) << "an island without a row has no scene";
+  for (const auto& point : row[0]) EXPECT_EQ(point->TaskId(), 1);
+}
+
+TEST_F(StoryLoad, ParametersSetTheFieldsOfTheirNames) {
+  Load({{1, "[[" + Node("StoryPointTaskState", R"("scene": "7", "taskState": "2", "doInOver": "FALSE")") + "," +
+                Node("StoryPointFormOpen", R"("formTemplate": "\"Shop\"", "nothing": "1")") + "," +
+                Node("StoryPointWait", R"("time": "4000000000")") + "," +
+                Node("StoryPointTaskState", R"("scene": "8")") + "]]"}});
+  const auto& sequence = Row(1)[0];
+  ASSERT_EQ(sequence.size(), 4u);
+  const auto state = Cast<StoryPointTaskState>(sequence[0]);
+  EXPECT_EQ(state->taskState, StoryPointTaskState::TaskState::Over);
+  EXPECT_EQ(state->scene, 7);
+  EXPECT_FALSE(state->doInOver);
+  EXPECT_EQ(Cast<StoryPointFormOpen>(sequence[1])->formTemplate, "Shop");
+  EXPECT_EQ(Cast<StoryPointWait>(sequence[2])->time, 4000000000u);
+  EXPECT_TRUE(Cast<StoryPointTaskState>(sequence[3])->doInOver) << "a parameter left out keeps the default";
+}
+
+TEST_F(StoryLoad, AnUnknownKindIsSkippedAndABadParameterLosesOnlyItsRow) {
+  Load({{1, "[[" + Node("StoryPointWiat") + "," + Node("StoryPointWait") + "],[],null]"},
+        {2, "[[" + Node("StoryPointFormOpen", R"("formTemplate": "Shop")") + "]]"},
+        {3, "[[" + Node("StoryPointWait", R"("time": "-1")") + "]]"},
+        {4, "[[" + Node("StoryPointTaskState") + "]]"},
+        {5, "[[" + Node("StoryPointTalk", R"("talkId": "9")") + "]]"},
+        {6, "null"}});
+  ASSERT_EQ(Row(1).size(), 3u) << "positions follow the nodes, empty ones included";
+  EXPECT_EQ(Row(1)[0].size(), 1u);
+  EXPECT_TRUE(Row(1)[1].empty() && Row(1)[2].empty());
+  EXPECT_FALSE(StoryManager::GetStoryPoints().Find(2)) << "a string without its quotes";
+  EXPECT_FALSE(StoryManager::GetStoryPoints().Find(3)) << "a number out of range";
+  EXPECT_FALSE(StoryManager::GetStoryPoints().Find(4)) << "a task-state point without its scene";
+  EXPECT_EQ(Cast<StoryPointTalk>(Row(5)[0][0])->talkId, 9) << "later rows still load";
+  EXPECT_TRUE(Row(6).empty());
+}
+
+TEST_F(StoryLoad, APointFindsItsNeighboursInItsOwnSequence) {
+  Load({{1, "[[" + Node("StoryPointWait") + "," + Node("StoryPointWait") + "],[" + Node("StoryPointWait") + "]]"}});
+  const auto& first = Row(1)[0];
+  EXPECT_EQ(StoryManager::GetIndex(first[1]), 1);
+  EXPECT_TRUE(Same(StoryManager::GetFront(first[1]), first[0]));
+  EXPECT_TRUE(Same(StoryManager::GetNext(first[0]), first[1]));
+  EXPECT_FALSE(StoryManager::GetFront(first[0]));
+  EXPECT_FALSE(StoryManager::GetNext(first[1]));
+  EXPECT_FALSE(StoryManager::GetNext(Row(1)[1][0]));
+  EXPECT_EQ(StoryManager::GetIndex(Make<StoryPointWait>(1, 0)), -1);
+  EXPECT_EQ(StoryManager::GetIndex(nullptr), -1);
+}
+
+TEST_F(StoryLoad, EveryKindIsListedUnderItsDottedName) {
+  for (const StoryManager::Kind& kind : StoryManager::Kinds()) {
+    const Ref<StoryPoint> point = kind.make(5, 6);
+    EXPECT_EQ(point->GetTypeInfo().FullName(), kind.type().FullName());
+    EXPECT_TRUE(kind.type().FullName().starts_with("Project.Story.Point.StoryPoint"));
+    EXPECT_EQ(point->TaskId(), 5);
+  }
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, SceneStateComponentsFollowThePointsOfTheirKey) {
+  Load({{1, "[[" + Node("StoryPointSceneState", R"("name": "\"bridge\"", "state": "true")") + "]]"}});
+  const Ptr<SceneObject> bridge = SceneObject::Create("Bridge"), gate = SceneObject::Create("Gate");
+  const auto add = [](std::string key, Ptr<SceneObject> target, bool status, StorySceneState::DefaultState start) {
+    return SceneObject::Create("State")->AddComponent<StorySceneStateForObjectActive>(
+        [&](StorySceneStateForObjectActive& state) {
+          state.sceneState = key, state.targetObject = target, state.status = status, state.defaultState = start;
+        });
+  };
+  const auto inverted = add("1.bridge", bridge, false, StorySceneState::DefaultState::None);
+  add("1.bridge", gate, true, StorySceneState::DefaultState::True);
+  add("2.bridge", SceneObject::Create("Elsewhere"), true, StorySceneState::DefaultState::None);
+  StepFrames(1);
+  EXPECT_TRUE(bridge->ActiveSelf()) << "the start state, inverted";
+  EXPECT_TRUE(gate->ActiveSelf()) << "the default wins at start";
+  const auto point = Cast<StoryPointSceneState>(Row(1)[0][0]);
+  EXPECT_EQ(point->PriorityMap().Size(), 2u) << "the key of another story registers with nothing";
+  point->SetComponent(inverted);
+  EXPECT_EQ(point->PriorityMap().Size(), 2u);
+  point->Do();
+  EXPECT_FALSE(bridge->ActiveSelf()) << "a state of true, inverted";
+  EXPECT_TRUE(gate->ActiveSelf());
+  EXPECT_TRUE(point->IsOver());
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, TheTaskThatGovernsACharacterIsTheNearestTaskStepBeforeIt) {
+  const std::string npc = Node("StoryPointNpcTransform", R"("npc": "9", "scene": "4")");
+  const std::string child3 = Node("StoryPointTaskChild", R"("taskId": "3")");
+  Load({{1, "[[" + child3 + "," + npc + "],[" + Node("StoryPointBlackMaskBegin") + "," + npc + "," +
+                Node("StoryPointBlackMask", R"("taskId": "7")") + "],[" + child3 + "," +
+                Node("StoryPointTaskState", R"("scene": "4")") + "," + npc + "],[" + npc + "],[" + child3 + "," +
+                Node("StoryPointBlackMask", R"("taskId": "8")") + "," + Node("StoryPointBlackMaskEnd") + "," + npc +
+                "]]"}});
+  struct Case {
+    Tid task;
+    bool begin, state;
+  };
+  const Case cases[] = {{3, false, false}, {7, true, false}, {3, false, true}, {1, false, false}, {3, false, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& sequence = Row(1)[i];
+    StoryManager::NpcTaskLookup found;
+    const auto character =
+        std::ranges::find_if(sequence, [](const auto& point) { return Is<StoryPointNpcTransform>(point); });
+    EXPECT_EQ(StoryManager::GetNpcTransformTaskId(1, sequence, *character, found), cases[i].task) << "sequence " << i;
+    EXPECT_EQ(static_cast<bool>(found.blackMaskBegin), cases[i].begin) << "sequence " << i;
+    EXPECT_EQ(static_cast<bool>(found.taskState), cases[i].state) << "sequence " << i;
+  }
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, ATimelineEndWithoutABoundTimelineFinishesAsSoonAsItRuns) {
+  Load({{1, "[[" + Node("StoryPointTimeline", R"("playableDirector": "\"cut\"")") + "," +
+                Node("StoryPointTimelineEnd") + "],[" + Node("StoryPointTimelineEnd") + "]]"}});
+  const auto& sequence = Row(1)[0];
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver()) << "nothing to play";
+  sequence[1]->Do();
+  EXPECT_TRUE(sequence[1]->IsOver());
+  Row(1)[1][0]->Do();
+  EXPECT_TRUE(Row(1)[1][0]->IsOver()) << "no timeline before it at all";
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+}
+
+}  // namespace
+}  // namespace project
+
+namespace project {
+namespace {
+
+TEST_F(StoryLoad, TheMostAdvancedStepOfACharacterChoosesItsPlacement) {
+  const auto sequence = [](Tid npc) {
+    return "[" + Node("StoryPointTaskState", R"("scene": "0")") + "," +
+           Node("StoryPointNpcTransform", Format(R"("npc": "{0}", "scene": "0")", npc)) + "]";
+  };
+  Load({{1, "[" + sequence(9) + "," + sequence(8) + "]"}, {7, "[" + sequence(9) + "]"}});
+  const Ptr<SceneObject> characters = SceneObject::Create("Characters");
+  const Ptr<SceneObject> npc = SceneObject::Create("Npc", characters);
+  npc->AddComponent<StoryNpcTransform>()->npc = 9;
+  for (const Tid task : {5, 1, 7, 1}) {
+    const Ptr<SceneObject> at = SceneObject::Create("At", npc);
+    at->GetTransform()->SetPosition({static_cast<float>(task), 0, 0});
+    at->AddComponent<StoryNpcTransformChild>([&](StoryNpcTransformChild& child) {
+      child.task = task;
+      child.modify = true;
+    });
+  }
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  const StoryPointNpcTransform::NpcState* placed = StoryPointNpcTransform::GetNpcState(9);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->position.x, 7) << "task 7 comes last among the placements that the story has reached";
+  EXPECT_TRUE(placed->modify && placed->show);
+  EXPECT_EQ(placed->npcTransform->TaskId(), 7);
+  EXPECT_FALSE(StoryPointNpcTransform::GetNpcState(8)) << "a character without placements stays where it is";
+}
+
+}  // namespace
+}  // namespace project

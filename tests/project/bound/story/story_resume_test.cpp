@@ -1,0 +1,49 @@
+#include "project/bound/story/story_manager.h"
+#include "project/bound/story/story_points.h"
+#include "project/bound/tasks/task_notice.h"
+#include "rules/table/story.schema.h"
+#include "support/base/clean_slate.h"
+#include "support/project/scene_world.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+ON_EACH_TEST(StoryResumeStory) { StoryManager::ResetStory(); }
+
+/// Aboard after login, with a story of one sequence under the guide's task, which is over.
+class StoryResume : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    Boot();
+    Settle(SceneCode::SHIP);
+    ASSERT_TRUE(WaitUntil(&StoryManager::LoadOver));
+    InstallTable<StoryTable>(
+        R"({"8": {"tid": 8, "nodes": [[{"customType": "Project.Story.Point.StoryPointTalkChildBegin"}]]}})");
+    StoryManager::CreateStoryPoints();
+    first = StoryManager::GetStoryPoints().Find(8)->at(0).at(0);
+  }
+
+  Ptr<StoryPoint> first;
+};
+
+TEST_F(StoryResume, WaitsForTheTaskNotice) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(3);
+  EXPECT_FALSE(manager->Initialized()) << "no task notice yet";
+  EXPECT_FALSE(first->IsOver());
+
+  // One that has gone counts as none.
+  DestroyNow(SceneObject::Create("Notice")->AddComponent<DRTaskNotice>()->Owner());
+  Step(3);
+  EXPECT_FALSE(manager->Initialized());
+
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  Step(2);
+  EXPECT_TRUE(manager->Initialized());
+  EXPECT_TRUE(first->IsOver()) << "its row's task is over: it starts, and has nothing to wait for";
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,271 @@
+#include "binding/base/data_provider.h"
+#include "orvanta/task/task_manager.h"
+#include "project/base/holds.h"
+#include "project/bound/story/story_manager.h"
+#include "project/bound/story/story_npc.h"
+#include "project/bound/story/story_points.h"
+#include "project/bound/story/story_scene_state.h"
+#include "project/fight/sprite/sprite_npc.h"
+#include "project/scene/scene_manager.h"
+#include "project/talk/talk_controller.h"
+#include "rules/table/story.schema.h"
+#include "support/base/clean_slate.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/project/singleton_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+ON_EACH_TEST(StoryRunStory) {
+  StoryManager::ResetStory();
+  StoryPointNpcTransform::ResetNpcTransforms();
+}
+
+std::string Point(std::string_view kind, std::string_view parameters = "") {
+  return R"({"customType": "Project.Story.Point.)" + std::string(kind) + R"(", "parameters": {)" +
+         std::string(parameters) + "}}";
+}
+
+/// Tasks 2 and 3 run, 4 and 5 are over; the story's rows are given by each test.
+class StoryRun : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+  3
+  4
+  5
+  6
+)");
+    Held(2, kStart), Held(3, kStart), Held(4, kOver), Held(5, kOver);
+    LogIn();
+    Step(2);
+    WaitUntil(&StoryManager::LoadOver);
+    m_Manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  }
+  /// One row of sequences written as JSON arrays of nodes; its first sequence.
+  static const StoryManager::Sequence& Load(Tid tid, const std::string& nodes) {
+    InstallTable<StoryTable>("{" + Format(R"("{0}": )", tid) + "{" + Format(R"("tid": {0}, "nodes": )", tid) + nodes +
+                             "}}");
+    StoryManager::CreateStoryPoints();
+    return StoryManager::GetStoryPoints().Find(tid)->at(0);
+  }
+  static std::vector<bool> Overs(const StoryManager::Sequence& sequence) {
+    std::vector<bool> overs;
+    for (const auto& point : sequence) overs.push_back(point->IsOver());
+    return overs;
+  }
+
+  Weak<StoryManager> m_Manager;
+};
+
+TEST_F(StoryRun, ASequenceRunsPointByPointAndWaitsForItsTask) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "2")") + "," +
+                                     Point("StoryPointTaskStart", R"("taskId": "3")") + "," +
+                                     Point("StoryPointTaskComplete", R"("taskId": "4")") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(sequence[0]->IsRunning());
+  EXPECT_EQ(sequence[0]->WaitTaskId(), 2);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{false, false, false}));
+  Push(2, kOver);
+  EXPECT_EQ(sequence[0]->WaitTaskId(), 0);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true})) << "3 runs and 4 is over: no request is needed";
+}
+
+TEST_F(StoryRun, AStorySceneStateFlagFollowsItsPoint) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointSceneState", R"("name": "\"door\"", "state": "true")") + "]]");
+  const TypeInfo* found = TypeRegistry::Find("Project.Tarnwick.DataProvider.DPStorySceneState");
+  ASSERT_TRUE(found);
+  const TypeInfo& type = *found;
+  ASSERT_TRUE(type.FindField("sceneState"));
+  const Ptr<DataProvider> flag = Cast<DataProvider>(SceneObject::Create("Door")->AddComponent(
+      type, [&](Component& made) { *static_cast<std::string*>(type.FindField("sceneState")->In(made)) = "1.door"; }));
+  const Ptr<DataProvider> other = Cast<DataProvider>(SceneObject::Create("Gate")->AddComponent(
+      type, [&](Component& made) { *static_cast<std::string*>(type.FindField("sceneState")->In(made)) = "1.gate"; }));
+  ASSERT_TRUE(flag && Cast<Boolean>(flag->Value()));
+  ASSERT_FALSE(Cast<Boolean>(flag->Value())->Value());
+  ASSERT_FALSE(Cast<Boolean>(other->Value())->Value());
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(Cast<Boolean>(flag->Value())->Value());
+  EXPECT_FALSE(Cast<Boolean>(other->Value())->Value());
+}
+
+TEST_F(StoryRun, ASceneStateReachesOnlyTheObjectsThatHaveStartedWhenItIsGiven) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointSceneState", R"("name": "\"lamp\"", "state": "true")") + "]]");
+  const auto lamp = [](std::string_view name) {
+    const Ptr<SceneObject> lamp = SceneObject::Create(std::string(name));
+    const Ptr<SceneObject> lit = SceneObject::Create("Lit", lamp);
+    const auto state = lamp->AddComponent<StorySceneStateForObjectActive>();
+    state->sceneState = "1.lamp";
+    state->targetObject = lit;
+    return lit;
+  };
+  const Ptr<SceneObject> early = lamp("Early");
+  Step(1);
+  ASSERT_FALSE(early->ActiveSelf()) << "it starts out";
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(early->ActiveSelf());
+  // One that starts later has its start-time state; the scene-load pass of its scene gives it the story's.
+  const Ptr<SceneObject> late = lamp("Late");
+  Step(2);
+  EXPECT_FALSE(late->ActiveSelf());
+  EXPECT_TRUE(early->ActiveSelf());
+}
+
+TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
+  Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
+              Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "]]");
+  const Ptr<SceneObject> npc = SceneObject::Create("Npc", SceneObject::Create("Characters"));
+  npc->AddComponent<StoryNpcTransform>()->npc = 9;
+  const Ptr<SceneObject> at = SceneObject::Create("At", npc);
+  at->GetTransform()->SetPosition({3, 2, 0});
+  at->AddComponent<StoryNpcTransformChild>([](StoryNpcTransformChild& child) {
+    child.task = 1;
+    child.modify = true;
+    child.show = false;
+  });
+  const Ptr<SceneObject> sprite = SceneObject::Create("Nine");
+  sprite->SetActive(false);
+  const Ptr<SpriteNpc> nine = sprite->AddComponent<SpriteNpc>([](SpriteNpc& made) { made.spriteId = 9; });
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+
+  // A scene wakes over several frames, so a character's sprite may start once the pass has placed it.
+  sprite->SetActive(true);
+  Step(3);
+  EXPECT_EQ(sprite->GetTransform()->Position(), (Vec3{3, 2, 0}));
+  EXPECT_FALSE(nine->RenderState()) << "hidden where it stands";
+  EXPECT_FALSE(nine->BehaviorTreeState()) << "its own start leaves the tree off";
+  TakeErrors();  // of its fight, whose tables are not here
+}
+
+TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
+  const Ptr<StoryPoint> point = sequence[0];
+  m_Manager->WaitTask(6, {}, point);
+  EXPECT_TRUE(point->IsOver()) << "no states: the task must not exist, and it does not";
+
+  const auto& other = Load(7, "[[" + Point("StoryPointTaskChild", R"("taskId": "3")") + "]]");
+  m_Manager->WaitTask(2, {}, other[0]);
+  EXPECT_FALSE(other[0]->IsRunning() || other[0]->IsOver()) << "no states and the task exists: it stays idle";
+  EXPECT_EQ(other[0]->WaitTaskId(), 0);
+  EXPECT_TRUE(StoryManager::CheckTask(4, {TaskState::Over}));
+  EXPECT_FALSE(StoryManager::CheckTask(6, {TaskState::Over}));
+}
+
+TEST_F(StoryRun, ATaskStatePointWithoutASceneFinishesOnceItsTaskHolds) {
+  const auto& sequence = Load(5, "[[" + Point("StoryPointTaskState", R"("taskState": "2", "scene": "0")") + "," +
+                                     Point("StoryPointTalkChildBegin") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true}));
+}
+
+TEST_F(StoryRun, ATaskStatePointWaitsForItsTaskToReachTheState) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "3")") + "," +
+                                     Point("StoryPointTaskState", R"("taskState": "2", "scene": "0")") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(sequence[0]->IsOver()) << "the task-state point does the testing";
+  EXPECT_EQ(sequence[1]->WaitTaskId(), 3) << "it tests the child's task";
+  Push(3, kOver);
+  EXPECT_TRUE(sequence[1]->IsOver());
+  const Ref<StoryPointTaskState> unknown = Make<StoryPointTaskState>(1, 0);
+  unknown->taskState = StoryPointTaskState::TaskState{7};
+  EXPECT_THROW(unknown->Do(), std::out_of_range);
+}
+
+TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "," + Point("StoryPointBlackMaskEnd") +
+                                     "," + Point("StoryPointTalkChildBegin") + "]]");
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(StoryRun, TheDisplayWaitsForAHolderWhileItLivesOnly) {
+  int shown = 0;
+  Ref<RefCounted> holder = Make<RefCounted>();
+  Holds::Add(Holds::Waiting::Story, holder);
+  m_Manager->CheckPrevent([&] { ++shown; }, true);
+  Step(3);
+  EXPECT_EQ(shown, 0);
+  holder = nullptr;  // gone without taking its hold back
+  EXPECT_TRUE(WaitUntil([&] { return shown == 1; }));
+}
+
+TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "2")") + "," +
+                                     Point("StoryPointTaskChild", R"("taskId": "3")") + "]]");
+  std::vector<std::string> heard;
+  sequence[0]->Over();
+  EXPECT_FALSE(sequence[0]->IsOver()) << "an idle point does not finish";
+  m_Manager->DoStoryPoint(sequence[0]);
+  sequence[0]->DoInOver(sequence[1], [&] { heard.push_back(sequence[1]->IsRunning() ? "after next" : "before"); });
+  sequence[0]->DoInOver(sequence[1], [&] { heard.push_back("twice"); });
+  Push(2, kOver);
+  EXPECT_EQ(heard, (std::vector<std::string>{"after next"}));
+  EXPECT_EQ(sequence[1]->WaitTaskId(), 3);
+}
+
+TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointWait") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  const Ptr<tarnwick::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<tarnwick::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  const auto handed = [&] { return Cast<Int64>(talkId->Value())->Value(); };
+  sequence[1]->Do();
+  EXPECT_EQ(handed(), 0) << "no window: the point only waits";
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
+  sequence[1]->Do();
+  EXPECT_EQ(handed(), 0) << "a window that shows a talk is left to it";
+  window->Owner()->SetActive(false);
+  sequence[1]->Do();
+  EXPECT_EQ(handed(), 9);
+}
+
+/// The frame loop and nothing else: no manager, no scene, no talk window.
+class StoryAlone : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Start();
+  }
+};
+
+/// An animation component that is always in the state asked for.
+class InEveryState : public Component, public IStoryAnimatorParameter {
+  REFLECTED(InEveryState);
+
+ public:
+  int sets = 0;
+  void SetParameter(const std::string&, bool, bool) override { ++sets; }
+  bool IsState(int32_t, const std::string&) override { return true; }
+};
+DESCRIBE(InEveryState, "Tests.Story");
+
+TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
+  std::vector<Ref<StoryPoint>> points;
+  for (const StoryManager::Kind& kind : StoryManager::Kinds()) points.push_back(kind.make(1, 0));
+  for (const Ref<StoryPoint>& point : points) {
+    EXPECT_NO_THROW(point->Do()) << point->GetTypeInfo().FullName();
+  }
+  Step(3);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("全局变量[0]不存在或不是布尔值"));
+  // The animator points wait for a component to come; one that does ends their waiting.
+  const Ptr<InEveryState> animation = SceneObject::Create("Animation")->AddComponent<InEveryState>();
+  for (const Ref<StoryPoint>& point : points) {
+    if (const auto parameter = As<StoryPointAnimatorParameter>(point)) parameter->SetComponent(animation);
+    if (const auto assert = As<StoryPointAnimatorStateAssert>(point)) assert->SetComponent(animation);
+  }
+  Step(3);
+  EXPECT_EQ(animation->sets, 2) << "each parameter point, once";
+  for (const Ref<StoryPoint>& point : points) {
+    if (Is<StoryPointAnimatorStateAssert>(point)) EXPECT_TRUE(point->IsOver());
+  }
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,202 @@
+#include "orvanta/localization/localization_manager.h"
+#include "project/bound/talk/type_printer.h"
+#include "support/binding/screen_test.h"
+#include "support/rules/tables.h"
+
+namespace project {
+namespace {
+
+using State = DRRichTextUITypePrinterEffectForString::PrinterState;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class TalkRenderers : public ScreenTest {
+ protected:
+  void SetUp() override {
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, LocalizationManager>();
+    Install(R"(
+table NpcTalkTable
+  1  sprite=1 mode=TalkTypeCode.TALK_START next=[2]
+  2  sprite=1 mode=TalkTypeCode.TALK_TASK
+  3  sprite=1 mode=TalkTypeCode.TALK_START
+  20  sprite=9
+  21  sprite=9
+  22  sprite=9
+  30  sprite=1
+  40  sprite=1 mode=TalkTypeCode.TALK_START interactons=[500, 501]
+  41  sprite=1 interactons=[501]
+table InteractiveFunctionTable
+  500  type=InteractiveFunctionTypeCode.FUNCTION template="shop_button"
+  501  type=InteractiveFunctionTypeCode.FUNCTION template="craft_button"
+table SpriteTable
+  1  type=SpriteTypeCode.NPC
+  9  type=SpriteTypeCode.PLAYER)");
+  }
+  CompiledContent InstallText(std::string_view text) override { return InstallGameContent(text); }
+};
+
+TEST_F(TalkRenderers, TheCloseButtonShowsOnlyOnTheLastLine) {
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Close": {},
+      "Quit": {"components": {"DRTalkLoadQuitControl": {"talkDataProvider": "/Talk", "obj": "/Close"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  const auto shown = [&] { return Node("Close")->ActiveSelf(); };
+  EXPECT_FALSE(shown());
+  // A line with next talks never shows it; without a printer to wait for, the last line shows it at once.
+  for (const auto& [talk, expected] : {std::pair{1, false}, {2, true}, {0, false}, {3, true}, {99, true}, {1, false}}) {
+    SCOPED_TRACE(talk);
+    Store("Talk", int64_t{talk});
+    EXPECT_EQ(shown(), expected);
+  }
+}
+
+TEST_F(TalkRenderers, AcceleratingSpeedsUpOnlyAPrintThatRuns) {
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  Show(R"("Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line", "targetText": "/Text"},
+        "RTEventListener": {"dataRenderer": "."}}},
+      "Speed": {"components": {"DRTalkAcceleratePrinter": {"printer": "/Printer"}}},
+      "Lost": {"components": {"DRTalkAcceleratePrinter": {}}})");
+  auto& printer = Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  auto& speed = Part<DataRenderer>("Speed");
+  speed.Do();
+  EXPECT_FALSE(printer.IsAccelerated());
+  Store("Line", std::string("一二三四五六"));
+  ASSERT_EQ(printer.State(), State::Printing);
+  speed.Do();
+  EXPECT_TRUE(printer.IsAccelerated());
+
+  Part<DataRenderer>("Lost").Do();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("打字机组件序列化为空")));
+}
+
+TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {
+  Show(R"("Sprite": {"components": {"DPDefaultForInt64": {"value": 1}}},
+      "Next": {"components": {"DRTalkNext": {}}},
+      "General": {"components": {"DRTalkEnterGeneralTalk": {"spriteDataProvider": "/Sprite"}}},
+      "Task": {"components": {"DRTalkEnterTaskConnectTalk": {"spriteDataProvider": "/Sprite", "taskDataProvider": "/Sprite"}}},
+      "Target": {"components": {"DRTalkTargetTalk": {"currentTalkDataProvider": "/Sprite", "targetTalkDataProvider": "/Sprite"}}})");
+  for (const char* name : {"Next", "General", "Task", "Target"}) {
+    SCOPED_TRACE(name);
+    Part<DataRenderer>(name).Do();
+    Step();
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
+  }
+}
+
+TEST_F(TalkRenderers, AForcedTalkWaitsForItsFormToCloseOpensItOnceAndReportsItsEnd) {
+  content.Write("ui/force.template", R"({"components": {"UI.Form": {}}})");
+  Show(Format(R"("Over": {{"components": {{"DPStorageForBool": {{}}}}}},
+      "Opener": {{"components": {{"DRFormOpen": {{"forms": [["ui/force"]]}}}}}},
+      "Force": {{"components": {{"DRTalkEnterForceTalk": {{"formName": "{0}", "formOpenHandler": "/Opener",
+        "m_OverStateStorage": "/Over"}}}}}})",
+              AssetManager::AssetPathToGuid("ui/force.template")));
+  FormManager::Open("ui/force");
+  Settle();
+  auto& force = Part<DataRenderer>("Force");
+  force.Do();
+  Step(3);
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
+  // Closed by the other caller: no end is reported, and the waiting talk opens it.
+  FormManager::Close("force");
+  Settle();
+  EXPECT_FALSE(Stored<Boolean>("Over"));
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
+  force.Do();
+  Settle();
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
+  FormManager::Close("force");
+  Settle();
+  EXPECT_TRUE(Stored<Boolean>("Over"));
+}
+
+TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossLists) {
+  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
+      "Id": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Row": {"components": {"RectTransform": {}}},
+      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
+        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 3);
+  const auto shown = [&] {
+    std::vector<int64_t> talks;
+    for (int i = 0; i < row->ChildCount(); ++i) {
+      const Ptr<SceneObject> button = row->Child(i);
+      if (button->ActiveSelf()) talks.push_back(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()));
+    }
+    return talks;
+  };
+  const auto offer = [&](std::vector<int64_t> talks) {
+    Part<DPStorageForList>("Options").Clear();
+    for (const int64_t talk : talks) Part<DPStorageForList>("Options").Add(Int64::New(talk));
+    Settle();
+  };
+  offer({20, 21});
+  EXPECT_THAT(shown(), ElementsAre(20, 21));
+  const Ptr<SceneObject> kept = row->Child(1);
+  offer({21, 22});
+  EXPECT_THAT(shown(), testing::UnorderedElementsAre(21, 22));
+  EXPECT_EQ(Shown<Int64>(kept->FindInChildren<DPStorageForInt64>()), 21);
+  EXPECT_TRUE(kept->ActiveSelf());
+  // Four options outgrow the prepared buttons; a line of a character shows none.
+  offer({20, 21, 22, 23});
+  Settle();
+  EXPECT_THAT(shown(), testing::UnorderedElementsAre(20, 21, 22, 23));
+  offer({30});
+  EXPECT_THAT(shown(), testing::IsEmpty());
+}
+
+TEST_F(TalkRenderers, TheEntryPreparesThreeHiddenTaskButtonsAndWantsTheController) {
+  content.Write("task_button.template", R"({"components": {"RectTransform": {}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
+      "Start": {"components": {"DRTalkStart": {"talkDataProvider": "/Talk", "enterTaskTalkTemplate": "task_button",
+        "parent": "/Row"}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 3);
+  for (const Ptr<SceneObject>& button : row->Children()) EXPECT_FALSE(button->ActiveSelf());
+  Part<DataRenderer>("Start").Do();
+  Step();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
+  Destroy(Node("Start"));
+  Settle();
+  EXPECT_EQ(row->ChildCount(), 0);
+}
+
+TEST_F(TalkRenderers, EachFunctionOfALineGetsAButtonOfItsTemplateAndHiddenButtonsAreReused) {
+  content.Write("shop_button.template", R"({"components": {"RectTransform": {}}})");
+  content.Write("craft_button.template", R"({"components": {"RectTransform": {}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
+      "Functions": {"components": {"DRTalkFunctionButtonControl": {"talkDataProvider": "/Talk", "parent": "/Row"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  const Ptr<SceneObject> row = Node("Row");
+  const auto shown = [&] {
+    std::vector<std::string> names;
+    for (const Ptr<SceneObject>& button : row->Children()) {
+      if (button->ActiveSelf()) names.push_back(button->Name());
+    }
+    return names;
+  };
+  Store("Talk", int64_t{40});
+  Settle();
+  EXPECT_THAT(shown(), testing::UnorderedElementsAre(HasSubstr("shop_button"), HasSubstr("craft_button")));
+  ASSERT_EQ(row->ChildCount(), 2);
+
+  // The next line keeps one function: its button comes back from the hidden ones, and nothing new is made.
+  Store("Talk", int64_t{41});
+  Settle();
+  EXPECT_THAT(shown(), ElementsAre(HasSubstr("craft_button")));
+  EXPECT_EQ(row->ChildCount(), 2);
+  Store("Talk", int64_t{30});
+  Settle();
+  EXPECT_THAT(shown(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,162 @@
+#include "project/bound/tasks/task_notice.h"
+
+#include "orvanta/task/task_manager.h"
+#include "support/binding/binding_test.h"
+#include "support/rules/game_logic_test.h"
+
+namespace project {
+namespace {
+
+constexpr Tid kMain = 50, kOther = 51, kParent = 52, kHandIn = 53;
+constexpr Tid kSubTasks[] = {60, 61, 62};
+
+/// The notice over tasks of the main type, with its four storages.
+class TaskNotices : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    Install(R"(
+      table TaskTable
+        50  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
+        51  type=TaskTypeCode.ORDER counter=[Catches] counter_value=[5]
+        52  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
+        53  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5] input=9
+        60  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
+        61  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
+        62  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
+      table TaskInfoTable
+        52  sub_task=[60, 61, 62]
+    )");
+    Step(3);
+    LogIn({}, {}, {});
+    Step(2);
+    showing = AddBound<DPStorageForBool>("DPStorageForBool");
+    shown = AddBound<DPStorageForInt64>("DPStorageForInt64");
+    isNew = AddBound<DPStorageForBool>("DPStorageForBool");
+    isOver = AddBound<DPStorageForBool>("DPStorageForBool");
+    Settle();
+  }
+  Ptr<DRTaskNotice> AddNotice(std::vector<Any> types) {
+    const auto notice = AddBound<DRTaskNotice>("Project.Tarnwick.DataRenderer.DRTaskNotice",
+                                               {{"taskType", std::move(types)},
+                                                {"isShowing", Ptr<DataProvider>(showing)},
+                                                {"taskTidStorage", Ptr<DataProvider>(shown)},
+                                                {"isNewTaskNotice", Ptr<DataProvider>(isNew)},
+                                                {"isTaskOverNotice", Ptr<DataProvider>(isOver)}});
+    notice->OpenEventListen();
+    notice->Do();
+    Settle();
+    Step(2);
+    return notice;
+  }
+  Ref<Task> AddTask(Tid tid) {
+    Ref<Task> task = Task::New(tid, TaskState::Start, {});
+    OnWorker([&] {
+      TransactionScope transaction;
+      Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task}));
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+    Step(2);
+    return task;
+  }
+  void Complete(const Ref<Task>& task, TaskState state = TaskState::Complete) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      task->SetState(state);
+      transaction.Commit(/*requireSync=*/false);
+    });
+    Settle();
+    Step(2);
+  }
+  /// What shows: "new 50", "over 50" or "".
+  std::string Showing() {
+    if (!Shown<Boolean>(showing)) return "";
+    return Format("{0} {1}", Shown<Boolean>(isOver) ? "over" : (Shown<Boolean>(isNew) ? "new" : "?"),
+                  Shown<Int64>(shown));
+  }
+  void Dismiss() {
+    showing->SetValue(false);
+    Step(2);
+  }
+
+  Ptr<DPStorageForBool> showing, isNew, isOver;
+  Ptr<DPStorageForInt64> shown;
+};
+
+TEST_F(TaskNotices, ANewTaskIsNoticedThenItsHandingInAndAPreventerClosesAndRequeues) {
+  const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  const Ref<Task> task = AddTask(kMain);
+  AddTask(kOther);  // not of a watched type
+  EXPECT_EQ(Showing(), "new 50");
+  Dismiss();
+  EXPECT_EQ(Showing(), "");
+  Complete(task);
+  EXPECT_TRUE(notice->State());
+  EXPECT_EQ(Showing(), "over 50");
+
+  const Ref<RefCounted> holder = Make<RefCounted>();
+  DRTaskNotice::AddToPreventList(holder);
+  DRTaskNotice::AddToPreventList(holder);
+  Step(2);
+  EXPECT_EQ(Showing(), "");
+  EXPECT_TRUE(notice->State()) << "queued again";
+  DRTaskNotice::RemoveFromPreventList(holder);
+  Step(2);
+  EXPECT_EQ(Showing(), "over 50");
+}
+
+TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  std::vector<Ref<Task>> subTasks{AddTask(kSubTasks[0]), AddTask(kSubTasks[1])};  // before their parent
+  AddTask(kParent);
+  subTasks.push_back(AddTask(kSubTasks[2]));  // after it
+  EXPECT_EQ(Showing(), "new 52");
+  Dismiss();
+  for (const Ref<Task>& sub : std::span(subTasks).first(2)) {
+    Complete(sub, TaskState::Over);
+    EXPECT_EQ(Showing(), "") << sub->Tid();
+  }
+  Complete(subTasks[2], TaskState::Over);
+  EXPECT_EQ(Showing(), "over 52");
+  Dismiss();
+
+  const Ref<Task> handIn = AddTask(kHandIn);
+  EXPECT_EQ(Showing(), "new 53");
+  Dismiss();
+  Complete(handIn);
+  EXPECT_EQ(Showing(), "") << "complete, but its input is not handed in";
+  Complete(handIn, TaskState::CompleteInput);
+  EXPECT_EQ(Showing(), "over 53");
+}
+
+TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEnabledAgain) {
+  Complete(AddTask(kMain));
+  const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "over 50");
+  // A scene change hides and shows the notice again; each time it reads the tasks anew.
+  for (int again = 0; again < 2; ++again) {
+    notice->SetEnabled(false);
+    Step(2);
+    notice->SetEnabled(true);
+    Settle();
+    Step(2);
+  }
+  EXPECT_EQ(Showing(), "over 50");
+  Dismiss();
+  EXPECT_EQ(Showing(), "") << "one dismissal puts it away";
+  EXPECT_FALSE(notice->State());
+}
+
+TEST_F(TaskNotices, WithoutTypesNothingIsNoticedAndASecondNoticeIsRefused) {
+  const Ptr<DRTaskNotice> notice = AddNotice({});
+  Complete(AddTask(kMain));
+  EXPECT_EQ(Showing(), "");
+  EXPECT_FALSE(notice->State());
+  AddNotice({});
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  EXPECT_TRUE(Same(DRTaskNotice::Instance(), notice));
+}
+
+}  // namespace
+}  // namespace project
