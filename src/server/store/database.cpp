@@ -27,6 +27,10 @@ constexpr char kHighestRoleTable[] = R"(
     id INTEGER PRIMARY KEY CHECK (id = 1),
     role INTEGER NOT NULL))";
 
+/// Every connection's process writes this file, each commit waiting for the disk, so on a busy machine a write may
+/// queue behind many. It waits nearly as long as a client waits for a reply (5 s); a statement elsewhere waits 3 s.
+constexpr int kBusyMilliseconds = 4500;
+
 const Path& InCreatedFolder(const Path& file) {
   std::filesystem::create_directories(file.parent_path());
   return file;
@@ -58,7 +62,9 @@ void StoreFile::Transact(const std::function<void()>& write) {
 }
 
 Database::Database(const Path& folder)
-    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {}
+    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {
+  Query(Format("PRAGMA busy_timeout = {0}", kBusyMilliseconds).c_str());
+}
 
 Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 
