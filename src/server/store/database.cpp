@@ -27,6 +27,11 @@ constexpr char kHighestRoleTable[] = R"(
     id INTEGER PRIMARY KEY CHECK (id = 1),
     role INTEGER NOT NULL))";
 
+/// Every connection's process writes the accounts, each commit waiting for the disk, so on a busy machine a write may
+/// queue behind many; a new role's file takes their lock too, as it looks for rows of an older server's. A statement
+/// waits nearly as long as a client waits for a reply (5 s).
+constexpr int kBusyMilliseconds = 4500;
+
 const Path& InCreatedFolder(const Path& file) {
   std::filesystem::create_directories(file.parent_path());
   return file;
@@ -37,6 +42,7 @@ const Path& InCreatedFolder(const Path& file) {
 StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema)
     : m_File(InCreatedFolder(file), SqLiteHelper::Synchronous::Full) {
   try {
+    Query(Format("PRAGMA busy_timeout = {0}", kBusyMilliseconds).c_str());
     // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.
     if (users == Users::OneProcess) Query("PRAGMA main.locking_mode = EXCLUSIVE");
     Query("PRAGMA journal_mode = WAL");
