@@ -314,6 +314,9 @@ void StoryManager::DoTalk(Tid talkId) {
   const Ptr<tarnwick::DPStorageForInt64> provider = talkIdProvider;
   if (!provider) return;
   if (TalkController::IsShowing()) {
+    // Asked while the window was waking, the talk may be the one that it shows by now: then it is handed over, and
+    // asking on would open it again once the player has closed it.
+    if (TalkController::Instance()->GetCurrentTalk() == talkId) return;
     RoutineUtility::DelayOneFrame(this, [this, talkId] { DoTalk(talkId); }, "StoryManager.DoTalk");
     return;
   }
@@ -331,6 +334,8 @@ void StoryManager::DoTalk(Tid talkId) {
 }
 
 // Until the window shows the talk: asked again while its controller sleeps, and from the start when it shows another.
+// A window that has woken without a line yet sets it later, on a busy machine after the end of this frame: it is
+// followed another frame.
 void StoryManager::FollowTalk(Tid talkId) {
   const Ptr<TalkController> controller = TalkController::Instance();
   if (!controller) return;
@@ -345,6 +350,10 @@ void StoryManager::FollowTalk(Tid talkId) {
   }
   const Ptr<tarnwick::DPStorageForInt64> shown = controller->currentTalkIdStorage;
   const Ptr<Int64> current = shown ? Cast<Int64>(shown->Value()) : nullptr;
+  if (current && current->Value() == 0) {
+    RoutineUtility::EndOfFrameNextRun(this, [this, talkId] { FollowTalk(talkId); }, "StoryManager.DoTalk");
+    return;
+  }
   if (current && current->Value() != talkId) DoTalk(talkId);
 }
 

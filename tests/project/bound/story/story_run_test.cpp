@@ -226,6 +226,33 @@ TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
   EXPECT_EQ(handed(), 9);
 }
 
+// A window that wakes sets its line a little later, and on a busy machine that may be after the end of the frame in
+// which the story looks. The story then follows the window; it does not ask again, which would open the talk once
+// more after the player has closed it.
+TEST_F(StoryRun, AStoryTalkThatTheWindowShowsIsNotAskedForAgainOnceTheWindowIsClosed) {
+  const Ptr<tarnwick::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<tarnwick::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  const Ptr<tarnwick::DPStorageForInt64> line =
+      SceneObject::Create("Line")->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>(
+      [&](TalkController& made) { made.currentTalkIdStorage = line; });
+  window->Owner()->SetActive(false);  // closed after an earlier talk, and kept
+
+  m_Manager->DoTalk(9);
+  ASSERT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+  window->Owner()->SetActive(true);
+  Step(2);
+  ASSERT_EQ(Cast<Int64>(line->Value())->Value(), 0) << "the window has not set its line yet";
+  window->EnterNPCActivatedTalk(9);
+  Step(2);
+
+  talkId->SetValue(0);  // so that a request for it again shows
+  window->Owner()->SetActive(false);
+  Step(5);
+  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 0);
+}
+
 /// The frame loop and nothing else: no manager, no scene, no talk window.
 class StoryAlone : public RuntimeTest {
  protected:
