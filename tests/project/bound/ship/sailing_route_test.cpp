@@ -97,5 +97,48 @@ TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheS
   EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 1);
 }
 
+// The planner of the island the ship lies at, reopened: it shows the committed route again where the island now
+// stands, or a straight one to the voyage's target when the stored one has no way in it.
+TEST_F(SailingRoutes, ThePlannerRestoresTheStoredRouteOrAStraightOneToTheTarget) {
+  struct Case {
+    std::vector<Vec2> stored;
+    bool target;
+    std::vector<Vec2> shown;  // relative to the island
+  };
+  for (const auto& [stored, target, shown] : {
+           Case{{{1, 2}, {7, 9}}, true, {{1, 2}, {7, 9}}},
+           Case{{{3, 3}}, true, {{0, 0}, {6, 8}}},  // (4, 5) from (1, 1), two line units to a grid unit
+           Case{{}, true, {{0, 0}, {6, 8}}},
+           Case{{{1, 2}, {7, 9}}, false, {}},  // with no voyage to go by, nothing
+       }) {
+    SCOPED_TRACE(testing::PrintToString(stored));
+    SailingRoute::Save(stored);
+    const auto points = AddBound<tarnwick::DPStorageForList>(
+        "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Vector2>>().FullName()}});
+    const auto sailing = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    points->Value();
+    sailing->Value();
+    sailing->SetValue(true);
+    const Ptr<SceneObject> island = SceneObject::Create("Island");
+    island->GetTransform()->SetPosition({10, 20, 0});
+    const auto planner = AddBound<DataRenderer>("DRSailingLine",
+                                                {{"dataProvider", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                                 {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                                 {"targetLine", Ptr<Component>(line)},
+                                                 {"targetStateStorage", Ptr<Component>(sailing)},
+                                                 {"pointsStorage", Ptr<Component>(points)},
+                                                 {"positionScale", 2.f}},
+                                                island);
+    if (target) tarnwick::SetField(*planner, "targetPositionDataProvider", Given(Vector2Int::New(Vec2i{4, 5})));
+    Settle();
+    Step(2);  // it restores after the frame in which it started
+    std::vector<Vec2> restored;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(points->Value()))
+      restored.push_back(Cast<Vector2>(each)->Value() - Vec2{10, 20});
+    EXPECT_EQ(restored, shown);
+    DestroyNow(island);
+  }
+}
+
 }  // namespace
 }  // namespace project
