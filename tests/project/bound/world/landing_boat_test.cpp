@@ -1,10 +1,13 @@
 #include "display/animation/animator.h"
+#include "display/render/components/sprite_renderer.h"
 #include "display/timeline/timeline.h"
 #include "display/timeline/timeline_director.h"
 #include "engine/assets/scenes.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
+#include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
 
 namespace project {
@@ -140,6 +143,34 @@ TEST_F(LeavingBoat, OutOfSightTheBoatMoorsAgainOnlyOnceTheShipIsShownAgain) {
   SceneManager::SetCurrentScene(ship->Handle());
   StepFrames(2);
   EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{-5, -1, 0})) << "beside the ship for the player's return";
+}
+
+using BoatOutOfSight = SceneWorldTest;
+
+// A landing from the ship goes ashore only once the boat that leaves with the player is out of sight: while the
+// leaving timeline plays and the boat is seen, the ship stays on show.
+TEST_F(BoatOutOfSight, TheLandingGoesAshoreOnlyOnceTheLeavingBoatIsGone) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  content.Write("leave.timeline", R"({"tracks": [{"$type": "ActivationTrack", "clips": [{"duration": 5}]}]})");
+  const Ptr<TimelineDirector> leaving =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("leave");
+      });
+  const Ptr<SpriteRenderer> boat = SceneObject::Create("Boat")->AddComponent<SpriteRenderer>(
+      [](SpriteRenderer& each) { each.sprite = SolidSprite({255, 0, 0, 255}, 1, 1); });
+  const auto waiting = AddBound<DataRenderer>(
+      "DRLandingBoatPrepareComplete",
+      {{"boatRenderer", Ptr<Component>(boat)}, {"islandLeaveDirector", Ptr<Component>(leaving)}});
+  LandingBoatManager::Instance()->Landing();
+  waiting->Do();
+  Step(3);
+  leaving->Play();
+  Step(5);
+  ASSERT_TRUE(boat->IsVisible());
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP) << "the boat is still seen";
+  boat->GetTransform()->SetPosition({0, 1000, 0});
+  Settle(kShore);
 }
 
 }  // namespace
