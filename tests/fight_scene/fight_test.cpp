@@ -268,6 +268,22 @@ TEST_F(FightTest, AWaitingAbilityRunsItsSecondPhaseWhenTheWaitIsOver) {
   EXPECT_FALSE(ability->FireState()) << "without main effects it ends once its second phase has run";
 }
 
+TEST_F(FightTest, AnAbilityWithAMainEffectEndsTheOnesStillWaitingWithOne) {
+  auto fight = Make<Fight>();
+  auto stalled = Attach(*fight, 1, {NodeOf<WaitingEffect>(2), NodeOf<MainEffect>(3)});
+  auto stalledPlain = Attach(*fight, 4, {NodeOf<WaitingEffect>(5)});
+  auto running = Attach(*fight, 6, {NodeOf<MainEffect>(7)});
+  ASSERT_EQ(running->Fire(Now()), Ability::Status::Success);
+  ASSERT_EQ(stalled->Fire(Now()), Ability::Status::Waiting);
+  ASSERT_EQ(stalledPlain->Fire(Now()), Ability::Status::Waiting);
+
+  auto next = Attach(*fight, 8, {NodeOf<MainEffect>(9)});
+  EXPECT_EQ(next->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(stalled->FireState()) << "still waiting, with a main effect: ended";
+  EXPECT_TRUE(stalledPlain->WaitingState()) << "no main effect, so not in the way";
+  EXPECT_TRUE(running->FireState()) << "already running, left to its limits";
+}
+
 TEST_F(FightTest, ListenersRunInRegistrationOrderAndBuffsHearAttacksFirst) {
   auto fight = Make<Fight>();
   auto target = Make<Fight>();

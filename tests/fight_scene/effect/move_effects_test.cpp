@@ -53,11 +53,13 @@ class MoveEffectsTest : public orvanta::RuntimeTest {
   }
 
   /// An upright wall `width` wide.
-  static void Barrier(Vec2 at, float width, BodyType type) {
+  static void Barrier(Vec2 at, float width, BodyType type) { Barrier(at, Vec2{width, 10}, type); }
+  static Ptr<SceneObject> Barrier(Vec2 at, Vec2 size, BodyType type) {
     auto wall = SceneObject::Create("wall");
     wall->GetTransform()->SetPosition({at.x, at.y, 0});
-    wall->AddComponent<BoxCollider>()->SetSize({width, 10});
+    wall->AddComponent<BoxCollider>()->SetSize(size);
     wall->AddComponent<PhysicsBody>()->SetType(type);
+    return wall;
   }
 
   static Ptr<SceneObject> ProbeObject() {
@@ -175,6 +177,41 @@ TEST_F(MoveEffectsTest, TheOverlookWalkSlidesAlongAWallItPressesInto) {
   ASSERT_TRUE(walk->Over());
   EXPECT_EQ(walker->FindComponent<PhysicsBody>()->Velocity(), Vec2{}) << "the end of the walk stops the walker";
   EXPECT_EQ(ProbeObject()->FindComponent<PhysicsBody>()->Velocity(), Vec2{}) << "and its probe";
+}
+
+// Pushed all but head-on into a wall, off by less than the walk tells apart from none, the walk presses on: it does
+// not slip away along the wall at its whole speed.
+TEST_F(MoveEffectsTest, TheOverlookWalkPressesOnIntoAWallItMeetsAllButHeadOn) {
+  // Off head-on by 1.6e-5 of its length, past the 1e-5 within which a push counts as head-on; at this speed its
+  // sideways part, 8e-6 a second, is within the 1e-5 at which the walk counts a part as none.
+  constexpr float kSpeed = 0.5f, kHair = 1.6e-5f;
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return kSpeed; };
+  AsAPlayer();
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  struct Case {
+    Vec2 at, size, direction, velocity;
+  };
+  // The probe reaches 0.525 from the walker, the walls' faces stand at 0.51.
+  const Vec2 floor{0, -0.61f}, floorSize{10, 0.2f}, right{0.61f, 0}, rightSize{0.2f, 10};
+  for (const auto& [at, size, direction, velocity] : {
+           Case{floor, floorSize, {0.6f, -0.8f}, {kSpeed, 0}},  // aslant: it slides
+           Case{floor, floorSize, {kHair, -1}, {kHair * kSpeed, -kSpeed}},
+           Case{floor, floorSize, {-kHair, -1}, {-kHair * kSpeed, -kSpeed}},
+           Case{right, rightSize, {1, kHair}, {kSpeed, kHair * kSpeed}},
+           Case{right, rightSize, {1, -kHair}, {kSpeed, -kHair * kSpeed}},
+       }) {
+    SCOPED_TRACE(direction.ToString());
+    walker->GetTransform()->SetPosition({});
+    const Ptr<SceneObject> wall = Barrier(at, size, BodyType::Static);
+    ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+    fight->SetMoveDirection({direction.x, direction.y, 0});
+    Run(3);
+    const Vec2 moved = walker->FindComponent<PhysicsBody>()->Velocity();
+    EXPECT_NEAR(moved.x, velocity.x, 1e-4);
+    EXPECT_NEAR(moved.y, velocity.y, 1e-4);
+    ASSERT_TRUE(walk->Over());
+    DestroyNow(wall);
+  }
 }
 
 TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) {

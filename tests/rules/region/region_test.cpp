@@ -62,6 +62,20 @@ TEST_F(RegionTest, AWayOutIsFoundPastARowOfExcludedPoints) {
   }
 }
 
+// A ring of excluded points with no way out, two of them a hair apart. From the ring's last point the steps to either
+// twin round to the same, and the one listed first is taken, so a walk that starts at the other never comes back to
+// its start. It must still end, and fail.
+TEST_F(RegionTest, AWalkThatNeverComesBackToItsStartStillEnds) {
+  const Ptr<CircleRegion> region = Circle();
+  const Vec2 twin{0.295520216f, 0.955336511f};  // at 0.3 radians
+  std::vector<Vec2> ring{Vec2{0.295520425f, 0.955336511f}, twin};
+  for (const float radians : {1.0f, 1.7f, 2.4f, 3.1f, 3.8f, 4.5f, 5.2f, 5.9f})
+    ring.push_back(Vec2{std::sin(radians), std::cos(radians)});
+  Vec2 point;
+  // About one draw in twenty starts at the twin listed second.
+  for (int i = 0; i < 200; ++i) ASSERT_FALSE(region->RandomPoint(Vec2{}, 0.1f, 2, ring, point)) << i;
+}
+
 TEST_F(RegionTest, CellsAnywhereAreOddAndWhollyInside) {
   const Ptr<CircleRegion> region = Circle({1, 2}, 6);
   const Vec2 cellSize{1, 0.5f};

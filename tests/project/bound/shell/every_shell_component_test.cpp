@@ -1,14 +1,9 @@
-#include "support/binding/bare_sweep.h"
-#include "support/binding/binding_test.h"
-#include "support/rules/feature_test.h"
+#include "support/project/bare_components.h"
 
 namespace project {
 namespace {
 
-class ShellComponents : public logic::FeatureTest {
- protected:
-  void SetUp() override { StartFeature("", ""); }
-};
+using ShellComponents = BareComponentsTest;
 
 // Made with nothing configured, read or fired, then disabled and destroyed: nothing crashes.
 TEST_F(ShellComponents, EveryOneSurvivesBeingMadeBare) {
@@ -87,8 +82,6 @@ TEST_F(ShellComponents, EveryOneSurvivesBeingMadeBare) {
       "DPSoundEnableState",
       "DPSoundVolume",
   };
-  tarnwick::SweepBareProviders(*this, "Project.Tarnwick.DataProvider.", kProviders,
-                               {.framesOn = 2, .backOn = false, .framesAfter = 1});
   constexpr std::string_view kRenderers[] = {
       "DRAnimatorParameterTrigger",
       "DRAnimatorParameterTriggerForState",
@@ -111,13 +104,11 @@ TEST_F(ShellComponents, EveryOneSurvivesBeingMadeBare) {
       "DRGiftCodeGet",
       "DRLanguageSetting",
   };
-  tarnwick::SweepBareRenderers(*this, "Project.Tarnwick.DataProvider.", kRenderers, {.framesOn = 1, .framesAfter = 2});
-  const Ptr<Component> control =
-      tarnwick::AddBound<Component>("Project.Tarnwick.DataProvider.DCDailyActivityLevelIndex");
-  StepFrames(1);
-  DestroyNow(control->Owner());
-  StepFrames(1);
-  TakeErrors();
+  constexpr std::string_view kControls[] = {"DCDailyActivityLevelIndex"};
+  constexpr std::string_view kPrefix = "Project.Tarnwick.DataProvider.";
+  SweepBare({{Kind::Provider, kPrefix, kProviders, {.framesOn = 2, .backOn = false, .framesAfter = 1}},
+             {Kind::Renderer, kPrefix, kRenderers, {.framesOn = 1, .framesAfter = 2}},
+             {Kind::Other, kPrefix, kControls, {.framesOn = 1, .framesAfter = 1}}});
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
+#include "engine/assets/scenes.h"
 #include "project/ui/holders/scene_holders.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
 
 namespace project {
@@ -95,6 +97,130 @@ TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheS
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}}));
   EXPECT_DOUBLE_EQ(tarnwick::Shown<Double>(distance), 0);
   EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 1);
+}
+
+// The planner of the island the ship lies at, reopened: it shows the committed route again where the island now
+// stands, or a straight one to the voyage's target when the stored one has no way in it.
+TEST_F(SailingRoutes, ThePlannerRestoresTheStoredRouteOrAStraightOneToTheTarget) {
+  struct Case {
+    std::vector<Vec2> stored;
+    bool target;
+    std::vector<Vec2> shown;  // relative to the island
+  };
+  for (const auto& [stored, target, shown] : {
+           Case{{{1, 2}, {7, 9}}, true, {{1, 2}, {7, 9}}},
+           Case{{{3, 3}}, true, {{0, 0}, {6, 8}}},  // (4, 5) from (1, 1), two line units to a grid unit
+           Case{{}, true, {{0, 0}, {6, 8}}},        // or none
+           Case{{{1, 2}, {7, 9}}, false, {}},       // with no voyage to go by, nothing
+       }) {
+    SCOPED_TRACE(testing::PrintToString(stored));
+    SailingRoute::Save(stored);
+    const auto points = AddBound<tarnwick::DPStorageForList>(
+        "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Vector2>>().FullName()}});
+    const auto sailing = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    points->Value();
+    sailing->Value();
+    sailing->SetValue(true);
+    const Ptr<SceneObject> island = SceneObject::Create("Island");
+    island->GetTransform()->SetPosition({10, 20, 0});
+    const auto planner = AddBound<DataRenderer>("DRSailingLine",
+                                                {{"dataProvider", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                                 {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                                 {"targetLine", Ptr<Component>(line)},
+                                                 {"targetStateStorage", Ptr<Component>(sailing)},
+                                                 {"pointsStorage", Ptr<Component>(points)},
+                                                 {"positionScale", 2.f}},
+                                                island);
+    if (target) tarnwick::SetField(*planner, "targetPositionDataProvider", Given(Vector2Int::New(Vec2i{4, 5})));
+    ASSERT_TRUE(StepUntil([&] { return planner->Initialized(); }));
+    EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 0) << "the map is laid out only after its first frame";
+    Settle();
+    Step(2);
+    std::vector<Vec2> restored;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(points->Value()))
+      restored.push_back(Cast<Vector2>(each)->Value() - Vec2{10, 20});
+    EXPECT_EQ(restored, shown);
+    DestroyNow(island);
+  }
+}
+
+/// The planner of the island at (1, 1), which the ship lies at, on a sea map with no items: a drag of the map by d
+/// draws from -d.
+class SeaMap : public SailingRoutes {
+ protected:
+  void SetUp() override {
+    SailingRoutes::SetUp();
+    content.Write("sea.scene", R"({"objects": {"Map": {"components": {"RectTransform": {"sizeDelta": [700, 300]},
+        "Orvanta.UI.ScrollRect": {"content": "Content", "inertia": false, "movement": "Unrestricted"},
+        "Orvanta.UI.ScrollView": {"m_Item": "Content/Item"}},
+      "children": {"Content": {"components": {"RectTransform": {"sizeDelta": [700, 300]}},
+                               "children": {"Item": {"components": {"RectTransform": {}}}}},
+                   "Planner": {}}}}})");
+    map = Scenes::Load("sea")->Roots().front();
+    sailing = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    committed = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    sailing->Value();
+    committed->Value();
+    own = Given(Vector2Int::New(Vec2i{1, 1}));
+    Marker({500, 0}, {4, 4}, 40);  // far from the middle of the view
+  }
+  void AddPlanner() {
+    planner = AddBound<DataRenderer>("DRSailingLine",
+                                     {{"dataProvider", own},
+                                      {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                      {"targetLine", Ptr<Component>(line)},
+                                      {"targetStateStorage", Ptr<Component>(sailing)},
+                                      {"targetDoStateStorage", Ptr<Component>(committed)}},
+                                     map->FindChild("Planner"));
+    Settle();
+  }
+  /// The player drags the map, and the view reports it.
+  void Drag(Vec2 by) {
+    const Ptr<RectTransform> moved = RectTransform::Of(map->FindChild("Content"));
+    moved->SetAnchoredPosition(moved->AnchoredPosition() + by);
+    Step(2);
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> map;
+  Ptr<tarnwick::DPStorageForBool> sailing, committed;
+  Ptr<DataProvider> own;
+  Ptr<DataRenderer> planner;
+};
+
+TEST_F(SeaMap, ADragDrawsFromTheIslandOnlyWhenTheIslandIsOnTheMap) {
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    // The island's own marker gives its place by the planner's own provider.
+    const Ptr<SailingLineAcceptor> marker = listed ? Marker({-500, 0}, {1, 1}, 10) : nullptr;
+    if (marker) marker->islandPositionDataProvider = own;
+    AddPlanner();
+    Drag({-50, 0});
+    EXPECT_EQ(line->Points(), (std::vector<Vec2>{listed ? Vec2{0, 0} : Vec2{50, 0}}));
+    DestroyNow(planner);
+    if (marker) DestroyNow(marker->Owner());
+    Drag({50, 0});
+    line->ResetLine(nullptr);
+  }
+}
+
+// Reopened while a voyage that it committed runs, the planner keeps the route it drew; reopened with none under way,
+// it lets the drawing go.
+TEST_F(SeaMap, ReopenedDuringTheVoyageItKeepsTheRouteItDrew) {
+  AddPlanner();
+  for (const bool voyage : {true, false}) {
+    SCOPED_TRACE(voyage);
+    Drag({-50, 0});
+    ASSERT_EQ(line->Points().size(), 1u);
+    planner->SetEnabled(false);
+    sailing->SetValue(voyage);
+    committed->SetValue(true);
+    planner->SetEnabled(true);
+    Settle();
+    EXPECT_EQ(line->Points().size(), voyage ? 1u : 0u);
+    sailing->SetValue(false);
+    Drag({50, 0});
+  }
 }
 
 }  // namespace

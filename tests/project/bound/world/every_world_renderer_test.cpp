@@ -1,14 +1,9 @@
-#include "support/binding/bare_sweep.h"
-#include "support/binding/binding_test.h"
-#include "support/rules/feature_test.h"
+#include "support/project/bare_components.h"
 
 namespace project {
 namespace {
 
-class WorldRenderers : public logic::FeatureTest {
- protected:
-  void SetUp() override { StartFeature("", ""); }
-};
+using WorldRenderers = BareComponentsTest;
 
 // Made with nothing configured, fired, then disabled and destroyed while whatever they started is under way: nothing
 // crashes, and nothing they left behind touches them afterwards.
@@ -109,9 +104,9 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DRPlayerBuffHandle",
       "DROrderPelicanFly",
   };
-  tarnwick::SweepBareRenderers(*this, "", kNames, {.framesOn = 1, .framesAfter = 3});
   constexpr std::string_view kTriggers[] = {"RTWeaponShowLevelUp", "RTSeaAreaChange"};
-  tarnwick::SweepBareComponents(*this, "", kTriggers, {.framesOn = 2, .backOn = true, .framesAfter = 1});
+  SweepBare({{Kind::Renderer, "", kNames, {.framesOn = 1, .framesAfter = 3}},
+             {Kind::Other, "", kTriggers, {.framesOn = 2, .backOn = true, .framesAfter = 1}}});
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
+#include "display/animation/animator.h"
+#include "display/render/components/sprite_renderer.h"
 #include "display/timeline/timeline.h"
 #include "display/timeline/timeline_director.h"
 #include "engine/assets/scenes.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
+#include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
 
 namespace project {
@@ -57,6 +61,47 @@ TEST_F(LandingBoat, TheBoatRowsToTheLandingPointOverTheTimelineMirroredWhenItGoe
   EXPECT_EQ(boat->GetTransform()->LocalScale(), Vec3::One());
 }
 
+// The rower faces the way the boat has come: up, sideways while rising, sideways while falling, down. A way half-way
+// between up or down and sideways counts as sideways, and no way at all as falling.
+TEST_F(LandingBoat, TheRowerFacesTheWayTheBoatCame) {
+  content.Write("row.controller", R"({"parameters": {"Row": "Trigger", "Up": "Trigger", "Rise": "Trigger",
+    "Fall": "Trigger", "Down": "Trigger"}, "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  content.Write("shore.scene", R"({"objects": {"Landing": {"components": {
+    "DRBoatLanding": {"boat": "Boat", "entryTransform": "Entry:Transform", "animator": "Boat:Animator",
+                      "parameterName": "Row", "parameterNames": ["Up", "Rise", "Fall", "Down"]}},
+    "children": {"Entry": {}, "Boat": {"components": {"Animator": {"controller": "row"}}}}}}})");
+  const Ptr<SceneObject> root = Scenes::Load("shore")->Roots().front();
+  const Ptr<DataRenderer> rower = root->FindComponent<DataRenderer>();
+  const Ptr<Transform> rowed = root->FindChild("Boat")->GetTransform();
+  const Ptr<Animator> animator = root->FindChild("Boat")->FindComponent<Animator>();
+  const std::vector<std::string> triggers{"Row", "Up", "Rise", "Fall", "Down"};
+  struct Case {
+    Vec3 from;  // the boat, from the landing point at the origin
+    std::string_view facing;
+  };
+  for (const auto& [from, facing] : {
+           Case{{0, 2, 0}, "Up"},
+           Case{{1, 2, 0}, "Up"},
+           Case{{2, 1, 0}, "Rise"},
+           Case{{-1, 1, 0}, "Rise"},  // half-way between up and sideways
+           Case{{-2, 0, 0}, "Fall"},
+           Case{{0, 0, 0}, "Fall"},
+           Case{{0, 1e-5f, 0}, "Fall"},  // too short a way to have a direction
+           Case{{2, -1, 0}, "Fall"},
+           Case{{1, -1, 0}, "Fall"},
+           Case{{1, -2, 0}, "Down"},
+       }) {
+    SCOPED_TRACE(from.ToString());
+    for (const std::string& trigger : triggers) animator->ResetTrigger(trigger);
+    rowed->SetLocalPosition(from);
+    rower->GetTypeInfo().FindMethod("OnLandingSignal")->Call(rower);
+    std::vector<std::string> set;
+    for (const std::string& trigger : triggers)
+      if (animator->GetBool(trigger)) set.push_back(trigger);
+    EXPECT_EQ(set, (std::vector<std::string>{"Row", std::string(facing)}));
+  }
+}
+
 /// The ship's boat rows out of a view that it never shows in (it has no renderer), while the ship is not on show.
 class LeavingBoat : public logic::FeatureTest {
  protected:
@@ -84,6 +129,13 @@ class LeavingBoat : public logic::FeatureTest {
   Ptr<TimelineDirector> director;
 };
 
+TEST_F(LeavingBoat, FiredItPlaysTheLeavingTimelineMirroredWhenTheExitLiesLeft) {
+  const Ptr<DataRenderer> leaving = ship->Roots().front()->FindComponent<DataRenderer>();
+  leaving->Do();
+  EXPECT_TRUE(director->IsPlaying());
+  EXPECT_EQ(boat->GetTransform()->LocalScale(), (Vec3{-1, 1, 1})) << "the exit lies left of the start";
+}
+
 TEST_F(LeavingBoat, OutOfSightTheBoatMoorsAgainOnlyOnceTheShipIsShownAgain) {
   director->Play();
   StepSeconds(1.5);
@@ -91,6 +143,34 @@ TEST_F(LeavingBoat, OutOfSightTheBoatMoorsAgainOnlyOnceTheShipIsShownAgain) {
   SceneManager::SetCurrentScene(ship->Handle());
   StepFrames(2);
   EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{-5, -1, 0})) << "beside the ship for the player's return";
+}
+
+using BoatOutOfSight = SceneWorldTest;
+
+// A landing from the ship goes ashore only once the boat that leaves with the player is out of sight: while the
+// leaving timeline plays and the boat is seen, the ship stays on show.
+TEST_F(BoatOutOfSight, TheLandingGoesAshoreOnlyOnceTheLeavingBoatIsGone) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  content.Write("leave.timeline", R"({"tracks": [{"$type": "ActivationTrack", "clips": [{"duration": 5}]}]})");
+  const Ptr<TimelineDirector> leaving =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("leave");
+      });
+  const Ptr<SpriteRenderer> boat = SceneObject::Create("Boat")->AddComponent<SpriteRenderer>(
+      [](SpriteRenderer& each) { each.sprite = SolidSprite({255, 0, 0, 255}, 1, 1); });
+  const auto waiting = AddBound<DataRenderer>(
+      "DRLandingBoatPrepareComplete",
+      {{"boatRenderer", Ptr<Component>(boat)}, {"islandLeaveDirector", Ptr<Component>(leaving)}});
+  LandingBoatManager::Instance()->Landing();
+  waiting->Do();
+  Step(3);
+  leaving->Play();
+  Step(5);
+  ASSERT_TRUE(boat->IsVisible());
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP) << "the boat is still seen";
+  boat->GetTransform()->SetPosition({0, 1000, 0});
+  Settle(kShore);
 }
 
 }  // namespace
