@@ -28,8 +28,7 @@ constexpr char kHighestRoleTable[] = R"(
     role INTEGER NOT NULL))";
 
 /// Every connection's process writes the accounts, each commit waiting for the disk, so on a busy machine a write may
-/// queue behind many; a new role's file takes their lock too, as it looks for rows of an older server's. A statement
-/// waits nearly as long as a client waits for a reply (5 s).
+/// queue behind many. A statement waits nearly as long as a client waits for a reply (5 s).
 constexpr int kBusyMilliseconds = 4500;
 
 const Path& InCreatedFolder(const Path& file) {
@@ -52,8 +51,9 @@ StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const 
   }
 }
 
-void StoreFile::Transact(const std::function<void()>& write) {
-  Query("BEGIN IMMEDIATE");
+void StoreFile::Transact(const std::function<void()>& write, Attached attached) {
+  // An immediate start takes the write lock of every attached file, and holds it until the commit has reached the disk.
+  Query(attached == Attached::Written ? "BEGIN IMMEDIATE" : "BEGIN");
   try {
     write();
     Query("COMMIT");

@@ -16,8 +16,17 @@ class StoreFile {
   /// each transaction the locking.
   StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema);
 
+  /// What a transaction does to the files attached to this one.
+  enum class Attached {
+    /// It may write them: they are locked against other processes' writes from its start.
+    Written,
+    /// It only reads them, and they stay free. This file is locked at its first write, which no other process may make
+    /// meanwhile.
+    OnlyRead,
+  };
+
   /// All that `write` does is on the disk when this returns, and none of it when this throws.
-  void Transact(const std::function<void()>& write);
+  void Transact(const std::function<void()>& write, Attached attached = Attached::Written);
 
   /// The values, numbers or bytes, are bound to the question marks.
   SqLiteHelper::Rows Query(const char* statement, const auto&... values) {

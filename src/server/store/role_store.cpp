@@ -130,13 +130,17 @@ void RoleStore::MoveIn(const Path& folder) {
   const ScopeExit detach([this] { Guarded([this] { m_File.Query("DETACH DATABASE shared"); }); });
   const bool hasState =
       !m_File.Query("SELECT name FROM shared.sqlite_master WHERE type = 'table' AND name = 'state'").empty();
-  m_File.Transact([&] {
-    m_File.Query("INSERT INTO record SELECT 1, summary, last_uid, last_sync FROM shared.roles WHERE id = ?", m_RoleId);
-    m_File.Query("INSERT OR IGNORE INTO record (id) VALUES (1)");
-    if (hasState) {
-      m_File.Query("INSERT INTO state SELECT kind, key, subkey, value FROM shared.state WHERE role = ?", m_RoleId);
-    }
-  });
+  // Only read here, the accounts stay free for other processes' logins while this file's commit waits for the disk.
+  m_File.Transact(
+      [&] {
+        m_File.Query("INSERT INTO record SELECT 1, summary, last_uid, last_sync FROM shared.roles WHERE id = ?",
+                     m_RoleId);
+        m_File.Query("INSERT OR IGNORE INTO record (id) VALUES (1)");
+        if (hasState) {
+          m_File.Query("INSERT INTO state SELECT kind, key, subkey, value FROM shared.state WHERE role = ?", m_RoleId);
+        }
+      },
+      StoreFile::Attached::OnlyRead);
   // Only now: were the rows deleted first, a crash between the two could lose them.
   if (hasState) m_File.Query("DELETE FROM shared.state WHERE role = ?", m_RoleId);
 }

@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include "base/system/clock.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -17,6 +18,20 @@ struct Poster : RefCounted {
 
   int calls = 0;
   std::shared_ptr<std::atomic<int32_t>> endedOn = std::make_shared<std::atomic<int32_t>>();
+};
+
+/// Hands the worker a pass in every update, as a scheduler does, and the pass keeps it a moment.
+class EveryFrame : public Component {
+  REFLECTED(EveryFrame);
+
+ public:
+  int passes = 0;
+
+ private:
+  void OnUpdate() override {
+    ++passes;
+    ThreadManager::Instance()->Do(nullptr, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, "pass");
+  }
 };
 
 class ThreadManagerTest : public RuntimeTest {
@@ -178,6 +193,14 @@ TEST_F(ThreadManagerTest, AnOwnerOutlivesItsTaskAndEndsOnTheMainThread) {
   }
   StepUntil([&] { return *endedOn != 0; });
   EXPECT_EQ(*endedOn, CurrentThreadId());
+}
+
+TEST_F(ThreadManagerTest, SettlingWaitsOutWhatEachFrameHandsTheWorker) {
+  // Looked at as soon as its frame ends, the frame's pass is still running, every time.
+  const Ref<EveryFrame> poster = SceneObject::Create("Poster")->AddComponent<EveryFrame>();
+  Step(2);
+  ASSERT_EQ(poster->passes, 2);
+  Settle();
 }
 
 TEST_F(ThreadManagerTest, ShutdownLeavesQueuedWorkAlone) {
