@@ -141,8 +141,13 @@ TEST_F(ThreadManagerTest, ErrorsAreLoggedAndTheLoopsGoOn) {
 }
 
 TEST_F(ThreadManagerTest, TheBudgetIsWhatTheFrameHasLeftWithinItsBounds) {
-  // Frames take 20 ms and drawing 4 ms of them; a call takes 0.1 ms.
-  Frame::On(Phase::Draw, [] { Clock::Advance(0.004); });
+  // Frames take 20 ms and drawing 4 ms of them; a call takes 0.1 ms. A phase's handler stays for good, so this one
+  // stands down with the test rather than lengthen every later test's frames in the same program.
+  const auto drawing = std::make_shared<bool>(true);
+  const ScopeExit done([drawing] { *drawing = false; });
+  Frame::On(Phase::Draw, [drawing] {
+    if (*drawing) Clock::Advance(0.004);
+  });
   const struct {
     double drainStartsAt;
     int32_t minTime;
