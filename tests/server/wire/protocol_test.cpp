@@ -98,6 +98,14 @@ TEST_F(Protocol, ANewRoleStartsFromTheContentOnceAndAnyTextIsAnAccount) {
   EXPECT_THAT([&] { client.LogIn(""); }, ThrowsMessage<Error>(HasSubstr("1004012")));
 }
 
+// The limit is of the channel and the account together; one at the limit is an account like any other.
+TEST_F(Protocol, AnAccountTakesUpTo256BytesWithItsChannel) {
+  const std::string longest(255, 'a');  // after the channel's "1"
+  EXPECT_EQ(Held(client.LogIn(longest), kSapling), 2);
+  EXPECT_NE(client.roleId, 0);
+  EXPECT_THAT([&] { client.LogIn(longest + "a"); }, ThrowsMessage<Error>(HasSubstr("1004013")));
+}
+
 TEST_F(Protocol, AFlowsChangesComeAsPushesAndItsReply) {
   client.LogIn("ann");
   const auto stacksPushed = [&] {
