@@ -408,6 +408,20 @@ TEST_F(Protocol, ASecondLoginTakesTheRoleOver) {
   EXPECT_TRUE(neighbour.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
 }
 
+// One that turns to another role lets the first go and holds the second, as a connection of its own would.
+TEST_F(Protocol, AConnectionThatTurnsToAnotherRoleHoldsThatOneOnly) {
+  client.LogIn("ann");
+  client.LogIn("bob");
+  WireClient neighbour(server.Port());
+  neighbour.LogIn("ann");
+  EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status()) << "bob is still played";
+  EXPECT_THAT(client.TakePushIds(), testing::Not(testing::Contains(Port::ReplaceAccount.id)));
+
+  neighbour.LogIn("bob");
+  client.AwaitClose();
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::ReplaceAccount.id));
+}
+
 TEST_F(Protocol, BadInputClosesThatConnectionOnly) {
   client.LogIn("ann");
   EXPECT_THAT([&] { WireClient(server.Port(), "mainland"); }, ThrowsMessage<Error>(HasSubstr("closed")));
