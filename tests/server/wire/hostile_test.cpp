@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <numeric>
 #include <thread>
 
+#include "base/system/clock.h"
+#include "base/text/text.h"
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/net_logic.pb.h"
-#include "base/system/clock.h"
 #include "rules/table/structure.schema.h"
 #include "server/wire/listener.h"
 #include "support/server/local_server.h"
@@ -75,6 +77,32 @@ TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   player.LogIn("ann");
   for (int i = 0; i < 4; ++i) usleep(500'000), player.SendPayload("");
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
+}
+
+// One line for each close of a flood, naming how many went, and none while nothing does.
+TEST(Hostile, ConnectionsThatSendNothingAreClosedWithALineThatCountsThem) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  std::vector<Descriptor> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(ConnectToLoopback(server.Port()));
+  WireClient player(server.Port());
+  player.LogIn("ann");
+  for (const Descriptor& connection : silent) {
+    char byte = 0;
+    EXPECT_EQ(recv(connection, &byte, 1, 0), 0);
+  }
+  // Each is closed before it is told of.
+  std::vector<int> told;
+  for (const double end = Clock::Seconds() + 10; std::accumulate(told.begin(), told.end(), 0) < 3;) {
+    ASSERT_LT(Clock::Seconds(), end) << server.Process().Output();
+    usleep(10'000);
+    told.clear();
+    for (const std::string& line : Split(server.Process().Output(), '\n')) {
+      const size_t at = line.find("closes ");
+      if (line.find("that sent nothing") == std::string::npos || at == std::string::npos) continue;
+      told.push_back(line.compare(at + 7, 2, "a ") == 0 ? 1 : std::stoi(line.substr(at + 7)));
+    }
+  }
+  EXPECT_THAT(told, testing::Each(testing::Gt(0)));
 }
 
 TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
