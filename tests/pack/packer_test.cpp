@@ -1,5 +1,9 @@
 #include "pack/packer.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include "engine/assets/json.h"
 #include "engine/assets/package_index.h"
 #include "engine/device/device.h"
@@ -263,6 +267,52 @@ TEST_F(PackerTest, APackageThatIsALinkIsPackedWhereItLeads) {
     TableLoad::InstallAll(real / "Table.bytes");
     EXPECT_EQ(ResourceTable::Get(7)->price, price);
   }
+}
+
+/// Keeps a folder from being renamed, even by its owner, for as long as this lives. Tests false where the file system
+/// or the process's rights do not allow it.
+class Immovable {
+ public:
+  explicit Immovable(const Path& folder) : m_Folder(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+    m_Held = m_Folder >= 0 && Flip(true);
+  }
+  Immovable(const Immovable&) = delete;
+  ~Immovable() {
+    if (m_Held) Flip(false);
+    if (m_Folder >= 0) close(m_Folder);
+  }
+  explicit operator bool() const { return m_Held; }
+
+ private:
+  bool Flip(bool on) {
+    int flags = 0;
+    if (ioctl(m_Folder, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ioctl(m_Folder, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+
+  int m_Folder;
+  bool m_Held = false;
+};
+
+// A file system that refuses to swap the new pack for the package, for another reason than lacking the call: the
+// packer says so, and leaves the package as it was and nothing beside it.
+TEST_F(PackerTest, APackageThatCannotBeReplacedIsLeftAsItWas) {
+  EXPECT_THAT(PackAndCheck(content, package).check.errors, testing::IsEmpty());
+  const std::string archive = ReadFile(package / "Table.bytes");
+  folder.Write("content/prices.table", "const Cheap = 4\n");
+  {
+    const Immovable held(package);
+    if (!held) GTEST_SKIP() << "this file system or process cannot keep a folder from being renamed";
+    EXPECT_THAT([&] { PackAndCheck(content, package); },
+                testing::ThrowsMessage<FileError>(HasSubstr(Format("in the place of {0}: ", package))));
+  }
+  EXPECT_EQ(ReadFile(package / "Table.bytes"), archive);
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+    beside.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(beside, testing::UnorderedElementsAre("content", "package"));
 }
 
 TEST_F(PackerTest, TheSampleGamePacksAndLoads) {

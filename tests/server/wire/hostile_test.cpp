@@ -1,8 +1,12 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
+#include <fcntl.h>
 #include <sys/socket.h>
 
+#include <numeric>
 #include <thread>
 
+#include "base/system/clock.h"
+#include "base/text/text.h"
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/structure.schema.h"
@@ -75,6 +79,32 @@ TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
 }
 
+// One line for each close of a flood, naming how many went, and none while nothing does.
+TEST(Hostile, ConnectionsThatSendNothingAreClosedWithALineThatCountsThem) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  std::vector<Descriptor> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(ConnectToLoopback(server.Port()));
+  WireClient player(server.Port());
+  player.LogIn("ann");
+  for (const Descriptor& connection : silent) {
+    char byte = 0;
+    EXPECT_EQ(recv(connection, &byte, 1, 0), 0);
+  }
+  // Each is closed before it is told of.
+  std::vector<int> told;
+  for (const double end = Clock::Seconds() + 10; std::accumulate(told.begin(), told.end(), 0) < 3;) {
+    ASSERT_LT(Clock::Seconds(), end) << server.Process().Output();
+    usleep(10'000);
+    told.clear();
+    for (const std::string& line : Split(server.Process().Output(), '\n')) {
+      const size_t at = line.find("closes ");
+      if (line.find("that sent nothing") == std::string::npos || at == std::string::npos) continue;
+      told.push_back(line.compare(at + 7, 2, "a ") == 0 ? 1 : std::stoi(line.substr(at + 7)));
+    }
+  }
+  EXPECT_THAT(told, testing::Each(testing::Gt(0)));
+}
+
 TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
   LocalServer server(SmallGame(), {"--silence", "1.5"});
   WireClient player(server.Port());
@@ -85,6 +115,37 @@ TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
     server.Process().Resume();
   });
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
+}
+
+/// Whether a connection's process holds the role, as the roles' lock says; the holder is not asked to yield.
+bool IsHeld(const LocalServer& server, Uid roleId) {
+  const Descriptor file(Checked(open((server.Data() / "server/roles.lock").c_str(), O_RDWR), "roles.lock"));
+  struct flock byte{.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = static_cast<off_t>(roleId), .l_len = 1};
+  Checked(fcntl(file, F_GETLK, &byte), "roles.lock");
+  return byte.l_type != F_UNLCK;
+}
+
+// A client gone in the middle of a long reply is let go at once, not taken for one that reads nothing.
+TEST(Hostile, AClientThatBreaksOffWhileItIsToldIsLetGoAtOnce) {
+  LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n");
+  WireClient client(server.Port());
+  client.LogIn("ann");
+  pb::data_sync bulky;
+  pb::any_value& note = (*bulky.mutable_update_dynamic_properties())[900160];
+  note.set_id(DataStructureCode::STRING);
+  note.set_string_value(std::string(size_t{32} << 20, 'x'));  // far more than the socket takes at once
+  ASSERT_TRUE(client.Ask(Cmd::DataSync, bulky, 2).state());
+
+  pb::net_login login;
+  login.set_channel_id("1");
+  login.set_channel_uid("ann");
+  client.Send(Cmd::Login.id, login, 3);
+  client.BreakOff();
+  for (const double end = Clock::Seconds() + 20; IsHeld(server, client.roleId) && Clock::Seconds() < end;) {
+    usleep(10'000);
+  }
+  EXPECT_FALSE(IsHeld(server, client.roleId));
+  EXPECT_THAT(server.Process().Output(), Not(HasSubstr("has read nothing")));
 }
 
 TEST(Hostile, AStartupFlowRunsOnceWhateverTheClientAsks) {

@@ -98,6 +98,14 @@ TEST_F(Protocol, ANewRoleStartsFromTheContentOnceAndAnyTextIsAnAccount) {
   EXPECT_THAT([&] { client.LogIn(""); }, ThrowsMessage<Error>(HasSubstr("1004012")));
 }
 
+// The limit is of the channel and the account together; one at the limit is an account like any other.
+TEST_F(Protocol, AnAccountTakesUpTo256BytesWithItsChannel) {
+  const std::string longest(255, 'a');  // after the channel's "1"
+  EXPECT_EQ(Held(client.LogIn(longest), kSapling), 2);
+  EXPECT_NE(client.roleId, 0);
+  EXPECT_THAT([&] { client.LogIn(longest + "a"); }, ThrowsMessage<Error>(HasSubstr("1004013")));
+}
+
 TEST_F(Protocol, AFlowsChangesComeAsPushesAndItsReply) {
   client.LogIn("ann");
   const auto stacksPushed = [&] {
@@ -398,6 +406,20 @@ TEST_F(Protocol, ASecondLoginTakesTheRoleOver) {
   EXPECT_THAT(client.TakePushIds(), ElementsAre(2002));
   EXPECT_EQ(client.LastPush(Port::ReplaceAccount).label(), "wire");
   EXPECT_TRUE(neighbour.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
+}
+
+// One that turns to another role lets the first go and holds the second, as a connection of its own would.
+TEST_F(Protocol, AConnectionThatTurnsToAnotherRoleHoldsThatOneOnly) {
+  client.LogIn("ann");
+  client.LogIn("bob");
+  WireClient neighbour(server.Port());
+  neighbour.LogIn("ann");
+  EXPECT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kReap})).status()) << "bob is still played";
+  EXPECT_THAT(client.TakePushIds(), testing::Not(testing::Contains(Port::ReplaceAccount.id)));
+
+  neighbour.LogIn("bob");
+  client.AwaitClose();
+  EXPECT_THAT(client.TakePushIds(), ElementsAre(Port::ReplaceAccount.id));
 }
 
 TEST_F(Protocol, BadInputClosesThatConnectionOnly) {

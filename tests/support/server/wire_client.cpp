@@ -79,6 +79,14 @@ void WireClient::AwaitClose() {
   if (const auto reply = ReadUntilReply()) ADD_FAILURE() << "A reply instead of a close: " << MessageToString(*reply);
 }
 
+void WireClient::BreakOff() {
+  char first = 0;
+  Checked(recv(m_Socket, &first, 1, 0), "recv");
+  const linger abrupt{.l_onoff = 1, .l_linger = 0};
+  setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+  m_Socket.Close();
+}
+
 std::vector<int64_t> WireClient::TakePushIds() { return std::exchange(m_PushIds, {}); }
 
 std::optional<pb::s2c> WireClient::ReadUntilReply() {

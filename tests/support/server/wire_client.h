@@ -35,6 +35,9 @@ class WireClient {
   std::string AwaitReply(int64_t cmd, int64_t seq);
   /// Collects pushes until the server closes the connection.
   void AwaitClose();
+  /// Waits for the first bytes of whatever comes next, then breaks the connection off with a reset, as a client does
+  /// that crashes while it is being told something.
+  void BreakOff();
 
   /// The ids of the pushes so far, which are forgotten.
   std::vector<int64_t> TakePushIds();
