@@ -155,6 +155,23 @@ TEST_F(Binding, AProviderReachedAlongPathsOfDifferentLengthsWaitsForThemAll) {
   }
 }
 
+// A provider pointed elsewhere by a dependent of its old source, in the midst of that source's rebuild, leaves a
+// source that holds it and will no longer release it: it must be let go, and follow the new source at once.
+TEST_F(Binding, AProviderThatLeavesARebuildingSourceIsLetGo) {
+  Ptr<GivenProvider> old = Given(number), other = Given(Int64::New(7));
+  Ptr<Sum> sum = SumOf({old});
+  Ptr<Label> total = Show(sum);
+  Ptr<Label> chooser = Show(old);
+  chooser->afterExecute = [&] {
+    sum->inputs = {other};
+    sum->ResetReferencedDataProviders();
+    sum->ReDoInitialize();
+  };
+  old->Give(Int64::New(2));
+  Step();
+  EXPECT_THAT(total->shown, ElementsAre(1, 7));
+}
+
 TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
   Ptr<GivenProvider> source = Given(nullptr);
   Ptr<Sum> sum = SumOf({source});
@@ -177,8 +194,11 @@ TEST_F(Binding, AnOptionalInputMayComeAndGo) {
   extra->Give(bonus);
   bonus->SetValue(20);
   Step();
+  // The sum hears of a replaced input as the old value goes and again as the new one comes; held meanwhile, it
+  // computes once, and never shows itself without its input.
+  extra->Give(Int64::New(30));
   extra->Give(nullptr);
-  EXPECT_THAT(label->shown, ElementsAre(1, 11, 21, 1));
+  EXPECT_THAT(label->shown, ElementsAre(1, 11, 21, 31, 1));
 }
 
 TEST_F(Binding, ListenersAndTimersEndWithTheValue) {
