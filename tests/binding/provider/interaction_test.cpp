@@ -79,6 +79,19 @@ TEST_F(ToggleGroupTest, AKeyThatIsRecycledBeforeTheGroupHearsStillTakesItsOwnTog
   EXPECT_EQ(State(), "0 5 = 0");
 }
 
+// An element that comes back and leaves again within a frame is never heard to come: its leaving takes no toggle, not
+// even that of the key it stood for when it left before.
+TEST_F(ToggleGroupTest, AnElementThatLeftTakesNoOtherToggleWhenItLeavesAgain) {
+  auto keys = NumberList({3, 5});
+  Build(keys, false);
+  const Ref<Int64> five = Cast<Int64>(keys->DelItem(1));
+  keys->AddItem(Int64::New(5));
+  EXPECT_EQ(State(), "3 5 = 0");
+  keys->AddItem(five);
+  keys->DelItem(2);
+  EXPECT_EQ(State(), "3 5 = 0");
+}
+
 using InteractionTest = BindingTest;
 
 TEST_F(InteractionTest, ADragParamTravelsAsTheObjectItself) {
