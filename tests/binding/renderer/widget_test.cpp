@@ -1,3 +1,4 @@
+#include "binding/renderer/slider.h"
 #include "display/render/components/mesh_renderer.h"
 #include "display/timeline/timeline_director.h"
 #include "display/ui/graphics/image.h"
@@ -43,6 +44,20 @@ TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
     EXPECT_EQ(Same(image.GetMaterial(), gray), flag);
   }
   EXPECT_TRUE(Part<Transform>("Frame").Enabled()) << "a transform is never turned off";
+}
+
+// Each fill from below is reported, also after the slider has gone back to empty; a full one written again is not.
+TEST_F(WidgetRenderers, ASliderReportsEachTimeItFillsFromBelow) {
+  Show(R"("Bar": {"components": {"DPStorageForDouble": {}, "Slider": {},
+      "DRSlider": {"dataProvider": ".", "targetSlider": "."}, "RTEventListener": {"dataRenderer": "."}}})");
+  int filled = 0;
+  Part<DRSlider>("Bar").RegisterFilledCallback([&] { ++filled; });
+  const std::pair<double, int> steps[] = {{1, 1}, {1.5, 1}, {0, 1}, {1, 2}, {0.5, 2}, {1, 3}};
+  for (const auto& [value, expected] : steps) {
+    Store("Bar", value);
+    Settle();
+    EXPECT_EQ(filled, expected) << value;
+  }
 }
 
 TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
