@@ -292,7 +292,7 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   EXPECT_EQ(both(), "[1, 4][1, 4]");
 
   const auto researched = Cast<List<Int64>>(Property("Researched"));
-  for (int formula : {3, 2, 2, 9}) researched->AddItem(Int64::New(formula));
+  for (int formula : {3, 2, 2, 1, 9}) researched->AddItem(Int64::New(formula));  // 1 needs no research
   researched->DelItem(0)->Recycle();
   EXPECT_EQ(both(), "[1, 3, 2][1, 2]");
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
