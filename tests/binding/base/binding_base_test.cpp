@@ -213,6 +213,8 @@ TEST_F(Binding, ListenersAndTimersEndWithTheValue) {
   const int ticks = sum->ticks;
   StepSeconds(0.3);
   EXPECT_TRUE(ticks > 0 && sum->ticks == ticks && s_OnBonus.Empty());
+  label->Do();
+  EXPECT_THAT(label->shown, ElementsAre(0, 7)) << "a disabled renderer shows nothing when asked";
 }
 
 TEST_F(Binding, ARolledBackChangeNeverShows) {
