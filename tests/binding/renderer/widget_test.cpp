@@ -58,6 +58,15 @@ TEST_F(WidgetRenderers, ASliderReportsEachTimeItFillsFromBelow) {
     Settle();
     EXPECT_EQ(filled, expected) << value;
   }
+  // Shown afresh within the frame of a write, it checks the frame's value twice; the second check has none.
+  Store("Bar", 1.2);
+  Part<DRSlider>("Bar").SetEnabled(false);
+  Part<DRSlider>("Bar").SetEnabled(true);
+  Part<DRSlider>("Bar").Do();
+  Settle();
+  Store("Bar", 1.5);
+  Settle();
+  EXPECT_EQ(filled, 3) << "it was full all along";
 }
 
 TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
