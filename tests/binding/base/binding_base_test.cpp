@@ -156,7 +156,7 @@ TEST_F(Binding, AProviderReachedAlongPathsOfDifferentLengthsWaitsForThemAll) {
 }
 
 // A provider pointed elsewhere by a dependent of its old source, in the midst of that source's rebuild, leaves a
-// source that holds it and will no longer release it: it must be let go, and follow the new source at once.
+// source that holds it and will no longer release it: it must be let go, and follow the new source from then on.
 TEST_F(Binding, AProviderThatLeavesARebuildingSourceIsLetGo) {
   Ptr<GivenProvider> old = Given(number), other = Given(Int64::New(7));
   Ptr<Sum> sum = SumOf({old});
@@ -169,7 +169,8 @@ TEST_F(Binding, AProviderThatLeavesARebuildingSourceIsLetGo) {
   };
   old->Give(Int64::New(2));
   Step();
-  EXPECT_THAT(total->shown, ElementsAre(1, 7));
+  other->Give(Int64::New(8));
+  EXPECT_THAT(total->shown, ElementsAre(1, 7, 8));
 }
 
 TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
@@ -373,9 +374,11 @@ TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
 
 TEST_F(Binding, AReferenceHoldsRecyclingBack) {
   DataProvider::AddRecycleReference(number);
+  DataProvider::AddRecycleReference(number);
   DataProvider::Recycle(number);
+  DataProvider::RemoveRecycleReference(number);
   Step();
-  EXPECT_EQ(number->Value(), 1);
+  EXPECT_EQ(number->Value(), 1) << "until the last reference goes";
   DataProvider::RemoveRecycleReference(number);
   Step();
   EXPECT_EQ(number->Value(), 0);
