@@ -59,6 +59,11 @@ TEST_F(ToggleGroupTest, KeepsOneOnAsKeysComeAndGo) {
   EXPECT_EQ(State(), "[5] 9 = 5");
   keys->SetItem(0, 6);
   EXPECT_EQ(State(), "[5] 9 6 = 0");
+
+  auto last = NumberList({4});
+  Build(last, true);
+  last->DelItem(0);
+  EXPECT_EQ(State(), "= 0") << "the last key leaves none to switch on";
 }
 
 TEST_F(ToggleGroupTest, SwitchingThereAndBackWithinAFrameKeepsTheKey) {

@@ -298,6 +298,16 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
 }
 
+TEST_F(FormulaProviders, AResearchListKeptForEverybodyIsReadThere) {
+  Install("properties Lore = 50  target=Group\n  Researched = 900032\n");
+  Set("Researched", std::vector<int64_t>{4});
+  const Ptr<DataProvider> all =
+      AddBound("DPResourceConversionAllFormulas", {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(all->Value()), "[1, 4]");
+}
+
 TEST_F(FormulaProviders, AFormulaWithATaskIsUsableOnceTheTaskIsDone) {
   Install("properties Lore = 50\n  Researched = 900032\n");
   taskRules->rows[77] = {};

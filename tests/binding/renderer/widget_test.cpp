@@ -3,6 +3,7 @@
 #include "display/timeline/timeline_director.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/slider.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "forms/ui_extension/scroll_view_base.h"
 #include "support/binding/screen_test.h"
@@ -52,11 +53,14 @@ TEST_F(WidgetRenderers, ASliderReportsEachTimeItFillsFromBelow) {
       "DRSlider": {"dataProvider": ".", "targetSlider": "."}, "RTEventListener": {"dataRenderer": "."}}})");
   int filled = 0;
   Part<DRSlider>("Bar").RegisterFilledCallback([&] { ++filled; });
-  const std::pair<double, int> steps[] = {{1, 1}, {1.5, 1}, {0, 1}, {1, 2}, {0.5, 2}, {1, 3}};
+  // Just under 1 counts as full already.
+  const std::pair<double, int> steps[] = {{1, 1},   {1.5, 1}, {0, 1},       {1, 2}, {0.5, 2},
+                                          {1, 3},   {0, 3},   {0.99999, 3}, {1, 3}};
   for (const auto& [value, expected] : steps) {
     Store("Bar", value);
     Settle();
     EXPECT_EQ(filled, expected) << value;
+    EXPECT_EQ(Part<Slider>("Bar").Value(), std::min(static_cast<float>(value), 1.0f)) << "shown, up to its end";
   }
   // Shown afresh within the frame of a write, it checks the frame's value twice; the second check has none.
   Store("Bar", 1.2);
