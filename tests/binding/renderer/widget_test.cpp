@@ -54,8 +54,8 @@ TEST_F(WidgetRenderers, ASliderReportsEachTimeItFillsFromBelow) {
   int filled = 0;
   Part<DRSlider>("Bar").RegisterFilledCallback([&] { ++filled; });
   // Just under 1 counts as full already.
-  const std::pair<double, int> steps[] = {{1, 1},   {1.5, 1}, {0, 1},       {1, 2}, {0.5, 2},
-                                          {1, 3},   {0, 3},   {0.99999, 3}, {1, 3}};
+  const std::pair<double, int> steps[] = {{1, 1}, {1.5, 1}, {0, 1},       {1, 2}, {0.5, 2},
+                                          {1, 3}, {0, 3},   {0.99999, 3}, {1, 3}};
   for (const auto& [value, expected] : steps) {
     Store("Bar", value);
     Settle();
