@@ -355,11 +355,13 @@ TEST_F(Binding, ConsumersInitialiseLaterUnlessForbidden) {
   ComponentPasses::RunLateUpdate();
   EXPECT_TRUE(prompt->Initialized() && !deferred->Initialized());
   EXPECT_EQ(DataControl::Family().WaitInitialized(), 2u);
+  EXPECT_TRUE(DataConsumer::AnyWaitsToInitialize());
 
   DestroyNow(abandoned);
   Settle();
   EXPECT_TRUE(deferred->Initialized());
   EXPECT_EQ(DataControl::Family().WaitInitialized(), 0u);
+  EXPECT_FALSE(DataConsumer::AnyWaitsToInitialize());
 }
 
 TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
