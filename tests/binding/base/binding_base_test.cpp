@@ -202,6 +202,23 @@ TEST_F(Binding, AnOptionalInputMayComeAndGo) {
   EXPECT_THAT(label->shown, ElementsAre(1, 11, 21, 31, 1));
 }
 
+// An optional input that has no value, or whose provider goes, holds the provider's rebuilds back in no way.
+TEST_F(Binding, AnOptionalInputThatIsMissingOrGoneHoldsNothingBack) {
+  for (const bool goes : {false, true}) {
+    Ptr<GivenProvider> extra = Given(goes ? Ref<Object>(Int64::New(10)) : nullptr);
+    Ref<Int64> own = Int64::New(1);
+    Ptr<Sum> sum = SumOf({Given(own)});
+    sum->rebuilds = true;
+    sum->extra = extra;
+    Ptr<Label> label = Show(sum);
+    if (goes) DestroyNow(extra->Owner());
+    own->SetValue(2);
+    Step();
+    EXPECT_EQ(sum->builds, 2) << goes;
+    EXPECT_EQ(label->shown.back(), 2) << goes;
+  }
+}
+
 TEST_F(Binding, ListenersAndTimersEndWithTheValue) {
   Ptr<Sum> sum = SumOf({});
   Ptr<Label> label = Show(sum);
