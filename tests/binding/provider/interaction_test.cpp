@@ -122,18 +122,21 @@ TEST_F(InteractionTest, AWaitOutlastsItsStatusUnlessToldToStop) {
     return made;
   };
   auto plain = wait(true, false), stopping = wait(true, true), late = wait(false, false);
+  auto unsaid = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)}, {"time", 500u}});  // as plain
+  unsaid->Value();
   auto states = [&] {
-    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late)};
+    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late),
+                             Shown<Boolean>(unsaid)};
   };
   StepSeconds(0.3);
   status->SetValue(false);
   StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{true, false, false}));
+  EXPECT_EQ(states(), (std::vector{true, false, false, true}));
   status->SetValue(true);
   StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{false, false, false}));
+  EXPECT_EQ(states(), (std::vector{false, false, false, false}));
   StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{true, true, true}));
+  EXPECT_EQ(states(), (std::vector{true, true, true, true}));
 }
 
 TEST_F(InteractionTest, ATriggerIsTrueUntilItsLastMatchLeaves) {
