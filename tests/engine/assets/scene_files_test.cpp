@@ -268,6 +268,14 @@ TEST_F(SceneFiles, RefuseWhatWouldExhaustMemoryOrStack) {
   content.Write("t20.template", "{}");
   EXPECT_THAT(ErrorOf(R"({"template": "t0"})"), HasSubstr("more than 100,000 objects"));
   EXPECT_THAT(ErrorOf(std::string(100'000, '[')), HasSubstr("nested too deeply"));
+  // Objects nested deeper than a file may nest its values, through a template.
+  const auto chain = [](int levels, std::string inner) {
+    for (int level = 0; level < levels; ++level) inner = R"({"children": {"Inner": )" + inner + "}}";
+    return inner;
+  };
+  content.Write("half.template", chain(50, "{}"));
+  EXPECT_EQ(ErrorOf(chain(49, R"({"template": "half"})")), "no error") << "100 deep";
+  EXPECT_THAT(ErrorOf(chain(50, R"({"template": "half"})")), HasSubstr("objects are nested too deeply"));
 }
 
 TEST_F(SceneFiles, LoadAndUnloadInLaterFrames) {
