@@ -155,6 +155,24 @@ TEST_F(Binding, AProviderReachedAlongPathsOfDifferentLengthsWaitsForThemAll) {
   }
 }
 
+// A provider pointed elsewhere by a dependent of its old source, in the midst of that source's rebuild, leaves a
+// source that holds it and will no longer release it: it must be let go, and follow the new source from then on.
+TEST_F(Binding, AProviderThatLeavesARebuildingSourceIsLetGo) {
+  Ptr<GivenProvider> old = Given(number), other = Given(Int64::New(7));
+  Ptr<Sum> sum = SumOf({old});
+  Ptr<Label> total = Show(sum);
+  Ptr<Label> chooser = Show(old);
+  chooser->afterExecute = [&] {
+    sum->inputs = {other};
+    sum->ResetReferencedDataProviders();
+    sum->ReDoInitialize();
+  };
+  old->Give(Int64::New(2));
+  Step();
+  other->Give(Int64::New(8));
+  EXPECT_THAT(total->shown, ElementsAre(1, 7, 8));
+}
+
 TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
   Ptr<GivenProvider> source = Given(nullptr);
   Ptr<Sum> sum = SumOf({source});
@@ -177,8 +195,28 @@ TEST_F(Binding, AnOptionalInputMayComeAndGo) {
   extra->Give(bonus);
   bonus->SetValue(20);
   Step();
+  // The sum hears of a replaced input as the old value goes and again as the new one comes; held meanwhile, it
+  // computes once, and never shows itself without its input.
+  extra->Give(Int64::New(30));
   extra->Give(nullptr);
-  EXPECT_THAT(label->shown, ElementsAre(1, 11, 21, 1));
+  EXPECT_THAT(label->shown, ElementsAre(1, 11, 21, 31, 1));
+}
+
+// An optional input that has no value, or whose provider goes, holds the provider's rebuilds back in no way.
+TEST_F(Binding, AnOptionalInputThatIsMissingOrGoneHoldsNothingBack) {
+  for (const bool goes : {false, true}) {
+    Ptr<GivenProvider> extra = Given(goes ? Ref<Object>(Int64::New(10)) : nullptr);
+    Ref<Int64> own = Int64::New(1);
+    Ptr<Sum> sum = SumOf({Given(own)});
+    sum->rebuilds = true;
+    sum->extra = extra;
+    Ptr<Label> label = Show(sum);
+    if (goes) DestroyNow(extra->Owner());
+    own->SetValue(2);
+    Step();
+    EXPECT_EQ(sum->builds, 2) << goes;
+    EXPECT_EQ(label->shown.back(), 2) << goes;
+  }
 }
 
 TEST_F(Binding, ListenersAndTimersEndWithTheValue) {
@@ -193,6 +231,8 @@ TEST_F(Binding, ListenersAndTimersEndWithTheValue) {
   const int ticks = sum->ticks;
   StepSeconds(0.3);
   EXPECT_TRUE(ticks > 0 && sum->ticks == ticks && s_OnBonus.Empty());
+  label->Do();
+  EXPECT_THAT(label->shown, ElementsAre(0, 7)) << "a disabled renderer shows nothing when asked";
 }
 
 TEST_F(Binding, ARolledBackChangeNeverShows) {
@@ -332,11 +372,13 @@ TEST_F(Binding, ConsumersInitialiseLaterUnlessForbidden) {
   ComponentPasses::RunLateUpdate();
   EXPECT_TRUE(prompt->Initialized() && !deferred->Initialized());
   EXPECT_EQ(DataControl::Family().WaitInitialized(), 2u);
+  EXPECT_TRUE(DataConsumer::AnyWaitsToInitialize());
 
   DestroyNow(abandoned);
   Settle();
   EXPECT_TRUE(deferred->Initialized());
   EXPECT_EQ(DataControl::Family().WaitInitialized(), 0u);
+  EXPECT_FALSE(DataConsumer::AnyWaitsToInitialize());
 }
 
 TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
@@ -351,9 +393,11 @@ TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
 
 TEST_F(Binding, AReferenceHoldsRecyclingBack) {
   DataProvider::AddRecycleReference(number);
+  DataProvider::AddRecycleReference(number);
   DataProvider::Recycle(number);
+  DataProvider::RemoveRecycleReference(number);
   Step();
-  EXPECT_EQ(number->Value(), 1);
+  EXPECT_EQ(number->Value(), 1) << "until the last reference goes";
   DataProvider::RemoveRecycleReference(number);
   Step();
   EXPECT_EQ(number->Value(), 0);

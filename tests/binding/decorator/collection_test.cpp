@@ -134,6 +134,23 @@ TEST_F(CollectionDecorators, AMergeFallsBackOnAMergeBelowIt) {
   EXPECT_EQ(Contents(merged), "7:70 5:50 2:21 ");
 }
 
+// Maps keyed by objects find their keys by identity, whichever object class each declares for them.
+TEST_F(CollectionDecorators, AMergeOfMapsKeyedByObjectsFollowsTheirChanges) {
+  Ref<Int64> first = Int64::New(1), second = Int64::New(2);
+  Ref<Dictionary<Ref<Int64>, Int64>> wins = Dictionary<Ref<Int64>, Int64>::New();
+  Ref<Dictionary<Ref<Object>, Int64>> fills = Dictionary<Ref<Object>, Int64>::New();
+  wins->SetItem(first, Int64::New(10));
+  fills->SetItem(first, Int64::New(20));
+  fills->SetItem(second, Int64::New(30));
+  Ptr<DataProvider> merged =
+      AddBound("DDMapMerge", {{"sourceDataProvider", Given(wins)}, {"targetDataProvider", Given(fills)}});
+  EXPECT_EQ(Contents(merged), "1:10 2:30 ");
+  wins->DelItem(first);
+  wins->SetItem(second, Int64::New(40));
+  Step();
+  EXPECT_EQ(Contents(merged), "1:20 2:40 ");
+}
+
 TEST_F(CollectionDecorators, AKeyThatGoesMissingKeepsItsLastValue) {
   Ref<Int64> key = Int64::New(1);
   Ptr<DataProvider> value =

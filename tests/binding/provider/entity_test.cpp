@@ -113,6 +113,7 @@ TEST_F(EntityProviderTest, ListsDropEntitiesThatWereRecycledBeforeTheyHeard) {
   Put(14, kPlot, 2);
   Put(15, kFarm, 3);
   EXPECT_EQ(NumbersIn(indexes), (Numbers{1, 1, 2}));
+  EXPECT_EQ(entities->Count(), 4) << "a farm is no plot";
   Remove(11);
   Remove(15);
   EXPECT_EQ(NumbersIn(indexes), (Numbers{1, 2}));

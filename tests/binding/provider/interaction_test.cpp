@@ -59,6 +59,11 @@ TEST_F(ToggleGroupTest, KeepsOneOnAsKeysComeAndGo) {
   EXPECT_EQ(State(), "[5] 9 = 5");
   keys->SetItem(0, 6);
   EXPECT_EQ(State(), "[5] 9 6 = 0");
+
+  auto last = NumberList({4});
+  Build(last, true);
+  last->DelItem(0);
+  EXPECT_EQ(State(), "= 0") << "the last key leaves none to switch on";
 }
 
 TEST_F(ToggleGroupTest, SwitchingThereAndBackWithinAFrameKeepsTheKey) {
@@ -77,6 +82,19 @@ TEST_F(ToggleGroupTest, AKeyThatIsRecycledBeforeTheGroupHearsStillTakesItsOwnTog
   keys->AddItem(Int64::New(9));
   keys->DelItem(2)->Recycle();
   EXPECT_EQ(State(), "0 5 = 0");
+}
+
+// An element that comes back and leaves again within a frame is never heard to come: its leaving takes no toggle, not
+// even that of the key it stood for when it left before.
+TEST_F(ToggleGroupTest, AnElementThatLeftTakesNoOtherToggleWhenItLeavesAgain) {
+  auto keys = NumberList({3, 5});
+  Build(keys, false);
+  const Ref<Int64> five = Cast<Int64>(keys->DelItem(1));
+  keys->AddItem(Int64::New(5));
+  EXPECT_EQ(State(), "3 5 = 0");
+  keys->AddItem(five);
+  keys->DelItem(2);
+  EXPECT_EQ(State(), "3 5 = 0");
 }
 
 using InteractionTest = BindingTest;
@@ -104,18 +122,21 @@ TEST_F(InteractionTest, AWaitOutlastsItsStatusUnlessToldToStop) {
     return made;
   };
   auto plain = wait(true, false), stopping = wait(true, true), late = wait(false, false);
+  auto unsaid = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)}, {"time", 500u}});  // as plain
+  unsaid->Value();
   auto states = [&] {
-    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late)};
+    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late),
+                             Shown<Boolean>(unsaid)};
   };
   StepSeconds(0.3);
   status->SetValue(false);
   StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{true, false, false}));
+  EXPECT_EQ(states(), (std::vector{true, false, false, true}));
   status->SetValue(true);
   StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{false, false, false}));
+  EXPECT_EQ(states(), (std::vector{false, false, false, false}));
   StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{true, true, true}));
+  EXPECT_EQ(states(), (std::vector{true, true, true, true}));
 }
 
 TEST_F(InteractionTest, ATriggerIsTrueUntilItsLastMatchLeaves) {

@@ -292,10 +292,20 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   EXPECT_EQ(both(), "[1, 4][1, 4]");
 
   const auto researched = Cast<List<Int64>>(Property("Researched"));
-  for (int formula : {3, 2, 2, 9}) researched->AddItem(Int64::New(formula));
+  for (int formula : {3, 2, 2, 1, 9}) researched->AddItem(Int64::New(formula));  // 1 needs no research
   researched->DelItem(0)->Recycle();
   EXPECT_EQ(both(), "[1, 3, 2][1, 2]");
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
+}
+
+TEST_F(FormulaProviders, AResearchListKeptForEverybodyIsReadThere) {
+  Install("properties Lore = 50  target=Group\n  Researched = 900032\n");
+  Set("Researched", std::vector<int64_t>{4});
+  const Ptr<DataProvider> all =
+      AddBound("DPResourceConversionAllFormulas", {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(all->Value()), "[1, 4]");
 }
 
 TEST_F(FormulaProviders, AFormulaWithATaskIsUsableOnceTheTaskIsDone) {

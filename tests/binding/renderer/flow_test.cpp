@@ -1,5 +1,6 @@
 #include "binding/renderer/flow.h"
 
+#include "binding/provider/general/request_param.h"
 #include "display/text/ui_text.h"
 #include "support/binding/screen_test.h"
 #include "support/orvanta/memory_tasks.h"
@@ -93,6 +94,7 @@ TEST_F(FlowRenderers, WithoutAnEntityItCreatesOneButNotByTemplate) {
   EXPECT_THAT(TakeErrors(), ElementsAre("计算流程模板[101]不允许对创建对象使用！"));
 
   Button().useTemplate = false;
+  DestroyNow(Node("Button")->FindComponent<DPRequestParam>());  // nothing to fill in is no reason to wait
   Button().Do();
   SettleAll();
   EXPECT_TRUE(Part<DataProvider>("Plot").Value());

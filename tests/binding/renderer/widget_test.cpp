@@ -1,7 +1,9 @@
+#include "binding/renderer/slider.h"
 #include "display/render/components/mesh_renderer.h"
 #include "display/timeline/timeline_director.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/scroll_rect.h"
+#include "display/ui/widgets/slider.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "forms/ui_extension/scroll_view_base.h"
 #include "support/binding/screen_test.h"
@@ -43,6 +45,32 @@ TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
     EXPECT_EQ(Same(image.GetMaterial(), gray), flag);
   }
   EXPECT_TRUE(Part<Transform>("Frame").Enabled()) << "a transform is never turned off";
+}
+
+// Each fill from below is reported, also after the slider has gone back to empty; a full one written again is not.
+TEST_F(WidgetRenderers, ASliderReportsEachTimeItFillsFromBelow) {
+  Show(R"("Bar": {"components": {"DPStorageForDouble": {}, "Slider": {},
+      "DRSlider": {"dataProvider": ".", "targetSlider": "."}, "RTEventListener": {"dataRenderer": "."}}})");
+  int filled = 0;
+  Part<DRSlider>("Bar").RegisterFilledCallback([&] { ++filled; });
+  // Just under 1 counts as full already.
+  const std::pair<double, int> steps[] = {{1, 1}, {1.5, 1}, {0, 1},       {1, 2}, {0.5, 2},
+                                          {1, 3}, {0, 3},   {0.99999, 3}, {1, 3}};
+  for (const auto& [value, expected] : steps) {
+    Store("Bar", value);
+    Settle();
+    EXPECT_EQ(filled, expected) << value;
+    EXPECT_EQ(Part<Slider>("Bar").Value(), std::min(static_cast<float>(value), 1.0f)) << "shown, up to its end";
+  }
+  // Shown afresh within the frame of a write, it checks the frame's value twice; the second check has none.
+  Store("Bar", 1.2);
+  Part<DRSlider>("Bar").SetEnabled(false);
+  Part<DRSlider>("Bar").SetEnabled(true);
+  Part<DRSlider>("Bar").Do();
+  Settle();
+  Store("Bar", 1.5);
+  Settle();
+  EXPECT_EQ(filled, 3) << "it was full all along";
 }
 
 TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {

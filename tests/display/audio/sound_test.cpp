@@ -143,6 +143,8 @@ TEST_F(SoundTest, SamplesReachTheDeviceAtTheirVolume) {
   Mix_SetPostMix([](void*, Uint8* samples, int) { output = *reinterpret_cast<int16_t*>(samples); }, nullptr);
   music->Post();
   EXPECT_TRUE(StepUntil([] { return std::abs(output - kWaveLevel / 2) < 10; }));
+  Sound::SetParameter("MusicVolume", 0.5f);
+  EXPECT_TRUE(StepUntil([] { return std::abs(output - kWaveLevel / 4) < 10; })) << "a playing voice follows its volume";
   music->Stop();
   EXPECT_TRUE(StepUntil([] { return output == 0; }));
 }

@@ -365,6 +365,10 @@ TEST_F(NavigationTest, ACompositeStandsForTheCollidersThatItMerges) {
   composite->SetTrigger(true);
   Build(surface);
   EXPECT_EQ(RouteAcross(), Route::None) << "the halves count only through their composite";
+
+  composite->SetEnabled(false);
+  Build(surface);
+  EXPECT_EQ(RouteAcross(), Route::Straight) << "without it, each half counts on its own";
 }
 
 TEST_F(NavigationTest, APathOfManyCornersFillsWhatBufferItIsGiven) {

@@ -299,10 +299,10 @@ TEST_F(PhysicsTest, NonsenseIsRefusedAndDegenerateShapesAreHarmless) {
 }
 
 TEST_F(PhysicsTest, BodiesCollidersAndTheMatrixAreAuthoredInFiles) {
-  Layers::SetName(8, "Ghost");
+  Layers::SetName(12, "Ghost");
   const TempContent content;
   content.Write("ghost.template", R"({"layer": "Ghost", "components": {
-      "CollisionMatrix": {"rules": [{"layer": "Ghost", "ignores": ["Default"]}]},
+      "CollisionMatrix": {"rules": [{"layer": "12", "ignores": ["Default"]}]},
       "PolygonCollider": {"trigger": true, "paths": [[[0, 0], [1, 0], [0, 1]]]},
       "PhysicsBody": {"bodyType": "Kinematic"}}})");
   const auto ghost = Assets::Require<Template>("ghost")->Instantiate();

@@ -82,6 +82,22 @@ TEST_F(Drawing, TranslucentEdgesBlendWithoutDarkFringes) {
   EXPECT_THAT(screen.Pixel(150, 50), IsAbout({255, 127, 127, 255}));
 }
 
+// Stretched, a texture that filters linearly blends its pixels where they meet; a nearest one keeps them whole.
+TEST_F(Drawing, ATexturesFilterDecidesHowItStretches) {
+  Bitmap pixels(2, 1);
+  pixels.SetPixel(0, 0, kBlack);
+  pixels.SetPixel(1, 0, kWhite);
+  const Ref<Texture> smooth = Make<Texture>(pixels), sharp = Make<Texture>(pixels);
+  sharp->filter = TextureFilter::Nearest;
+  for (const auto& [texture, x] : {std::pair{smooth, 50.0f}, {sharp, 130.0f}}) {
+    AddSprite(Make<Sprite>(texture, Sprite::Shape{.pixelsPerUnit = 0.04f}), {x, 50});
+  }
+  const Bitmap screen = DrawFrame();
+  EXPECT_THAT(screen.Pixel(50, 50).r, testing::AllOf(testing::Gt(100), testing::Lt(160)));
+  EXPECT_EQ(screen.Pixel(130, 50), kWhite);
+  EXPECT_EQ(screen.Pixel(129, 50), kBlack);
+}
+
 TEST_F(Drawing, AnAtlasJoinsDrawCallsAndChangesNoPixel) {
   const std::vector<Ref<Sprite>> sprites = {MarkedSprite(), SolidSprite(kBlue, 7, 9), SolidSprite(kWhite, 12, 5)};
   for (int i = 0; i < 6; ++i) {

@@ -96,6 +96,30 @@ TEST_F(ScrollRectTest, ItFollowsADragAlongItsAxisThenGlidesToRest) {
   EXPECT_EQ(scroll->Velocity(), Vec2());
 }
 
+// Of two fingers on it, the one that began to drag last moves it; the other one is ignored.
+TEST_F(ScrollRectTest, ASecondFingerTakesTheDragOver) {
+  scroll->inertia = false;
+  const Vec2 centre = ScreenCenterOf(scroll);
+  const auto settle = [] {
+    while (!InputFeed::IsDrained()) StepFrames();
+    StepFrames();
+  };
+  InputFeed::Press(centre, 1);
+  InputFeed::Move(centre + Vec2{0, 40}, 1);
+  settle();
+  InputFeed::Press(centre, 2);
+  InputFeed::Move(centre + Vec2{0, 20}, 2);
+  settle();
+  const float taken = Scrolled();
+  EXPECT_NEAR(taken, 60, 0.001f);
+  InputFeed::Move(centre + Vec2{0, 140}, 1);
+  settle();
+  EXPECT_NEAR(Scrolled(), taken, 0.001f);
+  InputFeed::Release(centre + Vec2{0, 140}, 1);
+  InputFeed::Release(centre + Vec2{0, 20}, 2);
+  settle();
+}
+
 TEST_F(ScrollRectTest, AQuickDragCarriesTheContentAllTheWay) {
   scroll->inertia = false;
   const Vec2 from = ScreenCenterOf(scroll);

@@ -268,6 +268,14 @@ TEST_F(SceneFiles, RefuseWhatWouldExhaustMemoryOrStack) {
   content.Write("t20.template", "{}");
   EXPECT_THAT(ErrorOf(R"({"template": "t0"})"), HasSubstr("more than 100,000 objects"));
   EXPECT_THAT(ErrorOf(std::string(100'000, '[')), HasSubstr("nested too deeply"));
+  // Objects nested deeper than a file may nest its values, through a template.
+  const auto chain = [](int levels, std::string inner) {
+    for (int level = 0; level < levels; ++level) inner = R"({"children": {"Inner": )" + inner + "}}";
+    return inner;
+  };
+  content.Write("half.template", chain(50, "{}"));
+  EXPECT_EQ(ErrorOf(chain(49, R"({"template": "half"})")), "no error") << "100 deep";
+  EXPECT_THAT(ErrorOf(chain(50, R"({"template": "half"})")), HasSubstr("objects are nested too deeply"));
 }
 
 TEST_F(SceneFiles, LoadAndUnloadInLaterFrames) {
@@ -293,23 +301,25 @@ TEST_F(SceneFiles, LoadAndUnloadInLaterFrames) {
   EXPECT_FALSE(Scenes::UnloadAsync(Scenes::Find("farm")));
 }
 
+// Large enough that its file is read and parsed in the background.
 TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
-  const size_t count = 3 * Scenes::kPiecesPerFrame;
+  const size_t count = 6 * Scenes::kPiecesPerFrame;
   std::string objects = R"("Lamp": {"components": {"Lantern": {}}})";
   for (size_t index = 0; index < count; ++index) {
     objects += Format(R"(, "Post{0}": {{"position": [{0}, 0], "children": {{"Top": {{}}}}}})", index);
   }
   objects += R"(, "Last": {"components": {"Lantern": {"post": "/Lamp"}}})";
   content.Write("big.scene", "{\"objects\": {" + objects + "}}");
+  ASSERT_GT(objects.size(), 64u * 1024);
   content.Write("broken.scene", "{\"objects\": {" + objects + R"(, "Bad": {"components": {"Nothing": {}}}}})");
   const Ref<SceneLoad> load = Scenes::LoadAsync("big"), broken = Scenes::LoadAsync("broken");
   int frames = 0;
-  while (!load->IsDone() && frames < 1000) {
-    StepFrames();
+  ASSERT_TRUE(StepUntil([&] {
+    if (load->IsDone()) return true;
     ++frames;
-    if (!load->IsDone()) EXPECT_FALSE(Scene::FindByPath("big.scene")) << "nothing is placed before the end";
-  }
-  ASSERT_TRUE(load->IsDone());
+    EXPECT_FALSE(Scene::FindByPath("big.scene")) << "nothing is placed before the end";
+    return false;
+  }));
   EXPECT_GT(frames, 3) << "spread over frames";
   const Ptr<Scene> scene = load->GetScene();
   ASSERT_EQ(scene->Roots().size(), count + 2);
@@ -327,8 +337,7 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   EXPECT_LT(releasing, 1000);
   EXPECT_EQ(scene->Roots().size(), count + 2);
   EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()));
-  frames += releasing;
-  while (!broken->IsDone() && frames < 2000) StepFrames(), ++frames;
+  ASSERT_TRUE(StepUntil([&] { return broken->IsDone(); }));
   EXPECT_TRUE(broken->Failed());
   EXPECT_FALSE(Scene::FindByPath("broken.scene")) << "a mistake leaves nothing behind";
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("Nothing")));

@@ -73,6 +73,21 @@ TEST(Preferences, ACorruptFileIsSetAsideAndReported) {
   EXPECT_EQ(Preferences::GetInt("new"), 1);
 }
 
+// In a folder whose path leaves room for the file's name but not for the longer one it would be set aside under.
+TEST(Preferences, ACorruptFileThatCannotBeSetAsideIsNeverWrittenOver) {
+  LogCapture log;
+  const Path first = Device::DataFolder();
+  Path deep = first;
+  while (deep.native().size() < 4070) deep /= std::string(std::min<size_t>(200, 4070 - deep.native().size()), 'd');
+  Device::SetDataFolder(deep);
+  WriteFile(PreferencesFile(), "{\"cut\": \"of");
+  Preferences::SetInt("new", 1);
+  Preferences::Close();
+  EXPECT_EQ(ReadFile(PreferencesFile()), "{\"cut\": \"of");
+  EXPECT_THAT(log.Errors(), testing::ElementsAre(testing::HasSubstr("no changes will be saved")));
+  Device::SetDataFolder(first);
+}
+
 TEST(Preferences, AKillInMidSaveLeavesTheOldOrTheNew) {
   const auto store = [](char letter) {
     Preferences::SetString("first", std::string(20'000, letter));

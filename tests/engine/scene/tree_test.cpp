@@ -98,6 +98,8 @@ TEST_F(SceneTree, CopiesLeadToCopiesAndKeepOutsideReferences) {
   Ref<SceneObject> original = SceneObject::CreateDormant("crate");
   Ptr<SceneObject> lid = SceneObject::Create("lid", original);
   lid->GetTransform()->SetLocalPosition({0, 2, 0});
+  lid->SetTag("Hinged");
+  lid->SetLayer(5);
   Ptr<Linker> linker = original->AddComponent<Linker>();
   linker->targets = {lid, outside};
   linker->rule = Make<Rule>();
@@ -110,6 +112,7 @@ TEST_F(SceneTree, CopiesLeadToCopiesAndKeepOutsideReferences) {
   EXPECT_TRUE(Same(copy->targetWhenCreated, copiedLid) && Same(copy->targets[1], outside));
   EXPECT_TRUE(Same(copy->rule->subject, copiedLid) && Same(linker->rule->subject, lid));
   EXPECT_EQ(copiedLid->GetTransform()->Position().y, 2);
+  EXPECT_TRUE(copiedLid->Tag() == "Hinged" && copiedLid->Layer() == 5);
   EXPECT_EQ(copy->notAuthored, 0);
 }
 
