@@ -9,7 +9,6 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ORDER = re.search(r"set\(ISLAND_LIBRARIES ([^)]+)\)", (ROOT / "CMakeLists.txt").read_text()).group(1).split()
-STRANGERS = {("fight", "tarnwick"), ("fight", "binding"), ("fight_scene", "tarnwick"), ("fight_scene", "binding")}
 THIRD_PARTY = re.compile(
     r"(asio|box2d|CLI|curl|fmt|freetype|GLES3|google|nlohmann|openssl|polyclipping|recastnavigation|SDL2|spdlog|unicode)/"
     r"|(asio\.hpp|ft2build\.h|SDL\w*\.h|simdjson\.h|sqlite3\.h|zip\.h)$"
@@ -99,7 +98,7 @@ def fault(path, library, quote, included):
     used = included.split("/")[0]
     if used not in ORDER:
         return None if used == "support" or included.endswith(".pb.h") else "spell includes from src/"
-    if used != library and (used not in USES[library] or (library, used) in STRANGERS):
+    if used != library and used not in USES[library]:
         return f"{library} may not use {used}: it is not among the USES of src/{library}/CMakeLists.txt, or theirs"
     return folder_fault(path, library, included) if library in FOLDERS else None
 

@@ -1,4 +1,6 @@
-// A fighter's attribute maps: what the fight's calculation reads and writes, with or without a scene.
+// A fighter's attribute maps: what the fight's calculation reads and writes, with or without a scene. They stand in
+// the framework because both the rules' calculation and the fight runtime of the screen hold them, and neither of
+// those may use the other.
 #pragma once
 
 #include "orvanta/common.h"
