@@ -1,13 +1,15 @@
 // Activation and preloading: a loaded scene's objects wake over several frames within a slice of each, and the
 // counterpart scene is loaded ahead.
+#include "project/scene/scene_activation.h"
 #include "core/form/scene_loading_for_circular_form.h"
 #include "core/utility/engine_life_state_utility.h"
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/scene/scene_conditions.h"
 #include "project/scene/scene_manager.h"
-#include "project/scene/scene_parts.h"
+#include "project/scene/scene_rows.h"
 #include "project/scene/scene_tid.h"
 #include "rules/table/scenes.schema.h"
 
@@ -15,7 +17,6 @@ namespace project {
 namespace {
 
 using Transition = core::SceneLoadingForCircularForm;
-using namespace scene_parts;
 
 /// A slice of the staged activation ends once it has taken this long. Real time: the budget is the frame's, and a
 /// steered game clock must not turn slicing off. A covered scene may take more of a frame than one behind which the
@@ -69,7 +70,9 @@ bool WakesWithTheScene(Ptr<SceneObject> object) {
 
 }  // namespace
 
-namespace scene_parts {
+Ptr<core::EngineLifeStateUtility> LifeState(Ptr<Component> player) {
+  return player ? player->Owner()->FindOrAddComponent<core::EngineLifeStateUtility>() : nullptr;
+}
 
 void PutToSleep(Ptr<SceneObject> object) {
   if (WakesWithTheScene(object)) {
@@ -84,8 +87,6 @@ void PutToSleep(Ptr<SceneObject> object) {
     each->SetActive(false);
   }
 }
-
-}  // namespace scene_parts
 
 void SceneManager::OnLoadCompleted(const std::string&, const std::string& sceneName) {
   if (std::ranges::find(m_LoadingSceneList, sceneName) == m_LoadingSceneList.end()) return;
@@ -248,7 +249,7 @@ Routine SceneManager::PreloadScene(Ref<SceneManager> manager, int64_t sceneId, A
   co_await Wait::Until("SceneManager.PreloadScene", [waitDynamicLoading] {
     return !Transition::IsLoading && (!waitDynamicLoading || AssetLoadByInView::WaitLoadSet().Empty());
   });
-  const std::string guid = SceneGuid(sceneId);
+  const std::string guid = SceneGuidOfRow(sceneId);
   if (guid.empty()) co_return;
   const std::string path = AssetManager::GuidToAssetPath(guid);
   const auto assets = AssetManager::Instance();
