@@ -47,6 +47,14 @@ std::vector<Ptr<SpritePlayer>> SpritePlayer::PlayerList() {
   return list;
 }
 
+Ptr<SpritePlayer> SpritePlayer::InCurrentScene() {
+  for (const Ptr<SpritePlayer>& player : PlayerList()) {
+    const Ptr<Scene> scene = player->GetScene();
+    if (scene && scene->Handle() == SceneManager::CurrentScene()) return player;
+  }
+  return nullptr;
+}
+
 // Hooks
 
 void SpritePlayer::OnCreated() {
