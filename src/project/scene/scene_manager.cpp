@@ -1,7 +1,6 @@
 #include "project/scene/scene_manager.h"
 #include "binding/base/data_consumer.h"
 #include "binding/base/data_provider.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/navigation/navigation_modifier.h"
 #include "display/render/components/camera.h"
 #include "engine/assets/scenes.h"
@@ -27,11 +26,12 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
 
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 using logic::DynamicPropertyCode;
 
 /// Between tries of the indoor synchronisation.

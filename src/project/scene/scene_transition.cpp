@@ -1,8 +1,6 @@
 // The transition: a scene that loads is adopted into its slot, the screen covers the change, the player of the scene
 // left is put away, and the new scene's player takes over once the loads that hold it back are done.
 #include "binding/base/data_consumer.h"
-#include "core/form/scene_loading_for_circular_form.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/render/components/camera.h"
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
@@ -19,11 +17,13 @@
 #include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/zendik_sdk/reporter/system_reporters.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {
 
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 using logic::DynamicPropertyCode;
 
 /// A player that has not reached safe ground by then is let go, with an exception in the log.
@@ -39,7 +39,7 @@ void MoveRoots(Ptr<Scene> scene, Vec3 by) {
 
 bool AnyIsLoading(const std::vector<Weak<Component>>& loaders) {
   return std::ranges::any_of(loaders, [](const Weak<Component>& loader) {
-    const auto loading = dynamic_cast<const core::IAssetLoading*>(loader.Get());
+    const auto loading = dynamic_cast<const toolkit::IAssetLoading*>(loader.Get());
     return loading && loader->IsRunning() && loading->IsLoading();
   });
 }
@@ -290,7 +290,7 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   for (const Ptr<Scene>& loaded : scenes) {
     for (const Ptr<SceneObject>& root : loaded->Roots()) {
       for (const Ptr<Component>& component : root->FindAllInChildren<Component>(Inactive::Include)) {
-        if (dynamic_cast<core::IAssetLoading*>(component.Get())) m_LoadingList.push_back(component);
+        if (dynamic_cast<toolkit::IAssetLoading*>(component.Get())) m_LoadingList.push_back(component);
       }
     }
   }
@@ -348,7 +348,7 @@ void SceneManager::DoAssetLoadCompleted() {
 }
 
 Routine SceneManager::DisablePlayer(Ref<SceneManager> manager, Weak<Component> player) {
-  const Ptr<core::EngineLifeStateUtility> life = LifeState(player);
+  const Ptr<toolkit::EngineLifeStateUtility> life = LifeState(player);
   if (!life) co_return;
   life->active = false;
   while (player && ScenePlayers::Face(player)->WaitsForBehaviourTree()) co_await Wait::NextFrame();
