@@ -2,7 +2,7 @@
 
 #include "base/system/random.h"
 #include "engine/scene/component.h"
-#include "rules/common.h"
+#include "project/common.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "rules/region/region.h"
+#include "project/scene/region.h"
 
 #include "support/engine/engine_test.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orvanta/localization/localization_config.h"
-#include "rules/common.h"
+#include "project/common.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "rules/region/region.h"
+#include "project/scene/region.h"
 
 #include "base/system/clock.h"
 #include "engine/scene/transform.h"

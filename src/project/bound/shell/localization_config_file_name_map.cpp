@@ -1,4 +1,4 @@
-#include "rules/localization/localization_config_file_name_map.h"
+#include "project/bound/shell/localization_config_file_name_map.h"
 
 #include "base/system/files.h"
 

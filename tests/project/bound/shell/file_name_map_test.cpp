@@ -1,5 +1,5 @@
 #include "engine/scene/scene_object.h"
-#include "rules/localization/localization_config_file_name_map.h"
+#include "project/bound/shell/localization_config_file_name_map.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
