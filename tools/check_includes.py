@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that a library includes only those that it uses (the USES of its island_library, and theirs), that a folder of src/rules or src/project includes only those before
-it in tools/rules_folders.txt or tools/project_folders.txt, and that no header of ours includes a third party's."""
+"""Checks that a library includes only those that it uses (the USES of its island_library, and theirs), that each of
+its USES is one that it includes, that a folder of src/rules or src/project includes only those before it in
+tools/rules_folders.txt or tools/project_folders.txt, and that no header of ours includes a third party's."""
 
 import pathlib
 import re
@@ -8,7 +9,6 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ORDER = re.search(r"set\(ISLAND_LIBRARIES ([^)]+)\)", (ROOT / "CMakeLists.txt").read_text()).group(1).split()
-STRANGERS = {("fight", "tarnwick"), ("fight", "binding"), ("fight_scene", "tarnwick"), ("fight_scene", "binding")}
 THIRD_PARTY = re.compile(
     r"(asio|box2d|CLI|curl|fmt|freetype|GLES3|google|nlohmann|openssl|polyclipping|recastnavigation|SDL2|spdlog|unicode)/"
     r"|(asio\.hpp|ft2build\.h|SDL\w*\.h|simdjson\.h|sqlite3\.h|zip\.h)$"
@@ -40,10 +40,12 @@ def declared_uses(library):
     return uses
 
 
+DIRECT = {library: declared_uses(library) for library in ORDER}
+
+
 def transitive_uses():
     """Each library's uses, with the uses of those, and so on down."""
-    direct = {library: declared_uses(library) for library in ORDER}
-    closure = {}
+    direct, closure = DIRECT, {}
 
     def reach(library, seen=()):
         if library in seen:
@@ -96,23 +98,39 @@ def fault(path, library, quote, included):
     used = included.split("/")[0]
     if used not in ORDER:
         return None if used == "support" or included.endswith(".pb.h") else "spell includes from src/"
-    if used != library and (used not in USES[library] or (library, used) in STRANGERS):
+    if used != library and used not in USES[library]:
         return f"{library} may not use {used}: it is not among the USES of src/{library}/CMakeLists.txt, or theirs"
     return folder_fault(path, library, included) if library in FOLDERS else None
+
+
+def unbacked_uses(library, included):
+    """A USES says what a library includes; one that it reaches only through another hides what it stands on."""
+    return [
+        f"src/{library}/CMakeLists.txt: {library} USES {used} but includes nothing of it: drop it, "
+        "and name instead those that it does include"
+        for used in DIRECT[library]
+        if used not in included
+    ]
 
 
 def main():
     faults = 0
     for library in ORDER:
+        included = set()
         for path in sorted((ROOT / "src" / library).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
             for number, line in enumerate(path.read_text().splitlines(), 1):
                 if not (match := INCLUDE.match(line)):
                     continue
+                if match.group(1) == '"':
+                    included.add(match.group(2).split("/")[0])
                 if message := fault(path, library, *match.groups()):
                     print(f"{path.relative_to(ROOT)}:{number}: {match.group(2)}: {message}")
                     faults += 1
+        for message in unbacked_uses(library, included):
+            print(message)
+            faults += 1
     return 1 if faults else 0
 
 

@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "base/math/vec.h"
-#include "fight/attribute.h"
 #include "fight_scene/common.h"
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
+#include "orvanta/fight/attribute.h"
 
 namespace engine {
 class Animator;

@@ -9,7 +9,6 @@
 #include <set>
 
 #include "base/text/text.h"
-#include "core/text/localization_text.h"
 #include "display/text/markup.h"
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
@@ -18,6 +17,7 @@
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
 #include "tarnwick/table/content_names.h"
+#include "toolkit/text/localization_text.h"
 
 namespace server {
 namespace {
@@ -50,11 +50,12 @@ std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::st
 std::string UnclosedBar(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at) {
     const bool opens = std::ranges::any_of(
-        std::array{core::LocalizationText::TAG_PL, core::LocalizationText::TAG_PE, core::LocalizationText::TAG_PC},
-        [&](std::string_view tag) { return core::LocalizationText::IsTag(text, tag, at, false); });
+        std::array{toolkit::LocalizationText::TAG_PL, toolkit::LocalizationText::TAG_PE,
+                   toolkit::LocalizationText::TAG_PC},
+        [&](std::string_view tag) { return toolkit::LocalizationText::IsTag(text, tag, at, false); });
     if (!opens) continue;
     size_t end = at + 1;
-    while (end < text.size() && !core::LocalizationText::IsSpecialChar(text, end)) ++end;
+    while (end < text.size() && !toolkit::LocalizationText::IsSpecialChar(text, end)) ++end;
     if (end == text.size()) return Format("{0} has no closing |", text.substr(at));
     at = end;
   }

@@ -27,7 +27,7 @@ class Loader {
 
   /// Whether the code is in, and its entry point known.
   bool AssemblyLoaded() const;
-  /// Runs the core layer's entry point, if it is known and has not been run.
+  /// Runs the toolkit's entry point, if it is known and has not been run.
   void RunMainCall();
 
  private:

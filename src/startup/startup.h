@@ -42,7 +42,7 @@ class Startup : public Component {
   void OnCreated() override;
   Routine PreLoadComponent();
 
-  /// The asset name of the start-up template, which holds the core layer's entry component.
+  /// The asset name of the start-up template, which holds the toolkit's entry component.
   std::string template_;
 };
 

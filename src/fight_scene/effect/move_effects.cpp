@@ -9,14 +9,14 @@
 
 namespace fight::effect {
 
-DESCRIBE(FightEffectMoveToTarget, "Fight.Effect")
+DESCRIBE(FightEffectFacing, "Fight.Effect")
     .Field(FIELD(xDirection), "X轴默认朝向")
     .Field(FIELD(yDirection), "Y轴默认朝向");
-DESCRIBE(FightEffectMoveToTargetPosition, "Fight.Effect")
-    .Field(FIELD(xDirection), "X轴默认朝向")
-    .Field(FIELD(yDirection), "Y轴默认朝向");
+DESCRIBE(FightEffectMoveToTarget, "Fight.Effect");
+DESCRIBE(FightEffectMoveToTargetPosition, "Fight.Effect");
 DESCRIBE_ENUM(Direction, "Fight.Effect", None, Left, Right, Up, Down);
 
+FightEffectFacing::~FightEffectFacing() = default;
 FightEffectMoveToTarget::~FightEffectMoveToTarget() = default;
 
 namespace {
@@ -60,28 +60,25 @@ Ptr<PhysicsBody> FindBody(const FightEffect& effect) {
   return body;
 }
 
+void FightEffectFacing::Face(Vec3 point) {
+  if (Ptr<SceneObject> owner = OwnerOf(*this)) FaceTowards(*owner, point, Direction(xDirection), Direction(yDirection));
+}
+
 bool FightEffectMoveToTarget::Over() {
   if (!FightEffect::Over()) return false;
-  if (!IsZero(m_AnchorOffset) && Target()) ResetDirection();
+  if (!IsZero(AnchorOffset())) FaceGoal();
   SetTarget(nullptr);
   return true;
 }
 
-void FightEffectMoveToTarget::ResetDirection() {
-  Ptr<SceneObject> owner = OwnerOf(*this), target = Target();
-  if (owner && target)
-    FaceTowards(*owner, target->GetTransform()->Position(), Direction(xDirection), Direction(yDirection));
+void FightEffectMoveToTarget::FaceGoal() {
+  if (Ptr<SceneObject> target = Target()) Face(target->GetTransform()->Position());
 }
 
 bool FightEffectMoveToTargetPosition::Over() {
   if (!FightEffect::Over()) return false;
-  if (!IsZero(m_AnchorOffset)) ResetDirection();
+  if (!IsZero(AnchorOffset())) FaceGoal();
   return true;
-}
-
-void FightEffectMoveToTargetPosition::ResetDirection() {
-  if (Ptr<SceneObject> owner = OwnerOf(*this))
-    FaceTowards(*owner, TargetPosition(), Direction(xDirection), Direction(yDirection));
 }
 
 /// A mover that drives the entity's 2D body, found when it is initialised.
@@ -171,7 +168,7 @@ class LineMover : public BodyMover<Base> {
     const Vec2 dir = Normalise(t - a);
     const Vec2 last = m_Direction;
     if (moved > d && !IsZero(last) && (dir.x * last.x < 0 || dir.y * last.y < 0)) return snap();
-    if (IsZero(last)) this->ResetDirection();
+    if (IsZero(last)) this->FaceGoal();
     if (!IsZero(last)) {
       m_LastPosition = Vec3{a.x, a.y, o.z + offset.z};
     } else {
@@ -295,7 +292,7 @@ class FightEffectMoveToTargetByHelical : public BodyMover<FightEffectMoveToTarge
     }
     const float r = r2 - step;
     Place(*body, {c.x + r * std::cos(next * kRadiansPerDegree), c.y + r * ratio * std::sin(next * kRadiansPerDegree)});
-    ResetDirection();
+    FaceGoal();
     m_LastAngle = next;
   }
 
@@ -317,19 +314,14 @@ class FightEffectMoveToTargetByHelical : public BodyMover<FightEffectMoveToTarge
 };
 
 /// Turns to face whoever attacks it, while it fires.
-class FightEffectFaceAttackerByAttacked : public FightEffect, public IAttacked {
+class FightEffectFaceAttackerByAttacked : public FightEffectFacing, public IAttacked {
   REFLECTED(FightEffectFaceAttackerByAttacked);
 
  public:
-  uint32_t xDirection = 0;
-  uint32_t yDirection = 0;
-
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
   void AttackedBegin(Ptr<fight::Fight> attacker) override {
-    Ptr<SceneObject> owner = OwnerOf(*this);
     Ptr<SceneObject> from = attacker ? attacker->SceneObject() : nullptr;
-    if (FireState() && owner && from)
-      FaceTowards(*owner, from->GetTransform()->Position(), Direction(xDirection), Direction(yDirection));
+    if (FireState() && from) Face(from->GetTransform()->Position());
   }
   void AttackedEnd(Ptr<fight::Fight> attacker) override {}
 };
@@ -348,8 +340,6 @@ DESCRIBE(FightEffectMoveToTargetByHelical, "Fight.Effect")
     .Field(FIELD(angle), "椭圆长轴与X轴角度");
 DESCRIBE(FightEffectFaceAttackerByAttacked, "Fight.Effect")
     .Menu("基础效果-受击后面向攻击者")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .Field(FIELD(xDirection), "X轴默认朝向")
-    .Field(FIELD(yDirection), "Y轴默认朝向");
+    .With(fight::drawer::DisallowMultipleAttribute{});
 
 }  // namespace fight::effect

@@ -1,6 +1,6 @@
-#include "core/gesture/touch_gestures_manager.h"
 #include "forms/ui_extension/scroll_rect.h"
 #include "project/common.h"
+#include "toolkit/gesture/touch_gestures_manager.h"
 
 namespace project {
 

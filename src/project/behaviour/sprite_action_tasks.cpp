@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "base/system/random.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/animation/animator.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene.h"
@@ -19,6 +18,7 @@
 #include "project/player_control/landing_boat_manager.h"
 #include "project/scene/scene_tid.h"
 #include "rules/table/fight.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project::behaviour {
 namespace {
@@ -38,7 +38,7 @@ class WaitSceneLoaded : public engine::ActionTask {
   REFLECTED(WaitSceneLoaded);
 
   TaskStatus OnTick() override {
-    return core::SceneLoadingForCircularForm::IsAssetLoading ? TaskStatus::Running : TaskStatus::Success;
+    return toolkit::SceneLoadingForCircularForm::IsAssetLoading ? TaskStatus::Running : TaskStatus::Success;
   }
 };
 DESCRIBE(WaitSceneLoaded, "Project.Behaviour").With(engine::TaskDescription{"等待场景加载完成。"});

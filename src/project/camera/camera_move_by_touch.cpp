@@ -1,6 +1,5 @@
 // Panning the view with one finger and zooming it with two.
 #include "project/camera/camera_move_by_touch.h"
-#include "core/gesture/touch_gestures_manager.h"
 #include "display/camera/camera_brain.h"
 #include "display/camera/virtual_camera.h"
 #include "display/events/pointer_event.h"
@@ -12,6 +11,7 @@
 #include "forms/touch/touch_util.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/camera/camera_bounds.h"
+#include "toolkit/gesture/touch_gestures_manager.h"
 
 namespace project {
 

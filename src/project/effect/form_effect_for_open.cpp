@@ -1,6 +1,5 @@
 #include "project/effect/form_effect_for_open.h"
 
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/renderer.h"
 #include "display/ui/canvas.h"
@@ -11,6 +10,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/ui/scroll/jump.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {

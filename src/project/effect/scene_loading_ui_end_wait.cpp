@@ -1,7 +1,7 @@
 // Holds the scene-loading screen up while enabled.
-#include "core/form/scene_loading_for_circular_form.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

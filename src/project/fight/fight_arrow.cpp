@@ -8,15 +8,12 @@
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "fight_scene/fight.h"
 #include "project/fight/durability_report.h"
-#include "project/fight/fight_fly_text_show.h"
 #include "project/fight/scene_report.h"
+#include "project/fight/shots.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite_parts.h"
-#include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "rules/network/commands.h"
 #include "rules/table/fight.schema.h"
-#include "rules/table/sprites.schema.h"
 
 namespace project {
 
@@ -24,17 +21,7 @@ using Code = FightAttributeTypeCode;
 
 DESCRIBE(FightArrow, "Project.Fight").Field(FIELD(attach)).Field(FIELD(animator)).Field(FIELD(spriteTypes));
 
-Ptr<SpritePlayer> PlayerInCurrentScene() {
-  for (const Ptr<SpritePlayer>& player : SpritePlayer::PlayerList()) {
-    const Ptr<Scene> scene = player->GetScene();
-    if (scene && scene->Handle() == SceneManager::CurrentScene()) return player;
-  }
-  return nullptr;
-}
-
 namespace {
-
-Ref<Int64> Current(Ptr<fight::Fight> fight, int64_t id) { return fight->Attr().AttributeMap->GetItem(id); }
 
 std::vector<std::pair<Weak<SpriteFight>, Weak<Collider>>> Snapshot(
     const OrderedMap<Weak<SpriteFight>, Weak<Collider>>& map) {
@@ -45,34 +32,15 @@ std::vector<std::pair<Weak<SpriteFight>, Weak<Collider>>> Snapshot(
 
 }  // namespace
 
-Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, const std::vector<int64_t>& types) {
-  const Ptr<SpriteFight> candidate = collider ? collider->Owner()->FindComponent<SpriteFight>() : nullptr;
-  if (!candidate || Same(candidate, shooter) || !candidate->Fight() || ResourceTidOfSprite(candidate)) return nullptr;
-  const auto row = SpriteTable::Get(candidate->spriteId);
-  return std::ranges::find(types, row ? row->type : 0) != types.end() ? candidate : nullptr;
-}
-
-void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter) {
-  if (!Current(target, Code::STIFFNESS)) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
-  // A draw below the probability out of the probability itself always succeeds, so none is drawn.
-  if (const Ref<Int64> chance = Current(target, Code::STIFFNESS_PROBABILITY); chance && chance->Value() >= 1)
-    target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
-  const Ref<Int64> harm = Current(target, Code::HARM);
-  const Ref<Int64> critical = Current(target, Code::CRITICAL_STATE);
-  if (harm && harm->Value() >= 1)
-    FightFlyTextShow::ShowHarm(shooter, As<SpriteAlive>(target->CustomData()), harm->Value(),
-                               critical && critical->Value() > 0);
-}
-
 void FightArrow::OnCreated() {
-  m_SpritePlayer = PlayerInCurrentScene();
+  m_SpritePlayer = SpritePlayer::InCurrentScene();
   m_Rigidbody2D = Owner()->FindComponent<engine::PhysicsBody>();
 }
 
 void FightArrow::OnEnabled() {
   if (const Ptr<engine::Animator> shown = animator.Get()) shown->SetEnabled(false);
   const Ptr<engine::PhysicsBody> body = m_Rigidbody2D.Get();
-  if (body) body->SetVelocity(Velocity);
+  if (body) body->SetVelocity(m_LaunchVelocity);
   m_StartPosition = GetTransform()->Position().XY();
   m_RequestParameter.Clear();
   m_Reported = false;
@@ -81,7 +49,7 @@ void FightArrow::OnEnabled() {
       m_RequestParameter.set_scene_id(marker->sceneTid);
       break;
     }
-  m_RequestParameter.set_resource_uid(Resource ? Resource->Uid() : 0);
+  m_RequestParameter.set_resource_uid(m_Weapon ? m_Weapon->Uid() : 0);
   m_RequestParameter.set_value(1);
   const Ptr<fight::component::TriggerAttach2D> trigger = attach.Get();
   if (!m_SpritePlayer.Get()) return;
@@ -97,7 +65,7 @@ void FightArrow::OnUpdate() {
   if (const Ptr<engine::Animator> shown = animator.Get(); shown && shown->Enabled()) return;
   const Ptr<engine::PhysicsBody> body = m_Rigidbody2D.Get();
   const Vec2 velocity = body ? body->Velocity() : Vec2{};
-  if ((velocity - Velocity).Length() >= 0.2f * Velocity.Length()) return Disappear();
+  if ((velocity - m_LaunchVelocity).Length() >= 0.2f * m_LaunchVelocity.Length()) return Disappear();
   const Ptr<SpritePlayer> shooter = m_SpritePlayer.Get();
   const Ptr<fight::Fight> fight = shooter ? shooter->Fight() : nullptr;
   const Ref<Int64> distance = fight ? fight->Attr().BaseAttributeMap->GetItem(Code::ATTACK_DISTANCE) : nullptr;
@@ -159,7 +127,7 @@ void FightArrow::AttackEnd(Ptr<fight::Fight> target, bool destroy) {
   entry->mutable_position()->set_x(position.x);
   entry->mutable_position()->set_y(position.y);
   entry->mutable_position()->set_z(position.z);
-  const Ref<Int64> harm = Current(target, Code::HARM);
+  const Ref<Int64> harm = target->Attr().AttributeMap->GetItem(Code::HARM);
   entry->set_harm(harm ? harm->Value() : 0);
   Stop();
   if (destroy) Disappear();
@@ -192,10 +160,10 @@ void FightArrow::Disappear() {
   // The answer releases the weapon's pre-deduction, also after the arrow is gone, and so does a failure.
   Cmd::SceneSubDurability.OrElse(
       m_RequestParameter,
-      [weapon = Resource, sceneHandle, sceneTid](const pb::net_scene_sub_durability_back& back) {
+      [weapon = m_Weapon, sceneHandle, sceneTid](const pb::net_scene_sub_durability_back& back) {
         ApplyDurabilityReply(weapon, sceneHandle, sceneTid, back);
       },
-      [weapon = Resource] { ReleasePreDeduction(weapon); });
+      [weapon = m_Weapon] { ReleasePreDeduction(weapon); });
 }
 
 void FightArrow::OnLateUpdate() {
@@ -214,7 +182,7 @@ void FightArrow::OnDestroyed() {
   // Removed before it disappeared, it sends nothing: the launch's pre-deduction would stay for the process's life.
   if (!m_Reported) {
     m_Reported = true;
-    ReleasePreDeduction(Resource);
+    ReleasePreDeduction(m_Weapon);
   }
 }
 

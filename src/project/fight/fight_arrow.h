@@ -34,10 +34,11 @@ class FightArrow : public Component {
   /// The sprite types it can hit.
   std::vector<int64_t> spriteTypes;
 
-  /// The weapon whose durability the shot uses; set before the arrow is enabled.
-  Ref<orvanta::Resource> Resource;
-  /// The launch velocity; set before the arrow is enabled.
-  Vec2 Velocity;
+  /// The weapon whose durability the shot uses, and the launch velocity; before the arrow is enabled.
+  void Aim(Ref<orvanta::Resource> weapon, Vec2 velocity) {
+    m_Weapon = std::move(weapon);
+    m_LaunchVelocity = velocity;
+  }
 
  protected:
   void OnCreated() override;
@@ -56,6 +57,8 @@ class FightArrow : public Component {
   void Unsubscribe();
   void Stop();
 
+  Ref<orvanta::Resource> m_Weapon;
+  Vec2 m_LaunchVelocity;
   Vec2 m_StartPosition;
   Weak<SpritePlayer> m_SpritePlayer;
   Weak<engine::PhysicsBody> m_Rigidbody2D;
@@ -66,13 +69,5 @@ class FightArrow : public Component {
   /// The report is out, and with its answer the weapon's pre-deduction goes back.
   bool m_Reported = false;
 };
-
-/// The first player sprite in the scene manager's current scene.
-Ptr<SpritePlayer> PlayerInCurrentScene();
-/// The fighting sprite of a collider that a shot of the player may hit: not the player, with a fight, no dropped
-/// resource, of one of the types.
-Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, const std::vector<int64_t>& types);
-/// The stagger and the harm number of a landed shot.
-void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter);
 
 }  // namespace project

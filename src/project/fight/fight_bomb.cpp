@@ -14,8 +14,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/durability_report.h"
-#include "project/fight/fight_arrow.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/shots.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
 #include "rules/logic/properties.schema.h"
@@ -35,7 +35,7 @@ using fight::component::TriggerAttach2D;
 namespace {
 
 Ref<orvanta::Resource> ThrownItem() {
-  const Ptr<SpritePlayer> thrower = PlayerInCurrentScene();
+  const Ptr<SpritePlayer> thrower = SpritePlayer::InCurrentScene();
   return thrower ? thrower->Resource : nullptr;
 }
 
@@ -160,7 +160,7 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
 
  protected:
   void OnCreated() override {
-    m_SpritePlayer = PlayerInCurrentScene();
+    m_SpritePlayer = SpritePlayer::InCurrentScene();
     m_TriggerAttach = Owner()->FindComponent<TriggerAttach2D>();
   }
   void OnEnabled() override {

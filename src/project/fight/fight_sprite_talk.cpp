@@ -1,7 +1,6 @@
 #include "project/fight/fight_sprite_talk.h"
 
 #include "binding/provider/storage/storage.h"
-#include "core/text/rich_text_tags.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
@@ -9,6 +8,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_parts.h"
 #include "rules/table/sprites.schema.h"
+#include "toolkit/text/rich_text_tags.h"
 
 namespace project {
 
@@ -30,7 +30,7 @@ void FightSpriteTalk::ShowTalk(Ptr<SpriteAlive> spriteAlive, std::string text, u
       [text = std::move(text), time, callback = std::move(callback),
        sprite = Ref<SpriteAlive>(spriteAlive)](Ptr<SceneObject> bubble) {
         if (const Ptr<tarnwick::DPStorageForString> storage = bubble->FindComponent<tarnwick::DPStorageForString>())
-          storage->SetValue(core::RichTextSprite::Parse(text));
+          storage->SetValue(toolkit::RichTextSprite::Parse(text));
         bubble->GetTransform()->SetLocalPosition({0, 0, 0});
         bubble->SetActive(true);
         if (time == 0) return;

@@ -16,7 +16,6 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/durability_report.h"
-#include "project/fight/fight_arrow.h"
 #include "project/fight/fight_bomb.h"
 #include "project/fight/fight_fly_text_show.h"
 #include "project/fight/limit/wear_limits.h"
@@ -172,7 +171,7 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
 
  protected:
   void Begin() override {
-    m_SpritePlayer = PlayerInCurrentScene();
+    m_SpritePlayer = SpritePlayer::InCurrentScene();
     m_TargetList.emplace();
   }
   void OnEntered(Ptr<Collider> collider) override {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
-#include "core/text/rich_text_ui.h"
 #include "display/animation/animator.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
@@ -12,6 +11,7 @@
 #include "orvanta/base/deferred_call.h"
 #include "project/common.h"
 #include "rules/zendik_sdk/reporter/progress_reporters.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 

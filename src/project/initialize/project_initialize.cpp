@@ -3,10 +3,6 @@
 #include "binding/base/data_consumer.h"
 #include "binding/renderer/activation.h"
 #include "binding/renderer/scene_load.h"
-#include "core/asset/asset_load_by_in_view.h"
-#include "core/form/scene_loading_for_circular_form.h"
-#include "core/text/number_format.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/ui/ui_update.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/utility/routine_utility.h"
@@ -21,6 +17,10 @@
 #include "rules/table/table_load.h"
 #include "rules/table/text.schema.h"
 #include "rules/task/task_handle_package_resource_output.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
+#include "toolkit/text/number_format.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {
@@ -117,7 +117,7 @@ void ProjectInitialize::OnOpenPrepare(Ptr<Form>, bool fromCache) {
   ++m_OpeningForms;
   // In a scene, a new screen shows whole; behind the transition it may take its time.
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  SetForbidAsyncInitialize(scenes && scenes->GetPlayer() && !core::SceneLoadingForCircularForm::IsLoading);
+  SetForbidAsyncInitialize(scenes && scenes->GetPlayer() && !toolkit::SceneLoadingForCircularForm::IsLoading);
 }
 
 void ProjectInitialize::OnOpenEnd(Ptr<Form>, bool fromCache) {

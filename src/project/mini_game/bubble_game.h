@@ -3,11 +3,11 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
-#include "core/text/rich_text_ui.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/slider.h"
 #include "project/common.h"
 #include "rules/table/bubble_game.schema.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 

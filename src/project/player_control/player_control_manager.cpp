@@ -1,18 +1,19 @@
 #include "project/player_control/player_control_manager.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "engine/frame/frame.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/time/time.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 
 void PlayerControlManager::Initialize() {
   m_Subscriptions.push_back(FormManager::FormOpen.Subscribe(this, &Self::OnFormOpen));
   m_Subscriptions.push_back(FormManager::FormClose.Subscribe(this, &Self::OnFormClose));
-  m_Subscriptions.push_back(core::SceneLoadingForCircularForm::LoadSceneStart.Subscribe(this, &Self::OnSceneLoadStart));
   m_Subscriptions.push_back(
-      core::SceneLoadingForCircularForm::LoadSceneCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
+      toolkit::SceneLoadingForCircularForm::LoadSceneStart.Subscribe(this, &Self::OnSceneLoadStart));
+  m_Subscriptions.push_back(
+      toolkit::SceneLoadingForCircularForm::LoadSceneCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
 }
 
 void PlayerControlManager::OnSceneLoadStart() { ForbidOperation(); }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/asset/asset_load_by_in_view.h"
 #include "engine/assets/template.h"
 #include "project/common.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
 

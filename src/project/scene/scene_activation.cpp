@@ -1,21 +1,22 @@
 // Activation and preloading: a loaded scene's objects wake over several frames within a slice of each, and the
 // counterpart scene is loaded ahead.
-#include "core/form/scene_loading_for_circular_form.h"
-#include "core/utility/engine_life_state_utility.h"
+#include "project/scene/scene_activation.h"
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/scene/scene_conditions.h"
 #include "project/scene/scene_manager.h"
-#include "project/scene/scene_parts.h"
+#include "project/scene/scene_rows.h"
 #include "project/scene/scene_tid.h"
 #include "rules/table/scenes.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {
 
-using Transition = core::SceneLoadingForCircularForm;
-using namespace scene_parts;
+using Transition = toolkit::SceneLoadingForCircularForm;
 
 /// A slice of the staged activation ends once it has taken this long. Real time: the budget is the frame's, and a
 /// steered game clock must not turn slicing off. A covered scene may take more of a frame than one behind which the
@@ -69,7 +70,9 @@ bool WakesWithTheScene(Ptr<SceneObject> object) {
 
 }  // namespace
 
-namespace scene_parts {
+Ptr<toolkit::EngineLifeStateUtility> LifeState(Ptr<Component> player) {
+  return player ? player->Owner()->FindOrAddComponent<toolkit::EngineLifeStateUtility>() : nullptr;
+}
 
 void PutToSleep(Ptr<SceneObject> object) {
   if (WakesWithTheScene(object)) {
@@ -79,13 +82,11 @@ void PutToSleep(Ptr<SceneObject> object) {
   std::vector<Weak<SceneObject>> tree;
   Traverse(object, tree);
   for (const Weak<SceneObject>& each : tree) {
-    if (each->FindComponent<core::EngineLifeStateUtility>()) continue;
-    each->AddComponent<core::EngineLifeStateUtility>()->active = each->ActiveSelf();
+    if (each->FindComponent<toolkit::EngineLifeStateUtility>()) continue;
+    each->AddComponent<toolkit::EngineLifeStateUtility>()->active = each->ActiveSelf();
     each->SetActive(false);
   }
 }
-
-}  // namespace scene_parts
 
 void SceneManager::OnLoadCompleted(const std::string&, const std::string& sceneName) {
   if (std::ranges::find(m_LoadingSceneList, sceneName) == m_LoadingSceneList.end()) return;
@@ -164,10 +165,10 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
           }
         }
         if (player && Same(object.Get(), player->Owner())) continue;
-        if (!object->FindComponent<core::EngineLifeStateUtility>()) {
+        if (!object->FindComponent<toolkit::EngineLifeStateUtility>()) {
           const bool wasActive = object->ActiveSelf();
           object->SetActive(false);
-          object->AddComponent<core::EngineLifeStateUtility>()->active = wasActive;
+          object->AddComponent<toolkit::EngineLifeStateUtility>()->active = wasActive;
           queue->push_back(object);
         } else if (!object->ActiveSelf()) {
           queue->push_back(object);
@@ -192,7 +193,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     queue->pop_front();
     if (!object) return;
     const auto started = std::chrono::steady_clock::now();
-    const auto life = object->FindComponent<core::EngineLifeStateUtility>();
+    const auto life = object->FindComponent<toolkit::EngineLifeStateUtility>();
     if (life && !life->IsStart()) object->SetActive(life->active);
     batch->spent += std::chrono::steady_clock::now() - started;
   };
@@ -248,7 +249,7 @@ Routine SceneManager::PreloadScene(Ref<SceneManager> manager, int64_t sceneId, A
   co_await Wait::Until("SceneManager.PreloadScene", [waitDynamicLoading] {
     return !Transition::IsLoading && (!waitDynamicLoading || AssetLoadByInView::WaitLoadSet().Empty());
   });
-  const std::string guid = SceneGuid(sceneId);
+  const std::string guid = SceneGuidOfRow(sceneId);
   if (guid.empty()) co_return;
   const std::string path = AssetManager::GuidToAssetPath(guid);
   const auto assets = AssetManager::Instance();

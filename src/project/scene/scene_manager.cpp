@@ -1,19 +1,17 @@
 #include "project/scene/scene_manager.h"
 #include "binding/base/data_consumer.h"
 #include "binding/base/data_provider.h"
-#include "core/form/scene_loading_for_circular_form.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/navigation/navigation_modifier.h"
 #include "display/render/components/camera.h"
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
-#include "orvanta/task/task_manager.h"
-#include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
 #include "project/base/single_instance.h"
-#include "project/scene/scene_parts.h"
+#include "project/scene/scene_activation.h"
+#include "project/scene/scene_conditions.h"
+#include "project/scene/scene_rows.h"
 #include "project/scene/scene_tid.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "rules/logic/properties.schema.h"
@@ -23,69 +21,23 @@
 #include "rules/table/entities.schema.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
-#include "rules/table/tasks.schema.h"
 #include "rules/zendik_sdk/reporter/system_reporters.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
 
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 using logic::DynamicPropertyCode;
-using namespace scene_parts;
 
 /// Between tries of the indoor synchronisation.
 constexpr int32_t kIndoorRetryFrames = 60;
 
-Ref<Object> DynamicProperty(Tid tid) {
-  const auto logic = TarnwickManager::Instance();
-  return logic ? logic->GetDynamicProperty(tid) : nullptr;
-}
-
-std::string PathOfGuid(const std::string& guid) { return guid.empty() ? guid : AssetManager::GuidToAssetPath(guid); }
-
 }  // namespace
-
-namespace scene_parts {
-
-int64_t Int64Property(Tid tid) { return ValueOf(As<Int64>(DynamicProperty(tid))); }
-
-std::string SceneGuid(int64_t sceneTid) {
-  const auto row = SceneTable::Get(sceneTid);
-  return row ? row->engine : std::string();
-}
-
-std::string ShipPath() { return PathOfGuid(SceneGuid(SceneCode::SHIP)); }
-
-int32_t HandleOf(Ptr<Component> component) {
-  const Ptr<Scene> scene = component ? component->GetScene() : nullptr;
-  return scene ? scene->Handle() : 0;
-}
-
-std::string ScenePathOf(Ptr<Component> component) {
-  const Ptr<Scene> scene = component ? component->GetScene() : nullptr;
-  return scene ? scene->Path() : std::string();
-}
-
-bool IsTaskOver(int64_t referenceTid) {
-  const int64_t task = ColumnOf(&TaskTidReferenceTable::task_tid, referenceTid);
-  const auto tasks = TaskManager::Instance();
-  return task != 0 && tasks && tasks->IsOver(task);
-}
-
-Ptr<core::EngineLifeStateUtility> LifeState(Ptr<Component> player) {
-  return player ? player->Owner()->FindOrAddComponent<core::EngineLifeStateUtility>() : nullptr;
-}
-
-bool WorkerHandOffsDone() {
-  const auto threads = ThreadManager::Instance();
-  return !threads || (threads->CompleteDoOver() && threads->MainDoOver());
-}
-
-}  // namespace scene_parts
 
 // Registry
 
@@ -117,7 +69,7 @@ void SceneManager::OnCreated() {
   }
   m_Registered = true;
   s_Instance = this;
-  OwnSceneHandle::Set(HandleOf(this));
+  OwnSceneHandle::Set(SceneHandleOf(this));
   // A game scene's objects wake over several frames, not all in the frame in which it is built. The guide scene is not
   // staged: it wakes whole.
   Scenes::BeforeWake = [](const std::string& path, std::span<const Ref<SceneObject>> roots) {
@@ -165,7 +117,7 @@ void SceneManager::Subscribe() {
   };
   for (const Tid tid :
        {DynamicPropertyCode::G_ISLAND, DynamicPropertyCode::G_DUNGEON, DynamicPropertyCode::G_INDOOR_SCENE_TID}) {
-    watch(DynamicProperty(tid));
+    watch(DynamicPropertyOf(tid));
   }
   watch(GlobalVariable::GetVariable(delay));
   Transition::WaitEffectOuterCallback = [this](const std::string& sceneName) { return WaitEffectOuter(sceneName); };
@@ -211,7 +163,7 @@ Vec3 SceneManager::GetOffset(int32_t sceneHandle) const {
   return slot ? offset * -static_cast<float>(*slot) : Vec3{};
 }
 
-std::string SceneManager::ScenePath(int64_t sceneTid) const { return PathOfGuid(SceneGuid(sceneTid)); }
+std::string SceneManager::ScenePath(int64_t sceneTid) const { return ScenePathOfRow(sceneTid); }
 
 bool SceneManager::IsIndoor(int64_t sceneTid) const { return ColumnOf(&SceneTable::inddor, sceneTid); }
 
@@ -232,11 +184,11 @@ void SceneManager::Exit(Action callback) {
 // The choice
 
 void SceneManager::OnSceneChanged(Ptr<Object> property, const Reference&, const Reference&) {
-  if (Same(property, DynamicProperty(DynamicPropertyCode::G_INDOOR_SCENE_TID)) &&
+  if (Same(property, DynamicPropertyOf(DynamicPropertyCode::G_INDOOR_SCENE_TID)) &&
       ValueOf(As<Int64>(property)) != m_TargetSceneId) {
     return;
   }
-  const Ref<Object> dungeon = DynamicProperty(DynamicPropertyCode::G_DUNGEON);
+  const Ref<Object> dungeon = DynamicPropertyOf(DynamicPropertyCode::G_DUNGEON);
   if (As<Int64>(dungeon) && ValueOf(As<Int64>(dungeon)) >= 1 && !Same(property, dungeon)) return;
   DoLoadScene(0);
 }
@@ -247,7 +199,7 @@ void SceneManager::DoLoadScene(int64_t sceneId) {
     m_IsNextGuide = false;
   } else if (ValueOf(Cast<Boolean>(GlobalVariable::GetVariable(delay)))) {
     return;
-  } else if (!IsTaskOver(guidReferenceTid)) {
+  } else if (!IsReferencedTaskOver(guidReferenceTid)) {
     m_IsGuide = m_IsNextGuide = true;
     scene = SceneCode::GUID;
     if (!std::exchange(m_GuideExitSubscribed, true)) {
@@ -260,7 +212,7 @@ void SceneManager::DoLoadScene(int64_t sceneId) {
              indoor != 0 && SceneTable::Get(indoor)) {
     m_IsNextGuide = false;
     scene = indoor;
-  } else if (ValueOf(As<Boolean>(DynamicProperty(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD)))) {
+  } else if (ValueOf(As<Boolean>(DynamicPropertyOf(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD)))) {
     m_IsNextGuide = false;
     scene = SceneCode::SHIP;
   } else {
@@ -274,7 +226,7 @@ void SceneManager::DoLoadScene(int64_t sceneId) {
     if (scene != 0) Log::Error("场景[{0}]不存在！", scene);
     return;
   }
-  const std::string guid = SceneGuid(scene);
+  const std::string guid = SceneGuidOfRow(scene);
   const auto assets = AssetManager::Instance();
   if (scene != m_TargetSceneId && !assets->SceneIsLoaded(guid) && !assets->SceneIsLoading(guid) &&
       !Assets::Locate(TypeOf<SceneAsset>(), guid)) {

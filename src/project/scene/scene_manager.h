@@ -1,19 +1,19 @@
 #pragma once
 
-#include "core/asset/asset_load_by_in_view.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 #include "project/scene/scene_player.h"
 #include "rules/base/own_scene_handle.h"
 #include "tarnwick/runtime/flow_request.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
 
 /// Decides which game scene the player is in, loads it beside the root scene behind the transition form, hands control
 /// to its player, and preloads the counterpart scene. It lives in the root scene; one at a time. Main thread. See
 /// docs/engine/scene_changes.md.
-class SceneManager : public Component, public core::IAssetLoading {
+class SceneManager : public Component, public toolkit::IAssetLoading {
   REFLECTED(SceneManager);
 
  public:

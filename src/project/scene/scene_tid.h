@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/asset/asset_load_by_in_view.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
 
 /// Says which SceneTable row its scene is: the tid of an object's scene is that of the first marker in its scene. It
 /// counts as loading until the scene's server state is ready. Main thread.
-class SceneTid : public Component, public core::IAssetLoading {
+class SceneTid : public Component, public toolkit::IAssetLoading {
   REFLECTED(SceneTid);
 
  public:

@@ -1,29 +1,30 @@
 // The transition: a scene that loads is adopted into its slot, the screen covers the change, the player of the scene
 // left is put away, and the new scene's player takes over once the loads that hold it back are done.
 #include "binding/base/data_consumer.h"
-#include "core/form/scene_loading_for_circular_form.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/render/components/camera.h"
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/scene/scene_activation.h"
+#include "project/scene/scene_conditions.h"
 #include "project/scene/scene_manager.h"
-#include "project/scene/scene_parts.h"
+#include "project/scene/scene_rows.h"
 #include "project/scene/scene_tid.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/column_of.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/zendik_sdk/reporter/system_reporters.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {
 
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 using logic::DynamicPropertyCode;
-using namespace scene_parts;
 
 /// A player that has not reached safe ground by then is let go, with an exception in the log.
 constexpr int64_t kSafeGroundWaitMs = 5000;
@@ -38,7 +39,7 @@ void MoveRoots(Ptr<Scene> scene, Vec3 by) {
 
 bool AnyIsLoading(const std::vector<Weak<Component>>& loaders) {
   return std::ranges::any_of(loaders, [](const Weak<Component>& loader) {
-    const auto loading = dynamic_cast<const core::IAssetLoading*>(loader.Get());
+    const auto loading = dynamic_cast<const toolkit::IAssetLoading*>(loader.Get());
     return loading && loader->IsRunning() && loading->IsLoading();
   });
 }
@@ -103,8 +104,8 @@ void SceneManager::OnLoadingUIStart() {
   // A switch to a scene that is loaded already starts the hand-over inside the call that announces it, so the
   // transition may hear of it first: the load is adopted here too.
   if (GetSceneTid(current) != 0) Adopt(current);
-  const std::string shipGuid = SceneGuid(SceneCode::SHIP);
-  const std::string otherGuid = SceneGuid(m_OtherSceneId);
+  const std::string shipGuid = SceneGuidOfRow(SceneCode::SHIP);
+  const std::string otherGuid = SceneGuidOfRow(m_OtherSceneId);
   const std::string currentGuid = AssetManager::AssetPathToGuid(current);
   if (current != ShipPath()) {
     if (const Ptr<Scene> scene = Scene::FindByPath(current)) Restore(scene);
@@ -129,7 +130,7 @@ void SceneManager::OnLoadingUIStart() {
 
 bool SceneManager::CheckUnload(const std::string& lastScene, int64_t sceneId) const {
   const auto assets = AssetManager::Instance();
-  if (lastScene == SceneGuid(sceneId) || lastScene == SceneGuid(SceneCode::SHIP) ||
+  if (lastScene == SceneGuidOfRow(sceneId) || lastScene == SceneGuidOfRow(SceneCode::SHIP) ||
       assets->SceneIsUnloading(lastScene)) {
     return false;
   }
@@ -141,7 +142,7 @@ bool SceneManager::CheckUnload(const std::string& lastScene, int64_t sceneId) co
     }
   }
   if (!row || row->tid != SceneCode::GUID) {
-    if (!IsTaskOver(guidReferenceTid)) return false;
+    if (!IsReferencedTaskOver(guidReferenceTid)) return false;
     if (!row) return true;
   }
   if (row->island.empty()) return true;
@@ -158,7 +159,7 @@ bool SceneManager::CheckUnload(const std::string& lastScene, int64_t sceneId) co
 }
 
 void SceneManager::InstallClassifier() {
-  const int32_t own = HandleOf(this);
+  const int32_t own = SceneHandleOf(this);
   const int32_t current = s_CurrentScene;
   ThreadManager::Instance()->CheckIdle([own, current](int32_t scene) {
     if (scene == own) return 1;
@@ -203,10 +204,10 @@ void SceneManager::Initialize() {
   m_NoPlayerLogged.clear();
   if (other) StartRoutine(DisablePlayer(this, other));
   LifeState(player)->active = true;
-  if (s_CurrentScene != HandleOf(player)) {
+  if (s_CurrentScene != SceneHandleOf(player)) {
     m_ExitScene = s_CurrentScene;
     if (ResortSpriteLayers) ResortSpriteLayers();
-    s_CurrentScene = HandleOf(player);
+    s_CurrentScene = SceneHandleOf(player);
   }
   InstallClassifier();
   const Ptr<SceneObject> root = face->DisplayRoot();
@@ -261,7 +262,7 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   if (!face) return wait();
   if (!Transition::IsFastSwitch && !Camera::Main()) return wait();
   const bool placed = face->RevertPosition() && face->Visible();
-  if (!placed || !(face->OnSafeGround() || !IsTaskOver(guidReferenceTid))) {
+  if (!placed || !(face->OnSafeGround() || !IsReferencedTaskOver(guidReferenceTid))) {
     if (placed && m_WaitResetCombineTime >= 1 && Time::NowMillisecond() - m_WaitResetCombineTime > kSafeGroundWaitMs) {
       Log::Exception(Error(Format("切换场景异常，玩家默认位置不在安全地形上！[{0}]", sceneName)));
       return done();
@@ -289,7 +290,7 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   for (const Ptr<Scene>& loaded : scenes) {
     for (const Ptr<SceneObject>& root : loaded->Roots()) {
       for (const Ptr<Component>& component : root->FindAllInChildren<Component>(Inactive::Include)) {
-        if (dynamic_cast<core::IAssetLoading*>(component.Get())) m_LoadingList.push_back(component);
+        if (dynamic_cast<toolkit::IAssetLoading*>(component.Get())) m_LoadingList.push_back(component);
       }
     }
   }
@@ -332,7 +333,7 @@ void SceneManager::DoAssetLoadCompleted() {
   };
   if (m_IsNextGuide || m_Initializing) {
     preload(SceneCode::SHIP, {}, false);
-  } else if (!IsTaskOver(shipReferenceTid) && current == ScenePath(SceneCode::FIRST)) {
+  } else if (!IsReferencedTaskOver(shipReferenceTid) && current == ScenePath(SceneCode::FIRST)) {
     preload(SceneCode::SHIP, preloadLater(SceneCode::SECOND), false);
   } else if (current == ShipPath()) {
     preload(m_OtherSceneId, {}, true);
@@ -347,7 +348,7 @@ void SceneManager::DoAssetLoadCompleted() {
 }
 
 Routine SceneManager::DisablePlayer(Ref<SceneManager> manager, Weak<Component> player) {
-  const Ptr<core::EngineLifeStateUtility> life = LifeState(player);
+  const Ptr<toolkit::EngineLifeStateUtility> life = LifeState(player);
   if (!life) co_return;
   life->active = false;
   while (player && ScenePlayers::Face(player)->WaitsForBehaviourTree()) co_await Wait::NextFrame();
@@ -356,7 +357,7 @@ Routine SceneManager::DisablePlayer(Ref<SceneManager> manager, Weak<Component> p
   const Ptr<SceneObject> root = face->DisplayRoot();
   if (!root) co_return;
   root->SetActive(false);
-  root->GetTransform()->SetPosition(face->BirthPosition() + manager->GetOffset(HandleOf(player)));
+  root->GetTransform()->SetPosition(face->BirthPosition() + manager->GetOffset(SceneHandleOf(player)));
   root->BroadcastTransformChanged();
   face->SaveLastPosition();
   face->SetTreeEnabled(false);

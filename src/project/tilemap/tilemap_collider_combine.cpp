@@ -1,6 +1,4 @@
 #include "project/tilemap/tilemap_collider_combine.h"
-#include "core/asset/asset_load_by_in_view.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
@@ -9,6 +7,8 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "project/utility/polygon_utility.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {
@@ -142,8 +142,8 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!IsRunning()) return Retry();
   const Ptr<ColliderCombine2D> combine = m_Combine;
   if (!combine || !combine->LoadOver()) {
-    for (const Ptr<core::EngineLifeStateUtility>& life :
-         Owner()->FindAllInChildren<core::EngineLifeStateUtility>(Inactive::Include)) {
+    for (const Ptr<toolkit::EngineLifeStateUtility>& life :
+         Owner()->FindAllInChildren<toolkit::EngineLifeStateUtility>(Inactive::Include)) {
       if (!life->IsStart() && InMask(triggerLayer, life->Owner()) &&
           (combine || !AssetLoadByInView::WaitLoadSet().Empty())) {
         return Retry();
@@ -151,7 +151,7 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
     }
   }
   for (const Ptr<Component>& component : Owner()->FindAllInChildren<Component>(Inactive::Include)) {
-    const auto loading = dynamic_cast<const core::IAssetLoading*>(component.Get());
+    const auto loading = dynamic_cast<const toolkit::IAssetLoading*>(component.Get());
     if (loading && component->IsRunning() && loading->IsLoading()) return Retry();
   }
   if (!std::exchange(m_LayerInitialized, true)) {

@@ -2,7 +2,7 @@
 // piece of equipment carries while it is worn.
 #pragma once
 
-#include "fight/attribute.h"
+#include "orvanta/fight/attribute.h"
 #include "rules/common.h"
 #include "rules/table/fight.schema.h"
 

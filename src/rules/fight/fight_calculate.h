@@ -2,7 +2,7 @@
 // hit does to its target. The ids are FightAttributeTypeCode's; each attribute's unit is its type row's base_value.
 #pragma once
 
-#include "fight/attribute.h"
+#include "orvanta/fight/attribute.h"
 #include "rules/common.h"
 
 namespace project {

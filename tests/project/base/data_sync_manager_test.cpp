@@ -1,6 +1,5 @@
 #include "rules/base/data_sync_manager.h"
 
-#include "core/main/main.h"
 #include "engine/frame/application.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
@@ -12,6 +11,7 @@
 #include "rules/protobuf/net_login.pb.h"
 #include "support/rules/error_texts.h"
 #include "support/rules/scripted_server.h"
+#include "toolkit/main/main.h"
 
 namespace project {
 namespace {

@@ -67,8 +67,7 @@ class FightArrowTest : public GameClientTest {
       made.attach = trigger;
       made.animator = fade;
       made.spriteTypes = {6};
-      made.Resource = Resource::New(kBow, 9, 1);
-      made.Velocity = {10, 0};
+      made.Aim(Resource::New(kBow, 9, 1), {10, 0});
     });
     object->SetActive(true);
     return arrow;

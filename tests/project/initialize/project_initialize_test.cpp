@@ -1,7 +1,5 @@
 #include "binding/base/data_consumer.h"
 #include "binding/renderer/activation.h"
-#include "core/text/number_format.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/animation/animator.h"
 #include "display/ui/ui_update.h"
 #include "engine/assets/assets.h"
@@ -14,6 +12,8 @@
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
 #include "support/rules/game_logic_test.h"
+#include "toolkit/text/number_format.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {

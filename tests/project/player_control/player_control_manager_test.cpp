@@ -1,7 +1,7 @@
 #include "project/player_control/player_control_manager.h"
 #include "base/system/clock.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
@@ -94,10 +94,10 @@ TEST_F(PlayerControl, AForbidHoldsTheCommandsBackUntilOneAllowLiftsIt) {
 
 TEST_F(PlayerControl, ASceneChangeHoldsTheCommandsBackUntilItsSceneIsIn) {
   manager->PlayerControl(16, 1);
-  core::SceneLoadingForCircularForm::LoadSceneStart.Raise();
+  toolkit::SceneLoadingForCircularForm::LoadSceneStart.Raise();
   EXPECT_FALSE(manager->IsAllowOperation());
   EXPECT_EQ(manager->ControlType(), 0u);
-  core::SceneLoadingForCircularForm::LoadSceneCompleted.Raise();
+  toolkit::SceneLoadingForCircularForm::LoadSceneCompleted.Raise();
   EXPECT_TRUE(manager->IsAllowOperation());
   EXPECT_EQ(manager->ControlType(), 16u);
 }

@@ -1,5 +1,3 @@
-#include "core/gesture/touch_gestures_manager.h"
-#include "core/text/rich_text_ui.h"
 #include "display/camera/virtual_camera.h"
 #include "display/render/components/camera.h"
 #include "display/ui/widgets/button.h"
@@ -9,6 +7,8 @@
 #include "project/ui/main_form_visible_manager.h"
 #include "project/ui/widgets/gray_custom_for_image.h"
 #include "support/forms/form_fixture.h"
+#include "toolkit/gesture/touch_gestures_manager.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {

@@ -8,7 +8,6 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "startup/startup.h"
 #include "support/base/clean_slate.h"
 
 namespace orvanta {
@@ -30,14 +29,12 @@ class FrameDriver : public Component {
 };
 
 /// A test that ended early may have left its managers running, and calls queued for frames later, which would hold
-/// the last test's managers and keep the next one waiting. The table loader reads the start-up archive, which the last
-/// test may have finished and emptied. The game installs the rules of its inventory and tasks once a process; a test
-/// installs its own, and the next test starts, as a process does, with none.
+/// the last test's managers and keep the next one waiting. The game installs the rules of its inventory and tasks once
+/// a process; a test installs its own, and the next test starts, as a process does, with none.
 ON_EACH_TEST(RuntimeWorld) {
   Scene::UnloadAll();
   SingletonManager::ReleaseAll();
   RoutineUtility::Restart();
-  startup::Startup::Tables().Reset();
   ResourceManager::SetExternalAction(nullptr);
   TaskManager::SetExternalAction(nullptr);
   TaskCounterManager::SetExternalAction(nullptr);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/navigation/navigation_modifier.h"
 #include "display/render/components/camera.h"
 #include "fight_scene/fight.h"
@@ -16,6 +15,7 @@
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 
@@ -61,7 +61,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
 
 namespace scene_world {
 using logic::DynamicPropertyCode;
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 
 constexpr int64_t kDelay = 40;
 constexpr int64_t kShore = 51, kCove = 52, kEmpty = 53, kGhost = 54, kUnmarked = 55;

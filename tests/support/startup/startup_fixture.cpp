@@ -5,11 +5,8 @@
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/zip_writer.h"
-#include "support/base/clean_slate.h"
 
 namespace startup {
-
-ON_EACH_TEST(StartupTables) { Startup::Tables().Reset(); }
 
 StartupTest::StartupTest() {
   content.Write("Boot.scene", R"({"objects": {"Startup": {"components": {"Startup": {"template": "Start"}}}}})");

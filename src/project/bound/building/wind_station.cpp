@@ -17,8 +17,6 @@ namespace {
 
 using Station = IBuildMultipleGridForWindStation;
 
-constexpr float kStill = 9.99999944e-11f;
-
 void AddUniqueCells(std::vector<Vec2i>& cells, std::span<const Vec2i> more) {
   for (const Vec2i cell : more) {
     if (std::ranges::find(cells, cell) == cells.end()) cells.push_back(cell);
@@ -39,9 +37,32 @@ std::optional<StationBlock> BlockOfStation(const Station& station, Vec2 gridSize
   return StationBlock{BuildGridIllegalAreaBase::CellOf(component->GetTransform()->Position(), gridSize), size};
 }
 
-bool AllInside(std::span<const Vec2> polygon, std::initializer_list<Vec2> points) {
+/// Every point strictly inside the polygon.
+bool HoldsAll(std::span<const Vec2> polygon, std::span<const Vec2> points) {
   return std::ranges::all_of(points, [&](Vec2 point) { return PolygonUtility::IsInInner(polygon, point, 0); });
 }
+
+/// An area widened to the diamond that is symmetric about its bottom corner. The checks of a station's radius compare
+/// two of them first by their extents, which is cheap, and only then by their corners.
+struct Diamond {
+  Vec2 bottom;
+  float halfHeight = 0, halfWidth = 0;
+
+  /// The area of a footprint or a station standing at `at`.
+  static Diamond Of(Vec2 at, const Station::Area& area) {
+    return {at + area.bottom.XY(), area.halfHeight, std::max(area.right.x, -area.left.x)};
+  }
+  /// Left, top, right and bottom.
+  std::array<Vec2, 4> Corners() const {
+    return {Vec2{bottom.x - halfWidth, bottom.y + halfHeight}, Vec2{bottom.x, bottom.y + 2 * halfHeight},
+            Vec2{bottom.x + halfWidth, bottom.y + halfHeight}, bottom};
+  }
+  /// Too far apart, along either axis, for one to hold any of the other.
+  bool Apart(const Diamond& other) const {
+    return std::abs(bottom.y + halfHeight - (other.bottom.y + other.halfHeight)) >= halfHeight + other.halfHeight ||
+           std::abs(bottom.x - other.bottom.x) >= halfWidth + other.halfWidth;
+  }
+};
 
 }  // namespace
 
@@ -66,15 +87,17 @@ void Station::UnRegister(Ptr<Station> station) {
   std::erase_if(s_List, [&](const auto& each) { return !each || Same(each, station); });
 }
 
-Station::Area Station::AreaOf(Vec2 g, Vec2i size, int32_t radius) {
-  const float x = static_cast<float>(size.x + radius), y = static_cast<float>(size.y + radius);
-  const float h = g.y * (x + y) / 2;
-  const float o = g.y * static_cast<float>(size.x + size.y) / 2 - h;
-  return {.left = {-g.x * y, g.y * y + o, 0},
-          .right = {g.x * x, g.y * x + o, 0},
-          .top = {g.x * (x - y), g.y * (x + y) + o, 0},
-          .bottom = {0, o, 0},
-          .halfHeight = h};
+Station::Area Station::AreaOf(Vec2 gridSize, Vec2i size, int32_t radius) {
+  // Cells along the lattice's two axes, which run up to the right and up to the left from the bottom corner.
+  const float right = static_cast<float>(size.x + radius), left = static_cast<float>(size.y + radius);
+  const float halfHeight = gridSize.y * (right + left) / 2;
+  // The bottom corner sinks below the footprint's, so that the area's centre stays on the footprint's.
+  const float bottom = gridSize.y * static_cast<float>(size.x + size.y) / 2 - halfHeight;
+  return {.left = {-gridSize.x * left, gridSize.y * left + bottom, 0},
+          .right = {gridSize.x * right, gridSize.y * right + bottom, 0},
+          .top = {gridSize.x * (right - left), gridSize.y * (right + left) + bottom, 0},
+          .bottom = {0, bottom, 0},
+          .halfHeight = halfHeight};
 }
 
 // The station's grid.
@@ -125,21 +148,18 @@ void BuildWindStationGrid::OnGridRebuild() {
   const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric;
   const Ptr<project::BuildMultipleGridForIsometric> footprint = buildMultipleGridForIsometric;
   if (!grid || !footprint) return;
-  const Vec2 p = GetTransform()->Position().XY();
-  if (m_Position && (*m_Position - p).LengthSquared() < kStill) return;
-  m_Position = p;
-  const Vec2 g = footprint->GridSize();
-  const Area area = AreaOf(g, footprint->Size(), radius);
+  const Vec2 at = GetTransform()->Position().XY();
+  if (m_Position && *m_Position == at) return;
+  m_Position = at;
+  const Area area = AreaOf(footprint->GridSize(), footprint->Size(), radius);
   grid->BuildMesh(area.left, area.right, area.top, area.bottom);
 
   const Ptr<tarnwick::DPStorageForList> storage = inRadiusUidListStorage;
   if (!storage) return;
   storage->Clear();
-  const Vec2 at = p;
   const std::array<Vec2, 4> polygon{at + area.bottom.XY(), at + area.left.XY(), at + area.top.XY(),
                                     at + area.right.XY()};
-  const float c = at.y + area.bottom.y + area.halfHeight;
-  const float w = std::max(area.right.x, -area.left.x);
+  const Diamond reach = Diamond::Of(at, area);
   for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
     const Ptr<SpriteBuilding> building = As<SpriteBuilding>(sprite);
     if (!building || building->spriteId != spriteTid) continue;
@@ -147,15 +167,10 @@ void BuildWindStationGrid::OnGridRebuild() {
         building->Owner()->FindInChildren<IBuildMultipleGridBaseForIsometric>();
     const Ptr<Component> component = As<Component>(other);
     if (!other || !component) continue;
-    const Vec3 b = component->GetTransform()->Position();
-    const Vec2 og = other->GridSize();
-    const Vec2i os = other->Size();
-    const float half = og.y * static_cast<float>(os.x + os.y) / 2;
-    const float bound = std::max(og.x * static_cast<float>(os.y), og.x * static_cast<float>(os.x));
-    if (std::abs(b.y + half - c) >= area.halfHeight + half || std::abs(b.x - at.x) >= w + bound) continue;
-    if (AllInside(polygon, {{b.x - bound, b.y + half}, {b.x, b.y + 2 * half}, {b.x + bound, b.y + half}, {b.x, b.y}})) {
-      storage->Add(Int64::New(building->EntityUid()->Value()));
-    }
+    const Diamond standing =
+        Diamond::Of(component->GetTransform()->Position().XY(), AreaOf(other->GridSize(), other->Size(), 0));
+    if (standing.Apart(reach) || !HoldsAll(polygon, standing.Corners())) continue;
+    storage->Add(Int64::New(building->EntityUid()->Value()));
   }
 }
 
@@ -220,19 +235,16 @@ void BuildWindPlantingCheckStation::CheckInRadius() {
   const Ptr<tarnwick::DPStorage> storage = storageForBindStation;
   if (!storage) return;
   const Vec3 position = GetTransform()->Position();
-  if (m_Position && (*m_Position - position).LengthSquared() < kStill) return;
+  if (m_Position && *m_Position == position) return;
   m_Position = position;
   storage->SetValue(int64_t{0});
   const auto planting = As<IBuildMultipleGridBaseForIsometric>(m_BuildMultipleGridForIsometric.Get());
   if (!planting) return;
-  const Vec2 g = planting->GridSize();
-  const Vec2i s = planting->Size();
-  const float mx = static_cast<float>(s.x), my = static_cast<float>(s.y), px = position.x, py = position.y;
-  const Vec2 corners[] = {{px - g.x * my, py + g.y * my},
-                          {px + g.x * (mx - my), py + g.y * (mx + my)},
-                          {px + g.x * mx, py + g.y * mx},
-                          {px, py}};
-  const float hp = g.y * (mx + my) / 2, wp = std::max(g.x * my, g.x * mx);
+  const Vec2 at = position.XY();
+  const Station::Area plot = Station::AreaOf(planting->GridSize(), planting->Size(), 0);
+  const std::array<Vec2, 4> corners{at + plot.left.XY(), at + plot.top.XY(), at + plot.right.XY(),
+                                    at + plot.bottom.XY()};
+  const Diamond own = Diamond::Of(at, plot);
   for (const Weak<Station>& each : std::vector(Station::WindStationGridList())) {
     const Ptr<Station> station = each;
     const auto* component = station ? dynamic_cast<const Component*>(station.Get()) : nullptr;
@@ -241,16 +253,9 @@ void BuildWindPlantingCheckStation::CheckInRadius() {
     if (sprite && sprite->spriteId != spriteTid) continue;
     const Ptr<IBuildMultipleGridForIsometric> footprint = station->BuildMultipleGridForIsometric();
     if (!footprint) continue;
-    const Vec2 G = station->GridSize();
-    const Vec2i M = footprint->Size();
-    const int32_t r = station->Radius();
-    const float x = static_cast<float>(M.x + r), y = static_cast<float>(M.y + r), h = G.y * (x + y) / 2;
-    const Vec3 at = component->GetTransform()->Position();
-    const float t = at.y + G.y * static_cast<float>(M.x + M.y) / 2 - h, u = t + h;
-    const float ws = std::max(G.x * x, G.x * y);
-    if (std::abs(u - (py + hp)) >= hp + h || std::abs(at.x - px) >= wp + ws) continue;
-    const std::array<Vec2, 4> area{Vec2{at.x - ws, u}, Vec2{at.x, t + 2 * h}, Vec2{at.x + ws, u}, Vec2{at.x, t}};
-    if (!std::ranges::all_of(corners, [&](Vec2 p) { return PolygonUtility::IsInInner(area, p, 0); })) continue;
+    const Diamond reach = Diamond::Of(component->GetTransform()->Position().XY(),
+                                      Station::AreaOf(station->GridSize(), footprint->Size(), station->Radius()));
+    if (own.Apart(reach) || !HoldsAll(reach.Corners(), corners)) continue;
     // A station that names no building entity cannot be bound to; a later one that does still may.
     if (!sprite) continue;
     storage->SetValue(static_cast<int64_t>(sprite->EntityUid()->Value()));

@@ -11,7 +11,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
-#include "rules/region/region.h"
+#include "project/scene/region.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"
 

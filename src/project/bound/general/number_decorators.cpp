@@ -1,9 +1,9 @@
 // Bit sets kept in logic properties, and numbers shown as text.
 #include "binding/decorator/decorator.h"
-#include "core/text/number_format.h"
 #include "project/bound/general/number_changed.h"
 #include "project/bound/general/pulse.h"
 #include "project/common.h"
+#include "toolkit/text/number_format.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,6 @@
 #include "project/bound/guide/guide_fade_in.h"
 
 #include "base/system/fresh_start.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/ui/graphics/image.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
@@ -9,6 +8,7 @@
 #include "project/base/global_variable.h"
 #include "project/base/holds.h"
 #include "project/talk/talk_controller.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

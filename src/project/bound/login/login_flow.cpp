@@ -1,6 +1,5 @@
 #include "project/bound/login/login_flow.h"
 
-#include "core/form/scene_loading_for_circular_form.h"
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/sdk/analytics.h"
@@ -26,6 +25,7 @@
 #include "rules/table/text.schema.h"
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "rules/zendik_sdk/reporter/system_reporters.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {

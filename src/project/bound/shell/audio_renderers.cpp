@@ -2,7 +2,6 @@
 // states and parameters; and the player's sound settings.
 #include "binding/base/data_consumer.h"
 #include "binding/renderer/renderer.h"
-#include "core/audio/audio_manager.h"
 #include "display/audio/audio_clip.h"
 #include "display/audio/sound.h"
 #include "display/audio/sound_components.h"
@@ -11,6 +10,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/base/sound_setting.h"
 #include "project/common.h"
+#include "toolkit/audio/audio_manager.h"
 
 namespace project {
 namespace {

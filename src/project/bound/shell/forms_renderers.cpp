@@ -6,8 +6,6 @@
 #include "binding/provider/storage/storage.h"
 #include "binding/renderer/renderer.h"
 #include "binding/renderer/scene_load.h"
-#include "core/form/scene_loading_for_circular_form.h"
-#include "core/scene/reference.h"
 #include "display/tween/tween.h"
 #include "engine/frame/application.h"
 #include "engine/frame/routine.h"
@@ -18,6 +16,8 @@
 #include "project/base/error_handler.h"
 #include "project/common.h"
 #include "startup/hot_update.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
+#include "toolkit/scene/reference.h"
 
 namespace project {
 namespace {
@@ -65,13 +65,13 @@ DESCRIBE(DRFormOpenByName, "Project.Tarnwick.DataRenderer")
 class DRSceneLoadForReference : public DataRenderer {
   REFLECTED(DRSceneLoadForReference);
 
-  core::scene::Reference::Ref reference;
+  toolkit::scene::Reference::Ref reference;
   /// Unloads the other scenes, but for those listed.
   bool unloadScene = true;
   std::vector<std::string> scenes;
 
   void Execute() override {
-    if (const Ptr<core::scene::Reference> found = core::scene::Reference::GetReference(reference)) {
+    if (const Ptr<toolkit::scene::Reference> found = toolkit::scene::Reference::GetReference(reference)) {
       return Arrive(AssetManager::GuidToAssetPath(reference.guid), found);
     }
     const std::string path = AssetManager::GuidToAssetPath(reference.guid);
@@ -89,7 +89,7 @@ class DRSceneLoadForReference : public DataRenderer {
         });
   }
 
-  void OnLoaded(const core::scene::Reference::Ref& target, const std::string& path) {
+  void OnLoaded(const toolkit::scene::Reference::Ref& target, const std::string& path) {
     const Ptr<AssetManager> assets = AssetManager::Instance();
     if (unloadScene && assets) {
       for (const std::string& loaded : assets->GetLoadedSceneNames())
@@ -99,11 +99,11 @@ class DRSceneLoadForReference : public DataRenderer {
     StartRoutine(Find(target, path));
   }
 
-  Routine Find(core::scene::Reference::Ref target, std::string path) {
-    Ptr<core::scene::Reference> found = core::scene::Reference::GetReference(target);
+  Routine Find(toolkit::scene::Reference::Ref target, std::string path) {
+    Ptr<toolkit::scene::Reference> found = toolkit::scene::Reference::GetReference(target);
     while (!found && SceneLoadingForCircularForm::IsLoading) {
       co_await Wait::NextFrame();
-      found = core::scene::Reference::GetReference(target);
+      found = toolkit::scene::Reference::GetReference(target);
     }
     if (!found) {
       Log::Error("目标场景[{0}]不存在引用[{1}]！", path, target.uid);
@@ -112,7 +112,7 @@ class DRSceneLoadForReference : public DataRenderer {
     Arrive(path, found);
   }
 
-  static void Arrive(const std::string& path, const Ptr<core::scene::Reference>& found) {
+  static void Arrive(const std::string& path, const Ptr<toolkit::scene::Reference>& found) {
     if (DRSceneLoad::LoadSceneSuccess) DRSceneLoad::LoadSceneSuccess(path, found->GetTransform()->Position());
   }
 };

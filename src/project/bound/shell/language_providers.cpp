@@ -2,8 +2,8 @@
 #include "base/system/fresh_start.h"
 #include "binding/provider/general/localize_text.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/bound/shell/localization_config_file_name_map.h"
 #include "project/bound/shell/shell.h"
-#include "rules/localization/localization_config_file_name_map.h"
 #include "rules/table/text.schema.h"
 
 namespace project {

@@ -18,7 +18,7 @@ namespace project {
 namespace {
 
 /// Positions closer than about 1e-5 count as the same.
-bool Unchanged(Vec3 a, Vec3 b) { return (a - b).LengthSquared() < 9.99999944e-11f; }
+bool Unchanged(Vec3 a, Vec3 b) { return a == b; }
 
 bool SameOutlines(const std::vector<std::vector<Vec2>>& a, const std::vector<std::vector<Vec2>>& b) {
   // Exact: the vectors' own comparison has a tolerance.

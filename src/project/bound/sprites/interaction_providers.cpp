@@ -1,5 +1,4 @@
 // What the player can interact with, and what touches a sprite's triggers.
-#include "core/form/scene_loading_for_circular_form.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "forms/form/form_manager.h"
@@ -13,6 +12,7 @@
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/sprites.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

@@ -1,13 +1,13 @@
 // Where a sprite is and faces, and which uid it has in its scene.
 #include "binding/base/data_provider_of.h"
 #include "binding/base/delayed_binding.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/collider.h"
 #include "fight_scene/fight.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/bound/sprites/sprite_by_uid_providers.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

@@ -4,7 +4,6 @@
 #include "binding/base/input.h"
 #include "binding/base/value_types.h"
 #include "binding/renderer/renderer.h"
-#include "core/frame_animation/frame_animation.h"
 #include "display/behaviour/behaviour_tree.h"
 #include "display/behaviour/tree_variable.h"
 #include "display/render/components/sprite_renderer.h"
@@ -16,6 +15,7 @@
 #include "project/map/map_grid.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/table/islands.schema.h"
+#include "toolkit/frame_animation/frame_animation.h"
 
 namespace project {
 
@@ -87,7 +87,7 @@ DESCRIBE(DRBehaviorTreeVariableSync, "Project.Tarnwick.DataRenderer")
 class DRFrameAnimationByCustomName : public DataRenderer {
   REFLECTED(DRFrameAnimationByCustomName);
 
-  Weak<core::FrameAnimationRenderer> frameAnimation;
+  Weak<toolkit::FrameAnimationRenderer> frameAnimation;
   std::string animationName;
   bool isLoop = false;
   bool hideOnOver = false;
@@ -96,12 +96,12 @@ class DRFrameAnimationByCustomName : public DataRenderer {
 
   bool HidesWhenOver() const { return !isLoop && hideOnOver; }
   void Show(bool shown) {
-    const Ptr<core::FrameAnimationRenderer> animation = frameAnimation;
+    const Ptr<toolkit::FrameAnimationRenderer> animation = frameAnimation;
     const Ptr<SpriteRenderer> renderer = animation ? animation->GetSpriteRenderer() : nullptr;
     if (renderer) renderer->SetEnabled(shown);
   }
   void Initialize() override {
-    const Ptr<core::FrameAnimationRenderer> animation = frameAnimation;
+    const Ptr<toolkit::FrameAnimationRenderer> animation = frameAnimation;
     if (!animation) return;
     if (HidesWhenOver()) Show(false);
     m_Completed = animation->OnCompleted.Subscribe(this, [this] {
@@ -109,7 +109,7 @@ class DRFrameAnimationByCustomName : public DataRenderer {
     });
   }
   void Execute() override {
-    const Ptr<core::FrameAnimationRenderer> animation = frameAnimation;
+    const Ptr<toolkit::FrameAnimationRenderer> animation = frameAnimation;
     if (!animation) return;
     Show(true);
     animation->isLoop = isLoop;

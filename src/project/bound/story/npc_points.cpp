@@ -1,5 +1,4 @@
 // The points that place characters and switch their following and talk bubbles.
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
@@ -15,6 +14,7 @@
 #include "project/scene/scene_manager.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/sprites.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

@@ -1,11 +1,11 @@
 // Scene states that the story switches, and the components that follow them.
 #include "binding/base/data_provider_of.h"
 #include "binding/provider/storage/storage.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "engine/scene/scene_object.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_scene_state.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 

@@ -1,7 +1,6 @@
 #include "project/bound/story/story_manager.h"
 
 #include "base/system/fresh_start.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
@@ -16,6 +15,7 @@
 #include "project/talk/talk_controller.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/talk/talk_manager.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

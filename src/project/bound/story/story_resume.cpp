@@ -1,5 +1,4 @@
 // The resume pass after login: the story's points are fresh, the player's progress is not.
-#include "core/form/scene_loading_for_circular_form.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/bound/story/story_manager.h"
@@ -7,6 +6,7 @@
 #include "project/bound/tasks/task_notice.h"
 #include "project/scene/scene_manager.h"
 #include "rules/talk/talk_manager.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {

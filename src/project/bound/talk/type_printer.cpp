@@ -1,12 +1,12 @@
 #include "project/bound/talk/type_printer.h"
 
 #include "binding/provider/storage/storage.h"
-#include "core/text/rich_text_tags.h"
-#include "core/text/rich_text_ui.h"
 #include "engine/frame/frame.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "toolkit/text/rich_text_tags.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 
@@ -61,15 +61,16 @@ void DRRichTextUITypePrinterEffectForString::CompletePrinter() {
 }
 
 void DRRichTextUITypePrinterEffectForString::Initialize() {
-  if (const Ptr<core::RichTextUI> text = targetText) text->SetText("");
+  if (const Ptr<toolkit::RichTextUI> text = targetText) text->SetText("");
   RendererOf<String>::Initialize();
   m_PrinterSpeed = BaseSpeed();
 }
 
 void DRRichTextUITypePrinterEffectForString::Execute() {
-  std::string text = core::RichTextSpecialTag::Parse(dataProvider.Or(""), core::RichTextSpecialTag::kDefaultDepth);
+  std::string text =
+      toolkit::RichTextSpecialTag::Parse(dataProvider.Or(""), toolkit::RichTextSpecialTag::kDefaultDepth);
   m_Text = text;
-  if (const Ptr<core::RichTextUI> target = targetText) {
+  if (const Ptr<toolkit::RichTextUI> target = targetText) {
     target->SetText(text);
     target->SetVisibleCharacters(TextBlock::kAllCharacters);
     target->ClearCharacterTints();
@@ -114,7 +115,7 @@ void DRRichTextUITypePrinterEffectForString::PrintText(std::string text) {
     Log::Error("无效的配置 {0}", BaseUtility::GetPath(Owner()));
     return EndPrint(true);
   }
-  if (const Ptr<core::RichTextUI> target = targetText) target->SetVisibleCharacters(0);
+  if (const Ptr<toolkit::RichTextUI> target = targetText) target->SetVisibleCharacters(0);
   RoutineUtility::DelayOneFrame(
       this, [this, print] { StartFade(print); }, "DRRichTextUITypePrinterEffectForString.PrinterText");
 }
@@ -122,7 +123,7 @@ void DRRichTextUITypePrinterEffectForString::PrintText(std::string text) {
 void DRRichTextUITypePrinterEffectForString::StartFade(int64_t print) {
   // A print that has ended or given way to another since keeps what it shows.
   if (print != m_Print || m_State != PrinterState::Printing) return;
-  const Ptr<core::RichTextUI> target = targetText;
+  const Ptr<toolkit::RichTextUI> target = targetText;
   if (!target || !target->IsRunning()) return;
   target->SetVisibleCharacters(TextBlock::kAllCharacters);
   m_PrinterRoutine = StartRoutine(FadeRoutine());
@@ -134,7 +135,7 @@ void DRRichTextUITypePrinterEffectForString::EndPrint(bool showAll) {
   if (completedFlag && storage) storage->SetValue(true);
   m_PrinterRoutine = {};
   m_PrinterSpeed = BaseSpeed();
-  const Ptr<core::RichTextUI> target = targetText;
+  const Ptr<toolkit::RichTextUI> target = targetText;
   if (!showAll || !target) return;
   // Both kinds show every character, so that a fade completed before it began leaves nothing hidden.
   target->SetVisibleCharacters(TextBlock::kAllCharacters);
@@ -151,12 +152,12 @@ float DRRichTextUITypePrinterEffectForString::SecondsPerCharacter() const {
 }
 
 Routine DRRichTextUITypePrinterEffectForString::TypeWriterRoutine() {
-  const Ptr<core::RichTextUI> first = targetText;
+  const Ptr<toolkit::RichTextUI> first = targetText;
   if (first) first->SetVisibleCharacters(0);
   int visible = 0;
   float timer = 0;
   for (;;) {
-    const Ptr<core::RichTextUI> target = targetText;
+    const Ptr<toolkit::RichTextUI> target = targetText;
     const int count = target ? target->CharacterCount() : 0;
     if (visible >= completedDelay + count) {
       EndPrint(false);
@@ -172,7 +173,7 @@ Routine DRRichTextUITypePrinterEffectForString::TypeWriterRoutine() {
     if (timer >= SecondsPerCharacter()) {
       timer = 0;
       ++visible;
-      if (const Ptr<core::RichTextUI> shown = targetText) shown->SetVisibleCharacters(visible);
+      if (const Ptr<toolkit::RichTextUI> shown = targetText) shown->SetVisibleCharacters(visible);
     }
     co_await Wait::NextFrame();
   }
@@ -180,7 +181,7 @@ Routine DRRichTextUITypePrinterEffectForString::TypeWriterRoutine() {
 
 Routine DRRichTextUITypePrinterEffectForString::FadeRoutine() {
   int count = 0;
-  if (const Ptr<core::RichTextUI> target = targetText) {
+  if (const Ptr<toolkit::RichTextUI> target = targetText) {
     count = target->CharacterCount();
     for (int k = 0; k < count; ++k) target->SetCharacterAlpha(k, 0);
   }
@@ -190,7 +191,7 @@ Routine DRRichTextUITypePrinterEffectForString::FadeRoutine() {
   for (;;) {
     if (m_State != PrinterState::Printing) co_return;
     timer += Frame::Delta();
-    const Ptr<core::RichTextUI> target = targetText;
+    const Ptr<toolkit::RichTextUI> target = targetText;
     bool opaque = true;
     for (int k = std::min(head, count - 1); k >= 0; --k) {
       interval = SecondsPerCharacter();

@@ -6,7 +6,7 @@
 #include "project/common.h"
 #include "project/talk/talk_printer.h"
 
-namespace core {
+namespace toolkit {
 class RichTextUI;
 }
 
@@ -28,7 +28,7 @@ class DRRichTextUITypePrinterEffectForString : public RendererOf<String>, public
 
   /// A change of its value prints again.
   tarnwick::Input<> textTidProvider;
-  Weak<core::RichTextUI> targetText;
+  Weak<toolkit::RichTextUI> targetText;
   PrinterType printerType = PrinterType::TypeWriter;
   /// Characters per second in Chinese.
   int64_t printerSpeedDefault = 10;

@@ -1,11 +1,11 @@
 // Renderers that drive an animator from the screens: triggers, pauses, single plays, resets, sequences and seeks.
 #include "binding/base/data_consumer.h"
-#include "core/asset/asset_load_by_in_view.h"
 #include "display/animation/animator.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
 namespace {
@@ -46,7 +46,7 @@ DESCRIBE(DRAnimatorParameterTrigger, kAnimatorRenderers).Field(FIELD(parameterNa
 
 /// Sets the trigger each frame until the state is reached; with hideOnOver, the animator shows only while it gets there
 /// and plays the state's pass. A scene change waits for it in the current scene.
-class DRAnimatorParameterTriggerForState : public AnimatorRenderer, public core::IAssetLoading {
+class DRAnimatorParameterTriggerForState : public AnimatorRenderer, public toolkit::IAssetLoading {
   REFLECTED(DRAnimatorParameterTriggerForState);
 
   std::string parameterName;
@@ -85,7 +85,7 @@ class DRAnimatorParameterTriggerForState : public AnimatorRenderer, public core:
   }
 };
 DESCRIBE(DRAnimatorParameterTriggerForState, kAnimatorRenderers)
-    .Implements<core::IAssetLoading>()
+    .Implements<toolkit::IAssetLoading>()
     .Field(FIELD(parameterName))
     .Field(FIELD(hideOnOver));
 

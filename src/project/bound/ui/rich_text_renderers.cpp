@@ -2,13 +2,13 @@
 #include "project/bound/ui/rich_text_renderers.h"
 
 #include "binding/renderer/renderer.h"
-#include "core/text/number_format.h"
-#include "core/text/rich_text_tags.h"
-#include "core/text/rich_text_ui.h"
 #include "display/render/material.h"
 #include "display/text/world_text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
+#include "toolkit/text/number_format.h"
+#include "toolkit/text/rich_text_tags.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 

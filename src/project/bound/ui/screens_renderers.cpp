@@ -4,7 +4,6 @@
 #include "binding/base/data_consumer.h"
 #include "binding/provider/storage/storage.h"
 #include "binding/renderer/renderer.h"
-#include "core/text/rich_text_ui.h"
 #include "orvanta/data_structure/list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -20,6 +19,7 @@
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/table/text.schema.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 

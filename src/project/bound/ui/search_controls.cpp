@@ -5,7 +5,6 @@
 #include "binding/base/tid_list.h"
 #include "binding/control/store.h"
 #include "binding/provider/storage/storage.h"
-#include "core/text/rich_text_tags.h"
 #include "display/animation/animator.h"
 #include "display/ui/canvas.h"
 #include "engine/frame/routine.h"
@@ -15,6 +14,7 @@
 #include "project/bound/general/recalculating_control.h"
 #include "project/common.h"
 #include "rules/table/resource.schema.h"
+#include "toolkit/text/rich_text_tags.h"
 
 namespace project {
 
@@ -77,7 +77,7 @@ class DCResourceNameSearch : public SearchControl {
 
   static std::string NameOf(const ResourceTable& row) {
     const std::optional<std::string> name = LocalizationManager::Instance()->GetString(row.name);
-    return name ? core::RichTextSpecialTag::Parse(*name) : std::string();
+    return name ? toolkit::RichTextSpecialTag::Parse(*name) : std::string();
   }
 };
 

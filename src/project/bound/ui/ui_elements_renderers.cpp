@@ -5,7 +5,6 @@
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "binding/renderer/renderer.h"
-#include "core/text/rich_text_ui.h"
 #include "display/ui/canvas.h"
 #include "display/ui/layout/layout.h"
 #include "display/ui/rect_transform.h"
@@ -20,6 +19,7 @@
 #include "project/singletons/tracking/tracking_list.h"
 #include "project/ui/widgets/gray_custom_for_image.h"
 #include "project/ui/widgets/ignore_gray.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {

@@ -2,7 +2,6 @@
 // of tagged objects.
 #include "binding/base/data_provider_of.h"
 #include "binding/base/delayed_binding.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -13,6 +12,7 @@
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 
@@ -81,7 +81,7 @@ class SceneSwitchPhase : public DataProviderOf<Boolean> {
 
 DESCRIBE(SceneSwitchPhase, "Project.Tarnwick.DataProvider");
 
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 
 class DPSceneSwitchEffectStart : public SceneSwitchPhase {
   REFLECTED(DPSceneSwitchEffectStart);

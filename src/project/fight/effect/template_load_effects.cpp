@@ -152,8 +152,7 @@ class FightEffectArrowLoadTemplate : public FightEffectWeaponLoadTemplate {
                   instance.GetTransform()->SetLocalScale(Vec3::One());
                   instance.GetTransform()->SetLocalAngles({0, 0, AngleOf(look.XY())});
                   if (const Ptr<FightArrow> arrow = instance.FindInChildren<FightArrow>(Inactive::Include)) {
-                    arrow->Resource = weapon;
-                    arrow->Velocity = flight;
+                    arrow->Aim(weapon, flight);
                   }
                   static_cast<FightEffectArrowLoadTemplate&>(self).Placed(instance);
                 });

@@ -23,8 +23,6 @@ namespace {
 
 using Code = FightAttributeTypeCode;
 
-constexpr float kStill = 9.99999944e-11f;
-
 /// Uid -> sprite, per scene handle.
 OrderedMap<int32_t, OrderedMap<int32_t, Weak<SpriteAlive>>> s_UidSpriteMap;
 
@@ -309,7 +307,7 @@ void SpriteAlive::DoFixedUpdate() {
 
 void SpriteAlive::DoLateUpdate() {
   if (!Visible()) return;
-  if (const Ptr<PhysicsBody> body = Body(); body && body->Velocity().LengthSquared() >= kStill) OnTransformChanged();
+  if (const Ptr<PhysicsBody> body = Body(); body && body->Velocity() != Vec2{}) OnTransformChanged();
   if (m_Fight) m_Fight->LateUpdate();
 }
 

@@ -16,7 +16,6 @@ namespace project {
 
 namespace {
 
-constexpr float kSamePosition = 9.99999944e-11f;
 constexpr std::string_view kInteractionLayer = "Interaction";
 
 void EnableSkin(const Renderer& renderer, bool enabled) {
@@ -94,8 +93,7 @@ void SpriteBase::SetVisible(bool state) {
     LeaveVisibleList();
   }
   m_Visible = shown;
-  if (IsShipSpriteScene(CurrentSpriteScene()) || dynamic_cast<ISpriteDynamic*>(this) ||
-      m_MergedBounds.size.LengthSquared() < kSamePosition) {
+  if (IsShipSpriteScene(CurrentSpriteScene()) || dynamic_cast<ISpriteDynamic*>(this) || m_MergedBounds.size == Vec3{}) {
     CalcBounds();
   } else if (m_Animator && !SpriteRegistry::IsQueuedForBounds(*this)) {
     m_MergedBounds.size = {};
@@ -296,7 +294,7 @@ void SpriteBase::OnTransformChanged() {
   Vec3* registered = positions ? positions->Find(this) : nullptr;
   if (!registered) return;
   const Vec3 now = Position();
-  if ((now - *registered).LengthSquared() < kSamePosition) {
+  if (now == *registered) {
     ComputeFootprint();
     return CalcBounds();
   }

@@ -9,7 +9,6 @@ namespace project {
 
 namespace {
 
-constexpr float kMoved = 9.99999944e-11f;
 /// How far above its layer's start the window of a moving sprite closes: the top of the full sort's range plus one
 /// step.
 constexpr int32_t kWindow = 64000;
@@ -57,8 +56,7 @@ void SpriteBase::DynamicSort(bool force) {
   const bool viewMoved = !(view == s_LastViewPort);
   const bool changed = std::ranges::any_of(visible, [&](const Ptr<SpriteBase>& sprite) {
     if (!sprite || !IsMoving(*sprite) || !IsSortable(*sprite)) return false;
-    return force || viewMoved || !sprite->m_SortState ||
-           (sprite->Position() - sprite->m_SortingPosition).LengthSquared() >= kMoved;
+    return force || viewMoved || !sprite->m_SortState || sprite->Position() != sprite->m_SortingPosition;
   });
   if (!changed) {
     s_LastViewPort = view;

@@ -8,9 +8,7 @@ namespace project {
 
 namespace {
 
-constexpr float kZeroSize = 9.99999944e-11f;
-
-bool IsZeroSize(const Bounds& bounds) { return bounds.size.LengthSquared() < kZeroSize; }
+bool IsZeroSize(const Bounds& bounds) { return bounds.size == Vec3{}; }
 
 bool HasCurrentScene() { return CurrentSpriteScene() != 0; }
 

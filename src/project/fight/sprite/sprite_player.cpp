@@ -2,7 +2,6 @@
 
 #include "fight_scene/component/trigger_attach_2d.h"
 
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/camera/camera_brain.h"
 #include "display/camera/virtual_camera.h"
 #include "display/navigation/navigation_agent.h"
@@ -20,6 +19,7 @@
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/tilemap/tilemap_connector.h"
 #include "rules/table/scenes.schema.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
@@ -45,6 +45,14 @@ std::vector<Ptr<SpritePlayer>> SpritePlayer::PlayerList() {
   for (const Weak<SpritePlayer>& each : s_PlayerList)
     if (each) list.push_back(each);
   return list;
+}
+
+Ptr<SpritePlayer> SpritePlayer::InCurrentScene() {
+  for (const Ptr<SpritePlayer>& player : PlayerList()) {
+    const Ptr<Scene> scene = player->GetScene();
+    if (scene && scene->Handle() == SceneManager::CurrentScene()) return player;
+  }
+  return nullptr;
 }
 
 // Hooks
@@ -123,7 +131,7 @@ void SpritePlayer::OnDestroyed() {
 void SpritePlayer::OnTransformChanged() {
   SpriteFight::OnTransformChanged();
   ResetCombine(false);
-  if (core::SceneLoadingForCircularForm::IsLoading) SnapCamera(false);
+  if (toolkit::SceneLoadingForCircularForm::IsLoading) SnapCamera(false);
 }
 
 void SpritePlayer::SnapCamera(bool includeInactive) {

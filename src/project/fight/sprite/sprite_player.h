@@ -24,6 +24,8 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
  public:
   /// Every player sprite, in creation order.
   static std::vector<Ptr<SpritePlayer>> PlayerList();
+  /// The first player sprite in the scene manager's current scene.
+  static Ptr<SpritePlayer> InCurrentScene();
 
   /// The death preference is written only once the position has been restored.
   bool waitRevertPosition = true;

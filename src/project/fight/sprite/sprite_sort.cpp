@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "base/math/numbers.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/sprite_renderer.h"
 #include "project/fight/sprite/sprite_base.h"
@@ -18,6 +17,7 @@
 #include "project/fight/sprite/sprite_sort.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/utility/line_utility.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

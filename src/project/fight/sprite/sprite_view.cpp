@@ -36,8 +36,6 @@ struct SpriteBase::ViewChange {
 
 namespace {
 
-constexpr float kZeroViewSize = 9.99999944e-11f;
-
 /// The registered sprites of one scene, as the worker reads them.
 struct ViewTable {
   /// Read by the worker while a check of this scene is in flight; written by the main thread only when none is.
@@ -82,7 +80,7 @@ bool RectTest(const std::vector<Bounds>* list, Vec2 range, const SpriteViewPort&
   const float halfHeight = view.half.y * range.y;
   for (size_t index = list->size(); index-- > 0;) {
     const Bounds& each = (*list)[index];
-    if (each.size.LengthSquared() < kZeroViewSize) return true;
+    if (each.size == Vec3{}) return true;
     const Vec3 min = each.Min();
     const Vec3 max = each.Max();
     if (view.center.x + halfWidth < min.x || view.center.x - halfWidth > max.x || view.center.y + halfHeight < min.y ||

@@ -2,11 +2,11 @@
 // cells built from the scene's configurations on the worker, and the outline drawn from the same build.
 #pragma once
 
-#include "core/asset/asset_load_by_in_view.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 #include "project/isometric/build/lattice.h"
 #include "project/isometric/build/outline.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace engine {
 class LineRenderer;
@@ -20,7 +20,7 @@ class TilemapColliderCombine2D;
 
 /// One per interaction tag and scene. Queries and the build cycle run on the main thread; the build job fills the cell
 /// map on the worker, under the map's own lock.
-class BuildAreaLineForIsometric : public Component, public core::IAssetLoading {
+class BuildAreaLineForIsometric : public Component, public toolkit::IAssetLoading {
   REFLECTED(BuildAreaLineForIsometric);
 
  public:

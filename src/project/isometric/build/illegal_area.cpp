@@ -22,9 +22,6 @@ using Base = BuildGridIllegalAreaBase;
 
 namespace {
 
-/// The unit of the comparisons of a cached position.
-constexpr float kMoved = 9.99999944e-11f;
-
 void AddUnique(std::vector<Vec2i>& cells, std::span<const Vec2i> more) {
   for (const Vec2i cell : more) {
     if (std::ranges::find(cells, cell) == cells.end()) cells.push_back(cell);
@@ -134,7 +131,7 @@ void Base::CreateRenderObject() {
 }
 
 bool Base::Unchanged(Vec2 position, std::optional<Vec2i> size) const {
-  if (!m_Position || (*m_Position - position).LengthSquared() >= kMoved) return false;
+  if (!m_Position || *m_Position != position) return false;
   return !size || (m_Size && *m_Size == *size);
 }
 
@@ -199,7 +196,7 @@ void Base::Mirror() {
   if (!object) return;
   const Vec3 own = GetTransform()->LocalScale();
   const Vec3 wanted{own.x < 0 ? -1.0f : 1.0f, own.y < 0 ? -1.0f : 1.0f, 1};
-  if ((object->GetTransform()->LocalScale() - wanted).LengthSquared() >= kMoved) {
+  if (object->GetTransform()->LocalScale() != wanted) {
     object->GetTransform()->SetLocalScale(wanted);
   }
 }

@@ -2,7 +2,6 @@
 
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/animation/animator.h"
 #include "display/camera/camera_brain.h"
 #include "display/camera/virtual_camera.h"
@@ -35,6 +34,7 @@
 #include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {

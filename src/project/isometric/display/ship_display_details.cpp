@@ -4,7 +4,6 @@
 
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/animation/animator.h"
 #include "display/camera/camera_brain.h"
 #include "display/camera/virtual_camera.h"
@@ -30,6 +29,7 @@
 #include "project/scene/scene_manager.h"
 #include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 

@@ -4,7 +4,6 @@
 
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/skeleton/sprite_skin.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -29,6 +28,7 @@
 #include "rules/table/ships.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {

@@ -1,5 +1,4 @@
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
-#include "core/utility/engine_life_state_utility.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "orvanta/asset/asset_manager.h"
@@ -8,6 +7,7 @@
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 namespace {
@@ -98,7 +98,7 @@ void PolygonColliderCombine2D::OnEnabled() {
     if (!root) continue;
     HandToTilemapCombines(root);
     for (const Ptr<CompositeCollider>& composite : root->FindAllInChildren<CompositeCollider>(Inactive::Include)) {
-      if (const auto life = composite->Owner()->FindComponent<core::EngineLifeStateUtility>()) life->active = false;
+      if (const auto life = composite->Owner()->FindComponent<toolkit::EngineLifeStateUtility>()) life->active = false;
       composite->Owner()->SetActive(false);
     }
   }
@@ -126,7 +126,7 @@ void PolygonColliderCombine2D::OnDisabled() {
     HandToTilemapCombines(root);
     for (const Ptr<CompositeCollider>& composite : root->FindAllInChildren<CompositeCollider>(Inactive::Include)) {
       if (composite->Owner()->Layer() != Owner()->Layer()) continue;
-      if (const auto life = composite->Owner()->FindComponent<core::EngineLifeStateUtility>()) life->active = true;
+      if (const auto life = composite->Owner()->FindComponent<toolkit::EngineLifeStateUtility>()) life->active = true;
       composite->Owner()->SetActive(true);
     }
   }

@@ -1,9 +1,9 @@
 #include "project/ui/widgets/gray_custom_for_image.h"
 
-#include "core/text/rich_text_ui.h"
 #include "display/ui/graphics/image.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
-#include "core/text/number_format.h"
 #include "project/bound/general/number_changed.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
+#include "toolkit/text/number_format.h"
 
 namespace project {
 namespace {

@@ -1,7 +1,7 @@
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/bound/shell/localization_config_file_name_map.h"
 #include "project/bound/shell/shell_fixture.h"
-#include "rules/localization/localization_config_file_name_map.h"
 #include "support/rules/tables.h"
 
 namespace project {

@@ -1,9 +1,9 @@
-#include "core/form/scene_loading_for_circular_form.h"
 #include "project/mini_game/mini_game_for_extraction_work_table.h"
 #include "project/red_dot/red_dot_control.h"
 #include "rules/logic/batch_execute_manager.h"
 #include "shell_fixture.h"
 #include "startup/hot_update.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {

@@ -1,8 +1,8 @@
 #include "project/bound/talk/type_printer.h"
 
-#include "core/text/rich_text_ui.h"
 #include "orvanta/localization/localization_manager.h"
 #include "support/binding/screen_test.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {
@@ -38,7 +38,7 @@ class TypePrinter : public ScreenTest {
     Part<DPStorage>("Line").SetValue(line);
     Step();
   }
-  int Visible() { return Part<core::RichTextUI>("Text").VisibleCharacters(); }
+  int Visible() { return Part<toolkit::RichTextUI>("Text").VisibleCharacters(); }
   bool Done() { return Stored<Boolean>("Done"); }
   /// Frames until the print is over, at most `limit`.
   int FramesToComplete(int limit = 500) {

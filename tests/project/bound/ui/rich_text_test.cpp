@@ -1,7 +1,7 @@
-#include "core/text/rich_text_ui.h"
 #include "project/bound/ui/rich_text_renderers.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {

@@ -1,13 +1,13 @@
-#include "core/form/scene_loading_for_circular_form.h"
 #include "display/physics/colliders.h"
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
 
-using Transition = core::SceneLoadingForCircularForm;
+using Transition = toolkit::SceneLoadingForCircularForm;
 using SceneProviders = ScreenTest;
 
 TEST_F(SceneProviders, TheLoadingPageShowsBetweenTheWipeAndTheAssetsAndTheEffectEndsLast) {

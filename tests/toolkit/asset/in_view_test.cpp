@@ -1,0 +1,128 @@
+#include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
+#include "support/base/heard_events.h"
+#include "support/forms/form_fixture.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
+
+namespace toolkit {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Loader = AssetLoadTemplateByInView;
+
+class InViewLoading : public FormTest {
+ protected:
+  void SetUp() override {
+    content.Write("hut.template", R"({"children": {"Door": {"components": {"SpriteRenderer": {}}},
+        "Ghost": {"active": false, "components": {"SpriteRenderer": {}}}}})");
+    StartForms();
+    const Ptr<SceneObject> eye = SceneObject::Create("Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+  }
+
+  static Ptr<Loader> AddLoader(Vec3 position, const std::function<void(Loader&)>& prepare = [](Loader&) {}) {
+    const Ptr<SceneObject> object = SceneObject::Create("Loader");
+    object->GetTransform()->SetPosition(position);
+    return object->AddComponent<Loader>([&](Loader& loader) {
+      loader.template_ = "hut";
+      prepare(loader);
+    });
+  }
+  void LoadAll() {
+    StepUntil([] { return Loader::WaitLoadSet().Empty(); });
+    EXPECT_EQ(Loader::LoadingCount(), 0);
+  }
+};
+
+TEST_F(InViewLoading, TheTenNearestGoFirstAndNoneDuringASceneChange) {
+  std::vector<Ptr<Loader>> loaders;
+  for (int i = 25; i > 0; --i) loaders.push_back(AddLoader({i * 100.f, 0, 0}));
+  loaders[0]->GetTransform()->SetPosition({});
+  loaders[0]->ResetPosition();
+  SceneLoadingForCircularForm::IsAssetLoading = true;
+  Step(5);
+  EXPECT_EQ(Loader::LoadingCount(), 0);
+
+  SceneLoadingForCircularForm::IsAssetLoading = false;
+  StepUntil([] { return Loader::LoadingCount() > 0; });
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(loaders[i]->IsLoading(), i == 0 || i >= 16) << i;
+  StepUntil([] {
+    EXPECT_LE(Loader::LoadingCount(), 10);
+    return Loader::WaitLoadSet().Empty();
+  });
+  for (Ptr<Loader> loader : loaders) {
+    EXPECT_EQ(loader->Owner()->ChildCount(), 1);
+    EXPECT_FALSE(loader->IsLoading()) << "each has finished";
+  }
+}
+
+TEST_F(InViewLoading, AForcedCheckStartsAllThatOverlapTheEnlargedView) {
+  std::vector<Ptr<AssetLoadByInView>> loaders;
+  for (int i = 0; i < 11; ++i) loaders.push_back(AddLoader({0, 7.5f, 0}));
+  loaders.push_back(AddLoader({0, 10, 0}, [](Loader& loader) { loader.bounds = {0, -1, 0, 4}; }));
+  loaders.push_back(AddLoader({20, 0, 0}, [](Loader& loader) { loader.range = {2, 1}; }));
+  loaders.push_back(AddLoader({}, [](Loader& loader) { loader.localPosition = {0, 7.6f, 0}; }));
+  Loader::DoCheckInView(loaders, 1.5f);
+  EXPECT_EQ(Loader::LoadingCount(), 13);
+  EXPECT_FALSE(loaders.back()->InView());
+}
+
+TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
+  const Ptr<Loader> loader = AddLoader({}, [](Loader& loader) {
+    loader.loadOnLoadSceneCompleted = true;
+    loader.localPosition = {1, 2, 0};
+    loader.overrides = {{"engine|Engine.Nothing", "color", 0, "1"},
+                        {"engine|Engine.SpriteRenderer", "color", 2, "1"},
+                        {"engine|Engine.SpriteRenderer", "colour", 0, "1"},
+                        {"engine|Engine.SpriteRenderer", "sortingOrder", 0, "{"},
+                        {"engine|Engine.SpriteRenderer", "sortingOrder", 1, "7"}};
+  });
+  EXPECT_TRUE(loader->IsLoading());
+  int heard = 0;
+  Hear(Loader::LoadOverEvent, [&](Ptr<SceneObject> copy) { heard += !copy->IsActive(); });
+  loader->LoadedEvent.Add([&] { heard += loader->Owner()->FindChild("hut/Door")->IsActive(); });
+  LoadAll();
+
+  EXPECT_EQ(heard, 2);
+  const Ptr<SceneObject> ghost = loader->Owner()->FindChild("hut/Ghost");
+  EXPECT_FALSE(ghost->ActiveSelf());
+  EXPECT_EQ(ghost->GetTransform()->Position(), (Vec3{1, 2, 0}));
+  EXPECT_EQ(ghost->FindComponent<SpriteRenderer>()->sortingOrder, 7);
+  EXPECT_THAT(TakeErrors(),
+              ElementsAre(HasSubstr("覆盖的类型[Engine.Nothing-engine]不存在！"), HasSubstr("的组件[2]不存在！"),
+                          HasSubstr("的字段[colour]不存在！"), HasSubstr("sortingOrder")));
+}
+
+TEST_F(InViewLoading, ALastingCopyIsARootThatOutlivesItsLoader) {
+  Weak<SceneObject> copy;
+  Hear(Loader::LoadOverEvent, [&](Ptr<SceneObject> made) { copy = made; });
+  const Ptr<Loader> loader = AddLoader({5, 0, 0}, [](Loader& loader) { loader.dontDestroy = true; });
+  LoadAll();
+  DestroyNow(loader->Owner());
+  EXPECT_TRUE(Same(copy->GetScene(), Scene::Persistent()));
+  EXPECT_TRUE(copy->FindChild("Door")->IsActive());
+}
+
+TEST_F(InViewLoading, NoLoaderIsWaitedForInVain) {
+  AddLoader({}, [](Loader& loader) { loader.template_ = ""; });
+  AddLoader({}, [](Loader& loader) { loader.template_ = "missing"; });
+  AddLoader({})->SetEnabled(false);
+  for (int frames = 0; frames < 8; ++frames) {
+    const Ptr<Loader> doomed = AddLoader({});
+    Step(frames);
+    DestroyNow(doomed->Owner());
+  }
+
+  content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  content.Write("sign.template", R"({"components": {"SpriteRenderer": {},
+      "AssetLoadSpriteForSpriteRendererByInView": {"spriteRenderer": ".", "sprite": "dot"}}})");
+  const Ptr<SceneObject> sign = AssetManager::InstantiateAsset("sign");
+  LoadAll();
+  EXPECT_TRUE(sign->FindComponent<SpriteRenderer>()->sprite);
+}
+
+}  // namespace
+}  // namespace toolkit

@@ -1,0 +1,43 @@
+#include "support/forms/form_fixture.h"
+#include "toolkit/gesture/touch_gestures_manager.h"
+
+namespace toolkit {
+namespace {
+
+TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
+  Start<TouchGesturesManager>();
+  TouchGesturesManager& gestures = *TouchGesturesManager::Instance();
+  const Ptr<SceneObject> crab = AddImage(root, "Crab")->Owner();
+  const Vec2 onCrab = ScreenCenterOf(crab), onSand{100, 100};
+  std::vector<std::string> heard;
+  const auto note = [&](const char* name) { return [&heard, name] { heard.push_back(name); }; };
+  gestures.On(GestureKind::Tap, note("replaced"));
+  gestures.On(GestureKind::Tap, note("tap"));
+  gestures.On(GestureKind::Tap, crab, note("crab tap"));
+  gestures.On(GestureKind::Swipe, crab, note("crab swipe"));
+  gestures.On(GestureKind::LongPress, note("long"));
+  gestures.On(GestureKind::Pinch, note("pinch"));
+  ClickAt(onSand);
+
+  content.Write("gestures.template", R"({"components":
+    {"TapRecognizer": {}, "SwipeRecognizer": {}, "LongPressRecognizer": {}, "PinchRecognizer": {}}})");
+  AssetManager::InstantiateAsset("gestures");
+  Settle();
+  ClickAt(onCrab);
+  ClickAt(onSand);
+  DragBetween(onCrab, onSand);
+  DragBetween(onSand, onCrab);
+  gestures.Off(GestureKind::Tap, crab);
+  ClickAt(onCrab);
+  PressAt(onCrab);
+  StepSeconds(1.1);
+  ReleaseAt(onCrab);
+  EXPECT_THAT(heard, testing::ElementsAre("crab tap", "tap", "crab swipe", "tap", "long"));
+
+  InputFeed::TurnWheel(1);
+  Step();
+  EXPECT_EQ(heard.back(), "pinch");
+}
+
+}  // namespace
+}  // namespace toolkit
