@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/scene/scene_object.h"
 #include "fight_scene/effect/fight_effect.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <numeric>
 #include <thread>
 
@@ -77,6 +78,29 @@ TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   player.LogIn("ann");
   for (int i = 0; i < 4; ++i) usleep(500'000), player.SendPayload("");
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
+}
+
+// Past the deadline, bytes that are always waiting count once: a client that talks without pause gains no time.
+TEST(Hostile, OneThatKeepsOnTalkingIsClosedAtTheHandshakesTimeAllTheSame) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  const double connected = Clock::Seconds();
+  WireClient chatty(server.Port());
+  std::string heartbeats;
+  for (int i = 0; i < 256; ++i) heartbeats += chatty.Framed("");
+  std::atomic<bool> closed = false;
+  // Sends until the server closes, or long after the deadline; a full buffer only keeps more bytes waiting.
+  std::thread talking([&] {
+    try {
+      for (const double end = connected + 20; !closed && Clock::Seconds() < end;) chatty.SendBytes(heartbeats);
+    } catch (const std::exception&) {  // the server closed it
+    }
+  });
+  chatty.AwaitClose();
+  const double elapsed = Clock::Seconds() - connected;
+  closed = true;
+  talking.join();
+  EXPECT_LT(elapsed, 1.5 + 5) << "closed only when it stopped talking";
+  server.Process().AwaitOutput("has not logged in in time");
 }
 
 // One line for each close of a flood, naming how many went, and none while nothing does.

@@ -28,7 +28,7 @@ class BareComponentsTest : public logic::FeatureTest {
 
  protected:
   void SetUp() override { StartFeature("", ""); }
-  /// The groups in order. What the classes log is taken and asked nothing of: made bare, many rightly complain.
+  /// The groups in order. The errors the classes log are taken and asked nothing of: made bare, many rightly complain.
   void SweepBare(std::initializer_list<Group> groups);
 };
 
