@@ -20,7 +20,6 @@
 #include "rules/table/container.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "rules/task/task_handle_auto_complete_for_main_mission.h"
-#include "server/role/client_changes.h"
 #include "server/role/sections.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -103,7 +102,12 @@ GameLogic::Commits GameLogic::Load(const RoleState& state, Uid lastUid) {
 
 GameLogic::Commits GameLogic::Apply(const pb::data_sync& changes) {
   return Run([&] {
-    ApplyClientChanges(changes);
+    TransactionScope transaction;
+    for (const Section& section : DataSyncSections()) {
+      if (section.apply) section.apply(changes);
+    }
+    transaction.Commit(/*requireSync=*/false);
+    // What the client did it has already, and saves as it sent it.
     m_Commits.clear();
     FollowUp(changes);
   });

@@ -33,7 +33,8 @@ class GameLogic final : private ITransaction {
   Commits Load(const RoleState& state, Uid lastUid);
   /// Runs `work` on the worker and waits for it. What it throws is thrown here.
   Commits Run(const std::function<void()>& work);
-  /// Takes over a client's changes, all or none, and gives only what the server has changed in consequence.
+  /// Takes over a client's changes, all or none, and gives only what the server has changed in consequence. Throws, and
+  /// changes nothing, if they cannot be read.
   Commits Apply(const pb::data_sync& changes);
 
   /// Of the stacks that have been made here.

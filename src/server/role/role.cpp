@@ -1,5 +1,8 @@
 #include "server/role/role.h"
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
 #include "base/system/clock.h"
 #include "base/system/log.h"
 #include "base/text/text.h"
@@ -12,11 +15,11 @@
 #include "rules/network/commands.h"
 #include "rules/protobuf/message.h"
 #include "rules/structure/resource_utility.h"
+#include "rules/structure/value_kinds.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/structure.schema.h"
 #include "rules/table/talks.schema.h"
 #include "rules/talk/talk_manager.h"
-#include "server/role/client_changes.h"
 #include "server/role/requests.h"
 #include "server/role/sections.h"
 #include "server/social/friends.h"
@@ -31,6 +34,39 @@ namespace {
 
 /// A device forgets what it has saved when this changes.
 constexpr char kDatabaseVersion[] = "1";
+
+bool HoldsOnlyKnownValues(const Message& message);
+
+bool IsKnownValue(const pb::any_value& value) {
+  const ValueNesting nesting;
+  const ValueKind* kind = ValueKind::OfCode(value.id());
+  if (!kind) return false;
+  if (kind->messageName.empty()) return true;
+  const std::unique_ptr<Message> payload = NewMessage(kind->messageName);
+  MergeMessage(*payload, value.value());
+  return HoldsOnlyKnownValues(*payload);
+}
+
+/// False if an `any_value` anywhere in it, also inside another, has a type code that no value travels under. Throws if
+/// one's payload cannot be read.
+bool HoldsOnlyKnownValues(const Message& message) {
+  using google::protobuf::FieldDescriptor;
+  if (const auto* value = dynamic_cast<const pb::any_value*>(&message)) return IsKnownValue(*value);
+  const google::protobuf::Reflection& reflection = *message.GetReflection();
+  std::vector<const FieldDescriptor*> fields;
+  reflection.ListFields(message, &fields);
+  for (const FieldDescriptor* field : fields) {
+    if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) continue;
+    if (!field->is_repeated()) {
+      if (!HoldsOnlyKnownValues(reflection.GetMessage(message, field))) return false;
+      continue;
+    }
+    for (int i = 0; i < reflection.FieldSize(message, field); ++i) {
+      if (!HoldsOnlyKnownValues(reflection.GetRepeatedMessage(message, field, i))) return false;
+    }
+  }
+  return true;
+}
 
 void AddSection(pb::net_login_back& reply, int64_t id, const Message& section) {
   pb::net_login_back_single& entry = *reply.add_data();
@@ -338,10 +374,10 @@ void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, c
   m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
   m_Store.Transact([&] {
     m_Store.SaveRecord(m_Record);
-    m_Store.Save(known);
+    for (const Section& section : DataSyncSections()) section.save(known, m_Store);
     for (const Changes& changes : commits) {
       AppendPushes(changes, m_Store, m_Pushes);
-      m_Store.Save(changes.state);
+      for (const Section& section : DataSyncSections()) section.save(changes.state, m_Store);
       for (Letter letter : changes.letters) m_Store.KeepLetter(letter);
     }
     if (alsoWrite) alsoWrite();

@@ -190,10 +190,6 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
   throw SqLiteError(Format("Saved state of the unknown kind {0}", static_cast<int64_t>(row.kind)));
 }
 
-void RoleStore::Save(const pb::data_sync& changes) {
-  for (const Section& section : DataSyncSections()) section.save(changes, *this);
-}
-
 // Single rows
 
 Tid RoleStore::FetchedScene() {

@@ -55,9 +55,8 @@ class RoleStore {
   RoleRecord LoadRecord();
   void SaveRecord(const RoleRecord& record);
 
-  /// Each section of the state as DataSyncSections says.
+  /// Each section of the state as DataSyncSections says; each section saves its own rows.
   RoleState Load();
-  void Save(const pb::data_sync& changes);
 
   /// The scene that the client fetched last, which its reconnects keep; 0 for none.
   Tid FetchedScene();

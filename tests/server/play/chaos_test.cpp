@@ -167,7 +167,7 @@ TEST(ChaosRows, TheStoreIsHeldAgainstWhatTheWireConfirmed) {
   (*farm.mutable_dynamic_property())[kReaped] = Number(9);
   (*doctored.mutable_update_entities())[kFarm] = farm;
   (*doctored.mutable_update_dynamic_properties())[777] = Number(3);
-  store.Transact([&] { store.Save(doctored); });
+  store.Transact([&] { SaveChanges(store, doctored); });
   const std::string difference = SavedAgainstConfirmed(server.Data(), replies);
   for (const std::string_view row :
        {"task 4001: saved nothing", "counter 7100: saved 2, confirmed 1", "talk 51: saved nothing, confirmed 1",

@@ -67,7 +67,7 @@ TEST(Saves, EveryFieldOfASyncThatBringsSomethingIsKept) {
     pb::data_sync sync;
     FillIn(sync, field, 4);
     RoleStore store(folder.Root(), i + 1);
-    store.Save(sync);
+    SaveChanges(store, sync);
     const RoleState state = store.Load();
     const size_t kept = state.resources.ByteSizeLong() + state.tasks.ByteSizeLong() + state.talks.ByteSizeLong() +
                         state.logic.ByteSizeLong();
@@ -89,7 +89,10 @@ TEST(Saves, AChangeThatWouldMakeTheLoginTooLongForAFrameIsRefusedAndNothingOfItI
   EXPECT_FALSE(state.logic.dynamic_property_map().contains(kDraft));
 
   // One that a server without this limit has let grow is told so at its login.
-  RoleStore(server.Data() / "server", client.roleId).Save(Bulky(kDraft, 40));
+  {
+    RoleStore grown(server.Data() / "server", client.roleId);
+    SaveChanges(grown, Bulky(kDraft, 40));
+  }
   WireClient later(server.Port());
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_THAT([&] { later.LogIn("ann"); }, ThrowsMessage<Error>(HasSubstr("1004015")));

@@ -375,7 +375,8 @@ TEST_F(Scenes, TheLoginCarriesTheDurabilityOfEveryStack) {
     durability.set_id(DataStructureCode::INT64);
     durability.set_int64_value(30);
     (*tools.mutable_update_resources())[kBag].set_capacity(6);
-    Store().Save(tools);
+    RoleStore store = Store();
+    SaveChanges(store, tools);
   }
   client.LogIn("ann");
   EXPECT_EQ(client.scene.resource_durability().size(), 1u);

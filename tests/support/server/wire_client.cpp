@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 
 #include "rules/table/structure.schema.h"
+#include "server/role/sections.h"
 
 namespace server {
 
@@ -110,6 +111,10 @@ std::optional<std::string> WireClient::ReadFrame() {
   }
   const ScopeExit taken([this] { m_Frames.pop_front(); });
   return m_Frames.front();
+}
+
+void SaveChanges(RoleStore& store, const pb::data_sync& changes) {
+  for (const Section& section : DataSyncSections()) section.save(changes, store);
 }
 
 int64_t Held(const RoleState& state, Tid resourceTid) {

@@ -64,6 +64,9 @@ class WireClient {
   std::map<int64_t, std::string> m_LastPushes;
 };
 
+/// Writes them into a role's file as the server's commit does, each section into its own rows.
+void SaveChanges(RoleStore& store, const pb::data_sync& changes);
+
 // Of a login's state.
 int64_t Held(const RoleState& state, Tid resourceTid);
 int64_t PropertyOf(const RoleState& state, Uid entityUid, Tid propertyTid);
