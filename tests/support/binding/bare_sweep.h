@@ -22,8 +22,8 @@ using BareErrors = std::function<void(std::string_view name, const std::vector<s
 
 // Each sweep makes every class by name (`prefix` + name; with a prefix, the class must be registered under exactly that
 // name) on an object of its own, with nothing configured, lives it as `life` says, destroys it while the scene runs on,
-// and hands its errors to `errors`. A class that throws (also where the engine's guard takes the exception and logs it),
-// crashes or is missing fails the test under its name.
+// and hands its errors to `errors`. A class that throws (also where the engine's guard takes the exception and logs
+// it), crashes or is missing fails the test under its name.
 
 /// Providers: read, run, switched off (and on for a frame, and read again), destroyed.
 void SweepBareProviders(orvanta::RuntimeTest& test, std::string_view prefix, std::span<const std::string_view> names,
