@@ -119,21 +119,7 @@ void FightPersistenceDataManager::RefreshLoadedScenes() {
       std::rotate(playing, playing + 1, loaded.end());
     }
   }
-  for (const int64_t sceneTid : loaded) {
-    pb::net_scene_get_info request;
-    request.set_scene_id(sceneTid);
-    Cmd::SceneGetInfo(request, [this, sceneTid](const pb::net_scene_get_info_back& back) {
-      ThreadManager::Instance()->Do(
-          this,
-          [this, sceneTid, back] {
-            CacheSceneInfo(sceneTid, back);
-            if (!LoadedMarker(sceneTid)) return;
-            UpdateAllSceneSpritesFromCache(sceneTid);
-            UpdateAllDropResourceFromCache(sceneTid);
-          },
-          kFlushTag);
-    });
-  }
+  for (const int64_t sceneTid : loaded) SendSceneRequest(sceneTid, Fetch::Refresh);
 }
 
 bool FightPersistenceDataManager::IsDungeonScene(int64_t sceneTid) {
@@ -174,7 +160,7 @@ bool FightPersistenceDataManager::FlushSceneInfo(int64_t sceneTid) {
     UpdateAllDropResourceFromCache(sceneTid);
     return true;
   }
-  SendSceneRequest(sceneTid);
+  SendSceneRequest(sceneTid, Fetch::First);
   return false;
 }
 
@@ -184,16 +170,18 @@ bool FightPersistenceDataManager::SceneInfoAnswered(int64_t sceneTid) const {
   return requested && *requested < 1;
 }
 
-void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid) {
+void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch) {
   pb::net_scene_get_info request;
   request.set_scene_id(sceneTid);
-  Cmd::SceneGetInfo(request, [this, sceneTid](const pb::net_scene_get_info_back& back) {
+  Cmd::SceneGetInfo(request, [this, sceneTid, fetch](const pb::net_scene_get_info_back& back) {
     ThreadManager::Instance()->Do(
         this,
-        [this, sceneTid, back] {
+        [this, sceneTid, fetch, back] {
           CacheSceneInfo(sceneTid, back);
+          if (fetch == Fetch::Refresh && !LoadedMarker(sceneTid)) return;
           UpdateAllSceneSpritesFromCache(sceneTid);
           UpdateAllDropResourceFromCache(sceneTid);
+          if (fetch == Fetch::Refresh) return;
           std::lock_guard lock(m_Mutex);
           if (sceneTid != kShip) m_CurrentIslandSceneId = sceneTid;
           m_SceneLoadingTimeMap.Set(sceneTid, 0);

@@ -145,7 +145,10 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   /// Queues a write of the tool's shown durability, `base(uid)` less what is pending when it runs.
   void QueueDurabilityWrite(Uid resourceUid, std::function<std::optional<int64_t>(Ptr<Resource>)> base);
   bool IsDungeonScene(int64_t sceneTid);
-  void SendSceneRequest(int64_t sceneTid);
+  /// A first fetch answers the scene's marker and makes it the island being played; a refresh only shows what
+  /// changed, and only in a scene still loaded.
+  enum class Fetch { First, Refresh };
+  void SendSceneRequest(int64_t sceneTid, Fetch fetch);
   /// After a login in place, fetches again each cached scene that is loaded, the ship first and the island being played
   /// last, and shows what the server changed meanwhile; main thread.
   void RefreshLoadedScenes();
