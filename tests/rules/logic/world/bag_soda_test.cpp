@@ -45,6 +45,13 @@ TEST_F(BagSoda, FillsUnitByUnitAndCarriesTheRest) {
   EXPECT_EQ(After(600 * kMinute), (Numbers{20, -1}));
 }
 
+// 7.5 minutes at 10 an hour settle 1.25: the quarter is carried only while the unit added is below the soda held.
+TEST_F(BagSoda, CarriesTheRestOnlyWhileTheUnitsAddedAreFewerThanTheSodaHeld) {
+  Set(Prop::G_SODA_FOR_BAG, 1);
+  EXPECT_EQ(After(450'000), (Numbers{2, 6 * kMinute}));
+  EXPECT_EQ(After(450'000), (Numbers{3, 270'000}));
+}
+
 TEST_F(BagSoda, ForgetsTheRestWhenItTurnsAndDrainsNoFurtherThanEmpty) {
   After(3 * kMinute);
   Set(Prop::G_GLOBAL_PLAYER_IN_BOARD, false);
