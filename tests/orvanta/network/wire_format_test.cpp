@@ -34,6 +34,17 @@ TEST(Frame, IsPutTogetherHoweverTheBytesAreCut) {
   }
 }
 
+TEST(Frame, APayloadLeftUntakenGivesWayToTheNextOne) {
+  FrameReader reader(1);
+  const std::string stream = GenHeader(3, 1) + "abc" + GenHeader(2, 1) + "de";
+  std::string_view bytes = stream;
+  using Part = FrameReader::Part;
+  for (const Part expected : {Part::Header, Part::Payload, Part::Header, Part::Payload}) {
+    EXPECT_EQ(reader.Read(bytes), expected);
+  }
+  EXPECT_EQ(reader.TakePayload(), "de");
+}
+
 TEST(Frame, AnAnnouncedLengthIsBoundedAndReservesLittle) {
   EXPECT_THROW(FrameReader(4).ReadAll("\x04\0\0\x01"s), FrameError);
   EXPECT_THROW(FrameReader(4).ReadAll("\xff\xff\xff\xff"), FrameError);
