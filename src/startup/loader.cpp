@@ -140,7 +140,7 @@ bool Loader::AwaitFiles() {
     if (allArrived) return true;
     LoadModule(0);
     lock.lock();
-    m_Changed.wait(lock, [&] { return m_Changes != seen; });
+    m_Changed.wait(lock, [&] { return m_Changes != seen || m_Stopping; });
   }
   return false;
 }

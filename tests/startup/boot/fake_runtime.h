@@ -19,12 +19,15 @@ class FakeRuntime : public CodeRuntime {
     modules.push_back(Format("{0}: {1}, {2}", name, code, symbols));
   }
   Action FindMethod(std::string_view, std::string_view, std::string_view) const override {
+    ++lookups;
     return [this] { ++entryCalls; };
   }
 
   std::vector<std::string> metadata;
   std::vector<std::string> modules;
   mutable int entryCalls = 0;
+  /// Of the entry point.
+  mutable int lookups = 0;
 
  private:
   const bool m_HasCode;

@@ -4,6 +4,7 @@
 #include "engine/frame/application.h"
 #include "engine/sdk/zip_writer.h"
 #include "startup/boot/fake_runtime.h"
+#include "startup/loader.h"
 #include "startup/startup_files.h"
 #include "support/startup/startup_fixture.h"
 
@@ -139,6 +140,19 @@ TEST_F(CodeFromFilesTest, ThereIsNoBuiltInKey) {
   Boot();
   EXPECT_EQ(Application::ExitCode(), 1);
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("ISLAND_CODE_KEY")));
+}
+
+TEST_F(CodeFromFilesTest, ALoaderStoppedBeforeItsFilesHaveArrivedLoadsNothing) {
+  BuiltIn("Orvanta.bytes", "framework");
+  BuiltIn("Fight.bytes", "fight");
+  {
+    TableArchive tables;
+    Loader loader(tables);
+    loader.LoadAssembly(/*codeFromFiles=*/true);
+    EXPECT_TRUE(loader.HasRequests());
+  }
+  EXPECT_THAT(runtime->modules, IsEmpty());
+  EXPECT_EQ(runtime->lookups, 0);
 }
 
 TEST(CodeRuntime, TheShippedOneRunsNoFile) {
