@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <set>
 #include <thread>
 
@@ -137,6 +141,39 @@ TEST(Files, WritesWholeFilesAndTellsAbsentFromUnreadable) {
   EXPECT_THROW(ReadFileIfExists(folder / "new"), FileError);
   EXPECT_THROW(WriteFile(folder / "new", "over a folder"), FileError);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 2);
+}
+
+// Past RLIMIT_FSIZE a write fails with EFBIG, as one to a full device does with ENOSPC. The write runs in a child, so
+// that one which tries again for ever fails the test rather than hanging it.
+TEST(Files, AWriteThatTheDeviceRefusesFailsAtOnceAndKeepsTheOldFile) {
+  TempFolder folder;
+  WriteFile(folder / "file", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{.rlim_cur = 4096, .rlim_max = RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WriteFile(folder / "file", std::string(1 << 20, 'x'));
+    } catch (const FileError&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  int status = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the write is still trying";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no FileError";
+  EXPECT_EQ(ReadFile(folder / "file"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << "a draft is left";
 }
 
 TEST(Files, OutsideNamesStayInside) {
