@@ -20,7 +20,6 @@ class CUUpgrade : public ComputeUnit {
     if (status != Success) return status;
 
     AddLevel(param, 1);
-    param.entity->DynamicPropertyMap()->SetItem(param.DynamicPropertyId(kLevel), param.GetDynamicProperty(kLevel));
     TarnwickManager::Instance()->AddEntity(param.entity);
     return Success;
   }
