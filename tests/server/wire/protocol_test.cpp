@@ -172,10 +172,21 @@ TEST_F(Protocol, ARepeatedSyncDoesNotUndoWhatCameAfterIt) {
   EXPECT_EQ(CoinsOf(again.LogIn("ann", /*reconnect=*/true)), 6);
 
   // Once the client is known to have had the answer, the same values are a new change.
-  again.Ask(Cmd::DataSync, CoinsBecome(3));
-  again.Ask(Cmd::TarnwickDo, Flows({kReap}));
-  again.Ask(Cmd::DataSync, CoinsBecome(3));
+  again.Ask(Cmd::DataSync, CoinsBecome(3), 1);
+  again.Ask(Cmd::TarnwickDo, Flows({kReap}), 1);
+  again.Ask(Cmd::DataSync, CoinsBecome(3), 2);
   EXPECT_EQ(CoinsOf(Saved()), 3);
+}
+
+// What a client sent before it logged in afresh is behind it: its next sync is new, whatever it holds.
+TEST_F(Protocol, AFreshLoginTakesTheSameSyncAgain) {
+  client.LogIn("ann");
+  EXPECT_TRUE(client.Ask(Cmd::DataSync, CoinsBecome(5), 1).state());
+  client.Ask(Cmd::TarnwickDo, Flows({kReap}), 2);  // the sync still pending, by its number
+  WireClient again(server.Port());
+  again.LogIn("ann");
+  EXPECT_TRUE(again.Ask(Cmd::DataSync, CoinsBecome(5), 1).state());
+  EXPECT_EQ(CoinsOf(Saved()), 5);
 }
 
 TEST(ServerProcess, RolesWriteAtOnceAndKeepEveryConfirmedWriteThroughAKill) {
@@ -406,6 +417,23 @@ TEST_F(Protocol, ASecondLoginTakesTheRoleOver) {
   EXPECT_THAT(client.TakePushIds(), ElementsAre(2002));
   EXPECT_EQ(client.LastPush(Port::ReplaceAccount).label(), "wire");
   EXPECT_TRUE(neighbour.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
+}
+
+// Each connection that gives the role up is told of the device that takes it, not of the one that made it.
+TEST_F(Protocol, TheConnectionThatGivesWayIsToldTheDeviceThatTakesTheRole) {
+  client.device = "phone";
+  client.LogIn("ann");
+  WireClient tablet(server.Port());
+  tablet.device = "tablet";
+  tablet.LogIn("ann");
+  client.AwaitClose();
+  EXPECT_EQ(client.LastPush(Port::ReplaceAccount).label(), "tablet");
+
+  WireClient phone(server.Port());
+  phone.device = "phone";
+  phone.LogIn("ann");
+  tablet.AwaitClose();
+  EXPECT_EQ(tablet.LastPush(Port::ReplaceAccount).label(), "phone");
 }
 
 // One that turns to another role lets the first go and holds the second, as a connection of its own would.

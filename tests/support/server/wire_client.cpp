@@ -34,7 +34,7 @@ RoleState WireClient::LogIn(const std::string& account, bool reconnect) {
   login.set_channel_id("1");
   login.set_channel_uid(account);
   login.set_reconnect(reconnect);
-  login.mutable_device()->set_label("wire");
+  login.mutable_device()->set_label(device);
   const pb::net_login_back reply = Ask(Cmd::Login, login);
 
   RoleState state;

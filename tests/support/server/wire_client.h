@@ -46,6 +46,8 @@ class WireClient {
     return ParseMessage<M>(m_LastPushes.at(port.id));
   }
 
+  /// The label of the device that it logs in from.
+  std::string device = "wire";
   /// Of the latest login.
   pb::role_login summary;
   pb::scene_login scene;
