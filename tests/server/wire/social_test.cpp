@@ -425,6 +425,20 @@ TEST_F(Boards, ARenameIsConfirmedWhileAnotherProcessHoldsTheSharedFileAndReaches
   EXPECT_EQ(ann.client->summary.name(), "Annie");
 }
 
+// A sync whose values change no flow's outcome still changes the role's figures.
+TEST_F(Boards, ASyncThatChangesOnlyAFigureReachesTheBoard) {
+  LevelBoard();  // enters ann as she stands
+  pb::data_sync sold;
+  (*sold.mutable_update_task_counters())[kSodaGold] = 50;
+  ASSERT_TRUE(ann.client->Ask(Cmd::DataSync, sold, ++ann.seq).state());
+  LevelBoard();
+
+  const auto board = bob.client->Ask(Cmd::UpdateBillboardSodaSell, {}, ++bob.seq).roles();
+  const auto own = std::ranges::find(board, ann.id, &pb::net_billboard_role_info_for_soda_sell::role_id);
+  ASSERT_NE(own, board.end());
+  EXPECT_EQ(own->sell_coin(), 50);
+}
+
 TEST_F(Boards, TheSalesBoardHoldsThisPeriodsSellersAndTheRoleKeepsItsRank) {
   const int64_t period = SodaSellPeriodStart(Clock::WallMilliseconds());
   Enter({{900, Figures(1, 0, 0, 70)}, {901, Figures(1, 0, 0, 30)}}, period);
