@@ -66,6 +66,22 @@ TEST(Hostile, AFloodOfSilentConnectionsClosesNoneThatHasSpoken) {
   EXPECT_EQ(recv(flood.front(), &byte, 1, 0), 0);
 }
 
+// The newest silent connection is taken in whole: one over the number closes the oldest, and no other.
+TEST(Hostile, OneSilentConnectionOverTheirNumberClosesTheOldest) {
+  LocalServer server;
+  std::vector<Descriptor> silent;
+  for (size_t i = 0; i < Listener::kMaxSilent; ++i) silent.push_back(ConnectToLoopback(server.Port()));
+  WireClient late(server.Port());  // the one over, served once the others have been taken in
+  EXPECT_EQ(Held(late.LogIn("ann"), kSapling), 2);
+
+  const auto isOpen = [](const Descriptor& connection) {
+    char byte = 0;
+    return recv(connection, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+  };
+  EXPECT_FALSE(isOpen(silent[0]));
+  EXPECT_TRUE(isOpen(silent[1]));
+}
+
 TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   LocalServer server(SmallGame(), {"--silence", "1.5"});
   WireClient idle(server.Port());
