@@ -1,5 +1,4 @@
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <set>
@@ -10,6 +9,7 @@
 #include "base/system/clock_offset.h"
 #include "base/system/fresh_start.h"
 #include "base/system/random.h"
+#include "support/base/in_child.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
 
@@ -143,35 +143,21 @@ TEST(Files, WritesWholeFilesAndTellsAbsentFromUnreadable) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 2);
 }
 
-// Past RLIMIT_FSIZE a write fails with EFBIG, as one to a full device does with ENOSPC. The write runs in a child, so
-// that one which tries again for ever fails the test rather than hanging it.
+// Past RLIMIT_FSIZE a write fails with EFBIG, as one to a full device does with ENOSPC.
 TEST(Files, AWriteThatTheDeviceRefusesFailsAtOnceAndKeepsTheOldFile) {
   TempFolder folder;
   WriteFile(folder / "file", "old");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  EXPECT_TRUE(InChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{.rlim_cur = 4096, .rlim_max = RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
       WriteFile(folder / "file", std::string(1 << 20, 'x'));
     } catch (const FileError&) {
-      _exit(0);
+      return 0;
     }
-    _exit(1);
-  }
-  int status = -1;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      FAIL() << "the write is still trying";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no FileError";
+    return 1;
+  }));
   EXPECT_EQ(ReadFile(folder / "file"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << "a draft is left";
 }

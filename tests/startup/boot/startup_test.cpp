@@ -6,6 +6,7 @@
 #include "startup/boot/fake_runtime.h"
 #include "startup/loader.h"
 #include "startup/startup_files.h"
+#include "support/base/in_child.h"
 #include "support/startup/startup_fixture.h"
 
 namespace startup {
@@ -49,6 +50,11 @@ TEST_F(BootTest, ANewVersionWipesTheDeviceCopiesTheTablesAndStarts) {
   EXPECT_EQ(runtime->entryCalls, 1);
   EXPECT_FALSE(Startup::SupperHotUpdate() || AssetPackage::IsOffline() || Application::IsQuitting());
   EXPECT_THAT(log.Errors(), IsEmpty());
+  // On disk before the process ends, or a kill would have the next start wipe again.
+  const Path saved = Device::DataFolder() / "preferences.json";
+  EXPECT_TRUE(StepUntil([&] {
+    return ReadFileIfExists(saved).value_or("").find(Device::ApplicationVersion()) != std::string::npos;
+  }));
 }
 
 TEST_F(BootTest, TheSameVersionKeepsItsDataAndItsCopy) {
@@ -79,6 +85,20 @@ TEST_F(BootTest, ADamagedArchiveEndsTheStart) {
   content.Write("Table.bytes", "not a zip");
   Boot();
   ExpectFailedStart("Cannot read the archive");
+}
+
+/// A runtime that fails at the first question.
+class UnaskableRuntime : public FakeRuntime {
+ public:
+  using FakeRuntime::FakeRuntime;
+  bool HasModule(std::string_view) const override { throw Error("no runtime"); }
+};
+
+TEST_F(BootTest, AStartThatFailsBeforeItsLoaderRunsTheLaterStepsHarmlessly) {
+  CodeRuntime::Install<UnaskableRuntime>(/*hasCode=*/true);
+  Boot();
+  EXPECT_EQ(Application::ExitCode(), 1);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("no runtime")));
 }
 
 TEST_F(BootTest, AMissingTemplateIsReported) {
@@ -142,17 +162,19 @@ TEST_F(CodeFromFilesTest, ThereIsNoBuiltInKey) {
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("ISLAND_CODE_KEY")));
 }
 
+// In a child, so that a loader that does not stop fails the test rather than hanging it.
 TEST_F(CodeFromFilesTest, ALoaderStoppedBeforeItsFilesHaveArrivedLoadsNothing) {
   BuiltIn("Orvanta.bytes", "framework");
   BuiltIn("Fight.bytes", "fight");
-  {
-    TableArchive tables;
-    Loader loader(tables);
-    loader.LoadAssembly(/*codeFromFiles=*/true);
-    EXPECT_TRUE(loader.HasRequests());
-  }
-  EXPECT_THAT(runtime->modules, IsEmpty());
-  EXPECT_EQ(runtime->lookups, 0);
+  EXPECT_TRUE(InChild([&] {
+    {
+      TableArchive tables;
+      Loader loader(tables);
+      loader.LoadAssembly(/*codeFromFiles=*/true);
+      if (!loader.HasRequests()) return 1;
+    }
+    return runtime->modules.empty() && runtime->lookups == 0 ? 0 : 2;
+  }));
 }
 
 TEST(CodeRuntime, TheShippedOneRunsNoFile) {
