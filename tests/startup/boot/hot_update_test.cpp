@@ -1,5 +1,6 @@
 #include "startup/hot_update.h"
 
+#include "engine/assets/package.h"
 #include "engine/device/preferences.h"
 #include "startup/boot/fake_runtime.h"
 #include "support/base/heard_events.h"
@@ -79,6 +80,26 @@ TEST_F(HotUpdateTest, AnEmptyVersionFileStandsForBuildOne) {
   content.Write("versions.json", "");
   OpenLoginScreen();
   EXPECT_THAT(EventsUntil("found"), ElementsAre("checking", "found"));
+}
+
+TEST_F(HotUpdateTest, AnUpdateOfOneByteIsOffered) {
+  SealPackage(content.Root(), 4);
+  Publish(4, "n");
+  OpenLoginScreen();
+  EXPECT_THAT(EventsUntil("found"), ElementsAre("checking", "found"));
+  EXPECT_EQ(HotUpdate::GetDownloadSize(), 1);
+}
+
+// The package is offline until its versions are read; a check may be asked for before that.
+TEST_F(HotUpdateTest, ACheckTakesThePackageOnline) {
+  SealPackage(content.Root(), 4);
+  Publish(4, "news");
+  OpenLoginScreen();
+  EventsUntil("found");
+  AssetPackage::SetOffline(true);
+  HotUpdate::DownloadVersionsAsync();
+  EXPECT_THAT(EventsUntil("found"), ElementsAre("checking", "found"));
+  EXPECT_FALSE(AssetPackage::IsOffline());
 }
 
 TEST_F(HotUpdateTest, BothStepsCanFailAndBeRetried) {
