@@ -53,6 +53,11 @@ TEST(ContentCompiler, ARecordAndAMapAreBothWrittenWithBraces) {
   EXPECT_EQ(variant.dynamicPropertyMap[3], 4);
 }
 
+TEST(ContentCompiler, ANameInATextColumnIsWrittenAsItsNumber) {
+  InstallContent("table EntityTable\n  4  name=Seven\nconst Seven = 7\n");
+  EXPECT_EQ(EntityTable::Get(4)->name, "7");
+}
+
 TEST(ContentCompiler, ARowMayGoBeforeAnotherWrittenAnywhere) {
   InstallContent(R"(
     table StartupTable
@@ -155,6 +160,8 @@ TEST(ContentCompiler, VariantsFillTheGroupsOfTheirIndexes) {
           HANDLE_VALUE_INT64_ADD VALUE=Speed
   )");
   const int64_t speed = content["Mill.Speed"];
+  EXPECT_EQ(speed, 1) << "static properties are numbered from 1, as flows name them";
+  EXPECT_EQ(content["Mill.Label"], 2);
   auto groups = EntityTable::Get(30)->entities;
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].size(), 1u);
@@ -182,6 +189,7 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
       {"table StartupTable\n 1 flowTid=NOTHING", "f:2: unknown name NOTHING"},
       {"table StartupTable\n 1 flowTid=DURABILITY", "f:2: DURABILITY could be ResourcePropertyCode.DURABILITY or"},
       {"table StartupTable\n 1 flowTid=1.5", "f:2: flowTid: expected a value of type int64"},
+      {"const A = 1\ntable EntityTable\n 4 infinitely=A", "f:3: infinitely: expected a value of type bool"},
       {"table StartupTable\n 1\n  flowTid=[\n\"x\"]", "f:3: flowTid: expected a value of type int64"},
       {"table StartupTable\n 1 flowTid=99999999999999999999", "f:2: 99999999999999999999 is no number"},
       {"table StartupTable\n 1\n\n 01", "f:4: StartupTable already has the tid 1, from f:2"},

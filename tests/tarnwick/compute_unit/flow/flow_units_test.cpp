@@ -166,6 +166,20 @@ TEST_F(LogicTest, TasksGoThroughTheQueue) {
   EXPECT_EQ(ErrorId(), Unit::ErrorCode::LOOP_BY_QUEUE_REMOVE_CURRENT_TASK_CURRENT_TASK_NOT_EXIST);
 }
 
+// A run that lacks its start or its length has no time of its own to finish at.
+TEST_F(LogicTest, ATaskWithoutAWholeWaitIsCompletedNow) {
+  for (const auto [start, duration] : {std::pair(1000, 0), std::pair(0, 600)}) {
+    script = [start, duration](ComputeUnitParam& param) {
+      param.flowRunning->StartTime()->SetValue(start);
+      param.flowRunning->Duration()->SetValue(duration);
+      return ComputeUnit::Success;
+    };
+    Set(Props::QUEUE_CURRENT_TASK, 7);
+    ASSERT_TRUE(RunSteps("Script\nLOOP_BY_QUEUE_EXTRACT_TO_COMPLETED_TASK"));
+  }
+  EXPECT_EQ(Dump(Property(Props::QUEUE_COMPLETED_TASK_TIME)), Format("[{0}, {0}]", kStartTime));
+}
+
 TEST_F(LogicTest, ACompletedTaskKeepsItsBuffsWhenTheEntityGetsOthers) {
   buffs->kinds = {{1, {.type = BuffTypeCode::RESOURCE_OUTPUT, .life = 9000}}};
   Set(Props::QUEUE_CURRENT_TASK, 7);

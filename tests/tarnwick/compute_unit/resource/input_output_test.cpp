@@ -153,13 +153,15 @@ TEST_F(InputOutput, ChecksChangeNothingAndAWholeKindCanBeTaken) {
 }
 
 TEST_F(InputOutput, BuffsCorrectCounts) {
-  Own({{Items::kStone, 4}});
+  Own({{Items::kStone, 5}});
   const std::string pay = "RESOURCE_PACKAGE_PARSE PACKAGE_ID=2\nRESOURCE_HANDLE_INPUT_WITHOUT_TIME CONTAINER=Bag";
   const std::string gain = "RESOURCE_PACKAGE_PARSE PACKAGE_ID=2\nRESOURCE_HANDLE_OUTPUT CONTAINER=Chest";
   ASSERT_TRUE(RunSteps(Buffed(BuffTypeCode::RESOURCE_INPUT, -100) + pay));
-  EXPECT_EQ(Bag(), "102x4");
+  EXPECT_EQ(Bag(), "102x5");
   ASSERT_TRUE(RunSteps(Buffed(BuffTypeCode::RESOURCE_INPUT, -60) + pay));
-  EXPECT_EQ(Bag(), "102x1");
+  EXPECT_EQ(Bag(), "102x2");
+  ASSERT_TRUE(RunSteps(Buffed(BuffTypeCode::RESOURCE_INPUT, -90) + pay));
+  EXPECT_EQ(Bag(), "102x1") << "a cost buffed down to one is still paid";
 
   ASSERT_TRUE(RunSteps(Buffed(BuffTypeCode::RESOURCE_OUTPUT, -80) + gain));
   EXPECT_EQ(StacksText(Items::kChest), "102x1");
