@@ -225,6 +225,18 @@ TEST_F(TcpConnection, TheRegistryRelaysAndDestroys) {
   EXPECT_FALSE(registry->DestroyConnection("test"));
 }
 
+TEST_F(TcpConnection, ADestructionThatASubscriberToTheCloseFinishesIsToldOnce) {
+  Open();
+  Ptr<NetworkManager> registry = NetworkManager::Instance();
+  std::vector<bool> inner;
+  int destroyed = 0;
+  registry->NetworkClosed.Add([&] { inner.push_back(registry->DestroyConnection("test")); });
+  registry->NetworkDestroyed.Add([&] { ++destroyed; });
+  EXPECT_FALSE(registry->DestroyConnection("test")) << "the subscriber destroyed it";
+  EXPECT_THAT(inner, ElementsAre(true));
+  EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(TcpConnection, ASubscriberMayReplaceTheConnectionThatIsCallingIt) {
   Open();
   Ptr<NetworkManager> registry = NetworkManager::Instance();

@@ -138,6 +138,14 @@ TEST_F(TaskManagerTest, StartsOnlyWhatItsFrontLimitsAndInstancesAllow) {
   EXPECT_TRUE(OnWorker([&] { return tasks->Delete(3) && tasks->Start(3); }));
 }
 
+TEST_F(TaskManagerTest, AConditionIsNotDeletedEvenWhenItHasAnInstance) {
+  rows[9] = {.isCondition = true};
+  Begin({MakeTask(9)});
+  ASSERT_TRUE(tasks->GetTask(9));
+  EXPECT_FALSE(OnWorker([&] { return tasks->Delete(9); }));
+  EXPECT_TRUE(tasks->GetTask(9));
+}
+
 TEST_F(TaskManagerTest, NumbersInstancesAboveEveryLoginAndCountsEachUnderItsDynamicId) {
   rows[1] = {.counters = {{MemoryCounters::kPetted, 1}}, .resetCounter = true, .multiple = true};
   Begin({MakeTask(1, Failure, 9), MakeTask(1, Failure, 3)});
@@ -288,6 +296,7 @@ TEST_F(TaskManagerTest, ReadsTimePointsAndDatesAnAutomaticTaskFromThem) {
   } cases[] = {
       {0, true, std::nullopt},
       {-200, true, std::nullopt},
+      {-120, true, std::nullopt},  // a minute's points end one short of two minutes back
       {kTuesday, true, kTuesday},
       {kTuesday + 5, false, kTuesday + 5},
       {-60, true, kTuesday - 20},
