@@ -131,6 +131,12 @@ TEST_F(InsectBoxTest, AnExhaustedInsectSleepsUntilItHasAllItsEnergyBack) {
   EXPECT_FALSE(Data(kAnt).IsSleeping->Value());
 }
 
+TEST_F(InsectBoxTest, AnInsectOfAnUnknownBoxCannotBeCharged) {
+  OnWorker([] { Data(kAnt).InsectBoxCapsuleTid->SetValue(999); });
+  EXPECT_FALSE(Charge(kAnt, 10));
+  EXPECT_EQ(Energy(kAnt), 100);
+}
+
 TEST_F(InsectBoxTest, HelpersPayInFullUnlessAsleepAndAMissingOneUndoesTheCharge) {
   ASSERT_TRUE(Help(kBeetle, kAnt) && Help(kHelper, kAnt) && Charge(kBeetle, 100));
   ASSERT_TRUE(Charge(kAnt, 25));

@@ -77,6 +77,8 @@ TEST_F(InsectMachineTest, ACaseOpensAfterItsTimeAndFreesItsSlot) {
   Clock::AdvanceMilliseconds(1);
   EXPECT_FALSE(OpenCase(0));
   ASSERT_TRUE(OpenCase(2));
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::INSECT_CASE_MACHINE_INSECT_CASE_START_UNLOCK_TIME_LIST),
+              testing::ElementsAre(0, 0, 0));
   EXPECT_FALSE(OpenCase(2));
   EXPECT_EQ(Owned("Ant"), 2);
   ASSERT_TRUE(PutCase(2));
