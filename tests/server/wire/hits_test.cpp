@@ -17,7 +17,8 @@ constexpr Tid kForest = 7;
 /// A tree of 30 HP (of 10 units each) that gives two wood and grows back in one to two minutes; a rock of the same HP
 /// that pays a coin and never comes back; a placed sprite of no fight row; a character that has a fight row but is no
 /// kind that a hit wears down; a seedling whose fight row names no attributes.
-constexpr int64_t kOak = 21, kBoulder = 22, kStatue = 23, kMate = 24, kSeedling = 25;
+// The boulder has the least uid that a fighting sprite may have.
+constexpr int64_t kOak = 21, kBoulder = 1, kStatue = 23, kMate = 24, kSeedling = 25;
 constexpr Uid kAxe = 70;
 
 std::string HitGame() {
@@ -43,7 +44,7 @@ table SpriteTable
   999  type=SpriteTypeCode.TREE
 table SceneSpriteTable
   1  scene=7 uid=21 sprite=601
-  2  scene=7 uid=22 sprite=602
+  2  scene=7 uid=1 sprite=602
   3  scene=7 uid=23 sprite=999
   4  scene=7 uid=24 sprite=603
   5  scene=7 uid=25 sprite=604
