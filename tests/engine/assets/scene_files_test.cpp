@@ -292,6 +292,8 @@ TEST_F(SceneFiles, LoadAndUnloadInLaterFrames) {
   EXPECT_EQ(load->GetScene()->Path(), "maps/farm.scene");
   EXPECT_TRUE(missing->Failed());
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("\"sea\"")));
+  StepFrames(3);
+  EXPECT_THAT(Waiting::List(), testing::IsEmpty()) << "what a small scene's reading kept goes in a frame";
 
   const Ref<Operation> unload = Scenes::UnloadAsync(Scenes::Find("farm"));
   EXPECT_TRUE(awakeAtCompletion);

@@ -59,6 +59,15 @@ TEST_F(Routines, WaitForFramesAndTime) {
   EXPECT_EQ(walker->trail, "01127|");
 }
 
+using FrameTime = EngineTest;
+
+TEST_F(FrameTime, TheSmoothDeltaStartsAtTheDeltaAndThenGoesAFifthOfTheWay) {
+  StepFrames(2, 0.1);
+  EXPECT_FLOAT_EQ(Frame::SmoothDelta(), 0.1f);
+  StepFrames(1, 0.2);
+  EXPECT_FLOAT_EQ(Frame::SmoothDelta(), 0.12f);
+}
+
 TEST_F(Routines, AWaitBegunInAnUpdateEndsInALaterFrame) {
   walker->onUpdate = [this] { walker->StartRoutine(walker->Walk({Wait::NextFrame()})); };
   StepFrames(2);

@@ -115,6 +115,17 @@ TEST_F(Lifecycle, UnloadingSparesPersistentObjects) {
   EXPECT_TRUE(!scene && !local && kept->IsActive());
 }
 
+TEST_F(Lifecycle, TheObjectsOfASceneThatUnloadsSeeItUnloading) {
+  const Ref<Scene> scene = Scene::Create("scenes/farm.scene");
+  Probed("local");
+  std::vector<bool> seen;
+  s_OnHook = [&](Component&, std::string_view hook) {
+    if (hook == "destroyed") seen.push_back(scene->IsUnloading());
+  };
+  scene->Unload();
+  EXPECT_THAT(seen, ElementsAre(true));
+}
+
 TEST_F(Lifecycle, HooksMayDoAnything) {
   std::mt19937 random(7);
   int budget = 0;
