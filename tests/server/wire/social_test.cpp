@@ -226,9 +226,12 @@ TEST_F(Friends, ALoginHoldsAllTheLettersThatWaitedAndNoPushGoesAheadOfIt) {
   struct Case {
     Player* addressee;
     int letters, senders;
-    size_t listed;
+    size_t listed, left;
   };
-  for (const Case& each : {Case{&bob, 70, 70, 70}, Case{&cid, 141, 110, kMostFriendRequests}}) {
+  // A login takes sixteen batches at most: the rest waits for the next request.
+  const size_t kAtLogin = 16 * Mailbox::kMostAtOnce;
+  for (const Case& each : {Case{&bob, 70, 70, 70, 0}, Case{&cid, 141, 110, kMostFriendRequests, 0},
+                           Case{&ann, int(kAtLogin) + 1, 110, kMostFriendRequests, 1}}) {
     each.addressee->client.reset();
     for (int i = 0; i < each.letters; ++i) {
       // Some senders ask twice, and are listed once.
@@ -243,7 +246,7 @@ TEST_F(Friends, ALoginHoldsAllTheLettersThatWaitedAndNoPushGoesAheadOfIt) {
     EXPECT_THAT(client.TakePushIds(), IsEmpty()) << each.letters;
     const auto& properties = each.addressee->state.logic.entity_map().at(each.addressee->friendUid).dynamic_property();
     EXPECT_EQ(ListIn(properties, Property::FRIEND_REQUEST_LIST).size(), each.listed) << each.letters;
-    EXPECT_EQ(mailbox.For(each.addressee->id).size(), 0u) << each.letters;
+    EXPECT_EQ(mailbox.For(each.addressee->id).size(), each.left) << each.letters;
     each.addressee->Look();
     EXPECT_THAT(client.TakePushIds(), IsEmpty()) << each.letters;
   }
