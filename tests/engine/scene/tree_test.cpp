@@ -55,6 +55,17 @@ TEST_F(SceneTree, ChildrenKeepTheirOrder) {
               ThrowsMessage<Error>("parent/b (Engine.Transform) can only be destroyed with its object"));
 }
 
+TEST_F(SceneTree, ALayerChangeIsToldOnlyWhenTheLayerDiffers) {
+  Ptr<SceneObject> lid = SceneObject::Create("lid");
+  int told = 0;
+  const Subscription counting = lid->OnLayerChanged.Subscribe([&] { ++told; });
+  lid->SetLayer(lid->Layer());
+  EXPECT_EQ(told, 0);
+  lid->SetLayer(5);
+  lid->SetLayer(5);
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(SceneTree, LookupsHeedTheActiveState) {
   Ptr<SceneObject> root = SceneObject::Create("root");
   Ptr<SceneObject> hidden = SceneObject::Create("hidden", root);
