@@ -186,6 +186,10 @@ TEST(StartupFiles, TheKeyTouchesEveryFourthByteAndRepeatsAfterEighty) {
   const std::string scrambled = Encryption(std::string(84, '\0'), FakeRuntime::kKey);
   EXPECT_EQ(scrambled.substr(0, 8), "\0\0\0a\0\0\0b"s);
   EXPECT_EQ(scrambled.substr(76), "\0\0\0009\0\0\0a"s);
+  // A text that ends just before a byte of the key keeps its end.
+  const std::string three = Encryption("abc", FakeRuntime::kKey);
+  EXPECT_EQ(three, "abc");
+  EXPECT_EQ(three.c_str()[3], '\0');
 }
 
 TEST(StartupFiles, TheBuildNumberComesFromTheFirstVersionedEntry) {
