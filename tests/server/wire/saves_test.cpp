@@ -1,4 +1,7 @@
 // A role's save that could not be given back at its next login: one grown too large for a frame, one damaged.
+#include <cinttypes>
+#include <cstdio>
+
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
@@ -100,6 +103,31 @@ TEST(Saves, AChangeThatWouldMakeTheLoginTooLongForAFrameIsRefusedAndNothingOfItI
   EXPECT_EQ(later.Ask(Cmd::LookupRoles, Account("ann")).roles_size(), 1) << "the connection goes on";
   EXPECT_THAT(server.Process().Output(), HasSubstr("would take"));
   EXPECT_THAT(server.Process().Output(), testing::Not(HasSubstr("error")));
+}
+
+// The refusal names the size that the role would take and the most: a text shorter by the difference fits exactly.
+TEST(Saves, ARoleMayTakeExactlyTheMostThatALoginReplyHolds) {
+  const TempFolder folder;
+  RoleStore store(folder.Root(), 1);
+  const auto write = [&](size_t bytes) {
+    pb::data_sync sync = Bulky(kNote, 0);
+    (*sync.mutable_update_dynamic_properties())[kNote].set_string_value(std::string(bytes, 'x'));
+    store.Transact([&] { SaveChanges(store, sync); });
+  };
+  const size_t tooMuch = size_t{64} << 20;
+  int64_t size = 0, most = 0;
+  try {
+    write(tooMuch);
+    FAIL() << "a text as long as a frame is kept";
+  } catch (const SaveTooLarge& error) {
+    ASSERT_EQ(std::sscanf(error.what(), "Role %*d would take %" SCNd64 " bytes in its login reply; the most is %" SCNd64,
+                          &size, &most),
+              2)
+        << error.what();
+  }
+  const size_t exact = tooMuch - static_cast<size_t>(size - most);
+  EXPECT_NO_THROW(write(exact));
+  EXPECT_THROW(write(exact + 1), SaveTooLarge);
 }
 
 TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {
