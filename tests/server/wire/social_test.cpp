@@ -61,6 +61,8 @@ entity Friend = 13441
 properties Billboard = 6  target=Group
   G_BILLBOARD_SODA_SELL_RANK
 
+table ManagementScaleUnlockTable
+  Angler
 table CounterTypeTable
   CounterTypeCode.GOLD_BY_SODA_SELL
 table CounterTable
@@ -460,6 +462,18 @@ TEST_F(Boards, TheSalesBoardHoldsThisPeriodsSellersAndTheRoleKeepsItsRank) {
   EXPECT_EQ(NumberIn(rank.dynamic_attribute(), Property::G_BILLBOARD_SODA_SELL_RANK), 2);
   ann.Enter();
   EXPECT_EQ(NumberIn(ann.state.logic.dynamic_property_map(), Property::G_BILLBOARD_SODA_SELL_RANK), 2);
+}
+
+// The level is that of the management scale: the counter value of its last task that is over.
+TEST_F(Boards, AManagementScaleTaskThatIsOverRaisesTheLevel) {
+  pb::data_sync done;
+  pb::task& angler = *(*done.mutable_update_tasks())[4001].add_value();
+  angler.set_tid(4001);
+  angler.set_state(4);  // over
+  ASSERT_TRUE(ann.client->Ask(Cmd::DataSync, done, ++ann.seq).state());
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(ann.id);
+  EXPECT_EQ(bob.client->Ask(Cmd::LookupRoleInfo, ask, ++bob.seq).level(), 2);
 }
 
 TEST_F(Boards, ACardShowsTheRolesFiguresAndAnUnknownRoleIsAnsweredFalse) {
