@@ -120,9 +120,10 @@ TEST(Saves, ARoleMayTakeExactlyTheMostThatALoginReplyHolds) {
     write(tooMuch);
     FAIL() << "a text as long as a frame is kept";
   } catch (const SaveTooLarge& error) {
-    ASSERT_EQ(std::sscanf(error.what(), "Role %*d would take %" SCNd64 " bytes in its login reply; the most is %" SCNd64,
-                          &size, &most),
-              2)
+    ASSERT_EQ(
+        std::sscanf(error.what(), "Role %*d would take %" SCNd64 " bytes in its login reply; the most is %" SCNd64,
+                    &size, &most),
+        2)
         << error.what();
   }
   const size_t exact = tooMuch - static_cast<size_t>(size - most);

@@ -52,9 +52,8 @@ TEST_F(BootTest, ANewVersionWipesTheDeviceCopiesTheTablesAndStarts) {
   EXPECT_THAT(log.Errors(), IsEmpty());
   // On disk before the process ends, or a kill would have the next start wipe again.
   const Path saved = Device::DataFolder() / "preferences.json";
-  EXPECT_TRUE(StepUntil([&] {
-    return ReadFileIfExists(saved).value_or("").find(Device::ApplicationVersion()) != std::string::npos;
-  }));
+  EXPECT_TRUE(StepUntil(
+      [&] { return ReadFileIfExists(saved).value_or("").find(Device::ApplicationVersion()) != std::string::npos; }));
 }
 
 TEST_F(BootTest, TheSameVersionKeepsItsDataAndItsCopy) {
