@@ -335,7 +335,8 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
     StepFrames();
     ++releasing;
   }
-  EXPECT_GT(releasing, 1);
+  // Two objects a post, and the post's text holds more pieces than they: that text goes a part a frame as well.
+  EXPECT_GT(releasing, 2 * (2 * count / Scenes::kPiecesPerFrame));
   EXPECT_LT(releasing, 1000);
   EXPECT_EQ(scene->Roots().size(), count + 2);
   EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()));
