@@ -1,6 +1,7 @@
 #include "project/isometric/display/building_display.h"
 
 #include "binding/provider/storage/storage.h"
+#include "display/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/base/global_variable.h"
@@ -41,7 +42,7 @@ table ResourceSceneEditTable
   Wood  prefab="hut"
   Stone  prefab="tower"
 )");
-    content.Write("hut.template", R"({"components": {"DPStorageForInt64": {}}})");
+    content.Write("hut.template", R"({"components": {"DPStorageForInt64": {}, "BoxCollider": {}}})");
     content.Write("tower.template", R"({"components": {}})");
     LogIn({{"Wood", 1}, {"Stone", 1}});  // capsules 1 (a hut) and 2 (a tower)
     GlobalVariable::Declare(kEditVariable, Boolean::New(false));
@@ -137,6 +138,11 @@ TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
   EXPECT_EQ(Made("hut"), 1);
   EXPECT_EQ(dirty, 1);
   EXPECT_FALSE(display->IsLoading());
+
+  // The ship moves: its buildings go with it.
+  ships->OnPositionChangeEvent.Raise(sloop->Uid(), {-4, 1, 0});
+  EXPECT_EQ(object->GetTransform()->Position(), (Vec3{-2, 2, -100}));
+  EXPECT_EQ(display->EntityPositionMap().At(hut->Uid()), (Vec3{-2, 2, -100}));
 
   OnWorker([&] { hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
   Settle();
@@ -247,9 +253,38 @@ TEST_F(BuildingDisplays, BuildingsOffTheMainShipWaitForTheViewAndDoNotHoldTheLoa
   Settle();
   const Ref<Entity> other = Building(raft, 1, {});
   Settle();
+  OnWorker([&] { other->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  EXPECT_TRUE(display->InviewCheckSet().Contains(other->Uid())) << "put away, it still waits for the view";
   OnWorker([&] { Manager().RemoveEntity(other->Uid()); });
   Settle();
   EXPECT_FALSE(display->InviewCheckSet().Contains(other->Uid())) << "a deleted entity leaves the deferred set";
+}
+
+TEST_F(BuildingDisplays, AShipShownAgainShowsWhatItStillHolds) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> first = Building(sloop, 1, {});
+  const Ref<Entity> second = Building(sloop, 1, {1, 0, 0});
+  const auto display = Display();
+  Settle();
+  const auto solid = [&](Ptr<Entity> building) {
+    const Ptr<SceneObject> object = Shown(display, building->Uid());
+    return object && object->FindComponent<Collider>()->Enabled();
+  };
+  ASSERT_TRUE(solid(first) && solid(second));
+  const auto showShip = [&](bool on) {
+    OnWorker([&] { BuildDisplayForIsometric::EntityStateMap()->GetItem(sloop->Uid())->SetValue(on); });
+    Settle();
+  };
+  showShip(false);
+  EXPECT_FALSE(solid(second));
+
+  // The first held building is put away while the ship is hidden: it goes, and the second still comes back.
+  OnWorker([&] { first->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  showShip(true);
+  EXPECT_FALSE(Shown(display, first->Uid()));
+  EXPECT_TRUE(solid(second));
 }
 
 TEST_F(BuildingDisplays, EachSideShowsOnlyItsOwnBuildings) {
