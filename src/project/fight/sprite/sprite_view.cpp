@@ -103,12 +103,6 @@ std::vector<SpriteBase::ViewChange> CheckEntries(const std::vector<SpriteBase::V
   return changes;
 }
 
-int32_t DriverSceneHandle() {
-  const Ptr<FightUpdater> driver = FightUpdater::Instance();
-  const Ptr<Scene> scene = driver ? driver->GetScene() : nullptr;
-  return scene ? scene->Handle() : 0;
-}
-
 bool UsableCamera(const Ptr<Camera>& camera) { return camera && camera->IsRunning(); }
 
 SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
@@ -139,12 +133,12 @@ bool SpriteBase::CheckInView(const base::Bounds& bounds) {
 
 bool SpriteBase::CheckInView(Ptr<SpriteBase> sprite) {
   const Ptr<FightUpdater> driver = FightUpdater::Instance();
-  if (!driver || !sprite) return false;
+  if (!driver || !SceneManager::Instance() || !sprite) return false;
   const Ptr<Scene> scene = sprite->GetScene();
   if (!scene) return false;
   const int32_t handle = scene->Handle();
   const bool driverScene = static_cast<bool>(driver->GetScene()) && driver->GetScene()->Handle() == handle;
-  const bool managerScene = SceneManager::Instance() && SceneManager::OwnScene() == handle;
+  const bool managerScene = SceneManager::OwnScene() == handle;
   if (handle != CurrentSpriteScene() && !driverScene && !managerScene) return false;
   if (!RefreshViewPort()) return false;
   return RectTest(sprite->m_HasBounds ? &sprite->m_Bounds : nullptr, sprite->range, s_ViewPort);
@@ -311,8 +305,9 @@ void SpriteBase::RunViewCheck() {
     s_ViewInFlight.store(0);
   }
   SyncViewTables();
-  // Without a worker nothing would end the hand-off, so no check starts.
-  if (!worker) return;
+  // Without a worker nothing would end the hand-off, so no check starts; nor without the scenes' manager, whose scene
+  // routes it.
+  if (!worker || !SceneManager::Instance()) return;
   s_ViewScene = CurrentSpriteScene();
   const ViewTable* table = s_ViewTables.Find(s_ViewScene);
   // While another player's ship is shown, the ship scene's sprites are culled too, against the view in its own place.
@@ -339,7 +334,7 @@ void SpriteBase::RunViewCheck() {
   auto handOff = std::make_shared<ScopeExit<decltype(ended)>>(ended);
   // Routed by the scene that holds the scene manager, which the worker serves first: a busy worker must not leave the
   // sprites of the scene on show waiting behind other work.
-  const int32_t routing = SceneManager::Instance() ? SceneManager::OwnScene() : DriverSceneHandle();
+  const int32_t routing = SceneManager::OwnScene();
   const std::vector<ViewEntry>* entries = table ? &table->entries : nullptr;
   const std::vector<ViewEntry>* shipEntries = shipTable ? &shipTable->entries : nullptr;
   const Ptr<Camera> camera = Camera::Main();
