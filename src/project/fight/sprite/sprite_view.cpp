@@ -105,6 +105,15 @@ std::vector<SpriteBase::ViewChange> CheckEntries(const std::vector<SpriteBase::V
 
 bool UsableCamera(const Ptr<Camera>& camera) { return camera && camera->IsRunning(); }
 
+/// While another player's ship is shown, the scene of the ship player's sprites, which are culled too, each against
+/// the view in its own place; 0 when that is `current` or there is none.
+int32_t ShownShipScene(int32_t current) {
+  const Ptr<SceneManager> manager = SpriteBase::ShowShipSprite ? SceneManager::Instance() : nullptr;
+  const Ptr<Component> shipPlayer = manager ? manager->GetShipPlayer() : nullptr;
+  const Ptr<Scene> scene = shipPlayer ? shipPlayer->GetScene() : nullptr;
+  return scene && scene->Handle() != current ? scene->Handle() : 0;
+}
+
 SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
   const float halfHeight = camera.orthographicSize;
   return {center, {halfHeight * camera.Aspect(), halfHeight}};
@@ -310,13 +319,7 @@ void SpriteBase::RunViewCheck() {
   if (!worker || !SceneManager::Instance()) return;
   s_ViewScene = CurrentSpriteScene();
   const ViewTable* table = s_ViewTables.Find(s_ViewScene);
-  // While another player's ship is shown, the ship scene's sprites are culled too, against the view in its own place.
-  int32_t shipScene = 0;
-  if (const Ptr<SceneManager> manager = ShowShipSprite ? SceneManager::Instance() : nullptr) {
-    const Ptr<Component> shipPlayer = manager->GetShipPlayer();
-    const Ptr<Scene> scene = shipPlayer ? shipPlayer->GetScene() : nullptr;
-    if (scene && scene->Handle() != s_ViewScene) shipScene = scene->Handle();
-  }
+  const int32_t shipScene = ShownShipScene(s_ViewScene);
   const ViewTable* shipTable = shipScene != 0 ? s_ViewTables.Find(shipScene) : nullptr;
   if (shipTable && shipTable->entries.empty()) shipTable = nullptr;
   if ((!table || table->entries.empty()) && !shipTable) return;
@@ -369,17 +372,24 @@ void SpriteBase::ExecuteCheckInView(Vec3 position) {
   s_ViewPort = ViewAround(*camera, position.XY());
   s_ViewPortFrameCount = Frame::Count();
   // Checked here and now over copies of its own, so that a check in flight keeps its table.
-  std::vector<ViewEntry> entries;
-  std::vector<Weak<SpriteBase>> sprites;
-  if (const auto* map = SpriteRegistry::s_SpriteMap.Find(CurrentSpriteScene())) {
-    for (const auto& [key, position] : *map) {
-      if (const Ptr<SpriteBase> sprite = key.Get()) {
-        entries.push_back(sprite->ViewCopy());
-        sprites.push_back(key);
+  const auto check = [](int32_t scene, const SpriteViewPort& view) {
+    std::vector<ViewEntry> entries;
+    std::vector<Weak<SpriteBase>> sprites;
+    if (const auto* map = SpriteRegistry::s_SpriteMap.Find(scene)) {
+      for (const auto& [key, position] : *map) {
+        if (const Ptr<SpriteBase> sprite = key.Get()) {
+          entries.push_back(sprite->ViewCopy());
+          sprites.push_back(key);
+        }
       }
     }
+    ApplyViewChanges(CheckEntries(entries, view), sprites);
+  };
+  const int32_t current = CurrentSpriteScene();
+  check(current, s_ViewPort);
+  if (const int32_t shipScene = ShownShipScene(current)) {
+    check(shipScene, ViewAround(*camera, position.XY() - SpriteSceneOffset(shipScene).XY()));
   }
-  ApplyViewChanges(CheckEntries(entries, s_ViewPort), sprites);
 }
 
 }  // namespace project
