@@ -479,6 +479,8 @@ TEST_F(FightTest, ACopiedSubtreeGetsIdsUnderItsNewParent) {
   auto copied = Cast<Ability>(into->GetNode(root));
   ASSERT_EQ(copied->children.size(), 2u);
   EXPECT_EQ(copied->children[0], ((4u + 256u) & ~0xFFu) * 4u + 1);
+  EXPECT_THAT(into->abilityIds, testing::ElementsAre(3u, 4u)) << "a copied root is one of the roots";
+  EXPECT_EQ(into->CopySubtree(*source, 2, 0), 5u);
 }
 
 TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {
