@@ -284,10 +284,13 @@ TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {
 
 TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
-  sprite->Owner()->AddComponent<BoxCollider>()->SetSize({2, 3});
+  const Ptr<BoxCollider> body = sprite->Owner()->AddComponent<BoxCollider>();
+  body->SetSize({2, 3});
+  body->SetUsedByEffector(true);
   Run();
   const Ptr<Collider> trigger = sprite->InteractionAttach2D();
   ASSERT_TRUE(trigger);
+  EXPECT_FALSE(trigger->UsedByEffector()) << "the shape alone is copied";
   EXPECT_EQ(trigger->Owner()->Name(), "Interaction");
   EXPECT_EQ(trigger->Owner()->SiblingIndex(), 0);
   EXPECT_TRUE(trigger->IsTrigger());
