@@ -108,6 +108,7 @@ TEST_F(Highlights, ThePlayerVariantHasItsOwnCameraAndNoOverlayWhenItsColourIsCle
   const Ptr<Camera> camera = BuildHighlightRenderPlayer::HighlightCameraOf();
   ASSERT_TRUE(camera);
   EXPECT_FALSE(Same(camera, BuildHighlightRenderBase::HighlightCameraOf()));
+  EXPECT_FALSE(camera->Owner()->Parent()) << "on its own, not under the main camera";
   EXPECT_FALSE(camera->Owner()->Child(0)->FindComponent<SpriteRenderer>()->Enabled());
   mainCamera->GetTransform()->SetPosition({5, 6, 0});
   mainCamera->orthographicSize = 9;
