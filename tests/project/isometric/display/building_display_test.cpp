@@ -4,6 +4,8 @@
 #include "display/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
@@ -41,6 +43,11 @@ table ShipMainInfoTable
 table ResourceSceneEditTable
   Wood  prefab="hut"
   Stone  prefab="tower"
+entity BuffHut = 13313
+table CounterTypeTable
+  CounterTypeCode.PUT_BUFF_BUILDING_TO_BUILDING_NEAR
+table CounterTable
+  HutNearBuff = 7700  type=CounterTypeCode.PUT_BUFF_BUILDING_TO_BUILDING_NEAR link=["990000000"]
 )");
     content.Write("hut.template", R"({"components": {"DPStorageForInt64": {}, "BoxCollider": {}}})");
     content.Write("tower.template", R"({"components": {}})");
@@ -285,6 +292,36 @@ TEST_F(BuildingDisplays, AShipShownAgainShowsWhatItStillHolds) {
   showShip(true);
   EXPECT_FALSE(Shown(display, first->Uid()));
   EXPECT_TRUE(solid(second));
+}
+
+TEST_F(BuildingDisplays, AHutBesideABuffBuildingIsCountedOnceAndNotOverAHigherCount) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> buff = AddEntity("BuffHut");
+  OnWorker([&] { buff->Owner()->SetValue(sloop->Uid()); });
+  const auto near = [&](std::optional<int64_t> set = {}) {
+    return OnWorker([&] {
+      const Ref<Int64> counter = TaskCounterManager::Instance()->GetCounter(Id("HutNearBuff"));
+      if (set) {
+        TransactionScope transaction;
+        counter->SetValue(*set);
+        transaction.Commit(/*requireSync=*/false);
+      }
+      return counter->Value();
+    });
+  };
+  near(3);
+  Building(sloop, 1, {});
+  Display();
+  Settle();
+  EXPECT_EQ(near(), 3);
+  near(0);
+  Building(sloop, 1, {1, 0, 0});
+  Settle();
+  EXPECT_EQ(near(), 1) << "a count above 0 was passed over, not noted";
+  near(0);
+  Building(sloop, 1, {2, 0, 0});
+  Settle();
+  EXPECT_EQ(near(), 0) << "once a display life";
 }
 
 TEST_F(BuildingDisplays, EachSideShowsOnlyItsOwnBuildings) {
