@@ -622,7 +622,7 @@ TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
   std::vector<bool> states;
   fight->InvincibleSetter = [&](Fight::Attribute&, bool state) { states.push_back(state); };
   Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
-  effect->Fire(Now());
+  EXPECT_TRUE(effect->Fire(Now())) << "it says that it fired";
   StepSeconds(1.2);
   EXPECT_EQ(states, (std::vector<bool>{true, false}));
   effect->Fire(Now());
