@@ -4,6 +4,7 @@
 #include "engine/assets/assets.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/effect/animator_binding.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
@@ -91,6 +92,19 @@ TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
   EXPECT_FALSE(binding->FireState());
   EXPECT_FALSE(attack->FireState());
   EXPECT_EQ(overs, 1);
+}
+
+TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) {
+  using Parameter = FightEffectAnimatorBindingBase::Parameter;
+  const std::tuple<const char*, const char*, float> cases[] = {
+      {"speed", "7", 7}, {"speed", "3x", 0}, {"speed", "", 0}, {"weight", "0.25", 0.25f}, {"weight", "0.5.1", 0},
+  };
+  for (const auto& [name, value, expected] : cases) {
+    FightEffectAnimatorBindingBase::ApplyParameter(*animator, Parameter{name, value});
+    const float got = std::string_view(name) == "speed" ? static_cast<float>(animator->GetInt("speed"))
+                                                        : animator->GetFloat("weight");
+    EXPECT_EQ(got, expected) << name << " " << value;
+  }
 }
 
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {
