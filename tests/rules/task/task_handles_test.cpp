@@ -149,7 +149,8 @@ TEST_F(TaskHandles, AnExpressTaskOfAnEarlierDayCannotEndAndGoesAtLogin) {
 TEST_F(TaskHandles, AnExpressTaskKeepsTheStaminaSpentWhenItStarts) {
   LogIn({}, {}, {{"Stamina", 35}});
   ASSERT_TRUE(Start(50));
-  const Ref<Int64> spent = Cast<Int64>(Tasks().GetTask(50)->GetExtra(TaskPropertyCode::EXPRESS_DAILY_START_COST_STAMINA));
+  const Ref<Int64> spent =
+      Cast<Int64>(Tasks().GetTask(50)->GetExtra(TaskPropertyCode::EXPRESS_DAILY_START_COST_STAMINA));
   ASSERT_TRUE(spent);
   EXPECT_EQ(spent->Value(), 35);
 }

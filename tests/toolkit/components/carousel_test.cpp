@@ -15,11 +15,11 @@ class Carousel : public FormTest, public testing::WithParamInterface<Axis> {
     StartForms();
     m_Axis = axis;
     const bool row = axis == Axis::Horizontal;
-    content.Write("carousel.template",
-                  std::string(R"({"components": {"Image": {}, "RectTransform": {"sizeDelta": )") +
-                      (row ? "[500, 100]" : "[100, 500]") + R"(, "pivot": [)" + std::to_string(pivot.x) + ", " +
-                      std::to_string(pivot.y) + R"(]}, "UI.ScrollRect": {"content": "Content", )" +
-                      (row ? R"("vertical": false)" : R"("horizontal": false)") + R"(},
+    content.Write("carousel.template", std::string(R"({"components": {"Image": {}, "RectTransform": {"sizeDelta": )") +
+                                           (row ? "[500, 100]" : "[100, 500]") + R"(, "pivot": [)" +
+                                           std::to_string(pivot.x) + ", " + std::to_string(pivot.y) +
+                                           R"(]}, "UI.ScrollRect": {"content": "Content", )" +
+                                           (row ? R"("vertical": false)" : R"("horizontal": false)") + R"(},
           "UI.ScrollView": {"m_Item": "Content/Item", "m_ItemMargin": 20}, "ScrollRectEffectForFocusOn": {"scale": 1.2}},
         "children": {"Content": {"components": {"RectTransform": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1]}},
           "children": {"Item": {"components": {"Image": {}}}}}}})");

@@ -74,13 +74,14 @@ class InsectUidSort : public ScreenTest {
   void SetUp() override {
     PrepareForms(content);
     StartLogic<AssetManager, FormManager, ResourceManager>();
-    Show(Replace(R"("Type": {"components": {"DPStorageForInt64": {}}}, "Work": {"components": {"DPStorageForInt64": {}}},
+    Show(
+        Replace(R"("Type": {"components": {"DPStorageForInt64": {}}}, "Work": {"components": {"DPStorageForInt64": {}}},
         "Descending": {"components": {"DPStorageForBool": {}}}, "Done": {"components": {"DPStorageForBool": {}}},
         "Source": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
         "Sorted": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
         "Sort": {"components": {"DCInsectUidSort": {"dpStorageList": "/Sorted", "dpOriginList": "/Source",
           "dpSortType": "/Type", "dpDescending": "/Descending", "dpWorkPlace": "/Work", "dpsFirstSortDone": "/Done"}}})",
-                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+                "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
   }
   std::vector<int64_t> Sorted() {
     std::vector<int64_t> uids;

@@ -270,8 +270,8 @@ TEST_F(StoryRun, AnAnimationComponentOfTheEntryTaskJoinsItsSequencesPoints) {
       Load(1, "[[" + Point("StoryPointTaskStart", R"("taskId": "2")") + "," +
                   Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
                   "]]");
-  const Ptr<CountedStoryAnimator> crab = SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>(
-      [](CountedStoryAnimator& made) {
+  const Ptr<CountedStoryAnimator> crab =
+      SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([](CountedStoryAnimator& made) {
         made.taskId = 1;
         made.animatorAsset = "crab";
       });
@@ -303,7 +303,8 @@ DESCRIBE(InEveryState, "Tests.Story");
 TEST_F(StoryAlone, AParameterReachesEachComponentOnceFromItsDoOn) {
   Ref<StoryPointAnimatorParameter> point;
   for (const StoryManager::Kind& kind : StoryManager::Kinds()) {
-    if (&kind.type() == &TypeOf<StoryPointAnimatorParameter>()) point = As<StoryPointAnimatorParameter>(kind.make(1, 0));
+    if (&kind.type() == &TypeOf<StoryPointAnimatorParameter>())
+      point = As<StoryPointAnimatorParameter>(kind.make(1, 0));
   }
   ASSERT_TRUE(point);
   const Ptr<InEveryState> first = SceneObject::Create("First")->AddComponent<InEveryState>();

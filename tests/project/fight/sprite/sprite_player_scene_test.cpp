@@ -107,8 +107,8 @@ TEST_F(PlayerScenes, ACheckAroundAPlaceReachesTheShipsSpritesWhileTheShipIsShown
   const Ptr<SceneObject> object = SceneObject::Create("Deckhand");
   object->MoveToScene(Hero("ship.scene")->GetScene());
   const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
-  drawn->sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{255, 0, 0, 255})),
-                               Sprite::Shape{.pixelsPerUnit = 10});
+  drawn->sprite =
+      Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{255, 0, 0, 255})), Sprite::Shape{.pixelsPerUnit = 10});
   const Ptr<SpriteBase> deckhand =
       object->AddComponent<SpriteBase>([&](SpriteBase& sprite) { sprite.renderer = drawn; });
   Step(2);
