@@ -479,6 +479,8 @@ TEST_F(FightTest, ACopiedSubtreeGetsIdsUnderItsNewParent) {
   auto copied = Cast<Ability>(into->GetNode(root));
   ASSERT_EQ(copied->children.size(), 2u);
   EXPECT_EQ(copied->children[0], ((4u + 256u) & ~0xFFu) * 4u + 1);
+  EXPECT_THAT(into->abilityIds, testing::ElementsAre(3u, 4u)) << "a copied root is one of the roots";
+  EXPECT_EQ(into->CopySubtree(*source, 2, 0), 5u);
 }
 
 TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {
@@ -620,7 +622,7 @@ TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
   std::vector<bool> states;
   fight->InvincibleSetter = [&](Fight::Attribute&, bool state) { states.push_back(state); };
   Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
-  effect->Fire(Now());
+  EXPECT_TRUE(effect->Fire(Now())) << "it says that it fired";
   StepSeconds(1.2);
   EXPECT_EQ(states, (std::vector<bool>{true, false}));
   effect->Fire(Now());

@@ -69,6 +69,18 @@ TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
   EXPECT_EQ(ReadFile(package / "versions.json"), versions);
 }
 
+// A pack over a package is made beside it and takes its place whole: nothing of it is written again in place, where a
+// pack cut off halfway would leave it half made. The archive is always written, the names only when they changed.
+TEST_F(PackerTest, ARepackIsWrittenOnceBesideThePackageAndTakesItsPlace) {
+  EXPECT_THAT(PackAndCheck(content, package).check.errors, testing::IsEmpty());
+  folder.Write("content/prices.table", "const Cheap = 4\n");
+  EXPECT_THAT(PackAndCheck(content, package).check.errors, testing::IsEmpty());
+  EXPECT_LE(std::filesystem::last_write_time(package / "Table.bytes"),
+            std::filesystem::last_write_time(package / tarnwick::kContentNamesFile));
+  TableLoad::InstallAll(package / "Table.bytes");
+  EXPECT_EQ(ResourceTable::Get(7)->price, 4);
+}
+
 TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {
   PackContent(content, package);
   const std::string archive = ReadFile(package / "Table.bytes");

@@ -122,7 +122,8 @@ class ScrollRectEffectForFocusOn : public Component, public IBeginDrag, public I
   void Reload() {
     const FocusSlots slots = FocusSlots::Of(*m_ScrollView);
     RestAt(slots, slots.PositionOf(m_Initialized ? slots.NearestAt(Position(slots)) : 0));
-    m_Initialized = m_ScrollView->ItemCount() > 0;
+    // Even an empty list counts: items that come later keep the content where it stands, focusing the nearest.
+    m_Initialized = true;
   }
 
   void RestAt(const FocusSlots& slots, float position) {
@@ -152,7 +153,8 @@ class ScrollRectEffectForFocusOn : public Component, public IBeginDrag, public I
     if (slots.NearestAt(restingPlace) != nearest) return;
 
     const float target = slots.PositionOf(nearest);
-    if (std::abs(target - position) <= kArrivalDistance) return Scroll().StopMovement();
+    // Close enough is put exactly on its slot, as a snap ends.
+    if (std::abs(target - position) <= kArrivalDistance) return RestAt(slots, target);
     m_Snap = {target, std::copysign(speed, target - position)};
     Scroll().SetVelocity(With({}, slots.axis, m_Snap->velocity));
   }

@@ -60,6 +60,22 @@ class Label : public ValueRenderer {
 };
 DESCRIBE(Label, "Test").Relied(FIELD(input));
 
+/// Reads one number or the other, as it is told.
+class Pick : public ComputedProvider<Int64> {
+  REFLECTED(Pick);
+
+  int64_t Compute() override {
+    ++computes;
+    return Track(second ? b : a)->Value();
+  }
+
+ public:
+  Ref<Int64> a = Int64::New(1), b = Int64::New(10);
+  bool second = false;
+  int computes = 0;
+};
+DESCRIBE(Pick, "Test");
+
 /// Writes down every handler call.
 class Stenographer : public DataControl {
   REFLECTED(Stenographer);
@@ -123,6 +139,21 @@ TEST_F(Binding, AProviderThatRebuildsOnChangeHandsItsDependentsANewValueObject) 
   EXPECT_EQ(sum->builds, 2);
   EXPECT_FALSE(Same(sum->Value(), old));
   EXPECT_NE(old->Life(), life) << "the old one is recycled";
+}
+
+TEST_F(Binding, WhatARoundNoLongerReadsIsNoLongerHeard) {
+  const Ptr<Pick> pick = SceneObject::Create("pick")->AddComponent<Pick>();
+  Ptr<Label> label = Show(pick);
+  pick->second = true;
+  pick->a->SetValue(2);  // read for the last time
+  Step();
+  pick->a->SetValue(3);
+  Step();
+  EXPECT_EQ(pick->computes, 2);
+  pick->b->SetValue(20);
+  Step();
+  EXPECT_THAT(label->shown, ElementsAre(1, 10, 20));
+  EXPECT_EQ(pick->computes, 3);
 }
 
 TEST_F(Binding, ADiamondRebuildsOnce) {

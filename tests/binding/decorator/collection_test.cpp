@@ -35,6 +35,13 @@ class CollectionDecorators : public BindingTest {
   }
 };
 
+TEST_F(CollectionDecorators, AReductionOverNothingOrOverFlagsIsOfNoNumberType) {
+  EXPECT_EQ(&Over("DDListSum", nullptr)->Type(), &TypeOf<Object>());
+  EXPECT_EQ(&Over("DDListSum", List<Boolean>::New())->Type(), &TypeOf<Object>());
+  EXPECT_EQ(&Over("DDListSum", Numbers::New())->Type(), &TypeOf<Int64>());
+  TakeErrors();
+}
+
 TEST_F(CollectionDecorators, ReductionsAgreeWithARecount) {
   std::mt19937 random(3);
   Ref<Numbers> list = Numbers::New();

@@ -90,6 +90,8 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
 
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::CompleteInputOrOver, 7)) << "its input is still due";
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::RunningOrComplete, 9));
+  EXPECT_NO_THROW(DDAssertTaskState::CalcTaskState(Asked::CompleteAndInputEnough, 7)) << "the last state asked for";
+  EXPECT_THROW(DDAssertTaskState::CalcTaskState(static_cast<Asked>(12), 7), Error);
   EXPECT_TRUE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7}));
   EXPECT_FALSE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7, 8}));
 }

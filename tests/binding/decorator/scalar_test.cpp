@@ -58,6 +58,8 @@ TEST_F(ScalarDecorators, Calculate) {
       {Progress(I(3), I(4)), "0.75"},
       {Progress(I(5), D(4)), "1"},
       {Progress(I(-1), I(-4)), "1"},
+      {Progress(I(0), I(-4)), "0"},
+      {Progress(I(-1), I(0)), "0"},
       {Progress(I(3), I(0)), "0"},
       {Unary("DDParseStringToBoolean", S(" True ")), "True"},
       {Unary("DDParseStringToBoolean", S("2")), "False"},

@@ -359,5 +359,11 @@ TEST_F(FormulaProviders, AHeldStackFindsTheFormulaThatTakesIt) {
   EXPECT_EQ(Shown<Int64>(formula), 2);
 }
 
+TEST(MainKeyForms, EachFormIsListedUnderItsKindsMenuOrNone) {
+  EXPECT_EQ(TypeRegistry::Find("Tarnwick.DataProvider.DPResourcesInputForAny")->Menu(),
+            "数据提供器/ 资源-计算流程需要投入的资源（绝对动态属性）");
+  EXPECT_EQ(TypeRegistry::Find("Tarnwick.DataProvider.DPStaticPropertyForAny")->Menu(), "");
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -188,6 +188,18 @@ TEST_F(PhysicsTest, CollidersFollowScaleMirroringAndTheirBody) {
   EXPECT_TRUE(Same(Physics::CollidersAt({-3, 0}).at(0), hand));
 }
 
+TEST_F(PhysicsTest, ALayerMayStopMeetingItself) {
+  ball->Owner()->SetLayer(5);
+  Physics::SetLayersCollide(5, 5, false);
+  const auto zone = Add<BoxCollider>("zone", {0.8f, 0}, true);
+  zone->Owner()->SetLayer(5);
+  Step(2);
+  EXPECT_THAT(heard->Take(), IsEmpty());
+  Physics::SetLayersCollide(5, 5, true);
+  Step(2);
+  EXPECT_THAT(heard->Take(), ElementsAre("+zone"));
+}
+
 TEST_F(PhysicsTest, LayersTriggerFlagAndSimulationChangeAtRunTime) {
   const auto zone = Add<BoxCollider>("zone", {0.8f, 0}, true);
   Physics::SetLayersCollide(0, 9, false);

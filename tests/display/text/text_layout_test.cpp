@@ -102,6 +102,8 @@ TEST(TextLayout, CaretsAndPointsAgree) {
   for (int index = 0; index <= 8; ++index) EXPECT_EQ(layout.CaretAt(layout.CaretBox(index).Center()), index);
   EXPECT_EQ(layout.CaretAt({999, 999}), 3);
   EXPECT_EQ(layout.CaretAt({-999, -999}), 8);
+  const Rect first = layout.CaretBox(0);
+  EXPECT_EQ(layout.CaretAt({first.x, first.y}), 0) << "the line's bottom edge is still the line";
   EXPECT_GT(Arranged("", 100).CaretBox(0).height, kEm);
 }
 

@@ -1,3 +1,4 @@
+#include "fight_scene/effect/animator_binding.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "engine/assets/asset_kinds.h"
@@ -91,6 +92,19 @@ TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
   EXPECT_FALSE(binding->FireState());
   EXPECT_FALSE(attack->FireState());
   EXPECT_EQ(overs, 1);
+}
+
+TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) {
+  using Parameter = FightEffectAnimatorBindingBase::Parameter;
+  const std::tuple<const char*, const char*, float> cases[] = {
+      {"speed", "7", 7}, {"speed", "3x", 0}, {"speed", "", 0}, {"weight", "0.25", 0.25f}, {"weight", "0.5.1", 0},
+  };
+  for (const auto& [name, value, expected] : cases) {
+    FightEffectAnimatorBindingBase::ApplyParameter(*animator, Parameter{name, value});
+    const float got = std::string_view(name) == "speed" ? static_cast<float>(animator->GetInt("speed"))
+                                                        : animator->GetFloat("weight");
+    EXPECT_EQ(got, expected) << name << " " << value;
+  }
 }
 
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {

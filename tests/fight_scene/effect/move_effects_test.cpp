@@ -140,6 +140,12 @@ TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
 }
 
+TEST_F(MoveEffectsTest, AHelicalMoverWithoutATargetRefuses) {
+  auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+  EXPECT_FALSE(helix->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(helix->FireState());
+}
+
 TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };

@@ -24,6 +24,7 @@ TEST_F(HierarchyTest, SearchesGoDepthFirstAndLeaveTheRootOut) {
   EXPECT_TRUE(b->ActiveSelf() && c->ActiveSelf());
 
   EXPECT_TRUE(Same(TransformExtension::FindWithTag(a, "marked"), c));
+  EXPECT_TRUE(Same(TransformExtension::FindWithLayer(a, 3), c));
   EXPECT_FALSE(TransformExtension::FindWithLayer(d, 3));
   EXPECT_TRUE(TransformExtension::FindsWithTag(d, "marked").empty());
   EXPECT_EQ(BaseUtility::ToString(TransformExtension::FindsWithTag(a, "marked"), " "), "A/B/C A/D");

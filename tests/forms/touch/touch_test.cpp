@@ -156,6 +156,16 @@ TEST_F(Touches, ALongPressRepeatsUntilTheReleaseAndSwallowsTheClick) {
   EXPECT_THAT(Heard(), ElementsAre("long", "click"));
 }
 
+TEST_F(Touches, ALongPressAloneIsHeardAndARepeatOfNoughtTakesTheDefault) {
+  TouchUtil::OnLongPress(image, Note("long"));
+  PressAt(kMiddle);
+  StepSeconds(1.4);
+  ReleaseAt(kMiddle);
+  EXPECT_THAT(Heard(), ElementsAre("long"));
+  const Ptr<BaseButton> button = TouchUtil::OnUpdateLongPress(image, Note("held"), {}, 0);
+  EXPECT_EQ(button->longPressUpdateTime, 0.02f) << "the default";
+}
+
 TEST_F(Touches, ALongPressNeverOutlivesItsPress) {
   const Ptr<BaseButton> button = TouchUtil::OnUpdateLongPress(image, Note("held"));
   const std::pair<const char*, std::function<void()>> interruptions[] = {

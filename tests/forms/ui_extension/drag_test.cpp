@@ -71,6 +71,19 @@ TEST_F(Drags, AHeldPressCarriesACopyToTheTarget) {
   EXPECT_FALSE(Ghost());
 }
 
+TEST_F(Drags, ATemplateNamedInTheFileIsCarriedByItsCentre) {
+  content.Write("corner.template", R"({"components": {"RectTransform": {"pivot": [0, 0]}, "Image": {}}})");
+  content.Write("sapling.template", R"({"components": {"Image": {}, "DragForTemplate": {"m_Template": "corner"}}})");
+  const Ptr<SceneObject> sapling = AssetManager::InstantiateAsset("sapling", root);
+  PressAt(ScreenCenterOf(sapling));
+  StepSeconds(0.25);
+  MoveTo(ScreenCenterOf(pot));
+  const Ptr<SceneObject> copy = root->FindChild("corner");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(ScreenCenterOf(copy), ScreenCenterOf(pot));
+  ReleaseAt(ScreenCenterOf(pot));
+}
+
 TEST_F(Drags, AQuickSwipeGoesToWhatLiesBeneath) {
   TouchUtil::OnBeginDrag(list, [] { return s_DragNotes.push_back("list begins"), false; });
   TouchUtil::OnEndDrag(list, [] { return s_DragNotes.push_back("list ends"), false; });

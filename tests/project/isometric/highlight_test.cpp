@@ -67,6 +67,14 @@ TEST_F(Highlights, TheChosenBuildingGoesOnTheHighlightLayerAndComesBackWhenTheCh
   EXPECT_EQ(a->Layer(), 4) << "back on its own layer";
   EXPECT_EQ(b->Layer(), Fx());
 
+  const Ptr<SceneObject> away = Building(30);
+  away->Parent()->MoveToScene(Scene::Create("elsewhere"));
+  OnWorker([&] { uid->SetValue(30); });
+  Settle();
+  EXPECT_EQ(away->Layer(), 0) << "a building of a scene not on show is none to choose";
+  OnWorker([&] { uid->SetValue(20); });
+  Settle();
+
   highlight->SetEnabled(false);
   EXPECT_EQ(b->Layer(), 0);
   EXPECT_FALSE(camera->Owner()->IsActive());
@@ -108,6 +116,7 @@ TEST_F(Highlights, ThePlayerVariantHasItsOwnCameraAndNoOverlayWhenItsColourIsCle
   const Ptr<Camera> camera = BuildHighlightRenderPlayer::HighlightCameraOf();
   ASSERT_TRUE(camera);
   EXPECT_FALSE(Same(camera, BuildHighlightRenderBase::HighlightCameraOf()));
+  EXPECT_FALSE(camera->Owner()->Parent()) << "on its own, not under the main camera";
   EXPECT_FALSE(camera->Owner()->Child(0)->FindComponent<SpriteRenderer>()->Enabled());
   mainCamera->GetTransform()->SetPosition({5, 6, 0});
   mainCamera->orthographicSize = 9;

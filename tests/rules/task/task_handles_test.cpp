@@ -19,8 +19,10 @@ class TaskHandles : public GameLogicTest {
     Install(R"(
       table CounterTypeTable
         Fish = 1030007
+        CounterTypeCode.EXPRESS_COST_STAMINA
       table CounterTable
         FishPoints = 7300  type=Fish
+        Stamina = 7400  type=CounterTypeCode.EXPRESS_COST_STAMINA
       table TaskTable
         10  type=TaskTypeCode.BRANCH counter=[Catches] counter_value=[1]
         11
@@ -124,6 +126,7 @@ TEST_F(TaskHandles, ABookTaskAddsItsPointsWhenItEnds) {
 }
 
 TEST_F(TaskHandles, AnExpressTaskOfAnEarlierDayCannotEndAndGoesAtLogin) {
+  LogIn({}, {}, {{"Stamina", 0}});
   ASSERT_TRUE(Start(50));
   const int64_t started = Tasks().GetTask(50)->GetStartTime()->Value();
   EXPECT_EQ(started, Time::NowMillisecond());
@@ -141,6 +144,15 @@ TEST_F(TaskHandles, AnExpressTaskOfAnEarlierDayCannotEndAndGoesAtLogin) {
     transaction.Commit(/*requireSync=*/false);
   });
   EXPECT_FALSE(Over(50));
+}
+
+TEST_F(TaskHandles, AnExpressTaskKeepsTheStaminaSpentWhenItStarts) {
+  LogIn({}, {}, {{"Stamina", 35}});
+  ASSERT_TRUE(Start(50));
+  const Ref<Int64> spent =
+      Cast<Int64>(Tasks().GetTask(50)->GetExtra(TaskPropertyCode::EXPRESS_DAILY_START_COST_STAMINA));
+  ASSERT_TRUE(spent);
+  EXPECT_EQ(spent->Value(), 35);
 }
 
 TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
@@ -173,6 +185,16 @@ TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
   extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, Int64::New(field->Uid()));
   ASSERT_TRUE(OnWorker([&] { return Tasks().Start(62, extras); }));
   EXPECT_THAT(buffs(), ElementsAre(B{903, 0, 2'147'483'647}, B{901, 0, 2'147'483'647}));
+
+  // One that never ends stays, even when it starts later than the new one.
+  OnWorker([&] {
+    TransactionScope transaction;
+    field->BuffList()->Clear();
+    field->BuffList()->AddItem(Buff::New(901, now + 5000, 2'147'483'646));
+    transaction.Commit(/*requireSync=*/false);
+  });
+  ASSERT_TRUE(OnWorker([&] { return Tasks().Start(61, extras); }));
+  EXPECT_THAT(buffs(), ElementsAre(B{901, 5000, 2'147'483'646}));
 }
 
 }  // namespace

@@ -8,25 +8,30 @@ namespace {
 /// Items of 100 by 100, 20 apart, in a row or a column.
 class Carousel : public FormTest, public testing::WithParamInterface<Axis> {
  protected:
-  void SetUp() override {
+  void SetUp() override { Make(GetParam()); }
+
+  /// A viewport of 500 by 100 (or 100 by 500) with its pivot there; empty until the first frames have gone.
+  void Make(Axis axis, Vec2 pivot = {0.5f, 0.5f}, int items = 8) {
     StartForms();
-    const bool row = GetParam() == Axis::Horizontal;
+    m_Axis = axis;
+    const bool row = axis == Axis::Horizontal;
     content.Write("carousel.template", std::string(R"({"components": {"Image": {}, "RectTransform": {"sizeDelta": )") +
-                                           (row ? "[500, 100]" : "[100, 500]") +
-                                           R"(}, "UI.ScrollRect": {"content": "Content", )" +
+                                           (row ? "[500, 100]" : "[100, 500]") + R"(, "pivot": [)" +
+                                           std::to_string(pivot.x) + ", " + std::to_string(pivot.y) +
+                                           R"(]}, "UI.ScrollRect": {"content": "Content", )" +
                                            (row ? R"("vertical": false)" : R"("horizontal": false)") + R"(},
           "UI.ScrollView": {"m_Item": "Content/Item", "m_ItemMargin": 20}, "ScrollRectEffectForFocusOn": {"scale": 1.2}},
         "children": {"Content": {"components": {"RectTransform": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1]}},
           "children": {"Item": {"components": {"Image": {}}}}}}})");
     view = AssetManager::InstantiateAsset("carousel", root)->FindComponent<ScrollView>();
     Step(3);
-    view->ReloadData(8);
+    view->ReloadData(items);
     Step(3);
   }
 
   /// Where the pointer is when it has pulled the list on by that many items.
   Vec2 Pulled(float items) const {
-    return ScreenCenterOf(view) + (GetParam() == Axis::Horizontal ? Vec2{-120, 0} : Vec2{0, 120}) * items;
+    return ScreenCenterOf(view) + (m_Axis == Axis::Horizontal ? Vec2{-120, 0} : Vec2{0, 120}) * items;
   }
   void Hold(float items) {
     PressAt(Pulled(0));
@@ -35,6 +40,7 @@ class Carousel : public FormTest, public testing::WithParamInterface<Axis> {
     Step(60);
   }
   float ScaleOf(int index) const { return view->GetItem(index)->GetTransform()->LocalScale().x; }
+  RectTransform& Content() const { return *view->GetScrollRect()->content; }
   void ExpectFocusOn(int index) {
     StepSeconds(3);
     ASSERT_TRUE(view->GetItem(index));
@@ -45,6 +51,13 @@ class Carousel : public FormTest, public testing::WithParamInterface<Axis> {
   }
 
   Weak<ScrollView> view;
+  Axis m_Axis = Axis::Horizontal;
+};
+
+/// Built by each test itself.
+class CarouselMadeSo : public Carousel {
+ protected:
+  void SetUp() override {}
 };
 
 TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
@@ -65,6 +78,30 @@ TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
 TEST_P(Carousel, AFlingPastTheEndStopsAtTheLastItem) {
   view->GetScrollRect()->SetVelocity((Pulled(1) - Pulled(0)) * 200);
   ExpectFocusOn(7);
+}
+
+TEST_P(Carousel, ContentLeftJustOffAFarSlotIsPutOnItAndTheOldFocusShrinks) {
+  ExpectFocusOn(0);
+  // Item 3's slot, less than the arrival distance off, at rest.
+  const float slot = m_Axis == Axis::Horizontal ? -50 - 3 * 120 : 50 + 3 * 120;
+  const Vec2 off = With(Content().LocalPosition().XY(), m_Axis, slot + 0.005f);
+  Content().SetLocalPosition(Vec3{off.x, off.y, 0});
+  Step(2);
+  EXPECT_EQ(Along(Content().LocalPosition().XY(), m_Axis), slot);
+  // Item 0, enlarged before the jump, is back at 1 with the rest.
+  ExpectFocusOn(3);
+}
+
+// A carousel enabled with no items rests where the empty list put its content, and the items given to it later keep
+// the content there: the nearest item takes the focus, not the first. With the pivot at 0.16 the viewport's centre is
+// 170 right of the content's origin, so item 1 (centred at 170 from it) is where the content stands.
+TEST_F(CarouselMadeSo, ItemsGivenAfterAnEmptyStartFocusTheItemWhereTheContentStands) {
+  Make(Axis::Horizontal, {0.16f, 0.5f}, 0);
+  EXPECT_EQ(Content().LocalPosition().x, 0);
+  view->ReloadData(8);
+  Step(3);
+  EXPECT_EQ(Content().LocalPosition().x, 0);
+  ExpectFocusOn(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, Carousel, testing::ValuesIn(kAxes));

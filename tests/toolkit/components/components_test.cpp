@@ -56,12 +56,16 @@ TEST_F(CoreComponents, AFlipBookPlaysItsNumberedSpritesInOrder) {
   book->SetAnimation("walk", 5);
   book->UpdateAnimation(1.5f);
   EXPECT_EQ(shown(), "walk-2");
+  book->UpdateAnimation(-1.5f);
+  EXPECT_EQ(shown(), "walk-2") << "time does not run back";
   book->JumpToTime(-1);
   EXPECT_EQ(shown(), "walk_01");
   book->TimeScale = 2;
   EXPECT_EQ(book->Duration(), 1);
   book->SetAnimationName("star");
   EXPECT_EQ(shown(), "");
+  book->UpdateAnimation(0.5f);
+  EXPECT_EQ(shown(), "") << "nor does an animation that is not there";
 
   const auto image = Add<Image>(R"("Image": {}, "FrameAnimationImageRenderer": {"spriteAtlas": ["first"],
       "defaultAnimName": "walk", "randomStartFrame": true})");

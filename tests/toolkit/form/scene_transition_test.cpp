@@ -79,10 +79,13 @@ TEST_F(SceneTransition, ClosesOnThePlayerWaitsAndOpensOnThePlayer) {
   EXPECT_NEAR(CenterX(), 0.125, 1e-4);
   StepSeconds(0.5);
   EXPECT_NEAR(Radius(), 0.5, 0.025);
+  // The form draws with a copy of its material: others that use the same material stay as they were.
+  EXPECT_EQ(Assets::Require<Material>("wipe")->GetFloat("_Radius"), 0);
 
   StepSeconds(2);
   EXPECT_THAT(events, ElementsAre("start", "covered"));
   EXPECT_TRUE(mask->Enabled() && Radius() == 0 && !Transition::IsEffectOuter && !asked);
+  EXPECT_EQ(ThreadManager::Instance()->MainThreadExecuteMinTime(), 48000);
   EXPECT_EQ(ThreadManager::Instance()->MainThreadExecuteMaxTime(), 80000);
 
   ready = true;
@@ -91,6 +94,7 @@ TEST_F(SceneTransition, ClosesOnThePlayerWaitsAndOpensOnThePlayer) {
   Finish();
   EXPECT_THAT(events, ElementsAre("start", "covered", "loaded", "done"));
   EXPECT_TRUE(asked && !mask->Enabled());
+  EXPECT_EQ(ThreadManager::Instance()->MainThreadExecuteMinTime(), 3000);
   EXPECT_EQ(ThreadManager::Instance()->MainThreadExecuteMaxTime(), 16000);
 }
 

@@ -150,11 +150,6 @@ class DCInsectUidSort : public RecalculatingControl {
     Calc();
     Pulse(dpsFirstSortDone);
   }
-  void Dispose() override {
-    if (const Ptr<orvanta::List<Int64>> list =
-            As<orvanta::List<Int64>>(dpStorageList ? dpStorageList->Value() : nullptr))
-      WriteTids(*list, {});
-  }
 
   void Calc() override { Sort(static_cast<int32_t>(*dpSortType), *dpDescending); }
 

@@ -103,13 +103,16 @@ std::vector<SpriteBase::ViewChange> CheckEntries(const std::vector<SpriteBase::V
   return changes;
 }
 
-int32_t DriverSceneHandle() {
-  const Ptr<FightUpdater> driver = FightUpdater::Instance();
-  const Ptr<Scene> scene = driver ? driver->GetScene() : nullptr;
-  return scene ? scene->Handle() : 0;
-}
-
 bool UsableCamera(const Ptr<Camera>& camera) { return camera && camera->IsRunning(); }
+
+/// While another player's ship is shown, the scene of the ship player's sprites, which are culled too, each against
+/// the view in its own place; 0 when that is `current` or there is none.
+int32_t ShownShipScene(int32_t current) {
+  const Ptr<SceneManager> manager = SpriteBase::ShowShipSprite ? SceneManager::Instance() : nullptr;
+  const Ptr<Component> shipPlayer = manager ? manager->GetShipPlayer() : nullptr;
+  const Ptr<Scene> scene = shipPlayer ? shipPlayer->GetScene() : nullptr;
+  return scene && scene->Handle() != current ? scene->Handle() : 0;
+}
 
 SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
   const float halfHeight = camera.orthographicSize;
@@ -139,12 +142,12 @@ bool SpriteBase::CheckInView(const base::Bounds& bounds) {
 
 bool SpriteBase::CheckInView(Ptr<SpriteBase> sprite) {
   const Ptr<FightUpdater> driver = FightUpdater::Instance();
-  if (!driver || !sprite) return false;
+  if (!driver || !SceneManager::Instance() || !sprite) return false;
   const Ptr<Scene> scene = sprite->GetScene();
   if (!scene) return false;
   const int32_t handle = scene->Handle();
   const bool driverScene = static_cast<bool>(driver->GetScene()) && driver->GetScene()->Handle() == handle;
-  const bool managerScene = SceneManager::Instance() && SceneManager::OwnScene() == handle;
+  const bool managerScene = SceneManager::OwnScene() == handle;
   if (handle != CurrentSpriteScene() && !driverScene && !managerScene) return false;
   if (!RefreshViewPort()) return false;
   return RectTest(sprite->m_HasBounds ? &sprite->m_Bounds : nullptr, sprite->range, s_ViewPort);
@@ -311,17 +314,12 @@ void SpriteBase::RunViewCheck() {
     s_ViewInFlight.store(0);
   }
   SyncViewTables();
-  // Without a worker nothing would end the hand-off, so no check starts.
-  if (!worker) return;
+  // Without a worker nothing would end the hand-off, so no check starts; nor without the scenes' manager, whose scene
+  // routes it.
+  if (!worker || !SceneManager::Instance()) return;
   s_ViewScene = CurrentSpriteScene();
   const ViewTable* table = s_ViewTables.Find(s_ViewScene);
-  // While another player's ship is shown, the ship scene's sprites are culled too, against the view in its own place.
-  int32_t shipScene = 0;
-  if (const Ptr<SceneManager> manager = ShowShipSprite ? SceneManager::Instance() : nullptr) {
-    const Ptr<Component> shipPlayer = manager->GetShipPlayer();
-    const Ptr<Scene> scene = shipPlayer ? shipPlayer->GetScene() : nullptr;
-    if (scene && scene->Handle() != s_ViewScene) shipScene = scene->Handle();
-  }
+  const int32_t shipScene = ShownShipScene(s_ViewScene);
   const ViewTable* shipTable = shipScene != 0 ? s_ViewTables.Find(shipScene) : nullptr;
   if (shipTable && shipTable->entries.empty()) shipTable = nullptr;
   if ((!table || table->entries.empty()) && !shipTable) return;
@@ -339,7 +337,7 @@ void SpriteBase::RunViewCheck() {
   auto handOff = std::make_shared<ScopeExit<decltype(ended)>>(ended);
   // Routed by the scene that holds the scene manager, which the worker serves first: a busy worker must not leave the
   // sprites of the scene on show waiting behind other work.
-  const int32_t routing = SceneManager::Instance() ? SceneManager::OwnScene() : DriverSceneHandle();
+  const int32_t routing = SceneManager::OwnScene();
   const std::vector<ViewEntry>* entries = table ? &table->entries : nullptr;
   const std::vector<ViewEntry>* shipEntries = shipTable ? &shipTable->entries : nullptr;
   const Ptr<Camera> camera = Camera::Main();
@@ -374,17 +372,24 @@ void SpriteBase::ExecuteCheckInView(Vec3 position) {
   s_ViewPort = ViewAround(*camera, position.XY());
   s_ViewPortFrameCount = Frame::Count();
   // Checked here and now over copies of its own, so that a check in flight keeps its table.
-  std::vector<ViewEntry> entries;
-  std::vector<Weak<SpriteBase>> sprites;
-  if (const auto* map = SpriteRegistry::s_SpriteMap.Find(CurrentSpriteScene())) {
-    for (const auto& [key, position] : *map) {
-      if (const Ptr<SpriteBase> sprite = key.Get()) {
-        entries.push_back(sprite->ViewCopy());
-        sprites.push_back(key);
+  const auto check = [](int32_t scene, const SpriteViewPort& view) {
+    std::vector<ViewEntry> entries;
+    std::vector<Weak<SpriteBase>> sprites;
+    if (const auto* map = SpriteRegistry::s_SpriteMap.Find(scene)) {
+      for (const auto& [key, position] : *map) {
+        if (const Ptr<SpriteBase> sprite = key.Get()) {
+          entries.push_back(sprite->ViewCopy());
+          sprites.push_back(key);
+        }
       }
     }
+    ApplyViewChanges(CheckEntries(entries, view), sprites);
+  };
+  const int32_t current = CurrentSpriteScene();
+  check(current, s_ViewPort);
+  if (const int32_t shipScene = ShownShipScene(current)) {
+    check(shipScene, ViewAround(*camera, position.XY() - SpriteSceneOffset(shipScene).XY()));
   }
-  ApplyViewChanges(CheckEntries(entries, s_ViewPort), sprites);
 }
 
 }  // namespace project

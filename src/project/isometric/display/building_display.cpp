@@ -241,10 +241,8 @@ void BuildDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
   if (!show) {
     // Not a building: what it holds follows it.
     for (const Ref<Entity>& held : display::SubEntitiesOnSide(*entity, onlyBase)) {
-      if (ShowInScene(*held) == false) {
-        RemoveSceneObject(entity);
-        return;
-      }
+      // Removal sees to every held entity again; the others still follow the holder.
+      if (ShowInScene(*held) == false) RemoveSceneObject(entity);
       if (const Weak<SceneObject>* object = m_EntityMap.Find(held->Uid()); object && *object) {
         SetVisible(object->Get(), effective);
       }

@@ -238,7 +238,7 @@ void BuildDisplayForIsometric::RemoveSceneObject(Ptr<Entity> entity) {
   const Uid uid = entity->Uid();
   ShowSubEntities(*entity, EntityState(uid));
   m_State.ClearMarks(uid);
-  m_InviewCheckSet.Remove(uid);
+  // A building that waits for the view keeps waiting: coming into view still counts it near a buff building.
   const Weak<SceneObject>* shown = m_EntityMap.Find(uid);
   if (!shown || !*shown) {
     m_EntityMap.Remove(uid);

@@ -53,6 +53,22 @@ TEST_F(WindStations, TheAreaIsTheFootprintGrownByTheRadiusAroundTheSameCentre) {
   EXPECT_TRUE(IBuildMultipleGridForWindStation::WindStationGridList().empty());
 }
 
+TEST_F(WindStations, TheFirstFrameTakesTheFootprintsGridAndDrawsJustBelowIt) {
+  const auto station = AddStation({}, 1);
+  const auto footprint = Cast<BuildMultipleGridForIsometric>(station->BuildMultipleGridForIsometric());
+  footprint->gridSize = {2, 1};
+  footprint->sortingLayer = 3;
+  const Ptr<MeshRenderer> under = footprint->Owner()->FindComponent<MeshRenderer>()
+                                      ? footprint->Owner()->FindComponent<MeshRenderer>()
+                                      : footprint->Owner()->AddComponent<MeshRenderer>();
+  under->sortingOrder = 7;
+  Step();
+  const Ptr<BuildGridForIsometric> grid = station->Owner()->FindComponent<BuildGridForIsometric>();
+  EXPECT_EQ(grid->gridSize, (Vec2{2, 1}));
+  EXPECT_EQ(grid->sortingLayer, 3);
+  EXPECT_EQ(station->Owner()->FindComponent<MeshRenderer>()->sortingOrder, 6);
+}
+
 TEST_F(WindStations, OverlaysPaintCellsInsideAStationAndAreasThatOverlap) {
   const auto first = AddStation({}, 2), second = AddStation({3, 1.5f, 0}, 2);
   const auto overlap =

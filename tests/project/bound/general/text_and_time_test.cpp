@@ -39,7 +39,11 @@ TEST_F(RoleName, OnlyIdeographsLettersAndDigitsStayWithinTheWeight) {
        "abcd1"},
       {"\xE9\xBE\xA6"
        "a\xE9\xBE\xA5",
-       "a\xE9\xBE\xA5"},  // U+9FA6 is past the range, U+9FA5 is the last in it
+       "a\xE9\xBE\xA5"},           // U+9FA6 is past the range, U+9FA5 is the last in it
+      {"`az{@AZ[/09:", "azAZ09"},  // the ends of each range stay, their neighbours go
+      {"\xE4\xB7\xBF"
+       "\xE4\xB8\x80",
+       "\xE4\xB8\x80"},  // U+4DFF is before the range, U+4E00 the first in it
   };
   for (const auto& [typed, kept] : cases) {
     EXPECT_EQ(Type(""), "");

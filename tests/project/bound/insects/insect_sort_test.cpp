@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "orvanta/resource/resource.h"
+#include "orvanta/resource/resource_manager.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 
@@ -65,6 +66,40 @@ TEST_F(InsectSort, ARarityMaskKeepsTheLevelsOfItsBits) {
     Rerun();
     EXPECT_EQ(Uids(), uids) << mask;
   }
+}
+
+/// Uids of insects that are not in the pack: every key is 0, and the order is the source's, or reversed.
+class InsectUidSort : public ScreenTest {
+ protected:
+  void SetUp() override {
+    PrepareForms(content);
+    StartLogic<AssetManager, FormManager, ResourceManager>();
+    Show(
+        Replace(R"("Type": {"components": {"DPStorageForInt64": {}}}, "Work": {"components": {"DPStorageForInt64": {}}},
+        "Descending": {"components": {"DPStorageForBool": {}}}, "Done": {"components": {"DPStorageForBool": {}}},
+        "Source": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Sorted": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Sort": {"components": {"DCInsectUidSort": {"dpStorageList": "/Sorted", "dpOriginList": "/Source",
+          "dpSortType": "/Type", "dpDescending": "/Descending", "dpWorkPlace": "/Work", "dpsFirstSortDone": "/Done"}}})",
+                "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+  }
+  std::vector<int64_t> Sorted() {
+    std::vector<int64_t> uids;
+    for (const Ref<Int64>& uid : *Cast<orvanta::List<Int64>>(Part<DataProvider>("Sorted").Value()))
+      uids.push_back(uid->Value());
+    return uids;
+  }
+};
+
+TEST_F(InsectUidSort, KeepsItsLastOrderWhenDisabled) {
+  Part<DPStorage>("Source").SetContent<orvanta::List<Int64>>(std::vector<int64_t>{5, 6, 7});
+  Step();
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{5, 6, 7}));
+  Store("Descending", true);
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5}));
+  Node("Sort")->SetActive(false);
+  Step();
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5})) << "nothing is undone when it stops";
 }
 
 }  // namespace

@@ -93,5 +93,26 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   TakeErrors();
 }
 
+TEST_F(PelicanFlight, TwoOrdersThatComeBackTogetherBothLandOnce) {
+  for (int64_t slot : {0, 1}) {
+    Order(slot, 0, 0);
+    orders->GetItem(slot)->Members().DeliveryTime->SetValue(0);
+  }
+  Start();
+  OnWorker([&] {
+    for (int64_t slot : {0, 1}) {
+      orders->GetItem(slot)->Members().ShippingTime->SetValue(1);
+      orders->GetItem(slot)->Members().DeliveryTime->SetValue(orvanta::Time::NowMillisecond());
+    }
+  });
+  Settle();
+  StepSeconds(3.3);
+  for (int slot : {0, 1}) {
+    EXPECT_TRUE(Shown(parts[slot]->rewardObj)) << slot;
+    EXPECT_TRUE(birds[slot]->RenderState()) << slot;
+  }
+  TakeErrors();
+}
+
 }  // namespace
 }  // namespace project

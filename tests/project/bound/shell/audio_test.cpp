@@ -1,6 +1,8 @@
 #include "display/audio/sound.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
+#include "support/display/steady_wave.h"
 
 namespace project {
 namespace {
@@ -24,6 +26,25 @@ TEST_F(AudioRenderers, AStateGivesBackTheOneBeforeItUnlessAnotherCameMeanwhile) 
   Store("Fight", true);
   Store("Fight", false);
   EXPECT_EQ(state(), Sound::IdOfState("fight"));
+}
+
+TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
+  content.Write("hum.wav", SteadyWave(2));
+  content.Write("rustle.asset", R"({"$type": "SoundEvent", "loop": true, "variants": [{"clips": ["hum"]}]})");
+  // The scroll rectangle is off, so that only the velocities given here are heard.
+  Show(R"("List": {"components": {"RectTransform": {}, "UI.ScrollRect": {"enabled": false},
+      "SoundEmitter": {"event": "rustle"}, "DRAudioPlayByScrollingForAudioEvent": {}}})");
+  ScrollRect& scroll = Part<ScrollRect>("List");
+  const auto playingAt = [&](Vec2 velocity) {
+    scroll.SetVelocity(velocity);
+    scroll.OnValueChanged.Raise(Vec2{});
+    Step();
+    return Sound::NowPlaying().size();
+  };
+  EXPECT_EQ(playingAt({6, 7.99f}), 0u);
+  EXPECT_EQ(playingAt({6, 8}), 1u) << "a speed of exactly 10";
+  EXPECT_EQ(playingAt({-8, 6}), 1u);
+  EXPECT_EQ(playingAt({6, 7.99f}), 0u);
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ TEST_F(SpriteDistances, AnOutlineCopyIsImmutableAndTakenAgainOnlyWhenTheGroundCh
   EXPECT_NEAR(copy->NearestDistance({1, 2}), 1, 1e-3);
   Step();
   EXPECT_EQ(SeaOutlines::Of(ground), copy) << "unchanged, so shared";
+  // Moved up only, the same xs: another outline.
+  const std::vector<Vec2> raised{{0, 1}, {4, 1}, {4, 5}, {0, 5}};
+  ground->Owner()->FindInChildren<PolygonCollider>()->SetPaths({Contour(raised.begin(), raised.end())});
+  Step();
+  ground->Initialize();
+  Step();
+  ASSERT_NE(SeaOutlines::Of(ground), copy);
+  EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({2, 1.2f}), 0.2, 1e-3);
   EXPECT_FALSE(SeaOutlines::Of(nullptr));
   EXPECT_EQ(SeaOutlines{}.NearestDistance({0, 0}), std::numeric_limits<double>::max());
 }

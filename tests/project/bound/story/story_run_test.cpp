@@ -1,6 +1,7 @@
 #include "binding/base/data_provider.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/holds.h"
+#include "project/bound/story/story_animator.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_npc.h"
 #include "project/bound/story/story_points.h"
@@ -15,6 +16,17 @@
 #include "support/tarnwick/tables.h"
 
 namespace project {
+
+/// The story's animation component, counting what it is told to set.
+class CountedStoryAnimator : public StoryAnimatorParameter {
+  REFLECTED(CountedStoryAnimator);
+
+ public:
+  std::vector<std::string> set;
+  void SetParameter(const std::string& name, bool, bool) override { set.push_back(name); }
+};
+DESCRIBE(CountedStoryAnimator, "Tests.Story");
+
 namespace {
 
 ON_EACH_TEST(StoryRunStory) {
@@ -253,6 +265,21 @@ TEST_F(StoryRun, AStoryTalkThatTheWindowShowsIsNotAskedForAgainOnceTheWindowIsCl
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 0);
 }
 
+TEST_F(StoryRun, AnAnimationComponentOfTheEntryTaskJoinsItsSequencesPoints) {
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointTaskStart", R"("taskId": "2")") + "," +
+                  Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
+                  "]]");
+  const Ptr<CountedStoryAnimator> crab =
+      SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([](CountedStoryAnimator& made) {
+        made.taskId = 1;
+        made.animatorAsset = "crab";
+      });
+  Step(2);
+  sequence[1]->Do();
+  EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
+}
+
 /// The frame loop and nothing else: no manager, no scene, no talk window.
 class StoryAlone : public RuntimeTest {
  protected:
@@ -272,6 +299,33 @@ class InEveryState : public Component, public IStoryAnimatorParameter {
   bool IsState(int32_t, const std::string&) override { return true; }
 };
 DESCRIBE(InEveryState, "Tests.Story");
+
+TEST_F(StoryAlone, AParameterReachesEachComponentOnceFromItsDoOn) {
+  Ref<StoryPointAnimatorParameter> point;
+  for (const StoryManager::Kind& kind : StoryManager::Kinds()) {
+    if (&kind.type() == &TypeOf<StoryPointAnimatorParameter>())
+      point = As<StoryPointAnimatorParameter>(kind.make(1, 0));
+  }
+  ASSERT_TRUE(point);
+  const Ptr<InEveryState> first = SceneObject::Create("First")->AddComponent<InEveryState>();
+  const Ptr<InEveryState> second = SceneObject::Create("Second")->AddComponent<InEveryState>();
+  point->SetComponent(first);
+  Step(2);
+  EXPECT_EQ(first->sets, 0) << "not before the point runs";
+  point->Do();
+  EXPECT_EQ(first->sets, 1);
+  point->SetComponent(second);
+  Step(2);
+  EXPECT_EQ(second->sets, 1) << "one that comes later gets it a frame later";
+  point->SetComponent(first);
+  point->SetComponent(second);
+  Step(2);
+  EXPECT_EQ(first->sets, 1);
+  EXPECT_EQ(second->sets, 1);
+  point->Do();
+  EXPECT_EQ(first->sets, 2) << "each run sets it anew";
+  EXPECT_EQ(second->sets, 2);
+}
 
 TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
   std::vector<Ref<StoryPoint>> points;

@@ -1,4 +1,5 @@
 #include "binding/provider/storage/storage.h"
+#include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "rules/logic/properties.schema.h"
@@ -83,6 +84,22 @@ TEST_F(Fishing, TheBookLevelWalksTheThresholdsInTableOrder) {
     EXPECT_EQ(Shown<Int64>(span), c.span) << c.points;
     EXPECT_EQ(Shown<Boolean>(top), c.top) << c.points;
   }
+}
+
+TEST_F(Fishing, TheTopStaysMarkedWhenThePointsFallBack) {
+  LogIn({}, {}, {{"BookPoints", 100'000}});
+  const auto top = AddBound<DPStorageForBool>("DPStorageForBool");
+  const auto level = AddBound("DPFishBookLevel", {{"isMaxLevel", top}});
+  ASSERT_EQ(Shown<Int64>(level), 4);
+  ASSERT_TRUE(Shown<Boolean>(top));
+  OnWorker([&] {
+    TransactionScope transaction;
+    TaskCounterManager::Instance()->GetCounter(Id("BookPoints"))->SetValue(50);
+    transaction.Commit(false);
+  });
+  Step();
+  EXPECT_EQ(Shown<Int64>(level), 0);
+  EXPECT_TRUE(Shown<Boolean>(top));
 }
 
 TEST_F(Fishing, BonusLevelsAndTheNextLevelTaskFollowTheTasks) {

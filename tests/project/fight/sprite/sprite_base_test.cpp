@@ -10,6 +10,7 @@
 #include "project/fight/fight_updater.h"
 #include "project/scene/scene_manager.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/scene_manager_stand_in.h"
 
 namespace project {
 
@@ -45,6 +46,7 @@ class SpriteScene : public orvanta::RuntimeTest {
     view->SetTag(std::string(Camera::kMainTag));
     camera = view->AddComponent<Camera>();
     camera->orthographicSize = 5;
+    manager = StandInSceneManager();
   }
 
   static Ref<Sprite> Square() {
@@ -74,6 +76,7 @@ class SpriteScene : public orvanta::RuntimeTest {
 
   Ptr<FightUpdater> driver;
   Ptr<Camera> camera;
+  Ptr<SceneManager> manager;
 };
 
 TEST_F(SpriteScene, SpritesInViewAreShownAndTheOthersHidden) {
@@ -111,11 +114,7 @@ TEST_F(SpriteScene, SpritesInViewAreShownAndTheOthersHidden) {
 TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {
   // The worker serves that scene's work first; any other routing could leave the view check waiting behind a busy
   // worker, and the sprites on show hidden.
-  const Ref<SceneObject> holder = SceneObject::CreateDormant("SceneManager");
-  holder->MoveToScene(Scene::Create("manager"));
-  holder->AddComponent<SceneManager>([](SceneManager& manager) { manager.SetEnabled(false); });
   ASSERT_NE(SceneManager::OwnScene(), driver->GetScene()->Handle()) << "in a scene of its own, as in the game";
-  SceneManager::SetCurrentScene(Scene::Active()->Handle());
   std::vector<int32_t> routed;
   ThreadManager::Instance()->CheckIdle([&](int32_t scene) {
     routed.push_back(scene);
@@ -124,7 +123,6 @@ TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {
   AddSprite({1, 1});
   camera->GetTransform()->SetPosition({100, 0, 0});
   Run();
-  SceneManager::SetCurrentScene(0);
   ASSERT_FALSE(routed.empty());
   EXPECT_THAT(routed, testing::Each(SceneManager::OwnScene()));
 }
@@ -149,6 +147,14 @@ TEST_F(SpriteScene, WithoutAFrameDriverNoSpriteIsInView) {
   EXPECT_FALSE(near->InView());
   EXPECT_FALSE(near->Visible());
   EXPECT_TRUE(SpriteBase::SpriteVisibleList().empty());
+}
+
+TEST_F(SpriteScene, WithoutASceneManagerNoSpriteIsInView) {
+  DestroyNow(manager->Owner());
+  const Ptr<CountingSprite> near = AddSprite({0, 0});
+  Run();
+  EXPECT_FALSE(near->InView());
+  EXPECT_FALSE(near->Visible());
 }
 
 TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
@@ -278,10 +284,13 @@ TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {
 
 TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
-  sprite->Owner()->AddComponent<BoxCollider>()->SetSize({2, 3});
+  const Ptr<BoxCollider> body = sprite->Owner()->AddComponent<BoxCollider>();
+  body->SetSize({2, 3});
+  body->SetUsedByEffector(true);
   Run();
   const Ptr<Collider> trigger = sprite->InteractionAttach2D();
   ASSERT_TRUE(trigger);
+  EXPECT_FALSE(trigger->UsedByEffector()) << "the shape alone is copied";
   EXPECT_EQ(trigger->Owner()->Name(), "Interaction");
   EXPECT_EQ(trigger->Owner()->SiblingIndex(), 0);
   EXPECT_TRUE(trigger->IsTrigger());

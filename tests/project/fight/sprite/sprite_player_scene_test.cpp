@@ -1,3 +1,6 @@
+#include "display/render/bitmap.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/texture.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "rules/table/fight.schema.h"
@@ -94,6 +97,30 @@ TEST_F(PlayerScenes, TheRealPlayerUncoversEachSceneOfAChange) {
   EXPECT_EQ(root->GetTransform()->Position(), (Vec3{7, 5, 0})) << "a broken-off pose leaves no routine behind";
   sit->Stop();
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
+}
+
+TEST_F(PlayerScenes, ACheckAroundAPlaceReachesTheShipsSpritesWhileTheShipIsShown) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  const Ptr<SceneObject> object = SceneObject::Create("Deckhand");
+  object->MoveToScene(Hero("ship.scene")->GetScene());
+  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+  drawn->sprite =
+      Make<Sprite>(Make<Texture>(Bitmap::Filled(10, 10, Rgba32{255, 0, 0, 255})), Sprite::Shape{.pixelsPerUnit = 10});
+  const Ptr<SpriteBase> deckhand =
+      object->AddComponent<SpriteBase>([&](SpriteBase& sprite) { sprite.renderer = drawn; });
+  Step(2);
+  ASSERT_FALSE(deckhand->InView()) << "the ship is not the scene on show";
+  const Vec3 around = object->GetTransform()->Position();
+  SpriteBase::ExecuteCheckInView(around);
+  EXPECT_FALSE(deckhand->InView());
+  SpriteBase::ShowShipSprite = true;
+  const ScopeExit hidden([] { SpriteBase::ShowShipSprite = false; });
+  SpriteBase::ExecuteCheckInView(around);
+  EXPECT_TRUE(deckhand->InView()) << "the ship's sprites are checked too while it is shown";
+  TakeLog();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/scene_manager_stand_in.h"
 
 namespace project {
 
@@ -29,6 +30,7 @@ class SpriteSorting : public orvanta::RuntimeTest {
     SpriteBase::LayerSortPause = false;
     SpriteBase::LayerSortDirtyState = false;
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    StandInSceneManager();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");
     view->SetTag(std::string(Camera::kMainTag));
     view->AddComponent<Camera>()->orthographicSize = 20;

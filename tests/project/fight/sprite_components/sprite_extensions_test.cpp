@@ -12,6 +12,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/scene_manager_stand_in.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -30,6 +31,7 @@ class SpriteExtensions : public orvanta::RuntimeTest {
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
     InstallTable<FacilityInfoTable>(R"({"7": {"tid": 7, "unlock_task": [900, 901]}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    StandInSceneManager();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");
     view->SetTag(std::string(Camera::kMainTag));
     view->AddComponent<Camera>();

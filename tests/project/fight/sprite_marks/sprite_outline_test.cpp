@@ -5,6 +5,7 @@
 #include "project/fight/fight_updater.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/scene_manager_stand_in.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -17,6 +18,7 @@ class Outlines : public tarnwick::BindingTest {
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+    StandInSceneManager();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");
     view->SetTag(std::string(Camera::kMainTag));
     view->AddComponent<Camera>();

@@ -257,6 +257,24 @@ TEST_F(IllegalAreas, AShipModuleMovedAwayClearsTheOtherOneInTheSameFrame) {
   EXPECT_FALSE(Pieces(*first));
 }
 
+TEST_F(IllegalAreas, AModuleMovedWhileItsOverlayWasOffIsToldByTheOverlaysThatListIt) {
+  // The module lies across both hulls, which do not touch each other.
+  const auto bow = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
+  const auto front = AddOverlay<BuildGridIllegalAreaForShip>(bow);
+  const auto stern = AddFootprint<ShipMultipleGridForIsometric>({2, 1, 0}, {2, 2});
+  const auto back = AddOverlay<BuildGridIllegalAreaForShip>(stern);
+  const auto module = AddFootprint<ShipMultipleGridForIsometric>({1, 0.5f, 0}, {2, 2});
+  const auto own = AddOverlay<BuildGridIllegalAreaForShip>(module);
+  Step(2);
+  ASSERT_TRUE(Status(*front) && Status(*back));
+  ASSERT_THAT(back->IllegalList(), ElementsAre(own));
+  own->SetEnabled(false);
+  module->GetTransform()->SetPosition({10, 0, 0});
+  Step();
+  EXPECT_FALSE(Status(*back)) << "the first hull saw the module gone and told the other";
+  EXPECT_TRUE(back->IllegalList().empty());
+}
+
 TEST_F(IllegalAreas, AModuleNotJoinedToTheMainShipIsRecolouredOnlyWhenThatChanges) {
   const auto hull = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
   hull->gridColor = {0, 0, 1, 1};

@@ -1,8 +1,11 @@
 #include "project/isometric/display/building_display.h"
 
 #include "binding/provider/storage/storage.h"
+#include "display/physics/collider.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
@@ -40,8 +43,13 @@ table ShipMainInfoTable
 table ResourceSceneEditTable
   Wood  prefab="hut"
   Stone  prefab="tower"
+entity BuffHut = 13313
+table CounterTypeTable
+  CounterTypeCode.PUT_BUFF_BUILDING_TO_BUILDING_NEAR
+table CounterTable
+  HutNearBuff = 7700  type=CounterTypeCode.PUT_BUFF_BUILDING_TO_BUILDING_NEAR link=["990000000"]
 )");
-    content.Write("hut.template", R"({"components": {"DPStorageForInt64": {}}})");
+    content.Write("hut.template", R"({"components": {"DPStorageForInt64": {}, "BoxCollider": {}}})");
     content.Write("tower.template", R"({"components": {}})");
     LogIn({{"Wood", 1}, {"Stone", 1}});  // capsules 1 (a hut) and 2 (a tower)
     GlobalVariable::Declare(kEditVariable, Boolean::New(false));
@@ -137,6 +145,11 @@ TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
   EXPECT_EQ(Made("hut"), 1);
   EXPECT_EQ(dirty, 1);
   EXPECT_FALSE(display->IsLoading());
+
+  // The ship moves: its buildings go with it.
+  ships->OnPositionChangeEvent.Raise(sloop->Uid(), {-4, 1, 0});
+  EXPECT_EQ(object->GetTransform()->Position(), (Vec3{-2, 2, -100}));
+  EXPECT_EQ(display->EntityPositionMap().At(hut->Uid()), (Vec3{-2, 2, -100}));
 
   OnWorker([&] { hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
   Settle();
@@ -247,9 +260,68 @@ TEST_F(BuildingDisplays, BuildingsOffTheMainShipWaitForTheViewAndDoNotHoldTheLoa
   Settle();
   const Ref<Entity> other = Building(raft, 1, {});
   Settle();
+  OnWorker([&] { other->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  EXPECT_TRUE(display->InviewCheckSet().Contains(other->Uid())) << "put away, it still waits for the view";
   OnWorker([&] { Manager().RemoveEntity(other->Uid()); });
   Settle();
   EXPECT_FALSE(display->InviewCheckSet().Contains(other->Uid())) << "a deleted entity leaves the deferred set";
+}
+
+TEST_F(BuildingDisplays, AShipShownAgainShowsWhatItStillHolds) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> first = Building(sloop, 1, {});
+  const Ref<Entity> second = Building(sloop, 1, {1, 0, 0});
+  const auto display = Display();
+  Settle();
+  const auto solid = [&](Ptr<Entity> building) {
+    const Ptr<SceneObject> object = Shown(display, building->Uid());
+    return object && object->FindComponent<Collider>()->Enabled();
+  };
+  ASSERT_TRUE(solid(first) && solid(second));
+  const auto showShip = [&](bool on) {
+    OnWorker([&] { BuildDisplayForIsometric::EntityStateMap()->GetItem(sloop->Uid())->SetValue(on); });
+    Settle();
+  };
+  showShip(false);
+  EXPECT_FALSE(solid(second));
+
+  // The first held building is put away while the ship is hidden: it goes, and the second still comes back.
+  OnWorker([&] { first->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  showShip(true);
+  EXPECT_FALSE(Shown(display, first->Uid()));
+  EXPECT_TRUE(solid(second));
+}
+
+TEST_F(BuildingDisplays, AHutBesideABuffBuildingIsCountedOnceAndNotOverAHigherCount) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> buff = AddEntity("BuffHut");
+  OnWorker([&] { buff->Owner()->SetValue(sloop->Uid()); });
+  const auto near = [&](std::optional<int64_t> set = {}) {
+    return OnWorker([&] {
+      const Ref<Int64> counter = TaskCounterManager::Instance()->GetCounter(Id("HutNearBuff"));
+      if (set) {
+        TransactionScope transaction;
+        counter->SetValue(*set);
+        transaction.Commit(/*requireSync=*/false);
+      }
+      return counter->Value();
+    });
+  };
+  near(3);
+  Building(sloop, 1, {});
+  Display();
+  Settle();
+  EXPECT_EQ(near(), 3);
+  near(0);
+  Building(sloop, 1, {1, 0, 0});
+  Settle();
+  EXPECT_EQ(near(), 1) << "a count above 0 was passed over, not noted";
+  near(0);
+  Building(sloop, 1, {2, 0, 0});
+  Settle();
+  EXPECT_EQ(near(), 0) << "once a display life";
 }
 
 TEST_F(BuildingDisplays, EachSideShowsOnlyItsOwnBuildings) {
