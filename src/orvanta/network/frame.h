@@ -27,6 +27,8 @@ class FrameReader {
   /// have run out. Throws FrameError for a length above kMaxPayloadLength, after which the stream is useless.
   Part Read(std::string_view& bytes);
 
+  /// What the header that Read has just completed announces.
+  size_t PayloadLength() const { return m_PacketLength; }
   /// The payload that Read has just completed.
   std::string TakePayload() { return std::exchange(m_Payload, {}); }
 

@@ -4,11 +4,16 @@ namespace orvanta {
 
 std::vector<std::string> ServerStream::Receive(std::string_view bytes) {
   std::vector<std::string> payloads;
-  for (std::string& payload : m_Reader.ReadAll(bytes)) {
-    if (IsVerified()) {
-      payloads.push_back(m_Scrambler.Xor(std::move(payload)));
+  for (FrameReader::Part part; (part = m_Reader.Read(bytes)) != FrameReader::Part::None;) {
+    if (part == FrameReader::Part::Header) {
+      if (!IsVerified() && m_Reader.PayloadLength() > kMaxHandshakeLength) {
+        throw FrameError(Format("A frame of the handshake announces {0} bytes; the most is {1}",
+                                m_Reader.PayloadLength(), kMaxHandshakeLength));
+      }
+    } else if (IsVerified()) {
+      payloads.push_back(m_Scrambler.Xor(m_Reader.TakePayload()));
     } else {
-      Verify(payload);
+      Verify(m_Reader.TakePayload());
     }
   }
   return payloads;

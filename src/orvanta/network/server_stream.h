@@ -10,6 +10,8 @@ namespace orvanta {
 class ServerStream {
  public:
   static constexpr int kHeaderLength = 4;
+  /// The proof's. A longer frame before the handshake is over fails it, so that a stranger's bytes are never kept.
+  static constexpr size_t kMaxHandshakeLength = 96;
 
   /// `serverTime` is read when the proof arrives, in milliseconds; it sets the client's clock.
   ServerStream(std::string proofText, std::function<int64_t()> serverTime)

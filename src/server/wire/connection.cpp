@@ -33,24 +33,44 @@ bool AwaitInput(std::span<pollfd> sources, double deadline, bool evenIfLate = fa
 
 class Connection : private Peer {
  public:
-  Connection(const Settings& settings, int socket, double connected, int signals, int logins, LoggedIn& loggedIn)
+  Connection(const Settings& settings, Handshake& handshake, int signals, int logins, LoggedIn& loggedIn)
       : m_Settings(settings),
-        m_Socket(socket),
-        m_Connected(connected),
+        m_Socket(handshake.socket),
+        m_Connected(handshake.connected),
         m_Signals(signals),
         m_Logins(logins),
         m_LoggedIn(loggedIn) {
     const int on = 1;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(m_Socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn, std::move(handshake.stream),
+                      std::move(handshake.payloads));
   }
 
   void Run() {
-    Session& session = m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn);
+    Session& session = *m_Session;
     double deadline = m_Connected + HandshakeSeconds(m_Settings);
     // Past the deadline, what the client sent before it counts once: a process that the machine ran late must not
     // close a client that spoke in time, nor may a client that keeps on talking hold the deadline off.
     bool mayBeLate = true;
+    // What came with the handshake is served before anything is read.
+    bool heard = true;
     while (!m_Broken && m_Asked == Asked::Nothing) {
+      if (std::exchange(heard, false)) {
+        // Between any two requests, so that a client that sends many at once cannot keep a take-over waiting.
+        while (!m_Broken && m_Asked == Asked::Nothing) {
+          if (HasSignal()) {
+            TakeSignal();
+          } else if (!session.ServeNext()) {
+            break;
+          }
+          AnnounceLogin();
+        }
+        if (m_HasLoggedIn) {
+          deadline = Clock::Seconds() + m_Settings.silenceSeconds;
+          mayBeLate = true;
+        }
+        continue;
+      }
       std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
       if (!AwaitInput(sources, deadline, std::exchange(mayBeLate, Clock::Seconds() < deadline))) {
         throw Error(m_HasLoggedIn ? "The client has fallen silent" : "The client has not logged in in time");
@@ -63,19 +83,7 @@ class Connection : private Peer {
       if (bytes.empty()) return;
       m_LoggedIn.Stir();
       session.Take(bytes);
-      // Between any two requests, so that a client that sends many at once cannot keep a take-over waiting.
-      while (!m_Broken && m_Asked == Asked::Nothing) {
-        if (HasSignal()) {
-          TakeSignal();
-        } else if (!session.ServeNext()) {
-          break;
-        }
-        AnnounceLogin();
-      }
-      if (m_HasLoggedIn) {
-        deadline = Clock::Seconds() + m_Settings.silenceSeconds;
-        mayBeLate = true;
-      }
+      heard = true;
     }
     if (m_Asked == Asked::Yield) session.Yield();
   }
@@ -171,13 +179,17 @@ class Connection : private Peer {
 
 }  // namespace
 
+Handshake::Handshake(Descriptor accepted, const Settings& settings)
+    : socket(std::move(accepted)),
+      connected(Clock::Seconds()),
+      stream(std::make_unique<ServerStream>(settings.proofText, &Clock::WallMilliseconds)) {}
+
 double HandshakeSeconds(const Settings& settings) { return std::min(kHandshakeSeconds, settings.silenceSeconds); }
 
 double HeartbeatSeconds(const Settings& settings) { return std::min(kHeartbeatSeconds, settings.silenceSeconds / 3); }
 
-void ServeConnection(const Settings& settings, int socket, double connected, int signals, int logins,
-                     LoggedIn& loggedIn) {
-  Connection connection(settings, socket, connected, signals, logins, loggedIn);
+void ServeConnection(const Settings& settings, Handshake handshake, int signals, int logins, LoggedIn& loggedIn) {
+  Connection connection(settings, handshake, signals, logins, loggedIn);
   try {
     connection.Run();
   } catch (const std::exception& error) {

@@ -106,17 +106,17 @@ int Listener::Run() {
   if (const std::optional<int> exitCode = StartRedemption()) return *exitCode;
   std::vector<pollfd> sources;
   while (true) {
-    while (!m_Spoken.empty()) {
-      Silent next = std::move(m_Spoken.back());
-      m_Spoken.pop_back();
+    while (!m_Handshaken.empty()) {
+      Handshake next = std::move(m_Handshaken.front());
+      m_Handshaken.pop_front();
       if (const std::optional<int> exitCode = Fork(std::move(next))) return *exitCode;
     }
     sources.assign({{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}});
-    constexpr size_t kFirstSilent = 3;
-    for (const Silent& silent : m_Silent) sources.push_back({silent.socket, POLLIN});
+    constexpr size_t kFirstHandshake = 3;
+    for (const Handshake& connection : m_Handshaking) sources.push_back({connection.socket, POLLIN});
     int timeout = -1;
-    if (!m_Silent.empty()) {
-      const double left = m_Silent.front().connected + HandshakeSeconds(m_Settings) - Clock::Seconds();
+    if (!m_Handshaking.empty()) {
+      const double left = m_Handshaking.front().connected + HandshakeSeconds(m_Settings) - Clock::Seconds();
       timeout = static_cast<int>(std::clamp(left, 0.0, 60.0) * 1000) + 1;
     }
     if (poll(sources.data(), sources.size(), timeout) < 0) continue;
@@ -126,40 +126,64 @@ int Listener::Run() {
       continue;
     }
     ReadLogins();
-
-    // Those that have spoken get a process; those that have left, or kept silent for the handshake's time, are closed.
-    const double now = Clock::Seconds();
-    std::deque<Silent> silent;
-    size_t expired = 0;
-    for (size_t i = 0; i < m_Silent.size(); ++i) {
-      Silent& connection = m_Silent[i];
-      if (sources[kFirstSilent + i].revents != 0) {
-        if (const std::optional<bool> spoken = HasSpoken(connection.socket)) {
-          if (*spoken) m_Spoken.push_back(std::move(connection));
-          continue;
-        }
-      }
-      if (now < connection.connected + HandshakeSeconds(m_Settings)) {
-        silent.push_back(std::move(connection));
-      } else {
-        ++expired;
-      }
-    }
-    m_Silent = std::move(silent);
-    // One line for a flood.
-    if (expired > 0)
-      Log::Warning("island-server closes {0} that sent nothing: the client has not logged in in time",
-                   expired == 1 ? "a connection" : Format("{0} connections", expired));
+    SweepHandshakes(std::span(sources).subspan(kFirstHandshake));
     if (sources[2].revents != 0) AcceptAll();
+    if (m_Failed > 0) {
+      // One line for a flood.
+      Log::Warning("island-server closes {0} in the handshake: {1}",
+                   m_Failed == 1 ? "a connection" : Format("{0} connections", m_Failed), m_Failure);
+      m_Failed = 0;
+    }
   }
 
   m_Socket.Close();
-  m_Silent.clear();
-  m_Spoken.clear();
+  m_Handshaking.clear();
+  m_Handshaken.clear();
   for (const auto& [child, state] : m_Children) kill(child, SIGTERM);
   if (m_RedemptionProcess > 0) kill(m_RedemptionProcess, SIGTERM);
   Reap(/*wait=*/true);
   return m_ChildCrashed ? 1 : 0;
+}
+
+void Listener::SweepHandshakes(std::span<const pollfd> sources) {
+  // Input that has arrived counts before the time is looked at: a listener that the machine ran late must not close
+  // a client that spoke in time.
+  const double now = Clock::Seconds();
+  std::deque<Handshake> going;
+  size_t silent = 0;
+  size_t unfinished = 0;
+  for (size_t i = 0; i < m_Handshaking.size(); ++i) {
+    Handshake& connection = m_Handshaking[i];
+    if (sources[i].revents != 0) {
+      std::string failure;
+      switch (Advance(connection, failure)) {
+        case Step::Waiting:
+          break;
+        case Step::Over:
+          m_Handshaken.push_back(std::move(connection));
+          continue;
+        case Step::Left:
+          continue;
+        case Step::Failed:
+          m_Failure = std::move(failure);
+          ++m_Failed;
+          continue;
+      }
+    }
+    if (now < connection.connected + HandshakeSeconds(m_Settings)) {
+      going.push_back(std::move(connection));
+    } else {
+      ++(connection.hasSpoken ? unfinished : silent);
+    }
+  }
+  m_Handshaking = std::move(going);
+  // One line for a flood.
+  for (const auto& [count, what] :
+       {std::pair{silent, "that sent nothing"}, {unfinished, "whose handshake is not over"}}) {
+    if (count == 0) continue;
+    Log::Warning("island-server closes {0} {1}: the client has not logged in in time",
+                 count == 1 ? "a connection" : Format("{0} connections", count), what);
+  }
 }
 
 void Listener::MakeRoom() {
@@ -179,42 +203,58 @@ void Listener::AcceptAll() {
   for (size_t i = 0; i < kMaxSilent; ++i) {
     Descriptor socket(accept(m_Socket, nullptr, nullptr));
     if (socket < 0) return;
-    if (m_Silent.size() >= kMaxSilent) {
-      Silent oldest = std::move(m_Silent.front());
-      m_Silent.pop_front();
-      if (HasSpoken(oldest.socket).value_or(false)) m_Spoken.push_back(std::move(oldest));
+    if (m_Handshaking.size() >= kMaxSilent) {
+      Handshake oldest = std::move(m_Handshaking.front());
+      m_Handshaking.pop_front();
+      std::string failure;
+      if (Advance(oldest, failure) == Step::Over) m_Handshaken.push_back(std::move(oldest));
     }
-    m_Silent.push_back({std::move(socket), Clock::Seconds()});
+    m_Handshaking.emplace_back(std::move(socket), m_Settings);
   }
 }
 
-std::optional<bool> Listener::HasSpoken(int socket) {
-  char first = 0;
-  const ssize_t count = recv(socket, &first, 1, MSG_PEEK | MSG_DONTWAIT);
-  if (count > 0) return true;
-  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return std::nullopt;
-  return false;  // it has left, without a word
+Listener::Step Listener::Advance(Handshake& connection, std::string& failure) {
+  // Frames 1 and 3 fit with room to spare; what follows them in the same read goes with them to the process.
+  std::array<char, 1024> bytes;
+  const ssize_t count = recv(connection.socket, bytes.data(), bytes.size(), MSG_DONTWAIT);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Step::Waiting;
+  if (count <= 0) return Step::Left;
+  connection.hasSpoken = true;
+  try {
+    std::ranges::move(connection.stream->Receive({bytes.data(), static_cast<size_t>(count)}),
+                      std::back_inserter(connection.payloads));
+  } catch (const FrameError& error) {
+    failure = error.what();
+    return Step::Failed;
+  }
+  // The server's time is the only thing written, on a socket that has written nothing: it always fits.
+  const std::string output = connection.stream->TakeOutput();
+  if (!output.empty() && send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+                             static_cast<ssize_t>(output.size())) {
+    return Step::Left;
+  }
+  return connection.stream->IsVerified() ? Step::Over : Step::Waiting;
 }
 
-std::optional<int> Listener::Fork(Silent connection) {
+std::optional<int> Listener::Fork(Handshake connection) {
   MakeRoom();
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) return Serve(connection, parent);
+  if (child == 0) return Serve(std::move(connection), parent);
   if (child > 0) m_Children.emplace(child, Child{.number = ++m_Accepted});
   return std::nullopt;
 }
 
-int Listener::Serve(const Silent& connection, pid_t parent) {
+int Listener::Serve(Handshake connection, pid_t parent) {
   m_Socket.Close();
   m_Logins.Close();
   // Else another's connection would stay open for as long as this one lasts.
-  m_Silent.clear();
-  m_Spoken.clear();
+  m_Handshaking.clear();
+  m_Handshaken.clear();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
   Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
-  ServeConnection(m_Settings, connection.socket, connection.connected, m_Signals, m_LoginsForChildren, m_LoggedIn);
+  ServeConnection(m_Settings, std::move(connection), m_Signals, m_LoginsForChildren, m_LoggedIn);
   return 0;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <poll.h>
+
 #include <deque>
 #include <map>
 
 #include "server/settings.h"
 #include "server/store/descriptor.h"
+#include "server/wire/connection.h"
 #include "server/wire/logged_in.h"
 #include "server/wire/redemption.h"
 
@@ -15,19 +18,20 @@ Descriptor ListenOn(const std::string& address, int port);
 /// The port that a listening socket was given.
 int PortOf(const Descriptor& listener);
 
-/// The server's first process. The game's managers are singletons, so it forks one process for each connection that
-/// speaks. That shares the tables, and keeps whatever goes wrong with one client from the others. A connection that
-/// has sent nothing yet costs no process: the listener holds it, and goes on accepting. The gift-code service has a
-/// process of its own. No thread may have been started.
+/// The server's first process. The game's managers are singletons, so it forks one process for each connection once
+/// its handshake is over, in the order in which the handshakes end. That shares the tables, and keeps whatever goes
+/// wrong with one client from the others. A connection in its handshake costs no process: the listener reads it
+/// without waiting for it, refuses a wrong proof itself and goes on accepting, so that connections which send a part
+/// of a proof and stay cannot keep an honest client waiting. The gift-code service has a process of its own. No
+/// thread may have been started.
 class Listener {
  public:
   /// Roles that are logged in at once: see LoggedIn.
   static constexpr size_t kMaxRoles = LoggedIn::kMaxRoles;
-  /// Connections that have spoken but not logged in yet. A new one beyond them closes the oldest, so that nobody can
-  /// keep an honest client out by connecting and staying silent.
+  /// Connections past the handshake that have not logged in yet. A new one beyond them closes the oldest.
   static constexpr size_t kMaxWaiting = 64;
-  /// Connections that have sent nothing yet. A new one beyond them closes the oldest, unless that one has spoken
-  /// meanwhile: a silent one is always dropped before one that speaks.
+  /// Connections in their handshake, silent or not. A new one beyond them closes the oldest, unless that one's
+  /// handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
 
   /// Throws if the address or the database cannot be used.
@@ -49,24 +53,23 @@ class Listener {
     bool isLeaving = false;
   };
 
-  struct Silent {
-    Descriptor socket;
-    /// In Clock's seconds.
-    double connected = 0;
-  };
-
   /// Only ever returns in the gift-code service's process, with its exit code.
   std::optional<int> StartRedemption();
   /// Among those that have not logged in yet, for a new connection. The logged-in roles make room at the login.
   void MakeRoom();
-  /// Nothing while it has neither spoken nor left.
-  static std::optional<bool> HasSpoken(int socket);
-  /// Takes in the connections that wait to be accepted, dropping the oldest silent ones beyond their number.
+  /// How a read of a connection in its handshake has left it.
+  enum class Step { Waiting, Over, Left, Failed };
+  /// Reads what it has sent, without waiting, and answers its proof. With Failed, `failure` says why.
+  static Step Advance(Handshake& connection, std::string& failure);
+  /// Takes in the connections that wait to be accepted, dropping the oldest ones in their handshake beyond their
+  /// number.
   void AcceptAll();
-  /// Its own process for one that has spoken. Only ever returns in that process, with its exit code.
-  std::optional<int> Fork(Silent connection);
+  /// Reads those in their handshake that `sources` finds something from, and closes those whose time is up.
+  void SweepHandshakes(std::span<const pollfd> sources);
+  /// Its own process for one whose handshake is over. Only ever returns in that process, with its exit code.
+  std::optional<int> Fork(Handshake connection);
   /// In the forked process.
-  int Serve(const Silent& connection, pid_t parent);
+  int Serve(Handshake connection, pid_t parent);
   /// Takes the news of the processes whose connections have logged in.
   void ReadLogins();
   void Reap(bool wait);
@@ -84,9 +87,12 @@ class Listener {
   Descriptor m_LoginsForChildren{-1};
   std::map<pid_t, Child> m_Children;
   /// The oldest first.
-  std::deque<Silent> m_Silent;
-  /// Spoken while they were to be dropped: they are forked next.
-  std::vector<Silent> m_Spoken;
+  std::deque<Handshake> m_Handshaking;
+  /// In the order in which their handshakes ended, which is the order they are forked in.
+  std::deque<Handshake> m_Handshaken;
+  /// Why the sweep under way closed connections, and how many: logged once for a flood.
+  std::string m_Failure;
+  size_t m_Failed = 0;
   uint64_t m_Accepted = 0;
   bool m_ChildCrashed = false;
 };

@@ -41,11 +41,19 @@ Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
     : m_Settings(settings),
       m_Peer(peer),
       m_LoggedIn(loggedIn),
-      m_Stream(settings.proofText, &Clock::WallMilliseconds) {}
+      m_Stream(std::make_unique<ServerStream>(settings.proofText, &Clock::WallMilliseconds)) {}
+
+Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, std::unique_ptr<ServerStream> handshaken,
+                 std::vector<std::string> payloads)
+    : m_Settings(settings),
+      m_Peer(peer),
+      m_LoggedIn(loggedIn),
+      m_Stream(std::move(handshaken)),
+      m_Requests(std::make_move_iterator(payloads.begin()), std::make_move_iterator(payloads.end())) {}
 
 void Session::Take(std::string_view bytes) {
-  std::ranges::move(m_Stream.Receive(bytes), std::back_inserter(m_Requests));
-  m_Peer.Write(m_Stream.TakeOutput());
+  std::ranges::move(m_Stream->Receive(bytes), std::back_inserter(m_Requests));
+  m_Peer.Write(m_Stream->TakeOutput());
 }
 
 bool Session::ServeNext() {
@@ -332,8 +340,8 @@ void Session::Send(int64_t cmd, int64_t seq, bool status, std::string data) {
   envelope.set_seq(seq);
   envelope.set_status(status);
   envelope.set_data(std::move(data));
-  m_Stream.Send(SerializeMessage(envelope));
-  m_Peer.Write(m_Stream.TakeOutput());
+  m_Stream->Send(SerializeMessage(envelope));
+  m_Peer.Write(m_Stream->TakeOutput());
 }
 
 }  // namespace server

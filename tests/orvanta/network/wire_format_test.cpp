@@ -120,6 +120,9 @@ TEST(ServerStream, RefusesAWrongProofOrClientTime) {
   EXPECT_THROW(receive(framed(handshake::MakeProof("other", 1))), FrameError);
   EXPECT_THROW(receive(framed("short")), FrameError);
   EXPECT_THROW(receive(proof + framed(handshake::MakeClientTime(4, 600))), FrameError);
+  // A stranger's long frame is refused at its header, before its bytes are kept.
+  EXPECT_THROW(receive(GenHeader(ServerStream::kMaxHandshakeLength + 1, 4)), FrameError);
+  EXPECT_THROW(receive(proof + GenHeader(ServerStream::kMaxHandshakeLength + 1, 4)), FrameError);
 }
 
 }  // namespace

@@ -82,6 +82,39 @@ TEST(Hostile, OneSilentConnectionOverTheirNumberClosesTheOldest) {
   EXPECT_TRUE(isOpen(silent[1]));
 }
 
+// Each connection of the flood sends one byte of a proof and stays, so none of them is silent.
+TEST(Hostile, ConnectionsThatSendAPieceOfAProofHoldNoHonestLoginUp) {
+  LocalServer server;
+  std::atomic<bool> flooding = true;
+  std::atomic<size_t> opened = 0;
+  // About 1,500 a second together, as many as two threads of a hostile client opened.
+  const auto flood = [&] {
+    // The newest; the listener has closed the others.
+    std::deque<Descriptor> open;
+    while (flooding) {
+      open.push_back(ConnectToLoopback(server.Port()));
+      send(open.back(), "\0", 1, MSG_NOSIGNAL);
+      if (open.size() > 2 * Listener::kMaxSilent) open.pop_front();
+      ++opened;
+      usleep(1'300);
+    }
+  };
+  std::vector<std::jthread> floods(2);
+  for (std::jthread& thread : floods) thread = std::jthread(flood);
+  while (opened < Listener::kMaxSilent) usleep(10'000);
+
+  // The client gives its handshake 3 s. Each login here is an account's first, and takes a twentieth of this alone.
+  for (int i = 0; i < 12; ++i) {
+    const double start = Clock::Seconds();
+    EXPECT_EQ(Held(WireClient(server.Port()).LogIn(Format("honest{0}", i)), kSapling), 2);
+    EXPECT_LT(Clock::Seconds() - start, 1) << "login " << i << " beside " << opened << " connections";
+    usleep(500'000);
+  }
+  flooding = false;
+  floods.clear();
+  EXPECT_GT(opened, 2 * Listener::kMaxSilent) << "the flood was too thin to fill the listener's place";
+}
+
 TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   LocalServer server(SmallGame(), {"--silence", "1.5"});
   WireClient idle(server.Port());
