@@ -1,10 +1,14 @@
 // What a client sends on one connection. After a first byte of 0 that is all of it, to a connection of its own. After
 // any other it follows the handshake and a login, and is not scrambled: each payload has one byte of length. The role,
-// its files and the logged-in connection are kept from run to run, so that the runs go to the requests; a request that
-// closes the connection costs the next run a login.
+// its files and the logged-in connection are kept from run to run, so that a run costs what its requests cost: a
+// payload whose envelope or message does not decode is left out, as it would only close the connection (the wire tests
+// have that), and the role is logged in again only after a run that wrote to its files.
 #include <google/protobuf/stubs/logging.h>
+#include <sys/stat.h>
 
 #include "base/system/clock.h"
+#include "rules/network/command_list.h"
+#include "server/store/database.h"
 #include "server/wire/session.h"
 #include "support/fuzz.h"
 #include "support/rules/tables.h"
@@ -19,6 +23,32 @@ class DeafPeer final : public Peer {
 };
 
 std::string Framed(const std::string& payload) { return GenHeader(payload.size(), 4) + payload; }
+
+#define REQUEST_OF(id, name, request, reply) {id, #request},
+#define REQUEST_OF_UNANSWERED(id, name, request) {id, #request},
+const std::map<int64_t, std::string_view> kRequestOf{PROTOCOL_COMMANDS(REQUEST_OF, REQUEST_OF_UNANSWERED)};
+#undef REQUEST_OF
+#undef REQUEST_OF_UNANSWERED
+
+/// Whether the server would take it in rather than close the connection: an envelope, and a message of its command.
+bool Decodes(const std::string& payload) {
+  pb::c2s envelope;
+  if (!envelope.ParseFromString(payload)) return false;
+  const auto request = kRequestOf.find(envelope.cmd());
+  return request == kRequestOf.end() || NewMessage(request->second)->ParseFromString(envelope.data());
+}
+
+/// Of the files in the roles' folder: a run that changes it has written to a role.
+std::vector<std::pair<Path, int64_t>> Stamps(const Path& folder) {
+  std::vector<std::pair<Path, int64_t>> stamps;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(Database::RoleFolderIn(folder), missing)) {
+    struct stat file{};
+    if (stat(entry.path().c_str(), &file) == 0)
+      stamps.emplace_back(entry.path(), file.st_mtim.tv_sec * 1'000'000'000 + file.st_mtim.tv_nsec + file.st_size);
+  }
+  return stamps;
+}
 
 std::string LoginPayload() {
   pb::net_login login;
@@ -49,19 +79,23 @@ struct Connection {
 class Server {
  public:
   void Converse(std::string_view input) {
-    if (!m_Connection) m_Connection.emplace(m_Settings);
+    if (!m_Connection) m_Connection.emplace(m_Settings), m_Stamps = Stamps(m_Settings.folder);
     bool closed = false;
     try {
-      for (std::string& payload : FrameReader(1).ReadAll(input)) m_Connection->Send(std::move(payload));
+      for (std::string& payload : FrameReader(1).ReadAll(input)) {
+        if (Decodes(payload)) m_Connection->Send(std::move(payload));
+      }
     } catch (const Error&) {
       closed = true;  // a refusal closes the connection, as it would a socket's
     }
+    if (!closed && Stamps(m_Settings.folder) == m_Stamps) return;
     // Whatever was accepted must leave a role that can still log in: on a new connection, or on this one.
     const bool loggedIn = Guarded([&] {
       if (closed) m_Connection.reset(), m_Connection.emplace(m_Settings);
       if (!closed) m_Connection->Send(LoginPayload());
     });
     if (!loggedIn) std::abort();
+    m_Stamps = Stamps(m_Settings.folder);
   }
 
   void Receive(std::string_view bytes) {
@@ -74,6 +108,7 @@ class Server {
   const TempFolder m_Folder;
   const Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder.Root()};
   std::optional<Connection> m_Connection;
+  std::vector<std::pair<Path, int64_t>> m_Stamps;
 };
 
 }  // namespace
