@@ -38,6 +38,19 @@ void ServerStream::Send(std::string payload) {
   Write(m_Scrambler.Xor(std::move(payload)));
 }
 
+void ServerStream::SendFramed(std::string frame) {
+  if (!IsVerified()) throw FrameError("Nothing can be sent before the handshake is over");
+  const size_t length = frame.size() - kHeaderLength;
+  const std::string header = GenHeader(length, kHeaderLength);
+  std::ranges::copy(header, frame.begin());
+  m_Scrambler.XorAt(frame.data() + kHeaderLength, length, 0);
+  if (m_Output.empty()) {
+    m_Output = std::move(frame);
+  } else {
+    m_Output += frame;
+  }
+}
+
 void ServerStream::Write(std::string_view payload) {
   m_Output.append(GenHeader(payload.size(), kHeaderLength)).append(payload);
 }

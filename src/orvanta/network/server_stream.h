@@ -22,6 +22,9 @@ class ServerStream {
   std::vector<std::string> Receive(std::string_view bytes);
   /// Only once verified. The client takes an empty payload for a close.
   void Send(std::string payload);
+  /// The same for a payload that is written into `frame` already, behind kHeaderLength bytes left for its header: a
+  /// long one is then never copied.
+  void SendFramed(std::string frame);
   /// What is due to be written to the socket, after Receive as well as after Send.
   std::string TakeOutput() { return std::exchange(m_Output, {}); }
 

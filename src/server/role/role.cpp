@@ -95,18 +95,23 @@ const SceneSpriteTable* PlacedSprite(Tid sceneTid, int64_t spriteId) {
   return nullptr;
 }
 
-pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, const RoleState& state) {
+/// Each part of the state is let go once it is in the reply, so that the role is never held twice over.
+pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, RoleState state) {
   pb::net_login_back reply;
   reply.set_server_id(Role::kServerId);
   reply.set_role_id(roleId);
   reply.set_time(summary.login_time());
   reply.set_db_ver(kDatabaseVersion);
+  const auto add = [&reply]<class Section>(int64_t id, Section& section) {
+    AddSection(reply, id, section);
+    Section().Swap(&section);
+  };
   AddSection(reply, DataStructureCode::ROLE_LOGIN, summary);
   AddSection(reply, DataStructureCode::SCENE_LOGIN, SceneLogin(state.resources));
-  AddSection(reply, DataStructureCode::TALK_LOGIN, state.talks);
-  AddSection(reply, DataStructureCode::RESOURCE_LOGIN, state.resources);
-  AddSection(reply, DataStructureCode::TASK_LOGIN, state.tasks);
-  AddSection(reply, DataStructureCode::TARNWICK_LOGIN, state.logic);
+  add(DataStructureCode::TALK_LOGIN, state.talks);
+  add(DataStructureCode::RESOURCE_LOGIN, state.resources);
+  add(DataStructureCode::TASK_LOGIN, state.tasks);
+  add(DataStructureCode::TARNWICK_LOGIN, state.logic);
   return reply;
 }
 
@@ -178,8 +183,9 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   }
   KeepSodaSellRank();
   m_Pushes.clear();
-  state = m_Store.Load();
-  return LoginReply(m_Id, reported, state);
+  // Let go before the rows are read again.
+  state = {};
+  return LoginReply(m_Id, reported, m_Store.Load());
 }
 
 // A data_sync holds new values, so taking it twice does harm only if the server has changed them in between. That

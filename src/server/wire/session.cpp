@@ -35,6 +35,27 @@ constexpr std::array kCommandShapes{PROTOCOL_COMMANDS(ANSWERED, UNANSWERED)};
 #undef ANSWERED
 #undef UNANSWERED
 
+/// The frame of a reply: `message` serialized once, into its place in the envelope, behind room for the header.
+std::string ReplyFrame(int64_t cmd, int64_t seq, const Message& message) {
+  pb::s2c head;
+  head.set_cmd(cmd);
+  head.set_seq(seq);
+  head.set_status(true);
+  std::string frame(ServerStream::kHeaderLength, '\0');
+  frame += SerializeMessage(head);
+  // The envelope's data: its tag, of a field with a length, then the length in groups of 7 bits, the lowest first.
+  constexpr int kWithLength = 2;
+  frame += static_cast<char>(pb::s2c::kDataFieldNumber << 3 | kWithLength);
+  const size_t size = message.ByteSizeLong();
+  uint64_t rest = size;
+  for (; rest >= 0x80; rest >>= 7) frame += static_cast<char>((rest & 0x7F) | 0x80);
+  frame += static_cast<char>(rest);
+  const size_t start = frame.size();
+  frame.resize(start + size);
+  message.SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t*>(frame.data() + start));
+  return frame;
+}
+
 }  // namespace
 
 Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
@@ -327,7 +348,8 @@ void Session::Answer(const pb::c2s& request, const Message& reply) {
                  reply.ByteSizeLong());
     return Refuse(request, LoginError::SERVER_REPLY_TOO_LARGE);
   }
-  Send(request.cmd(), request.seq(), true, SerializeMessage(reply));
+  m_Stream->SendFramed(ReplyFrame(request.cmd(), request.seq(), reply));
+  m_Peer.Write(m_Stream->TakeOutput());
 }
 
 void Session::Refuse(const pb::c2s& request, int64_t errorCode) {

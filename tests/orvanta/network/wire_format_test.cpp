@@ -125,5 +125,19 @@ TEST(ServerStream, RefusesAWrongProofOrClientTime) {
   EXPECT_THROW(receive(proof + GenHeader(ServerStream::kMaxHandshakeLength + 1, 4)), FrameError);
 }
 
+// A reply written into its frame already, behind room for the header, goes out as the same bytes.
+TEST(ServerStream, SendsAPayloadInItsFrameAsItWouldSendItAlone) {
+  const std::string handshake =
+      GenHeader(96, 4) + handshake::MakeProof("island", 1) + GenHeader(48, 4) + handshake::MakeClientTime(4, 5);
+  ServerStream stream("island", [] { return 5; });
+  stream.Receive(handshake);
+  stream.TakeOutput();
+  stream.Send("reply");
+  const std::string sent = stream.TakeOutput();
+  stream.SendFramed("    reply");
+  EXPECT_EQ(stream.TakeOutput(), sent);
+  EXPECT_THROW(ServerStream("island", [] { return 5; }).SendFramed("    reply"), FrameError);
+}
+
 }  // namespace
 }  // namespace orvanta

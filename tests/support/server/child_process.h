@@ -13,6 +13,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ~ChildProcess() { Kill(); }
 
+  pid_t Id() const { return m_Id; }
   /// Its standard output and error so far.
   std::string Output() const;
   /// The file that they go to, which grows as it runs.
