@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
   line.add_option("--redemption-port", settings.redemptionPort,
                   "Redeem gift codes on this loopback port; 0 takes a free one, -1 runs no service")
       ->capture_default_str();
+  line.add_option_function<int64_t>(
+          "--memory", [&settings](int64_t mebibytes) { settings.memoryBytes = mebibytes << 20; },
+          "What the logged-in roles may hold together, in MiB; a login beyond it is refused (default: what the "
+          "machine has available)")
+      ->check(CLI::Range(int64_t{1}, int64_t{1} << 40));
   line.add_option_function<std::string>(
           "--clock-offset",
           [](const std::string& offset) {

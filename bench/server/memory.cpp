@@ -25,7 +25,7 @@ std::string NotedGame() {
   return tables;
 }
 
-/// The connection processes of the server; the gift codes have none.
+/// The connection processes of the server, at work or waiting for a connection; the gift codes have none.
 std::vector<pid_t> ConnectionProcesses(LocalServer& server) {
   std::ifstream file(Format("/proc/{0}/task/{0}/children", server.Process().Id()));
   std::vector<pid_t> children;
@@ -33,14 +33,14 @@ std::vector<pid_t> ConnectionProcesses(LocalServer& server) {
   return children;
 }
 
-/// The most that the one connection's process there is has held at once, in bytes: the memory that it needs.
-double PeakResidentBytes(LocalServer& server) {
-  std::vector<pid_t> children;
-  for (int tries = 0; (children = ConnectionProcesses(server)).size() != 1; ++tries) {
-    if (tries == 500) throw Error(Format("{0} connection processes, not 1", children.size()));
-    usleep(10'000);  // for those of the connections before to end
-  }
-  std::ifstream status(Format("/proc/{0}/status", children[0]));
+/// So that a process that waits for a connection counts only what the next one costs it.
+void ForgetPeaks(LocalServer& server) {
+  for (const pid_t child : ConnectionProcesses(server)) std::ofstream(Format("/proc/{0}/clear_refs", child)) << "5";
+}
+
+/// The most that a process has held at once since its peak was forgotten, in bytes: the memory that it needs.
+double PeakResidentBytes(pid_t process) {
+  std::ifstream status(Format("/proc/{0}/status", process));
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) * 1024;
   }
@@ -56,14 +56,15 @@ pb::net_login Account(const std::string& account) {
 
 /// The login reply's bytes, and the most that the role's process has held, once it has sent it.
 std::pair<double, double> LogIn(LocalServer& server, const std::string& account) {
+  ForgetPeaks(server);
   WireClient client(server.Port());
   const pb::net_login_back reply = client.Ask(Cmd::Login, Account(account));
   if (reply.role_id() == 0) throw Error(Format("{0} did not log in", account));
-  return {static_cast<double>(reply.ByteSizeLong()), PeakResidentBytes(server)};
+  return {static_cast<double>(reply.ByteSizeLong()), PeakResidentBytes(server.Holder(reply.role_id()))};
 }
 
 /// The most that a role's process holds at once, beyond what one of a role with next to nothing holds, over its save's
-/// bytes. A process ends with its connection, so each login is a process's first.
+/// bytes.
 FIGURE("server.login.memory", 2) {
   LocalServer server(NotedGame());
   {

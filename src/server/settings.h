@@ -16,6 +16,9 @@ struct Settings {
   double silenceSeconds = 90;
   /// The loopback port of the gift-code service; 0 takes a free one, and a negative one runs none.
   int redemptionPort = -1;
+  /// What the processes of the logged-in roles may hold together; 0 for the memory that the machine has available
+  /// when the server starts.
+  int64_t memoryBytes = 0;
 };
 
 }  // namespace server

@@ -29,6 +29,11 @@ class FrameReader {
 
   /// What the header that Read has just completed announces.
   size_t PayloadLength() const { return m_PacketLength; }
+  /// The bytes that the header or the payload under way still lacks: so many can be read without reaching into the
+  /// next frame.
+  size_t BytesWanted() const {
+    return m_HeaderBytesRead < m_HeaderLength ? m_HeaderLength - m_HeaderBytesRead : m_PacketLength - m_Payload.size();
+  }
   /// The payload that Read has just completed.
   std::string TakePayload() { return std::exchange(m_Payload, {}); }
 

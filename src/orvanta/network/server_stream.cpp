@@ -2,6 +2,10 @@
 
 namespace orvanta {
 
+ServerStream::ServerStream(int64_t sentTime) : m_Step(Step::Verified), m_SentTime(sentTime) {
+  m_Scrambler.SetKey(handshake::MakeServerTime(sentTime));
+}
+
 std::vector<std::string> ServerStream::Receive(std::string_view bytes) {
   std::vector<std::string> payloads;
   for (FrameReader::Part part; (part = m_Reader.Read(bytes)) != FrameReader::Part::None;) {

@@ -16,6 +16,8 @@ class ServerStream {
   /// `serverTime` is read when the proof arrives, in milliseconds; it sets the client's clock.
   ServerStream(std::string proofText, std::function<int64_t()> serverTime)
       : m_ProofText(std::move(proofText)), m_Now(std::move(serverTime)) {}
+  /// Goes on after a handshake that another stream saw through, which sent `sentTime`, and read nothing beyond it.
+  explicit ServerStream(int64_t sentTime);
 
   /// Takes what the socket delivered and returns the payloads that it completes; a heartbeat is an empty one.
   /// Throws FrameError for a failed handshake or an oversized frame: close the socket.
@@ -29,6 +31,10 @@ class ServerStream {
   std::string TakeOutput() { return std::exchange(m_Output, {}); }
 
   bool IsVerified() const { return m_Step == Step::Verified; }
+  /// The bytes that may be read before the handshake's frame under way is complete; 0 once it is over.
+  size_t HandshakeBytesWanted() const { return IsVerified() ? 0 : m_Reader.BytesWanted(); }
+  /// The server's time that the handshake sent, in milliseconds.
+  int64_t SentTime() const { return m_SentTime; }
 
  private:
   enum class Step { Proof, ClientTime, Verified };

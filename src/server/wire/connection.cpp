@@ -33,17 +33,16 @@ bool AwaitInput(std::span<pollfd> sources, double deadline, bool evenIfLate = fa
 
 class Connection : private Peer {
  public:
-  Connection(const Settings& settings, Handshake& handshake, int signals, int logins, LoggedIn& loggedIn)
+  Connection(const Settings& settings, const Handshaken& handshaken, int signals, int logins, LoggedIn& loggedIn)
       : m_Settings(settings),
-        m_Socket(handshake.socket),
-        m_Connected(handshake.connected),
+        m_Socket(handshaken.socket),
+        m_Connected(handshaken.connected),
         m_Signals(signals),
         m_Logins(logins),
         m_LoggedIn(loggedIn) {
     const int on = 1;
     setsockopt(m_Socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn, std::move(handshake.stream),
-                      std::move(handshake.payloads));
+    m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn, handshaken.sentTime);
   }
 
   void Run() {
@@ -52,25 +51,7 @@ class Connection : private Peer {
     // Past the deadline, what the client sent before it counts once: a process that the machine ran late must not
     // close a client that spoke in time, nor may a client that keeps on talking hold the deadline off.
     bool mayBeLate = true;
-    // What came with the handshake is served before anything is read.
-    bool heard = true;
     while (!m_Broken && m_Asked == Asked::Nothing) {
-      if (std::exchange(heard, false)) {
-        // Between any two requests, so that a client that sends many at once cannot keep a take-over waiting.
-        while (!m_Broken && m_Asked == Asked::Nothing) {
-          if (HasSignal()) {
-            TakeSignal();
-          } else if (!session.ServeNext()) {
-            break;
-          }
-          AnnounceLogin();
-        }
-        if (m_HasLoggedIn) {
-          deadline = Clock::Seconds() + m_Settings.silenceSeconds;
-          mayBeLate = true;
-        }
-        continue;
-      }
       std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {m_Socket, POLLIN}}};
       if (!AwaitInput(sources, deadline, std::exchange(mayBeLate, Clock::Seconds() < deadline))) {
         throw Error(m_HasLoggedIn ? "The client has fallen silent" : "The client has not logged in in time");
@@ -83,10 +64,25 @@ class Connection : private Peer {
       if (bytes.empty()) return;
       m_LoggedIn.Stir();
       session.Take(bytes);
-      heard = true;
+      // Between any two requests, so that a client that sends many at once cannot keep a take-over waiting.
+      while (!m_Broken && m_Asked == Asked::Nothing) {
+        if (HasSignal()) {
+          TakeSignal();
+        } else if (!session.ServeNext()) {
+          break;
+        }
+        AnnounceLogin();
+      }
+      if (m_HasLoggedIn) {
+        deadline = Clock::Seconds() + m_Settings.silenceSeconds;
+        mayBeLate = true;
+      }
     }
     if (m_Asked == Asked::Yield) session.Yield();
   }
+
+  /// Asked to stop by a signal.
+  bool IsStopped() const { return m_Asked == Asked::Stop; }
 
   /// Gives up the role, if it still has one.
   void End() { m_Session.reset(); }
@@ -118,9 +114,9 @@ class Connection : private Peer {
 
   void AnnounceLogin() {
     if (!m_Session->IsLoggedIn() || std::exchange(m_HasLoggedIn, true)) return;
-    const pid_t self = getpid();
+    const Notice notice{.process = getpid(), .kind = Notice::Kind::LoggedIn};
     // Unheard, the connection only stays among those that may give way to a new one.
-    if (write(m_Logins, &self, sizeof self) != sizeof self) Log::Warning("island-server cannot announce a login");
+    if (write(m_Logins, &notice, sizeof notice) != sizeof notice) Log::Warning("island-server cannot announce a login");
   }
 
   /// Nothing when the connection is over.
@@ -179,24 +175,23 @@ class Connection : private Peer {
 
 }  // namespace
 
-Handshake::Handshake(Descriptor accepted, const Settings& settings)
-    : socket(std::move(accepted)),
-      connected(Clock::Seconds()),
-      stream(std::make_unique<ServerStream>(settings.proofText, &Clock::WallMilliseconds)) {}
-
 double HandshakeSeconds(const Settings& settings) { return std::min(kHandshakeSeconds, settings.silenceSeconds); }
 
 double HeartbeatSeconds(const Settings& settings) { return std::min(kHeartbeatSeconds, settings.silenceSeconds / 3); }
 
-void ServeConnection(const Settings& settings, Handshake handshake, int signals, int logins, LoggedIn& loggedIn) {
-  Connection connection(settings, handshake, signals, logins, loggedIn);
+bool ServeConnection(const Settings& settings, Handshaken handshaken, int signals, int logins, LoggedIn& loggedIn) {
+  Connection connection(settings, handshaken, signals, logins, loggedIn);
+  bool isSound = true;
   try {
     connection.Run();
   } catch (const std::exception& error) {
     Log::Warning("island-server closes a connection: {0}", error.what());
+    isSound = false;
   }
   connection.End();
+  loggedIn.Leave();
   connection.Linger();
+  return isSound && !connection.IsStopped();
 }
 
 int ReadSignal(int signals) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "orvanta/network/server_stream.h"
 #include "server/settings.h"
 #include "server/store/descriptor.h"
 #include "server/wire/logged_in.h"
@@ -13,25 +12,28 @@ double HandshakeSeconds(const Settings& settings);
 /// silent for longer than this has missed one.
 double HeartbeatSeconds(const Settings& settings);
 
-/// A connection while the listener sees it through the handshake, and then as its process takes it over.
-struct Handshake {
-  Handshake(Descriptor accepted, const Settings& settings);
-
+/// A connection whose handshake the listener has seen through, as a process takes it over.
+struct Handshaken {
   Descriptor socket;
   /// In Clock's seconds.
   double connected = 0;
-  /// Apart, as it cannot move.
-  std::unique_ptr<ServerStream> stream;
-  /// The payloads that came after the handshake, in the same reads.
-  std::vector<std::string> payloads;
-  /// Any byte of it, whether it made sense or not.
-  bool hasSpoken = false;
+  /// The server's time that the handshake sent, in milliseconds: the scrambler's key.
+  int64_t sentTime = 0;
+};
+
+/// What a connection's process writes to the listener: a write of a few bytes to a pipe is never split.
+struct Notice {
+  enum class Kind : int32_t { LoggedIn, Idle };
+  pid_t process = 0;
+  Kind kind = Kind::LoggedIn;
 };
 
 /// Serves one client until it leaves, falls silent, has not logged in within the handshake's time of its connect or
-/// sends something wrong, or until `signals` yields a signal: the role lock's, or any other to stop. It is all that its
-/// process does. Once the client has logged in, it writes the process's id to `logins`.
-void ServeConnection(const Settings& settings, Handshake connection, int signals, int logins, LoggedIn& loggedIn);
+/// sends something wrong, or until `signals` yields a signal: the role lock's, or any other to stop. Once the client
+/// has logged in, it writes a notice of it to `logins`; its place among the logged-in roles is given back at the
+/// end. True if the process may serve another connection: the client left, or gave its role up to another, and
+/// nothing went wrong on the server's side, nor did a signal ask the process to stop.
+bool ServeConnection(const Settings& settings, Handshaken connection, int signals, int logins, LoggedIn& loggedIn);
 
 /// Takes the next signal out of a signal descriptor.
 int ReadSignal(int signals);

@@ -1,16 +1,21 @@
 #include "server/wire/listener.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "base/system/clock.h"
 #include "base/system/random.h"
+#include "base/text/text.h"
 #include "server/store/database.h"
 #include "server/store/role_lock.h"
 #include "server/wire/connection.h"
@@ -64,8 +69,27 @@ std::pair<Descriptor, Descriptor> OpenPipe() {
 
 }  // namespace
 
+namespace {
+
+/// The memory that the machine has available now, from /proc/meminfo; a lot if that cannot be read.
+int64_t AvailableBytes() {
+  std::ifstream info("/proc/meminfo");
+  for (std::string line; std::getline(info, line);) {
+    int64_t kibibytes = 0;
+    if (line.starts_with("MemAvailable:") && std::istringstream(line.substr(13)) >> kibibytes) return kibibytes << 10;
+  }
+  return std::numeric_limits<int64_t>::max();
+}
+
+Settings WithMemory(Settings settings) {
+  if (settings.memoryBytes <= 0) settings.memoryBytes = AvailableBytes();
+  return settings;
+}
+
+}  // namespace
+
 Listener::Listener(Settings settings)
-    : m_Settings(std::move(settings)),
+    : m_Settings(WithMemory(std::move(settings))),
       m_Signals(QueueSignals()),
       m_Socket(ListenOn(m_Settings.address, m_Settings.port)) {
   std::tie(m_Logins, m_LoginsForChildren) = OpenPipe();
@@ -107,9 +131,9 @@ int Listener::Run() {
   std::vector<pollfd> sources;
   while (true) {
     while (!m_Handshaken.empty()) {
-      Handshake next = std::move(m_Handshaken.front());
+      Handshaken next = std::move(m_Handshaken.front());
       m_Handshaken.pop_front();
-      if (const std::optional<int> exitCode = Fork(std::move(next))) return *exitCode;
+      if (const std::optional<int> exitCode = Hand(std::move(next))) return *exitCode;
     }
     sources.assign({{m_Signals, POLLIN}, {m_Logins, POLLIN}, {m_Socket, POLLIN}});
     constexpr size_t kFirstHandshake = 3;
@@ -125,7 +149,7 @@ int Listener::Run() {
       Reap(/*wait=*/false);
       continue;
     }
-    ReadLogins();
+    ReadNotices();
     SweepHandshakes(std::span(sources).subspan(kFirstHandshake));
     if (sources[2].revents != 0) AcceptAll();
     if (m_Failed > 0) {
@@ -160,7 +184,7 @@ void Listener::SweepHandshakes(std::span<const pollfd> sources) {
         case Step::Waiting:
           break;
         case Step::Over:
-          m_Handshaken.push_back(std::move(connection));
+          m_Handshaken.push_back({std::move(connection.socket), connection.connected, connection.stream->SentTime()});
           continue;
         case Step::Left:
           continue;
@@ -189,7 +213,7 @@ void Listener::SweepHandshakes(std::span<const pollfd> sources) {
 void Listener::MakeRoom() {
   std::vector<std::map<pid_t, Child>::iterator> waiting;
   for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
-    if (!child->second.isLeaving && !child->second.hasLoggedIn) waiting.push_back(child);
+    if (!child->second.isLeaving && !child->second.hasLoggedIn && !child->second.isIdle) waiting.push_back(child);
   }
   if (waiting.size() >= kMaxWaiting) {
     const auto oldest = std::ranges::min(waiting, {}, [](auto child) { return child->second.number; });
@@ -207,62 +231,160 @@ void Listener::AcceptAll() {
       Handshake oldest = std::move(m_Handshaking.front());
       m_Handshaking.pop_front();
       std::string failure;
-      if (Advance(oldest, failure) == Step::Over) m_Handshaken.push_back(std::move(oldest));
+      if (Advance(oldest, failure) == Step::Over)
+        m_Handshaken.push_back({std::move(oldest.socket), oldest.connected, oldest.stream->SentTime()});
     }
     m_Handshaking.emplace_back(std::move(socket), m_Settings);
   }
 }
 
+Listener::Handshake::Handshake(Descriptor accepted, const Settings& settings)
+    : socket(std::move(accepted)),
+      connected(Clock::Seconds()),
+      stream(std::make_unique<ServerStream>(settings.proofText, &Clock::WallMilliseconds)) {}
+
 Listener::Step Listener::Advance(Handshake& connection, std::string& failure) {
-  // Frames 1 and 3 fit with room to spare; what follows them in the same read goes with them to the process.
-  std::array<char, 1024> bytes;
-  const ssize_t count = recv(connection.socket, bytes.data(), bytes.size(), MSG_DONTWAIT);
-  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Step::Waiting;
-  if (count <= 0) return Step::Left;
-  connection.hasSpoken = true;
-  try {
-    std::ranges::move(connection.stream->Receive({bytes.data(), static_cast<size_t>(count)}),
-                      std::back_inserter(connection.payloads));
-  } catch (const FrameError& error) {
-    failure = error.what();
-    return Step::Failed;
+  // All that has arrived, a frame's part at a time and never beyond the handshake's last frame: what follows it is the
+  // process's to read.
+  while (!connection.stream->IsVerified()) {
+    std::array<char, ServerStream::kMaxHandshakeLength> bytes;
+    const size_t wanted = std::min(bytes.size(), connection.stream->HandshakeBytesWanted());
+    const ssize_t count = recv(connection.socket, bytes.data(), wanted, MSG_DONTWAIT);
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Step::Waiting;
+    if (count <= 0) return Step::Left;
+    connection.hasSpoken = true;
+    try {
+      connection.stream->Receive({bytes.data(), static_cast<size_t>(count)});
+    } catch (const FrameError& error) {
+      failure = error.what();
+      return Step::Failed;
+    }
+    // The server's time is the only thing written, on a socket that has written nothing: it always fits.
+    const std::string output = connection.stream->TakeOutput();
+    if (!output.empty() && send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+                               static_cast<ssize_t>(output.size())) {
+      return Step::Left;
+    }
   }
-  // The server's time is the only thing written, on a socket that has written nothing: it always fits.
-  const std::string output = connection.stream->TakeOutput();
-  if (!output.empty() && send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
-                             static_cast<ssize_t>(output.size())) {
-    return Step::Left;
-  }
-  return connection.stream->IsVerified() ? Step::Over : Step::Waiting;
+  return Step::Over;
 }
 
-std::optional<int> Listener::Fork(Handshake connection) {
+namespace {
+
+/// What goes with a connection's socket to the process that takes it over.
+struct Offer {
+  double connected = 0;
+  int64_t sentTime = 0;
+};
+
+}  // namespace
+
+bool Listener::Send(const Child& child, const Handshaken& connection) {
+  Offer offer{connection.connected, connection.sentTime};
+  iovec part{&offer, sizeof offer};
+  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+  msghdr message{.msg_iov = &part, .msg_iovlen = 1, .msg_control = control.data(), .msg_controllen = control.size()};
+  cmsghdr& socket = *CMSG_FIRSTHDR(&message);
+  socket.cmsg_level = SOL_SOCKET;
+  socket.cmsg_type = SCM_RIGHTS;
+  socket.cmsg_len = CMSG_LEN(sizeof(int));
+  const int number = connection.socket;
+  std::memcpy(CMSG_DATA(&socket), &number, sizeof number);
+  return sendmsg(child.channel, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof offer;
+}
+
+std::optional<int> Listener::Hand(Handshaken connection) {
   MakeRoom();
+  while (!m_Idle.empty()) {
+    const pid_t idle = m_Idle.back();
+    m_Idle.pop_back();
+    Child& child = m_Children.at(idle);
+    if (!Send(child, connection)) {
+      kill(idle, SIGTERM);  // it cannot be told, so it ends and makes way
+      child.isLeaving = true;
+      continue;
+    }
+    child = {.channel = std::move(child.channel), .number = ++m_Accepted};
+    return std::nullopt;  // the socket is the process's now, and this copy closes
+  }
+  std::array<int, 2> ends{};
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) < 0) {
+    Log::Warning("island-server closes a connection: {0}", std::strerror(errno));
+    return std::nullopt;
+  }
+  Descriptor mine(ends[0]), theirs(ends[1]);
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) return Serve(std::move(connection), parent);
-  if (child > 0) m_Children.emplace(child, Child{.number = ++m_Accepted});
+  if (child == 0) {
+    mine.Close();
+    return Serve(std::move(connection), std::move(theirs), parent);
+  }
+  if (child > 0) m_Children.emplace(child, Child{.channel = std::move(mine), .number = ++m_Accepted});
   return std::nullopt;
 }
 
-int Listener::Serve(Handshake connection, pid_t parent) {
+int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
   m_Socket.Close();
   m_Logins.Close();
   // Else another's connection would stay open for as long as this one lasts.
   m_Handshaking.clear();
   m_Handshaken.clear();
+  m_Children.clear();
+  m_Idle.clear();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
-  Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
-  ServeConnection(m_Settings, std::move(connection), m_Signals, m_LoginsForChildren, m_LoggedIn);
+  for (std::optional<Handshaken> next = std::move(connection); next; next = AwaitConnection(channel)) {
+    Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
+    if (!ServeConnection(m_Settings, std::move(*next), m_Signals, m_LoginsForChildren, m_LoggedIn)) return 0;
+  }
   return 0;
 }
 
-void Listener::ReadLogins() {
-  pid_t child = 0;
+std::optional<Handshaken> Listener::AwaitConnection(int channel) {
+  // What the last role left in memory goes back to the system while the process waits.
+  malloc_trim(0);
+  // A yield that came too late for the last role must not be taken for one of the next.
+  for (pollfd signals{m_Signals, POLLIN}; poll(&signals, 1, 0) > 0;) {
+    if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) return std::nullopt;
+  }
+  const Notice idle{.process = getpid(), .kind = Notice::Kind::Idle};
+  if (write(m_LoginsForChildren, &idle, sizeof idle) != sizeof idle) return std::nullopt;
+  while (true) {
+    std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {channel, POLLIN}}};
+    if (poll(sources.data(), sources.size(), -1) < 0) continue;
+    if (sources[0].revents != 0) {
+      if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) return std::nullopt;
+      continue;
+    }
+    Offer offer;
+    iovec part{&offer, sizeof offer};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr message{.msg_iov = &part, .msg_iovlen = 1, .msg_control = control.data(), .msg_controllen = control.size()};
+    if (recvmsg(channel, &message, MSG_CMSG_CLOEXEC) != sizeof offer) return std::nullopt;  // the listener has gone
+    const cmsghdr* socket = CMSG_FIRSTHDR(&message);
+    if (socket == nullptr || socket->cmsg_type != SCM_RIGHTS) return std::nullopt;
+    int number = -1;
+    std::memcpy(&number, CMSG_DATA(socket), sizeof number);
+    return Handshaken{Descriptor(number), offer.connected, offer.sentTime};
+  }
+}
+
+void Listener::ReadNotices() {
+  Notice notice;
   // A write of a few bytes to a pipe is never split.
-  while (read(m_Logins, &child, sizeof child) == sizeof child) {
-    if (const auto found = m_Children.find(child); found != m_Children.end()) found->second.hasLoggedIn = true;
+  while (read(m_Logins, &notice, sizeof notice) == sizeof notice) {
+    const auto found = m_Children.find(notice.process);
+    if (found == m_Children.end()) continue;
+    Child& child = found->second;
+    if (notice.kind == Notice::Kind::LoggedIn) {
+      child.hasLoggedIn = true;
+    } else if (child.isLeaving || m_Idle.size() >= kMaxIdle) {
+      kill(notice.process, SIGTERM);
+      child.isLeaving = true;
+    } else {
+      child.isIdle = true;
+      m_Idle.push_back(notice.process);
+    }
   }
 }
 
@@ -282,6 +404,7 @@ void Listener::Reap(bool wait) {
 
 void Listener::Forget(pid_t process) {
   m_Children.erase(process);
+  std::erase(m_Idle, process);
   // Also when it crashed, before it could leave its place.
   m_LoggedIn.Forget(process);
 }

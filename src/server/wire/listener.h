@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 
+#include "orvanta/network/server_stream.h"
 #include "server/settings.h"
 #include "server/store/descriptor.h"
 #include "server/wire/connection.h"
@@ -18,9 +19,11 @@ Descriptor ListenOn(const std::string& address, int port);
 /// The port that a listening socket was given.
 int PortOf(const Descriptor& listener);
 
-/// The server's first process. The game's managers are singletons, so it forks one process for each connection once
-/// its handshake is over, in the order in which the handshakes end. That shares the tables, and keeps whatever goes
-/// wrong with one client from the others. A connection in its handshake costs no process: the listener reads it
+/// The server's first process. The game's managers are singletons, so each connection is served by a process of its
+/// own, once its handshake is over and in the order in which the handshakes end. That shares the tables, and keeps
+/// whatever goes wrong with one client from the others. A process whose client has left, with nothing gone wrong, waits
+/// to serve the next connection, one at a time, and a process is forked only when none waits: so a login costs no fork,
+/// nor the pages that a new process must touch. A connection in its handshake costs no process: the listener reads it
 /// without waiting for it, refuses a wrong proof itself and goes on accepting, so that connections which send a part
 /// of a proof and stay cannot keep an honest client waiting. The gift-code service has a process of its own. No
 /// thread may have been started.
@@ -33,6 +36,8 @@ class Listener {
   /// Connections in their handshake, silent or not. A new one beyond them closes the oldest, unless that one's
   /// handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
+  /// Processes that wait for a connection. One beyond them ends.
+  static constexpr size_t kMaxIdle = 16;
 
   /// Throws if the address or the database cannot be used.
   explicit Listener(Settings settings);
@@ -47,10 +52,26 @@ class Listener {
 
  private:
   struct Child {
+    /// The listener's end of the socket that hands it its connections.
+    Descriptor channel;
     /// Counts the connections, so the smallest is the oldest.
     uint64_t number = 0;
     bool hasLoggedIn = false;
     bool isLeaving = false;
+    bool isIdle = false;
+  };
+
+  /// A connection in its handshake.
+  struct Handshake {
+    Handshake(Descriptor accepted, const Settings& settings);
+
+    Descriptor socket;
+    /// In Clock's seconds.
+    double connected = 0;
+    /// Apart, as it cannot move.
+    std::unique_ptr<ServerStream> stream;
+    /// Any byte of it, whether it made sense or not.
+    bool hasSpoken = false;
   };
 
   /// Only ever returns in the gift-code service's process, with its exit code.
@@ -66,12 +87,18 @@ class Listener {
   void AcceptAll();
   /// Reads those in their handshake that `sources` finds something from, and closes those whose time is up.
   void SweepHandshakes(std::span<const pollfd> sources);
-  /// Its own process for one whose handshake is over. Only ever returns in that process, with its exit code.
-  std::optional<int> Fork(Handshake connection);
-  /// In the forked process.
-  int Serve(Handshake connection, pid_t parent);
-  /// Takes the news of the processes whose connections have logged in.
-  void ReadLogins();
+  /// Hands one whose handshake is over to a process that waits, or to a new one. Only ever returns in a new process,
+  /// with its exit code.
+  std::optional<int> Hand(Handshaken connection);
+  /// False if that process cannot be told.
+  static bool Send(const Child& child, const Handshaken& connection);
+  /// In the forked process: serves connections until it may not, or is asked to stop.
+  int Serve(Handshaken connection, Descriptor channel, pid_t parent);
+  /// In a forked process whose connection has ended: the next one that the listener hands it, or nothing if it is
+  /// asked to stop.
+  std::optional<Handshaken> AwaitConnection(int channel);
+  /// Takes the news of the processes whose connections have logged in, or ended.
+  void ReadNotices();
   void Reap(bool wait);
   /// Of a process that has ended.
   void Forget(pid_t process);
@@ -82,14 +109,16 @@ class Listener {
   std::optional<RedemptionService> m_Redemption;
   pid_t m_RedemptionProcess = 0;
   LoggedIn m_LoggedIn;
-  /// A process writes its id here once its connection has logged in.
+  /// A process writes its notices here.
   Descriptor m_Logins{-1};
   Descriptor m_LoginsForChildren{-1};
   std::map<pid_t, Child> m_Children;
+  /// The last to have gone idle last, as its memory is the likeliest still to be in the caches.
+  std::vector<pid_t> m_Idle;
   /// The oldest first.
   std::deque<Handshake> m_Handshaking;
-  /// In the order in which their handshakes ended, which is the order they are forked in.
-  std::deque<Handshake> m_Handshaken;
+  /// In the order in which their handshakes ended, which is the order they are handed on in.
+  std::deque<Handshaken> m_Handshaken;
   /// Why the sweep under way closed connections, and how many: logged once for a flood.
   std::string m_Failure;
   size_t m_Failed = 0;

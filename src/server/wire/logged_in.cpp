@@ -21,7 +21,28 @@ LoggedIn::LoggedIn() {
 
 LoggedIn::~LoggedIn() { munmap(m_Places, sizeof(Place) * kMaxRoles); }
 
-bool LoggedIn::Enter(pid_t previous, double quietSeconds, const std::function<bool()>& keepTrying) {
+LoggedIn::Entry LoggedIn::Enter(pid_t previous, double quietSeconds, const std::function<bool()>& keepTrying,
+                                int64_t bytes, int64_t budget) {
+  if (!TakePlace(previous, quietSeconds, keepTrying)) return Entry::Full;
+  if (!m_Mine) return Entry::In;  // a take-over let in beyond the others
+  // Its own first, so that of two that enter at once neither counts without the other.
+  Place& mine = m_Places[*m_Mine];
+  mine.bytes = bytes;
+  if (OthersBytes() + bytes <= budget) return Entry::In;
+  mine.bytes = 0;
+  Leave();
+  return Entry::OutOfMemory;
+}
+
+int64_t LoggedIn::OthersBytes() const {
+  int64_t sum = 0;
+  for (size_t i = 0; i < kMaxRoles; ++i) {
+    if (i != m_Mine && m_Places[i].process != 0) sum += m_Places[i].bytes;
+  }
+  return sum;
+}
+
+bool LoggedIn::TakePlace(pid_t previous, double quietSeconds, const std::function<bool()>& keepTrying) {
   if (m_Mine) return true;  // one place for all the roles that the connection plays in turn
   if (previous > 0) {
     for (size_t i = 0; i < kMaxRoles; ++i) {
@@ -29,8 +50,7 @@ bool LoggedIn::Enter(pid_t previous, double quietSeconds, const std::function<bo
       if (m_Places[i].process.compare_exchange_strong(expected, getpid())) return Occupy(i), true;
     }
     // That process has ended meanwhile, and its place is free; or it had none, as it was let in beyond the others.
-    TakeFree();
-    return true;
+    return TakeFree() || true;
   }
   while (!TakeFree() && !TakeQuiet(quietSeconds)) {
     if (!keepTrying()) return false;
@@ -72,6 +92,13 @@ void LoggedIn::Occupy(size_t index) {
 void LoggedIn::Stir() {
   // A place that was taken from this process belongs to another.
   if (m_Mine && m_Places[*m_Mine].process == getpid()) m_Places[*m_Mine].stirred = Clock::Milliseconds();
+}
+
+void LoggedIn::Leave() {
+  if (!m_Mine) return;
+  pid_t self = getpid();
+  // Unless it was taken from this process meanwhile.
+  m_Places[*std::exchange(m_Mine, std::nullopt)].process.compare_exchange_strong(self, 0);
 }
 
 void LoggedIn::Forget(pid_t process) {

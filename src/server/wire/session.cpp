@@ -9,6 +9,7 @@
 #include "rules/table/text.schema.h"
 #include "server/role/visit.h"
 #include "server/social/figures.h"
+#include "server/store/database.h"
 #include "server/wire/connection.h"
 #include "server/wire/redemption.h"
 
@@ -22,6 +23,18 @@ constexpr size_t kMaxAccountBytes = 256;
 constexpr double kTakeOverSeconds = 4;
 /// For a place among the logged-in roles to come free, when there is none.
 constexpr double kRoomSeconds = 1;
+/// At its login a role's process holds about four times its save at the most (server.login.memory), beyond what a
+/// process holds before any role.
+constexpr int64_t kPeakPerSavedByte = 5;
+constexpr int64_t kProcessBytes = int64_t{32} << 20;
+
+/// What a role's process is expected to hold at most, from the size of its file: a new one has none. What the last
+/// commits wrote may be in the file's log alone, which is never more than a few MiB beyond one commit.
+int64_t ExpectedBytes(const Path& folder, Uid roleId) {
+  std::error_code missing;
+  const auto saved = std::filesystem::file_size(Database::RoleFolderIn(folder) / Format("{0}.sqlite", roleId), missing);
+  return kProcessBytes + (missing ? 0 : static_cast<int64_t>(saved)) * kPeakPerSavedByte;
+}
 
 struct CommandShape {
   int64_t id;
@@ -62,19 +75,14 @@ Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
     : m_Settings(settings),
       m_Peer(peer),
       m_LoggedIn(loggedIn),
-      m_Stream(std::make_unique<ServerStream>(settings.proofText, &Clock::WallMilliseconds)) {}
+      m_Stream(settings.proofText, &Clock::WallMilliseconds) {}
 
-Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, std::unique_ptr<ServerStream> handshaken,
-                 std::vector<std::string> payloads)
-    : m_Settings(settings),
-      m_Peer(peer),
-      m_LoggedIn(loggedIn),
-      m_Stream(std::move(handshaken)),
-      m_Requests(std::make_move_iterator(payloads.begin()), std::make_move_iterator(payloads.end())) {}
+Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime)
+    : m_Settings(settings), m_Peer(peer), m_LoggedIn(loggedIn), m_Stream(sentTime) {}
 
 void Session::Take(std::string_view bytes) {
-  std::ranges::move(m_Stream->Receive(bytes), std::back_inserter(m_Requests));
-  m_Peer.Write(m_Stream->TakeOutput());
+  std::ranges::move(m_Stream.Receive(bytes), std::back_inserter(m_Requests));
+  m_Peer.Write(m_Stream.TakeOutput());
 }
 
 bool Session::ServeNext() {
@@ -209,9 +217,23 @@ void Session::LogIn(const pb::c2s& request) {
     const auto isWanted = [this, end = Clock::Seconds() + kRoomSeconds] {
       return !m_Peer.HasLeft() && Clock::Seconds() < end;
     };
-    if (m_LoggedIn && !m_LoggedIn->Enter(*previous, HeartbeatSeconds(m_Settings), isWanted)) {
-      Release();
-      return Refuse(request, LoginError::LOGIN_MAX_ONLINE);
+    if (m_LoggedIn) {
+      const int64_t bytes = ExpectedBytes(m_Settings.folder, roleId);
+      const LoggedIn::Entry entry =
+          m_LoggedIn->Enter(*previous, HeartbeatSeconds(m_Settings), isWanted, bytes, m_Settings.memoryBytes);
+      if (entry == LoggedIn::Entry::OutOfMemory) {
+        constexpr double kMebibyte = 1 << 20;
+        Log::Warning(
+            "island-server refuses role {0}: it is expected to hold {1:0} MiB at its login, and the roles logged in "
+            "leave {2:0} MiB of the {3:0} MiB that the server may use (--memory)",
+            roleId, bytes / kMebibyte,
+            std::max<int64_t>(m_Settings.memoryBytes - m_LoggedIn->OthersBytes(), 0) / kMebibyte,
+            m_Settings.memoryBytes / kMebibyte);
+      }
+      if (entry != LoggedIn::Entry::In) {
+        Release();
+        return Refuse(request, LoginError::LOGIN_MAX_ONLINE);
+      }
     }
   }
   if (!m_Logic) m_Logic.emplace();
@@ -348,8 +370,8 @@ void Session::Answer(const pb::c2s& request, const Message& reply) {
                  reply.ByteSizeLong());
     return Refuse(request, LoginError::SERVER_REPLY_TOO_LARGE);
   }
-  m_Stream->SendFramed(ReplyFrame(request.cmd(), request.seq(), reply));
-  m_Peer.Write(m_Stream->TakeOutput());
+  m_Stream.SendFramed(ReplyFrame(request.cmd(), request.seq(), reply));
+  m_Peer.Write(m_Stream.TakeOutput());
 }
 
 void Session::Refuse(const pb::c2s& request, int64_t errorCode) {
@@ -362,8 +384,8 @@ void Session::Send(int64_t cmd, int64_t seq, bool status, std::string data) {
   envelope.set_seq(seq);
   envelope.set_status(status);
   envelope.set_data(std::move(data));
-  m_Stream->Send(SerializeMessage(envelope));
-  m_Peer.Write(m_Stream->TakeOutput());
+  m_Stream.Send(SerializeMessage(envelope));
+  m_Peer.Write(m_Stream.TakeOutput());
 }
 
 }  // namespace server

@@ -29,9 +29,8 @@ class Session {
   /// The database and the managers are asked for only once a request needs them. Without `loggedIn`, any number of
   /// roles may log in.
   Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn = nullptr);
-  /// Goes on from a handshake seen through elsewhere, with the payloads that came after it.
-  Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, std::unique_ptr<ServerStream> handshaken,
-          std::vector<std::string> payloads);
+  /// Goes on after a handshake that the listener saw through, which sent the server's time `sentTime`.
+  Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime);
 
   /// Takes what the socket delivered, and keeps the requests that it completes for ServeNext. If it throws, the
   /// connection must be closed.
@@ -79,7 +78,7 @@ class Session {
   const Settings& m_Settings;
   Peer& m_Peer;
   LoggedIn* const m_LoggedIn;
-  std::unique_ptr<ServerStream> m_Stream;
+  ServerStream m_Stream;
   std::deque<std::string> m_Requests;
   int64_t m_PushSeq = 0;
   // Each needs those before it.

@@ -1,8 +1,11 @@
-// Logins while other processes write the accounts file, which every connection's process shares.
+// Logins while other processes write the accounts file, which every connection's process shares, and one after
+// another in the same process.
 #include <latch>
 #include <thread>
 
+#include "base/system/clock.h"
 #include "base/text/text.h"
+#include "rules/protobuf/net_logic.pb.h"
 #include "server/store/database.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -51,6 +54,48 @@ TEST(Crowds, EveryNewRoleOfACrowdLogsIn) {
     });
   }
   clients.clear();
+}
+
+/// The sockets that a process has open: a process that waits for a connection has only the one to the listener.
+int SocketsOf(pid_t process) {
+  int sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Format("/proc/{0}/fd", process))) {
+    std::error_code gone;
+    sockets += std::filesystem::read_symlink(entry, gone).string().starts_with("socket:");
+  }
+  return sockets;
+}
+
+// A process whose client has left serves the next connection, and nothing of the last role stays with it.
+TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
+  using namespace small_game;
+  LocalServer server;
+  pid_t process = 0;
+  Uid annId = 0;
+  {
+    WireClient ann(server.Port());
+    ann.LogIn("ann");
+    pb::net_tarnwick sow;
+    sow.add_requests()->set_entity_uid(kFarm);
+    sow.mutable_requests(0)->set_flow_id(kSow);
+    ASSERT_TRUE(ann.Ask(Cmd::TarnwickDo, sow).status());
+    process = server.Holder(annId = ann.roleId);
+  }
+  for (const double end = Clock::Seconds() + 10; server.Holder(annId) != 0 || SocketsOf(process) > 1;) {
+    ASSERT_LT(Clock::Seconds(), end) << "ann's process keeps the role or the connection";
+    usleep(10'000);
+  }
+
+  WireClient bob(server.Port());
+  const RoleState state = bob.LogIn("bob");
+  EXPECT_EQ(server.Holder(bob.roleId), process);
+  EXPECT_EQ(Held(state, kWood), 0);
+  EXPECT_EQ(Held(state, kSapling), 2);
+  EXPECT_EQ(PropertyOf(state, kFarm, kSown), 0);
+  // And ann's own are kept.
+  const RoleState again = WireClient(server.Port()).LogIn("ann");
+  EXPECT_EQ(Held(again, kWood), 1);
+  EXPECT_EQ(PropertyOf(again, kFarm, kSown), 1);
 }
 
 }  // namespace

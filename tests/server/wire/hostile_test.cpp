@@ -1,5 +1,4 @@
 // What a clumsy or hostile client cannot do to the real server, nor to the other players.
-#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -190,14 +189,6 @@ TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
 }
 
-/// Whether a connection's process holds the role, as the roles' lock says; the holder is not asked to yield.
-bool IsHeld(const LocalServer& server, Uid roleId) {
-  const Descriptor file(Checked(open((server.Data() / "server/roles.lock").c_str(), O_RDWR), "roles.lock"));
-  struct flock byte{.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = static_cast<off_t>(roleId), .l_len = 1};
-  Checked(fcntl(file, F_GETLK, &byte), "roles.lock");
-  return byte.l_type != F_UNLCK;
-}
-
 // A client gone in the middle of a long reply is let go at once, not taken for one that reads nothing.
 TEST(Hostile, AClientThatBreaksOffWhileItIsToldIsLetGoAtOnce) {
   LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n");
@@ -214,10 +205,10 @@ TEST(Hostile, AClientThatBreaksOffWhileItIsToldIsLetGoAtOnce) {
   login.set_channel_uid("ann");
   client.Send(Cmd::Login.id, login, 3);
   client.BreakOff();
-  for (const double end = Clock::Seconds() + 20; IsHeld(server, client.roleId) && Clock::Seconds() < end;) {
+  for (const double end = Clock::Seconds() + 20; server.Holder(client.roleId) != 0 && Clock::Seconds() < end;) {
     usleep(10'000);
   }
-  EXPECT_FALSE(IsHeld(server, client.roleId));
+  EXPECT_FALSE(server.Holder(client.roleId) != 0);
   EXPECT_THAT(server.Process().Output(), Not(HasSubstr("has read nothing")));
 }
 

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/system/clock.h"
 #include "rules/protobuf/net_social.pb.h"
+#include "rules/table/structure.schema.h"
 #include "server/wire/listener.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -155,6 +157,42 @@ TEST(LoggedInRoles, AtTheCapOneSilentPastItsHeartbeatMakesRoom) {
   // It was the only silent one.
   EXPECT_THAT([&] { WireClient(server.Port()).LogIn("later"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
   EXPECT_EQ(beating.Failed(), 0);
+}
+
+// Each role below is expected to hold about 112 MiB at its login: 32 for a process, and five times its file of 16 MiB,
+// the text and the sync that brought it. So one fits in 128 MiB, and two do not.
+TEST(LoggedInRoles, ALoginThatWouldTakeTheServerPastItsMemoryIsRefusedUntilThereIsRoom) {
+  constexpr Tid kNote = 900160;
+  LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n",
+                     {"--memory", "128"});
+  // A connection's place is free once its role is.
+  const auto awaitLetGo = [&](Uid roleId) {
+    for (const double end = Clock::Seconds() + 10; server.Holder(roleId) != 0; usleep(10'000))
+      ASSERT_LT(Clock::Seconds(), end) << "role " << roleId << " is held on";
+  };
+  for (const char* account : {"ann", "bob"}) {
+    Uid roleId = 0;
+    {
+      WireClient writer(server.Port());
+      roleId = (writer.LogIn(account), writer.roleId);  // a new role, which has no files yet
+      pb::data_sync sync;
+      pb::any_value& note = (*sync.mutable_update_dynamic_properties())[kNote];
+      note.set_id(DataStructureCode::STRING);
+      note.set_string_value(std::string(size_t{8} << 20, 'x'));
+      ASSERT_TRUE(writer.Ask(Cmd::DataSync, sync).state());
+    }
+    awaitLetGo(roleId);
+  }
+  std::optional<WireClient> ann(server.Port());
+  const Uid annId = (ann->LogIn("ann"), ann->roleId);
+
+  WireClient bob(server.Port());
+  EXPECT_THAT([&] { bob.LogIn("bob"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+  server.Process().AwaitOutput("of the 128 MiB that the server may use");
+
+  ann.reset();
+  awaitLetGo(annId);
+  EXPECT_EQ(Held(bob.LogIn("bob"), kSapling), 2);  // on the same connection, which stays open
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "support/server/local_server.h"
 
+#include <fcntl.h>
+
 #include "base/text/text.h"
+#include "server/store/descriptor.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"
 
@@ -123,6 +126,13 @@ void LocalServer::Start(const std::vector<std::string>& moreOptions) {
     const std::string more = m_Process->Output();
     m_RedemptionPort = std::stoi(more.substr(more.find(kGifts) + kGifts.size()));
   }
+}
+
+pid_t LocalServer::Holder(Uid roleId) const {
+  const Descriptor file(Checked(open((Data() / "server/roles.lock").c_str(), O_RDWR), "roles.lock"));
+  struct flock byte{.l_type = F_WRLCK, .l_whence = SEEK_SET, .l_start = static_cast<off_t>(roleId), .l_len = 1};
+  Checked(fcntl(file, F_GETLK, &byte), "roles.lock");
+  return byte.l_type == F_UNLCK ? 0 : byte.l_pid;
 }
 
 }  // namespace server

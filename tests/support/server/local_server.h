@@ -29,6 +29,8 @@ class LocalServer {
   Path Package() const { return m_Folder / "package"; }
   Path Data() const { return m_Folder / "data"; }
   ChildProcess& Process() { return *m_Process; }
+  /// The process that holds the role's lock, as the lock says, or 0; the holder is not asked to yield.
+  pid_t Holder(Uid roleId) const;
 
   /// After it has been stopped or killed, with options for this run besides the usual ones. Returns once it listens.
   void Start(const std::vector<std::string>& moreOptions = {});
