@@ -188,8 +188,9 @@ bool ServeConnection(const Settings& settings, Handshaken handshaken, int signal
     Log::Warning("island-server closes a connection: {0}", error.what());
     isSound = false;
   }
-  connection.End();
+  // The place first, so that whoever finds the role free finds its place free too.
   loggedIn.Leave();
+  connection.End();
   connection.Linger();
   return isSound && !connection.IsStopped();
 }
