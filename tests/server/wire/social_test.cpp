@@ -359,7 +359,8 @@ TEST_F(Friends, ANameThatWouldShowOthersSomethingElseIsRefusedAsABlankOne) {
   using namespace std::string_view_literals;
   for (const std::string_view name :
        {"A\0B"sv, "\x1B[31mRed"sv, "Ann\r\nAdmin"sv, "\tAnn"sv, "a\u2028b"sv, "\u202Eexe.gnp"sv, "a\u2067b"sv,
-        "\u200E"sv, "\u200B\u200C\u200D"sv, "\uFEFF"sv, "\u3164"sv, "\u3164 \uFFA0"sv, "\u00AD\u2060"sv, " "sv, ""sv}) {
+        "\u200E"sv, "\u200B\u200C\u200D"sv, "\uFEFF"sv, "\u3164"sv, "\u3164 \uFFA0"sv, "\u00AD\u2060"sv, "\u2800"sv,
+        "\u2800 \u2800"sv, "\u115F\u1160\u2800"sv, " "sv, ""sv}) {
     EXPECT_FALSE(rename(name)) << testing::PrintToString(std::string(name));
   }
   for (const std::string_view name : {"Ann Lee"sv, "小明"sv, "\U0001F469\u200D\U0001F680 Ann"sv}) {
