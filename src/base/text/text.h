@@ -73,6 +73,9 @@ std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view text);
 /// The length by which the server and the tables measure text.
 int Utf16Length(std::string_view text);
+/// Draws nothing where it stands: white space, the default-ignorable and format characters (joiners, byte-order marks,
+/// the Hangul fillers), and the letters that are drawn blank, such as the braille blank.
+bool DrawsNothing(char32_t codePoint);
 /// What a reader takes for single characters, as views into `text`.
 std::vector<std::string_view> Graphemes(std::string_view text);
 

@@ -44,6 +44,14 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+bool DrawsNothing(char32_t codePoint) {
+  // Letters and symbols by their properties, yet drawn as an empty cell: the braille blank, the Hangul choseong and
+  // jungseong fillers, and the Hangul filler and its half-width form.
+  constexpr char32_t kBlankLetters[] = {0x2800, 0x115F, 0x1160, 0x3164, 0xFFA0};
+  return u_isUWhiteSpace(codePoint) || u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+         u_charType(codePoint) == U_FORMAT_CHAR || std::ranges::count(kBlankLetters, codePoint) > 0;
+}
+
 std::u32string ToUtf32(std::string_view text) {
   std::u32string wide;
   for (size_t offset = 0; offset < text.size();) wide += NextCodePoint(text, offset);

@@ -199,6 +199,8 @@ ResourceArray ResourceManager::Create(Tid resourceTid, int64_t count) {
   if (resourceTid == 0) throw Error("资源编号不允许为0");
   const int64_t limit = StackLimitOf(resourceTid);
   if (limit <= 0) return {};
+  // Before the loop: a count near the largest number would make stacks for days.
+  RequireMakeable(resourceTid, count);
 
   ResourceArray stacks;
   for (int64_t left = count; left > 0; left -= std::min(left, limit)) {
@@ -207,6 +209,15 @@ ResourceArray ResourceManager::Create(Tid resourceTid, int64_t count) {
     stacks.push_back(stack);
   }
   return stacks;
+}
+
+void ResourceManager::RequireMakeable(Tid resourceTid, int64_t count) {
+  const int64_t limit = StackLimitOf(resourceTid);
+  if (count <= 0 || limit <= 0) return;
+  if (const int64_t stacks = count / limit + (count % limit != 0); stacks > kMostStacksMade) {
+    throw Error(Format("{0} of resource {1} would make {2} stacks of {3}, and no container holds more than {4}", count,
+                       resourceTid, stacks, limit, kMostStacksMade));
+  }
 }
 
 ResourceArray ResourceManager::CreateAll(const CountMap& counts) {

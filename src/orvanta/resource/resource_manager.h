@@ -88,8 +88,14 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   int64_t GetResourceCount(Uid resourceUid) const;
   int64_t GetResourceCount(Tid resourceTid, Uid resourceUid) const;
 
-  /// New stacks in no container, all full but the last, with local uids and default extras. Tid 0 is an Error.
+  /// Far more stacks than any container holds, and few enough to make at once: a count that needs more is an error
+  /// of the content, which no container could take.
+  static constexpr int64_t kMostStacksMade = 1 << 16;
+  /// New stacks in no container, all full but the last, with local uids and default extras. Tid 0 is an Error, and so
+  /// is a count that needs more than kMostStacksMade stacks.
   ResourceArray Create(Tid resourceTid, int64_t count);
+  /// Throws the Error that Create would for that count.
+  static void RequireMakeable(Tid resourceTid, int64_t count);
   /// The same for each tid in turn.
   ResourceArray CreateAll(const CountMap& counts);
   /// Fills the stack up to its limit, and gives the rest as new stacks.

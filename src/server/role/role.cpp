@@ -378,16 +378,23 @@ void Role::DropInScene(const pb::net_scene_resource_change& drop) {
 void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, const std::function<void()>& alsoWrite) {
   m_Record.lastUid = m_Logic.LastUid();
   m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
-  m_Store.Transact([&] {
-    m_Store.SaveRecord(m_Record);
-    for (const Section& section : DataSyncSections()) section.save(known, m_Store);
-    for (const Changes& changes : commits) {
-      AppendPushes(changes, m_Store, m_Pushes);
-      for (const Section& section : DataSyncSections()) section.save(changes.state, m_Store);
-      for (Letter letter : changes.letters) m_Store.KeepLetter(letter);
-    }
-    if (alsoWrite) alsoWrite();
-  });
+  const size_t told = m_Pushes.size();
+  try {
+    m_Store.Transact([&] {
+      m_Store.SaveRecord(m_Record);
+      for (const Section& section : DataSyncSections()) section.save(known, m_Store);
+      for (const Changes& changes : commits) {
+        AppendPushes(changes, m_Store, m_Pushes);
+        for (const Section& section : DataSyncSections()) section.save(changes.state, m_Store);
+        for (Letter letter : changes.letters) m_Store.KeepLetter(letter);
+      }
+      if (alsoWrite) alsoWrite();
+    });
+  } catch (...) {
+    // Nothing of it is saved, so the client must not be told of it.
+    m_Pushes.resize(told);
+    throw;
+  }
   if (commits.empty() && known.ByteSizeLong() == 0) return;
   PostLetters();
   PushRoleDetails(commits);
@@ -429,10 +436,39 @@ bool Role::TakeMail() {
   std::vector<Letter> news;
   std::ranges::copy_if(letters, std::back_inserter(news),
                        [&](const Letter& letter) { return !m_Store.HasTaken(letter); });
-  // Each letter is a transaction of its own, so that one the role cannot take leaves the others; they are saved
-  // together with their marks.
-  const GameLogic::Commits commits = m_Logic.Run([&] {
-    for (const Letter& letter : news) {
+  if (!news.empty()) TakeIn(news);
+  for (const Letter& letter : letters) {
+    // Marked taken, it is only removed again at the next request. The mark stays: a sender that dies between posting
+    // a letter and forgetting it posts it again, also after it has been removed here.
+    if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return false;
+  }
+  return letters.size() == Mailbox::kMostAtOnce;
+}
+
+void Role::TakeIn(const std::vector<Letter>& letters) {
+  GameLogic::Commits taken = OpenLetters(letters);
+  if (!KeepTaken(taken, letters)) {
+    // What other roles send must never keep this one out: so the letters are taken one at a time, and one that would
+    // make the role too long for its login reply is dropped.
+    taken.clear();
+    for (const Letter& letter : letters) {
+      GameLogic::Commits one = OpenLetters({&letter, 1});
+      if (KeepTaken(one, {&letter, 1})) {
+        std::ranges::move(one, std::back_inserter(taken));
+        continue;
+      }
+      Log::Warning("island-server drops a letter of role {0} to role {1}, whose login reply would not hold it",
+                   letter.from, m_Id);
+      Keep({}, {}, [&] { m_Store.MarkTaken(letter); });
+    }
+  }
+  TellLogicChanges(taken);
+}
+
+GameLogic::Commits Role::OpenLetters(std::span<const Letter> letters) {
+  // Each letter is a transaction of its own, so that one the role cannot take leaves the others.
+  return m_Logic.Run([&] {
+    for (const Letter& letter : letters) {
       TransactionScope transaction;
       if (!TakeLetter(letter)) {
         Log::Warning("island-server drops a letter of role {0} to role {1}, which cannot take it", letter.from, m_Id);
@@ -441,19 +477,62 @@ bool Role::TakeMail() {
       transaction.Commit(/*requireSync=*/false);
     }
   });
-  if (!news.empty()) {
-    Keep(commits, {}, [&] {
-      for (const Letter& letter : news) m_Store.MarkTaken(letter);
-    });
-    TellLogicChanges(commits);
-  }
-  for (const Letter& letter : letters) {
-    // Marked taken, it is only removed again at the next request. The mark stays: a sender that dies between posting
-    // a letter and forgetting it posts it again, also after it has been removed here.
-    if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return false;
-  }
-  return letters.size() == Mailbox::kMostAtOnce;
 }
+
+bool Role::KeepTaken(const GameLogic::Commits& commits, std::span<const Letter> letters) {
+  try {
+    Keep(commits, {}, [&] {
+      for (const Letter& letter : letters) m_Store.MarkTaken(letter);
+    });
+    return true;
+  } catch (const SaveTooLarge&) {
+    Undo(commits);
+    return false;
+  }
+}
+
+void Role::Undo(const GameLogic::Commits& commits) {
+  // A letter changes entities and properties alone, which are set back from their rows; for anything else the whole
+  // role is read again.
+  pb::data_sync saved;
+  std::set<Uid> goneEntities;
+  std::set<Tid> goneProperties;
+  for (const Changes& changes : commits) {
+    pb::data_sync rest = changes.state;
+    rest.clear_update_entities();
+    rest.clear_delete_entities();
+    rest.clear_update_dynamic_properties();
+    rest.clear_delete_dynamic_properties();
+    if (rest.ByteSizeLong() > 0) return Reload();
+    const auto restore = [&]<class Value>(RoleStore::Kind kind, int64_t key, auto& updates, std::set<int64_t>& gone) {
+      if (const auto row = m_Store.Get({kind, key})) {
+        updates[key] = ParseMessage<Value>(*row);
+      } else {
+        gone.insert(key);
+      }
+    };
+    for (const auto& [uid, entity] : changes.state.update_entities()) {
+      restore.operator()<pb::entity>(RoleStore::Kind::Entity, uid, *saved.mutable_update_entities(), goneEntities);
+    }
+    for (const Uid uid : changes.state.delete_entities()) {
+      restore.operator()<pb::entity>(RoleStore::Kind::Entity, uid, *saved.mutable_update_entities(), goneEntities);
+    }
+    for (const auto& [tid, value] : changes.state.update_dynamic_properties()) {
+      restore.operator()<pb::any_value>(RoleStore::Kind::Property, tid, *saved.mutable_update_dynamic_properties(),
+                                        goneProperties);
+    }
+    for (const Tid tid : changes.state.delete_dynamic_properties()) {
+      restore.operator()<pb::any_value>(RoleStore::Kind::Property, tid, *saved.mutable_update_dynamic_properties(),
+                                        goneProperties);
+    }
+  }
+  for (const Uid uid : goneEntities) saved.add_delete_entities(uid);
+  for (const Tid tid : goneProperties) saved.add_delete_dynamic_properties(tid);
+  // What that changes in consequence is as the file has it already.
+  m_Logic.Apply(saved);
+}
+
+void Role::Reload() { Keep(m_Logic.Load(m_Store.Load(), m_Logic.LastUid())); }
 
 void Role::TellLogicChanges(const GameLogic::Commits& commits) {
   pb::net_tarnwick_back changes;

@@ -67,6 +67,16 @@ class Role {
  private:
   bool Perform(const std::function<bool()>& request);
   void PostLetters();
+  /// Letters not taken yet, the oldest first.
+  void TakeIn(const std::vector<Letter>& letters);
+  /// Into the managers alone.
+  GameLogic::Commits OpenLetters(std::span<const Letter> letters);
+  /// Keeps what the letters changed, and marks them taken. False, with the managers set back and nothing kept, if
+  /// that would make the role too long for its login reply.
+  bool KeepTaken(const GameLogic::Commits& commits, std::span<const Letter> letters);
+  /// Sets the managers back to what the file holds, after commits that could not be kept.
+  void Undo(const GameLogic::Commits& commits);
+  void Reload();
   /// Push 2008 for what the server changed on its own.
   void TellLogicChanges(const GameLogic::Commits& commits);
   void PushRoleDetails(const GameLogic::Commits& commits);

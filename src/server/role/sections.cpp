@@ -24,6 +24,19 @@ std::optional<M> SavedMessage(const std::optional<std::string>& bytes) {
   return bytes ? std::optional(ParseMessage<M>(*bytes)) : std::nullopt;
 }
 
+/// Writes one commit's updates and deletions over those of the commits before it, so that the last one's state wins.
+template <class Map, class Updates, class Deletions, class Deleted>
+void WriteLatest(Map& written, Deleted& deleted, const Updates& updates, const Deletions& deletions) {
+  for (const auto& [key, value] : updates) {
+    written[key] = value;
+    if (const auto at = std::ranges::find(deleted, key); at != deleted.end()) deleted.erase(at);
+  }
+  for (const auto key : deletions) {
+    written.erase(key);
+    if (std::ranges::count(deleted, key) == 0) deleted.Add(key);
+  }
+}
+
 void TellCapacity(pb::net_res_change& push, Tid containerTid, int64_t capacity) {
   pb::net_res_change_capacity& entry = *push.add_capacity();
   entry.set_tid(containerTid);
@@ -304,8 +317,8 @@ struct Entities {
   }
 
   static void Reply(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
-    reply.mutable_entity_map()->insert(changes.update_entities().begin(), changes.update_entities().end());
-    reply.mutable_delete_entities()->MergeFrom(changes.delete_entities());
+    WriteLatest(*reply.mutable_entity_map(), *reply.mutable_delete_entities(), changes.update_entities(),
+                changes.delete_entities());
   }
 };
 
@@ -336,9 +349,8 @@ struct Properties {
   }
 
   static void Reply(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
-    reply.mutable_dynamic_attribute()->insert(changes.update_dynamic_properties().begin(),
-                                              changes.update_dynamic_properties().end());
-    reply.mutable_delete_dynamic_properties()->MergeFrom(changes.delete_dynamic_properties());
+    WriteLatest(*reply.mutable_dynamic_attribute(), *reply.mutable_delete_dynamic_properties(),
+                changes.update_dynamic_properties(), changes.delete_dynamic_properties());
   }
 };
 

@@ -33,7 +33,8 @@ struct Section {
   void (*load)(const RoleStore::Key& row, const std::string& value, RoleState& state);
   /// What the client needs to be told, by what it has: `known` is the rows as they are before the commit is saved.
   void (*push)(const Changes& changes, RoleStore& known, CommitPushes& pushes);
-  /// What a flow's reply, or push 2008, tells of the changes.
+  /// What a flow's reply, or push 2008, tells of the changes: written over what the commits before told, so that the
+  /// last one's state wins.
   void (*reply)(const pb::data_sync& changes, pb::net_tarnwick_back& reply);
   std::span<const RoleStore::Kind> kinds;
 };

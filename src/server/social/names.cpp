@@ -15,11 +15,6 @@ bool BreaksTheText(char32_t codePoint) {
          u_hasBinaryProperty(codePoint, UCHAR_BIDI_CONTROL);
 }
 
-/// The byte-order mark, the zero-width characters and the Hangul fillers are among the ignorables.
-bool ShowsNothing(char32_t codePoint) {
-  return u_isUWhiteSpace(codePoint) || u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-}
-
 }  // namespace
 
 bool IsFitName(std::string_view name) {
@@ -30,7 +25,7 @@ bool IsFitName(std::string_view name) {
   for (size_t offset = 0; offset < name.size();) {
     const char32_t codePoint = NextCodePoint(name, offset);
     if (BreaksTheText(codePoint)) return false;
-    shows = shows || !ShowsNothing(codePoint);
+    shows = shows || !DrawsNothing(codePoint);
   }
   return shows;
 }

@@ -9,8 +9,7 @@ namespace server {
 constexpr int kMaxNameLength = 32;
 
 /// 1 to kMaxNameLength units of well-formed text, with no control character and no mark that turns the direction of
-/// what follows, and something to see: white space, joiners, fillers and other characters that show nothing alone
-/// do not make a name.
+/// what follows, and something to see: characters that draw nothing (DrawsNothing) do not make a name.
 bool IsFitName(std::string_view name);
 
 }  // namespace server

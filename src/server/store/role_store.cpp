@@ -48,11 +48,9 @@ auto ReadOtherRole(const Path& file, Read read) -> decltype(read()) {
   }
 }
 
-/// What a row costs in a login reply besides its value: its keys and the framing of the maps and lists that it is in,
-/// with room to spare.
+/// What a row costs in a reply besides its value: its keys and the framing of the maps and lists that it is in, with
+/// room to spare.
 constexpr int64_t kRowBytes = 64;
-/// What the rows of a role may take, leaving room for the rest of a login reply and its envelope.
-constexpr int64_t kMostRowBytes = int64_t{kMaxPayloadLength} - (1 << 20);
 
 /// The role's file, unless the accounts say that it was written and it is empty or missing now.
 Path FileOfSavedRole(const Path& folder, Uid roleId) {
@@ -88,12 +86,14 @@ RoleStore::RoleStore(const Path& folder, Uid roleId) try
     // Not locked for one process: another reads what a visitor sees of this role while it is played.
     : m_File(FileOfSavedRole(folder, roleId), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}),
       m_RoleId(roleId) {
-  if (!m_File.Query("SELECT id FROM record").empty()) return;
-  if (Database(folder).HasSave(roleId)) {
-    throw UnreadableSave(
-        Format("The save of role {0} cannot be read: {1} holds no record", roleId, RoleFile(folder, roleId)));
+  if (m_File.Query("SELECT id FROM record").empty()) {
+    if (Database(folder).HasSave(roleId)) {
+      throw UnreadableSave(
+          Format("The save of role {0} cannot be read: {1} holds no record", roleId, RoleFile(folder, roleId)));
+    }
+    MoveIn(folder);
   }
-  MoveIn(folder);
+  FoldTakenLetters();
 } catch (const UnreadableSave& error) {
   // The file is closed by now.
   SetAside(RoleFile(folder, roleId), error.what());
@@ -101,27 +101,61 @@ RoleStore::RoleStore(const Path& folder, Uid roleId) try
 }
 
 void RoleStore::Transact(const std::function<void()>& write) {
+  // Only the carriers that it adds to: rows that others have grown too large must not keep this one from its own.
+  m_Grown = {};
   m_File.Transact([&] {
     write();
-    CheckSize();
+    CheckSize(m_Grown);
   });
 }
 
-void RoleStore::CheckSize() {
-  if (m_SizeBound >= 0 && m_SizeBound <= kMostRowBytes) return;
-  // Only when the bound is unknown or too high: what has been replaced or deleted since is taken off.
-  const int64_t size = MeasureSize();
-  m_SizeBound = size <= kMostRowBytes ? size : -1;
-  if (size > kMostRowBytes) {
-    throw SaveTooLarge(
-        Format("Role {0} would take {1} bytes in its login reply; the most is {2}", m_RoleId, size, kMostRowBytes));
+void RoleStore::CheckSize() { CheckSize({true, false}); }
+
+void RoleStore::CheckSize(const std::array<bool, kCarriers>& carriers) {
+  bool known = true;
+  for (int carrier = 0; carrier < kCarriers; ++carrier) {
+    const int64_t bound = m_SizeBounds[carrier];
+    if (carriers[carrier] && (bound < 0 || bound > kMostReplyBytes)) known = false;
+  }
+  if (known) return;
+  // Only when a bound is unknown or too high: what has been replaced or deleted since is taken off.
+  const std::array<int64_t, kCarriers> sizes = MeasureSize();
+  for (int carrier = 0; carrier < kCarriers; ++carrier) {
+    m_SizeBounds[carrier] = sizes[carrier] <= kMostReplyBytes ? sizes[carrier] : -1;
+  }
+  for (int carrier = 0; carrier < kCarriers; ++carrier) {
+    if (!carriers[carrier] || sizes[carrier] <= kMostReplyBytes) continue;
+    throw SaveTooLarge(Format("Role {0} would take {1} bytes in {2}; the most is {3}", m_RoleId, sizes[carrier],
+                              carrier == kLogin ? "its login reply" : "the replies of its scenes", kMostReplyBytes));
   }
 }
 
-int64_t RoleStore::MeasureSize() {
+int64_t RoleStore::LoginBytes() { return MeasureSize()[kLogin]; }
+
+std::array<int64_t, RoleStore::kCarriers> RoleStore::MeasureSize() {
   // The length of a value is in its row's header, so this reads no value.
-  const auto rows = m_File.Query("SELECT IFNULL(SUM(length(value)), 0) + COUNT(*) * ? FROM state", kRowBytes);
-  return StoredNumber(At(rows, 0)[0]);
+  const auto rows =
+      m_File.Query("SELECT kind, IFNULL(SUM(length(value)), 0) + COUNT(*) * ? FROM state GROUP BY kind", kRowBytes);
+  std::array<int64_t, kCarriers> sizes{};
+  for (const auto& row : rows) {
+    if (const auto carrier = CarrierOf(static_cast<Kind>(StoredNumber(row[0]))))
+      sizes[*carrier] = SaturatingAdd(sizes[*carrier], StoredNumber(row[1]));
+  }
+  return sizes;
+}
+
+std::optional<RoleStore::Carrier> RoleStore::CarrierOf(Kind kind) {
+  if (SectionKeeping(kind)) return kLogin;
+  switch (kind) {
+    case Kind::SceneBirth:
+    case Kind::SceneInteract:
+    case Kind::ScenePosition:
+    case Kind::SceneResource:
+      return kScenes;
+    default:
+      // Kept for the server alone, each kind within a bound of its own.
+      return std::nullopt;
+  }
 }
 
 void RoleStore::MoveIn(const Path& folder) {
@@ -183,6 +217,8 @@ void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
     case Kind::HitArrival:
     case Kind::HitsTaken:
     case Kind::HitsForgotten:
+    case Kind::LettersTaken:
+    case Kind::LetterClock:
       return;
     default:
       break;
@@ -218,7 +254,11 @@ RoleState RoleStore::LoadFigureRows(StoreFile& file) {
 void RoleStore::KeepLetter(Letter& letter) {
   letter.from = m_RoleId;
   letter.number = StoredNumber(Get({Kind::LettersSent, 0}).value_or("0")) + 1;
+  // The mailbox hands letters out by their times, and an addressee keeps only the highest number that it has taken:
+  // so a clock set back must not send a later letter ahead of an earlier one.
+  letter.time = std::max(letter.time, StoredNumber(Get({Kind::LetterClock, 0}).value_or("0")));
   Put({Kind::LettersSent, 0}, std::to_string(letter.number));
+  Put({Kind::LetterClock, 0}, std::to_string(letter.time));
   Put({Kind::Outbox, letter.number}, letter.Text());
 }
 
@@ -234,10 +274,23 @@ std::vector<Letter> RoleStore::UnpostedLetters() {
 void RoleStore::DropLetter(const Letter& letter) { Delete({Kind::Outbox, letter.number}); }
 
 bool RoleStore::HasTaken(const Letter& letter) {
-  return Get({Kind::LetterTaken, letter.from, letter.number}).has_value();
+  return letter.number <= StoredNumber(Get({Kind::LettersTaken, letter.from}).value_or("0"));
 }
 
-void RoleStore::MarkTaken(const Letter& letter) { Put({Kind::LetterTaken, letter.from, letter.number}, ""); }
+void RoleStore::MarkTaken(const Letter& letter) {
+  if (!HasTaken(letter)) Put({Kind::LettersTaken, letter.from}, std::to_string(letter.number));
+}
+
+void RoleStore::FoldTakenLetters() {
+  const auto kind = static_cast<int64_t>(Kind::LetterTaken);
+  if (m_File.Query("SELECT 1 FROM state WHERE kind = ? LIMIT 1", kind).empty()) return;
+  m_File.Transact([&] {
+    for (const auto& row : m_File.Query("SELECT key, MAX(subkey) FROM state WHERE kind = ? GROUP BY key", kind)) {
+      MarkTaken({.from = StoredNumber(row[0]), .number = StoredNumber(row[1])});
+    }
+    m_File.Query("DELETE FROM state WHERE kind = ?", kind);
+  });
+}
 
 // Scenes
 
@@ -427,7 +480,11 @@ std::optional<std::string> RoleStore::Get(Key row) {
 }
 
 void RoleStore::Put(Key row, const std::string& value) {
-  if (m_SizeBound >= 0) m_SizeBound = SaturatingAdd(m_SizeBound, std::ssize(value) + kRowBytes);
+  if (const auto carrier = CarrierOf(row.kind)) {
+    m_Grown[*carrier] = true;
+    int64_t& bound = m_SizeBounds[*carrier];
+    if (bound >= 0) bound = SaturatingAdd(bound, std::ssize(value) + kRowBytes);
+  }
   m_File.Query("REPLACE INTO state VALUES (?, ?, ?, CAST(? AS BLOB))", static_cast<int64_t>(row.kind), row.key,
                row.subkey, value);
 }

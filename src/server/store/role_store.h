@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orvanta/network/frame.h"
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
@@ -47,10 +48,16 @@ class RoleStore {
   /// one that the accounts list as saved but that is empty or missing.
   RoleStore(const Path& folder, Uid roleId);
 
-  /// See StoreFile. Throws SaveTooLarge, and keeps nothing, if the rows would then be too large for a login.
+  /// What the rows that a reply carries may take of its frame, leaving room for the rest of it and its envelope.
+  static constexpr int64_t kMostReplyBytes = int64_t{kMaxPayloadLength} - (1 << 20);
+
+  /// See StoreFile. Throws SaveTooLarge, and keeps nothing, if the rows that it writes would then be too large for the
+  /// reply that carries them: the login's, or the scenes' (all of them together, as one would be at most).
   void Transact(const std::function<void()>& write);
   /// Throws SaveTooLarge if the rows are too large for a login now.
   void CheckSize();
+  /// What the rows that a login carries take in its reply, at most.
+  int64_t LoginBytes();
 
   RoleRecord LoadRecord();
   void SaveRecord(const RoleRecord& record);
@@ -103,7 +110,8 @@ class RoleStore {
   std::vector<Letter> UnpostedLetters();
   void DropLetter(const Letter& letter);
   bool HasTaken(const Letter& letter);
-  /// For good: its sender may post it again after a crash.
+  /// For good: its sender may post it again after a crash. A sender numbers its letters in the order in which they
+  /// are taken, so this keeps the highest number taken from each sender, however many it sends.
   void MarkTaken(const Letter& letter);
 
   /// What another process may read of a role while its own holds it: its entities, containers, tasks and counters,
@@ -137,12 +145,14 @@ class RoleStore {
     SceneHp = 15,  ///< Not part of what a scene fetch reports.
     Outbox = 16,   ///< By the letter's number.
     LettersSent = 17,
-    LetterTaken = 18,    ///< By sender and the sender's number of the letter.
+    LetterTaken = 18,    ///< Of older servers, a row a letter by sender and number: made LettersTaken at the opening.
     FetchedScene = 19,   ///< One row.
     TakenHit = 20,       ///< By the client's number of the hit, and its command.
     HitArrival = 21,     ///< By the order in which the taken hits came: the hit's number and its command.
     HitsTaken = 22,      ///< One row: how many hits have come since they were last forgotten.
     HitsForgotten = 23,  ///< One row: the highest number of a hit whose answer has been let go.
+    LettersTaken = 24,   ///< By sender: the highest of its numbers that has been taken.
+    LetterClock = 25,    ///< One row: the time of the latest letter sent, which no later one goes before.
   };
   struct Key {
     Kind kind;
@@ -158,17 +168,27 @@ class RoleStore {
   static int64_t NumberIn(const std::string& value);
 
  private:
+  /// The replies whose frames carry rows, each in one frame.
+  enum Carrier { kLogin, kScenes, kCarriers };
+  static std::optional<Carrier> CarrierOf(Kind kind);
+
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
   static pb::net_ship_base_info PeekShip(const Path& file);
   void MoveIn(const Path& folder);
-  /// Bytes that the rows take in a login reply, at most.
-  int64_t MeasureSize();
+  /// Of older servers.
+  void FoldTakenLetters();
+  /// Throws SaveTooLarge if the rows of one of `carriers` are too large for their reply.
+  void CheckSize(const std::array<bool, kCarriers>& carriers);
+  /// Bytes that the rows take in each reply, at most.
+  std::array<int64_t, kCarriers> MeasureSize();
 
   StoreFile m_File;
   const Uid m_RoleId;
-  /// Of MeasureSize, plus what has been put since; negative until measured.
-  int64_t m_SizeBound = -1;
+  /// For each carrier, what MeasureSize gave plus what has been put since; negative until measured.
+  std::array<int64_t, kCarriers> m_SizeBounds{-1, -1};
+  /// The carriers that the current transaction has put rows of.
+  std::array<bool, kCarriers> m_Grown{};
 };
 
 }  // namespace server

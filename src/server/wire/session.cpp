@@ -105,6 +105,13 @@ void Session::Serve(const pb::c2s& request) {
       m_Role->NoteRequest(request.seq());
     Dispatch(request);
   } catch (const SaveTooLarge& error) {
+    if (!shape->isAnswered) {
+      // A client waits for no reply to these: a refusal would only show the player an error, and were the role let
+      // go, its later changes would be refused without a word of why. They only write rows, never the managers, so
+      // the role stays as its file has it.
+      Log::Warning("island-server passes over request {0}, which is never answered: {1}", request.cmd(), error.what());
+      return;
+    }
     // Nothing of it is saved, and the client, told so, starts again from what is.
     Log::Warning("island-server refuses request {0}: {1}", request.cmd(), error.what());
     Release();
@@ -115,7 +122,7 @@ void Session::Serve(const pb::c2s& request) {
     Refuse(request, LoginError::LOGIN_ROLE_UNREADABLE);
   } catch (...) {
     Release();
-    Refuse(request, LoginError::SERVER_ERROR);
+    if (shape->isAnswered) Refuse(request, LoginError::SERVER_ERROR);
     throw;
   }
 }

@@ -6,6 +6,7 @@
 #include <google/protobuf/message.h>
 
 #include "rules/protobuf/net_logic.pb.h"
+#include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/structure.schema.h"
 #include "support/base/temp_folder.h"
 #include "support/server/local_server.h"
@@ -129,6 +130,40 @@ TEST(Saves, ARoleMayTakeExactlyTheMostThatALoginReplyHolds) {
   const size_t exact = tooMuch - static_cast<size_t>(size - most);
   EXPECT_NO_THROW(write(exact));
   EXPECT_THROW(write(exact + 1), SaveTooLarge);
+}
+
+// The scenes' rows have a bound of their own, that of the reply that fetches a scene. A client waits for no answer to
+// a position, so one that would go past the bound is passed over in silence, and the role plays on.
+TEST(Saves, APositionThatTheScenesCannotTakeIsPassedOverUnansweredAndTheRolePlaysOn) {
+  LocalServer server;
+  Uid roleId = 0;
+  {
+    WireClient first(server.Port());
+    first.LogIn("ann");
+    roleId = first.roleId;
+  }
+  {
+    // While nobody plays the role: its own process is the only one that writes its file.
+    RoleStore store(server.Data() / "server", roleId);
+    pb::scene_resource lying;
+    lying.mutable_resource()->set_uid(1);
+    lying.mutable_resource()->set_tid(kWood);
+    lying.mutable_resource()->set_count(1);
+    (*lying.mutable_resource()->mutable_extra())[1].set_string_value(std::string(size_t{64} << 20, 'x'));
+    store.PutSceneResource(1001, lying);
+  }
+  WireClient client(server.Port());
+  client.LogIn("ann");
+  pb::net_scene_sprite_set_position position;
+  position.set_scene_id(1001);
+  position.set_sprite_id(11);
+  position.mutable_position()->set_x(1);
+  client.Send(Cmd::SceneSetPosition.id, position, 2);
+
+  // The next reply is the next request's, and the role is still held; its login reply was never in question.
+  EXPECT_TRUE(client.Ask(Cmd::DataSync, pb::data_sync(), 3).state());
+  EXPECT_THAT(server.Process().Output(), HasSubstr("passes over request 1013"));
+  EXPECT_EQ(WireClient(server.Port()).LogIn("ann").resources.resource_container_map().at(kBag).capacity(), 6);
 }
 
 TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {

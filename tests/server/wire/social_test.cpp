@@ -258,9 +258,12 @@ TEST_F(Friends, WhatALetterChangesIsPushedAfterTheReplyThatItFollows) {
   Player cid(server.Port(), "cid");
   ASSERT_TRUE(ann.Run(kRequest, bob.id).status());
   bob.Look();
-  // Cid's request waits while Bob accepts Ann's: the acceptance's reply holds Bob's friends as they were before it.
+  // Two requests wait while Bob accepts Ann's: the acceptance's reply holds Bob's friends as they were before them,
+  // and the push after it holds what the later of the two left.
+  constexpr Uid kStranger = 5000;
   Database shared(server.Data() / "server");
   Mailbox(shared).Post({.to = bob.id, .kind = Letter::Kind::Request, .from = cid.id, .time = 1, .number = 1});
+  Mailbox(shared).Post({.to = bob.id, .kind = Letter::Kind::Request, .from = kStranger, .time = 2, .number = 1});
   bob.client->TakePushIds();
   const pb::net_tarnwick_back accepted = bob.Run(kAccept, ann.id);
   ASSERT_TRUE(accepted.status());
@@ -270,8 +273,111 @@ TEST_F(Friends, WhatALetterChangesIsPushedAfterTheReplyThatItFollows) {
 
   bob.Look();
   EXPECT_THAT(bob.client->TakePushIds(), ElementsAre(Port::TarnwickChange.id));
-  EXPECT_THAT(ListIn(bob.Pushed(), Property::FRIEND_REQUEST_LIST), ElementsAre(cid.id));
+  EXPECT_THAT(ListIn(bob.Pushed(), Property::FRIEND_REQUEST_LIST), ElementsAre(cid.id, kStranger));
   EXPECT_THAT(ListIn(bob.Pushed(), Property::FRIEND_LIST), ElementsAre(ann.id));
+}
+
+/// Of the role's file: how many rows it has, in all or of one kind.
+int64_t RowsIn(const LocalServer& server, Uid roleId, std::optional<RoleStore::Kind> kind = std::nullopt) {
+  StoreFile file(Database::RoleFolderIn(server.Data() / "server") / Format("{0}.sqlite", roleId),
+                 StoreFile::Users::AllProcesses, {});
+  const auto rows = kind ? file.Query("SELECT COUNT(*) FROM state WHERE kind = ?", static_cast<int64_t>(*kind))
+                         : file.Query("SELECT COUNT(*) FROM state");
+  return ParseInt64(rows.at(0).at(0)).value_or(-1);
+}
+
+TEST_F(Friends, LettersTakenLeaveARowForEachSenderAndNoneForEachLetter) {
+  Database shared(server.Data() / "server");
+  Mailbox mailbox(shared);
+  const auto likes = [&] {
+    return NumberIn(bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_GET_LIKES);
+  };
+  const auto like = [&](Uid from, int64_t number) {
+    mailbox.Post({.to = bob.id, .kind = Letter::Kind::Like, .from = from, .time = number, .number = number});
+  };
+  bob.client.reset();
+  const int64_t rows = RowsIn(server, bob.id);
+  for (int64_t number = 1; number <= 300; ++number) like(5000 + number % 3, number);
+  bob.Enter();
+  EXPECT_EQ(likes(), 300);
+  EXPECT_LE(RowsIn(server, bob.id), rows + 3);
+
+  // One posted again after a crash is still known as taken, and a later one is not.
+  bob.client.reset();
+  like(5000, 3);
+  like(5000, 301);
+  bob.Enter();
+  EXPECT_EQ(likes(), 301);
+
+  // A file of an older server holds a row for each letter taken; it is folded at the next login.
+  bob.client.reset();
+  {
+    StoreFile file(Database::RoleFolderIn(server.Data() / "server") / Format("{0}.sqlite", bob.id),
+                   StoreFile::Users::AllProcesses, {});
+    for (int64_t number = 1; number <= 5; ++number) {
+      file.Query("INSERT INTO state VALUES (?, 6000, ?, CAST('' AS BLOB))",
+                 static_cast<int64_t>(RoleStore::Kind::LetterTaken), number);
+    }
+  }
+  like(6000, 5);
+  like(6000, 6);
+  bob.Enter();
+  EXPECT_EQ(likes(), 302);
+  EXPECT_EQ(RowsIn(server, bob.id, RoleStore::Kind::LetterTaken), 0);
+}
+
+/// With a text that a role keeps, to bring its save near the bound of its login reply.
+std::string NotedSocialGame() {
+  return SocialGame().append(R"(
+properties Notes = 7  target=Group
+  Note = 900160  structure=STRING
+)");
+}
+
+pb::data_sync Note(int64_t bytes) {
+  pb::data_sync sync;
+  pb::any_value& value = (*sync.mutable_update_dynamic_properties())[900160];
+  value.set_id(DataStructureCode::STRING);
+  value.set_string_value(std::string(static_cast<size_t>(bytes), 'x'));
+  return sync;
+}
+
+// Only a role's own requests may bring it to the bound of its login reply. A letter that would take it over is
+// dropped: nothing that others send can keep it out.
+TEST(Mail, ALetterThatWouldNotFitInTheLoginReplyIsDroppedAndTheRoleStillLogsIn) {
+  LocalServer server{NotedSocialGame()};
+  Player ann{server.Port(), "ann"};
+  Player bob{server.Port(), "bob"};
+  const Path folder = server.Data() / "server";
+  const auto room = [&] { return RoleStore::kMostReplyBytes - RoleStore(folder, bob.id).LoginBytes(); };
+  // Room for a few requests, not for ten.
+  int64_t note = room() - 1000;
+  ASSERT_TRUE(bob.client->Ask(Cmd::DataSync, Note(note), ++bob.seq).state());
+  note += room() - 20;
+  ASSERT_TRUE(bob.client->Ask(Cmd::DataSync, Note(note), ++bob.seq).state());
+  ASSERT_THAT(room(), testing::AllOf(testing::Ge(0), testing::Le(20)));
+
+  bob.client.reset();
+  Database shared(folder);
+  constexpr int kLetters = 10;
+  for (int i = 0; i < kLetters; ++i) {
+    Mailbox(shared).Post({.to = bob.id, .kind = Letter::Kind::Request, .from = 7000 + i, .time = 1 + i, .number = 1});
+  }
+  for (int login = 0; login < 2; ++login) {
+    bob.Enter();
+    const std::vector<int64_t> listed =
+        ListIn(bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_REQUEST_LIST);
+    EXPECT_THAT(listed.size(), testing::AllOf(testing::Gt(0u), testing::Lt(size_t{kLetters}))) << login;
+    EXPECT_THAT(Mailbox(shared).For(bob.id), IsEmpty());
+    EXPECT_GE(room(), 0);
+  }
+  EXPECT_THAT(server.Process().Output(), testing::HasSubstr("drops a letter of role 7009 to role"));
+
+  // Nor does one sent while the role plays refuse its requests; the sender's flow holds, and so does its save.
+  ASSERT_TRUE(ann.Run(kRequest, bob.id).status());
+  bob.Look();
+  EXPECT_GE(room(), 0);
+  ann.Enter();
 }
 
 TEST_F(Friends, ALetterPostedAgainAfterACrashIsTakenOnce) {
@@ -359,7 +465,8 @@ TEST_F(Friends, ANameThatWouldShowOthersSomethingElseIsRefusedAsABlankOne) {
   using namespace std::string_view_literals;
   for (const std::string_view name :
        {"A\0B"sv, "\x1B[31mRed"sv, "Ann\r\nAdmin"sv, "\tAnn"sv, "a\u2028b"sv, "\u202Eexe.gnp"sv, "a\u2067b"sv,
-        "\u200E"sv, "\u200B\u200C\u200D"sv, "\uFEFF"sv, "\u3164"sv, "\u3164 \uFFA0"sv, "\u00AD\u2060"sv, " "sv, ""sv}) {
+        "\u200E"sv, "\u200B\u200C\u200D"sv, "\uFEFF"sv, "\u3164"sv, "\u3164 \uFFA0"sv, "\u00AD\u2060"sv, "\u2800"sv,
+        "\u2800 \u2800"sv, "\u115F\u1160\u2800"sv, " "sv, ""sv}) {
     EXPECT_FALSE(rename(name)) << testing::PrintToString(std::string(name));
   }
   for (const std::string_view name : {"Ann Lee"sv, "小明"sv, "\U0001F469\u200D\U0001F680 Ann"sv}) {

@@ -22,7 +22,9 @@ class RoleNameCheck : public Component {
   uint32_t maxCharCount = 0;
 
   static bool IsIdeograph(char16_t unit) { return unit >= 0x4E00 && unit <= 0x9FA5; }
+  /// Whatever else is let in, one that draws nothing never is: the server refuses a name that shows nothing.
   static bool IsAllowed(char16_t unit) {
+    if (DrawsNothing(unit)) return false;
     return IsIdeograph(unit) || (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
            (unit >= '0' && unit <= '9');
   }

@@ -14,6 +14,12 @@ std::optional<ResourceArray> CUResourcePackageParse::HandleByPackageTid(ComputeU
   std::optional<ResourceArray> stacks;
   for (const auto& [tid, each] : contents) {
     const int64_t count = SaturatingMultiply(each, multiplier);
+    // Staged counts become stacks in a later step, which no longer knows the package.
+    try {
+      ResourceManager::RequireMakeable(tid, count);
+    } catch (const Error& error) {
+      throw Error(Format("Package {0}: {1}", packageTid, error.what()));
+    }
     if (toResource) {
       stacks = Inventory().Create(tid, count);
       StageResources(param, *stacks);
