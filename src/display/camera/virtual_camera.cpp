@@ -74,7 +74,9 @@ void VirtualCamera::ApplyExtensions() {
   if (!confiner || !confiner->Enabled()) return;
   const Ptr<Camera> output = Camera::Main();
   const float aspect = output ? output->Aspect() : 1;
-  const Vec2 halfView{m_State.lens.orthographicSize * aspect, m_State.lens.orthographicSize};
+  const float halfHeight =
+      output ? output->HalfHeightFor(m_State.lens.orthographicSize) : m_State.lens.orthographicSize;
+  const Vec2 halfView{halfHeight * aspect, halfHeight};
   m_State.positionCorrection = confiner->Confine(m_State.rawPosition, halfView) - m_State.rawPosition;
 }
 

@@ -127,7 +127,10 @@ bool CameraMoveByTouchForMainCamera::OnBeginDrag(Ptr<SceneObject>, PointerEvent&
 
 bool CameraMoveByTouchForMainCamera::OnDrag(Ptr<SceneObject>, PointerEvent& event, const Any&) {
   if (!m_MoveState || !Camera::Main()) return false;
-  m_MoveToPosition = DragTarget(CameraPosition(), CurrentSize(), event.delta, ScreenHeight());
+  // The height that the view spans, which a tall screen makes more than the lens's size, so that the world under the
+  // finger follows the finger there too.
+  m_MoveToPosition =
+      DragTarget(CameraPosition(), Camera::Main()->HalfHeightFor(CurrentSize()), event.delta, ScreenHeight());
   MoveTo(m_MoveToPosition);
   return false;
 }

@@ -178,6 +178,7 @@ Ptr<Camera> HighlightCamera::SetUp(Weak<Camera>& slot, Rgba overlay, bool follow
   camera->cullingMask = 1 << layer;
   if (main) {
     camera->orthographicSize = main->orthographicSize;
+    camera->narrowestAspect = main->narrowestAspect;
     camera->targetTexture = main->targetTexture;
     camera->depth = main->depth + 1;
   }

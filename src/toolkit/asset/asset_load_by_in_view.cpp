@@ -89,7 +89,7 @@ void AssetLoadByInView::PostSearch(Vec2 center) {
 bool AssetLoadByInView::CheckInView(Ptr<const AssetLoadByInView> loader, float viewPortScale) {
   const Ptr<Camera> camera = Camera::Main();
   if (!camera) return false;
-  const Vec2 halfView = Screen::Size() / Screen::Size().y * (camera->orthographicSize * viewPortScale);
+  const Vec2 halfView = Screen::Size() / Screen::Size().y * (camera->HalfHeight() * viewPortScale);
   const Vec2 reach = halfView * loader->range + loader->bounds.Size() / 2;
   const Vec2 middle = (loader->GetTransform()->Position() + loader->GetOffset()).XY() + loader->bounds.Min();
   const Vec2 apart = middle - camera->GetTransform()->Position().XY();

@@ -62,5 +62,22 @@ TEST_F(ConfinedViewTest, AWalkerAtTheShoreIsSeenWithoutTheSeaBeyondIt) {
   EXPECT_GT(CountOf(free, kSea), 9'000);
 }
 
+TEST_F(ConfinedViewTest, OnAScreenNarrowerThanItsShapeTheCameraSeesAsFarAcrossAndFartherUp) {
+  // Shaped for a screen twice as wide as this one, the view takes in the whole island, both shores and the walker
+  // at one of them, at half the scale; the confiner centres it, as the island is no wider than the view.
+  camera->narrowestAspect = 4;
+  EXPECT_EQ(camera->HalfHeight(), 100);
+  const Bitmap whole = DrawFrame();
+  EXPECT_EQ(camera->GetTransform()->Position().x, 0);
+  EXPECT_THAT(whole.Pixel(1, 50), IsAbout(kIsland));
+  EXPECT_THAT(whole.Pixel(197, 50), IsAbout(kWalker));
+  EXPECT_EQ(CountOf(whole, kSea), 0);
+  EXPECT_EQ(camera->WorldToScreen({195, 0, 0}).x, 197.5f);
+
+  // On a screen at least as wide as its shape, it keeps its height.
+  camera->narrowestAspect = 2;
+  EXPECT_EQ(camera->HalfHeight(), 50);
+}
+
 }  // namespace
 }  // namespace engine

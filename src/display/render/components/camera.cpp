@@ -11,6 +11,7 @@ std::vector<Weak<Camera>> s_RunningCameras;
 
 DESCRIBE(Camera, "Engine")
     .Field(FIELD(orthographicSize))
+    .Field(FIELD(narrowestAspect))
     .Field(FIELD(depth))
     .Field(FIELD(cullingMask))
     .Field(FIELD(clears))
@@ -37,6 +38,11 @@ std::vector<Ptr<Camera>> Camera::All() {
 Vec2 Camera::PixelSize() const { return targetTexture ? targetTexture->Size() : Screen::Size(); }
 
 float Camera::Aspect() const { return PixelSize().x / PixelSize().y; }
+
+float Camera::HalfHeightFor(float size) const {
+  const float aspect = Aspect();
+  return narrowestAspect > 0 && aspect > 0 && aspect < narrowestAspect ? size * narrowestAspect / aspect : size;
+}
 
 View Camera::GetView() const {
   const Vec3 position = GetTransform()->Position();

@@ -39,8 +39,16 @@ class Camera : public Component {
   Vec3 ScreenToWorld(Vec3 point) const;
   Vec3 WorldToScreen(Vec3 point) const;
 
-  /// Half the height that it sees, in world units.
+  /// Half the height that it sees with an orthographic size of `size`, in world units: `size`, or more on a screen
+  /// narrower than `narrowestAspect`.
+  float HalfHeightFor(float size) const;
+  float HalfHeight() const { return HalfHeightFor(orthographicSize); }
+
+  /// Half the height that it sees on a screen no narrower than `narrowestAspect`, in world units.
   float orthographicSize = 5;
+  /// Width over height. On a narrower screen it sees as far across as on one of this shape, and so farther up and down,
+  /// since what a scene offers lies side by side; 0 keeps the height whatever the screen.
+  float narrowestAspect = 0;
   /// Cameras draw from the lowest depth up.
   float depth = 0;
   /// One bit for each layer of scene objects that it sees.
@@ -56,7 +64,7 @@ class Camera : public Component {
   void OnDisabled() override;
 
  private:
-  float PixelsPerUnit() const { return PixelSize().y / (2 * orthographicSize); }
+  float PixelsPerUnit() const { return PixelSize().y / (2 * HalfHeight()); }
 };
 
 }  // namespace engine

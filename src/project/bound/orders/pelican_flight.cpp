@@ -70,7 +70,7 @@ Vec3 FlightDirection(bool right, Vec3 fallback) {
   const Ptr<Camera> camera = Camera::Main();
   if (!camera) return fallback;
   const Vec2 screen = Screen::Size();
-  const float size = camera->orthographicSize;
+  const float size = camera->HalfHeight();
   const Vec3 way{(right ? 1.f : -1.f) * size * screen.x / std::max(screen.y, 1.f), 0.8f * size, 0};
   const float length = std::sqrt(way.LengthSquared());
   return length > 0 ? way / length : Vec3{};

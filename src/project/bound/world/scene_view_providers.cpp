@@ -25,7 +25,8 @@ class DPInViewForRenderer : public DataProviderOf<Boolean> {
     // The camera is read once a frame for every instance.
     if (m_ViewPortFrameCount != Frame::Count()) {
       const Vec3 position = camera->GetTransform()->Position();
-      m_ViewPort = {position.x, position.y, camera->orthographicSize * camera->Aspect(), camera->orthographicSize};
+      const float halfHeight = camera->HalfHeight();
+      m_ViewPort = {position.x, position.y, halfHeight * camera->Aspect(), halfHeight};
       m_ViewPortFrameCount = Frame::Count();
     }
     const auto& [x, y, halfWidth, halfHeight] = m_ViewPort;

@@ -115,7 +115,7 @@ int32_t ShownShipScene(int32_t current) {
 }
 
 SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
-  const float halfHeight = camera.orthographicSize;
+  const float halfHeight = camera.HalfHeight();
   return {center, {halfHeight * camera.Aspect(), halfHeight}};
 }
 

@@ -84,7 +84,7 @@ std::optional<SpriteResetPositionOutScreenOnStart::Search> SpriteResetPositionOu
     if (layer->TriggerPolygons()) search.polygons = *layer->TriggerPolygons();
     break;
   }
-  const float halfHeight = camera->orthographicSize;
+  const float halfHeight = camera->HalfHeight();
   const Vec2 pixels = camera->PixelSize();
   const float halfWidth = pixels.y > 0 ? halfHeight * pixels.x / pixels.y : halfHeight;
   const Vec2 at = camera->GetTransform()->Position().XY();
