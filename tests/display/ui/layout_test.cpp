@@ -2,6 +2,7 @@
 #include "display/ui/layout/layout_element.h"
 #include "display/ui/layout/linear_group.h"
 #include "display/ui/layout/size_fitter.h"
+#include "display/ui/layout/zoom_to_fit.h"
 #include "display/ui/ui_update.h"
 #include "support/display/ui_test.h"
 
@@ -135,6 +136,39 @@ TEST_F(LayoutTest, GroupsAndFittersRunAtOnceOnRequestEvenWhileInactive) {
     EXPECT_EQ(second->GetRectTransform()->OffsetMin().x, width);
     row->Owner()->SetActive(false);
   }
+}
+
+TEST_F(LayoutTest, AZoomedPlaneCoversItsParentAndIsLaidOutNoSmallerThanItsReference) {
+  const auto parent = AddRect(canvas, "parent", {}, {1280, 720});
+  const auto plane = AddRect(parent, "plane");
+  plane->Owner()->AddComponent<ZoomToFit>()->referenceResolution = {720, 720};
+  const auto corner = AddImage(plane, "corner", {}, {40, 40});
+  corner->GetRectTransform()->SetAnchors({1, 1}, {1, 1});
+  corner->GetRectTransform()->SetAnchoredPosition({-20, -20});
+  const auto near = [](Vec2 a, Vec2 b) { return (a - b).Length() < 0.01f; };
+  // Tall, square, wide, and no larger than the reference: the plane never zooms out.
+  const struct {
+    Vec2 room, laidOut;
+  } cases[] = {{{360, 1600}, {360, 1600}},
+               {{1280, 2880}, {720, 1620}},
+               {{1440, 1440}, {720, 720}},
+               {{2560, 720}, {2560, 720}},
+               {{600, 500}, {600, 500}}};
+  for (const auto& [room, laidOut] : cases) {
+    SCOPED_TRACE(testing::Message() << room.x << " by " << room.y);
+    parent->SetSizeDelta(room);
+    StepFrames();
+    EXPECT_TRUE(near(plane->Size(), laidOut));
+    const Rect covered = parent->WorldRect(), drawn = plane->WorldRect();
+    EXPECT_TRUE(near(drawn.Min(), covered.Min()) && near(drawn.Max(), covered.Max()));
+    const Rect button = corner->GetRectTransform()->WorldRect();
+    EXPECT_TRUE(near(button.Max(), covered.Max()));
+    EXPECT_NEAR(button.width, 40 * room.x / laidOut.x, 0.01f);
+    EXPECT_TRUE(IsReachable(corner));
+  }
+  plane->Owner()->FindComponent<ZoomToFit>()->SetEnabled(false);
+  EXPECT_TRUE(near(plane->Size(), parent->Size()));
+  EXPECT_TRUE(near(plane->WorldRect().Min(), parent->WorldRect().Min()));
 }
 
 TEST_F(LayoutTest, TheWorkForOneChangeDoesNotGrowWithTheListAndIsReported) {

@@ -1,0 +1,33 @@
+#include "display/ui/layout/zoom_to_fit.h"
+
+namespace engine {
+
+DESCRIBE(ZoomToFit, "Engine").With(OnePerObject()).Field(FIELD(referenceResolution));
+
+float ZoomToFit::Zoom() const {
+  const Ptr<RectTransform> parent = GetRectTransform()->ParentRect();
+  if (!parent || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
+  const Vec2 room = parent->Size() / referenceResolution;
+  return std::max(1.0f, std::min(room.x, room.y));
+}
+
+void ZoomToFit::Refit() {
+  RectTransform& rect = *GetRectTransform();
+  const Ptr<RectTransform> parent = rect.ParentRect();
+  if (!parent) return;
+  const float zoom = Zoom();
+  // Inset on each side by half of what the zoom gives back, so that scaled about its middle it covers the parent.
+  const Vec2 inset = parent->Size() * (1 - 1 / zoom) * 0.5f;
+  rect.SetAnchors({0, 0}, {1, 1});
+  rect.SetPivot({0.5f, 0.5f});
+  rect.SetOffsets(inset, -inset);
+  rect.SetLocalScale({zoom, zoom, 1});
+}
+
+void ZoomToFit::OnDisabled() {
+  RectTransform& rect = *GetRectTransform();
+  rect.SetLocalScale(Vec3::One());
+  rect.Stretch();
+}
+
+}  // namespace engine
