@@ -36,6 +36,18 @@ class WordReader {
 
   Vec2 Pair() { return {Number("x"), Number("y")}; }
 
+  /// "12 px high": a number, then those two words.
+  std::optional<float> AcceptHeight() {
+    WordReader ahead = *this;
+    const std::optional<float> number = ParseFloat(ahead.BareWord());
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    ahead.Skip(ahead.BareWord().size());
+    if (!ahead.Accept("px")) return std::nullopt;
+    if (!ahead.Accept("high")) throw Error("\"px\" is to be followed by \"high\"");
+    *this = ahead;
+    return *number;
+  }
+
   /// "1st", "2nd", "3rd", "4th" and so on.
   std::optional<int> AcceptOrdinal() {
     const std::string_view word = BareWord();
@@ -88,6 +100,7 @@ PlayTarget ReadShownTarget(WordReader& words) {
 
   PlayTarget target{.kind = Text, .text = words.Word("the text")};
   if (words.Accept("in")) target.path = words.Word("the object");
+  if (const std::optional<float> height = words.AcceptHeight()) target.minLetterHeight = *height;
   return target;
 }
 

@@ -19,6 +19,8 @@ struct PlayTarget {
   std::string path;
   /// A part of the text.
   std::string text;
+  /// For a text, in pixels: how high its letters must stand on the screen at least, as its font's size is drawn.
+  float minLetterHeight = 0;
   Vec2 point;
   /// From 1, the n-th of those that fit, in the order of the scenes: depth first, children in their order. 0 takes the
   /// first of them that can be hit.

@@ -19,10 +19,27 @@ bool IsUnderNames(Ptr<const SceneObject> object, std::span<const std::string> na
   return names.empty();
 }
 
-bool ShowsText(const SceneObject& object, std::string_view part) {
-  return std::ranges::any_of(object.FindComponents<TextBlock>(), [&](Ptr<TextBlock> text) {
-    return Cast<Component>(text)->IsRunning() && Contains(text->PlainText(), part);
-  });
+/// In screen pixels: how high a text's font size is drawn, through its canvas or the main camera.
+std::optional<float> DrawnFontSize(const SceneObject& object, const TextBlock& text) {
+  const Vec2 up{0, text.FontSize()};
+  if (const Ptr<RectTransform> rect = RectTransform::Of(&object))
+    return (rect->LocalToScreen(up) - rect->LocalToScreen({})).Length();
+  const Ptr<Camera> camera = Camera::Main();
+  if (!camera) return std::nullopt;
+  const Ptr<Transform> transform = object.GetTransform();
+  const Vec3 foot = camera->WorldToScreen(transform->ToWorld({})),
+             head = camera->WorldToScreen(transform->ToWorld(ToVec3(up, 0)));
+  return (head - foot).XY().Length();
+}
+
+/// The largest of the drawn sizes of the texts on the object that show this, or none when none does.
+std::optional<float> LetterHeight(const SceneObject& object, std::string_view part) {
+  std::optional<float> largest;
+  for (const Ptr<TextBlock> text : object.FindComponents<TextBlock>()) {
+    if (!Cast<Component>(text)->IsRunning() || !Contains(text->PlainText(), part)) continue;
+    largest = std::max(largest.value_or(0.0f), DrawnFontSize(object, *text).value_or(0.0f));
+  }
+  return largest;
 }
 
 /// In the order of the scenes.
@@ -31,8 +48,9 @@ std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target) {
   std::vector<Ptr<SceneObject>> found;
   for (const Ptr<Transform> transform : Scene::FindAll<Transform>()) {
     const Ptr<SceneObject> object = transform->Owner();
-    const bool fits = target.kind == PlayTarget::Kind::Text ? ShowsText(*object, target.text)
-                                                            : !names.empty() && object->Name() == names.back();
+    const bool fits = target.kind == PlayTarget::Kind::Text
+                          ? LetterHeight(*object, target.text).value_or(-1) >= target.minLetterHeight
+                          : !names.empty() && object->Name() == names.back();
     if (fits && IsUnderNames(object, names) && !IsHiddenByCanvas(*object)) found.push_back(object);
   }
   return found;
@@ -71,6 +89,19 @@ Aim AimAtObject(const SceneObject& object, PlayTarget::Kind kind) {
   return {.obstacle = Format("{0} takes the pointer in place of {1}", front->Path(), object.Path())};
 }
 
+/// For a text shown, but with letters smaller than the target asks for: how high they stand.
+std::optional<std::string> WhySmall(const PlayTarget& target) {
+  if (target.minLetterHeight <= 0) return std::nullopt;
+  PlayTarget anySize = target;
+  anySize.minLetterHeight = 0;
+  float largest = 0;
+  for (const Ptr<SceneObject>& object : FindTargets(anySize)) {
+    largest = std::max(largest, LetterHeight(*object, target.text).value_or(0.0f));
+  }
+  if (largest <= 0) return std::nullopt;
+  return Format("it is shown, but its letters stand {0:0.0} px high at most, not {1}", largest, target.minLetterHeight);
+}
+
 }  // namespace
 
 bool IsHiddenByCanvas(const SceneObject& object) {
@@ -84,7 +115,7 @@ bool IsShown(const PlayTarget& target) { return !WhyNotShown(target); }
 std::optional<std::string> WhyNotShown(const PlayTarget& target) {
   if (target.kind == PlayTarget::Kind::Point) return std::nullopt;
   const std::vector<Ptr<SceneObject>> found = FindTargets(target);
-  if (std::ssize(found) < std::max(target.nth, 1)) return "it is not shown";
+  if (std::ssize(found) < std::max(target.nth, 1)) return WhySmall(target).value_or("it is not shown");
   if (target.kind != PlayTarget::Kind::Over) return std::nullopt;
   // In its place: the middle on the screen, and drawn there if a renderer is what shows it.
   const std::span<const Ptr<SceneObject>> candidates =

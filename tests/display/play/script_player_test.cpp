@@ -40,6 +40,13 @@ TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
   EXPECT_EQ(nth.steps[2].target.nth, 0);
   EXPECT_FALSE(nth.steps[0].now);
 
+  // A text may have to stand so high on the screen; a number that no "px" follows is the step's own.
+  const PlayScript sized = PlayScript::Parse("h.play", "expect text Map in Hud 12.5 px high\nwheel text Map -2");
+  EXPECT_EQ(sized.steps[0].target.path, "Hud");
+  EXPECT_EQ(sized.steps[0].target.minLetterHeight, 12.5f);
+  EXPECT_EQ(sized.steps[1].target.minLetterHeight, 0);
+  EXPECT_EQ(sized.steps[1].number, -2);
+
   // A click that does not let the game settle first, as the second of a double click.
   const PlayScript quick = PlayScript::Parse("g.play", "click at 10 20 now\nclick now");
   EXPECT_TRUE(quick.steps[0].now);
@@ -82,6 +89,7 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"after", "the script is missing"},
       {"device ../a", "\"../a\" is no name for a data folder"},
       {"restart-server now", "\"now\" is one word too many"},
+      {"expect text Map 12 px tall", "\"px\" is to be followed by \"high\""},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -108,7 +116,7 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
     "Buy": {"components": {"RectTransform": {}, "Image": {}, "Button": {}},
-            "children": {"Label": {"components": {"UIText": {"text": "<b>Buy</b> it", "raycastTarget": false}}}}},
+            "children": {"Label": {"components": {"UIText": {"text": "<b>Buy</b> it", "fontSize": 20, "raycastTarget": false}}}}},
     "Fail": {"components": {"RectTransform": {"anchoredPosition": [200, 0]}, "Image": {}, "Button": {}}},
     "Coin#first": {"components": {"RectTransform": {"anchoredPosition": [-200, 0]}, "Image": {}, "Button": {}}},
     "Coin#second": {"components": {"RectTransform": {"anchoredPosition": [-400, 0]}, "Image": {}, "Button": {}}},
@@ -178,6 +186,9 @@ constexpr PlayCase kPlayCases[] = {
      "wait gone Dialog: after 0.1 seconds it is still shown\nStill waiting, since line 2 (click Buy):\n  "
      "Shop.Delivery"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    {"HighEnough", "expect text \"Buy it\" 20 px high", nullptr, "shop.play: 1 steps played, 0 screenshots"},
+    {"TooSmall", "expect text Buy in Shop 21 px high",
+     "expect text Buy in Shop 21 px high: it is shown, but its letters stand 20.0 px high at most, not 21"},
     {"SeenInPlace", "expect over Buy\nexpect gone over Sign\nexpect gone over Wreck", nullptr,
      "shop.play: 3 steps played, 0 screenshots"},
     {"NotDrawn", "timeout 0.1\nwait over Sign",
