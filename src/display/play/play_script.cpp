@@ -114,7 +114,13 @@ PlayTarget ReadTarget(WordReader& words) {
 
 PlayStep ReadCheck(PlayStep::Verb verb, WordReader& words) {
   const bool gone = words.Accept("gone");
-  return {.verb = verb, .target = ReadTarget(words), .gone = gone};
+  PlayStep step{.verb = verb, .target = ReadTarget(words), .gone = gone};
+  if (!words.Accept("clear")) return step;
+  if (gone) throw Error("what is gone lies clear of everything");
+  if (!words.Accept("of")) throw Error("\"clear\" is to be followed by \"of\"");
+  step.clear = true;
+  step.destination = ReadTarget(words);
+  return step;
 }
 
 PlayStep ReadWait(WordReader& words) {

@@ -54,6 +54,8 @@ struct PlayStep {
   PlayTarget target;
   /// Wait and Expect: for the target not to be there.
   bool gone = false;
+  /// Wait and Expect: for the target to lie clear of the destination on the screen, their boxes apart.
+  bool clear = false;
   /// Click: as soon as the target is there, without letting the game settle first, as the second click of a quick
   /// double click comes.
   bool now = false;

@@ -29,7 +29,14 @@ class ScriptHost : public Component {
 std::optional<std::string> Unmet(const PlayStep& step) {
   std::optional<std::string> missing = WhyNotShown(step.target);
   if (step.gone) return missing ? std::nullopt : std::optional<std::string>("it is still shown");
-  return missing;
+  if (missing || !step.clear) return missing;
+  if (const auto other = WhyNotShown(step.destination)) return "what it must lie clear of: " + *other;
+  const std::optional<ScreenBox> one = ScreenBoxOf(step.target), two = ScreenBoxOf(step.destination);
+  if (!one || !two) return "no camera shows it";
+  if (!one->box.Overlaps(two->box)) return std::nullopt;
+  const Rect both = one->box.Intersection(two->box);
+  return Format("{0} and {1} overlap on the screen, by {2:0} by {3:0} pixels", one->path, two->path, both.width,
+                both.height);
 }
 
 /// Whether the step gives the program something to do, as the steps that only wait or look do not.

@@ -104,6 +104,33 @@ std::optional<std::string> WhySmall(const PlayTarget& target) {
 
 }  // namespace
 
+std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target) {
+  if (target.kind == PlayTarget::Kind::Point) return ScreenBox{Rect::FromCenter(target.point, {}), "the point"};
+  const std::vector<Ptr<SceneObject>> found = FindTargets(target);
+  if (std::ssize(found) < std::max(target.nth, 1)) return std::nullopt;
+  const SceneObject& object = *found[std::max(target.nth, 1) - 1];
+  std::array<Vec2, 4> corners;
+  if (const Ptr<RectTransform> rect = RectTransform::Of(&object)) {
+    const Rect local = rect->LocalRect();
+    corners = {rect->LocalToScreen(local.Min()), rect->LocalToScreen(local.Max()),
+               rect->LocalToScreen({local.x, local.Max().y}), rect->LocalToScreen({local.Max().x, local.y})};
+  } else if (const Ptr<Camera> camera = Camera::Main()) {
+    const Ptr<Renderer> renderer = object.FindComponent<Renderer>();
+    const Bounds bounds = renderer ? renderer->WorldBounds() : Bounds{.center = object.GetTransform()->Position()};
+    const Vec3 min = bounds.Min(), max = bounds.Max();
+    corners = {camera->WorldToScreen(min).XY(), camera->WorldToScreen(max).XY(),
+               camera->WorldToScreen({min.x, max.y, min.z}).XY(), camera->WorldToScreen({max.x, min.y, min.z}).XY()};
+  } else {
+    return std::nullopt;
+  }
+  Vec2 low = corners[0], high = corners[0];
+  for (const Vec2 corner : corners) {
+    low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+    high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+  }
+  return ScreenBox{Rect::FromMinMax(low, high), object.Path()};
+}
+
 bool IsHiddenByCanvas(const SceneObject& object) {
   return std::ranges::any_of(object.FindAllInParents<Canvas>(), [](Ptr<Canvas> canvas) { return !canvas->Enabled(); });
 }

@@ -20,6 +20,13 @@ struct Aim {
 Aim AimAt(const PlayTarget& target);
 /// Where to point to hit that object, or one within it: its middle, if that is on the screen and nothing covers it.
 Aim AimAt(const SceneObject& object);
+/// Where a shown target lies on the screen, in pixels: the box round its rectangle, or round its renderer's bounds
+/// (round its position when it has neither). The first that fits, or the n-th; none when it is not shown.
+struct ScreenBox {
+  Rect box;
+  std::string path;
+};
+std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target);
 /// Whether it is on a canvas that is hidden.
 bool IsHiddenByCanvas(const SceneObject& object);
 

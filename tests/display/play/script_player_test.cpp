@@ -90,6 +90,8 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"device ../a", "\"../a\" is no name for a data folder"},
       {"restart-server now", "\"now\" is one word too many"},
       {"expect text Map 12 px tall", "\"px\" is to be followed by \"high\""},
+      {"expect Buy clear Fail", "\"clear\" is to be followed by \"of\""},
+      {"wait gone Buy clear of Fail", "what is gone lies clear of everything"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -186,6 +188,12 @@ constexpr PlayCase kPlayCases[] = {
      "wait gone Dialog: after 0.1 seconds it is still shown\nStill waiting, since line 2 (click Buy):\n  "
      "Shop.Delivery"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    {"Apart", "expect Buy clear of Fail\nwait Shop/Fail clear of 1st Coin", nullptr,
+     "shop.play: 2 steps played, 0 screenshots"},
+    {"Overlapping", "expect text Buy clear of Buy",
+     "expect text Buy clear of Buy: Shop/Buy/Label and Shop/Buy overlap on the screen, by 100 by 100 pixels"},
+    {"NothingToBeClearOf", "expect Buy clear of Till",
+     "expect Buy clear of Till: what it must lie clear of: it is not"},
     {"HighEnough", "expect text \"Buy it\" 20 px high", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"TooSmall", "expect text Buy in Shop 21 px high",
      "expect text Buy in Shop 21 px high: it is shown, but its letters stand 20.0 px high at most, not 21"},
