@@ -14,16 +14,18 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-/// Character 1 opens 10, then says 11; the player answers 12, and 13 follows. 20 is a line of its own.
+/// Character 1 opens 10, then says 11; the player answers 12, and 13 follows, or 14, which leads to no line. 20 is a
+/// line of its own.
 class TalkControllerWindow : public GameLogicTest {
  protected:
   std::string BaseContent() const override {
     return GameLogicTest::BaseContent().append(R"(
 table NpcTalkTable
   10  sprite=1 mode=TalkTypeCode.TALK_START next=[11]
-  11  sprite=1 front=[10] next=[12]
+  11  sprite=1 front=[10] next=[12, 14]
   12  sprite=9 front=[11] next=[13]
   13  sprite=1 front=[12]
+  14  sprite=9 front=[11]
   20  sprite=1 mode=TalkTypeCode.TALK_CONTROL
   30  sprite=1 mode=TalkTypeCode.TALK_TASK
 table SpriteTable
@@ -107,6 +109,35 @@ TEST_F(TalkControllerWindow, ClosesItsWindowWhenThereIsNothingToSay) {
   EXPECT_FALSE(Controller().EnterStartTalkId(5));
   Step(2);
   EXPECT_EQ(OpenWindows(), 0);
+}
+
+// An answer whose next line is missing (the content lacks it) must not leave the options up with no way on.
+TEST_F(TalkControllerWindow, AnAnswerThatLeadsToNoLineIsSaidAndClosesTheWindow) {
+  Destroy(Controller().Owner());
+  Settle();
+  content.Write("answers.template", R"({"components": {"UI.Form": {}}, "children": {
+      "Talk": {"components": {"DPStorageForInt64": {}}},
+      "Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line", "targetText": "/Text"}}},
+      "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Talk", "printerEffect": "/Printer"}}},
+      "Said": {"components": {"DPDefaultForInt64": {"value": 14}}},
+      "Nothing": {"components": {"DPListElementByCustomIndexForInt64": {"dataProvider": "/Empty", "index": 0}}},
+      "Empty": {"components": {"DPStorageForList": {"typeName": "orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Int64>"}}},
+      "Answer": {"components": {"DRTalkTargetTalk": {"currentTalkDataProvider": "/Said",
+        "targetTalkDataProvider": "/Nothing"}}}}})");
+  ASSERT_TRUE(FormManager::Open("answers"));
+  Settle();
+  EXPECT_TRUE(Controller().EnterStartTalkId(1));
+  Controller().NextTalk();
+  Settle();
+  ASSERT_EQ(Controller().GetCurrentTalk(), 11);
+
+  FormManager::GetForms("answers").front()->Owner()->FindChild("Answer")->FindComponent<DataRenderer>()->Do();
+  Settle();
+  EXPECT_TRUE(TalkManager::Instance()->IsTalked(14));
+  EXPECT_THAT(over, ElementsAre(10, 14));
+  EXPECT_TRUE(FormManager::GetForms("answers").empty());
 }
 
 TEST_F(TalkControllerWindow, AForcedTalkWithoutAnIdSaysSoAndCloses) {

@@ -77,7 +77,9 @@ DESCRIBE(DRTalkEnterTaskConnectTalk, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(spriteDataProvider), "精灵提供器")
     .Relied(FIELD(taskDataProvider), "任务提供器");
 
-/// Jumps from the current talk to a target talk once the line is printed; while it prints, speeds it up.
+/// Jumps from the current talk to a target talk once the line is printed; while it prints, speeds it up. An answer
+/// that leads to no line has no target, and closes the window: it must never leave the player's options up with no way
+/// on.
 class DRTalkTargetTalk : public TalkRenderer<> {
   REFLECTED(DRTalkTargetTalk);
 
@@ -98,7 +100,7 @@ class DRTalkTargetTalk : public TalkRenderer<> {
 };
 DESCRIBE(DRTalkTargetTalk, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(currentTalkDataProvider), "当前对话提供器")
-    .Relied(FIELD(targetTalkDataProvider), "目标对话提供器");
+    .Field(FIELD(targetTalkDataProvider), "目标对话提供器");
 
 /// Shows the close button on the last line of a talk: at once for a start talk or without a printer, else once the
 /// line is printed.
