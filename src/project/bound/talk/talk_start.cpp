@@ -30,15 +30,22 @@ class DRTalkStart : public TalkButtonRow<> {
  protected:
   const std::string& ButtonTemplate() const override { return enterTaskTalkTemplate; }
 
-  void Initialize() override { Watch(talkDataProvider.Provider()); }
+  // The window executes this at its opening, not on data events, so it hears the talk's moves itself.
+  void Initialize() override {
+    if (const Ptr<Object> talk = talkDataProvider.Value()) {
+      m_TalkWatch = talk->OnValueChanged.Subscribe(
+          this, [this](Ptr<Object>, const Reference&, const Reference&) { OnTalkMoved(); });
+    }
+  }
   void Dispose() override {
+    m_TalkWatch = {};
     m_StartTalk = 0;
     PoolShown();
   }
-  void OnValueChange() override {
-    if (shownButtons.Empty() || IdOf(talkDataProvider) == m_StartTalk) return;
-    HideShown();
+  void OnTalkMoved() {
+    if (!OnStartLine()) HideShown();
   }
+  bool OnStartLine() const { return IdOf(talkDataProvider) == m_StartTalk; }
 
   void Execute() override {
     const Ptr<TalkController> controller = RequireTalkController();
@@ -68,9 +75,12 @@ class DRTalkStart : public TalkButtonRow<> {
     int sibling = -1;
     for (const Tid task : candidates) {
       if (shownButtons.Find(task) || tasks->IsOver(task)) continue;
-      if (!tasks->IsRunningOrComplete(task) && !tasks->CanStart(task)) continue;
+      const bool taken = tasks->IsRunningOrComplete(task);
+      if (!taken && !tasks->CanStart(task)) continue;
       int32_t index = -1;
-      if (TalkManager::GetTaskTalkStartId(sprite, task, index) == 0) continue;
+      const Tid talk = TalkManager::GetTaskTalkStartId(sprite, task, index);
+      // A task not yet taken whose talk is the line shown is being offered there: listed, it would read as agreed.
+      if (talk == 0 || (!taken && talk == m_StartTalk)) continue;
       if (!hiddenButtons.empty()) {
         const Ptr<SceneObject> button = hiddenButtons.front();
         hiddenButtons.erase(hiddenButtons.begin());
@@ -96,7 +106,7 @@ class DRTalkStart : public TalkButtonRow<> {
 
   void OnArrived(Ptr<SceneObject> button, Tid task) {
     if (!button) return;
-    if (!parent.Lock() || shownButtons.Find(task)) return Pool(button);
+    if (!parent.Lock() || shownButtons.Find(task) || !OnStartLine()) return Pool(button);
     Label(button, task);
     button->GetTransform()->SetLocalPosition({});
     button->SetActive(true);
@@ -104,6 +114,7 @@ class DRTalkStart : public TalkButtonRow<> {
   }
 
   int64_t m_StartTalk = 0;
+  Subscription m_TalkWatch;
 };
 DESCRIBE(DRTalkStart, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(forceTalkTid), "强制对话提供器")
