@@ -5,6 +5,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"
 #include "project/guide/guide_manager.h"
+#include "project/red_dot/red_dot_data_manager.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {
@@ -41,6 +42,12 @@ bool IsOverTid(Tid tid) {
   const Ptr<TaskManager> tasks = TaskManager::Instance();
   return tasks && tasks->IsOver(tid);
 }
+
+/// The tasks whose notice that they can be handed in the player has put away, kept on the device: a start must not
+/// tell them again. A task leaves the set once it is over, or once it can be handed in anew.
+constexpr std::string_view kPutAwayKey = "DRTaskNotice.putAway";
+
+bool WasPutAway(Tid tid) { return RedDotData().GetInt64List(kPutAwayKey).Contains(tid); }
 
 }  // namespace
 
@@ -147,11 +154,21 @@ void DRTaskNotice::Initialize() {
         if (!WatchCounters(task)) continue;
         canOver = canOver && Catalogue()->GetTaskCounters(tid).Empty();
       }
-      if (canOver) QueueOver(tid);
+      if (canOver && !WasPutAway(tid)) QueueOver(tid);
+      if (!canOver) RedDotData().RemoveFromInt64List(kPutAwayKey, tid);
     }
     RegisterCollectionEvent(instances);
   }
   RegisterCollectionEvent(map);
+  ForgetOverTasks();
+}
+
+void DRTaskNotice::ForgetOverTasks() {
+  std::vector<int64_t> over;
+  for (const int64_t tid : RedDotData().GetInt64List(kPutAwayKey)) {
+    if (IsOverTid(tid) || !TaskManager::Instance()->GetTask(tid)) over.push_back(tid);
+  }
+  RedDotData().RemoveFromInt64List(kPutAwayKey, over);
 }
 
 void DRTaskNotice::OnEachValueChange(const ValueChange& change) {
@@ -163,6 +180,7 @@ void DRTaskNotice::OnEachValueChange(const ValueChange& change) {
     const int64_t input = Catalogue()->GetTaskInput(tid);
     const TaskState state = task->GetState();
     if ((input > 0 && state == TaskState::CompleteInput) || (input == 0 && state == TaskState::Complete)) {
+      RedDotData().RemoveFromInt64List(kPutAwayKey, tid);
       QueueOver(tid);
       UnRegisterChangeEvent(task->Members().State);
     }
@@ -262,7 +280,10 @@ void DRTaskNotice::CheckOnce() {
     if (Prevented() || (m_IsShowing && Get(isTaskOverNotice) && IsOverTid(ShownTid()))) Close();
     return;
   }
-  m_IsShowing = false;
+  // Shown until now, and closed neither here nor by the guide: the player put it away.
+  if (std::exchange(m_IsShowing, false) && Get(isTaskOverNotice) && !IsOverTid(ShownTid())) {
+    RedDotData().AddToInt64List(kPutAwayKey, ShownTid());
+  }
   if (Prevented()) return;
   const Ptr<TaskManager> tasks = TaskManager::Instance();
   while (!m_CanOverTaskList.empty() && tasks && tasks->IsOver(m_CanOverTaskList.front())) m_CanOverTaskList.pop_front();

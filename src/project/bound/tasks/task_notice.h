@@ -37,6 +37,8 @@ class DRTaskNotice : public DataRenderer, public HeldBack<DRTaskNotice> {
   void OnEnabled() override;
   void OnDisabled() override;
   void Initialize() override;
+  /// Drops the tasks put away that are over or gone.
+  void ForgetOverTasks();
   void Dispose() override { m_CounterEventMap.Clear(); }
   void Execute() override {}
   void OnEachValueChange(const ValueChange& change) override;

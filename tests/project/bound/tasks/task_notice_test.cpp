@@ -130,7 +130,7 @@ TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
   EXPECT_EQ(Showing(), "over 53");
 }
 
-TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEnabledAgain) {
+TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEnabledAgainAndPutAwayStaysAway) {
   Complete(AddTask(kMain));
   const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
   EXPECT_EQ(Showing(), "over 50");
@@ -146,6 +146,13 @@ TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEn
   Dismiss();
   EXPECT_EQ(Showing(), "") << "one dismissal puts it away";
   EXPECT_FALSE(notice->State());
+  // Read anew, as at the next start, the task is still put away.
+  notice->SetEnabled(false);
+  Step(2);
+  notice->SetEnabled(true);
+  Settle();
+  Step(2);
+  EXPECT_EQ(Showing(), "");
 }
 
 TEST_F(TaskNotices, WithoutTypesNothingIsNoticedAndASecondNoticeIsRefused) {
