@@ -29,6 +29,7 @@ class CUFCultivatePrimaryCalcStageTime : public ComputeUnit {
   }
 
   /// Nothing for an animal that is dead, or an egg that waits for its gear.
+ public:
   static std::optional<int64_t> TimeToNextEvent(ComputeUnitParam& param, const DSAnimal& animal, int64_t startTime) {
     const Tid state = animal.Members().State->Value();
     if (state == AnimalState::DEAD_STATE || state == AnimalState::INCUBATE_PAUSE_STATE) return std::nullopt;
@@ -44,27 +45,51 @@ COMPUTE_UNIT(CUFCultivatePrimaryCalcStageTime, ComputeUnitCode::F_CULTIVATE_PRIM
     .Uses({DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME, DynamicPropertyCode::CULTIVATE_SLOT_ANIMAL_MAP,
            DynamicPropertyCode::CULTIVATE_GEAR_TID});
 
-/// Advances every animal by the run's duration.
+/// Advances every animal by the run's duration, and then from event to event up to the run's time: the run's duration
+/// ends at the next event, and the rest of a long absence (hunger, the end of a life) must not be lost.
 class CUFCultivatePrimaryCalcAnimData : public ComputeUnit {
+  /// Steps of no length in a row after which the animals are taken to be stuck; a threshold reached takes one.
+  static constexpr int kMostEmptySteps = 3;
+
   Status Run(ComputeUnitParam& param) override {
     const auto storeSize = param.RequireStaticValue<int64_t>(role::OUTPUT_COUNT_MAX);
     const auto time = param.GetMemory<int64_t>(role::FLOW_EXECUTE_TIME);
     const Ref<Int64> last = param.RequireDynamicProperty<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME);
-    const int64_t duration = param.flowRunning->Duration()->Value();
-    const int64_t endTime = std::min(time, SaturatingAdd(last->Value(), duration));
+    const std::vector<Ref<DSAnimal>> animals = AnimalsOf(param);
+    int64_t start = last->Value();
+    int64_t duration = param.flowRunning->Duration()->Value();
+    for (int emptySteps = 0; emptySteps < kMostEmptySteps;) {
+      const int64_t endTime = std::min(time, SaturatingAdd(start, duration));
+      Advance(param, animals, start, duration, endTime, storeSize);
+      if (endTime >= time) break;
+      start = endTime;
+      const int64_t rest = time - start;
+      duration = rest;
+      for (const Ref<DSAnimal>& animal : animals) {
+        if (const std::optional<int64_t> next =
+                CUFCultivatePrimaryCalcStageTime::TimeToNextEvent(param, *animal, start))
+          duration = std::max<int64_t>(std::min(duration, *next), 0);
+      }
+      // What is left short of the next event goes uncalculated, as in a run that reaches no event.
+      if (duration == rest) break;
+      emptySteps = duration == 0 ? emptySteps + 1 : 0;
+    }
+    last->SetValue(time);
+    return Success;
+  }
 
-    for (const Ref<DSAnimal>& animal : AnimalsOf(param)) {
+  static void Advance(ComputeUnitParam& param, const std::vector<Ref<DSAnimal>>& animals, int64_t start,
+                      int64_t duration, int64_t endTime, int64_t storeSize) {
+    for (const Ref<DSAnimal>& animal : animals) {
       const Tid state = animal->Members().State->Value();
       if (state == AnimalState::DEAD_STATE) continue;
-      AnimalProgress progress(param, *animal, last->Value());
+      AnimalProgress progress(param, *animal, start);
       if (state == AnimalState::INCUBATE_STATE || state == AnimalState::INCUBATE_PAUSE_STATE) {
         AdvanceEgg(animal->Members(), progress, duration, endTime);
       } else {
         AdvanceAdult(animal->Members(), progress, duration, storeSize);
       }
     }
-    last->SetValue(time);
-    return Success;
   }
 
   static void AdvanceEgg(const DSAnimalData& egg, AnimalProgress& progress, int64_t duration, int64_t endTime) {

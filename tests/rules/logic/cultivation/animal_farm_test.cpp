@@ -127,6 +127,20 @@ TEST_F(AnimalFarmTest, AHenHatchesLaysUntilHerStoreIsFullAndResumesOnceClaimed) 
   EXPECT_EQ(Animal().State->Value(), State::OUTPUT_STATE);
 }
 
+// A run's duration ends at the next event; the rest of a long absence must not be lost with it.
+TEST_F(AnimalFarmTest, OneCalculationAfterALongAbsenceGoesFromEventToEventToItsEnd) {
+  Hatch("Hen");
+  const int64_t end = Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME) + 2000 * kMinute;
+  Give({end});
+  ASSERT_TRUE(RunSteps(R"(
+    F_CULTIVATE_PRIMARY_CALC_STAGE_TIME  FLOW_EXECUTE_TIME=given.1
+    F_CULTIVATE_PRIMARY_CALC_ANIM_DATA  FLOW_EXECUTE_TIME=given.1 OUTPUT_COUNT_MAX=10
+  )"));
+  EXPECT_EQ(Animal().State->Value(), State::DEAD_STATE);
+  EXPECT_EQ(Animal().OutputTidCountMap->GetItem(Id("Egg"))->Value(), 8);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME), end);
+}
+
 TEST_F(AnimalFarmTest, ClaimsInOneFlowAddUp) {
   ASSERT_TRUE(Add(0, "Hen") && Add(1, "Hen"));
   OnWorker([&] {
