@@ -30,6 +30,12 @@ void DRSceneObjectActive::OnEnabled() {
   DataRenderer::OnEnabled();
 }
 
+// A flag that loses its value while the object is shown (what it was read from has gone) is no longer known to be
+// true: left shown, the object would stand over whatever took its place.
+void DRSceneObjectActive::Dispose() {
+  if (hideOnDefault && IsRunning()) Apply(false);
+}
+
 void DRSceneObjectActive::ApplyDefault() {
   if (hideOnDefault) Apply(Initialized() && *dataProvider);
 }

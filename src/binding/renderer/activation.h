@@ -25,6 +25,7 @@ class DRSceneObjectActive : public RendererOf<Boolean> {
   void OnCreated() override { SetCulled(true); }
   void OnFirstFrame() override;
   void OnEnabled() override;
+  void Dispose() override;
   void ApplyDefault();
   /// Hides a UI up to the first frame while leaving it active, so that the components in it get to wake.
   void SetCulled(bool culled);
