@@ -37,6 +37,18 @@ void MoveUidsIn(Uid roleId, google::protobuf::Map<int64_t, pb::any_value>& prope
   }
 }
 
+/// A stack's extras that hold a uid: the ship part that a decoration stands on, the stack that a capsule holds.
+constexpr std::array kUidExtras{logic::ResourcePropertyCode::DECORATION_ENTITY_UID,
+                                logic::ResourcePropertyCode::INCLUDED_RES_UID};
+
+void MoveUidsIn(Uid roleId, pb::resource& stack) {
+  for (const Tid tid : kUidExtras) {
+    const auto found = stack.mutable_extra()->find(tid);
+    if (found != stack.mutable_extra()->end() && found->second.id() == DataStructureCode::INT64)
+      found->second.set_int64_value(VisitedUid(roleId, found->second.int64_value()));
+  }
+}
+
 }  // namespace
 
 Uid VisitedUid(Uid roleId, Uid uid) {
@@ -59,7 +71,10 @@ pb::net_ship_base_info VisitorsView(const pb::net_ship_base_info& ship, Uid role
   }
   for (const auto& [tid, saved] : ship.container_map()) {
     pb::resource_container& container = (*view.mutable_container_map())[tid] = saved;
-    for (pb::resource& stack : *container.mutable_resources()) stack.set_uid(VisitedUid(roleId, stack.uid()));
+    for (pb::resource& stack : *container.mutable_resources()) {
+      stack.set_uid(VisitedUid(roleId, stack.uid()));
+      MoveUidsIn(roleId, stack);
+    }
   }
   *view.mutable_task_map() = ship.task_map();
   *view.mutable_counter_map() = ship.counter_map();

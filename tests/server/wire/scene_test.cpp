@@ -422,7 +422,7 @@ TEST_F(Scenes, AVisitorSeesAnotherRolesShipWithUidsOfItsOwn) {
   }
 }
 
-TEST(Visit, TheUidsThatPropertiesHoldMoveWithTheirEntities) {
+TEST(Visit, TheUidsThatPropertiesAndExtrasHoldMoveWithTheirEntities) {
   constexpr Uid kRole = 3;
   pb::net_ship_base_info ship;
   pb::entity& module = (*ship.mutable_entity_map())[4];
@@ -437,6 +437,11 @@ TEST(Visit, TheUidsThatPropertiesHoldMoveWithTheirEntities) {
   bound.set_id(DataStructureCode::INT_ARRAY);
   bound.set_value(SerializeMessage(plots));
   properties[logic::DynamicPropertyCode::SLOT_COUNT].set_int64_value(2);  // a number, not a uid
+  // A decoration stands on a ship part by its uid.
+  pb::resource& pennant = *(*ship.mutable_container_map())[1].add_resources();
+  pennant.set_uid(6);
+  (*pennant.mutable_extra())[logic::ResourcePropertyCode::DECORATION_ENTITY_UID].set_id(DataStructureCode::INT64);
+  (*pennant.mutable_extra())[logic::ResourcePropertyCode::DECORATION_ENTITY_UID].set_int64_value(4);
 
   const pb::net_ship_base_info view = VisitorsView(ship, kRole);
   const auto& moved = view.entity_map().at(VisitedUid(kRole, 4)).dynamic_property();
@@ -445,6 +450,9 @@ TEST(Visit, TheUidsThatPropertiesHoldMoveWithTheirEntities) {
       moved.at(logic::DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST).value());
   EXPECT_THAT(list.value(), ElementsAre(VisitedUid(kRole, 5), 0));
   EXPECT_EQ(moved.at(logic::DynamicPropertyCode::SLOT_COUNT).int64_value(), 2);
+  const pb::resource& hoisted = view.container_map().at(1).resources(0);
+  EXPECT_EQ(hoisted.uid(), VisitedUid(kRole, 6));
+  EXPECT_EQ(hoisted.extra().at(logic::ResourcePropertyCode::DECORATION_ENTITY_UID).int64_value(), VisitedUid(kRole, 4));
 }
 
 TEST_F(Scenes, ARoleIsLookedUpByIdAndAnUnknownOneIsAnsweredFalse) {
