@@ -131,6 +131,8 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
         return;
       }
     }
+    // One asked for as the game's time ran out is not for the next start.
+    std::filesystem::remove(outage);
     if (!game.HasEnded()) {
       game.Kill();
       ADD_FAILURE() << start << ": the game did not end in its time:\n" << game.Output();
