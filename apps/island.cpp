@@ -82,8 +82,9 @@ engine::WanderMap SampleMap() {
           {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
           {"a visit to a friend",
            {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"}},
-          {"a voyage to the first island through an outage", cutByAnOutage(toTheFirst)},
-          {"a voyage to the second island through an outage", cutByAnOutage(toTheSecond)},
+          // The outages weigh more, as half of them find the ship at the island that they sail for.
+          {"a voyage to the first island through an outage", cutByAnOutage(toTheFirst), 3},
+          {"a voyage to the second island through an outage", cutByAnOutage(toTheSecond), 3},
       }};
 }
 

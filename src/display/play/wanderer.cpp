@@ -280,7 +280,16 @@ std::optional<std::string> Wanderer::BeginErrand() {
     if (!lines.empty() && (!outage || m_OutageFile) && Aimed(lines.front())) ready.push_back(i);
   }
   if (ready.empty()) return std::nullopt;
-  const size_t chosen = m_Random.Pick(ready);
+  int total = 0;
+  for (const size_t i : ready) total += m_Map.errands[i].weight;
+  int draw = m_Random.Int32(0, total);
+  size_t chosen = ready.front();
+  for (const size_t i : ready) {
+    if ((draw -= m_Map.errands[i].weight) < 0) {
+      chosen = i;
+      break;
+    }
+  }
   m_Errand = ErrandUnderWay{.errand = chosen, .line = 1};
   const WanderErrand& errand = m_Map.errands[chosen];
   std::string first = *Aimed(errand.lines.front());

@@ -15,6 +15,8 @@ class Bitmap;
 struct WanderErrand {
   std::string name;
   std::vector<std::string> lines;
+  /// How often it is begun against the other errands that are ready.
+  int weight = 1;
 };
 
 /// What a wanderer must know of the game that it plays.
