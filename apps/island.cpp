@@ -33,11 +33,13 @@ struct Options {
   std::string serverLog;
   std::optional<uint64_t> wanderSeed;
   double wanderSeconds = 300;
+  std::string wanderOutages;
   int64_t clockOffset = 0;
 };
 
 /// What the wanderer must know of the sample's screens, and the errands that take a player furthest: voyages one
-/// after the other, the ferry both ways, a quit in each place, the people's buttons and a building moved.
+/// after the other, the ferry both ways, a quit in each place, the people's buttons, a building moved, a friend's
+/// request taken and a visit to the friend, and a voyage through an outage of the server.
 engine::WanderMap SampleMap() {
   const std::vector<std::string> toTheFirst = {"click SeaMap", "drag 1st over Map/Content/Island to at 640 360",
                                                "click Sail", "click Close"};
@@ -47,10 +49,17 @@ engine::WanderMap SampleMap() {
     lines.insert(lines.end(), {"wait seconds 3", "quit"});
     return lines;
   };
+  const auto cutByAnOutage = [](std::vector<std::string> lines) {
+    lines.insert(lines.end() - 1, {"wait seconds 1", std::string(Wanderer::kOutage), "wait seconds 3"});
+    return lines;
+  };
   return {
       .plain = {"Loading", "sea_map/Map"},
       .close = {"Close", "Quit"},
       .seaMap = "SeaMap",
+      .answers = "Options",
+      // The connection's failures, while the server is away.
+      .outageErrors = {"通信出现异常"},
       .errands = {
           {"a voyage to the first island", toTheFirst},
           {"a voyage to the second island", toTheSecond},
@@ -70,6 +79,12 @@ engine::WanderMap SampleMap() {
             "click Done"}},
           {"a move left unconfirmed", {"click Build", "click Move", "drag stall_build/Icon by -80 30", "click Done"}},
           {"a move cut by a quit", {"click Build", "click Move", "drag stall_build/Icon by 60 20", "quit"}},
+          {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
+          {"a visit to a friend",
+           {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"}},
+          // The outages weigh more, as half of them find the ship at the island that they sail for.
+          {"a voyage to the first island through an outage", cutByAnOutage(toTheFirst), 3},
+          {"a voyage to the second island through an outage", cutByAnOutage(toTheSecond), 3},
       }};
 }
 
@@ -133,6 +148,11 @@ void DeclareOptions(CLI::App& line, Options& options) {
   line.add_option("--wander-for", options.wanderSeconds, "Wander for so many seconds at most, then quit")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  line.add_option("--wander-outages", options.wanderOutages,
+                  "Ask for an outage of the server by writing this file, which whoever started the game deletes "
+                  "once it has killed the server and started it again")
+      ->type_name("FILE")
+      ->needs("--wander");
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
@@ -157,6 +177,7 @@ int Run(const Options& options) {
   }
   std::optional<Wanderer> wanderer;
   if (options.wanderSeed) wanderer.emplace(*options.wanderSeed, options.wanderSeconds, SampleMap());
+  if (wanderer && !options.wanderOutages.empty()) wanderer->AskForOutagesAt(options.wanderOutages);
   if (options.clockOffset != 0) base::ShiftWallClock(options.clockOffset);
   const Window window(options.window);
   if (options.window.headless) {

@@ -85,6 +85,11 @@ void ScriptPlayer::ReadServerLog(const Path& file) {
   if (!*m_ServerLog) throw Error(Format("The server's log {0} cannot be read", file));
 }
 
+void ScriptPlayer::AllowError(std::string part) {
+  const std::lock_guard lock(m_ErrorsMutex);
+  m_AllowedErrors.push_back(std::move(part));
+}
+
 void ScriptPlayer::TakeServerFaults() const {
   if (!m_ServerLog) return;
   std::ifstream& log = *m_ServerLog;
@@ -313,7 +318,8 @@ std::optional<std::string> ScriptPlayer::UnexpectedError() const {
     const auto expects = [&](const PlayStep& step) {
       return step.verb == PlayStep::Verb::ExpectError && Contains(error, step.text);
     };
-    if (std::ranges::none_of(m_Script.steps, expects)) {
+    const auto allows = [&](const std::string& part) { return Contains(error, part); };
+    if (std::ranges::none_of(m_Script.steps, expects) && std::ranges::none_of(m_AllowedErrors, allows)) {
       const bool content =
           error.starts_with(kContentWarningTag) || error.starts_with(kServerSays + std::string(kContentWarningTag));
       return Format(content ? "a content warning was logged: {0}" : "an error was logged: {0}", error);

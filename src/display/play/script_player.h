@@ -25,6 +25,9 @@ class ScriptPlayer {
 
   /// Reads the log that the server writes, from its present end on, after every frame and once more at the end.
   void ReadServerLog(const Path& file);
+  /// From now on an error or a content warning that contains `part` fails nothing, as if a step expected it: for
+  /// steps that are chosen as the game goes, which no script lists. Main thread.
+  void AllowError(std::string part);
 
   /// Why the script has failed, naming the line; nothing when it has been played to its end without a fault. Ask after
   /// the application's shutdown, so that errors in that count too.
@@ -84,6 +87,7 @@ class ScriptPlayer {
 
   mutable std::mutex m_ErrorsMutex;
   mutable std::vector<std::string> m_Errors;
+  std::vector<std::string> m_AllowedErrors;
   std::unique_ptr<std::ifstream> m_ServerLog;
   /// A line that the server has not finished writing.
   mutable std::string m_ServerLine;

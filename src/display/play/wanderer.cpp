@@ -5,6 +5,7 @@
 #include "display/play/target_finder.h"
 #include "display/render/frame_renderer.h"
 #include "display/render/gpu/graphics_device.h"
+#include "display/text/text_block.h"
 #include "display/window/screen.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
@@ -30,17 +31,23 @@ constexpr double kBlankShare = 0.9;
 constexpr int kSampleStep = 4;
 /// Seconds between two looks at the screen.
 constexpr double kLookEvery = 1;
+/// Seconds that an outage may take, from its asking to the server's new start, before the wanderer goes on without.
+constexpr double kLongestOutage = 60;
+/// The screen that an errand's points are of.
+constexpr Vec2 kFirstScreen{1280, 720};
 
 /// What a person does, and how often, against the others.
-enum class Move { Click, Tap, DragBy, DragTo, Walk, Back, Close, SeaMap, Errand, Pause, Quit };
+enum class Move { Click, Tap, DragBy, DragTo, Walk, Back, Close, SeaMap, Resize, Errand, Pause, Quit };
 struct Weighted {
   Move move;
   int weight;
 };
 constexpr Weighted kMoves[] = {
     {Move::Click, 40}, {Move::Tap, 4},    {Move::DragBy, 8}, {Move::DragTo, 4}, {Move::Walk, 12}, {Move::Back, 5},
-    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Errand, 6}, {Move::Pause, 2},  {Move::Quit, 1},
+    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Resize, 2}, {Move::Errand, 6}, {Move::Pause, 2}, {Move::Quit, 1},
 };
+/// Of the moves made while a talk offers answers, one in so many is one of them, the one said least.
+constexpr int kAnswerOneIn = 2;
 /// Pauses of this length, at most so many, that an errand waits for the object of its next line, such as a button that
 /// a reply brings, before it is given up.
 constexpr double kErrandPause = 0.5;
@@ -63,6 +70,21 @@ std::string PointText(Vec2 point) {
 std::string SecondsText(double seconds) { return Format("{0:0.0}", seconds); }
 
 bool IsPause(const std::string& line) { return line.starts_with("wait seconds"); }
+
+/// Where a point of the first screen is on the screen of now, whatever its shape.
+Vec2 OnThisScreen(Vec2 point) {
+  const Vec2 size = Screen::Size();
+  return {point.x * size.x / kFirstScreen.x, point.y * size.y / kFirstScreen.y};
+}
+
+/// The words that an object and its children show.
+std::string WordsOf(const SceneObject& object) {
+  std::string words;
+  for (const Ptr<TextBlock> text : object.FindAllInChildren<TextBlock>()) {
+    if (Cast<Component>(text)->IsRunning()) words += text->PlainText();
+  }
+  return words;
+}
 
 }  // namespace
 
@@ -101,6 +123,9 @@ std::optional<PlayStep> Wanderer::NextMove() {
   } else if (std::optional<std::string> next = GoOnWithErrand()) {
     line = std::move(*next);
     if (!IsPause(line)) ++m_Moves;
+  } else if (std::optional<std::string> answer = m_Random.Int32(0, kAnswerOneIn) == 0 ? Answer() : std::nullopt) {
+    line = std::move(*answer);
+    ++m_Moves;
   } else {
     line = ChooseMove();
     ++m_Moves;
@@ -169,6 +194,10 @@ std::string Wanderer::ChooseMove() {
     }
     case Move::Walk:
       return Format("key {0} {1}", m_Random.Pick(kWalkKeys), SecondsText(m_Random.Float(0.3f, 3)));
+    case Move::Resize: {
+      const auto [width, height] = m_Random.Pick(kShapes);
+      return Format("resize {0} {1}", width, height);
+    }
     case Move::Back:
       return "key escape";
     case Move::Pause:
@@ -191,24 +220,76 @@ std::optional<std::string> Wanderer::Aimed(const std::string& line) {
     return IsShown(step.target) != step.gone ? std::optional<std::string>("wait frames 1") : std::nullopt;
   }
   if (step.verb != Click && step.verb != DragBy && step.verb != DragTo) return line;
-  if (step.target.kind == PlayTarget::Kind::Point) return line;
-  const Aim aim = AimAt(step.target);
-  if (!aim.point) return std::nullopt;
-  const std::string from = "at " + PointText(*aim.point);
+  std::optional<Vec2> at;
+  if (step.target.kind == PlayTarget::Kind::Point) {
+    at = OnThisScreen(step.target.point);
+  } else {
+    at = AimAt(step.target).point;
+  }
+  if (!at) return std::nullopt;
+  const std::string from = "at " + PointText(*at);
   if (step.verb == Click) return "click " + from;
   if (step.verb == DragBy) return Format("drag {0} by {1}", from, PointText(step.vector));
   if (step.destination.kind != PlayTarget::Kind::Point) return std::nullopt;
-  return Format("drag {0} to at {1}", from, PointText(step.destination.point));
+  return Format("drag {0} to at {1}", from, PointText(OnThisScreen(step.destination.point)));
+}
+
+std::optional<std::string> Wanderer::Answer() {
+  if (m_Map.answers.empty()) return std::nullopt;
+  std::vector<std::pair<Spot, std::string>> answers;
+  for (const Ptr<Transform> transform : Scene::FindAll<Transform>()) {
+    const Ptr<SceneObject> object = transform->Owner();
+    const Ptr<SceneObject> parent = object->Parent();
+    if (!parent || parent->Name() != m_Map.answers || !TakesPointer(object) || IsHiddenByCanvas(*object)) continue;
+    if (const Aim aim = AimAt(*object); aim.point) answers.push_back({{*aim.point, object->Path()}, WordsOf(*object)});
+  }
+  if (answers.empty()) return std::nullopt;
+  const auto& [spot, words] = *std::ranges::min_element(answers, {}, [&](const auto& each) {
+    const auto said = m_Said.find(each.second);
+    return said == m_Said.end() ? 0 : said->second;
+  });
+  ++m_Said[words];
+  return Format("click at {0}  # the answer: {1} ({2} times)", PointText(spot.point), words, m_Said[words]);
+}
+
+std::optional<std::string> Wanderer::Outage() {
+  if (!m_OutageFile) return std::nullopt;
+  const double now = Frame::UnscaledTime();
+  if (!m_OutageSince) {
+    for (const std::string& error : m_Map.outageErrors) m_Player.AllowError(error);
+    WriteFile(*m_OutageFile, Format("{0}\n", m_Seed));
+    m_OutageSince = now;
+    return "wait seconds " + SecondsText(kErrandPause);
+  }
+  if (FileExists(*m_OutageFile) && now - *m_OutageSince < kLongestOutage * kSlowdown) {
+    return "wait seconds " + SecondsText(kErrandPause);
+  }
+  if (FileExists(*m_OutageFile)) {
+    Log::Info("wander {0}: the outage asked for did not come", m_Seed);
+    std::filesystem::remove(*m_OutageFile);
+  }
+  m_OutageSince.reset();
+  return std::nullopt;
 }
 
 std::optional<std::string> Wanderer::BeginErrand() {
   std::vector<size_t> ready;
   for (size_t i = 0; i < m_Map.errands.size(); ++i) {
     const std::vector<std::string>& lines = m_Map.errands[i].lines;
-    if (!lines.empty() && Aimed(lines.front())) ready.push_back(i);
+    const bool outage = std::ranges::find(lines, kOutage) != lines.end();
+    if (!lines.empty() && (!outage || m_OutageFile) && Aimed(lines.front())) ready.push_back(i);
   }
   if (ready.empty()) return std::nullopt;
-  const size_t chosen = m_Random.Pick(ready);
+  int total = 0;
+  for (const size_t i : ready) total += m_Map.errands[i].weight;
+  int draw = m_Random.Int32(0, total);
+  size_t chosen = ready.front();
+  for (const size_t i : ready) {
+    if ((draw -= m_Map.errands[i].weight) < 0) {
+      chosen = i;
+      break;
+    }
+  }
   m_Errand = ErrandUnderWay{.errand = chosen, .line = 1};
   const WanderErrand& errand = m_Map.errands[chosen];
   std::string first = *Aimed(errand.lines.front());
@@ -220,6 +301,14 @@ std::optional<std::string> Wanderer::GoOnWithErrand() {
   if (!m_Errand) return std::nullopt;
   const WanderErrand& errand = m_Map.errands[m_Errand->errand];
   const std::string& wanted = errand.lines[m_Errand->line];
+  if (wanted == kOutage) {
+    if (std::optional<std::string> pause = Outage()) return *pause + "  # " + errand.name + ": " + wanted;
+    if (++m_Errand->line == errand.lines.size()) {
+      m_Errand.reset();
+      return std::nullopt;
+    }
+    return GoOnWithErrand();
+  }
   if (std::optional<std::string> line = Aimed(wanted)) {
     if (++m_Errand->line == errand.lines.size()) {
       m_Errand.reset();

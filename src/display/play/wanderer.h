@@ -10,10 +10,13 @@ class Bitmap;
 
 /// A few moves that a person makes one after the other, such as planning a voyage and setting sail, which single
 /// moves chosen at random would hardly ever string together. Each line is a play-script line: a click or a drag on a
-/// named object, which is aimed at where the object stands when its turn comes, or a key, a pause or a quit.
+/// named object, which is aimed at where the object stands when its turn comes, or a key, a pause or a quit; or
+/// Wanderer::kOutage. A point is one of the first screen, 1280 by 720, and is scaled to the screen's size.
 struct WanderErrand {
   std::string name;
   std::vector<std::string> lines;
+  /// How often it is begun against the other errands that are ready.
+  int weight = 1;
 };
 
 /// What a wanderer must know of the game that it plays.
@@ -25,19 +28,31 @@ struct WanderMap {
   std::vector<std::string> close;
   /// The button that opens the sea map.
   std::string seaMap;
+  /// The object whose children are the answers of a talk, each a button: of those shown, the one said least is said.
+  std::string answers;
+  /// What the game logs while its server is away, which is no fault once an outage has been asked for.
+  std::vector<std::string> outageErrors;
   /// Begun whenever the first object that it names is shown and its turn is drawn.
   std::vector<WanderErrand> errands;
 };
 
 /// Plays moves that a person could make, each chosen by the seed among what the screen offers at that moment: a
-/// click on any button or sprite that can be hit, a drag, a walk with the keys, the back key, a window closed by its
-/// X, the sea map opened, an errand of the map, a pause, and now and then a quit, after which whoever started the game
-/// starts it again. Its
-/// moves are play-script lines, so that the last of them can be played again as a script. Besides what fails a script,
-/// it fails on a frame that takes longer than SlowestFrame() and on a screen that shows one colour for LongestBlank()
-/// while no screen shows that may be so.
+/// click on any button or sprite that can be hit, a talk's answer said least so far, a drag, a walk with the keys, the
+/// back key, a window closed by its X, the sea map opened, the window given another shape, an errand of the map, a
+/// pause, and now and then a quit, after which whoever started the game starts it again. Its moves are play-script
+/// lines, so that the last of them can be played again as a script. Besides what fails a script, it fails on a frame
+/// that takes longer than SlowestFrame() and on a screen that shows one colour for LongestBlank() while no screen
+/// shows that may be so.
 class Wanderer {
  public:
+  /// An errand's line that asks whoever started the game for an outage of its server: the wanderer writes the file
+  /// given to AskForOutagesAt, and pauses until it is gone, which says that the server has been killed and started
+  /// again (or was left alone, when no quiet moment came for it). Without such a file the line is passed over.
+  static constexpr std::string_view kOutage = "server outage";
+  /// The shapes that the window takes now and then, in pixels: tall, wide, square, and the first.
+  static constexpr std::pair<int, int> kShapes[] = {{360, 800},   {450, 800}, {1280, 420},
+                                                    {2400, 1080}, {800, 800}, {1280, 720}};
+
   /// Seconds: 2 and 5, or five times that in a build with sanitizers, which make every frame several times slower.
   static double SlowestFrame();
   static double LongestBlank();
@@ -51,6 +66,7 @@ class Wanderer {
   std::optional<std::string> Failure() const;
   /// The seed, the moves made and how the wander ended, then the last moves.
   std::string Summary() const;
+  void AskForOutagesAt(Path file) { m_OutageFile = std::move(file); }
 
  private:
   /// Something to point at, and what it is.
@@ -63,7 +79,11 @@ class Wanderer {
   std::string ChooseMove();
   /// The line as it is to be played now, its object aimed at; nothing while that is not shown where it can be hit.
   static std::optional<std::string> Aimed(const std::string& line);
+  /// A click on the answer of a talk shown that has been said least, or nothing while none is shown.
+  std::optional<std::string> Answer();
   std::optional<std::string> BeginErrand();
+  /// A pause while the outage asked for lasts; nothing once it is over, or when none can be asked for.
+  std::optional<std::string> Outage();
   /// The errand's next line; a pause while its object is not there yet; nothing once it is over or given up.
   std::optional<std::string> GoOnWithErrand();
   /// The objects shown that take a pointer, each where it can be hit; only those of these names if any are given.
@@ -97,6 +117,11 @@ class Wanderer {
     int pauses = 0;
   };
   std::optional<ErrandUnderWay> m_Errand;
+  /// How often each answer has been said, by its words.
+  std::map<std::string, int> m_Said;
+  std::optional<Path> m_OutageFile;
+  /// When the outage under way was asked for.
+  std::optional<double> m_OutageSince;
   ScriptPlayer m_Player;
 };
 

@@ -4,6 +4,7 @@
 #include "display/ui/widgets/button.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
+#include "support/base/temp_folder.h"
 #include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
 
@@ -109,6 +110,60 @@ TEST_F(Wandering, TellsAnErrandsQuitAsAQuit) {
   ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
   EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("then a quit"), HasSubstr("quit  # leave: quit\n")));
+}
+
+/// A talk's two answers, each a button with its words, over a grey board.
+constexpr char kTalkScene[] = R"({"objects": {"Board": {
+  "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
+  "children": {
+    "Grey": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Image": {"color": [0.5, 0.5, 0.5, 1]}}},
+    "Options": {"components": {"RectTransform": {}}, "children": {
+      "Yes": {"components": {"RectTransform": {"anchoredPosition": [-40, 0], "sizeDelta": [30, 30]},
+                             "Image": {"color": [0, 1, 0, 1]}, "Button": {}},
+              "children": {"Words": {"components": {"UIText": {"text": "Gladly.", "raycastTarget": false}}}}},
+      "No": {"components": {"RectTransform": {"anchoredPosition": [40, 0], "sizeDelta": [30, 30]},
+                            "Image": {"color": [1, 0, 0, 1]}, "Button": {}},
+             "children": {"Words": {"components": {"UIText": {"text": "Not now.", "raycastTarget": false}}}}}}}}}}})";
+
+// Of a talk's answers, the one said least is said, so that the "no" is said as often as the "yes".
+TEST_F(Wandering, SaysEachAnswerOfATalkInTurn) {
+  const TempContent content;
+  content.Write("talk.scene", kTalkScene);
+  const Ptr<SceneObject> board = Scenes::Load("talk")->Roots().front();
+  int yes = 0, no = 0;
+  board->FindChild("Options")->FindChild("Yes")->FindComponent<Button>()->OnClick.Add([&] { ++yes; });
+  board->FindChild("Options")->FindChild("No")->FindComponent<Button>()->OnClick.Add([&] { ++no; });
+  AddPixelCamera();
+
+  const Wanderer wanderer(5, 20, {.answers = "Options"});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  EXPECT_GE(no, 2);
+  EXPECT_GE(yes, 2);
+  EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# the answer: Not now. ("), HasSubstr("# the answer: Gladly. (")));
+}
+
+// An outage is asked for by a file, and the errand goes on once the file is gone; until then, and afterwards, what
+// the game logs while its server is away fails nothing.
+TEST_F(Wandering, AsksForAnOutageByAFileAndGoesOnOnceItIsGone) {
+  SceneObject::Create("Loading");
+  const TempFolder folder;
+  const Path file = folder / "outage";
+  Wanderer wanderer(4, 600,
+                    {.plain = {"Loading"},
+                     .outageErrors = {"connection refused"},
+                     .errands = {{"an outage", {"wait seconds 0.1", std::string(Wanderer::kOutage), "quit"}}}});
+  wanderer.AskForOutagesAt(file);
+  for (int frame = 0; frame < 6000 && !FileExists(file); ++frame) StepFrames(1, 0.1);
+  ASSERT_TRUE(FileExists(file));
+  Log::Error("connection refused");
+  StepFrames(20, 0.1);
+  EXPECT_FALSE(Application::IsQuitting()) << "the wander goes on only once the outage is over";
+  std::filesystem::remove(file);
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# an outage: server outage"), HasSubstr("quit  # an outage")));
+  log.Clear();
 }
 
 }  // namespace

@@ -348,6 +348,32 @@ TEST_F(Sample, AVoyageThatAServerRestartCutsEndsOnAnIslandThatTheServerAgreesOnA
             kPalmIsle);
 }
 
+TEST_F(Sample, TheChartThatAServerRestartCutsMidVoyageReadsAsAFreshOneOnceTheGameIsBack) {
+  // The chart stays open through the cut: after the login it must plan again, not show what was left of the voyage.
+  std::string setSail(kSetSail);
+  setSail.erase(setSail.find("click Close\n"));
+  ChildProcess game =
+      Start(std::string(kAccept) + setSail + "wait seconds 1\n" + Reach("sailing.png") +
+            "expect error \"通信出现异常\"\n"
+            "wait text \"You were disconnected\"\n" +
+            Reach("back.png") +
+            "wait seconds 5\n"
+            "click Play\n"
+            "wait Map/Content/Island\n"
+            // The voyage has arrived meanwhile: the ship lies at the island in the middle.
+            "wait text \"Palm Isle\" in Plan/Target\n"
+            "wait text \"The ship is already there.\" in Planning\n"
+            "wait gone Loading\nwait seconds 1\n"
+            "screenshot build/screenshots/voyage_chart_after_cut.png\n"
+            "drag 1st over Map/Content/Island to at 640 360\n"
+            "wait text \"Home Island\" in Plan/Target\n"
+            "wait Planning/Then/Away/Then/Sail\n"
+            "expect gone text \"0.0\" in Plan/Distance\n"
+            "click Close\nwait gone Map\n"
+            "wait BoatLanding/Boat/Wake\nwait Ashore/Then/GoAboard\nwait text \"Palm Isle\" in Ashore\n");
+  KillTheServerAt("sailing.png", std::move(game));
+}
+
 TEST_F(Sample, AKilledServerLeadsBackToTheLoginScreenAndOnFromThere) {
   ChildProcess game =
       Start(std::string(kAccept) + std::string(kToTheFarm) + "click Plots/Sow\nwait Plots/Water\n" + Reach("sown.png") +

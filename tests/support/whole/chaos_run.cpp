@@ -331,6 +331,20 @@ int ConfirmedReplies::Waiting() const {
   return static_cast<int>(m_Waiting.size());
 }
 
+bool ConfirmedReplies::HoldWhileQuiet() {
+  const auto quiet = [this] {
+    const std::scoped_lock lock(m_Mutex);
+    return m_Waiting.empty() && m_ToServer.partial.empty() && m_ToClient.partial.empty();
+  };
+  if (m_Proxy->IsHeld() || !quiet()) return false;
+  m_Proxy->Hold();
+  // Bytes that the proxy's thread was passing as the hold began are seen before it stops: a request among them waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  if (quiet()) return true;
+  m_Proxy->Release();
+  return false;
+}
+
 std::string ConfirmedReplies::Summary() const {
   const std::scoped_lock lock(m_Mutex);
   std::string text;

@@ -81,6 +81,10 @@ class ConfirmedReplies {
   void HoldAfter(int count) { m_HoldAfter = count; }
   /// Cuts the connection at the next moment when no request waits for its reply.
   void CutBetweenRequests() { m_CutsBetweenRequests = true; }
+  /// Holds the proxy now if no request waits for its reply and no message is half passed, and says whether it did:
+  /// then nothing is on its way, and the server may be killed without losing what no reply confirmed. Not on the
+  /// proxy's thread.
+  bool HoldWhileQuiet();
   /// Once the `count`th reply to `cmd` has come, cuts within so many of the bytes that pass next: in the middle of
   /// the request that follows, or before it. For TarnwickDo, `flow` may say which flow's requests count.
   void CutAfterReply(int64_t cmd, int count, int64_t withinBytes, Tid flow = 0);

@@ -41,7 +41,17 @@ OrderedMap<Weak<SceneObject>, std::vector<Weak<SailingLineAcceptor>>>& Acceptors
   return acceptors;
 }
 
-ON_FRESH_START(SailingLineAcceptors) { Acceptors().Clear(); }
+// Only what is gone goes: a sea map left open through the return to the login screen keeps its enabled islands, which
+// register only as they are enabled, and without which its plan would find neither the ship's island nor a target.
+ON_FRESH_START(SailingLineAcceptors) {
+  for (auto& [line, list] : Acceptors()) {
+    std::erase_if(list, [](const Weak<SailingLineAcceptor>& each) { return !each; });
+  }
+  Acceptors().RemoveIf([](const auto& entry) {
+    const auto& [line, list] = entry;
+    return !line || list.empty();
+  });
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "project/bound/ship/sailing_route.h"
 
+#include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
 #include "engine/assets/scenes.h"
@@ -64,6 +65,19 @@ TEST_F(SailingRoutes, TheTargetIsTheFirstRegisteredMarkerOverTheOriginButNeverTh
   const Ptr<LineForDummy> other = SceneObject::Create("Other")->AddComponent<LineForDummy>();
   EXPECT_FALSE(SailingLineAcceptor::AcceptorsOf(other));
   EXPECT_FALSE(SailingRoute::TargetOf(other, std::nullopt));
+}
+
+TEST_F(SailingRoutes, AFreshStartKeepsTheMarkersOfAMapLeftOpen) {
+  // A sea map open through the return to the login screen plans on after the next login with the same markers.
+  const Ptr<SailingLineAcceptor> kept = Marker({0, 0}, {1, 1}, 10);
+  const Ptr<SailingLineAcceptor> gone = Marker({10, 0}, {2, 2}, 20);
+  StepFrames(1);
+  DestroyNow(gone->Owner());
+  base::FreshStart::Raise();
+  ASSERT_TRUE(SailingLineAcceptor::AcceptorsOf(line));
+  EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->size(), 1u);
+  EXPECT_TRUE(Same(SailingRoute::TargetOf(line, std::nullopt), kept));
+  EXPECT_TRUE(Same(SailingRoute::IslandAt(line, {1, 1}), kept));
 }
 
 TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheStart) {
