@@ -241,6 +241,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/ui/farmhouse.template:2: DRFormOpen: field forms[0].template: there is no asset \"ui/farmm\" in @"},
       {"ui/farmhouse.template", "{\"components\": {\n  \"DRFormCloseByName\": {\"formName\": \"ui/farmm\"}}}",
        "@/ui/farmhouse.template:2: DRFormCloseByName: field formName: there is no asset \"ui/farmm\" in @"},
+      {"ui/world.template", "{\"components\": {\n  \"DRSceneLoadByCustom\": {\"scene\": \"shipp.scene\"}}}",
+       "@/ui/world.template:2: DRSceneLoadByCustom: field scene: there is no asset \"shipp.scene\" in @"},
       {"game.template",
        "{\"components\": {\"LocalizationConfig\": {\"localizationList\": [\n"
        "  [\"English\", \"English\", \"texts/en.txt\"],\n  [\"ChineseSimplified\", \"zh\", \"zh.txt\"]]}}}",
