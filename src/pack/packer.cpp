@@ -292,8 +292,8 @@ class PackedContent : public ContentLookup {
     for (const Language& language : m_Languages.files) {
       const Language::Text* text = language.Find(ToText(id));
       if (!text || PlaceholderCount(text->text) <= values) continue;
-      throw ContentError(Format("{0}:{1}: the text {2} takes {3} values, {{0}} to {{{4}}}, but {5}", language.file,
-                                text->line, id, PlaceholderCount(text->text), PlaceholderCount(text->text) - 1, user));
+      throw ContentError(Format("{0}:{1}: the text {2} fills placeholders up to {{{3}}}, but {4}", language.file,
+                                text->line, id, PlaceholderCount(text->text) - 1, user));
     }
   }
 

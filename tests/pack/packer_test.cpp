@@ -333,12 +333,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Placeholders: closed, and no more than the text's user fills.
       {"texts/en.txt", "2300=Corn cake\n2399=Pie for {0\n", "@/texts/en.txt:2: the text 2399: {0 has no closing }"},
       {"texts/en.txt", "2300=Corn cake\n2399={0} of {1}\n",
-       "@/texts/en.txt:2: the text 2399 takes 2 values, {0} to {1}, but @/ui/sign.template:2: DPLocalizeText gives it "
-       "1 "
-       "in dataProviders",
+       "@/texts/en.txt:2: the text 2399 fills placeholders up to {1}, but @/ui/sign.template:2: DPLocalizeText gives "
+       "it "
+       "1 in dataProviders",
        "ui/sign.template",
        "{\"components\": {\"DPDefaultForInt64\": {\"value\": 1},\n  \"DPLocalizeText\": {\"localizeTextId\": 2399, "
        "\"dataProviders\": [\":DPDefaultForInt64\"]}}}"},
+      {"texts/en.txt", "2300=Corn cake\n2399={0}, or\n",
+       "@/texts/en.txt:2: the text 2399 fills placeholders up to {0}, but @/ui/sign.template:2: "
+       "DPResourceObtainMethodText gives it 0 in dataProviders",
+       "ui/sign.template", "{\"components\": {\n  \"DPResourceObtainMethodText\": {\"separateTextId\": 2399}}}"},
       // The languages give the same texts in the same order.
       {"texts/zh.txt", "2399=馅饼\n2300=玉米饼\n",
        "@/texts/zh.txt:1: the text 2399 stands where @/texts/en.txt:1 has 2300"},
