@@ -182,7 +182,8 @@ class RowRules {
   }
 
   /// What a package holds must fit in the containers that keep it: the purse's value has its most, and the bag its
-  /// number of stacks. The game would cut the rest, or never finish adding it.
+  /// number of stacks, with those of the containers that are counted with it. The game would cut the rest, or never
+  /// finish adding it.
   void CheckContainers() {
     const TableRows& packages = Rows(ResourcePackageTable::s_Table.Name());
     const TableRows& containers = Rows(ResourceContainerTable::s_Table.Name());
@@ -201,7 +202,7 @@ class RowRules {
         const bool isPurse = Number(holder, "type") == ResourceContainerTypeCode::CURRENCY;
         const int64_t stack = std::max<int64_t>(Number(kind, "repeat_num"), 1);
         filled[container] += isPurse ? __int128(counts[i]) : (__int128(counts[i]) + stack - 1) / stack;
-        const int64_t capacity = Number(holder, "base_capacity");
+        const int64_t capacity = CapacityOf(container);
         if (filled[container] > capacity) {
           throw ContentError(
               Format("{0}: count={1}: container {2} holds at most {3}{4}, and this package would "
@@ -211,6 +212,22 @@ class RowRules {
         }
       }
     }
+  }
+
+  /// Its base capacity and that of its children, which are searched and counted with it; each once, should they go
+  /// round.
+  int64_t CapacityOf(int64_t container) {
+    const TableRows& containers = Rows(ResourceContainerTable::s_Table.Name());
+    std::set<int64_t> counted;
+    __int128 capacity = 0;
+    const std::function<void(int64_t)> add = [&](int64_t tid) {
+      const Json* row = containers.Find(tid);
+      if (!row || !counted.insert(tid).second) return;
+      capacity += Number(row, "base_capacity");
+      for (const int64_t child : Numbers(*row, "children")) add(child);
+    };
+    add(container);
+    return static_cast<int64_t>(std::min<__int128>(capacity, std::numeric_limits<int64_t>::max()));
   }
 
   /// An item that a container keeps is drawn in it by its icon; one without would be a blank cell.
