@@ -93,6 +93,29 @@ TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {
   EXPECT_EQ(ReadFile(package / "art/wood.png"), "pixels");
 }
 
+// A package may fill a container to its last coin or stack, and a bag counts the stacks of its children with its own.
+TEST_F(PackerTest, APackageMayFillItsContainersExactly) {
+  folder.Write("content/store.table", R"(
+table ResourceContainerTable
+  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=20 children=[2]
+  2  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  3  type=ResourceContainerTypeCode.CURRENCY base_capacity=999_999_999
+table ResourceDBTypeTable
+  5  container=1 repeat_num=999
+  6  container=3 repeat_num=999_999_999
+table ResourceTable
+  Seed = 8  db_type=5 icon="wood"
+  Coin = 9  db_type=6 icon="wood"
+table ResourcePackageTable
+  1  resource=[Seed, Coin] count=[29_970, 999_999_999]
+)");
+  EXPECT_NO_THROW(PackContent(content, package));
+  folder.Write("content/more.table", "table ResourcePackageTable\n  2  resource=[Seed] count=[29_971]\n");
+  EXPECT_THAT([&] { PackContent(content, package); },
+              testing::ThrowsMessage<ContentError>(HasSubstr("more.table:2: count=[29971]: container 1 holds at "
+                                                             "most 30 stacks of 999")));
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
