@@ -198,7 +198,7 @@ class Generator:
         else:
             kind, parts = "Record", symbol(declaration, "Columns")
             lines = array("TableColumn", parts, [f'{{"{c.name}", &{type_.description}, offsetof({name}, {field_name(c)})'
-                                                 + (f', "{c.pairs}", "{c.refers}", "{c.check}"}}'
+                                                 + (f', "{c.pairs}", "{c.refers}", "{c.check}", {c.length}}}'
                                                     if c.pairs or c.refers or c.check else "}")
                                                  for c, type_ in self.columns(declaration)])
         return lines + [f"constinit const ColumnType {symbol(declaration, 'Type')}"

@@ -5,9 +5,11 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "OutputMemoryCode", "error": "ErrorCode"}
-# amount: paid or taken, so never below 0; divisor: the rules divide by it, so at least 1; peak: the largest entry of
-# the list is a goal that the rules count up to, so at least 1.
-CHECKS = ("amount", "divisor", "peak")
+# amount: paid or taken, so never below 0, and a package that it names holds something; divisor: the rules divide by
+# it, so at least 1; peak: the largest entry of the list is a goal that the rules count up to, so at least 1; after and
+# before: the rows of its own table that it names come after or before this one, so that they never go round in a
+# circle; self: the row's own tid, by which the row is shown, so that it names no other row.
+CHECKS = ("amount", "divisor", "peak", "after", "before", "self")
 OPTIONS = {"table": {"file", "nopreload", "values"}, "record": set(), "enum": set(), "codes": {"map"}, "units": set()}
 
 
@@ -32,6 +34,7 @@ class Member:
     pairs: str = ""  # a list column whose entries go with this one's by index, so that both have the same length
     refers: str = ""  # what the column's values name, for the packer to find: a text's id, an asset's path or a row
     check: str = ""  # what the rules make of its values, which the packer holds them to
+    length: int = 0  # of a text column: the most characters that its widgets show; its texts are then not empty
 
 
 @dataclass
@@ -101,7 +104,7 @@ class Schema:
                 name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=\w+)*)", code, place,
                                                  "a column, its type and its options")
                 options = dict(word.partition("=")[::2] for word in words.split())
-                if unknown := options.keys() - {"pairs", "refers", "check"}:
+                if unknown := options.keys() - {"pairs", "refers", "check", "length"}:
                     raise SchemaError(place, f"unknown option {sorted(unknown)[0]}")
                 partner = declaration.members.get(options.get("pairs", ""))
                 if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
@@ -112,8 +115,14 @@ class Schema:
                     raise SchemaError(place, f"check= is one of {', '.join(CHECKS)}")
                 if options.get("check") == "peak" and not type_.endswith("[]"):
                     raise SchemaError(place, "check=peak is for a list")
+                if options.get("check") in ("after", "before") and options.get("refers") != declaration.name:
+                    raise SchemaError(place, f"check={options['check']} is for a column that refers={declaration.name}")
+                if "length" in options and not (options.get("refers") == "text" and options["length"].isdigit()
+                                                and int(options["length"]) > 0):
+                    raise SchemaError(place, "length= is a number of characters, for a column that refers=text")
                 declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
-                                       refers=options.get("refers", ""), check=options.get("check", "")))
+                                       refers=options.get("refers", ""), check=options.get("check", ""),
+                                       length=int(options.get("length", 0))))
             elif declaration.kind == "units":
                 self._add_unit_line(declaration, code, place, doc)
             else:

@@ -13,6 +13,7 @@
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
 #include "pack/picture_check.h"
+#include "pack/row_rules.h"
 #include "pack/table_fields.h"
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
@@ -62,10 +63,43 @@ std::string UnclosedBar(std::string_view text) {
   return {};
 }
 
+/// `{0}`, or `{0:N0}`, which the game fills with the values that the text's user gives, in order.
+const std::regex& Placeholder() {
+  static const std::regex kPlaceholder(R"(\{(\d+)(?:[,:][^{}]*)?\})");
+  return kPlaceholder;
+}
+
+/// The placeholder that opens and is not closed, which the game would show as it stands or fail to fill.
+std::string UnclosedPlaceholder(std::string_view text) {
+  static const std::regex kOpening(R"(\{\d)");
+  const std::string body(text);
+  for (auto opening = std::sregex_iterator(body.begin(), body.end(), kOpening); opening != std::sregex_iterator();
+       ++opening) {
+    std::smatch whole;
+    const std::string rest = body.substr(opening->position());
+    if (!std::regex_search(rest, whole, Placeholder(), std::regex_constants::match_continuous)) {
+      return Format("{0} has no closing }}", rest.substr(0, rest.find_first_of(" {", 1)));
+    }
+  }
+  return {};
+}
+
+/// The number of values that a text's placeholders take: one more than the largest index.
+size_t PlaceholderCount(std::string_view text) {
+  const std::string body(text);
+  size_t count = 0;
+  for (auto found = std::sregex_iterator(body.begin(), body.end(), Placeholder()); found != std::sregex_iterator();
+       ++found) {
+    count = std::max<size_t>(count, std::stoull((*found)[1].str()) + 1);
+  }
+  return count;
+}
+
 /// A mistake in the markup of a text, which the game would draw with its tags as letters, or in the wrong style to
 /// its end.
 std::string MarkupMistake(std::string_view text) {
   std::string mistake = UnclosedBar(text);
+  if (mistake.empty()) mistake = UnclosedPlaceholder(text);
   return mistake.empty() ? engine::Markup::Unclosed(text) : mistake;
 }
 
@@ -82,23 +116,65 @@ struct TextInText {
   std::string id;
 };
 
-/// What the language files hold: each `texts/NAME.txt`, with the ids of its `id=text` lines, read as the game reads
-/// them, and the texts that those name. Throws ContentError for a file that is not UTF-8, and for a text whose markup
-/// is not closed.
+/// One language file: each text by its id, with its line, and the ids in the order of the file.
+struct Language {
+  struct Text {
+    std::string text;
+    size_t line;
+  };
+  Path file;
+  std::map<std::string, Text, std::less<>> texts;
+  std::vector<const std::string*> order;
+
+  const Text* Find(std::string_view id) const {
+    const auto found = texts.find(id);
+    return found == texts.end() ? nullptr : &found->second;
+  }
+};
+
+/// What the language files hold: each `texts/NAME.txt`, with its `id=text` lines, read as the game reads them, and
+/// the texts that those name. Throws ContentError for a file that is not UTF-8, and for a text whose markup is not
+/// closed.
 struct Languages {
-  std::vector<std::pair<Path, std::set<std::string>>> ids;
+  std::vector<Language> files;
   std::vector<TextInText> named;
 };
+
+/// Throws where `other` does not give the texts of `first`, line for line, at the line of `other` that is wrong: a
+/// translator works line by line, and a text left out of one language shows nothing there.
+void CheckSameTexts(const Language& first, const Language& other) {
+  for (size_t i = 0; i < std::max(first.order.size(), other.order.size()); ++i) {
+    const std::string* own = i < first.order.size() ? first.order[i] : nullptr;
+    const std::string* theirs = i < other.order.size() ? other.order[i] : nullptr;
+    if (own && theirs && *own == *theirs) continue;
+    const auto lineIn = [](const Language& language, const std::string* id) {
+      return Format("{0}:{1}", language.file, language.Find(*id)->line);
+    };
+    if (!theirs)
+      throw ContentError(
+          Format("{0}: the text {1} of {2} is missing at the end", other.file, *own, lineIn(first, own)));
+    if (!own || !first.Find(*theirs)) {
+      throw ContentError(Format("{0}: the text {1} is not in {2}", lineIn(other, theirs), *theirs, first.file));
+    }
+    if (!other.Find(*own)) {
+      throw ContentError(Format("{0}: the text {1} of {2} is missing before this line", lineIn(other, theirs), *own,
+                                lineIn(first, own)));
+    }
+    throw ContentError(
+        Format("{0}: the text {1} stands where {2} has {3}: the languages give their texts in the "
+               "same order",
+               lineIn(other, theirs), *theirs, lineIn(first, own), *own));
+  }
+}
 
 Languages LanguageTexts(const Path& content, std::span<const std::string> files) {
   Languages languages;
   for (const std::string& name : files) {
     if (!name.starts_with("texts/") || !name.ends_with(".txt")) continue;
-    std::set<std::string>& ids = languages.ids.emplace_back(content / name, std::set<std::string>()).second;
+    Language& language = languages.files.emplace_back(Language{content / name, {}, {}});
     const std::vector<std::string> lines = SplitLines(WithoutBom(ReadFile(content / name)));
-    std::map<std::string, size_t> lineOf;
     for (size_t i = 0; i < lines.size(); ++i) {
-      const Path file = content / name;
+      const Path& file = language.file;
       // The game would show a stand-in for each byte that is not, in place of what the author wrote.
       if (!IsValidUtf8(lines[i])) throw ContentError(Format("{0}:{1}: the text is not UTF-8", file, i + 1));
       // As the game reads them: a line without a sign holds no text, and an id keeps its spaces.
@@ -106,10 +182,12 @@ Languages LanguageTexts(const Path& content, std::span<const std::string> files)
       const auto [idView, text] = SplitOnce(lines[i], '=');
       const std::string id(idView);
       // The game keeps the first, and the later one is lost.
-      if (const auto [first, isNew] = lineOf.try_emplace(id, i + 1); !isNew) {
+      const auto [added, isNew] = language.texts.try_emplace(id, Language::Text{std::string(text), i + 1});
+      if (!isNew) {
         throw ContentError(
-            Format("{0}:{1}: the text {2} is given twice, first on line {3}", file, i + 1, id, first->second));
+            Format("{0}:{1}: the text {2} is given twice, first on line {3}", file, i + 1, id, added->second.line));
       }
+      language.order.push_back(&added->first);
       if (const std::string mistake = MarkupMistake(text); !mistake.empty()) {
         throw ContentError(Format("{0}:{1}: the text {2}: {3}", file, i + 1, id, mistake));
       }
@@ -117,7 +195,6 @@ Languages LanguageTexts(const Path& content, std::span<const std::string> files)
       for (auto tag = std::sregex_iterator(body.begin(), body.end(), TextTag()); tag != std::sregex_iterator(); ++tag) {
         languages.named.push_back({Format("{0}:{1}", file, i + 1), tag->str(), (*tag)[1].str()});
       }
-      ids.insert(id);
     }
   }
   return languages;
@@ -143,7 +220,7 @@ class PackedRows {
   explicit PackedRows(const CompiledContent& compiled) : m_Compiled(compiled) {}
 
   /// Throws ContentError where no table has the name, which is a mistake of the schema.
-  bool Has(std::string_view table, const std::string& tid) {
+  bool Has(std::string_view table, const std::string& tid) const {
     auto [rows, isNew] = m_Tids.try_emplace(std::string(table));
     if (isNew) {
       bool known = false;
@@ -162,48 +239,114 @@ class PackedRows {
 
  private:
   const CompiledContent& m_Compiled;
-  std::map<std::string, std::set<std::string>, std::less<>> m_Tids;
+  mutable std::map<std::string, std::set<std::string>, std::less<>> m_Tids;
+};
+
+/// What the content holds, as the game finds it: each asset by every name that it goes by, the rows and the texts.
+class PackedContent : public ContentLookup {
+ public:
+  PackedContent(const Path& content, const CompiledContent& compiled, std::span<const std::string> assets)
+      : m_Content(content), m_Compiled(compiled), m_Rows(compiled), m_Languages(LanguageTexts(content, assets)) {
+    // Each name by which the game finds an asset: its path with or without its ending, its file's name with or
+    // without it, and an id that the content pins.
+    for (const std::string& asset : assets) {
+      const Path path = asset;
+      const std::string& stem = *m_Paths.insert((path.parent_path() / path.stem()).string()).first;
+      m_Paths.insert({asset, path.filename().string(), path.stem().string()});
+      m_WithEndings.push_back(asset);
+      m_WithoutEndings.push_back(stem);
+    }
+    if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
+      for (std::string& id : PinnedIds(content / kPinnedIdsFile)) m_Paths.insert(std::move(id));
+    }
+  }
+
+  const Languages& Texts() const { return m_Languages; }
+  const CompiledContent& Compiled() const { return m_Compiled; }
+  const Path& Folder() const { return m_Content; }
+
+  /// After the other checks, which say better where a text that some row names is missing.
+  void CheckLanguagesAlike() const {
+    for (const Language& other : m_Languages.files | std::views::drop(1)) {
+      CheckSameTexts(m_Languages.files.front(), other);
+    }
+  }
+  const PackedRows& Rows() const { return m_Rows; }
+
+  std::optional<std::string> MissingAsset(std::string_view name, bool byPath) const override {
+    if (byPath ? std::ranges::find(m_WithEndings, name) != m_WithEndings.end() : m_Paths.contains(name)) {
+      return std::nullopt;
+    }
+    const bool hasEnding = Path(name).has_extension();
+    return Format(" in {0}{1}", m_Content, NearestNames(name, hasEnding ? m_WithEndings : m_WithoutEndings));
+  }
+
+  bool HasRow(std::string_view table, int64_t tid) const override { return m_Rows.Has(table, ToText(tid)); }
+
+  std::optional<int64_t> Number(std::string_view name) const override {
+    const auto found = m_Compiled.names.find(name);
+    return found == m_Compiled.names.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  void CheckPlaceholders(int64_t id, size_t values, std::string_view user) const override {
+    for (const Language& language : m_Languages.files) {
+      const Language::Text* text = language.Find(ToText(id));
+      if (!text || PlaceholderCount(text->text) <= values) continue;
+      throw ContentError(Format("{0}:{1}: the text {2} fills placeholders up to {{{3}}}, but {4}", language.file,
+                                text->line, id, PlaceholderCount(text->text) - 1, user));
+    }
+  }
+
+  /// Throws where a language lacks the text, or where a column that shows it in a widget of its size finds it empty
+  /// or too long.
+  void CheckText(std::string_view place, std::string_view named, const std::string& id, int length = 0) const {
+    for (const Language& language : m_Languages.files) {
+      const Language::Text* text = language.Find(id);
+      if (!text) throw ContentError(Format("{0}: {1} is no text of {2}", place, named, language.file));
+      if (length <= 0) continue;
+      const size_t size = Graphemes(text->text).size();
+      if (size == 0) {
+        throw ContentError(Format("{0}:{1}: the text {2} is empty, and {3} ({4}) shows it", language.file, text->line,
+                                  id, named, place));
+      }
+      if (size > static_cast<size_t>(length)) {
+        throw ContentError(Format("{0}:{1}: the text {2} has {3} characters, and {4} ({5}) shows at most {6}",
+                                  language.file, text->line, id, size, named, place, length));
+      }
+    }
+  }
+
+ private:
+  const Path& m_Content;
+  const CompiledContent& m_Compiled;
+  PackedRows m_Rows;
+  Languages m_Languages;
+  std::set<std::string, std::less<>> m_Paths;
+  std::vector<std::string_view> m_WithEndings, m_WithoutEndings;
 };
 
 /// Every text that a row names must be in each language, and every asset in the content; the game would else show
 /// nothing there, and say so only when it comes to it.
-void CheckReferences(const Path& content, const CompiledContent& compiled, std::span<const std::string> assets) {
-  const Languages languages = LanguageTexts(content, assets);
-  std::set<std::string, std::less<>> paths;
-  std::vector<std::string_view> withEndings, withoutEndings;
-  // Each name by which the game finds an asset: its path with or without its ending, its file's name with or without
-  // it, and an id that the content pins.
-  for (const std::string& asset : assets) {
-    const Path path = asset;
-    const std::string& stem = *paths.insert((path.parent_path() / path.stem()).string()).first;
-    paths.insert({asset, path.filename().string(), path.stem().string()});
-    withEndings.push_back(asset);
-    withoutEndings.push_back(stem);
-  }
-  if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
-    for (std::string& id : PinnedIds(content / kPinnedIdsFile)) paths.insert(std::move(id));
-  }
+void CheckReferences(const PackedContent& packed, std::span<const std::string> assets) {
+  const Path& content = packed.Folder();
+  const CompiledContent& compiled = packed.Compiled();
   const auto checkText = [&](std::string_view place, std::string_view named, const std::string& id) {
-    for (const auto& [file, ids] : languages.ids) {
-      if (!ids.contains(id)) throw ContentError(Format("{0}: {1} is no text of {2}", place, named, file));
-    }
+    packed.CheckText(place, named, id);
   };
-  for (const TextInText& text : languages.named) checkText(text.place, text.tag, text.id);
-  PackedRows rows(compiled);
+  for (const TextInText& text : packed.Texts().named) checkText(text.place, text.tag, text.id);
   for (const ContentReference& reference : compiled.references) {
     if (reference.kind == ContentReference::Kind::Row) {
       // The game would find nothing there, and pay, take or show nothing in its place.
-      if (!rows.Has(reference.table, reference.value)) {
+      if (!packed.Rows().Has(reference.table, reference.value)) {
         throw ContentError(Format("{0}: {1}={2}: {3} has no row {2}", reference.place, reference.column,
                                   reference.value, reference.table));
       }
     } else if (reference.kind == ContentReference::Kind::Text) {
-      checkText(reference.place, Format("{0}={1}", reference.column, reference.value), reference.value);
-    } else if (!paths.contains(reference.value)) {
-      const bool hasEnding = Path(reference.value).has_extension();
-      throw ContentError(Format("{0}: {1}: there is no asset \"{2}\" in {3}{4}", reference.place, reference.column,
-                                reference.value, content,
-                                NearestNames(reference.value, hasEnding ? withEndings : withoutEndings)));
+      packed.CheckText(reference.place, Format("{0}={1}", reference.column, reference.value), reference.value,
+                       reference.length);
+    } else if (const auto missing = packed.MissingAsset(reference.value, false)) {
+      throw ContentError(Format("{0}: {1}: there is no asset \"{2}\"{3}", reference.place, reference.column,
+                                reference.value, *missing));
     }
   }
   // The texts of the scenes and templates: a text provider's `localizeTextId`, and `|pl2000|` within a text. A file
@@ -239,7 +382,7 @@ void CheckReferences(const Path& content, const CompiledContent& compiled, std::
       continue;
     }
     walk(file, *root);
-    CheckTableFields(content / file, *root);
+    CheckTableFields(content / file, *root, packed);
   }
 }
 
@@ -304,7 +447,10 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   CompiledContent compiled = CompileContent(sources);
   if (!compiled.faults.empty()) throw ContentError(compiled.faults.front());
   AddDerivedTables(compiled);
-  CheckReferences(content, compiled, assets);
+  const PackedContent packed(content, compiled, assets);
+  CheckReferences(packed, assets);
+  CheckRowMeanings(compiled);
+  packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));
   }

@@ -1,5 +1,9 @@
 #include "pack/picture_check.h"
 
+#include <charconv>
+
+#include "base/text/text.h"
+
 namespace server {
 namespace {
 
@@ -55,8 +59,10 @@ class SvgReader {
     if (name.empty()) Fail(line, "a tag has no name");
     if (m_Open.empty() && m_SawRoot) Fail(line, Format("<{0}> stands after the end of <svg>", name));
     if (m_Open.empty() && name != "svg") Fail(line, Format("<{0}> stands where <svg> belongs", name));
+    const bool isRoot = !m_SawRoot;
     m_SawRoot = true;
-    Attributes(body.substr(nameEnd), name, line);
+    const std::map<std::string, std::string, std::less<>> attributes = Attributes(body.substr(nameEnd), name, line);
+    if (isRoot) Size(attributes, line);
     if (!empty) m_Open.emplace_back(name, line);
   }
 
@@ -77,7 +83,38 @@ class SvgReader {
     return m_Text.npos;
   }
 
-  void Attributes(std::string_view text, const std::string& element, int line) const {
+  /// The size at which the game draws it: its width and height, or else its view box's. One that is 0, or not given,
+  /// would be drawn as a smudge or not at all.
+  void Size(const std::map<std::string, std::string, std::less<>>& attributes, int line) const {
+    const auto number = [](std::string_view text) {
+      double value = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      return error == std::errc() ? value : 0.0;
+    };
+    const auto width = attributes.find("width"), height = attributes.find("height");
+    if (width != attributes.end() || height != attributes.end()) {
+      if (width == attributes.end() || height == attributes.end() || !(number(Trim(width->second)) > 0) ||
+          !(number(Trim(height->second)) > 0)) {
+        Fail(line, Format("<svg> is {0} by {1}: a picture has a width and a height above 0",
+                          width == attributes.end() ? "of no width" : width->second,
+                          height == attributes.end() ? "of no height" : height->second));
+      }
+      return;
+    }
+    const auto box = attributes.find("viewBox");
+    if (box == attributes.end()) Fail(line, "<svg> has no size: give it a width and a height, or a viewBox");
+    std::vector<double> parts;
+    for (std::string_view part : Split(Replace(box->second, ",", " "), ' ')) {
+      if (!Trim(part).empty()) parts.push_back(number(Trim(part)));
+    }
+    if (parts.size() != 4 || !(parts[2] > 0) || !(parts[3] > 0)) {
+      Fail(line, Format("<svg> has the viewBox \"{0}\": a picture has a width and a height above 0", box->second));
+    }
+  }
+
+  std::map<std::string, std::string, std::less<>> Attributes(std::string_view text, const std::string& element,
+                                                             int line) const {
+    std::map<std::string, std::string, std::less<>> attributes;
     size_t at = 0;
     const auto skipSpace = [&] {
       while (at < text.size() && IsSpace(text[at])) ++at;
@@ -97,8 +134,10 @@ class SvgReader {
       const size_t close = text.find(text[at], at + 1);
       if (close == text.npos) fail();
       if (element == "path" && name == "d") PathData(text.substr(at + 1, close - at - 1), line);
+      attributes.emplace(name, text.substr(at + 1, close - at - 1));
       at = close + 1;
     }
+    return attributes;
   }
 
   static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -3,15 +3,17 @@
 #include "binding/base/attributes.h"
 #include "engine/assets/field_reader.h"
 #include "engine/scene/component.h"
+#include "orvanta/drawer/attributes.h"
 #include "rules/table/table_value.h"
 #include "tarnwick/authoring/content_compiler.h"
+#include "tarnwick/table/logic.schema.h"
 
 namespace server {
 namespace {
 
 class TableFieldCheck {
  public:
-  explicit TableFieldCheck(const Path& file) : m_File(file) {}
+  TableFieldCheck(const Path& file, const ContentLookup& content) : m_File(file), m_Content(content) {}
 
   /// Every object below `value` that holds components.
   void Walk(const Json& value) {
@@ -69,6 +71,7 @@ class TableFieldCheck {
     if (type.Kind() == TypeKind::Record && (value.IsObject() || value.IsArray())) {
       return Fields(type, value, component, way);
     }
+    CheckNamed(field, value, owner, ownerType, component, way);
     if (!value.IsString()) return;
     if (field.annotations.Find<TableAttribute>() && !FindGameTable(value.String())) {
       Fail(value, component, way, Format("there is no table \"{0}\"", value.String()));
@@ -83,8 +86,46 @@ class TableFieldCheck {
     }
   }
 
-  /// The text that the record holds in its field `name`, whichever way it is written.
-  static std::string SiblingText(const Json& owner, const TypeInfo& ownerType, std::string_view name) {
+  /// What the field's annotations say that it names: an asset, a flow or an entity, or a text that its providers
+  /// fill.
+  void CheckNamed(const FieldInfo& field, const Json& value, const Json& owner, const TypeInfo& ownerType,
+                  const std::string& component, const std::string& way) const {
+    const bool byPath = field.annotations.Find<AssetPathDrawerAttribute>();
+    if (byPath || field.annotations.Find<AssetNameDrawerAttribute>()) {
+      for (const Json& name : value.IsArray() ? value.Items() : std::span<const Json>(&value, 1)) {
+        if (!name.IsString() || name.String().empty()) continue;
+        if (const auto missing = m_Content.MissingAsset(name.String(), byPath)) {
+          Fail(name, component, way, Format("there is no asset \"{0}\"{1}", name.String(), *missing));
+        }
+      }
+    }
+    const auto rowOf = [&](std::string_view table, std::string_view what) {
+      const std::optional<int64_t> tid = value.IsInteger()  ? std::optional(value.Int64())
+                                         : value.IsString() ? m_Content.Number(value.String())
+                                                            : std::nullopt;
+      if (tid && *tid > 0 && !m_Content.HasRow(table, *tid)) {
+        Fail(value, component, way, Format("there is no {0} {1}: {2} has no row {1}", what, *tid, table));
+      }
+    };
+    if (field.annotations.Find<EntityFlowTidAttribute>()) rowOf(EntityFlowTable::s_Table.Name(), "flow");
+    // With the template's state on, the number is a template's, which the entity's flows are looked up by.
+    const auto* inEntity = field.annotations.Find<ComputeUnitFlowInEntityAttribute>();
+    const Json* byTemplate = inEntity ? Sibling(owner, ownerType, inEntity->TemplateStateFieldName) : nullptr;
+    if (inEntity && !(byTemplate && byTemplate->IsBool() && byTemplate->Bool())) {
+      rowOf(EntityFlowTable::s_Table.Name(), "flow");
+    }
+    if (field.annotations.Find<EntityTidAttribute>()) rowOf(EntityTable::s_Table.Name(), "entity");
+    if (const auto* text = field.annotations.Find<LocalizeTextAttribute>(); text && value.IsInteger()) {
+      const Json* values = Sibling(owner, ownerType, text->FieldName);
+      const size_t count = values && values->IsArray() ? values->Items().size() : 0;
+      m_Content.CheckPlaceholders(
+          value.Int64(), count,
+          Format("{0}:{1}: {2} gives it {3} in {4}", m_File, value.Line(), component, count, text->FieldName));
+    }
+  }
+
+  /// What the record holds in its field `name`, whichever way it is written.
+  static const Json* Sibling(const Json& owner, const TypeInfo& ownerType, std::string_view name) {
     const Json* found = nullptr;
     if (owner.IsObject()) {
       found = owner.Find(name);
@@ -94,6 +135,11 @@ class TableFieldCheck {
         if (fields[i].name == name) found = &owner.Items()[i];
       }
     }
+    return found;
+  }
+
+  static std::string SiblingText(const Json& owner, const TypeInfo& ownerType, std::string_view name) {
+    const Json* found = Sibling(owner, ownerType, name);
     return found && found->IsString() ? found->String() : std::string();
   }
 
@@ -103,10 +149,13 @@ class TableFieldCheck {
   }
 
   const Path& m_File;
+  const ContentLookup& m_Content;
 };
 
 }  // namespace
 
-void CheckTableFields(const Path& file, const Json& root) { TableFieldCheck(file).Walk(root); }
+void CheckTableFields(const Path& file, const Json& root, const ContentLookup& content) {
+  TableFieldCheck(file, content).Walk(root);
+}
 
 }  // namespace server

@@ -93,6 +93,29 @@ TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {
   EXPECT_EQ(ReadFile(package / "art/wood.png"), "pixels");
 }
 
+// A package may fill a container to its last coin or stack, and a bag counts the stacks of its children with its own.
+TEST_F(PackerTest, APackageMayFillItsContainersExactly) {
+  folder.Write("content/store.table", R"(
+table ResourceContainerTable
+  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=20 children=[2]
+  2  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  3  type=ResourceContainerTypeCode.CURRENCY base_capacity=999_999_999
+table ResourceDBTypeTable
+  5  container=1 repeat_num=999
+  6  container=3 repeat_num=999_999_999
+table ResourceTable
+  Seed = 8  db_type=5 icon="wood"
+  Coin = 9  db_type=6 icon="wood"
+table ResourcePackageTable
+  1  resource=[Seed, Coin] count=[29_970, 999_999_999]
+)");
+  EXPECT_NO_THROW(PackContent(content, package));
+  folder.Write("content/more.table", "table ResourcePackageTable\n  2  resource=[Seed] count=[29_971]\n");
+  EXPECT_THAT([&] { PackContent(content, package); },
+              testing::ThrowsMessage<ContentError>(HasSubstr("more.table:2: count=[29971]: container 1 holds at "
+                                                             "most 30 stacks of 999")));
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
@@ -108,7 +131,19 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
     const char* text;
     /// Each @ stands for the content folder.
     const char* message;
+    /// A second file that the mistake needs, if any.
+    const char* otherFile = nullptr;
+    const char* otherText = nullptr;
   };
+  // The storage that an item needs: a bag of 30 stacks of 999, and a purse of 999,999,999.
+  const std::string storage =
+      "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
+      "  3  type=ResourceContainerTypeCode.CURRENCY base_capacity=999_999_999\n"
+      "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\n  4  container=3 repeat_num=999_999_999\n";
+  const std::string fish = storage + "table ResourceTable\n  Fish = 9  db_type=2 icon=\"art/items/corn_cake\"\n";
+  const std::string coin = storage + "table ResourceTable\n  Coin = 9  db_type=4 icon=\"art/items/corn_cake\"\n";
+  const std::string withoutIcon = storage + "table ResourceTable\n  Fish = 9  db_type=2";
+  const std::string longName = "2300=Corn cake\n2399=" + std::string(20'000, 'x') + "\n";
   const Mistake mistakes[] = {
       {"farm.scene",
        "{\"objects\": {\"Hud\": {\"children\": {\n  \"Title\": {\"components\": {\n"
@@ -122,15 +157,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
        "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
       // A text that one language lacks.
-      {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2399",
-       "@/tables/kitchen.table:2: name=2399 is no text of @/texts/zh.txt"},
+      {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2398",
+       "@/tables/kitchen.table:2: name=2398 is no text of @/texts/en.txt"},
+      {"texts/zh.txt", "2399=馅饼\n", "@/cake.table:2: name=2300 is no text of @/texts/zh.txt"},
       {"ui/sign.template",
        "{\"components\": {\"DPLocalizeText\": {\"localizeTextId\": 2300},\n"
-       "  \"DPLocalizeText#more\": {\"localizeTextId\": 2399}}}",
-       "@/ui/sign.template:2: localizeTextId=2399 is no text of @/texts/zh.txt"},
+       "  \"DPLocalizeText#more\": {\"localizeTextId\": 2398}}}",
+       "@/ui/sign.template:2: localizeTextId=2398 is no text of @/texts/en.txt"},
       {"ui/sign.template",
-       "{\"children\": {\"Title\": {\"components\": {\n  \"UIText\": {\"text\": \"|pl2300| |pl2399|\"}}}}}",
-       "@/ui/sign.template:2: |pl2399| is no text of @/texts/zh.txt"},
+       "{\"children\": {\"Title\": {\"components\": {\n  \"UIText\": {\"text\": \"|pl2300| |pl2398|\"}}}}}",
+       "@/ui/sign.template:2: |pl2398| is no text of @/texts/en.txt"},
       // A language file saved in another encoding.
       {"texts/en.txt", "2300=Corn cake\n2399=Caf\xE9\n", "@/texts/en.txt:2: the text is not UTF-8"},
       // The game takes a text's id as it stands, spaces and all.
@@ -185,9 +221,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A text within a text, as in a template.
       {"texts/en.txt", "2300=Corn cake\n2399=|pl9999|\n", "@/texts/en.txt:2: |pl9999| is no text of @/texts/en.txt"},
       // Pictures that the game would draw blank, saying nothing.
-      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n  <path d=\"M0 0L9 9\"/>\n  <g>",
+      {"art/items/corn_cake.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\">\n  <path d=\"M0 0L9 9\"/>\n  <g>",
        "@/art/items/corn_cake.svg:3: <g> of line 3 is not closed: the file is cut off"},
-      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n  <path d=\"M0 0L9 x9Z\"/>\n</svg>",
+      {"art/items/corn_cake.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 9 9\">\n  <path d=\"M0 0L9 x9Z\"/>\n</svg>",
        "@/art/items/corn_cake.svg:2: the path data cannot be read from \"x9Z\""},
       {"art/items/corn_cake.svg", "corn cake", "@/art/items/corn_cake.svg:1: there is no <svg> element"},
       // A column that its table lacks, named by a scene.
@@ -221,18 +259,132 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  \"Rock\": {\"components\": {}}\n}}\n",
        "@/island.scene:8: parse error at column 1: syntax error while parsing object - unexpected end of input; "
        "expected '}'; the object that opens on line 4 is not closed"},
+      // What a field of a scene names, by its annotations: a form's template, a language's file, a flow.
+      {"ui/farmhouse.template", "{\"components\": {\n  \"DRFormOpen\": {\"forms\": [[\"ui/farmm\"]]}}}",
+       "@/ui/farmhouse.template:2: DRFormOpen: field forms[0].template: there is no asset \"ui/farmm\" in @"},
+      {"ui/farmhouse.template", "{\"components\": {\n  \"DRFormCloseByName\": {\"formName\": \"ui/farmm\"}}}",
+       "@/ui/farmhouse.template:2: DRFormCloseByName: field formName: there is no asset \"ui/farmm\" in @"},
+      {"ui/world.template", "{\"components\": {\n  \"DRSceneLoadByCustom\": {\"scene\": \"shipp.scene\"}}}",
+       "@/ui/world.template:2: DRSceneLoadByCustom: field scene: there is no asset \"shipp.scene\" in @"},
+      {"game.template",
+       "{\"components\": {\"LocalizationConfig\": {\"localizationList\": [\n"
+       "  [\"English\", \"English\", \"texts/en.txt\"],\n  [\"ChineseSimplified\", \"zh\", \"zh.txt\"]]}}}",
+       "@/game.template:3: LocalizationConfig: field localizationList[1].fileName: there is no asset \"zh.txt\" in @"},
+      {"ui/farmhouse.template", "{\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": 99999}}}",
+       "@/ui/farmhouse.template:2: DRTarnwickDo: field flowTid: there is no flow 99999: EntityFlowTable has no row "
+       "99999"},
+      {"ui/farmhouse.template", "{\"components\": {\n  \"DPTasks\": {\"flowTid\": 99999}}}",
+       "@/ui/farmhouse.template:2: DPTasks: field flowTid: there is no flow 99999"},
+      // A scene's file, and the rows that a row names by their tids.
+      {"tables/world.table", "table SceneTable\n  1  engine=\"isle2.scene\"",
+       "@/tables/world.table:2: engine: there is no asset \"isle2.scene\" in @"},
+      {"tables/talk.table", "table NpcTalkTable\n  7841  content=2300 next=[7899]",
+       "@/tables/talk.table:2: next=7899: NpcTalkTable has no row 7899"},
+      {"tables/crops.table", "table SeedPacketTable\n  1  seed=[Cake]",
+       "@/tables/crops.table:2: seed=7: SeedInfoTable has no row 7"},
+      {"tables/crops.table", "table SeedInfoTable\n  1  plant_sprite=99",
+       "@/tables/crops.table:2: plant_sprite=99: FightSpriteTable has no row 99"},
+      // An answer that leads nowhere would leave the options on screen, doing nothing.
+      {"tables/talk.table",
+       "table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n  Speaker = 3102  type=SpriteTypeCode.PLAYER\n"
+       "table NpcTalkTable\n  7841  sprite=Keeper content=2300 next=[7842]\n  7842  sprite=Speaker content=2300",
+       "@/tables/talk.table:6: the talk 7842 is an answer, which the player speaks, and it leads nowhere"},
+      // Rows in an order that goes round: none of them would ever start.
+      {"tables/tasks.table", "table TaskTable\n  Sow = 701  next=[Water]\n  Water = 702  next=[Sow]",
+       "@/tables/tasks.table:2: the rows of TaskTable come after each other round in a circle, so none of them would "
+       "ever come: 701 > 702 > 701"},
+      {"tables/tasks.table", "table TaskTable\n  Sow = 701  next=[Sow]",
+       "@/tables/tasks.table:2: the rows of TaskTable come after each other round in a circle, so none of them would "
+       "ever come: 701 > 701"},
+      {"tables/tasks.table",
+       "table TaskTable\n  Sow = 701  next=[Water] limit=[Reap]\n  Water = 702  next=[Reap]\n  Reap = 703",
+       "@/tables/tasks.table:2: the rows of TaskTable come after each other round in a circle, so none of them would "
+       "ever come: 701 > 702 > 703 > 701"},
+      {"tables/world.table", "table SceneTable\n  1  children=[2]\n  2  children=[1]",
+       "@/tables/world.table:2: the rows of SceneTable come after each other round in a circle"},
+      // Something for nothing: a package that is paid for or pays and holds nothing, or is traded for itself.
+      {"tables/kitchen.table",
+       "table ResourceTable\n  ResourceCode.SECOND\ntable ResourcePackageTable\n  Cake  resource=[ResourceCode.SECOND] "
+       "count=[10]\ntable TwResourceComposeStaticTable\n  Cake  target=Cake input=[Cake]",
+       "@/tables/kitchen.table:4: the package 7 holds no stack that a container keeps, of a count of at least 1, and "
+       "input of @/tables/kitchen.table:6 pays or is paid with it"},
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[] count=[]\ntable TaskTable\n  1  input=1",
+       "@/tables/kitchen.table:2: the package 1 holds no stack"},
+      {"tables/errand.table",
+       "table ResourcePackageTable\n  2  resource=[Fish] count=[0]\ntable TaskTable\n  1  output=2",
+       "@/tables/errand.table:2: the package 2 holds no stack that a container keeps, of a count of at least 1, and "
+       "output of @/tables/errand.table:4",
+       "tables/fish.table", fish.c_str()},
+      {"tables/market.table",
+       "table ResourcePackageTable\n  2  resource=[Fish] count=[1]\ntable TwResourceConversionTable\n  1  input=[2] "
+       "output=2",
+       "@/tables/market.table:4: input and output both name the package 2: it would be traded for itself",
+       "tables/fish.table", fish.c_str()},
+      {"tables/crops.table", "table SeedWaterInfoTable\n  1  water_cost_per_hour=-5",
+       "@/tables/crops.table:2: water_cost_per_hour=-5: an amount below 0 would be paid or taken the wrong way round"},
+      // A dish is shown by its row's tid, and would cook something else.
+      {"tables/kitchen.table", "table ResourceTable\n  Jam = 8\ntable TwResourceComposeStaticTable\n  Cake  target=Jam",
+       "@/tables/kitchen.table:4: target=8: the row is shown as 7, its own tid, so it must name 7"},
+      // More than the containers hold: the purse's most, the bag's stacks.
+      {"tables/start.table", "table ResourcePackageTable\n  1  resource=[Coin] count=[1_000_000_000]",
+       "@/tables/start.table:2: count=[1000000000]: container 3 holds at most 999999999, and this package would put "
+       "more in it",
+       "tables/coin.table", coin.c_str()},
+      {"tables/start.table", "table ResourcePackageTable\n  1  resource=[Coin] count=[9_223_372_036_854_775_807]",
+       "@/tables/start.table:2: count=[9223372036854775807]: container 3 holds at most 999999999", "tables/coin.table",
+       coin.c_str()},
+      {"tables/start.table", "table ResourcePackageTable\n  1  resource=[Fish] count=[10_000_000]",
+       "@/tables/start.table:2: count=[10000000]: container 1 holds at most 30 stacks of 999", "tables/fish.table",
+       fish.c_str()},
+      // An item that a container keeps is drawn by its icon, and a picture has a size.
+      {"tables/fish.table", withoutIcon.c_str(), "@/tables/fish.table:8: the item has no icon"},
+      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"/>",
+       "@/art/items/corn_cake.svg:1: <svg> is 0 by 0: a picture has a width and a height above 0"},
+      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 12 0\"/>",
+       "@/art/items/corn_cake.svg:1: <svg> has the viewBox \"0 0 12 0\""},
+      {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+       "@/art/items/corn_cake.svg:1: <svg> has no size"},
+      // A text that its widgets cannot show: empty, or longer than they hold.
+      {"texts/en.txt", "2300=\n2399=Pie\n",
+       "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},
+      {"texts/en.txt", longName.c_str(),
+       "@/texts/en.txt:2: the text 2399 has 20000 characters, and name=2399 (@/tables/isles.table:2) shows at most 48",
+       "tables/isles.table", "table IslandTable\n  1  name=2399"},
+      {"texts/en.txt", longName.c_str(),
+       "@/texts/en.txt:2: the text 2399 has 20000 characters, and name=2399 (@/tables/errand.table:2) shows at most 48",
+       "tables/errand.table", "table TaskTable\n  1  name=2399"},
+      // Placeholders: closed, and no more than the text's user fills.
+      {"texts/en.txt", "2300=Corn cake\n2399=Pie for {0\n", "@/texts/en.txt:2: the text 2399: {0 has no closing }"},
+      {"texts/en.txt", "2300=Corn cake\n2399={0} of {1}\n",
+       "@/texts/en.txt:2: the text 2399 fills placeholders up to {1}, but @/ui/sign.template:2: DPLocalizeText gives "
+       "it "
+       "1 in dataProviders",
+       "ui/sign.template",
+       "{\"components\": {\"DPDefaultForInt64\": {\"value\": 1},\n  \"DPLocalizeText\": {\"localizeTextId\": 2399, "
+       "\"dataProviders\": [\":DPDefaultForInt64\"]}}}"},
+      {"texts/en.txt", "2300=Corn cake\n2399={0}, or\n",
+       "@/texts/en.txt:2: the text 2399 fills placeholders up to {0}, but @/ui/sign.template:2: "
+       "DPResourceObtainMethodText gives it 0 in dataProviders",
+       "ui/sign.template", "{\"components\": {\n  \"DPResourceObtainMethodText\": {\"separateTextId\": 2399}}}"},
+      // The languages give the same texts in the same order.
+      {"texts/zh.txt", "2399=馅饼\n2300=玉米饼\n",
+       "@/texts/zh.txt:1: the text 2399 stands where @/texts/en.txt:1 has 2300"},
+      {"texts/zh.txt", "2300=玉米饼\n", "@/texts/zh.txt: the text 2399 of @/texts/en.txt:2 is missing at the end"},
+      {"texts/zh.txt", "2300=玉米饼\n2399=馅饼\n2301=饼\n", "@/texts/zh.txt:3: the text 2301 is not in @/texts/en.txt"},
   };
-  for (const auto& [file, text, message] : mistakes) {
+  for (const auto& [file, text, message, otherFile, otherText] : mistakes) {
     TempFolder folder;
     const Path content = folder / "content";
     folder.Write("content/prices.table", "const Cheap = 3\n");
     folder.Write("content/cake.table", "table ResourceTable\n  Cake = 7  name=2300 icon=\"art/items/corn_cake\"\n");
     folder.Write("content/texts/en.txt", "2300=Corn cake\n2399=Pie\n");
-    folder.Write("content/texts/zh.txt", "2300=玉米饼\n");
-    folder.Write("content/art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    folder.Write("content/texts/zh.txt", "2300=玉米饼\n2399=馅饼\n");
+    folder.Write("content/art/items/corn_cake.svg",
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
     if (std::string_view(file) == "shop.scene") {
       folder.Write("content/ui/count.template", "{\"components\": {\n  \"DPDefaultForInt64\": {\"value\": [1]}}}");
     }
+    if (otherFile) folder.Write(Format("content/{0}", otherFile), otherText);
     folder.Write(Format("content/{0}", file), text);
     ChildProcess packer("island-pack", {content, folder / "package"});
     EXPECT_EQ(packer.Wait(), 1) << file;

@@ -2,8 +2,10 @@
 #include "binding/renderer/form.h"
 
 #include "binding/provider/storage/storage.h"
+#include "engine/assets/template.h"
 #include "forms/form/form.h"
 #include "forms/form/form_name.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace tarnwick {
@@ -79,6 +81,6 @@ class DRFormCloseByName : public FormCloser {
 
   void Execute() override { CloseForm(FormNameOfTemplate(formName), "DRFormCloseByName.Execute"); }
 };
-DESCRIBE(DRFormCloseByName, "Tarnwick.DataRenderer").Field(FIELD(formName));
+DESCRIBE(DRFormCloseByName, "Tarnwick.DataRenderer").Field(FIELD(formName), AssetNameOf<Template>());
 
 }  // namespace tarnwick

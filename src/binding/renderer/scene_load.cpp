@@ -1,6 +1,7 @@
 #include "binding/renderer/scene_load.h"
 
 #include "base/system/fresh_start.h"
+#include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/routine_utility.h"
@@ -103,7 +104,7 @@ class DRSceneLoadByCustom : public SceneLoaderWithPosition {
 
   void Execute() override { GoTo(scene, Arrival()); }
 };
-DESCRIBE(DRSceneLoadByCustom, "Tarnwick.DataRenderer").Field(FIELD(scene));
+DESCRIBE(DRSceneLoadByCustom, "Tarnwick.DataRenderer").Field(FIELD(scene), AssetNameOf<SceneAsset>());
 
 DESCRIBE(DRSceneLoadLast, "Tarnwick.DataRenderer");
 

@@ -93,14 +93,33 @@ class WordReader {
   std::string_view m_Rest;
 };
 
+/// `in row "TEXT"`, or `in [ORDINAL] PATH`.
+void ReadWithin(WordReader& words, PlayTarget& target) {
+  if (!words.Accept("in")) return;
+  if (words.Accept("row")) {
+    target.row = words.Word("the text of the row");
+    return;
+  }
+  target.withinNth = words.AcceptOrdinal().value_or(0);
+  target.within = words.Word("the object");
+}
+
 PlayTarget ReadShownTarget(WordReader& words) {
   using enum PlayTarget::Kind;
-  if (words.Accept("over")) return {.kind = Over, .path = words.Word("the object")};
-  if (!words.Accept("text")) return {.kind = Object, .path = words.Word("the object")};
-
-  PlayTarget target{.kind = Text, .text = words.Word("the text")};
-  if (words.Accept("in")) target.path = words.Word("the object");
-  if (const std::optional<float> height = words.AcceptHeight()) target.minLetterHeight = *height;
+  PlayTarget target;
+  if (words.Accept("over")) {
+    target = {.kind = Over, .path = words.Word("the object")};
+  } else if (words.Accept("text")) {
+    target = {.kind = Text, .text = words.Word("the text")};
+  } else {
+    target = {.kind = Object, .path = words.Word("the object")};
+  }
+  ReadWithin(words, target);
+  // As it always was: a text in an object that is no n-th is one below that path.
+  if (target.kind == Text && target.withinNth == 0) target.path = std::exchange(target.within, {});
+  if (target.kind == Text) {
+    if (const std::optional<float> height = words.AcceptHeight()) target.minLetterHeight = *height;
+  }
   return target;
 }
 

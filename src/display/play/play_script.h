@@ -25,6 +25,14 @@ struct PlayTarget {
   /// From 1, the n-th of those that fit, in the order of the scenes: depth first, children in their order. 0 takes the
   /// first of them that can be hit.
   int nth = 0;
+  /// `in 2nd Row`: an object that it must be within, the n-th of those that fit this path (0 for any). For a text, it
+  /// takes the place of `path`.
+  std::string within;
+  int withinNth = 0;
+  /// `in row "Tomato soup"`: a part of a text that its row shows. Its row is the smallest object around it that shows
+  /// that text, and it fits only where that row holds no other that fits: of a list of rows alike, the one that says
+  /// so.
+  std::string row;
 };
 
 /// One line of a play script. Each verb uses only some of the fields.

@@ -42,6 +42,28 @@ std::optional<float> LetterHeight(const SceneObject& object, std::string_view pa
   return largest;
 }
 
+std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target);
+
+/// Whether it, or an object within it, shows a text that holds `part`.
+bool HoldsText(const SceneObject& around, std::string_view part) {
+  return std::ranges::any_of(Scene::FindAll<Transform>(), [&](Ptr<Transform> transform) {
+    const Ptr<SceneObject> object = transform->Owner();
+    return object->IsWithin(&around) && ShowsText(*object, part) && !IsHiddenByCanvas(*object);
+  });
+}
+
+/// Those of `found` whose row shows `part`, and holds none of the others.
+std::vector<Ptr<SceneObject>> InRow(std::vector<Ptr<SceneObject>> found, std::string_view part) {
+  std::vector<Ptr<SceneObject>> kept;
+  for (const Ptr<SceneObject>& object : found) {
+    Ptr<SceneObject> row = object;
+    while (row && !HoldsText(*row, part)) row = row->Parent();
+    const auto inRow = [&](const Ptr<SceneObject>& other) { return row && other->IsWithin(row); };
+    if (row && std::ranges::count_if(found, inRow) == 1) kept.push_back(object);
+  }
+  return kept;
+}
+
 /// In the order of the scenes.
 std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target) {
   const std::vector<std::string> names = target.path.empty() ? std::vector<std::string>() : Split(target.path, '/');
@@ -53,7 +75,15 @@ std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target) {
                           : !names.empty() && object->Name() == names.back();
     if (fits && IsUnderNames(object, names) && !IsHiddenByCanvas(*object)) found.push_back(object);
   }
-  return found;
+  if (!target.within.empty()) {
+    const std::vector<Ptr<SceneObject>> around = FindTargets({.kind = PlayTarget::Kind::Object, .path = target.within});
+    if (std::ssize(around) < std::max(target.withinNth, 1)) return {};
+    std::erase_if(found, [&](const Ptr<SceneObject>& object) {
+      return target.withinNth > 0 ? !object->IsWithin(around[target.withinNth - 1])
+                                  : std::ranges::none_of(around, [&](auto& each) { return object->IsWithin(each); });
+    });
+  }
+  return target.row.empty() ? found : InRow(std::move(found), target.row);
 }
 
 std::optional<Vec2> MiddleOnScreen(const SceneObject& object) {

@@ -218,19 +218,19 @@ void SceneManager::DoLoadScene(int64_t sceneId) {
   } else {
     m_IsNextGuide = false;
     const int64_t island = Int64Property(DynamicPropertyCode::G_ISLAND);
-    if (!IslandTable::Get(island)) return Log::Error("岛屿[{0}]不存在！", island);
+    if (!IslandTable::Get(island)) return Log::Error("There is no island {0}: IslandTable has no row {0}", island);
     scene = IslandTable::Get(island)->scene;
   }
 
   if (!SceneTable::Get(scene)) {
-    if (scene != 0) Log::Error("场景[{0}]不存在！", scene);
+    if (scene != 0) Log::Error("There is no scene {0}: SceneTable has no row {0}", scene);
     return;
   }
   const std::string guid = SceneGuidOfRow(scene);
   const auto assets = AssetManager::Instance();
   if (scene != m_TargetSceneId && !assets->SceneIsLoaded(guid) && !assets->SceneIsLoading(guid) &&
       !Assets::Locate(TypeOf<SceneAsset>(), guid)) {
-    return Log::Error("场景[{0}]的文件[{1}]不存在！", scene, guid);
+    return Log::Error("The scene {0} names the file \"{1}\", which the package does not hold", scene, guid);
   }
   if (scene != m_OtherSceneId) {
     m_OtherSceneId =

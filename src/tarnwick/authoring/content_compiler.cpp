@@ -35,6 +35,7 @@ class ContentCompiler {
 
     CompiledContent content{m_Tables.Entries()};
     content.references = m_Tables.References();
+    content.places = m_Tables.Places();
     content.faults = m_Tables.Faults();
     for (const auto& [name, definition] : m_Names.Defined()) content.names[name] = definition.value;
     return content;

@@ -23,6 +23,8 @@ struct ContentReference {
   std::string column;
   /// A text's id or a row's tid, or an asset's path.
   std::string value;
+  /// Of a text: the most characters that it may have, and then it may not be empty; 0 for any.
+  int length = 0;
 };
 
 struct CompiledContent {
@@ -32,6 +34,8 @@ struct CompiledContent {
   std::map<std::string, int64_t, std::less<>> names;
   /// What the rows name in their text, asset and row columns, in the order of the rows; ids of 0 or less are none.
   std::vector<ContentReference> references;
+  /// Where each row is written ("file:line"), by the table's name in the archive and the row's tid.
+  std::map<std::string, std::map<int64_t, std::string>> places;
 
   /// Mistakes that the game survives but that no content means, each with its file and line: a step that leaves out
   /// a static slot that its unit needs, a number that the rules cannot mean. The packer refuses them; a test may

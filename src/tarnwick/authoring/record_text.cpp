@@ -170,7 +170,7 @@ void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, cons
       std::string text = value.IsString() ? value.String() : ToText(value.Int64());
       if (text.empty() || (kind != Kind::Asset && value.Int64() <= 0)) return;
       m_References.push_back({kind, kind == Kind::Row ? std::string(column.refers) : std::string(), place.ToString(),
-                              std::string(column.name), std::move(text)});
+                              std::string(column.name), std::move(text), column.length});
     };
     if (!values.IsArray()) add(values);
     for (const Json& value : values.IsArray() ? values.Items() : Json::Array()) add(value);
@@ -225,6 +225,14 @@ const RecordText* TableTexts::Find(const ConfigTable& table, int64_t tid) const 
   if (rows == m_Tables.end()) return nullptr;
   auto row = rows->second.byTid.find(tid);
   return row == rows->second.byTid.end() ? nullptr : &row->second.first;
+}
+
+std::map<std::string, std::map<int64_t, std::string>> TableTexts::Places() const {
+  std::map<std::string, std::map<int64_t, std::string>> places;
+  for (const auto& [name, rows] : m_Tables) {
+    for (const auto& [tid, row] : rows.byTid) places[name][tid] = row.second.ToString();
+  }
+  return places;
 }
 
 std::map<std::string, JsonText> TableTexts::Entries() const {

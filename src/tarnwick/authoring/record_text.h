@@ -65,6 +65,8 @@ class TableTexts {
   /// What the rows name in the columns that refer to texts, assets or rows, and what the steps of flows name.
   const std::vector<ContentReference>& References() const { return m_References; }
   void AddReference(ContentReference reference) { m_References.push_back(std::move(reference)); }
+  /// See CompiledContent::places.
+  std::map<std::string, std::map<int64_t, std::string>> Places() const;
   /// See CompiledContent::faults.
   const std::vector<std::string>& Faults() const { return m_Faults; }
   template <class... Args>

@@ -17,9 +17,14 @@ struct TableColumn {
   /// What its values name, that the packer checks: "text" for the ids of texts, "asset" for the paths of assets, or
   /// the name of the table whose rows' tids they are.
   std::string_view refers = {};
-  /// What the rules make of its numbers, that the packer holds them to: "amount" (paid or taken, never below 0),
-  /// "divisor" (at least 1), "peak" (a list whose largest entry is a goal that the rules count up to, at least 1).
+  /// What the rules make of its numbers, that the packer holds them to: "amount" (paid or taken, never below 0; a
+  /// package that it names holds something), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that
+  /// the rules count up to, at least 1), "after" and "before" (rows of its own table that come after or before this
+  /// one, never round in a circle), "self" (the row's own tid, by which the row is shown).
   std::string_view check = {};
+  /// Of a text column: the most characters, in code points, that its widgets show; its texts are then not empty. 0
+  /// for no limit.
+  int length = 0;
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }

@@ -47,6 +47,17 @@ TEST(PlayScriptText, ReadsQuotesCommentsAndTargets) {
   EXPECT_EQ(sized.steps[1].target.minLetterHeight, 0);
   EXPECT_EQ(sized.steps[1].number, -2);
 
+  // Within a row that shows a text, or within the n-th of some objects.
+  const PlayScript rows =
+      PlayScript::Parse("h.play", "click Cook in row \"Tomato soup\"\nwait text Pie in 2nd Row\nwait Cook in \"row\"");
+  EXPECT_EQ(rows.steps[0].target.path, "Cook");
+  EXPECT_EQ(rows.steps[0].target.row, "Tomato soup");
+  EXPECT_EQ(rows.steps[1].target.within, "Row");
+  EXPECT_EQ(rows.steps[1].target.withinNth, 2);
+  EXPECT_EQ(rows.steps[1].target.path, "");
+  EXPECT_EQ(rows.steps[2].target.within, "row");
+  EXPECT_EQ(rows.steps[2].target.row, "");
+
   // A click that does not let the game settle first, as the second of a double click.
   const PlayScript quick = PlayScript::Parse("g.play", "click at 10 20 now\nclick now");
   EXPECT_TRUE(quick.steps[0].now);
@@ -122,6 +133,13 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
     "Fail": {"components": {"RectTransform": {"anchoredPosition": [200, 0]}, "Image": {}, "Button": {}}},
     "Coin#first": {"components": {"RectTransform": {"anchoredPosition": [-200, 0]}, "Image": {}, "Button": {}}},
     "Coin#second": {"components": {"RectTransform": {"anchoredPosition": [-400, 0]}, "Image": {}, "Button": {}}},
+    "Dishes": {"components": {"RectTransform": {}}, "children": {
+      "Row#jam": {"components": {"RectTransform": {"anchoredPosition": [0, 200]}}, "children": {
+        "Name": {"components": {"RectTransform": {"anchoredPosition": [-100, 0]}, "UIText": {"text": "Jam"}}},
+        "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}},
+      "Row#soup": {"components": {"RectTransform": {"anchoredPosition": [0, -200]}}, "children": {
+        "Name": {"components": {"RectTransform": {"anchoredPosition": [-100, 0]}, "UIText": {"text": "Tomato soup"}}},
+        "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
                               "CanvasRaycaster": {}, "Image": {}}}}},
   "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
@@ -146,6 +164,10 @@ TEST_P(PlayingScripts, EndsAsItShould) {
   shop->FindChild("Fail")->FindComponent<Button>()->OnClick.Add([] { Log::Error("out of coins"); });
   for (const auto& [child, coin] : {std::pair{2, "first"}, std::pair{3, "second"}}) {
     shop->Child(child)->FindComponent<Button>()->OnClick.Add([coin] { Log::Error("the {0} coin", coin); });
+  }
+  for (const auto& [row, dish] : {std::pair{0, "jam"}, std::pair{1, "soup"}}) {
+    shop->FindChild("Dishes")->Child(row)->FindChild("Cook")->FindComponent<Button>()->OnClick.Add(
+        [dish] { Log::Error("cooking the {0}", dish); });
   }
   const WaitMark mark("Shop.Restock");
 
@@ -202,6 +224,14 @@ constexpr PlayCase kPlayCases[] = {
     {"NotDrawn", "timeout 0.1\nwait over Sign",
      "wait over Sign: after 0.1 seconds Sign is on the screen, but its renderer"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
+    {"TheRowThatSaysSo",
+     "click Cook in row \"Tomato soup\"\nexpect error \"the soup\"\nexpect text Jam in 1st Row\n"
+     "expect gone text Jam in 2nd Row",
+     nullptr, "shop.play: 4 steps played, 0 screenshots"},
+    // Each row holds a Cook, so only the row that shows the text chooses one.
+    {"NoRowSaysSo", "timeout 0.1\nclick Cook in row Pie", "shop.play:2: click Cook in row Pie: after 0.1 seconds"},
+    // The shop shows "Buy it", and holds both.
+    {"TheShopIsNoRow", "expect Cook in row Buy", "shop.play:1: expect Cook in row Buy: it is not shown"},
     {"NeverGone", "timeout 0.1\nwait gone Label",
      "it is still shown\nStill waiting, since the script began:\n  Shop.Restock"},
 };

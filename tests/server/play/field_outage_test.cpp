@@ -49,7 +49,7 @@ table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
 table ResourceDBTypeTable
   8  container=ResourceContainerCode.INSECT_PACK repeat_num=1
   9  container=Barn repeat_num=1_000
-table ResourceTable  type=[ResourceTypeCode.MATERIAL]
+table ResourceTable  type=[ResourceTypeCode.MATERIAL] icon="item"
   Ant = 2011  db_type=8
   BerrySeed = 2012  db_type=9 type=[ResourceTypeCode.SEED]
   Berry = 2013  db_type=9

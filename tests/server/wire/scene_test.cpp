@@ -220,7 +220,7 @@ table SceneTable
 table DungeonTable
   1  scene=8 cd=0
 table ResourceTable  type=[ResourceTypeCode.MATERIAL]
-  110050001  db_type=1
+  110050001  db_type=1 icon="item"
 table StartupTable
   2  flowTid=Cellar.Create
 properties Placed = 6

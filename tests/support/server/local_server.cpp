@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <regex>
+
 #include "base/text/text.h"
 #include "server/store/descriptor.h"
 #include "support/rules/game_resources.h"
@@ -22,7 +24,7 @@ void Pack(const Path& content, const Path& package) {
 
 std::string SmallGame() {
   return std::string(kInventoryContent).append(kTaskContent).append(R"(
-table ResourceTable  type=[ResourceTypeCode.MATERIAL]
+table ResourceTable  type=[ResourceTypeCode.MATERIAL] icon="item"
   Wood = 2001  db_type=2
   Coin = 2002  db_type=1
   Sapling = 2003  db_type=2
@@ -90,6 +92,13 @@ entity Automation = 12161
 
 LocalServer::LocalServer(std::string_view tables, std::vector<std::string> options) : m_Options(std::move(options)) {
   m_Folder.Write("content/game.table", tables);
+  // What the items are drawn by, and the scenes that SceneTable names: the server reads neither, but the packer wants
+  // them there.
+  m_Folder.Write("content/item.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)");
+  static const std::regex kScene(R"re(engine="([\w/]+\.scene)")re");
+  for (auto scene = std::regex_iterator(tables.begin(), tables.end(), kScene); scene != decltype(scene)(); ++scene) {
+    m_Folder.Write(Format("content/{0}", (*scene)[1].str()), R"({"objects": {}})");
+  }
   Pack(m_Folder / "content", Package());
   Start();
 }

@@ -2,6 +2,8 @@
 
 #include "binding/base/value_types.h"
 #include "binding/provider/storage/storage.h"
+#include "engine/assets/template.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/base_utility.h"
 
 namespace tarnwick {
@@ -14,7 +16,7 @@ DESCRIBE(DPReference, "Tarnwick.DataProvider");
 DESCRIBE(DPReferenced, "Tarnwick.DataProvider");
 DESCRIBE(DataProviderReference, "Tarnwick.DataProvider").Field(FIELD(References));
 DESCRIBE(DataProviderReference::Reference, "Tarnwick.DataProvider.DataProviderReference")
-    .Field(FIELD(template_))
+    .Field(FIELD(template_), AssetNameOf<Template>())
     .Field(FIELD(dataProviders));
 
 const TypeInfo& DPReferenceBase::Type() const { return ValueTypeNamed(typeName); }

@@ -1,0 +1,274 @@
+#include "pack/row_rules.h"
+
+#include "base/text/text.h"
+#include "rules/table/container.schema.h"
+#include "rules/table/resource.schema.h"
+#include "rules/table/sprites.schema.h"
+#include "rules/table/talks.schema.h"
+#include "tarnwick/table/config_table.h"
+
+namespace server {
+namespace {
+
+/// The rows that the content gives one table, read from the archive's text, with the place of each.
+class TableRows {
+ public:
+  TableRows(const CompiledContent& compiled, const ConfigTable& table) : m_Table(&table) {
+    const auto entry = compiled.entries.find(table.EntryName());
+    if (entry != compiled.entries.end()) m_Rows = Json::Parse(entry->second);
+    const auto places = compiled.places.find(table.EntryName());
+    if (places != compiled.places.end()) m_Places = &places->second;
+  }
+
+  const ConfigTable& Table() const { return *m_Table; }
+  const Json::Object& All() const {
+    static const Json::Object kNone;
+    return m_Rows.IsObject() ? m_Rows.Members() : kNone;
+  }
+  const Json* Find(int64_t tid) const { return m_Rows.IsObject() ? m_Rows.Find(ToText(tid)) : nullptr; }
+  /// "file:line", or the table's name for a row that the packer derives.
+  std::string PlaceOf(int64_t tid) const {
+    if (m_Places) {
+      if (const auto found = m_Places->find(tid); found != m_Places->end()) return found->second;
+    }
+    return Format("{0} {1}", m_Table->Name(), tid);
+  }
+
+ private:
+  const ConfigTable* m_Table;
+  Json m_Rows;
+  const std::map<int64_t, std::string>* m_Places = nullptr;
+};
+
+/// A column's value as a list of numbers, whether it holds one or a list; empty where it is not given.
+std::vector<int64_t> Numbers(const Json& row, std::string_view column) {
+  std::vector<int64_t> numbers;
+  const Json* value = row.Find(column);
+  if (!value) return numbers;
+  if (value->IsInteger()) numbers.push_back(value->Int64());
+  if (value->IsArray()) {
+    for (const Json& item : value->Items()) {
+      if (item.IsInteger()) numbers.push_back(item.Int64());
+    }
+  }
+  return numbers;
+}
+
+int64_t Number(const Json* row, std::string_view column) {
+  const std::vector<int64_t> numbers = row ? Numbers(*row, column) : std::vector<int64_t>();
+  return numbers.empty() ? 0 : numbers.front();
+}
+
+std::string ListText(std::span<const int64_t> numbers) { return Format("[{0}]", Join(numbers, ", ")); }
+
+class RowRules {
+ public:
+  explicit RowRules(const CompiledContent& compiled) : m_Compiled(compiled) {}
+
+  void Check() {
+    for (const ConfigTable* table : ConfigTable::All()) {
+      if (!table->HasTids() || !m_Compiled.places.contains(table->EntryName())) continue;
+      if (!m_Checked.emplace(table->Name()).second) continue;
+      const TableRows& rows = Rows(table->Name());
+      CheckOwnTids(rows);
+      CheckOrder(rows);
+      CheckPaidPackages(rows);
+    }
+    CheckContainers();
+    CheckIcons();
+    CheckAnswers();
+  }
+
+ private:
+  /// Of the tables that share a name, the one that the content gives rows.
+  const TableRows& Rows(std::string_view name) {
+    if (const auto found = m_Rows.find(name); found != m_Rows.end()) return found->second;
+    const ConfigTable* chosen = nullptr;
+    for (const ConfigTable* table : ConfigTable::All()) {
+      if (table->Name() != name) continue;
+      if (!chosen || m_Compiled.entries.contains(table->EntryName())) chosen = table;
+    }
+    if (!chosen) throw ContentError(Format("a rule reads the rows of {0}, which is no table", name));
+    return m_Rows.try_emplace(std::string(name), m_Compiled, *chosen).first->second;
+  }
+
+  /// `check=self`: the row is shown by its tid, and would make or do what the column names.
+  void CheckOwnTids(const TableRows& rows) {
+    for (const TableColumn& column : rows.Table().RowType().columns) {
+      if (column.check != "self") continue;
+      for (const auto& [key, row] : rows.All()) {
+        const int64_t tid = row["tid"].Int64(), named = Number(&row, column.name);
+        if (named != 0 && named != tid) {
+          throw ContentError(Format("{0}: {1}={2}: the row is shown as {3}, its own tid, so it must name {3}",
+                                    rows.PlaceOf(tid), column.name, named, tid));
+        }
+      }
+    }
+  }
+
+  /// `check=after` and `check=before`: the rows of a table in an order, which a circle would keep from starting.
+  void CheckOrder(const TableRows& rows) {
+    std::map<int64_t, std::vector<int64_t>> later;
+    for (const TableColumn& column : rows.Table().RowType().columns) {
+      if (column.check != "after" && column.check != "before") continue;
+      for (const auto& [key, row] : rows.All()) {
+        const int64_t tid = row["tid"].Int64();
+        for (const int64_t other : Numbers(row, column.name)) {
+          if (other <= 0) continue;
+          if (column.check == "after") later[tid].push_back(other);
+          if (column.check == "before") later[other].push_back(tid);
+        }
+      }
+    }
+    std::set<int64_t> done;
+    std::vector<int64_t> path;
+    const std::function<void(int64_t)> visit = [&](int64_t tid) {
+      if (const auto from = std::ranges::find(path, tid); from != path.end()) {
+        std::vector<int64_t> circle(from, path.end());
+        circle.push_back(tid);
+        throw ContentError(
+            Format("{0}: the rows of {1} come after each other round in a circle, so none of them "
+                   "would ever come: {2}",
+                   rows.PlaceOf(circle.front()), rows.Table().Name(), Join(circle, " > ")));
+      }
+      if (!done.insert(tid).second) return;
+      path.push_back(tid);
+      for (const int64_t next : later[tid]) visit(next);
+      path.pop_back();
+    };
+    for (const auto& [key, row] : rows.All()) visit(row["tid"].Int64());
+  }
+
+  /// A package that a column with `check=amount` names is paid for or pays: it holds at least one stack that a
+  /// container keeps, of a count of at least 1, or the trade is something for nothing. Nor does a row trade a package
+  /// for itself.
+  void CheckPaidPackages(const TableRows& rows) {
+    for (const auto& [key, row] : rows.All()) {
+      const int64_t tid = row["tid"].Int64();
+      std::map<int64_t, std::string_view> named;
+      for (const TableColumn& column : rows.Table().RowType().columns) {
+        if (column.check != "amount" || column.refers != ResourcePackageTable::s_Table.Name()) continue;
+        for (const int64_t package : Numbers(row, column.name)) {
+          if (package <= 0) continue;
+          if (const auto [first, isNew] = named.try_emplace(package, column.name); !isNew) {
+            throw ContentError(Format("{0}: {1} and {2} both name the package {3}: it would be traded for itself",
+                                      rows.PlaceOf(tid), first->second, column.name, package));
+          }
+          if (!HoldsAStack(package)) {
+            throw ContentError(Format(
+                "{0}: the package {1} holds no stack that a container keeps, of a count of at "
+                "least 1, and {2} of {3} pays or is paid with it: that would be for nothing",
+                Rows(ResourcePackageTable::s_Table.Name()).PlaceOf(package), package, column.name, rows.PlaceOf(tid)));
+          }
+        }
+      }
+    }
+  }
+
+  bool HoldsAStack(int64_t package) {
+    const Json* row = Rows(ResourcePackageTable::s_Table.Name()).Find(package);
+    if (!row) return true;  // the row that it names is looked for apart
+    const std::vector<int64_t> resources = Numbers(*row, "resource"), counts = Numbers(*row, "count");
+    for (size_t i = 0; i < resources.size() && i < counts.size(); ++i) {
+      if (counts[i] >= 1 && ContainerOf(resources[i]) != 0) return true;
+    }
+    return false;
+  }
+
+  /// The container that keeps a resource, by its storage class; 0 for one that none keeps, as time.
+  int64_t ContainerOf(int64_t resource) {
+    const Json* row = Rows(ResourceTable::s_Table.Name()).Find(resource);
+    return Number(Rows(ResourceDBTypeTable::s_Table.Name()).Find(Number(row, "db_type")), "container");
+  }
+
+  /// What a package holds must fit in the containers that keep it: the purse's value has its most, and the bag its
+  /// number of stacks, with those of the containers that are counted with it. The game would cut the rest, or never
+  /// finish adding it.
+  void CheckContainers() {
+    const TableRows& packages = Rows(ResourcePackageTable::s_Table.Name());
+    const TableRows& containers = Rows(ResourceContainerTable::s_Table.Name());
+    const TableRows& storage = Rows(ResourceDBTypeTable::s_Table.Name());
+    const TableRows& resources = Rows(ResourceTable::s_Table.Name());
+    for (const auto& [key, row] : packages.All()) {
+      const int64_t tid = row["tid"].Int64();
+      const std::vector<int64_t> held = Numbers(row, "resource"), counts = Numbers(row, "count");
+      // Counted in 128 bits: a count may be as large as the number's type allows.
+      std::map<int64_t, __int128> filled;
+      for (size_t i = 0; i < held.size() && i < counts.size(); ++i) {
+        const Json* kind = storage.Find(Number(resources.Find(held[i]), "db_type"));
+        const int64_t container = Number(kind, "container");
+        const Json* holder = containers.Find(container);
+        if (!holder || counts[i] <= 0) continue;
+        const bool isPurse = Number(holder, "type") == ResourceContainerTypeCode::CURRENCY;
+        const int64_t stack = std::max<int64_t>(Number(kind, "repeat_num"), 1);
+        filled[container] += isPurse ? __int128(counts[i]) : (__int128(counts[i]) + stack - 1) / stack;
+        const int64_t capacity = CapacityOf(container);
+        if (filled[container] > capacity) {
+          throw ContentError(
+              Format("{0}: count={1}: container {2} holds at most {3}{4}, and this package would "
+                     "put more in it",
+                     packages.PlaceOf(tid), ListText(counts), container, capacity,
+                     isPurse ? "" : Format(" stacks of {0}", stack)));
+        }
+      }
+    }
+  }
+
+  /// Its base capacity and that of its children, which are searched and counted with it; each once, should they go
+  /// round.
+  int64_t CapacityOf(int64_t container) {
+    const TableRows& containers = Rows(ResourceContainerTable::s_Table.Name());
+    std::set<int64_t> counted;
+    __int128 capacity = 0;
+    const std::function<void(int64_t)> add = [&](int64_t tid) {
+      const Json* row = containers.Find(tid);
+      if (!row || !counted.insert(tid).second) return;
+      capacity += Number(row, "base_capacity");
+      for (const int64_t child : Numbers(*row, "children")) add(child);
+    };
+    add(container);
+    return static_cast<int64_t>(std::min<__int128>(capacity, std::numeric_limits<int64_t>::max()));
+  }
+
+  /// An item that a container keeps is drawn in it by its icon; one without would be a blank cell.
+  void CheckIcons() {
+    const TableRows& resources = Rows(ResourceTable::s_Table.Name());
+    for (const auto& [key, row] : resources.All()) {
+      const int64_t tid = row["tid"].Int64();
+      const Json* icon = row.Find("icon");
+      if (ContainerOf(tid) != 0 && !(icon && icon->IsString() && !icon->String().empty())) {
+        throw ContentError(
+            Format("{0}: the item has no icon, which the bag and every form that pays or takes it "
+                   "show: give it icon=\"path\"",
+                   resources.PlaceOf(tid)));
+      }
+    }
+  }
+
+  /// An answer is a talk that the player speaks: picking it goes on to its next talk, so one without would leave the
+  /// options on screen and do nothing. A line that ends the talk is a talk that a character speaks with no next.
+  void CheckAnswers() {
+    const TableRows& talks = Rows(NpcTalkTable::s_Table.Name());
+    const TableRows& sprites = Rows(SpriteTable::s_Table.Name());
+    for (const auto& [key, row] : talks.All()) {
+      const int64_t tid = row["tid"].Int64();
+      const bool isAnswer = Number(sprites.Find(Number(&row, "sprite")), "type") == SpriteTypeCode::PLAYER;
+      if (isAnswer && Numbers(row, "next").empty()) {
+        throw ContentError(
+            Format("{0}: the talk {1} is an answer, which the player speaks, and it leads nowhere: "
+                   "give it a next talk, such as a line that closes the talk",
+                   talks.PlaceOf(tid), tid));
+      }
+    }
+  }
+
+  const CompiledContent& m_Compiled;
+  std::set<std::string, std::less<>> m_Checked;
+  std::map<std::string, TableRows, std::less<>> m_Rows;
+};
+
+}  // namespace
+
+void CheckRowMeanings(const CompiledContent& compiled) { RowRules(compiled).Check(); }
+
+}  // namespace server
