@@ -30,7 +30,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
           "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]},
           "Combo": {"clip": {"length": 0.2}, "transitions": [{"to": "Finish"}]},
           "Finish": {"clip": {"length": 0.2}, "transitions": [{"to": "Idle"}]}}}}})");
-    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3], "nodes": [
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3, 4], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
@@ -42,7 +42,10 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 31, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 30, "animatorAsset": "shadow", "stateName": "Glow",
-       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]}]})");
+       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 4, "children": [40]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 40, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}]}]})");
     Start<orvanta::AssetManager>();
     content.Write("shadow.controller", R"({"parameters": {"speed": "Int", "glow": "Trigger"},
       "layers": {"Base": {
@@ -68,7 +71,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
 };
 
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
-  ASSERT_EQ(fight->AbilityList().size(), 3u);
+  ASSERT_EQ(fight->AbilityList().size(), 4u);
   Ptr<Ability> attack = fight->AbilityList()[0];
   Ptr<FightEffect> binding = attack->Effects()[0];
   int fires = 0, overs = 0;
@@ -105,6 +108,16 @@ TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) 
                                                         : animator->GetFloat("weight");
     EXPECT_EQ(got, expected) << name << " " << value;
   }
+}
+
+TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
+  Ptr<Ability> attack = fight->AbilityList()[3];
+  StepFrames(2);
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went with the attack";
 }
 
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {
