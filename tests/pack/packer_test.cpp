@@ -72,13 +72,27 @@ TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
 // A pack over a package is made beside it and takes its place whole: nothing of it is written again in place, where a
 // pack cut off halfway would leave it half made. The archive is always written, the names only when they changed.
 TEST_F(PackerTest, ARepackIsWrittenOnceBesideThePackageAndTakesItsPlace) {
+  const auto writtenOnce = [&] {
+    return std::filesystem::last_write_time(package / "Table.bytes") <=
+           std::filesystem::last_write_time(package / tarnwick::kContentNamesFile);
+  };
   EXPECT_THAT(PackAndCheck(content, package).check.errors, testing::IsEmpty());
+  EXPECT_TRUE(writtenOnce()) << "the first pack, where no package was";
   folder.Write("content/prices.table", "const Cheap = 4\n");
   EXPECT_THAT(PackAndCheck(content, package).check.errors, testing::IsEmpty());
-  EXPECT_LE(std::filesystem::last_write_time(package / "Table.bytes"),
-            std::filesystem::last_write_time(package / tarnwick::kContentNamesFile));
+  EXPECT_TRUE(writtenOnce());
   TableLoad::InstallAll(package / "Table.bytes");
   EXPECT_EQ(ResourceTable::Get(7)->price, 4);
+}
+
+TEST_F(PackerTest, AContentFileOfANameThatThePackerMakesIsRefused) {
+  for (const std::string_view name : {std::string_view("Table.bytes"), tarnwick::kContentNamesFile}) {
+    folder.Write(Format("content/{0}", name), "");
+    EXPECT_THAT([&] { PackContent(content, package); },
+                testing::ThrowsMessage<ContentError>(HasSubstr("the packer makes the file of this name")))
+        << name;
+    std::filesystem::remove(content / name);
+  }
 }
 
 TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {

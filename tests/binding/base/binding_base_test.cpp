@@ -1,6 +1,7 @@
 #include <latch>
 
 #include "binding/base/data_binding.h"
+#include "binding/base/delayed_binding.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/binding/binding_test.h"
 
@@ -154,6 +155,22 @@ TEST_F(Binding, WhatARoundNoLongerReadsIsNoLongerHeard) {
   Step();
   EXPECT_THAT(label->shown, ElementsAre(1, 10, 20));
   EXPECT_EQ(pick->computes, 3);
+}
+
+TEST_F(Binding, ADelayedBindingWaitsOnceAndBindsOnceItsTargetIsThere) {
+  const Ptr<Label> owner = SceneObject::Create("owner")->AddComponent<Label>();
+  DelayedBinding delayed;
+  bool there = false;
+  int binds = 0, others = 0;
+  EXPECT_TRUE(delayed.Start(*owner, [&] { return there; }, [&] { ++binds; }, "Test.Wait"));
+  EXPECT_TRUE(delayed.Start(*owner, [] { return true; }, [&] { ++others; }, "Test.Wait")) << "the one waiting goes on";
+  Step(2);
+  EXPECT_TRUE(delayed.Waiting());
+  there = true;
+  Step(2);
+  EXPECT_FALSE(delayed.Waiting());
+  EXPECT_EQ(binds, 1);
+  EXPECT_EQ(others, 0);
 }
 
 TEST_F(Binding, ADiamondRebuildsOnce) {

@@ -30,7 +30,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
           "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]},
           "Combo": {"clip": {"length": 0.2}, "transitions": [{"to": "Finish"}]},
           "Finish": {"clip": {"length": 0.2}, "transitions": [{"to": "Idle"}]}}}}})");
-    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3], "nodes": [
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3, 4, 5], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
@@ -42,7 +42,14 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 31, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 30, "animatorAsset": "shadow", "stateName": "Glow",
-       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]}]})");
+       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 4, "children": [40]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 40, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 5, "children": [50, 51]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 50, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectForever", "id": 51}]})");
     Start<orvanta::AssetManager>();
     content.Write("shadow.controller", R"({"parameters": {"speed": "Int", "glow": "Trigger"},
       "layers": {"Base": {
@@ -68,7 +75,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
 };
 
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
-  ASSERT_EQ(fight->AbilityList().size(), 3u);
+  ASSERT_EQ(fight->AbilityList().size(), 5u);
   Ptr<Ability> attack = fight->AbilityList()[0];
   Ptr<FightEffect> binding = attack->Effects()[0];
   int fires = 0, overs = 0;
@@ -105,6 +112,37 @@ TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) 
                                                         : animator->GetFloat("weight");
     EXPECT_EQ(got, expected) << name << " " << value;
   }
+}
+
+TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
+  Ptr<Ability> attack = fight->AbilityList()[3];
+  StepFrames(2);
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went with the attack";
+}
+
+TEST_F(AnimatorBindingTest, AStateReachedAgainWhileItsAbilityFiresCountsAsFiredWithoutSettingItAgain) {
+  Ptr<Ability> attack = fight->AbilityList()[4];
+  Ptr<FightEffect> binding = attack->Effects()[0];
+  int fires = 0;
+  binding->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  StepFrames(2);
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepSeconds(0.5);
+  ASSERT_TRUE(animator->CurrentState().Is("Idle"));
+  ASSERT_TRUE(attack->FireState() && !binding->FireState()) << "a forever effect keeps the ability firing";
+  animator->SetTrigger("attack");  // something else plays the state again
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_TRUE(binding->FireState());
+  EXPECT_EQ(fires, 2);
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "and it is not asked for a third time";
+  EXPECT_FALSE(binding->FireState());
+  attack->Cancel();
 }
 
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {

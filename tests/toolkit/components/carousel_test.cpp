@@ -92,6 +92,29 @@ TEST_P(Carousel, ContentLeftJustOffAFarSlotIsPutOnItAndTheOldFocusShrinks) {
   ExpectFocusOn(3);
 }
 
+TEST_P(Carousel, ADragCutShortByDisablingLeavesNoDragBehind) {
+  ExpectFocusOn(0);
+  Ptr<Component> effect;
+  for (const Ptr<Component>& each : view->Owner()->FindComponents<Component>()) {
+    if (each->GetTypeInfo().Name() == "ScrollRectEffectForFocusOn") effect = each;
+  }
+  ASSERT_TRUE(effect);
+  PressAt(Pulled(0));
+  MoveTo(Pulled(0.2f));
+  MoveTo(Pulled(0.6f));
+  effect->SetEnabled(false);
+  ReleaseAt(Pulled(0.6f));
+  effect->SetEnabled(true);
+  Step(2);
+  view->GetScrollRect()->SetVelocity((Pulled(1) - Pulled(0)) * 3);
+  StepSeconds(3);
+  // At rest on a slot, whichever the glide reached.
+  const float slots = (Along(Content().LocalPosition().XY(), m_Axis) - (m_Axis == Axis::Horizontal ? -50 : 50)) /
+                      (m_Axis == Axis::Horizontal ? -120 : 120);
+  EXPECT_NEAR(slots, std::round(slots), 1e-3);
+  EXPECT_GT(slots, 0.5f);
+}
+
 // A carousel enabled with no items rests where the empty list put its content, and the items given to it later keep
 // the content there: the nearest item takes the focus, not the first. With the pivot at 0.16 the viewport's centre is
 // 170 right of the content's origin, so item 1 (centred at 170 from it) is where the content stands.

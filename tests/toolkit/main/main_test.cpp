@@ -53,9 +53,11 @@ class MainTest : public startup::StartupTest {
 };
 
 TEST_F(MainTest, BootsIntoTheFrameLoopAndShutsDown) {
+  Screen::SetVerticalSync(true);
   BootAndWait();
   EXPECT_FALSE(startup::Startup::SupperHotUpdate());
   EXPECT_EQ(Application::TargetFrameRate(), 30);
+  EXPECT_FALSE(Screen::VerticalSync()) << "the game keeps its own frame rate";
   EXPECT_EQ(Screen::SleepTimeout(), 5);
   EXPECT_EQ(Scene::FindWithTag("root")->Path(), "Game");
   EXPECT_FALSE(Lighthouse::Instance()->builtOnMainThread);

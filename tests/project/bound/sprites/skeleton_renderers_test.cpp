@@ -124,6 +124,23 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
   }
 }
 
+TEST_F(SkeletonRenderers, AListWhoseFirstAnimationTheSkeletonLacksPlaysNothing) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
+  const auto status = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  status->Value();
+  const auto renderer = AddBound<DataRenderer>(
+      "DRSkeletonAnimationsByCustom", {{"skeletonAnimation", Ptr<Component>(figure)},
+                                       {"animationName", std::vector<Any>{std::string("leap"), std::string("bow")}},
+                                       {"statusDataProvider", Ptr<Component>(status)}});
+  StepFrames(1);
+  const std::string before = Playing(*figure);
+  renderer->Do();
+  StepSeconds(1.5f);
+  EXPECT_EQ(Playing(*figure), before);
+  EXPECT_FALSE(tarnwick::Shown<Boolean>(status));
+}
+
 TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenSaysItIsOver) {
   const Ptr<SceneObject> stage = SceneObject::Create("Stage");
   const Ptr<UISkeleton> figure = Figure<UISkeleton>(stage);

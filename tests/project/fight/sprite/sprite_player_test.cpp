@@ -94,6 +94,18 @@ TEST_F(PlayerSprites, ADeathIsStoredOnlyAfterTheRestoreAndSendsTheNextVisitToThe
   EXPECT_EQ(Preferences::GetInt(key), 0);
 }
 
+TEST_F(PlayerSprites, APlayerNotYetAwakeRestoresNothing) {
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Sleeper");
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>([](SpritePlayer& made) {
+    made.spriteId = 7;
+    made.waitRevertPosition = true;
+  });
+  ASSERT_FALSE(player->IsAwake());
+  player->SetCombine2DInitialized(true);
+  player->RevertLastPosition();
+  EXPECT_FALSE(player->RevertPosition());
+}
+
 TEST_F(PlayerSprites, WithoutWaitingForTheRestoreDeathsAreStoredAtOnce) {
   const Ptr<SpritePlayer> player = AddPlayer(false);
   Preferences::Delete(player->DeathPrefsKey());
