@@ -48,7 +48,7 @@ std::vector<Ptr<SceneObject>> FindTargets(const PlayTarget& target);
 bool HoldsText(const SceneObject& around, std::string_view part) {
   return std::ranges::any_of(Scene::FindAll<Transform>(), [&](Ptr<Transform> transform) {
     const Ptr<SceneObject> object = transform->Owner();
-    return object->IsWithin(&around) && ShowsText(*object, part) && !IsHiddenByCanvas(*object);
+    return object->IsWithin(&around) && LetterHeight(*object, part).has_value() && !IsHiddenByCanvas(*object);
   });
 }
 
