@@ -1,11 +1,16 @@
 #include "fight_scene/fight.h"
 
 #include "engine/assets/asset_kinds.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "fight_scene/asset/nodes_asset.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/container/buff.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace fight {
@@ -25,8 +30,10 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
   Ref<ProbeEffect> next;
   std::vector<std::string>* journal = nullptr;
   bool refuse = false;
+  bool noteTries = false;
 
   bool Fire(int64_t now) override {
+    if (noteTries) Note("try");
     if (refuse || !CanFire()) return false;
     return FightEffect::Fire(now);
   }
@@ -84,12 +91,21 @@ class UndoingEffect : public ProbeEffect {
   void UndoFire() override { Note("undo"); }
 };
 
+/// A wait that never opens.
+class ClosedWait : public limit::FightLimitWait {
+  REFLECTED(ClosedWait);
+
+ public:
+  bool Check() override { return false; }
+};
+
 DESCRIBE(ProbeEffect, "Tests.Fight").Field(FIELD(power)).Field(FIELD(links)).Field(FIELD(next));
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");
 DESCRIBE(WaitingEffect, "Tests.Fight");
 DESCRIBE(UndoingEffect, "Tests.Fight");
+DESCRIBE(ClosedWait, "Tests.Fight");
 
 template <class T>
 Ref<T> NodeOf(uint32_t id, std::vector<std::string>* journal = nullptr) {
@@ -344,6 +360,23 @@ TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {
   EXPECT_TRUE(fight->BuffList().empty());
 }
 
+TEST_F(FightTest, ABuffTriesEachEffectOnceTheWaitingOnesFirstThenThoseWithAWait) {
+  auto fight = Make<Fight>();
+  auto buff = NodeOf<Buff>(9);
+  auto plain = NodeOf<ProbeEffect>(1, &journal), held = NodeOf<ProbeEffect>(2, &journal);
+  auto waiting = NodeOf<WaitingEffect>(3, &journal);
+  held->AddChild(NodeOf<ClosedWait>(20));
+  for (const Ref<ProbeEffect>& effect : {plain, held, Ref<ProbeEffect>(waiting)}) {
+    effect->noteTries = true;
+    buff->AddChild(effect);
+  }
+  buff->AddToTarget(fight);
+  EXPECT_EQ(journal, (std::vector<std::string>{"try:3", "try:2", "try:1"}));
+  EXPECT_TRUE(waiting->FireState() && plain->FireState());
+  EXPECT_FALSE(held->FireState());
+  buff->RemoveFromTarget();
+}
+
 TEST_F(FightTest, MoveDirectionNormalisesAndTurnsTheLookOnlyInThePlane) {
   auto fight = Make<Fight>();
   int moves = 0, looks = 0;
@@ -487,8 +520,10 @@ TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {
   auto asset = ReadAbilities(kAsset);
   auto fight = Make<Fight>();
   int called = 0;
+  EXPECT_FALSE(fight->IsInitialized());
   fight->Initialize(nullptr, nullptr, nullptr, [&] { ++called; });
   EXPECT_EQ(called, 1);
+  EXPECT_TRUE(fight->IsInitialized());
   fight->Initialize(nullptr, asset, nullptr, [&] { ++called; });
   EXPECT_EQ(called, 1);
   Settle();
@@ -501,6 +536,7 @@ TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {
   fight->Dispose();
   Settle();
   EXPECT_EQ(called, 2) << "disposed before its copies came, the fight takes none";
+  EXPECT_FALSE(fight->IsInitialized());
   EXPECT_TRUE(fight->AbilityList().empty());
 }
 
@@ -612,6 +648,19 @@ TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
   EXPECT_TRUE(ability->FireState()) << "a forever effect keeps its ability firing";
   EXPECT_TRUE(ability->Cancel());
   EXPECT_FALSE(ability->FireState());
+
+  Ptr<FightEffect> container = Cast<FightEffect>(ability->GetChild(10));
+  Ref<FightEffect> grouped = Cast<FightEffect>(ability->GetChild(11));
+  container->DelChild(Ref<Node>(grouped));
+  EXPECT_FALSE(ability->GetChild(11)) << "taken from the group, it leaves the ability";
+  EXPECT_TRUE(grouped->CanFire()) << "and the group's limit no longer holds it";
+  Ref<Node> limit = container->GetChild(12);
+  ASSERT_TRUE(limit);
+  EXPECT_FALSE(container->CheckLimit());
+  container->DelChild(limit);
+  EXPECT_FALSE(container->GetChild(12));
+  EXPECT_FALSE(Cast<limit::FightLimit>(limit)->Parent());
+  EXPECT_TRUE(container->CheckLimit()) << "a limit taken away gates nothing";
   fight->Dispose();
 }
 
@@ -650,6 +699,57 @@ TEST_F(FightTest, TemplateEffectsFireOnlyFromAttacks) {
   fight->AttackEnd(target);
   EXPECT_FALSE(spark->FireState());
   Settle();
+}
+
+/// With templates to load.
+class FightTemplateTest : public FightTest {
+ protected:
+  void SetUp() override {
+    Start<orvanta::AssetManager>();
+    orvanta::Time::SetServerTime(1'000'000, 0);
+    content.Write("spark.template", R"({"components": {}})");
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(FightTemplateTest, AnAttackPlacesItsTemplateOnTheEntityOrWhereTheEntityStood) {
+  for (const char* global : {"", R"(, "global": true)"}) {
+    SCOPED_TRACE(global);
+    auto walker = SceneObject::Create("walker");
+    walker->GetTransform()->SetPosition({3, 4, 0});
+    auto fight = Make<Fight>();
+    const std::string abilities = std::string(R"({"abilityIds": [1], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+      {"$type": "Fight.Effect.FightEffectLoadTemplateAttack", "id": 10, "asset": "spark")") +
+                                  global + R"(},
+      {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})";
+    fight->Initialize(walker, ReadAbilities(abilities), nullptr);
+    Settle();
+    Ptr<Ability> ability = fight->AbilityList()[0];
+    ability->Fire(Now());
+    auto target = Make<Fight>();
+    fight->AttackBegin(target);
+    walker->GetTransform()->SetPosition({10, 0, 0});
+    Settle();
+    std::vector<Ptr<SceneObject>> sparks;
+    for (const Ptr<SceneObject>& root : Scene::AllRoots()) {
+      if (root->Name() == "spark") sparks.push_back(root);
+      if (Ptr<SceneObject> child = root->FindChild("spark")) sparks.push_back(child);
+    }
+    ASSERT_EQ(sparks.size(), 1u);
+    if (*global) {
+      EXPECT_FALSE(sparks[0]->Parent());
+      EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{3, 4, 0})) << "left where the attack began";
+    } else {
+      EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
+      EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
+    }
+    EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
+    fight->Dispose();
+    DestroyNow(sparks[0]);
+    DestroyNow(walker);
+  }
 }
 
 TEST_F(FightTest, AWaitingEffectStartsWhenItsSiblingEndsAndTheAbilityWaitsForIt) {

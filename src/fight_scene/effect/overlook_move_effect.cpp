@@ -131,7 +131,6 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
     reach->SetOffset(circle->Offset());
     reach->SetRadius(m_Radius + fight->Velocity() / 30 * 1.5f);
     Ptr<PhysicsBody> probeBody = probe->AddComponent<PhysicsBody>();
-    probeBody->SetType(BodyType::Dynamic);
     probeBody->SetContinuous(true);
     probeBody->SetDrag(0);
     probeBody->SetFrozenRotation(true);

@@ -143,6 +143,12 @@ TEST_F(AnimatorBindingTest, AStateReachedAgainWhileItsAbilityFiresCountsAsFiredW
   EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "and it is not asked for a third time";
   EXPECT_FALSE(binding->FireState());
   attack->Cancel();
+
+  StepFrames(2);
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack")) << "the next fire of its own asks for the state again";
+  attack->Cancel();
 }
 
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {

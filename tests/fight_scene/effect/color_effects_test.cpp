@@ -50,6 +50,7 @@ TEST_F(ColorEffectsTest, ATintReachesItsColourEndsAndKeepsIt) {
     Set(effect, "duration", uint32_t{1});
   });
   ASSERT_TRUE(tint->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(tint->Fire(orvanta::Time::NowMillisecond())) << "a tint under way does not start again";
   StepSeconds(0.5);
   EXPECT_LT(material->Color().g, 1);
   StepSeconds(0.6);
