@@ -68,6 +68,10 @@ TEST_F(InViewLoading, AForcedCheckStartsAllThatOverlapTheEnlargedView) {
   Loader::DoCheckInView(loaders, 1.5f);
   EXPECT_EQ(Loader::LoadingCount(), 13);
   EXPECT_FALSE(loaders.back()->InView());
+  Loader::DoCheckInView(loaders, 1.5f);
+  EXPECT_EQ(Loader::LoadingCount(), 13) << "one that has begun does not begin again";
+  LoadAll();
+  for (size_t i = 0; i + 1 < loaders.size(); ++i) EXPECT_EQ(loaders[i]->Owner()->ChildCount(), 1) << i;
 }
 
 TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {

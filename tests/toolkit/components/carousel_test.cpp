@@ -75,9 +75,34 @@ TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
   ExpectFocusOn(0);
 }
 
+TEST_P(Carousel, ASlowDragFollowsThePointerAndSnapsOnlyOnceLetGo) {
+  ExpectFocusOn(0);
+  const float slot = Along(Content().LocalPosition().XY(), m_Axis);
+  PressAt(Pulled(0));
+  MoveTo(Pulled(0.2f));
+  for (float pulled = 0.22f; pulled < 0.45f; pulled += 0.02f) MoveTo(Pulled(pulled));
+  MoveTo(Pulled(0.45f));
+  Step(30);
+  const float step = m_Axis == Axis::Horizontal ? -120 : 120;
+  EXPECT_NEAR((Along(Content().LocalPosition().XY(), m_Axis) - slot) / step, 0.45f, 0.05f)
+      << "held, it stays under the pointer";
+  ReleaseAt(Pulled(0.45f));
+  ExpectFocusOn(0);
+}
+
 TEST_P(Carousel, AFlingPastTheEndStopsAtTheLastItem) {
   view->GetScrollRect()->SetVelocity((Pulled(1) - Pulled(0)) * 200);
   ExpectFocusOn(7);
+}
+
+TEST_P(Carousel, AListOfOneDoesNotGlide) {
+  view->ReloadData(1);
+  Step(3);
+  const float slot = Along(Content().LocalPosition().XY(), m_Axis);
+  view->GetScrollRect()->SetVelocity((Pulled(1) - Pulled(0)) * 30);
+  Step();
+  EXPECT_EQ(Along(Content().LocalPosition().XY(), m_Axis), slot);
+  EXPECT_EQ(view->GetScrollRect()->Velocity(), Vec2{}) << "it comes to rest at once";
 }
 
 TEST_P(Carousel, ContentLeftJustOffAFarSlotIsPutOnItAndTheOldFocusShrinks) {
