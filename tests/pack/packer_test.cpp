@@ -252,6 +252,10 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "{\"components\": {\n  \"DPTableValueForString\": {\"tableValues\": [[\"SpriteTable\", \"name\", \"x\"]]}}}",
        "@/ui/title.template:2: title (DPTableValueForString): field tableValues[0]: expected a TableValue (an object, "
        "or a list of at most 2 values), found a list"},
+      // A value of a list of records that is no record.
+      {"ui/title.template", "{\"components\": {\n  \"DPTableValueForString\": {\"tableValues\": [5]}}}",
+       "@/ui/title.template:2: title (DPTableValueForString): field tableValues[0]: expected a TableValue (an object, "
+       "or a list of at most 2 values), found 5"},
       // Values that the rules cannot mean.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[Cake] count=[-4]",
        "@/tables/kitchen.table:2: count=[-4]: an amount below 0 would be paid or taken the wrong way round"},

@@ -13,5 +13,20 @@ TEST(PictureCheck, ReadsNumbersWithAnExponentOfEitherCase) {
       << "a point may end a number or begin one";
 }
 
+TEST(PictureCheck, APathBeginsWithAMove) {
+  const auto picture = [](std::string_view data) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9 9"><path d=")" + std::string(data) +
+           R"("/></svg>)";
+  };
+  for (const char* data : {"M0 0L1 1", "m0 0l1 1", " ,M1 1Z"}) {
+    EXPECT_NO_THROW(CheckSvgPicture("a.svg", picture(data))) << data;
+  }
+  for (const char* data : {"L1 1", "z", "1 1"}) {
+    EXPECT_THAT([&] { CheckSvgPicture("a.svg", picture(data)); },
+                testing::ThrowsMessage<engine::ContentError>(testing::HasSubstr("where a move (M) belongs")))
+        << data;
+  }
+}
+
 }  // namespace
 }  // namespace server
