@@ -213,5 +213,16 @@ TEST_F(CanvasTest, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {
   EXPECT_EQ(PixelAt(10, 22), kBlue);
 }
 
+// A colour given while the image is off is the one that it shows once it is on again.
+TEST_F(CanvasTest, AGraphicTurnedOnAgainShowsWhatChangedWhileItWasOff) {
+  const auto image = Paint(canvas, "image", kRed);
+  EXPECT_EQ(PixelAt(), kRed);
+  image->SetEnabled(false);
+  image->SetColor(kGreen.ToRgba());
+  EXPECT_EQ(PixelAt(), kBlack);
+  image->SetEnabled(true);
+  EXPECT_EQ(PixelAt(), kGreen);
+}
+
 }  // namespace
 }  // namespace engine
