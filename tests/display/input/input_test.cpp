@@ -2,6 +2,7 @@
 
 #include "display/events/raycaster.h"
 #include "display/input/gestures.h"
+#include "display/window/screen.h"
 #include "engine/frame/application.h"
 #include "support/display/drawing_test.h"
 #include "support/display/pointer_input.h"
@@ -80,6 +81,20 @@ TEST_F(WindowInput, TheSystemsEventsArriveInTheSameFrameWithYUp) {
   EXPECT_EQ(Input::Touches()[0].position, (Vec2{10.5f, 99.5f}));
   EXPECT_TRUE(Input::WasKeyPressed(Key(273)));
   EXPECT_TRUE(Application::IsQuitting());
+}
+
+// The display may sleep as the system says unless the game asks it never to, and the game can change its mind.
+TEST_F(WindowInput, TheDisplaySleepsUnlessItIsToldNeverTo) {
+  const int former = Screen::SleepTimeout();
+  StepFrames();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  Screen::SetSleepTimeout(Screen::kNeverSleep);
+  StepFrames();
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  Screen::SetSleepTimeout(30);
+  StepFrames();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  Screen::SetSleepTimeout(former);
 }
 
 TEST(WindowOpeningInItsOwnProcess, WithoutADisplayItPointsToHeadless) {
