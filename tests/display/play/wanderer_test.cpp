@@ -1,5 +1,7 @@
 #include "display/play/wanderer.h"
 
+#include <regex>
+
 #include "display/render/components/sprite_renderer.h"
 #include "display/ui/widgets/button.h"
 #include "engine/assets/scenes.h"
@@ -12,6 +14,7 @@ namespace engine {
 namespace {
 
 using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::Optional;
@@ -163,6 +166,18 @@ TEST_F(Wandering, AsksForAnOutageByAFileAndGoesOnOnceItIsGone) {
   ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
   EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# an outage: server outage"), HasSubstr("quit  # an outage")));
+  // The errand's waits are no moves: each carries the number of the move before it, and the quit the next one.
+  std::map<std::string, std::set<int>> numbers;
+  for (const std::string& info : log.Infos()) {
+    std::smatch line;
+    if (std::regex_match(info, line, std::regex(R"(wander 4:(\d+): .*# an outage: (.*))"))) {
+      numbers[line[2]].insert(std::stoi(line[1]));
+    }
+  }
+  ASSERT_EQ(numbers["wait seconds 0.1"].size(), 1u);
+  const int first = *numbers["wait seconds 0.1"].begin();
+  EXPECT_THAT(numbers["server outage"], ElementsAre(first));
+  EXPECT_THAT(numbers["quit"], ElementsAre(first + 1));
   log.Clear();
 }
 
