@@ -50,7 +50,9 @@ TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
   DrawFrame();
   SaveScreenshot("web_view");
 
-  const Ptr<RectTransform> sheet = view->FindInChildren<UIText>()->GetRectTransform();
+  const Ptr<UIText> text = view->FindInChildren<UIText>();
+  EXPECT_THAT(text->PlainText(), testing::HasSubstr("<b>sails</b>")) << "what the page spells out shows as it stands";
+  const Ptr<RectTransform> sheet = text->GetRectTransform();
   EXPECT_EQ(sheet->Size().x, 300);
   EXPECT_GT(sheet->Size().y, 200);
   const Ptr<RectTransform> bar = RectTransform::Of(view->Owner()->FindChild("Page/ScrollBar"));
