@@ -229,6 +229,10 @@ TEST_F(ValueRenderers, ARectanglesPositionIsNotWrittenAgainAfterItWasMoved) {
   target->SetLocalPosition({30, 40, 0});
   renderer->Do();
   EXPECT_EQ(target->LocalPosition(), (Vec3{30, 40, 0}));
+  renderer->SetEnabled(false);
+  renderer->SetEnabled(true);
+  renderer->Do();
+  EXPECT_EQ(target->LocalPosition(), (Vec3{30, 40, 0})) << "only a renderer told to starts afresh on enabling";
 }
 
 TEST_F(ValueRenderers, APositionIsWrittenAgainOnlyIfItChangedOrTheTargetDrifted) {
