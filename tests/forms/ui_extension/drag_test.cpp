@@ -178,6 +178,17 @@ TEST_F(Drags, AGroupInTheWorldMovesAsOneWithoutJumping) {
               testing::IsSupersetOf({"Table begins", "Chair begins", "Table handles Table", "Chair handles Chair"}));
 }
 
+// A card carried by itself goes last among its siblings, so that it is drawn over them while it is carried.
+TEST_F(Drags, ACardCarriedByItselfIsDrawnOverItsSiblings) {
+  const Ptr<SceneObject> card = AddImage(root, "Card", {0, 200})->Owner();
+  card->AddComponent<DragSelf>()->delay = 0;
+  AddImage(root, "Neighbour", {0, -200});
+  PressAt(ScreenCenterOf(card));
+  MoveTo(ScreenCenterOf(card) + Vec2{0, 50});
+  EXPECT_EQ(card->SiblingIndex(), root->ChildCount() - 1);
+  ReleaseAt(ScreenCenterOf(card));
+}
+
 // A handle that carries what its content names, not itself.
 TEST_F(Drags, AHandleCarriesTheObjectThatItsContentNames) {
   content.Write("handle.template", R"({"components": {"Image": {}, "DragForSceneObject": {"m_Object": "Crate"}},
