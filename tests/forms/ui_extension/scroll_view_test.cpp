@@ -122,6 +122,16 @@ TEST_F(ScrollViews, AClickNamesItsItemAndADragIsNoClick) {
   clicks.clear();
   Click(view->GetItem(21));
   EXPECT_THAT(clicks, ElementsAre(22)) << "a click again";
+
+  // Each edge of an item is the item's.
+  clicks.clear();
+  const Ptr<RectTransform> item = RectTransform::Of(view->GetItem(27));
+  const Rect box = item->LocalRect();
+  for (const Vec2 edge : {Vec2{box.x, box.Center().y}, Vec2{box.Max().x, box.Center().y}, Vec2{box.Center().x, box.y},
+                          Vec2{box.Center().x, box.Max().y}}) {
+    ClickAt(item->LocalToScreen(edge));
+  }
+  EXPECT_THAT(clicks, ElementsAre(28, 28, 28, 28));
 }
 
 TEST_F(ScrollViews, OneWithoutATemplateSaysSo) {
