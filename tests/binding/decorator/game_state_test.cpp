@@ -78,6 +78,8 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   inventory->packages[1] = {.resources = {{MemoryResources::kWood, 3}}};
   catalogue->rows[7] = {.counters = {{MemoryCounters::kFish, 3}}, .input = 1};
   catalogue->rows[8] = {.counters = {{MemoryCounters::kFish, 5}}, .input = 1};
+  catalogue->rows[11] = {.counters = {{MemoryCounters::kFish, 99}}, .isCondition = true};
+  catalogue->rows[12] = {.counters = {{MemoryCounters::kFish, 0}}, .isCondition = true};
   singletons = {&TypeOf<BindingDriver>()};
   LogIn({MakeTask(7), MakeTask(8)}, {}, {{MemoryResources::kWood, 5}});
   Ptr<DataProvider> complete =
@@ -92,6 +94,15 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::RunningOrComplete, 9));
   EXPECT_NO_THROW(DDAssertTaskState::CalcTaskState(Asked::CompleteAndInputEnough, 7)) << "the last state asked for";
   EXPECT_THROW(DDAssertTaskState::CalcTaskState(static_cast<Asked>(12), 7), Error);
+  // A condition has no instance: it runs until it is met, and is then complete and over; it never fails.
+  std::string unmet, met;
+  for (const Asked asked : {Asked::Running, Asked::Failure, Asked::Over, Asked::CompleteOrOver,
+                            Asked::RunningOrComplete, Asked::RunningOrCompleteNoInput}) {
+    unmet += DDAssertTaskState::CalcTaskState(asked, 11) ? 'T' : 'F';
+    met += DDAssertTaskState::CalcTaskState(asked, 12) ? 'T' : 'F';
+  }
+  EXPECT_EQ(unmet, "TFFFTT");
+  EXPECT_EQ(met, "FFTTTT");
   EXPECT_TRUE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7}));
   EXPECT_FALSE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7, 8}));
 }
