@@ -260,6 +260,9 @@ TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
   list->GetItem(0)->SetValue(6);
   Settle();
   EXPECT_EQ(Contents(sorted), "8 5 6 4294967296 ");
+  list->DelItem(1);
+  Settle();
+  EXPECT_EQ(Contents(sorted), "5 6 4294967296 ") << "the first in order leaves with its element";
 }
 
 }  // namespace
