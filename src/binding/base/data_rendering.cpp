@@ -124,7 +124,6 @@ DataRendering::Subscribers& DataRendering::Routes::Get(const Object* obj) {
 }
 
 void DataRendering::Routes::Erase(const Object* obj) {
-  if (m_Size == 0) return;
   const size_t mask = m_Slots.size() - 1;
   size_t hole = Probe(obj);
   if (!m_Slots[hole].obj) return;
