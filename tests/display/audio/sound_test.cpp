@@ -5,6 +5,7 @@
 #include "base/system/clock.h"
 #include "display/audio/audio_source.h"
 #include "display/audio/sound_components.h"
+#include "display/audio/speaker.h"
 #include "engine/assets/template.h"
 #include "support/display/steady_wave.h"
 #include "support/engine/engine_test.h"
@@ -147,6 +148,17 @@ TEST_F(SoundTest, SamplesReachTheDeviceAtTheirVolume) {
   EXPECT_TRUE(StepUntil([] { return std::abs(output - kWaveLevel / 4) < 10; })) << "a playing voice follows its volume";
   music->Stop();
   EXPECT_TRUE(StepUntil([] { return output == 0; }));
+}
+
+// A channel let go of serves the next sound, so that a game plays sounds for ever on its few channels.
+TEST_F(SoundTest, AChannelLetGoOfServesTheNextSound) {
+  const std::shared_ptr<Speaker> speaker = Speaker::Instance();
+  const Speaker::Samples samples = speaker->Decode(SteadyWave(0.1));
+  for (int i = 0; i < 2 * Speaker::kChannels; ++i) {
+    const int channel = speaker->Play(samples, /*loop=*/false, 1);
+    ASSERT_NE(channel, Speaker::kNoChannel) << "sound " << i;
+    speaker->Release(channel, /*cutOff=*/true);
+  }
 }
 
 /// The sound device is the process's, and this one is opened without a driver.
