@@ -188,6 +188,8 @@ TEST_F(LayoutTest, TheWorkForOneChangeDoesNotGrowWithTheListAndIsReported) {
     work.push_back(WorkOfAFrame());
     EXPECT_EQ(label->GetRectTransform()->Size().x, 70);
     EXPECT_THAT(rebuilt, testing::Contains(Weak<RectTransform>(label->GetRectTransform()->ParentRect())));
+    EXPECT_THAT(rebuilt, testing::Not(testing::Contains(Weak<RectTransform>(label->GetRectTransform()))))
+        << "the label has neither a group nor a fitter";
   }
   EXPECT_EQ(work[0], work[1]);
 }
