@@ -56,6 +56,7 @@ TEST_F(Loading, AMaterialFileSetsNumbersColoursAndTextures) {
   EXPECT_EQ(glow->GetColor("_OutlineColor"), (Rgba{1, 1, 0, 1}));
   EXPECT_EQ(glow->Color(), (Rgba{1, 0, 0, 0.5f}));
   EXPECT_EQ(glow->Copy()->MainTexture()->Width(), 40);
+  EXPECT_EQ(glow->Copy()->ToString(), "glow") << "a copy is told by the name of what it copies";
 }
 
 TEST_F(Loading, WhatIsCorruptOrMissingIsReportedOnceAndReplaced) {
