@@ -86,6 +86,9 @@ TEST_F(Touches, TheLastBindingDecidesOnASecondFinger) {
   TouchUtil::OnUp(image, Note("up"), {}, /*multiTouch=*/false);
   ClickAt(kMiddle, 2);
   EXPECT_THAT(Heard(), ElementsAre("down"));
+  ReleaseAt({10, 10}, 1);
+  ClickAt(kMiddle, 2);
+  EXPECT_THAT(Heard(), ElementsAre("down", "up")) << "a finger alone is the first";
 }
 
 TEST_F(Touches, AClickPassesOnWithinItsFormOnly) {
