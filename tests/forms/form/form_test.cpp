@@ -228,6 +228,27 @@ TEST_F(Forms, SafeRootsFollowTheScreen) {
   EXPECT_EQ(FormManager::ScreenResolution, (Vec2{2560, 1920}));
 }
 
+// Started again, the manager tells of each form's awakening once.
+TEST_F(Forms, AManagerStartedAgainTellsOfAnAwakeningOnce) {
+  Stop();
+  StartForms();
+  root = AssetManager::InstantiateAsset("form_root");
+  Step(2);
+  WriteForm("bag");
+  int awakenings = 0;
+  Hear(FormManager::FormAwake, [&] { ++awakenings; });
+  FormManager::Open("bag");
+  EXPECT_EQ(awakenings, 1);
+}
+
+// A form made at another scale is shown at the root's.
+TEST_F(Forms, AFormIsShownAtTheRootsScaleWhateverItsOwn) {
+  content.Write("ui/big.template", R"({"scale": [2, 2], "components": {"TracedForm": {}, "CanvasScaler": {}}})");
+  const Ptr<Form> form = FormManager::Open("big");
+  EXPECT_EQ(form->GetTransform()->LocalScale(), Vec3::One());
+  EXPECT_EQ(RectTransform::Of(form)->Size(), (Vec2{1280, 720}));
+}
+
 TEST_F(RuntimeTest, TheFormManagerWaitsForTheOneRoot) {
   Start<FormManager>();
   Step(2);
