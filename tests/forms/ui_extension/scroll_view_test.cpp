@@ -192,6 +192,12 @@ TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
   Step(2);
   EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 600}));
   EXPECT_EQ(view->GetItem(1)->GetTransform()->LocalPosition(), (Vec3{1400, 300, 0}));
+
+  // A view of no width has no shape to take.
+  view->GetRectTransform()->SetSize({0, 300});
+  view->SetLayoutDirty();
+  Step(2);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 300}));
 }
 
 }  // namespace
