@@ -1,5 +1,7 @@
 #include "forms/ui_extension/drag.h"
 
+#include "base/system/clock.h"
+#include "display/ui/ui_update.h"
 #include "forms/touch/touch_util.h"
 #include "support/base/clean_slate.h"
 #include "support/forms/form_fixture.h"
@@ -187,6 +189,42 @@ TEST_F(Drags, ACardCarriedByItselfIsDrawnOverItsSiblings) {
   MoveTo(ScreenCenterOf(card) + Vec2{0, 50});
   EXPECT_EQ(card->SiblingIndex(), root->ChildCount() - 1);
   ReleaseAt(ScreenCenterOf(card));
+}
+
+// The copy is first drawn in the frame after it is made, once it shows what its parameter makes it show.
+TEST_F(Drags, ACopyIsDrawnFromTheFrameAfterItIsMade) {
+  std::vector<bool> shown;
+  const Subscription watching = UIUpdate::OnBeforeRender.Subscribe([&] {
+    if (const Ptr<SceneObject> ghost = Ghost()) shown.push_back(ghost->IsActive());
+  });
+  Hold();
+  MoveTo(ScreenCenterOf(pot));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_FALSE(shown.front());
+  EXPECT_TRUE(shown.back());
+  ReleaseAt(ScreenCenterOf(pot));
+}
+
+// A drag whose copy is gone keeps its moves: what lies beneath does not start to scroll.
+TEST_F(Drags, ADragWhoseCopyIsGoneKeepsItsMoves) {
+  TouchUtil::OnDrag(list, [] { return s_DragNotes.push_back("list drags"), false; });
+  Hold();
+  MoveTo(ScreenCenterOf(drag) + Vec2{0, 20});
+  DestroyNow(Ghost());
+  MoveTo(ScreenCenterOf(drag) + Vec2{0, 40});
+  ReleaseAt(ScreenCenterOf(drag) + Vec2{0, 40});
+  EXPECT_THAT(Notes(), testing::Not(testing::Contains("list drags")));
+}
+
+// Without a delay a drag starts at once, even when the clock has been set back since the press.
+TEST_F(Drags, ADragWithoutADelayIgnoresAClockSetBack) {
+  drag->delay = 0;
+  PressAt(ScreenCenterOf(drag));
+  Clock::SetWallMilliseconds(Clock::WallMilliseconds() - 3'600'000);
+  MoveTo(ScreenCenterOf(pot));
+  ReleaseAt(ScreenCenterOf(pot));
+  Clock::SetWallMilliseconds(Clock::WallMilliseconds() + 3'600'000);
+  EXPECT_THAT(Notes(), testing::Contains("Pot handles Seed"));
 }
 
 // A handle that carries what its content names, not itself.
