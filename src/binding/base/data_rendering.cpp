@@ -124,6 +124,8 @@ DataRendering::Subscribers& DataRendering::Routes::Get(const Object* obj) {
 }
 
 void DataRendering::Routes::Erase(const Object* obj) {
+  // As in Find: an empty table may have no slots at all to probe.
+  if (m_Size == 0) return;
   const size_t mask = m_Slots.size() - 1;
   size_t hole = Probe(obj);
   if (!m_Slots[hole].obj) return;

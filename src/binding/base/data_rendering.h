@@ -215,7 +215,6 @@ class DataRendering : public Component, public IDataRendering {
     const Subscribers* Find(const Object* obj) const;
     /// Adds an empty route if there is none.
     Subscribers& Get(const Object* obj);
-    /// Only for an object that has a route, so never on an empty table.
     void Erase(const Object* obj);
 
    private:
