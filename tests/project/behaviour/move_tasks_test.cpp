@@ -100,6 +100,23 @@ TEST_F(MoveTasksTest, AWalkStopsWithTheOffsetMirroredBySide) {
   }
 }
 
+TEST_F(MoveTasksTest, AWalkEndsTheAbilitysOtherMoveEffectsOnceItFires) {
+  const Ptr<SpriteFight> walker = Walker("walker");
+  const Ptr<Ability> move = AddAbility(walker, 5,
+                                       {"Fight.Effect.FightEffectMoveToTargetPositionByLine",
+                                        "Fight.Effect.FightEffectMoveToTargetPositionByLine",
+                                        "Fight.Effect.FightEffectForever"});
+  const Ptr<engine::BehaviourTree> tree =
+      Run(walker, R"({"$type": "SpriteMoveToTargetPosition", "moveAbilityId": 5})",
+          R"({"SpriteSelectTargetPosition": {"$type": "TreeVec3", "value": [3, 0, 0]}})");
+  // Left alone, the second would walk the other way.
+  Cast<fight::effect::FightEffectMoveToTargetPosition>(move->Effects()[1])->SetTargetPosition({-3, 0, 0});
+  EXPECT_EQ(Tick(tree), TaskStatus::Running);
+  ASSERT_TRUE(move->FireState());
+  EXPECT_TRUE(move->Effects()[0]->FireState());
+  EXPECT_FALSE(move->Effects()[1]->FireState());
+}
+
 TEST_F(MoveTasksTest, AnEscapeRunsFromTheAttackerToTheSafeDistance) {
   struct Case {
     Vec3 attacker;
