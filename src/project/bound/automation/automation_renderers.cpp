@@ -140,9 +140,7 @@ class DRBuildingAutomationManager : public DataRenderer {
     const auto references = object->FindAllInChildren<DPReference>();
     for (auto each = references.rbegin(); each != references.rend(); ++each) {
       if ((*each)->dataProvider) continue;
-      const Ptr<DPStorageForBool> storage = object->AddComponent<DPStorageForBool>();
-      storage->SetValue(false);
-      (*each)->SetDataProvider(storage);
+      (*each)->SetDataProvider(object->AddComponent<DPStorageForBool>());
     }
   }
 
