@@ -1,6 +1,8 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 
+#include "orvanta/base/singleton_manager.h"
 #include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/sprite/sprite_resource.h"
@@ -520,6 +522,14 @@ TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
   scenes->PreSub(7), scenes->PreSub(7), scenes->CancelPreSub(7), scenes->CancelPreSub(7), scenes->CancelPreSub(7);
   EXPECT_THAT(counts, ElementsAre(1, 2, 1, 0));
   EXPECT_EQ(scenes->GetPreSub(7), 0);
+}
+
+TEST_F(SceneState, AManagerShutDownHearsNoMoreOfScenesOrResources) {
+  ASSERT_FALSE(SceneTid::OnSceneTidDestroyed.Empty());
+  ASSERT_FALSE(TaskHandleAutoComplete::ResourceAddEvent.Empty());
+  SingletonManager::Shutdown({scenes});
+  EXPECT_TRUE(SceneTid::OnSceneTidDestroyed.Empty());
+  EXPECT_TRUE(TaskHandleAutoComplete::ResourceAddEvent.Empty());
 }
 
 }  // namespace
