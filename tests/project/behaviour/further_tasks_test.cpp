@@ -50,6 +50,8 @@ TEST_F(FurtherTasksTest, TheAllCompositesRunEveryChildAndDecideAtTheEnd) {
        TaskStatus::Failure},
       {"SequenceAll", {"AssertSpriteAlive", "DelayOneFrame"}, TaskStatus::Success},
       {"ParallelAll", {"AssertSpriteAlive", "DelayOneFrame"}, TaskStatus::Failure},
+      // Side by side: the two delays take one tick between them, not one each.
+      {"ParallelAll", {"DelayOneFrame", "DelayOneFrame", "AssertSpriteAlive"}, TaskStatus::Failure},
       {"ParallelSelectorAll", {"AssertSpriteDeath", "DelayOneFrame", "AssertSpriteDeath"}, TaskStatus::Success},
       {"ParallelSelectorAll", {"AssertSpriteDeath", "AssertSpriteDeath"}, TaskStatus::Failure},
       {"ParallelAll", {}, TaskStatus::Failure},
@@ -58,7 +60,7 @@ TEST_F(FurtherTasksTest, TheAllCompositesRunEveryChildAndDecideAtTheEnd) {
     SCOPED_TRACE(testing::PrintToString(each.children));
     const Ptr<engine::BehaviourTree> tree = Over(each.composite, each.children);
     const bool waits = std::ranges::count(each.children, "DelayOneFrame") > 0;
-    if (waits) EXPECT_EQ(Tick(tree), TaskStatus::Running) << "the last child still runs, whatever came before";
+    if (waits) EXPECT_EQ(Tick(tree), TaskStatus::Running) << "a child still runs, whatever came before";
     EXPECT_EQ(Tick(tree), each.result) << each.composite;
   }
 }
