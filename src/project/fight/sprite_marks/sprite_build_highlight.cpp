@@ -100,7 +100,6 @@ void LayerControllerForBuildHighlight::UpdateLayer() {
     m_HighlightStat = std::ranges::find(BuildHighlightId::IdList(), m_HighlightId) != BuildHighlightId::IdList().end();
     if (m_HighlightStat) return SetLayer();
   }
-  m_HighlightStat = false;
   RevertLayer();
 }
 
