@@ -114,6 +114,18 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   EXPECT_EQ(GuideManager::Reference(), -1) << "a done step is never shown again";
 }
 
+TEST_F(Guide, ATargetOfNoSizeWaitsUntilItHasOne) {
+  using T = GuideManager::TouchType;
+  first->SetSizeDelta({});
+  GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
+  Step(6);
+  EXPECT_FALSE(manager->Visible());
+  first->SetPivot({0, 0});
+  first->SetSizeDelta({50, 50});
+  Step();
+  EXPECT_TRUE(manager->Visible()) << "a rect from the origin of its own frame has a size";
+}
+
 TEST_F(Guide, TextsRepeatTheLastAndAPreventedShowWaitsForTheList) {
   EXPECT_EQ(GuideManager::GetContent(kVariable, 0), 11);
   EXPECT_EQ(GuideManager::GetContent(kVariable, 5), 12);
