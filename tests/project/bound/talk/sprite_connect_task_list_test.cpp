@@ -20,24 +20,30 @@ table TaskTable  type=TaskTypeCode.MAIN
   3  type=TaskTypeCode.ORDER
   4  front=[1]
   5  type=TaskTypeCode.SUB_TASK_AUTO_COMPLETE
+  6
 table TaskInfoTable
   1
   2
   4
+  6
   5  master_task=[1]
 table TaskConnectedTalkTable
   1  task_status=[1]  sprite=[900]  start_talk=[51]
   2  task_status=[1, 1]  sprite=[800, 900]  start_talk=[52]
   4  task_status=[1]  sprite=[900]  start_talk=[54]
   5  task_status=[1]  sprite=[900]  start_talk=[55]
+  6  task_status=[1]  sprite=[700]  start_talk=[56]
 table TaskConnectedSpriteTable
   1  sprite_client=900
   2  sprite_client=800
   4  sprite_client=900
   5  sprite_client=900
+  6  sprite_client=800
 table SpriteTable
+  700  connect_task=[6]
   900  connect_task=[2, 1, 1, 4]
 table NpcSpriteTable
+  700
   900  task_client=[3, 1, 2]  task_delivery=[2, 4])");
     InstallGameTasks();
     content.Write("form_root.template",
@@ -72,6 +78,9 @@ TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
   EXPECT_FALSE(Stored<Boolean>("BranchNew")) << "task 2's entry for this character lacks its talk";
   EXPECT_FALSE(Stored<Boolean>("Tip"));
   EXPECT_FALSE(SpriteTaskCompletion::CheckComplete(900, 1)) << "not started";
+  Store("Sprite", int64_t{700});
+  EXPECT_TRUE(Stored<Boolean>("Tip")) << "task 6 is given by another character: here it only has a talk to read";
+  EXPECT_FALSE(Stored<Boolean>("MainNew"));
   Store("Sprite", int64_t{901});
   EXPECT_FALSE(Stored<Boolean>("MainNew"));
 }
