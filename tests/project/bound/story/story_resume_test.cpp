@@ -45,5 +45,19 @@ TEST_F(StoryResume, WaitsForTheTaskNotice) {
   EXPECT_TRUE(first->IsOver()) << "its row's task is over: it starts, and has nothing to wait for";
 }
 
+TEST_F(StoryResume, ATaskStatePointOfASceneFinishesAtOnceOnlyWhereThePlayerIs) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  for (const auto& [scene, over] : {std::pair{int64_t{SceneCode::SHIP}, true}, std::pair{kShore, false}}) {
+    SCOPED_TRACE(scene);
+    InstallTable<StoryTable>(Format(R"({{"8": {{"tid": 8, "nodes": [[{{
+        "customType": "Project.Story.Point.StoryPointTaskState", "parameters": {{"taskState": "2", "scene": "{0}"}}}}]]}}}})",
+                                    scene));
+    StoryManager::CreateStoryPoints();
+    const Ptr<StoryPoint> point = StoryManager::GetStoryPoints().Find(8)->at(0).at(0);
+    manager->DoStoryPoint(point);
+    EXPECT_EQ(point->IsOver(), over) << "the player is aboard, and the guide's task is over";
+  }
+}
+
 }  // namespace
 }  // namespace project
