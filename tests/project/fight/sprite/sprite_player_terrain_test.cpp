@@ -1,5 +1,6 @@
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"
+#include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
@@ -51,6 +52,36 @@ TEST_F(TerrainLayers, ThePositionFindsTheLastLayerWhoseGroundHoldsItOutsideItsHo
     EXPECT_TRUE(Same(SpritePlayer::CalcCombine(scene, each.position), each.layer));
   }
   EXPECT_FALSE(SpritePlayer::CalcCombine(scene + 1000, {1.5f, 0, 0})) << "another scene's ground";
+}
+
+TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeavesTheLayerBelow) {
+  const Ptr<Ground> low = AddLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  // A stair off the upper ground: it belongs to the upper layer, but the player on it stands on no upper ground.
+  const Ptr<SceneObject> ground = high->Owner()->Child(0);
+  ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
+  const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
+  stair->SetLayer(8);
+  stair->AddComponent<PolygonCollider>()->SetPaths({Contour{{2, -1}, {4, -1}, {4, 1}, {2, 1}}});
+  high->Initialize();
+  ASSERT_EQ(high->TriggerColliderList().size(), 2u);
+
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({3, 0, 0});
+  object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(2);
+  Physics::Step(0.02f);
+  const Ptr<Collider> below = low->TriggerColliderList().at(0).Get();
+  player->SetCombine2D(high);
+  player->OnBlockExit(below);
+  EXPECT_TRUE(Same(player->Combine2D(), high)) << "the stair holds it on the upper layer";
+
+  stair->SetLayer(9);
+  Physics::Step(0.02f);
+  player->OnBlockExit(below);
+  EXPECT_TRUE(Same(player->Combine2D(), low)) << "a stair off the trigger layers holds nothing";
 }
 
 }  // namespace
