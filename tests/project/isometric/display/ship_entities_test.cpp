@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
+#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
@@ -30,12 +31,16 @@ table ShipInfoTable
   Brig = 2  type=[ShipTypeCode.MAIN]
   Hold = 3
   Ghost = 4
+  Raft = 5  type=[ShipTypeCode.MAIN]
+  Crate = 6
 table ShipMainInfoTable
   Sloop  level=1 template="sloop"
   Brig  level=2 template="brig"
+  Raft  level=3
 table ShipModuleInfoTable
   Hold  template="hold"
   Ghost  template="missing"
+  Crate  template="crate"
 entity Part = 7001
 )");
     content.Write("sloop.template", R"({"children": {"Port": {"position": [3, 1], "components": {
@@ -129,6 +134,33 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
   EXPECT_FALSE(Shown(display, hold->Uid()));
   SetState(hold, true);
   EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
+TEST_F(ShipEntities, AMainShipWithNothingToShowHoldsNoMergeOfTheModulesColliders) {
+  content.Write("crate.template",
+                R"({"components": {"PolygonCollider": {"paths": [[[0, 0], [1, 0], [1, 1], [0, 1]]]}}})");
+  const Ptr<PolygonColliderCombine2D> combine =
+      SceneObject::Create("Colliders")->AddComponent<PolygonColliderCombine2D>();
+  root->SetParent(combine->Owner());
+  // It merges in the player's scene only: a scene of no path is where the player is while no scene has loaded.
+  const Ptr<Scene> here = Scene::Create("");
+  combine->Owner()->MoveToScene(here);
+  SceneManager::SetCurrentScene(here->Handle());
+  const Ref<Entity> sloop = Part("Sloop");
+  const Ref<Entity> crate = Part("Crate");
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, crate->Uid()));
+  EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 1u);
+
+  // The raft's row names no template: the sloop is parked and nothing takes its place.
+  OnWorker([&] { sloop->GetDynamicProperty<Int64>(DynamicPropertyCode::F_SHIP_TID)->SetValue(Id("Raft")); });
+  Step(3);
+  ASSERT_FALSE(Shown(display, sloop->Uid()));
+  OnWorker([&] { crate->GetDynamicProperty<Boolean>(DynamicPropertyCode::F_SHIP_STATE)->SetValue(false); });
+  Step(3);
+  EXPECT_FALSE(Shown(display, crate->Uid()));
+  EXPECT_TRUE(combine->OwnCollider()->GetPaths().empty()) << "the crate put away leaves the merged collider";
 }
 
 TEST_F(ShipEntities, AParkedMainShipsNpcsKeepTheirShownStateWhenTheyRegisterAgain) {
