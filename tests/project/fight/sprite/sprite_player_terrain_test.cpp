@@ -4,15 +4,24 @@
 #include "display/physics/physics_body.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
-#include "support/engine/engine_test.h"
+#include "rules/table/fight.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
 
 using Ground = TilemapColliderCombineForPolygonCollider2D;
 
-class TerrainLayers : public EngineTest {
+class TerrainLayers : public orvanta::RuntimeTest {
  protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Start<>();
+    // What a player's fight reads as it starts.
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
+  }
   /// A polygon layer of that index whose ground is the given outlines.
   Ptr<Ground> AddLayer(uint32_t index, std::vector<std::vector<Vec2>> paths) {
     const Ptr<SceneObject> root = SceneObject::Create(Format("Layer{0}", index));
@@ -82,6 +91,23 @@ TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeave
   Physics::Step(0.02f);
   player->OnBlockExit(below);
   EXPECT_TRUE(Same(player->Combine2D(), low)) << "a stair off the trigger layers holds nothing";
+}
+
+TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
+  const Ptr<Ground> low = AddLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  const auto player = [](Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create("Hero");
+    object->GetTransform()->SetPosition(at);
+    return object->AddComponent<SpritePlayer>();
+  };
+  const Ptr<SpritePlayer> below = player({4, 4, 0}), above = player({1.5f, 0, 0});
+  Step();
+  below->ResetCombine(true);
+  above->ResetCombine(true);
+  Settle();
+  EXPECT_TRUE(Same(below->Combine2D(), low));
+  EXPECT_TRUE(Same(above->Combine2D(), high));
 }
 
 }  // namespace
