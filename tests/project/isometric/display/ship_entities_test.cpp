@@ -7,6 +7,7 @@
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_npc.h"
+#include "project/isometric/build/placement_markers.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
@@ -134,6 +135,19 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
   EXPECT_FALSE(Shown(display, hold->Uid()));
   SetState(hold, true);
   EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
+TEST_F(ShipEntities, APreplacedMainShipOfTheMainTidIsTakenInsteadOfALoadedOne) {
+  for (const char* model : {"Brig", "Sloop"}) {
+    const Ptr<SceneObject> placed = SceneObject::Create(Format("Placed{0}", model), root);
+    SceneObject::Create("Marker", placed)->AddComponent<BuildShip>()->shipTid = Id(model);
+  }
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, sloop->Uid()));
+  EXPECT_EQ(Shown(display, sloop->Uid())->Name(), "PlacedSloop");
+  EXPECT_EQ(root->ChildCount(), 2) << "nothing loaded beside them";
 }
 
 TEST_F(ShipEntities, AMainShipWithNothingToShowHoldsNoMergeOfTheModulesColliders) {
