@@ -73,7 +73,6 @@ bool SameParent(const Plain& a, const Plain& b) { return Same(a.Owner()->Parent(
 /// Whether a chain of partner links and same-module steps leads from `c` to the module of `siblings`.
 bool Connected(const Ptr<Info>& c, OrderedMap<const Info*, bool>& memo, const std::vector<Ref<Info>>& siblings,
                const std::vector<Ref<Info>>& all) {
-  if (!c) return false;
   const Ref<Info> partner = As<Info>(c->Connector());
   if (!partner) return false;
   if (const bool* known = memo.Find(c.Get())) return *known;
