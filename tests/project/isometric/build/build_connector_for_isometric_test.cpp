@@ -127,6 +127,22 @@ TEST_F(Connectors, TheMainShipFloodsModuleByModuleAndLeavesWithTheModuleBetween)
   EXPECT_FALSE(raft->ConnectorToMain());
 }
 
+TEST_F(Connectors, ANewPairLeavesTheEntriesOfAConnectorWhosePartnerIsPlainAlone) {
+  Add<Plain>(Module("Sloop", 100), "SloopStern", Direction::Left, {1, 2}, {1, 1});
+  const Ptr<SceneObject> holdModule = Module("Hold", 300);
+  const auto holdBow = Add(holdModule, "HoldBow", Direction::Right, {1, 2}, {0, 0});
+  const auto holdStern = Add(holdModule, "HoldStern", Direction::Up, {2, 1}, {10, 0});
+  Settle();
+  ASSERT_TRUE(holdBow->Connector());
+  int rewritten = 0;
+  const Subscription deletes = Cast<Counts>(holdBow->connectors->Value())->OnItemDeleted.Subscribe(
+      [&](Ptr<Object>, const Reference&, const Reference&) { ++rewritten; });
+  const auto raft = Add(Module("Raft", 400), "RaftBow", Direction::Down, {2, 1}, {9, 1});
+  Settle();
+  ASSERT_TRUE(Same(raft->Connector(), holdStern));
+  EXPECT_EQ(rewritten, 0) << "the bow's partner is the sloop's plain stern: no chain leads through it";
+}
+
 TEST_F(Connectors, TheFloodCrossesAPlainPartnerToTheLinkedConnectorsOfItsModule) {
   const Ptr<SceneObject> sloop = Module("Sloop", 100);
   const auto stern = Add<Plain>(sloop, "SloopStern", Direction::Left, {1, 2}, {1, 1});
