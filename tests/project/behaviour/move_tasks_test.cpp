@@ -102,10 +102,10 @@ TEST_F(MoveTasksTest, AWalkStopsWithTheOffsetMirroredBySide) {
 
 TEST_F(MoveTasksTest, AWalkEndsTheAbilitysOtherMoveEffectsOnceItFires) {
   const Ptr<SpriteFight> walker = Walker("walker");
-  const Ptr<Ability> move = AddAbility(walker, 5,
-                                       {"Fight.Effect.FightEffectMoveToTargetPositionByLine",
-                                        "Fight.Effect.FightEffectMoveToTargetPositionByLine",
-                                        "Fight.Effect.FightEffectForever"});
+  const Ptr<Ability> move =
+      AddAbility(walker, 5,
+                 {"Fight.Effect.FightEffectMoveToTargetPositionByLine",
+                  "Fight.Effect.FightEffectMoveToTargetPositionByLine", "Fight.Effect.FightEffectForever"});
   const Ptr<engine::BehaviourTree> tree =
       Run(walker, R"({"$type": "SpriteMoveToTargetPosition", "moveAbilityId": 5})",
           R"({"SpriteSelectTargetPosition": {"$type": "TreeVec3", "value": [3, 0, 0]}})");

@@ -135,8 +135,9 @@ TEST_F(Connectors, ANewPairLeavesTheEntriesOfAConnectorWhosePartnerIsPlainAlone)
   Settle();
   ASSERT_TRUE(holdBow->Connector());
   int rewritten = 0;
-  const Subscription deletes = Cast<Counts>(holdBow->connectors->Value())->OnItemDeleted.Subscribe(
-      [&](Ptr<Object>, const Reference&, const Reference&) { ++rewritten; });
+  const Subscription deletes =
+      Cast<Counts>(holdBow->connectors->Value())
+          ->OnItemDeleted.Subscribe([&](Ptr<Object>, const Reference&, const Reference&) { ++rewritten; });
   const auto raft = Add(Module("Raft", 400), "RaftBow", Direction::Down, {2, 1}, {9, 1});
   Settle();
   ASSERT_TRUE(Same(raft->Connector(), holdStern));
