@@ -88,6 +88,14 @@ TEST_F(TaskStateProviders, OnboardingTasksEnterAsTheyAppearAndLeaveAtOver) {
       << "1 is over, 3 has no instance, a condition task runs while its counters are short";
   AddInstance(3);
   EXPECT_EQ(Dump(onboarding->Value()), "[2, 4, 3]");
+  OnWorker([&] {
+    TransactionScope transaction;
+    Tasks().GetTaskMap()->GetItem(3)->AddItem(MakeTask(3));
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  Step(2);
+  EXPECT_EQ(Dump(onboarding->Value()), "[2, 4, 3]") << "a second instance of a listed task adds nothing";
   SetState(2, TaskState::Over);
   EXPECT_EQ(Dump(onboarding->Value()), "[4, 3]");
   TaskHandleAutoComplete::TaskCompleteEvent.Raise(Tasks().GetTask(3));
