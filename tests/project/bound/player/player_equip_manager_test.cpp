@@ -88,6 +88,8 @@ TEST_F(PlayerEquip, PartsAndSuitTakeEachOthersPlaceAndAZeroChangesNothing) {
   EXPECT_EQ(Look(), "suit suit suit") << "a 0 never undresses";
   Set(body, 5);
   EXPECT_EQ(Look(), "head shirt bag") << "the suit comes off, the empty parts take their defaults";
+  Set(bag, 3);
+  EXPECT_EQ(Look(), "head shirt bag") << "a bag dresses the bag alone";
   Set(head, 7);
   EXPECT_EQ(Look(), "head shirt bag") << "a skin that the figure lacks leaves that part empty";
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::EndsWith("/Figure[0]]的皮肤[nowhere]不存在！")));
