@@ -1,4 +1,5 @@
 #include "display/audio/sound.h"
+#include "display/audio/sound_components.h"
 #include "display/ui/widgets/scroll_rect.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
@@ -45,6 +46,9 @@ TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
   EXPECT_EQ(playingAt({6, 8}), 1u) << "a speed of exactly 10";
   EXPECT_EQ(playingAt({-8, 6}), 1u);
   EXPECT_EQ(playingAt({6, 7.99f}), 0u);
+
+  Part<SoundEmitter>("List").Post();
+  EXPECT_EQ(playingAt({1, 1}), 1u) << "a slow scroll stops only what the scrolling started";
 }
 
 }  // namespace
