@@ -135,6 +135,14 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
   const Ref<List<Int64>> held = List<Int64>::New(std::vector<int64_t>{2});
   const auto list = AddBound("DPSodaResearchTechnologyList", {{"dataProvider", Given(held)}});
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "placeholder first; line B is locked";
+  OnWorker([&] {
+    TransactionScope transaction;
+    Tasks().GetTask(60)->SetState(TaskState::Complete);
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "line B waits for its task to end";
   Over(60);
   EXPECT_EQ(Dump(list->Value()), "[7, 5, 2]") << "line B opens with a placeholder";
   held->AddItem(Int64::New(5));
