@@ -21,6 +21,7 @@ class TaskNotices : public GameLogicTest {
         51  type=TaskTypeCode.ORDER counter=[Catches] counter_value=[5]
         52  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
         53  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5] input=9
+        54  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5] input=9
         60  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
         61  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
         62  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
@@ -127,6 +128,18 @@ TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
   Complete(handIn);
   EXPECT_EQ(Showing(), "") << "complete, but its input is not handed in";
   Complete(handIn, TaskState::CompleteInput);
+  EXPECT_EQ(Showing(), "over 53");
+}
+
+TEST_F(TaskNotices, ReadAtTheStartAnInputTaskIsOverOnlyOnceHandedIn) {
+  const Ref<Task> waiting = AddTask(kHandIn);
+  Complete(waiting);
+  Complete(AddTask(54), TaskState::CompleteInput);
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "over 54") << "53 is complete, but its input is not handed in";
+  Dismiss();
+  EXPECT_EQ(Showing(), "");
+  Complete(waiting, TaskState::CompleteInput);
   EXPECT_EQ(Showing(), "over 53");
 }
 
