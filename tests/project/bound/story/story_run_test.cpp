@@ -10,6 +10,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/talk/talk_controller.h"
 #include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "support/base/clean_slate.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
@@ -278,6 +279,28 @@ TEST_F(StoryRun, AnAnimationComponentOfTheEntryTaskJoinsItsSequencesPoints) {
   Step(2);
   sequence[1]->Do();
   EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
+}
+
+TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceThatItsPointHeads) {
+  // Task 2's master is 1; task 3 is a storage point that 1 owns.
+  InstallTable<TaskInfoTable>(R"({"2": {"tid": 2, "master_task": [1]}})");
+  InstallTable<TaskMainStoragePointTable>(R"({"3": {"tid": 3, "storage_point_owner": [1]}})");
+  for (const auto& [head, task] : {std::pair{"StoryPointTaskChild", 2}, std::pair{"StoryPointTaskStoragePoint", 3}}) {
+    SCOPED_TRACE(head);
+    const auto& sequence = Load(
+        1, "[[" + Point(head, Format(R"("taskId": "{0}")", task)) + "," +
+               Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
+               "]]");
+    const Ptr<CountedStoryAnimator> crab =
+        SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([&](CountedStoryAnimator& made) {
+          made.taskId = task;
+          made.animatorAsset = "crab";
+        });
+    Step(2);
+    sequence[1]->Do();
+    EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
+    DestroyNow(crab->Owner());
+  }
 }
 
 /// The frame loop and nothing else: no manager, no scene, no talk window.
