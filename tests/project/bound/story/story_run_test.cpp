@@ -190,6 +190,21 @@ TEST_F(StoryRun, ATaskStatePointWaitsForItsTaskToReachTheState) {
   EXPECT_THROW(unknown->Do(), std::out_of_range);
 }
 
+TEST_F(StoryRun, ATalkTaskMarkerTellsTheResumeWhetherItsTaskHasReachedItsState) {
+  using State = StoryPointTalkTask::TaskState;
+  const struct {
+    State state;
+    Tid task;
+    bool reached;
+  } cases[] = {{State::Complete, 4, true}, {State::Complete, 2, false}, {State::Start, 2, false},
+               {State::NotStart, 6, true}, {State::NotStart, 2, true},  {State::NotStart, 4, false}};
+  for (const auto& c : cases) {
+    const Ref<StoryPointTalkTask> marker = Make<StoryPointTalkTask>(1, 0);
+    marker->taskState = c.state;
+    EXPECT_EQ(marker->CheckTask(c.task), c.reached) << static_cast<int>(c.state) << " " << c.task;
+  }
+}
+
 TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "," + Point("StoryPointBlackMaskEnd") +
                                      "," + Point("StoryPointTalkChildBegin") + "]]");
