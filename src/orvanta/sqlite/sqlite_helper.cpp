@@ -73,6 +73,16 @@ bool SqLiteHelper::InTransaction() const { return m_DbConnection && !sqlite3_get
 
 void SqLiteHelper::ThrowLastError() const { throw SqLiteError(sqlite3_errmsg(m_DbConnection)); }
 
+void SqLiteHelper::SyncWriteAheadLog() {
+  if (!m_DbConnection) throw SqLiteError("The database is not open");
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(m_DbConnection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) ThrowLastError();
+  // SQLite's own sync, which also makes a log that is new known to its folder on the disk.
+  if (log == nullptr || log->pMethods == nullptr) throw SqLiteError("The write-ahead log is not open");
+  if (const int code = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); code != SQLITE_OK)
+    throw SqLiteError(sqlite3_errstr(code));
+}
+
 SqLiteHelper::Rows SqLiteHelper::ExecuteQuery(const std::string& queryString, const Texts& parameters) {
   if (!m_DbConnection) throw SqLiteError("The database is not open");
   sqlite3_stmt* statement = nullptr;

@@ -32,6 +32,10 @@ class SqLiteHelper {
   void CommitTransaction();
   /// Commits first.
   void CloseConnection();
+  /// Whether a transaction is open, rather than each statement committing on its own.
+  bool InTransaction() const;
+  /// Waits for what has been written to the write-ahead log to reach the disk, commits that did not wait among it.
+  void SyncWriteAheadLog();
 
   /// Runs one statement, with `parameters` bound to its question marks as text. NULL reads as the empty text.
   Rows ExecuteQuery(const std::string& queryString, const Texts& parameters = {});
@@ -62,7 +66,6 @@ class SqLiteHelper {
 
  private:
   Rows QueryOrLog(const std::string& tableName, const std::string& queryString, const Texts& parameters = {});
-  bool InTransaction() const;
   [[noreturn]] void ThrowLastError() const;
 
   sqlite3* m_DbConnection = nullptr;

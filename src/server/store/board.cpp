@@ -27,8 +27,11 @@ Board::Board(StoreFile& shared) : m_Shared(shared) {
 }
 
 void Board::Enter(Uid roleId, const RoleFigures& figures, int64_t periodStart) {
-  m_Shared.Query("REPLACE INTO board VALUES (?, ?, ?, ?, ?, ?, ?)", roleId, figures.name, figures.level,
-                 figures.shipLevel, figures.shipExp, periodStart, figures.sellCoin);
+  // The row is made again from the role's own file whenever its figures change.
+  m_Shared.TransactUnsynced([&] {
+    m_Shared.Query("REPLACE INTO board VALUES (?, ?, ?, ?, ?, ?, ?)", roleId, figures.name, figures.level,
+                   figures.shipLevel, figures.shipExp, periodStart, figures.sellCoin);
+  });
 }
 
 pb::net_billboard_roles_info_for_level_back Board::ByLevel() {

@@ -45,7 +45,14 @@ StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const 
     // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.
     if (users == Users::OneProcess) Query("PRAGMA main.locking_mode = EXCLUSIVE");
     Query("PRAGMA journal_mode = WAL");
-    for (const char* statement : schema) Query(statement);
+    // A new file is made in one commit, rather than one a table.
+    if (At(Query("SELECT COUNT(*) FROM sqlite_master"), 0)[0] == "0") {
+      Transact([&] {
+        for (const char* statement : schema) Query(statement);
+      });
+    } else {
+      for (const char* statement : schema) Query(statement);
+    }
   } catch (const SqLiteError& error) {
     throw SqLiteError(Format("{0} cannot be used: {1}", file, error.what()));
   }
@@ -63,6 +70,16 @@ void StoreFile::Transact(const std::function<void()>& write, Attached attached) 
   }
 }
 
+void StoreFile::TransactUnsynced(const std::function<void()>& write) {
+  if (m_File.InTransaction()) return write();
+  // Written to the log but not waited for: the log's order keeps it behind what was committed before it.
+  Query("PRAGMA synchronous = NORMAL");
+  const ScopeExit synced([this] { Guarded([this] { Query("PRAGMA synchronous = FULL"); }); });
+  Transact(write);
+}
+
+void StoreFile::SyncLog() { m_File.SyncWriteAheadLog(); }
+
 Database::Database(const Path& folder)
     : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {}
 
@@ -76,13 +93,15 @@ std::optional<Uid> Database::FindRole(const pb::net_login& account) {
 
 Uid Database::FindOrCreateRole(const pb::net_login& account) {
   if (const std::optional<Uid> found = FindRole(account)) return *found;
-  Transact([&] {
+  TransactUnsynced([&] {
     if (FindRole(account)) return;  // made by another process meanwhile
     const Uid roleId = NewRoleId();
     Query("INSERT INTO roles (id, channel, account, claimant) VALUES (?, ?, ?, CAST(? AS BLOB))", roleId,
           account.channel_id(), account.channel_uid(), SerializeMessage(account.device()));
     Query("REPLACE INTO highest_role VALUES (1, ?)", roleId);
   });
+  // Only now: the other processes' commits need not wait for this one's disk.
+  SyncLog();
   return FindRole(account).value();
 }
 
@@ -107,7 +126,9 @@ bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE i
 
 bool Database::HasSave(Uid roleId) { return !Query("SELECT id FROM saved_roles WHERE id = ?", roleId).empty(); }
 
-void Database::NoteSave(Uid roleId) { Query("INSERT OR IGNORE INTO saved_roles VALUES (?)", roleId); }
+void Database::NoteSave(Uid roleId) {
+  TransactUnsynced([&] { Query("INSERT OR IGNORE INTO saved_roles VALUES (?)", roleId); });
+}
 
 void Database::SetClaimant(Uid roleId, const pb::device& device) {
   // Unchanged, it writes nothing, and so waits for no disk.

@@ -27,6 +27,13 @@ class StoreFile {
 
   /// All that `write` does is on the disk when this returns, and none of it when this throws.
   void Transact(const std::function<void()>& write, Attached attached = Attached::Written);
+  /// The same without waiting for the disk, for rows that are made again from what is saved elsewhere or whose loss
+  /// mends itself: a crash of the machine may lose it whole, but nothing committed before it, and the next commit that
+  /// waits for the disk takes it there too. The file's write lock is held only for the writing, so the others' commits
+  /// do not queue behind this one's disk. Within a transaction, `write` is only part of it.
+  void TransactUnsynced(const std::function<void()>& write);
+  /// Waits for all that has been committed to reach the disk, whether its commit waited or not.
+  void SyncLog();
 
   /// The values, numbers or bytes, are bound to the question marks.
   SqLiteHelper::Rows Query(const char* statement, const auto&... values) {
@@ -59,6 +66,8 @@ class Database : public StoreFile {
   bool HasRole(Uid roleId);
   /// Whether the role's own file has been written, so that an empty or missing one is a damaged save.
   bool HasSave(Uid roleId);
+  /// Without waiting for the disk: were it lost with a crash of the machine, the role's file would be as it was left,
+  /// and the next login notes it again.
   void NoteSave(Uid roleId);
 
   /// The device that has asked for a role last.
