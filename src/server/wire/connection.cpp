@@ -33,7 +33,8 @@ bool AwaitInput(std::span<pollfd> sources, double deadline, bool evenIfLate = fa
 
 class Connection : private Peer {
  public:
-  Connection(const Settings& settings, const Handshaken& handshaken, int signals, int logins, LoggedIn& loggedIn)
+  Connection(const Settings& settings, const Handshaken& handshaken, int signals, int logins, LoggedIn& loggedIn,
+             std::optional<Database>& accounts)
       : m_Settings(settings),
         m_Socket(handshaken.socket),
         m_Connected(handshaken.connected),
@@ -42,7 +43,7 @@ class Connection : private Peer {
         m_LoggedIn(loggedIn) {
     const int on = 1;
     setsockopt(m_Socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn, handshaken.sentTime);
+    m_Session.emplace(m_Settings, static_cast<Peer&>(*this), &m_LoggedIn, handshaken.sentTime, accounts);
   }
 
   void Run() {
@@ -179,8 +180,9 @@ double HandshakeSeconds(const Settings& settings) { return std::min(kHandshakeSe
 
 double HeartbeatSeconds(const Settings& settings) { return std::min(kHeartbeatSeconds, settings.silenceSeconds / 3); }
 
-bool ServeConnection(const Settings& settings, Handshaken handshaken, int signals, int logins, LoggedIn& loggedIn) {
-  Connection connection(settings, handshaken, signals, logins, loggedIn);
+bool ServeConnection(const Settings& settings, Handshaken handshaken, int signals, int logins, LoggedIn& loggedIn,
+                     std::optional<Database>& accounts) {
+  Connection connection(settings, handshaken, signals, logins, loggedIn, accounts);
   bool isSound = true;
   try {
     connection.Run();

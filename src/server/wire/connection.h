@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/settings.h"
+#include "server/store/database.h"
 #include "server/store/descriptor.h"
 #include "server/wire/logged_in.h"
 
@@ -32,8 +33,10 @@ struct Notice {
 /// sends something wrong, or until `signals` yields a signal: the role lock's, or any other to stop. Once the client
 /// has logged in, it writes a notice of it to `logins`; its place among the logged-in roles is given back at the
 /// end. True if the process may serve another connection: the client left, or gave its role up to another, and
-/// nothing went wrong on the server's side, nor did a signal ask the process to stop.
-bool ServeConnection(const Settings& settings, Handshaken connection, int signals, int logins, LoggedIn& loggedIn);
+/// nothing went wrong on the server's side, nor did a signal ask the process to stop. The process's connection to the
+/// accounts, `accounts`, serves the next connection too.
+bool ServeConnection(const Settings& settings, Handshaken connection, int signals, int logins, LoggedIn& loggedIn,
+                     std::optional<Database>& accounts);
 
 /// Takes the next signal out of a signal descriptor.
 int ReadSignal(int signals);

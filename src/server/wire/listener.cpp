@@ -333,9 +333,11 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
   m_Idle.clear();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
+  // Opened in this process, after the fork, and kept for its connections one after the other.
+  std::optional<Database> accounts;
   for (std::optional<Handshaken> next = std::move(connection); next; next = AwaitConnection(channel)) {
     Random::Shared().Seed(uint64_t{std::random_device()()} << 32 | std::random_device()());
-    if (!ServeConnection(m_Settings, std::move(*next), m_Signals, m_LoginsForChildren, m_LoggedIn)) return 0;
+    if (!ServeConnection(m_Settings, std::move(*next), m_Signals, m_LoginsForChildren, m_LoggedIn, accounts)) return 0;
   }
   return 0;
 }

@@ -75,10 +75,12 @@ Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
     : m_Settings(settings),
       m_Peer(peer),
       m_LoggedIn(loggedIn),
-      m_Stream(settings.proofText, &Clock::WallMilliseconds) {}
+      m_Stream(settings.proofText, &Clock::WallMilliseconds),
+      m_Database(m_OwnDatabase) {}
 
-Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime)
-    : m_Settings(settings), m_Peer(peer), m_LoggedIn(loggedIn), m_Stream(sentTime) {}
+Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime,
+                 std::optional<Database>& accounts)
+    : m_Settings(settings), m_Peer(peer), m_LoggedIn(loggedIn), m_Stream(sentTime), m_Database(accounts) {}
 
 void Session::Take(std::string_view bytes) {
   std::ranges::move(m_Stream.Receive(bytes), std::back_inserter(m_Requests));

@@ -29,8 +29,11 @@ class Session {
   /// The database and the managers are asked for only once a request needs them. Without `loggedIn`, any number of
   /// roles may log in.
   Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn = nullptr);
-  /// Goes on after a handshake that the listener saw through, which sent the server's time `sentTime`.
-  Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime);
+  /// Goes on after a handshake that the listener saw through, which sent the server's time `sentTime`. The connection
+  /// to the accounts is `accounts`, opened at the first need if it is not open yet, and left open for the process's
+  /// next session: each opening costs the file's schema read anew, and its first commit a wait for the folder.
+  Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime,
+          std::optional<Database>& accounts);
 
   /// Takes what the socket delivered, and keeps the requests that it completes for ServeNext. If it throws, the
   /// connection must be closed.
@@ -82,7 +85,8 @@ class Session {
   std::deque<std::string> m_Requests;
   int64_t m_PushSeq = 0;
   // Each needs those before it.
-  std::optional<Database> m_Database;
+  std::optional<Database> m_OwnDatabase;
+  std::optional<Database>& m_Database;
   std::optional<GameLogic> m_Logic;
   std::optional<RoleLock> m_Lock;
   std::optional<Role> m_Role;
