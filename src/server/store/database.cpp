@@ -1,7 +1,11 @@
 #include "server/store/database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/text/text.h"
 #include "rules/protobuf/message.h"
+#include "server/store/descriptor.h"
 
 namespace server {
 namespace {
@@ -31,21 +35,66 @@ constexpr char kHighestRoleTable[] = R"(
 /// queue behind many. A statement waits nearly as long as a client waits for a reply (5 s).
 constexpr int kBusyMilliseconds = 4500;
 
-const Path& InCreatedFolder(const Path& file) {
+/// Waits for the file, or the folder, to reach the disk.
+void SyncToDisk(const Path& path, int flags) {
+  const Descriptor opened(open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+  if (opened < 0 || fsync(opened) != 0) {
+    throw SqLiteError(Format("{0} cannot be written to the disk: {1}", path, std::strerror(errno)));
+  }
+}
+
+/// A missing file is made whole under another name, without waiting for the disk but once, and only then given its
+/// own, unless another process has given it first: so a crash leaves either no file or a whole one, and the disk is
+/// waited for twice, where a file made in place waits for a journal, the folder and each table's commit.
+void MakeWhole(const Path& file, std::initializer_list<const char*> schema) {
+  std::error_code error;
+  if (std::filesystem::exists(file, error) || error) return;
   std::filesystem::create_directories(file.parent_path());
+  // Another process's draft has another name, and one left by a crash of this process's number is of no use.
+  const Path draft = file.string() + Format(".draft-{0}", getpid());
+  std::filesystem::remove(draft);
+  try {
+    {
+      SqLiteHelper building(draft, SqLiteHelper::Synchronous::Off);
+      // No journal: a draft that a crash leaves half made is never used.
+      building.ExecuteQuery("PRAGMA journal_mode = OFF");
+      for (const char* statement : schema) building.ExecuteQuery(statement);
+      building.ExecuteQuery("PRAGMA journal_mode = WAL");
+    }
+    SyncToDisk(draft, 0);
+    // A file system that cannot rename without replacing can still link so.
+    const bool named = renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0 ||
+                       (errno == EINVAL && link(draft.c_str(), file.c_str()) == 0);
+    if (!named && errno != EEXIST) throw SqLiteError(Format("{0} cannot be made: {1}", file, std::strerror(errno)));
+    // Once linked, or when another process's is used.
+    std::filesystem::remove(draft, error);
+    if (!named) return;
+    SyncToDisk(file.parent_path(), O_DIRECTORY);
+  } catch (...) {
+    std::filesystem::remove(draft, error);
+    throw;
+  }
+}
+
+const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schema) {
+  try {
+    MakeWhole(file, schema);
+  } catch (const std::exception& error) {
+    throw SqLiteError(Format("{0} cannot be used: {1}", file, error.what()));
+  }
   return file;
 }
 
 }  // namespace
 
 StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema)
-    : m_File(InCreatedFolder(file), SqLiteHelper::Synchronous::Full) {
+    : m_File(MadeWhole(file, schema), SqLiteHelper::Synchronous::Full) {
   try {
     Query(Format("PRAGMA busy_timeout = {0}", kBusyMilliseconds).c_str());
     // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.
     if (users == Users::OneProcess) Query("PRAGMA main.locking_mode = EXCLUSIVE");
     Query("PRAGMA journal_mode = WAL");
-    // A new file is made in one commit, rather than one a table.
+    // An empty file is made in one commit, rather than one a table.
     if (At(Query("SELECT COUNT(*) FROM sqlite_master"), 0)[0] == "0") {
       Transact([&] {
         for (const char* statement : schema) Query(statement);

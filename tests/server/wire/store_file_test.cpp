@@ -10,8 +10,30 @@ TEST(StoreFiles, ANewFileIsMadeWholeOrNotAtAll) {
   const Path file = folder / "made.sqlite";
   EXPECT_THROW(StoreFile(file, StoreFile::Users::AllProcesses, {"CREATE TABLE first (x)", "CREATE TABLE second ("}),
                SqLiteError);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
+
+  // One that is there but empty, as a role's file that was never written can be, is made in place.
+  folder.Write("made.sqlite", "");
+  EXPECT_THROW(StoreFile(file, StoreFile::Users::AllProcesses, {"CREATE TABLE first (x)", "CREATE TABLE second ("}),
+               SqLiteError);
   StoreFile again(file, StoreFile::Users::AllProcesses, {});
   EXPECT_EQ(again.Query("SELECT COUNT(*) FROM sqlite_master"), SqLiteHelper::Rows{{"0"}});
+}
+
+TEST(StoreFiles, ANewFileIsMadeInTheLogsModeWithItsTables) {
+  const TempFolder folder;
+  const Path file = folder / "deep/made.sqlite";
+  StoreFile(file, StoreFile::Users::AllProcesses, {"CREATE TABLE IF NOT EXISTS kept (x INTEGER)"});
+  StoreFile again(file, StoreFile::Users::AllProcesses, {});
+  EXPECT_EQ(again.Query("PRAGMA journal_mode"), SqLiteHelper::Rows{{"wal"}});
+  again.Transact([&] { again.Query("INSERT INTO kept VALUES (1)"); });
+  EXPECT_EQ(again.Query("SELECT x FROM kept"), SqLiteHelper::Rows{{"1"}});
+  // Nothing of the making is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "deep"))
+    names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"made.sqlite", "made.sqlite-shm", "made.sqlite-wal"}));
 }
 
 TEST(StoreFiles, ACommitThatDoesNotWaitForTheDiskLeavesTheNextOnesWaiting) {
