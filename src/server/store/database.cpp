@@ -141,7 +141,12 @@ std::optional<Uid> Database::FindRole(const pb::net_login& account) {
 }
 
 Uid Database::FindOrCreateRole(const pb::net_login& account) {
-  if (const std::optional<Uid> found = FindRole(account)) return *found;
+  if (const std::optional<Uid> found = FindRole(account)) {
+    // Another process may have committed it a moment ago and not yet waited for the disk: no reply may stand on a row
+    // that a power loss could take back. With nothing left to write, this costs next to nothing.
+    SyncLog();
+    return *found;
+  }
   TransactUnsynced([&] {
     if (FindRole(account)) return;  // made by another process meanwhile
     const Uid roleId = NewRoleId();
