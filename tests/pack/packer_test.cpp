@@ -107,12 +107,13 @@ TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {
   EXPECT_EQ(ReadFile(package / "art/wood.png"), "pixels");
 }
 
-// A package may fill a container to its last coin or stack, and a bag counts the stacks of its children with its own.
+// A package may fill a container to its last coin or stack, and a bag counts the stacks of its children with its own,
+// each once, though they name each other.
 TEST_F(PackerTest, APackageMayFillItsContainersExactly) {
   folder.Write("content/store.table", R"(
 table ResourceContainerTable
   1  type=ResourceContainerTypeCode.RESOURCE base_capacity=20 children=[2]
-  2  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  2  type=ResourceContainerTypeCode.RESOURCE base_capacity=10 children=[1]
   3  type=ResourceContainerTypeCode.CURRENCY base_capacity=999_999_999
 table ResourceDBTypeTable
   5  container=1 repeat_num=999
