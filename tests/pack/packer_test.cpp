@@ -308,6 +308,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/world.table:2: engine: there is no asset \"isle2.scene\" in @"},
       {"tables/talk.table", "table NpcTalkTable\n  7841  content=2300 next=[7899]",
        "@/tables/talk.table:2: next=7899: NpcTalkTable has no row 7899"},
+      {"tables/talk.table", "table TaskConnectedTalkTable\n  1  start_talk=[7899]",
+       "@/tables/talk.table:2: start_talk=7899: NpcTalkTable has no row 7899"},
+      // A row that goes by another table's tid.
+      {"tables/talk.table", "table NpcTalkInitiativeTable\n  7899  task=[]",
+       "@/tables/talk.table:2: tid=7899: NpcTalkTable has no row 7899"},
       {"tables/crops.table", "table SeedPacketTable\n  1  seed=[Cake]",
        "@/tables/crops.table:2: seed=7: SeedInfoTable has no row 7"},
       {"tables/crops.table", "table SeedInfoTable\n  1  plant_sprite=99",
