@@ -151,9 +151,10 @@ class RowRules {
         if ((column.check != "amount" && !isPrice) || column.refers != ResourcePackageTable::s_Table.Name()) continue;
         const std::vector<int64_t> packages = Numbers(row, column.name);
         if (isPrice && std::ranges::none_of(packages, [](int64_t package) { return package > 0; })) {
-          throw ContentError(Format("{0}: {1} names no package, which the row always pays: it would make what it "
-                                    "makes for nothing",
-                                    rows.PlaceOf(tid), column.name));
+          throw ContentError(
+              Format("{0}: {1} names no package, which the row always pays: it would make what it "
+                     "makes for nothing",
+                     rows.PlaceOf(tid), column.name));
         }
         for (const int64_t package : packages) {
           if (package <= 0) continue;

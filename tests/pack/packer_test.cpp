@@ -361,7 +361,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/kitchen.table", "table TwResourceComposeStaticTable\n  Cake  target=Cake input=[]",
        "@/tables/kitchen.table:2: input names no package, which the row always pays: it would make what it makes for "
        "nothing"},
-      {"tables/market.table", "table TwResourceConversionTable\n  1  output=0", "@/tables/market.table:2: input names no package"},
+      {"tables/market.table", "table TwResourceConversionTable\n  1  output=0",
+       "@/tables/market.table:2: input names no package"},
       {"tables/crops.table", "table SeedWaterInfoTable\n  1  water_cost_per_hour=-5",
        "@/tables/crops.table:2: water_cost_per_hour=-5: an amount below 0 would be paid or taken the wrong way round"},
       // A dish is shown by its row's tid, and would cook something else.
