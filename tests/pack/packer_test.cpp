@@ -343,6 +343,10 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "input of @/tables/kitchen.table:6 pays or is paid with it"},
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[] count=[]\ntable TaskTable\n  1  input=1",
        "@/tables/kitchen.table:2: the package 1 holds no stack"},
+      {"tables/signs.table",
+       "table ResourcePackageTable\n  1  resource=[] count=[]\ntable SignAwardTable\n  1  package=1",
+       "@/tables/signs.table:2: the package 1 holds no stack that a container keeps, of a count of at least 1, and "
+       "package of @/tables/signs.table:4"},
       {"tables/errand.table",
        "table ResourcePackageTable\n  2  resource=[Fish] count=[0]\ntable TaskTable\n  1  output=2",
        "@/tables/errand.table:2: the package 2 holds no stack that a container keeps, of a count of at least 1, and "
