@@ -294,6 +294,9 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"ui/farmhouse.template", "{\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": 99999}}}",
        "@/ui/farmhouse.template:2: DRTarnwickDo: field flowTid: there is no flow 99999: EntityFlowTable has no row "
        "99999"},
+      // A name of something else than a flow.
+      {"ui/farmhouse.template", "{\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Cake\"}}}",
+       "@/ui/farmhouse.template:2: DRTarnwickDo: field flowTid: there is no flow 7: EntityFlowTable has no row 7"},
       {"ui/farmhouse.template", "{\"components\": {\n  \"DPTasks\": {\"flowTid\": 99999}}}",
        "@/ui/farmhouse.template:2: DPTasks: field flowTid: there is no flow 99999"},
       // A flow, a picture and a task that a table's row names.
