@@ -8,8 +8,9 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # amount: paid or taken, so never below 0, and a package that it names holds something; divisor: the rules divide by
 # it, so at least 1; peak: the largest entry of the list is a goal that the rules count up to, so at least 1; after and
 # before: the rows of its own table that it names come after or before this one, so that they never go round in a
-# circle; self: the row's own tid, by which the row is shown, so that it names no other row.
-CHECKS = ("amount", "divisor", "peak", "after", "before", "self")
+# circle; self: the row's own tid, by which the row is shown, so that it names no other row; price: packages of which
+# the row always pays one, so an amount of which it names at least one.
+CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self")
 OPTIONS = {"table": {"file", "nopreload", "values"}, "record": set(), "enum": set(), "codes": {"map"}, "units": set()}
 
 
@@ -113,6 +114,8 @@ class Schema:
                     raise SchemaError(place, "refers= is text, asset or the name of a table")
                 if options.get("check", "amount") not in CHECKS:
                     raise SchemaError(place, f"check= is one of {', '.join(CHECKS)}")
+                if options.get("check") == "price" and options.get("refers") != "ResourcePackageTable":
+                    raise SchemaError(place, "check=price is for a column that refers=ResourcePackageTable")
                 if options.get("check") == "peak" and not type_.endswith("[]"):
                     raise SchemaError(place, "check=peak is for a list")
                 if options.get("check") in ("after", "before") and options.get("refers") != declaration.name:

@@ -265,7 +265,7 @@ class PackedContent : public ContentLookup {
   const CompiledContent& Compiled() const { return m_Compiled; }
   const Path& Folder() const { return m_Content; }
 
-  /// After the other checks, which say better where a text that some row names is missing.
+  /// After the other checks, which say better where a text that some row names is missing from every language.
   void CheckLanguagesAlike() const {
     for (const Language& other : m_Languages.files | std::views::drop(1)) {
       CheckSameTexts(m_Languages.files.front(), other);
@@ -302,6 +302,10 @@ class PackedContent : public ContentLookup {
   void CheckText(std::string_view place, std::string_view named, const std::string& id, int length = 0) const {
     for (const Language& language : m_Languages.files) {
       const Language::Text* text = language.Find(id);
+      // A text that the first language gives and another lacks is a line left out of that one's file.
+      if (!text && &language != &m_Languages.files.front() && m_Languages.files.front().Find(id)) {
+        CheckSameTexts(m_Languages.files.front(), language);
+      }
       if (!text) throw ContentError(Format("{0}: {1} is no text of {2}", place, named, language.file));
       if (length <= 0) continue;
       const size_t size = Graphemes(text->text).size();

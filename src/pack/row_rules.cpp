@@ -139,16 +139,24 @@ class RowRules {
     for (const auto& [key, row] : rows.All()) visit(row["tid"].Int64());
   }
 
-  /// A package that a column with `check=amount` names is paid for or pays: it holds at least one stack that a
-  /// container keeps, of a count of at least 1, or the trade is something for nothing. Nor does a row trade a package
-  /// for itself.
+  /// A package that a column with `check=amount` or `check=price` names is paid for or pays: it holds at least one
+  /// stack that a container keeps, of a count of at least 1, or the trade is something for nothing. Nor does a row
+  /// trade a package for itself, and one that always pays names what it pays with.
   void CheckPaidPackages(const TableRows& rows) {
     for (const auto& [key, row] : rows.All()) {
       const int64_t tid = row["tid"].Int64();
       std::map<int64_t, std::string_view> named;
       for (const TableColumn& column : rows.Table().RowType().columns) {
-        if (column.check != "amount" || column.refers != ResourcePackageTable::s_Table.Name()) continue;
-        for (const int64_t package : Numbers(row, column.name)) {
+        const bool isPrice = column.check == "price";
+        if ((column.check != "amount" && !isPrice) || column.refers != ResourcePackageTable::s_Table.Name()) continue;
+        const std::vector<int64_t> packages = Numbers(row, column.name);
+        if (isPrice && std::ranges::none_of(packages, [](int64_t package) { return package > 0; })) {
+          throw ContentError(
+              Format("{0}: {1} names no package, which the row always pays: it would make what it "
+                     "makes for nothing",
+                     rows.PlaceOf(tid), column.name));
+        }
+        for (const int64_t package : packages) {
           if (package <= 0) continue;
           if (const auto [first, isNew] = named.try_emplace(package, column.name); !isNew) {
             throw ContentError(Format("{0}: {1} and {2} both name the package {3}: it would be traded for itself",

@@ -107,12 +107,13 @@ TEST_F(PackerTest, AMistakeLeavesTheLastPackageAlone) {
   EXPECT_EQ(ReadFile(package / "art/wood.png"), "pixels");
 }
 
-// A package may fill a container to its last coin or stack, and a bag counts the stacks of its children with its own.
+// A package may fill a container to its last coin or stack, and a bag counts the stacks of its children with its own,
+// each once, though they name each other.
 TEST_F(PackerTest, APackageMayFillItsContainersExactly) {
   folder.Write("content/store.table", R"(
 table ResourceContainerTable
   1  type=ResourceContainerTypeCode.RESOURCE base_capacity=20 children=[2]
-  2  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  2  type=ResourceContainerTypeCode.RESOURCE base_capacity=10 children=[1]
   3  type=ResourceContainerTypeCode.CURRENCY base_capacity=999_999_999
 table ResourceDBTypeTable
   5  container=1 repeat_num=999
@@ -173,7 +174,9 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A text that one language lacks.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2398",
        "@/tables/kitchen.table:2: name=2398 is no text of @/texts/en.txt"},
-      {"texts/zh.txt", "2399=馅饼\n", "@/cake.table:2: name=2300 is no text of @/texts/zh.txt"},
+      // A text that the first language gives and another lacks: the line left out is the mistake, not its user.
+      {"texts/zh.txt", "2399=馅饼\n",
+       "@/texts/zh.txt:1: the text 2300 of @/texts/en.txt:1 is missing before this line"},
       {"ui/sign.template",
        "{\"components\": {\"DPLocalizeText\": {\"localizeTextId\": 2300},\n"
        "  \"DPLocalizeText#more\": {\"localizeTextId\": 2398}}}",
@@ -291,13 +294,28 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"ui/farmhouse.template", "{\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": 99999}}}",
        "@/ui/farmhouse.template:2: DRTarnwickDo: field flowTid: there is no flow 99999: EntityFlowTable has no row "
        "99999"},
+      // A name of something else than a flow.
+      {"ui/farmhouse.template", "{\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Cake\"}}}",
+       "@/ui/farmhouse.template:2: DRTarnwickDo: field flowTid: there is no flow 7: EntityFlowTable has no row 7"},
       {"ui/farmhouse.template", "{\"components\": {\n  \"DPTasks\": {\"flowTid\": 99999}}}",
        "@/ui/farmhouse.template:2: DPTasks: field flowTid: there is no flow 99999"},
+      // A flow, a picture and a task that a table's row names.
+      {"tables/start.table", "table StartupTable\n  1  flowTid=99999",
+       "@/tables/start.table:2: flowTid=99999: EntityFlowTable has no row 99999"},
+      {"tables/cast.table", "table SpriteTable\n  1  avatar=\"art/faces/nobody\"",
+       "@/tables/cast.table:2: avatar: there is no asset \"art/faces/nobody\" in @"},
+      {"tables/cast.table", "table SpriteTable\n  1  connect_task=[712]",
+       "@/tables/cast.table:2: connect_task=712: TaskTable has no row 712"},
       // A scene's file, and the rows that a row names by their tids.
       {"tables/world.table", "table SceneTable\n  1  engine=\"isle2.scene\"",
        "@/tables/world.table:2: engine: there is no asset \"isle2.scene\" in @"},
       {"tables/talk.table", "table NpcTalkTable\n  7841  content=2300 next=[7899]",
        "@/tables/talk.table:2: next=7899: NpcTalkTable has no row 7899"},
+      {"tables/talk.table", "table TaskConnectedTalkTable\n  1  start_talk=[7899]",
+       "@/tables/talk.table:2: start_talk=7899: NpcTalkTable has no row 7899"},
+      // A row that goes by another table's tid.
+      {"tables/talk.table", "table NpcTalkInitiativeTable\n  7899  task=[]",
+       "@/tables/talk.table:2: tid=7899: NpcTalkTable has no row 7899"},
       {"tables/crops.table", "table SeedPacketTable\n  1  seed=[Cake]",
        "@/tables/crops.table:2: seed=7: SeedInfoTable has no row 7"},
       {"tables/crops.table", "table SeedInfoTable\n  1  plant_sprite=99",
@@ -328,6 +346,10 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "input of @/tables/kitchen.table:6 pays or is paid with it"},
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[] count=[]\ntable TaskTable\n  1  input=1",
        "@/tables/kitchen.table:2: the package 1 holds no stack"},
+      {"tables/signs.table",
+       "table ResourcePackageTable\n  1  resource=[] count=[]\ntable SignAwardTable\n  1  package=1",
+       "@/tables/signs.table:2: the package 1 holds no stack that a container keeps, of a count of at least 1, and "
+       "package of @/tables/signs.table:4"},
       {"tables/errand.table",
        "table ResourcePackageTable\n  2  resource=[Fish] count=[0]\ntable TaskTable\n  1  output=2",
        "@/tables/errand.table:2: the package 2 holds no stack that a container keeps, of a count of at least 1, and "
@@ -338,6 +360,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "output=2",
        "@/tables/market.table:4: input and output both name the package 2: it would be traded for itself",
        "tables/fish.table", fish.c_str()},
+      {"tables/errand.table",
+       "table ResourcePackageTable\n  2  resource=[Fish] count=[1]\ntable TaskTable\n  1  input=2 output=2",
+       "@/tables/errand.table:4: input and output both name the package 2: it would be traded for itself",
+       "tables/fish.table", fish.c_str()},
+      // A formula that always pays with one of its inputs, and names none.
+      {"tables/kitchen.table", "table TwResourceComposeStaticTable\n  Cake  target=Cake input=[]",
+       "@/tables/kitchen.table:2: input names no package, which the row always pays: it would make what it makes for "
+       "nothing"},
+      {"tables/market.table", "table TwResourceConversionTable\n  1  output=0",
+       "@/tables/market.table:2: input names no package"},
       {"tables/crops.table", "table SeedWaterInfoTable\n  1  water_cost_per_hour=-5",
        "@/tables/crops.table:2: water_cost_per_hour=-5: an amount below 0 would be paid or taken the wrong way round"},
       // A dish is shown by its row's tid, and would cook something else.

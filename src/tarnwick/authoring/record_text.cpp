@@ -133,7 +133,7 @@ void TableTexts::CheckValues(const TableColumn& column, std::string_view json, c
              column.name, json);
   }
   for (const Json& entry : entries) {
-    if (column.check == "amount" && entry.Int64() < 0) {
+    if ((column.check == "amount" || column.check == "price") && entry.Int64() < 0) {
       return AddFault(place, "{0}={1}: an amount below 0 would be paid or taken the wrong way round", column.name,
                       json);
     }

@@ -18,7 +18,8 @@ struct TableColumn {
   /// the name of the table whose rows' tids they are.
   std::string_view refers = {};
   /// What the rules make of its numbers, that the packer holds them to: "amount" (paid or taken, never below 0; a
-  /// package that it names holds something), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that
+  /// package that it names holds something), "price" (an amount of packages, of which the row always pays one, so it
+  /// names at least one), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that
   /// the rules count up to, at least 1), "after" and "before" (rows of its own table that come after or before this
   /// one, never round in a circle), "self" (the row's own tid, by which the row is shown).
   std::string_view check = {};

@@ -38,6 +38,8 @@ table TaskTable
   Angler = 4001  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[2] output=TwoWood
 table TaskInfoTable  sub_task=[]
   Angler
+table SpriteTable
+  9  type=SpriteTypeCode.NPC
 table NpcTalkTable  sprite=9 mode=1
   51  next=[52]
   52  front=[51]
