@@ -68,12 +68,6 @@ bool HoldsOnlyKnownValues(const Message& message) {
   return true;
 }
 
-void AddSection(pb::net_login_back& reply, int64_t id, const Message& section) {
-  pb::net_login_back_single& entry = *reply.add_data();
-  entry.set_id(id);
-  entry.set_data(SerializeMessage(section));
-}
-
 /// The durability of every stack that has one.
 pb::scene_login SceneLogin(const pb::resource_login& resources) {
   pb::scene_login scene;
@@ -95,24 +89,93 @@ const SceneSpriteTable* PlacedSprite(Tid sceneTid, int64_t spriteId) {
   return nullptr;
 }
 
-/// Each part of the state is let go once it is in the reply, so that the role is never held twice over.
-pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, RoleState state) {
-  pb::net_login_back reply;
-  reply.set_server_id(Role::kServerId);
-  reply.set_role_id(roleId);
-  reply.set_time(summary.login_time());
-  reply.set_db_ver(kDatabaseVersion);
-  const auto add = [&reply]<class Section>(int64_t id, Section& section) {
-    AddSection(reply, id, section);
-    Section().Swap(&section);
-  };
-  AddSection(reply, DataStructureCode::ROLE_LOGIN, summary);
-  AddSection(reply, DataStructureCode::SCENE_LOGIN, SceneLogin(state.resources));
-  add(DataStructureCode::TALK_LOGIN, state.talks);
-  add(DataStructureCode::RESOURCE_LOGIN, state.resources);
-  add(DataStructureCode::TASK_LOGIN, state.tasks);
-  add(DataStructureCode::TARNWICK_LOGIN, state.logic);
-  return reply;
+/// Appends a field's tag, and the number or the length that follows it.
+void AppendTagged(std::string& out, int field, int wireType, uint64_t number) {
+  out += static_cast<char>(field << 3 | wireType);
+  for (; number >= 0x80; number >>= 7) out += static_cast<char>((number & 0x7F) | 0x80);
+  out += static_cast<char>(number);
+}
+
+/// Writes the login reply's sections into a string that holds the reply serialized, each as its rows are read: so the
+/// role is never held there twice over, parsed and serialized, nor the reply once more beside its frame.
+class LoginReplyWriter {
+ public:
+  explicit LoginReplyWriter(std::string& out) : m_Out(out) {}
+
+  void Add(int64_t id, const Message& section) {
+    Begin();
+    section.AppendToString(&m_Out);
+    End(id);
+  }
+  void Begin() { m_Start = m_Out.size(); }
+  /// Puts the entry's head before the section written since Begin. A section is seldom long, and the string has room.
+  void End(int64_t id) {
+    constexpr int kNumber = 0;
+    constexpr int kWithLength = 2;
+    const uint64_t length = m_Out.size() - m_Start;
+    std::string head;
+    AppendTagged(head, pb::net_login_back_single::kIdFieldNumber, kNumber, static_cast<uint64_t>(id));
+    AppendTagged(head, pb::net_login_back_single::kDataFieldNumber, kWithLength, length);
+    std::string entry;
+    AppendTagged(entry, pb::net_login_back::kDataFieldNumber, kWithLength, head.size() + length);
+    m_Out.insert(m_Start, entry + head);
+  }
+
+ private:
+  std::string& m_Out;
+  size_t m_Start = 0;
+};
+
+/// The section of the login reply that a kind of rows is in.
+int64_t SectionOf(RoleStore::Kind kind) {
+  using Kind = RoleStore::Kind;
+  if (kind <= Kind::Unlock) return DataStructureCode::RESOURCE_LOGIN;
+  if (kind <= Kind::DynamicCounter) return DataStructureCode::TASK_LOGIN;
+  if (kind == Kind::Talks) return DataStructureCode::TALK_LOGIN;
+  return DataStructureCode::TARNWICK_LOGIN;
+}
+
+void WriteLoginReply(Uid roleId, const pb::role_login& summary, RoleStore& store, std::string& out) {
+  pb::net_login_back head;
+  head.set_server_id(Role::kServerId);
+  head.set_role_id(roleId);
+  head.set_time(summary.login_time());
+  head.set_db_ver(kDatabaseVersion);
+  // All of it but a few small entries, so that it is never moved to more room as it grows.
+  out.reserve(out.size() + static_cast<size_t>(store.LoginBytes()) + (1 << 20));
+  head.AppendToString(&out);
+  LoginReplyWriter writer(out);
+  writer.Add(DataStructureCode::ROLE_LOGIN, summary);
+  // The sections in the order of their rows, each written even when it has none.
+  constexpr int64_t kSections[] = {DataStructureCode::RESOURCE_LOGIN, DataStructureCode::TASK_LOGIN,
+                                   DataStructureCode::TALK_LOGIN, DataStructureCode::TARNWICK_LOGIN};
+  size_t open = 0;
+  writer.Begin();
+  pb::scene_login scene;
+  store.LoadInGroups([&](RoleStore::Kind kind, RoleState& group) {
+    const int64_t section = SectionOf(kind);
+    for (; kSections[open] != section; ++open) writer.End(kSections[open]), writer.Begin();
+    switch (section) {
+      case DataStructureCode::RESOURCE_LOGIN:
+        scene.MergeFrom(SceneLogin(group.resources));
+        group.resources.AppendToString(&out);
+        return;
+      case DataStructureCode::TASK_LOGIN:
+        group.tasks.AppendToString(&out);
+        return;
+      case DataStructureCode::TALK_LOGIN:
+        group.talks.AppendToString(&out);
+        return;
+      default:
+        group.logic.AppendToString(&out);
+        return;
+    }
+  });
+  for (; open < std::size(kSections); ++open) {
+    writer.End(kSections[open]);
+    if (open + 1 < std::size(kSections)) writer.Begin();
+  }
+  writer.Add(DataStructureCode::SCENE_LOGIN, scene);
 }
 
 void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
@@ -150,7 +213,7 @@ Role::~Role() {
   });
 }
 
-pb::net_login_back Role::LogIn(bool reconnect) {
+void Role::LogIn(bool reconnect, std::string& reply) {
   // Before anything is changed or loaded: such a role can only be told so.
   m_Store.CheckSize();
   const int64_t now = Clock::WallMilliseconds();
@@ -170,6 +233,11 @@ pb::net_login_back Role::LogIn(bool reconnect) {
 
   RoleState state = m_Store.Load();
   GameLogic::Commits commits = m_Logic.Load(state, m_Record.lastUid);
+  // The managers hold it now: all but what the replay looks at is let go.
+  state.resources = {};
+  state.tasks = {};
+  state.talks = {};
+  state.logic.clear_dynamic_property_map();
   if (!reconnect) {
     // The work that fell due while nobody played is replayed by the client before its login ends.
     const GameLogic::Commits owed = m_Logic.Run([&] { OweOfflineReplay(state, reported.logout_time()); });
@@ -185,7 +253,7 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   m_Pushes.clear();
   // Let go before the rows are read again.
   state = {};
-  return LoginReply(m_Id, reported, m_Store.Load());
+  WriteLoginReply(m_Id, reported, m_Store, reply);
 }
 
 // A data_sync holds new values, so taking it twice does harm only if the server has changed them in between. That

@@ -21,8 +21,9 @@ class Role {
 
   Uid Id() const { return m_Id; }
 
-  /// Comes first. Throws SaveTooLarge for a role whose reply would not fit in a frame.
-  pb::net_login_back LogIn(bool reconnect);
+  /// Comes first. Appends the reply, a net_login_back serialized, to `reply`. Throws SaveTooLarge for a role whose
+  /// reply would not fit in a frame.
+  void LogIn(bool reconnect, std::string& reply);
   /// `seq` is that of the request. False, and nothing kept, if it holds a value of an unknown type.
   bool Sync(const pb::data_sync& changes, int64_t seq);
   /// For every other request, before it is served: its number may show that the client has had the last confirmation.
