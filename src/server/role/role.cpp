@@ -600,7 +600,10 @@ void Role::Undo(const GameLogic::Commits& commits) {
   m_Logic.Apply(saved);
 }
 
-void Role::Reload() { Keep(m_Logic.Load(m_Store.Load(), m_Logic.LastUid())); }
+void Role::Reload() {
+  RoleState state = m_Store.Load();
+  Keep(m_Logic.Load(state, m_Logic.LastUid()));
+}
 
 void Role::TellLogicChanges(const GameLogic::Commits& commits) {
   pb::net_tarnwick_back changes;
