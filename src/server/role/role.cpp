@@ -96,86 +96,33 @@ void AppendTagged(std::string& out, int field, int wireType, uint64_t number) {
   out += static_cast<char>(number);
 }
 
-/// Writes the login reply's sections into a string that holds the reply serialized, each as its rows are read: so the
-/// role is never held there twice over, parsed and serialized, nor the reply once more beside its frame.
-class LoginReplyWriter {
- public:
-  explicit LoginReplyWriter(std::string& out) : m_Out(out) {}
-
-  void Add(int64_t id, const Message& section) {
-    Begin();
-    section.AppendToString(&m_Out);
-    End(id);
-  }
-  void Begin() { m_Start = m_Out.size(); }
-  /// Puts the entry's head before the section written since Begin. A section is seldom long, and the string has room.
-  void End(int64_t id) {
-    constexpr int kNumber = 0;
-    constexpr int kWithLength = 2;
-    const uint64_t length = m_Out.size() - m_Start;
-    std::string head;
-    AppendTagged(head, pb::net_login_back_single::kIdFieldNumber, kNumber, static_cast<uint64_t>(id));
-    AppendTagged(head, pb::net_login_back_single::kDataFieldNumber, kWithLength, length);
-    std::string entry;
-    AppendTagged(entry, pb::net_login_back::kDataFieldNumber, kWithLength, head.size() + length);
-    m_Out.insert(m_Start, entry + head);
-  }
-
- private:
-  std::string& m_Out;
-  size_t m_Start = 0;
-};
-
-/// The section of the login reply that a kind of rows is in.
-int64_t SectionOf(RoleStore::Kind kind) {
-  using Kind = RoleStore::Kind;
-  if (kind <= Kind::Unlock) return DataStructureCode::RESOURCE_LOGIN;
-  if (kind <= Kind::DynamicCounter) return DataStructureCode::TASK_LOGIN;
-  if (kind == Kind::Talks) return DataStructureCode::TALK_LOGIN;
-  return DataStructureCode::TARNWICK_LOGIN;
+/// What comes before a section of `length` bytes in the reply: its entry's tag and length, and the entry's id.
+std::string EntryHead(int64_t id, size_t length) {
+  constexpr int kNumber = 0;
+  constexpr int kWithLength = 2;
+  std::string head;
+  AppendTagged(head, pb::net_login_back_single::kIdFieldNumber, kNumber, static_cast<uint64_t>(id));
+  AppendTagged(head, pb::net_login_back_single::kDataFieldNumber, kWithLength, length);
+  std::string entry;
+  AppendTagged(entry, pb::net_login_back::kDataFieldNumber, kWithLength, head.size() + length);
+  return entry + head;
 }
 
-void WriteLoginReply(Uid roleId, const pb::role_login& summary, RoleStore& store, std::string& out) {
-  pb::net_login_back head;
-  head.set_server_id(Role::kServerId);
-  head.set_role_id(roleId);
-  head.set_time(summary.login_time());
-  head.set_db_ver(kDatabaseVersion);
-  // All of it but a few small entries, so that it is never moved to more room as it grows.
-  out.reserve(out.size() + static_cast<size_t>(store.LoginBytes()) + (1 << 20));
-  head.AppendToString(&out);
-  LoginReplyWriter writer(out);
-  writer.Add(DataStructureCode::ROLE_LOGIN, summary);
-  // The sections in the order of their rows, each written even when it has none.
-  constexpr int64_t kSections[] = {DataStructureCode::RESOURCE_LOGIN, DataStructureCode::TASK_LOGIN,
-                                   DataStructureCode::TALK_LOGIN, DataStructureCode::TARNWICK_LOGIN};
-  size_t open = 0;
-  writer.Begin();
-  pb::scene_login scene;
-  store.LoadInGroups([&](RoleStore::Kind kind, RoleState& group) {
-    const int64_t section = SectionOf(kind);
-    for (; kSections[open] != section; ++open) writer.End(kSections[open]), writer.Begin();
-    switch (section) {
-      case DataStructureCode::RESOURCE_LOGIN:
-        scene.MergeFrom(SceneLogin(group.resources));
-        group.resources.AppendToString(&out);
-        return;
-      case DataStructureCode::TASK_LOGIN:
-        group.tasks.AppendToString(&out);
-        return;
-      case DataStructureCode::TALK_LOGIN:
-        group.talks.AppendToString(&out);
-        return;
-      default:
-        group.logic.AppendToString(&out);
-        return;
-    }
-  });
-  for (; open < std::size(kSections); ++open) {
-    writer.End(kSections[open]);
-    if (open + 1 < std::size(kSections)) writer.Begin();
-  }
-  writer.Add(DataStructureCode::SCENE_LOGIN, scene);
+std::string Entry(int64_t id, const Message& section) {
+  const std::string bytes = SerializeMessage(section);
+  return EntryHead(id, bytes.size()) + bytes;
+}
+
+/// The sections that the rows are in, in the order of their kinds.
+constexpr int64_t kRowSections[] = {DataStructureCode::RESOURCE_LOGIN, DataStructureCode::TASK_LOGIN,
+                                    DataStructureCode::TALK_LOGIN, DataStructureCode::TARNWICK_LOGIN};
+
+/// The index in kRowSections of the section that a kind of rows is in.
+size_t SectionOf(RoleStore::Kind kind) {
+  using Kind = RoleStore::Kind;
+  if (kind <= Kind::Unlock) return 0;
+  if (kind <= Kind::DynamicCounter) return 1;
+  return kind == Kind::Talks ? 2 : 3;
 }
 
 void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
@@ -185,6 +132,52 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
 }
 
 }  // namespace
+
+LoginReply::LoginReply(RoleStore& store, const pb::net_login_back& head, const pb::role_login& summary)
+    : m_Store(store), m_Head(SerializeMessage(head) + Entry(DataStructureCode::ROLE_LOGIN, summary)) {
+  pb::scene_login scene;
+  ForEachGroup([&](size_t section, const Message& part) {
+    m_SectionBytes[section] += part.ByteSizeLong();
+    if (section == 0) scene.MergeFrom(SceneLogin(static_cast<const pb::resource_login&>(part)));
+  });
+  m_Scene = Entry(DataStructureCode::SCENE_LOGIN, scene);
+  m_Length = m_Head.size() + m_Scene.size();
+  for (size_t section = 0; section < kSections; ++section)
+    m_Length += EntryHead(kRowSections[section], m_SectionBytes[section]).size() + m_SectionBytes[section];
+}
+
+void LoginReply::ForEachGroup(const std::function<void(size_t section, const Message& part)>& take) {
+  m_Store.LoadInGroups([&](RoleStore::Kind kind, RoleState& group) {
+    const size_t section = SectionOf(kind);
+    const Message* parts[] = {&group.resources, &group.tasks, &group.talks, &group.logic};
+    take(section, *parts[section]);
+  });
+}
+
+void LoginReply::Write(const std::function<void(std::string part)>& write) {
+  constexpr size_t kPartBytes = 1 << 20;
+  std::string part = m_Head;
+  size_t sent = 0;
+  std::array<size_t, kSections> written{};
+  size_t open = 0;
+  part += EntryHead(kRowSections[open], m_SectionBytes[open]);
+  const auto send = [&] {
+    sent += part.size();
+    write(std::exchange(part, {}));
+  };
+  ForEachGroup([&](size_t section, const Message& group) {
+    for (; open < section; part += EntryHead(kRowSections[open], m_SectionBytes[open])) ++open;
+    const size_t before = part.size();
+    group.AppendToString(&part);
+    written[section] += part.size() - before;
+    if (part.size() >= kPartBytes) send();
+  });
+  for (; open + 1 < kSections; part += EntryHead(kRowSections[open], m_SectionBytes[open])) ++open;
+  part += m_Scene;
+  send();
+  // The length has gone out already, so the connection can only be closed.
+  if (sent != m_Length || written != m_SectionBytes) throw Error("The role's rows changed while its login was sent");
+}
 
 Role::Role(const Path& folder, GameLogic& logic, Uid id)
     : m_Logic(logic),
@@ -213,7 +206,7 @@ Role::~Role() {
   });
 }
 
-void Role::LogIn(bool reconnect, std::string& reply) {
+LoginReply Role::LogIn(bool reconnect) {
   // Before anything is changed or loaded: such a role can only be told so.
   m_Store.CheckSize();
   const int64_t now = Clock::WallMilliseconds();
@@ -253,7 +246,12 @@ void Role::LogIn(bool reconnect, std::string& reply) {
   m_Pushes.clear();
   // Let go before the rows are read again.
   state = {};
-  WriteLoginReply(m_Id, reported, m_Store, reply);
+  pb::net_login_back head;
+  head.set_server_id(kServerId);
+  head.set_role_id(m_Id);
+  head.set_time(reported.login_time());
+  head.set_db_ver(kDatabaseVersion);
+  return LoginReply(m_Store, head, reported);
 }
 
 // A data_sync holds new values, so taking it twice does harm only if the server has changed them in between. That

@@ -25,9 +25,9 @@ constexpr size_t kEnvelopeBytes = 64;
 constexpr double kTakeOverSeconds = 4;
 /// For a place among the logged-in roles to come free, when there is none.
 constexpr double kRoomSeconds = 1;
-/// At its login a role's process holds about four times its save at the most (server.login.memory), beyond what a
-/// process holds before any role.
-constexpr int64_t kPeakPerSavedByte = 5;
+/// At its login a role's process holds less than twice its save (server.login.memory), beyond what a process holds
+/// before any role.
+constexpr int64_t kPeakPerSavedByte = 2;
 constexpr int64_t kProcessBytes = int64_t{32} << 20;
 
 /// What a role's process is expected to hold at most, from the size of its file: a new one has none. What the last
@@ -262,20 +262,20 @@ void Session::LogIn(const pb::c2s& request) {
   if (!m_Logic) m_Logic.emplace();
   m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
   // The reply holds all that the login has taken in, so no push may go ahead of it: the letters that come after it
-  // go out before the next reply. It is written straight into its frame, which is the longest that a role's process
-  // holds.
-  std::string frame = ReplyFrameHead(request.cmd(), request.seq());
-  const size_t start = frame.size();
-  m_Role->LogIn(login.reconnect(), frame);
-  const size_t size = frame.size() - start;
-  if (size > kMaxPayloadLength - kEnvelopeBytes) {
+  // go out before the next reply. It is the longest that a role's process sends, so it is sent as it is read.
+  LoginReply reply = m_Role->LogIn(login.reconnect());
+  if (reply.Length() > kMaxPayloadLength - kEnvelopeBytes) {
     Log::Warning("island-server refuses request {0}: its reply of {1} bytes is too long for a frame", request.cmd(),
-                 size);
+                 reply.Length());
     return Refuse(request, LoginError::SERVER_REPLY_TOO_LARGE);
   }
-  frame.insert(start, Varint(size));
-  m_Stream.SendFramed(std::move(frame));
+  std::string head = ReplyFrameHead(request.cmd(), request.seq()) + Varint(reply.Length());
+  m_Stream.BeginFramed(head.size() - ServerStream::kHeaderLength + reply.Length(), std::move(head));
   m_Peer.Write(m_Stream.TakeOutput());
+  reply.Write([this](std::string part) {
+    m_Stream.SendPart(std::move(part));
+    m_Peer.Write(m_Stream.TakeOutput());
+  });
 }
 
 std::optional<pid_t> Session::Claim(Uid roleId, const pb::device& device) {
