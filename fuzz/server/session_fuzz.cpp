@@ -2,12 +2,15 @@
 // any other it follows the handshake and a login, and is not scrambled: each payload has one byte of length. The role,
 // its files and the logged-in connection are kept from run to run, so that a run costs what its requests cost: a
 // payload whose envelope or message does not decode is left out, as it would only close the connection (the wire tests
-// have that), and the role is logged in again only after a run that wrote to its files.
+// have that), and so is a login, which costs as much as a hundred other requests (the wire tests have those too). The
+// role is logged in again, to show that whatever was accepted leaves a role that can log in, after a run that closed
+// the connection, and after every so many runs that wrote to its files.
 #include <google/protobuf/stubs/logging.h>
 #include <sys/stat.h>
 
 #include "base/system/clock.h"
 #include "rules/network/command_list.h"
+#include "rules/network/commands.h"
 #include "server/store/database.h"
 #include "server/wire/session.h"
 #include "support/fuzz.h"
@@ -34,9 +37,33 @@ const std::map<int64_t, std::string_view> kRequestOf{PROTOCOL_COMMANDS(REQUEST_O
 bool Decodes(const std::string& payload) {
   pb::c2s envelope;
   if (!envelope.ParseFromString(payload)) return false;
+  if (envelope.cmd() == Cmd::Login.id || envelope.cmd() == Cmd::LoginDev.id) return false;
   const auto request = kRequestOf.find(envelope.cmd());
   return request == kRequestOf.end() || NewMessage(request->second)->ParseFromString(envelope.data());
 }
+
+/// A folder in memory where there is one, so that a commit does not wait for a disk.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = "/dev/shm/island-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      m_Temp.emplace();
+      pattern = m_Temp->Root();
+    }
+    m_Root = pattern;
+  }
+  Folder(const Folder&) = delete;
+  ~Folder() {
+    std::error_code ignored;
+    if (!m_Temp) std::filesystem::remove_all(m_Root, ignored);
+  }
+  const Path& Root() const { return m_Root; }
+
+ private:
+  std::optional<TempFolder> m_Temp;
+  Path m_Root;
+};
 
 /// Of the files in the roles' folder: a run that changes it has written to a role.
 std::vector<std::pair<Path, int64_t>> Stamps(const Path& folder) {
@@ -88,7 +115,15 @@ class Server {
     } catch (const Error&) {
       closed = true;  // a refusal closes the connection, as it would a socket's
     }
-    if (!closed && Stamps(m_Settings.folder) == m_Stamps) return;
+    // A login costs as much as a hundred runs.
+    constexpr int kWritesBetweenLogins = 100;
+    if (!closed) {
+      auto stamps = Stamps(m_Settings.folder);
+      if (stamps == m_Stamps) return;
+      m_Stamps = std::move(stamps);
+      if (++m_Writes < kWritesBetweenLogins) return;
+    }
+    m_Writes = 0;
     // Whatever was accepted must leave a role that can still log in: on a new connection, or on this one.
     const bool loggedIn = Guarded([&] {
       if (closed) m_Connection.reset(), m_Connection.emplace(m_Settings);
@@ -105,10 +140,12 @@ class Server {
   }
 
  private:
-  const TempFolder m_Folder;
+  const Folder m_Folder;
   const Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder.Root()};
   std::optional<Connection> m_Connection;
   std::vector<std::pair<Path, int64_t>> m_Stamps;
+  /// Runs that wrote to the role since its last login.
+  int m_Writes = 0;
 };
 
 }  // namespace
