@@ -4,16 +4,17 @@
 // payload whose envelope or message does not decode is left out, as it would only close the connection (the wire tests
 // have that), and so is a login, which costs as much as a hundred other requests (the wire tests have those too). The
 // role is logged in again, to show that whatever was accepted leaves a role that can log in, after a run that closed
-// the connection, and after every so many runs that wrote to its files.
+// the connection, and after every thousand runs that wrote to its files.
 #include <google/protobuf/stubs/logging.h>
 #include <sys/stat.h>
 
 #include "base/system/clock.h"
+#include "base/system/log.h"
 #include "rules/network/command_list.h"
 #include "rules/network/commands.h"
 #include "server/store/database.h"
 #include "server/wire/session.h"
-#include "support/fuzz.h"
+#include "support/base/sandbox.h"
 #include "support/rules/tables.h"
 #include "support/server/local_server.h"
 
@@ -109,14 +110,19 @@ class Server {
     if (!m_Connection) m_Connection.emplace(m_Settings), m_Stamps = Stamps(m_Settings.folder);
     bool closed = false;
     try {
+      // A run costs what a few requests cost; a longer conversation is made of runs one after another.
+      constexpr int kMostRequests = 4;
+      int requests = 0;
       for (std::string& payload : FrameReader(1).ReadAll(input)) {
-        if (Decodes(payload)) m_Connection->Send(std::move(payload));
+        if (!Decodes(payload)) continue;
+        m_Connection->Send(std::move(payload));
+        if (++requests == kMostRequests) break;
       }
     } catch (const Error&) {
       closed = true;  // a refusal closes the connection, as it would a socket's
     }
     // A login costs as much as a hundred runs.
-    constexpr int kWritesBetweenLogins = 100;
+    constexpr int kWritesBetweenLogins = 1000;
     if (!closed) {
       auto stamps = Stamps(m_Settings.folder);
       if (stamps == m_Stamps) return;
@@ -153,7 +159,39 @@ class Server {
 
 using namespace server;
 
-FUZZ(std::string_view input) {
+static void FuzzOne(std::string_view input);
+
+// Only where the fuzzer is linked in; else the seeds are replayed, and every argument is a folder.
+extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv,
+                                                         int (*test)(const uint8_t* data, size_t size));
+
+// A run reaches some 150,000 features, and the fuzzer's weighing of each by its rarity would take three times as long
+// as the run itself: so the inputs are chosen without it, unless asked for.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static char withoutWeights[] = "-entropic=0";
+  if (LLVMFuzzerRunDriver && std::ranges::none_of(arguments, [](const char* argument) {
+        return std::string_view(argument).starts_with("-entropic=");
+      })) {
+    arguments.push_back(withoutWeights);
+  }
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size()) - 1;
+  *argv = arguments.data();
+  ::base::EnterSandbox();
+  ::base::Log::SetEcho(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    FuzzOne({reinterpret_cast<const char*>(data), size});
+  } catch (const ::base::Error&) {
+  }
+  return 0;
+}
+
+static void FuzzOne(std::string_view input) {
   [[clang::no_destroy]] static Server server = [] {
     google::protobuf::SetLogHandler(nullptr);
     Clock::Freeze();
