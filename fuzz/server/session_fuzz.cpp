@@ -4,7 +4,8 @@
 // payload whose envelope or message does not decode is left out, as it would only close the connection (the wire tests
 // have that), and so is a login, which costs as much as a hundred other requests (the wire tests have those too). The
 // role is logged in again, to show that whatever was accepted leaves a role that can log in, after a run that closed
-// the connection, and after every thousand runs that wrote to its files.
+// the connection, and after every thousand runs that wrote to its files; then a new role begins, so that what the
+// runs before have piled up does not make every later one slower.
 #include <google/protobuf/stubs/logging.h>
 #include <sys/stat.h>
 
@@ -137,6 +138,7 @@ class Server {
     });
     if (!loggedIn) std::abort();
     m_Stamps = Stamps(m_Settings.folder);
+    if (!closed) BeginAgain();
   }
 
   void Receive(std::string_view bytes) {
@@ -146,8 +148,15 @@ class Server {
   }
 
  private:
-  const Folder m_Folder;
-  const Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder.Root()};
+  /// With a new role, in a folder of its own.
+  void BeginAgain() {
+    m_Connection.reset();
+    m_Folder.emplace();
+    m_Settings.folder = m_Folder->Root();
+  }
+
+  std::optional<Folder> m_Folder{std::in_place};
+  Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder->Root()};
   std::optional<Connection> m_Connection;
   std::vector<std::pair<Path, int64_t>> m_Stamps;
   /// Runs that wrote to the role since its last login.
@@ -165,16 +174,21 @@ static void FuzzOne(std::string_view input);
 extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv,
                                                          int (*test)(const uint8_t* data, size_t size));
 
-// A run reaches some 150,000 features, and the fuzzer's weighing of each by its rarity would take three times as long
-// as the run itself: so the inputs are chosen without it, unless asked for.
+// Options of the fuzzer's that this target sets otherwise, unless they are given. A run reaches some 150,000 features,
+// and weighing each by its rarity would take three times as long as the run. And the target keeps its role from run to
+// run, so most runs hold more than they held before: the fuzzer would look for a leak after each of them, in a heap of
+// some 600 MB, for the first thousand (then it gives up of itself). A leak is still looked for at the end.
+constexpr std::string_view kOptions[] = {"-entropic=0", "-detect_leaks=0"};
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> arguments(*argv, *argv + *argc);
-  static char withoutWeights[] = "-entropic=0";
-  if (LLVMFuzzerRunDriver && std::ranges::none_of(arguments, [](const char* argument) {
-        return std::string_view(argument).starts_with("-entropic=");
-      })) {
-    arguments.push_back(withoutWeights);
+  static std::vector<std::string> options;
+  for (const std::string_view option : kOptions) {
+    const std::string_view name = option.substr(0, option.find('=') + 1);
+    const auto given = [&](const char* argument) { return std::string_view(argument).starts_with(name); };
+    if (LLVMFuzzerRunDriver && std::ranges::none_of(arguments, given)) options.emplace_back(option);
   }
+  for (std::string& option : options) arguments.push_back(option.data());
   arguments.push_back(nullptr);
   *argc = static_cast<int>(arguments.size()) - 1;
   *argv = arguments.data();
