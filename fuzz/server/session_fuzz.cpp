@@ -2,15 +2,20 @@
 // any other it follows the handshake and a login, and is not scrambled: each payload has one byte of length. The role,
 // its files and the logged-in connection are kept from run to run, so that a run costs what its requests cost: a
 // payload whose envelope or message does not decode is left out, as it would only close the connection (the wire tests
-// have that), and the role is logged in again only after a run that wrote to its files.
+// have that), and so is a login, which costs as much as a hundred other requests (the wire tests have those too). The
+// role is logged in again, to show that whatever was accepted leaves a role that can log in, after a run that closed
+// the connection, and after every thousand runs that wrote to its files; then a new role begins, so that what the
+// runs before have piled up does not make every later one slower.
 #include <google/protobuf/stubs/logging.h>
 #include <sys/stat.h>
 
 #include "base/system/clock.h"
+#include "base/system/log.h"
 #include "rules/network/command_list.h"
+#include "rules/network/commands.h"
 #include "server/store/database.h"
 #include "server/wire/session.h"
-#include "support/fuzz.h"
+#include "support/base/sandbox.h"
 #include "support/rules/tables.h"
 #include "support/server/local_server.h"
 
@@ -34,9 +39,33 @@ const std::map<int64_t, std::string_view> kRequestOf{PROTOCOL_COMMANDS(REQUEST_O
 bool Decodes(const std::string& payload) {
   pb::c2s envelope;
   if (!envelope.ParseFromString(payload)) return false;
+  if (envelope.cmd() == Cmd::Login.id || envelope.cmd() == Cmd::LoginDev.id) return false;
   const auto request = kRequestOf.find(envelope.cmd());
   return request == kRequestOf.end() || NewMessage(request->second)->ParseFromString(envelope.data());
 }
+
+/// A folder in memory where there is one, so that a commit does not wait for a disk.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = "/dev/shm/island-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      m_Temp.emplace();
+      pattern = m_Temp->Root();
+    }
+    m_Root = pattern;
+  }
+  Folder(const Folder&) = delete;
+  ~Folder() {
+    std::error_code ignored;
+    if (!m_Temp) std::filesystem::remove_all(m_Root, ignored);
+  }
+  const Path& Root() const { return m_Root; }
+
+ private:
+  std::optional<TempFolder> m_Temp;
+  Path m_Root;
+};
 
 /// Of the files in the roles' folder: a run that changes it has written to a role.
 std::vector<std::pair<Path, int64_t>> Stamps(const Path& folder) {
@@ -82,13 +111,26 @@ class Server {
     if (!m_Connection) m_Connection.emplace(m_Settings), m_Stamps = Stamps(m_Settings.folder);
     bool closed = false;
     try {
+      // A run costs what a few requests cost; a longer conversation is made of runs one after another.
+      constexpr int kMostRequests = 4;
+      int requests = 0;
       for (std::string& payload : FrameReader(1).ReadAll(input)) {
-        if (Decodes(payload)) m_Connection->Send(std::move(payload));
+        if (!Decodes(payload)) continue;
+        m_Connection->Send(std::move(payload));
+        if (++requests == kMostRequests) break;
       }
     } catch (const Error&) {
       closed = true;  // a refusal closes the connection, as it would a socket's
     }
-    if (!closed && Stamps(m_Settings.folder) == m_Stamps) return;
+    // A login costs as much as a hundred runs.
+    constexpr int kWritesBetweenLogins = 1000;
+    if (!closed) {
+      auto stamps = Stamps(m_Settings.folder);
+      if (stamps == m_Stamps) return;
+      m_Stamps = std::move(stamps);
+      if (++m_Writes < kWritesBetweenLogins) return;
+    }
+    m_Writes = 0;
     // Whatever was accepted must leave a role that can still log in: on a new connection, or on this one.
     const bool loggedIn = Guarded([&] {
       if (closed) m_Connection.reset(), m_Connection.emplace(m_Settings);
@@ -96,6 +138,7 @@ class Server {
     });
     if (!loggedIn) std::abort();
     m_Stamps = Stamps(m_Settings.folder);
+    if (!closed) BeginAgain();
   }
 
   void Receive(std::string_view bytes) {
@@ -105,10 +148,19 @@ class Server {
   }
 
  private:
-  const TempFolder m_Folder;
-  const Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder.Root()};
+  /// With a new role, in a folder of its own.
+  void BeginAgain() {
+    m_Connection.reset();
+    m_Folder.emplace();
+    m_Settings.folder = m_Folder->Root();
+  }
+
+  std::optional<Folder> m_Folder{std::in_place};
+  Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder->Root()};
   std::optional<Connection> m_Connection;
   std::vector<std::pair<Path, int64_t>> m_Stamps;
+  /// Runs that wrote to the role since its last login.
+  int m_Writes = 0;
 };
 
 }  // namespace
@@ -116,7 +168,44 @@ class Server {
 
 using namespace server;
 
-FUZZ(std::string_view input) {
+static void FuzzOne(std::string_view input);
+
+// Only where the fuzzer is linked in; else the seeds are replayed, and every argument is a folder.
+extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv,
+                                                         int (*test)(const uint8_t* data, size_t size));
+
+// Options of the fuzzer's that this target sets otherwise, unless they are given. A run reaches some 150,000 features,
+// and weighing each by its rarity would take three times as long as the run. And the target keeps its role from run to
+// run, so most runs hold more than they held before: the fuzzer would look for a leak after each of them, in a heap of
+// some 600 MB, for the first thousand (then it gives up of itself). A leak is still looked for at the end.
+constexpr std::string_view kOptions[] = {"-entropic=0", "-detect_leaks=0"};
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static std::vector<std::string> options;
+  for (const std::string_view option : kOptions) {
+    const std::string_view name = option.substr(0, option.find('=') + 1);
+    const auto given = [&](const char* argument) { return std::string_view(argument).starts_with(name); };
+    if (LLVMFuzzerRunDriver && std::ranges::none_of(arguments, given)) options.emplace_back(option);
+  }
+  for (std::string& option : options) arguments.push_back(option.data());
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size()) - 1;
+  *argv = arguments.data();
+  ::base::EnterSandbox();
+  ::base::Log::SetEcho(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    FuzzOne({reinterpret_cast<const char*>(data), size});
+  } catch (const ::base::Error&) {
+  }
+  return 0;
+}
+
+static void FuzzOne(std::string_view input) {
   [[clang::no_destroy]] static Server server = [] {
     google::protobuf::SetLogHandler(nullptr);
     Clock::Freeze();

@@ -55,6 +55,28 @@ void ServerStream::SendFramed(std::string frame) {
   }
 }
 
+void ServerStream::BeginFramed(size_t length, std::string first) {
+  if (first.size() < kHeaderLength || first.size() - kHeaderLength > length)
+    throw FrameError("The first part is longer than its frame");
+  m_PartAt = 0;
+  m_PartEnd = length;
+  first.erase(0, kHeaderLength);
+  m_Output += GenHeader(length, kHeaderLength);
+  SendPart(std::move(first));
+}
+
+void ServerStream::SendPart(std::string part) {
+  if (!IsVerified()) throw FrameError("Nothing can be sent before the handshake is over");
+  if (part.size() > m_PartEnd - m_PartAt) throw FrameError("A part goes beyond the length of its frame");
+  m_Scrambler.XorAt(part.data(), part.size(), m_PartAt);
+  m_PartAt += part.size();
+  if (m_Output.empty()) {
+    m_Output = std::move(part);
+  } else {
+    m_Output += part;
+  }
+}
+
 void ServerStream::Write(std::string_view payload) {
   m_Output.append(GenHeader(payload.size(), kHeaderLength)).append(payload);
 }

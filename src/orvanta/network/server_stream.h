@@ -27,6 +27,10 @@ class ServerStream {
   /// The same for a payload that is written into `frame` already, behind kHeaderLength bytes left for its header: a
   /// long one is then never copied.
   void SendFramed(std::string frame);
+  /// The same for a payload of `length` bytes that comes in parts, so that it is never held whole: `first` is the
+  /// first part behind the room for the header, and SendPart gives the others, until `length` bytes have come.
+  void BeginFramed(size_t length, std::string first);
+  void SendPart(std::string part);
   /// What is due to be written to the socket, after Receive as well as after Send.
   std::string TakeOutput() { return std::exchange(m_Output, {}); }
 
@@ -49,6 +53,9 @@ class ServerStream {
   FrameReader m_Reader{kHeaderLength};
   NetworkEncryptorForXor m_Scrambler;
   std::string m_Output;
+  /// Of the payload that comes in parts: how much has come, of how much.
+  size_t m_PartAt = 0;
+  size_t m_PartEnd = 0;
 };
 
 }  // namespace orvanta

@@ -84,6 +84,13 @@ void SqLiteHelper::SyncWriteAheadLog() {
 }
 
 SqLiteHelper::Rows SqLiteHelper::ExecuteQuery(const std::string& queryString, const Texts& parameters) {
+  Rows rows;
+  ForEachRow(queryString, parameters, [&rows](Texts& row) { rows.push_back(std::move(row)); });
+  return rows;
+}
+
+void SqLiteHelper::ForEachRow(const std::string& queryString, const Texts& parameters,
+                              const std::function<void(Texts&)>& take) {
   if (!m_DbConnection) throw SqLiteError("The database is not open");
   sqlite3_stmt* statement = nullptr;
   ScopeExit finalize([&] { sqlite3_finalize(statement); });
@@ -93,11 +100,12 @@ SqLiteHelper::Rows SqLiteHelper::ExecuteQuery(const std::string& queryString, co
     if (result != SQLITE_OK) ThrowLastError();
   }
 
-  Rows rows;
   int result;
-  while ((result = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(CurrentRow(statement));
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    Texts row = CurrentRow(statement);
+    take(row);
+  }
   if (result != SQLITE_DONE) ThrowLastError();
-  return rows;
 }
 
 SqLiteHelper::Rows SqLiteHelper::QueryOrLog(const std::string& tableName, const std::string& queryString,

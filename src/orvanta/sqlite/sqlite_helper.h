@@ -39,6 +39,8 @@ class SqLiteHelper {
 
   /// Runs one statement, with `parameters` bound to its question marks as text. NULL reads as the empty text.
   Rows ExecuteQuery(const std::string& queryString, const Texts& parameters = {});
+  /// The same, handing each row to `take` as it is read, so that the rows are never all held at once.
+  void ForEachRow(const std::string& queryString, const Texts& parameters, const std::function<void(Texts&)>& take);
 
   /// Unless it exists. The first column is the primary key.
   void Create(const std::string& tableName, const Texts& colNames, const Texts& colTypes);

@@ -13,10 +13,12 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "rules/initialize/game_services.h"
+#include "rules/interface_implement/logic/logic_merge.h"
 #include "rules/interface_implement/logic/tarnwick_data_persistent_implement.h"
 #include "rules/interface_implement/resource/resource_implement.h"
 #include "rules/interface_implement/task/task_counter_implement.h"
 #include "rules/interface_implement/task/task_implement.h"
+#include "rules/protobuf/message.h"
 #include "rules/table/container.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "rules/task/task_handle_auto_complete_for_main_mission.h"
@@ -87,10 +89,24 @@ void GameLogic::Send(const Letter& letter) {
     m_Letters->AddItem(Int64::New(value));
 }
 
-GameLogic::Commits GameLogic::Load(const RoleState& state, Uid lastUid) {
+GameLogic::Commits GameLogic::Load(RoleState& state, Uid lastUid) {
   m_LastUid = lastUid;
   Time::SetServerTime(Clock::WallMilliseconds(), 0);
-  return Run([&] {
+  // What the managers let go of stays in memory until the end of a run, and reading a value lets go of a copy of it:
+  // so a long one is read in a run of its own, and let go of here at once, or the role would be held three times
+  // over. Not for a role without entities, whose start-up flows see all its properties.
+  constexpr size_t kLongValueBytes = 1 << 20;
+  std::vector<std::pair<Tid, pb::any_value>> longValues;
+  auto& properties = *state.logic.mutable_dynamic_property_map();
+  if (!state.logic.entity_map().empty()) {
+    for (auto& [tid, value] : SortedByKey(properties)) {
+      if (value.ByteSizeLong() <= kLongValueBytes) continue;
+      longValues.emplace_back(tid, pb::any_value());
+      longValues.back().second.Swap(&properties[tid]);
+    }
+    for (const auto& [tid, value] : longValues) properties.erase(tid);
+  }
+  Commits commits = Run([&] {
     ResourceImplement::Installed()->Login({});  // containers that stayed would keep their capacities
     ResourceImplement::Installed()->Login(state.resources);
     OpenContainers();
@@ -98,6 +114,15 @@ GameLogic::Commits GameLogic::Load(const RoleState& state, Uid lastUid) {
     TaskImplement::Installed()->Login(state.tasks);
     TarnwickDataPersistentImplement::Installed()->Login(state.logic);
   });
+  for (auto& [tid, message] : longValues) {
+    // As the login takes a value: outside a transaction, so that nothing is recorded as changed.
+    Run([&] {
+      const Ref<Object> value = ReadDynamicProperty(tid, message);
+      if (value) ResetDynamicProperty(*TarnwickManager::Instance()->GetDynamicProperties(), tid, value);
+    });
+    message = {};
+  }
+  return commits;
 }
 
 GameLogic::Commits GameLogic::Apply(const pb::data_sync& changes) {

@@ -29,8 +29,8 @@ class GameLogic final : private ITransaction {
   ~GameLogic();
 
   /// Makes the managers hold a role. That may change it: new containers open, tasks run out, and a role without
-  /// entities gets its start-up flows.
-  Commits Load(const RoleState& state, Uid lastUid);
+  /// entities gets its start-up flows. Long property values are let go of in `state` as the managers take them.
+  Commits Load(RoleState& state, Uid lastUid);
   /// Runs `work` on the worker and waits for it. What it throws is thrown here.
   Commits Run(const std::function<void()>& work);
   /// Takes over a client's changes, all or none, and gives only what the server has changed in consequence. Throws, and

@@ -68,12 +68,6 @@ bool HoldsOnlyKnownValues(const Message& message) {
   return true;
 }
 
-void AddSection(pb::net_login_back& reply, int64_t id, const Message& section) {
-  pb::net_login_back_single& entry = *reply.add_data();
-  entry.set_id(id);
-  entry.set_data(SerializeMessage(section));
-}
-
 /// The durability of every stack that has one.
 pb::scene_login SceneLogin(const pb::resource_login& resources) {
   pb::scene_login scene;
@@ -95,24 +89,40 @@ const SceneSpriteTable* PlacedSprite(Tid sceneTid, int64_t spriteId) {
   return nullptr;
 }
 
-/// Each part of the state is let go once it is in the reply, so that the role is never held twice over.
-pb::net_login_back LoginReply(Uid roleId, const pb::role_login& summary, RoleState state) {
-  pb::net_login_back reply;
-  reply.set_server_id(Role::kServerId);
-  reply.set_role_id(roleId);
-  reply.set_time(summary.login_time());
-  reply.set_db_ver(kDatabaseVersion);
-  const auto add = [&reply]<class Section>(int64_t id, Section& section) {
-    AddSection(reply, id, section);
-    Section().Swap(&section);
-  };
-  AddSection(reply, DataStructureCode::ROLE_LOGIN, summary);
-  AddSection(reply, DataStructureCode::SCENE_LOGIN, SceneLogin(state.resources));
-  add(DataStructureCode::TALK_LOGIN, state.talks);
-  add(DataStructureCode::RESOURCE_LOGIN, state.resources);
-  add(DataStructureCode::TASK_LOGIN, state.tasks);
-  add(DataStructureCode::TARNWICK_LOGIN, state.logic);
-  return reply;
+/// Appends a field's tag, and the number or the length that follows it.
+void AppendTagged(std::string& out, int field, int wireType, uint64_t number) {
+  out += static_cast<char>(field << 3 | wireType);
+  for (; number >= 0x80; number >>= 7) out += static_cast<char>((number & 0x7F) | 0x80);
+  out += static_cast<char>(number);
+}
+
+/// What comes before a section of `length` bytes in the reply: its entry's tag and length, and the entry's id.
+std::string EntryHead(int64_t id, size_t length) {
+  constexpr int kNumber = 0;
+  constexpr int kWithLength = 2;
+  std::string head;
+  AppendTagged(head, pb::net_login_back_single::kIdFieldNumber, kNumber, static_cast<uint64_t>(id));
+  AppendTagged(head, pb::net_login_back_single::kDataFieldNumber, kWithLength, length);
+  std::string entry;
+  AppendTagged(entry, pb::net_login_back::kDataFieldNumber, kWithLength, head.size() + length);
+  return entry + head;
+}
+
+std::string Entry(int64_t id, const Message& section) {
+  const std::string bytes = SerializeMessage(section);
+  return EntryHead(id, bytes.size()) + bytes;
+}
+
+/// The sections that the rows are in, in the order of their kinds.
+constexpr int64_t kRowSections[] = {DataStructureCode::RESOURCE_LOGIN, DataStructureCode::TASK_LOGIN,
+                                    DataStructureCode::TALK_LOGIN, DataStructureCode::TARNWICK_LOGIN};
+
+/// The index in kRowSections of the section that a kind of rows is in.
+size_t SectionOf(RoleStore::Kind kind) {
+  using Kind = RoleStore::Kind;
+  if (kind <= Kind::Unlock) return 0;
+  if (kind <= Kind::DynamicCounter) return 1;
+  return kind == Kind::Talks ? 2 : 3;
 }
 
 void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
@@ -122,6 +132,52 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
 }
 
 }  // namespace
+
+LoginReply::LoginReply(RoleStore& store, const pb::net_login_back& head, const pb::role_login& summary)
+    : m_Store(store), m_Head(SerializeMessage(head) + Entry(DataStructureCode::ROLE_LOGIN, summary)) {
+  pb::scene_login scene;
+  ForEachGroup([&](size_t section, const Message& part) {
+    m_SectionBytes[section] += part.ByteSizeLong();
+    if (section == 0) scene.MergeFrom(SceneLogin(static_cast<const pb::resource_login&>(part)));
+  });
+  m_Scene = Entry(DataStructureCode::SCENE_LOGIN, scene);
+  m_Length = m_Head.size() + m_Scene.size();
+  for (size_t section = 0; section < kSections; ++section)
+    m_Length += EntryHead(kRowSections[section], m_SectionBytes[section]).size() + m_SectionBytes[section];
+}
+
+void LoginReply::ForEachGroup(const std::function<void(size_t section, const Message& part)>& take) {
+  m_Store.LoadInGroups([&](RoleStore::Kind kind, RoleState& group) {
+    const size_t section = SectionOf(kind);
+    const Message* parts[] = {&group.resources, &group.tasks, &group.talks, &group.logic};
+    take(section, *parts[section]);
+  });
+}
+
+void LoginReply::Write(const std::function<void(std::string part)>& write) {
+  constexpr size_t kPartBytes = 1 << 20;
+  std::string part = m_Head;
+  size_t sent = 0;
+  std::array<size_t, kSections> written{};
+  size_t open = 0;
+  part += EntryHead(kRowSections[open], m_SectionBytes[open]);
+  const auto send = [&] {
+    sent += part.size();
+    write(std::exchange(part, {}));
+  };
+  ForEachGroup([&](size_t section, const Message& group) {
+    for (; open < section; part += EntryHead(kRowSections[open], m_SectionBytes[open])) ++open;
+    const size_t before = part.size();
+    group.AppendToString(&part);
+    written[section] += part.size() - before;
+    if (part.size() >= kPartBytes) send();
+  });
+  for (; open + 1 < kSections; part += EntryHead(kRowSections[open], m_SectionBytes[open])) ++open;
+  part += m_Scene;
+  send();
+  // The length has gone out already, so the connection can only be closed.
+  if (sent != m_Length || written != m_SectionBytes) throw Error("The role's rows changed while its login was sent");
+}
 
 Role::Role(const Path& folder, GameLogic& logic, Uid id)
     : m_Logic(logic),
@@ -150,7 +206,7 @@ Role::~Role() {
   });
 }
 
-pb::net_login_back Role::LogIn(bool reconnect) {
+LoginReply Role::LogIn(bool reconnect) {
   // Before anything is changed or loaded: such a role can only be told so.
   m_Store.CheckSize();
   const int64_t now = Clock::WallMilliseconds();
@@ -170,6 +226,11 @@ pb::net_login_back Role::LogIn(bool reconnect) {
 
   RoleState state = m_Store.Load();
   GameLogic::Commits commits = m_Logic.Load(state, m_Record.lastUid);
+  // The managers hold it now: all but what the replay looks at is let go.
+  state.resources = {};
+  state.tasks = {};
+  state.talks = {};
+  state.logic.clear_dynamic_property_map();
   if (!reconnect) {
     // The work that fell due while nobody played is replayed by the client before its login ends.
     const GameLogic::Commits owed = m_Logic.Run([&] { OweOfflineReplay(state, reported.logout_time()); });
@@ -185,7 +246,12 @@ pb::net_login_back Role::LogIn(bool reconnect) {
   m_Pushes.clear();
   // Let go before the rows are read again.
   state = {};
-  return LoginReply(m_Id, reported, m_Store.Load());
+  pb::net_login_back head;
+  head.set_server_id(kServerId);
+  head.set_role_id(m_Id);
+  head.set_time(reported.login_time());
+  head.set_db_ver(kDatabaseVersion);
+  return LoginReply(m_Store, head, reported);
 }
 
 // A data_sync holds new values, so taking it twice does harm only if the server has changed them in between. That
@@ -532,7 +598,10 @@ void Role::Undo(const GameLogic::Commits& commits) {
   m_Logic.Apply(saved);
 }
 
-void Role::Reload() { Keep(m_Logic.Load(m_Store.Load(), m_Logic.LastUid())); }
+void Role::Reload() {
+  RoleState state = m_Store.Load();
+  Keep(m_Logic.Load(state, m_Logic.LastUid()));
+}
 
 void Role::TellLogicChanges(const GameLogic::Commits& commits) {
   pb::net_tarnwick_back changes;

@@ -7,6 +7,30 @@
 
 namespace server {
 
+/// A login reply, which may be about as long as a frame holds: it is read from the role's file as it is sent, so that
+/// it is never held whole beside the role that the managers hold.
+class LoginReply {
+ public:
+  LoginReply(RoleStore& store, const pb::net_login_back& head, const pb::role_login& summary);
+
+  /// Of the net_login_back serialized.
+  size_t Length() const { return m_Length; }
+  /// Its bytes in order, in parts of about a MiB or a value's length. Throws if the rows have changed since.
+  void Write(const std::function<void(std::string part)>& write);
+
+ private:
+  static constexpr size_t kSections = 4;
+  void ForEachGroup(const std::function<void(size_t section, const Message& part)>& take);
+
+  RoleStore& m_Store;
+  /// Its own fields, and the section of the summary.
+  std::string m_Head;
+  std::array<size_t, kSections> m_SectionBytes{};
+  /// The section of the durabilities, which comes last.
+  std::string m_Scene;
+  size_t m_Length = 0;
+};
+
 /// A role that is being played. Whatever a call changes is on the disk when it returns. After an error the managers
 /// may be ahead of the disk, so the role must not be used any more: so too after SaveTooLarge, which a call that would
 /// make the role too large for its login throws instead of saving.
@@ -21,8 +45,9 @@ class Role {
 
   Uid Id() const { return m_Id; }
 
-  /// Comes first. Throws SaveTooLarge for a role whose reply would not fit in a frame.
-  pb::net_login_back LogIn(bool reconnect);
+  /// Comes first. Throws SaveTooLarge for a role whose reply would not fit in a frame. The reply reads this role's
+  /// file, so it is written before the role is used again.
+  LoginReply LogIn(bool reconnect);
   /// `seq` is that of the request. False, and nothing kept, if it holds a value of an unknown type.
   bool Sync(const pb::data_sync& changes, int64_t seq);
   /// For every other request, before it is served: its number may show that the client has had the last confirmation.

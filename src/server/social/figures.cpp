@@ -93,6 +93,17 @@ RoleFigures RoleFigures::Of(const pb::role_login& summary, const RoleState& stat
   return figures;
 }
 
+std::span<const Tid> RoleFigures::PropertyTids() {
+  static constexpr Tid kRead[] = {
+      logic::DynamicPropertyCode::SKIN_HEAD,
+      logic::DynamicPropertyCode::SKIN_BODY,
+      logic::DynamicPropertyCode::SKIN_SUIT,
+      logic::DynamicPropertyCode::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP,
+      logic::DynamicPropertyCode::G_DAILY_ACTIVITY_TABLE_TID,
+  };
+  return kRead;
+}
+
 bool RoleFigures::RanksAs(const RoleFigures& other) const {
   return std::tie(name, level, shipLevel, shipExp, sellCoin) ==
          std::tie(other.name, other.level, other.shipLevel, other.shipExp, other.sellCoin);

@@ -24,8 +24,10 @@ struct RoleFigures {
   std::map<int64_t, int64_t> dailySellCoins;
   Tid dailyActivityTableTid = 0;
 
-  /// The active time is the later of the login and logout times.
+  /// The active time is the later of the login and logout times. Of the role-wide properties, `state` needs only
+  /// those of PropertyTids.
   static RoleFigures Of(const pb::role_login& summary, const RoleState& state);
+  static std::span<const Tid> PropertyTids();
 
   bool RanksAs(const RoleFigures& other) const;
 };

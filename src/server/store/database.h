@@ -39,6 +39,10 @@ class StoreFile {
   SqLiteHelper::Rows Query(const char* statement, const auto&... values) {
     return m_File.ExecuteQuery(statement, {Bound(values)...});
   }
+  /// The same, handing each row to `take` as it is read.
+  void ForEachRow(const std::function<void(SqLiteHelper::Texts&)>& take, const char* statement, const auto&... values) {
+    m_File.ForEachRow(statement, {Bound(values)...}, take);
+  }
 
  private:
   static std::string Bound(int64_t number) { return std::to_string(number); }

@@ -7,6 +7,7 @@
 #include "orvanta/network/frame.h"
 #include "rules/protobuf/message.h"
 #include "server/role/sections.h"
+#include "server/social/figures.h"
 
 namespace server {
 namespace {
@@ -192,12 +193,68 @@ void RoleStore::SaveRecord(const RoleRecord& record) {
 
 // The whole state
 
+namespace {
+
+/// The rows that a login reads: all but those read scene by scene and those kept for the server alone. A row of a kind
+/// that this server does not know is among them, so that it is refused.
+constexpr char kLoginRows[] =
+    "SELECT kind, key, subkey, value FROM state WHERE kind < ? OR kind > ? ORDER BY kind, key, subkey";
+
+}  // namespace
+
 RoleState RoleStore::Load() {
   RoleState state;
-  for (const auto& row : m_File.Query("SELECT kind, key, subkey, value FROM state ORDER BY kind, key, subkey")) {
-    Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
-  }
+  m_File.ForEachRow(
+      [&state](const SqLiteHelper::Texts& row) {
+        Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
+      },
+      kLoginRows, static_cast<int64_t>(Kind::SceneBirth), static_cast<int64_t>(Kind::LetterClock));
   return state;
+}
+
+void RoleStore::LoadInGroups(const std::function<void(Kind kind, RoleState& group)>& take) {
+  // Rows of kinds that hold one row a key are taken together up to about this many bytes.
+  constexpr int64_t kGroupBytes = 1 << 20;
+  // A container's capacity is a row of a kind before its stacks: it joins them when they are taken.
+  std::map<int64_t, int64_t> capacities;
+  RoleState group;
+  std::optional<Key> last;
+  int64_t bytes = 0;
+  const auto flush = [&] {
+    if (!last) return;
+    for (auto& [tid, container] : *group.resources.mutable_resource_container_map()) {
+      if (const auto capacity = capacities.extract(tid)) container.set_capacity(capacity.mapped());
+    }
+    take(last->kind, group);
+    group = {};
+    last.reset();
+    bytes = 0;
+  };
+  const auto takeCapacities = [&] {
+    if (capacities.empty()) return;
+    flush();
+    for (const auto& [tid, capacity] : capacities)
+      (*group.resources.mutable_resource_container_map())[tid].set_capacity(capacity);
+    capacities.clear();
+    last = Key{Kind::Capacity, 0};
+    flush();
+  };
+  m_File.ForEachRow(
+      [&](const SqLiteHelper::Texts& row) {
+        const Key key{static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])};
+        if (key.kind == Kind::Capacity) {
+          capacities[key.key] = StoredNumber(row[3]);
+          return;
+        }
+        if (key.kind > Kind::Stack) takeCapacities();
+        if (last && (last->kind != key.kind || (last->key != key.key && bytes >= kGroupBytes))) flush();
+        Read(key, row[3], group);
+        last = key;
+        bytes += std::ssize(row[3]) + kRowBytes;
+      },
+      kLoginRows, static_cast<int64_t>(Kind::SceneBirth), static_cast<int64_t>(Kind::LetterClock));
+  takeCapacities();
+  flush();
 }
 
 void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
@@ -239,12 +296,16 @@ RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
 
 RoleState RoleStore::LoadFigureRows(StoreFile& file) {
   RoleState state;
-  const auto rows =
-      file.Query("SELECT kind, key, subkey, value FROM state WHERE kind IN (?, ?, ?, ?) ORDER BY kind, key, subkey",
-                 static_cast<int64_t>(Kind::Tasks), static_cast<int64_t>(Kind::Counter),
-                 static_cast<int64_t>(Kind::Entity), static_cast<int64_t>(Kind::Property));
-  for (const auto& row : rows) {
+  const auto read = [&state](const SqLiteHelper::Texts& row) {
     Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
+  };
+  file.ForEachRow(read, "SELECT kind, key, subkey, value FROM state WHERE kind IN (?, ?, ?) ORDER BY kind, key, subkey",
+                  static_cast<int64_t>(Kind::Tasks), static_cast<int64_t>(Kind::Counter),
+                  static_cast<int64_t>(Kind::Entity));
+  // Not the others: a role's properties may hold most of its save.
+  for (const Tid tid : RoleFigures::PropertyTids()) {
+    file.ForEachRow(read, "SELECT kind, key, subkey, value FROM state WHERE kind = ? AND key = ? AND subkey = 0",
+                    static_cast<int64_t>(Kind::Property), tid);
   }
   return state;
 }

@@ -100,7 +100,7 @@ class RoleStore {
   void KeepTakenHit(int64_t hitId, int64_t command, const pb::net_scene_sub_durability_back& answer);
   void ForgetTakenHits();
 
-  /// The rows that a role's figures come from: counters, tasks, entities and properties.
+  /// The rows that a role's figures come from: counters, tasks, entities and the role-wide properties that they read.
   RoleState LoadFigureRows();
 
   // Letters to other roles, from their commit until they are posted, and those from others that are taken in.
@@ -159,6 +159,11 @@ class RoleStore {
     int64_t key;
     int64_t subkey = 0;
   };
+
+  /// Load, a group of rows at a time, so that they are never all held at once: `take` is given the rows of one kind,
+  /// all those of a key together (a container with its capacity and stacks, a counter with its dynamic values), in a
+  /// state of their own, which it may empty. The groups come in the order of their kinds.
+  void LoadInGroups(const std::function<void(Kind kind, RoleState& group)>& take);
 
   /// Single rows, for the sections, which say what their values hold.
   std::optional<std::string> Get(Key row);

@@ -19,13 +19,15 @@ namespace {
 using LoginError = project::table::ErrorCode;
 
 constexpr size_t kMaxAccountBytes = 256;
+/// What a reply's frame holds besides its message, at most.
+constexpr size_t kEnvelopeBytes = 64;
 /// The client waits 5 s for a reply.
 constexpr double kTakeOverSeconds = 4;
 /// For a place among the logged-in roles to come free, when there is none.
 constexpr double kRoomSeconds = 1;
-/// At its login a role's process holds about four times its save at the most (server.login.memory), beyond what a
-/// process holds before any role.
-constexpr int64_t kPeakPerSavedByte = 5;
+/// At its login a role's process holds less than twice its save (server.login.memory), beyond what a process holds
+/// before any role.
+constexpr int64_t kPeakPerSavedByte = 2;
 constexpr int64_t kProcessBytes = int64_t{32} << 20;
 
 /// What a role's process is expected to hold at most, from the size of its file: a new one has none. What the last
@@ -48,21 +50,33 @@ constexpr std::array kCommandShapes{PROTOCOL_COMMANDS(ANSWERED, UNANSWERED)};
 #undef ANSWERED
 #undef UNANSWERED
 
-/// The frame of a reply: `message` serialized once, into its place in the envelope, behind room for the header.
-std::string ReplyFrame(int64_t cmd, int64_t seq, const Message& message) {
+/// The envelope of a reply, behind room for the header, up to the length of its data.
+std::string ReplyFrameHead(int64_t cmd, int64_t seq) {
   pb::s2c head;
   head.set_cmd(cmd);
   head.set_seq(seq);
   head.set_status(true);
   std::string frame(ServerStream::kHeaderLength, '\0');
   frame += SerializeMessage(head);
-  // The envelope's data: its tag, of a field with a length, then the length in groups of 7 bits, the lowest first.
+  // The envelope's data: its tag, of a field with a length, then the length.
   constexpr int kWithLength = 2;
   frame += static_cast<char>(pb::s2c::kDataFieldNumber << 3 | kWithLength);
+  return frame;
+}
+
+/// A length in groups of 7 bits, the lowest first.
+std::string Varint(uint64_t number) {
+  std::string bytes;
+  for (; number >= 0x80; number >>= 7) bytes += static_cast<char>((number & 0x7F) | 0x80);
+  bytes += static_cast<char>(number);
+  return bytes;
+}
+
+/// The frame of a reply: `message` serialized once, into its place in the envelope.
+std::string ReplyFrame(int64_t cmd, int64_t seq, const Message& message) {
+  std::string frame = ReplyFrameHead(cmd, seq);
   const size_t size = message.ByteSizeLong();
-  uint64_t rest = size;
-  for (; rest >= 0x80; rest >>= 7) frame += static_cast<char>((rest & 0x7F) | 0x80);
-  frame += static_cast<char>(rest);
+  frame += Varint(size);
   const size_t start = frame.size();
   frame.resize(start + size);
   message.SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t*>(frame.data() + start));
@@ -248,8 +262,20 @@ void Session::LogIn(const pb::c2s& request) {
   if (!m_Logic) m_Logic.emplace();
   m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
   // The reply holds all that the login has taken in, so no push may go ahead of it: the letters that come after it
-  // go out before the next reply.
-  Answer(request, m_Role->LogIn(login.reconnect()));
+  // go out before the next reply. It is the longest that a role's process sends, so it is sent as it is read.
+  LoginReply reply = m_Role->LogIn(login.reconnect());
+  if (reply.Length() > kMaxPayloadLength - kEnvelopeBytes) {
+    Log::Warning("island-server refuses request {0}: its reply of {1} bytes is too long for a frame", request.cmd(),
+                 reply.Length());
+    return Refuse(request, LoginError::SERVER_REPLY_TOO_LARGE);
+  }
+  std::string head = ReplyFrameHead(request.cmd(), request.seq()) + Varint(reply.Length());
+  m_Stream.BeginFramed(head.size() - ServerStream::kHeaderLength + reply.Length(), std::move(head));
+  m_Peer.Write(m_Stream.TakeOutput());
+  reply.Write([this](std::string part) {
+    m_Stream.SendPart(std::move(part));
+    m_Peer.Write(m_Stream.TakeOutput());
+  });
 }
 
 std::optional<pid_t> Session::Claim(Uid roleId, const pb::device& device) {
@@ -373,7 +399,6 @@ void Session::Reply(const pb::c2s& request, const Message& reply) {
 
 void Session::Answer(const pb::c2s& request, const Message& reply) {
   // Such as another role's ship near the size that a login allows, with its longer uids: a frame could not hold it.
-  constexpr size_t kEnvelopeBytes = 64;
   if (reply.ByteSizeLong() > kMaxPayloadLength - kEnvelopeBytes) {
     Log::Warning("island-server refuses request {0}: its reply of {1} bytes is too long for a frame", request.cmd(),
                  reply.ByteSizeLong());

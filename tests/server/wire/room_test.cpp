@@ -159,12 +159,12 @@ TEST(LoggedInRoles, AtTheCapOneSilentPastItsHeartbeatMakesRoom) {
   EXPECT_EQ(beating.Failed(), 0);
 }
 
-// Each role below is expected to hold about 270 MiB at its login: 32 for a process, and five times its file of 48 MiB,
-// the text and the sync that brought it, or a little more. So one fits in 500 MiB, and two do not.
+// Each role below is expected to hold about 128 MiB at its login: 32 for a process, and twice its file of 48 MiB, the
+// text and the sync that brought it, or a little more. So one fits in 200 MiB, and two do not.
 TEST(LoggedInRoles, ALoginThatWouldTakeTheServerPastItsMemoryIsRefusedUntilThereIsRoom) {
   constexpr Tid kNote = 900160;
   LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n",
-                     {"--memory", "500"});
+                     {"--memory", "200"});
   // A connection's place is free once its role is.
   const auto awaitLetGo = [&](Uid roleId) {
     for (const double end = Clock::Seconds() + 10; server.Holder(roleId) != 0; usleep(10'000))
@@ -188,7 +188,7 @@ TEST(LoggedInRoles, ALoginThatWouldTakeTheServerPastItsMemoryIsRefusedUntilThere
 
   WireClient bob(server.Port());
   EXPECT_THAT([&] { bob.LogIn("bob"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
-  server.Process().AwaitOutput("of the 500 MiB that the server may use");
+  server.Process().AwaitOutput("of the 200 MiB that the server may use");
 
   ann.reset();
   awaitLetGo(annId);
