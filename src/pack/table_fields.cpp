@@ -115,6 +115,14 @@ class TableFieldCheck {
       rowOf(EntityFlowTable::s_Table.Name(), "flow");
     }
     if (field.annotations.Find<EntityTidAttribute>()) rowOf(EntityTable::s_Table.Name(), "entity");
+    if (const auto* row = field.annotations.Find<RowOf>()) {
+      const std::optional<int64_t> tid = value.IsInteger()  ? std::optional(value.Int64())
+                                         : value.IsString() ? m_Content.Number(value.String())
+                                                            : std::nullopt;
+      if (tid && *tid != 0 && !m_Content.HasRow(row->table, *tid)) {
+        Fail(value, component, way, Format("names {0}, which is no row of {1}", *tid, row->table));
+      }
+    }
     if (const auto* text = field.annotations.Find<LocalizeTextAttribute>(); text && value.IsInteger()) {
       const Json* values = Sibling(owner, ownerType, text->FieldName);
       const size_t count = values && values->IsArray() ? values->Items().size() : 0;

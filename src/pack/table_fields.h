@@ -22,10 +22,10 @@ class ContentLookup {
 };
 
 /// Throws ContentError, with `file` and the line, for a component's field that names what the content does not
-/// hold: a game table that there is not, or a column that its table lacks; an asset (a form's template, a language's
-/// file); a flow or an entity, by its name or its number; or a text whose placeholders its providers do not fill. The
-/// game would show or do nothing there. What fields those are, their classes' descriptions say. A component whose
-/// class is unknown is left to the reading of the scene.
+/// hold: a game table that there is not, or a column that its table lacks; a row that a field is declared to name
+/// (RowOf); an asset (a form's template, a language's file); a flow or an entity, by its name or its number; or a
+/// text whose placeholders its providers do not fill. The game would show or do nothing there. What fields those are,
+/// their classes' descriptions say. A component whose class is unknown is left to the reading of the scene.
 void CheckTableFields(const Path& file, const Json& root, const ContentLookup& content);
 
 }  // namespace server

@@ -299,6 +299,13 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/ui/farmhouse.template:2: DRTarnwickDo: field flowTid: there is no flow 7: EntityFlowTable has no row 7"},
       {"ui/farmhouse.template", "{\"components\": {\n  \"DPTasks\": {\"flowTid\": 99999}}}",
        "@/ui/farmhouse.template:2: DPTasks: field flowTid: there is no flow 99999"},
+      // A row of a table that a component's field is declared to name.
+      {"cove.scene", "{\"objects\": {\"Fisher\": {\"components\": {\n  \"SpriteAlive\": {\"spriteId\": 7999}}}}}",
+       "@/cove.scene:2: SpriteAlive: field spriteId: names 7999, which is no row of SpriteTable"},
+      {"ui/bag.template",
+       "{\"components\": {\n  \"DRMarkResourcesInContainerAcquired\": {\"containerTid\": \"Cake\"}}}",
+       "@/ui/bag.template:2: DRMarkResourcesInContainerAcquired: field containerTid: names 7, which is no row of "
+       "ResourceContainerTable"},
       // A flow, a picture and a task that a table's row names.
       {"tables/start.table", "table StartupTable\n  1  flowTid=99999",
        "@/tables/start.table:2: flowTid=99999: EntityFlowTable has no row 99999"},

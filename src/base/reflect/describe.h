@@ -24,6 +24,12 @@
 
 namespace base {
 
+/// Annotates a field whose number, or name, is a row's tid in the table of that name ("SpriteTable"); 0 names none.
+/// `.Field(FIELD(spriteId), RowOf{"SpriteTable"})`
+struct RowOf {
+  std::string_view table;
+};
+
 /// Fills in a TypeInfo. Names and labels must be literals, or last as long.
 class Description {
  public:

@@ -19,7 +19,7 @@ class RDCResContainerInBag : public RedDotControlComponentBase {
 
   Ptr<RedDotBase> GetRedDot() override { return RedDotResContainerInBag::Get(containerTid); }
 };
-DESCRIBE(RDCResContainerInBag, "Project.RedDot").Field(FIELD(containerTid));
+DESCRIBE(RDCResContainerInBag, "Project.RedDot").Field(FIELD(containerTid), RowOf{"ResourceContainerTable"});
 
 /// A bag slot, by the uid of the provided resource.
 class RDCResInBag : public RedDotControlDRBase<RedDotResInBag> {

@@ -48,6 +48,6 @@ void SceneTid::OnDestroyed() {
   OnSceneTidDestroyed.Raise(sceneTid);
 }
 
-DESCRIBE(SceneTid, "Project.Scene").Field(FIELD(sceneTid));
+DESCRIBE(SceneTid, "Project.Scene").Field(FIELD(sceneTid), RowOf{"SceneTable"});
 
 }  // namespace project

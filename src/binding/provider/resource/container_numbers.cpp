@@ -50,7 +50,7 @@ class DPResourceContainerCapacityByCustom : public ContainerNumber {
 };
 DESCRIBE(DPResourceContainerCapacityByCustom, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源容器容量-按容器")
-    .Field(FIELD(containerTid), "资源容器类型", ResourceContainerTidAttribute{});
+    .Field(FIELD(containerTid), "资源容器类型", ResourceContainerTidAttribute{}, RowOf{"ResourceContainerTable"});
 
 class DPResourceCurrencyCount : public ContainerNumber {
   REFLECTED(DPResourceCurrencyCount);
@@ -61,6 +61,6 @@ class DPResourceCurrencyCount : public ContainerNumber {
 };
 DESCRIBE(DPResourceCurrencyCount, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源数量-货币")
-    .Field(FIELD(containerTid), "货币容器类型", CurrencyContainerTidAttribute{});
+    .Field(FIELD(containerTid), "货币容器类型", CurrencyContainerTidAttribute{}, RowOf{"ResourceContainerTable"});
 
 }  // namespace tarnwick

@@ -69,7 +69,7 @@ class InContainer : public StackSelection {
   Tid ContainerTid() const override { return containerTid; }
 };
 DESCRIBE(InContainer, "Tarnwick.DataProvider")
-    .Field(FIELD(containerTid), "资源容器类型", ResourceContainerTidAttribute{});
+    .Field(FIELD(containerTid), "资源容器类型", ResourceContainerTidAttribute{}, RowOf{"ResourceContainerTable"});
 
 class OfType : public InContainer {
   REFLECTED(OfType);

@@ -268,12 +268,12 @@ DESCRIBE(BuildWindStationGrid, "Project.Scene")
     .Field(FIELD(buildMultipleGridForIsometric), "占地格子")
     .Field(FIELD(gridColor), "格子颜色")
     .Field(FIELD(radius), "半径")
-    .Field(FIELD(spriteTid), "精灵编号")
+    .Field(FIELD(spriteTid), "精灵编号", RowOf{"SpriteTable"})
     .Field(FIELD(inRadiusUidListStorage), "范围内实体存储");
 DESCRIBE(BuildGridAreaForWindStation, "Project.Scene");
 DESCRIBE(BuildWindStationGridIllegalArea, "Project.Scene");
 DESCRIBE(BuildWindPlantingCheckStation, "Project.Scene")
     .Field(FIELD(storageForBindStation), "绑定风站存储")
-    .Field(FIELD(spriteTid), "精灵编号");
+    .Field(FIELD(spriteTid), "精灵编号", RowOf{"SpriteTable"});
 
 }  // namespace project

@@ -222,7 +222,7 @@ DESCRIBE(DRBuildWindStationGrid, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(gridColor), "格子颜色")
     .Field(FIELD(sortingLayer))
     .Field(FIELD(radius), "半径")
-    .Field(FIELD(spriteTid), "精灵编号")
+    .Field(FIELD(spriteTid), "精灵编号", RowOf{"SpriteTable"})
     .Field(FIELD(inRadiusSpriteStorage), "范围内精灵暂存器");
 
 /// A footprint whose drawn size comes from a value; `Size` stays `size`.

@@ -222,9 +222,9 @@ DESCRIBE(DCPlayerEquipManager, "Project.Tarnwick.DataControl")
     .Field(FIELD(headSkinDataProvider), "头部皮肤数据提供器")
     .Field(FIELD(bodySkinDataProvider), "身体皮肤数据提供器")
     .Field(FIELD(bagSkinDataProvider), "背包皮肤数据提供器")
-    .Field(FIELD(defaultHeadSkinTid), "默认头部皮肤资源编号")
-    .Field(FIELD(defaultBodySkinTid), "默认身体皮肤资源编号")
-    .Field(FIELD(defaultBagSkinTid), "默认背包皮肤资源编号")
+    .Field(FIELD(defaultHeadSkinTid), "默认头部皮肤资源编号", RowOf{"ResourceTable"})
+    .Field(FIELD(defaultBodySkinTid), "默认身体皮肤资源编号", RowOf{"ResourceTable"})
+    .Field(FIELD(defaultBagSkinTid), "默认背包皮肤资源编号", RowOf{"ResourceTable"})
     .Field(FIELD(scaleSkeletonUtilityBone), "碰撞框缩放控制骨骼");
 
 }  // namespace project

@@ -157,7 +157,7 @@ class DRMarkResourcesInContainerAcquired : public DataRenderer {
     RedDotBagResIsNew::MarkResourceAcquired(tids);
   }
 };
-DESCRIBE(DRMarkResourcesInContainerAcquired, kRenderers).Field(FIELD(containerTid));
+DESCRIBE(DRMarkResourcesInContainerAcquired, kRenderers).Field(FIELD(containerTid), RowOf{"ResourceContainerTable"});
 
 ON_LOAD(MarkRenderers) {
   MarkTid<"DRMarkCapsuleFormulasOld", &RedDotCapsuleFormulaIsNew::MarkFormulaOld>::Name("dpFormulaTid");

@@ -70,7 +70,7 @@ class DPResourceByUidAndContainer : public DataProviderOf<Resource> {
 DESCRIBE(DPResourceByUidAndContainer, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-容器中的资源[唯一编号]")
     .Relied(FIELD(dpResourceUid), "资源唯一编号数据提供器")
-    .Field(FIELD(containerTid), "资源容器", ResourceContainerTidAttribute{});
+    .Field(FIELD(containerTid), "资源容器", ResourceContainerTidAttribute{}, RowOf{"ResourceContainerTable"});
 
 /// Whether a container's own list holds the stack of a uid; none without the container.
 class DPResourceContainerCheck : public DataProviderOf<Boolean> {

@@ -313,7 +313,7 @@ void SpriteAlive::DoLateUpdate() {
 
 DESCRIBE(SpriteAlive, "Project.Fight.Sprite")
     .Field(FIELD(uidInScene))
-    .Field(FIELD(spriteId))
+    .Field(FIELD(spriteId), RowOf{"SpriteTable"})
     .Field(FIELD(behaviorTree))
     .Field(FIELD(ability));
 

@@ -360,6 +360,8 @@ void SpriteResource::DoUpdate() {
   ResetPosition();
 }
 
-DESCRIBE(SpriteResource, "Project.Fight.Sprite").Field(FIELD(flushInterval)).Field(FIELD(resourceTid));
+DESCRIBE(SpriteResource, "Project.Fight.Sprite")
+    .Field(FIELD(flushInterval))
+    .Field(FIELD(resourceTid), RowOf{"ResourceTable"});
 
 }  // namespace project
