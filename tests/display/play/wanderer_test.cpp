@@ -29,9 +29,11 @@ constexpr char kBoardScene[] = R"({"objects": {"Board": {
 
 class Wandering : public DrawingTest {
  protected:
-  /// Steps frames of `seconds` until the wanderer quits, for a minute of game time at most.
+  /// Steps frames of `seconds` until the wanderer quits, for a minute of game time at most, beyond the longest blank
+  /// that it bears: the sanitizers' builds give it longer, and a wander of twice that must have time to end its move.
   static void PlayUntilItQuits(double seconds = 0.1) {
-    for (int frame = 0; frame < static_cast<int>(60 / seconds) && !Application::IsQuitting(); ++frame) {
+    const double most = 60 + 3 * Wanderer::LongestBlank();
+    for (int frame = 0; frame < static_cast<int>(most / seconds) && !Application::IsQuitting(); ++frame) {
       StepFrames(1, seconds);
     }
     ASSERT_TRUE(Application::IsQuitting());
