@@ -12,7 +12,8 @@ void GrowWhenTall::OnLateUpdate() {
   Ptr<RectTransform> screen = GetRectTransform()->ParentRect();
   for (; screen && !screen->Owner()->FindComponent<Canvas>(); screen = screen->ParentRect()) {
     // Within a zoom it is drawn larger already.
-    if (const Ptr<ZoomToFit> zoom = screen->Owner()->FindComponent<ZoomToFit>(); zoom && zoom->Enabled()) return Apply(1);
+    if (const Ptr<ZoomToFit> zoom = screen->Owner()->FindComponent<ZoomToFit>(); zoom && zoom->Enabled())
+      return Apply(1);
   }
   if (!screen || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return Apply(1);
   const Vec2 room = screen->Size() / referenceResolution;
