@@ -15,9 +15,7 @@ void GrowWhenTall::OnLateUpdate() {
     if (const Ptr<ZoomToFit> zoom = screen->Owner()->FindComponent<ZoomToFit>(); zoom && zoom->Enabled())
       return Apply(1);
   }
-  if (!screen || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return Apply(1);
-  const Vec2 room = screen->Size() / referenceResolution;
-  Apply(std::max(1.0f, std::min(room.x, room.y)));
+  Apply(screen ? ZoomToFit::ZoomFor(screen->Size(), referenceResolution) : 1);
 }
 
 void GrowWhenTall::Apply(float growth) {

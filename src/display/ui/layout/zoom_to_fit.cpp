@@ -6,9 +6,13 @@ DESCRIBE(ZoomToFit, "Engine").With(OnePerObject()).Field(FIELD(referenceResoluti
 
 float ZoomToFit::Zoom() const {
   const Ptr<RectTransform> parent = GetRectTransform()->ParentRect();
-  if (!parent || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
-  const Vec2 room = parent->Size() / referenceResolution;
-  return std::max(1.0f, std::min(room.x, room.y));
+  return parent ? ZoomFor(parent->Size(), referenceResolution) : 1;
+}
+
+float ZoomToFit::ZoomFor(Vec2 room, Vec2 reference) {
+  if (!(reference.x > 0) || !(reference.y > 0)) return 1;
+  const Vec2 times = room / reference;
+  return std::max(1.0f, std::min(times.x, times.y));
 }
 
 void ZoomToFit::Refit() {

@@ -14,6 +14,8 @@ class ZoomToFit final : public UIComponent {
  public:
   /// 1 or more: how many times larger the rectangle is drawn than it is laid out.
   float Zoom() const;
+  /// What Zoom answers for a parent of `room` and this `reference`: 1 where either has no size.
+  static float ZoomFor(Vec2 room, Vec2 reference);
 
   /// In the parent's units: the least room that what it holds needs.
   Vec2 referenceResolution{720, 720};
