@@ -153,6 +153,30 @@ TEST_F(SpriteSorting, TheFullSortPutsTheLowerSpriteInFront) {
   EXPECT_EQ(Orders(back), std::vector<int32_t>{31172});
 }
 
+TEST_F(SpriteSorting, OfTwoOnOneGroundLineTheGreaterOffsetIsInFrontWhicheverCameFirst) {
+  // A narrow thing standing on the ground line of a wide one that it overlaps, as a flag before a sail; with no
+  // offsets the one listed first stays in front, as before.
+  struct Case {
+    bool narrowFirst;
+    int32_t narrowOffset;
+    bool narrowInFront;
+  };
+  const std::vector<Case> cases = {{true, 1, true}, {false, 1, true}, {true, -1, false}, {false, -1, false}};
+  for (const Case& each : cases) {
+    Ptr<SortedSprite> wide, narrow;
+    if (each.narrowFirst) narrow = AddSprite({0, 0}, Sort::Auto, 1, 1);
+    wide = AddSprite({0, 0.5f}, Sort::Auto, 1, 2);
+    if (!each.narrowFirst) narrow = AddSprite({0, 0}, Sort::Auto, 1, 1);
+    narrow->sortingOffset = each.narrowOffset;
+    ASSERT_TRUE(StepUntil([&] { return wide->SortState() && narrow->SortState(); }));
+    Step();
+    EXPECT_EQ(Orders(narrow)[0] > Orders(wide)[0], each.narrowInFront)
+        << "listed " << (each.narrowFirst ? "first" : "second") << ", offset " << each.narrowOffset;
+    DestroyNow(wide->Owner());
+    DestroyNow(narrow->Owner());
+  }
+}
+
 TEST_F(SpriteSorting, AMovingSpriteAloneEndsAtTheTopOfTheWindow) {
   const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 2);
   Step(3);
