@@ -134,6 +134,13 @@ PlayTarget ReadTarget(WordReader& words) {
 PlayStep ReadCheck(PlayStep::Verb verb, WordReader& words) {
   const bool gone = words.Accept("gone");
   PlayStep step{.verb = verb, .target = ReadTarget(words), .gone = gone};
+  if (words.Accept("drawn")) {
+    if (gone) throw Error("what is gone is drawn over nothing");
+    if (!words.Accept("over")) throw Error("\"drawn\" is to be followed by \"over\"");
+    step.drawnOver = true;
+    step.destination = ReadTarget(words);
+    return step;
+  }
   if (!words.Accept("clear")) return step;
   if (gone) throw Error("what is gone lies clear of everything");
   if (!words.Accept("of")) throw Error("\"clear\" is to be followed by \"of\"");

@@ -64,6 +64,8 @@ struct PlayStep {
   bool gone = false;
   /// Wait and Expect: for the target to lie clear of the destination on the screen, their boxes apart.
   bool clear = false;
+  /// Wait and Expect: for the target's renderer to be drawn over the destination's, later in the frame.
+  bool drawnOver = false;
   /// Click: as soon as the target is there, without letting the game settle first, as the second click of a quick
   /// double click comes.
   bool now = false;

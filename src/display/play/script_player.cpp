@@ -29,6 +29,10 @@ class ScriptHost : public Component {
 std::optional<std::string> Unmet(const PlayStep& step) {
   std::optional<std::string> missing = WhyNotShown(step.target);
   if (step.gone) return missing ? std::nullopt : std::optional<std::string>("it is still shown");
+  if (!missing && step.drawnOver) {
+    if (const auto other = WhyNotShown(step.destination)) return "what it must be drawn over: " + *other;
+    return WhyNotDrawnOver(step.target, step.destination);
+  }
   if (missing || !step.clear) return missing;
   if (const auto other = WhyNotShown(step.destination)) return "what it must lie clear of: " + *other;
   const std::optional<ScreenBox> one = ScreenBoxOf(step.target), two = ScreenBoxOf(step.destination);

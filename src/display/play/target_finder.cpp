@@ -4,6 +4,7 @@
 #include "display/events/raycaster.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/renderer.h"
+#include "display/render/frame_renderer.h"
 #include "display/text/text_block.h"
 #include "display/ui/canvas.h"
 #include "display/window/screen.h"
@@ -159,6 +160,21 @@ std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target) {
     high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
   }
   return ScreenBox{Rect::FromMinMax(low, high), object.Path()};
+}
+
+std::optional<std::string> WhyNotDrawnOver(const PlayTarget& upper, const PlayTarget& lower) {
+  const auto rendererOf = [](const PlayTarget& target) -> Ptr<Renderer> {
+    const std::vector<Ptr<SceneObject>> found = FindTargets(target);
+    if (std::ssize(found) < std::max(target.nth, 1)) return nullptr;
+    const Ptr<SceneObject>& object = found[std::max(target.nth, 1) - 1];
+    return RectTransform::Of(object.Get()) ? nullptr : object->FindComponent<Renderer>();
+  };
+  const Ptr<Renderer> top = rendererOf(upper), bottom = rendererOf(lower);
+  if (!top || !bottom) return "both must be objects of the world with renderers";
+  if (FrameRenderer::DrawnBefore(*bottom, *top)) return std::nullopt;
+  const DrawOrder one = top->Order(), other = bottom->Order();
+  return Format("{0} (layer {1}, order {2}) is drawn under {3} (layer {4}, order {5})", top->Owner()->Path(),
+                one.sortingLayer, one.order, bottom->Owner()->Path(), other.sortingLayer, other.order);
 }
 
 bool IsHiddenByCanvas(const SceneObject& object) {

@@ -27,6 +27,9 @@ struct ScreenBox {
   std::string path;
 };
 std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target);
+/// Why the first object of the world that fits `upper` (or its n-th) is not drawn over that of `lower`, by their
+/// renderers' places in the frame; nothing when it is.
+std::optional<std::string> WhyNotDrawnOver(const PlayTarget& upper, const PlayTarget& lower);
 /// Whether it is on a canvas that is hidden.
 bool IsHiddenByCanvas(const SceneObject& object);
 

@@ -8,16 +8,24 @@
 namespace engine {
 namespace {
 
+bool Before(const DrawOrder& one, uint64_t oneListing, const DrawOrder& other, uint64_t otherListing) {
+  if (one.sortingLayer != other.sortingLayer) return one.sortingLayer < other.sortingLayer;
+  if (one.order != other.order) return one.order < other.order;
+  return one.z != other.z ? one.z > other.z : oneListing < otherListing;
+}
+
+DrawOrder Queued(const Drawable& drawable) {
+  DrawOrder order = drawable.Order();
+  if (std::isnan(order.z)) order.z = 0;
+  return order;
+}
+
 struct QueuedDrawable {
   DrawOrder order;
   uint64_t listing;
   Drawable* drawable;
 
-  bool operator<(const QueuedDrawable& other) const {
-    if (order.sortingLayer != other.order.sortingLayer) return order.sortingLayer < other.order.sortingLayer;
-    if (order.order != other.order.order) return order.order < other.order.order;
-    return order.z != other.order.z ? order.z > other.order.z : listing < other.listing;
-  }
+  bool operator<(const QueuedDrawable& other) const { return Before(order, listing, other.order, other.listing); }
 };
 
 /// Everything is drawn here, and only then shown in the window, if there is one.
@@ -96,9 +104,7 @@ void FrameRenderer::Collect(const View& view, DrawList& list) {
   queue.clear();
   for (Drawable* drawable : Drawable::Listed()) {
     if (!drawable->ShowsIn(view)) continue;
-    DrawOrder order = drawable->Order();
-    if (std::isnan(order.z)) order.z = 0;
-    queue.push_back({order, drawable->ListingNumber(), drawable});
+    queue.push_back({Queued(*drawable), drawable->ListingNumber(), drawable});
   }
   std::sort(queue.begin(), queue.end());
 
@@ -106,6 +112,10 @@ void FrameRenderer::Collect(const View& view, DrawList& list) {
     list.SetView(view.worldToClip);
     Guarded([&] { queued.drawable->Draw(list, view); });
   }
+}
+
+bool FrameRenderer::DrawnBefore(const Drawable& one, const Drawable& other) {
+  return Before(Queued(one), one.ListingNumber(), Queued(other), other.ListingNumber());
 }
 
 View FrameRenderer::OverlayView() {

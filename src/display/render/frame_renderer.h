@@ -20,6 +20,9 @@ class FrameRenderer {
   /// Adds what shows in a view to `list`, in order. It needs no device.
   static void Collect(const View& view, DrawList& list);
   static View OverlayView();
+  /// Whether `one` is drawn before `other` when both show in a view: by sorting layer, order, the farther first, and
+  /// then the one listed first.
+  static bool DrawnBefore(const Drawable& one, const Drawable& other);
 
   static Event<const RenderTexture&> OnDrawn;
 };

@@ -103,6 +103,8 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"expect text Map 12 px tall", "\"px\" is to be followed by \"high\""},
       {"expect Buy clear Fail", "\"clear\" is to be followed by \"of\""},
       {"wait gone Buy clear of Fail", "what is gone lies clear of everything"},
+      {"expect Buy drawn Fail", "\"drawn\" is to be followed by \"over\""},
+      {"wait gone Buy drawn over Fail", "what is gone is drawn over nothing"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -124,7 +126,8 @@ struct PlayCase {
 };
 
 /// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself. Out in
-/// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it.
+/// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it; the flag and then the
+/// sail share an order, above the hull's.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -144,6 +147,9 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
                               "CanvasRaycaster": {}, "Image": {}}}}},
   "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
   "Sign": {"components": {"SpriteRenderer": {"enabled": false}}},
+  "Flag": {"components": {"SpriteRenderer": {"sortingOrder": 5}}},
+  "Sail": {"components": {"SpriteRenderer": {"sortingOrder": 5}}},
+  "Hull": {"components": {"SpriteRenderer": {"sortingOrder": 4}}},
   "Wreck": {"position": [40, 0], "components": {"SpriteRenderer": {}}}}})";
 
 class PlayingScripts : public EngineTest, public testing::WithParamInterface<PlayCase> {};
@@ -223,6 +229,12 @@ constexpr PlayCase kPlayCases[] = {
      "shop.play: 3 steps played, 0 screenshots"},
     {"NotDrawn", "timeout 0.1\nwait over Sign",
      "wait over Sign: after 0.1 seconds Sign is on the screen, but its renderer"},
+    // Of one order, the one listed later is drawn later.
+    {"DrawnOver", "expect Sail drawn over Flag\nexpect Flag drawn over Hull", nullptr,
+     "shop.play: 2 steps played, 0 screenshots"},
+    {"DrawnUnder", "expect Flag drawn over Sail",
+     "expect Flag drawn over Sail: Flag (layer 0, order 5) is drawn under Sail (layer 0, order 5)"},
+    {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
     {"TheRowThatSaysSo",
      "click Cook in row \"Tomato soup\"\nexpect error \"the soup\"\nexpect text Jam in 1st Row\n"
