@@ -134,6 +134,12 @@ PlayTarget ReadTarget(WordReader& words) {
 PlayStep ReadCheck(PlayStep::Verb verb, WordReader& words) {
   const bool gone = words.Accept("gone");
   PlayStep step{.verb = verb, .target = ReadTarget(words), .gone = gone};
+  if (words.Accept("covers")) {
+    if (gone) throw Error("what is gone covers nothing");
+    if (!words.Accept("the") || !words.Accept("screen")) throw Error("\"covers\" is to be followed by \"the screen\"");
+    step.covers = true;
+    return step;
+  }
   if (words.Accept("drawn")) {
     if (gone) throw Error("what is gone is drawn over nothing");
     if (!words.Accept("over")) throw Error("\"drawn\" is to be followed by \"over\"");

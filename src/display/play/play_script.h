@@ -66,6 +66,8 @@ struct PlayStep {
   bool clear = false;
   /// Wait and Expect: for the target's renderer to be drawn over the destination's, later in the frame.
   bool drawnOver = false;
+  /// Wait and Expect: for the box round the target on the screen to take in the whole screen.
+  bool covers = false;
   /// Click: as soon as the target is there, without letting the game settle first, as the second click of a quick
   /// double click comes.
   bool now = false;

@@ -29,6 +29,7 @@ class ScriptHost : public Component {
 std::optional<std::string> Unmet(const PlayStep& step) {
   std::optional<std::string> missing = WhyNotShown(step.target);
   if (step.gone) return missing ? std::nullopt : std::optional<std::string>("it is still shown");
+  if (!missing && step.covers) return WhyNotCovering(step.target);
   if (!missing && step.drawnOver) {
     if (const auto other = WhyNotShown(step.destination)) return "what it must be drawn over: " + *other;
     return WhyNotDrawnOver(step.target, step.destination);

@@ -177,6 +177,24 @@ std::optional<std::string> WhyNotDrawnOver(const PlayTarget& upper, const PlayTa
                 one.sortingLayer, one.order, bottom->Owner()->Path(), other.sortingLayer, other.order);
 }
 
+std::optional<std::string> WhyNotCovering(const PlayTarget& target) {
+  // Without an ordinal, any of those that fit will do, as one scene's backdrop stands beside another's.
+  const int count = target.nth > 0 ? 1 : static_cast<int>(FindTargets(target).size());
+  std::string why = "no camera shows it";
+  for (int index = 1; index <= count; ++index) {
+    PlayTarget one = target;
+    if (target.nth == 0) one.nth = index;
+    const std::optional<ScreenBox> shown = ScreenBoxOf(one);
+    if (!shown) continue;
+    const Vec2 size = Screen::Size();
+    const Vec2 low = shown->box.Min(), high = shown->box.Max();
+    if (low.x <= 0 && low.y <= 0 && high.x >= size.x && high.y >= size.y) return std::nullopt;
+    why = Format("{0} covers ({1:0}, {2:0}) to ({3:0}, {4:0}) of the screen of {5:0} by {6:0}", shown->path, low.x,
+                 low.y, high.x, high.y, size.x, size.y);
+  }
+  return why;
+}
+
 bool IsHiddenByCanvas(const SceneObject& object) {
   return std::ranges::any_of(object.FindAllInParents<Canvas>(), [](Ptr<Canvas> canvas) { return !canvas->Enabled(); });
 }

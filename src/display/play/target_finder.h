@@ -30,6 +30,8 @@ std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target);
 /// Why the first object of the world that fits `upper` (or its n-th) is not drawn over that of `lower`, by their
 /// renderers' places in the frame; nothing when it is.
 std::optional<std::string> WhyNotDrawnOver(const PlayTarget& upper, const PlayTarget& lower);
+/// Why the box round a shown target on the screen leaves part of the screen out; nothing when it takes in all of it.
+std::optional<std::string> WhyNotCovering(const PlayTarget& target);
 /// Whether it is on a canvas that is hidden.
 bool IsHiddenByCanvas(const SceneObject& object);
 

@@ -105,6 +105,8 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"wait gone Buy clear of Fail", "what is gone lies clear of everything"},
       {"expect Buy drawn Fail", "\"drawn\" is to be followed by \"over\""},
       {"wait gone Buy drawn over Fail", "what is gone is drawn over nothing"},
+      {"expect Buy covers", "\"covers\" is to be followed by \"the screen\""},
+      {"wait gone Buy covers the screen", "what is gone covers nothing"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -127,7 +129,7 @@ struct PlayCase {
 
 /// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself. Out in
 /// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it; the flag and then the
-/// sail share an order, above the hull's.
+/// sail share an order, above the hull's. The cloth lies under everything, larger than the screen.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -143,6 +145,7 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
       "Row#soup": {"components": {"RectTransform": {"anchoredPosition": [0, -200]}}, "children": {
         "Name": {"components": {"RectTransform": {"anchoredPosition": [-100, 0]}, "UIText": {"text": "Tomato soup"}}},
         "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}}}},
+    "Cloth": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
                               "CanvasRaycaster": {}, "Image": {}}}}},
   "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
@@ -234,6 +237,8 @@ constexpr PlayCase kPlayCases[] = {
      "shop.play: 2 steps played, 0 screenshots"},
     {"DrawnUnder", "expect Flag drawn over Sail",
      "expect Flag drawn over Sail: Flag (layer 0, order 5) is drawn under Sail (layer 0, order 5)"},
+    {"Covering", "expect Cloth covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
+    {"NotCovering", "expect Buy covers the screen", "expect Buy covers the screen: Shop/Buy covers ("},
     {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
     {"TheRowThatSaysSo",
