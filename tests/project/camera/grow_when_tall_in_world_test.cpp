@@ -23,8 +23,13 @@ TEST_F(GrowWhenTallInWorldTest, GrowsAsTheScreensWordsDoAndKeepsItsOwnScale) {
   const struct {
     int width, height;
     float growth;
-  } cases[] = {{1280, 720, 1}, {360, 800, 1280.0f / 720}, {450, 800, 1280.0f / 720}, {800, 800, 1},
-               {1280, 420, 1}, {640, 960, 1.5f},          {1280, 720, 1}};
+  } cases[] = {{1280, 720, 1},
+               {360, 800, 1280.0f / 720},
+               {450, 800, 1280.0f / 720},
+               {800, 800, 1},
+               {1280, 420, 1},
+               {640, 960, 1.5f},
+               {1280, 720, 1}};
   for (const auto& [width, height, growth] : cases) {
     SCOPED_TRACE(testing::Message() << width << " by " << height);
     Screen::SetSize(width, height);
