@@ -45,5 +45,18 @@ TEST_F(GrowWhenTallInWorldTest, GrowsAsTheScreensWordsDoAndKeepsItsOwnScale) {
   EXPECT_FLOAT_EQ(words->GetTransform()->LocalScale().x, 2);
 }
 
+// A window folded away to nothing, or a reference of no size, leaves it as authored rather than scaled by a division by
+// zero.
+TEST_F(GrowWhenTallInWorldTest, ASideOfNoSizeLeavesItAsAuthored) {
+  const Ref<SceneObject> words = SceneObject::Create("Words");
+  const Ptr<GrowWhenTallInWorld> grow = words->AddComponent<GrowWhenTallInWorld>();
+  EXPECT_FLOAT_EQ(grow->GrowthFor({0, 800}), 1);
+  EXPECT_FLOAT_EQ(grow->GrowthFor({360, 0}), 1);
+  grow->screenReference = {0, 720};
+  EXPECT_FLOAT_EQ(grow->GrowthFor({360, 800}), 1);
+  grow->screenReference = {1280, 0};
+  EXPECT_FLOAT_EQ(grow->GrowthFor({360, 800}), 1);
+}
+
 }  // namespace
 }  // namespace project
