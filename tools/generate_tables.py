@@ -167,7 +167,9 @@ class Generator:
         codes = [d for d in declarations if d.kind in ("codes", "units")]
         type_descriptions = [line for d in types for line in self.type_description(d)]
 
+        labelled = [d for d in declarations if "label" in d.options]
         lines = [BANNER, *(f'#include "{self.header_path(subject)}"' for subject in self.schema.subjects)]
+        lines += ['#include "tarnwick/table/table_labels.h"']
         lines += ["", f"namespace {self.options.namespace} {{", "namespace {", "", "using Kind = ColumnType::Kind;"]
         lines += [f"extern const ColumnType {symbol(d, 'Type')};" for d in types]
         for (kind, name, element, key), description in self.containers.items():
@@ -178,7 +180,10 @@ class Generator:
         lines += array("ConfigTable*", "kTables", [f"&{d.name}::s_Table" for d in tables])
         lines += array("CodeClass", "kCodeClasses",
                        [f'{{"{self.options.dotted}", "{d.name}", {symbol(d, "Numbers")}}}' for d in codes])
-        lines += ["const SchemaRegistration kRegistration(kTables, kCodeClasses);", "", "}", ""]
+        lines += array("TableLabel", "kLabels", [f'{{"{d.options["label"]}", "{d.name}", {str(d.kind == "codes").lower()}}}'
+                                                 for d in labelled])
+        lines += ["const SchemaRegistration kRegistration(kTables, kCodeClasses);",
+                  "const TableLabelRegistration kLabelRegistration(kLabels);", "", "}", ""]
         lines += [self.table_definition(d) for d in tables]
         lines += [line for d in codes if "map" in d.options for line in self.code_maps(d)]
         lines += [f"std::span<const NamedNumber> {cpp_name(d)}::Numbers() {{ return {symbol(d, 'Numbers')}; }}"

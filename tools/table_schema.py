@@ -11,7 +11,10 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # circle; self: the row's own tid, by which the row is shown, so that it names no other row; price: packages of which
 # the row always pays one, so an amount of which it names at least one.
 CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self")
-OPTIONS = {"table": {"file", "nopreload", "values"}, "record": set(), "enum": set(), "codes": {"map"}, "units": set()}
+# label: what the older field annotations of the scenes call a table ("资源表"). A table and the code class of its rows
+# may share one, when code knows rows that the content need not give.
+OPTIONS = {"table": {"file", "nopreload", "values", "label"}, "record": set(), "enum": set(), "codes": {"map", "label"},
+           "units": set()}
 
 
 class SchemaError(Exception):
@@ -191,6 +194,10 @@ class Schema:
                 raise SchemaError(declaration.place, "an index has values=int64 and no columns")
         elif declaration.kind == "table" and next(iter(declaration.members), "") != "tid":
             raise SchemaError(declaration.place, "a table's first column is tid")
+        if label := declaration.options.get("label"):
+            for other in self.declarations.values():
+                if other is not declaration and other.options.get("label") == label and other.kind == declaration.kind:
+                    raise SchemaError(declaration.place, f"the label {label} is {other.name}'s already")
         if declaration.kind == "units" or "map" in declaration.options:
             names = {}
             for member in declaration.members.values():

@@ -4,9 +4,11 @@
 #include "engine/assets/field_reader.h"
 #include "engine/scene/component.h"
 #include "orvanta/drawer/attributes.h"
+#include "rules/table/container.schema.h"
 #include "rules/table/table_value.h"
 #include "tarnwick/authoring/content_compiler.h"
 #include "tarnwick/table/logic.schema.h"
+#include "tarnwick/table/table_labels.h"
 
 namespace server {
 namespace {
@@ -115,14 +117,7 @@ class TableFieldCheck {
       rowOf(EntityFlowTable::s_Table.Name(), "flow");
     }
     if (field.annotations.Find<EntityTidAttribute>()) rowOf(EntityTable::s_Table.Name(), "entity");
-    if (const auto* row = field.annotations.Find<RowOf>()) {
-      const std::optional<int64_t> tid = value.IsInteger()  ? std::optional(value.Int64())
-                                         : value.IsString() ? m_Content.Number(value.String())
-                                                            : std::nullopt;
-      if (tid && *tid != 0 && !m_Content.HasRow(row->table, *tid)) {
-        Fail(value, component, way, Format("names {0}, which is no row of {1}", *tid, row->table));
-      }
-    }
+    CheckRows(field, value, component, way);
     if (const auto* text = field.annotations.Find<LocalizeTextAttribute>(); text && value.IsInteger()) {
       const Json* values = Sibling(owner, ownerType, text->FieldName);
       const size_t count = values && values->IsArray() ? values->Items().size() : 0;
@@ -130,6 +125,52 @@ class TableFieldCheck {
           value.Int64(), count,
           Format("{0}:{1}: {2} gives it {3} in {4}", m_File, value.Line(), component, count, text->FieldName));
     }
+  }
+
+  /// The rows that a field names by their tids, alone or in a list: of the table that RowOf declares, of the
+  /// containers, or of what an older annotation calls by its label, which the schemas give. One check for a field
+  /// however many of those it carries.
+  void CheckRows(const FieldInfo& field, const Json& value, const std::string& component,
+                 const std::string& way) const {
+    std::vector<TableLabel> rows;
+    if (const auto* row = field.annotations.Find<RowOf>()) {
+      rows.push_back({{}, row->table});
+    } else if (field.annotations.Find<ResourceContainerTidAttribute>()) {
+      rows.push_back({{}, ResourceContainerTable::s_Table.Name()});
+    } else if (const auto* excel = field.annotations.Find<ExcelTidAttribute>()) {
+      rows = FindTableLabel(excel->ExcelNameOrFieldName);
+      if (rows.empty()) {
+        Fail(value, component, way,
+             Format("it names rows of \"{0}\", and no table has that label", excel->ExcelNameOrFieldName));
+      }
+    }
+    if (rows.empty()) return;
+    for (const Json& each : value.IsArray() ? value.Items() : std::span<const Json>(&value, 1)) {
+      const std::optional<int64_t> tid = each.IsInteger()  ? std::optional(each.Int64())
+                                         : each.IsString() ? m_Content.Number(each.String())
+                                                           : std::nullopt;
+      if (!tid || *tid == 0 || std::ranges::any_of(rows, [&](const TableLabel& of) { return Holds(of, *tid); })) {
+        continue;
+      }
+      // The same code class may come from more than one library's schema.
+      std::vector<std::string> names;
+      for (const TableLabel& of : rows) {
+        std::string name = Format(of.codes ? "{0}" : "row of {0}", of.name);
+        if (std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+      }
+      Fail(each, component, way, Format("names {0}, which is no {1}", *tid, Join(names, " nor ")));
+    }
+  }
+
+  bool Holds(const TableLabel& of, int64_t tid) const {
+    if (!of.codes) return m_Content.HasRow(of.name, tid);
+    for (const CodeClass* codes : CodeClass::All()) {
+      if (codes->name != of.name) continue;
+      if (std::ranges::any_of(codes->constants, [&](const NamedNumber& each) { return each.value == tid; })) {
+        return true;
+      }
+    }
+    return false;
   }
 
   /// What the record holds in its field `name`, whichever way it is written.

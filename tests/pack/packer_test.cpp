@@ -306,6 +306,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "{\"components\": {\n  \"DRMarkResourcesInContainerAcquired\": {\"containerTid\": \"Cake\"}}}",
        "@/ui/bag.template:2: DRMarkResourcesInContainerAcquired: field containerTid: names 7, which is no row of "
        "ResourceContainerTable"},
+      // The same, where the field names its table by the table's label, or the containers by its annotation.
+      {"pier.scene", "{\"objects\": {\"Keeper\": {\"components\": {\n  \"RTTalkOverByCustom\": {\"talkId\": 7899}}}}}",
+       "@/pier.scene:2: RTTalkOverByCustom: field talkId: names 7899, which is no row of NpcTalkTable"},
+      {"ui/hunt.template",
+       "{\"components\": {\n  \"RTPlayerControlForInteract\": {\"spriteTypes\": [\"SpriteTypeCode.TREE\", 99]}}}",
+       "@/ui/hunt.template:2: RTPlayerControlForInteract: field spriteTypes: names 99, which is no row of "
+       "SpriteTypeTable nor SpriteTypeCode"},
+      {"ui/chest.template", "{\"components\": {\n  \"DPResourceContainerCheck\": {\"resContainerTid\": 5}}}",
+       "@/ui/chest.template:2: DPResourceContainerCheck: field resContainerTid: names 5, which is no row of "
+       "ResourceContainerTable"},
       // A flow, a picture and a task that a table's row names.
       {"tables/start.table", "table StartupTable\n  1  flowTid=99999",
        "@/tables/start.table:2: flowTid=99999: EntityFlowTable has no row 99999"},

@@ -1,0 +1,49 @@
+#include "pack/table_fields.h"
+
+#include "binding/base/attributes.h"
+#include "engine/scene/component.h"
+#include "pack/packer.h"
+#include "support/base/temp_folder.h"
+#include "support/common.h"
+
+namespace server {
+namespace {
+
+/// Fields that name rows by the label of their table, as older components do.
+class LabelledRows : public Component {
+  REFLECTED(LabelledRows);
+
+ public:
+  int64_t buffType = 0;
+  int64_t lost = 0;
+};
+DESCRIBE(LabelledRows, "Test")
+    .Field(FIELD(buffType), "Buff类型", ExcelTidAttribute{"Buff类型表"})
+    .Field(FIELD(lost), "无处", ExcelTidAttribute{"无此表"});
+
+std::string PackedWith(const std::string& fields) {
+  TempFolder folder;
+  folder.Write("content/pier.scene",
+               Format("{{\"objects\": {{\"Sign\": {{\"components\": {{\n  \"LabelledRows\": {0}}}}}}}}}", fields));
+  try {
+    PackContent(folder / "content", folder / "package");
+  } catch (const ContentError& error) {
+    return error.what();
+  }
+  return "packed";
+}
+
+TEST(TableFields, ALabelNamesItsTableOrTheCodeClassesOfItsRows) {
+  // Buff types are the runtime's and the game's: either library's constants are rows.
+  EXPECT_EQ(PackedWith(R"({"buffType": 1})"), "packed");
+  EXPECT_EQ(PackedWith(R"({"buffType": "BuffTypeCode.PLANTING_GROWTH_PAUSE"})"), "packed");
+  EXPECT_THAT(PackedWith(R"({"buffType": 99})"),
+              testing::EndsWith("pier.scene:2: LabelledRows: field buffType: names 99, which is no BuffTypeCode"));
+  // A label that no schema gives is refused wherever the field is written, whatever its value.
+  EXPECT_THAT(PackedWith(R"({"lost": 0})"),
+              testing::EndsWith("pier.scene:2: LabelledRows: field lost: it names rows of \"无此表\", and no table "
+                                "has that label"));
+}
+
+}  // namespace
+}  // namespace server
