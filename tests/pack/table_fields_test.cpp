@@ -5,6 +5,7 @@
 #include "pack/packer.h"
 #include "support/base/temp_folder.h"
 #include "support/common.h"
+#include "tarnwick/table/table_labels.h"
 
 namespace server {
 namespace {
@@ -43,6 +44,22 @@ TEST(TableFields, ALabelNamesItsTableOrTheCodeClassesOfItsRows) {
   EXPECT_THAT(PackedWith(R"({"lost": 0})"),
               testing::EndsWith("pier.scene:2: LabelledRows: field lost: it names rows of \"无此表\", and no table "
                                 "has that label"));
+}
+
+// Else a field of the game's own would be refused wherever content writes it.
+TEST(TableFields, EveryLabelOfTheGamesFieldsNamesATable) {
+  bool any = false;
+  for (const TypeInfo* type : TypeRegistry::All()) {
+    if (type == &TypeOf<LabelledRows>()) continue;
+    for (const FieldInfo& field : type->OwnFields()) {
+      const auto* excel = field.annotations.Find<ExcelTidAttribute>();
+      if (!excel) continue;
+      any = true;
+      EXPECT_FALSE(FindTableLabel(excel->ExcelNameOrFieldName).empty())
+          << type->Name() << "." << field.name << ": " << excel->ExcelNameOrFieldName;
+    }
+  }
+  EXPECT_TRUE(any);
 }
 
 }  // namespace
