@@ -15,6 +15,7 @@
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
 #include "pack/table_fields.h"
+#include "rules/asset/game_assets.h"
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
 #include "tarnwick/table/content_names.h"
@@ -283,6 +284,31 @@ class PackedContent : public ContentLookup {
 
   bool HasRow(std::string_view table, int64_t tid) const override { return m_Rows.Has(table, ToText(tid)); }
 
+  bool HasGlobalVariable(int64_t id) const override {
+    if (!m_GlobalVariables) {
+      m_GlobalVariables.emplace();
+      for (const std::string_view asset : m_WithEndings) {
+        if (!asset.ends_with(".asset")) continue;
+        try {
+          const Json root = Json::Parse(ReadFile(m_Content / Path(asset)));  // held while its members are read
+          const Json* type = root.IsObject() ? root.Find("$type") : nullptr;
+          const Json* variables = root.IsObject() ? root.Find("variables") : nullptr;
+          if (!type || !type->IsString() || TypeRegistry::Find(type->String()) != &TypeOf<GlobalVariableAsset>() ||
+              !variables || !variables->IsArray()) {
+            continue;
+          }
+          for (const Json& variable : variables->Items()) {
+            const Json* declared = variable.IsObject() ? variable.Find("id") : nullptr;
+            if (declared && declared->IsInteger()) m_GlobalVariables->insert(declared->Int64());
+          }
+        } catch (const ContentError&) {
+          // The reading of the asset says what is wrong with it.
+        }
+      }
+    }
+    return m_GlobalVariables->contains(id);
+  }
+
   std::optional<int64_t> Number(std::string_view name) const override {
     const auto found = m_Compiled.names.find(name);
     return found == m_Compiled.names.end() ? std::nullopt : std::optional(found->second);
@@ -327,6 +353,7 @@ class PackedContent : public ContentLookup {
   Languages m_Languages;
   std::set<std::string, std::less<>> m_Paths;
   std::vector<std::string_view> m_WithEndings, m_WithoutEndings;
+  mutable std::optional<std::set<int64_t>> m_GlobalVariables;
 };
 
 /// Every text that a row names must be in each language, and every asset in the content; the game would else show

@@ -118,6 +118,11 @@ class TableFieldCheck {
     }
     if (field.annotations.Find<EntityTidAttribute>()) rowOf(EntityTable::s_Table.Name(), "entity");
     CheckRows(field, value, component, way);
+    if (field.annotations.Find<GlobalVariableIdAttribute>() && value.IsInteger() && value.Int64() != 0 &&
+        !m_Content.HasGlobalVariable(value.Int64())) {
+      Fail(value, component, way,
+           Format("names the variable {0}, which no GlobalVariableAsset declares", value.Int64()));
+    }
     if (const auto* text = field.annotations.Find<LocalizeTextAttribute>(); text && value.IsInteger()) {
       const Json* values = Sibling(owner, ownerType, text->FieldName);
       const size_t count = values && values->IsArray() ? values->Items().size() : 0;

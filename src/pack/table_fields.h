@@ -14,6 +14,8 @@ class ContentLookup {
   /// (" in FOLDER; the nearest: ...").
   virtual std::optional<std::string> MissingAsset(std::string_view name, bool byPath) const = 0;
   virtual bool HasRow(std::string_view table, int64_t tid) const = 0;
+  /// Whether a GlobalVariableAsset of the content declares the game-wide variable.
+  virtual bool HasGlobalVariable(int64_t id) const = 0;
   /// The number of a name that the content or the code defines.
   virtual std::optional<int64_t> Number(std::string_view name) const = 0;
   /// Throws ContentError where a language's text `id` fills more placeholders than `values`; `user` says who fills
@@ -23,9 +25,10 @@ class ContentLookup {
 
 /// Throws ContentError, with `file` and the line, for a component's field that names what the content does not
 /// hold: a game table that there is not, or a column that its table lacks; a row that a field is declared to name
-/// (RowOf); an asset (a form's template, a language's file); a flow or an entity, by its name or its number; or a
-/// text whose placeholders its providers do not fill. The game would show or do nothing there. What fields those are,
-/// their classes' descriptions say. A component whose class is unknown is left to the reading of the scene.
+/// (RowOf) or by the label of its table; a game-wide variable that no asset declares; an asset (a form's template, a
+/// language's file); a flow or an entity, by its name or its number; or a text whose placeholders its providers do not
+/// fill. The game would show or do nothing there. What fields those are, their classes' descriptions say. A component
+/// whose class is unknown is left to the reading of the scene.
 void CheckTableFields(const Path& file, const Json& root, const ContentLookup& content);
 
 }  // namespace server

@@ -316,6 +316,15 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"ui/chest.template", "{\"components\": {\n  \"DPResourceContainerCheck\": {\"resContainerTid\": 5}}}",
        "@/ui/chest.template:2: DPResourceContainerCheck: field resContainerTid: names 5, which is no row of "
        "ResourceContainerTable"},
+      // A game-wide variable that no asset of the content declares: the game would find nothing under its id.
+      {"ui/build.template",
+       "{\"components\": {\"DPGlobalVariableByCustomForBoolean\": {\"variableId\": 1},\n"
+       "  \"DPGlobalVariableByCustomForInt64\": {\"variableId\": 77}}}",
+       "@/ui/build.template:2: DPGlobalVariableByCustomForInt64: field variableId: names the variable 77, which no "
+       "GlobalVariableAsset declares",
+       "world/variables.asset",
+       "{\"$type\": \"Project.Asset.GlobalVariableAsset\", \"variables\": [\n"
+       "  {\"id\": 1, \"typeName\": \"orvanta|Orvanta.DataStructure.Boolean\"}]}"},
       // A flow, a picture and a task that a table's row names.
       {"tables/start.table", "table StartupTable\n  1  flowTid=99999",
        "@/tables/start.table:2: flowTid=99999: EntityFlowTable has no row 99999"},

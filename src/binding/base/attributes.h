@@ -76,6 +76,8 @@ struct TableFieldAttribute {
 };
 struct CurrencyContainerTidAttribute {};
 struct ResourceContainerTidAttribute {};
+/// The id of a game-wide variable, which a GlobalVariableAsset of the content declares.
+struct GlobalVariableIdAttribute {};
 struct ResourceExtraTidAttribute {};
 struct ResourceTypeTidAttribute {};
 struct TaskTypeAttribute {

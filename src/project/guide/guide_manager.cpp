@@ -474,7 +474,7 @@ DESCRIBE(GuideManager, "Project.Effect")
 
 DESCRIBE(GuideLine, "Project.Effect")
     .Field(FIELD(targetTransform))
-    .Field(FIELD(variableId))
+    .Field(FIELD(variableId), GlobalVariableIdAttribute{})
     .Field(FIELD(touchType))
     .Field(FIELD(priority))
     .Field(FIELD(waits));
@@ -500,7 +500,7 @@ void DRGuideShow::OnDestroyed() {
 
 DESCRIBE(DRGuideShow, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetTransform))
-    .Field(FIELD(variableId))
+    .Field(FIELD(variableId), GlobalVariableIdAttribute{})
     .Field(FIELD(touchType));
 
 }  // namespace project

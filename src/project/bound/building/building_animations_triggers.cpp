@@ -86,7 +86,7 @@ class RTBuildingAnimationByEnable : public RendererTrigger {
 };
 
 DESCRIBE(RTBuildingAnimationByEnable, "Project.RendererTrigger")
-    .Field(FIELD(variableId), "全局变量-动画进行中")
+    .Field(FIELD(variableId), "全局变量-动画进行中", GlobalVariableIdAttribute{})
     .Field(FIELD(uidDataProvider), "精灵唯一编号数据提供器")
     .Field(FIELD(overFlag), "动画完成暂存器");
 

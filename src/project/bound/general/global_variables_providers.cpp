@@ -20,7 +20,8 @@ class DPGlobalVariableByCustomBase : public DataProvider {
 
   Ref<Object> Initialize() override { return GlobalVariableOfType(variableId, Type()); }
 };
-DESCRIBE(DPGlobalVariableByCustomBase, "Project.Tarnwick.DataProvider").Field(FIELD(variableId), "全局变量编号");
+DESCRIBE(DPGlobalVariableByCustomBase, "Project.Tarnwick.DataProvider")
+    .Field(FIELD(variableId), "全局变量编号", GlobalVariableIdAttribute{});
 
 /// The variable whose id an input gives; another id binds to another variable.
 class DPGlobalVariableBase : public DataProvider {
@@ -42,7 +43,7 @@ class DPGlobalVariableId : public AuthoredValue<Int64> {
 };
 DESCRIBE(DPGlobalVariableId, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/全局变量编号")
-    .Field(FIELD_AS(value, "variableId"), "全局变量编号");
+    .Field(FIELD_AS(value, "variableId"), "全局变量编号", GlobalVariableIdAttribute{});
 
 ON_LOAD(GlobalVariableProviders) {
   DescribeForValueTypes<Typed<DPGlobalVariableByCustomBase>::For>(

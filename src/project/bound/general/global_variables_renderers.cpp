@@ -80,7 +80,7 @@ class DRGlobalVariableBase : public DataRenderer {
     if (const Ref<Object> variable = GlobalVariable::GetVariable(id)) BaseUtility::SetValue(variable, value);
   }
 };
-DESCRIBE(DRGlobalVariableBase, "Project.Tarnwick.DataRenderer").Field(FIELD(variableId));
+DESCRIBE(DRGlobalVariableBase, "Project.Tarnwick.DataRenderer").Field(FIELD(variableId), GlobalVariableIdAttribute{});
 
 /// A leaf with a value to write, of any class.
 class DRGlobalVariableOfValue : public WithSourceType<DRGlobalVariableBase, Object> {

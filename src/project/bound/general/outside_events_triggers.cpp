@@ -91,7 +91,7 @@ class RTLoanMachineAnimation : public RendererTrigger {
 };
 
 DESCRIBE(RTLoanMachineAnimation, "Project.RendererTrigger")
-    .Field(FIELD(variableId), "全局变量-动画进行中")
+    .Field(FIELD(variableId), "全局变量-动画进行中", GlobalVariableIdAttribute{})
     .Relied(FIELD(chooseStateDataProvider), "检索状态")
     .Relied(FIELD(loanStateDataProvider), "拿取状态")
     .Relied(FIELD(overStateStorage), "动画播放完成")

@@ -14,7 +14,7 @@ namespace project {
 
 DESCRIBE(DRGuideFadeIn, "Project.Tarnwick.DataRenderer")
     .Implements<ISourceDataType>()
-    .Field(FIELD(variableId))
+    .Field(FIELD(variableId), GlobalVariableIdAttribute{})
     .Field(FIELD(animator))
     .Field(FIELD(layerIndex))
     .Field(FIELD(stateName))

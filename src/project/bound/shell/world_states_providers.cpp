@@ -57,7 +57,7 @@ class DPGuideResidentState : public DataProviderOf<Boolean> {
 };
 DESCRIBE(DPGuideResidentState, kShellProviders)
     .Menu("数据提供器/ 指引-驻留指引触发状态")
-    .Field(FIELD(variableId), "全局变量");
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{});
 
 /// Whether a guide's flag may show: its variable is true and no form covers the game.
 class DPGuideState : public ComputedProvider<Boolean> {
@@ -76,7 +76,9 @@ class DPGuideState : public ComputedProvider<Boolean> {
     return ValueOf(flag ? Track(flag) : flag) && !AnyBlockingForm();
   }
 };
-DESCRIBE(DPGuideState, kShellProviders).Menu("数据提供器/ 指引-指引完成状态").Field(FIELD(variableId), "全局变量");
+DESCRIBE(DPGuideState, kShellProviders)
+    .Menu("数据提供器/ 指引-指引完成状态")
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{});
 
 /// Whether a fade to black runs; none without the mask. One that runs already shows at its next start.
 class DPBlackMaskIsRunning : public DataProviderOf<Boolean> {

@@ -119,7 +119,7 @@ class DCEncouragerTaskNotice : public DataControl {
 
 DESCRIBE(DCEncouragerTaskNotice, "Project.Tarnwick.DataControl")
     .Menu("数据控制器/鼓励师-表格任务完成监控")
-    .Field(FIELD(globalVariableId), "全局变量（输出）");
+    .Field(FIELD(globalVariableId), "全局变量（输出）", GlobalVariableIdAttribute{});
 
 /// The talk that a character's task button opens, for the task as it stands, and its entry in the task's talk table.
 class DCTalkTaskInfo : public DataControl {

@@ -61,7 +61,7 @@ class DPTalkSpriteId : public DataProviderOf<Int64> {
   int64_t m_LastValidId = 0;
 };
 
-DESCRIBE(DPTalkSpriteId, "Project.Tarnwick.DataProvider").Field(FIELD(variableId));
+DESCRIBE(DPTalkSpriteId, "Project.Tarnwick.DataProvider").Field(FIELD(variableId), GlobalVariableIdAttribute{});
 
 /// The start talk of a kind that a sprite opens; 0 when it has none.
 template <int64_t kTalkType>

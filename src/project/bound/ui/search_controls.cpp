@@ -164,7 +164,7 @@ class DCShowStateRecord : public DataControl {
 DESCRIBE(DCShowStateRecord, "Project.Tarnwick.DataControl")
     .Menu("数据渲染器/记录展示状态")
     .Relied(FIELD(recordValueProvider), "展示项提供器")
-    .Field(FIELD(globalVariableId), "全局变量")
+    .Field(FIELD(globalVariableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(animator), "动画控制器")
     .Field(FIELD(animParamName), "参数名")
     .Field(FIELD(typeName));

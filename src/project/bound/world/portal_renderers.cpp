@@ -67,7 +67,7 @@ class PortalRenderer : public SourceRenderer<Int64> {
 
 DESCRIBE(PortalRenderer, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(dataProvider), "传送门实体唯一编号")
-    .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量")
+    .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(formName), "界面");
 
 /// Lights a portal's markers while the link form is open and the portal is the selected one.
@@ -157,7 +157,7 @@ class DRBuildPortalEnter : public PortalRenderer {
 
 DESCRIBE(DRBuildPortalEnter, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(errorDataProvider), "错误文本")
-    .Field(FIELD(triggerGlobalVariableId), "触发全局变量");
+    .Field(FIELD(triggerGlobalVariableId), "触发全局变量", GlobalVariableIdAttribute{});
 
 /// Starts a portal's interaction: in the ship's scene it opens the link form unless a link is under way; elsewhere it
 /// hands the selection to the trigger variable.
@@ -183,8 +183,8 @@ class DRBuildPortalInteraction : public SourceRenderer<Int64> {
 };
 
 DESCRIBE(DRBuildPortalInteraction, "Project.Tarnwick.DataRenderer")
-    .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量")
-    .Field(FIELD(triggerGlobalVariableId), "触发全局变量")
+    .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量", GlobalVariableIdAttribute{})
+    .Field(FIELD(triggerGlobalVariableId), "触发全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(formName), "界面");
 
 }  // namespace project

@@ -118,7 +118,7 @@ DESCRIBE(FightEffectFireAbilitySequential, "Project.Fight.Effect")
     .Field(FIELD(interval), "释放间隔（毫秒）");
 DESCRIBE(FightEffectGlobalVariableBoolean, "Project.Fight.Effect")
     .Menu("基础效果-全局变量[布尔值]")
-    .Field(FIELD(variableId), "全局变量")
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(value), "全局变量值");
 DESCRIBE(FightBuffEffectPlayerBuffTid, "Project.Fight.Effect").With(fight::drawer::DisallowMultipleAttribute{});
 

@@ -234,8 +234,8 @@ DESCRIBE(BuildEditMode, "Project.Scene")
     .Field(FIELD(targetObject), "镜像渲染器")
     .Field(FIELD(buildIdStorage), "建筑编号数据提供器")
     .Field(FIELD(buildMultipleGrid), "占地格子")
-    .Field(FIELD(iconGlobalVariableId), "建造模式全局变量")
-    .Field(FIELD(editingGlobalVariableId), "编辑中建筑全局变量")
+    .Field(FIELD(iconGlobalVariableId), "建造模式全局变量", GlobalVariableIdAttribute{})
+    .Field(FIELD(editingGlobalVariableId), "编辑中建筑全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(color), "格子颜色")
     .Field(FIELD(editColor), "编辑格子颜色");
 DESCRIBE(BuildEditModeForOptimized, "Project.Scene");

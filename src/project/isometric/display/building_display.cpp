@@ -253,8 +253,8 @@ void BuildDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
 bool BuildDisplayForIsometric::SimpleLoad() const { return display::SimpleLoad(m_ShipDisplay); }
 
 DESCRIBE(BuildDisplayForIsometric, "Project.Scene")
-    .Field(FIELD(editGlobalVariableId), "编辑全局变量")
-    .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量")
+    .Field(FIELD(editGlobalVariableId), "编辑全局变量", GlobalVariableIdAttribute{})
+    .Field(FIELD(selectBuildingGlobalVariableId), "选中建筑全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(onlyBase))
     .Field(FIELD(showEntitySceneTides));
 

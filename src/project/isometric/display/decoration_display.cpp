@@ -369,7 +369,7 @@ void DecorationDisplayForIsometric::CheckInView() {
 }
 
 DESCRIBE(DecorationDisplayForIsometric, "Project.Scene")
-    .Field(FIELD(editGlobalVariableId), "编辑全局变量")
+    .Field(FIELD(editGlobalVariableId), "编辑全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(resourceContainer))
     .Field(FIELD(onlyBase));
 
