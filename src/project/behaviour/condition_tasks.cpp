@@ -72,7 +72,7 @@ class AssertPlayerControl : public engine::ConditionalTask {
       case JudgeType::ExactlyEqualForDirection:
         return (value & PlayerControlManager::DIRECTION_CONTROL) == playerControl;
     }
-    throw ContentError(Format("判断方式[{0}]不存在", static_cast<int32_t>(judgeType)));
+    throw ContentError(Format("There is no comparison {0}", static_cast<int32_t>(judgeType)));
   }
   /// The chosen entry of the history, 0 where it holds none yet.
   uint32_t Entry() const {

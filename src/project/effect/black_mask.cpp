@@ -145,7 +145,9 @@ void BlackMaskEffectFinishSceneLogic::Execute() {
                                           [this](bool success) {
                                             // A refused report must not keep the screen black.
                                             if (!success)
-                                              Log::Error("黑幕中完成场景逻辑失败，{0}", BaseUtility::GetPath(Owner()));
+                                              Log::Error(
+                                                  "The scene logic behind the black mask could not be completed: {0}",
+                                                  BaseUtility::GetPath(Owner()));
                                             SetFinished(true);
                                           }},
                                          {sceneLogicTid});
@@ -165,7 +167,8 @@ void BlackMaskEffectFinishSceneLogicMultiple::Execute() {
 }
 
 void BlackMaskEffectFinishSceneLogicMultiple::OnReported(bool success) {
-  if (!success) Log::Error("黑幕中完成场景逻辑失败，{0}", BaseUtility::GetPath(Owner()));
+  if (!success)
+    Log::Error("The scene logic behind the black mask could not be completed: {0}", BaseUtility::GetPath(Owner()));
   // A refusal counts, so that the mask still fades out once every report is in.
   if (++m_SuccessCount >= sceneLogicTids.size()) SetFinished(true);
 }
@@ -236,7 +239,7 @@ void BlackMaskEffectSetSpritePosition::Execute() {
   const Ptr<Transform> target = targetTransform;
   if (!target) {
     // Logged and finished: waiting for a target that is not there would keep the screen black.
-    Log::Error("[黑幕中逻辑-设置精灵全局位置]目标变换组件不存在: {0}", BaseUtility::GetPath(Owner()));
+    Log::Error("Placing a sprite behind the black mask: {0} names no transform", BaseUtility::GetPath(Owner()));
     SetFinished(true);
     return;
   }
@@ -250,7 +253,7 @@ void BlackMaskEffectSetSpritePositionOffset::Execute() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<SpriteBase> player = scenes ? As<SpriteBase>(scenes->GetPlayer()) : nullptr;
   if (!player) {
-    Log::Error("[黑幕中逻辑-设置玩家偏移位置]执行时未找到玩家对象: {0}", BaseUtility::GetPath(Owner()));
+    Log::Error("Moving the player behind the black mask: there is no player ({0})", BaseUtility::GetPath(Owner()));
     SetFinished(true);
     return;
   }
@@ -275,7 +278,8 @@ DESCRIBE(BlackMaskPrevent, "Project.Effect");
 void DRBlackMaskTrigger::Execute() {
   const Ptr<BlackMaskManager> manager = BlackMaskManager::Instance();
   // The world's screen carries the manager; a renderer outside it has nothing to start, which is a content fault.
-  if (!manager) return Log::Error("黑幕管理器不存在，无法开始黑幕: {0}", BaseUtility::GetPath(Owner()));
+  if (!manager)
+    return Log::Error("There is no black mask manager to start the mask: {0}", BaseUtility::GetPath(Owner()));
   if (manager->StartBlackMask(this, m_Effect, fadeInTime, fadeOutTime, false, false))
     Holds::Add(Holds::Waiting::TaskNotice, this);
 }

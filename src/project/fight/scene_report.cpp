@@ -12,7 +12,7 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite) {
   const Ptr<Scene> scene = sprite ? sprite->GetScene() : nullptr;
   for (const Weak<SceneTid>& each : SceneTid::Instances())
     if (const Ptr<SceneTid> marker = each.Get(); marker && scene && Same(marker->GetScene(), scene)) return marker;
-  Log::Error("找不到场景对应的SceneTid: [{0}]", scene ? scene->Name() : std::string());
+  Log::Error("The scene {0} has no SceneTable row", scene ? scene->Name() : std::string());
   return nullptr;
 }
 

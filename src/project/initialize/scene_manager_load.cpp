@@ -14,7 +14,7 @@ DESCRIBE(DRSceneManagerLoad, "Project.DataRenderer").Field(FIELD(template_));
 ON_FRESH_START(DRSceneManagerLoad) { DRSceneManagerLoad::Load({}, nullptr); }
 
 void DRSceneManagerLoad::Execute() {
-  if (template_.empty()) return Log::Error("[{0}]没有配置场景管理器的模板！", BaseUtility::GetPath(Owner()));
+  if (template_.empty()) return Log::Error("{0} names no template of the scene manager", BaseUtility::GetPath(Owner()));
   Load(template_, GetScene());
 }
 
@@ -28,7 +28,7 @@ void DRSceneManagerLoad::Load(const std::string& templateName, Ptr<Scene> into) 
   // The renderer's form may close before the template is there, so the load names only the scene.
   AssetManager::LoadAssetAsync<Template>(templateName, [templateName, scene = Weak<Scene>(into)](Ref<Template> found) {
     s_Loading = false;
-    if (!found) return Log::Error("场景管理器的模板[{0}]不存在！", templateName);
+    if (!found) return Log::Error("There is no template {0} of the scene manager", templateName);
     if (SceneManager::Instance() || !scene) return;
     const Ref<SceneObject> root = CloneDormant(found->Root());
     root->SetName(found->Root()->Name());

@@ -177,7 +177,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     }
     const bool marked = std::ranges::any_of(
         SceneTid::Instances(), [&](const Weak<SceneTid>& marker) { return marker && Same(marker->GetScene(), scene); });
-    if (!marked) Log::Error("场景[{0}]没有场景标记！", sceneName);
+    if (!marked) Log::Error("The scene {0} has no scene marker", sceneName);
     if (isOffset && !isShipScene) {
       Transition::SceneOffset.Set(sceneName, manager->offset * static_cast<float>(slot));
       manager->m_SceneOffsetMap.Set(scene->Handle(), slot);

@@ -202,7 +202,7 @@ void SceneManager::Initialize() {
     const Ptr<Scene> target = Scene::FindByPath(targetPath);
     if (target && !IsLoading() && m_NoPlayerLogged != targetPath) {
       m_NoPlayerLogged = targetPath;
-      Log::Error("场景[{0}]没有玩家！", targetPath);
+      Log::Error("The scene {0} has no player", targetPath);
     }
     return RetryInitialize();
   }
@@ -269,7 +269,7 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   const bool placed = face->RevertPosition() && face->Visible();
   if (!placed || !(face->OnSafeGround() || !IsReferencedTaskOver(guidReferenceTid))) {
     if (placed && m_WaitResetCombineTime >= 1 && Time::NowMillisecond() - m_WaitResetCombineTime > kSafeGroundWaitMs) {
-      Log::Exception(Error(Format("切换场景异常，玩家默认位置不在安全地形上！[{0}]", sceneName)));
+      Log::Exception(Error(Format("The player's place in the scene {0} is on no safe ground", sceneName)));
       return done();
     }
     if (m_WaitResetCombineTime <= 0) m_WaitResetCombineTime = Time::NowMillisecond();

@@ -140,7 +140,7 @@ void TalkManager::OverTalkAfter(Tid talkId, OverCallback callback, std::vector<T
   for (const Tid front : ColumnOf(&NpcTalkTable::front, talkId)) {
     if (IsTalked(front)) continue;
     if (front == talkId || Holds(waiting, front) || waiting.size() >= kLongestChain) {
-      Log::Error("对话[{0}]的前置对话[{1}]循环依赖！", talkId, front);
+      Log::Error("The talk {0} and the talk {1} before it go round in a circle", talkId, front);
       return callback(talkId, false);
     }
     std::vector<Tid> frontWaiting = waiting;

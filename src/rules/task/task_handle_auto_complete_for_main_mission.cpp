@@ -46,7 +46,7 @@ std::optional<int64_t> CurrentValue(const Task* task, Tid counterTid, Task::Coun
   if (!read) return std::nullopt;
   const RowPtr<CounterTable> counter = CounterTable::Get(counterTid);
   if (!counter) {
-    TellFault(Format("任务[{0}]的计数器[{1}]没有配置", taskTid, counterTid));
+    TellFault(Format("The task {0}'s counter {1} has no row", taskTid, counterTid));
     return std::nullopt;
   }
   if (counter->type != CounterTypeCode::COMPLETE_NPC_TALK) return read;
@@ -56,7 +56,7 @@ std::optional<int64_t> CurrentValue(const Task* task, Tid counterTid, Task::Coun
   const RowPtr<NpcTalkTable> talkRow = talk ? NpcTalkTable::Get(*talk) : nullptr;
   const RowPtr<TaskConnectedTalkTable> connected = TaskConnectedTalkTable::Get(taskTid);
   if (!talkRow || !connected) {
-    TellFault(Format("任务[{0}]的对话计数器[{1}]找不到对话或任务关联对话", taskTid, counterTid));
+    TellFault(Format("The task {0}'s talk counter {1} names no talk, nor a talk of the task", taskTid, counterTid));
     return std::nullopt;
   }
   for (const Tid start : connected->start_talk) {

@@ -195,7 +195,7 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmCollection")");
   ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
   Hit(early);
-  EXPECT_TRUE(log.Contains("找不到场景对应的SceneTid: ["));
+  EXPECT_TRUE(log.Contains("has no SceneTable row"));
   log.Clear();
 
   SceneObject::Create("Marker")->AddComponent<SceneTid>([&](SceneTid& marker) { marker.sceneTid = kScene; });

@@ -62,7 +62,7 @@ TEST_F(TaskHandleTest, EveryStateChangeIsAMissionAndAFinishedUnlockSaysWhatItOpe
 TEST_F(TaskHandleTest, ATaskWithoutARowReportsNothing) {
   Change(99, TaskState::Start, TaskState::Over);
   EXPECT_THAT(analytics->Take(), testing::IsEmpty());
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("[99]")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no task 99 in TaskTable")));
 }
 
 }  // namespace

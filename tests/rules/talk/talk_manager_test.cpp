@@ -85,7 +85,7 @@ class Talks : public GameLogicTest {
         52  start_task=[4]
     )");
     TalkManager::ExternalAction->GetTalkStartIds(0);
-    EXPECT_THAT(TakeErrors(), ElementsAre("对话[80]循环依赖！"));
+    EXPECT_THAT(TakeErrors(), ElementsAre("The talk 80 leads round in a circle"));
     talks = std::make_shared<ScriptedTalks>(TalkManager::ExternalAction);
     TalkManager::ExternalAction = talks;
   }
@@ -169,7 +169,7 @@ TEST_F(Talks, ATalkWhoseEarlierTalkFailsFailsBeforeTheNextIsTried) {
 
 TEST_F(Talks, EarlierTalksThatWaitForEachOtherFailTheTalk) {
   EXPECT_EQ(Finish(60), false);
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("循环依赖")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("go round in a circle")));
   EXPECT_EQ(Talked(), "{}");
 }
 

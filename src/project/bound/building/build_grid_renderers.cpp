@@ -140,7 +140,8 @@ class DRPlantingPreview : public DataRenderer {
     const Ptr<SpriteAlive> plot = SpriteAlive::GetSpriteByUid(static_cast<int32_t>(uidDataProvider.Or(0)));
     if (!plot) return;
     m_Helper = plot->Owner()->FindComponent<PlantingUIHelper>();
-    if (!m_Helper) throw std::runtime_error(Format("DRPlantingPreview: 地块{0}上没有种植界面", plot->Owner()->Name()));
+    if (!m_Helper)
+      throw std::runtime_error(Format("DRPlantingPreview: the plot {0} has no planting form", plot->Owner()->Name()));
   }
   void Initialize() override {
     Watch(uidDataProvider, seedTidDataProvider);

@@ -122,7 +122,8 @@ bool DRBuildingTemplateBuildLoad::ResetPosition(Ptr<SceneObject> made) {
     return false;
   }
   const auto footprint = made->FindInChildren<IBuildMultipleGridBaseForIsometric>(Inactive::Include);
-  if (!footprint) throw std::runtime_error(Format("DRBuildingTemplateBuildLoad: 模板{0}上没有网格", made->Name()));
+  if (!footprint)
+    throw std::runtime_error(Format("DRBuildingTemplateBuildLoad: the template {0} has no grid", made->Name()));
   WorldLoading::PlaceGridAt(made, area->GetCenterCell(footprint->Size()));
   return true;
 }

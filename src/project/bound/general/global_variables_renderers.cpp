@@ -27,7 +27,7 @@ class DRGlobalVariableBase : public DataRenderer {
   /// Most elements of a list variable: its row of GlobalVariableTable, whose key is the id with bit 63 inverted.
   static int64_t LengthLimit(int64_t id) {
     const auto row = GlobalVariableTable::Get(id ^ std::numeric_limits<int64_t>::min());
-    if (!row) throw WrongVariable(Format("全局变量[{0}]没有长度配置", id));
+    if (!row) throw WrongVariable(Format("The variable {0} has no row of GlobalVariableTable for its length", id));
     return row->length;
   }
   /// None when the variable is not a list.
@@ -56,7 +56,7 @@ class DRGlobalVariableBase : public DataRenderer {
   template <class Collection>
   Ref<Collection> Require(int64_t id) const {
     const Ref<Object> variable = GlobalVariable::GetVariable(id);
-    if (!variable) throw WrongVariable(Format("全局变量[{0}]不存在", id));
+    if (!variable) throw WrongVariable(Format("There is no variable {0}", id));
     const Ref<Collection> typed = As<Collection>(variable);
     if (!typed) throw WrongVariable(Format("全局变量[{0}]是{1}", id, variable->GetTypeInfo().FullName()));
     return typed;

@@ -121,7 +121,7 @@ class DROrderPelicanFly : public DataRenderer {
       pelican->SetRenderState(false);
       const Ptr<PelicanHelper> helper = pelican->FindComponent<PelicanHelper>();
       if (!helper) {
-        Log::Error("精灵上未找到PelicanHelper组件");
+        Log::Error("The sprite has no PelicanHelper");
         continue;
       }
       SetActive(helper->clockObj, false);

@@ -107,7 +107,8 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
   void Choose(engine::UISkeleton& figure, Ref<engine::SkeletonSkin>& piece, const std::string& name) {
     if (name.empty() || (piece && piece->Name() == name)) return;
     const Ref<engine::SkeletonSkin> found = figure.Data() ? figure.Data()->FindSkin(name) : nullptr;
-    if (!found) return Log::Error("{0}: 骨骼动画没有皮肤[{1}]", BaseUtility::GetPath(figure.Owner(), true), name);
+    if (!found)
+      return Log::Error("{0}: the skeleton has no skin {1}", BaseUtility::GetPath(figure.Owner(), true), name);
     piece = found;
   }
 };

@@ -166,7 +166,7 @@ class DCPlayerSkinPreview : public DataControl {
     const Ptr<engine::UISkeleton> figure = m_PreviewSkeleton.Get();
     const Ref<engine::SkeletonSkin> found = figure && figure->Data() ? figure->Data()->FindSkin(name) : nullptr;
     if (!found) {
-      Log::Error("动画[{0}]的皮肤[{1}]不存在！", figure ? BaseUtility::GetPath(figure->Owner(), true) : "", name);
+      Log::Error("The animation {0} has no skin {1}", figure ? BaseUtility::GetPath(figure->Owner(), true) : "", name);
       return;
     }
     cache = found;

@@ -231,7 +231,8 @@ class DPManagementScaleNextFormulaList : public DataProviderOf<List<Int64>> {
     s_UnlockSteps = {};
     std::vector<Tid> rows;
     for (const ManagementScaleUnlockTable& row : table) {
-      if (!TaskTable::Get(row.tid)) Log::Error("经营规模解锁[{0}]没有任务配置，按等级0排序", row.tid);
+      if (!TaskTable::Get(row.tid))
+        Log::Error("The unlock {0} of the business's scale names no task, so it is sorted as level 0", row.tid);
       rows.push_back(row.tid);
     }
     std::ranges::stable_sort(rows, {}, &SortLevel);

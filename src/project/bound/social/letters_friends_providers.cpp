@@ -83,7 +83,7 @@ class DPLetterCountForHasResource : public WithSourceType<ComputedProvider<Int64
   static bool HasAttachments(Tid letterTid) {
     const RowPtr<LetterInfoTable> letter = LetterInfoTable::Get(letterTid);
     if (!letter) {
-      Log::Error("信件[{0}]不在信件表中", letterTid);
+      Log::Error("There is no letter {0} in the letter table", letterTid);
       return false;
     }
     const RowPtr<ResourcePackageTable> package = ResourcePackageTable::Get(letter->resources);

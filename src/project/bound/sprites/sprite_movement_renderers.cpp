@@ -215,7 +215,7 @@ class DRSpriteFightAttributeSync : public SourceRenderer<Int64> {
  protected:
   void Initialize() override {
     const Ptr<SpritePlayer> player = Player();
-    if (!player || !player->Fight()) return Log::Warning("本场景没有玩家 {0}", Owner()->Name());
+    if (!player || !player->Fight()) return Log::Warning("This scene has no player ({0})", Owner()->Name());
     m_Soda = dataProvider.Value();
     Reset(*player);
     m_AttrHp = player->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP);

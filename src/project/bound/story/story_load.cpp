@@ -180,14 +180,14 @@ StoryManager::Sequences BuildRow(const StoryTable& row) {
           if (name == "scene") text = &value;
         }
         const auto own = text ? ParseInt64(*text) : std::nullopt;
-        if (!own) throw Error(Format("故事点类型[{0}]缺少场景参数", node.customType));
+        if (!own) throw Error(Format("The story point {0} names no scene", node.customType));
         pointScene = *own;
       }
       Ref<StoryPoint> point;
       try {
         point = kind->make(row.tid, pointScene);
       } catch (const std::exception& exception) {
-        Log::Error("故事点类型[{0}]构造函数异常！", node.customType);
+        Log::Error("The story point {0} could not be made", node.customType);
         Log::Exception(exception);
         continue;
       }

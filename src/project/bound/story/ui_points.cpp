@@ -75,7 +75,7 @@ void StoryPointGlobalVariableBool::Do() {
   if (const auto variable = As<Boolean>(GlobalVariable::GetVariable(variableId))) {
     variable->SetValue(value);
   } else {
-    Log::Error("全局变量[{0}]不存在或不是布尔值", variableId);
+    Log::Error("There is no variable {0}, or it is no Boolean", variableId);
   }
   Over();
 }

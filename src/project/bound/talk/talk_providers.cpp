@@ -200,7 +200,7 @@ class DPTalkNextArrowShow : public DataProviderOf<Boolean> {
   Ref<Object> Initialize() override {
     const Ptr<TalkController> controller = TalkController::Instance();
     if (!controller) {
-      Log::Error("对话控制器不存在");
+      Log::Error("There is no talk controller");
       return Boolean::New(false);
     }
     if (ITalkPrinter* printer = controller->Printer()) {

@@ -69,7 +69,7 @@ class DRTalkEnterTaskConnectTalk : public TalkRenderer<> {
     const Ptr<TalkController> controller = RequireTalkController();
     if (!controller) return;
     if (!controller->EnterTaskStartTalk(IdOf(spriteDataProvider), IdOf(taskDataProvider))) {
-      Log::Error("目标对话不存在");
+      Log::Error("There is no such talk");
     }
   }
 };

@@ -148,7 +148,7 @@ class DRTaskOverForGM : public SourceRenderer<Int64> {
     if (!path.insert(taskTid).second) return true;
     const auto row = table::TaskTable::Get(taskTid);
     if (!row) {
-      Log::Error("任务[{0}]没有配置！", taskTid);
+      Log::Error("There is no task {0}", taskTid);
       return false;
     }
     if (!DoOverAll(row->front, path)) return false;

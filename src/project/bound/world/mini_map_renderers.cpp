@@ -38,7 +38,8 @@ class DRMiniMapLock : public DataRenderer {
  protected:
   void Execute() override {
     const Ptr<List<DSTracker>> history = HistoryOf(variableId);
-    if (!history) return Log::Error("小地图历史变量不存在[{0}] {1}", variableId, Owner()->Name());
+    if (!history)
+      return Log::Error("There is no variable {0} of the mini map's history ({1})", variableId, Owner()->Name());
     const int64_t sprite = spriteIdDataProvider.Or(0), island = islandDataProvider.Or(0);
     const int found = history->GetItemIndexWhere([&](const Ref<DSTracker>& each) { return SpriteOf(*each) == sprite; });
     Ref<DSTracker> entry;
@@ -56,7 +57,9 @@ class DRMiniMapLock : public DataRenderer {
       history->AddItem(entry);
     }
     const Ptr<Int64> locked = As<Int64>(GlobalVariable::GetVariable(variableIdForLockSprite));
-    if (!locked) return Log::Error("小地图锁定变量不存在[{0}] {1}", variableIdForLockSprite, Owner()->Name());
+    if (!locked)
+      return Log::Error("There is no variable {0} of the mini map's locked sprite ({1})", variableIdForLockSprite,
+                        Owner()->Name());
     locked->SetValue(SpriteOf(*entry));
   }
 };

@@ -204,7 +204,9 @@ class DRStoryBookLoadTemplate : public DataRenderer {
       const RowPtr<StoryBookSeaAreaInfoTable> row = StoryBookSeaAreaInfoTable::Get(seaArea);
       if (!row) return;
       const Ref<Template> asset = AssetManager::LoadAsset<Template>(row->page_template);
-      if (!asset) return Log::Error("故事书页面模板不存在[{0}] {1}", row->page_template, seaArea);
+      if (!asset)
+        return Log::Error("There is no template {0} for the story book's page of the sea area {1}", row->page_template,
+                          seaArea);
       page = asset->Instantiate(Owner());
       page->GetTransform()->SetLocalPosition({});
       StoryBookPages()[seaArea] = page;

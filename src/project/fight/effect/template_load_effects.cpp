@@ -247,7 +247,7 @@ class FightEffectLoadTemplateAttackedForLeaf : public FightEffectLoadTemplateByA
 
   void Arrived(const engine::Template& model, SceneObject& owner) {
     if (!model.Root() || !model.Root()->FindInChildren<engine::Animator>(Inactive::Include)) {
-      Log::Error("选择的模板对象没有动画状态机组件！[{0}]", BaseUtility::GetPath(&owner, true));
+      Log::Error("The chosen template object {0} has no Animator", BaseUtility::GetPath(&owner, true));
       return;
     }
     const Ptr<SceneObject> instance = Place(model, owner, owner.GetTransform()->Position());

@@ -76,7 +76,7 @@ void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId
       [this, sceneId, nothingLies, needsPlayer] {
         const Ptr<SceneTid> marker = LoadedMarker(sceneId);
         if (!marker) {
-          Log::Error("未能创建{0}：找不到tid为[{1}]的场景", "SpriteResource", sceneId);
+          Log::Error("Could not make a {0}: there is no scene {1}", "SpriteResource", sceneId);
           return;
         }
         // Nothing to show: no need to wait for a player.
@@ -236,7 +236,8 @@ void FightPersistenceDataManager::OnSceneResourceRemovePush(const pb::net_scene_
 void FightPersistenceDataManager::PickupResource(Ptr<SpriteResource> spriteResource,
                                                  std::function<void(bool)> resCheckCallBack, Action pickUpCallBack) {
   const Ptr<SceneTid> marker = SceneTid::Of(spriteResource->Owner());
-  if (!marker) throw Error(Format("资源精灵[{0}]所在的场景没有场景编号", spriteResource->Owner()->Path()));
+  if (!marker)
+    throw Error(Format("The scene of the resource sprite {0} has no scene id", spriteResource->Owner()->Path()));
   const int64_t dropScene = marker->sceneTid;
   const Ref<Resource> data = spriteResource->ResourceData();
   const Ptr<ResourceManager> inventory = ResourceManager::Instance();
@@ -379,7 +380,7 @@ void FightPersistenceDataManager::RunRangeCollection(const std::shared_ptr<Range
   }
   if (!cached) {
     // The caller stays listed without a result.
-    Log::Error("没有场景信息缓存：{0}", collection->sceneId);
+    Log::Error("Nothing is kept of the scene {0}", collection->sceneId);
     if (collection->pauseAutomationTask) OnAutomationPauseChanged(false);
     return;
   }

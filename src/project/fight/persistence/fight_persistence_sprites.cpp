@@ -110,7 +110,7 @@ std::optional<FightPersistenceDataManager::Vector3f> FightPersistenceDataManager
   sceneTid = Redirect(sceneTid);
   const SceneInfo* scene = m_ScenesInfoMap.Find(sceneTid);
   if (!scene) {
-    Log::Error("没有场景信息缓存：{0}", sceneTid);
+    Log::Error("Nothing is kept of the scene {0}", sceneTid);
     return std::nullopt;
   }
   const Vector3f* position = scene->SpritePositionMap.Find(spriteUid);
@@ -119,7 +119,7 @@ std::optional<FightPersistenceDataManager::Vector3f> FightPersistenceDataManager
 
 void FightPersistenceDataManager::InteractSprite(Ptr<SpriteAlive> sprite) {
   const Ptr<SceneTid> marker = SceneTid::Of(sprite->Owner());
-  if (!marker) throw Error(Format("精灵[{0}]所在的场景没有场景编号", sprite->Owner()->Path()));
+  if (!marker) throw Error(Format("The scene of the sprite {0} has no scene id", sprite->Owner()->Path()));
   const Vec3 position = sprite->Position();
   InteractSprite(marker->sceneTid, sprite->uidInScene, {position.x, position.y, position.z});
 }

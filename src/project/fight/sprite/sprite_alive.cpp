@@ -102,8 +102,9 @@ void SpriteAlive::InitializeAttributes() {
     const int64_t value = ToInt64(skew);
     WriteAll(attr, Code::HARM_SKEW_FACTOR, value, value, value);
   } else {
-    Log::Error("战斗属性表缺少伤害偏移的行：FightAttributeTypeTable {0} 或 FightConstantTable {1}",
-               Code::HARM_SKEW_FACTOR, constantCode);
+    Log::Error(
+        "The fight tables lack a row of the damage's spread: FightAttributeTypeTable {0} or FightConstantTable {1}",
+        Code::HARM_SKEW_FACTOR, constantCode);
   }
   FightCalculate::Reset(attr);
   for (const auto& [id, max] : attr.MaxAttributeMap->Value()) attr.AttributeMap->SetItem(id, max->Value());
@@ -127,8 +128,8 @@ void SpriteAlive::OnEnabled() {
   auto& sprites = s_UidSpriteMap[RegistryScene()];
   if (const Weak<SpriteAlive>* other = sprites.Find(uidInScene); other && *other && !Same(*other, this)) {
     if ((*other)->SceneHandle() == SceneHandle()) {
-      Log::Error("精灵[{0}][{1}]与精灵[{2}][{3}]的唯一编号重复", (*other)->uidInScene, PathOf(**other), uidInScene,
-                 PathOf(*this));
+      Log::Error("The sprite {1} ({0}) and the sprite {3} ({2}) share an id in their scene", (*other)->uidInScene,
+                 PathOf(**other), uidInScene, PathOf(*this));
       return;
     }
   }

@@ -50,10 +50,10 @@ Ptr<SceneTid> MarkerOf(Ptr<Scene> scene) {
   Ptr<SceneTid> found;
   for (const Weak<SceneTid>& marker : SceneTid::Instances()) {
     if (!marker || !Same(marker->GetScene(), scene)) continue;
-    if (found) throw Error(Format("场景[{0}]有多个场景编号", scene ? scene->Path() : std::string()));
+    if (found) throw Error(Format("The scene {0} has more than one scene id", scene ? scene->Path() : std::string()));
     found = marker;
   }
-  if (!found) throw Error(Format("场景[{0}]没有场景编号", scene ? scene->Path() : std::string()));
+  if (!found) throw Error(Format("The scene {0} has no scene id", scene ? scene->Path() : std::string()));
   return found;
 }
 
@@ -262,7 +262,8 @@ Ptr<SceneObject> SpriteResource::GetResourceContainer(Ptr<Scene> scene, bool isS
   const Ptr<SceneTid> marker = MarkerOf(scene);
   if (isShipDrop) {
     const Ptr<Component> display = marker->ShipDisplay();
-    if (!display) throw Error(Format("场景[{0}]没有船的显示", scene ? scene->Path() : std::string()));
+    if (!display)
+      throw Error(Format("The scene {0} has no display of the ship", scene ? scene->Path() : std::string()));
     if (const Ptr<SceneObject> found = display->Owner()->FindChild(kShipResourceContainer)) return found;
     const Ptr<SceneObject> container = NewObject(kShipResourceContainer, scene);
     container->SetParent(display->Owner());

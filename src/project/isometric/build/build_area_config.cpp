@@ -268,7 +268,7 @@ bool Config::CalcBuildLine(bool force) {
   }
   const Vec2 cs = cellSize;
   if (!(cs.x > 0 && cs.y > 0 && std::isfinite(cs.x) && std::isfinite(cs.y))) {
-    Log::Error("组件[建造区域配置]格子尺寸无效：{0}", ToString());
+    Log::Error("The building area's cells have no valid size: {0}", ToString());
     return false;
   }
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -286,7 +286,7 @@ bool Config::CalcBuildLine(bool force) {
   // A polygon far out of any scene would ask for billions of scan lines.
   constexpr float kFarthest = 1e6f;
   if (!finite || std::max({-minX, maxX, -minY, maxY}) / std::min(cs.x, cs.y) > kFarthest) {
-    Log::Error("组件[建造区域配置]多边形超出范围：{0}", ToString());
+    Log::Error("The building area's polygon is out of range: {0}", ToString());
     return false;
   }
   RemoveNested(polygons);

@@ -352,7 +352,7 @@ void ShipDisplayForIsometric::CalcBridge(Ptr<BuildConnectorForIsometric> c1, Ptr
       }
     }
     if (!chosen) {
-      Log::Error("连接桥中没有配置[{0}X{1}]大小的连接桥！", w, r);
+      Log::Error("There is no bridge of {0} by {1}", w, r);
       break;
     }
     Ptr<SceneObject> object;
@@ -414,7 +414,7 @@ void ShipDisplayForIsometric::OnBridgePieceArrived(const std::string& name, Brid
     const Ptr<Component> footprint =
         As<Component>(root->FindInChildren<IBuildMultipleGridBaseForIsometric>(Inactive::Include));
     if (!footprint) {
-      Log::Error("连接桥模板[{0}]中没有配置占地格子！", name);
+      Log::Error("The bridge template {0} has no footprint", name);
     } else {
       root->GetTransform()->SetPosition({});
       root->BroadcastTransformChanged();

@@ -18,7 +18,7 @@ void TaskHandleForZendikSdk::OnTaskStateChanged(Ptr<Task> task, TaskState, TaskS
   if (!task) return;
   const Tid taskTid = task->Tid();
   const RowPtr<TaskTable> row = TaskTable::Get(taskTid);
-  if (!row) return Log::Error("任务[{0}]不在任务表中，不上报", taskTid);
+  if (!row) return Log::Error("There is no task {0} in TaskTable, so it is not reported", taskTid);
   if (value == TaskState::Over && row->type == TaskTypeCode::FACILITY_UNLOCK) {
     BuildingEventReporter::Reporter.ReportEvent({BuildingEventReporter::EventType::Base, taskTid});
   }

@@ -93,7 +93,7 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
   // A task without a row fails the run, and what was done before it is undone.
   OnWorker([&] { Tasks().Delete(int64_t{4}); });
   endTask(3);
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("[99]"), "完成任务[3]失败！"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no task 99"), "完成任务[3]失败！"));
   EXPECT_FALSE(Tasks().GetTask(4));
 }
 

@@ -159,7 +159,8 @@ TEST_F(NextLists, TheStepsAreSortedAgainWhenTheTableChanges) {
   Step(2);
   EXPECT_EQ(Dump(AddBound("DPManagementScaleNextFormulaList", {{"dpEntity", machine}})->Value()), "[72]")
       << "a step whose task has no row sorts as level 0";
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre("经营规模解锁[304]没有任务配置，按等级0排序"));
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre("The unlock 304 of the business's scale names no task, so it is sorted as level 0"));
 }
 
 TEST_F(NextLists, TheNextShipsAreThoseNotUnlockedOfTheFirstOpenStepThatHasAny) {

@@ -178,7 +178,7 @@ TEST_F(StoreProviders, AStoreTidIsFoundOnTheStoreSpriteOrLoggedOnce) {
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 
   for (const auto& [tid, error] : std::vector<std::pair<int64_t, std::string>>{
-           {32, "目标精灵不存在DPIslandStoreTid组件"}, {33, "找不到唯一编号为 33 的精灵"}}) {
+           {32, "has no DPIslandStoreTid"}, {33, "There is no sprite of the id 33"}}) {
     const auto lost = AddBound("DPIslandStoreTidByUid", {{"dataProvider", Given(Int64::New(tid))}});
     EXPECT_EQ(Shown<Int64>(lost), 0);
     EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(error)));

@@ -372,7 +372,7 @@ TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
     EXPECT_NO_THROW(point->Do()) << point->GetTypeInfo().FullName();
   }
   Step(3);
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre("全局变量[0]不存在或不是布尔值"));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("There is no variable 0, or it is no Boolean"));
   // The animator points wait for a component to come; one that does ends their waiting.
   const Ptr<InEveryState> animation = SceneObject::Create("Animation")->AddComponent<InEveryState>();
   for (const Ref<StoryPoint>& point : points) {

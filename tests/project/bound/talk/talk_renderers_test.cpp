@@ -84,7 +84,7 @@ TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {
     SCOPED_TRACE(name);
     Part<DataRenderer>(name).Do();
     Step();
-    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no talk controller")));
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(TalkRenderers, TheEntryPreparesThreeHiddenTaskButtonsAndWantsTheControlle
   for (const Ptr<SceneObject>& button : row->Children()) EXPECT_FALSE(button->ActiveSelf());
   Part<DataRenderer>("Start").Do();
   Step();
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no talk controller")));
   Destroy(Node("Start"));
   Settle();
   EXPECT_EQ(row->ChildCount(), 0);
