@@ -177,7 +177,7 @@ DESCRIBE(BlackMaskEffectFinishSceneLogicMultiple, "Project.Effect").Field(FIELD(
 
 void BlackMaskEffectOverTask::Execute() {
   if (taskTid == 0) {
-    Log::Error("黑幕中完成任务的编号为空，{0}", BaseUtility::GetPath(Owner()));
+    Log::Error("{0} names no task to complete behind the black mask", BaseUtility::GetPath(Owner()));
     SetFinished(true);
     return;
   }
@@ -190,7 +190,7 @@ void BlackMaskEffectOverTask::Execute() {
 }
 
 void BlackMaskEffectOverTask::OnOver(bool success) {
-  if (!success) Log::Error("黑幕中完成任务失败，{0}", BaseUtility::GetPath(Owner()));
+  if (!success) Log::Error("The task behind the black mask could not be completed: {0}", BaseUtility::GetPath(Owner()));
   SetFinished(true);
 }
 
@@ -207,7 +207,7 @@ void BlackMaskEffectOverTaskMultiple::Execute() {
 }
 
 void BlackMaskEffectOverTaskMultiple::OnOver(bool success) {
-  if (!success) Log::Error("黑幕中完成任务失败，{0}", BaseUtility::GetPath(Owner()));
+  if (!success) Log::Error("The task behind the black mask could not be completed: {0}", BaseUtility::GetPath(Owner()));
   SetFinished(true);
 }
 

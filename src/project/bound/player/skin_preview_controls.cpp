@@ -14,7 +14,7 @@ namespace project {
 
 namespace {
 
-constexpr std::string_view kWrongSkin = "皮肤提供器给出的数据错误";
+constexpr std::string_view kWrongSkin = "The skin's provider gives no skin";
 
 }  // namespace
 

@@ -241,10 +241,12 @@ bool DRShipModuleTemplateBuildLoad::IsOccupied(int32_t direction, Vec2i size, in
 
 void DRShipModuleTemplateBuildLoad::CalculateShipPosition(Ptr<SceneObject> module) {
   const Ptr<BuildGridIllegalAreaForShip> area = module->FindInChildren<BuildGridIllegalAreaForShip>();
-  if (!area) throw std::runtime_error(Format("DRShipModuleTemplateBuildLoad: 模块{0}上没有船只网格", module->Name()));
+  if (!area)
+    throw std::runtime_error(Format("DRShipModuleTemplateBuildLoad: the module {0} has no ship grid", module->Name()));
   IBuildMultipleGridBaseForIsometric* const footprint =
       area->Owner()->FindComponent<IBuildMultipleGridBaseForIsometric>().Get();
-  if (!footprint) throw std::runtime_error(Format("DRShipModuleTemplateBuildLoad: 模块{0}上没有网格", module->Name()));
+  if (!footprint)
+    throw std::runtime_error(Format("DRShipModuleTemplateBuildLoad: the module {0} has no grid", module->Name()));
   const std::vector<Ptr<BuildConnectorForIsometric>> own =
       module->FindAllInChildren<BuildConnectorForIsometric>(Inactive::Include);
   const BuildGridIllegalAreaForShip::Footprints grids = BuildGridIllegalAreaForShip::FindFootprints();

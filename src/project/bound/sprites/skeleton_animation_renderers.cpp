@@ -327,7 +327,7 @@ class DRSkeletonRendererSkin : public DataRenderer {
     const Ptr<WorldSkeleton> player = renderer->FindComponent<WorldSkeleton>();
     const Ref<Skeleton> skeleton = player ? player->GetSkeleton() : nullptr;
     if (!skeleton) return;
-    if (!skeleton->Data()->FindSkin(skinName)) return Log::Error("骨骼没有皮肤[{0}]", skinName);
+    if (!skeleton->Data()->FindSkin(skinName)) return Log::Error("The skeleton has no skin {0}", skinName);
     skeleton->SetSkinByName(skinName);
     skeleton->ResetToSetupPose();
     player->Refresh();

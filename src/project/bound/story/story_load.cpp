@@ -68,7 +68,7 @@ bool TakesOwnScene(const TypeInfo& type) {
 }
 
 [[noreturn]] void Unreadable(std::string_view name, std::string_view text) {
-  throw Error(Format("参数[{0}]的值[{1}]无法转换", name, text));
+  throw Error(Format("The parameter {0} cannot be read from \"{1}\"", name, text));
 }
 
 /// Sets a field from its text, by the field's type. Types that a parameter cannot give are left alone.
@@ -227,7 +227,7 @@ void StoryManager::CreateStoryPoints() {
     try {
       s_StoryPointsMap.Set(row.tid, BuildRow(row));
     } catch (const std::exception& exception) {
-      Log::Error("剧情[{0}]无法加载: {1}", row.tid, exception.what());
+      Log::Error("The story {0} cannot be loaded: {1}", row.tid, exception.what());
     }
   }
 }

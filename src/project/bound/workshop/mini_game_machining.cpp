@@ -18,7 +18,7 @@ class RTOnMiniGameMachining : public SingleTrigger {
     if (!game && miniGame && miniGame->Owner())
       for (const Ref<Component>& each : miniGame->Owner()->ComponentsView())
         if ((game = dynamic_cast<IMiniGame*>(each.Get()))) break;
-    if (!game) throw Error(Format("小游戏组件[{0}]不是小游戏", miniGame ? miniGame->Owner()->Path() : std::string()));
+    if (!game) throw Error(Format("{0} is no mini game", miniGame ? miniGame->Owner()->Path() : std::string()));
     m_Machining = game->OnMachining().Subscribe(this, &Self::OnMachining);
   }
   void Dispose() override { m_Machining = {}; }

@@ -17,11 +17,11 @@ constexpr char kExtensionSpace[] = "Project.Runtime.Fight.Sprite.Extension";
 template <class Value>
 Ptr<DataProvider> AddConstant(SceneObject& object, std::string_view typeName, Value value) {
   const TypeInfo* type = TypeRegistry::Find(typeName);
-  if (!type) throw Error(Format("没有数据提供器类型：{0}", typeName));
+  if (!type) throw Error(Format("There is no data provider {0}", typeName));
   return Cast<DataProvider>(object.AddComponent(*type, [&](Component& made) {
     const FieldInfo* field = type->FindField("value");
     if (!field || !(field->Type() == TypeOf<Value>()))
-      throw Error(Format("数据提供器[{0}]没有该类型的字段 value", typeName));
+      throw Error(Format("The data provider {0} has no field value of that type", typeName));
     *static_cast<Value*>(field->In(made)) = std::move(value);
   }));
 }

@@ -101,7 +101,7 @@ TEST_F(WindStations, APlantingWithoutItsStorageSaysSoAndOneOutsideEveryAreaStore
   planting->AddComponent<BuildMultipleGridForIsometric>();
   planting->AddComponent<BuildWindPlantingCheckStation>();
   Step();
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("暂存器不允许为空")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("names no storage")));
 
   AddStation({}, 2);
   const auto storage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForInt64");

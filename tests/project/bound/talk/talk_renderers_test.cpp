@@ -71,7 +71,7 @@ TEST_F(TalkRenderers, AcceleratingSpeedsUpOnlyAPrintThatRuns) {
   EXPECT_TRUE(printer.IsAccelerated());
 
   Part<DataRenderer>("Lost").Do();
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("打字机组件序列化为空")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("names no typewriter")));
 }
 
 TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {

@@ -77,7 +77,8 @@ TEST_F(TalkWindowProviders, WithoutAPrinterOrAControllerTheySaySo) {
       "Printing": {"components": {"DPPrinterState": {}}})");
   EXPECT_FALSE(Stored<Boolean>("Arrow"));
   EXPECT_FALSE(Part<DataProvider>("Printing").Value());
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no talk controller"), HasSubstr("目标组件为空")));
+  EXPECT_THAT(TakeErrors(),
+              ElementsAre(HasSubstr("There is no talk controller"), HasSubstr("names no target component")));
 }
 
 }  // namespace
