@@ -10,6 +10,13 @@
 namespace server {
 namespace {
 
+struct BuffPick {
+  RECORD(BuffPick);
+
+  int64_t buffType = 0;
+};
+DESCRIBE(BuffPick, "Test").Field(FIELD(buffType), "Buff类型", ExcelTidAttribute{"Buff类型表"});
+
 /// Fields that name rows by the label of their table, as older components do.
 class LabelledRows : public Component {
   REFLECTED(LabelledRows);
@@ -17,10 +24,12 @@ class LabelledRows : public Component {
  public:
   int64_t buffType = 0;
   int64_t lost = 0;
+  BuffPick pick;
 };
 DESCRIBE(LabelledRows, "Test")
     .Field(FIELD(buffType), "Buff类型", ExcelTidAttribute{"Buff类型表"})
-    .Field(FIELD(lost), "无处", ExcelTidAttribute{"无此表"});
+    .Field(FIELD(lost), "无处", ExcelTidAttribute{"无此表"})
+    .Field(FIELD(pick), "挑选");
 
 std::string PackedWith(const std::string& fields) {
   TempFolder folder;
@@ -40,6 +49,10 @@ TEST(TableFields, ALabelNamesItsTableOrTheCodeClassesOfItsRows) {
   EXPECT_EQ(PackedWith(R"({"buffType": "BuffTypeCode.PLANTING_GROWTH_PAUSE"})"), "packed");
   EXPECT_THAT(PackedWith(R"({"buffType": 99})"),
               testing::EndsWith("pier.scene:2: LabelledRows: field buffType: names 99, which is no BuffTypeCode"));
+  // Within a record, written either way.
+  for (const char* pick : {R"({"pick": {"buffType": 99}})", R"({"pick": [99]})"}) {
+    EXPECT_THAT(PackedWith(pick), testing::EndsWith("field pick.buffType: names 99, which is no BuffTypeCode")) << pick;
+  }
   // A label that no schema gives is refused wherever the field is written, whatever its value.
   EXPECT_THAT(PackedWith(R"({"lost": 0})"),
               testing::EndsWith("pier.scene:2: LabelledRows: field lost: it names rows of \"无此表\", and no table "
