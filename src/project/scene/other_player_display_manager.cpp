@@ -20,6 +20,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
+#include "project/isometric/display/building_display.h"
 #include "project/scene/asset_load_template_with_loading.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
@@ -144,6 +145,18 @@ void OtherPlayerDisplayManager::MoveAside() {
   m_Offset = {offset.x, offset.y, 0};
   m_PlayerOffset = {};
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() + m_Offset);
+  // The own buildings step aside with the own ship, and out of the scene: the friend's deck is what is shown.
+  m_SetAside.clear();
+  for (const Weak<BuildDisplayForIsometric>& each : BuildDisplayForIsometric::Instances()) {
+    const Ptr<BuildDisplayForIsometric> display = each;
+    if (!display || !Same(display->Owner(), moved)) continue;
+    for (const auto& [uid, object] : display->EntityMap()) {
+      const Ptr<SceneObject> shown = object;
+      if (!shown || !shown->ActiveSelf()) continue;
+      shown->SetActive(false);
+      m_SetAside.emplace_back(shown);
+    }
+  }
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   if (const Ptr<Component> player = scenes && InShipScene() ? scenes->GetPlayer() : nullptr) {
     m_PlayerOffset = m_Offset;
@@ -157,6 +170,10 @@ void OtherPlayerDisplayManager::MoveBack() {
   const Ptr<SceneObject> moved = root;
   if (!moved) return;
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() - m_Offset);
+  for (const Weak<SceneObject>& each : m_SetAside) {
+    if (const Ptr<SceneObject> object = each) object->SetActive(true);
+  }
+  m_SetAside.clear();
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
   if (player && m_PlayerOffset.LengthSquared() >= 1e-10f) {
