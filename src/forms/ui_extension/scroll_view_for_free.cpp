@@ -1,5 +1,7 @@
 #include "forms/ui_extension/scroll_view_for_free.h"
 
+#include <limits>
+
 #include "engine/frame/frame.h"
 #include "forms/form/form_manager.h"
 
@@ -49,6 +51,7 @@ void ScrollViewForFree::OnUpdate() {
 
 void ScrollViewForFree::OnLateUpdate() {
   if (std::ranges::any_of(UsedItems(), [this](const UsedItem& item) { return HasMoved(item); })) SetLayoutDirty();
+  if (Content().ParentRect()->Size() != m_LastView || Around(Margins()) != m_LastAround) m_IsDirty = true;
   if (m_IsDirty) ShowItems();
 }
 
@@ -68,10 +71,28 @@ void ScrollViewForFree::ShowItems() {
   const Vec2 room = view - Vec2{margins.left + margins.right, margins.top + margins.bottom};
   const Vec2 growth = Max(room - items.Size(), {}) / 2;
   const Rect bounds = Rect::FromMinMax(items.Min() - growth, items.Max() + growth);
-  if (m_LastItemCount == UsedItems().size() && bounds == m_LastRect) return;
+  // A resize of the window changes the half screens round the items even where their bounds stay as they were.
+  const Vec2 around = Around(margins);
+  const bool sameItems = m_LastItemCount == UsedItems().size() && bounds == m_LastRect;
+  if (sameItems && view == m_LastView && around == m_LastAround) return;
 
+  // After a resize the item that stood nearest the middle of the view stands in its middle again.
+  if (sameItems && m_JumpIndex >= 0) {
+    const Vec2 middle = m_LastView * 0.5f - Content().AnchoredPosition();
+    float nearest = std::numeric_limits<float>::max();
+    for (const auto& [index, position] : m_PositionMap) {
+      const float distance = Distance(position.XY(), middle);
+      if (distance < nearest) nearest = distance, m_JumpIndex = index;
+    }
+  }
+  m_LastView = view;
+  m_LastAround = around;
   Arrange(bounds, margins, view);
   if (m_JumpIndex >= 0) JumpToItem(m_JumpIndex, m_JumpPositionRatioInView);
+}
+
+Vec2 ScrollViewForFree::Around(const ScrollPadding& margins) {
+  return {margins.left + margins.right, margins.top + margins.bottom};
 }
 
 void ScrollViewForFree::SetContentSize(float width, float height) { Content().SetSize({width, height}); }

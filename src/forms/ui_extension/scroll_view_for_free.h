@@ -36,6 +36,8 @@ class ScrollViewForFree : public ScrollViewBase {
   Rect MeasureItems();
   /// In canvas units, with the half screen.
   ScrollPadding Margins() const;
+  /// The margins' sums across and up.
+  static Vec2 Around(const ScrollPadding& margins);
   void Arrange(const Rect& bounds, const ScrollPadding& margins, Vec2 view);
 
   ScrollPadding m_Padding;
@@ -53,6 +55,8 @@ class ScrollViewForFree : public ScrollViewBase {
 
   // What the last layout was made for, how far it shifted the items, and where it left them.
   Rect m_LastRect;
+  /// The viewport's size, and the margins' sums across and up.
+  Vec2 m_LastView, m_LastAround;
   size_t m_LastItemCount = 0;
   Vec3 m_LastOffset;
   OrderedMap<int32_t, Vec2> m_LastItemIndexMap;

@@ -165,6 +165,24 @@ TEST_F(ScrollViews, AFreeLayoutFramesItsItemsAndKeepsTheOneJumpedTo) {
   EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
 }
 
+TEST_F(ScrollViews, AFreeLayoutKeepsTheItemInTheMiddleOfTheViewThroughAResize) {
+  const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [0, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition(number == 1 ? Vec3{-100, 50, 0} : Vec3{400, -150, 0});
+  });
+  view->ReloadData(2);
+  Step(2);
+  view->JumpToItem(0, {0.5f, 0.5f});
+  Step(2);
+  // Dragged to the other item, then the window turns tall.
+  ContentOf(view).SetAnchoredPosition(view->GetItemPosition(1, {0.5f, 0.5f}));
+  Step(2);
+  view->GetRectTransform()->SetSize({300, 700});
+  Step(3);
+  EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{500 + 1280, 200 + 720}));
+}
+
 TEST_F(ScrollViews, AFreeLayoutFramesAnItemAddedWithinItsBounds) {
   const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [10, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
   // Numbered from 1; the third lies within the frame of the other two.
