@@ -181,6 +181,13 @@ TEST_F(ScrollViews, AFreeLayoutKeepsTheItemInTheMiddleOfTheViewThroughAResize) {
   Step(3);
   EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
   EXPECT_EQ(ContentOf(view).Size(), (Vec2{500 + 1280, 200 + 720}));
+
+  // Dragged back to the first, then wide again.
+  ContentOf(view).SetAnchoredPosition(view->GetItemPosition(0, {0.5f, 0.5f}));
+  Step(2);
+  view->GetRectTransform()->SetSize({700, 300});
+  Step(3);
+  EXPECT_EQ(ScreenCenterOf(view->GetItem(0)), ScreenCenterOf(view));
 }
 
 TEST_F(ScrollViews, AFreeLayoutFramesAnItemAddedWithinItsBounds) {
