@@ -5,7 +5,8 @@
 // have that), and so is a login, which costs as much as a hundred other requests (the wire tests have those too). The
 // role is logged in again, to show that whatever was accepted leaves a role that can log in, after a run that closed
 // the connection, and after every thousand runs that wrote to its files; then a new role begins, so that what the
-// runs before have piled up does not make every later one slower.
+// runs before have piled up does not make every later one slower. The managers are kept from connection to connection,
+// as a login sets them to what the role's file holds, and each role begins as a copy of one made at the start.
 #include <google/protobuf/stubs/logging.h>
 #include <sys/stat.h>
 
@@ -91,7 +92,7 @@ std::string LoginPayload() {
 
 /// The server's side of the connection.
 struct Connection {
-  explicit Connection(const Settings& settings) : session(settings, peer) {
+  Connection(const Settings& settings, std::optional<GameLogic>& logic) : session(settings, peer, logic) {
     const int64_t now = Clock::WallMilliseconds();
     scrambler.SetKey(handshake::MakeServerTime(now));
     session.Receive(Framed(handshake::MakeProof(handshake::kDefaultProofText, now)));
@@ -108,7 +109,8 @@ struct Connection {
 class Server {
  public:
   void Converse(std::string_view input) {
-    if (!m_Connection) m_Connection.emplace(m_Settings), m_Stamps = Stamps(m_Settings.folder);
+    if (!m_Folder) Begin();
+    if (!m_Connection) m_Connection.emplace(m_Settings, m_Logic), m_Stamps = Stamps(m_Settings.folder);
     bool closed = false;
     try {
       // A run costs what a few requests cost; a longer conversation is made of runs one after another.
@@ -122,7 +124,7 @@ class Server {
     } catch (const Error&) {
       closed = true;  // a refusal closes the connection, as it would a socket's
     }
-    // A login costs as much as a hundred runs.
+    // A login costs as much as some ten runs.
     constexpr int kWritesBetweenLogins = 1000;
     if (!closed) {
       auto stamps = Stamps(m_Settings.folder);
@@ -130,36 +132,58 @@ class Server {
       m_Stamps = std::move(stamps);
       if (++m_Writes < kWritesBetweenLogins) return;
     }
-    m_Writes = 0;
-    // Whatever was accepted must leave a role that can still log in: on a new connection, or on this one.
+    // Whatever was accepted must leave a role that can still log in: on a new connection, which keeps the managers
+    // (the login sets them to what the file holds), or on this one.
     const bool loggedIn = Guarded([&] {
-      if (closed) m_Connection.reset(), m_Connection.emplace(m_Settings);
+      if (closed) m_Connection.reset(), m_Connection.emplace(m_Settings, m_Logic);
       if (!closed) m_Connection->Send(LoginPayload());
     });
     if (!loggedIn) std::abort();
     m_Stamps = Stamps(m_Settings.folder);
-    if (!closed) BeginAgain();
+    // What the runs have piled up would make every later one slower, however often a login comes between them.
+    if (m_Writes >= kWritesBetweenLogins) BeginAgain();
+  }
+
+  /// At the end of the process, which leaves the rest to the system: the folders are in memory.
+  void RemoveFolders() {
+    m_Folder.reset();
+    m_New.reset();
   }
 
   void Receive(std::string_view bytes) {
+    if (!m_Folder) Begin();
     DeafPeer peer;
     Session session(m_Settings, peer);
     session.Receive(bytes);
   }
 
  private:
-  /// With a new role, in a folder of its own.
+  /// Makes a role as its first login leaves it, to begin each role from: its start-up flows cost as much as a hundred
+  /// runs.
+  void Begin() {
+    const Settings settings{.proofText = m_Settings.proofText, .folder = m_New->Root()};
+    if (!Guarded([&] { Connection(settings, m_Logic); })) std::abort();
+    BeginAgain();
+  }
+  /// With a new role, in a folder of its own, and with new managers.
   void BeginAgain() {
     m_Connection.reset();
+    m_Logic.reset();
+    m_Writes = 0;
     m_Folder.emplace();
+    std::filesystem::copy(m_New->Root(), m_Folder->Root(), std::filesystem::copy_options::recursive);
     m_Settings.folder = m_Folder->Root();
   }
 
-  std::optional<Folder> m_Folder{std::in_place};
-  Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText), .folder = m_Folder->Root()};
+  /// Of the role as it begins.
+  std::optional<Folder> m_New{std::in_place};
+  std::optional<Folder> m_Folder;
+  Settings m_Settings{.proofText = std::string(handshake::kDefaultProofText)};
+  /// Kept from connection to connection of the same role.
+  std::optional<GameLogic> m_Logic;
   std::optional<Connection> m_Connection;
   std::vector<std::pair<Path, int64_t>> m_Stamps;
-  /// Runs that wrote to the role since its last login.
+  /// Runs that wrote to the role since it began.
   int m_Writes = 0;
 };
 
@@ -210,6 +234,7 @@ static void FuzzOne(std::string_view input) {
     google::protobuf::SetLogHandler(nullptr);
     Clock::Freeze();
     InstallGameContent(SmallGame());
+    std::atexit([] { server.RemoveFolders(); });
     return Server();
   }();
   if (input.empty()) return;

@@ -90,11 +90,25 @@ Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
       m_Peer(peer),
       m_LoggedIn(loggedIn),
       m_Stream(settings.proofText, &Clock::WallMilliseconds),
-      m_Database(m_OwnDatabase) {}
+      m_Database(m_OwnDatabase),
+      m_Logic(m_OwnLogic) {}
+
+Session::Session(const Settings& settings, Peer& peer, std::optional<GameLogic>& logic)
+    : m_Settings(settings),
+      m_Peer(peer),
+      m_LoggedIn(nullptr),
+      m_Stream(settings.proofText, &Clock::WallMilliseconds),
+      m_Database(m_OwnDatabase),
+      m_Logic(logic) {}
 
 Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn, int64_t sentTime,
                  std::optional<Database>& accounts)
-    : m_Settings(settings), m_Peer(peer), m_LoggedIn(loggedIn), m_Stream(sentTime), m_Database(accounts) {}
+    : m_Settings(settings),
+      m_Peer(peer),
+      m_LoggedIn(loggedIn),
+      m_Stream(sentTime),
+      m_Database(accounts),
+      m_Logic(m_OwnLogic) {}
 
 void Session::Take(std::string_view bytes) {
   std::ranges::move(m_Stream.Receive(bytes), std::back_inserter(m_Requests));

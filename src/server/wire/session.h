@@ -29,6 +29,9 @@ class Session {
   /// The database and the managers are asked for only once a request needs them. Without `loggedIn`, any number of
   /// roles may log in.
   Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn = nullptr);
+  /// The same, with the managers of `logic`, made at the first login if there are none, and kept for the next session
+  /// that is given them: their making costs more than a login, whose load sets them to the role's file.
+  Session(const Settings& settings, Peer& peer, std::optional<GameLogic>& logic);
   /// Goes on after a handshake that the listener saw through, which sent the server's time `sentTime`. The connection
   /// to the accounts is `accounts`, opened at the first need if it is not open yet, and left open for the process's
   /// next session: each opening costs the file's schema read anew, and its first commit a wait for the folder.
@@ -87,7 +90,8 @@ class Session {
   // Each needs those before it.
   std::optional<Database> m_OwnDatabase;
   std::optional<Database>& m_Database;
-  std::optional<GameLogic> m_Logic;
+  std::optional<GameLogic> m_OwnLogic;
+  std::optional<GameLogic>& m_Logic;
   std::optional<RoleLock> m_Lock;
   std::optional<Role> m_Role;
 };
