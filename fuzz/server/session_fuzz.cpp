@@ -4,7 +4,7 @@
 // payload whose envelope or message does not decode is left out, as it would only close the connection (the wire tests
 // have that), and so is a login, which costs as much as a hundred other requests (the wire tests have those too). The
 // role is logged in again, to show that whatever was accepted leaves a role that can log in, after a run that closed
-// the connection, and after every thousand runs that wrote to its files; then a new role begins, so that what the
+// the connection, and after every two hundred runs that wrote to its files; then a new role begins, so that what the
 // runs before have piled up does not make every later one slower. The managers are kept from connection to connection,
 // as a login sets them to what the role's file holds, and each role begins as a copy of one made at the start.
 #include <google/protobuf/stubs/logging.h>
@@ -124,8 +124,8 @@ class Server {
     } catch (const Error&) {
       closed = true;  // a refusal closes the connection, as it would a socket's
     }
-    // A login costs as much as some ten runs.
-    constexpr int kWritesBetweenLogins = 1000;
+    // A login costs as much as some ten runs, and a role that two hundred runs have written to already slows them.
+    constexpr int kWritesBetweenLogins = 200;
     if (!closed) {
       auto stamps = Stamps(m_Settings.folder);
       if (stamps == m_Stamps) return;
