@@ -83,6 +83,14 @@ void SqLiteHelper::SyncWriteAheadLog() {
     throw SqLiteError(sqlite3_errstr(code));
 }
 
+void SqLiteHelper::KeepWriteAheadLog() {
+  if (!m_DbConnection) throw SqLiteError("The database is not open");
+  int keep = 1;
+  if (sqlite3_file_control(m_DbConnection, "main", SQLITE_FCNTL_PERSIST_WAL, &keep) != SQLITE_OK) ThrowLastError();
+  // Any limit makes the last connection's close empty the log; this one spares the shrinking between commits.
+  ExecuteQuery("PRAGMA main.journal_size_limit = 4194304");
+}
+
 SqLiteHelper::Rows SqLiteHelper::ExecuteQuery(const std::string& queryString, const Texts& parameters) {
   Rows rows;
   ForEachRow(queryString, parameters, [&rows](Texts& row) { rows.push_back(std::move(row)); });

@@ -36,6 +36,9 @@ class SqLiteHelper {
   bool InTransaction() const;
   /// Waits for what has been written to the write-ahead log to reach the disk, commits that did not wait among it.
   void SyncWriteAheadLog();
+  /// The write-ahead log and its index stay when the last connection closes, emptied, rather than being deleted, so
+  /// that the next opening makes no new files.
+  void KeepWriteAheadLog();
 
   /// Runs one statement, with `parameters` bound to its question marks as text. NULL reads as the empty text.
   Rows ExecuteQuery(const std::string& queryString, const Texts& parameters = {});

@@ -180,18 +180,28 @@ void LoginReply::Write(const std::function<void(std::string part)>& write) {
 }
 
 Role::Role(const Path& folder, GameLogic& logic, Uid id)
+    : m_Logic(logic), m_Folder(folder), m_Id(id), m_OwnShared(std::in_place, folder), m_Shared(*m_OwnShared),
+      m_Store(folder, id, m_Shared), m_Mailbox(m_Shared), m_Board(m_Shared), m_Record(m_Store.LoadRecord()) {
+  Open();
+}
+
+Role::Role(const Path& folder, GameLogic& logic, Uid id, Database& accounts)
     : m_Logic(logic),
       m_Folder(folder),
       m_Id(id),
-      m_Store(folder, id),
-      m_Shared(folder),
+      m_Shared(accounts),
+      m_Store(folder, id, m_Shared),
       m_Mailbox(m_Shared),
       m_Board(m_Shared),
       m_Record(m_Store.LoadRecord()) {
-  m_Logic.Hold(folder, id);
+  Open();
+}
+
+void Role::Open() {
+  m_Logic.Hold(m_Folder, m_Id);
   // From now on an empty or missing file is a damaged save, never a new role; roles saved by an older server are
   // listed at their next login.
-  if (!m_Shared.HasSave(id)) m_Shared.NoteSave(id);
+  if (!m_Shared.HasSave(m_Id)) m_Shared.NoteSave(m_Id);
   logic::FriendUtility::SetRoleCheck([this](Uid roleId) { return m_Shared.HasRole(roleId); });
 }
 

@@ -40,6 +40,8 @@ class Role {
 
   /// The caller holds the role's lock. `folder` is the server's.
   Role(const Path& folder, GameLogic& logic, Uid id);
+  /// The same through the process's connection to the accounts, `accounts`, which outlives the role.
+  Role(const Path& folder, GameLogic& logic, Uid id, Database& accounts);
   Role(const Role&) = delete;
   ~Role();
 
@@ -102,6 +104,8 @@ class Role {
   /// Sets the managers back to what the file holds, after commits that could not be kept.
   void Undo(const GameLogic::Commits& commits);
   void Reload();
+  /// What both constructors do once the files are open.
+  void Open();
   /// Push 2008 for what the server changed on its own.
   void TellLogicChanges(const GameLogic::Commits& commits);
   void PushRoleDetails(const GameLogic::Commits& commits);
@@ -118,8 +122,10 @@ class Role {
   GameLogic& m_Logic;
   const Path m_Folder;
   const Uid m_Id;
+  /// Only when no connection to the accounts was given.
+  std::optional<Database> m_OwnShared;
+  Database& m_Shared;
   RoleStore m_Store;
-  Database m_Shared;
   Mailbox m_Mailbox;
   Board m_Board;
   /// As the board has them.

@@ -1,6 +1,7 @@
 #include "server/store/database.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "base/text/text.h"
@@ -52,7 +53,8 @@ void MakeWhole(const Path& file, std::initializer_list<const char*> schema) {
   std::filesystem::create_directories(file.parent_path());
   // Another process's draft has another name, and one left by a crash of this process's number is of no use.
   const Path draft = file.string() + Format(".draft-{0}", getpid());
-  std::filesystem::remove(draft);
+  // Looked at first: a removal locks the folder against every other process's new file, even when it finds nothing.
+  if (std::filesystem::exists(draft, error)) std::filesystem::remove(draft);
   try {
     {
       SqLiteHelper building(draft, SqLiteHelper::Synchronous::Off);
@@ -66,8 +68,8 @@ void MakeWhole(const Path& file, std::initializer_list<const char*> schema) {
     const bool named = renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0 ||
                        (errno == EINVAL && link(draft.c_str(), file.c_str()) == 0);
     if (!named && errno != EEXIST) throw SqLiteError(Format("{0} cannot be made: {1}", file, std::strerror(errno)));
-    // Once linked, or when another process's is used.
-    std::filesystem::remove(draft, error);
+    // Once linked, or when another process's is used; a rename leaves nothing to remove.
+    if (std::filesystem::exists(draft, error)) std::filesystem::remove(draft, error);
     if (!named) return;
     SyncToDisk(file.parent_path(), O_DIRECTORY);
   } catch (...) {
@@ -107,7 +109,30 @@ StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const 
   }
 }
 
+class StoreFile::Writing {
+ public:
+  explicit Writing(int lock) : m_Lock(lock) {
+    if (m_Lock < 0) return;
+    while (flock(m_Lock, LOCK_EX) != 0) {
+      if (errno != EINTR) throw SqLiteError(Format("The writers' lock cannot be had: {0}", std::strerror(errno)));
+    }
+  }
+  ~Writing() {
+    if (m_Lock >= 0) flock(m_Lock, LOCK_UN);
+  }
+  Writing(const Writing&) = delete;
+
+ private:
+  const int m_Lock;
+};
+
+void StoreFile::QueueWritersOn(const Path& lock) {
+  m_WritersLock = Descriptor(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (m_WritersLock < 0) throw SqLiteError(Format("{0} cannot be opened: {1}", lock, std::strerror(errno)));
+}
+
 void StoreFile::Transact(const std::function<void()>& write, Attached attached) {
+  const Writing writing(m_File.InTransaction() ? -1 : static_cast<int>(m_WritersLock));
   // An immediate start takes the write lock of every attached file, and holds it until the commit has reached the disk.
   Query(attached == Attached::Written ? "BEGIN IMMEDIATE" : "BEGIN");
   try {
@@ -130,7 +155,10 @@ void StoreFile::TransactUnsynced(const std::function<void()>& write) {
 void StoreFile::SyncLog() { m_File.SyncWriteAheadLog(); }
 
 Database::Database(const Path& folder)
-    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {}
+    : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {
+  // Every connection's process writes the accounts at its logins.
+  QueueWritersOn(folder / "roles.sqlite-writers");
+}
 
 Path Database::FileIn(const Path& folder) { return folder / "roles.sqlite"; }
 
@@ -178,6 +206,14 @@ Uid Database::NewRoleId() {
 
 bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }
 
+bool Database::HasRowsToMove(Uid roleId) {
+  const bool hasState = !Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'state'").empty();
+  if (hasState && !Query("SELECT role FROM state WHERE role = ? LIMIT 1", roleId).empty()) return true;
+  return !Query("SELECT id FROM roles WHERE id = ? AND (summary IS NOT NULL OR last_sync IS NOT NULL OR last_uid != 0)",
+                roleId)
+              .empty();
+}
+
 bool Database::HasSave(Uid roleId) { return !Query("SELECT id FROM saved_roles WHERE id = ?", roleId).empty(); }
 
 void Database::NoteSave(Uid roleId) {
@@ -185,10 +221,14 @@ void Database::NoteSave(Uid roleId) {
 }
 
 void Database::SetClaimant(Uid roleId, const pb::device& device) {
-  // Unchanged, it writes nothing, and so waits for no disk.
+  // Unchanged, it writes nothing, and so waits neither for the disk nor for another process's writing: an update that
+  // changes no row still takes the file's write lock.
   const std::string claimant = SerializeMessage(device);
-  Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ? AND claimant IS NOT CAST(? AS BLOB)", claimant,
-        roleId, claimant);
+  if (Query("SELECT id FROM roles WHERE id = ? AND claimant IS NOT CAST(? AS BLOB)", roleId, claimant).empty()) return;
+  Transact([&] {
+    Query("UPDATE roles SET claimant = CAST(? AS BLOB) WHERE id = ? AND claimant IS NOT CAST(? AS BLOB)", claimant,
+          roleId, claimant);
+  });
 }
 
 pb::device Database::Claimant(Uid roleId) {

@@ -3,6 +3,7 @@
 #include "orvanta/sqlite/sqlite_helper.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "server/common.h"
+#include "server/store/descriptor.h"
 
 namespace server {
 
@@ -34,6 +35,8 @@ class StoreFile {
   void TransactUnsynced(const std::function<void()>& write);
   /// Waits for all that has been committed to reach the disk, whether its commit waited or not.
   void SyncLog();
+  /// See SqLiteHelper::KeepWriteAheadLog.
+  void KeepLog() { m_File.KeepWriteAheadLog(); }
 
   /// The values, numbers or bytes, are bound to the question marks.
   SqLiteHelper::Rows Query(const char* statement, const auto&... values) {
@@ -45,11 +48,22 @@ class StoreFile {
   }
 
  private:
+ protected:
+  /// From then on the transactions of every process that opens the file so queue in the order in which they ask for
+  /// `lock`, which waits without polling, instead of retrying at growing intervals while another writes: with many
+  /// processes writing, those retries left the file idle while they slept.
+  void QueueWritersOn(const Path& lock);
+
+ private:
+  /// Holds the writers' lock, if the file has one, from its start to its end.
+  class Writing;
+
   static std::string Bound(int64_t number) { return std::to_string(number); }
   static std::string Bound(const std::string& bytes) { return bytes; }
   static std::string Bound(const Path& path) { return path.string(); }
 
   SqLiteHelper m_File;
+  Descriptor m_WritersLock{-1};
 };
 
 /// The accounts, which all the server's processes share. A role's own state is in a file of its own, so that the
@@ -68,6 +82,8 @@ class Database : public StoreFile {
   /// A new role has the login's device as its claimant.
   Uid FindOrCreateRole(const pb::net_login& account);
   bool HasRole(Uid roleId);
+  /// Whether the accounts hold rows of the role that a server before files of their own kept there.
+  bool HasRowsToMove(Uid roleId);
   /// Whether the role's own file has been written, so that an empty or missing one is a damaged save.
   bool HasSave(Uid roleId);
   /// Without waiting for the disk: were it lost with a crash of the machine, the role's file would be as it was left,

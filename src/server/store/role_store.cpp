@@ -53,12 +53,18 @@ auto ReadOtherRole(const Path& file, Read read) -> decltype(read()) {
 /// room to spare.
 constexpr int64_t kRowBytes = 64;
 
+/// The connection given, or one opened for the moment in `opened`.
+Database& Accounts(const Path& folder, Database* accounts, std::optional<Database>& opened) {
+  return accounts ? *accounts : opened ? *opened : opened.emplace(folder);
+}
+
 /// The role's file, unless the accounts say that it was written and it is empty or missing now.
-Path FileOfSavedRole(const Path& folder, Uid roleId) {
+Path FileOfSavedRole(const Path& folder, Uid roleId, Database* accounts) {
   const Path file = RoleFile(folder, roleId);
   std::error_code missing;
   if (std::filesystem::file_size(file, missing) > 0 && !missing) return file;
-  if (Database(folder).HasSave(roleId)) {
+  std::optional<Database> opened;
+  if (Accounts(folder, accounts, opened).HasSave(roleId)) {
     throw UnreadableSave(
         Format("The save of role {0} cannot be read: {1} is {2}", roleId, file, missing ? "missing" : "empty"));
   }
@@ -83,16 +89,25 @@ void SetAside(const Path& file, std::string_view why) {
 
 }  // namespace
 
-RoleStore::RoleStore(const Path& folder, Uid roleId) try
+RoleStore::RoleStore(const Path& folder, Uid roleId) : RoleStore(folder, roleId, nullptr) {}
+
+RoleStore::RoleStore(const Path& folder, Uid roleId, Database& accounts) : RoleStore(folder, roleId, &accounts) {}
+
+RoleStore::RoleStore(const Path& folder, Uid roleId, Database* given) try
     // Not locked for one process: another reads what a visitor sees of this role while it is played.
-    : m_File(FileOfSavedRole(folder, roleId), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}),
+    : m_File(FileOfSavedRole(folder, roleId, given), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}),
       m_RoleId(roleId) {
+  // Its log and the log's index are made once: deleted at each logout and made anew at the next login, they cost the
+  // folder's lock twice each, and the file system's search for a free inode slows with every one just deleted.
+  m_File.KeepLog();
   if (m_File.Query("SELECT id FROM record").empty()) {
-    if (Database(folder).HasSave(roleId)) {
+    std::optional<Database> opened;
+    Database& accounts = Accounts(folder, given, opened);
+    if (accounts.HasSave(roleId)) {
       throw UnreadableSave(
           Format("The save of role {0} cannot be read: {1} holds no record", roleId, RoleFile(folder, roleId)));
     }
-    MoveIn(folder);
+    MoveIn(folder, accounts);
   }
   FoldTakenLetters();
 } catch (const UnreadableSave& error) {
@@ -159,7 +174,12 @@ std::optional<RoleStore::Carrier> RoleStore::CarrierOf(Kind kind) {
   }
 }
 
-void RoleStore::MoveIn(const Path& folder) {
+void RoleStore::MoveIn(const Path& folder, Database& accounts) {
+  // A role made since has nothing there, and its file is spared the opening of the shared one.
+  if (!accounts.HasRowsToMove(m_RoleId)) {
+    m_File.Transact([&] { m_File.Query("INSERT OR IGNORE INTO record (id) VALUES (1)"); });
+    return;
+  }
   // Until roles had files of their own, their rows were in the shared one.
   m_File.Query("ATTACH DATABASE ? AS shared", Database::FileIn(folder));
   const ScopeExit detach([this] { Guarded([this] { m_File.Query("DETACH DATABASE shared"); }); });

@@ -47,6 +47,8 @@ class RoleStore {
   /// Creates the file for a role that has none yet. Throws, naming it, if it cannot be used, and UnreadableSave for
   /// one that the accounts list as saved but that is empty or missing.
   RoleStore(const Path& folder, Uid roleId);
+  /// The same through a connection to the accounts that is open already, which spares the opening of another.
+  RoleStore(const Path& folder, Uid roleId, Database& accounts);
 
   /// What the rows that a reply carries may take of its frame, leaving room for the rest of it and its envelope.
   static constexpr int64_t kMostReplyBytes = int64_t{kMaxPayloadLength} - (1 << 20);
@@ -180,7 +182,9 @@ class RoleStore {
   static void Read(Key row, const std::string& value, RoleState& state);
   static RoleState LoadFigureRows(StoreFile& file);
   static pb::net_ship_base_info PeekShip(const Path& file);
-  void MoveIn(const Path& folder);
+  /// With `accounts`, or a connection of its own when that is null.
+  RoleStore(const Path& folder, Uid roleId, Database* accounts);
+  void MoveIn(const Path& folder, Database& accounts);
   /// Of older servers.
   void FoldTakenLetters();
   /// Throws SaveTooLarge if the rows of one of `carriers` are too large for their reply.

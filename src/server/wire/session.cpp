@@ -274,7 +274,7 @@ void Session::LogIn(const pb::c2s& request) {
     }
   }
   if (!m_Logic) m_Logic.emplace();
-  m_Role.emplace(m_Settings.folder, *m_Logic, roleId);
+  m_Role.emplace(m_Settings.folder, *m_Logic, roleId, *m_Database);
   // The reply holds all that the login has taken in, so no push may go ahead of it: the letters that come after it
   // go out before the next reply. It is the longest that a role's process sends, so it is sent as it is read.
   LoginReply reply = m_Role->LogIn(login.reconnect());

@@ -1,4 +1,9 @@
-// The server's SQLite files: how a new one is made, and what a commit that does not wait for the disk leaves.
+// The server's SQLite files: how a new one is made, what a commit that does not wait for the disk leaves, and how the
+// writers of the shared one wait for each other.
+#include <latch>
+#include <thread>
+
+#include "base/system/clock.h"
 #include "server/store/database.h"
 #include "support/base/temp_folder.h"
 
@@ -61,6 +66,67 @@ TEST(StoreFiles, ACommitThatDoesNotWaitForTheDiskLeavesTheNextOnesWaiting) {
   EXPECT_EQ(synchronous(), "2");
   writer.SyncLog();
   EXPECT_EQ(reader.Query("SELECT x FROM kept ORDER BY x"), (SqLiteHelper::Rows{{"1"}, {"3"}}));
+}
+
+TEST(StoreFiles, AKeptLogIsLeftEmptyAtTheCloseAndServesTheNextOpening) {
+  const TempFolder folder;
+  const Path file = folder / "kept.sqlite";
+  constexpr const char* kTable = "CREATE TABLE IF NOT EXISTS kept (x INTEGER)";
+  {
+    StoreFile writer(file, StoreFile::Users::AllProcesses, {kTable});
+    writer.KeepLog();
+    writer.Transact([&] { writer.Query("INSERT INTO kept VALUES (1)"); });
+  }
+  const Path log = file.string() + "-wal";
+  ASSERT_TRUE(std::filesystem::exists(log));
+  EXPECT_EQ(std::filesystem::file_size(log), 0u);
+  EXPECT_TRUE(std::filesystem::exists(file.string() + "-shm"));
+  StoreFile reader(file, StoreFile::Users::AllProcesses, {kTable});
+  EXPECT_EQ(reader.Query("SELECT x FROM kept"), SqLiteHelper::Rows{{"1"}});
+}
+
+/// Keeps a write of the accounts open for `seconds` on another thread, from when this returns; gives the Clock time at
+/// which its commit was over.
+std::jthread HoldAWrite(Database& accounts, double seconds, std::atomic<double>& committed) {
+  std::latch holding(1);
+  std::jthread writer([&accounts, seconds, &committed, &holding] {
+    accounts.Transact([&] {
+      accounts.Query("INSERT OR REPLACE INTO saved_roles VALUES (1000)");
+      holding.count_down();
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    });
+    committed = Clock::Seconds();
+  });
+  holding.wait();
+  return writer;
+}
+
+TEST(StoreFiles, AWriterOfTheAccountsGoesOnAsSoonAsTheOneBeforeItHasCommitted) {
+  const TempFolder folder;
+  Database first(folder.Root()), second(folder.Root());
+  pb::net_login account;
+  account.set_channel_uid("ann");
+  account.mutable_device()->set_label("phone");
+  const Uid ann = second.FindOrCreateRole(account);
+
+  // Retrying at growing intervals, it would wake up to 100 ms after the file was free.
+  std::atomic<double> committed = 0;
+  std::jthread writer = HoldAWrite(first, 0.25, committed);
+  second.NoteSave(ann);
+  const double late = Clock::Seconds() - committed;
+  writer.join();
+  EXPECT_LT(late, 0.04);
+  EXPECT_TRUE(second.HasSave(ann));
+
+  // A claimant that has not changed writes nothing, so it waits for nobody.
+  writer = HoldAWrite(first, 0.5, committed);
+  const double start = Clock::Seconds();
+  second.SetClaimant(ann, account.device());
+  EXPECT_LT(Clock::Seconds() - start, 0.25);
+  writer.join();
+  account.mutable_device()->set_label("tablet");
+  second.SetClaimant(ann, account.device());
+  EXPECT_EQ(first.Claimant(ann).label(), "tablet");
 }
 
 }  // namespace
