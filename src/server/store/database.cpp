@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "base/text/text.h"
 #include "rules/protobuf/message.h"
 #include "server/store/descriptor.h"
@@ -111,11 +113,19 @@ StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const 
 
 class StoreFile::Writing {
  public:
-  explicit Writing(int lock) : m_Lock(lock) {
-    if (m_Lock < 0) return;
-    while (flock(m_Lock, LOCK_EX) != 0) {
-      if (errno != EINTR) throw SqLiteError(Format("The writers' lock cannot be had: {0}", std::strerror(errno)));
+  /// Looks again within a millisecond, for as long as a statement waits for the file: a writer that does not let go
+  /// (stopped, or a second connection of this same process) must not hold the others for ever. Without the lock, the
+  /// file's own wait still keeps the writers apart.
+  explicit Writing(int lock) {
+    if (lock < 0) return;
+    auto pause = std::chrono::microseconds(50);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) return;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
+    m_Lock = lock;
   }
   ~Writing() {
     if (m_Lock >= 0) flock(m_Lock, LOCK_UN);
@@ -123,7 +133,7 @@ class StoreFile::Writing {
   Writing(const Writing&) = delete;
 
  private:
-  const int m_Lock;
+  int m_Lock = -1;
 };
 
 void StoreFile::QueueWritersOn(const Path& lock) {

@@ -49,9 +49,9 @@ class StoreFile {
 
  private:
  protected:
-  /// From then on the transactions of every process that opens the file so queue in the order in which they ask for
-  /// `lock`, which waits without polling, instead of retrying at growing intervals while another writes: with many
-  /// processes writing, those retries left the file idle while they slept.
+  /// From then on the transactions of every process that opens the file so take turns through `lock`, which each
+  /// looks at again within a millisecond, instead of retrying at intervals that grow to 100 ms while another writes:
+  /// with many processes writing, those retries left the file idle while they slept.
   void QueueWritersOn(const Path& lock);
 
  private:
