@@ -180,8 +180,15 @@ void LoginReply::Write(const std::function<void(std::string part)>& write) {
 }
 
 Role::Role(const Path& folder, GameLogic& logic, Uid id)
-    : m_Logic(logic), m_Folder(folder), m_Id(id), m_OwnShared(std::in_place, folder), m_Shared(*m_OwnShared),
-      m_Store(folder, id, m_Shared), m_Mailbox(m_Shared), m_Board(m_Shared), m_Record(m_Store.LoadRecord()) {
+    : m_Logic(logic),
+      m_Folder(folder),
+      m_Id(id),
+      m_OwnShared(std::in_place, folder),
+      m_Shared(*m_OwnShared),
+      m_Store(folder, id, m_Shared),
+      m_Mailbox(m_Shared),
+      m_Board(m_Shared),
+      m_Record(m_Store.LoadRecord()) {
   Open();
 }
 
