@@ -16,9 +16,7 @@ namespace {
 class TableFieldCheck {
  public:
   TableFieldCheck(const Path& file, const ContentLookup& content)
-      : m_File(file),
-        m_Content(content),
-        m_Typed(file.extension() == ".tree" || file.extension() == ".abilities") {}
+      : m_File(file), m_Content(content), m_Typed(file.extension() == ".tree" || file.extension() == ".abilities") {}
 
   /// Every object below `value` that holds components, and in a tree or an abilities file every task or node that
   /// says its class.

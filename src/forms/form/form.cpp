@@ -28,7 +28,8 @@ void Form::SetLayer(int32_t layer) {
 }
 
 void Form::Open(const Any& data) {
-  if (std::exchange(m_IsOpen, true)) return Log::Error("The form {0} is open already and cannot be opened again", Name());
+  if (std::exchange(m_IsOpen, true))
+    return Log::Error("The form {0} is open already and cannot be opened again", Name());
   Guard([&] {
     SetIsVisible(false);
     m_OpenFinished = false;

@@ -70,7 +70,9 @@ DESCRIBE(GlobalVariable, "Project.Tarnwick")
     .Field(FIELD(assets), AssetNameOf<GlobalVariableAsset>())
     .Field(FIELD(valueDataProvider))
     .Field(FIELD(dataProvider));
-DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick").Field(FIELD(key)).Field(FIELD(variableId), GlobalVariableIdAttribute{});
+DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick")
+    .Field(FIELD(key))
+    .Field(FIELD(variableId), GlobalVariableIdAttribute{});
 DESCRIBE_ENUM(GlobalVariableIdQueue::Key, "Project.Tarnwick.GlobalVariableIdQueue", TaskGuide);
 
 void GlobalVariable::OnCreated() {

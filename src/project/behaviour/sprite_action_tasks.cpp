@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "base/system/random.h"
+#include "binding/base/attributes.h"
 #include "display/animation/animator.h"
 #include "display/physics/collider.h"
-#include "binding/base/attributes.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/fight.h"

@@ -177,7 +177,8 @@ class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> 
       const std::optional<int64_t> value = AttributeValue(*set, type);
       if (!value) continue;
       const auto typeRow = FightAttributeTypeTable::Get(type);
-      if (!typeRow || typeRow->base_value == 0) return Unreckonable(Format("the attribute type {0} has a base value of 0", type));
+      if (!typeRow || typeRow->base_value == 0)
+        return Unreckonable(Format("the attribute type {0} has a base value of 0", type));
       const double ratio = static_cast<double>(*value) / static_cast<double>(typeRow->base_value);
       (type == FightAttributeTypeCode::ATTACK ? attack : critical) = ratio;
     }
@@ -192,7 +193,8 @@ class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> 
     return 0;
   }
   int64_t Unreckonable(std::string_view why) const {
-    Log::Error("The stars of the resource {0} cannot be reckoned: {1} ({2})", dataProvider->Tid(), why, DataLogic::GetPath(this));
+    Log::Error("The stars of the resource {0} cannot be reckoned: {1} ({2})", dataProvider->Tid(), why,
+               DataLogic::GetPath(this));
     return 0;
   }
 };

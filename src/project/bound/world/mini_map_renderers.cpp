@@ -1,7 +1,7 @@
 // Renderers of the mini map: the sprite it locks onto and the short history of locked sprites, the islands of that
 // history, and the order of its trackers.
-#include "binding/base/data_consumer.h"
 #include "binding/base/attributes.h"
+#include "binding/base/data_consumer.h"
 #include "binding/base/input.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
