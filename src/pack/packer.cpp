@@ -405,14 +405,15 @@ void CheckReferences(const PackedContent& packed, std::span<const std::string> a
     }
   };
   for (const std::string& file : assets) {
-    if (!file.ends_with(".scene") && !file.ends_with(".template")) continue;
+    const bool typed = file.ends_with(".tree") || file.ends_with(".abilities");
+    if (!typed && !file.ends_with(".scene") && !file.ends_with(".template")) continue;
     std::optional<Json> root;
     try {
       root = Json::Parse(ReadFile(content / file));
     } catch (const ContentError&) {
       continue;
     }
-    walk(file, *root);
+    if (!typed) walk(file, *root);
     CheckTableFields(content / file, *root, packed);
   }
 }

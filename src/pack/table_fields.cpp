@@ -15,14 +15,17 @@ namespace {
 
 class TableFieldCheck {
  public:
-  TableFieldCheck(const Path& file, const ContentLookup& content) : m_File(file), m_Content(content) {}
+  TableFieldCheck(const Path& file, const ContentLookup& content)
+      : m_File(file), m_Content(content), m_Typed(file.extension() == ".tree" || file.extension() == ".abilities") {}
 
-  /// Every object below `value` that holds components.
+  /// Every object below `value` that holds components, and in a tree or an abilities file every task or node that
+  /// says its class.
   void Walk(const Json& value) {
     if (value.IsArray()) {
       for (const Json& item : value.Items()) Walk(item);
     }
     if (!value.IsObject()) return;
+    if (const Json* type = m_Typed ? value.Find("$type") : nullptr; type && type->IsString()) Typed(*type, value);
     for (const auto& [key, member] : value.Members()) {
       if (key == "components" && member.IsObject()) {
         for (const auto& [name, fields] : member.Members()) Component(name, fields);
@@ -33,6 +36,17 @@ class TableFieldCheck {
   }
 
  private:
+  /// A task or a node, by the class that it names; one of no known class is the reader's to refuse.
+  void Typed(const Json& name, const Json& fields) {
+    const TypeInfo* type = TypeRegistry::Find(name.String());
+    if (!type) {
+      const std::vector<const TypeInfo*> types = TypeRegistry::FindBySuffix(name.String());
+      if (types.size() != 1) return;
+      type = types.front();
+    }
+    Fields(*type, fields, std::string(type->Name()), "");
+  }
+
   void Component(const std::string& written, const Json& fields) {
     const std::string name(SplitOnce(written, '#').first);
     const TypeInfo* type = nullptr;
@@ -204,6 +218,7 @@ class TableFieldCheck {
 
   const Path& m_File;
   const ContentLookup& m_Content;
+  const bool m_Typed;
 };
 
 }  // namespace

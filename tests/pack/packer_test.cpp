@@ -325,6 +325,19 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "world/variables.asset",
        "{\"$type\": \"Project.Asset.GlobalVariableAsset\", \"variables\": [\n"
        "  {\"id\": 1, \"typeName\": \"orvanta|Orvanta.DataStructure.Boolean\"}]}"},
+      // A tree's task and an ability's node are checked as a component is.
+      {"boat/board.tree",
+       "{\"root\": {\"$type\": \"Sequence\", \"children\": [\n"
+       "  {\"$type\": \"AssertBoolGlobalVariableEqual\", \"variableId\": 77, \"boolValue\": true}]}}",
+       "@/boat/board.tree:2: AssertBoolGlobalVariableEqual: field variableId: names the variable 77, which no "
+       "GlobalVariableAsset declares",
+       "world/variables.asset", "{\"$type\": \"Project.Asset.GlobalVariableAsset\", \"variables\": []}"},
+      {"cave/miner.abilities",
+       "{\"abilityIds\": [1], \"nodes\": [\n"
+       "  {\"$type\": \"Project.Fight.Effect.FightEffectGlobalVariableBoolean\", \"id\": 1, \"variableId\": 77}]}",
+       "@/cave/miner.abilities:2: FightEffectGlobalVariableBoolean: field variableId: names the variable 77, which "
+       "no GlobalVariableAsset declares",
+       "world/variables.asset", "{\"$type\": \"Project.Asset.GlobalVariableAsset\", \"variables\": []}"},
       // A flow, a picture and a task that a table's row names.
       {"tables/start.table", "table StartupTable\n  1  flowTid=99999",
        "@/tables/start.table:2: flowTid=99999: EntityFlowTable has no row 99999"},

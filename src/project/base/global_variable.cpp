@@ -2,6 +2,7 @@
 
 #include "base/system/fresh_start.h"
 #include "base/text/text.h"
+#include "binding/base/attributes.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/frame.h"
 #include "orvanta/asset/asset_manager.h"
@@ -69,7 +70,9 @@ DESCRIBE(GlobalVariable, "Project.Tarnwick")
     .Field(FIELD(assets), AssetNameOf<GlobalVariableAsset>())
     .Field(FIELD(valueDataProvider))
     .Field(FIELD(dataProvider));
-DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick").Field(FIELD(key)).Field(FIELD(variableId));
+DESCRIBE(GlobalVariableIdQueue, "Project.Tarnwick")
+    .Field(FIELD(key))
+    .Field(FIELD(variableId), GlobalVariableIdAttribute{});
 DESCRIBE_ENUM(GlobalVariableIdQueue::Key, "Project.Tarnwick.GlobalVariableIdQueue", TaskGuide);
 
 void GlobalVariable::OnCreated() {

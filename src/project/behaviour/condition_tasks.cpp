@@ -1,4 +1,5 @@
 // Conditions on game-wide variables, on the player's controls, on the sprite's own life and on its target.
+#include "binding/base/attributes.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/fight.h"
@@ -27,7 +28,7 @@ class AssertBoolGlobalVariableEqual : public engine::ConditionalTask {
 };
 DESCRIBE(AssertBoolGlobalVariableEqual, "Project.Behaviour")
     .With(engine::TaskDescription{"判断全局变量与目标值相等-布尔类型"})
-    .Field(FIELD(variableId), "全局变量")
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(boolValue), "布尔类型目标值");
 
 class AssertIntGlobalVariableEqual : public engine::ConditionalTask {
@@ -43,7 +44,7 @@ class AssertIntGlobalVariableEqual : public engine::ConditionalTask {
 };
 DESCRIBE(AssertIntGlobalVariableEqual, "Project.Behaviour")
     .With(engine::TaskDescription{"判断全局变量与目标值相等-整形"})
-    .Field(FIELD(variableId), "全局变量")
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(intValue), "整形目标值");
 
 /// How a control entry is compared with the task's bits.
@@ -295,7 +296,7 @@ class AssertSpriteTargetInInteraction : public TargetCondition {
 };
 DESCRIBE(AssertSpriteTargetInInteraction, "Project.Behaviour")
     .With(engine::TaskDescription{"判断当前的目标精灵是否处于交互中"})
-    .Field(FIELD(variableId), "全局变量");
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{});
 
 }  // namespace
 }  // namespace project::behaviour

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/system/random.h"
+#include "binding/base/attributes.h"
 #include "display/animation/animator.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene.h"
@@ -95,7 +96,7 @@ class GlobalVariableSetForBool : public engine::ActionTask {
 };
 DESCRIBE(GlobalVariableSetForBool, "Project.Behaviour")
     .With(engine::TaskDescription{"设置全局变量-布尔值"})
-    .Field(FIELD(variableId), "全局变量")
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(targetValue), "布尔类型目标值");
 
 class GlobalVariableSetForInt64 : public engine::ActionTask {
@@ -108,7 +109,7 @@ class GlobalVariableSetForInt64 : public engine::ActionTask {
 };
 DESCRIBE(GlobalVariableSetForInt64, "Project.Behaviour")
     .With(engine::TaskDescription{"设置全局变量-整形"})
-    .Field(FIELD(variableId), "全局变量")
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(targetValue), "整型目标值");
 
 /// An action on the sprite itself: Running before the tree has its sprite, Failure without one.
@@ -375,7 +376,7 @@ class SpriteSelectTargetByInteractionGlobal : public InteractionTargetBase {
 };
 DESCRIBE(SpriteSelectTargetByInteractionGlobal, "Project.Behaviour")
     .With(engine::TaskDescription{"选择交互选中的目标精灵（全局变量）"})
-    .Field(FIELD(variableId), "全局变量");
+    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{});
 
 class SpriteSelectTargetPositionForBirthPosition : public SpriteSelectTargetPosition {
   REFLECTED(SpriteSelectTargetPositionForBirthPosition);

@@ -1,5 +1,6 @@
 #include "project/ui/main_form_visible_manager.h"
 
+#include "binding/base/attributes.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
@@ -8,11 +9,11 @@
 namespace project {
 
 DESCRIBE(MainFormVisibleManager, "Project.Runtime.Form")
-    .Field(FIELD(variableIdForHideMainForm))
-    .Field(FIELD(variableIdForHideJoystick));
+    .Field(FIELD(variableIdForHideMainForm), GlobalVariableIdAttribute{})
+    .Field(FIELD(variableIdForHideJoystick), GlobalVariableIdAttribute{});
 
 void MainFormVisibleManager::OnFirstFrame() {
-  if (s_Instance) return Log::Error("已经存在");
+  if (s_Instance) return Log::Error("There is a MainFormVisibleManager already: {0}", Owner()->Name());
   s_Instance = this;
   ResetVisible();
 }

@@ -5,7 +5,7 @@
 namespace project {
 
 [[noreturn]] static void ThrowUnknownStyle(IBuff::BuffStyle style) {
-  throw std::out_of_range(Format("Buff数值类型[{0}]超出范围", static_cast<int32_t>(style)));
+  throw std::out_of_range(Format("There is no buff value style {0}", static_cast<int32_t>(style)));
 }
 
 double BuffTotalContribution(IBuff::BuffStyle style, double value) {

@@ -177,7 +177,8 @@ class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> 
       const std::optional<int64_t> value = AttributeValue(*set, type);
       if (!value) continue;
       const auto typeRow = FightAttributeTypeTable::Get(type);
-      if (!typeRow || typeRow->base_value == 0) return Unreckonable(Format("属性类型[{0}]的基础值为0", type));
+      if (!typeRow || typeRow->base_value == 0)
+        return Unreckonable(Format("the attribute type {0} has a base value of 0", type));
       const double ratio = static_cast<double>(*value) / static_cast<double>(typeRow->base_value);
       (type == FightAttributeTypeCode::ATTACK ? attack : critical) = ratio;
     }
@@ -185,14 +186,15 @@ class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> 
       if (id != ResourcePropertyCode::DURABILITY) continue;
       const Ptr<Int64> current = As<Int64>(stack->GetExtra(ResourcePropertyCode::DURABILITY));
       const int64_t full = Cast<Int64>(fallback)->Value();
-      if (full == 0) return Unreckonable("耐久默认值为0");
+      if (full == 0) return Unreckonable("its default durability is 0");
       const double durability = static_cast<double>(current ? current->Value() : 0) / static_cast<double>(full);
       return std::max<int64_t>(ToInt64(std::ceil(attack * (1 - attack + 2 * critical) * durability)), 1);
     }
     return 0;
   }
   int64_t Unreckonable(std::string_view why) const {
-    Log::Error("资源[{0}]的星级无法计算：{1}[{2}]", dataProvider->Tid(), why, DataLogic::GetPath(this));
+    Log::Error("The stars of the resource {0} cannot be reckoned: {1} ({2})", dataProvider->Tid(), why,
+               DataLogic::GetPath(this));
     return 0;
   }
 };

@@ -64,7 +64,7 @@ class DPIslandStoreIsOpen : public DataProviderOf<Boolean> {
   std::optional<bool> IsOpen() const {
     const RowPtr<IslandStoreTable> store = IslandStoreTable::Get(*storeTidDataProvider);
     if (!store) {
-      Log::Error("错误的岛屿商店编号");
+      Log::Error("IslandStoreTable has no row {0}", *storeTidDataProvider);
       return std::nullopt;
     }
     const int64_t time = *timeDataProvider;

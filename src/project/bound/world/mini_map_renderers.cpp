@@ -1,5 +1,6 @@
 // Renderers of the mini map: the sprite it locks onto and the short history of locked sprites, the islands of that
 // history, and the order of its trackers.
+#include "binding/base/attributes.h"
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"
 #include "project/base/global_variable.h"
@@ -68,8 +69,8 @@ DESCRIBE(DRMiniMapLock, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(spriteIdDataProvider), "精灵编号")
     .Field(FIELD(mapTypeDataProvider), "地图类型")
     .Field(FIELD(islandDataProvider), "岛屿")
-    .Field(FIELD(variableId), "历史变量")
-    .Field(FIELD(variableIdForLockSprite), "锁定变量");
+    .Field(FIELD(variableId), "历史变量", GlobalVariableIdAttribute{})
+    .Field(FIELD(variableIdForLockSprite), "锁定变量", GlobalVariableIdAttribute{});
 
 /// Gives the history's entries whose sprites are tracked now the island.
 class DRMiniMapHistoryFlush : public DataRenderer {
@@ -100,7 +101,7 @@ class DRMiniMapHistoryFlush : public DataRenderer {
 DESCRIBE(DRMiniMapHistoryFlush, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(islandTidDataProvider), "岛屿编号")
     .Relied(FIELD(trackerListDataProvider), "追踪列表")
-    .Field(FIELD(variableId), "历史变量");
+    .Field(FIELD(variableId), "历史变量", GlobalVariableIdAttribute{});
 
 /// Sets how the mini map orders its trackers.
 class DRMiniMapSort : public DataRenderer {

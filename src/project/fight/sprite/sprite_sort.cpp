@@ -220,7 +220,7 @@ void SpriteBase::InitializeSortingLayer() {
         each->sortingOrder = start + sortingOffset + index - count - top + 64000;
         break;
       default:
-        throw Error(Format("精灵的排序类型{0}超出范围", static_cast<int32_t>(layerSort)));
+        throw Error(Format("There is no sprite sort type {0}", static_cast<int32_t>(layerSort)));
     }
   }
   OnLayerSort();
@@ -357,7 +357,8 @@ void SpriteSorting::SortAll(SortJob& job, bool byHeight) {
     if (position > 0) offset += kOrderStep * job.items[order[position - 1]].topSpriteCount;
   }
   if (byHeight && offset > kOrderLimit)
-    Log::Error("相互重叠的精灵{0}拥有的总渲染器数量{1}超过限制{2}！", order.size(), offset / kOrderStep, 6390);
+    Log::Error("{0} overlapping sprites have {1} renderers in all, more than the {2} that can be sorted", order.size(),
+               offset / kOrderStep, 6390);
 }
 
 SortItem SpriteSorting::ItemOf(const SpriteBase& sprite) {

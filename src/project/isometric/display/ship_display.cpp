@@ -1,6 +1,7 @@
 #include "project/isometric/display/ship_display.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/base/attributes.h"
 #include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
 #include "display/camera/camera_brain.h"
@@ -361,7 +362,7 @@ DESCRIBE(ShipDisplayInfo, "Project.Scene").Field(FIELD(template_));
 
 DESCRIBE(ShipDisplayForIsometric, "Project.Scene")
     .Field(FIELD(entityTid))
-    .Field(FIELD(simpleLoadVariableId))
+    .Field(FIELD(simpleLoadVariableId), GlobalVariableIdAttribute{})
     .Field(FIELD(shipDynamicPropertyId))
     .Field(FIELD(stateDynamicPropertyId))
     .Field(FIELD(onlyBase))

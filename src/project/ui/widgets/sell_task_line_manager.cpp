@@ -1,6 +1,7 @@
 #include "project/ui/widgets/sell_task_line_manager.h"
 
 #include "base/text/text.h"
+#include "binding/base/attributes.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -42,7 +43,9 @@ bool Holds(const DSSellTaskline& record, Tid taskTid) {
 
 }  // namespace
 
-DESCRIBE(SellTaskLineManager, "Project.Runtime.Function").Field(FIELD(variableId)).Field(FIELD(sellTaskLineCount));
+DESCRIBE(SellTaskLineManager, "Project.Runtime.Function")
+    .Field(FIELD(variableId), GlobalVariableIdAttribute{})
+    .Field(FIELD(sellTaskLineCount));
 
 void SellTaskLineManager::OnCreated() {
   if (!s_Instance) s_Instance = this;

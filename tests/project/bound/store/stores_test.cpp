@@ -90,7 +90,7 @@ TEST_F(StoreProviders, AStoreIsOpenStrictlyInsideItsWindowOfTheDayInChina) {
   store->SetValue(9);
   Step();
   EXPECT_FALSE(Shown<Boolean>(open)) << "the last value stays";
-  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("错误的岛屿商店编号")));
+  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("IslandStoreTable has no row 9")));
   const auto unknown = AddBound("DPIslandStoreIsOpen",
                                 {{"storeTidDataProvider", Given(Int64::New(9))}, {"timeDataProvider", Given(time)}});
   EXPECT_FALSE(unknown->Value());
