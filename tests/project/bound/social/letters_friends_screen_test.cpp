@@ -217,5 +217,42 @@ TEST_F(FriendCardScreen, TheMarkFollowsTheRequestsAndTheRoleAndTheLikesTheirNext
   }
 }
 
+/// The next like stage and its reward where the likes table gives no stage to reach: none without a row, and none
+/// where the first row lists no thresholds.
+class FriendLikesWithoutStages : public SingletonTest, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    tarnwick::PrepareForms(content);
+    StartSingletons(GetParam(), {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    LogIn();
+    Step(2);
+    screen = tarnwick::OpenForm(content, "friend", R"(
+      "Likes": {"components": {"DPStorageForInt64": {}}},
+      "NextStage": {"components": {"DPFriendNextLikeStage": {"frontDataProvider": "/Likes"}}},
+      "NextReward": {"components": {"DPFriendNextLikeReward": {"frontDataProvider": "/Likes"}}})");
+    Step(2);
+  }
+  int64_t Seen(std::string_view path) const {
+    return Shown<Int64>(screen->FindChild(path)->FindComponent<DataProvider>());
+  }
+
+  TempContent content;
+  Weak<SceneObject> screen;
+};
+
+TEST_P(FriendLikesWithoutStages, ShowNoStageAndNoReward) {
+  for (const int64_t likes : {0, 5}) {
+    SCOPED_TRACE(likes);
+    screen->FindChild("Likes")->FindComponent<DPStorage>()->SetValue(likes);
+    Step(2);
+    EXPECT_EQ(Seen("NextStage"), -1);
+    EXPECT_EQ(Seen("NextReward"), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, FriendLikesWithoutStages,
+                         testing::Values("table FriendLikesTable\n",
+                                         "table FriendLikesTable\n  1  get_likes=[] reward=[]\n"));
+
 }  // namespace
 }  // namespace project
