@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-DESCRIBE(ShiftWhenZoomed, "Core").Field(FIELD(offset));
+DESCRIBE(ShiftWhenZoomed, "Core").Field(FIELD(offset)).Field(FIELD(grow));
 
 namespace {
 
@@ -28,6 +28,7 @@ void ShiftWhenZoomed::Apply(bool shifted) {
   m_Shifted = shifted;
   RectTransform& rect = *GetRectTransform();
   rect.SetAnchoredPosition(rect.AnchoredPosition() + (shifted ? offset : -offset));
+  rect.SetSizeDelta(rect.SizeDelta() + (shifted ? grow : -grow));
 }
 
 }  // namespace toolkit

@@ -7,7 +7,7 @@ namespace {
 
 class ShiftWhenZoomedTest : public UITest {};
 
-// A second row on a tall window only, back in the first as the window widens, and where it was authored once the zoom
+// A second row, and another size, on a tall window only, back in the first as the window widens, and where it was authored once the zoom
 // is switched off; what it moves can still be clicked.
 TEST_F(ShiftWhenZoomedTest, MovesWhileTheZoomAroundItZoomsIn) {
   const auto parent = AddRect(canvas, "parent", {}, {1280, 720});
@@ -20,6 +20,7 @@ TEST_F(ShiftWhenZoomedTest, MovesWhileTheZoomAroundItZoomsIn) {
   button->GetRectTransform()->SetAnchoredPosition({-20, -20});
   const Ptr<ShiftWhenZoomed> shift = button->Owner()->AddComponent<ShiftWhenZoomed>();
   shift->offset = {0, -60};
+  shift->grow = {20, -10};
 
   const struct {
     Vec2 room;
@@ -32,6 +33,7 @@ TEST_F(ShiftWhenZoomedTest, MovesWhileTheZoomAroundItZoomsIn) {
     StepFrames();
     EXPECT_EQ(shift->Shifted(), shifted);
     EXPECT_EQ(button->GetRectTransform()->AnchoredPosition(), (shifted ? Vec2{-20, -80} : Vec2{-20, -20}));
+    EXPECT_EQ(button->GetRectTransform()->SizeDelta(), (shifted ? Vec2{60, 30} : Vec2{40, 40}));
     EXPECT_TRUE(IsReachable(button));
   }
   parent->SetSizeDelta({1280, 2844});
@@ -41,10 +43,12 @@ TEST_F(ShiftWhenZoomedTest, MovesWhileTheZoomAroundItZoomsIn) {
   StepFrames();
   EXPECT_FALSE(shift->Shifted());
   EXPECT_EQ(button->GetRectTransform()->AnchoredPosition(), (Vec2{-20, -20}));
+  EXPECT_EQ(button->GetRectTransform()->SizeDelta(), (Vec2{40, 40}));
   zoom->SetEnabled(true);
   StepFrames();
   shift->SetEnabled(false);
   EXPECT_EQ(button->GetRectTransform()->AnchoredPosition(), (Vec2{-20, -20}));
+  EXPECT_EQ(button->GetRectTransform()->SizeDelta(), (Vec2{40, 40}));
 }
 
 }  // namespace
