@@ -7,8 +7,8 @@ namespace {
 
 class ShiftWhenZoomedTest : public UITest {};
 
-// A second row, and another size, on a tall window only, back in the first as the window widens, and where it was authored once the zoom
-// is switched off; what it moves can still be clicked.
+// A second row, and another size, on a tall window only, back in the first as the window widens, and where it was
+// authored once the zoom is switched off; what it moves can still be clicked.
 TEST_F(ShiftWhenZoomedTest, MovesWhileTheZoomAroundItZoomsIn) {
   const auto parent = AddRect(canvas, "parent", {}, {1280, 720});
   const auto plane = AddRect(parent, "plane");
