@@ -164,6 +164,17 @@ void OtherPlayerDisplayManager::MoveAside() {
     player->Owner()->BroadcastTransformChanged();
   }
   moved->BroadcastTransformChanged();
+  // So do the own decorations, such as a hoisted pennant, once the own ship has moved: moving it shows them again.
+  for (const Weak<DecorationDisplayForIsometric>& each : DecorationDisplayForIsometric::Instances()) {
+    const Ptr<DecorationDisplayForIsometric> display = each;
+    if (!display || !Same(display->Owner(), moved)) continue;
+    for (const auto& [uid, object] : display->ResourceMap()) {
+      const Ptr<SceneObject> shown = object;
+      if (!shown || !shown->ActiveSelf()) continue;
+      shown->SetActive(false);
+      m_SetAside.emplace_back(shown);
+    }
+  }
 }
 
 void OtherPlayerDisplayManager::MoveBack() {

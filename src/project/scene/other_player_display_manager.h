@@ -107,7 +107,7 @@ class OtherPlayerDisplayManager : public Component {
   Weak<Component> m_ShipDisplay;
   /// What is applied to `root` and to the player now.
   Vec3 m_Offset, m_PlayerOffset;
-  /// The own buildings taken out of the scene while a player is shown, to come back with the own ship.
+  /// The own buildings and decorations taken out of the scene while a player is shown, to come back with the own ship.
   std::vector<Weak<SceneObject>> m_SetAside;
 };
 
