@@ -20,7 +20,6 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
-#include "project/isometric/display/building_display.h"
 #include "project/scene/asset_load_template_with_loading.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
@@ -147,16 +146,7 @@ void OtherPlayerDisplayManager::MoveAside() {
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() + m_Offset);
   // The own buildings step aside with the own ship, and out of the scene: the friend's deck is what is shown.
   m_SetAside.clear();
-  for (const Weak<BuildDisplayForIsometric>& each : BuildDisplayForIsometric::Instances()) {
-    const Ptr<BuildDisplayForIsometric> display = each;
-    if (!display || !Same(display->Owner(), moved)) continue;
-    for (const auto& [uid, object] : display->EntityMap()) {
-      const Ptr<SceneObject> shown = object;
-      if (!shown || !shown->ActiveSelf()) continue;
-      shown->SetActive(false);
-      m_SetAside.emplace_back(shown);
-    }
-  }
+  if (BuildingsOn) SetAside(BuildingsOn(moved));
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   if (const Ptr<Component> player = scenes && InShipScene() ? scenes->GetPlayer() : nullptr) {
     m_PlayerOffset = m_Offset;
@@ -165,15 +155,14 @@ void OtherPlayerDisplayManager::MoveAside() {
   }
   moved->BroadcastTransformChanged();
   // So do the own decorations, such as a hoisted pennant, once the own ship has moved: moving it shows them again.
-  for (const Weak<DecorationDisplayForIsometric>& each : DecorationDisplayForIsometric::Instances()) {
-    const Ptr<DecorationDisplayForIsometric> display = each;
-    if (!display || !Same(display->Owner(), moved)) continue;
-    for (const auto& [uid, object] : display->ResourceMap()) {
-      const Ptr<SceneObject> shown = object;
-      if (!shown || !shown->ActiveSelf()) continue;
-      shown->SetActive(false);
-      m_SetAside.emplace_back(shown);
-    }
+  if (DecorationsOn) SetAside(DecorationsOn(moved));
+}
+
+void OtherPlayerDisplayManager::SetAside(const std::vector<Ptr<SceneObject>>& shown) {
+  for (const Ptr<SceneObject>& each : shown) {
+    if (!each || !each->ActiveSelf()) continue;
+    each->SetActive(false);
+    m_SetAside.emplace_back(each);
   }
 }
 
